@@ -1,0 +1,52 @@
+#include "engine/StatusCodes.h"
+
+std::string GetStatusText(EStatusCode code) {
+  switch (code) {
+    case eNoEnoughInfo: return "NoEnoughInfo";
+    case eInsufficientMemory: return "Insufficient Memory";
+    case eMissingArguments: return "Missing Arguments";
+    case eNullPointer: return "Null Pointer";
+    case eInvalidHandle: return "Invalid Handle";
+    case eOK: return "OK";
+    case eCouldNotAllocateMemory: return "Could not allocate memory";
+    case eFileAlreadyOpen: return "File Already Open";
+    case eInvalidFormat: return "Invalid Format";
+    case eBufferIsFull: return "Buffer Is Full";
+    case eBufferIsEmpty: return "Buffer Is Empty";
+    case eAlreadyDestroy: return "Already Destroy";
+    case eEmptyFile: return "Empty File";
+    case eCouldNotCreateFile: return "Could not Create File";
+    case eCouldNotOpenFile: return "Could not Open File";
+    case eEndOfFile: return "End Of File";
+    case eFileClosed: return "File Closed";
+    case eNoEnoughSpaceInBuffer: return "No Enough Space In Buffer";
+    case eEndOfFrame: return "End Of Frame";
+    case eAlreadyCreated: return "Already Created";
+    case eInvalidType: return "Invalid Type";
+    case eUnSupportedMultiPipes: return "UnSupported Multi Pipes";
+    case eFileIOError: return "File IO Error";
+    case eNoEnoughSpaceInPipe: return "No Enough Space In Pipe";
+    case eEmptyPipe: return "Empty Pipe";
+    case eInvalidIndex: return "Invalid Index";
+    case eOverFlow: return "Over Flow";
+    case eDeviceIsNotOpen: return "Device Is Not Open";
+    case eDeviceIsNotConnected: return "Device IsNot Connected";
+    case eUnknownError: return "Unknown Error";
+    case eKernelNotCreated: return "Kernel Not Created";
+    case eNotSupported: return "Not Supported";
+    case eNotFound: return "Not Found";
+    case eDeviceIsOpen: return "Device Is Open";
+    case eDeviceIsConnected: return "Device Is Connected";
+    case eIllegalValues: return "Illegal Values";
+    case ePipeIsFull: return "Pipe Is Full";
+    case eCouldNotCreateThread: return "Could Not Create Thread";
+    default: return std::string();
+  }
+}
+
+EStatusCode StatusFromFileCause(int cause) {
+  if (cause >= 0 && cause <= 14) return static_cast<EStatusCode>(6 + cause);
+  return static_cast<EStatusCode>(21);
+}
+
+bool IsFileFailureCode(int code) { return code >= 6 && code <= 21; }

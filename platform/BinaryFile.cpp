@@ -1,0 +1,124 @@
+#include "platform/BinaryFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utility>
+
+CBinaryFile::~CBinaryFile() { Close(); }
+
+CBinaryFile::CBinaryFile(CBinaryFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+
+CBinaryFile& CBinaryFile::operator=(CBinaryFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    m_fd = std::exchange(other.m_fd, -1);
+    m_path = std::move(other.m_path);
+  }
+  return *this;
+}
+
+EFileCause CBinaryFile::Open(const std::string& path, EMode mode) {
+  Close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case eRead: flags |= O_RDONLY; break;
+    case eReadWrite: flags |= O_RDWR; break;
+    case eCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case eAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FileCauseFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return eCauseAccessDenied;
+  }
+  m_fd = fd;
+  m_path = path;
+  return eCauseNone;
+}
+
+EFileCause CBinaryFile::Close() {
+  if (m_fd < 0) return eCauseNone;
+  int fd = std::exchange(m_fd, -1);
+  if (::close(fd) != 0 && errno != EINTR) return FileCauseFromErrno(errno);
+  return eCauseNone;
+}
+
+EFileCause CBinaryFile::Read(void* data, size_t count, size_t& got) {
+  got = 0;
+  if (m_fd < 0) return eCauseInvalidFile;
+  char* p = static_cast<char*>(data);
+  while (got < count) {
+    ssize_t n = ::read(m_fd, p + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FileCauseFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return eCauseNone;
+}
+
+EFileCause CBinaryFile::Write(const void* data, size_t count) {
+  if (m_fd < 0) return eCauseInvalidFile;
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(m_fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FileCauseFromErrno(errno);
+    }
+    if (n == 0) return eCauseDiskFull;
+    done += static_cast<size_t>(n);
+  }
+  return eCauseNone;
+}
+
+EFileCause CBinaryFile::Seek(int64_t offset, EOrigin origin) {
+  if (m_fd < 0) return eCauseInvalidFile;
+  int whence = origin == eBegin ? SEEK_SET : origin == eCurrent ? SEEK_CUR : SEEK_END;
+  if (::lseek(m_fd, static_cast<off_t>(offset), whence) < 0) return eCauseBadSeek;
+  return eCauseNone;
+}
+
+EFileCause CBinaryFile::Position(int64_t& position) const {
+  position = 0;
+  if (m_fd < 0) return eCauseInvalidFile;
+  off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+  if (at < 0) return eCauseBadSeek;
+  position = at;
+  return eCauseNone;
+}
+
+EFileCause CBinaryFile::Length(int64_t& length) const {
+  length = 0;
+  if (m_fd < 0) return eCauseInvalidFile;
+  struct stat st;
+  if (fstat(m_fd, &st) != 0) return FileCauseFromErrno(errno);
+  length = st.st_size;
+  return eCauseNone;
+}
+
+EFileCause CBinaryFile::Flush() {
+  if (m_fd < 0) return eCauseInvalidFile;
+  return eCauseNone;  // writes go straight to the system; nothing is buffered here
+}
+
+bool GetFreeDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) {
+  freeBytes = totalBytes = 0;
+  struct statvfs st;
+  if (statvfs(path.empty() ? "." : path.c_str(), &st) != 0) return false;
+  freeBytes = static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+  totalBytes = static_cast<uint64_t>(st.f_blocks) * st.f_frsize;
+  return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/FileCause.h"
+
+// A file with 64-bit offsets. Every operation returns eCauseNone on success or
+// the cause of the failure; nothing throws. Closed on destruction.
+class CBinaryFile {
+ public:
+  enum EMode {
+    eRead,         // existing file, read only
+    eReadWrite,    // existing file, read and write
+    eCreate,       // created or emptied, read and write
+    eAppend,       // created when missing, writes go to the end
+  };
+  enum EOrigin { eBegin = 0, eCurrent = 1, eEnd = 2 };
+
+  CBinaryFile() = default;
+  ~CBinaryFile();
+  CBinaryFile(const CBinaryFile&) = delete;
+  CBinaryFile& operator=(const CBinaryFile&) = delete;
+  CBinaryFile(CBinaryFile&& other) noexcept;
+  CBinaryFile& operator=(CBinaryFile&& other) noexcept;
+
+  EFileCause Open(const std::string& path, EMode mode);
+  // Closes the file; a failure of the final flush is reported.
+  EFileCause Close();
+  bool IsOpen() const { return m_fd >= 0; }
+  const std::string& Path() const { return m_path; }
+
+  // Reads up to count bytes; got holds how many were read (fewer at the end of
+  // the file, which is not a failure).
+  EFileCause Read(void* data, size_t count, size_t& got);
+  // Writes all bytes or fails (a short write is a failure: disk full).
+  EFileCause Write(const void* data, size_t count);
+  EFileCause Seek(int64_t offset, EOrigin origin);
+  EFileCause Position(int64_t& position) const;
+  EFileCause Length(int64_t& length) const;
+  EFileCause Flush();
+
+ private:
+  int m_fd = -1;
+  std::string m_path;
+};
+
+// Bytes of free space for an ordinary user on the file system holding path
+// (statvfs f_bavail); false when it cannot be measured.
+bool GetFreeDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes);

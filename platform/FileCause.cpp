@@ -1,0 +1,54 @@
+#include "platform/FileCause.h"
+
+#include <cerrno>
+
+EFileCause FileCauseFromErrno(int err) {
+  switch (err) {
+    case 0: return eCauseNone;
+    case ENOENT: return eCauseFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL: return eCauseBadPath;
+    case EMFILE:
+    case ENFILE: return eCauseTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST: return eCauseAccessDenied;
+    case EBADF: return eCauseInvalidFile;
+    case EBUSY: return eCauseRemoveCurrentDir;
+    case ESPIPE:
+    case EOVERFLOW: return eCauseBadSeek;
+    case EIO: return eCauseHardIO;
+    case ETXTBSY: return eCauseSharingViolation;
+    case EAGAIN:
+    case EDEADLK:
+    case ENOLCK: return eCauseLockViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return eCauseDiskFull;
+    default: return eCauseGeneric;
+  }
+}
+
+const char* GetFileExceptionText(int cause) {
+  switch (cause) {
+    case 0: return "No error occurred.";
+    case 2: return "The file could not be located.";
+    case 3: return "All or part of the path is invalid.";
+    case 4: return "The permitted number of open files was exceeded.";
+    case 5: return "The file could not be accessed.";
+    case 6: return "There was an attempt to use an invalid file handle.";
+    case 7: return "The current working directory cannot be removed.";
+    case 8: return "There are no more directory entries.";
+    case 9: return "There was an error trying to set the file pointer.";
+    case 10: return "There was a hardware error.";
+    case 11: return "SHARE.EXE was not loaded, or a shared region was locked.";
+    case 12: return "There was an attempt to lock a region that was already locked.";
+    case 13: return "The disk is full.";
+    case 14: return "The end of file was reached.";
+    default: return "An unspecified error occurred.";
+  }
+}

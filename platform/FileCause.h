@@ -1,0 +1,29 @@
+#pragma once
+
+// Causes of a failed file operation, numbered as the program's file-failure
+// codes expect them (status = 6 + cause).
+enum EFileCause : int {
+  eCauseNone = 0,
+  eCauseGeneric = 1,
+  eCauseFileNotFound = 2,
+  eCauseBadPath = 3,
+  eCauseTooManyOpenFiles = 4,
+  eCauseAccessDenied = 5,
+  eCauseInvalidFile = 6,
+  eCauseRemoveCurrentDir = 7,
+  eCauseDirectoryFull = 8,
+  eCauseBadSeek = 9,
+  eCauseHardIO = 10,
+  eCauseSharingViolation = 11,
+  eCauseLockViolation = 12,
+  eCauseDiskFull = 13,
+  eCauseEndOfFile = 14,
+};
+
+// The cause that an errno value stands for (0 gives eCauseNone; anything not
+// listed gives eCauseGeneric).
+EFileCause FileCauseFromErrno(int err);
+
+// "The disk is full." and the other texts of the causes; unknown causes give
+// "An unspecified error occurred.".
+const char* GetFileExceptionText(int cause);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Private-profile (ini) files with the semantics the program relies on:
+// sections and keys matched without case, values replaced in place, new keys
+// appended to their section, file and section created on first write, the
+// default returned when a key is absent, "\r\n" and "\n" both read.
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& file);
+
+// Reads the value like the Windows call: optional sign and decimal digits,
+// reading stops at the first other character; a value without digits is 0.
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                         const std::string& file);
+
+// Writes key=value into the section. Returns false when the file cannot be written.
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& file);
+
+// Removes a key (true also when it was not there).
+bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);
+
+// Removes a section with its keys.
+bool DeletePrivateProfileSection(const std::string& section, const std::string& file);
+
+// Names of the sections, in file order.
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
+
+// Keys of a section, in file order.
+std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file);

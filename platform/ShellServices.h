@@ -1,0 +1,108 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Answers of prompts, numbered as the program's dialog results.
+enum EPromptAnswer : int {
+  eAnswerOk = 1,
+  eAnswerCancel = 2,
+  eAnswerYes = 6,
+  eAnswerNo = 7,
+};
+
+enum class EPromptKind {
+  eInfo,         // OK
+  eWarning,      // OK
+  eError,        // OK
+  eYesNo,
+  eYesNoCancel,
+  eOkCancel,
+};
+
+// How toolkit-free code reaches the user. The GUI implements it with windows;
+// headless runs print and take the unattended answer; tests script it.
+class IShellServices {
+ public:
+  virtual ~IShellServices() = default;
+
+  // Shows a prompt and returns the answer. unattended is the answer a run
+  // without a user takes.
+  virtual int Prompt(const std::string& caption, const std::string& text, EPromptKind kind,
+                     int unattended) = 0;
+
+  // Lets the user pick a file or folder; nullopt when cancelled or impossible.
+  virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
+                                                bool forSaving) = 0;
+  virtual std::optional<std::string> ChooseFolder(const std::string& title) = 0;
+
+  // A line of the conversion report.
+  virtual void ReportLine(const std::string& line) = 0;
+
+  // Progress of the running operation, 0..100.
+  virtual void Progress(int percent) = 0;
+
+  // Lets pending events run during a long single operation. Returns false
+  // when the operation should stop.
+  virtual bool PumpOnce() = 0;
+};
+
+// Prints "caption: text" to standard error and takes the unattended answer;
+// report lines go to standard output.
+class CHeadlessShell : public IShellServices {
+ public:
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
+  std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return std::nullopt; }
+  std::optional<std::string> ChooseFolder(const std::string&) override { return std::nullopt; }
+  void ReportLine(const std::string& line) override;
+  void Progress(int) override {}
+  bool PumpOnce() override { return true; }
+};
+
+// Records what was shown and answers from a script (the unattended answer
+// when the script is empty). For tests.
+class CScriptedShell : public IShellServices {
+ public:
+  struct SPrompt {
+    std::string caption;
+    std::string text;
+    EPromptKind kind;
+  };
+
+  void QueueAnswer(int answer) { m_answers.push_back(answer); }
+  void QueueChoice(std::optional<std::string> path) { m_choices.push_back(std::move(path)); }
+
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
+  std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override;
+  std::optional<std::string> ChooseFolder(const std::string&) override;
+  void ReportLine(const std::string& line) override { reportLines.push_back(line); }
+  void Progress(int percent) override { progress.push_back(percent); }
+  bool PumpOnce() override { ++pumps; return keepRunning; }
+
+  std::vector<SPrompt> prompts;
+  std::vector<std::string> reportLines;
+  std::vector<int> progress;
+  int pumps = 0;
+  bool keepRunning = true;
+
+ private:
+  std::deque<int> m_answers;
+  std::deque<std::optional<std::string>> m_choices;
+};
+
+// The program's shell services (headless unless replaced).
+IShellServices& GetShell();
+
+// Replaces the program's shell services for the lifetime of the object.
+class CScopedShell {
+ public:
+  explicit CScopedShell(IShellServices& shell);
+  ~CScopedShell();
+  CScopedShell(const CScopedShell&) = delete;
+  CScopedShell& operator=(const CScopedShell&) = delete;
+
+ private:
+  IShellServices* m_previous;
+};

@@ -1,0 +1,55 @@
+#include "platform/TextLines.h"
+
+CTextLineReader::~CTextLineReader() { Close(); }
+
+bool CTextLineReader::Open(const std::string& path) {
+  Close();
+  m_file = std::fopen(path.c_str(), "rb");
+  m_lineNumber = 0;
+  return m_file != nullptr;
+}
+
+void CTextLineReader::Close() {
+  if (m_file) std::fclose(m_file);
+  m_file = nullptr;
+}
+
+CTextLineReader::EResult CTextLineReader::ReadLine(std::string& line, size_t maxLength) {
+  line.clear();
+  if (!m_file) return eEnd;
+  bool any = false;
+  bool tooLong = false;
+  int c;
+  while ((c = std::fgetc(m_file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (tooLong) continue;
+    line += static_cast<char>(c);
+    // One byte of slack for a '\r' that may stand before the '\n'.
+    if (line.size() > maxLength + 1) tooLong = true;
+  }
+  if (std::ferror(m_file)) return eReadError;
+  if (!any) return eEnd;
+  ++m_lineNumber;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (tooLong || line.size() > maxLength) {
+    line.clear();
+    return eTooLong;
+  }
+  return eLine;
+}
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  CTextLineReader reader;
+  if (!reader.Open(path)) return false;
+  std::string line;
+  for (;;) {
+    switch (reader.ReadLine(line)) {
+      case CTextLineReader::eLine: lines.push_back(line); break;
+      case CTextLineReader::eEnd: return true;
+      case CTextLineReader::eTooLong: lines.emplace_back(); break;
+      case CTextLineReader::eReadError: return false;
+    }
+  }
+}

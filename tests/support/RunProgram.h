@@ -1,0 +1,19 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct SProgramRun {
+  int exitCode = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with the given arguments (no shell involved), standard input
+// closed, and returns its exit code and output. env adds or replaces variables.
+SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env = {});
+
+// The built sorvale program.
+inline std::string SorvaleBinary() { return SORVALE_BINARY; }
