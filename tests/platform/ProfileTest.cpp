@@ -1,1 +1,70 @@
 #include <gtest/gtest.h>
+
+#include "platform/Profile.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+class ProfileTest : public ::testing::Test {
+ protected:
+  CTempDir dir;
+  std::string ini = dir.File("test.ini");
+};
+}  // namespace
+
+TEST_F(ProfileTest, MissingFileGivesDefaults) {
+  EXPECT_EQ(GetPrivateProfileString("Main", "Key", "dflt", ini), "dflt");
+  EXPECT_EQ(GetPrivateProfileInt("Main", "Key", 7, ini), 7);
+  EXPECT_FALSE(FileExists(ini));
+}
+
+TEST_F(ProfileTest, SectionsAndKeysIgnoreCase) {
+  WriteFileText(ini, "[Main]\nOutputFolder=/data\n[Other]\nOutputFolder=/x\n");
+  EXPECT_EQ(GetPrivateProfileString("MAIN", "outputfolder", "", ini), "/data");
+  EXPECT_EQ(GetPrivateProfileString("other", "OUTPUTFOLDER", "", ini), "/x");
+  EXPECT_EQ(GetPrivateProfileString("Main", "Missing", "d", ini), "d");
+  EXPECT_EQ(GetPrivateProfileString("Absent", "OutputFolder", "d", ini), "d");
+}
+
+TEST_F(ProfileTest, CrLfFileAndSpacingAndQuotes) {
+  WriteFileText(ini, "[Main]\r\n  Count = 12 \r\nName=\"a b\"\r\nLast=end");
+  EXPECT_EQ(GetPrivateProfileInt("Main", "Count", 0, ini), 12);
+  EXPECT_EQ(GetPrivateProfileString("Main", "Name", "", ini), "a b");
+  EXPECT_EQ(GetPrivateProfileString("Main", "Last", "", ini), "end");
+}
+
+TEST_F(ProfileTest, IntegersReadLikeWindows) {
+  WriteFileText(ini, "[S]\na=-5\nb=12abc\nc=abc\nd=\ne=99999999999\n");
+  EXPECT_EQ(GetPrivateProfileInt("S", "a", 1, ini), -5);
+  EXPECT_EQ(GetPrivateProfileInt("S", "b", 1, ini), 12);
+  EXPECT_EQ(GetPrivateProfileInt("S", "c", 1, ini), 0);
+  EXPECT_EQ(GetPrivateProfileInt("S", "d", 1, ini), 0);
+  EXPECT_EQ(GetPrivateProfileInt("S", "e", 1, ini), 2147483647);
+}
+
+TEST_F(ProfileTest, WritesReplaceInPlaceAndAppendToTheirSection) {
+  WriteFileText(ini, "; settings\r\n[Main]\r\nA=1\r\nB=2\r\n\r\n[Other]\r\nC=3\r\n");
+  ASSERT_TRUE(WritePrivateProfileString("main", "a", "10", ini));
+  ASSERT_TRUE(WritePrivateProfileString("Main", "New", "x", ini));
+  ASSERT_TRUE(WritePrivateProfileString("Third", "D", "4", ini));
+  EXPECT_EQ(ReadFileText(ini), "; settings\n[Main]\na=10\nB=2\nNew=x\n\n[Other]\nC=3\n[Third]\nD=4\n");
+  EXPECT_EQ(GetPrivateProfileInt("MAIN", "A", 0, ini), 10);
+}
+
+TEST_F(ProfileTest, FirstWriteCreatesFileAndSection) {
+  ASSERT_TRUE(WritePrivateProfileString("Recent File List", "File1", "/a.map", ini));
+  EXPECT_EQ(ReadFileText(ini), "[Recent File List]\nFile1=/a.map\n");
+  EXPECT_EQ(GetPrivateProfileSectionNames(ini), std::vector<std::string>{"Recent File List"});
+  EXPECT_EQ(GetPrivateProfileKeys("recent file list", ini), std::vector<std::string>{"File1"});
+}
+
+TEST_F(ProfileTest, DeleteKeyAndSection) {
+  WriteFileText(ini, "[A]\nx=1\ny=2\n[B]\nz=3\n");
+  ASSERT_TRUE(DeletePrivateProfileKey("a", "X", ini));
+  ASSERT_TRUE(DeletePrivateProfileSection("b", ini));
+  EXPECT_EQ(ReadFileText(ini), "[A]\ny=2\n");
+}
+
+TEST_F(ProfileTest, WriteIntoMissingFolderFails) {
+  EXPECT_FALSE(WritePrivateProfileString("A", "b", "c", dir.File("no/such/folder.ini")));
+}

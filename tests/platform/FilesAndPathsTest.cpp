@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/BinaryFile.h"
+#include "platform/FileCause.h"
+#include "platform/Paths.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TempFile.h"
+#include "platform/TextLines.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+TEST(FileCause, ErrnoMapping) {
+  const std::pair<int, EFileCause> cases[] = {
+      {0, eCauseNone},          {ENOENT, eCauseFileNotFound},    {ENOTDIR, eCauseBadPath},
+      {ENAMETOOLONG, eCauseBadPath}, {EMFILE, eCauseTooManyOpenFiles}, {EACCES, eCauseAccessDenied},
+      {EROFS, eCauseAccessDenied}, {EBADF, eCauseInvalidFile},   {ESPIPE, eCauseBadSeek},
+      {EIO, eCauseHardIO},      {ENOLCK, eCauseLockViolation},   {ENOSPC, eCauseDiskFull},
+      {EDQUOT, eCauseDiskFull}, {EPIPE, eCauseGeneric},
+  };
+  for (const auto& [err, cause] : cases) EXPECT_EQ(FileCauseFromErrno(err), cause) << "errno " << err;
+  EXPECT_STREQ(GetFileExceptionText(13), "The disk is full.");
+  EXPECT_STREQ(GetFileExceptionText(99), "An unspecified error occurred.");
+}
+
+TEST(BinaryFile, ReadWriteSeekWith64BitOffsets) {
+  CTempDir dir;
+  CBinaryFile f;
+  ASSERT_EQ(f.Open(dir.File("a.bin"), CBinaryFile::eCreate), eCauseNone);
+  ASSERT_EQ(f.Seek(int64_t{5} << 30, CBinaryFile::eBegin), eCauseNone);  // sparse, past 4 GiB
+  ASSERT_EQ(f.Write("xy", 2), eCauseNone);
+  int64_t length = 0;
+  ASSERT_EQ(f.Length(length), eCauseNone);
+  EXPECT_EQ(length, (int64_t{5} << 30) + 2);
+  ASSERT_EQ(f.Seek(-2, CBinaryFile::eEnd), eCauseNone);
+  char buf[8];
+  size_t got = 0;
+  ASSERT_EQ(f.Read(buf, sizeof buf, got), eCauseNone);
+  EXPECT_EQ(got, 2u);  // short read at the end is not a failure
+  EXPECT_EQ(std::string(buf, 2), "xy");
+  EXPECT_EQ(f.Close(), eCauseNone);
+}
+
+TEST(BinaryFile, FailuresGiveTheirCause) {
+  CTempDir dir;
+  CBinaryFile f;
+  EXPECT_EQ(f.Open(dir.File("missing.bin"), CBinaryFile::eRead), eCauseFileNotFound);
+  EXPECT_EQ(f.Open(dir.File("no/such/dir/a.bin"), CBinaryFile::eCreate), eCauseFileNotFound);
+  WriteFileText(dir.File("plain"), "x");
+  EXPECT_EQ(f.Open(dir.File("plain/a.bin"), CBinaryFile::eCreate), eCauseBadPath);
+  EXPECT_EQ(f.Open(dir.Path(), CBinaryFile::eRead), eCauseAccessDenied);
+  size_t got;
+  char c;
+  EXPECT_EQ(f.Read(&c, 1, got), eCauseInvalidFile);
+
+  ASSERT_EQ(f.Open("/dev/full", CBinaryFile::eReadWrite), eCauseNone);
+  EXPECT_EQ(f.Write("data", 4), eCauseDiskFull);
+}
+
+TEST(Paths, FileNamesFromWindowsAndLinuxPaths) {
+  EXPECT_EQ(FileNameOfPath("c:\\data\\rec1.map"), "rec1.map");
+  EXPECT_EQ(FileNameOfPath("/data/rec1.map"), "rec1.map");
+  EXPECT_EQ(FileNameOfPath("rec1.map"), "rec1.map");
+  EXPECT_EQ(FolderOfPath("/data/sub\\rec1.map"), "/data/sub\\");
+  EXPECT_EQ(ExtensionOf("/da.ta/rec1.MAP"), ".MAP");
+  EXPECT_EQ(ExtensionOf("/da.ta/rec1"), "");
+  EXPECT_EQ(WithoutExtension("/da.ta/rec1.map"), "/da.ta/rec1");
+  EXPECT_EQ(WithoutExtension("/da.ta/rec1"), "/da.ta/rec1");
+  EXPECT_EQ(JoinPath("/out/", "a.txt"), "/out/a.txt");
+  EXPECT_EQ(JoinPath("/out", "a.txt"), "/out/a.txt");
+}
+
+TEST(Paths, SafeFileNamesStayInTheirFolder) {
+  EXPECT_EQ(MakeSafeFileName("Elec 1"), "Elec 1");
+  EXPECT_EQ(MakeSafeFileName("../../etc/passwd"), ".._.._etc_passwd");
+  EXPECT_EQ(MakeSafeFileName("a\\b:c\n"), "a_b_c_");
+  EXPECT_EQ(MakeSafeFileName(".."), "_");
+  EXPECT_EQ(MakeSafeFileName(""), "_");
+}
+
+TEST(Paths, FindFileIgnoringCase) {
+  CTempDir dir;
+  WriteFileText(dir.File("Rec1.MAP"), "");
+  EXPECT_EQ(FindFileIgnoringCase(dir.File("Rec1.MAP")), dir.File("Rec1.MAP"));
+  EXPECT_EQ(FindFileIgnoringCase(dir.File("rec1.map")), dir.Path() + "/Rec1.MAP");
+  EXPECT_EQ(FindFileIgnoringCase(dir.File("rec2.map")), "");
+}
+
+TEST(ProgramFolder, FromEnvironmentWithTrailingSlashAndCreated) {
+  CTempDir dir;
+  {
+    CScopedEnv home("SORVALE_HOME", dir.File("home"));
+    EXPECT_EQ(GetProgramFolder(), dir.File("home") + "/");
+    EXPECT_TRUE(FileExists(dir.File("home")));
+    EXPECT_EQ(ProgramFilePath("Sorvale.ini"), dir.File("home/Sorvale.ini"));
+    EXPECT_EQ(TraceFolder(), dir.File("home/traces/"));
+    EXPECT_TRUE(FileExists(dir.File("home/traces")));
+  }
+  CScopedEnv noHome("SORVALE_HOME", "");
+  CScopedEnv xdg("XDG_CONFIG_HOME", dir.File("xdg"));
+  EXPECT_EQ(GetProgramFolder(), dir.File("xdg/sorvale/"));
+}
+
+TEST(TextLines, LineEndsAndLongLines) {
+  CTempDir dir;
+  WriteFileText(dir.File("a.lsm"), "one\r\ntwo\n\nthree");
+  CTextLineReader reader;
+  ASSERT_TRUE(reader.Open(dir.File("a.lsm")));
+  std::string line;
+  std::vector<std::string> got;
+  while (reader.ReadLine(line) == CTextLineReader::eLine) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "", "three"}));
+
+  WriteFileText(dir.File("b.lsm"), "short\n" + std::string(300, 'x') + "\r\nafter\n");
+  ASSERT_TRUE(reader.Open(dir.File("b.lsm")));
+  EXPECT_EQ(reader.ReadLine(line, 259), CTextLineReader::eLine);
+  EXPECT_EQ(reader.ReadLine(line, 259), CTextLineReader::eTooLong);
+  EXPECT_EQ(reader.ReadLine(line, 259), CTextLineReader::eLine);
+  EXPECT_EQ(line, "after");
+  EXPECT_EQ(reader.LineNumber(), 3u);
+  EXPECT_EQ(reader.ReadLine(line, 259), CTextLineReader::eEnd);
+}
+
+TEST(TempFile, UniqueNamesWithPrefix) {
+  CTempDir dir;
+  CScopedEnv tmp("TMPDIR", dir.Path());
+  std::string a = MakeUniqueTempFile("LSM"), b = MakeUniqueTempFile("LSM");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(FileNameOfPath(a).substr(0, 3), "LSM");
+  EXPECT_EQ(FolderOfPath(a), dir.Path() + "/");
+  EXPECT_TRUE(FileExists(a));
+}

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/Clock.h"
+#include "platform/ShellServices.h"
+#include "recording/TraceFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+TEST(TraceFile, ResetEmptiesAndLinesAreLiteral) {
+  CScopedProgramHome home;
+  WriteFileText(home.File("trace_sv.dat"), "old run\n");
+  TraceReset();
+  EXPECT_EQ(ReadFileText(home.File("trace_sv.dat")), "");
+
+  TraceWrite("x", kTraceNoValue, 2.0f, kTraceNoValue);
+  TraceWrite("gap in /data/100%sure%n.map");
+  TraceWrite("v", 1.25f, -3.0f, 7.0f);
+  EXPECT_EQ(ReadFileText(home.File("trace_sv.dat")),
+            "x\t2.0,\n"
+            "gap in /data/100%sure%n.map\n"
+            "v\t1.2,\t-3.0,\t7.0,\n");
+}
+
+TEST(TraceFile, SwitchedLines) {
+  CScopedProgramHome home;
+  CManualClock clock;
+  clock.SetLocal({2026, 1, 2, 5, 8, 7, 6, 0});
+  CScopedClock useClock(clock);
+  TraceReset();
+
+  TraceWriteTimed("not written");  // timed trace is off after a reset
+  SetTimedTraceSwitch(1);
+  TraceWriteTimed("timed");
+  int16_t values[] = {-1, 20};
+  TraceDump(values, 2);
+  TraceDump(nullptr, 2);
+  SetTraceSwitch(0);
+  TraceDump(values, 2);
+  EXPECT_EQ(ReadFileText(home.File("trace_sv.dat")),
+            "timed\t\t8:7:6\n"
+            "0-2  :     -1     20 \t\t\t7:6\n"
+            "0-2  :      0      1 \t\t\t7:6\n");
+}
+
+TEST(TraceFile, UnwritableFileTellsTheUser) {
+  CScopedProgramHome home;
+  // A folder where the trace file should be: it cannot be opened as a file.
+  mkdir(home.File("trace_sv.dat").c_str(), 0755);
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  TraceWrite("lost");
+  TraceWrite("lost too");
+  ASSERT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(shell.prompts[0].caption, "trace_sv.dat");
+  EXPECT_EQ(shell.prompts[0].text, "Can't to open file");
+}
