@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One file of a batch and the outputs it goes to (1 = make that output).
+struct SBatchItem {
+  std::string path;
+  int Text = 0;
+  int Matrix = 0;
+  int Matlab = 0;
+};
+
+// Most pins a pin list may expand to.
+constexpr int kMaxPins = 1000;
+
+// Which files a batch converts, to which formats, with which pins, into which folder.
+struct SBatchOptions {
+  struct SFileCloser {
+    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+  };
+
+  std::vector<SBatchItem> items;
+  int itemCount = 0;
+  int analogPinCount = 0;
+  int digitalPinCount = 0;
+  std::vector<int> analogPins;
+  std::vector<int> digitalPins;
+  int currentItem = 0;
+  std::string targetFolder;
+  std::string analogPinText;
+  std::string digitalPinText;
+  // "convert.log" while a report line is being written to it.
+  std::unique_ptr<std::FILE, SFileCloser> logFile;
+
+  SBatchOptions() = default;
+  ~SBatchOptions() { Clear(); }
+
+  void AllocateItems(int n);
+  // Flags are 1 exactly when their text is "Yes".
+  void SetItem(int index, const std::string& path, const std::string& text, const std::string& matrix,
+               const std::string& matlab);
+  bool SetAnalogPins(const std::string& text);
+  bool SetDigitalPins(const std::string& text);
+  void Clear();
+};
+
+// The one batch record of the program (may be empty).
+extern std::unique_ptr<SBatchOptions> g_pBatchOptions;
+
+// 1 when the text is a pin list such as "0,3,5-12" (digits, ',' and ranges
+// a-b with a < b); an empty text is valid. Shows nothing.
+int ValidatePinList(const std::string& text);
+
+// Expands the text into pins (at most kMaxPins) and returns the number of
+// pins minus one: -1 when there is none or the limit is passed (the latter
+// with the message "Number of pins exceeds max (1000)").
+int ParsePinList(std::vector<int>& pins, const std::string& text);
