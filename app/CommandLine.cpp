@@ -1,0 +1,165 @@
+#include "app/CommandLine.h"
+
+#include "platform/Paths.h"
+#include "platform/TextLines.h"
+
+const char* const kBatchFormatNames[7] = {"Text", "BinMatrix", "TxtMatrix", "Matlab", "TxtMatlab", "Plexon", "CED"};
+
+namespace {
+
+constexpr size_t kListLineLength = 259;
+
+bool IsFieldEnd(char c) { return c == '=' || c == '|'; }
+
+std::string TrimTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Reads one field closed by '=' or '|' from pos; false when it is not closed.
+bool ReadField(const std::string& line, size_t& pos, std::string& field) {
+  size_t end = pos;
+  while (end < line.size() && !IsFieldEnd(line[end])) ++end;
+  if (end >= line.size()) return false;
+  field = line.substr(pos, end - pos);
+  pos = end + 1;
+  return true;
+}
+
+// "a-b,c" items; a second '-' in an item replaces the start of its range.
+std::vector<uint32_t> ParseChannelList(const std::string& list) {
+  std::vector<uint32_t> channels;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    std::string item = list.substr(start, comma - start);
+    start = comma + 1;
+
+    std::vector<uint64_t> numbers;
+    bool any = false;
+    uint64_t value = 0;
+    for (size_t i = 0; i <= item.size(); ++i) {
+      char c = i < item.size() ? item[i] : '-';
+      if (c >= '0' && c <= '9') {
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > kMaxCommandLineChannel) value = kMaxCommandLineChannel + 1;
+        any = true;
+      } else if (c == '-') {
+        if (any) numbers.push_back(value);
+        value = 0;
+        any = false;
+      } else {
+        break;  // the decimal scan stops at anything else
+      }
+    }
+    if (numbers.empty()) continue;
+    uint64_t last = numbers.back();
+    uint64_t first = numbers.size() > 1 ? numbers[numbers.size() - 2] : last;
+    if (last > kMaxCommandLineChannel) last = kMaxCommandLineChannel;
+    for (uint64_t n = first; n <= last; ++n) channels.push_back(static_cast<uint32_t>(n));
+  }
+  return channels;
+}
+
+void ParseBatchLine(const std::string& line, SCommandLine& out) {
+  size_t pos = 1;
+  std::string files;
+  if (!ReadField(line, pos, files)) return;
+  size_t fileStart = 0;
+  for (;;) {
+    size_t hash = files.find('#', fileStart);
+    out.batchFiles.push_back(files.substr(fileStart, hash == std::string::npos ? std::string::npos : hash - fileStart));
+    if (hash == std::string::npos) break;
+    fileStart = hash + 1;
+  }
+
+  std::string format;
+  if (!ReadField(line, pos, format)) return;
+  for (int i = 0; i < 7; ++i)
+    if (EqualsNoCase(format, kBatchFormatNames[i])) out.batchFormat = i;
+
+  std::string folder;
+  if (!ReadField(line, pos, folder)) return;
+  out.batchFolder = folder;
+
+  std::string channels;
+  if (pos < line.size() && ReadField(line, pos, channels)) out.batchChannels = ParseChannelList(channels);
+}
+
+}  // namespace
+
+std::string JoinArguments(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+SCommandLine ParseCommandLine(const std::string& line) {
+  SCommandLine out;
+  if (line.empty()) return out;
+  if (line[0] == '=' || line[0] == '|') {
+    out.mode = EStartMode::eBatch;
+    ParseBatchLine(line, out);
+    return out;
+  }
+  if (line.back() == '/') {
+    out.mode = EStartMode::ePostProcessingFolder;
+    out.postProcessingFolder = line;
+    return out;
+  }
+  std::string trimmed = TrimTrailingBlanks(line);
+  if (trimmed.empty()) return out;
+  if (trimmed.find('\\') != std::string::npos) {
+    out.mode = EStartMode::eSlashJob;
+    out.slashLine = trimmed;
+    return out;
+  }
+  out.mode = EStartMode::eOpenFile;
+  out.fileToOpen = trimmed;
+  return out;
+}
+
+std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files) {
+  std::vector<std::string> expanded;
+  for (const std::string& entry : files) {
+    std::string ext = AsciiLower(ExtensionOf(entry));
+    if (ext == ".map" || ext == ".mpx") {
+      expanded.push_back(entry);
+    } else if (ext == ".lsm") {
+      std::string found = FindFileIgnoringCase(entry);
+      CTextLineReader reader;
+      if (!reader.Open(found.empty() ? entry : found)) continue;
+      std::string listLine;
+      for (;;) {
+        CTextLineReader::EResult r = reader.ReadLine(listLine, kListLineLength);
+        if (r == CTextLineReader::eLine) {
+          if (!listLine.empty()) expanded.push_back(listLine);
+        } else if (r != CTextLineReader::eTooLong) {
+          break;
+        }
+      }
+    }
+  }
+  return expanded;
+}
+
+SSlashJob ParseSlashJob(const std::string& line) {
+  SSlashJob job;
+  std::string* fields[] = {&job.sourceFile, &job.outputFile, &job.analogPins, &job.digitalPins};
+  size_t start = 0;
+  for (int i = 0; i < 4 && start <= line.size(); ++i) {
+    size_t sep = line.find('\\', start);
+    if (sep == std::string::npos || i == 3) {
+      // Further separators only end the digital list.
+      *fields[i] = line.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+      break;
+    }
+    *fields[i] = line.substr(start, sep - start);
+    start = sep + 1;
+  }
+  return job;
+}

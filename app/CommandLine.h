@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How the program was asked to start.
+enum class EStartMode {
+  eInteractive,            // empty line: the main window accepts dropped files
+  eOpenFile,               // any other text: a file to open
+  eBatch,                  // '=' or '|' first: convert without a window
+  eSlashJob,               // fields separated by '\': one MATLAB conversion
+  ePostProcessingFolder,   // a line ending in '/': post-processing on that folder
+};
+
+// Formats of the batch line, by index.
+enum EBatchFormat : int {
+  eBatchText = 0,
+  eBatchBinMatrix = 1,
+  eBatchTxtMatrix = 2,
+  eBatchMatlab = 3,
+  eBatchTxtMatlab = 4,
+  eBatchPlexon = 5,
+  eBatchCED = 6,
+};
+
+extern const char* const kBatchFormatNames[7];
+
+// Highest channel number a channel list may name (numbers are 16-bit).
+constexpr uint32_t kMaxCommandLineChannel = 0xFFFF;
+
+struct SCommandLine {
+  EStartMode mode = EStartMode::eInteractive;
+  std::string fileToOpen;               // eOpenFile: the line without trailing blanks
+  std::string slashLine;                // eSlashJob: the line without trailing blanks
+  std::string postProcessingFolder;     // ePostProcessingFolder
+  std::vector<std::string> batchFiles;  // eBatch: as written, before expansion
+  int batchFormat = eBatchText;
+  std::string batchFolder;
+  std::vector<uint32_t> batchChannels;  // empty: no restriction
+};
+
+// The raw command line is the program's arguments joined by single spaces.
+std::string JoinArguments(int argc, char** argv);
+
+SCommandLine ParseCommandLine(const std::string& line);
+
+// Replaces each ".lsm" entry by the lines of that list (as written, not
+// re-rooted), keeps ".map" and ".mpx" entries and drops every other one.
+std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files);
+
+// The slash-form job: source, output, analog pins, digital pins.
+struct SSlashJob {
+  std::string sourceFile;
+  std::string outputFile;
+  std::string analogPins;
+  std::string digitalPins;
+};
+
+SSlashJob ParseSlashJob(const std::string& line);

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+TEST(CommandLine, StartModes) {
+  struct Case {
+    const char* line;
+    EStartMode mode;
+  };
+  const Case cases[] = {
+      {"", EStartMode::eInteractive},
+      {"   ", EStartMode::eInteractive},
+      {"/data/x.map", EStartMode::eOpenFile},
+      {"/data/session1/", EStartMode::ePostProcessingFolder},
+      {"/data/x.map\\/out/x.mat\\0-3\\", EStartMode::eSlashJob},
+      {"=a.map=Text=/o=", EStartMode::eBatch},
+      {"|a.map|Text|/o|", EStartMode::eBatch},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.line).mode, c.mode) << '"' << c.line << '"';
+
+  EXPECT_EQ(ParseCommandLine("/data/x.map   ").fileToOpen, "/data/x.map");
+  EXPECT_EQ(ParseCommandLine("/data/session1/").postProcessingFolder, "/data/session1/");
+}
+
+TEST(CommandLine, BatchGrammar) {
+  SCommandLine cl = ParseCommandLine("=/d/a.map#/d/b.lsm=Matlab=/out=10001-10003,20001=");
+  EXPECT_EQ(cl.batchFiles, (std::vector<std::string>{"/d/a.map", "/d/b.lsm"}));
+  EXPECT_EQ(cl.batchFormat, eBatchMatlab);
+  EXPECT_EQ(cl.batchFolder, "/out");
+  EXPECT_EQ(cl.batchChannels, (std::vector<uint32_t>{10001, 10002, 10003, 20001}));
+
+  cl = ParseCommandLine("=a.map#b.lsm#c.txt=TXTMATRIX=/o=");
+  EXPECT_EQ(cl.batchFormat, eBatchTxtMatrix);
+  EXPECT_EQ(cl.batchFiles.size(), 3u);
+  EXPECT_TRUE(cl.batchChannels.empty());
+
+  EXPECT_EQ(ParseCommandLine("=a.map=Bogus=/o=").batchFormat, eBatchText);
+  EXPECT_EQ(ParseCommandLine("|a.map|plexon|/o|").batchFormat, eBatchPlexon);
+
+  cl = ParseCommandLine("=a.map=Matlab=/o");  // folder not closed
+  EXPECT_EQ(cl.batchFormat, eBatchMatlab);
+  EXPECT_EQ(cl.batchFolder, "");
+  EXPECT_TRUE(cl.batchChannels.empty());
+
+  cl = ParseCommandLine("=a.map=Matlab");  // format not closed: stays Text
+  EXPECT_EQ(cl.batchFormat, eBatchText);
+  EXPECT_EQ(ParseCommandLine("=a.map").batchFiles.size(), 0u);
+}
+
+TEST(CommandLine, ChannelLists) {
+  struct Case {
+    const char* list;
+    std::vector<uint32_t> channels;
+  };
+  const Case cases[] = {
+      {"5-3,7=", {7}},
+      {"1-3=", {1, 2, 3}},
+      {"1-3-5=", {3, 4, 5}},  // a second '-' replaces the start
+      {"1,,2=", {1, 2}},
+      {"65534-99999999999=", {65534, 65535}},  // ranges are bounded
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseCommandLine(std::string("=a.map=Text=/o=") + c.list).batchChannels, c.channels) << c.list;
+}
+
+TEST(CommandLine, ExpandListFiles) {
+  CTempDir dir;
+  WriteFileText(dir.File("b.lsm"), "c:\\rec\\one.map\r\n/d/two.mpx\n\n/d/three.map");
+  std::vector<std::string> expanded =
+      ExpandCommandLineFiles({"/d/a.map", dir.File("b.lsm"), "/d/c.txt", "", "/d/e.MPX", dir.File("none.lsm")});
+  EXPECT_EQ(expanded, (std::vector<std::string>{"/d/a.map", "c:\\rec\\one.map", "/d/two.mpx", "/d/three.map",
+                                                "/d/e.MPX"}));
+}
+
+TEST(CommandLine, SlashJobFields) {
+  SSlashJob job = ParseSlashJob("/d/a.map\\/o/a.mat\\0-3\\5\\extra");
+  EXPECT_EQ(job.sourceFile, "/d/a.map");
+  EXPECT_EQ(job.outputFile, "/o/a.mat");
+  EXPECT_EQ(job.analogPins, "0-3");
+  EXPECT_EQ(job.digitalPins, "5");
+
+  job = ParseSlashJob("/d/a.map\\/o/a.mat\\-1\\");
+  EXPECT_EQ(job.analogPins, "-1");
+  EXPECT_EQ(job.digitalPins, "");
+
+  job = ParseSlashJob("/d/a.map\\/o/a.mat");
+  EXPECT_EQ(job.outputFile, "/o/a.mat");
+  EXPECT_EQ(job.analogPins, "");
+}
+
+TEST(CommandLine, JoinArguments) {
+  const char* argv[] = {"sorvale", "/data/my", "file.map"};
+  EXPECT_EQ(JoinArguments(3, const_cast<char**>(argv)), "/data/my file.map");
+}
