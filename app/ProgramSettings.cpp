@@ -1,0 +1,49 @@
+#include "app/ProgramSettings.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/Paths.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Profile.h"
+#include "recording/ExportOptions.h"
+
+namespace {
+const char kSettings[] = "Settings";
+const char kMatlab[] = "Matlab options";
+}  // namespace
+
+std::string ProgramSettingsPath() { return ProgramFilePath("Sorvale.ini"); }
+
+void LoadMainSettings(const std::string& iniPath, int& strobeEvent) {
+  strobeEvent = GetPrivateProfileInt(kSettings, "Strobe Event", 12000, iniPath);
+  g_bPadSegmentsWithoutZero = 1;
+  g_bSpkWithGapsList = GetPrivateProfileInt(kMatlab, "Spk with gaps list", 0, iniPath);
+  g_nMinGapSize = GetPrivateProfileInt(kMatlab, "min gap size", 10000, iniPath);
+  g_bVariablesInStruct = GetPrivateProfileInt(kMatlab, "Variables in struct", 0, iniPath);
+}
+
+bool SaveMainSettings(const std::string& iniPath, int strobeEvent) {
+  bool ok = WritePrivateProfileString(kSettings, "Strobe Event", std::to_string(static_cast<unsigned>(strobeEvent)),
+                                      iniPath);
+  ok &= WritePrivateProfileString(kMatlab, "Padding Segments without zero", std::to_string(g_bPadSegmentsWithoutZero),
+                                  iniPath);
+  ok &= WritePrivateProfileString(kMatlab, "Spk with gaps list", std::to_string(g_bSpkWithGapsList), iniPath);
+  ok &= WritePrivateProfileString(kMatlab, "min gap size", std::to_string(g_nMinGapSize), iniPath);
+  ok &= WritePrivateProfileString(kMatlab, "Variables in struct", std::to_string(g_bVariablesInStruct), iniPath);
+  return ok;
+}
+
+std::string StampReportLine(const std::string& line, const SLocalTime& now) {
+  char stamp[48];
+  std::snprintf(stamp, sizeof stamp, ": %d:%d:%d", now.hour, now.minute, now.second);
+  return line + stamp;
+}
+
+bool AppendToConvertLog(const std::string& folder, const std::string& line) {
+  std::string path = JoinPath(folder, "convert.log");
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(std::fopen(path.c_str(), "a"), &std::fclose);
+  if (!log) return false;
+  bool ok = std::fputs(line.c_str(), log.get()) >= 0 && std::fputc('\n', log.get()) != EOF;
+  return std::fclose(log.release()) == 0 && ok;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Clock.h"
+
+// "Sorvale.ini" in the program folder.
+std::string ProgramSettingsPath();
+
+// Reads "Strobe Event" and the MATLAB options into the program-wide options;
+// missing keys take their defaults. g_bPadSegmentsWithoutZero is always 1.
+void LoadMainSettings(const std::string& iniPath, int& strobeEvent);
+
+// Writes "Strobe Event" and the MATLAB options. False when the file cannot be written.
+bool SaveMainSettings(const std::string& iniPath, int strobeEvent);
+
+// A report line as the main frame shows and logs it: the line and ": h:m:s".
+std::string StampReportLine(const std::string& line, const SLocalTime& now);
+
+// Appends the line and "\n" to "convert.log" in the folder. False when the log
+// cannot be opened or written.
+bool AppendToConvertLog(const std::string& folder, const std::string& line);
