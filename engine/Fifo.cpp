@@ -32,7 +32,7 @@ int CFifo::Create(int32_t elementSize, int32_t count) {
   std::memset(m_pBuffer.get(), 0, static_cast<size_t>(bytes));
   m_nCapacity = count;
   m_nElementSize = elementSize;
-  Reset();
+  CFifo::Reset();
   return 1;
 }
 
@@ -40,7 +40,7 @@ void CFifo::Destroy() {
   m_pBuffer.reset();
   m_nCapacity = 0;
   m_nElementSize = 0;
-  Reset();
+  CFifo::Reset();
 }
 
 uint8_t* CFifo::TakeSlot() {

@@ -121,7 +121,7 @@ TEST(Fifo, RemoveAtAcrossTheWrap) {
 TEST(Fifo, ResetKeepsTheBufferDestroyFreesIt) {
   CFifo fifo;
   ASSERT_EQ(fifo.Create(2, 5), 1);
-  PushAll(fifo, "A");
+  fifo.Push("AB");
   fifo.Reset();
   EXPECT_EQ(fifo.GetCount(), 0);
   EXPECT_EQ(fifo.GetCapacity(), 5);

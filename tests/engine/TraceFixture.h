@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ class CTraceTest : public ::testing::Test {
     return lines;
   }
   std::vector<std::string> LogLines() { return TraceLines(DatedFile("log_trace.txt")); }
+  void ClearLog() {
+    CloseTraceFiles();
+    std::filesystem::remove(DatedFile("log_trace.txt"));
+  }
 
   CScopedProgramHome m_home;
   CManualClock m_clock;
