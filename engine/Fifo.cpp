@@ -1,0 +1,102 @@
+#include "engine/Fifo.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "engine/ReportError.h"
+
+CFifo::CFifo(int32_t elementSize, int32_t count, int& result) { result = Create(elementSize, count); }
+
+CFifo::~CFifo() { Destroy(); }
+
+void CFifo::Reset() {
+  m_nWriteOffset = 0;
+  m_nReadOffset = 0;
+  m_nCount = 0;
+}
+
+int CFifo::Create(int32_t elementSize, int32_t count) {
+  if (elementSize <= 0 || count <= 0) return 0;
+  const int64_t bytes = static_cast<int64_t>(elementSize) * count;
+  if (bytes > std::numeric_limits<int32_t>::max()) return 0;
+  if (m_pBuffer && (elementSize != m_nElementSize || count != m_nCapacity)) Destroy();
+  if (!m_pBuffer) {
+    m_pBuffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+    if (!m_pBuffer) {
+      Destroy();
+      ReportError("out of memory", 1000, __LINE__, "Fifo");
+      return 0;
+    }
+  }
+  std::memset(m_pBuffer.get(), 0, static_cast<size_t>(bytes));
+  m_nCapacity = count;
+  m_nElementSize = elementSize;
+  CFifo::Reset();
+  return 1;
+}
+
+void CFifo::Destroy() {
+  m_pBuffer.reset();
+  m_nCapacity = 0;
+  m_nElementSize = 0;
+  CFifo::Reset();
+}
+
+uint8_t* CFifo::TakeSlot() {
+  if (!m_pBuffer) return nullptr;
+  if (m_nWriteOffset >= BufferBytes()) m_nWriteOffset = 0;
+  uint8_t* slot = m_pBuffer.get() + m_nWriteOffset;
+  m_nWriteOffset += m_nElementSize;
+  if (++m_nCount > m_nCapacity) {
+    // The oldest element was overwritten; the one after it is now the oldest.
+    m_nCount = m_nCapacity;
+    m_nReadOffset = m_nWriteOffset;
+  }
+  return slot;
+}
+
+uint8_t* CFifo::Push(const void* element) {
+  uint8_t* slot = TakeSlot();
+  if (slot && element) std::memcpy(slot, element, static_cast<size_t>(m_nElementSize));
+  return slot;
+}
+
+uint8_t* CFifo::Pop() {
+  if (m_nCount == 0 || !m_pBuffer) return nullptr;
+  if (m_nReadOffset >= BufferBytes()) m_nReadOffset = 0;
+  uint8_t* element = m_pBuffer.get() + m_nReadOffset;
+  m_nReadOffset += m_nElementSize;
+  --m_nCount;
+  return element;
+}
+
+uint8_t* CFifo::GetAt(int32_t i) {
+  if (m_nCount == 0 || !m_pBuffer || i < 0 || i >= m_nCapacity) return nullptr;
+  int64_t offset = static_cast<int64_t>(i) * m_nElementSize + m_nReadOffset;
+  if (offset >= BufferBytes()) offset -= BufferBytes();
+  return m_pBuffer.get() + offset;
+}
+
+void CFifo::RemoveAt(int32_t i) {
+  if (m_nCount == 0 || i < 0 || i >= m_nCount) return;
+  if (i == 0) {
+    Pop();
+    return;
+  }
+  for (int32_t j = i; j <= m_nCount - 2; ++j)
+    std::memcpy(GetAt(j), GetAt(j + 1), static_cast<size_t>(m_nElementSize));
+  --m_nCount;
+  m_nWriteOffset -= m_nElementSize;
+  if (m_nWriteOffset < 0) m_nWriteOffset = (m_nCapacity - 1) * m_nElementSize;
+}
+
+bool CFifo::FitsElement(const void* data, uint64_t bytes) const {
+  if (!m_pBuffer || !data) return true;
+  const uintptr_t p = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(m_pBuffer.get());
+  if (p < begin || p >= begin + static_cast<uintptr_t>(BufferBytes())) return true;
+  const uint64_t offset = p - begin;
+  const uint64_t elementEnd = (offset / m_nElementSize + 1) * m_nElementSize;
+  return bytes <= elementEnd - offset;
+}

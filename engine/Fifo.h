@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// A ring queue of fixed-size elements in one buffer allocated by Create. A
+// push into a full queue overwrites the oldest element.
+class CFifo {
+ public:
+  CFifo() = default;
+  // Constructs and creates; result receives the result of Create.
+  CFifo(int32_t elementSize, int32_t count, int& result);
+  CFifo(const CFifo&) = delete;
+  CFifo& operator=(const CFifo&) = delete;
+
+  virtual void Reset();
+  virtual ~CFifo();
+  // Copies one element into the next slot and returns the slot's address
+  // (null when the queue has no buffer).
+  virtual uint8_t* Push(const void* element);
+
+  // 1 on success, 0 for a size or count of 0 or less, a buffer too large for
+  // 32-bit offsets, or a failed allocation. The same geometry keeps the buffer.
+  int Create(int32_t elementSize, int32_t count);
+  void Destroy();
+
+  // Oldest element, removed; null when empty.
+  uint8_t* Pop();
+  // Element i counted from the oldest, kept; null when empty or when i lies
+  // outside the buffer (i < 0 or i >= capacity).
+  uint8_t* GetAt(int32_t i);
+  uint8_t* ElementAt(int32_t i) { return GetAt(i); }
+  void RemoveAt(int32_t i);
+
+  int32_t GetCount() const { return m_nCount; }
+  int32_t GetCapacity() const { return m_nCapacity; }
+  int32_t GetElementSize() const { return m_nElementSize; }
+  bool IsFull() const { return m_nCount >= m_nCapacity; }
+  bool IsEmpty() const { return m_nCount == 0; }
+
+ protected:
+  // Advances the write position as a push does and returns the slot, without
+  // copying anything into it; null when there is no buffer.
+  uint8_t* TakeSlot();
+  // True when [data, data + bytes) lies inside one element of the buffer, or
+  // when data is not inside the buffer at all (memory the queue cannot judge).
+  bool FitsElement(const void* data, uint64_t bytes) const;
+  int32_t BufferBytes() const { return m_nCapacity * m_nElementSize; }
+
+  std::unique_ptr<uint8_t[]> m_pBuffer;
+  int32_t m_nCapacity = 0;
+  int32_t m_nElementSize = 0;
+  int32_t m_nWriteOffset = 0;
+  int32_t m_nReadOffset = 0;
+  int32_t m_nCount = 0;
+};

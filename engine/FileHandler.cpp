@@ -1,0 +1,176 @@
+#include "engine/FileHandler.h"
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "engine/ReportError.h"
+#include "platform/BinaryFile.h"
+
+namespace {
+
+constexpr const char* kSource = "FileHandler";
+
+SStatus FromCause(EFileCause cause) { return SStatus(StatusFromFileCause(cause)); }
+
+// The nearest existing folder of a path ("" when none can be found).
+std::string ExistingFolderOf(const std::string& path) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return std::string();
+  std::error_code ec;
+  fs::path at(path);
+  while (!at.empty()) {
+    if (fs::exists(at, ec)) return at.string();
+    if (at.parent_path() == at) break;
+    at = at.parent_path();
+  }
+  return std::string();
+}
+
+bool MeasureDisk(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) {
+  freeBytes = totalBytes = 0;
+  const std::string folder = ExistingFolderOf(path);
+  if (folder.empty()) return false;
+  return GetFreeDiskSpace(folder, freeBytes, totalBytes);
+}
+
+}  // namespace
+
+CFileHandler::CFileHandler() = default;
+
+CFileHandler::~CFileHandler() { Free(); }
+
+int CFileHandler::IsOpen() const { return m_pFile && m_pFile->IsOpen() ? 1 : 0; }
+
+SStatus CFileHandler::OpenFile(const std::string& fullName, bool create) {
+  m_pFile.reset(new (std::nothrow) CBinaryFile);
+  if (!m_pFile) {
+    ReportError("Could not create file", 1000, __LINE__, kSource);
+    return SStatus(eBufferIsEmpty);
+  }
+  EFileCause cause = m_pFile->Open(fullName, create ? CBinaryFile::eCreate : CBinaryFile::eReadWrite);
+  // Creating a file fails with "not found" only when its folder is missing.
+  if (create && cause == eCauseFileNotFound) cause = eCauseBadPath;
+  if (cause != eCauseNone) {
+    m_pFile.reset();
+    return FromCause(cause);
+  }
+  return SStatus(eOK);
+}
+
+SStatus CFileHandler::Create(const std::string& fullName) {
+  if (m_pFile) return SStatus(eFileAlreadyOpen);
+  m_sFileName = fullName;
+  SStatus status = OpenFile(fullName, true);
+  if (status.IsOK()) m_qwBytesWritten = 0;
+  return status;
+}
+
+SStatus CFileHandler::OpenExisting(const std::string& fullName) {
+  if (m_pFile) return SStatus(eFileAlreadyOpen);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(fullName, ec)) return SStatus(eInvalidFormat);
+  uint64_t size = 0;
+  if (fs::is_regular_file(fullName, ec)) {
+    size = fs::file_size(fullName, ec);
+    if (!ec && size == 0) return SStatus(eBufferIsFull);
+  }
+  m_sFileName = fullName;
+  SStatus status = OpenFile(fullName, false);
+  if (status.IsOK()) m_qwBytesWritten = size;
+  return status;
+}
+
+SStatus CFileHandler::Write(const void* data, uint32_t count) {
+  if (!m_pFile) {
+    ReportError("Null Pointer", 1000, __LINE__, kSource);
+    return SStatus(eOK);
+  }
+  if (count == 0) return SStatus(eOK);
+  if (!data) {
+    ReportError("Null Pointer", 1000, __LINE__, kSource);
+    return SStatus(eNullPointer);
+  }
+  const EFileCause cause = m_pFile->Write(data, count);
+  if (cause != eCauseNone) return FromCause(cause);
+  m_qwBytesWritten += count;
+  return SStatus(eOK);
+}
+
+SStatus CFileHandler::WriteChecked(const void* data, uint32_t count) {
+  SStatus status = Write(data, count);
+  if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
+  return status;
+}
+
+SStatus CFileHandler::Seek(int32_t offset, int32_t origin) {
+  if (!m_pFile) return SStatus(eNotCreated);
+  if (origin < 0 || origin > 2) return FromCause(eCauseBadSeek);
+  const EFileCause cause = m_pFile->Seek(offset, static_cast<CBinaryFile::EOrigin>(origin));
+  return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
+}
+
+SStatus CFileHandler::SeekToBegin() { return Seek(0, 0); }
+
+SStatus CFileHandler::SeekToEnd() { return Seek(0, 2); }
+
+SStatus CFileHandler::Close() {
+  if (!m_pFile) return SStatus(eFileClosed);
+  const EFileCause cause = m_pFile->Close();
+  m_pFile.reset();
+  return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
+}
+
+SStatus CFileHandler::SetBuffer(uint32_t size) {
+  Free();
+  if (size != 0) {
+    m_pBuffer.reset(new (std::nothrow) uint8_t[size]);
+    if (!m_pBuffer) {
+      ReportError("Could not allocate memory for file buffer", 1000, __LINE__, kSource);
+      return SStatus(eAllocationFailed);
+    }
+    m_dwBufferSize = size;
+  }
+  m_qwBytesWritten = 0;
+  m_dwBufferUsed = 0;
+  return SStatus(eOK);
+}
+
+void CFileHandler::Free() {
+  m_pBuffer.reset();
+  m_pFile.reset();  // closes an open file
+  m_sFileName.clear();
+  m_qwBytesWritten = 0;
+  m_dwBufferSize = 0;
+  m_dwBufferUsed = 0;
+}
+
+int GetDiskSpace(const std::string& path, double& total, double& freeBytes, double& used) {
+  uint64_t freeSpace = 0, totalSpace = 0;
+  if (!MeasureDisk(path, freeSpace, totalSpace)) {
+    total = freeBytes = used = 0.0;
+    return 0;
+  }
+  total = static_cast<double>(totalSpace);
+  freeBytes = static_cast<double>(freeSpace);
+  used = total - freeBytes;
+  return 1;
+}
+
+int64_t GetFreeDiskSpace(const std::string& path) {
+  uint64_t freeSpace = 0, totalSpace = 0;
+  if (!MeasureDisk(path, freeSpace, totalSpace)) return kUnmeasuredDiskSpace;
+  return static_cast<int64_t>(freeSpace / 1000);
+}
+
+double GetTotalDiskSpace(const std::string& path) {
+  uint64_t freeSpace = 0, totalSpace = 0;
+  if (!MeasureDisk(path, freeSpace, totalSpace)) return 0.0;
+  return static_cast<double>(totalSpace / 1000);
+}
+
+bool GetFileVersion(const std::string& /*path*/, int& /*major*/, int& /*minor*/, int& /*build*/,
+                    int& /*revision*/) {
+  return false;
+}

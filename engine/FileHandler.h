@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/StatusCodes.h"
+#include "engine/TraceSupport.h"
+
+class CBinaryFile;
+
+// The engine's output file. Every failure comes back as a status: a failed
+// file operation gives 6 + its cause (8 not found, 9 bad path, 11 access
+// denied, 19 disk full, ...).
+class CFileHandler : public CTraceSupport {
+ public:
+  CFileHandler();
+  ~CFileHandler() override;
+  CFileHandler(const CFileHandler&) = delete;
+  CFileHandler& operator=(const CFileHandler&) = delete;
+
+  // Creates the file, emptying an existing one, for reading and writing.
+  // eFileAlreadyOpen when a file is open.
+  SStatus Create(const std::string& fullName);
+  // Opens an existing file for reading and writing at its start; the byte
+  // count starts at its size. eInvalidFormat when it does not exist,
+  // eBufferIsFull when it is empty.
+  SStatus OpenExisting(const std::string& fullName);
+  // Without an open file nothing is written and the result is eOK.
+  SStatus Write(const void* data, uint32_t count);
+  // Write, reporting a failure to ReportError.
+  SStatus WriteChecked(const void* data, uint32_t count);
+  SStatus SeekToBegin();
+  SStatus SeekToEnd();
+  // origin 0 start, 1 current, 2 end.
+  SStatus Seek(int32_t offset, int32_t origin);
+  // eFileClosed without a file; a failure of the close itself is reported.
+  SStatus Close();
+
+  // Bytes written since the file was created (low 32 bits, and in full).
+  uint32_t GetBytesWritten() const { return static_cast<uint32_t>(m_qwBytesWritten); }
+  uint64_t GetBytesWritten64() const { return m_qwBytesWritten; }
+  int IsOpen() const;
+  std::string GetFileName() const { return m_sFileName; }
+
+  SStatus SetBuffer(uint32_t size);
+  void Free();
+
+ private:
+  SStatus OpenFile(const std::string& fullName, bool create);
+
+  std::unique_ptr<CBinaryFile> m_pFile;
+  std::string m_sFileName;
+  uint64_t m_qwBytesWritten = 0;
+  std::unique_ptr<uint8_t[]> m_pBuffer;
+  uint32_t m_dwBufferSize = 0;
+  uint32_t m_dwBufferUsed = 0;
+};
+
+// Total, free (for an ordinary user) and used bytes of the file system that
+// holds path (or its nearest existing folder). 1 on success; 0 with all three
+// 0 when it cannot be measured.
+int GetDiskSpace(const std::string& path, double& total, double& freeBytes, double& used);
+// Free space in units of 1000 bytes; kUnmeasuredDiskSpace when it cannot be
+// measured, so that a free-space check passes.
+constexpr int64_t kUnmeasuredDiskSpace = INT64_MAX;
+int64_t GetFreeDiskSpace(const std::string& path);
+// Total space in units of 1000 bytes; 0.0 when it cannot be measured.
+double GetTotalDiskSpace(const std::string& path);
+
+// Version of a program file: major, minor, build, revision. Program files
+// carry no version resource here, so the outputs are left untouched and the
+// result is false.
+bool GetFileVersion(const std::string& path, int& major, int& minor, int& build, int& revision);

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/FileHandler.h"
+#include "engine/ReportError.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+EStatusCode CreateCode(const std::string& path) {
+  CFileHandler file;
+  const EStatusCode code = file.Create(path).m_eCode;
+  EXPECT_EQ(file.IsOpen() != 0, code == eOK) << path;
+  return code;
+}
+
+TEST(FileHandler, CreateFailuresMapToFileCodes) {
+  CTempDir dir;
+  WriteFileText(dir.File("plain"), "x");
+  fs::create_directory(dir.File("folder"));
+  struct SCase {
+    std::string path;
+    int code;
+  } cases[] = {
+      {dir.File("missing/a.map"), 9},  // bad path
+      {dir.File("plain/a.map"), 9},    // a file where a folder should be
+      {dir.File("folder"), 11},        // access denied
+      {dir.File("new.map"), eOK},
+  };
+  for (const SCase& c : cases) EXPECT_EQ(CreateCode(c.path), c.code) << c.path;
+}
+
+TEST(FileHandler, CreateInAReadOnlyFolderIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop the superuser";
+  CTempDir dir;
+  fs::create_directory(dir.File("ro"));
+  fs::permissions(dir.File("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(CreateCode(dir.File("ro/a.map")), 11);
+}
+
+TEST(FileHandler, WritesCountBytesAndCreateEmptiesAnExistingFile) {
+  CTempDir dir;
+  const std::string path = dir.File("out.map");
+  WriteFileText(path, "old contents");
+  CFileHandler file;
+  ASSERT_EQ(file.Create(path).m_eCode, eOK);
+  EXPECT_EQ(file.GetFileName(), path);
+  EXPECT_EQ(file.Write("abcdef", 6).m_eCode, eOK);
+  EXPECT_EQ(file.GetBytesWritten(), 6u);
+
+  // A second Create leaves the open file untouched.
+  EXPECT_EQ(file.Create(dir.File("other.map")).m_eCode, eFileAlreadyOpen);
+  EXPECT_EQ(file.GetFileName(), path);
+  EXPECT_FALSE(fs::exists(dir.File("other.map")));
+
+  EXPECT_EQ(file.Seek(2, 0).m_eCode, eOK);
+  EXPECT_EQ(file.Write("XY", 2).m_eCode, eOK);
+  EXPECT_EQ(file.SeekToEnd().m_eCode, eOK);
+  EXPECT_EQ(file.Write("!", 1).m_eCode, eOK);
+  EXPECT_EQ(file.Seek(-1, 2).m_eCode, eOK);
+  EXPECT_EQ(file.Write("?", 1).m_eCode, eOK);
+  EXPECT_EQ(file.Seek(-100, 1).m_eCode, 15);  // before the start: bad seek
+  EXPECT_EQ(file.GetBytesWritten(), 10u);
+  EXPECT_EQ(file.Close().m_eCode, eOK);
+  EXPECT_EQ(file.Close().m_eCode, eFileClosed);
+  EXPECT_EQ(ReadFileText(path), "abXYef?");
+}
+
+TEST(FileHandler, WithoutAFile) {
+  CFileHandler file;
+  EXPECT_EQ(file.Write("abc", 3).m_eCode, eOK);  // nothing written, not a failure
+  EXPECT_EQ(file.GetBytesWritten(), 0u);
+  EXPECT_EQ(file.Seek(0, 0).m_eCode, eNotCreated);
+  EXPECT_EQ(file.SeekToBegin().m_eCode, eNotCreated);
+  EXPECT_EQ(file.SeekToEnd().m_eCode, eNotCreated);
+  EXPECT_EQ(file.Close().m_eCode, eFileClosed);
+}
+
+TEST(FileHandler, FullDiskFailsTheWriteWithoutCountingIt) {
+  CFileHandler file;
+  ASSERT_EQ(file.Create("/dev/full").m_eCode, eOK);
+  EXPECT_EQ(file.Write("abc", 3).m_eCode, 19);
+  EXPECT_EQ(file.WriteChecked("abc", 3).m_eCode, 19);
+  EXPECT_EQ(file.GetBytesWritten(), 0u);
+  EXPECT_TRUE(file.IsOpen());
+}
+
+TEST(FileHandler, OpenExisting) {
+  CTempDir dir;
+  WriteFileText(dir.File("empty.map"), "");
+  WriteFileText(dir.File("data.map"), "12345");
+  CFileHandler file;
+  EXPECT_EQ(file.OpenExisting(dir.File("none.map")).m_eCode, eInvalidFormat);
+  EXPECT_EQ(file.OpenExisting(dir.File("empty.map")).m_eCode, eBufferIsFull);
+  EXPECT_FALSE(file.IsOpen());
+  ASSERT_EQ(file.OpenExisting(dir.File("data.map")).m_eCode, eOK);
+  EXPECT_EQ(file.GetBytesWritten(), 5u);
+  EXPECT_EQ(file.OpenExisting(dir.File("data.map")).m_eCode, eFileAlreadyOpen);
+  EXPECT_EQ(file.Write("ab", 2).m_eCode, eOK);  // at the start
+  EXPECT_EQ(file.SeekToEnd().m_eCode, eOK);
+  EXPECT_EQ(file.Write("c", 1).m_eCode, eOK);
+  EXPECT_EQ(file.GetBytesWritten(), 8u);
+  file.Free();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.GetFileName(), "");
+  EXPECT_EQ(file.GetBytesWritten(), 0u);
+  EXPECT_EQ(ReadFileText(dir.File("data.map")), "ab345c");
+}
+
+TEST(FileHandler, SetBufferReleasesTheFile) {
+  CTempDir dir;
+  CFileHandler file;
+  ASSERT_EQ(file.Create(dir.File("a.map")).m_eCode, eOK);
+  file.Write("ab", 2);
+  EXPECT_EQ(file.SetBuffer(0).m_eCode, eOK);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.GetBytesWritten(), 0u);
+  EXPECT_EQ(file.SetBuffer(64).m_eCode, eOK);
+  EXPECT_EQ(file.Create(dir.File("a.map")).m_eCode, eOK);
+}
+
+TEST(FileHandler, ReportErrorTellsWhetherTheCodeIsAFailure) {
+  EXPECT_EQ(ReportError("", 0, __LINE__, "Test"), 0);
+  EXPECT_EQ(ReportError("Null Pointer", 1000, __LINE__, "Test"), 1);
+  EXPECT_EQ(ReportError("", -2, __LINE__, "Test"), 1);
+}
+
+TEST(DiskSpace, MeasuredOnTheNearestExistingFolder) {
+  CTempDir dir;
+  for (const std::string& path : {dir.Path(), dir.File("not/yet/made/out.map")}) {
+    double total = 0, freeBytes = 0, used = 0;
+    EXPECT_EQ(GetDiskSpace(path, total, freeBytes, used), 1) << path;
+    EXPECT_GT(total, 0.0);
+    EXPECT_GE(total, freeBytes);
+    EXPECT_DOUBLE_EQ(used, total - freeBytes);
+    EXPECT_GE(GetFreeDiskSpace(path), 0);
+    EXPECT_LT(GetFreeDiskSpace(path), kUnmeasuredDiskSpace);
+    EXPECT_GT(GetTotalDiskSpace(path), 0.0);
+  }
+}
+
+TEST(DiskSpace, UnmeasurableSpacePassesTheCheck) {
+  double total = 1, freeBytes = 1, used = 1;
+  EXPECT_EQ(GetDiskSpace("", total, freeBytes, used), 0);
+  EXPECT_EQ(total, 0.0);
+  EXPECT_EQ(freeBytes, 0.0);
+  EXPECT_EQ(used, 0.0);
+  EXPECT_EQ(GetFreeDiskSpace(""), kUnmeasuredDiskSpace);
+  EXPECT_EQ(GetTotalDiskSpace(""), 0.0);
+}
+
+}  // namespace
