@@ -6,6 +6,7 @@
 #include <string>
 
 #include "velloc/CommandTables.h"
+#include "velloc/MessageRendering.h"
 #include "velloc/RecordAccess.h"
 #include "velloc/RecordValidation.h"
 #include "velloc/TempFileName.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int32_t kAbsent = -1;
-constexpr int32_t kNothingRendered = 2;
-constexpr int32_t kUnusableBuffer = 4;
 
 // The library's one table object, built on first use and freed at unload.
 velloc::CCommandTables& Tables() {
@@ -186,23 +185,23 @@ int32_t GetChannelNum(const void* record, int32_t* channel) {
 
 int32_t GetMessageStrings(const void* record, uint32_t timeStamp, char* text, int32_t textLen) {
   try {
-    if (textLen < 1 || !text) return kUnusableBuffer;
-    if (!record) return 0;
-    return kNothingRendered;
+    if (textLen < 1 || !text) return velloc::kRenderUnusableBuffer;
+    if (!record) return velloc::kRenderNullRecord;
+    std::string lines;
+    int result = velloc::RenderMessageText(Tables(), record, timeStamp, lines);
+    if (result == velloc::kRenderDone) velloc::CopyStringToBuffer(lines, text, textLen);
+    return result;
   } catch (...) {
-    return kNothingRendered;
+    return velloc::kRenderNothing;
   }
 }
 
 int32_t GetMessageArray(const void* record, uint32_t timeStamp, double* values, int32_t valueCount,
                         SFieldNameArray* names, int32_t nameCount) {
   try {
-    if (valueCount <= 0 || !values || nameCount <= 0 || !names) return kUnusableBuffer;
-    if (!record) return 0;
-    for (int32_t i = 0; i < valueCount; ++i) values[i] = 0.0;
-    return kNothingRendered;
+    return velloc::RenderMessageArray(Tables(), record, timeStamp, values, valueCount, names, nameCount);
   } catch (...) {
-    return kNothingRendered;
+    return velloc::kRenderNothing;
   }
 }
 

@@ -4,6 +4,8 @@
 // 16-bit words with its header set, and field setters by byte offset.
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/LeBytes.h"
@@ -36,6 +38,14 @@ class CStreamRecord {
   CStreamRecord& I16(size_t offset, int16_t v) { Grow(offset + 2); le::PutI16(m_bytes.data(), offset, v); return *this; }
   CStreamRecord& U16(size_t offset, uint16_t v) { Grow(offset + 2); le::PutU16(m_bytes.data(), offset, v); return *this; }
   CStreamRecord& I32(size_t offset, int32_t v) { Grow(offset + 4); le::PutI32(m_bytes.data(), offset, v); return *this; }
+  CStreamRecord& U32(size_t offset, uint32_t v) { Grow(offset + 4); le::PutU32(m_bytes.data(), offset, v); return *this; }
+  CStreamRecord& F32(size_t offset, float v) { Grow(offset + 4); le::PutF32(m_bytes.data(), offset, v); return *this; }
+  CStreamRecord& I8(size_t offset, int8_t v) { Grow(offset + 1); le::PutI8(m_bytes.data(), offset, v); return *this; }
+  CStreamRecord& Text(size_t offset, const std::string& text) {
+    Grow(offset + text.size());
+    std::memcpy(m_bytes.data() + offset, text.data(), text.size());
+    return *this;
+  }
 
   const void* Data() const { return m_bytes.data(); }
 
