@@ -134,7 +134,9 @@ TEST(ArrayRendering, LinesByRecord) {
     SArrays arrays;
     EXPECT_EQ(arrays.Render(tables, c.record, 9), c.result);
     EXPECT_EQ(arrays.Values(c.values.size()), c.values);
-    if (!c.names.empty()) EXPECT_EQ(arrays.Names(c.names.size()), c.names);
+    if (!c.names.empty()) {
+      EXPECT_EQ(arrays.Names(c.names.size()), c.names);
+    }
   }
 
   // Catch-all lines stay out of the arrays even with row 0 on.
