@@ -1,0 +1,39 @@
+#include "app/StreamCommandSettings.h"
+
+#include <cstdio>
+
+#include "platform/Profile.h"
+#include "velloc/Velloc.h"
+
+namespace {
+const char kSection[] = "Convert To Text Options";
+
+std::string RowKey(int row) { return "CMD" + std::to_string(row); }
+}  // namespace
+
+void LoadStreamCommandSettings(const std::string& iniPath) {
+  int count = GetPrivateProfileInt(kSection, "CMD Count", 0, iniPath);
+  int id = 0, status = 0;
+  for (int row = 0; row < count; ++row) {
+    std::string value = GetPrivateProfileString(kSection, RowKey(row), "", iniPath);
+    if (value.empty()) continue;
+    int scannedId = id, scannedStatus = status;
+    int fields = std::sscanf(value.c_str(), "%d,%d", &scannedId, &scannedStatus);
+    if (fields >= 1) id = scannedId;
+    if (fields >= 2) status = scannedStatus;
+    SetCommandStatus(id, status == 1);
+  }
+}
+
+bool SaveStreamCommandSettings(const std::string& iniPath) {
+  int count = GetCommandsCount();
+  bool ok = WritePrivateProfileString(kSection, "CMD Count", std::to_string(count), iniPath);
+  for (int row = 0; row < count; ++row) {
+    int id = GetCommandByIdx(row);
+    if (id == -1) continue;
+    int status = GetCommandStatus(id);
+    if (status == -1) continue;
+    ok &= WritePrivateProfileString(kSection, RowKey(row), std::to_string(id) + "," + std::to_string(status), iniPath);
+  }
+  return ok;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// The stream-command selection of the text conversion, kept in the
+// "Convert To Text Options" section of the settings file.
+
+// Reads "CMD Count" and the "CMD%d" rows ("id,status") into the library's
+// command table. A row that does not scan keeps the values of the row before.
+void LoadStreamCommandSettings(const std::string& iniPath);
+
+// Writes every row of the library's command table. False when the file cannot be written.
+bool SaveStreamCommandSettings(const std::string& iniPath);
