@@ -59,7 +59,7 @@ struct SPlacementSpec {
 struct SSystemSpec {  // '0'
   uint16_t boards = 1;
   uint16_t groups = 1;
-  SPlacementSpec placement;
+  SPlacementSpec placement{};
 };
 
 struct SBoardSpec {  // '1'
@@ -88,7 +88,7 @@ enum class EChannelKind { eContinuous, eLevel, eExternalTrigger, eWindowDiscrimi
 struct SChannelSpec {  // '2'
   EChannelKind kind = EChannelKind::eContinuous;
   uint16_t number = 10001;
-  std::string name;
+  std::string name{};
   int16_t analogFlag = -1;  // -1: 1 for analog kinds, 0 for digital
   int16_t inputFlag = 1;    // 0 makes a record that ends the board's channels
   int32_t spikeColor = 255;
@@ -119,7 +119,7 @@ SChannelSpec Digital(uint16_t number, const std::string& name, float rateKHz = 1
 
 struct STriggerSpec {  // '6'
   uint16_t id = 1;
-  std::vector<std::pair<uint16_t, int>> members;  // channel number, mode 0..3
+  std::vector<std::pair<uint16_t, int>> members{};  // channel number, mode 0..3
   int16_t announced = -1;  // -1: the number of members
   std::string name = "Trigger";
 };
@@ -137,7 +137,7 @@ struct SGroupSpec {  // '3'
   uint16_t number = 1;
   uint16_t value = 0;
   uint16_t subGroupRecords = 0;
-  SPlacementSpec placement;
+  SPlacementSpec placement{};
   int16_t option = 1;
   std::array<float, 4> location{0.25f, 0.25f, 0.75f, 0.75f};
   std::string name = "All_Channels";
@@ -151,7 +151,7 @@ struct SSubGroupSpec {  // '4'
   int16_t option = 0;
   std::array<float, 4> location{0.25f, 0.25f, 0.75f, 0.75f};
   int16_t current = 0;
-  std::vector<int16_t> members;  // up to 8 are stored, the rest of the 8 are 0
+  std::vector<int16_t> members{};  // up to 8 are stored, the rest of the 8 are 0
   std::string name = "Channel";
 };
 
