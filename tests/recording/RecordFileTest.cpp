@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
@@ -410,4 +411,36 @@ TEST(RecordFile, OpeningAndErrorMessages) {
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(file.Path(), "no file");
   EXPECT_EQ(file.Close(), 0);
+}
+
+TEST(RecordFile, OffsetsBeyondFourGigabytes) {
+  // A sparse file: zeros up to 4 GiB + 16, then a board record and the end mark.
+  CTempDir dir;
+  const std::string path = dir.File("big.map");
+  const int64_t at = (int64_t(1) << 32) + 16;
+  CMapFileBuilder b;
+  b.BoardData(2, CBoardItems().Digital(21001, 0xFFFFFFF0u, 1));
+  b.EndMark();
+  {
+    CBinaryFile out;
+    ASSERT_EQ(out.Open(path, CBinaryFile::eCreate), eCauseNone);
+    ASSERT_EQ(out.Seek(at, CBinaryFile::eBegin), eCauseNone);
+    ASSERT_EQ(out.Write(b.Bytes().data(), b.Bytes().size()), eCauseNone);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  if (int64_t(st.st_blocks) * 512 > (int64_t(1) << 26)) GTEST_SKIP() << "the file system wrote the zeros";
+
+  CRecordFile file(path, 100, 0, 32000);
+  ASSERT_EQ(file.OpenForRead(), 0);
+  EXPECT_EQ(file.FileLength(), at + b.Size());
+  bool closed = false;
+  EXPECT_EQ(file.CheckClosed(closed), at + b.Size());
+  EXPECT_TRUE(closed);
+  SRecordResult r = file.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r.view.offset, at);
+  EXPECT_EQ(r.view.I16(4), 2);
+  EXPECT_EQ(file.GetRecordAt(at + r.view.length).status, ERecordStatus::eEndMark);
+  EXPECT_EQ(file.Resync(at - 64), at);
 }

@@ -11,7 +11,7 @@
 //   b.Header({.appVersion = 60, .mapFormat = 3});
 //   b.System({.boards = 1});
 //   b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16, .portRecords = 1});
-//   b.Channel(mapbuild::Continuous(10001, "A1"));
+//   b.Channel(mapbuild::Continuous(10001, "A1", 5));  // item: 3 samples + time stamp
 //   b.Channel(mapbuild::Digital(11001, "D1"));
 //   b.Port({.layout = 2, .id = 0, .name = "P0"});
 //   b.Group({.subGroupRecords = 1});
