@@ -156,19 +156,19 @@ TEST(MapBoardRecord, TailLengthDecidesFieldsAndMissingTailGivesDefaults) {
 
 TEST(MapChannelRecord, EveryAnalogKindReadsItsFields) {
   CMapFileBuilder b;
-  mapbuild::SChannelSpec cont = mapbuild::Continuous(10003, "Cont", 802);
+  mapbuild::SChannelFields cont = mapbuild::Continuous(10003, "Cont", 802);
   cont.gainWord = 250;
   const int64_t c0 = b.Channel(cont);
-  mapbuild::SChannelSpec level = mapbuild::Level(10004, "Lev", 0.5f, 1.2f);
+  mapbuild::SChannelFields level = mapbuild::Level(10004, "Lev", 0.5f, 1.2f);
   level.level1 = 40000;
   level.level2 = -3;
   level.level3 = 1;
   level.gainWord = 1;
   const int64_t c1 = b.Channel(level);
-  mapbuild::SChannelSpec ext{.kind = mapbuild::EChannelKind::eExternalTrigger, .number = 10005, .name = "Ext",
+  mapbuild::SChannelFields ext{.kind = mapbuild::EChannelKind::eExternalTrigger, .number = 10005, .name = "Ext",
                              .preMs = 1.0f, .postMs = 2.0f, .triggerId = 10001};
   const int64_t c2 = b.Channel(ext);
-  mapbuild::SChannelSpec disc{.kind = mapbuild::EChannelKind::eWindowDiscriminator, .number = 10006, .name = "WinDis",
+  mapbuild::SChannelFields disc{.kind = mapbuild::EChannelKind::eWindowDiscriminator, .number = 10006, .name = "WinDis",
                               .mode = 7, .autoScale = -1, .x0 = {-5, 6}, .y1 = {1, 2, -3}, .y2 = {4, -5, 6},
                               .windowValues = {7, 8, 9}};
   const int64_t c3 = b.Channel(disc);
@@ -229,7 +229,7 @@ TEST(MapChannelRecord, PairingWordOfContinuousChannels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     CMapFileBuilder b;
-    mapbuild::SChannelSpec s = mapbuild::Continuous(10003, "C");
+    mapbuild::SChannelFields s = mapbuild::Continuous(10003, "C");
     s.pairing = c.word;
     b.Channel(s);
     SMapChannel ch = ReadChannelRecord(At(b, 0), Version(3, 60));
@@ -248,7 +248,7 @@ TEST(MapChannelRecord, DigitalLayoutFollowsVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
     CMapFileBuilder b;
-    mapbuild::SChannelSpec s = mapbuild::Digital(11001, "Din1", 2.5f);
+    mapbuild::SChannelFields s = mapbuild::Digital(11001, "Din1", 2.5f);
     s.newDigitalLayout = c.newLayout;
     s.status = 9;
     s.saveTrigger = -2;
@@ -266,7 +266,7 @@ TEST(MapChannelRecord, DigitalLayoutFollowsVersion) {
 TEST(MapChannelRecord, CompactDigitalAndEndOfChannels) {
   CMapFileBuilder b;
   const int64_t s = b.CompactDigital(11002, 1.5f, "Dg");  // even name length
-  mapbuild::SChannelSpec none = mapbuild::Continuous(0, "x");
+  mapbuild::SChannelFields none = mapbuild::Continuous(0, "x");
   none.inputFlag = 0;
   const int64_t end = b.Channel(none);
 

@@ -35,15 +35,15 @@ std::vector<uint8_t> Finish(le::Writer& w, size_t length) {
   return bytes;
 }
 
-void Placement(le::Writer& w, const SPlacementSpec& p) {
+void Placement(le::Writer& w, const SPlacementFields& p) {
   w.I16(p.length).I16(p.flags).I16(p.showCommand).I16(p.minX).I16(p.minY).I16(p.maxX).I16(p.maxY);
   w.I16(p.left).I16(p.top).I16(p.right).I16(p.bottom);
 }
 
 }  // namespace
 
-SChannelSpec Continuous(uint16_t number, const std::string& name, uint16_t itemLength) {
-  SChannelSpec s;
+SChannelFields Continuous(uint16_t number, const std::string& name, uint16_t itemLength) {
+  SChannelFields s;
   s.kind = EChannelKind::eContinuous;
   s.number = number;
   s.name = name;
@@ -51,8 +51,8 @@ SChannelSpec Continuous(uint16_t number, const std::string& name, uint16_t itemL
   return s;
 }
 
-SChannelSpec Level(uint16_t number, const std::string& name, float preMs, float postMs) {
-  SChannelSpec s;
+SChannelFields Level(uint16_t number, const std::string& name, float preMs, float postMs) {
+  SChannelFields s;
   s.kind = EChannelKind::eLevel;
   s.number = number;
   s.name = name;
@@ -61,8 +61,8 @@ SChannelSpec Level(uint16_t number, const std::string& name, float preMs, float 
   return s;
 }
 
-SChannelSpec Digital(uint16_t number, const std::string& name, float rateKHz) {
-  SChannelSpec s;
+SChannelFields Digital(uint16_t number, const std::string& name, float rateKHz) {
+  SChannelFields s;
   s.kind = EChannelKind::eDigital;
   s.number = number;
   s.name = name;
@@ -122,7 +122,7 @@ int64_t CMapFileBuilder::Append(std::vector<uint8_t> record) {
   return at;
 }
 
-int64_t CMapFileBuilder::Header(const SHeaderSpec& s) {
+int64_t CMapFileBuilder::Header(const SHeaderFields& s) {
   const int64_t at = Size();
   le::Writer w = Begin('h');
   w.I32(static_cast<int32_t>(at + s.length));
@@ -137,7 +137,7 @@ int64_t CMapFileBuilder::Header(const SHeaderSpec& s) {
   return Append(std::move(bytes));
 }
 
-int64_t CMapFileBuilder::System(const SSystemSpec& s) {
+int64_t CMapFileBuilder::System(const SSystemFields& s) {
   const int64_t at = Size();
   le::Writer w = Begin('0');
   w.I32(static_cast<int32_t>(at + 34)).U16(s.boards).U16(s.groups);
@@ -145,7 +145,7 @@ int64_t CMapFileBuilder::System(const SSystemSpec& s) {
   return Append(Finish(w, 34));
 }
 
-int64_t CMapFileBuilder::Board(const SBoardSpec& s) {
+int64_t CMapFileBuilder::Board(const SBoardFields& s) {
   const int64_t at = Size();
   const size_t tailOffset = Even((s.newLayout ? 66 : 62) + s.name.size());
   const size_t length = s.withTail ? tailOffset + 24 : NamedLength(60, s.name);
@@ -165,7 +165,7 @@ int64_t CMapFileBuilder::Board(const SBoardSpec& s) {
   return Append(Finish(w, length));
 }
 
-int64_t CMapFileBuilder::Channel(const SChannelSpec& s) {
+int64_t CMapFileBuilder::Channel(const SChannelFields& s) {
   const int64_t at = Size();
   const bool digital = s.kind == EChannelKind::eDigital;
   size_t nameAt;
@@ -219,7 +219,7 @@ int64_t CMapFileBuilder::CompactDigital(uint16_t number, float rateKHz, const st
   return Append(Finish(w, length));
 }
 
-int64_t CMapFileBuilder::Trigger(const STriggerSpec& s) {
+int64_t CMapFileBuilder::Trigger(const STriggerFields& s) {
   const int64_t at = Size();
   const size_t length = NamedLength(30, s.name);
   uint16_t modes = 0;
@@ -238,7 +238,7 @@ int64_t CMapFileBuilder::Skipped(char type, uint16_t length) {
   return Append(Finish(w, length));
 }
 
-int64_t CMapFileBuilder::Port(const SPortSpec& s) {
+int64_t CMapFileBuilder::Port(const SPortFields& s) {
   le::Writer w = Begin('b');
   size_t length;
   if (s.layout == 1) {
@@ -257,7 +257,7 @@ int64_t CMapFileBuilder::Port(const SPortSpec& s) {
   return Append(Finish(w, length));
 }
 
-int64_t CMapFileBuilder::Group(const SGroupSpec& s) {
+int64_t CMapFileBuilder::Group(const SGroupFields& s) {
   const int64_t at = Size();
   const size_t length = NamedLength(54, s.name);
   le::Writer w = Begin('3');
@@ -269,7 +269,7 @@ int64_t CMapFileBuilder::Group(const SGroupSpec& s) {
   return Append(Finish(w, length));
 }
 
-int64_t CMapFileBuilder::SubGroup(const SSubGroupSpec& s) {
+int64_t CMapFileBuilder::SubGroup(const SSubGroupFields& s) {
   const int64_t at = Size();
   const size_t length = NamedLength(52, s.name);
   le::Writer w = Begin('4');

@@ -24,7 +24,7 @@
 //
 // Every record call appends one record at the end and returns its offset.
 // Definition records get the link "own offset + length"; SetLink, the Patch
-// functions and Truncate damage a file on purpose. Spec structs default to
+// functions and Truncate damage a file on purpose. Field structs default to
 // what the program's writers put into each field.
 
 #include <array>
@@ -35,7 +35,7 @@
 
 namespace mapbuild {
 
-struct SHeaderSpec {  // 'h'
+struct SHeaderFields {  // 'h'
   uint16_t length = 60;  // 28, 36 and 40 make old headers; fields past it are left out
   uint16_t appVersion = 60;
   std::array<uint8_t, 4> time{12, 30, 15, 0};  // hour, minute, second, hundredths
@@ -49,20 +49,20 @@ struct SHeaderSpec {  // 'h'
   std::string headerData = "5110";  // four characters at 51
 };
 
-struct SPlacementSpec {
+struct SPlacementFields {
   int16_t length = 22;
   int16_t flags = 2, showCommand = 1;
   int16_t minX = -1, minY = -1, maxX = -1, maxY = -1;
   int16_t left = 10, top = 20, right = 600, bottom = 400;
 };
 
-struct SSystemSpec {  // '0'
+struct SSystemFields {  // '0'
   uint16_t boards = 1;
   uint16_t groups = 1;
-  SPlacementSpec placement{};
+  SPlacementFields placement{};
 };
 
-struct SBoardSpec {  // '1'
+struct SBoardFields {  // '1'
   int16_t index = 0;
   int16_t channelRecords = 0;
   int16_t analogIn = 0, analogOut = 0, digitalIn = 0, digitalOut = 0;
@@ -85,7 +85,7 @@ struct SBoardSpec {  // '1'
 
 enum class EChannelKind { eContinuous, eLevel, eExternalTrigger, eWindowDiscriminator, eDigital };
 
-struct SChannelSpec {  // '2'
+struct SChannelFields {  // '2'
   EChannelKind kind = EChannelKind::eContinuous;
   uint16_t number = 10001;
   std::string name{};
@@ -113,18 +113,18 @@ struct SChannelSpec {  // '2'
   bool newDigitalLayout = true;  // status at 28, name at 30 (else name at 28)
 };
 
-SChannelSpec Continuous(uint16_t number, const std::string& name, uint16_t itemLength = 66);
-SChannelSpec Level(uint16_t number, const std::string& name, float preMs, float postMs);
-SChannelSpec Digital(uint16_t number, const std::string& name, float rateKHz = 1.0f);
+SChannelFields Continuous(uint16_t number, const std::string& name, uint16_t itemLength = 66);
+SChannelFields Level(uint16_t number, const std::string& name, float preMs, float postMs);
+SChannelFields Digital(uint16_t number, const std::string& name, float rateKHz = 1.0f);
 
-struct STriggerSpec {  // '6'
+struct STriggerFields {  // '6'
   uint16_t id = 1;
   std::vector<std::pair<uint16_t, int>> members{};  // channel number, mode 0..3
   int16_t announced = -1;  // -1: the number of members
   std::string name = "Trigger";
 };
 
-struct SPortSpec {  // 'b'
+struct SPortFields {  // 'b'
   int layout = 4;          // 1 (name only), 2 (MapFormat 2 and 3) or 4
   int32_t boardNumber = 1;
   int32_t id = 0;          // layout 2: port id; layout 4: port code
@@ -133,17 +133,17 @@ struct SPortSpec {  // 'b'
   std::string name = "Port";
 };
 
-struct SGroupSpec {  // '3'
+struct SGroupFields {  // '3'
   uint16_t number = 1;
   uint16_t value = 0;
   uint16_t subGroupRecords = 0;
-  SPlacementSpec placement{};
+  SPlacementFields placement{};
   int16_t option = 1;
   std::array<float, 4> location{0.25f, 0.25f, 0.75f, 0.75f};
   std::string name = "All_Channels";
 };
 
-struct SSubGroupSpec {  // '4'
+struct SSubGroupFields {  // '4'
   uint16_t id = 1;
   uint16_t value = 0;
   uint16_t index = 0;
@@ -180,16 +180,16 @@ class CBoardItems {
 
 class CMapFileBuilder {
  public:
-  int64_t Header(const SHeaderSpec& spec = {});
-  int64_t System(const SSystemSpec& spec = {});
-  int64_t Board(const SBoardSpec& spec);
-  int64_t Channel(const SChannelSpec& spec);
+  int64_t Header(const SHeaderFields& fields = {});
+  int64_t System(const SSystemFields& fields = {});
+  int64_t Board(const SBoardFields& fields);
+  int64_t Channel(const SChannelFields& fields);
   int64_t CompactDigital(uint16_t number, float rateKHz, const std::string& name);  // 'S'
-  int64_t Trigger(const STriggerSpec& spec);
+  int64_t Trigger(const STriggerFields& fields);
   int64_t Skipped(char type, uint16_t length = 8);  // 'F', 'I', 'P', 'R'
-  int64_t Port(const SPortSpec& spec);
-  int64_t Group(const SGroupSpec& spec = {});
-  int64_t SubGroup(const SSubGroupSpec& spec);
+  int64_t Port(const SPortFields& fields);
+  int64_t Group(const SGroupFields& fields = {});
+  int64_t SubGroup(const SSubGroupFields& fields);
 
   // '5': one item of a channel or port, without a code.
   int64_t ChannelData(int16_t id, const std::vector<uint16_t>& words, uint8_t unit = 0);
