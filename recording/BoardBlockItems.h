@@ -1,0 +1,101 @@
+#pragma once
+
+// Items of a board data block ('7'): each an i16 code followed by the words
+// of its kind. The walker never reads a word beyond the block: an item whose
+// words would run past the end ends the walk and is not handed out.
+
+#include <cstdint>
+
+#include "recording/RecordView.h"
+
+namespace maprec {
+
+enum class EBoardItemKind {
+  eChannel,      // positive code, a channel of the block's board
+  ePort,         // positive code, a digital port (3 words)
+  eUndecodable,  // positive code that is neither: as long as the previous item
+  eControl,      // -111, -5, -6, -222, -557, -558, -882
+  eRestart,      // -444 (1 word: the restart value)
+  eErase,        // -333 (5 words)
+  eMarker,       // -555, -556, -666 (no words)
+  eUnknown,      // any other negative code
+};
+
+// Unknown negative codes count 0 words when converting and 1 when scanning.
+enum class EBoardWalkMode { eConverting, eScanning };
+
+// What the walker needs to know of the recording.
+class IBoardItemLookup {
+ public:
+  virtual ~IBoardItemLookup() = default;
+  // From MapFormat 4: whether the board set has a port with this code.
+  virtual bool HasPort(int16_t code) const = 0;
+  // Words of one item of the channel with this number on the block's board
+  // (the item length of analog kinds, 3 for digital channels), or -1 when
+  // the board has no such channel.
+  virtual int ChannelItemWords(int16_t code) const = 0;
+};
+
+struct SBoardItem {
+  int16_t code = 0;
+  EBoardItemKind kind = EBoardItemKind::eUnknown;
+  uint32_t position = 0;  // word index of the code inside the block's items
+  SMapWords words;        // the words after the code
+};
+
+// Below MapFormat 4 a port code has the digit 2 in its thousands:
+// board x 10000 + 2000 + port index.
+inline bool IsPortCodeByDigits(int16_t code) { return code >= 0 && (code / 1000) % 10 == 2; }
+
+// Words after a negative code (mode decides the unknown ones).
+int NegativeCodeWords(int16_t code, EBoardWalkMode mode, EBoardItemKind* kind = nullptr);
+
+class CBoardItemWalker {
+ public:
+  CBoardItemWalker(SMapWords items, int mapFormat, const IBoardItemLookup& lookup, EBoardWalkMode mode)
+      : m_items(items), m_mapFormat(mapFormat), m_lookup(lookup), m_mode(mode) {}
+
+  // The next item; false at the end of the block or at an item that runs
+  // past it (then Overran() is true).
+  bool Next(SBoardItem& item);
+  bool Overran() const { return m_overran; }
+
+ private:
+  SMapWords m_items;
+  int m_mapFormat;
+  const IBoardItemLookup& m_lookup;
+  EBoardWalkMode m_mode;
+  uint32_t m_position = 0;
+  uint32_t m_previousWords = 0;
+  bool m_overran = false;
+};
+
+// Fields of the items.
+struct SEraseItem {
+  int16_t target = 0;  // 1 or more: channel number; 0 or less: port -target
+  uint32_t first = 0;
+  int32_t last = 0;
+};
+SEraseItem ReadEraseItem(const SMapWords& words);
+
+struct SPortItem {
+  uint16_t value = 0;  // line 0 in bit 0
+  uint32_t timeStamp = 0;
+};
+SPortItem ReadPortItem(const SMapWords& words);
+
+struct SDigitalItem {
+  uint32_t timeStamp = 0;
+  int16_t value = 0;
+};
+SDigitalItem ReadDigitalItem(const SMapWords& words);
+
+// Analog items end with the u32 time stamp of their reference sample.
+inline uint32_t AnalogItemTimeStamp(const SMapWords& words) {
+  return words.count >= 2 ? words.U32(words.count - 2) : 0;
+}
+inline SMapWords AnalogItemSamples(const SMapWords& words) {
+  return words.Sub(0, words.count >= 2 ? words.count - 2 : 0);
+}
+
+}  // namespace maprec

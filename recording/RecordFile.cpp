@@ -1,0 +1,209 @@
+#include "recording/RecordFile.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "platform/ShellServices.h"
+#include "recording/MapRecords.h"
+
+namespace {
+
+constexpr int kMinWindowWords = 4;  // room for a record head and the end mark
+constexpr const char* kDiskErrorCaption = "Disk I/O error(Ostrel)";
+constexpr const char* kOtherErrorCaption = " I/O error(Ostrel)";
+constexpr const char* kClosedPath = "no file";
+
+bool IsEndMark(const uint8_t* p) {
+  for (size_t i = 0; i < maprec::kEndMarkSize; ++i)
+    if (p[i] != maprec::kEndMarkByte) return false;
+  return true;
+}
+
+}  // namespace
+
+const char* RecordFileCauseText(int cause) {
+  switch (cause) {
+    case 1: return "An unspecified error occurred";
+    case 2: return "The file could not be located";
+    case 3: return "All or part of the path is invalid";
+    case 4: return "The permitted number of open files was exceeded";
+    case 5: return "The file could not be accessed";
+    case 6: return "There was an attempt to use an invalid file handle";
+    case 7: return "The current working directory cannot be removed";
+    case 8: return "There are no more directory entries";
+    case 9: return "There was an error trying to set the file pointer";
+    case 10: return "There was a hardware error";
+    case 11: return "SHARE.EXE was not loaded, or a shared region was locked";
+    case 12: return "There was an attempt to lock a region that was already locked";
+    case 13: return "The disk is full";
+    case 14: return "The end of file was reached";
+    default: return "";
+  }
+}
+
+CRecordFile::CRecordFile(const std::string& path, uint32_t retryCount, int16_t reservedValue, int windowWords)
+    : m_nReserved(reservedValue),
+      m_nRetryCount(std::clamp<uint32_t>(retryCount, 1, 2147)),
+      m_window(2 * static_cast<size_t>(std::max(windowWords, kMinWindowWords))),
+      m_sPath(path) {}
+
+CRecordFile::~CRecordFile() { Close(); }
+
+int CRecordFile::OpenForRead() {
+  if (m_bOpen) return -1;
+  struct stat st;
+  if (::stat(m_sPath.c_str(), &st) != 0 || st.st_size == 0) return 1;
+  m_nFileLength = st.st_size;
+  m_nWindowStart = -1;
+  m_nWindowEnd = 0;
+  EFileCause cause = m_file.Open(m_sPath, CBinaryFile::eRead);
+  if (cause != eCauseNone) {
+    ReportFileError(cause);
+    return 1;
+  }
+  m_bOpen = true;
+  m_bEnd = false;
+  m_nLoads = 0;
+  return 0;
+}
+
+int CRecordFile::Close() {
+  if (!m_bOpen) return 0;
+  m_file.Close();  // read only: nothing is lost when closing fails
+  m_bOpen = false;
+  m_nWindowStart = -1;
+  m_nWindowEnd = 0;
+  m_sPath = kClosedPath;
+  return 0;
+}
+
+bool CRecordFile::LoadWindow(int64_t offset) {
+  m_nWindowStart = -1;
+  m_nWindowEnd = 0;
+  EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
+  size_t got = 0;
+  if (cause == eCauseNone) cause = m_file.Read(m_window.data(), m_window.size(), got);
+  if (cause != eCauseNone && cause != eCauseEndOfFile) {
+    ReportFileError(cause);
+    m_bEnd = true;
+    return false;
+  }
+  ++m_nLoads;
+  m_nWindowStart = offset;
+  m_nWindowEnd = offset + static_cast<int64_t>(got);
+  return true;
+}
+
+size_t CRecordFile::HeldFrom(int64_t offset) const {
+  if (m_nWindowStart < 0 || offset < m_nWindowStart || offset >= m_nWindowEnd) return 0;
+  return static_cast<size_t>(m_nWindowEnd - offset);
+}
+
+SRecordResult CRecordFile::GetRecordAt(int64_t offset) {
+  SRecordResult result;
+  result.view.offset = offset;
+  if (!m_bOpen || offset < 0 || offset >= m_nFileLength) return result;
+
+  const size_t windowBytes = m_window.size();
+  const size_t wanted = static_cast<size_t>(std::min<int64_t>(maprec::kEndMarkSize, m_nFileLength - offset));
+  if (HeldFrom(offset) < wanted && !LoadWindow(offset)) {
+    result.status = ERecordStatus::eReadError;
+    return result;
+  }
+  size_t held = HeldFrom(offset);
+  const uint8_t* p = m_window.data() + (offset - m_nWindowStart);
+
+  auto damaged = [&](ERecordDamage why) {
+    result.status = ERecordStatus::eDamaged;
+    result.damage = why;
+    result.view.data = held ? p : nullptr;
+    result.view.length = static_cast<uint32_t>(std::min<size_t>(held, UINT32_MAX));
+    return result;
+  };
+
+  if (held >= maprec::kEndMarkSize && IsEndMark(p)) {
+    m_bEnd = true;
+    result.status = ERecordStatus::eEndMark;
+    return result;
+  }
+  if (held < 2) return damaged(ERecordDamage::eCutByEndOfFile);
+  const uint32_t length = le::GetU16(p, 0);
+  if (length < maprec::kHeadSize) return damaged(ERecordDamage::eTooShort);
+  if (length & 1) return damaged(ERecordDamage::eOddLength);
+
+  // A record that reaches the last byte of the window restarts the window.
+  const size_t inWindow = static_cast<size_t>(offset - m_nWindowStart);
+  if (inWindow + length > windowBytes - 1 && inWindow != 0) {
+    if (!LoadWindow(offset)) {
+      result.status = ERecordStatus::eReadError;
+      return result;
+    }
+    held = HeldFrom(offset);
+    p = m_window.data();
+  }
+  if (length > windowBytes - 1) return damaged(ERecordDamage::eLongerThanWindow);
+  if (length > held) return damaged(ERecordDamage::eCutByEndOfFile);
+
+  result.status = ERecordStatus::eRecord;
+  result.view.data = p;
+  result.view.length = length;
+  return result;
+}
+
+int64_t CRecordFile::CheckClosed(bool& closed) {
+  closed = false;
+  if (!m_bOpen) return 0;
+  int64_t length = 0;
+  EFileCause cause = m_file.Length(length);
+  if (cause != eCauseNone) {
+    ReportFileError(cause);
+    return 0;
+  }
+  if (length < static_cast<int64_t>(maprec::kEndMarkSize)) return length;
+  uint8_t tail[maprec::kEndMarkSize];
+  size_t got = 0;
+  cause = m_file.Seek(length - static_cast<int64_t>(maprec::kEndMarkSize), CBinaryFile::eBegin);
+  if (cause == eCauseNone) cause = m_file.Read(tail, sizeof tail, got);
+  if (cause != eCauseNone && cause != eCauseEndOfFile) {
+    ReportFileError(cause);
+    return 0;
+  }
+  closed = got == sizeof tail && IsEndMark(tail);
+  return length;
+}
+
+void CRecordFile::Rewind() {
+  m_bEnd = false;
+  m_nWindowStart = 0;
+  m_nWindowEnd = 0;
+  if (m_bOpen) LoadWindow(0);
+}
+
+int64_t CRecordFile::Resync(int64_t offset) {
+  if (!m_bOpen) return 0;
+  // Records start at even offsets, so only even-offset words are looked at.
+  int64_t start = std::max<int64_t>(offset, 0);
+  start += start & 1;
+  while (start < m_nFileLength) {
+    if (!LoadWindow(start)) return 0;
+    const size_t held = HeldFrom(start);
+    if (held < 2) return 0;
+    for (size_t i = 0; i + 1 < held; i += 2) {
+      if (m_window[i] != '7') continue;
+      const int64_t candidate = start + static_cast<int64_t>(i) - 2;
+      if (candidate < 0) continue;
+      if (!LoadWindow(candidate)) return 0;
+      return candidate;
+    }
+    start += static_cast<int64_t>(held & ~size_t(1));
+  }
+  return 0;
+}
+
+void CRecordFile::ReportFileError(int cause) {
+  if (cause >= 1 && cause <= 14)
+    GetShell().Prompt(kDiskErrorCaption, m_sPath + " - " + RecordFileCauseText(cause), EPromptKind::eError,
+                      eAnswerOk);
+  else
+    GetShell().Prompt(kOtherErrorCaption, m_sPath, EPromptKind::eError, eAnswerOk);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// CRecordFile: the buffered reader of map files. It keeps a window over the
+// file and hands out records by their absolute file offset as read-only views
+// into that window, reloading the window when a record does not lie wholly
+// inside it. A view is valid until the next GetRecordAt, Resync, Rewind or
+// Close on the same reader; callers copy what they keep.
+//
+// File errors are shown once through the shell (ReportFileError); reaching the
+// end of the file is not an error.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/BinaryFile.h"
+#include "recording/RecordView.h"
+
+// What GetRecordAt found at an offset.
+enum class ERecordStatus {
+  eRecord,     // a whole record; view.length is its length
+  eEnd,        // no file open, or the offset is outside the file
+  eEndMark,    // the five 0xFF bytes that end the data (sets the end flag)
+  eDamaged,    // the length word cannot be right (see ERecordDamage)
+  eReadError,  // the file could not be read (shown; sets the end flag)
+};
+
+enum class ERecordDamage {
+  eNone,
+  eTooShort,         // length below 4
+  eOddLength,        // records have even lengths
+  eCutByEndOfFile,   // the length reaches beyond the end of the file
+  eLongerThanWindow, // longer than the reader's window can hold
+};
+
+struct SRecordResult {
+  ERecordStatus status = ERecordStatus::eEnd;
+  ERecordDamage damage = ERecordDamage::eNone;
+  // For eRecord: the record. For eDamaged: the bytes held from the offset
+  // (possibly none), for callers that want to look at what is there.
+  SRecordView view;
+
+  explicit operator bool() const { return status == ERecordStatus::eRecord; }
+  bool IsDamaged() const { return status == ERecordStatus::eDamaged; }
+};
+
+class CRecordFile {
+ public:
+  // The document passes 100, 0 and 32000.
+  CRecordFile(const std::string& path, uint32_t retryCount, int16_t reservedValue, int windowWords);
+  ~CRecordFile();
+  CRecordFile(const CRecordFile&) = delete;
+  CRecordFile& operator=(const CRecordFile&) = delete;
+
+  // 0 opened; 1 failed (missing or empty file: no message); -1 already open.
+  int OpenForRead();
+  // 0. Closes the file; the path becomes "no file".
+  int Close();
+
+  SRecordResult GetRecordAt(int64_t offset);
+
+  // closed = true only when the last five bytes of the file were read and are
+  // all 0xFF. Result: the file length, 0 when no file is open or on failure.
+  int64_t CheckClosed(bool& closed);
+
+  // Clears the end flag and reloads the window from offset 0.
+  void Rewind();
+
+  // Offset of the next candidate board data record at or after offset (the
+  // first even-offset word whose low byte is '7' is its type; the record
+  // starts two bytes before), or 0 when there is none. The window then starts
+  // at the candidate.
+  int64_t Resync(int64_t offset);
+
+  // Shows a file error: "%s - %s" of the path and the cause's text under
+  // "Disk I/O error(Ostrel)" for causes 1 to 14, else the path alone under
+  // " I/O error(Ostrel)".
+  void ReportFileError(int cause);
+
+  bool IsOpen() const { return m_bOpen; }
+  bool AtEnd() const { return m_bEnd; }
+  int64_t FileLength() const { return m_nFileLength; }
+  const std::string& Path() const { return m_sPath; }
+  int64_t WindowStart() const { return m_nWindowStart; }
+  int WindowWords() const { return static_cast<int>(m_window.size() / 2); }
+  uint32_t RetryCount() const { return m_nRetryCount; }
+  int16_t ReservedValue() const { return m_nReserved; }
+  // Number of window loads since opening (for tests and diagnostics).
+  uint64_t LoadCount() const { return m_nLoads; }
+
+ private:
+  // Reads the window from offset. False on a failure other than the end of
+  // the file (shown, end flag set).
+  bool LoadWindow(int64_t offset);
+  size_t HeldFrom(int64_t offset) const;
+
+  bool m_bEnd = false;
+  int64_t m_nFileLength = 0;
+  int16_t m_nReserved = 0;
+  int64_t m_nWindowStart = -1;
+  int64_t m_nWindowEnd = 0;  // file offset after the last byte held
+  uint32_t m_nRetryCount = 1;
+  std::vector<uint8_t> m_window;
+  std::string m_sPath;
+  bool m_bOpen = false;
+  CBinaryFile m_file;
+  uint64_t m_nLoads = 0;
+};
+
+// The text the reader shows for a file-error cause 1 to 14 ("" otherwise).
+const char* RecordFileCauseText(int cause);
