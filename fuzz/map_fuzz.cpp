@@ -10,6 +10,7 @@
 #include "platform/TempFile.h"
 #include "recording/Board.h"
 #include "recording/BoardBlockItems.h"
+#include "recording/BoardItemLookup.h"
 #include "recording/ChannelLevel.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MapRecords.h"
@@ -22,20 +23,6 @@ const std::string& FuzzFilePath() {
   static const std::string path = MakeUniqueTempFile("map_fuzz", ".map");
   return path;
 }
-
-class CSetLookup : public maprec::IBoardItemLookup {
- public:
-  CSetLookup(CSetBoards& boards, CBoard* board) : m_boards(boards), m_board(board) {}
-  bool HasPort(int16_t code) const override { return m_boards.FindPort(code) != nullptr; }
-  int ChannelItemWords(int16_t code) const override {
-    AChannel* channel = m_board ? m_board->FindChannel(code) : nullptr;
-    return channel ? channel->GetItemLength() : -1;
-  }
-
- private:
-  CSetBoards& m_boards;
-  CBoard* m_board;
-};
 
 volatile double g_sink = 0;
 
@@ -66,7 +53,7 @@ void WalkData(CRecordFile& file, CSetBoards& boards, int64_t offset, int mapForm
     if (view.Type() == '7') {
       const maprec::SMapBoardData block = maprec::ReadBoardDataRecord(view);
       CBoard* board = boards.GetBoard(block.boardNumber - 1);
-      CSetLookup lookup(boards, board);
+      CBoardItemLookup lookup(boards, board);
       maprec::CBoardItemWalker walker(block.items, mapFormat, lookup, maprec::EBoardWalkMode::eConverting);
       maprec::SBoardItem item;
       while (walker.Next(item)) {

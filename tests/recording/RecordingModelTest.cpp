@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 
+#include "recording/BoardItemLookup.h"
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
 #include "recording/ChannelLevel.h"
@@ -67,7 +68,11 @@ CMapFileBuilder TwoBoardMpx(int64_t* dataStart) {
   b.SubGroup({.id = 1, .members = {10001, 10001, 10002}, .name = "first"});
   b.SubGroup({.id = 2, .current = 1, .members = {20003, 30001, 10999}, .name = "second"});
   *dataStart = b.Size();
-  b.BoardData(1, CBoardItems().Analog(10001, std::vector<int16_t>(200, 1), 5));
+  b.BoardData(1, CBoardItems()
+                     .Analog(10001, std::vector<int16_t>(200, 1), 5)
+                     .Port(12005, 1, 9)
+                     .Digital(11001, 4, 1)
+                     .Analog(10002, std::vector<int16_t>(68, 2), 7));
   b.EndMark();
   return b;
 }
@@ -199,6 +204,23 @@ TEST(RecordingModel, TwoBoardMpxChannelByChannel) {
   ASSERT_EQ(second.GetChannelCount(), 1);
   EXPECT_EQ(second.GetChannel(0), b2.GetChannel(0));
   EXPECT_EQ(sync->m_pSubGroup, nullptr);
+}
+
+TEST(RecordingModel, BoardLookupLetsTheWalkerSplitABlock) {
+  CTempDir dir;
+  int64_t dataStart = 0;
+  SLoadedRecording r = Load(TwoBoardMpx(&dataStart), dir, "rec.mpx");
+  const SRecordResult record = r.file->GetRecordAt(r.dataOffset);
+  ASSERT_TRUE(record);
+  const maprec::SMapBoardData block = maprec::ReadBoardDataRecord(record.view);
+  CBoardItemLookup lookup(*r.boards, r.boards->GetBoard(block.boardNumber - 1));
+  maprec::CBoardItemWalker walker(block.items, r.mapFormat, lookup, maprec::EBoardWalkMode::eConverting);
+  std::vector<std::pair<int16_t, uint32_t>> items;  // code, words
+  maprec::SBoardItem item;
+  while (walker.Next(item)) items.push_back({item.code, item.words.count});
+  EXPECT_FALSE(walker.Overran());
+  const std::vector<std::pair<int16_t, uint32_t>> expected{{10001, 202}, {12005, 3}, {11001, 3}, {10002, 70}};
+  EXPECT_EQ(items, expected);
 }
 
 TEST(RecordingModel, OneBoardMapFormat3) {
