@@ -7,3 +7,7 @@ file(GLOB _map_fuzz_sources CONFIGURE_DEPENDS
 add_executable(map_fuzz ${CMAKE_CURRENT_LIST_DIR}/map_fuzz.cpp ${_map_fuzz_sources})
 target_compile_options(map_fuzz PRIVATE -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 target_link_options(map_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+
+# Seed corpus writer (plain build): map_fuzz_seeds FOLDER
+add_executable(map_fuzz_seeds ${CMAKE_CURRENT_LIST_DIR}/map_fuzz_seeds.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/MapFileBuilder.cpp)
