@@ -31,7 +31,8 @@ void TouchChannels(CSetBoards& boards) {
     CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel* channel = board->GetChannel(c);
-      g_sink = g_sink + channel->GetItemLength() + channel->GetSamplesPerBlock() + channel->GetPreTriggerSamples();
+      g_sink = g_sink + channel->GetItemLength() + channel->GetSamplesPerBlock() +
+               static_cast<int>(channel->GetPreTriggerSamples());
       if (auto* analog = dynamic_cast<AChanAnalog*>(channel)) g_sink = g_sink + analog->GetBitResolution();
       if (auto* continuous = dynamic_cast<CContinAnalog*>(channel)) {
         continuous->AddErase(5, 10);

@@ -62,9 +62,20 @@ AChannelSpike::AChannelSpike(int16_t number, CBoard* board, int mode, float preM
   ComputeBoardSamples();
 }
 
-float AChannelSpike::GetPreTriggerSamples() const { return m_fPreWindow * m_fRate; }
+namespace {
 
-float AChannelSpike::GetPostTriggerSamples() const { return m_fPostWindow * m_fRate; }
+// Window x rate, held to 0 .. 32767 so that callers can truncate it safely.
+float BoundedSamples(float ms, float rateKHz) {
+  const float samples = ms * rateKHz;
+  if (!(samples > 0.0f)) return 0.0f;  // also NaN
+  return samples > 32767.0f ? 32767.0f : samples;
+}
+
+}  // namespace
+
+float AChannelSpike::GetPreTriggerSamples() const { return BoundedSamples(m_fPreWindow, m_fRate); }
+
+float AChannelSpike::GetPostTriggerSamples() const { return BoundedSamples(m_fPostWindow, m_fRate); }
 
 int AChannelSpike::GetItemLength() const {
   return WindowSampleCount(m_fPreWindow, m_fRate) + WindowSampleCount(m_fPostWindow, m_fRate) + 2;

@@ -44,7 +44,7 @@ class AChannel : public AChannelBase {
   // Words of one item of this channel in a board data block.
   virtual int GetItemLength() const = 0;
   virtual int GetSamplesPerBlock() const = 0;
-  // Samples before the trigger point (spike kinds); callers truncate.
+  // Samples before the trigger point (spike kinds), 0 .. 32767; callers truncate.
   virtual float GetPreTriggerSamples() const { return 0.0f; }
   virtual int GetReserved() const { return 0; }
   virtual const char* GetKindName() const = 0;

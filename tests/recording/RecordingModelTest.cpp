@@ -492,9 +492,11 @@ TEST(RecordingModel, DamagedDefinitions) {
     for (int i = 0; i < r.boards->GetBoardCount(); ++i) {
       CBoard& board = *r.boards->GetBoard(i);
       for (int k = 0; k < board.GetChannelCount(); ++k) {
-        const int length = board.GetChannel(k)->GetItemLength();
-        EXPECT_GE(length, 0);
-        EXPECT_LE(length, 2 * 32767 + 2);
+        const AChannel& channel = *board.GetChannel(k);
+        EXPECT_GE(channel.GetItemLength(), 0);
+        EXPECT_LE(channel.GetItemLength(), 2 * 32767 + 2);
+        EXPECT_GE(channel.GetPreTriggerSamples(), 0.0f);
+        EXPECT_LE(channel.GetPreTriggerSamples(), 32767.0f);
       }
       for (int k = 0; k < board.GetTriggerCount(); ++k) EXPECT_LE(board.GetTrigger(k)->GetChannelCount(), 8);
     }
