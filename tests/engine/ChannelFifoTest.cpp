@@ -9,6 +9,8 @@
 #include "engine/ChannelParams.h"
 #include "engine/OutputSlot.h"
 #include "platform/LeBytes.h"
+#include "recording/MapRecords.h"
+#include "recording/RecordFile.h"
 #include "tests/engine/TraceFixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -482,3 +484,73 @@ TEST_F(ChannelFifoTrace, OwnTraceFileInTheTraceFolder) {
 }
 
 }  // namespace
+
+// The records the writers put into a map slot read back through the map-file
+// reader itself, one after another.
+TEST(ChannelFifoWriters, MapRecordsReadBackThroughTheReader) {
+  COutputs out;
+  CProbeFifo fifo;
+  ASSERT_EQ(fifo.Create(), 1);
+  fifo.SetPlexonTimeFactor(1.0);
+
+  int16_t samples[3] = {-5, 0, 1234};
+  SHead analog('5', 0, 10003);
+  ASSERT_TRUE(fifo.WriteAnalogData(out.slots, 3, analog.bytes, samples, 3, 2, 100, 0, 200, 1000.0).IsOK());
+  int16_t value = 0x0003;
+  SHead digital('5', 0, 11001);
+  ASSERT_TRUE(fifo.WriteDigitalData(out.slots, 3, digital.bytes, &value, 1, 2, 107, 0, 200, 1000.0).IsOK());
+  uint8_t mark[14] = {};
+  le::PutU16(mark, 0, 14);
+  mark[2] = '8';
+  le::PutI16(mark, 4, 10003);
+  le::PutU64(mark, 6, 2000);
+  ASSERT_TRUE(fifo.WriteMarkerData(out.slots, 3, mark).IsOK());
+  uint8_t event[12] = {};
+  le::PutU16(event, 0, 12);
+  event[2] = 'E';
+  event[3] = 'S';
+  le::PutU32(event, 4, 4242);
+  le::PutU16(event, 8, 2);
+  event[10] = 'M';
+  ASSERT_TRUE(fifo.WriteEventData(out.slots, 3, event).IsOK());
+  out.slots[0].m_pFileHandler->Close();
+
+  CRecordFile reader(out.Name(0), 100, 0, 12);  // a small window: records straddle reloads
+  ASSERT_EQ(reader.OpenForRead(), 0);
+  int64_t at = 0;
+
+  SRecordResult r = reader.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r.view.Type(), '5');
+  maprec::SMapChannelData data = maprec::ReadChannelDataRecord(r.view);
+  EXPECT_EQ(data.id, 10003);
+  ASSERT_EQ(data.words.count, 5u);  // three samples, then the time stamp
+  EXPECT_EQ(data.words.I16(0), -5);
+  EXPECT_EQ(data.words.I16(2), 1234);
+  EXPECT_EQ(data.words.U32(3), 100u);
+  at += r.view.length;
+
+  r = reader.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  data = maprec::ReadChannelDataRecord(r.view);
+  EXPECT_EQ(data.id, 11001);
+  EXPECT_EQ(data.words.U32(0), 107u);  // digital: the time stamp comes first
+  EXPECT_EQ(data.words.U16(2), 3u);
+  at += r.view.length;
+
+  r = reader.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  maprec::SMapMark readMark = maprec::ReadMarkRecord(r.view);
+  EXPECT_EQ(readMark.channel, 10003);
+  EXPECT_EQ(readMark.time, 2000u);
+  at += r.view.length;
+
+  r = reader.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  maprec::SMapStreamEvent readEvent = maprec::ReadStreamEventRecord(r.view);
+  EXPECT_TRUE(readEvent.hasEvent);
+  EXPECT_EQ(readEvent.timeStamp, 4242u);
+  at += r.view.length;
+
+  EXPECT_EQ(reader.GetRecordAt(at).status, ERecordStatus::eEnd);
+}
