@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/LeBytes.h"
+#include "platform/mat/MatFile.h"
+#include "tests/mat/ScipyReader.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+MxArrayPtr Doubles(mwSize m, mwSize n, std::vector<double> values) {
+  MxArrayPtr array(mxCreateDoubleMatrix_730(m, n, mxREAL));
+  std::memcpy(mxGetPr(array.get()), values.data(), values.size() * sizeof(double));
+  return array;
+}
+
+template <typename T>
+MxArrayPtr Numbers(mxClassID classId, mwSize m, mwSize n, std::vector<T> values) {
+  const mwSize dims[2] = {m, n};
+  MxArrayPtr array(mxCreateNumericArray_730(2, dims, classId, mxREAL));
+  if (!values.empty()) std::memcpy(mxGetData(array.get()), values.data(), values.size() * sizeof(T));
+  return array;
+}
+
+// Stores the array and destroys it, as the exporters do.
+int Put(MATFile* file, const char* name, MxArrayPtr array) { return matPutVariable(file, name, array.get()); }
+
+TEST(MatWrite, EveryKindOfVariableReadsBackWithScipy) {
+  CTempDir dir;
+  std::string path = dir.File("kinds.mat");
+  MATFile* file = matOpen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+
+  EXPECT_EQ(Put(file, "Scalar", MxArrayPtr(mxCreateDoubleScalar(2.5))), 0);
+  EXPECT_EQ(Put(file, "Matrix", Doubles(2, 3, {1, 2, 3, 4, 5, 6})), 0);
+  EXPECT_EQ(Put(file, "Samples", Numbers<int16_t>(mxINT16_CLASS, 1, 4, {-32768, -1, 0, 32767})), 0);
+  EXPECT_EQ(Put(file, "Gaps", Numbers<int16_t>(mxINT16_CLASS, 2, 2, {11, 999, 3000, 4})), 0);
+  EXPECT_EQ(Put(file, "Positions", Numbers<int32_t>(mxINT32_CLASS, 1, 3, {0, 96, 2147483647})), 0);
+  EXPECT_EQ(Put(file, "NoSamples", Numbers<int16_t>(mxINT16_CLASS, 1, 0, {})), 0);
+  EXPECT_EQ(Put(file, "Name", MxArrayPtr(mxCreateString("CCh_1_a"))), 0);
+  EXPECT_EQ(Put(file, "Euro", MxArrayPtr(mxCreateString("1\x80"))), 0);
+
+  // A channel structure: NaN placeholders, some replaced, one field never set.
+  const char* fields[] = {"ID", "Samples", "KHz", "Gain"};
+  const mwSize one[2] = {1, 1};
+  MxArrayPtr channel(mxCreateStructArray_730(2, one, 4, fields));
+  for (const char* field : fields) {
+    if (std::strcmp(field, "Gain") != 0) mxSetField_730(channel.get(), 0, field, mxCreateDoubleScalar(mxGetNaN()));
+  }
+  EXPECT_EQ(mxSetField_730(channel.get(), 0, "ID", mxCreateDoubleScalar(1001)), 0);
+  EXPECT_EQ(mxSetField_730(channel.get(), 0, "Samples", Numbers<int16_t>(mxINT16_CLASS, 1, 2, {7, -7}).release()), 0);
+  EXPECT_EQ(Put(file, "CA1", std::move(channel)), 0);
+
+  // An n x 1 name map and a 1 x n structure array, and an empty map.
+  const char* mapFields[] = {"ID", "Name"};
+  const mwSize two[2] = {2, 1};
+  MxArrayPtr map(mxCreateStructArray(2, two, 2, mapFields));
+  mxSetField(map.get(), 0, "ID", mxCreateDoubleScalar(1));
+  mxSetField(map.get(), 0, "Name", mxCreateString("CA1"));
+  mxSetField(map.get(), 1, "ID", mxCreateDoubleScalar(2));
+  mxSetField(map.get(), 1, "Name", mxCreateString("CB_2"));
+  EXPECT_EQ(Put(file, "Channel_ID_Name_Map", std::move(map)), 0);
+  const char* lineFields[] = {"Time"};
+  const mwSize row[2] = {1, 2};
+  MxArrayPtr lines(mxCreateStructArray(2, row, 1, lineFields));
+  mxSetField(lines.get(), 0, "Time", mxCreateDoubleScalar(10));
+  mxSetField(lines.get(), 1, "Time", mxCreateDoubleScalar(20));
+  EXPECT_EQ(Put(file, "SF_Lines", std::move(lines)), 0);
+  const mwSize none[2] = {0, 1};
+  EXPECT_EQ(Put(file, "Ports_ID_Name_Map", MxArrayPtr(mxCreateStructArray(2, none, 2, mapFields))), 0);
+
+  std::string error;
+  EXPECT_EQ(MatCloseReporting(file, error), 0) << error;
+  EXPECT_EQ(error, "");
+
+  std::vector<std::string> expected = {
+      "Scalar class=double shape=[1, 1] value=float64[1, 1][2.5]",
+      "Matrix class=double shape=[2, 3] value=float64[2, 3][1.0 2.0 3.0 4.0 5.0 6.0]",
+      "Samples class=int16 shape=[1, 4] value=int16[1, 4][-32768 -1 0 32767]",
+      "Gaps class=int16 shape=[2, 2] value=int16[2, 2][11 999 3000 4]",
+      "Positions class=int32 shape=[1, 3] value=int32[1, 3][0 96 2147483647]",
+      "NoSamples class=int16 shape=[1, 0] value=int16[1, 0][]",
+      "Name class=char shape=[1] value=char[1, 7]\"CCh_1_a\"",
+      "Euro class=char shape=[1] value=char[1, 2]\"1\xE2\x82\xAC\"",
+      "CA1 class=struct shape=[1, 1] value=struct[1, 1]{ID,Samples,KHz,Gain}"
+      "(ID=float64[1, 1][1001.0] Samples=int16[1, 2][7 -7] KHz=float64[1, 1][nan] Gain=float64[0, 0][])",
+      "Channel_ID_Name_Map class=struct shape=[2, 1] value=struct[2, 1]{ID,Name}"
+      "(ID=float64[1, 1][1.0] Name=char[1, 3]\"CA1\")(ID=float64[1, 1][2.0] Name=char[1, 4]\"CB_2\")",
+      "SF_Lines class=struct shape=[1, 2] value=struct[1, 2]{Time}"
+      "(Time=float64[1, 1][10.0])(Time=float64[1, 1][20.0])",
+      "Ports_ID_Name_Map class=struct shape=[0, 1] value=struct[0, 1]{ID,Name}",
+  };
+  EXPECT_EQ(DescribeWithScipy(path), expected);
+}
+
+TEST(MatWrite, FileIsMat5WithEveryVariableCompressed) {
+  CTempDir dir;
+  std::string path = dir.File("compressed.mat");
+  MATFile* file = matOpen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::vector<double> ramp(300000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<double>(i % 1000);
+  EXPECT_EQ(Put(file, "Small", Doubles(1, 3, {1, 2, 3})), 0);
+  EXPECT_EQ(Put(file, "Large", Doubles(1, ramp.size(), ramp)), 0);
+  ASSERT_EQ(matClose(file), 0);
+
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  ASSERT_GT(bytes.size(), 128u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 19), "MATLAB 5.0 MAT-file");
+  EXPECT_EQ(le::GetU16(bytes.data(), 124), 0x0100);
+  EXPECT_EQ(bytes[126], 'I');
+  EXPECT_EQ(bytes[127], 'M');
+  // Walk the top-level elements: each one is miCOMPRESSED (15).
+  size_t position = 128, count = 0;
+  while (position + 8 <= bytes.size()) {
+    EXPECT_EQ(le::GetU32(bytes.data(), position), 15u) << "element at " << position;
+    position += 8 + le::GetU32(bytes.data(), position + 4);
+    ++count;
+  }
+  EXPECT_EQ(position, bytes.size());
+  EXPECT_EQ(count, 2u);
+  EXPECT_LT(bytes.size(), ramp.size() * sizeof(double) / 10);  // the ramp compresses well
+}
+
+}  // namespace
