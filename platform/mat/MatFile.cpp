@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,10 +35,13 @@ struct MATFile {
 
   // Writing: variables waiting for the close, in the order stored; the
   // variables written so far, in file order, and which of them a later one
-  // replaced.
+  // replaced (matio refuses a name already in the file, so those are taken
+  // out of the file before the next variable of that name is written).
+  // broken: the file could not be written; nothing more goes into it.
   std::vector<SPendingVariable> pending;
   std::vector<std::string> written;
   std::vector<bool> replaced;
+  bool broken = false;
 
   // Reading: the name of the last variable handed out; how many variables
   // were handed out and how many complete ones the file seems to hold
@@ -132,53 +136,92 @@ bool WriteVariable(MATFile& file, const std::string& name, const mxArray& array)
   return true;
 }
 
-// Forgets the earlier variables named name, those before pendingEnd in
-// pending and before writtenEnd in written (the rest is the new one): waiting
-// ones are dropped, written ones are marked for removal at close.
-void ForgetEarlier(MATFile& file, const std::string& name, size_t pendingEnd, size_t writtenEnd) {
-  for (size_t i = 0; i < pendingEnd; ++i) {
+// Marks the variables of that name in the file as replaced; true when there
+// was one.
+bool MarkReplaced(MATFile& file, const std::string& name) {
+  bool found = false;
+  for (size_t i = 0; i < file.written.size(); ++i) {
+    if (file.written[i] == name && !file.replaced[i]) file.replaced[i] = found = true;
+  }
+  return found;
+}
+
+void DropPending(MATFile& file, const std::string& name) {
+  for (size_t i = 0; i < file.pending.size(); ++i) {
     if (file.pending[i].name == name) {
       file.pending.erase(file.pending.begin() + static_cast<std::ptrdiff_t>(i));
-      break;  // names in pending are unique
+      return;  // names in pending are unique
     }
-  }
-  for (size_t i = 0; i < writtenEnd; ++i) {
-    if (file.written[i] == name) file.replaced[i] = true;
   }
 }
 
-// Writes what waits, closes matio's file and checks what reached the disk.
-// Removes the file when it is not complete.
-void FinishWriting(MATFile& file) {
-  for (SPendingVariable& variable : file.pending) WriteVariable(file, variable.name, *variable.array);
-  file.pending.clear();
+void MarkBroken(MATFile& file, const std::string& why) {
+  file.broken = true;
+  file.AddError("Could not write the MAT file " + file.path + " (" + why + "; is the disk full?)");
+}
 
+// Closes matio's file and checks that every variable written reached the
+// disk whole. Marks the file broken when not.
+bool CloseAndCheck(MATFile& file, std::vector<matlayer::MatElement>& elements) {
   CMatioMessages messages;
   int closed = Mat_Close(file.mat);
   file.mat = nullptr;
-  if (closed != 0) file.AddError(WithDetail("Cannot close the MAT file " + file.path, messages));
-
-  std::vector<matlayer::MatElement> elements;
   std::string why;
-  bool complete = matlayer::ListMatElements(file.path, elements, why);
-  if (complete && elements.size() != file.written.size()) {
-    complete = false;
-    why = std::to_string(elements.size()) + " of " + std::to_string(file.written.size()) +
-          " variables reached the disk";
+  if (closed != 0) {
+    MarkBroken(file, WithDetail("the close failed", messages));
+    return false;
   }
-  bool anyReplaced = false;
-  for (bool r : file.replaced) anyReplaced = anyReplaced || r;
-  if (complete && anyReplaced) {
-    std::vector<matlayer::MatElement> keep;
-    for (size_t i = 0; i < elements.size(); ++i) {
-      if (!file.replaced[i]) keep.push_back(elements[i]);
-    }
-    complete = matlayer::RewriteMatFile(file.path, file.path, keep, why);
+  if (!matlayer::ListMatElements(file.path, elements, why)) {
+    MarkBroken(file, why);
+    return false;
   }
-  if (!complete) {
+  if (elements.size() != file.written.size()) {
+    MarkBroken(file, std::to_string(elements.size()) + " of " + std::to_string(file.written.size()) +
+                         " variables reached the disk");
+    return false;
+  }
+  return true;
+}
+
+// Takes the replaced variables out of the file: closes it, copies the rest
+// beside it, puts the copy in its place and opens it again for appending.
+bool DropReplaced(MATFile& file) {
+  if (std::find(file.replaced.begin(), file.replaced.end(), true) == file.replaced.end()) return true;
+  std::vector<matlayer::MatElement> elements, keep;
+  if (!CloseAndCheck(file, elements)) return false;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (file.replaced[i]) continue;
+    keep.push_back(elements[i]);
+    names.push_back(file.written[i]);
+  }
+  std::string why;
+  if (!matlayer::RewriteMatFile(file.path, file.path, keep, why)) {
+    MarkBroken(file, why);
+    return false;
+  }
+  CMatioMessages messages;
+  file.mat = Mat_Open(file.path.c_str(), MAT_ACC_RDWR);
+  if (!file.mat) {
+    MarkBroken(file, WithDetail("it could not be opened again", messages));
+    return false;
+  }
+  file.written = std::move(names);
+  file.replaced.assign(file.written.size(), false);
+  return true;
+}
+
+// Writes what waits and closes the file; removes it when it is not complete.
+void FinishWriting(MATFile& file) {
+  if (!file.broken && DropReplaced(file)) {
+    for (SPendingVariable& variable : file.pending) WriteVariable(file, variable.name, *variable.array);
+    std::vector<matlayer::MatElement> elements;
+    CloseAndCheck(file, elements);
+  }
+  file.pending.clear();
+  if (file.broken) {
     std::remove(file.path.c_str());
-    file.AddError("Could not write the MAT file " + file.path + " completely (" + why +
-                  "; is the disk full?); the file was removed");
+    file.AddError("The MAT file " + file.path + " was removed");
   }
 }
 
@@ -227,19 +270,24 @@ int matPutVariable(MATFile* file, const char* name, const mxArray* array) {
       file->AddError("Cannot store " + problem);
       return 1;
     }
+    if (file->broken) {
+      file->AddError("Cannot store \"" + variable + "\": writing the MAT file failed before");
+      return 1;
+    }
     if (matlayer::DataBytes(*array) <= kLargeVariableBytes) {
       auto copy = matlayer::CloneArray(*array);
       if (!copy) {
         file->AddError("Not enough memory to store variable \"" + variable + "\"");
         return 1;
       }
-      size_t earlier = file->pending.size();
+      DropPending(*file, variable);
+      MarkReplaced(*file, variable);
       file->pending.push_back({variable, std::move(copy)});
-      ForgetEarlier(*file, variable, earlier, file->written.size());
       return 0;
     }
+    if (MarkReplaced(*file, variable) && !DropReplaced(*file)) return 1;
     if (!WriteVariable(*file, variable, *array)) return 1;
-    ForgetEarlier(*file, variable, file->pending.size(), file->written.size() - 1);
+    DropPending(*file, variable);
     return 0;
   } catch (const std::bad_alloc&) {
     file->errors.emplace_back("Not enough memory to store a variable");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,6 +128,175 @@ TEST(MatWrite, FileIsMat5WithEveryVariableCompressed) {
   EXPECT_EQ(position, bytes.size());
   EXPECT_EQ(count, 2u);
   EXPECT_LT(bytes.size(), ramp.size() * sizeof(double) / 10);  // the ramp compresses well
+}
+
+// Arrays above 1 MiB of data go to the file at once; smaller ones wait for
+// the close. A name stored twice must end up once, with the last array,
+// whichever way each of the two went.
+MxArrayPtr Filled(bool large, double value) {
+  mwSize n = large ? 200000 : 3;
+  MxArrayPtr array(mxCreateDoubleMatrix(1, n, mxREAL));
+  for (mwSize i = 0; i < n; ++i) mxGetPr(array.get())[i] = value;
+  return array;
+}
+
+std::string FilledLine(const char* name, bool large, double value) {
+  char text[200];
+  if (large) {
+    std::snprintf(text, sizeof text, "%s class=double shape=[1, 200000] value=float64[1, 200000][n=200000 first=%.1f last=%.1f sum=%.1f]",
+                  name, value, value, value * 200000);
+  } else {
+    std::snprintf(text, sizeof text, "%s class=double shape=[1, 3] value=float64[1, 3][%.1f %.1f %.1f]", name, value,
+                  value, value);
+  }
+  return text;
+}
+
+TEST(MatWrite, NameStoredTwiceKeepsTheLastArray) {
+  struct SCase {
+    bool firstLarge, secondLarge;
+  };
+  for (SCase c : {SCase{false, false}, SCase{true, true}, SCase{true, false}, SCase{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "first large " << c.firstLarge << ", second large " << c.secondLarge);
+    CTempDir dir;
+    std::string path = dir.File("twice.mat");
+    MATFile* file = matOpen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Put(file, "x", Filled(c.firstLarge, 1)), 0);
+    EXPECT_EQ(Put(file, "before", Filled(true, 5)), 0);
+    EXPECT_EQ(Put(file, "y", Filled(false, 7)), 0);
+    EXPECT_EQ(Put(file, "x", Filled(c.secondLarge, 2)), 0);
+    EXPECT_EQ(Put(file, "y", Filled(false, 8)), 0);
+    std::string error;
+    EXPECT_EQ(MatCloseReporting(file, error), 0) << error;
+
+    std::vector<std::string> lines = DescribeWithScipy(path);
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected = {FilledLine("before", true, 5), FilledLine("x", c.secondLarge, 2),
+                                         FilledLine("y", false, 8)};
+    EXPECT_EQ(lines, expected);
+  }
+}
+
+TEST(MatWrite, OpenForWritingFailsWhereNoFileCanBeMade) {
+  CTempDir dir;
+  struct SCase {
+    std::string path, mode, errorPart;
+  };
+  const SCase cases[] = {
+      {dir.File("missing/out.mat"), "w", "missing/out.mat"},
+      {dir.Path(), "w", "not a regular file"},
+      {"/dev/full", "w", "not a regular file"},
+      {dir.File("out.mat"), "w7.3", "mode"},
+      {"", "w", "No MAT file"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.mode);
+    std::string error;
+    EXPECT_EQ(MatOpenReporting(c.path.c_str(), c.mode.c_str(), error), nullptr);
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    EXPECT_EQ(matOpen(c.path.c_str(), c.mode.c_str()), nullptr);
+  }
+}
+
+// Variables the format cannot hold are refused one by one: the others are
+// written, and the close still reports the file as incomplete.
+TEST(MatWrite, RefusedVariablesAreReportedAndTheRestIsKept) {
+  const char* badFields[] = {"Time Stamp"};
+  const char* twiceFields[] = {"ID", "ID"};
+  const mwSize one[2] = {1, 1};
+  struct SCase {
+    std::string name;
+    MxArrayPtr array;
+    std::string errorPart;
+  };
+  std::vector<SCase> cases;
+  cases.push_back({"", Filled(false, 1), "not a valid variable name"});
+  cases.push_back({"1a", Filled(false, 1), "\"1a\" is not a valid variable name"});
+  cases.push_back({"_a", Filled(false, 1), "\"_a\" is not a valid variable name"});
+  cases.push_back({"SF_Time Stamp", Filled(false, 1), "\"SF_Time Stamp\" is not a valid"});
+  cases.push_back({std::string(64, 'C'), Filled(false, 1), "not a valid variable name"});
+  cases.push_back({"Missing", nullptr, "no array"});
+  cases.push_back({"BadField", MxArrayPtr(mxCreateStructArray(2, one, 1, badFields)), "\"Time Stamp\" is not a valid field name"});
+  cases.push_back({"FieldTwice", MxArrayPtr(mxCreateStructArray(2, one, 2, twiceFields)), "occurs twice"});
+  // 2.2 GB of int16: over the format's 2 GiB per variable (calloc leaves the
+  // pages untouched, so this costs no memory).
+  cases.push_back({"Huge", MxArrayPtr(mxCreateNumericMatrix(1, 1100000000, mxINT16_CLASS, mxREAL)), "too large"});
+
+  CTempDir dir;
+  std::string path = dir.File("refused.mat");
+  MATFile* file = matOpen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(Put(file, "Kept", Filled(false, 3)), 0);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(matPutVariable(file, c.name.c_str(), c.array.get()), 0);
+    EXPECT_NE(MatFileErrorText(file).find(c.errorPart), std::string::npos) << MatFileErrorText(file);
+  }
+  std::string error;
+  EXPECT_NE(MatCloseReporting(file, error), 0);
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  EXPECT_EQ(DescribeWithScipy(path), std::vector<std::string>{FilledLine("Kept", false, 3)});
+}
+
+// Makes every write past a file size fail, as on a full disk.
+class CFileSizeLimit {
+ public:
+  explicit CFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~CFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = nullptr;
+};
+
+MxArrayPtr Noise(mwSize n) {
+  MxArrayPtr array(mxCreateDoubleMatrix(1, n, mxREAL));
+  uint64_t state = 12345;
+  for (mwSize i = 0; i < n; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    mxGetPr(array.get())[i] = static_cast<double>(state >> 11);
+  }
+  return array;
+}
+
+// matio ignores failed writes; the close must still see them, report the
+// file as not written and remove what is on disk.
+TEST(MatWrite, WriteFailureIsReportedAtCloseAndTheFileRemoved) {
+  struct SCase {
+    const char* what;
+    rlim_t limit;
+    bool large;
+  };
+  for (SCase c : {SCase{"small variables written at close", 300, false},
+                  SCase{"large variable written at once", 100000, true}}) {
+    SCOPED_TRACE(c.what);
+    CTempDir dir;
+    std::string path = dir.File("full.mat");
+    std::string error;
+    int closed = 0;
+    {
+      CFileSizeLimit limit(c.limit);
+      MATFile* file = matOpen(path.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      Put(file, "a", Filled(false, 1));
+      Put(file, "b", c.large ? Noise(200000) : Noise(60));
+      Put(file, "c", Filled(false, 2));
+      closed = MatCloseReporting(file, error);
+    }
+    EXPECT_NE(closed, 0);
+    EXPECT_NE(error.find("Could not write the MAT file " + path), std::string::npos) << error;
+    EXPECT_FALSE(FileExists(path));
+  }
 }
 
 }  // namespace
