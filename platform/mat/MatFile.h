@@ -5,9 +5,10 @@
 //
 // Writing keeps the rule that storing a variable under a name already in the
 // file replaces it: the file ends up with one variable per name, holding the
-// last array stored. Small variables wait in memory and are written at close;
-// large ones are written at once (and a large one replaced later is dropped
-// from the file at close).
+// last array stored. Small variables (up to 1 MiB of data) wait in memory and
+// are written at close; larger ones are written at once. Replacing a variable
+// already written copies the rest of the file once to drop it (rare: the
+// names stored repeatedly are small ones).
 //
 // Every failure counts: matPutVariable refuses bad names, arrays the format
 // cannot hold and anything over the format's 2 GiB per variable; matClose

@@ -150,8 +150,7 @@ bool CopyRange(CBinaryFile& from, CBinaryFile& to, uint64_t offset, uint64_t siz
 
 }  // namespace
 
-bool RewriteMatFile(const std::string& source, const std::string& target,
-                    const std::vector<MatElement>& keep, std::string& error) {
+bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, std::string& error) {
   std::string temp = target + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) {
@@ -162,12 +161,17 @@ bool RewriteMatFile(const std::string& source, const std::string& target,
   if (stat(target.c_str(), &info) == 0) fchmod(fd, info.st_mode & 07777);
   close(fd);
 
-  CBinaryFile from, to;
+  CBinaryFile to;
   std::vector<uint8_t> buffer(1 << 20);
-  bool ok = from.Open(source, CBinaryFile::eRead) == eCauseNone &&
-            to.Open(temp, CBinaryFile::eReadWrite) == eCauseNone &&
-            CopyRange(from, to, 0, kMatHeaderSize, buffer);
-  for (size_t i = 0; ok && i < keep.size(); ++i) ok = CopyRange(from, to, keep[i].offset, keep[i].size, buffer);
+  bool ok = !pieces.empty() && to.Open(temp, CBinaryFile::eReadWrite) == eCauseNone;
+  for (size_t p = 0; ok && p < pieces.size(); ++p) {
+    CBinaryFile from;
+    ok = from.Open(pieces[p].path, CBinaryFile::eRead) == eCauseNone &&
+         (p > 0 || CopyRange(from, to, 0, kMatHeaderSize, buffer));
+    for (size_t i = 0; ok && i < pieces[p].elements.size(); ++i) {
+      ok = CopyRange(from, to, pieces[p].elements[i].offset, pieces[p].elements[i].size, buffer);
+    }
+  }
   ok = ok && to.Close() == eCauseNone;
   if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
   error = "cannot write " + target;

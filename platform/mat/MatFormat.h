@@ -39,9 +39,14 @@ inline constexpr uint64_t kMatHeaderSize = 128;
 // when the header is wrong or an element runs past the end of the file.
 bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error);
 
-// Writes the header of source and the chosen elements, in order, to a new
-// file beside target, then puts it in target's place.
-bool RewriteMatFile(const std::string& source, const std::string& target,
-                    const std::vector<MatElement>& keep, std::string& error);
+// Elements to take from a file.
+struct SMatPiece {
+  std::string path;
+  std::vector<MatElement> elements;
+};
+
+// Writes the header of the first piece's file and the elements of every
+// piece, in order, to a new file beside target, then puts it in target's place.
+bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, std::string& error);
 
 }  // namespace matlayer

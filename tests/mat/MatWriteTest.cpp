@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -176,6 +177,40 @@ TEST(MatWrite, NameStoredTwiceKeepsTheLastArray) {
                                          FilledLine("y", false, 8)};
     EXPECT_EQ(lines, expected);
   }
+}
+
+// A conversion that writes every channel, then each channel again in a pass
+// of its own, into one file: every name ends up once, with its last array,
+// the file keeps the usual permissions and no part file stays behind.
+TEST(MatWrite, RepeatedPassesLeaveOneVariablePerName) {
+  CTempDir dir;
+  std::string path = dir.File("passes.mat");
+  MATFile* file = matOpen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(Put(file, "CA", Filled(true, 1)), 0);
+  EXPECT_EQ(Put(file, "CB", Filled(true, 2)), 0);
+  EXPECT_EQ(Put(file, "Map", Filled(false, 0)), 0);
+  for (double pass = 1; pass <= 3; ++pass) {
+    EXPECT_EQ(Put(file, "CA", Filled(true, 10 * pass + 1)), 0);
+    EXPECT_EQ(Put(file, "Map", Filled(false, pass)), 0);
+    EXPECT_EQ(Put(file, "CB", Filled(true, 10 * pass + 2)), 0);
+  }
+  std::string error;
+  EXPECT_EQ(MatCloseReporting(file, error), 0) << error;
+
+  std::vector<std::string> lines = DescribeWithScipy(path);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{FilledLine("CA", true, 31), FilledLine("CB", true, 32),
+                                             FilledLine("Map", false, 3)}));
+
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"passes.mat"});
+  std::string plain = dir.File("plain");
+  WriteFileText(plain, "");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::status(plain).permissions());
 }
 
 TEST(MatWrite, OpenForWritingFailsWhereNoFileCanBeMade) {
