@@ -11,7 +11,7 @@
 struct MATFile {
   std::unique_ptr<matlayer::CMatWriter> writer;
   std::unique_ptr<matlayer::CMatReader> reader;
-  std::string currentName;  // of the last variable read
+  std::string currentName;          // of the last variable read
   std::vector<std::string> errors;  // met outside the writer or reader
 
   std::string ErrorText() const {

@@ -6,9 +6,9 @@
 // Writing keeps the rule that storing a variable under a name already in the
 // file replaces it: the file ends up with one variable per name, holding the
 // last array stored. Small variables (up to 1 MiB of data) wait in memory and
-// are written at close; larger ones are written at once. Replacing a variable
-// already written copies the rest of the file once to drop it (rare: the
-// names stored repeatedly are small ones).
+// are written at close; larger ones are written at once. When a large one
+// comes again, writing goes on in a part file beside the target and the close
+// joins the parts without the replaced variables (the data are copied once).
 //
 // Every failure counts: matPutVariable refuses bad names, arrays the format
 // cannot hold and anything over the format's 2 GiB per variable; matClose

@@ -34,7 +34,9 @@ std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\
 // "" when every part of the array can be written.
 std::string CheckContents(const mxArray& array, std::string_view where) {
   for (mwSize d : array.dims) {
-    if (d > kMaxDimension) return where.empty() ? "a dimension is too large" : "a dimension of " + std::string(where) + " is too large";
+    if (d > kMaxDimension) {
+      return where.empty() ? "a dimension is too large" : "a dimension of " + Quoted(where) + " is too large";
+    }
   }
   if (array.classId == mxSTRUCT_CLASS) {
     std::set<std::string_view> seen;
@@ -87,8 +89,8 @@ std::string CheckVariable(const mxArray* array, std::string_view name) {
   if (!problem.empty()) return "variable " + Quoted(name) + ": " + problem;
   uint64_t bytes = EncodedVariableSize(*array, name);
   if (bytes > kMaxVariableBytes) {
-    return "variable " + Quoted(name) + " is too large for a MAT file: " + std::to_string(bytes) +
-           " bytes, at most " + std::to_string(kMaxVariableBytes);
+    return "variable " + Quoted(name) + " is too large for a MAT file: " + std::to_string(bytes) + " bytes, at most " +
+           std::to_string(kMaxVariableBytes);
   }
   return "";
 }

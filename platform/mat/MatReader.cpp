@@ -54,8 +54,8 @@ std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
   MatvarPtr var(Mat_VarReadNext(m_mat));
   if (!var) {
     if (m_readCount < m_expectedCount || !messages.Text().empty()) {
-      m_errors.push_back(WithDetail(
-          "Variable " + std::to_string(m_readCount + 1) + " of " + m_path + " cannot be read", messages));
+      m_errors.push_back(
+          WithDetail("Variable " + std::to_string(m_readCount + 1) + " of " + m_path + " cannot be read", messages));
     }
     return nullptr;
   }

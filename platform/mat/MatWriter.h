@@ -61,11 +61,11 @@ class CMatWriter {
   void RemoveParts();
 
   std::string m_path;
-  mat_t* m_mat = nullptr;            // the open part (the last of m_parts)
-  std::vector<SPart> m_parts;        // the first is the target itself
-  std::vector<SPending> m_pending;   // in the order stored, names unique
+  mat_t* m_mat = nullptr;           // the open part (the last of m_parts)
+  std::vector<SPart> m_parts;       // the first is the target itself
+  std::vector<SPending> m_pending;  // in the order stored, names unique
   std::vector<std::string> m_errors;
-  bool m_broken = false;             // nothing more can be written
+  bool m_broken = false;  // nothing more can be written
 };
 
 }  // namespace matlayer

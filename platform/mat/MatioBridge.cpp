@@ -19,18 +19,41 @@ struct STypes {
 
 bool MatioTypes(mxClassID classId, STypes& types) {
   switch (classId) {
-    case mxCHAR_CLASS: types = {MAT_C_CHAR, MAT_T_UINT16}; return true;
-    case mxDOUBLE_CLASS: types = {MAT_C_DOUBLE, MAT_T_DOUBLE}; return true;
-    case mxSINGLE_CLASS: types = {MAT_C_SINGLE, MAT_T_SINGLE}; return true;
-    case mxINT8_CLASS: types = {MAT_C_INT8, MAT_T_INT8}; return true;
-    case mxUINT8_CLASS: types = {MAT_C_UINT8, MAT_T_UINT8}; return true;
-    case mxINT16_CLASS: types = {MAT_C_INT16, MAT_T_INT16}; return true;
-    case mxUINT16_CLASS: types = {MAT_C_UINT16, MAT_T_UINT16}; return true;
-    case mxINT32_CLASS: types = {MAT_C_INT32, MAT_T_INT32}; return true;
-    case mxUINT32_CLASS: types = {MAT_C_UINT32, MAT_T_UINT32}; return true;
-    case mxINT64_CLASS: types = {MAT_C_INT64, MAT_T_INT64}; return true;
-    case mxUINT64_CLASS: types = {MAT_C_UINT64, MAT_T_UINT64}; return true;
-    default: return false;
+    case mxCHAR_CLASS:
+      types = {MAT_C_CHAR, MAT_T_UINT16};
+      return true;
+    case mxDOUBLE_CLASS:
+      types = {MAT_C_DOUBLE, MAT_T_DOUBLE};
+      return true;
+    case mxSINGLE_CLASS:
+      types = {MAT_C_SINGLE, MAT_T_SINGLE};
+      return true;
+    case mxINT8_CLASS:
+      types = {MAT_C_INT8, MAT_T_INT8};
+      return true;
+    case mxUINT8_CLASS:
+      types = {MAT_C_UINT8, MAT_T_UINT8};
+      return true;
+    case mxINT16_CLASS:
+      types = {MAT_C_INT16, MAT_T_INT16};
+      return true;
+    case mxUINT16_CLASS:
+      types = {MAT_C_UINT16, MAT_T_UINT16};
+      return true;
+    case mxINT32_CLASS:
+      types = {MAT_C_INT32, MAT_T_INT32};
+      return true;
+    case mxUINT32_CLASS:
+      types = {MAT_C_UINT32, MAT_T_UINT32};
+      return true;
+    case mxINT64_CLASS:
+      types = {MAT_C_INT64, MAT_T_INT64};
+      return true;
+    case mxUINT64_CLASS:
+      types = {MAT_C_UINT64, MAT_T_UINT64};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -100,17 +123,38 @@ void ConvertAll(const void* source, D* target, size_t count) {
 template <typename D>
 bool ConvertNumbers(const void* source, matio_types type, D* target, size_t count) {
   switch (type) {
-    case MAT_T_DOUBLE: ConvertAll<D, double>(source, target, count); return true;
-    case MAT_T_SINGLE: ConvertAll<D, float>(source, target, count); return true;
-    case MAT_T_INT8: ConvertAll<D, int8_t>(source, target, count); return true;
-    case MAT_T_UINT8: ConvertAll<D, uint8_t>(source, target, count); return true;
-    case MAT_T_INT16: ConvertAll<D, int16_t>(source, target, count); return true;
-    case MAT_T_UINT16: ConvertAll<D, uint16_t>(source, target, count); return true;
-    case MAT_T_INT32: ConvertAll<D, int32_t>(source, target, count); return true;
-    case MAT_T_UINT32: ConvertAll<D, uint32_t>(source, target, count); return true;
-    case MAT_T_INT64: ConvertAll<D, int64_t>(source, target, count); return true;
-    case MAT_T_UINT64: ConvertAll<D, uint64_t>(source, target, count); return true;
-    default: return false;
+    case MAT_T_DOUBLE:
+      ConvertAll<D, double>(source, target, count);
+      return true;
+    case MAT_T_SINGLE:
+      ConvertAll<D, float>(source, target, count);
+      return true;
+    case MAT_T_INT8:
+      ConvertAll<D, int8_t>(source, target, count);
+      return true;
+    case MAT_T_UINT8:
+      ConvertAll<D, uint8_t>(source, target, count);
+      return true;
+    case MAT_T_INT16:
+      ConvertAll<D, int16_t>(source, target, count);
+      return true;
+    case MAT_T_UINT16:
+      ConvertAll<D, uint16_t>(source, target, count);
+      return true;
+    case MAT_T_INT32:
+      ConvertAll<D, int32_t>(source, target, count);
+      return true;
+    case MAT_T_UINT32:
+      ConvertAll<D, uint32_t>(source, target, count);
+      return true;
+    case MAT_T_INT64:
+      ConvertAll<D, int64_t>(source, target, count);
+      return true;
+    case MAT_T_UINT64:
+      ConvertAll<D, uint64_t>(source, target, count);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -118,17 +162,28 @@ bool ConvertClassData(mxArray& array, const void* source, matio_types type) {
   void* target = array.data.get();
   size_t n = array.count;
   switch (array.classId) {
-    case mxDOUBLE_CLASS: return ConvertNumbers(source, type, static_cast<double*>(target), n);
-    case mxSINGLE_CLASS: return ConvertNumbers(source, type, static_cast<float*>(target), n);
-    case mxINT8_CLASS: return ConvertNumbers(source, type, static_cast<int8_t*>(target), n);
-    case mxUINT8_CLASS: return ConvertNumbers(source, type, static_cast<uint8_t*>(target), n);
-    case mxINT16_CLASS: return ConvertNumbers(source, type, static_cast<int16_t*>(target), n);
-    case mxUINT16_CLASS: return ConvertNumbers(source, type, static_cast<uint16_t*>(target), n);
-    case mxINT32_CLASS: return ConvertNumbers(source, type, static_cast<int32_t*>(target), n);
-    case mxUINT32_CLASS: return ConvertNumbers(source, type, static_cast<uint32_t*>(target), n);
-    case mxINT64_CLASS: return ConvertNumbers(source, type, static_cast<int64_t*>(target), n);
-    case mxUINT64_CLASS: return ConvertNumbers(source, type, static_cast<uint64_t*>(target), n);
-    default: return false;
+    case mxDOUBLE_CLASS:
+      return ConvertNumbers(source, type, static_cast<double*>(target), n);
+    case mxSINGLE_CLASS:
+      return ConvertNumbers(source, type, static_cast<float*>(target), n);
+    case mxINT8_CLASS:
+      return ConvertNumbers(source, type, static_cast<int8_t*>(target), n);
+    case mxUINT8_CLASS:
+      return ConvertNumbers(source, type, static_cast<uint8_t*>(target), n);
+    case mxINT16_CLASS:
+      return ConvertNumbers(source, type, static_cast<int16_t*>(target), n);
+    case mxUINT16_CLASS:
+      return ConvertNumbers(source, type, static_cast<uint16_t*>(target), n);
+    case mxINT32_CLASS:
+      return ConvertNumbers(source, type, static_cast<int32_t*>(target), n);
+    case mxUINT32_CLASS:
+      return ConvertNumbers(source, type, static_cast<uint32_t*>(target), n);
+    case mxINT64_CLASS:
+      return ConvertNumbers(source, type, static_cast<int64_t*>(target), n);
+    case mxUINT64_CLASS:
+      return ConvertNumbers(source, type, static_cast<uint64_t*>(target), n);
+    default:
+      return false;
   }
 }
 
@@ -206,20 +261,34 @@ bool ConvertChars(mxArray& array, const matvar_t& var) {
 
 mxClassID ClassOf(const matvar_t& var) {
   switch (var.class_type) {
-    case MAT_C_CELL: return mxCELL_CLASS;
-    case MAT_C_STRUCT: return mxSTRUCT_CLASS;
-    case MAT_C_CHAR: return mxCHAR_CLASS;
-    case MAT_C_DOUBLE: return mxDOUBLE_CLASS;
-    case MAT_C_SINGLE: return mxSINGLE_CLASS;
-    case MAT_C_INT8: return mxINT8_CLASS;
-    case MAT_C_UINT8: return mxUINT8_CLASS;
-    case MAT_C_INT16: return mxINT16_CLASS;
-    case MAT_C_UINT16: return mxUINT16_CLASS;
-    case MAT_C_INT32: return mxINT32_CLASS;
-    case MAT_C_UINT32: return mxUINT32_CLASS;
-    case MAT_C_INT64: return mxINT64_CLASS;
-    case MAT_C_UINT64: return mxUINT64_CLASS;
-    default: return mxUNKNOWN_CLASS;
+    case MAT_C_CELL:
+      return mxCELL_CLASS;
+    case MAT_C_STRUCT:
+      return mxSTRUCT_CLASS;
+    case MAT_C_CHAR:
+      return mxCHAR_CLASS;
+    case MAT_C_DOUBLE:
+      return mxDOUBLE_CLASS;
+    case MAT_C_SINGLE:
+      return mxSINGLE_CLASS;
+    case MAT_C_INT8:
+      return mxINT8_CLASS;
+    case MAT_C_UINT8:
+      return mxUINT8_CLASS;
+    case MAT_C_INT16:
+      return mxINT16_CLASS;
+    case MAT_C_UINT16:
+      return mxUINT16_CLASS;
+    case MAT_C_INT32:
+      return mxINT32_CLASS;
+    case MAT_C_UINT32:
+      return mxUINT32_CLASS;
+    case MAT_C_INT64:
+      return mxINT64_CLASS;
+    case MAT_C_UINT64:
+      return mxUINT64_CLASS;
+    default:
+      return mxUNKNOWN_CLASS;
   }
 }
 

@@ -31,9 +31,7 @@ size_t ElementSize(mxClassID classId) {
   }
 }
 
-bool IsNumericClass(mxClassID classId) {
-  return classId != mxCHAR_CLASS && ElementSize(classId) != 0;
-}
+bool IsNumericClass(mxClassID classId) { return classId != mxCHAR_CLASS && ElementSize(classId) != 0; }
 
 namespace {
 
@@ -138,8 +136,7 @@ mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classId, mxComplexi
   return mxCreateNumericArray(2, dims, classId, complexity);
 }
 
-mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId,
-                              mxComplexity complexity) {
+mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId, mxComplexity complexity) {
   if (complexity != mxREAL || !IsNumericClass(classId) || (ndim > 0 && !dims)) return nullptr;
   return MakeArray(classId, dims, ndim).release();
 }
@@ -220,13 +217,9 @@ const char* mxGetFieldNameByNumber(const mxArray* structure, int number) {
 
 void* mxGetData(const mxArray* array) { return array ? array->data.get() : nullptr; }
 
-double* mxGetPr(const mxArray* array) {
-  return mxIsDouble(array) ? static_cast<double*>(array->data.get()) : nullptr;
-}
+double* mxGetPr(const mxArray* array) { return mxIsDouble(array) ? static_cast<double*>(array->data.get()) : nullptr; }
 
-mxChar* mxGetChars(const mxArray* array) {
-  return mxIsChar(array) ? static_cast<mxChar*>(array->data.get()) : nullptr;
-}
+mxChar* mxGetChars(const mxArray* array) { return mxIsChar(array) ? static_cast<mxChar*>(array->data.get()) : nullptr; }
 
 namespace {
 
@@ -242,17 +235,28 @@ double First(const mxArray* array) {
 double mxGetScalar(const mxArray* array) {
   if (!array || !array->data || !IsNumericClass(array->classId)) return mxGetNaN();
   switch (array->classId) {
-    case mxDOUBLE_CLASS: return First<double>(array);
-    case mxSINGLE_CLASS: return First<float>(array);
-    case mxINT8_CLASS: return First<int8_t>(array);
-    case mxUINT8_CLASS: return First<uint8_t>(array);
-    case mxINT16_CLASS: return First<int16_t>(array);
-    case mxUINT16_CLASS: return First<uint16_t>(array);
-    case mxINT32_CLASS: return First<int32_t>(array);
-    case mxUINT32_CLASS: return First<uint32_t>(array);
-    case mxINT64_CLASS: return First<int64_t>(array);
-    case mxUINT64_CLASS: return First<uint64_t>(array);
-    default: return mxGetNaN();
+    case mxDOUBLE_CLASS:
+      return First<double>(array);
+    case mxSINGLE_CLASS:
+      return First<float>(array);
+    case mxINT8_CLASS:
+      return First<int8_t>(array);
+    case mxUINT8_CLASS:
+      return First<uint8_t>(array);
+    case mxINT16_CLASS:
+      return First<int16_t>(array);
+    case mxUINT16_CLASS:
+      return First<uint16_t>(array);
+    case mxINT32_CLASS:
+      return First<int32_t>(array);
+    case mxUINT32_CLASS:
+      return First<uint32_t>(array);
+    case mxINT64_CLASS:
+      return First<int64_t>(array);
+    case mxUINT64_CLASS:
+      return First<uint64_t>(array);
+    default:
+      return mxGetNaN();
   }
 }
 

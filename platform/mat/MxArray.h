@@ -44,8 +44,7 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
 mxArray* mxCreateDoubleScalar(double value);
 // ndim 0 gives 0 x 0, ndim 1 gives dims[0] x 1; trailing dimensions of 1
 // beyond the second are dropped. Numeric classes only.
-mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId,
-                              mxComplexity complexity);
+mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId, mxComplexity complexity);
 mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classId, mxComplexity complexity);
 // Fields start null (stored as an empty double). Names are checked when the
 // array is stored in a file, not here.
@@ -57,12 +56,10 @@ mxArray* mxCreateString(const char* text);
 inline mxArray* mxCreateDoubleMatrix_730(mwSize m, mwSize n, mxComplexity complexity) {
   return mxCreateDoubleMatrix(m, n, complexity);
 }
-inline mxArray* mxCreateNumericArray_730(mwSize ndim, const mwSize* dims, mxClassID classId,
-                                         mxComplexity complexity) {
+inline mxArray* mxCreateNumericArray_730(mwSize ndim, const mwSize* dims, mxClassID classId, mxComplexity complexity) {
   return mxCreateNumericArray(ndim, dims, classId, complexity);
 }
-inline mxArray* mxCreateStructArray_730(mwSize ndim, const mwSize* dims, int nfields,
-                                        const char** fieldnames) {
+inline mxArray* mxCreateStructArray_730(mwSize ndim, const mwSize* dims, int nfields, const char** fieldnames) {
   return mxCreateStructArray(ndim, dims, nfields, fieldnames);
 }
 
@@ -78,8 +75,7 @@ void mxDestroyArray(mxArray* array);
 // held by a structure, value containing the structure) the value is not
 // taken and stays the caller's.
 int mxSetField(mxArray* structure, mwIndex index, const char* fieldname, mxArray* value);
-inline int mxSetField_730(mxArray* structure, mwIndex index, const char* fieldname,
-                          mxArray* value) {
+inline int mxSetField_730(mxArray* structure, mwIndex index, const char* fieldname, mxArray* value) {
   return mxSetField(structure, index, fieldname, value);
 }
 // The value in a field (owned by the structure), or null.

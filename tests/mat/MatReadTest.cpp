@@ -119,7 +119,8 @@ sio.savemat(sys.argv[1], {
     'nothing': np.zeros((0, 3)),
     'small': np.array([[7, 8]], dtype=np.int8),
 }, do_compression=True)
-)", path});
+)",
+                                                    path});
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
   std::string error;

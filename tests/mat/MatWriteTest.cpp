@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,7 +144,8 @@ MxArrayPtr Filled(bool large, double value) {
 std::string FilledLine(const char* name, bool large, double value) {
   char text[200];
   if (large) {
-    std::snprintf(text, sizeof text, "%s class=double shape=[1, 200000] value=float64[1, 200000][n=200000 first=%.1f last=%.1f sum=%.1f]",
+    std::snprintf(text, sizeof text,
+                  "%s class=double shape=[1, 200000] value=float64[1, 200000][n=200000 first=%.1f last=%.1f sum=%.1f]",
                   name, value, value, value * 200000);
   } else {
     std::snprintf(text, sizeof text, "%s class=double shape=[1, 3] value=float64[1, 3][%.1f %.1f %.1f]", name, value,
@@ -252,7 +253,8 @@ TEST(MatWrite, RefusedVariablesAreReportedAndTheRestIsKept) {
   cases.push_back({"SF_Time Stamp", Filled(false, 1), "\"SF_Time Stamp\" is not a valid"});
   cases.push_back({std::string(64, 'C'), Filled(false, 1), "not a valid variable name"});
   cases.push_back({"Missing", nullptr, "no array"});
-  cases.push_back({"BadField", MxArrayPtr(mxCreateStructArray(2, one, 1, badFields)), "\"Time Stamp\" is not a valid field name"});
+  cases.push_back(
+      {"BadField", MxArrayPtr(mxCreateStructArray(2, one, 1, badFields)), "\"Time Stamp\" is not a valid field name"});
   cases.push_back({"FieldTwice", MxArrayPtr(mxCreateStructArray(2, one, 2, twiceFields)), "occurs twice"});
   // 2.2 GB of int16: over the format's 2 GiB per variable (calloc leaves the
   // pages untouched, so this costs no memory).
@@ -312,8 +314,8 @@ TEST(MatWrite, WriteFailureIsReportedAtCloseAndTheFileRemoved) {
     rlim_t limit;
     bool large;
   };
-  for (SCase c : {SCase{"small variables written at close", 300, false},
-                  SCase{"large variable written at once", 100000, true}}) {
+  for (SCase c :
+       {SCase{"small variables written at close", 300, false}, SCase{"large variable written at once", 100000, true}}) {
     SCOPED_TRACE(c.what);
     CTempDir dir;
     std::string path = dir.File("full.mat");

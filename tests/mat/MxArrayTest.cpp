@@ -47,16 +47,16 @@ TEST(MxArray, StructureOwnsItsFieldValues) {
   mxArray* value = mxCreateDoubleScalar(mxGetNaN());
   EXPECT_EQ(mxSetField(first.get(), 1, "B", value), 0);
   EXPECT_EQ(mxGetField(first.get(), 1, "B"), value);
-  EXPECT_NE(mxSetField(second.get(), 0, "A", value), 0);  // already held
-  mxDestroyArray(value);                                     // ignored: first holds it
+  EXPECT_NE(mxSetField(second.get(), 0, "A", value), 0);                   // already held
+  mxDestroyArray(value);                                                   // ignored: first holds it
   EXPECT_EQ(mxSetField(first.get(), 1, "B", mxCreateDoubleScalar(3)), 0);  // old value freed
   EXPECT_EQ(mxGetScalar(mxGetField(first.get(), 1, "B")), 3);
   EXPECT_EQ(mxSetField(first.get(), 1, "B", nullptr), 0);
   EXPECT_EQ(mxGetField(first.get(), 1, "B"), nullptr);
 
   MxArrayPtr loose(mxCreateDoubleScalar(1));
-  EXPECT_NE(mxSetField(first.get(), 2, "A", loose.get()), 0);  // no element 2
-  EXPECT_NE(mxSetField(first.get(), 0, "C", loose.get()), 0);  // no field C
+  EXPECT_NE(mxSetField(first.get(), 2, "A", loose.get()), 0);                      // no element 2
+  EXPECT_NE(mxSetField(first.get(), 0, "C", loose.get()), 0);                      // no field C
   EXPECT_NE(mxSetField(loose.get(), 0, "A", mxGetField(first.get(), 0, "A")), 0);  // not a structure
 
   // second holds first; first may not then hold second.
