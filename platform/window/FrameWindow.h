@@ -26,7 +26,8 @@ class CViewWindow : public CWindow {
 // and last to the fallback target (the application).
 class CFrameWindow : public CWindow {
  public:
-  using CWindow::CWindow;
+  explicit CFrameWindow(IEventLoop& loop) : CWindow(loop) {}
+  explicit CFrameWindow(CWindow& parent) : CWindow(parent) {}
 
   void SetActiveView(CViewWindow* view);
   // The active view while it exists, else null.
