@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@
 // State of a menu item or button, filled in by whoever handles the command.
 struct SCommandState {
   bool enabled = true;
-  bool checked = false;
-  std::string text;  // empty: keep the item's own text
+  std::optional<bool> checked;  // unset: the item has no check mark
+  std::string text;             // empty: keep the item's own text
 };
 
 // Anything a command id can be routed to: windows, documents, the application.
