@@ -104,10 +104,6 @@ class CDocManager {
 
   CRecentFileList& RecentFiles() { return m_recent; }
 
-  // Destroys the closed documents that no step holds. Runs by itself when
-  // the dispatch that closed them unwinds.
-  void DestroyClosedDocuments();
-
  private:
   struct SEntry {
     std::unique_ptr<CDocument> document;
@@ -119,6 +115,9 @@ class CDocManager {
   void ReportFailure(const std::string& path);
   std::unique_ptr<SEntry> TakeEntry(const CDocument* document);
   static void DestroyEntry(SEntry& entry);
+  // Destroys the closed documents that no step holds; runs when the dispatch
+  // that closed them unwinds.
+  void DestroyClosedDocuments();
 
   IEventLoop& m_loop;
   std::vector<std::unique_ptr<CDocTemplate>> m_templates;

@@ -36,7 +36,9 @@ class IEventLoop {
   virtual CWindow* FindWindow(WindowHandle handle) const = 0;
 
   // Queues a message for the window. False when the target does not exist
-  // (checked again when the message is taken from the queue).
+  // (known only on the loop's thread; checked again when the message is
+  // taken from the queue, so a message to a window that went meanwhile is
+  // dropped).
   virtual bool PostMessage(WindowHandle target, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0,
                            std::string text = {}) = 0;
   // Queues a call, handled in order with the posted messages.

@@ -45,7 +45,7 @@ class IWindowFace {
 // object, the document manager, ...); destroying the window (DestroyWindow or
 // the destructor) removes it from the loop, so later messages to its handle are
 // dropped. Handlers never delete their own window: closes go through
-// IEventLoop::CallWhenUnwound.
+// IEventLoop::CallWhenUnwound. The loop must outlive its windows.
 class CWindow : public ICommandTarget {
  public:
   // A top-level window.

@@ -121,11 +121,12 @@ TEST_F(DocManagerTest, CloseIsDeferredAndMayBeRefused) {
   EXPECT_EQ(manager.FindDocument("/d/a.map"), nullptr);
   EXPECT_TRUE(manager.Exists(document));
   EXPECT_FALSE(frame->IsWindowVisible());
+  const uint64_t closedSerial = document->GetSerial();
+  // Reopening the file makes a new document; the closed one is destroyed
+  // as soon as that call unwinds.
   CDocument* again = manager.OpenDocumentFile("/d/a.map");
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again->GetSerial(), document->GetSerial());
-
-  loop.RunPending();
+  EXPECT_NE(again->GetSerial(), closedSerial);
   EXPECT_FALSE(manager.Exists(document));
   EXPECT_EQ(manager.GetDocuments(), std::vector<CDocument*>{again});
   EXPECT_EQ(log, (Log{"open a.map", "open a.map", "close a.map", "frame destroyed", "destroyed a.map"}));

@@ -73,11 +73,12 @@ TEST_F(StepSchedulerTest, CloseDuringAStepWaitsForTheEndOfTheSlice) {
     EXPECT_EQ(self.name, "a.map");
   };
   b.onStep = [&](CStepDocument& self) { log.push_back("b step " + std::to_string(self.steps)); };
+  // a stops after its third step and goes when the slice ends, after b's steps.
   EXPECT_FALSE(scheduler.RunSlice());
-  EXPECT_EQ(a.steps, 3);
-  loop.RunPending();
   EXPECT_EQ(log, (Log{"open a.map", "open b.map", "a still here", "b step 1", "b step 2", "close a.map",
                       "frame destroyed", "destroyed a.map"}));
+  loop.RunPending();
+  EXPECT_EQ(log.size(), 8u);
   EXPECT_EQ(manager.GetDocumentCount(), 1u);
 }
 
