@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ShellServices.h"
 #include "platform/window/Document.h"
 #include "platform/window/FrameWindow.h"
