@@ -43,7 +43,9 @@ struct SMatrixTextOptions {
 // the fastest channel, each row followed by present and marked bit words; and
 // its conversion to a text matrix.
 //
-// Binary stage: Create, WriteChannelSamples for every sample, Close.
+// Binary stage: Create, WriteChannelSamples for every sample, Close. Recent
+// rows are kept in memory and written in batches, so only Close's result says
+// that the file is complete.
 // Text stage: OpenForText, WriteTextRows until it returns 0, Close.
 // Both stages pump the shell once per row or sample and stop when the shell
 // or the owner's stop check asks for it.
