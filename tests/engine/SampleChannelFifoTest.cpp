@@ -359,3 +359,36 @@ TEST_F(SampleChannelFifoTrace, OwnTraceLinesOfTheIntake) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleChannelFifoTrace, DumpsListTheQueuedBlocks) {
+  CContinuousChannelFifo continuous(Channel(eChannelContinuous, 10001, 1000, 10, 100));
+  ASSERT_EQ(continuous.Create(), 1);
+  continuous.SetConvertContinuousTS(2.7);
+  std::vector<int16_t> samples = Ramp(0, 3);
+  ASSERT_TRUE(continuous.SetData(0, samples.data(), 3, 40, 0).IsOK());
+  continuous.Dump();
+  std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "**********************     Analog Channel     **********************");
+  EXPECT_EQ(lines[1], "m_nConvertContinuousTS_____________2");
+  EXPECT_EQ(lines[3], "m_nBlocksCount_____________________0");
+  EXPECT_EQ(lines[lines.size() - 2], "BlocksInFifo_______________________1");
+  EXPECT_EQ(lines.back().rfind("\tBlock0\t\tID 10001\t\tTimestamp 40\t\tSize 3\t\tUnit 0\t\tDataPointer ", 0), 0u)
+      << lines.back();
+
+  ClearLog();
+  CPortChannelFifo port(Channel(eChannelPort, 12000, 1000, 1, 0), 7);
+  ASSERT_EQ(port.Create(), 1);
+  ASSERT_TRUE(port.SetData(0, samples.data() + 2, 1, 9, 0).IsOK());
+  port.Dump();
+  lines = LogLines();
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "**********************      Event Channel     **********************");
+  EXPECT_EQ(lines[3], "m_dwMaxEvents______________________7");
+  EXPECT_EQ(lines[lines.size() - 2], "BlocksInFifo_______________________1");
+  EXPECT_EQ(lines.back().rfind("\tBlock0\t\tID 12000\t\tTimestamp 9\t\tSize 1\t\tDataPointer ", 0), 0u) << lines.back();
+}
+
+}  // namespace
