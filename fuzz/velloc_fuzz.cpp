@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the stream-record library: validation, text
 // rendering and numeric-array rendering, each with a large and a small
-// buffer. The record gets a heap block of exactly the size its size field
-// claims (at least its 4-byte header), so any read past the record is caught
-// by AddressSanitizer; every caller buffer is exactly as long as the length
-// passed with it.
+// buffer, and the single-field readers. The record gets a heap block of
+// exactly the size its size field claims (at least its 4-byte header), so
+// any read past the record is caught by AddressSanitizer; every caller
+// buffer is exactly as long as the length passed with it.
 //
 // Input: the record bytes first (zero-padded up to the claimed size); the
 // call's options are taken from the end of the input.
@@ -161,6 +161,19 @@ void RenderArray(const void* record, uint32_t timeStamp, int smallValues, int sm
   }
 }
 
+// The single-field readers: results in range, never a read past the record.
+void ReadFields(const void* record) {
+  int32_t value = 0;
+  int result = GetStreamType(record, &value);
+  FUZZ_CHECK(result == 1 || result == 2);
+  FUZZ_CHECK(GetWParameter(record, &value) >= 1 && GetWParameter(record, &value) <= 3);
+  FUZZ_CHECK(GetLParameter(record, &value) >= 1 && GetLParameter(record, &value) <= 3);
+  result = GetMesCode(record, &value);
+  FUZZ_CHECK(result >= 1 && result <= 3);
+  result = GetChannelNum(record, &value);
+  FUZZ_CHECK(result >= 1 && result <= 3);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -191,5 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Validate(record.get(), smallText);
   RenderText(record.get(), timeStamp, smallText);
   RenderArray(record.get(), timeStamp, smallValues, smallNames, smallItemLen);
+  ReadFields(record.get());
   return 0;
 }

@@ -53,6 +53,9 @@ TEST(ArrayRendering, ArgumentsAreCheckedBeforeTheRecord) {
   EXPECT_EQ(GetMessageArray(motor.Data(), 0, values.data(), 8, &empty, 8), 4);
   EXPECT_EQ(GetMessageArray(nullptr, 0, values.data(), 8, &names, 8), 0);
   EXPECT_EQ(values, std::vector<double>(8, -1.0)) << "nothing is written before the record is known";
+  for (uint16_t words : {0, 1, 2}) {
+    EXPECT_EQ(GetMessageArray(CStreamRecord('M', words).I16(4, 100).Data(), 0, values.data(), 8, &names, 8), 2);
+  }
 }
 
 TEST(ArrayRendering, LineMustFitBothArrays) {

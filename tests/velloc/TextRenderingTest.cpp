@@ -72,6 +72,10 @@ TEST(TextRendering, ArgumentsAreCheckedFirst) {
   EXPECT_EQ(GetMessageStrings(nullptr, 0, text, sizeof text), 0);
   EXPECT_EQ(GetMessageStrings(CStreamRecord('d', 7).Data(), 0, text, sizeof text), 2);
   EXPECT_EQ(GetMessageStrings(CStreamRecord('m', 6).I16(4, 100).Data(), 0, text, sizeof text), 2);
+  // Records of fewer than 3 words hold no sub-type, whatever follows them.
+  for (uint16_t words : {0, 1, 2}) {
+    EXPECT_EQ(GetMessageStrings(CStreamRecord('M', words).I16(4, 100).I16(6, 2).Data(), 0, text, sizeof text), 2);
+  }
   EXPECT_STREQ(text, "kept");
 }
 
