@@ -149,6 +149,23 @@ TEST(ArrayRendering, LinesByRecord) {
   EXPECT_EQ(arrays.Render(tables, CStreamRecord::Command(1, 3)), 2);
 }
 
+TEST(ArrayRendering, RowsFilterLinesAndOverridesDoNot) {
+  CCommandTables tables;
+  CStreamRecord motorUp = CStreamRecord::Command(100, 6).I16(6, 2);
+  CStreamRecord print = CStreamRecord::StatusMessage(4, 7).I16(12, 5);
+  tables.SetStatus(CCommandTables::kCommandTypeOverrides, 100, false);
+  tables.SetStatus(CCommandTables::kStatusTypeOverrides, 2, false);
+  tables.SetStatus(CCommandTables::kMessageCodeOverrides, 4, false);
+  SArrays arrays;
+  EXPECT_EQ(arrays.Render(tables, motorUp), 1);
+  EXPECT_EQ(arrays.Render(tables, print), 1);
+  tables.SetStatus(CCommandTables::kCommandTable, 300, false);
+  tables.SetStatus(CCommandTables::kCommandTable, 151, false);
+  EXPECT_EQ(arrays.Render(tables, motorUp), 2);
+  EXPECT_EQ(arrays.Render(tables, print), 2);
+  EXPECT_EQ(arrays.Values(8), std::vector<double>(8, 0.0));
+}
+
 TEST(ArrayRendering, TrackingSampleWithATailOnly) {
   CCommandTables tables;
   CStreamRecord sample = CStreamRecord::Status(561, 36, 7).I16(6, 1).I16(8, 0).I16(10, 0).F32(36, 99.0f)

@@ -316,6 +316,13 @@ TEST(TextRendering, CatchAllLinesNeedRowZeroAndNoOverrideOff) {
   EXPECT_EQ(Render(tables, moduleParams).result, kDone) << "module parameters consult no override";
   tables.SetStatus(CCommandTables::kCommandTypeOverrides, 1, true);
   EXPECT_EQ(Render(tables, start).result, kDone);
+
+  // Lines of their own follow only their row; overrides do not touch them.
+  CStreamRecord motorUp = CStreamRecord::Command(100, 6).I16(6, 2);
+  tables.SetStatus(CCommandTables::kCommandTypeOverrides, 100, false);
+  EXPECT_EQ(Render(tables, motorUp).text, "ID=300 Motor=2 Pos=0 SourceID=0\n");
+  tables.SetStatus(CCommandTables::kCommandTable, 300, false);
+  EXPECT_EQ(Render(tables, motorUp).result, kNothing);
 }
 
 }  // namespace
