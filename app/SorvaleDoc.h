@@ -1,0 +1,222 @@
+#pragma once
+
+// CSorvaleDoc: one open recording. Opening reads the header and the
+// definitions into a board set and starts the scan pass; every conversion
+// then runs as a state machine, one record per ConvertNextRecord.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/window/Document.h"
+#include "platform/window/StepScheduler.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+
+class CDocManager;
+class IEventLoop;
+struct SBatchOptions;
+
+struct SChannelTableEntry {
+  uint16_t number = 0;
+  int32_t firstTimeStamp = -1;  // -1 until the scan pass meets the channel
+};
+
+// What the document needs of the main frame. Without a host (tests, a
+// document on its own) report lines go straight to the shell services.
+class ISorvaleDocHost {
+ public:
+  virtual ~ISorvaleDocHost() = default;
+  // The main frame's window (report lines are sent to it), or none.
+  virtual WindowHandle GetMainFrameWindow() const { return kNoWindow; }
+  // The main frame's "convert all" run (the view prepared the output name).
+  virtual bool IsConvertingAll() const { return false; }
+  // Output folder of the command-line batch.
+  virtual std::string GetBatchTargetFolder() const { return {}; }
+  // The main frame's progress dialog row of a document.
+  virtual void SetFileProgress(int /*statusId*/, int /*percent*/) {}
+  // Opens every entry of a list file (a list never becomes a document).
+  virtual void OpenListFileEntries(const std::string& /*listPath*/) {}
+  // The multi-format converter's output formats of the current file (bits
+  // 0 Wave, 1 CED, 2 Plexon, 3 Text, 4 Matrix, 5 MATLAB, 6 unused), or null
+  // without a converter job.
+  virtual uint32_t* GetConverterFormatBits() { return nullptr; }
+  // The converter's channel choice of the current file: (check state, number).
+  virtual std::vector<std::pair<int, int32_t>> GetConverterChannels() const { return {}; }
+  virtual std::string GetConverterOutputFolder() const { return {}; }
+  // The menu batch's options (pin lists), or null.
+  virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
+};
+
+class CSorvaleDoc : public CDocument {
+ public:
+  CSorvaleDoc();
+  ~CSorvaleDoc() override;
+
+  // Where the document reaches the rest of the program. Any may be null.
+  void SetHost(ISorvaleDocHost* host) { m_pHost = host; }
+  void SetDocManager(CDocManager* manager) { m_pDocManager = manager; }
+  // The loop and the view window that batch results are posted to.
+  void SetViewWindow(IEventLoop* loop, WindowHandle view) {
+    m_pLoop = loop;
+    m_hView = view;
+  }
+
+  // ---- CDocument ----
+  bool OnNewDocument();
+  bool OnOpenDocument(const std::string& path) override;
+  bool SaveModified() override;
+  bool IsIdle() const override;
+  void Step() override { ConvertNextRecord(); }
+  bool OnCommand(uint32_t id) override;
+  bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
+
+  // ---- opening and channel selection ----
+  void UpdateProgress(int percent);
+  void ComputeMaxSamplingRate();
+  int CountChannelsAndPorts() const;
+  void ClearChannelMarks();
+  void ApplyConverterChannels();
+  void ApplyBatchPinLists();
+  // numbers: the command-line channel list (empty: no restriction).
+  void ApplyCommandLineChannels(const std::vector<uint32_t>& numbers);
+  bool IsBatchFree() const { return !m_bBatchBusy; }
+  bool IsScanDone() const { return m_bScanDone != 0; }
+  void SetStatusId(int id) { m_nStatusId = id; }
+  const std::string& GetOutputFolder() const { return m_sOutputFolder; }
+  void SetOutputFolder(const std::string& folder) { m_sOutputFolder = folder; }
+  // The output path of the next batch text/matrix/MATLAB command (the view prepares it).
+  void SetOutputPath(const std::string& path) { m_sOutputPath = path; }
+  const std::string& GetOutputPath() const { return m_sOutputPath; }
+  const std::string& GetStreamPath() const { return m_sStreamPath; }
+
+  // ---- the step and the text outputs ----
+  void ConvertNextRecord();
+  void Log(const std::string& message, const std::string& name);
+  int AskContinueCorrupted();
+  void CloseAfterConversion();
+  void StartNextConverterFormat();
+  void OnConvertToText();
+  void OnBatchConvertText();
+  // The command-line batch's text job.
+  void ConvertBatchText();
+  int BeginTextOutput();
+
+  // The day name of the text header for a weekday word (0 = Sunday).
+  static const char* DayName(uint16_t weekday);
+
+  // Results of batch steps taken so far (the first of each step; later ones are dropped).
+  int GetLastBatchResult() const { return m_nLastBatchResult; }
+  int GetBatchResultCount() const { return m_nBatchResultCount; }
+
+  // ---- members ----
+  std::string m_sSourcePath;
+  std::unique_ptr<CRecordFile> m_pRecordFile;
+  std::unique_ptr<CSetBoards> m_pBoards;
+  std::vector<SChannelTableEntry> m_pChannelTable;
+  int16_t m_nChannelTableCount = 0;
+  uint16_t m_wAppVersion = 0;
+  std::array<uint8_t, 4> m_abRecTime{};
+  std::array<uint8_t, 4> m_abRecDate{};  // day, month, year (u16)
+  uint16_t m_wWeekday = 0;
+  double m_dStartTime = -1.0;
+  double m_dEndTime = -1.0;
+  int32_t m_nEraseRows = -1;
+  int32_t m_nMapFormat = 1;
+  std::string m_sRecordingProgram;
+  int32_t m_bHeaderRead = 0;
+  int64_t m_uPosition = 0;
+  int64_t m_uDataStart = 0;
+  int64_t m_uDataLength = 0;
+  int16_t m_nProgress = 0;
+  float m_fMaxRateKHz = 0.0f;
+  uint32_t m_uMinTimeStamp = 0xFFFFFFFFu;
+  uint32_t m_uMaxTimeStamp = 0;
+  int32_t m_bScanning = 0;
+  int32_t m_bScanned = 0;
+  int32_t m_bScanDone = 0;
+  int32_t m_bConverting = 0;
+  int32_t m_bOutputsReady = 0;
+  int32_t m_bInStep = 0;
+  int32_t m_bCloseRequested = 0;
+  int32_t m_bRetryText = 0;
+  int32_t m_bContinueCorrupted = 0;
+  int32_t m_bReported = 0;
+  int32_t m_bBatchBusy = 0;
+  int32_t m_nStatusId = 0;
+  std::string m_sOutputFolder;
+
+  std::string m_sOutputPath;
+  std::FILE* m_pTextFile = nullptr;
+  std::FILE* m_pStreamFile = nullptr;
+  std::string m_sStreamPath;
+  int32_t m_bSoundOutput = 0;
+  int32_t m_bTextMatrixAfter = 0;
+  int32_t m_nSequentialIndex = -1;
+
+  // Outputs of the later conversions (MATLAB state, matrix file, writer
+  // engine, WAVE set, pipeline converter). Until those exist they stay
+  // empty; the step's dispatch and the end of the data keep their places.
+  int32_t m_nMatlabState = 0;
+  bool HasMatrixFile() const { return false; }
+  bool HasEngine() const { return false; }
+  bool HasWaveSet() const { return false; }
+  bool HasConverter() const { return false; }
+  int32_t m_bMatrixToText = 0;
+
+ private:
+  // Opening.
+  bool ReadHeaderPass();
+  void BuildChannelTable();
+  bool AnyOutput() const;
+  // The step.
+  void DispatchRecord(const SRecordView& record);
+  void OnChannelRecord(const SRecordView& record);
+  bool OnBoardRecord(const SRecordView& record);
+  void OnMarkRecord(const SRecordView& record);
+  void OnStreamRecord(const SRecordView& record);
+  void OnCorruptedRecord(const SRecordView& record);
+  void OnBadLengthRecord(const SRecordResult& result);
+  void OnResyncFailed();
+  void EndOfData();
+  void EndOfScan();
+  void UpdateStepProgress();
+  void ReportDiskFull();
+  // Text outputs.
+  void OpenStreamFile();
+  // Closes the text (or stream) file; false when anything written was lost.
+  bool CloseTextFile();
+  bool CloseStreamFile();
+  void ForgetTextFiles();
+  bool CheckEndMarkForText(bool batchMode);
+  bool TestCreateOutput();
+  // One result of a batch step (the first since the step began).
+  void BeginBatchStep() { m_resultGate.Open(); }
+  void PostBatchResult(int result);
+  // Whether the menu batch runs.
+  static bool BatchMode();
+
+  // The model's record-level work (scan and conversion of blocks, Info lines).
+  void ModelScanChannelBlock(int16_t id, const SMapWords& words);
+  void ModelScanBoardBlock(int16_t board, const SMapWords& items);
+  void ModelChannelBlock(int16_t id, const SMapWords& words, int unit);
+  void ModelBoardBlock(int16_t board, const SMapWords& items);
+  void ModelWriteInfoLines();
+  uint32_t ModelLastTimeStamp() const;
+
+  ISorvaleDocHost* m_pHost = nullptr;
+  CDocManager* m_pDocManager = nullptr;
+  IEventLoop* m_pLoop = nullptr;
+  WindowHandle m_hView = kNoWindow;
+  CStepResultGate m_resultGate;
+  int m_nLastBatchResult = 0;
+  int m_nBatchResultCount = 0;
+  int m_nTextRetries = 0;
+  bool m_bTextWriteFailed = false;
+  bool m_bStreamWriteFailed = false;
+};

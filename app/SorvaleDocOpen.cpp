@@ -1,0 +1,330 @@
+// Opening a recording, closing, channel selection and command states.
+
+#include <algorithm>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "dialogs/BatchOptions.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "platform/window/DocManager.h"
+#include "recording/MapRecords.h"
+
+namespace {
+
+constexpr int kHeaderPassLimit = 100000;
+
+std::string LowerExtension(const std::string& path) {
+  const std::string name = FileNameOfPath(path);
+  const size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return ext;
+}
+
+}  // namespace
+
+CSorvaleDoc::CSorvaleDoc() = default;
+
+CSorvaleDoc::~CSorvaleDoc() {
+  CloseTextFile();
+  CloseStreamFile();
+}
+
+bool CSorvaleDoc::BatchMode() { return g_bBatchRunning != 0; }
+
+bool CSorvaleDoc::OnNewDocument() {
+  m_bBatchBusy = 0;
+  return true;
+}
+
+bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
+  if (path.empty()) return false;
+  m_bBatchBusy = 0;
+  m_bScanDone = 0;
+
+  if (LowerExtension(path) == ".lsm") {
+    if (m_pHost) m_pHost->OpenListFileEntries(path);
+    return false;
+  }
+
+  m_sSourcePath = path;
+  m_bOutputsReady = 0;
+  m_pRecordFile = std::make_unique<CRecordFile>(path, 100, 0, 32000);
+  if (m_pRecordFile->OpenForRead() != 0) {
+    m_pRecordFile.reset();
+    return false;
+  }
+  if (!ReadHeaderPass()) {
+    m_pRecordFile.reset();
+    return false;
+  }
+
+  ComputeMaxSamplingRate();
+  BuildChannelTable();
+  m_nProgress = 0;
+  UpdateProgress(0);
+
+  bool closed = false;
+  const int64_t fileLength = m_pRecordFile->CheckClosed(closed);
+  if (!closed) {
+    // Named by the source: the output path is still empty at this point.
+    if (BatchMode()) {
+      Log("Error in the input file (the file is not closed)", m_sSourcePath);
+      m_pRecordFile.reset();
+      return false;
+    }
+    if (GetShell().Prompt(m_sSourcePath, "Error in the input file (the file is not closed).\nContinue?",
+                          EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      m_pRecordFile.reset();
+      return false;
+    }
+  }
+
+  m_uDataLength = std::max<int64_t>(0, fileLength - m_uPosition);
+  m_uDataStart = m_uPosition;
+  m_bScanning = 1;
+  SetModifiedFlag(true);
+  m_pRecordFile->Rewind();
+  BeginBatchStep();
+  return true;
+}
+
+bool CSorvaleDoc::ReadHeaderPass() {
+  m_bHeaderRead = 0;
+  m_uPosition = 0;
+  int64_t offset = 0;
+  for (int count = 0; count < kHeaderPassLimit; ++count) {
+    const SRecordResult result = m_pRecordFile->GetRecordAt(offset);
+    if (!result) return false;
+    const SRecordView& record = result.view;
+    const char type = record.Type();
+    if (count == 0 && type != 'h' && type != '0') return false;
+    if (type == '0') break;
+    if (type == 'h') {
+      const maprec::SMapHeader header = maprec::ReadHeaderRecord(record);
+      m_nMapFormat = header.mapFormat;
+      m_wAppVersion = static_cast<uint16_t>(header.appVersion);
+      m_sRecordingProgram = header.program;
+      m_bHeaderRead = 1;
+      m_abRecTime = header.time;
+      m_abRecDate = header.date;
+      m_wWeekday = header.weekday;
+      m_dStartTime = header.startTime;
+      m_dEndTime = header.endTime;
+      m_nEraseRows = header.eraseRows;
+    }
+    m_uPosition += record.LengthField();
+    const int64_t next = maprec::NextByLink(record);
+    if (!maprec::IsForwardStep(offset, next, m_pRecordFile->FileLength())) return false;
+    offset = next;
+  }
+  const SRecordResult system = m_pRecordFile->GetRecordAt(offset);
+  if (!system || system.view.Type() != '0') return false;
+
+  m_pBoards = std::make_unique<CSetBoards>();
+  m_pBoards->m_pPath = &m_sSourcePath;
+  m_pBoards->m_bFullScan = 1;
+  m_pBoards->SetAppVersion(static_cast<int16_t>(m_wAppVersion));
+  m_pBoards->Context().SetRecordingProgram(m_sRecordingProgram);
+  m_pBoards->m_dRecordingStart = m_dStartTime;
+  m_pBoards->m_dRecordingEnd = m_dEndTime;
+  m_pBoards->m_dExportStart = m_dStartTime;
+  m_pBoards->m_dExportEnd = m_dEndTime;
+  m_pBoards->m_nEraseCount = 0;
+  int64_t firstData = offset;
+  m_pBoards->ReadDefinitions(system.view, *m_pRecordFile, firstData, m_nMapFormat);
+  m_uPosition = firstData;
+  return true;
+}
+
+void CSorvaleDoc::BuildChannelTable() {
+  m_pChannelTable.clear();
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      m_pChannelTable.push_back({static_cast<uint16_t>(board->GetChannel(c)->m_nNumber), -1});
+    }
+  }
+  m_nChannelTableCount = static_cast<int16_t>(std::min<size_t>(m_pChannelTable.size(), INT16_MAX));
+}
+
+void CSorvaleDoc::ComputeMaxSamplingRate() {
+  if (!m_pBoards) return;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      m_fMaxRateKHz = std::max(m_fMaxRateKHz, board->GetChannel(c)->m_fRate);
+    }
+  }
+}
+
+int CSorvaleDoc::CountChannelsAndPorts() const {
+  int count = 0;
+  if (!m_pBoards) return 0;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_pBoards->GetBoard(b);
+    count += board->GetChannelCount() + board->GetPortCount();
+  }
+  return count;
+}
+
+void CSorvaleDoc::ClearChannelMarks() {
+  if (!m_pBoards) return;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) board->GetChannel(c)->ClearMarks();
+  }
+}
+
+void CSorvaleDoc::UpdateProgress(int percent) {
+  GetShell().Progress(percent);
+  if (m_pHost) m_pHost->SetFileProgress(m_nStatusId, percent);
+}
+
+// ---- channel selection ------------------------------------------------------
+
+void CSorvaleDoc::ApplyConverterChannels() {
+  if (!m_pHost || !m_pBoards || !m_pHost->GetConverterFormatBits()) return;
+  for (const auto& [check, number] : m_pHost->GetConverterChannels()) {
+    if (AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(number))) {
+      channel->m_bSelected = check;
+    } else if (CPort* port = m_pBoards->FindPort(static_cast<int16_t>(number))) {
+      port->m_bSelected = check != 0 ? 1 : 0;
+    }
+  }
+}
+
+void CSorvaleDoc::ApplyBatchPinLists() {
+  const SBatchOptions* options = m_pHost ? m_pHost->GetBatchOptions() : nullptr;
+  if (!options || !m_pBoards) return;
+  if (options->analogPins.empty() && options->digitalPins.empty()) return;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      AChannel* channel = board->GetChannel(c);
+      const std::vector<int>& pins = channel->IsAnalog() ? options->analogPins : options->digitalPins;
+      if (pins.empty()) continue;
+      const int index = channel->m_nNumber % 1000;
+      if (std::none_of(pins.begin(), pins.end(), [&](int p) { return index == p + 1; })) channel->m_bSelected = 0;
+    }
+  }
+}
+
+void CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) {
+  if (numbers.empty() || !m_pBoards) return;
+  auto listed = [&](int64_t n) {
+    return n >= 0 && std::find(numbers.begin(), numbers.end(), static_cast<uint32_t>(n)) != numbers.end();
+  };
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      AChannel* channel = board->GetChannel(c);
+      if (channel->m_bSelected == 1 && !listed(channel->m_nNumber)) channel->m_bSelected = 0;
+    }
+    for (int p = 0; p < board->GetPortCount(); ++p) {
+      CPort* port = board->GetPort(p);
+      if (port->m_bSelected == 1 && !listed(port->m_nCode)) port->m_bSelected = 0;
+    }
+  }
+}
+
+// ---- closing ----------------------------------------------------------------
+
+bool CSorvaleDoc::AnyOutput() const {
+  return m_pTextFile || HasMatrixFile() || m_nMatlabState != 0 || HasEngine() || HasConverter() || HasWaveSet();
+}
+
+bool CSorvaleDoc::IsIdle() const {
+  if (m_bScanning) return false;
+  if (m_bRetryText || m_bCloseRequested) return false;
+  return !(m_bOutputsReady && AnyOutput());
+}
+
+bool CSorvaleDoc::SaveModified() {
+  if (m_bCloseRequested || !IsModified()) return true;
+  auto closedByUser = [this] {
+    if (BatchMode()) {
+      Log("Window was closed by user ", m_sSourcePath);
+      g_bBatchRunning = 0;
+      g_bValidateBatch = 0;
+    }
+  };
+  if (m_bScanning) {
+    const int answer = GetShell().Prompt(
+        "Scanning data of the file  " + GetPathName(),
+        "Do you wish to quit?\nTo close the window , press 'YES'\nTo continue the scanning , press 'NO'\n"
+        "To stop the scanning , press 'CANCEL'\n",
+        EPromptKind::eYesNoCancel, eAnswerYes);
+    if (answer == eAnswerYes || (answer == eAnswerCancel && BatchMode())) {
+      closedByUser();
+      return true;
+    }
+    if (answer == eAnswerNo) return false;
+    m_bScanning = 0;
+    m_bScanned = 0;
+    ForgetTextFiles();
+    m_bConverting = 0;
+    SetModifiedFlag(false);
+    return false;
+  }
+  if (!AnyOutput()) return true;
+  std::string caption = m_pTextFile          ? "Creating txt file from "
+                        : m_bMatrixToText    ? "Creating txt matrix file from "
+                        : m_nMatlabState     ? "Creating MatLab file from "
+                                             : "Creating mtc file from ";
+  caption += GetPathName();
+  if (GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes) != eAnswerYes) {
+    return false;
+  }
+  closedByUser();
+  if (!HasMatrixFile()) {
+    ForgetTextFiles();
+    return true;
+  }
+  m_bCloseRequested = 1;
+  return false;
+}
+
+// ---- commands ---------------------------------------------------------------
+
+bool CSorvaleDoc::OnCommand(uint32_t id) {
+  switch (id) {
+    case ID_CONVERT_TO_TEXT: OnConvertToText(); return true;
+    case ID_BATCH_CONVERT_TEXT: OnBatchConvertText(); return true;
+    default: return false;
+  }
+}
+
+bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
+  const bool outputsA = m_bOutputsReady && (HasMatrixFile() || m_pTextFile || HasEngine() || HasWaveSet());
+  const bool outputsB = m_bOutputsReady && (HasMatrixFile() || m_pTextFile || HasEngine());
+  const bool busy = m_bConverting || m_bScanning || m_bSoundOutput || m_nMatlabState;
+  bool enabled = true;
+  switch (id) {
+    case ID_CONVERT_TO_TEXT: case ID_MATRIX_TO_TEXT: case ID_SAVE_AS_SOUND: case ID_CONVERT_TO_WAVE:
+      enabled = m_pRecordFile && !busy && !outputsA;
+      break;
+    case ID_CONVERT_TO_PLEXON: case ID_CONVERT_TO_CED: case ID_SPLIT_CONVERT:
+    case 32813: case 32816: case 32819: case 32820:
+      enabled = m_pRecordFile && !busy && !outputsB;
+      break;
+    case ID_SAVE_BINARY_MATRIX: case ID_MAP_TO_TEXT_MATRIX:
+      enabled = m_bScanned && !m_bConverting && !HasMatrixFile() && !m_nMatlabState && !m_bSoundOutput;
+      break;
+    case ID_CONVERT_TO_MATLAB:
+      enabled = m_dStartTime != -1.0 && m_dEndTime != -1.0 && !m_bConverting && !m_nMatlabState &&
+                !m_bScanning && !HasMatrixFile() && !m_bSoundOutput;
+      break;
+    case ID_INPUT_DEFINITION: case ID_MATLAB_OPTIONS:
+      enabled = !m_bScanning && !m_bConverting && !HasMatrixFile() && !m_nMatlabState && !m_bSoundOutput;
+      break;
+    case ID_ANALOG_INPUT: case ID_SCANNING:
+      break;
+    default:
+      return false;
+  }
+  state.enabled = enabled && !BatchMode();
+  return true;
+}

@@ -1,0 +1,393 @@
+// The conversion step: one record per call, dispatched by type, and what
+// the outputs do when the data section ends.
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstring>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/ShellServices.h"
+#include "platform/window/DocManager.h"
+#include "platform/window/EventLoop.h"
+#include "recording/TraceFile.h"
+#include "velloc/Velloc.h"
+
+namespace {
+
+constexpr size_t kStreamTextBytes = 10240;
+// Bytes of a bad-length record's replacement: 10 bytes from 6 bytes on.
+constexpr uint32_t kBadLengthSkip = 2;
+constexpr uint32_t kBadLengthRecord = 10;
+
+bool IsCorruptedType(char type) {
+  const signed char c = static_cast<signed char>(type);
+  return c < '0' || type == 'F' || type == 'I' || type == 'P' || type == 'R' || c > 'a';
+}
+
+std::string Format(const char* format, auto... values) {
+  char buffer[1024];
+  std::snprintf(buffer, sizeof buffer, format, values...);
+  return buffer;
+}
+
+}  // namespace
+
+// ---- report lines and batch results -----------------------------------------
+
+void CSorvaleDoc::Log(const std::string& message, const std::string& name) {
+  const std::string line = "(" + name + ")" + message;
+  const WindowHandle frame = m_pHost ? m_pHost->GetMainFrameWindow() : kNoWindow;
+  if (frame != kNoWindow && m_pLoop) {
+    m_pLoop->SendMessage(frame, WM_REPORT_LINE, 0, 0, line);
+  } else {
+    GetShell().ReportLine(line);
+  }
+  m_bReported = 1;
+}
+
+void CSorvaleDoc::PostBatchResult(int result) {
+  if (!m_resultGate.Take()) return;
+  m_nLastBatchResult = result;
+  ++m_nBatchResultCount;
+  if (m_pLoop && m_hView != kNoWindow) m_pLoop->PostMessage(m_hView, WM_BATCH_STEP_DONE, result, 0);
+}
+
+int CSorvaleDoc::AskContinueCorrupted() {
+  if (m_bContinueCorrupted) return 1;
+  if (BatchMode()) {
+    Log("The input file is corrupted", m_sOutputPath);
+    PostBatchResult(eBatchError);
+    return 0;
+  }
+  if (GetShell().Prompt(m_sSourcePath, "The input file is corrupted.\nDo you wish to continue?", EPromptKind::eYesNo,
+                        eAnswerNo) == eAnswerYes) {
+    m_bContinueCorrupted = 1;
+  }
+  return m_bContinueCorrupted;
+}
+
+void CSorvaleDoc::CloseAfterConversion() {
+  ForgetTextFiles();
+  m_bConverting = 0;
+  m_bScanning = 0;
+  if (m_pDocManager) {
+    m_pDocManager->CloseDocument(*this);
+  } else if (CWindow* frame = GetFrame()) {
+    frame->PostMessage(WM_CLOSE);
+  }
+}
+
+void CSorvaleDoc::StartNextConverterFormat() {
+  uint32_t* bits = m_pHost ? m_pHost->GetConverterFormatBits() : nullptr;
+  if (!bits || !GetFrame()) return;
+  while (true) {
+    if ((*bits & 0x7Fu) == 0) {
+      if (m_pLoop && m_pHost->GetMainFrameWindow() != kNoWindow) {
+        m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_MULTI_CONVERTER_NEXT, 0, 0);
+      }
+      m_bCloseRequested = 1;
+      return;
+    }
+    const int bit = std::countr_zero(*bits & 0x7Fu);
+    *bits &= ~(1u << bit);
+    switch (bit) {
+      case 3: OnConvertToText(); return;
+      // Wave (0), CED (1), Plexon (2), matrix (4) and MATLAB (5) are run by
+      // their own conversions; until a conversion is present its bit passes on.
+      default: break;
+    }
+  }
+}
+
+// ---- the step ---------------------------------------------------------------
+
+void CSorvaleDoc::ConvertNextRecord() {
+  if (m_bInStep) return;
+  m_bInStep = 1;
+  if (m_bCloseRequested) {
+    CloseAfterConversion();
+    return;  // the window is closing: the flag stays set
+  }
+  if (m_bRetryText) {
+    m_bInStep = 0;
+    OnBatchConvertText();
+    return;
+  }
+  // The pipeline converter's poll and the binary-matrix-to-text state come here.
+  if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
+    m_bInStep = 0;
+    return;
+  }
+
+  const SRecordResult result = m_pRecordFile->GetRecordAt(m_uPosition);
+  if (result.IsDamaged()) {
+    if (result.damage == ERecordDamage::eTooShort) {
+      OnBadLengthRecord(result);
+    } else if (result.damage == ERecordDamage::eCutByEndOfFile) {
+      EndOfData();  // the file ends inside its last record
+    } else {
+      // A length that cannot be skipped by: go on at the next board block.
+      OnCorruptedRecord(result.view);
+    }
+  } else if (!result) {
+    EndOfData();
+  } else {
+    m_uPosition += result.view.LengthField();
+    DispatchRecord(result.view);
+  }
+  if (!m_bInStep) return;  // the record ended the step (end of the data, stopped output)
+  if (m_bInStep == 2) return;  // stopped in batch mode: the document waits to be closed
+  UpdateStepProgress();
+  if (m_uPosition == 0) {
+    OnResyncFailed();
+    return;
+  }
+  m_bInStep = 0;
+}
+
+void CSorvaleDoc::UpdateStepProgress() {
+  if (m_uDataLength <= 0) {
+    m_nProgress = 100;
+    return;
+  }
+  const double percent = double(m_uPosition - m_uDataStart) * 100.0 / double(m_uDataLength);
+  m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
+}
+
+void CSorvaleDoc::OnBadLengthRecord(const SRecordResult& result) {
+  if (!AskContinueCorrupted()) {
+    EndOfData();
+    return;
+  }
+  if (m_bScanning && m_pBoards) m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
+  // The 10 bytes that start 6 bytes after the bad record, taken as a record
+  // of length 10 (worked on in a copy: the reader's view is read-only).
+  const size_t from = 6;
+  if (result.view.length < from + kBadLengthRecord) {
+    EndOfData();
+    return;
+  }
+  uint8_t copy[kBadLengthRecord];
+  std::memcpy(copy, result.view.data + from, kBadLengthRecord);
+  le::PutU16(copy, 0, static_cast<uint16_t>(kBadLengthRecord));
+  const SRecordView record{copy, kBadLengthRecord, result.view.offset + int64_t(from)};
+  m_uPosition += kBadLengthSkip + kBadLengthRecord;
+  DispatchRecord(record);
+}
+
+void CSorvaleDoc::DispatchRecord(const SRecordView& record) {
+  switch (record.Type()) {
+    case '5':
+      if (record.length < 10) return OnCorruptedRecord(record);
+      return OnChannelRecord(record);
+    case '7':
+      if (record.length < 6) return OnCorruptedRecord(record);
+      OnBoardRecord(record);
+      return;
+    case '8':
+      return OnMarkRecord(record);
+    case 'E':
+      return OnStreamRecord(record);
+    default:
+      if (IsCorruptedType(record.Type())) OnCorruptedRecord(record);
+      return;  // every other type is skipped
+  }
+}
+
+void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
+  const int16_t id = record.I16(4);
+  const SMapWords words{record.data + 6, (record.length - 6) / 2};
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    if (AChannel* channel = m_pBoards->GetBoard(b)->FindChannel(id)) ++channel->m_nBlockCount;
+  }
+  // The writer engine's time range (TrackTimeRange) is kept here once it exists.
+  if (m_bScanning) {
+    ModelScanChannelBlock(id, words);
+    return;
+  }
+  ModelChannelBlock(id, words, static_cast<int8_t>(record.SubByte()));
+  if (m_pTextFile && std::ferror(m_pTextFile)) ReportDiskFull();
+}
+
+void CSorvaleDoc::ReportDiskFull() {
+  CloseTextFile();
+  CloseStreamFile();
+  if (m_bConverting) {
+    if (BatchMode()) {
+      Log("Error in the output file (disk is full", m_sOutputPath);
+      PostBatchResult(eBatchError);
+      m_bConverting = 0;
+      m_bScanning = 0;
+      m_bInStep = 2;  // the batch moves on and closes this document
+      return;
+    }
+    GetShell().Prompt(m_sOutputPath, "Error in the output file (disk is full)", EPromptKind::eInfo, eAnswerOk);
+    Log("Error in the output file (disk is full)", m_sOutputPath);
+  }
+  m_bConverting = 0;
+  m_bScanning = 0;
+  m_bInStep = 0;
+}
+
+bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
+  const int16_t board = record.I16(4);
+  const SMapWords items{record.data + 6, (record.length - 6) / 2};
+  // The writer engine's block times (TrackBoardBlockTimes) are kept here once it exists.
+  if (m_bScanning) {
+    ModelScanBoardBlock(board, items);
+  } else {
+    ModelBoardBlock(board, items);
+  }
+  if (m_pTextFile && std::ferror(m_pTextFile)) {
+    ReportDiskFull();
+    return false;
+  }
+  return true;
+}
+
+void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
+  // The writer engine takes a copy of the mark here once it exists.
+  if (m_pTextFile) {
+    if (!m_bSoundOutput) {
+      std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),
+                   static_cast<int32_t>(ModelLastTimeStamp()));
+    }
+  }
+  // In the MATLAB state the mark goes to its channel (AddChannelMark).
+}
+
+void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
+  if (!m_pStreamFile && (m_nMatlabState || m_pTextFile)) OpenStreamFile();
+  if (record.length <= 4) return;
+  // The embedded record must lie wholly inside the map record.
+  const uint32_t streamBytes = 2u * record.U16(8);
+  if (record.length < 12 || streamBytes > record.length - 8) return;
+  const uint32_t timeStamp = record.U32(4);
+  const uint8_t* stream = record.data + 8;
+  if (m_pStreamFile) {
+    std::vector<char> text(kStreamTextBytes, '\0');
+    if (GetMessageStrings(stream, timeStamp, text.data(), static_cast<int32_t>(text.size())) != 2) {
+      if (std::fputs(text.data(), m_pStreamFile) < 0 && text[0] != '\0') m_bStreamWriteFailed = true;
+    }
+  }
+  // In the MATLAB state the record is rendered as numbers and grouped per command.
+}
+
+void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
+  if (!AskContinueCorrupted()) {
+    m_uPosition = static_cast<int64_t>(double(m_uDataLength) * 102.0 / 100.0) + m_uDataStart + 1;
+    return;
+  }
+  if (m_bScanning) {
+    m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
+    m_uPosition = m_pRecordFile->Resync(record.offset + 10);
+    for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+      const CBoard* board = m_pBoards->GetBoard(b);
+      for (int c = 0; c < board->GetChannelCount(); ++c) {
+        AChannel* channel = board->GetChannel(c);
+        if (channel->m_dFirstTime < 0) continue;
+        TraceWrite(Format("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
+                          channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
+        channel->m_bResumed = 1;
+      }
+    }
+    return;
+  }
+  // Otherwise the record is skipped by its length (a length that cannot be
+  // used resynchronises at the next board block).
+  if (record.LengthField() < 4 || (record.LengthField() & 1)) {
+    m_uPosition = m_pRecordFile->Resync(record.offset + 2);
+  } else if (m_uPosition <= record.offset) {
+    m_uPosition = record.offset + record.LengthField();
+  }
+}
+
+void CSorvaleDoc::OnResyncFailed() {
+  ForgetTextFiles();
+  // The matrix file is closed and deleted, and the MATLAB state writes what it collected, here.
+  static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
+  if (m_bConverting) {
+    if (BatchMode()) {
+      Log(kMessage, m_sOutputPath);
+      PostBatchResult(eBatchError);
+      m_bInStep = 2;
+      return;
+    }
+    GetShell().Prompt(m_sOutputPath, kMessage, EPromptKind::eInfo, eAnswerOk);
+    Log(kMessage, m_sOutputPath);
+  }
+  m_bConverting = 0;
+  m_bScanning = 0;
+  m_bInStep = 0;
+}
+
+// ---- end of the data --------------------------------------------------------
+
+void CSorvaleDoc::EndOfData() {
+  // The writer engine closes its files and the WAVE set reports its files here.
+  std::string message1, name1, message2, name2;
+  const bool scanning = m_bScanning != 0;
+  m_nProgress = 100;
+  UpdateProgress(100);
+
+  const bool hadText = m_pTextFile != nullptr;
+  const bool hadStream = m_pStreamFile != nullptr;
+  const bool textOk = CloseTextFile();
+  const bool streamOk = CloseStreamFile();
+
+  if (hadText) {
+    // A text or stream file that could not be written completely is a failure.
+    message1 = textOk ? (m_bSoundOutput ? "Sound" : "Usual text") : "Error in the output file (disk is full)";
+    name1 = m_sOutputPath;
+    message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : "Error in the output file (disk is full)";
+    name2 = m_sStreamPath;
+    if (BatchMode()) PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
+  } else if (scanning) {
+    EndOfScan();
+  }
+  // The matrix file's and the MATLAB state's reports come here.
+
+  m_bScanning = 0;
+  m_bSoundOutput = 0;
+  m_bConverting = 0;
+  SetModifiedFlag(false);
+  if (!m_bTextMatrixAfter) m_bBatchBusy = 0;
+
+  if (!scanning) {
+    if (!message1.empty() || !name1.empty()) Log(message1, name1);
+    if (hadStream && (!message2.empty() || !name2.empty())) Log(message2, name2);
+  }
+  m_bInStep = 0;
+  StartNextConverterFormat();
+}
+
+void CSorvaleDoc::EndOfScan() {
+  if (m_pBoards && m_pBoards->m_bFullScan) {
+    m_dStartTime = m_pBoards->m_dRecordingStart;
+    m_dEndTime = m_pBoards->m_dRecordingEnd;
+    m_pBoards->m_dExportStart = m_dStartTime;
+    m_pBoards->m_dExportEnd = m_dEndTime;
+    m_nEraseRows = m_pBoards->m_nEraseCount;
+  }
+  if (m_pBoards) {
+    for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+      const CBoard* board = m_pBoards->GetBoard(b);
+      for (int c = 0; c < board->GetChannelCount(); ++c) {
+        const AChannel* channel = board->GetChannel(c);
+        if (channel->m_dFirstTime < 0) continue;
+        TraceWrite(Format("%s:%d,%s - time: %.3f - %.3f (%.3fsec)", m_sSourcePath.c_str(), channel->m_nNumber,
+                          channel->m_sName.c_str(), channel->m_dFirstTime, channel->m_dLastTime,
+                          channel->m_dLastTime - channel->m_dFirstTime));
+      }
+    }
+  }
+  m_bScanDone = 1;
+  m_bScanned = 1;
+  if (BatchMode()) {
+    ApplyBatchPinLists();
+    PostBatchResult(eBatchScanDone);
+  }
+}

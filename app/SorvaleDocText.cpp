@@ -1,0 +1,206 @@
+// Text conversion: the commands, the text header and the stream text file.
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "recording/ExportOptions.h"
+
+namespace {
+
+// Steps that retry opening the text file before the conversion gives up.
+constexpr int kTextOpenRetries = 100;
+
+constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
+
+}  // namespace
+
+const char* CSorvaleDoc::DayName(uint16_t weekday) {
+  static const char* const kDays[7] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thr ", "Fri ", "Sat "};
+  return weekday < 7 ? kDays[weekday] : "??? ";
+}
+
+bool CSorvaleDoc::CloseTextFile() {
+  if (!m_pTextFile) return true;
+  bool ok = std::fflush(m_pTextFile) == 0 && !std::ferror(m_pTextFile);
+  ok = std::fclose(m_pTextFile) == 0 && ok;
+  m_pTextFile = nullptr;
+  return ok && !m_bTextWriteFailed;
+}
+
+bool CSorvaleDoc::CloseStreamFile() {
+  if (!m_pStreamFile) return true;
+  bool ok = std::fflush(m_pStreamFile) == 0 && !std::ferror(m_pStreamFile);
+  ok = std::fclose(m_pStreamFile) == 0 && ok;
+  m_pStreamFile = nullptr;
+  return ok && !m_bStreamWriteFailed;
+}
+
+void CSorvaleDoc::ForgetTextFiles() {
+  CloseTextFile();
+  CloseStreamFile();
+}
+
+void CSorvaleDoc::OpenStreamFile() {
+  // The MATLAB conversion's .mat path takes precedence here once it exists.
+  if (m_sOutputPath.size() <= 3) return;
+  m_sStreamPath = WithoutExtension(m_sOutputPath) + "Stream.txt";
+  m_pStreamFile = std::fopen(m_sStreamPath.c_str(), "wb");
+  m_bStreamWriteFailed = false;
+}
+
+bool CSorvaleDoc::TestCreateOutput() {
+  std::FILE* file = std::fopen(m_sOutputPath.c_str(), "wb");
+  if (!file) return false;
+  return std::fclose(file) == 0;
+}
+
+bool CSorvaleDoc::CheckEndMarkForText(bool batchMode) {
+  bool closed = false;
+  m_pRecordFile->CheckClosed(closed);
+  if (closed) return true;
+  if (batchMode) {
+    Log(kNotClosed, m_sOutputPath);
+    PostBatchResult(eBatchError);
+    return false;
+  }
+  if (GetShell().Prompt(m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
+                        EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) {
+    return true;
+  }
+  ForgetTextFiles();
+  m_bConverting = 0;
+  m_bSoundOutput = 0;
+  Log(kNotClosed, m_sOutputPath);
+  return false;
+}
+
+void CSorvaleDoc::OnConvertToText() {
+  ClearChannelMarks();
+  m_bTextMatrixAfter = 0;
+  m_nSequentialIndex = -1;
+  m_nTextRetries = 0;
+  if (g_bBatchRunning || (m_pHost && m_pHost->IsConvertingAll())) {
+    OnBatchConvertText();
+    return;
+  }
+  if (!m_pRecordFile) return;
+  m_bOutputsReady = 0;
+  if (m_pHost && m_pHost->GetConverterFormatBits()) {
+    m_sOutputFolder = m_pHost->GetConverterOutputFolder();
+    m_sOutputPath = JoinPath(m_sOutputFolder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".txt");
+    ApplyConverterChannels();
+  } else {
+    const std::optional<std::string> chosen =
+        GetShell().ChooseFile("Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", true);
+    if (!chosen) return;
+    m_sOutputPath = *chosen;
+  }
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForText(false)) return;
+  bool closed = false;
+  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_bConverting = 1;
+  m_pRecordFile->Rewind();
+  if (!TestCreateOutput()) {
+    GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+    Log("Can't create file", m_sOutputPath);
+    m_bConverting = 0;
+    return;
+  }
+  BeginTextOutput();
+}
+
+void CSorvaleDoc::OnBatchConvertText() {
+  if (!m_pRecordFile) return;
+  if (!m_bRetryText) {
+    BeginBatchStep();
+    m_nTextRetries = 0;
+  }
+  ClearChannelMarks();
+  m_uPosition = m_uDataStart;
+  m_nSequentialIndex = -1;
+  m_bTextMatrixAfter = 0;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForText(BatchMode())) return;
+  m_bConverting = 1;
+  bool closed = false;
+  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_pRecordFile->Rewind();
+  BeginTextOutput();
+}
+
+void CSorvaleDoc::ConvertBatchText() {
+  m_bTextMatrixAfter = 0;
+  m_nSequentialIndex = -1;
+  if (g_bBatchRunning || (m_pHost && m_pHost->IsConvertingAll())) {
+    OnBatchConvertText();
+    return;
+  }
+  if (!m_pRecordFile) return;
+  BeginBatchStep();
+  m_nTextRetries = 0;
+  m_bOutputsReady = 0;
+  m_bBatchBusy = 1;
+  const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
+  m_sOutputPath = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".txt");
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  auto cannotCreate = [this] {
+    GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+    Log("Can't create file", m_sOutputPath);
+    m_bBatchBusy = 0;
+  };
+  if (!TestCreateOutput()) return cannotCreate();
+  if (!CheckEndMarkForText(false)) {
+    m_bBatchBusy = 0;
+    return;
+  }
+  bool closed = false;
+  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_bConverting = 1;
+  m_pRecordFile->Rewind();
+  BeginTextOutput();
+}
+
+int CSorvaleDoc::BeginTextOutput() {
+  m_nSequentialIndex = -1;
+  m_pTextFile = std::fopen(m_sOutputPath.c_str(), "wb");
+  if (!m_pTextFile) {
+    m_bConverting = 0;
+    if (++m_nTextRetries < kTextOpenRetries) {
+      m_bRetryText = 1;  // the next step tries again
+      return 0;
+    }
+    // Still not writable: the conversion fails instead of retrying for ever.
+    m_bRetryText = 0;
+    m_nTextRetries = 0;
+    m_bBatchBusy = 0;
+    if (BatchMode()) {
+      Log("Can't create file", m_sOutputPath);
+      PostBatchResult(eBatchError);
+    } else {
+      GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+      Log("Can't create file", m_sOutputPath);
+    }
+    return 0;
+  }
+  SetModifiedFlag(true);
+  m_bRetryText = 0;
+  m_nTextRetries = 0;
+  m_bTextWriteFailed = false;
+  m_sStreamPath.clear();
+  CloseStreamFile();
+  if (g_bMatlabCompatibleText) std::fputs("%", m_pTextFile);
+  // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
+  std::fprintf(m_pTextFile, "%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_sSourcePath.c_str(),
+               DayName(m_wWeekday), m_abRecDate[0], m_abRecDate[1], m_abRecDate[2] | (m_abRecDate[3] << 8),
+               m_abRecTime[0], m_abRecTime[1], m_abRecTime[2]);
+  ModelWriteInfoLines();
+  m_bOutputsReady = 1;
+  return 1;
+}
