@@ -70,6 +70,8 @@ void* CChannelFifo::AddCommand(uint32_t /*timeStamp*/, int32_t /*command*/) { re
 
 CChannelParams* CChannelFifo::GetChannelParams() { return nullptr; }
 
+bool CChannelFifo::WritesPlexonBlocks() { return GetChannelParams() != nullptr; }
+
 void CChannelFifo::ResetTimeStampCheck() {
   m_uLastCheckedTimeStamp = 0;
   m_dwLastCheckedTick = GetTickCount32() - 2000u;
@@ -198,7 +200,7 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
       if (kind == EBlockKind::eDigital) Keep(result, file.WriteChecked(stamp, sizeof stamp));
       Keep(result, file.WriteChecked(data, static_cast<uint32_t>(dataBytes)));
       if (kind != EBlockKind::eDigital && !messages) Keep(result, file.WriteChecked(stamp, sizeof stamp));
-    } else if (slot.m_eType == eOutputPlexon && !messages && GetChannelParams()) {
+    } else if (slot.m_eType == eOutputPlexon && !messages && WritesPlexonBlocks()) {
       Keep(result, WritePlexonBlock(kind, slot, head, data, count, bytesPerItem, timeStamp, from, scaled));
     }
   }

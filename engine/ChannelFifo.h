@@ -129,6 +129,13 @@ class CChannelFifo : public CFifo, public CTraceSupport {
                      uint32_t to, double rate);
   SStatus WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const uint8_t* head, void* data, uint32_t count,
                            uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from, bool& scaled);
+  // Whether the channel writers give Plexon blocks: only a FIFO with channel
+  // parameters, and not for a channel kind the Plexon file has no header for.
+  virtual bool WritesPlexonBlocks();
+  // Keeps the code of the first failure of a series of writes in result.
+  static void KeepFirstFailure(SStatus& result, const SStatus& next) {
+    if (result.IsOK() && !next.IsOK()) result.m_eCode = next.m_eCode;
+  }
 
   double m_nConvertContinuousTS = 1.0;
   double m_fConvertASDTS = 1.0;

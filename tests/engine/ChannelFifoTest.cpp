@@ -9,6 +9,9 @@
 #include "engine/ChannelParams.h"
 #include "engine/OutputSlot.h"
 #include "platform/LeBytes.h"
+#include "recording/MapRecords.h"
+#include "recording/RecordFile.h"
+#include "tests/engine/FifoOutputs.h"
 #include "tests/engine/TraceFixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -50,116 +53,6 @@ class CProbeFifo : public CChannelFifo {
  private:
   int32_t m_nSamples;
   bool m_bParams;
-};
-
-// The engine's three slots in its order: map, CED, Plexon, each with a file.
-class COutputs {
- public:
-  COutputs() {
-    const int32_t types[3] = {eOutputMap, eOutputCED, eOutputPlexon};
-    const char* names[3] = {"out.map", "out.smr", "out.plx"};
-    for (int i = 0; i < 3; ++i) {
-      slots[i].m_eType = types[i];
-      slots[i].m_bEnabled = 1;
-      slots[i].m_Params.SetFilePath(m_dir.Path() + "/");
-      slots[i].m_Params.SetFileName("out");
-      slots[i].m_Params.SetIndex(CFileSavingParams::kNoIndex);
-      slots[i].m_Params.SetFileExt(std::string(names[i]).substr(3));
-      slots[i].m_pFileHandler = std::make_unique<CFileHandler>();
-      EXPECT_EQ(slots[i].m_pFileHandler->Create(m_dir.File(names[i])).m_eCode, eOK);
-    }
-  }
-  std::vector<uint8_t> Bytes(int slot) {
-    slots[slot].m_pFileHandler->Close();
-    return ReadFileBytes(Name(slot));
-  }
-  std::vector<uint8_t> Map() { return Bytes(0); }
-  std::vector<uint8_t> Ced() { return Bytes(1); }
-  std::vector<uint8_t> Plexon() { return Bytes(2); }
-  std::string Name(int slot) const { return slots[slot].m_Params.GetFullFileName(); }
-
-  SOutputSlot slots[3];
-
- private:
-  CTempDir m_dir;
-};
-
-// A map-format data record as the file format lays it out: u16 length, type,
-// sub-byte, i16 id, then (length - 6) bytes.
-struct SMapRecord {
-  uint16_t length;
-  char type;
-  uint8_t sub;
-  int16_t id;
-  std::vector<uint8_t> body;
-};
-
-// Walks records one after another without gaps; every length must be even,
-// at least 4 and inside the data.
-std::vector<SMapRecord> DecodeMapRecords(const std::vector<uint8_t>& bytes) {
-  std::vector<SMapRecord> records;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    EXPECT_GE(bytes.size() - at, 4u);
-    if (bytes.size() - at < 4) break;
-    SMapRecord r;
-    r.length = le::GetU16(bytes.data(), at);
-    r.type = static_cast<char>(bytes[at + 2]);
-    r.sub = bytes[at + 3];
-    EXPECT_EQ(r.length % 2, 0) << "odd record length at " << at;
-    EXPECT_GE(r.length, 6);
-    EXPECT_LE(at + r.length, bytes.size());
-    if (r.length < 6 || at + r.length > bytes.size()) break;
-    r.id = le::GetI16(bytes.data(), at + 4);
-    r.body.assign(bytes.begin() + static_cast<long>(at) + 6, bytes.begin() + static_cast<long>(at) + r.length);
-    records.push_back(r);
-    at += r.length;
-  }
-  return records;
-}
-
-std::vector<int16_t> Words(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
-  std::vector<int16_t> words;
-  for (size_t i = 0; i < count; ++i) words.push_back(le::GetI16(bytes.data(), from + 2 * i));
-  return words;
-}
-
-// A Plexon data block: 16-byte header, then waveforms x words 16-bit values.
-struct SPlexonBlock {
-  int16_t type;
-  uint16_t upper;
-  uint32_t timeStamp;
-  int16_t channel, unit, waveforms, words;
-  std::vector<int16_t> data;
-};
-
-std::vector<SPlexonBlock> DecodePlexonBlocks(const std::vector<uint8_t>& bytes) {
-  std::vector<SPlexonBlock> blocks;
-  size_t at = 0;
-  while (at + 16 <= bytes.size()) {
-    const uint8_t* p = bytes.data() + at;
-    SPlexonBlock b{le::GetI16(p, 0),  le::GetU16(p, 2),  le::GetU32(p, 4), le::GetI16(p, 8),
-                   le::GetI16(p, 10), le::GetI16(p, 12), le::GetI16(p, 14), {}};
-    const size_t n = static_cast<size_t>(b.waveforms) * static_cast<size_t>(b.words);
-    EXPECT_LE(at + 16 + 2 * n, bytes.size());
-    if (at + 16 + 2 * n > bytes.size()) break;
-    b.data = Words(bytes, at + 16, n);
-    blocks.push_back(b);
-    at += 16 + 2 * n;
-  }
-  EXPECT_EQ(at, bytes.size());
-  return blocks;
-}
-
-// The 6-byte head the window writers prepare: length left to the writer.
-struct SHead {
-  uint8_t bytes[6];
-  SHead(char type, uint8_t sub, int16_t id) {
-    le::PutU16(bytes, 0, 0xFFFF);
-    bytes[2] = static_cast<uint8_t>(type);
-    bytes[3] = sub;
-    le::PutI16(bytes, 4, id);
-  }
 };
 
 TEST(ChannelFifoWriters, AnalogBlockIntoMapAndPlexon) {
@@ -482,3 +375,73 @@ TEST_F(ChannelFifoTrace, OwnTraceFileInTheTraceFolder) {
 }
 
 }  // namespace
+
+// The records the writers put into a map slot read back through the map-file
+// reader itself, one after another.
+TEST(ChannelFifoWriters, MapRecordsReadBackThroughTheReader) {
+  COutputs out;
+  CProbeFifo fifo;
+  ASSERT_EQ(fifo.Create(), 1);
+  fifo.SetPlexonTimeFactor(1.0);
+
+  int16_t samples[3] = {-5, 0, 1234};
+  SHead analog('5', 0, 10003);
+  ASSERT_TRUE(fifo.WriteAnalogData(out.slots, 3, analog.bytes, samples, 3, 2, 100, 0, 200, 1000.0).IsOK());
+  int16_t value = 0x0003;
+  SHead digital('5', 0, 11001);
+  ASSERT_TRUE(fifo.WriteDigitalData(out.slots, 3, digital.bytes, &value, 1, 2, 107, 0, 200, 1000.0).IsOK());
+  uint8_t mark[14] = {};
+  le::PutU16(mark, 0, 14);
+  mark[2] = '8';
+  le::PutI16(mark, 4, 10003);
+  le::PutU64(mark, 6, 2000);
+  ASSERT_TRUE(fifo.WriteMarkerData(out.slots, 3, mark).IsOK());
+  uint8_t event[12] = {};
+  le::PutU16(event, 0, 12);
+  event[2] = 'E';
+  event[3] = 'S';
+  le::PutU32(event, 4, 4242);
+  le::PutU16(event, 8, 2);
+  event[10] = 'M';
+  ASSERT_TRUE(fifo.WriteEventData(out.slots, 3, event).IsOK());
+  out.slots[0].m_pFileHandler->Close();
+
+  CRecordFile reader(out.Name(0), 100, 0, 12);  // a small window: records straddle reloads
+  ASSERT_EQ(reader.OpenForRead(), 0);
+  int64_t at = 0;
+
+  SRecordResult r = reader.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r.view.Type(), '5');
+  maprec::SMapChannelData data = maprec::ReadChannelDataRecord(r.view);
+  EXPECT_EQ(data.id, 10003);
+  ASSERT_EQ(data.words.count, 5u);  // three samples, then the time stamp
+  EXPECT_EQ(data.words.I16(0), -5);
+  EXPECT_EQ(data.words.I16(2), 1234);
+  EXPECT_EQ(data.words.U32(3), 100u);
+  at += r.view.length;
+
+  r = reader.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  data = maprec::ReadChannelDataRecord(r.view);
+  EXPECT_EQ(data.id, 11001);
+  EXPECT_EQ(data.words.U32(0), 107u);  // digital: the time stamp comes first
+  EXPECT_EQ(data.words.U16(2), 3u);
+  at += r.view.length;
+
+  r = reader.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  maprec::SMapMark readMark = maprec::ReadMarkRecord(r.view);
+  EXPECT_EQ(readMark.channel, 10003);
+  EXPECT_EQ(readMark.time, 2000u);
+  at += r.view.length;
+
+  r = reader.GetRecordAt(at);
+  ASSERT_TRUE(r);
+  maprec::SMapStreamEvent readEvent = maprec::ReadStreamEventRecord(r.view);
+  EXPECT_TRUE(readEvent.hasEvent);
+  EXPECT_EQ(readEvent.timeStamp, 4242u);
+  at += r.view.length;
+
+  EXPECT_EQ(reader.GetRecordAt(at).status, ERecordStatus::eEnd);
+}

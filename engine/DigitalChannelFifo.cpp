@@ -1,0 +1,87 @@
+#include "engine/DigitalChannelFifo.h"
+
+#include <algorithm>
+
+#include "engine/AnalogChannelFifo.h"
+#include "engine/DatedTrace.h"
+#include "engine/FifoWindow.h"
+#include "platform/LeBytes.h"
+
+namespace {
+
+constexpr const char* kSource = "DigitalChannelFifo";
+
+}  // namespace
+
+CDigitalChannelFifo::CDigitalChannelFifo(const CChannelParams& params, uint32_t maxEvents)
+    : CEventChannelFifo(params, maxEvents) {}
+
+int CDigitalChannelFifo::Create() {
+  int32_t elementBytes = CAnalogChannelFifo::SampleElementBytes(m_Params.GetBlockSize(), 4);
+  if (elementBytes > 0) elementBytes = std::max(elementBytes, kEventBytes);
+  return CChannelFifo::Create(elementBytes, EventCount());
+}
+
+SStatus CDigitalChannelFifo::SetData(int32_t /*id*/, const void* data, uint32_t /*count*/, uint32_t timeStamp,
+                                     uint8_t /*unit*/) {
+  return StoreEvent(data, timeStamp, kSource);
+}
+
+void* CDigitalChannelFifo::GetBlockAt(int32_t index, uint32_t* id, uint32_t* count, uint32_t* timeStamp,
+                                      uint8_t* unit) {
+  uint8_t* element = EventAt(index, timeStamp, nullptr);
+  if (!element) return nullptr;
+  if (id) *id = GetChannelId();
+  if (count) *count = 1;
+  if (unit) *unit = 0;
+  return element + 4;
+}
+
+void CDigitalChannelFifo::AddValueAt(CHashTable* values, uint32_t engineTimeStamp, double masterRate) {
+  AddValueTo(values, engineTimeStamp, masterRate, kSource);
+}
+
+SStatus CDigitalChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot* slots, uint32_t slotCount,
+                                         int32_t cut, double masterRate) {
+  SStatus result(eOK, 0, static_cast<int32_t>(to));
+  if (m_Params.GetSave() == 0) return result;
+  uint8_t head[kHeadBytes] = {0, 0, '5', 0};
+  le::PutI16(head, 4, static_cast<int16_t>(GetChannelId()));
+
+  int32_t i = 0;
+  while (i < GetCount()) {
+    uint32_t ts = 0;
+    uint8_t* element = EventAt(i, &ts, nullptr);
+    if (!element) break;
+    if (ts < m_uLastSavedTimeStamp) {
+      // Older than an event already written: it cannot go into the file in
+      // order, and it must not hold back the events after it.
+      WriteTraceF(kLogTrace, "Old6 %d %d %d\n", static_cast<int32_t>(m_uLastSavedTimeStamp - ts),
+                  static_cast<int32_t>(m_uLastSavedTimeStamp), static_cast<int32_t>(ts));
+      RemoveAt(i);
+      continue;
+    }
+    if (ts > to) {
+      if (cut == 1) break;
+      ++i;
+      continue;
+    }
+    if (IsStale(ts, from)) {
+      WriteTraceF(kLogTrace, "Old6 %d %d %d\n", static_cast<int32_t>(from - ts), static_cast<int32_t>(from),
+                  static_cast<int32_t>(ts));
+      RemoveAt(i);
+      i = 0;
+      continue;
+    }
+    if (ts >= from) {
+      m_uLastSavedTimeStamp = ts;
+      KeepFirstFailure(result,
+                       WriteDigitalData(slots, slotCount, head, element + 4, 1, 2, ts, from, to, masterRate));
+      RemoveAt(i);
+      i = 0;
+      continue;
+    }
+    ++i;
+  }
+  return result;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// MAT files: written as MAT 5 with every variable zlib-compressed, read in
+// any version matio knows (4, 5, 7.3).
+//
+// Writing keeps the rule that storing a variable under a name already in the
+// file replaces it: the file ends up with one variable per name, holding the
+// last array stored. Small variables (up to 1 MiB of data) wait in memory and
+// are written at close; larger ones are written at once. When a large one
+// comes again, writing goes on in a part file beside the target and the close
+// joins the parts without the replaced variables (the data are copied once).
+//
+// Every failure counts: matPutVariable refuses bad names, arrays the format
+// cannot hold and anything over the format's 2 GiB per variable; matClose
+// reports any refused variable and any failure to write the file. A file that
+// could not be written whole (disk full, ...) is removed at close; a file that
+// only misses refused variables is kept.
+
+#include <memory>
+#include <string>
+
+#include "platform/mat/MxArray.h"
+
+struct MATFile;
+
+// mode "r" reads; "w" creates or empties the file for writing. Null when the
+// file cannot be opened (for "w": also when the path is not a regular file).
+MATFile* matOpen(const char* path, const char* mode);
+// The same, with the reason when it fails.
+MATFile* MatOpenReporting(const char* path, const char* mode, std::string& error);
+
+// Stores a copy of the array under name (the caller keeps the array and
+// destroys it). Returns 0 on success, non-zero when the variable is refused
+// or cannot be written; the reason is kept for MatFileErrorText.
+int matPutVariable(MATFile* file, const char* name, const mxArray* array);
+
+// The next variable of a file opened for reading (the caller owns it) and, in
+// *name when name is not null, its name (valid until the next call or the
+// close). Null at the end of the file or when the rest cannot be read; in the
+// second case MatFileErrorText says why.
+mxArray* matGetNextVariable(MATFile* file, const char** name);
+
+// Writes what is waiting, closes and frees the file. Returns 0 when every
+// variable stored went into a complete file, non-zero otherwise.
+int matClose(MATFile* file);
+// The same, with the reasons of every failure met (one per line) in error.
+int MatCloseReporting(MATFile* file, std::string& error);
+
+// The failures met so far on the file, one per line ("" when none).
+std::string MatFileErrorText(const MATFile* file);
+
+// RAII: closes the file (its result is lost; close explicitly to check it).
+struct MatFileCloser {
+  void operator()(MATFile* file) const { matClose(file); }
+};
+using MatFilePtr = std::unique_ptr<MATFile, MatFileCloser>;

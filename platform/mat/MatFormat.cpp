@@ -1,0 +1,184 @@
+#include "platform/mat/MatFormat.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "platform/BinaryFile.h"
+#include "platform/LeBytes.h"
+#include "platform/mat/MxArrayImpl.h"
+
+namespace matlayer {
+
+namespace {
+
+constexpr uint32_t kMiMatrix = 14;
+constexpr uint32_t kMiCompressed = 15;
+constexpr uint64_t kMaxDimension = 0x7FFFFFFF;
+
+uint64_t Pad8(uint64_t n) { return (n + 7) / 8 * 8; }
+
+// A tagged sub-element holding bytes: small form (8 bytes) up to 4 bytes.
+uint64_t SubElementSize(uint64_t bytes) { return bytes <= 4 ? 8 : 8 + Pad8(bytes); }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+// "" when every part of the array can be written.
+std::string CheckContents(const mxArray& array, std::string_view where) {
+  for (mwSize d : array.dims) {
+    if (d > kMaxDimension) {
+      return where.empty() ? "a dimension is too large" : "a dimension of " + Quoted(where) + " is too large";
+    }
+  }
+  if (array.classId == mxSTRUCT_CLASS) {
+    std::set<std::string_view> seen;
+    for (const std::string& field : array.fieldNames) {
+      if (!IsValidMatName(field)) return Quoted(field) + " is not a valid field name";
+      if (!seen.insert(field).second) return "the field name " + Quoted(field) + " occurs twice";
+    }
+    for (size_t i = 0; i < array.values.size(); ++i) {
+      if (!array.values[i]) continue;
+      std::string field = array.fieldNames[i % array.fieldNames.size()];
+      std::string problem = CheckContents(*array.values[i], field);
+      if (!problem.empty()) return problem;
+    }
+    return "";
+  }
+  if (ElementSize(array.classId) == 0) {
+    return where.empty() ? "arrays of this class cannot be written"
+                         : "the field " + Quoted(where) + " holds an array of a class that cannot be written";
+  }
+  return "";
+}
+
+}  // namespace
+
+bool IsValidMatName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameLength || !IsLetter(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return IsLetter(c) || IsDigit(c) || c == '_'; });
+}
+
+uint64_t EncodedVariableSize(const mxArray& array, std::string_view name) {
+  uint64_t size = 8 + 16 + SubElementSize(4 * array.dims.size()) + SubElementSize(name.size());
+  if (array.classId == mxSTRUCT_CLASS) {
+    size_t longest = 0;
+    for (const std::string& field : array.fieldNames) longest = std::max(longest, field.size() + 1);
+    size += 8 + SubElementSize(static_cast<uint64_t>(longest) * array.fieldNames.size());
+    const mxArray emptyValue{};  // a null value is written as an empty double
+    for (const auto& value : array.values) size += EncodedVariableSize(value ? *value : emptyValue, "");
+  } else {
+    size += SubElementSize(static_cast<uint64_t>(array.count) * ElementSize(array.classId));
+  }
+  return size;
+}
+
+std::string CheckVariable(const mxArray* array, std::string_view name) {
+  if (!IsValidMatName(name)) {
+    return Quoted(name) + " is not a valid variable name (a letter, then letters, digits or '_', at most 63)";
+  }
+  if (!array) return "no array to store as " + Quoted(name);
+  std::string problem = CheckContents(*array, "");
+  if (!problem.empty()) return "variable " + Quoted(name) + ": " + problem;
+  uint64_t bytes = EncodedVariableSize(*array, name);
+  if (bytes > kMaxVariableBytes) {
+    return "variable " + Quoted(name) + " is too large for a MAT file: " + std::to_string(bytes) + " bytes, at most " +
+           std::to_string(kMaxVariableBytes);
+  }
+  return "";
+}
+
+bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error) {
+  elements.clear();
+  CBinaryFile file;
+  int64_t length = 0;
+  uint8_t header[kMatHeaderSize];
+  size_t got = 0;
+  if (file.Open(path, CBinaryFile::eRead) != eCauseNone || file.Length(length) != eCauseNone ||
+      file.Read(header, sizeof header, got) != eCauseNone) {
+    error = "cannot read the file back";
+    return false;
+  }
+  if (got != sizeof header || le::GetU16(header, 124) != 0x0100 || header[126] != 'I' || header[127] != 'M') {
+    error = "the file has no complete MAT 5 header";
+    return false;
+  }
+  uint64_t end = static_cast<uint64_t>(length);
+  uint64_t position = kMatHeaderSize;
+  while (position < end) {
+    uint8_t tag[8];
+    if (file.Seek(static_cast<int64_t>(position), CBinaryFile::eBegin) != eCauseNone ||
+        file.Read(tag, sizeof tag, got) != eCauseNone || got != sizeof tag) {
+      error = "the file ends inside a variable";
+      return false;
+    }
+    uint32_t type = le::GetU32(tag, 0);
+    uint64_t bytes = le::GetU32(tag, 4);
+    if (type != kMiMatrix && type != kMiCompressed) {
+      error = "the file holds a damaged variable";
+      return false;
+    }
+    uint64_t size = 8 + (type == kMiMatrix ? Pad8(bytes) : bytes);
+    if (size > end - position) {
+      error = "the file ends inside a variable";
+      return false;
+    }
+    elements.push_back({position, size});
+    position += size;
+  }
+  return true;
+}
+
+namespace {
+
+bool CopyRange(CBinaryFile& from, CBinaryFile& to, uint64_t offset, uint64_t size, std::vector<uint8_t>& buffer) {
+  if (from.Seek(static_cast<int64_t>(offset), CBinaryFile::eBegin) != eCauseNone) return false;
+  while (size > 0) {
+    size_t chunk = static_cast<size_t>(std::min<uint64_t>(size, buffer.size()));
+    size_t got = 0;
+    if (from.Read(buffer.data(), chunk, got) != eCauseNone || got != chunk) return false;
+    if (to.Write(buffer.data(), chunk) != eCauseNone) return false;
+    size -= chunk;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, std::string& error) {
+  std::string temp = target + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    error = "cannot create a file beside " + target;
+    return false;
+  }
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0) fchmod(fd, info.st_mode & 07777);
+  close(fd);
+
+  CBinaryFile to;
+  std::vector<uint8_t> buffer(1 << 20);
+  bool ok = !pieces.empty() && to.Open(temp, CBinaryFile::eReadWrite) == eCauseNone;
+  for (size_t p = 0; ok && p < pieces.size(); ++p) {
+    CBinaryFile from;
+    ok = from.Open(pieces[p].path, CBinaryFile::eRead) == eCauseNone &&
+         (p > 0 || CopyRange(from, to, 0, kMatHeaderSize, buffer));
+    for (size_t i = 0; ok && i < pieces[p].elements.size(); ++i) {
+      ok = CopyRange(from, to, pieces[p].elements[i].offset, pieces[p].elements[i].size, buffer);
+    }
+  }
+  ok = ok && to.Close() == eCauseNone;
+  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+  error = "cannot write " + target;
+  std::remove(temp.c_str());
+  return false;
+}
+
+}  // namespace matlayer

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the MAT 5 format allows, and the layout of a written file seen from
+// outside: a 128-byte header, then one tagged element per variable.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct mxArray;
+
+namespace matlayer {
+
+// Longest variable or field name.
+inline constexpr size_t kMaxNameLength = 63;
+// Largest variable, in bytes before compression.
+inline constexpr uint64_t kMaxVariableBytes = 0x7FFFFFFF;
+
+// A letter, then letters, digits and '_', at most kMaxNameLength in all.
+bool IsValidMatName(std::string_view name);
+
+// Bytes the variable takes in the file before compression, tag included.
+uint64_t EncodedVariableSize(const mxArray& array, std::string_view name);
+
+// "" when the array can be stored under name, else why not.
+std::string CheckVariable(const mxArray* array, std::string_view name);
+
+// One top-level element of a file: where it starts and how many bytes it
+// takes, tag and padding included.
+struct MatElement {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
+inline constexpr uint64_t kMatHeaderSize = 128;
+
+// Walks the elements of a little-endian MAT 5 file. False (with the reason)
+// when the header is wrong or an element runs past the end of the file.
+bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error);
+
+// Elements to take from a file.
+struct SMatPiece {
+  std::string path;
+  std::vector<MatElement> elements;
+};
+
+// Writes the header of the first piece's file and the elements of every
+// piece, in order, to a new file beside target, then puts it in target's place.
+bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, std::string& error);
+
+}  // namespace matlayer

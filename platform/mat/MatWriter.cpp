@@ -1,0 +1,205 @@
+#include "platform/mat/MatWriter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+#include "platform/FileCause.h"
+#include "platform/mat/MatioBridge.h"
+#include "platform/mat/MxArrayImpl.h"
+
+namespace matlayer {
+
+namespace {
+
+// Variables holding up to this many bytes of data wait in memory until the
+// end; larger ones go to the file at once.
+constexpr size_t kLargeVariableBytes = 1 << 20;
+
+std::string WithDetail(std::string text, const CMatioMessages& messages) {
+  if (!messages.Text().empty()) text += " (" + messages.Text() + ")";
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<CMatWriter> CMatWriter::Create(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = "Cannot write the MAT file " + path + ": it is not a regular file.";
+    return nullptr;
+  }
+  CMatioMessages messages;
+  errno = 0;
+  mat_t* mat = Mat_CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
+  int err = errno;
+  if (!mat) {
+    error = WithDetail("Cannot create the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(err)),
+                       messages);
+    return nullptr;
+  }
+  auto writer = std::make_unique<CMatWriter>(path);
+  writer->m_mat = mat;
+  writer->m_parts.push_back({path, {}, {}, {}});
+  return writer;
+}
+
+CMatWriter::~CMatWriter() {
+  if (m_mat) Mat_Close(m_mat);
+  RemoveParts();
+}
+
+bool CMatWriter::Put(const std::string& name, const mxArray* array) {
+  std::string problem = CheckVariable(array, name);
+  if (!problem.empty()) {
+    m_errors.push_back("Cannot store " + problem);
+    return false;
+  }
+  if (m_broken) {
+    m_errors.push_back("Cannot store \"" + name + "\": writing the MAT file failed before");
+    return false;
+  }
+  if (DataBytes(*array) <= kLargeVariableBytes) {
+    auto copy = CloneArray(*array);
+    if (!copy) {
+      m_errors.push_back("Not enough memory to store variable \"" + name + "\"");
+      return false;
+    }
+    DropPending(name);
+    MarkReplaced(name);
+    m_pending.push_back({name, std::move(copy)});
+    return true;
+  }
+  if (MarkReplaced(name) && !StartPart()) return false;
+  if (!Write(name, *array)) return false;
+  DropPending(name);
+  return true;
+}
+
+bool CMatWriter::Finish() {
+  if (!m_broken) {
+    bool clash = std::any_of(m_pending.begin(), m_pending.end(), [this](const SPending& p) {
+      const auto& names = m_parts.back().names;
+      return std::find(names.begin(), names.end(), p.name) != names.end();
+    });
+    if (!clash || StartPart()) {
+      for (const SPending& variable : m_pending) Write(variable.name, *variable.array);
+      CloseCurrentPart();
+    }
+  }
+  m_pending.clear();
+
+  bool anyReplaced = std::any_of(m_parts.begin(), m_parts.end(), [](const SPart& part) {
+    return std::find(part.replaced.begin(), part.replaced.end(), true) != part.replaced.end();
+  });
+  if (!m_broken && (m_parts.size() > 1 || anyReplaced)) {
+    std::vector<SMatPiece> pieces;
+    for (const SPart& part : m_parts) {
+      SMatPiece piece{part.path, {}};
+      for (size_t i = 0; i < part.elements.size(); ++i) {
+        if (!part.replaced[i]) piece.elements.push_back(part.elements[i]);
+      }
+      pieces.push_back(std::move(piece));
+    }
+    std::string why;
+    if (!AssembleMatFile(pieces, m_path, why)) Fail(why);
+  }
+  RemoveParts();
+  if (m_broken) {
+    std::remove(m_path.c_str());
+    m_errors.push_back("The MAT file " + m_path + " was removed");
+  }
+  return m_errors.empty();
+}
+
+bool CMatWriter::Write(const std::string& name, const mxArray& array) {
+  CMatioMessages messages;
+  MatvarPtr var = ToMatvar(array, name.c_str());
+  if (!var) {
+    m_errors.push_back(WithDetail("Cannot prepare variable \"" + name + "\" for writing", messages));
+    return false;
+  }
+  if (Mat_VarWrite(m_mat, var.get(), MAT_COMPRESSION_ZLIB) != 0) {
+    m_errors.push_back(WithDetail("Cannot write variable \"" + name + "\"", messages));
+    return false;
+  }
+  m_parts.back().names.push_back(name);
+  m_parts.back().replaced.push_back(false);
+  return true;
+}
+
+// Marks the written variables of that name as replaced; true when the open
+// part holds one (matio would refuse the name there).
+bool CMatWriter::MarkReplaced(const std::string& name) {
+  bool inOpenPart = false;
+  for (SPart& part : m_parts) {
+    for (size_t i = 0; i < part.names.size(); ++i) {
+      if (part.names[i] == name && !part.replaced[i]) {
+        part.replaced[i] = true;
+        inOpenPart = &part == &m_parts.back();
+      }
+    }
+  }
+  return inOpenPart;
+}
+
+void CMatWriter::DropPending(const std::string& name) {
+  auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const SPending& p) { return p.name == name; });
+  if (it != m_pending.end()) m_pending.erase(it);
+}
+
+// Closes the open part and checks that every variable written to it reached
+// the disk whole.
+bool CMatWriter::CloseCurrentPart() {
+  CMatioMessages messages;
+  int closed = Mat_Close(m_mat);
+  m_mat = nullptr;
+  SPart& part = m_parts.back();
+  std::string why;
+  if (closed != 0) {
+    Fail(WithDetail("closing it failed", messages));
+  } else if (!ListMatElements(part.path, part.elements, why)) {
+    Fail(why);
+  } else if (part.elements.size() != part.names.size()) {
+    Fail(std::to_string(part.elements.size()) + " of " + std::to_string(part.names.size()) +
+         " variables reached the disk");
+  }
+  return !m_broken;
+}
+
+// Closes the open part and goes on in a new one beside the target.
+bool CMatWriter::StartPart() {
+  if (!CloseCurrentPart()) return false;
+  std::string path = m_path + ".part.XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) {
+    Fail("no part file could be made beside it");
+    return false;
+  }
+  close(fd);
+  m_parts.push_back({path, {}, {}, {}});
+  CMatioMessages messages;
+  m_mat = Mat_CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
+  if (!m_mat) Fail(WithDetail("the part file " + path + " could not be written", messages));
+  return !m_broken;
+}
+
+void CMatWriter::Fail(const std::string& why) {
+  m_broken = true;
+  m_errors.push_back("Could not write the MAT file " + m_path + " completely (" + why + "; is the disk full?)");
+}
+
+void CMatWriter::RemoveParts() {
+  if (m_mat) {
+    Mat_Close(m_mat);
+    m_mat = nullptr;
+  }
+  for (size_t i = 1; i < m_parts.size(); ++i) std::remove(m_parts[i].path.c_str());
+  if (!m_parts.empty()) m_parts.resize(1);
+}
+
+}  // namespace matlayer

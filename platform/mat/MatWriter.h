@@ -1,0 +1,71 @@
+#pragma once
+
+// Writes a MAT 5 file through matio, one name per variable (the last array
+// stored under a name wins), and checks at the end that the file on disk is
+// complete. matio itself refuses a name already in its file and does not
+// report failed writes; this class adds both.
+//
+// Small variables wait in memory and are written at the end. Large ones are
+// written at once; when a large one comes under a name already written to the
+// current file, writing goes on in a new part file beside the target, and
+// the end joins the parts, leaving the replaced variables out (one copy of
+// the data, however many names repeat).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <matio.h>
+
+#include "platform/mat/MatFormat.h"
+
+struct mxArray;
+
+namespace matlayer {
+
+class CMatWriter {
+ public:
+  // Null, with the reason, when the file cannot be created.
+  static std::unique_ptr<CMatWriter> Create(const std::string& path, std::string& error);
+  explicit CMatWriter(std::string path) : m_path(std::move(path)) {}  // use Create
+  ~CMatWriter();
+  CMatWriter(const CMatWriter&) = delete;
+  CMatWriter& operator=(const CMatWriter&) = delete;
+
+  // Stores a copy of the array; false when refused or not written.
+  bool Put(const std::string& name, const mxArray* array);
+  // Writes what waits, closes and checks the file; a file that could not be
+  // written whole is removed. False when any failure was met.
+  bool Finish();
+
+  const std::vector<std::string>& Errors() const { return m_errors; }
+
+ private:
+  struct SPart {
+    std::string path;
+    std::vector<std::string> names;  // in file order
+    std::vector<bool> replaced;
+    std::vector<MatElement> elements;  // filled when the part is closed
+  };
+  struct SPending {
+    std::string name;
+    std::unique_ptr<mxArray> array;
+  };
+
+  bool Write(const std::string& name, const mxArray& array);
+  bool MarkReplaced(const std::string& name);
+  void DropPending(const std::string& name);
+  bool CloseCurrentPart();
+  bool StartPart();
+  void Fail(const std::string& why);
+  void RemoveParts();
+
+  std::string m_path;
+  mat_t* m_mat = nullptr;           // the open part (the last of m_parts)
+  std::vector<SPart> m_parts;       // the first is the target itself
+  std::vector<SPending> m_pending;  // in the order stored, names unique
+  std::vector<std::string> m_errors;
+  bool m_broken = false;  // nothing more can be written
+};
+
+}  // namespace matlayer

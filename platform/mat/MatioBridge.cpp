@@ -1,0 +1,378 @@
+#include "platform/mat/MatioBridge.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+namespace matlayer {
+
+namespace {
+
+struct STypes {
+  matio_classes classType;
+  matio_types dataType;
+};
+
+bool MatioTypes(mxClassID classId, STypes& types) {
+  switch (classId) {
+    case mxCHAR_CLASS:
+      types = {MAT_C_CHAR, MAT_T_UINT16};
+      return true;
+    case mxDOUBLE_CLASS:
+      types = {MAT_C_DOUBLE, MAT_T_DOUBLE};
+      return true;
+    case mxSINGLE_CLASS:
+      types = {MAT_C_SINGLE, MAT_T_SINGLE};
+      return true;
+    case mxINT8_CLASS:
+      types = {MAT_C_INT8, MAT_T_INT8};
+      return true;
+    case mxUINT8_CLASS:
+      types = {MAT_C_UINT8, MAT_T_UINT8};
+      return true;
+    case mxINT16_CLASS:
+      types = {MAT_C_INT16, MAT_T_INT16};
+      return true;
+    case mxUINT16_CLASS:
+      types = {MAT_C_UINT16, MAT_T_UINT16};
+      return true;
+    case mxINT32_CLASS:
+      types = {MAT_C_INT32, MAT_T_INT32};
+      return true;
+    case mxUINT32_CLASS:
+      types = {MAT_C_UINT32, MAT_T_UINT32};
+      return true;
+    case mxINT64_CLASS:
+      types = {MAT_C_INT64, MAT_T_INT64};
+      return true;
+    case mxUINT64_CLASS:
+      types = {MAT_C_UINT64, MAT_T_UINT64};
+      return true;
+    default:
+      return false;
+  }
+}
+
+MatvarPtr EmptyDouble() {
+  size_t dims[2] = {0, 0};
+  return MatvarPtr(Mat_VarCreate(nullptr, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, nullptr, MAT_F_DONT_COPY_DATA));
+}
+
+}  // namespace
+
+MatvarPtr ToMatvar(const mxArray& array, const char* name) {
+  try {
+    std::vector<size_t> dims(array.dims.begin(), array.dims.end());
+    int rank = static_cast<int>(dims.size());
+    if (array.classId == mxSTRUCT_CLASS) {
+      std::vector<const char*> names;
+      for (const std::string& field : array.fieldNames) names.push_back(field.c_str());
+      size_t fieldCount = names.size();
+      MatvarPtr var(Mat_VarCreateStruct(name, rank, dims.data(), names.empty() ? nullptr : names.data(),
+                                        static_cast<unsigned>(fieldCount)));
+      if (!var) return nullptr;
+      for (size_t element = 0; element < array.count; ++element) {
+        for (size_t field = 0; field < fieldCount; ++field) {
+          const mxArray* value = array.values[element * fieldCount + field].get();
+          MatvarPtr child = value ? ToMatvar(*value, nullptr) : EmptyDouble();
+          if (!child) return nullptr;
+          matvar_t* old = Mat_VarSetStructFieldByIndex(var.get(), field, element, child.get());
+          if (Mat_VarGetStructFieldByIndex(var.get(), field, element) != child.get()) return nullptr;
+          child.release();
+          Mat_VarFree(old);
+        }
+      }
+      return var;
+    }
+    STypes types{};
+    if (!MatioTypes(array.classId, types)) return nullptr;
+    return MatvarPtr(Mat_VarCreate(name, types.classType, types.dataType, rank, dims.data(),
+                                   array.count == 0 ? nullptr : array.data.get(), MAT_F_DONT_COPY_DATA));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+template <typename D, typename S>
+D ConvertValue(S value) {
+  if constexpr (std::is_floating_point_v<S> && std::is_integral_v<D>) {
+    if (std::isnan(value)) return 0;
+    if (value <= static_cast<S>(std::numeric_limits<D>::lowest())) return std::numeric_limits<D>::lowest();
+    if (value >= static_cast<S>(std::numeric_limits<D>::max())) return std::numeric_limits<D>::max();
+  }
+  return static_cast<D>(value);
+}
+
+template <typename D, typename S>
+void ConvertAll(const void* source, D* target, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    S value;
+    std::memcpy(&value, static_cast<const char*>(source) + i * sizeof(S), sizeof value);
+    target[i] = ConvertValue<D>(value);
+  }
+}
+
+// Converts count values of the stored type into D; false for a type that is
+// not a number.
+template <typename D>
+bool ConvertNumbers(const void* source, matio_types type, D* target, size_t count) {
+  switch (type) {
+    case MAT_T_DOUBLE:
+      ConvertAll<D, double>(source, target, count);
+      return true;
+    case MAT_T_SINGLE:
+      ConvertAll<D, float>(source, target, count);
+      return true;
+    case MAT_T_INT8:
+      ConvertAll<D, int8_t>(source, target, count);
+      return true;
+    case MAT_T_UINT8:
+      ConvertAll<D, uint8_t>(source, target, count);
+      return true;
+    case MAT_T_INT16:
+      ConvertAll<D, int16_t>(source, target, count);
+      return true;
+    case MAT_T_UINT16:
+      ConvertAll<D, uint16_t>(source, target, count);
+      return true;
+    case MAT_T_INT32:
+      ConvertAll<D, int32_t>(source, target, count);
+      return true;
+    case MAT_T_UINT32:
+      ConvertAll<D, uint32_t>(source, target, count);
+      return true;
+    case MAT_T_INT64:
+      ConvertAll<D, int64_t>(source, target, count);
+      return true;
+    case MAT_T_UINT64:
+      ConvertAll<D, uint64_t>(source, target, count);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ConvertClassData(mxArray& array, const void* source, matio_types type) {
+  void* target = array.data.get();
+  size_t n = array.count;
+  switch (array.classId) {
+    case mxDOUBLE_CLASS:
+      return ConvertNumbers(source, type, static_cast<double*>(target), n);
+    case mxSINGLE_CLASS:
+      return ConvertNumbers(source, type, static_cast<float*>(target), n);
+    case mxINT8_CLASS:
+      return ConvertNumbers(source, type, static_cast<int8_t*>(target), n);
+    case mxUINT8_CLASS:
+      return ConvertNumbers(source, type, static_cast<uint8_t*>(target), n);
+    case mxINT16_CLASS:
+      return ConvertNumbers(source, type, static_cast<int16_t*>(target), n);
+    case mxUINT16_CLASS:
+      return ConvertNumbers(source, type, static_cast<uint16_t*>(target), n);
+    case mxINT32_CLASS:
+      return ConvertNumbers(source, type, static_cast<int32_t*>(target), n);
+    case mxUINT32_CLASS:
+      return ConvertNumbers(source, type, static_cast<uint32_t*>(target), n);
+    case mxINT64_CLASS:
+      return ConvertNumbers(source, type, static_cast<int64_t*>(target), n);
+    case mxUINT64_CLASS:
+      return ConvertNumbers(source, type, static_cast<uint64_t*>(target), n);
+    default:
+      return false;
+  }
+}
+
+void AppendCodePoint(std::vector<mxChar>& units, uint32_t point) {
+  if (point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) point = 0xFFFD;
+  if (point < 0x10000) {
+    units.push_back(static_cast<mxChar>(point));
+  } else {
+    point -= 0x10000;
+    units.push_back(static_cast<mxChar>(0xD800 + (point >> 10)));
+    units.push_back(static_cast<mxChar>(0xDC00 + (point & 0x3FF)));
+  }
+}
+
+std::vector<mxChar> DecodeUtf8(const uint8_t* bytes, size_t length) {
+  std::vector<mxChar> units;
+  size_t i = 0;
+  while (i < length) {
+    uint8_t lead = bytes[i];
+    size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : 4;
+    if (extra == 4 || length - i <= extra) {
+      AppendCodePoint(units, 0xFFFD);
+      ++i;
+      continue;
+    }
+    uint32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
+    bool ok = true;
+    for (size_t k = 1; k <= extra; ++k) {
+      uint8_t next = bytes[i + k];
+      if ((next & 0xC0) != 0x80) ok = false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    AppendCodePoint(units, ok ? point : 0xFFFD);
+    i += ok ? extra + 1 : 1;
+  }
+  return units;
+}
+
+bool ConvertChars(mxArray& array, const matvar_t& var) {
+  auto* target = static_cast<mxChar*>(array.data.get());
+  size_t n = array.count;
+  std::vector<mxChar> units;
+  switch (var.data_type) {
+    case MAT_T_UTF8:
+      units = DecodeUtf8(static_cast<const uint8_t*>(var.data), var.nbytes);
+      break;
+    case MAT_T_UINT8:
+    case MAT_T_INT8:
+      if (var.nbytes < n) return false;
+      for (size_t i = 0; i < n; ++i) units.push_back(static_cast<const uint8_t*>(var.data)[i]);
+      break;
+    case MAT_T_UINT16:
+    case MAT_T_INT16:
+    case MAT_T_UTF16:
+      if (var.nbytes / 2 < n) return false;
+      units.resize(n);
+      std::memcpy(units.data(), var.data, n * 2);
+      break;
+    case MAT_T_UINT32:
+    case MAT_T_INT32:
+    case MAT_T_UTF32:
+      if (var.nbytes / 4 < n) return false;
+      for (size_t i = 0; i < n; ++i) {
+        uint32_t point;
+        std::memcpy(&point, static_cast<const char*>(var.data) + 4 * i, 4);
+        AppendCodePoint(units, point);
+      }
+      break;
+    default:
+      return false;
+  }
+  for (size_t i = 0; i < n; ++i) target[i] = i < units.size() ? units[i] : 0;
+  return true;
+}
+
+mxClassID ClassOf(const matvar_t& var) {
+  switch (var.class_type) {
+    case MAT_C_CELL:
+      return mxCELL_CLASS;
+    case MAT_C_STRUCT:
+      return mxSTRUCT_CLASS;
+    case MAT_C_CHAR:
+      return mxCHAR_CLASS;
+    case MAT_C_DOUBLE:
+      return mxDOUBLE_CLASS;
+    case MAT_C_SINGLE:
+      return mxSINGLE_CLASS;
+    case MAT_C_INT8:
+      return mxINT8_CLASS;
+    case MAT_C_UINT8:
+      return mxUINT8_CLASS;
+    case MAT_C_INT16:
+      return mxINT16_CLASS;
+    case MAT_C_UINT16:
+      return mxUINT16_CLASS;
+    case MAT_C_INT32:
+      return mxINT32_CLASS;
+    case MAT_C_UINT32:
+      return mxUINT32_CLASS;
+    case MAT_C_INT64:
+      return mxINT64_CLASS;
+    case MAT_C_UINT64:
+      return mxUINT64_CLASS;
+    default:
+      return mxUNKNOWN_CLASS;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<mxArray> FromMatvar(const matvar_t& var, std::string& error) {
+  try {
+    mxClassID classId = ClassOf(var);
+    std::vector<mwSize> dims;
+    if (var.rank > 0 && var.dims) dims.assign(var.dims, var.dims + var.rank);
+    auto* matvar = const_cast<matvar_t*>(&var);
+
+    if (classId == mxSTRUCT_CLASS) {
+      unsigned fieldCount = Mat_VarGetNumberOfFields(matvar);
+      char* const* names = Mat_VarGetStructFieldnames(&var);
+      std::vector<std::string> fieldNames;
+      for (unsigned f = 0; f < fieldCount; ++f) fieldNames.emplace_back(names && names[f] ? names[f] : "");
+      auto array = MakeStruct(dims.data(), dims.size(), std::move(fieldNames));
+      if (!array) {
+        error = "not enough memory";
+        return nullptr;
+      }
+      for (size_t element = 0; element < array->count && fieldCount > 0; ++element) {
+        for (unsigned f = 0; f < fieldCount; ++f) {
+          const matvar_t* child = Mat_VarGetStructFieldByIndex(matvar, f, element);
+          if (!child) continue;
+          auto value = FromMatvar(*child, error);
+          if (!value) return nullptr;
+          value->holder = array.get();
+          array->values[element * fieldCount + f] = std::move(value);
+        }
+      }
+      return array;
+    }
+
+    auto array = MakeArray(ElementSize(classId) == 0 && classId != mxCELL_CLASS ? mxUNKNOWN_CLASS : classId,
+                           dims.data(), dims.size());
+    if (!array) {
+      error = "not enough memory";
+      return nullptr;
+    }
+    if (!array->data) return array;  // empty, or a class whose contents are not held
+
+    const void* source = var.data;
+    if (source && var.isComplex) source = static_cast<const mat_complex_split_t*>(source)->Re;
+    bool ok = source != nullptr;
+    if (ok && classId == mxCHAR_CLASS) {
+      ok = ConvertChars(*array, var);
+    } else if (ok) {
+      size_t stored = Mat_SizeOf(var.data_type);
+      ok = stored != 0 && var.nbytes / stored >= array->count && ConvertClassData(*array, source, var.data_type);
+    }
+    if (!ok) {
+      error = "the data of \"" + std::string(var.name ? var.name : "") + "\" are damaged";
+      return nullptr;
+    }
+    return array;
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory";
+    return nullptr;
+  }
+}
+
+namespace {
+
+thread_local CMatioMessages* t_messages = nullptr;
+
+void CollectMessage(int level, char* message) {
+  if (t_messages && message && level <= MATIO_LOG_LEVEL_WARNING) t_messages->Add(message);
+}
+
+}  // namespace
+
+CMatioMessages::CMatioMessages() : m_outer(t_messages) {
+  static std::once_flag once;
+  std::call_once(once, [] { Mat_LogInitFunc("sorvale", CollectMessage); });
+  t_messages = this;
+}
+
+CMatioMessages::~CMatioMessages() { t_messages = m_outer; }
+
+void CMatioMessages::Add(const char* message) {
+  if (!m_text.empty()) m_text += "; ";
+  m_text += message;
+}
+
+}  // namespace matlayer

@@ -1,0 +1,57 @@
+#pragma once
+
+// The inside of an mxArray, for the MAT-file layer only.
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mat/MxArray.h"
+
+namespace matlayer {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// Size in bytes of one element of a numeric or char class (0 for the others).
+size_t ElementSize(mxClassID classId);
+bool IsNumericClass(mxClassID classId);
+
+}  // namespace matlayer
+
+struct mxArray {
+  mxClassID classId = mxUNKNOWN_CLASS;
+  std::vector<mwSize> dims{0, 0};  // at least two
+  mwSize count = 0;                // product of dims
+
+  // Numeric and char classes: count elements (null when count is 0).
+  std::unique_ptr<void, matlayer::FreeDeleter> data;
+
+  // Structures: field names and the values, element-major
+  // (values[element * fieldNames.size() + field]); null values are empty.
+  std::vector<std::string> fieldNames;
+  std::vector<std::unique_ptr<mxArray>> values;
+
+  // The structure holding this array, when it is held by one.
+  const mxArray* holder = nullptr;
+};
+
+namespace matlayer {
+
+// An empty array of a class with the given dimensions (normalised: at least
+// two, trailing ones beyond the second dropped), data allocated and zeroed
+// for numeric and char classes. Null when the sizes overflow or memory runs out.
+std::unique_ptr<mxArray> MakeArray(mxClassID classId, const mwSize* dims, size_t ndim);
+
+// A structure of the given dimensions with those field names, all values null.
+std::unique_ptr<mxArray> MakeStruct(const mwSize* dims, size_t ndim, std::vector<std::string> names);
+
+// A deep copy (null when memory runs out).
+std::unique_ptr<mxArray> CloneArray(const mxArray& array);
+
+// Bytes of numeric and char data held, structure values included.
+size_t DataBytes(const mxArray& array);
+
+}  // namespace matlayer

@@ -1,0 +1,361 @@
+#include "recording/MatrixFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/LeBytes.h"
+#include "platform/ShellServices.h"
+
+namespace {
+
+constexpr size_t kWindowBytes = 1 << 20;
+constexpr uint32_t kChunkWords = 512;
+// The header length is a 16-bit byte count: 2 × (12 n + 10) ≤ 65535.
+constexpr int kMaxColumns = (65535 / 2 - 10) / 12;
+
+const char* const kDayNames[7] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thr ", "Fri ", "Sat "};
+
+const char* KindLabel(int32_t kind) {
+  switch (kind) {
+    case 0: return "\tCont.  ";
+    case 1: return "\tLevel  ";
+    case 2: return "\tExtTr. ";
+    case 3: return "\tWinDis. ";
+    case 4: return "\tDigit. ";
+    default: return "";
+  }
+}
+
+uint32_t TruncateToU32(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 4294967295.0) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(v);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (a == b) return true;
+  std::error_code ec;
+  if (fs::exists(b, ec) && fs::equivalent(a, b, ec)) return true;
+  ec.clear();
+  const fs::path ca = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path cb = fs::weakly_canonical(b, ec);
+  return !ec && ca == cb;
+}
+
+}  // namespace
+
+const char* MatrixWeekdayName(uint16_t weekday) {
+  return weekday >= 1 && weekday <= 7 ? kDayNames[weekday - 1] : "??? ";
+}
+
+CMatrixFile::CMatrixFile() = default;
+
+CMatrixFile::~CMatrixFile() { Close(); }
+
+bool CMatrixFile::Fail(const std::string& text) {
+  if (m_sError.empty()) m_sError = text;
+  return false;
+}
+
+bool CMatrixFile::Pump() {
+  if (m_bStopped) return false;
+  if (!GetShell().PumpOnce() || (m_stopCheck && m_stopCheck())) m_bStopped = true;
+  return !m_bStopped;
+}
+
+bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColumn>& columns,
+                         const SMatrixRecording& recording) {
+  Close();
+  m_sError.clear();
+  m_bStopped = false;
+  m_sPath = path;
+  if (columns.size() > static_cast<size_t>(kMaxColumns))
+    return Fail("Too many channels for a matrix file: " + std::to_string(columns.size()));
+  const int n = static_cast<int>(columns.size());
+
+  float maxRate = -1.0f;
+  for (const SMatrixColumn& c : columns) {
+    if (!std::isfinite(c.fRate) || c.fRate <= 0.0f)
+      return Fail("Invalid sampling rate of channel " + std::to_string(c.nChannel));
+    maxRate = std::max(maxRate, c.fRate);
+  }
+
+  m_nColumns = n;
+  m_fMaxRate = maxRate;
+  m_nBitWords = (n + 15) / 16;
+  m_uRowBytes = static_cast<uint32_t>(2 * (n + 2 * m_nBitWords));
+  m_header.assign(2u * (12u * static_cast<uint32_t>(n) + 10u), 0);
+  m_rowSteps.assign(static_cast<size_t>(n), 0);
+  m_columnOfChannel.clear();
+
+  uint64_t firstRow = UINT64_MAX;
+  for (int i = 0; i < n; ++i) {
+    const SMatrixColumn& c = columns[static_cast<size_t>(i)];
+    const double step = std::trunc(static_cast<double>(maxRate) / static_cast<double>(c.fRate));
+    if (step > 32767.0)
+      return Fail("Sampling rate of channel " + std::to_string(c.nChannel) + " too low for a matrix file");
+    m_rowSteps[static_cast<size_t>(i)] = static_cast<int16_t>(step);
+    m_columnOfChannel.emplace(c.nChannel, i);
+
+    uint8_t* e = m_header.data() + kFileHeaderBytes + kEntryBytes * static_cast<uint32_t>(i);
+    le::PutI16(e, 0, c.nChannel);
+    le::PutI32(e, 4, c.nKind);
+    le::PutI16(e, 8, static_cast<int16_t>(step));
+    le::PutF32(e, 12, c.fRate);
+    le::PutI16(e, 16, c.nPreSamples);
+    le::PutI16(e, 18, static_cast<int16_t>(c.nSamplesPerItem - c.nPreSamples));
+    le::PutI16(e, 20, c.nSamplesPerItem);
+
+    if (c.nFirstTimeStamp != -1) {
+      uint32_t s = static_cast<uint32_t>(c.nFirstTimeStamp);
+      if (recording.dExportStart != recording.dRecordingStart)
+        s = std::max(s, TruncateToU32(recording.dExportStart * 1000.0 * static_cast<double>(c.fRate)));
+      firstRow = std::min(firstRow, static_cast<uint64_t>(step) * s);
+    }
+  }
+  if (firstRow != UINT64_MAX && firstRow >= kNoFirstRow) return Fail("First row of the matrix out of range");
+  m_uFirstRow = firstRow == UINT64_MAX ? kNoFirstRow : static_cast<uint32_t>(firstRow);
+  m_nRowBase = firstRow == UINT64_MAX ? 0 : static_cast<int64_t>(firstRow);
+
+  uint8_t* h = m_header.data();
+  le::PutU16(h, 0, static_cast<uint16_t>(m_header.size()));
+  le::PutI16(h, 2, static_cast<int16_t>(n));
+  le::PutU16(h, 4, recording.uAppVersion);
+  le::PutU8(h, 6, recording.uHour);
+  le::PutU8(h, 7, recording.uMinute);
+  le::PutU8(h, 8, recording.uSecond);
+  le::PutU8(h, 9, recording.uHundredths);
+  le::PutU8(h, 10, recording.uDay);
+  le::PutU8(h, 11, recording.uMonth);
+  le::PutU16(h, 12, recording.uYear);
+  le::PutU16(h, 14, recording.uWeekday);
+  le::PutU32(h, 16, m_uFirstRow);
+
+  if (EFileCause cause = m_file.Open(path, CBinaryFile::eCreate); cause != eCauseNone)
+    return Fail(std::string("Can't create file ") + path + ": " + GetFileExceptionText(cause));
+  if (EFileCause cause = m_file.Write(m_header.data(), m_header.size()); cause != eCauseNone) {
+    m_file.Close();
+    return Fail(std::string("Can't write file ") + path + ": " + GetFileExceptionText(cause));
+  }
+  m_row.assign(m_uRowBytes, 0);
+  m_window.clear();
+  const size_t rows = m_nPendingRows ? m_nPendingRows : kWindowBytes / std::max<uint32_t>(m_uRowBytes, 1);
+  m_windowCapacity = std::max<size_t>(rows, 1) * m_uRowBytes;
+  m_nWindowFirstRow = 0;
+  m_nLastRow = -1;
+  return true;
+}
+
+void CMatrixFile::SetCell(uint8_t* row, int column, int16_t value, bool marked) const {
+  le::PutI16(row, 2 * static_cast<size_t>(column), value);
+  const uint16_t bit = static_cast<uint16_t>(1u << (column % 16));
+  const size_t present = 2 * static_cast<size_t>(m_nColumns + column / 16);
+  le::PutU16(row, present, le::GetU16(row, present) | bit);
+  if (marked) {
+    const size_t mark = present + 2 * static_cast<size_t>(m_nBitWords);
+    le::PutU16(row, mark, le::GetU16(row, mark) | bit);
+  }
+}
+
+bool CMatrixFile::FlushWindow() {
+  if (m_window.empty()) return true;
+  const int64_t offset = static_cast<int64_t>(m_header.size()) + m_nWindowFirstRow * m_uRowBytes;
+  EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
+  if (cause == eCauseNone) cause = m_file.Write(m_window.data(), m_window.size());
+  if (cause != eCauseNone)
+    return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
+  m_nWindowFirstRow += static_cast<int64_t>(m_window.size() / m_uRowBytes);
+  m_window.clear();
+  return true;
+}
+
+bool CMatrixFile::AppendRow(const uint8_t* row) {
+  if (m_window.size() + m_uRowBytes > m_windowCapacity && !FlushWindow()) return false;
+  m_window.insert(m_window.end(), row, row + m_uRowBytes);
+  ++m_nLastRow;
+  return true;
+}
+
+bool CMatrixFile::MergeIntoFileRow(int64_t row, int column, int16_t value, bool marked) {
+  const int64_t offset = static_cast<int64_t>(m_header.size()) + row * m_uRowBytes;
+  size_t got = 0;
+  EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
+  if (cause == eCauseNone) cause = m_file.Read(m_row.data(), m_uRowBytes, got);
+  if (cause == eCauseNone && got != m_uRowBytes) cause = eCauseEndOfFile;
+  if (cause == eCauseNone) {
+    SetCell(m_row.data(), column, value, marked);
+    cause = m_file.Seek(offset, CBinaryFile::eBegin);
+  }
+  if (cause == eCauseNone) cause = m_file.Write(m_row.data(), m_uRowBytes);
+  if (cause != eCauseNone)
+    return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
+  return true;
+}
+
+int CMatrixFile::WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked) {
+  if (m_nColumns == 0 || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
+  const auto found = m_columnOfChannel.find(static_cast<int16_t>(channel));
+  if (found == m_columnOfChannel.end()) return 1;
+  const int column = found->second;
+  const int64_t row = static_cast<int64_t>(index) * m_rowSteps[static_cast<size_t>(column)] - m_nRowBase;
+  if (row < 0) return 1;
+
+  if (row > m_nLastRow) {
+    std::fill(m_row.begin(), m_row.end(), 0);
+    while (m_nLastRow + 1 < row) {
+      if (!AppendRow(m_row.data())) return 0;
+      if (!Pump()) return 0;
+    }
+    SetCell(m_row.data(), column, value, marked != 0);
+    if (!AppendRow(m_row.data())) return 0;
+  } else if (row >= m_nWindowFirstRow) {
+    SetCell(m_window.data() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes, column, value,
+            marked != 0);
+  } else if (!MergeIntoFileRow(row, column, value, marked != 0)) {
+    return 0;
+  }
+  return Pump() ? 1 : 0;
+}
+
+bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& textPath,
+                              const SMatrixTextOptions& options) {
+  Close();
+  m_sError.clear();
+  m_bStopped = false;
+  m_bTextComplete = false;
+  m_sPath = mtcPath;
+  m_sTextPath = textPath;
+  if (SameFile(mtcPath, textPath))
+    return Fail("The text matrix file " + textPath + " would overwrite its binary matrix file");
+
+  if (EFileCause cause = m_file.Open(mtcPath, CBinaryFile::eRead); cause != eCauseNone)
+    return Fail(std::string("Can't open file ") + mtcPath + ": " + GetFileExceptionText(cause));
+  uint8_t lengthBytes[2];
+  size_t got = 0;
+  if (m_file.Read(lengthBytes, 2, got) != eCauseNone || got != 2) return Fail("Not a matrix file: " + mtcPath);
+  const uint16_t headerBytes = le::GetU16(lengthBytes, 0);
+  if (headerBytes < kFileHeaderBytes) return Fail("Not a matrix file: " + mtcPath);
+  m_header.assign(headerBytes, 0);
+  std::copy(lengthBytes, lengthBytes + 2, m_header.begin());
+  if (m_file.Read(m_header.data() + 2, headerBytes - 2u, got) != eCauseNone || got != headerBytes - 2u)
+    return Fail("Not a matrix file: " + mtcPath);
+  const int n = le::GetI16(m_header.data(), 2);
+  if (n < 0 || headerBytes != 2 * (12 * n + 10)) return Fail("Not a matrix file: " + mtcPath);
+  m_nColumns = n;
+  m_nBitWords = (n + 15) / 16;
+  m_uRowBytes = static_cast<uint32_t>(2 * (n + 2 * m_nBitWords));
+  m_uFirstRow = le::GetU32(m_header.data(), 16);
+
+  int64_t length = 0;
+  if (m_file.Length(length) != eCauseNone) return Fail("Can't read file " + mtcPath);
+  m_nRowCount = m_uRowBytes ? (length - headerBytes) / m_uRowBytes : 0;
+
+  const uint32_t rowWords = m_uRowBytes / 2;
+  uint32_t chunkWords = rowWords;
+  if (rowWords > 0 && rowWords < kChunkWords) chunkWords = (kChunkWords + rowWords - 1) / rowWords * rowWords;
+  m_uChunkBytes = 2 * chunkWords;
+  m_uRowsPerChunk = m_uRowBytes ? m_uChunkBytes / m_uRowBytes : 0;
+  m_row.assign(m_uChunkBytes, 0);
+
+  m_pText = std::fopen(textPath.c_str(), "w");
+  if (!m_pText) return Fail("Can't create file " + textPath);
+  return WriteTextHeader(options);
+}
+
+bool CMatrixFile::WriteTextHeader(const SMatrixTextOptions& options) {
+  const uint8_t* h = m_header.data();
+  std::FILE* f = m_pText;
+  bool ok = true;
+  auto check = [&ok](int written) {
+    if (written < 0) ok = false;
+  };
+  // "%.2d" prints what "%0.2d" does (the 0 flag is ignored with a precision).
+  if (options.m_bMatrixDate)
+    check(std::fprintf(f, " %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", MatrixWeekdayName(le::GetU16(h, 14)),
+                       le::GetU8(h, 10), le::GetU8(h, 11), le::GetU16(h, 12), le::GetU8(h, 6), le::GetU8(h, 7),
+                       le::GetU8(h, 8)));
+  if (options.m_bMatrixFirstTimestamp)
+    check(std::fprintf(f, "No of the first row=%lu\n", static_cast<unsigned long>(m_uFirstRow)));
+  auto entry = [h](int i) { return h + kFileHeaderBytes + kEntryBytes * static_cast<uint32_t>(i); };
+  if (options.m_bMatrixChannelNumber) {
+    for (int i = 0; i < m_nColumns; ++i) check(std::fprintf(f, "\t%7d  ", le::GetI16(entry(i), 0)));
+    check(std::fputs("\n", f));
+  }
+  if (options.m_bMatrixChannelMode) {
+    for (int i = 0; i < m_nColumns; ++i) check(std::fputs(KindLabel(le::GetI32(entry(i), 4)), f));
+    check(std::fputs("\n", f));
+  }
+  if (options.m_bMatrixSamplingRate) {
+    for (int i = 0; i < m_nColumns; ++i)
+      check(std::fprintf(f, "\t%.8f  ", static_cast<double>(le::GetF32(entry(i), 12))));
+    check(std::fputs("\n", f));
+  }
+  if (!ok) return Fail("Can't write file " + m_sTextPath);
+  return true;
+}
+
+bool CMatrixFile::CloseText() {
+  bool ok = true;
+  if (m_pText) {
+    if (std::fclose(m_pText) != 0) ok = Fail("Can't write file " + m_sTextPath);
+    m_pText = nullptr;
+  }
+  return ok;
+}
+
+int CMatrixFile::WriteTextRows() {
+  if (m_uRowBytes == 0 || !m_pText || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
+  size_t got = 0;
+  if (EFileCause cause = m_file.Read(m_row.data(), m_uChunkBytes, got); cause != eCauseNone) {
+    Fail(std::string("Can't read file ") + m_sPath + ": " + GetFileExceptionText(cause));
+    return 0;
+  }
+  if (got == 0) {
+    const bool textOk = CloseText();
+    m_file.Close();
+    m_bTextComplete = textOk;
+    return 0;
+  }
+  const size_t presentOffset = 2 * static_cast<size_t>(m_nColumns);
+  const size_t markOffset = presentOffset + 2 * static_cast<size_t>(m_nBitWords);
+  std::string line;
+  char cell[32];
+  for (size_t r = 0; r + m_uRowBytes <= got; r += m_uRowBytes) {
+    const uint8_t* row = m_row.data() + r;
+    line.clear();
+    for (int c = 0; c < m_nColumns; ++c) {
+      const uint16_t bit = static_cast<uint16_t>(1u << (c % 16));
+      const size_t word = 2 * static_cast<size_t>(c / 16);
+      if (le::GetU16(row, presentOffset + word) & bit) {
+        const bool marked = (le::GetU16(row, markOffset + word) & bit) != 0;
+        std::snprintf(cell, sizeof cell, marked ? "\t%6d!" : "\t%6d ", le::GetI16(row, 2 * static_cast<size_t>(c)));
+        line += cell;
+      } else {
+        line += "\t-1     ";
+      }
+    }
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), m_pText) != line.size()) {
+      Fail("Can't write file " + m_sTextPath);
+      return 0;
+    }
+    if (!Pump()) return 0;
+  }
+  return 1;
+}
+
+bool CMatrixFile::Close() {
+  bool ok = m_sError.empty();
+  if (m_file.IsOpen()) {
+    if (!FlushWindow()) ok = false;
+    if (m_file.Close() != eCauseNone) ok = Fail("Can't write file " + m_sPath);
+  }
+  if (!CloseText()) ok = false;
+  m_window.clear();
+  m_row.clear();
+  m_row.shrink_to_fit();
+  return ok;
+}

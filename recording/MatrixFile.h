@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/BinaryFile.h"
+
+// What the matrix needs of one selected channel (one column).
+struct SMatrixColumn {
+  int16_t nChannel = 0;         // channel number
+  int32_t nKind = 0;            // analog mode 0..3 (continuous, level, external trigger, window), 4 digital
+  float fRate = 0.0f;           // kHz
+  int16_t nPreSamples = 0;      // spike kinds: truncated pre count; continuous: samples per item; digital: 1
+  int16_t nSamplesPerItem = 0;  // item length - 2; digital: 1
+  int64_t nFirstTimeStamp = -1; // time stamp of the channel's first sample found by the scan; -1 when none
+};
+
+// The recording's header values copied into the matrix, and its export start.
+struct SMatrixRecording {
+  uint16_t uAppVersion = 0;
+  uint8_t uHour = 0, uMinute = 0, uSecond = 0, uHundredths = 0;
+  uint8_t uDay = 0, uMonth = 0;
+  uint16_t uYear = 0;
+  uint16_t uWeekday = 0;  // 1 = Sunday .. 7 = Saturday
+  double dExportStart = 0.0;     // seconds
+  double dRecordingStart = 0.0;  // seconds
+};
+
+// Header lines of the text matrix (the main frame's text-matrix options).
+struct SMatrixTextOptions {
+  int m_bMatrixDate = 1;
+  int m_bMatrixFirstTimestamp = 1;
+  int m_bMatrixChannelNumber = 1;
+  int m_bMatrixChannelMode = 1;
+  int m_bMatrixSamplingRate = 1;
+};
+
+// The binary matrix file (.mtc): one column per channel, one row per tick of
+// the fastest channel, each row followed by present and marked bit words; and
+// its conversion to a text matrix.
+//
+// Binary stage: Create, WriteChannelSamples for every sample, Close. Recent
+// rows are kept in memory and written in batches, so only Close's result says
+// that the file is complete.
+// Text stage: OpenForText, WriteTextRows until it returns 0, Close.
+// Both stages pump the shell once per row or sample and stop when the shell
+// or the owner's stop check asks for it.
+class CMatrixFile {
+ public:
+  static constexpr uint32_t kFileHeaderBytes = 20;
+  static constexpr uint32_t kEntryBytes = 24;
+  static constexpr uint32_t kNoFirstRow = 0xFFFFFFFFu;
+
+  CMatrixFile();
+  ~CMatrixFile();
+  CMatrixFile(const CMatrixFile&) = delete;
+  CMatrixFile& operator=(const CMatrixFile&) = delete;
+
+  // Creates the .mtc with its header for the columns, in their order. False
+  // with GetError() when the file cannot be made or the columns cannot be
+  // described (rates, counts).
+  bool Create(const std::string& path, const std::vector<SMatrixColumn>& columns, const SMatrixRecording& recording);
+  // Stores one sample; 1 to go on, 0 to stop (write failure or stop request).
+  int WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked);
+
+  // Opens an existing .mtc and creates the text file with the header lines.
+  // Refuses a text path that is the .mtc itself.
+  bool OpenForText(const std::string& mtcPath, const std::string& textPath, const SMatrixTextOptions& options);
+  // Writes one chunk of rows; 1 while there is more, 0 at the end, on a stop
+  // request or on a failure (IsTextComplete tells which).
+  int WriteTextRows();
+
+  // Writes what is pending and closes both files; true when nothing failed.
+  bool Close();
+
+  // Rows kept in memory before they go to the file (about 1 MiB of rows when
+  // 0). Takes effect at the next Create.
+  void SetPendingRows(size_t rows) { m_nPendingRows = rows; }
+
+  // The owner's close request: a check run after every pump.
+  void SetStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
+  bool IsStopped() const { return m_bStopped; }
+  // Empty while nothing has failed.
+  const std::string& GetError() const { return m_sError; }
+  // True once the text stage has written every row and closed its files well.
+  bool IsTextComplete() const { return m_bTextComplete; }
+
+  int GetColumnCount() const { return m_nColumns; }
+  uint32_t GetFirstRow() const { return m_uFirstRow; }
+  float GetMaxRate() const { return m_fMaxRate; }
+  uint32_t GetHeaderBytes() const { return static_cast<uint32_t>(m_header.size()); }
+  uint32_t GetRowBytes() const { return m_uRowBytes; }
+  uint32_t GetChunkBytes() const { return m_uChunkBytes; }
+  uint32_t GetRowsPerChunk() const { return m_uRowsPerChunk; }
+  int64_t GetRowCount() const { return m_nRowCount; }
+  int64_t GetLastRow() const { return m_nLastRow; }
+  const std::string& GetPath() const { return m_sPath; }
+
+ private:
+  bool Fail(const std::string& text);
+  bool Pump();
+  void SetCell(uint8_t* row, int column, int16_t value, bool marked) const;
+  bool AppendRow(const uint8_t* row);
+  bool FlushWindow();
+  bool MergeIntoFileRow(int64_t row, int column, int16_t value, bool marked);
+  bool WriteTextHeader(const SMatrixTextOptions& options);
+  bool CloseText();
+
+  float m_fMaxRate = -1.0f;
+  uint32_t m_uFirstRow = kNoFirstRow;
+  int64_t m_nRowBase = 0;  // m_uFirstRow, or 0 when no channel gave a start
+  int m_nColumns = 0;
+  std::vector<uint8_t> m_row;  // one row (binary stage) or one chunk (text stage)
+  uint32_t m_uRowBytes = 0;
+  uint32_t m_uChunkBytes = 0;
+  uint32_t m_uRowsPerChunk = 0;
+  std::vector<uint8_t> m_header;
+  int m_nBitWords = 0;
+  CBinaryFile m_file;
+  std::FILE* m_pText = nullptr;
+  std::string m_sPath;
+  std::string m_sTextPath;
+  int64_t m_nLastRow = -1;
+  int64_t m_nRowCount = 0;
+
+  std::vector<int16_t> m_rowSteps;
+  std::unordered_map<int16_t, int> m_columnOfChannel;
+  // Rows from m_nWindowFirstRow to m_nLastRow not yet written to the file.
+  std::vector<uint8_t> m_window;
+  int64_t m_nWindowFirstRow = 0;
+  size_t m_windowCapacity = 0;
+  size_t m_nPendingRows = 0;
+
+  std::function<bool()> m_stopCheck;
+  bool m_bStopped = false;
+  bool m_bTextComplete = false;
+  std::string m_sError;
+};
+
+// The weekday name of the text matrix header for a header weekday (1 =
+// Sunday); "??? " outside 1..7.
+const char* MatrixWeekdayName(uint16_t weekday);

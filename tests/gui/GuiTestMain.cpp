@@ -1,0 +1,22 @@
+// Starts the toolkit once for every test of the program.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // The toolkit owns the application object and deletes it in wxEntryCleanup.
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "test_gui: the toolkit could not start (no display?)\n");
+    return 1;
+  }
+  int result = wxTheApp->CallOnInit() ? RUN_ALL_TESTS() : 1;
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "platform/LeBytes.h"
+#include "platform/ShellServices.h"
+#include "recording/MatrixFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+SMatrixRecording Recording() {
+  SMatrixRecording r;
+  r.uAppVersion = 0x0305;
+  r.uHour = 9;
+  r.uMinute = 7;
+  r.uSecond = 2;
+  r.uHundredths = 40;
+  r.uDay = 5;
+  r.uMonth = 3;
+  r.uYear = 2024;
+  r.uWeekday = 3;
+  return r;
+}
+
+// Two continuous channels at 4 and 1 kHz and a level channel at 4 kHz.
+std::vector<SMatrixColumn> ThreeColumns() {
+  return {
+      {10001, 0, 4.0f, 40, 40, 100},
+      {10002, 0, 1.0f, 40, 40, 25},
+      {10003, 1, 4.0f, 1, 3, 102},
+  };
+}
+
+struct SSample {
+  int channel;
+  uint32_t index;
+  int16_t value;
+  int marked;
+};
+
+// Samples in the order blocks arrive: the fast channel first, the others
+// after it, a late block of the fast channel merged into an earlier row.
+const std::vector<SSample> kSamples = {
+    {10001, 99, 9, 0},  // before the first row: dropped
+    {10001, 100, 10, 0}, {10001, 101, 11, 0}, {10001, 102, 12, 0}, {10001, 103, 13, 0},
+    {10001, 104, 14, 0}, {10001, 105, 15, 0}, {10001, 106, 16, 0}, {10001, 107, 17, 0},
+    {10002, 25, -5, 0},  {10002, 26, -6, 0},  {10002, 27, -7, 0},
+    {10003, 102, 300, 0}, {10003, 103, 301, 1}, {10003, 104, 302, 0},
+    {10001, 110, 20, 0},  // rows 9 empty, row 10 appended
+    {10001, 108, 18, 0},  // merged into row 8
+    {10009, 100, 1, 0},   // no column: ignored
+};
+
+const char* const kGoldenText =
+    " Tue  05/03/2024    09:07:02\n"
+    "No of the first row=100\n"
+    "\t  10001  \t  10002  \t  10003  \n"
+    "\tCont.  \tCont.  \tLevel  \n"
+    "\t4.00000000  \t1.00000000  \t4.00000000  \n"
+    "\t    10 \t    -5 \t-1     \n"
+    "\t    11 \t-1     \t-1     \n"
+    "\t    12 \t-1     \t   300 \n"
+    "\t    13 \t-1     \t   301!\n"
+    "\t    14 \t    -6 \t   302 \n"
+    "\t    15 \t-1     \t-1     \n"
+    "\t    16 \t-1     \t-1     \n"
+    "\t    17 \t-1     \t-1     \n"
+    "\t    18 \t    -7 \t-1     \n"
+    "\t-1     \t-1     \t-1     \n"
+    "\t    20 \t-1     \t-1     \n";
+
+void WriteBinary(const std::string& path, size_t pendingRows) {
+  CMatrixFile matrix;
+  matrix.SetPendingRows(pendingRows);
+  ASSERT_TRUE(matrix.Create(path, ThreeColumns(), Recording())) << matrix.GetError();
+  for (const SSample& s : kSamples)
+    ASSERT_EQ(matrix.WriteChannelSamples(s.channel, s.index, s.value, s.marked), 1);
+  EXPECT_EQ(matrix.GetLastRow(), 10);
+  ASSERT_TRUE(matrix.Close()) << matrix.GetError();
+}
+
+// Runs the text stage to its end; returns the number of steps.
+int WriteText(CMatrixFile& matrix) {
+  int steps = 0;
+  while (matrix.WriteTextRows() == 1 && steps < 100000) ++steps;
+  return steps;
+}
+
+}  // namespace
+
+TEST(MatrixFile, HeaderDescribesTheColumns) {
+  CTempDir dir;
+  std::vector<SMatrixColumn> columns = ThreeColumns();
+  columns.push_back({20001, 4, 1.0f, 1, 1, -1});  // no first time stamp: does not decide the first row
+  SMatrixRecording recording = Recording();
+  recording.dExportStart = 0.05;  // 200 samples at 4 kHz, 50 at 1 kHz
+  CMatrixFile matrix;
+  ASSERT_TRUE(matrix.Create(dir.File("h.mtc"), columns, recording));
+  ASSERT_TRUE(matrix.Close());
+
+  const std::vector<uint8_t> b = ReadFileBytes(dir.File("h.mtc"));
+  ASSERT_EQ(b.size(), 2u * (12 * 4 + 10));
+  const uint8_t* p = b.data();
+  EXPECT_EQ(le::GetU16(p, 0), 116);
+  EXPECT_EQ(le::GetI16(p, 2), 4);
+  EXPECT_EQ(le::GetU16(p, 4), 0x0305);
+  EXPECT_EQ(std::vector<uint8_t>(p + 6, p + 12), (std::vector<uint8_t>{9, 7, 2, 40, 5, 3}));
+  EXPECT_EQ(le::GetU16(p, 12), 2024);
+  EXPECT_EQ(le::GetU16(p, 14), 3);
+  EXPECT_EQ(le::GetU32(p, 16), 200u);
+
+  struct SEntry {
+    int16_t channel;
+    int32_t kind;
+    int16_t step;
+    float rate;
+    int16_t pre, post, perItem;
+  };
+  const SEntry expected[] = {
+      {10001, 0, 1, 4.0f, 40, 0, 40},
+      {10002, 0, 4, 1.0f, 40, 0, 40},
+      {10003, 1, 1, 4.0f, 1, 2, 3},
+      {20001, 4, 4, 1.0f, 1, 0, 1},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const uint8_t* e = p + 20 + 24 * i;
+    EXPECT_EQ(le::GetI16(e, 0), expected[i].channel);
+    EXPECT_EQ(le::GetU16(e, 2), 0);
+    EXPECT_EQ(le::GetI32(e, 4), expected[i].kind);
+    EXPECT_EQ(le::GetI16(e, 8), expected[i].step);
+    EXPECT_EQ(le::GetU16(e, 10), 0);
+    EXPECT_EQ(le::GetF32(e, 12), expected[i].rate);
+    EXPECT_EQ(le::GetI16(e, 16), expected[i].pre);
+    EXPECT_EQ(le::GetI16(e, 18), expected[i].post);
+    EXPECT_EQ(le::GetI16(e, 20), expected[i].perItem);
+    EXPECT_EQ(le::GetU16(e, 22), 0);
+  }
+}
+
+TEST(MatrixFile, BinaryRowsAndTextRoundTrip) {
+  CTempDir dir;
+  // Rows held in memory and rows merged back into the file give the same
+  // bytes.
+  WriteBinary(dir.File("mem.mtc"), 0);
+  WriteBinary(dir.File("disk.mtc"), 2);
+  const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("disk.mtc"));
+  EXPECT_EQ(ReadFileBytes(dir.File("mem.mtc")), bytes);
+
+  // n = 3: a 92-byte header and rows of 3 values, a present word and a
+  // marked word.
+  ASSERT_EQ(bytes.size(), 92u + 11 * 10);
+  const uint8_t* row3 = bytes.data() + 92 + 3 * 10;
+  EXPECT_EQ(le::GetI16(row3, 0), 13);
+  EXPECT_EQ(le::GetI16(row3, 4), 301);
+  EXPECT_EQ(le::GetU16(row3, 6), 0b101);
+  EXPECT_EQ(le::GetU16(row3, 8), 0b100);
+
+  CMatrixFile text;
+  ASSERT_TRUE(text.OpenForText(dir.File("disk.mtc"), dir.File("m.txt"), SMatrixTextOptions{})) << text.GetError();
+  EXPECT_EQ(text.GetRowCount(), 11);
+  EXPECT_EQ(text.GetChunkBytes(), 2u * 515);
+  EXPECT_EQ(text.GetRowsPerChunk(), 103u);
+  EXPECT_EQ(WriteText(text), 1);
+  EXPECT_TRUE(text.IsTextComplete());
+  EXPECT_TRUE(text.Close());
+  EXPECT_EQ(ReadFileText(dir.File("m.txt")), kGoldenText);
+}
+
+TEST(MatrixFile, HeaderLinesFollowTheOptions) {
+  CTempDir dir;
+  WriteBinary(dir.File("a.mtc"), 0);
+  const std::string rows = std::string(kGoldenText).substr(std::string(kGoldenText).find("\t    10 "));
+  struct SCase {
+    SMatrixTextOptions options;
+    std::string head;
+  };
+  const SCase cases[] = {
+      {{0, 0, 0, 0, 0}, ""},
+      {{0, 1, 0, 0, 0}, "No of the first row=100\n"},
+      {{0, 0, 1, 0, 1}, "\t  10001  \t  10002  \t  10003  \n\t4.00000000  \t1.00000000  \t4.00000000  \n"},
+      {{0, 0, 0, 1, 0}, "\tCont.  \tCont.  \tLevel  \n"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.head);
+    CMatrixFile text;
+    ASSERT_TRUE(text.OpenForText(dir.File("a.mtc"), dir.File("t.txt"), c.options));
+    WriteText(text);
+    ASSERT_TRUE(text.Close());
+    EXPECT_EQ(ReadFileText(dir.File("t.txt")), c.head + rows);
+  }
+}
+
+TEST(MatrixFile, WeekdayNamesCountFromSunday) {
+  EXPECT_STREQ(MatrixWeekdayName(1), "Sun ");
+  EXPECT_STREQ(MatrixWeekdayName(5), "Thr ");
+  EXPECT_STREQ(MatrixWeekdayName(7), "Sat ");
+  EXPECT_STREQ(MatrixWeekdayName(0), "??? ");
+  EXPECT_STREQ(MatrixWeekdayName(8), "??? ");
+}
+
+TEST(MatrixFile, TextChunksHoldWholeRows) {
+  CTempDir dir;
+  struct SCase {
+    int columns;
+    uint32_t chunkWords;
+    uint32_t rowsPerChunk;
+  };
+  const SCase cases[] = {
+      {8, 520, 52},   // 10-word rows
+      {14, 512, 32},  // 16-word rows divide 512
+      {532, 600, 1},  // 600-word rows
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.columns);
+    std::vector<SMatrixColumn> columns;
+    for (int i = 0; i < c.columns; ++i) columns.push_back({static_cast<int16_t>(10001 + i), 0, 1.0f, 2, 2, 0});
+    CMatrixFile matrix;
+    ASSERT_TRUE(matrix.Create(dir.File("c.mtc"), columns, Recording()));
+    for (uint32_t k = 0; k < 60; ++k) ASSERT_EQ(matrix.WriteChannelSamples(10001, k, static_cast<int16_t>(k), 0), 1);
+    ASSERT_TRUE(matrix.Close());
+
+    CMatrixFile text;
+    ASSERT_TRUE(text.OpenForText(dir.File("c.mtc"), dir.File("c.txt"), SMatrixTextOptions{0, 0, 0, 0, 0}));
+    EXPECT_EQ(text.GetChunkBytes(), 2 * c.chunkWords);
+    EXPECT_EQ(text.GetRowsPerChunk(), c.rowsPerChunk);
+    EXPECT_EQ(text.GetRowCount(), 60);
+    EXPECT_EQ(WriteText(text), static_cast<int>((60 + c.rowsPerChunk - 1) / c.rowsPerChunk));
+    ASSERT_TRUE(text.IsTextComplete());
+    const std::string out = ReadFileText(dir.File("c.txt"));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 60);
+    EXPECT_EQ(out.substr(0, 16), "\t     0 \t-1     ");
+  }
+}
+
+TEST(MatrixFile, StopRequestsEndBothStages) {
+  CTempDir dir;
+  int polls = 0;
+  bool closeRequested = false;
+  {
+    CMatrixFile matrix;
+    matrix.SetStopCheck([&] {
+      ++polls;
+      return closeRequested;
+    });
+    ASSERT_TRUE(matrix.Create(dir.File("s.mtc"), ThreeColumns(), Recording()));
+    EXPECT_EQ(matrix.WriteChannelSamples(10001, 100, 1, 0), 1);
+    EXPECT_EQ(matrix.WriteChannelSamples(10001, 104, 1, 0), 1);  // three empty rows, each pumped
+    EXPECT_EQ(polls, 5);
+    closeRequested = true;
+    EXPECT_EQ(matrix.WriteChannelSamples(10001, 105, 1, 0), 0);
+    EXPECT_TRUE(matrix.IsStopped());
+    EXPECT_EQ(matrix.WriteChannelSamples(10001, 106, 1, 0), 0);
+    matrix.Close();
+  }
+  WriteBinary(dir.File("full.mtc"), 0);
+  {
+    // The shell asks to stop: the text stage ends after the row it wrote.
+    CScriptedShell shell;
+    shell.keepRunning = false;
+    CScopedShell useShell(shell);
+    CMatrixFile text;
+    ASSERT_TRUE(text.OpenForText(dir.File("full.mtc"), dir.File("s.txt"), SMatrixTextOptions{0, 0, 0, 0, 0}));
+    EXPECT_EQ(text.WriteTextRows(), 0);
+    EXPECT_TRUE(text.IsStopped());
+    EXPECT_FALSE(text.IsTextComplete());
+    EXPECT_EQ(shell.pumps, 1);
+    text.Close();
+    EXPECT_EQ(ReadFileText(dir.File("s.txt")), "\t    10 \t    -5 \t-1     \n");
+  }
+}
+
+TEST(MatrixFile, TextNeverOverwritesItsInput) {
+  CTempDir dir;
+  WriteBinary(dir.File("in.mtc"), 0);
+  const std::vector<uint8_t> before = ReadFileBytes(dir.File("in.mtc"));
+  ASSERT_EQ(symlink(dir.File("in.mtc").c_str(), dir.File("link.txt").c_str()), 0);
+  for (const std::string& target : {dir.File("in.mtc"), dir.Path() + "/./in.mtc", dir.File("link.txt")}) {
+    SCOPED_TRACE(target);
+    CMatrixFile text;
+    EXPECT_FALSE(text.OpenForText(dir.File("in.mtc"), target, SMatrixTextOptions{}));
+    EXPECT_NE(text.GetError().find("would overwrite"), std::string::npos);
+    EXPECT_EQ(text.WriteTextRows(), 0);
+    EXPECT_FALSE(text.Close());
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("in.mtc")), before);
+}
+
+TEST(MatrixFile, FailuresAreReported) {
+  CTempDir dir;
+  {
+    CMatrixFile matrix;
+    EXPECT_FALSE(matrix.Create(dir.File("missing/x.mtc"), ThreeColumns(), Recording()));
+    EXPECT_NE(matrix.GetError().find("Can't create file"), std::string::npos);
+    EXPECT_EQ(matrix.WriteChannelSamples(10001, 100, 1, 0), 0);
+  }
+  {
+    CMatrixFile matrix;
+    EXPECT_FALSE(matrix.Create("/dev/full", ThreeColumns(), Recording()));
+    EXPECT_NE(matrix.GetError().find("disk is full"), std::string::npos) << matrix.GetError();
+  }
+  {
+    std::vector<SMatrixColumn> columns = ThreeColumns();
+    columns[1].fRate = 0.0f;
+    CMatrixFile matrix;
+    EXPECT_FALSE(matrix.Create(dir.File("r.mtc"), columns, Recording()));
+    EXPECT_EQ(matrix.GetError(), "Invalid sampling rate of channel 10002");
+  }
+  WriteBinary(dir.File("ok.mtc"), 0);
+  {
+    // The text goes to a full disk: the stage ends without being complete.
+    CMatrixFile text;
+    ASSERT_TRUE(text.OpenForText(dir.File("ok.mtc"), "/dev/full", SMatrixTextOptions{}));
+    WriteText(text);
+    EXPECT_FALSE(text.IsTextComplete());
+    EXPECT_FALSE(text.GetError().empty());
+    EXPECT_FALSE(text.Close());
+  }
+  for (const std::vector<uint8_t>& damaged : {std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'},
+                                              std::vector<uint8_t>{92, 0, 4, 0}, std::vector<uint8_t>{1}}) {
+    WriteFileBytes(dir.File("bad.mtc"), damaged);
+    CMatrixFile text;
+    EXPECT_FALSE(text.OpenForText(dir.File("bad.mtc"), dir.File("bad.txt"), SMatrixTextOptions{}));
+    EXPECT_NE(text.GetError().find("Not a matrix file"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir.File("bad.txt")));
+  }
+}
