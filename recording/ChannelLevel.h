@@ -15,6 +15,12 @@ class CChannelLevel : public AChannelSpike {
   void ReadDefinition(const maprec::SMapChannel& record) override;
   const char* GetKindName() const override { return "Level"; }
 
+  // MATLAB export: spikes as segments, positions per unit.
+  bool BeginExport(double start, double end, CSetBoards& boards) override;
+  void AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,
+                      int unit) override;
+  int WriteMatlab(MATFile* file, CSetBoards& boards) override;
+
   int16_t m_nLevel = 0;
   int m_nLevelMode = 1;
   int m_bRms = 0;
