@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// MATLAB variable names made from channel and port names.
+
+// Every character that is not an ASCII letter or digit becomes '_'.
+std::string MatlabSafeText(const std::string& name);
+
+// Longest base name: room is left for the longest suffix the writers add
+// ("_BitResolution", "_Template8_SEG") within MATLAB's 63 characters.
+constexpr size_t kMaxMatlabBaseName = 63 - 14;
+
+// prefix + the safe text of name. A longer result is cut and ends in
+// "_" + number, so that two long names stay apart.
+std::string MatlabBaseName(const std::string& name, int number, char prefix = 'C');
