@@ -15,6 +15,9 @@
 
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
+#include "app/CommandMessages.h"
+#include "platform/mat/MatFile.h"
+#include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 
@@ -22,10 +25,8 @@ class CDocManager;
 class IEventLoop;
 struct SBatchOptions;
 
-struct SChannelTableEntry {
-  uint16_t number = 0;
-  int32_t firstTimeStamp = -1;  // -1 until the scan pass meets the channel
-};
+// number, and the first time stamp (-1 until the scan pass meets the channel).
+using SChannelTableEntry = SScanTableEntry;
 
 // What the document needs of the main frame. Without a host (tests, a
 // document on its own) report lines go straight to the shell services.
@@ -49,6 +50,10 @@ class ISorvaleDocHost {
   // The converter's channel choice of the current file: (check state, number).
   virtual std::vector<std::pair<int, int32_t>> GetConverterChannels() const { return {}; }
   virtual std::string GetConverterOutputFolder() const { return {}; }
+  // Header lines of the text matrix.
+  virtual SMatrixTextOptions GetMatrixTextOptions() const { return {}; }
+  // Whether the binary matrix is deleted after its text stage (the menu batch sets it).
+  virtual bool IsDeleteBinaryMatrix() const { return false; }
   // The menu batch's options (pin lists), or null.
   virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
 };
@@ -162,11 +167,44 @@ class CSorvaleDoc : public CDocument {
   // Outputs of the later conversions (MATLAB state, matrix file, writer
   // engine, WAVE set, pipeline converter). Until those exist they stay
   // empty; the step's dispatch and the end of the data keep their places.
-  int32_t m_nMatlabState = 0;
-  bool HasMatrixFile() const { return false; }
+  bool HasMatrixFile() const { return m_pMatrixFile != nullptr; }
   bool HasEngine() const { return false; }
   bool HasWaveSet() const { return false; }
   bool HasConverter() const { return false; }
+
+  // ---- MATLAB export (SorvaleDocMatlab.cpp) ----
+  void OnConvertToMatlab();
+  void OnBatchConvertMatlab();
+  // The command-line batch's MATLAB job.
+  void ConvertBatchMatlab();
+  void StartMatlabPass();
+  // 0 failed, 1 written and closed, 2 another sequential pass started.
+  int WriteMatFile();
+  void AddChannelMark(uint16_t id, uint32_t timeStamp);
+  void GroupStreamMessages(const double* values, int count, const SFieldNameArray* names);
+  int WriteChannelIdNameMap(MATFile* file);
+  int WriteStreamVariables(MATFile* file);
+  void ClearCommandMessages() { m_mapCommandMessages.Clear(); }
+
+  std::string m_sMatPath;
+  MatFilePtr m_hMatFile;
+  int32_t m_nMatlabState = 0;  // 0 none, 1 collecting, 2 writing
+  AChannel* m_pSequentialChannel = nullptr;
+  int32_t m_bMatContinuation = 0;
+  CCommandMessageMap m_mapCommandMessages;
+
+  // ---- matrix conversions (SorvaleDocMatrix.cpp) ----
+  void OnSaveBinaryMatrix();
+  void OnMatrixToText();
+  void OnMapToTextMatrix();
+  void OnBatchConvertMatrix();
+  void ConvertBatchBinaryMatrix();
+  void ConvertBatchTextMatrix();
+  void StartTextMatrixFromBinary();
+
+  std::unique_ptr<CMatrixFile> m_pMatrixFile;
+  std::string m_sMatrixPath;
+  std::string m_sTextMatrixPath;
   int32_t m_bMatrixToText = 0;
 
  private:
@@ -187,6 +225,22 @@ class CSorvaleDoc : public CDocument {
   void EndOfScan();
   void UpdateStepProgress();
   void ReportDiskFull();
+  // MATLAB export.
+  bool ChooseNextSequentialChannel(int from);
+  void ChooseMatlabPassLayout();
+  bool TestCreatePath(const std::string& path) const;
+  bool CheckEndMarkForMatlab(bool batchMode);
+  void EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2, std::string& name2);
+  // Matrix conversions.
+  bool BeginBinaryMatrix(const std::string& path);
+  bool CheckEndMarkForMatrix(bool batchMode);
+  bool OpenMatrixForText();
+  void StepMatrixToText();
+  void EndOfBinaryMatrix(std::string& message1, std::string& name1);
+  // Closes and forgets the matrix file; removePartial also removes the
+  // output of the stage that was running.
+  void DropMatrixFile(bool removePartial);
+  SBlockOutputs BlockOutputs(bool boardBlock) const;
   // Text outputs.
   void OpenStreamFile();
   // Closes the text (or stream) file; false when anything written was lost.
@@ -219,4 +273,5 @@ class CSorvaleDoc : public CDocument {
   int m_nTextRetries = 0;
   bool m_bTextWriteFailed = false;
   bool m_bStreamWriteFailed = false;
+  int m_nMatFailures = 0;  // variables or channels that could not be exported
 };
