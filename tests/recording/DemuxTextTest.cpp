@@ -163,3 +163,15 @@ TEST(DemuxText, EngineGetsBlocksErasesAndMarks) {
   EXPECT_EQ(engine.data_[4].timeStamp, 6000u);
   EXPECT_EQ(engine.marks_, 1);
 }
+
+TEST(DemuxText, MarksGoToTheirChannelWhileCollecting) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  SLoadedRecording rec = LoadEveryKind(dir);
+  ScanRecording(rec);
+  rec.boards->Context().lastTimeStamp = 42;
+  CFakeEngine engine;
+  ConvertRecording(rec, {.engine = &engine, .matlabCollect = 1});
+  EXPECT_EQ(static_cast<AChanAnalog*>(rec.boards->FindChannel(10001))->m_aMarks, (std::vector<uint32_t>{42}));
+  EXPECT_EQ(engine.marks_, 1);
+}
