@@ -58,6 +58,20 @@ class CBoard {
   // collects in memory.
   void ResetPortBuffers();
 
+  // Data blocks while converting (BoardDemux.cpp). ParseDataBlock walks a '7'
+  // block's items; it returns 0 when a matrix write asked to stop, else 1.
+  int ParseDataBlock(const SBlockOutputs& out, const SMapWords& items);
+  // A '5' record: one item of a channel or port, without a code.
+  void ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit);
+  void WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item);
+  // The Info lines of a text output: channels, then selected ports with a rate.
+  void WriteInfoLines(std::FILE* text);
+  // The scan pass over a '7' block or a '5' record (BoardScan.cpp).
+  void ScanDataBlock(const SMapWords& items, CScanTable& table);
+  void ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table);
+  // The first selected digital channel on port index 'port' (below MapFormat 4).
+  AChannel* FindDigitalOnPort(int port, bool selectedOnly) const;
+
   SRecordingContext& Context();
   CSetBoards* GetOwner() const { return m_pOwner; }
   void SetOwner(CSetBoards* owner) { m_pOwner = owner; }
@@ -94,6 +108,16 @@ class CBoard {
   void ReadChannels(int16_t announced, CDefinitionReading& reading, int64_t& offset);
   void ReadTriggers(CDefinitionReading& reading, int64_t& offset);
   void GiveRatesToPorts();
+  // Demultiplexing and scan helpers (BoardDemux.cpp, BoardScan.cpp).
+  bool IsPortId(int16_t id);
+  void ParseErase(const SBlockOutputs& out, const SMapWords& item);
+  int DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
+                         int itemLength, int unit, bool exportWindow);
+  bool IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const;
+  void ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table);
+  void ScanErase(const SMapWords& item);
+  void ScanPortItem(int16_t code);
+  void ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table);
 
   CSetBoards* m_pOwner = nullptr;
   SRecordingContext m_ownContext;  // used only by a board without a board set

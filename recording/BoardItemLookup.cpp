@@ -8,3 +8,12 @@ int CBoardItemLookup::ChannelItemWords(int16_t code) const {
   const AChannel* channel = m_board ? m_board->FindChannel(code) : nullptr;
   return channel ? channel->GetItemLength() : -1;
 }
+
+bool CBoardWalkLookup::HasPort(int16_t code) const {
+  return (m_board.GetOwner() ? m_board.GetOwner()->FindPort(code) : m_board.FindPort(code)) != nullptr;
+}
+
+int CBoardWalkLookup::ChannelItemWords(int16_t code) const {
+  const AChannel* channel = m_board.FindChannel(code);
+  return channel ? channel->GetItemLength() : -1;
+}

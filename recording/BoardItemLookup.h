@@ -18,3 +18,16 @@ class CBoardItemLookup : public maprec::IBoardItemLookup {
   const CSetBoards& m_boards;
   const CBoard* m_board;
 };
+
+// The same for a board that may stand alone: ports over its board set when
+// it has one, else over the board.
+class CBoardWalkLookup : public maprec::IBoardItemLookup {
+ public:
+  explicit CBoardWalkLookup(CBoard& board) : m_board(board) {}
+
+  bool HasPort(int16_t code) const override;
+  int ChannelItemWords(int16_t code) const override;
+
+ private:
+  CBoard& m_board;
+};

@@ -13,5 +13,11 @@ class CChanAnalExtTrigger : public AChannelSpike {
   void ReadDefinition(const maprec::SMapChannel& record) override;
   const char* GetKindName() const override { return "Triggered"; }
 
+  // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
+  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+                   int itemLength, int unit) override;
+  void WriteInfoLine(std::FILE* text, float dapTime) override;
+  int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
+
   CTrigger* m_pTrigger = nullptr;
 };

@@ -16,6 +16,12 @@ class CChanDigital : public AChannel {
   int GetSamplesPerBlock() const override { return GetItemLength(); }
   const char* GetKindName() const override { return "Digital Input"; }
 
+  // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
+  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+                   int itemLength, int unit) override;
+  void WriteInfoLine(std::FILE* text, float dapTime) override;
+  int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
+
   uint16_t m_uStatus = 0;
   float m_fDuration = 0.0f;
   int m_nSaveTrigger = 0;

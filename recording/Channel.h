@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/BlockOutputs.h"
 #include "recording/DataInfoHandler.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordView.h"
@@ -18,9 +19,7 @@ class CBoard;
 class CSetBoards;
 class CGroupChannel;
 class CSubGroupChannel;
-class CLoggingHandler;
 class CSetWaveFileChannels;
-class CMatrixFile;
 
 // Root of ports and channels.
 class AChannelBase {
@@ -57,15 +56,19 @@ class AChannel : public AChannelBase {
 
   // Output slots filled in by the demultiplexing and export code. The
   // defaults do nothing (and write nothing into a matrix).
-  virtual void OnDataBlock(CLoggingHandler* /*engine*/, CSetWaveFileChannels* /*wave*/, std::FILE* /*text*/,
+  virtual void OnDataBlock(IEngineSink* /*engine*/, CSetWaveFileChannels* /*wave*/, std::FILE* /*text*/,
                            const SMapWords& /*item*/, int /*itemLength*/, int /*unit*/) {}
   virtual void WriteInfoLine(std::FILE* /*text*/, float /*dapTime*/) {}
-  virtual int WriteMatrixSamples(CMatrixFile& /*matrix*/, const SMapWords& /*item*/, int /*itemLength*/) {
+  virtual int WriteMatrixSamples(IMatrixSink& /*matrix*/, const SMapWords& /*item*/, int /*itemLength*/) {
     return 0;
   }
   virtual bool BeginExport(double /*start*/, double /*end*/, CSetBoards& /*boards*/) { return true; }
   virtual void AddExportBlock(const SMapWords& /*item*/, int /*itemLength*/, double /*start*/, double /*end*/,
                               CSetBoards& /*boards*/, int /*unit*/) {}
+
+  // Text output: the line start of per-block and Info lines (ChannelText.cpp).
+  static void WriteKindWord(std::FILE* text, const char* kindWord);
+  static void WriteInfoPrefix(std::FILE* text);
 
   bool IsAnalog() const { return m_nAnalog != 0; }
   CBoard* GetBoard() const { return m_pBoard; }
@@ -137,6 +140,12 @@ class AChannelSpike : public AChanAnalog {
 
   void SetPreWindow(float ms);
   void SetPostWindow(float ms);
+
+  // Matrix cells of a spike item (ChannelMatrix.cpp): the first sample at the
+  // time stamp minus the pre count, the trigger sample marked.
+  int WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength);
+  // Hands a spike item to the writer engine.
+  void SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength);
 
   float m_fPreWindow = 0.0f;
   float m_fPostWindow = 0.0f;

@@ -15,6 +15,12 @@ class CChannelLevel : public AChannelSpike {
   void ReadDefinition(const maprec::SMapChannel& record) override;
   const char* GetKindName() const override { return "Level"; }
 
+  // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
+  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+                   int itemLength, int unit) override;
+  void WriteInfoLine(std::FILE* text, float dapTime) override;
+  int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
+
   int16_t m_nLevel = 0;
   int m_nLevelMode = 1;
   int m_bRms = 0;

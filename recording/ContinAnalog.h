@@ -34,6 +34,16 @@ class CContinAnalog : public AChanAnalog {
   void AddErase(int32_t first, int32_t last) { m_pEraseList.push_back({first, last}); }
   SNextBlock TakeNextBlock();
 
+  // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
+  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+                   int itemLength, int unit) override;
+  void WriteInfoLine(std::FILE* text, float dapTime) override;
+  int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
+  // The channel of the partner number on this board, when paired.
+  AChannel* FindPartner() const;
+  // Old files: the block printed with the running sample index.
+  void WriteOldBlockLines(std::FILE* text, const SMapWords& samples);
+
   float m_fSegmentMs = 0.0f;
   int16_t m_nOldBlockCount = 0;
   int16_t m_nOldBlockSamples = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/BinaryFile.h"
+#include "recording/BlockOutputs.h"
 
 // What the matrix needs of one selected channel (one column).
 struct SMatrixColumn {
@@ -49,14 +50,14 @@ struct SMatrixTextOptions {
 // Text stage: OpenForText, WriteTextRows until it returns 0, Close.
 // Both stages pump the shell once per row or sample and stop when the shell
 // or the owner's stop check asks for it.
-class CMatrixFile {
+class CMatrixFile : public IMatrixSink {
  public:
   static constexpr uint32_t kFileHeaderBytes = 20;
   static constexpr uint32_t kEntryBytes = 24;
   static constexpr uint32_t kNoFirstRow = 0xFFFFFFFFu;
 
   CMatrixFile();
-  ~CMatrixFile();
+  ~CMatrixFile() override;
   CMatrixFile(const CMatrixFile&) = delete;
   CMatrixFile& operator=(const CMatrixFile&) = delete;
 
@@ -65,7 +66,7 @@ class CMatrixFile {
   // described (rates, counts).
   bool Create(const std::string& path, const std::vector<SMatrixColumn>& columns, const SMatrixRecording& recording);
   // Stores one sample; 1 to go on, 0 to stop (write failure or stop request).
-  int WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked);
+  int WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked) override;
 
   // Opens an existing .mtc and creates the text file with the header lines.
   // Refuses a text path that is the .mtc itself.

@@ -36,6 +36,21 @@ class CSetBoards {
   int GetGroupCount() const { return static_cast<int>(m_pGroups.size()); }
   CGroupChannel* GetGroup(int index) const;
 
+  // Data records while converting, and the scan pass (BoardDemux.cpp,
+  // BoardScan.cpp). A board number or id without a board is passed over.
+  void OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, const SMapWords& items);
+  void OnChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit);
+  // An '8' record: a mark for the channel while collecting for MATLAB, else a
+  // "Mark" text line; the record also goes to the writer engine.
+  void OnMarkRecord(const SBlockOutputs& out, const SRecordView& record);
+  void WriteInfoLines(std::FILE* text);
+  // One entry per channel of every board, each not met yet.
+  CScanTable MakeScanTable() const;
+  // 1 when the scan can stop: full scan off and every channel met.
+  int ScanDataBlock(int16_t boardNumber, const SMapWords& items, CScanTable& table);
+  int ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table);
+  const std::string& GetPath() const;
+
   SRecordingContext& Context() { return m_context; }
   const SRecordingContext& Context() const { return m_context; }
   void SetAppVersion(int16_t version) { m_context.appVersion = version; }

@@ -1,0 +1,64 @@
+#pragma once
+
+// The outputs a data block of a recording can go to while converting, and the
+// table the scan pass fills. The writer engine and the matrix are reached
+// through small interfaces so the demultiplexer does not depend on them.
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class CSetWaveFileChannels;
+
+// What the demultiplexer hands to the writer engine.
+class IEngineSink {
+ public:
+  virtual ~IEngineSink() = default;
+  // One block of a channel or port: count 16-bit words at data.
+  virtual void SetData(uint16_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) = 0;
+  // A control item of a board block (an erase item: its code and 5 words).
+  virtual void AddMessage(int32_t id, const void* message, uint32_t size) = 0;
+  // A mark record ('8', 14 bytes).
+  virtual void AddMark(const void* record) = 0;
+};
+
+// One cell of the binary matrix; 1 to go on, 0 to stop.
+class IMatrixSink {
+ public:
+  virtual ~IMatrixSink() = default;
+  virtual int WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked) = 0;
+};
+
+// The outputs of one conversion step; null (or 0) for those not written.
+struct SBlockOutputs {
+  IEngineSink* engine = nullptr;
+  CSetWaveFileChannels* wave = nullptr;
+  std::FILE* text = nullptr;  // the text output; in sound mode the raw output
+  IMatrixSink* matrix = nullptr;
+  int matlabCollect = 0;   // non-zero while channel data are collected for MATLAB
+  int channelFilter = -1;  // a channel number, or -1 for all
+};
+
+// One entry per channel of every board, in board and channel order: the time
+// stamp of the channel's first sample, -1 until the scan meets the channel.
+struct SScanTableEntry {
+  uint16_t number = 0;
+  int32_t firstTimeStamp = -1;
+};
+using CScanTable = std::vector<SScanTableEntry>;
+
+// Hands the sink's calls to a writer engine object with the same operations
+// (SetData, AddMessage, AddMark taking the record).
+template <class Engine>
+class CEngineSinkAdapter : public IEngineSink {
+ public:
+  explicit CEngineSinkAdapter(Engine& engine) : m_engine(engine) {}
+  void SetData(uint16_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override {
+    m_engine.SetData(id, data, count, timeStamp, unit);
+  }
+  void AddMessage(int32_t id, const void* message, uint32_t size) override { m_engine.AddMessage(id, message, size); }
+  void AddMark(const void* record) override { m_engine.AddMark(const_cast<void*>(record)); }
+
+ private:
+  Engine& m_engine;
+};

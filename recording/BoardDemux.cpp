@@ -1,0 +1,245 @@
+// Demultiplexing of data records while converting: board blocks ('7') are
+// walked item by item and each item goes to its channel, port or text line;
+// channel and port records ('5') go to their channel or port.
+
+#include <cstring>
+
+#include "recording/Board.h"
+#include "recording/BoardBlockItems.h"
+#include "recording/BoardItemLookup.h"
+#include "recording/ContinAnalog.h"
+#include "recording/ExportOptions.h"
+#include "recording/SetBoards.h"
+#include "recording/TraceFile.h"
+
+namespace {
+
+long AsLong(int32_t v) { return static_cast<long>(v); }
+
+// Analog items need their time stamp, digital items their value word too.
+bool IsDecodable(const AChannel& channel, const SMapWords& item) {
+  return item.count >= (channel.IsAnalog() ? 2u : 3u);
+}
+
+void TraceShortItem(uint32_t position, uint32_t words, int16_t code) {
+  TraceWrite("error dap data: item too short", static_cast<float>(position), static_cast<float>(words),
+             static_cast<float>(code));
+}
+
+}  // namespace
+
+bool CBoard::IsPortId(int16_t id) {
+  if (m_nMapFormat < 4 && id != 0 && maprec::IsPortCodeByDigits(id)) return true;
+  return (m_pOwner ? m_pOwner->FindPort(id) : FindPort(id)) != nullptr;
+}
+
+AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
+  for (const auto& channel : m_pChannels)
+    if (!channel->IsAnalog() && (channel->m_nNumber % 1000 - 1) / 16 == port && (!selectedOnly || channel->m_bSelected))
+      return channel.get();
+  return nullptr;
+}
+
+int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items) {
+  CBoardWalkLookup lookup(*this);
+  maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eConverting);
+  const bool plainText = out.text && !out.matrix && !out.matlabCollect && !m_bSoundMode;
+  maprec::SBoardItem item;
+  while (walker.Next(item)) {
+    switch (item.kind) {
+      case maprec::EBoardItemKind::eRestart:
+        if (plainText) {
+          AChannel::WriteInfoPrefix(out.text);
+          std::fprintf(out.text, "Restart DAP \t%.1d\n", item.words.I16(0));
+        }
+        break;
+      case maprec::EBoardItemKind::eErase:
+        if (!out.matrix && !out.matlabCollect && !m_bSoundMode) ParseErase(out, item.words);
+        break;
+      case maprec::EBoardItemKind::ePort:
+        WritePortItem(out, item.code, item.words);
+        break;
+      case maprec::EBoardItemKind::eChannel: {
+        AChannel* channel = FindChannel(item.code);
+        if (!channel) break;
+        if (!IsDecodable(*channel, item.words)) {
+          TraceShortItem(item.position + 1, item.words.count, item.code);
+          break;
+        }
+        if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1, true) == 0)
+          return 0;
+        break;
+      }
+      case maprec::EBoardItemKind::eUndecodable:
+        TraceWrite("error dap data", static_cast<float>(item.position + 1), static_cast<float>(item.words.count),
+                   static_cast<float>(item.code));
+        break;
+      default:
+        break;
+    }
+  }
+  if (walker.Overran())
+    TraceWrite("error dap data: item runs past the end of its block", static_cast<float>(m_nBoardNumber),
+               static_cast<float>(items.count));
+  return 1;
+}
+
+void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
+  const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
+  const int32_t first = static_cast<int32_t>(erase.first);
+  AChannel* channel = nullptr;
+  if (erase.target >= 1) {
+    channel = FindChannel(erase.target);
+    if (!channel || !channel->m_bSelected) return;
+    if (out.text) {
+      AChannel::WriteInfoPrefix(out.text);
+      std::fprintf(out.text, "Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
+                   AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
+      std::fputs("\n", out.text);
+      auto* continuous = dynamic_cast<CContinAnalog*>(channel);
+      if (continuous && Context().appVersion < 10 && m_nMapFormat <= 3) continuous->AddErase(first, erase.last);
+    }
+  } else {
+    if (m_nMapFormat >= 4) return;
+    channel = FindDigitalOnPort(-erase.target, true);
+    if (!channel) return;
+    if (out.text) {
+      AChannel::WriteInfoPrefix(out.text);
+      std::fprintf(out.text, "Erase Board=%d Digital port=%d \t%.ld \t%.ld ", m_nBoardNumber, -erase.target - 1,
+                   AsLong(first), AsLong(erase.last));
+      std::fputs("\n", out.text);
+    }
+  }
+  if (out.engine) {
+    uint8_t message[12];
+    le::PutU16(message, 0, static_cast<uint16_t>(-333));
+    std::memcpy(message + 2, item.bytes, 10);
+    out.engine->AddMessage(m_nBoardNumber, message, sizeof message);
+  }
+}
+
+bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const {
+  const CSetBoards* boards = m_pOwner;
+  if (!boards || (boards->m_dExportStart == -1.0 && boards->m_dExportEnd == -1.0)) return false;
+  int64_t first, last;
+  if (channel.IsAnalog()) {
+    const uint32_t reference = maprec::AnalogItemTimeStamp(item);
+    first = static_cast<uint32_t>(reference - static_cast<uint32_t>(static_cast<int>(channel.GetPreTriggerSamples())));
+    last = first + itemLength - 3;
+  } else {
+    first = last = item.U32(0);
+  }
+  const double perSecond = static_cast<double>(channel.m_fRate) * 1000.0;
+  if (boards->m_dExportStart != boards->m_dRecordingStart &&
+      last < static_cast<int64_t>(boards->m_dExportStart * perSecond))
+    return true;
+  if (boards->m_dExportEnd != boards->m_dRecordingEnd && first > static_cast<int64_t>(boards->m_dExportEnd * perSecond))
+    return true;
+  return false;
+}
+
+int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
+                               int itemLength, int unit, bool exportWindow) {
+  if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) return 1;
+  if (out.matrix) return channel.WriteMatrixSamples(*out.matrix, item, itemLength);
+  if (out.matlabCollect) {
+    if (m_pOwner && ((!g_bMatlabDirectWrite && out.channelFilter == -1) || code == out.channelFilter))
+      channel.AddExportBlock(item, itemLength, m_pOwner->m_dExportStart, m_pOwner->m_dExportEnd, *m_pOwner, unit);
+    return 1;
+  }
+  if (m_bSoundMode) {
+    const auto* analog = dynamic_cast<const AChanAnalog*>(&channel);
+    if (analog && analog->m_bDumpRaw && out.text && itemLength >= 2) {
+      std::fwrite(item.bytes, 2, static_cast<size_t>(itemLength - 2), out.text);
+      std::fflush(out.text);
+    }
+    return 1;
+  }
+  channel.OnDataBlock(out.engine, out.wave, out.text, item, itemLength, unit);
+  return 1;
+}
+
+void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit) {
+  if (IsPortId(id)) {
+    WritePortItem(out, id, words);
+    return;
+  }
+  AChannel* channel = FindChannel(id);
+  if (!channel) return;
+  if (!IsDecodable(*channel, words)) {
+    TraceShortItem(0, words.count, id);
+    return;
+  }
+  DeliverChannelItem(out, *channel, id, words, static_cast<int>(words.count), unit, false);
+}
+
+void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item) {
+  if (out.matrix || m_bSoundMode) return;
+  if (item.count < 3) {
+    TraceShortItem(0, item.count, code);
+    return;
+  }
+  const maprec::SPortItem value = maprec::ReadPortItem(item);
+  if (out.engine) out.engine->SetData(static_cast<uint16_t>(code), item.bytes, 1, value.timeStamp, 0);
+  CPort* port = FindPort(code);
+  if (!port || !port->m_bSelected) return;
+  if (out.matlabCollect) {
+    // The buffer was sized by the scan pass's count; never beyond it.
+    if (!g_bMatlabDirectWrite && port->Entries() < port->m_nItemCount)
+      port->m_aTransitions.emplace_back(value.timeStamp, static_cast<int16_t>(value.value));
+    return;
+  }
+  if (!out.text) return;
+  AChannel::WriteKindWord(out.text, "DigPort \t");
+  std::fprintf(out.text, "%d \t%u \t", code, value.timeStamp);
+  for (int bit = 15; bit >= 0; --bit) std::fprintf(out.text, "%d", (value.value >> bit) & 1);
+  std::fprintf(out.text, " \t%u\n", static_cast<unsigned>(value.value));
+}
+
+void CBoard::WriteInfoLines(std::FILE* text) {
+  for (const auto& channel : m_pChannels) channel->WriteInfoLine(text, m_fDapTime);
+  if (!text) return;
+  for (const CPort& port : m_aPorts) {
+    if (!port.m_bSelected || port.m_fRate == 0.0f) continue;
+    AChannel::WriteInfoPrefix(text);
+    if (port.m_nStatus == -1)
+      std::fprintf(text,
+                   "Info DigPort \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status "
+                   "available) \t%s \n",
+                   port.m_nCode, static_cast<double>(port.m_fRate), 3, port.m_sName.c_str());
+    else
+      std::fprintf(text, "Info DigPort \t%.1d \t%.8f  \t%d \tStatus=%d \t%s \n", port.m_nCode,
+                   static_cast<double>(port.m_fRate), 3, port.m_nStatus, port.m_sName.c_str());
+  }
+}
+
+// ---- the board set ---------------------------------------------------------
+
+void CSetBoards::OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, const SMapWords& items) {
+  if (CBoard* board = GetBoard(boardNumber - 1)) board->ParseDataBlock(out, items);
+}
+
+void CSetBoards::OnChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit) {
+  if (CBoard* board = GetBoard(id / 10000 - 1)) board->ParseChannelBlock(out, id, words, unit);
+}
+
+void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& record) {
+  const maprec::SMapMark mark = maprec::ReadMarkRecord(record);
+  if (out.matlabCollect) {
+    if (mark.channel > 0)
+      if (CBoard* board = GetBoard(mark.channel / 10000 - 1)) board->AddMark(mark.channel, m_context.lastTimeStamp);
+  } else if (out.text) {
+    std::fprintf(out.text, "Mark\t%d\t%ld\n", mark.channel,
+                 static_cast<long>(static_cast<int32_t>(m_context.lastTimeStamp)));
+  }
+  if (out.engine && record.Has(0, 14)) out.engine->AddMark(record.data);
+}
+
+void CSetBoards::WriteInfoLines(std::FILE* text) {
+  for (const auto& board : m_pBoards) board->WriteInfoLines(text);
+}
+
+const std::string& CSetBoards::GetPath() const {
+  static const std::string kNoPath;
+  return m_pPath ? *m_pPath : kNoPath;
+}

@@ -1,0 +1,240 @@
+// The scan pass that follows opening a recording: it selects every channel
+// and port whose data occur, finds the channels' first and last times, counts
+// erases and port items, and traces gaps and erases.
+
+#include <cstdarg>
+#include <string>
+
+#include "recording/Board.h"
+#include "recording/BoardBlockItems.h"
+#include "recording/BoardItemLookup.h"
+#include "recording/ContinAnalog.h"
+#include "recording/SetBoards.h"
+#include "recording/TraceFile.h"
+
+namespace {
+
+// printf into a string; the trace file then takes the text literally.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? size_t(n) : 0u, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+long AsLong(int64_t v) { return static_cast<long>(static_cast<int32_t>(v)); }
+
+// Sample index to seconds; 0 for a channel without a rate.
+double Seconds(double samples, float rateKHz) {
+  return rateKHz > 0.0f ? samples / (static_cast<double>(rateKHz) * 1000.0) : 0.0;
+}
+
+SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
+  for (SScanTableEntry& entry : table)
+    if (entry.number == static_cast<uint16_t>(number)) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
+void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table) {
+  CBoardWalkLookup lookup(*this);
+  maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eScanning);
+  maprec::SBoardItem item;
+  while (walker.Next(item)) {
+    switch (item.kind) {
+      case maprec::EBoardItemKind::eErase:
+        ScanErase(item.words);
+        break;
+      case maprec::EBoardItemKind::ePort:
+        ScanItem(item.code, item.words, true, table);
+        break;
+      case maprec::EBoardItemKind::eChannel:
+        ScanItem(item.code, item.words, false, table);
+        break;
+      default:
+        break;
+    }
+  }
+  if (walker.Overran())
+    TraceWrite("error dap data: item runs past the end of its block", static_cast<float>(m_nBoardNumber),
+               static_cast<float>(items.count));
+}
+
+void CBoard::ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table) {
+  if (id == -333) {
+    if (words.count >= 5)
+      ScanErase(words);
+    else
+      TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(words.count), static_cast<float>(id));
+    return;
+  }
+  if (id < 0) return;
+  ScanItem(id, words, IsPortId(id), table);
+}
+
+void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table) {
+  if (port) {
+    if (item.count >= 3)
+      ScanPortItem(code);
+    else
+      TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
+    return;
+  }
+  AChannel* channel = FindChannel(code);
+  if (!channel) return;
+  if (item.count < (channel->IsAnalog() ? 2u : 3u)) {
+    TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
+    return;
+  }
+  ScanChannelItem(*channel, item, table);
+}
+
+void CBoard::ScanPortItem(int16_t code) {
+  CPort* port = nullptr;
+  if (m_nMapFormat < 4 && maprec::IsPortCodeByDigits(code))
+    port = GetPort(code % 1000);
+  else
+    port = m_pOwner ? m_pOwner->FindPort(code) : FindPort(code);
+  if (!port) return;
+  port->m_bSelected = 1;
+  ++port->m_nItemCount;
+}
+
+void CBoard::ScanErase(const SMapWords& item) {
+  const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
+  const int64_t first = erase.first;
+  const int64_t last = erase.last;
+  const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u);
+  const std::string& path = m_pOwner ? m_pOwner->GetPath() : std::string();
+  bool counted = true;
+  if (erase.target >= 1) {
+    if (const AChannel* channel = FindChannel(erase.target)) {
+      if (dynamic_cast<const CContinAnalog*>(channel)) {
+        counted = false;  // its gaps are found from the block times
+      } else {
+        TraceWrite(path + ":" +
+                   Format("%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel->m_nNumber,
+                          channel->m_sName.c_str(), AsLong(first), AsLong(last), count,
+                          Seconds(count, channel->m_fRate)));
+      }
+    }
+  } else if (m_nMapFormat < 4) {
+    const int port = -erase.target;
+    std::string names;
+    const AChannel* firstOnPort = nullptr;
+    for (const auto& channel : m_pChannels) {
+      if (channel->IsAnalog() || (channel->m_nNumber % 1000 - 1) / 16 != port) continue;
+      if (!firstOnPort) firstOnPort = channel.get();
+      names += channel->m_sName + ",";
+    }
+    if (firstOnPort)
+      TraceWrite(names + Format(" erased from %d to %d: %ld(%.3fsec)", static_cast<int32_t>(first),
+                                static_cast<int32_t>(last), static_cast<long>(count),
+                                Seconds(count, firstOnPort->m_fRate)));
+  }
+  if (counted && m_pOwner) ++m_pOwner->m_nEraseCount;
+}
+
+void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table) {
+  CSetBoards* boards = m_pOwner;
+  const int itemLength = static_cast<int>(item.count);
+  auto* continuous = dynamic_cast<CContinAnalog*>(&channel);
+  AChannel* partner = continuous ? continuous->FindPartner() : nullptr;
+
+  uint32_t first;
+  int64_t last;
+  if (channel.IsAnalog()) {
+    first = maprec::AnalogItemTimeStamp(item) - static_cast<uint32_t>(static_cast<int>(channel.GetPreTriggerSamples()));
+    if (continuous && continuous->m_nInterleave == 1)
+      last = int64_t(first) + (itemLength - 2) / 2 - 1;
+    else
+      last = int64_t(first) + itemLength - 3;
+  } else {
+    first = item.U32(0);
+    last = first;
+  }
+  const double firstTime = Seconds(first, channel.m_fRate);
+  const double lastTime = Seconds(static_cast<double>(last), channel.m_fRate);
+  const bool fullScan = boards ? boards->m_bFullScan != 0 : true;
+
+  for (AChannel* target : {&channel, partner}) {
+    if (!target) continue;
+    target->m_bSelected = 1;
+    target->m_dLatestTime = lastTime;
+    if (target->m_dFirstTime < 0.0 || firstTime < target->m_dFirstTime) target->m_dFirstTime = firstTime;
+    if (fullScan && lastTime > target->m_dLastTime) target->m_dLastTime = lastTime;
+  }
+  if (fullScan && boards) {
+    if (boards->m_dRecordingStart < 0.0 || firstTime < boards->m_dRecordingStart) boards->m_dRecordingStart = firstTime;
+    if (lastTime > boards->m_dRecordingEnd) boards->m_dRecordingEnd = lastTime;
+  }
+  const std::string& path = boards ? boards->GetPath() : std::string();
+  if (channel.m_bResumed) {
+    TraceWrite(path + Format(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
+                             lastTime - channel.m_dFirstTime));
+    channel.m_bResumed = 0;
+  }
+
+  SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
+  if (entry && entry->firstTimeStamp == -1) {
+    entry->firstTimeStamp = static_cast<int32_t>(first);
+    if (partner)
+      if (SScanTableEntry* other = FindEntry(table, partner->m_nNumber); other && other->firstTimeStamp == -1)
+        other->firstTimeStamp = static_cast<int32_t>(first);
+  } else if (entry && continuous) {
+    const uint32_t step = first - channel.m_uPrevItemFirst;
+    if (itemLength >= 2 && step > static_cast<uint32_t>(itemLength - 2)) {
+      const uint32_t gapFirst = channel.m_uPrevItemFirst + static_cast<uint32_t>(itemLength - 2);
+      const uint32_t gapLast = first - 1;
+      const int32_t missing = static_cast<int32_t>(gapLast - gapFirst + 1);
+      TraceWrite(path + Format(":%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel.m_nNumber,
+                               channel.m_sName.c_str(), AsLong(gapFirst), AsLong(gapLast), missing,
+                               Seconds(missing, channel.m_fRate)));
+      if (boards) ++boards->m_nEraseCount;
+    }
+  }
+  channel.m_uPrevItemFirst = first;
+  if (partner) partner->m_uPrevItemFirst = first;
+}
+
+// ---- the board set ---------------------------------------------------------
+
+CScanTable CSetBoards::MakeScanTable() const {
+  CScanTable table;
+  for (const auto& board : m_pBoards)
+    for (const auto& channel : board->m_pChannels) table.push_back({static_cast<uint16_t>(channel->m_nNumber), -1});
+  return table;
+}
+
+namespace {
+
+int ScanCanStop(const CSetBoards& boards, const CScanTable& table) {
+  if (boards.m_bFullScan) return 0;
+  for (const SScanTableEntry& entry : table)
+    if (entry.firstTimeStamp == -1) return 0;
+  return 1;
+}
+
+}  // namespace
+
+int CSetBoards::ScanDataBlock(int16_t boardNumber, const SMapWords& items, CScanTable& table) {
+  CBoard* board = GetBoard(boardNumber - 1);
+  if (!board) return 0;
+  board->ScanDataBlock(items, table);
+  return ScanCanStop(*this, table);
+}
+
+int CSetBoards::ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table) {
+  CBoard* board = GetBoard(id / 10000 - 1);
+  if (!board) return 0;
+  board->ScanChannelBlock(id, words, table);
+  return ScanCanStop(*this, table);
+}
