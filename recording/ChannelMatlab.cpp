@@ -80,6 +80,7 @@ class CMatlabVariables {
   void PutSeparate(const std::string& name, MxArrayPtr value) {
     if (!value || !m_file || matPutVariable(m_file, name.c_str(), value.get()) != 0) ++m_nFailures;
   }
+  void Fail() { ++m_nFailures; }
   // Stores the structure (structure layout only).
   int Finish(const std::string& name) {
     if (m_bStruct && m_struct && (!m_file || matPutVariable(m_file, name.c_str(), m_struct.get()) != 0)) ++m_nFailures;
@@ -243,6 +244,8 @@ int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
       const std::string field = unitName(unit, true);
       out.Put(base + "_" + field, field.c_str(), Numbers(mxINT16_CLASS, size_t(rows), times.size(), packed.data()));
     }
+  } else if (count > CTimeSeriesInt16::kMaxLength) {
+    out.Fail();  // more samples than one variable can hold
   } else {
     std::vector<int16_t> signal(size_t(std::max<int64_t>(count, 0)), 0);
     for (int64_t index = 0; m_pSeries && index < count;) {

@@ -47,7 +47,9 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
       m_nLength = length;
     } else {
       std::vector<int16_t>().swap(m_pData);
-      if (length > kMaxLength || segmentCapacity < 0) throw std::bad_alloc();
+      // Segments hold the samples; the length only bounds positions.
+      if (segmentCapacity < 0) throw std::bad_alloc();
+      length = std::min(length, kMaxLength);
       m_pSegmentStore.assign(size_t(segmentCapacity) * size_t(m_nSegmentSize), 0);
       m_aSegments.reserve(size_t(segmentCapacity));
       m_nSegmentCapacity = segmentCapacity;
