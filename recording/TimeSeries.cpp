@@ -81,7 +81,7 @@ bool CTimeSeriesInt16::Resample(double a, double b, int n, const int16_t* sample
     h = l + b / d;
     if (!(l < double(e) && h >= 0.0)) continue;
     const int16_t source = samples[i];
-    int64_t L = static_cast<int64_t>(std::floor(l));
+    int64_t L = l < 0.0 ? -1 : static_cast<int64_t>(std::floor(l));
     int64_t H = static_cast<int64_t>(std::min(std::floor(h), double(e)));
     if (L == H) {
       m_pData[size_t(L)] = AddShare(m_pData[size_t(L)], h - l, source);
