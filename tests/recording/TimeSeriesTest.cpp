@@ -313,3 +313,16 @@ TEST(TimeSeries, DamagedItemsAndValuesCollectNothingOutsideTheSeries) {
   EXPECT_EQ(level->m_pSeries->GetSegmentCount(), 0);
   EXPECT_TRUE(level->m_apUnitTimes[0].empty());
 }
+
+TEST(TimeSeries, SpikesWhollyOutsideTheSeriesAreNotKept) {
+  CTimeSeriesInt16 series;
+  ASSERT_TRUE(series.Init(0.0, 1.0, 10, CTimeSeriesInt16::eSegmented, 4));  // positions 0 .. 104
+  const int16_t samples[] = {1, 2, 3};
+  EXPECT_TRUE(series.AddBlock(-2.0, 1.0, 3, samples));  // its last sample at 0
+  EXPECT_FALSE(series.AddBlock(-3.0, 1.0, 3, samples));
+  EXPECT_FALSE(series.AddBlock(105.0, 1.0, 3, samples));
+  EXPECT_FALSE(series.AddBlock(-1e300, 1.0, 3, samples));
+  EXPECT_FALSE(series.AddBlock(1e300, 1.0, 3, samples));
+  EXPECT_EQ(series.GetSegmentCount(), 1);
+  EXPECT_EQ(series.GetSample(0), 3);
+}
