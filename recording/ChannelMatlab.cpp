@@ -158,7 +158,7 @@ int64_t AChanAnalog::ExportSampleCount(const CSetBoards& boards, bool adjustAlwa
 int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
   if (!m_bSelected) return 0;
   const bool structLayout = StructLayout();
-  std::string base = MatlabBaseName(m_sName, m_nNumber);
+  std::string base = MatlabChannelBaseName(*this);
   CMatlabVariables out(file, structLayout, kAnalogFields);
   if (structLayout) out.SetField("ID", Scalar(m_nNumber));
 
@@ -189,7 +189,7 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
   }
   out.Put(Name(base, "_KHz"), "KHz", Scalar(m_fExportRate));
   if (!m_aMarks.empty())
-    out.PutSeparate(MatlabBaseName(m_sName, m_nNumber) + "_Mark", Doubles(1, m_aMarks.size(), m_aMarks));
+    out.PutSeparate(MatlabChannelBaseName(*this) + "_Mark", Doubles(1, m_aMarks.size(), m_aMarks));
   out.Put(Name(base, "_KHz_Orig"), "KHz_Orig", Scalar(m_fRate));
   out.Put(Name(base, "_BitResolution"), "BitResolution", Scalar(GetBitResolution()));
   if (m_fGain != 0.0f) out.Put(Name(base, "_Gain"), "Gain", Scalar(m_fGain));
@@ -202,7 +202,7 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
 int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
   if (!m_bSelected) return 0;
   const bool structLayout = StructLayout();
-  const std::string base = MatlabBaseName(m_sName, m_nNumber);
+  const std::string base = MatlabChannelBaseName(*this);
   CMatlabVariables out(file, structLayout, LevelFields());
   if (structLayout) out.SetField("ID", Scalar(m_nNumber));
   const auto freeUnits = [this] {
@@ -278,7 +278,7 @@ int CChanDigital::WriteMatlab(MATFile* file, CSetBoards& boards) {
   int failures = 0;
   if (m_bSelected && !m_aUp.empty() && !g_bMatlabDirectWrite) {
     const bool structLayout = StructLayout();
-    const std::string base = MatlabBaseName(m_sName, m_nNumber);
+    const std::string base = MatlabChannelBaseName(*this);
     CMatlabVariables out(file, structLayout,
                          {"ID", "Up", "Down", "KHz", "KHz_Orig", "PrevStatus", "TimeBegin", "TimeEnd"});
     if (structLayout) out.SetField("ID", Scalar(m_nNumber));

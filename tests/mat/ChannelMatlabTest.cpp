@@ -363,3 +363,18 @@ TEST(ChannelMatlab, PortMapOfTheLastBoardNamesThePortsOfEveryBoard) {
             "(ID=float64[1, 1][12000.0] Name=char[1, 9]\"C1_Port_0\")"
             "(ID=float64[1, 1][22000.0] Name=char[1, 9]\"C2_Port_0\")");
 }
+
+TEST(ChannelMatlab, ChannelsWhoseNamesMeetKeepTheirOwnVariables) {
+  CSetBoards set;
+  set.m_pBoards.push_back(std::make_unique<CBoard>("", 1, 1.0f));
+  CBoard& board = *set.m_pBoards.back();
+  board.SetOwner(&set);
+  const std::pair<int16_t, const char*> channels[] = {{10001, "A-1"}, {10002, "A_1"}, {10003, "B"}, {10004, "A 1"}};
+  for (const auto& [number, name] : channels) {
+    board.AddChannel(std::make_unique<CContinAnalog>(number, &board))->m_sName = name;
+  }
+  EXPECT_EQ(MatlabChannelBaseName(*board.GetChannel(0)), "CA_1");
+  EXPECT_EQ(MatlabChannelBaseName(*board.GetChannel(1)), "CA_1_10002");
+  EXPECT_EQ(MatlabChannelBaseName(*board.GetChannel(2)), "CB");
+  EXPECT_EQ(MatlabChannelBaseName(*board.GetChannel(3)), "CA_1_10004");
+}
