@@ -55,9 +55,11 @@ class CMatlabVariables {
       ++m_nFailures;
       return;
     }
-    if (nanFields)
-      for (const char* f : names) mxSetField_730(m_struct.get(), 0, f, mxCreateDoubleMatrix_730(1, 1, mxREAL)),
-                                      *mxGetPr(mxGetField(m_struct.get(), 0, f)) = mxGetNaN();
+    if (!nanFields) return;
+    for (const char* f : names) {
+      MxArrayPtr nan = Scalar(mxGetNaN());
+      if (nan && mxSetField_730(m_struct.get(), 0, f, nan.get()) == 0) nan.release();
+    }
   }
 
   bool Struct() const { return m_bStruct; }
