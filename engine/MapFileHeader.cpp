@@ -242,12 +242,16 @@ int CFileSerializable::WriteMapRecords(CLoggingHandler* engine, SOutputSlot* slo
     for (auto& record : portRecords) out.Write(record, false);
   }
 
+  int32_t subGroups = 0;
+  for (int32_t i = 0; i < engine->GetChannelCount(); ++i) {
+    CChannelFifo* fifo = engine->GetChannelFifo(i);
+    if (fifo && fifo->GetChannelParams()) ++subGroups;
+  }
   std::vector<uint8_t> group = CRecordWriter::Named(54, '3', "All_Channels");
   le::PutU16(group.data(), 8, 1);
   le::PutU16(group.data(), 10, 0);
-  le::PutU16(group.data(), 12,
-             static_cast<uint16_t>(GetPortChannelCount(engine, -1) + GetDigitalChannelCount(engine, -1) +
-                                   GetAnalogChannelCount(engine, -1)));
+  // The '4' records that follow, one per channel of any kind.
+  le::PutU16(group.data(), 12, static_cast<uint16_t>(subGroups));
   le::PutI16(group.data(), 14, kPlacementLength);
   le::PutI16(group.data(), 36, 1);
   const float location[4] = {0.25f, 0.25f, 0.75f, 0.75f};
