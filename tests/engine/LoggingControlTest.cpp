@@ -152,6 +152,19 @@ TEST_F(CControlTest, SplitByTimeAndFreeSpace) {
   r.m_control.CheckSplit(1, 0, 30 * 1024, 0, 9000000, 0, 0.0, &file, 0);
   EXPECT_TRUE(r.Take().empty());  // no rate: no time test
 
+  // Size: whole megabytes written against the limit.
+  r.m_control.m_bSplitPending = 0;
+  const std::vector<uint8_t> megabyte(1u << 20, 0);
+  ASSERT_TRUE(file.Write(megabyte.data(), static_cast<uint32_t>(megabyte.size()) - 1).IsOK());
+  r.m_control.CheckSplit(0, 1, 30 * 1024, 0, 500, 0, 24000.0, &file, 0);
+  EXPECT_TRUE(r.Take().empty());
+  ASSERT_TRUE(file.Write(megabyte.data(), 1).IsOK());
+  r.m_control.CheckSplit(0, 1, 30 * 1024, 0, 600, 0, 24000.0, &file, 1);
+  EXPECT_TRUE(r.Take().empty());  // the CED slot has no size
+  r.m_control.CheckSplit(0, 1, 30 * 1024, 0, 700, 0, 24000.0, &file, 0);
+  EXPECT_EQ(r.Take(), (std::vector<SCommand>{{700, StopClose}, {701, StartOpen}}));
+
+  r.m_control.m_bSplitPending = 0;
   freeBytes = (30ull << 20) - 1;
   r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 77, 0, 24000.0, &file, 0);
   r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 78, 0, 24000.0, &file, 0);
