@@ -227,7 +227,11 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
     if (folder.empty() && !next.empty() && slot.m_bEnabled == 1) folder = next;
   }
   if (!folder.empty()) {
-    SStatus status = CloseOutputFiles();
+    // What is due goes into the files being closed, as at any close.
+    m_uFileEndTimeStamp = ts;
+    SStatus status = m_bSaving ? WriteWindow(m_uFileStartTimeStamp, ts, 1) : SStatus(eOK);
+    if (!status.IsOK()) Fail(status, __LINE__);
+    status = CloseOutputFiles();
     if (!status.IsOK()) Fail(status, __LINE__);
     for (auto& slot : m_Slots) slot.m_Params.SetFilePath(folder);
     MarkDefinitions(1);

@@ -255,6 +255,45 @@ TEST_F(CLoggingHandlerTest, LowDiskSpaceEndsSavingAsAFailure) {
   EXPECT_EQ(run.engine.GetCommandsFifo()->GetCount(), 0);
 }
 
+TEST_F(CLoggingHandlerTest, LowDiskSpaceContinuesInTheNextFolderWithoutLoss) {
+  CTempDir dir, next;
+  SCommandRun run(dir.Path() + "/", ".map", 0, 0);
+  CFileSavingParams p = run.engine.GetOutputSlotParams(eOutputMap);
+  p.AddDirectory(next.Path() + "/");
+  ASSERT_TRUE(run.engine.SetOutputSlot(eOutputMap, p).IsOK());
+  uint64_t freeBytes = 1ull << 40;
+  run.engine.GetControl()->SetDiskSpaceProbe([&](const std::string&, uint64_t& bytes) {
+    bytes = freeBytes;
+    return true;
+  });
+  ASSERT_TRUE(run.engine.OpenFileAt(100).IsOK());
+  run.At(100);
+  int16_t block[240];
+  for (int i = 0; i < 240; ++i) block[i] = static_cast<int16_t>(i);
+  ASSERT_TRUE(run.engine.SetData(10001, block, 240, 100, 0).IsOK());
+  freeBytes = 1;
+  ASSERT_TRUE(run.engine.ControlStep().IsOK());  // change at 340, inside no block
+  ASSERT_TRUE(run.engine.SetData(10001, block, 240, 340, 0).IsOK());
+  ASSERT_TRUE(run.engine.Process().IsOK());
+  EXPECT_TRUE(run.engine.IsSaving());
+  ASSERT_TRUE(run.engine.CloseFileAt(580).IsOK());
+  ASSERT_TRUE(run.engine.Process().IsOK());
+  // Every sample once, in one file or the other.
+  std::vector<uint32_t> times;
+  for (const std::string& path : {dir.File("NewFile0001.map"), next.File("NewFile0002.map")}) {
+    const SReadMapFile file = ReadMapFileBack(path);
+    EXPECT_TRUE(file.closed);
+    for (const auto& d : file.data) {
+      const uint32_t ts = d.words[d.words.size() - 2] | (uint32_t{d.words.back()} << 16);
+      for (uint32_t i = 0; i + 2 < d.words.size(); ++i) times.push_back(ts + i);
+    }
+  }
+  ASSERT_EQ(times.size(), 480u);
+  for (uint32_t i = 0; i < 480; ++i) EXPECT_EQ(times[i], 100 + i);
+  EXPECT_EQ(ReadListFile(run.engine.GetListFileName()).entries,
+            (std::vector<std::string>{dir.File("NewFile0001.map"), next.File("NewFile0002.map")}));
+}
+
 TEST_F(CLoggingHandlerTest, UnmeasurableDiskSpacePasses) {
   CTempDir dir;
   SCommandRun run(dir.Path() + "/", ".map", 0, 0);
