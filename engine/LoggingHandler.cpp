@@ -42,8 +42,9 @@ CLoggingHandler::CLoggingHandler(CFileSerializable* headerWriter, CLoggingListen
     m_Slots[i].m_Params.SetFileExt(extensions[i]);
     m_Slots[i].m_Params.SetFileName("NewFile");
   }
-  // The program's own trace folder, set only when it is not the folder already.
-  if (GetTraceFolder().empty()) SetTraceFolder("");
+  // The dated trace files stay in the program's trace folder; the folder is
+  // not set again here, so an engine made on another thread closes no trace
+  // file in use.
   m_Definitions.m_Boards.Create(kDefinitionStoreCapacity);
   m_Definitions2.m_Boards.Create(kDefinitionStoreCapacity);
 }
