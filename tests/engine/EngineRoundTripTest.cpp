@@ -23,7 +23,7 @@ struct SFed {
   std::map<int16_t, std::map<uint32_t, int16_t>> samples;  // continuous: time stamp -> sample
   std::map<int16_t, std::set<std::tuple<uint32_t, uint8_t, std::vector<int16_t>>>> spikes;
   std::map<int16_t, std::vector<std::pair<uint32_t, uint16_t>>> events;  // digital, ports, compact
-  size_t marks = 0;
+  std::vector<uint64_t> marks;  // milliseconds
   std::vector<std::vector<uint16_t>> messages;
   std::set<uint32_t> streamMarkers;
 };
@@ -104,7 +104,7 @@ class CEngineRoundTripTest : public CTraceTest, public ::testing::WithParamInter
         mark[2] = '8';
         le::PutI16(mark, 4, 10001);
         ASSERT_TRUE(engine.AddMark(mark).IsOK());
-        ++fed.marks;
+        fed.marks.push_back(engine.GetCurrentTimeStamp());  // 1 kHz master clock: ms
       }
       if (s % 100 == 50) {
         uint16_t item[2] = {static_cast<uint16_t>(0x8000 | s), static_cast<uint16_t>(s)};
@@ -167,7 +167,8 @@ TEST_P(CEngineRoundTripTest, RecordingSplitByTimeReadsBackWithEveryChannelSample
   std::map<int16_t, std::map<uint32_t, int16_t>> samples;
   std::map<int16_t, std::set<std::tuple<uint32_t, uint8_t, std::vector<int16_t>>>> spikes;
   std::map<int16_t, std::vector<std::pair<uint32_t, uint16_t>>> events;
-  size_t marks = 0, definitions = 0;
+  std::vector<uint64_t> marks;
+  size_t definitions = 0;
   std::vector<std::vector<uint16_t>> messages;
   std::set<uint32_t> streamMarkers;
   double previousEnd = 0.0;
@@ -243,7 +244,7 @@ TEST_P(CEngineRoundTripTest, RecordingSplitByTimeReadsBackWithEveryChannelSample
             ADD_FAILURE() << "data of unknown channel " << d.id;
         }
       } else if (d.type == '8') {
-        ++marks;
+        marks.push_back(d.markTime);
       } else if (d.type == '7') {
         messages.push_back({d.words.begin(), d.words.end()});
       } else if (d.type == 'E') {
@@ -263,7 +264,7 @@ TEST_P(CEngineRoundTripTest, RecordingSplitByTimeReadsBackWithEveryChannelSample
   EXPECT_EQ(spikes, fed.spikes);
   EXPECT_EQ(events, fed.events);
   EXPECT_EQ(marks, fed.marks);
-  EXPECT_EQ(messages.size(), fed.messages.size());
+  EXPECT_EQ(messages, fed.messages);
   EXPECT_EQ(streamMarkers, fed.streamMarkers);
   EXPECT_EQ(definitions, 3u);  // the stored definition opens every file
 }
