@@ -62,6 +62,9 @@ VELLOC_API int32_t IsStatusEnabled(int32_t statusType);
 VELLOC_API int32_t IsStatusGenMessageCodeEnabled(int32_t messageCode);
 
 // Record access. Records are stream records whose size counts 16-bit words.
+// A record pointer addresses at least the 4-byte common header (size, kind,
+// source id); no byte beyond the larger of the header and the record's own
+// size is read.
 VELLOC_API int32_t IsValidStream(const void* record, char* message, int32_t messageLen);
 VELLOC_API int32_t GetStreamType(const void* record, int32_t* streamType);
 VELLOC_API ReturnStatues GetWParameter(const void* record, int32_t* value);

@@ -3,6 +3,8 @@
 // Builds stream records for tests: a zero-filled record of a given size in
 // 16-bit words with its header set, and field setters by byte offset.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -47,7 +49,21 @@ class CStreamRecord {
     return *this;
   }
 
+  // Changes the size word only; fields already set stay in the buffer.
+  CStreamRecord& Words(uint16_t words) { return U16(0, words); }
+  uint16_t Words() const { return le::GetU16(m_bytes.data(), 0); }
+
   const void* Data() const { return m_bytes.data(); }
+
+  // The record's own bytes (at least its 4-byte header) followed by `extra`
+  // bytes of `fill`, which a renderer must never look at.
+  std::vector<uint8_t> BytesFollowedBy(uint8_t fill, size_t extra = 300) const {
+    size_t n = Words() * 2u < 4u ? 4u : Words() * 2u;
+    std::vector<uint8_t> bytes(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(n, m_bytes.size())));
+    bytes.resize(n, 0);
+    bytes.resize(n + extra, fill);
+    return bytes;
+  }
 
  private:
   // Fields may be set beyond the size word (records shorter than their layout).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/velloc/StreamRecordBuilder.h"
 #include "velloc/CommandTables.h"
@@ -48,6 +49,21 @@ TEST(TextRendering, ExamplesThroughTheExport) {
   EXPECT_EQ(text[0], '\0');
 }
 
+TEST(TextRendering, TextIsCutToTheBuffer) {
+  CStreamRecord reference = CStreamRecord::CommandMessage(34, 7).U32(8, 3u << 16);
+  const std::string full =
+      "ID=5 Ch=10003 Ref=0 SourceID=0\nID=5 Ch=10131 Ref=0 SourceID=0\n"
+      "ID=5 Ch=10259 Ref=0 SourceID=0\nID=5 Ch=10387 Ref=0 SourceID=0\n";
+  const int size = static_cast<int>(full.size());
+  for (int length : {1, 2, 40, size, size + 1, size + 50}) {
+    SCOPED_TRACE(length);
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, '#');  // one guard byte past the length
+    EXPECT_EQ(GetMessageStrings(reference.Data(), 0, buffer.data(), length), 1);
+    EXPECT_EQ(std::string(buffer.data()), full.substr(0, static_cast<size_t>(length - 1)));
+    EXPECT_EQ(buffer[static_cast<size_t>(length)], '#');
+  }
+}
+
 TEST(TextRendering, ArgumentsAreCheckedFirst) {
   char text[8] = "kept";
   CStreamRecord motorUp = CStreamRecord::Command(100, 6);
@@ -56,6 +72,10 @@ TEST(TextRendering, ArgumentsAreCheckedFirst) {
   EXPECT_EQ(GetMessageStrings(nullptr, 0, text, sizeof text), 0);
   EXPECT_EQ(GetMessageStrings(CStreamRecord('d', 7).Data(), 0, text, sizeof text), 2);
   EXPECT_EQ(GetMessageStrings(CStreamRecord('m', 6).I16(4, 100).Data(), 0, text, sizeof text), 2);
+  // Records of fewer than 3 words hold no sub-type, whatever follows them.
+  for (uint16_t words : {0, 1, 2}) {
+    EXPECT_EQ(GetMessageStrings(CStreamRecord('M', words).I16(4, 100).I16(6, 2).Data(), 0, text, sizeof text), 2);
+  }
   EXPECT_STREQ(text, "kept");
 }
 
@@ -154,6 +174,51 @@ TEST(TextRendering, LinesByRecord) {
       {"tracking sample with a tail",
        CStreamRecord::Status(561, 36).I16(6, 1).F32(60, 15.0f).F32(64, -20.0f).F32(68, 2.5f),
        {kDone, "0000000000  ID=250 Arena=0 Subject=0 Trial=1 FN=0 FM=0 Tail=(1.5,-2,0.25) SourceID=0\n"}},
+      {"motor down", CStreamRecord::Command(101, 6, 1).I16(6, 3).I32(8, 2000000000),
+       {kDone, "ID=301 Motor=3 Pos=2000000000 SourceID=1\n"}},
+      {"motor set position", CStreamRecord::Command(106, 6).I16(6, -1).I32(8, 7), {kDone, "ID=304 Motor=-1 Pos=7 SourceID=0\n"}},
+      {"motor stop", CStreamRecord::Command(102, 4).I16(6, 1), {kDone, "ID=302 Motor=1 SourceID=0\n"}},
+      {"motor reset", CStreamRecord::Command(103, 4).I16(6, 1), {kDone, "ID=303 Motor=1 SourceID=0\n"}},
+      {"motor speed", CStreamRecord::Command(110, 6).I16(6, 1).I32(8, -30), {kDone, "ID=305 Motor=1 Speed=-30 SourceID=0\n"}},
+      {"motor config",
+       CStreamRecord::Command(115, 16).U16(6, 65535).I32(8, 1).I32(12, 2).I32(16, 3).I32(20, 4).I32(24, 5).I32(28, -6),
+       {kDone, "ID=306 Motor=65535 Pos=1 ZeroPos=2 TargetPos=3 StartingPos=4 Speed=5 Range=-6 SourceID=0\n"}},
+      {"template threshold", CStreamRecord::Command(231, 7).I16(6, 10001).I16(8, 3).U16(10, 40000).U16(12, 12),
+       {kDone, "ID=101 Ch=10001 T=4 Threshold=40000 Noise=12 SourceID=0\n"}},
+      {"smart drive", CStreamRecord::Command(760, 6).I16(6, 2), {kDone, "ID=400 State=2 SourceID=0\n"}},
+      {"collect data", CStreamRecord::Command(761, 8).U32(8, 4000000000u).I32(12, -500),
+       {kDone, "ID=401 DistanceToTarget=-500 StartCollectDataTS=4000000000 SourceID=0\n"}},
+      {"calculate data", CStreamRecord::Command(762, 6).I32(8, 1200), {kDone, "ID=402 DistanceToTarget=1200 SourceID=0\n"}},
+      {"calculation done", CStreamRecord::Command(763, 9).I16(6, 4).I32(8, -1).U16(12, 65000).U16(14, 2).I16(16, -3),
+       {kDone,
+        "ID=403 ChannelID=4 DistanceToTarget=-1 NormalizationRMS_X10=65000 RMSValueDepth=2 StateHMM=-3 SourceID=0\n"}},
+      {"recommended stimulation", CStreamRecord::Command(765, 8).I16(6, 4).I32(8, 300).I16(12, 9).I16(14, 2),
+       {kDone, "ID=405 ChannelID=4 DistanceToTarget=300 Score=9 Source=2 SourceID=0\n"}},
+      {"activate", CStreamRecord::Command(766, 4).I16(6, 1), {kDone, "ID=406 Activate=1 SourceID=0\n"}},
+      {"force recommendation", CStreamRecord::Command(767, 5).I16(6, 8), {kDone, "ID=407 ChannelID=8 SourceID=0\n"}},
+      {"clear recommendation", CStreamRecord::Command(776, 5).I16(6, 8), {kDone, "ID=415 ChannelID=8 SourceID=0\n"}},
+      {"user response", CStreamRecord::Command(769, 4).I16(6, -1), {kDone, "ID=408 Response=-1 SourceID=0\n"}},
+      {"regions", CStreamRecord::Command(771, 10).I16(6, 1).I16(8, 2).I16(10, 3).I16(12, 4).I16(14, 5).I16(16, 6).I16(18, 7),
+       {kDone,
+        "ID=410 ChannelID=1 EntranceSTN_um=2 EntranceDLOR_um=3 EntranceVMNR_um=4 ExitSTN_um=5 TypeResults=6 Valid=7 "
+        "SourceID=0\n"}},
+      {"site state", CStreamRecord::Command(772, 8).I16(6, 1).I16(8, 2).I32(10, -70000).I16(14, 4),
+       {kDone, "ID=411 ChannelID=1 Status=2 DistanceToTarget_um=-70000 State=4 SourceID=0\n"}},
+      {"activate state",
+       CStreamRecord::Command(773, 12).I16(6, 1).I16(8, 2).I16(10, 3).I16(12, 4).I16(14, 5).U16(16, 60000).U16(18, 7)
+           .F32(20, 0.0001f),
+       {kDone,
+        "ID=412 ChannelID=1 NormalizationMode=2 TargetType=3 ValidBGN=4 ValidImp=5 ChannelBGN_nV=60000 "
+        "ChannelImp_Ohm=7 CannulaDT_mm=0.0001 SourceID=0\n"}},
+      {"RMS", CStreamRecord::Command(775, 10).I16(6, 1).I32(8, 2).F32(12, 1234567.0f).F32(16, 0.00001f),
+       {kDone, "ID=414 ChannelID=1 DistanceToTarget_um=2 RMS=1.23457e+006 NormalizedRMS=1e-005 SourceID=0\n"}},
+      {"down-sampling", CStreamRecord::CommandMessage(26, 7).I32(8, -2).I16(12, 16),
+       {kDone, "ID=2 Ch=-2 DownSample=16 SourceID=0\n"}},
+      {"template states", CStreamRecord::CommandMessage(48, 13).U16(14, 10009).U16(18, 1).U16(22, 1),
+       {kDone,
+        "ID=102 Ch=10009 T=1 Active=1 SourceID=0\nID=102 Ch=10009 T=2 Active=0 SourceID=0\n"
+        "ID=102 Ch=10009 T=3 Active=1 SourceID=0\nID=102 Ch=10009 T=4 Active=0 SourceID=0\n"}},
+      {"status event has no row by default", CStreamRecord::StatusMessage(152, 7).I16(12, 3), {kNothing, ""}},
       {"motor config too short", CStreamRecord::Command(115, 15), {kNothing, ""}},
       {"motor move too short", CStreamRecord::Command(100, 5), {kNothing, ""}},
       {"catch-all command off by default", CStreamRecord::Command(1, 3), {kNothing, ""}},
@@ -228,17 +293,36 @@ TEST(TextRendering, CatchAllLinesNeedRowZeroAndNoOverrideOff) {
   EXPECT_EQ(Render(tables, message).text,
             "ID=0 StatusID=E_Status_Generic_Message(2) MsgCode=eVemoNextEthernetThroughput(7) LParam=-1 WParam=3 "
             "SourceID=0\n");
+  CStreamRecord commandMessage = CStreamRecord::CommandMessage(41, 7, 2).I32(8, 70000).I16(12, -4);
+  EXPECT_EQ(Render(tables, commandMessage).text,
+            "ID=0 CmdID=E_Command_Generic_Message(7) MsgCode=(41) LParam=70000 WParam=-4 SourceID=2\n");
   CStreamRecord moduleParams = CStreamRecord::Command(8, 5).U16(6, 9);
   EXPECT_EQ(Render(tables, moduleParams).text, "ID=0 CmdID=8 ModuleType=9 SourceID=0\n");
+
+  // The status event line has no row until one is added.
+  CStreamRecord event = CStreamRecord::StatusMessage(152, 7).I16(12, 3);
+  EXPECT_EQ(Render(tables, event).result, kNothing) << "no catch-all line for a code with its own line";
+  tables.SetStatus(CCommandTables::kCommandTable, 152, true);
+  EXPECT_EQ(Render(tables, event).text, "ID=152 Event=3 SourceID=0\n");
 
   tables.SetStatus(CCommandTables::kCommandTypeOverrides, 1, false);
   tables.SetStatus(CCommandTables::kMessageCodeOverrides, 7, false);
   tables.SetStatus(CCommandTables::kCommandTypeOverrides, 8, false);
   EXPECT_EQ(Render(tables, start).result, kNothing);
   EXPECT_EQ(Render(tables, message).result, kNothing);
+  EXPECT_EQ(Render(tables, commandMessage).result, kDone) << "the code override is on (absent)";
+  tables.SetStatus(CCommandTables::kCommandTypeOverrides, 7, false);
+  EXPECT_EQ(Render(tables, commandMessage).result, kNothing);
   EXPECT_EQ(Render(tables, moduleParams).result, kDone) << "module parameters consult no override";
   tables.SetStatus(CCommandTables::kCommandTypeOverrides, 1, true);
   EXPECT_EQ(Render(tables, start).result, kDone);
+
+  // Lines of their own follow only their row; overrides do not touch them.
+  CStreamRecord motorUp = CStreamRecord::Command(100, 6).I16(6, 2);
+  tables.SetStatus(CCommandTables::kCommandTypeOverrides, 100, false);
+  EXPECT_EQ(Render(tables, motorUp).text, "ID=300 Motor=2 Pos=0 SourceID=0\n");
+  tables.SetStatus(CCommandTables::kCommandTable, 300, false);
+  EXPECT_EQ(Render(tables, motorUp).result, kNothing);
 }
 
 }  // namespace

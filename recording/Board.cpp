@@ -1,0 +1,195 @@
+#include "recording/Board.h"
+
+#include <algorithm>
+
+#include "recording/ChanAnalExtTrigger.h"
+#include "recording/ChanDigital.h"
+#include "recording/ChannelLevel.h"
+#include "recording/ContinAnalog.h"
+#include "recording/DefinitionReading.h"
+#include "recording/ExportOptions.h"
+#include "recording/SetBoards.h"
+#include "recording/WindowDisc.h"
+
+CBoard::CBoard(const std::string& typeName, int16_t boardNumber, float boardRate)
+    : m_fBoardRate(boardRate), m_nBoardNumber(boardNumber), m_sTypeName(typeName) {}
+
+CBoard::~CBoard() = default;
+
+SRecordingContext& CBoard::Context() { return m_pOwner ? m_pOwner->Context() : m_ownContext; }
+
+AChannel* CBoard::GetChannel(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_pChannels.size())) return nullptr;
+  return m_pChannels[size_t(index)].get();
+}
+
+AChannel* CBoard::FindChannel(int16_t number) const {
+  const auto it = m_channelCache.find(number);
+  return it == m_channelCache.end() ? nullptr : m_pChannels[it->second].get();
+}
+
+CTrigger* CBoard::GetTrigger(int index) const {
+  if (index < 0 || index >= GetTriggerCount()) return nullptr;
+  return m_pTriggers[size_t(index)].get();
+}
+
+CTrigger* CBoard::FindTriggerById(int16_t id) const {
+  for (const auto& trigger : m_pTriggers)
+    if (trigger->m_nId == id) return trigger.get();
+  return nullptr;
+}
+
+CPort* CBoard::GetPort(int index) {
+  if (index < 0 || index >= GetPortCount()) return nullptr;
+  return &m_aPorts[size_t(index)];
+}
+
+CPort* CBoard::FindPort(int16_t code) {
+  for (CPort& port : m_aPorts)
+    if (static_cast<int16_t>(port.m_nCode) == code) return &port;
+  return nullptr;
+}
+
+AChannel* CBoard::AddChannel(std::unique_ptr<AChannel> channel) {
+  m_pChannels.push_back(std::move(channel));
+  AChannel* added = m_pChannels.back().get();
+  m_channelCache.emplace(added->m_nNumber, m_pChannels.size() - 1);  // keeps the first of a number
+  return added;
+}
+
+namespace {
+
+std::unique_ptr<AChannel> MakeChannel(const maprec::SMapChannel& record, CBoard* board) {
+  const int16_t number = static_cast<int16_t>(record.number);
+  switch (record.kind) {
+    case maprec::EMapChannelKind::eContinuous: return std::make_unique<CContinAnalog>(number, board, 0.0f);
+    case maprec::EMapChannelKind::eLevel: return std::make_unique<CChannelLevel>(number, board, 0.0f, 0.0f, 0, 1);
+    case maprec::EMapChannelKind::eExternalTrigger:
+      return std::make_unique<CChanAnalExtTrigger>(number, board, 0.0f, 0.0f);
+    case maprec::EMapChannelKind::eWindowDiscriminator:
+      return std::make_unique<CWindowDisc>(number, board, 0.0f, 0.0f, 0, 1);
+    case maprec::EMapChannelKind::eDigital: return std::make_unique<CChanDigital>(number, board);
+  }
+  return nullptr;
+}
+
+bool IsSkippedType(char type) { return type == 'F' || type == 'I' || type == 'P' || type == 'R'; }
+
+}  // namespace
+
+void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& reading, int64_t& offset) {
+  const maprec::SMapVersion& version = reading.Version();
+  const maprec::SMapBoard b = maprec::ReadBoardRecord(record, version);
+  if (!reading.Step(offset, maprec::NextByLink(record), "board")) return;
+
+  m_sTypeName = b.name;
+  m_nAnIn = b.analogIn;
+  m_nAnOut = b.analogOut;
+  m_nDigIn = b.digitalIn;
+  m_nDigOut = b.digitalOut;
+  m_fDefaultValues = b.defaultValues;
+  m_nDefaultInt1 = b.defaultInt1;
+  m_nDefaultInt2 = static_cast<int16_t>(b.defaultInt2);
+  m_nRms1 = static_cast<int16_t>(b.rmsInt);
+  m_fRms2 = b.rms1;
+  m_fRms4 = b.rms2;
+  m_fDapTime = b.dapTime;
+  m_nMapFormat = version.mapFormat;
+  if (b.tail.present) {
+    m_nBoardFlag = b.tail.boardFlag;
+    m_nBoardValues = b.tail.values;
+    m_fBoardValue4 = b.tail.value4;
+  }
+  m_nPortRecords = b.tail.portRecords;
+
+  int32_t ports = 0;
+  if (version.PortsFromRecords()) {
+    ports = m_nPortRecords;
+  } else if (m_nDigIn > 0) {
+    ports = (m_nDigIn + 15) / 16;
+  }
+  if (ports < 0 || ports > kMaxPorts) {
+    reading.Fail("board " + std::to_string(m_nBoardNumber) + " announces " + std::to_string(ports) + " ports");
+    return;
+  }
+  m_aPorts.resize(size_t(ports));
+  for (int i = 0; i < ports; ++i) m_aPorts[size_t(i)].SetIndex(this, i);
+
+  for (int i = 0; i < b.triggerRecords; ++i)
+    m_pTriggers.push_back(
+        std::make_unique<CTrigger>(this, std::string(), static_cast<int16_t>(m_nBoardNumber * 10000 + i + 1)));
+
+  ReadChannels(b.channelRecords, reading, offset);
+  ReadTriggers(reading, offset);
+
+  for (const auto& channel : m_pChannels)
+    m_nMaxItemLength = static_cast<int16_t>(std::clamp<int>(channel->GetItemLength(), m_nMaxItemLength, 32767));
+  if (!version.PortsFromRecords()) GiveRatesToPorts();
+
+  SRecordView view;
+  while (reading.Fetch(offset, view) && IsSkippedType(view.Type()))
+    if (!reading.Step(offset, maprec::NextByLength(view), "skipped")) return;
+
+  for (int32_t i = 0; i < m_nPortRecords; ++i) {
+    if (!reading.Fetch(offset, view)) break;
+    if (i < GetPortCount()) m_aPorts[size_t(i)].ReadDefinition(maprec::ReadPortRecord(view, version));
+    if (!reading.Step(offset, maprec::NextByLength(view), "port")) return;
+  }
+}
+
+void CBoard::ReadChannels(int16_t announced, CDefinitionReading& reading, int64_t& offset) {
+  SRecordView view;
+  for (int i = 0; i < announced; ++i) {
+    if (!reading.Fetch(offset, view)) return;
+    const maprec::SMapChannel record = maprec::ReadChannelRecord(view, reading.Version());
+    // A record with input flag 0 is no channel: it ends the channel records.
+    if (!record.isChannel) return;
+    AChannel* channel = AddChannel(MakeChannel(record, this));
+    channel->ReadDefinition(record);
+    if (!reading.Step(offset, maprec::NextByLink(view), "channel")) return;
+  }
+}
+
+void CBoard::ReadTriggers(CDefinitionReading& reading, int64_t& offset) {
+  SRecordView view;
+  for (auto& trigger : m_pTriggers) {
+    if (!reading.Fetch(offset, view)) return;
+    trigger->ReadDefinition(maprec::ReadTriggerRecord(view));
+    if (!reading.Step(offset, maprec::NextByLink(view), "trigger")) return;
+  }
+}
+
+void CBoard::GiveRatesToPorts() {
+  for (const auto& channel : m_pChannels) {
+    if (channel->m_nAnalog != 0) continue;
+    const int index = (channel->m_nNumber % 1000 - 1) / 16;
+    if (index >= 0 && index < GetPortCount()) m_aPorts[size_t(index)].m_fRate = channel->m_fRate;
+  }
+}
+
+void CBoard::ComputeBoardRate() {
+  float highest = 0.0f;
+  for (const auto& channel : m_pChannels) highest = std::max(highest, channel->m_fRate);
+  m_fBoardRate = static_cast<float>(m_pChannels.size()) * highest;
+}
+
+void CBoard::ComputeOldBlocks() {
+  for (const auto& channel : m_pChannels)
+    if (auto* continuous = dynamic_cast<CContinAnalog*>(channel.get()); continuous && continuous->m_nInput != 0)
+      continuous->ComputeOldBlocks();
+}
+
+void CBoard::AddMark(int16_t number, uint32_t timeStamp) {
+  if (m_nMapFormat < 4 && number >= 12000 && number <= 12999) return;
+  if (AChannel* channel = FindChannel(number)) channel->AddMark(timeStamp);
+}
+
+void CBoard::ResetPortBuffers() {
+  for (CPort& port : m_aPorts) {
+    if (!port.m_bSelected) continue;
+    if (g_bMatlabDirectWrite)
+      port.m_aTransitions.clear();
+    else
+      port.ResetTransitions();
+  }
+}

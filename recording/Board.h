@@ -1,0 +1,101 @@
+#pragma once
+
+// One acquisition board of a recording: its channels (in record order), its
+// triggers and its digital ports.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "recording/Channel.h"
+#include "recording/Port.h"
+#include "recording/RecordingContext.h"
+#include "recording/Trigger.h"
+
+class CSetBoards;
+class CDefinitionReading;
+
+class CBoard {
+ public:
+  // Most ports a board may announce; a larger count is damage.
+  static constexpr int32_t kMaxPorts = 4096;
+
+  CBoard(const std::string& typeName, int16_t boardNumber, float boardRate);
+  ~CBoard();
+  CBoard(const CBoard&) = delete;
+  CBoard& operator=(const CBoard&) = delete;
+
+  // Reads the board record (new or old layout, as the file's version says)
+  // and the records that follow it: channels, triggers, skipped records and
+  // ports. offset: in, the board record's; out, after the board's last record.
+  void ReadDefinition(const SRecordView& record, CDefinitionReading& reading, int64_t& offset);
+
+  int16_t GetChannelCount() const { return static_cast<int16_t>(m_pChannels.size()); }
+  AChannel* GetChannel(int index) const;
+  // The first channel whose number equals this one (16-bit compare).
+  AChannel* FindChannel(int16_t number) const;
+  int GetTriggerCount() const { return static_cast<int>(m_pTriggers.size()); }
+  CTrigger* GetTrigger(int index) const;
+  CTrigger* FindTriggerById(int16_t id) const;
+  int GetPortCount() const { return static_cast<int>(m_aPorts.size()); }
+  CPort* GetPort(int index);
+  // The port whose code, taken as a signed 16-bit number, equals code.
+  CPort* FindPort(int16_t code);
+
+  // Appends a channel; the board owns it.
+  AChannel* AddChannel(std::unique_ptr<AChannel> channel);
+  // Channel count x the highest channel rate.
+  void ComputeBoardRate();
+  // Lets each continuous input channel compute its old-file block layout.
+  void ComputeOldBlocks();
+  // A mark for the channel of that number (ignored for board 1's port codes
+  // below MapFormat 4, and for channels that keep no marks).
+  void AddMark(int16_t number, uint32_t timeStamp);
+  // Sizes the transition buffers of the selected ports for a MATLAB pass that
+  // collects in memory.
+  void ResetPortBuffers();
+
+  SRecordingContext& Context();
+  CSetBoards* GetOwner() const { return m_pOwner; }
+  void SetOwner(CSetBoards* owner) { m_pOwner = owner; }
+
+  float m_fBoardRate = 1.0f;
+  std::vector<std::unique_ptr<AChannel>> m_pChannels;
+  std::vector<std::unique_ptr<CTrigger>> m_pTriggers;
+  int m_nMapFormat = 3;
+  std::array<int32_t, 3> m_nBoardValues{};
+  float m_fBoardValue4 = 0.0f;
+  int m_nBoardFlag = 1;
+  std::vector<CPort> m_aPorts;
+  int32_t m_nPortRecords = 0;
+  int m_bSoundMode = 0;
+  int16_t m_nBoardNumber = 0;
+  float m_fDapTime = 2.0f;
+  int16_t m_nMaxItemLength = 0;
+  int m_bAnalogInputExpansion = 0;
+  int16_t m_nAnIn = 0, m_nAnOut = 0, m_nDigIn = 0, m_nDigOut = 0;
+  std::string m_sTypeName;
+  std::array<float, 5> m_fDefaultValues{5.0f, 10.0f, 10.0f, 1.0f, 1.0f};
+  int32_t m_nDefaultInt1 = 0;
+  int16_t m_nDefaultInt2 = static_cast<int16_t>(0xE667);
+  // The settings key's order: i16, f32, int, f32, i16, int.
+  int16_t m_nRms1 = 0;
+  float m_fRms2 = 1.0f;
+  int m_nRms3 = 0;
+  float m_fRms4 = 1.0f;
+  int16_t m_nRms5 = 0;
+  int m_nRms6 = 0;
+  int m_nDapVersion = 1;
+
+ private:
+  void ReadChannels(int16_t announced, CDefinitionReading& reading, int64_t& offset);
+  void ReadTriggers(CDefinitionReading& reading, int64_t& offset);
+  void GiveRatesToPorts();
+
+  CSetBoards* m_pOwner = nullptr;
+  SRecordingContext m_ownContext;  // used only by a board without a board set
+  std::unordered_map<int16_t, size_t> m_channelCache;  // number -> first channel index
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "recording/Channel.h"
+
+class CTrigger;
+
+// Externally triggered spikes.
+class CChanAnalExtTrigger : public AChannelSpike {
+ public:
+  CChanAnalExtTrigger(int16_t number, CBoard* board, float preMs = 0.0f, float postMs = 0.0f);
+
+  // Looks the record's trigger id up among the board's triggers.
+  void ReadDefinition(const maprec::SMapChannel& record) override;
+  const char* GetKindName() const override { return "Triggered"; }
+
+  CTrigger* m_pTrigger = nullptr;
+};

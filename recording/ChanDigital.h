@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "recording/Channel.h"
+
+// A digital input line.
+class CChanDigital : public AChannel {
+ public:
+  CChanDigital(int16_t number, CBoard* board);
+
+  void ReadDefinition(const maprec::SMapChannel& record) override;
+  // A 32-bit time stamp and one value word.
+  int GetItemLength() const override { return 3; }
+  int GetSamplesPerBlock() const override { return GetItemLength(); }
+  const char* GetKindName() const override { return "Digital Input"; }
+
+  uint16_t m_uStatus = 0;
+  float m_fDuration = 0.0f;
+  int m_nSaveTrigger = 0;
+  std::vector<uint32_t> m_aUp;
+  std::vector<uint32_t> m_aDown;
+};

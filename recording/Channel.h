@@ -1,0 +1,153 @@
+#pragma once
+
+// The channel family of a recording: one object per analog or digital input
+// of a board. The board creates each channel with its number and itself as
+// owner, lets it read its definition record, and later hands it its data.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "recording/DataInfoHandler.h"
+#include "recording/MapRecords.h"
+#include "recording/RecordView.h"
+#include "recording/RecordingContext.h"
+
+class CBoard;
+class CSetBoards;
+class CGroupChannel;
+class CSubGroupChannel;
+class CLoggingHandler;
+class CSetWaveFileChannels;
+class CMatrixFile;
+
+// Root of ports and channels.
+class AChannelBase {
+ public:
+  virtual ~AChannelBase() = default;
+
+ protected:
+  int m_nBaseFlag = 1;
+};
+
+class AChannel : public AChannelBase {
+ public:
+  AChannel(int16_t number, CBoard* board);
+  ~AChannel() override;
+  AChannel(const AChannel&) = delete;
+  AChannel& operator=(const AChannel&) = delete;
+
+  // Copies the fields of a parsed '2' or 'S' record of this channel's kind.
+  virtual void ReadDefinition(const maprec::SMapChannel& record) = 0;
+
+  // Words of one item of this channel in a board data block.
+  virtual int GetItemLength() const = 0;
+  virtual int GetSamplesPerBlock() const = 0;
+  // Samples before the trigger point (spike kinds), 0 .. 32767; callers truncate.
+  virtual float GetPreTriggerSamples() const { return 0.0f; }
+  virtual int GetReserved() const { return 0; }
+  virtual const char* GetKindName() const = 0;
+  // 1 when the text equals the kind name exactly.
+  int IsKind(const char* name) const;
+
+  // Only analog channels keep marks; others ignore them.
+  virtual void AddMark(uint32_t) {}
+  virtual void ClearMarks() {}
+
+  // Output slots filled in by the demultiplexing and export code. The
+  // defaults do nothing (and write nothing into a matrix).
+  virtual void OnDataBlock(CLoggingHandler* /*engine*/, CSetWaveFileChannels* /*wave*/, std::FILE* /*text*/,
+                           const SMapWords& /*item*/, int /*itemLength*/, int /*unit*/) {}
+  virtual void WriteInfoLine(std::FILE* /*text*/, float /*dapTime*/) {}
+  virtual int WriteMatrixSamples(CMatrixFile& /*matrix*/, const SMapWords& /*item*/, int /*itemLength*/) {
+    return 0;
+  }
+  virtual bool BeginExport(double /*start*/, double /*end*/, CSetBoards& /*boards*/) { return true; }
+  virtual void AddExportBlock(const SMapWords& /*item*/, int /*itemLength*/, double /*start*/, double /*end*/,
+                              CSetBoards& /*boards*/, int /*unit*/) {}
+
+  bool IsAnalog() const { return m_nAnalog != 0; }
+  CBoard* GetBoard() const { return m_pBoard; }
+  // The values of the recording this channel belongs to (none without a board).
+  SRecordingContext* Context() const;
+  int16_t AppVersion() const;
+  int MapFormat() const;
+
+  // Members, named as the rest of the model uses them.
+  int m_bDataSent = 0;
+  int m_nAnalog = 1;
+  int m_nInput = 1;
+  std::string m_sName;
+  int16_t m_nNumber = 0;
+  int m_bSelected = 0;
+  float m_fRate = 0.0f;        // kHz
+  float m_fExportRate = 0.0f;  // kHz
+  double m_dFirstTime = -1.0;
+  double m_dLastTime = -1.0;
+  double m_dExportBegin = -1.0;
+  double m_dExportEnd = -1.0;
+  int m_nSpikeColor = 255;
+  CBoard* m_pBoard = nullptr;
+  CSubGroupChannel* m_pSubGroup = nullptr;
+  CGroupChannel* m_pGroup = nullptr;
+  int m_nBlockCount = 0;
+  CDataInfoHandler m_dataInfo;
+  // Kept by the scan pass: the latest time seen, the first sample of the
+  // previous item, and the flag set after a resynchronisation.
+  double m_dLatestTime = -1.0;
+  uint32_t m_uPrevItemFirst = 0;
+  int m_bResumed = 0;
+};
+
+class AChanAnalog : public AChannel {
+ public:
+  AChanAnalog(int16_t number, CBoard* board, int mode);
+
+  void AddMark(uint32_t timeStamp) override { m_aMarks.push_back(timeStamp); }
+  void ClearMarks() override { m_aMarks.clear(); }
+
+  // The amplitude above 5.0; else by the recording program's name.
+  double GetBitResolution() const;
+
+  int m_nMode = 0;
+  float m_fAmplitude = 0.0f;
+  int m_nAutoScale = 0;
+  std::vector<uint32_t> m_aMarks;
+  float m_fGain = 0.0f;
+  int m_bDumpRaw = 0;
+  uint16_t m_uItemLength = 1;
+  uint16_t m_uPairing = 0;
+
+ protected:
+  // The fields every analog kind reads.
+  void ReadAnalogFields(const maprec::SMapChannel& record);
+  void ReadGain(const maprec::SMapChannel& record);
+};
+
+// A spike channel: a window before and after the trigger point.
+class AChannelSpike : public AChanAnalog {
+ public:
+  AChannelSpike(int16_t number, CBoard* board, int mode, float preMs, float postMs);
+
+  float GetPreTriggerSamples() const override;
+  float GetPostTriggerSamples() const;
+  int GetItemLength() const override;
+  int GetSamplesPerBlock() const override { return GetItemLength(); }
+
+  void SetPreWindow(float ms);
+  void SetPostWindow(float ms);
+
+  float m_fPreWindow = 0.0f;
+  float m_fPostWindow = 0.0f;
+  int16_t m_nPreBoardSamples = 0;
+  int16_t m_nPostBoardSamples = 0;
+
+ protected:
+  void ReadWindows(const maprec::SMapChannel& record);
+  void ComputeBoardSamples();
+};
+
+// A sample count from a window and a rate, truncated toward zero; damaged
+// values (negative, not finite, huge) give 0 or the 16-bit limit.
+int WindowSampleCount(float ms, float rateKHz);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "recording/Channel.h"
+
+// Level-detected spikes.
+class CChannelLevel : public AChannelSpike {
+ public:
+  CChannelLevel(int16_t number, CBoard* board, float preMs = 0.0f, float postMs = 0.0f, int16_t level = 0,
+                int levelMode = 1);
+
+  void ReadDefinition(const maprec::SMapChannel& record) override;
+  const char* GetKindName() const override { return "Level"; }
+
+  int16_t m_nLevel = 0;
+  int m_nLevelMode = 1;
+  int m_bRms = 0;
+  // Per unit (0 the level unit, 1 to 8 templates): sample indexes of the
+  // spikes collected for export.
+  std::array<std::vector<int32_t>, 9> m_apUnitTimes;
+  std::array<int, 9> m_anUnitCounts{};
+  int m_nUnitCapacity = 0;
+};

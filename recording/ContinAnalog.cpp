@@ -1,0 +1,54 @@
+#include "recording/ContinAnalog.h"
+
+#include <cmath>
+
+CContinAnalog::CContinAnalog(int16_t number, CBoard* board, float segmentMs)
+    : AChanAnalog(number, board, 0), m_fSegmentMs(segmentMs) {}
+
+void CContinAnalog::ReadDefinition(const maprec::SMapChannel& r) {
+  ReadAnalogFields(r);
+  m_uPairing = r.pairing;
+  m_nInterleave = r.interleave;
+  m_uPartner = r.partner;
+  m_fSegmentMs = r.cont;
+  ReadGain(r);
+}
+
+int CContinAnalog::GetSamplesPerBlock() const {
+  if (AppVersion() > 10 || MapFormat() > 3) return m_uItemLength;
+  return m_nOldBlockSamples;
+}
+
+void CContinAnalog::ComputeOldBlocks() {
+  // The counts are 16-bit: a damaged segment length or rate is held to the
+  // largest layout they can describe.
+  constexpr double kMaxSamples = 800.0 * 32766.0;
+  const double product = static_cast<double>(m_fSegmentMs) * static_cast<double>(m_fRate) + 0.5;
+  int32_t c = 3;
+  if (std::isfinite(product) && product > 3.0) c = product >= kMaxSamples ? int32_t(kMaxSamples) : int32_t(product);
+  if (c <= 800) {
+    m_nOldBlockSamples = static_cast<int16_t>(c);
+    m_nOldBlockCount = 1;
+    return;
+  }
+  int32_t count = c / 800 + 1;
+  if (count < 4) count = 4;
+  m_nOldBlockCount = static_cast<int16_t>(count);
+  m_nOldBlockSamples = static_cast<int16_t>(c / count + 1);
+}
+
+void CContinAnalog::SetSegmentMs(float ms) {
+  m_fSegmentMs = ms;
+  ComputeOldBlocks();
+}
+
+SNextBlock CContinAnalog::TakeNextBlock() {
+  SNextBlock next{m_uRunningIndex + uint32_t(m_nOldBlockSamples), m_nOldBlockSamples};
+  if (m_pEraseList.empty()) return next;
+  const CErase erase = m_pEraseList.front();
+  if (next.nextIndex < static_cast<uint32_t>(erase.m_nFirst)) return next;
+  next.count = static_cast<int>(static_cast<uint32_t>(erase.m_nFirst) - m_uRunningIndex);
+  m_pEraseList.pop_front();
+  next.nextIndex = static_cast<uint32_t>(erase.m_nLast) + 1;
+  return next;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "recording/Channel.h"
+
+// An erase interval of old continuous files: sample indexes, both inclusive.
+struct CErase {
+  int32_t m_nFirst = 0;
+  int32_t m_nLast = 0;
+};
+
+// What TakeNextBlock gives: the running index after the block and the samples
+// that belong at the current index.
+struct SNextBlock {
+  uint32_t nextIndex = 0;
+  int count = 0;
+};
+
+class CContinAnalog : public AChanAnalog {
+ public:
+  CContinAnalog(int16_t number, CBoard* board, float segmentMs = 0.0f);
+
+  void ReadDefinition(const maprec::SMapChannel& record) override;
+  int GetItemLength() const override { return GetSamplesPerBlock(); }
+  // The item length of newer files; the old-file block size otherwise.
+  int GetSamplesPerBlock() const override;
+  const char* GetKindName() const override { return "ContinAnalog"; }
+
+  // Block layout of old files from the segment length and the rate.
+  void ComputeOldBlocks();
+  void SetSegmentMs(float ms);
+  void AddErase(int32_t first, int32_t last) { m_pEraseList.push_back({first, last}); }
+  SNextBlock TakeNextBlock();
+
+  float m_fSegmentMs = 0.0f;
+  int16_t m_nOldBlockCount = 0;
+  int16_t m_nOldBlockSamples = 0;
+  std::deque<CErase> m_pEraseList;
+  uint32_t m_uRunningIndex = 0;
+  int m_nInterleave = 0;
+  uint16_t m_uPartner = 0xFFFF;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+// The state of one pass over the definition records of a map file: the
+// reader, the file's layouts, and the first damage met. Damage ends the pass;
+// what was read before it stays.
+
+#include <cstdint>
+#include <string>
+
+#include "recording/MapRecords.h"
+#include "recording/RecordFile.h"
+
+class CDefinitionReading {
+ public:
+  CDefinitionReading(CRecordFile& reader, const maprec::SMapVersion& version) : m_reader(reader), m_version(version) {}
+
+  // The record at offset. False when there is none: the end of the file (the
+  // caller's loop ends) or a damaged record (the whole pass ends).
+  bool Fetch(int64_t offset, SRecordView& view);
+  // Moves offset to next when that is a step forward to an even offset no
+  // further than the end of the file; otherwise the pass ends as damaged.
+  bool Step(int64_t& offset, int64_t next, const char* what);
+  // Ends the pass with a message (the first one is kept).
+  void Fail(const std::string& message);
+
+  bool Stopped() const { return m_bStopped; }
+  const std::string& Error() const { return m_sError; }
+  const maprec::SMapVersion& Version() const { return m_version; }
+
+ private:
+  CRecordFile& m_reader;
+  maprec::SMapVersion m_version;
+  std::string m_sError;
+  bool m_bStopped = false;
+};

@@ -1,0 +1,24 @@
+#include "recording/Port.h"
+
+#include "recording/Board.h"
+
+void CPort::SetIndex(CBoard* board, int index) {
+  m_pBoard = board;
+  const int boardNumber = board ? board->m_nBoardNumber : 0;
+  m_nCode = boardNumber * 10000 + 2000 + index;
+  m_sName = std::to_string(boardNumber) + "-Port " + std::to_string(index);
+}
+
+void CPort::ReadDefinition(const maprec::SMapPort& r) {
+  m_nStatus = r.status;
+  m_sName = r.name;
+  if (r.layout >= 4) {
+    m_fRate = r.rateKHz;
+    m_nCode = r.id;
+  }
+}
+
+void CPort::ResetTransitions() {
+  std::vector<std::pair<uint32_t, int32_t>>().swap(m_aTransitions);
+  if (m_nItemCount > 0) m_aTransitions.reserve(size_t(m_nItemCount));
+}

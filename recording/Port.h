@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "recording/Channel.h"
+#include "recording/MapRecords.h"
+
+class CBoard;
+
+// A digital port of a board: 16 lines read together.
+class CPort : public AChannelBase {
+ public:
+  CPort() = default;
+
+  // Code board x 10000 + 2000 + index and the name "<board>-Port <index>".
+  void SetIndex(CBoard* board, int index);
+  // Takes over the fields of a parsed 'b' record of the file's layout.
+  void ReadDefinition(const maprec::SMapPort& record);
+  // Empties the transition buffer and makes room for the counted items.
+  void ResetTransitions();
+
+  std::vector<std::pair<uint32_t, int32_t>> m_aTransitions;  // (time stamp, value)
+  int m_bSelected = 0;
+  std::string m_sName = " ";
+  int32_t m_nCode = 0;
+  float m_fRate = 0.0f;  // kHz
+  int m_nItemCount = 0;  // port items counted by the scan pass
+  CBoard* m_pBoard = nullptr;
+  int32_t m_nStatus = -1;  // -1: none
+
+  int Entries() const { return static_cast<int>(m_aTransitions.size()); }
+};

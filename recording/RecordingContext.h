@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Values that describe one open recording and that its channels read or set
+// while converting. Each board set owns one, so several open recordings do
+// not share them.
+struct SRecordingContext {
+  // Application version of the 'h' record (0 without one), signed.
+  int16_t appVersion = 0;
+  // The recording program's name: the first 10 characters of the 'h' record's.
+  std::string recordingProgram;
+  // Time stamp of the last block a channel handled; marks are placed there.
+  uint32_t lastTimeStamp = 0;
+
+  void SetRecordingProgram(const std::string& name) { recordingProgram = name.substr(0, 10); }
+};

@@ -1,0 +1,85 @@
+#include "recording/SetBoards.h"
+
+#include "recording/DefinitionReading.h"
+
+CSetBoards::CSetBoards() = default;
+
+CSetBoards::~CSetBoards() {
+  // Sub-groups point at channels: they go first.
+  m_pGroups.clear();
+  m_pBoards.clear();
+}
+
+CBoard* CSetBoards::GetBoard(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_pBoards.size())) return nullptr;
+  return m_pBoards[size_t(index)].get();
+}
+
+CGroupChannel* CSetBoards::GetGroup(int index) const {
+  if (index < 0 || index >= GetGroupCount()) return nullptr;
+  return m_pGroups[size_t(index)].get();
+}
+
+AChannel* CSetBoards::FindChannel(int16_t number) const {
+  for (const auto& board : m_pBoards)
+    if (AChannel* channel = board->FindChannel(number)) return channel;
+  return nullptr;
+}
+
+CPort* CSetBoards::FindPort(int16_t code) const {
+  for (const auto& board : m_pBoards)
+    if (CPort* port = board->FindPort(code)) return port;
+  return nullptr;
+}
+
+int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset,
+                                int mapFormat) {
+  const maprec::SMapSystem system = maprec::ReadSystemRecord(systemRecord);
+  m_placement.length = 44;
+  m_placement.values = system.placement;
+  m_bPlacementInvalid = 0;
+
+  CDefinitionReading reading(reader, maprec::SMapVersion{mapFormat, m_context.appVersion});
+  int64_t offset = systemRecord.offset;
+  firstDataOffset = offset;
+  if (reading.Step(offset, maprec::NextByLink(systemRecord), "system")) {
+    SRecordView view;
+    for (int i = 1; i <= system.boardCount; ++i) {
+      if (!reading.Fetch(offset, view)) break;
+      auto board = std::make_unique<CBoard>(std::string(), static_cast<int16_t>(i), 1.0f);
+      board->SetOwner(this);
+      m_pBoards.push_back(std::move(board));
+      m_pBoards.back()->ReadDefinition(view, reading, offset);
+      if (reading.Stopped()) break;
+    }
+    ReadGroups(system.groupCount, reading, offset);
+  }
+  firstDataOffset = offset;
+  m_sDefinitionError = reading.Error();
+
+  for (const auto& board : m_pBoards) {
+    board->ComputeBoardRate();
+    board->ComputeOldBlocks();
+  }
+  return GetBoardCount();
+}
+
+void CSetBoards::ReadGroups(int announced, CDefinitionReading& reading, int64_t& offset) {
+  SRecordView view;
+  while (GetGroupCount() < announced && reading.Fetch(offset, view) && view.Type() == '3') {
+    const maprec::SMapGroup record = maprec::ReadGroupRecord(view);
+    auto group = std::make_unique<CGroupChannel>(static_cast<int16_t>(GetGroupCount() + 1), std::string(), this);
+    group->ReadRecord(record);
+    CGroupChannel* added = group.get();
+    m_pGroups.push_back(std::move(group));
+    if (!reading.Step(offset, maprec::NextByLink(view), "group")) return;
+    for (int i = 0; i < record.subGroupRecords; ++i) {
+      if (!reading.Fetch(offset, view)) return;
+      const maprec::SMapSubGroup sub = maprec::ReadSubGroupRecord(view);
+      auto subGroup = std::make_unique<CSubGroupChannel>(static_cast<int16_t>(sub.id), added);
+      subGroup->ReadRecord(sub, *this);
+      added->m_pSubGroups.push_back(std::move(subGroup));
+      if (!reading.Step(offset, maprec::NextByLink(view), "sub-group")) return;
+    }
+  }
+}

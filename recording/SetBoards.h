@@ -1,0 +1,64 @@
+#pragma once
+
+// The model of one open recording: its boards in file order and its channel
+// groups, with the values that describe the recording.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recording/Board.h"
+#include "recording/Group.h"
+#include "recording/RecordFile.h"
+#include "recording/RecordingContext.h"
+
+class CSetBoards {
+ public:
+  CSetBoards();
+  virtual ~CSetBoards();
+  CSetBoards(const CSetBoards&) = delete;
+  CSetBoards& operator=(const CSetBoards&) = delete;
+
+  // Reads the boards and groups that follow the '0' record (the document sets
+  // the application version first). Result: the number of boards read;
+  // firstDataOffset: the offset of the first data record. Damaged definitions
+  // end the reading; DefinitionError() then says what was wrong.
+  int ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset,
+                      int mapFormat);
+  const std::string& DefinitionError() const { return m_sDefinitionError; }
+
+  int16_t GetBoardCount() const { return static_cast<int16_t>(m_pBoards.size()); }
+  CBoard* GetBoard(int index) const;
+  AChannel* FindChannel(int16_t number) const;
+  CPort* FindPort(int16_t code) const;
+  int GetGroupCount() const { return static_cast<int>(m_pGroups.size()); }
+  CGroupChannel* GetGroup(int index) const;
+
+  SRecordingContext& Context() { return m_context; }
+  const SRecordingContext& Context() const { return m_context; }
+  void SetAppVersion(int16_t version) { m_context.appVersion = version; }
+  int16_t GetAppVersion() const { return m_context.appVersion; }
+
+  std::vector<std::unique_ptr<CBoard>> m_pBoards;
+  std::vector<std::unique_ptr<CGroupChannel>> m_pGroups;
+  double m_dRecordingStart = -1.0;
+  double m_dRecordingEnd = -1.0;
+  int m_nEraseCount = 0;
+  double m_dExportEnd = -1.0;
+  double m_dExportStart = -1.0;
+  int m_bPerChannelExportWindow = 1;
+  int m_bSecondOption = 1;
+  int m_bFullScan = 1;
+  const std::string* m_pPath = nullptr;
+  int16_t m_nGroupCounter = 0;
+  SPlacement m_placement;
+  int m_bPlacementInvalid = 1;
+
+ private:
+  void ReadGroups(int announced, class CDefinitionReading& reading, int64_t& offset);
+
+  SRecordingContext m_context;
+  std::string m_sDefinitionError;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "recording/Channel.h"
+
+// Window-discriminated spikes.
+class CWindowDisc : public AChannelSpike {
+ public:
+  CWindowDisc(int16_t number, CBoard* board, float preMs = 0.0f, float postMs = 0.0f, int16_t level = 0,
+              int levelMode = 1);
+
+  void ReadDefinition(const maprec::SMapChannel& record) override;
+  const char* GetKindName() const override { return "WindowDiscriminator"; }
+
+  int16_t m_nLevel = 0;
+  int m_nLevelMode = 1;
+  int m_bRms = 0;
+  std::array<int32_t, 3> m_nY1{};
+  std::array<int32_t, 3> m_nY2{};
+  std::array<int32_t, 2> m_nX0{};
+  std::array<uint16_t, 3> m_uWindowFlags{};
+};
