@@ -9,12 +9,16 @@
 
 #include "engine/ChannelParams.h"
 #include "engine/FileSerializable.h"
+#include "recording/Channel.h"
+#include "recording/Port.h"
+#include "recording/SetBoards.h"
 #include "engine/LoggingHandler.h"
 #include "platform/LeBytes.h"
 #include "recording/ListFile.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/MapFileReadBack.h"
 #include "tests/engine/TraceFixture.h"
+#include "tests/support/RecordingLoader.h"
 
 namespace {
 
@@ -197,6 +201,23 @@ TEST_P(CEngineRoundTripTest, RecordingSplitByTimeReadsBackWithEveryChannelSample
     if (Mpx()) expected.insert(expected.begin() + 8, {21002, "Compact"});
     EXPECT_EQ(defined, expected);
     EXPECT_FLOAT_EQ(file.boards[1].channels[0].rateKHz, 0.5f);
+
+    // The recording model finds the same channels and ports.
+    const SLoadedRecording model = LoadRecording(path);
+    ASSERT_TRUE(model.opened);
+    EXPECT_EQ(model.boardCount, 2);
+    for (const auto& [number, name] : expected) {
+      if (number % 10000 == 2000) {
+        const CPort* port = model.boards->FindPort(static_cast<int16_t>(number));
+        ASSERT_NE(port, nullptr) << number;
+        EXPECT_EQ(port->m_sName, name);
+      } else {
+        const AChannel* channel = model.boards->FindChannel(static_cast<int16_t>(number));
+        ASSERT_NE(channel, nullptr) << number;
+        EXPECT_EQ(channel->m_sName, name);
+      }
+    }
+    EXPECT_FLOAT_EQ(model.boards->FindChannel(20001)->m_fRate, 0.5f);
     EXPECT_EQ(file.boards[0].channels[1].kind, maprec::EMapChannelKind::eLevel);
     EXPECT_EQ(file.boards[0].channels[3].kind, maprec::EMapChannelKind::eDigital);
     ASSERT_EQ(file.groups.size(), 1u);
