@@ -317,6 +317,27 @@ TEST_F(CLoggingHandlerTest, AFileThatCannotBeWrittenIsAFailure) {
   EXPECT_FALSE(run.engine.IsSaving());
   EXPECT_EQ(run.listener.events.back(), "error 19");
 
+  // Headers that write nothing: the first data written fails.
+  struct CNoHeaders : CFileSerializable {
+    SStatus WriteHeadersNow(CLoggingHandler*, SOutputSlot*, uint32_t, uint32_t*, CHashTable*) override {
+      return SStatus(eOK);
+    }
+  } noHeaders;
+  CRecordingListener listener;
+  CLoggingHandler drained(&noHeaders, &listener);
+  ASSERT_TRUE(drained.Init(10, 1, nullptr).IsOK());
+  ASSERT_TRUE(drained.AddChannel(MakeChannel(eChannelContinuous, 10001, "c", 1000.0f, 10)).IsOK());
+  ASSERT_TRUE(drained.SetOutputSlot(eOutputMap, MakeSaving(dir.Path() + "/", "NewFile", ".map", 0, 0, 0)).IsOK());
+  ASSERT_TRUE(drained.OpenFileAt(100).IsOK());
+  drained.SetCurrentTimeStamp(100);
+  ASSERT_TRUE(drained.Process().IsOK());
+  EXPECT_TRUE(drained.IsSaving());
+  const int16_t block[10] = {};
+  ASSERT_TRUE(drained.SetData(10001, block, 10, 100, 0).IsOK());
+  EXPECT_EQ(drained.Process().m_eCode, StatusFromFileCause(eCauseDiskFull));
+  EXPECT_EQ(drained.GetLastFailure().m_eCode, StatusFromFileCause(eCauseDiskFull));
+  EXPECT_EQ(listener.events.back(), "error 19");
+
   CTempDir missing;
   SCommandRun nowhere(missing.Path() + "/no/such/folder/", ".map", 0, 0);
   ASSERT_TRUE(nowhere.engine.OpenFileAt(100).IsOK());
