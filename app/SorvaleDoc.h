@@ -15,6 +15,7 @@
 
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
+#include "recording/BlockOutputs.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 
@@ -22,10 +23,8 @@ class CDocManager;
 class IEventLoop;
 struct SBatchOptions;
 
-struct SChannelTableEntry {
-  uint16_t number = 0;
-  int32_t firstTimeStamp = -1;  // -1 until the scan pass meets the channel
-};
+// One entry per channel: its number and first time stamp (-1 until the scan meets it).
+using SChannelTableEntry = SScanTableEntry;
 
 // What the document needs of the main frame. Without a host (tests, a
 // document on its own) report lines go straight to the shell services.
@@ -118,7 +117,7 @@ class CSorvaleDoc : public CDocument {
   std::string m_sSourcePath;
   std::unique_ptr<CRecordFile> m_pRecordFile;
   std::unique_ptr<CSetBoards> m_pBoards;
-  std::vector<SChannelTableEntry> m_pChannelTable;
+  CScanTable m_pChannelTable;
   int16_t m_nChannelTableCount = 0;
   uint16_t m_wAppVersion = 0;
   std::array<uint8_t, 4> m_abRecTime{};
@@ -202,12 +201,7 @@ class CSorvaleDoc : public CDocument {
   static bool BatchMode();
 
   // The model's record-level work (scan and conversion of blocks, Info lines).
-  void ModelScanChannelBlock(int16_t id, const SMapWords& words);
-  void ModelScanBoardBlock(int16_t board, const SMapWords& items);
-  void ModelChannelBlock(int16_t id, const SMapWords& words, int unit);
-  void ModelBoardBlock(int16_t board, const SMapWords& items);
-  void ModelWriteInfoLines();
-  uint32_t ModelLastTimeStamp() const;
+  SBlockOutputs BlockOutputs() const;
 
   ISorvaleDocHost* m_pHost = nullptr;
   CDocManager* m_pDocManager = nullptr;

@@ -140,13 +140,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
 }
 
 void CSorvaleDoc::BuildChannelTable() {
-  m_pChannelTable.clear();
-  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = m_pBoards->GetBoard(b);
-    for (int c = 0; c < board->GetChannelCount(); ++c) {
-      m_pChannelTable.push_back({static_cast<uint16_t>(board->GetChannel(c)->m_nNumber), -1});
-    }
-  }
+  m_pChannelTable = m_pBoards->MakeScanTable();
   m_nChannelTableCount = static_cast<int16_t>(std::min<size_t>(m_pChannelTable.size(), INT16_MAX));
 }
 

@@ -205,11 +205,20 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   }
   // The writer engine's time range (TrackTimeRange) is kept here once it exists.
   if (m_bScanning) {
-    ModelScanChannelBlock(id, words);
+    m_pBoards->ScanChannelBlock(id, words, m_pChannelTable);
     return;
   }
-  ModelChannelBlock(id, words, static_cast<int8_t>(record.SubByte()));
+  m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   if (m_pTextFile && std::ferror(m_pTextFile)) ReportDiskFull();
+}
+
+SBlockOutputs CSorvaleDoc::BlockOutputs() const {
+  SBlockOutputs out;
+  out.text = m_pTextFile;
+  out.matlabCollect = m_nMatlabState;
+  // The writer engine, the WAVE set and the matrix file join here.
+  out.channelFilter = -1;
+  return out;
 }
 
 void CSorvaleDoc::ReportDiskFull() {
@@ -237,9 +246,9 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
   // The writer engine's block times (TrackBoardBlockTimes) are kept here once it exists.
   if (m_bScanning) {
-    ModelScanBoardBlock(board, items);
+    m_pBoards->ScanDataBlock(board, items, m_pChannelTable);
   } else {
-    ModelBoardBlock(board, items);
+    m_pBoards->OnDataBlock(BlockOutputs(), board, items);
   }
   if (m_pTextFile && std::ferror(m_pTextFile)) {
     ReportDiskFull();
@@ -253,7 +262,7 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
       std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),
-                   static_cast<int32_t>(ModelLastTimeStamp()));
+                   static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
   }
   // In the MATLAB state the mark goes to its channel (AddChannelMark).

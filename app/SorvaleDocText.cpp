@@ -200,7 +200,7 @@ int CSorvaleDoc::BeginTextOutput() {
   std::fprintf(m_pTextFile, "%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_sSourcePath.c_str(),
                DayName(m_wWeekday), m_abRecDate[0], m_abRecDate[1], m_abRecDate[2] | (m_abRecDate[3] << 8),
                m_abRecTime[0], m_abRecTime[1], m_abRecTime[2]);
-  ModelWriteInfoLines();
+  m_pBoards->WriteInfoLines(m_pTextFile);
   m_bOutputsReady = 1;
   return 1;
 }
