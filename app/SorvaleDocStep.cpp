@@ -58,7 +58,8 @@ void CSorvaleDoc::PostBatchResult(int result) {
 int CSorvaleDoc::AskContinueCorrupted() {
   if (m_bContinueCorrupted) return 1;
   if (BatchMode()) {
-    Log("The input file is corrupted", m_sOutputPath);
+    // During the scan there is no output yet: the line names the source.
+    Log("The input file is corrupted", m_sOutputPath.empty() ? m_sSourcePath : m_sOutputPath);
     PostBatchResult(eBatchError);
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "tests/doc/DocFixtures.h"
 
+#include "app/ShellGlobals.h"
+
 using namespace mapbuild;
 
 CMapFileBuilder BuildRecording(const SRecordingSpec& spec) {
@@ -29,6 +31,7 @@ CMapFileBuilder BuildRecording(const SRecordingSpec& spec) {
     b.Mark(10001, uint64_t(i));
     if (i % 10 == 0) b.AnalogData(10001, {1, 1, 1}, uint32_t(200 + i));
   }
+  for (const std::vector<uint8_t>& record : spec.trailing) b.Raw(record);
   if (spec.closed) b.EndMark();
   return b;
 }
@@ -49,4 +52,10 @@ int RunToIdle(CSorvaleDoc& doc, int limit) {
     ++steps;
   }
   return steps;
+}
+
+SScopedBatchMode::SScopedBatchMode() { g_bBatchRunning = 1; }
+SScopedBatchMode::~SScopedBatchMode() {
+  g_bBatchRunning = 0;
+  g_bValidateBatch = 0;
 }

@@ -16,6 +16,14 @@ struct SRecordingSpec {
   // Records put between the first and the second block (damage on purpose).
   std::vector<std::vector<uint8_t>> inserted;
   int extraMarks = 0;    // mark records after the blocks (to fill a text file)
+  // Records put after the last block, before the end mark.
+  std::vector<std::vector<uint8_t>> trailing;
+};
+
+// Sets the menu batch flag for the lifetime of the object.
+struct SScopedBatchMode {
+  SScopedBatchMode();
+  ~SScopedBatchMode();
 };
 
 // One board: continuous channel 10001 ("A1"), digital channel 11001 ("D1")
