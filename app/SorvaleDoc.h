@@ -39,8 +39,9 @@ class ISorvaleDocHost {
   virtual std::string GetBatchTargetFolder() const { return {}; }
   // The main frame's progress dialog row of a document.
   virtual void SetFileProgress(int /*statusId*/, int /*percent*/) {}
-  // Opens every entry of a list file (a list never becomes a document).
-  virtual void OpenListFileEntries(const std::string& /*listPath*/) {}
+  // Opens every entry of a list file (a list never becomes a document);
+  // false leaves it to the document manager.
+  virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
   // The multi-format converter's output formats of the current file (bits
   // 0 Wave, 1 CED, 2 Plexon, 3 Text, 4 Matrix, 5 MATLAB, 6 unused), or null
   // without a converter job.

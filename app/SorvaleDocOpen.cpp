@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ListFileEntries.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -45,7 +46,10 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   m_bScanDone = 0;
 
   if (LowerExtension(path) == ".lsm") {
-    if (m_pHost) m_pHost->OpenListFileEntries(path);
+    const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
+    if (!opened && m_pDocManager) {
+      ::OpenListFileEntries(*m_pDocManager, path);
+    }
     return false;
   }
 
