@@ -251,7 +251,7 @@ bool CSorvaleDoc::SaveModified() {
   };
   if (m_bScanning) {
     const int answer = GetShell().Prompt(
-        "Scanning data of the file  " + GetPathName(),
+        "Scanning data of the file  " + m_sSourcePath,
         "Do you wish to quit?\nTo close the window , press 'YES'\nTo continue the scanning , press 'NO'\n"
         "To stop the scanning , press 'CANCEL'\n",
         EPromptKind::eYesNoCancel, eAnswerYes);
@@ -272,7 +272,7 @@ bool CSorvaleDoc::SaveModified() {
                         : m_bMatrixToText    ? "Creating txt matrix file from "
                         : m_nMatlabState     ? "Creating MatLab file from "
                                              : "Creating mtc file from ";
-  caption += GetPathName();
+  caption += m_sSourcePath;
   if (GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes) != eAnswerYes) {
     return false;
   }

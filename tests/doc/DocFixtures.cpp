@@ -6,7 +6,12 @@ using namespace mapbuild;
 
 CMapFileBuilder BuildRecording(const SRecordingSpec& spec) {
   CMapFileBuilder b;
-  b.Header({.mapFormat = static_cast<uint8_t>(spec.mapFormat)});
+  b.Header({.length = spec.headerLength,
+            .weekday = spec.weekday,
+            .startTime = 1.5,
+            .endTime = 9.5,
+            .eraseRows = 7,
+            .mapFormat = static_cast<uint8_t>(spec.mapFormat)});
   b.System({.boards = 1, .groups = 1});
   if (spec.mapFormat >= 4) {
     b.Board({.channelRecords = 3, .analogIn = 1, .digitalIn = 1, .portRecords = 1});

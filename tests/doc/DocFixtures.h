@@ -11,6 +11,8 @@
 
 struct SRecordingSpec {
   int mapFormat = 3;
+  uint16_t headerLength = 60;  // 28, 36 and 40 make old headers
+  uint16_t weekday = 4;
   bool streams = false;  // 'E' records
   bool closed = true;    // end mark
   // Records put between the first and the second block (damage on purpose).
