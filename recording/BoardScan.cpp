@@ -75,7 +75,10 @@ void CBoard::ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& ta
 
 void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table) {
   if (port) {
-    ScanPortItem(code);
+    if (item.count >= 3)
+      ScanPortItem(code);
+    else
+      TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
     return;
   }
   AChannel* channel = FindChannel(code);
