@@ -73,6 +73,8 @@ class CSorvaleDoc : public CDocument {
   bool SaveModified() override;
   bool IsIdle() const override;
   void Step() override { ConvertNextRecord(); }
+  // After each run of steps: the progress display follows m_nProgress.
+  void OnStepsEnd() override;
   bool OnCommand(uint32_t id) override;
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
 
@@ -85,6 +87,8 @@ class CSorvaleDoc : public CDocument {
   void ApplyBatchPinLists();
   // numbers: the command-line channel list (empty: no restriction).
   void ApplyCommandLineChannels(const std::vector<uint32_t>& numbers);
+  // Asks the main frame for the next file of the menu batch.
+  void RequestNextBatchFile();
   bool IsBatchFree() const { return !m_bBatchBusy; }
   bool IsScanDone() const { return m_bScanDone != 0; }
   void SetStatusId(int id) { m_nStatusId = id; }
@@ -212,6 +216,7 @@ class CSorvaleDoc : public CDocument {
   int m_nLastBatchResult = 0;
   int m_nBatchResultCount = 0;
   int m_nTextRetries = 0;
+  int m_nShownProgress = -1;
   bool m_bTextWriteFailed = false;
   bool m_bStreamWriteFailed = false;
 };

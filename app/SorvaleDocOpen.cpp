@@ -177,8 +177,18 @@ void CSorvaleDoc::ClearChannelMarks() {
 }
 
 void CSorvaleDoc::UpdateProgress(int percent) {
+  if (percent == m_nShownProgress) return;
+  m_nShownProgress = percent;
   GetShell().Progress(percent);
   if (m_pHost) m_pHost->SetFileProgress(m_nStatusId, percent);
+}
+
+void CSorvaleDoc::OnStepsEnd() { UpdateProgress(m_nProgress); }
+
+void CSorvaleDoc::RequestNextBatchFile() {
+  if (m_pLoop && m_pHost && m_pHost->GetMainFrameWindow() != kNoWindow) {
+    m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_BATCH_NEXT_FILE, 0, 0);
+  }
 }
 
 // ---- channel selection ------------------------------------------------------

@@ -126,7 +126,8 @@ void CSorvaleDoc::OnBatchConvertText() {
   m_bTextMatrixAfter = 0;
   m_nProgress = 0;
   UpdateProgress(0);
-  if (!CheckEndMarkForText(BatchMode())) return;
+  // A retry of the text file's opening has had its answer already.
+  if (!m_bRetryText && !CheckEndMarkForText(BatchMode())) return;
   m_bConverting = 1;
   bool closed = false;
   m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "platform/Clock.h"
@@ -106,6 +108,9 @@ TEST_F(DocumentDriver, ConverterJobRunsTextThenAsksForTheNextFileAndCloses) {
   // The close is done when the slice unwinds, before the posted message is handled.
   EXPECT_EQ(log, (Log{"main msg=0x503 w=0 (" + out + ")Usual text", "view destroyed", "main msg=0x507 w=0"}));
   EXPECT_TRUE(shell.reportLines.empty());
+  // Scan and text each ran from 0 to 100; each value is shown once.
+  EXPECT_EQ(std::count(shell.progress.begin(), shell.progress.end(), 0), 2);
+  EXPECT_EQ(shell.progress.back(), 100);
 }
 
 TEST_F(DocumentDriver, MenuBatchPostsOneResultPerStepToTheView) {
