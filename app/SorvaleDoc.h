@@ -163,9 +163,13 @@ class CSorvaleDoc : public CDocument {
   int32_t m_bTextMatrixAfter = 0;
   int32_t m_nSequentialIndex = -1;
 
-  // Outputs of the later conversions (MATLAB state, matrix file, writer
+  // Outputs of the other conversions (MATLAB state, matrix file, writer
   // engine, WAVE set, pipeline converter). Until those exist they stay
-  // empty; the step's dispatch and the end of the data keep their places.
+  // empty. Where they join: BlockOutputs() (what a block is handed to),
+  // ConvertNextRecord (converter poll, matrix-to-text), OnMarkRecord and
+  // OnStreamRecord (engine mark, MATLAB mark and stream grouping),
+  // OnResyncFailed and EndOfData (closing and reports), OnCommand (40001,
+  // 40002 and the menu commands) and StartNextConverterFormat (format bits).
   int32_t m_nMatlabState = 0;
   bool HasMatrixFile() const { return false; }
   bool HasEngine() const { return false; }

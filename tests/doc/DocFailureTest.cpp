@@ -268,11 +268,14 @@ TEST(OutputFailure, FullDiskAtTheEndIsReportedAsFailure) {
 }
 
 TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
-  for (bool batchMode : {false, true}) {
-    SCOPED_TRACE(batchMode ? "menu batch" : "interactive");
+  for (int run = 0; run < 4; ++run) {
+    const bool batchMode = run & 1;
+    const bool boardBlocks = run & 2;
+    SCOPED_TRACE(std::string(batchMode ? "menu batch" : "interactive") + (boardBlocks ? ", board blocks" : ""));
     SFixture f;
     SRecordingSpec spec;
     spec.extraMarks = 2000;  // more text than one write buffer
+    spec.extraBoardBlocks = boardBlocks;
     f.Write(spec);
     CScriptedShell shell;
     CScopedShell scope(shell);

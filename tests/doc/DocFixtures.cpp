@@ -34,7 +34,12 @@ CMapFileBuilder BuildRecording(const SRecordingSpec& spec) {
   if (spec.streams) b.StreamEvent(0, FrameStatus());
   for (int i = 0; i < spec.extraMarks; ++i) {
     b.Mark(10001, uint64_t(i));
-    if (i % 10 == 0) b.AnalogData(10001, {1, 1, 1}, uint32_t(200 + i));
+    if (i % 10 != 0) continue;
+    if (spec.extraBoardBlocks) {
+      b.BoardData(1, CBoardItems().Analog(10001, {1, 1, 1}, uint32_t(200 + i)));
+    } else {
+      b.AnalogData(10001, {1, 1, 1}, uint32_t(200 + i));
+    }
   }
   for (const std::vector<uint8_t>& record : spec.trailing) b.Raw(record);
   if (spec.closed) b.EndMark();

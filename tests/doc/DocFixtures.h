@@ -18,6 +18,7 @@ struct SRecordingSpec {
   // Records put between the first and the second block (damage on purpose).
   std::vector<std::vector<uint8_t>> inserted;
   int extraMarks = 0;    // mark records after the blocks (to fill a text file)
+  bool extraBoardBlocks = false;  // the blocks among them: board ('7') or channel ('5') blocks
   // Records put after the last block, before the end mark.
   std::vector<std::vector<uint8_t>> trailing;
 };
