@@ -4,6 +4,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "dialogs/BatchOptions.h"
 #include "platform/ShellServices.h"
 #include "tests/doc/DocFixtures.h"
 #include "tests/support/Files.h"
@@ -126,6 +127,41 @@ TEST(OpenDocument, CommandsFollowTheScanAndTheMenuBatch) {
   o.doc.OnUpdateCommand(ID_ANALOG_INPUT, state);
   EXPECT_FALSE(state.enabled);
   EXPECT_FALSE(o.doc.OnUpdateCommand(12345, state));
+}
+
+}  // namespace
+
+namespace {
+
+class CPinListHost : public ISorvaleDocHost {
+ public:
+  const SBatchOptions* GetBatchOptions() const override { return &options; }
+  SBatchOptions options;
+};
+
+TEST(OpenDocument, MenuBatchScanAppliesThePinLists) {
+  struct {
+    std::vector<int> analog, digital;
+    int keeps10001, keeps11001;
+  } cases[] = {
+      {{0}, {}, 1, 1},     // pin 0 is channel index 1; an empty list leaves its kind alone
+      {{1, 2}, {}, 0, 1},
+      {{}, {5}, 1, 0},
+      {{}, {}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SOpened o;
+    CPinListHost host;
+    host.options.analogPins = c.analog;
+    host.options.digitalPins = c.digital;
+    o.doc.SetHost(&host);
+    SScopedBatchMode batch;
+    ASSERT_TRUE(o.Open({}));
+    RunToIdle(o.doc);
+    EXPECT_EQ(o.doc.GetLastBatchResult(), eBatchScanDone);
+    EXPECT_EQ(o.doc.m_pBoards->FindChannel(10001)->m_bSelected, c.keeps10001);
+    EXPECT_EQ(o.doc.m_pBoards->FindChannel(11001)->m_bSelected, c.keeps11001);
+  }
 }
 
 }  // namespace
