@@ -61,9 +61,9 @@ TEST(DemuxOutputs, ExportWindowAppliesToBoardItemsOnly) {
   CTempDir dir;
   CMapFileBuilder b = OneContinuous(1.0f);  // 1 kHz: the window is 1000 .. 2000 samples
   b.BoardData(1, CBoardItems()
-                     .Analog(10001, {0, 0, 0, 0}, 996)    // last sample 999: before the start
-                     .Analog(10001, {0, 0, 0, 0}, 997)    // last sample 1000
-                     .Analog(10001, {0, 0, 0, 0}, 2000)   // first sample 2000
+                     .Analog(10001, {0, 0, 0, 0}, 996)     // last sample 999: before the start
+                     .Analog(10001, {0, 0, 0, 0}, 997)     // last sample 1000
+                     .Analog(10001, {0, 0, 0, 0}, 2000)    // first sample 2000
                      .Analog(10001, {0, 0, 0, 0}, 2001));  // after the end
   b.AnalogData(10001, {0, 0, 0, 0}, 5000);                 // '5' blocks are not windowed
   b.EndMark();
@@ -134,7 +134,11 @@ TEST(DemuxOutputs, MatlabCollectionFollowsTheFilterAndDirectWrite) {
     ConvertRecording(rec, out);
     ConvertRecording(rec, out);  // a second pass finds the buffer full
     EXPECT_EQ(text.Text(), "");
-    EXPECT_EQ(c3->units, [&] { auto u = c.units3; u.insert(u.end(), c.units3.begin(), c.units3.end()); return u; }());
+    EXPECT_EQ(c3->units, [&] {
+      auto u = c.units3;
+      u.insert(u.end(), c.units3.begin(), c.units3.end());
+      return u;
+    }());
     EXPECT_EQ(c5->units.size(), 2 * c.units5.size());
     EXPECT_EQ(board->GetPort(0)->Entries(), c.transitions);
     if (c.transitions) {

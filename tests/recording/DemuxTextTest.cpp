@@ -22,8 +22,8 @@ CMapFileBuilder EveryKind() {
   level.level1 = 300;
   b.Channel(level);
   b.Channel({.kind = EChannelKind::eExternalTrigger, .number = 10003, .name = "E3", .preMs = 0.05f, .postMs = 0.05f});
-  b.Channel({.kind = EChannelKind::eWindowDiscriminator, .number = 10004, .name = "W4", .preMs = 0.05f,
-             .postMs = 0.05f});
+  b.Channel(
+      {.kind = EChannelKind::eWindowDiscriminator, .number = 10004, .name = "W4", .preMs = 0.05f, .postMs = 0.05f});
   b.Channel(Digital(11017, "D17", 1.0f));
   b.BoardData(1, CBoardItems()
                      .Restart(7)
@@ -148,8 +148,7 @@ TEST(DemuxText, EngineGetsBlocksErasesAndMarks) {
   ConvertRecording(rec, {.engine = &engine});
   ASSERT_EQ(engine.messages_.size(), 2u);  // one 12-byte message per erase item
   EXPECT_EQ(engine.messages_[0].first, 1);
-  EXPECT_EQ(engine.messages_[0].second,
-            (std::vector<uint8_t>{0xB3, 0xFE, 0x11, 0x27, 100, 0, 0, 0, 199, 0, 0, 0}));
+  EXPECT_EQ(engine.messages_[0].second, (std::vector<uint8_t>{0xB3, 0xFE, 0x11, 0x27, 100, 0, 0, 0, 199, 0, 0, 0}));
   EXPECT_EQ(engine.messages_[1].second[2], 0xFF);  // target -1
 
   std::vector<uint16_t> ids;

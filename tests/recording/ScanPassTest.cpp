@@ -69,8 +69,10 @@ TEST(ScanPass, SelectsTimesAndTable) {
   };
   // Paired: 2 samples of each channel per item, so the last of the second item
   // is 1002 + 1. Spikes start pre samples before their trigger.
-  const SExpect expected[] = {{10001, 1, 1000, 1.0, 1.003}, {10002, 1, 1000, 1.0, 1.003},
-                              {10003, 1, 2000, 2.0, 6.005}, {11001, 1, 2500, 2.5, 2.5},
+  const SExpect expected[] = {{10001, 1, 1000, 1.0, 1.003},
+                              {10002, 1, 1000, 1.0, 1.003},
+                              {10003, 1, 2000, 2.0, 6.005},
+                              {11001, 1, 2500, 2.5, 2.5},
                               {10004, 0, -1, -1.0, -1.0}};
   ASSERT_EQ(table.size(), 5u);
   for (const SExpect& e : expected) {
@@ -122,9 +124,9 @@ TEST(ScanPass, GapsAndErasesAreTracedWithThePathAsWritten) {
   // step leaves samples out.
   g.BoardData(1, CBoardItems().Analog(10005, block, 0).Analog(10005, block, 3000).Analog(10005, block, 5000));
   g.BoardData(1, CBoardItems()
-                     .Erase(10005, 10, 19)        // continuous: found by its gaps, not counted
-                     .Erase(10002, 100, 139)      // a spike channel
-                     .Erase(-1, 4000, 4999));     // the digital lines of port 1
+                     .Erase(10005, 10, 19)     // continuous: found by its gaps, not counted
+                     .Erase(10002, 100, 139)   // a spike channel
+                     .Erase(-1, 4000, 4999));  // the digital lines of port 1
   g.EndMark();
   SLoadedRecording rec = Load(g, dir);
   const std::string path = "/data/100%s%n%d.map";
