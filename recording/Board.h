@@ -57,6 +57,9 @@ class CBoard {
   // Sizes the transition buffers of the selected ports for a MATLAB pass that
   // collects in memory.
   void ResetPortBuffers();
+  // MATLAB variables of the ports that hold transitions, and the map of the
+  // ports of this board and the boards before it.
+  int WriteMatlabPorts(MATFile* file);
 
   // Data blocks while converting (BoardDemux.cpp). ParseDataBlock walks a '7'
   // block's items; it returns 0 when a matrix write asked to stop, else 1.

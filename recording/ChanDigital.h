@@ -21,6 +21,11 @@ class CChanDigital : public AChannel {
                    int itemLength, int unit) override;
   void WriteInfoLine(std::FILE* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
+  // MATLAB export: indexes of the up and down items.
+  bool BeginExport(double start, double end, CSetBoards& boards) override;
+  void AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,
+                      int unit) override;
+  int WriteMatlab(MATFile* file, CSetBoards& boards) override;
 
   uint16_t m_uStatus = 0;
   float m_fDuration = 0.0f;

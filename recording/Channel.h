@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,15 @@
 #include "recording/MapRecords.h"
 #include "recording/RecordView.h"
 #include "recording/RecordingContext.h"
+#include "recording/TimeSeries.h"
 
 class CBoard;
 class CSetBoards;
 class CGroupChannel;
 class CSubGroupChannel;
 class CSetWaveFileChannels;
+class CMatrixFile;
+struct MATFile;
 
 // Root of ports and channels.
 class AChannelBase {
@@ -69,6 +73,9 @@ class AChannel : public AChannelBase {
   // Text output: the line start of per-block and Info lines (ChannelText.cpp).
   static void WriteKindWord(std::FILE* text, const char* kindWord);
   static void WriteInfoPrefix(std::FILE* text);
+  // MATLAB variables of the channel (nothing when it is not selected).
+  // Returns the number of variables that could not be made or stored.
+  virtual int WriteMatlab(MATFile* /*file*/, CSetBoards& /*boards*/) { return 0; }
 
   bool IsAnalog() const { return m_nAnalog != 0; }
   CBoard* GetBoard() const { return m_pBoard; }
@@ -122,7 +129,23 @@ class AChanAnalog : public AChannel {
   uint16_t m_uItemLength = 1;
   uint16_t m_uPairing = 0;
 
+  // MATLAB export: the series collected over the export span.
+  bool BeginExport(double start, double end, CSetBoards& boards) override;
+  void AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,
+                      int unit) override;
+  int WriteMatlab(MATFile* file, CSetBoards& boards) override;
+  std::unique_ptr<CTimeSeriesInt16> m_pSeries;
+
  protected:
+  // With the per-channel export window: the channel's own first and last times.
+  void ExportWindow(double& start, double& end, const CSetBoards& boards) const;
+  // Block time and take test of an analog item; false when the block lies
+  // outside the window.
+  bool ExportBlockTime(const SMapWords& item, int itemLength, int samples, double start, double end, double& time);
+  void WidenExportSpan(double time, double endTime);
+  // Sample count written by the MATLAB writers.
+  int64_t ExportSampleCount(const CSetBoards& boards, bool adjustAlways);
+
   // The fields every analog kind reads.
   void ReadAnalogFields(const maprec::SMapChannel& record);
   void ReadGain(const maprec::SMapChannel& record);

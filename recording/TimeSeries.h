@@ -1,0 +1,79 @@
+#pragma once
+
+// A 16-bit sample series over an export span, filled block by block at each
+// block's time. Contiguous mode keeps one buffer for the whole span; segmented
+// mode keeps each block as a short segment with its start index (spikes).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CTimeSeriesInt16 {
+ public:
+  enum EStorageMode { eContiguous = 0, eSegmented = 1 };
+  static constexpr int kSegmentSize = 96;
+  // Most samples a series may hold: what one MAT 5 variable of 16-bit samples
+  // can carry (just under 2 GiB).
+  static constexpr int64_t kMaxLength = (int64_t(1) << 30) - 64;
+
+  // Contiguous: length zeroed samples. Segmented: segmentCapacity entries
+  // (the table grows when they run out) of segmentSize samples each
+  // (at least kSegmentSize). false, with "Memory allocation error!" shown,
+  // when the series cannot be made; it is then empty.
+  bool Init(double start, double period, int64_t length, int mode, int segmentCapacity,
+            int segmentSize = kSegmentSize);
+
+  // Places n samples whose first one lies offset seconds after the export
+  // start, spaced by period seconds.
+  bool AddBlock(double offset, double period, int n, const int16_t* samples);
+
+  int16_t GetSample(int64_t index) const;
+  int64_t GetLength() const { return m_nLength; }
+  int GetStorageMode() const { return m_nStorageMode; }
+  int GetSegmentCount() const { return static_cast<int>(m_aSegments.size()); }
+  int GetSegmentCapacity() const { return m_nSegmentCapacity; }
+  int GetSegmentSize() const { return m_nSegmentSize; }
+  double GetPeriod() const { return m_dPeriod; }
+
+  // Copies the segment that starts at start (the first in table order; the
+  // search tries entry hint first) into dest, at most room samples. Returns
+  // its sample count (0 when none starts there).
+  int GetSegment(int64_t start, int16_t* dest, int64_t room, int hint) const;
+  // The piece of the continuous signal made of the segments that begins at
+  // index: a segment's samples, or zeros up to the next segment. Writes at
+  // most room samples and returns the piece's length; 0 when no segment lies
+  // at or after index. Where segments overlap, the one that began first keeps
+  // its samples to its end and the other continues after it.
+  int64_t GetRun(int16_t* dest, int64_t room, int64_t index) const;
+
+  const std::vector<int16_t>& Data() const { return m_pData; }
+
+ private:
+  struct SSegment {
+    int64_t start = 0;  // index in the series
+    int count = 0;      // samples stored
+  };
+  void PlaceAtIndex(int64_t index, int n, const int16_t* samples);
+  bool Resample(double offset, double period, int n, const int16_t* samples);
+  void BuildOrder() const;
+  const int16_t* SegmentSamples(std::size_t entry) const { return m_pSegmentStore.data() + entry * std::size_t(m_nSegmentSize); }
+
+  double m_dStart = 0.0;
+  double m_dPeriod = 0.0;
+  int64_t m_nLength = 0;
+  std::vector<int16_t> m_pData;
+  int m_nStorageMode = eContiguous;
+  int m_nSegmentCapacity = 0;
+  int m_nSegmentSize = kSegmentSize;
+  std::vector<SSegment> m_aSegments;
+  std::vector<int16_t> m_pSegmentStore;
+  // Segment entries sorted by start (table order among equal starts), and
+  // the entry reaching furthest among the first k + 1 of them.
+  mutable std::vector<uint32_t> m_order;
+  mutable std::vector<uint32_t> m_furthest;
+  mutable bool m_bOrderValid = false;
+};
+
+// Nearest whole number of x, halves upwards (floor(x + 0.5)), held to the
+// 64-bit range; NaN gives 0.
+int64_t RoundIndex(double x);
