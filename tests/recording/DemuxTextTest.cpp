@@ -171,6 +171,7 @@ TEST(DemuxText, MarksGoToTheirChannelWhileCollecting) {
   rec.boards->Context().lastTimeStamp = 42;
   CFakeEngine engine;
   ConvertRecording(rec, {.engine = &engine, .matlabCollect = 1});
-  EXPECT_EQ(static_cast<AChanAnalog*>(rec.boards->FindChannel(10001))->m_aMarks, (std::vector<uint32_t>{42}));
+  // Collecting moves the recording's last time stamp to the block just handled.
+  EXPECT_EQ(static_cast<AChanAnalog*>(rec.boards->FindChannel(10001))->m_aMarks, (std::vector<uint32_t>{8000}));
   EXPECT_EQ(engine.marks_, 1);
 }
