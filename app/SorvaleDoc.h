@@ -17,6 +17,7 @@
 #include "platform/window/StepScheduler.h"
 #include "app/CommandMessages.h"
 #include "platform/mat/MatFile.h"
+#include "recording/BlockOutputs.h"
 #include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
@@ -25,7 +26,7 @@ class CDocManager;
 class IEventLoop;
 struct SBatchOptions;
 
-// number, and the first time stamp (-1 until the scan pass meets the channel).
+// One entry per channel: its number and first time stamp (-1 until the scan meets it).
 using SChannelTableEntry = SScanTableEntry;
 
 // What the document needs of the main frame. Without a host (tests, a
@@ -41,8 +42,9 @@ class ISorvaleDocHost {
   virtual std::string GetBatchTargetFolder() const { return {}; }
   // The main frame's progress dialog row of a document.
   virtual void SetFileProgress(int /*statusId*/, int /*percent*/) {}
-  // Opens every entry of a list file (a list never becomes a document).
-  virtual void OpenListFileEntries(const std::string& /*listPath*/) {}
+  // Opens every entry of a list file (a list never becomes a document);
+  // false leaves it to the document manager.
+  virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
   // The multi-format converter's output formats of the current file (bits
   // 0 Wave, 1 CED, 2 Plexon, 3 Text, 4 Matrix, 5 MATLAB, 6 unused), or null
   // without a converter job.
@@ -78,6 +80,8 @@ class CSorvaleDoc : public CDocument {
   bool SaveModified() override;
   bool IsIdle() const override;
   void Step() override { ConvertNextRecord(); }
+  // After each run of steps: the progress display follows m_nProgress.
+  void OnStepsEnd() override;
   bool OnCommand(uint32_t id) override;
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
 
@@ -90,6 +94,8 @@ class CSorvaleDoc : public CDocument {
   void ApplyBatchPinLists();
   // numbers: the command-line channel list (empty: no restriction).
   void ApplyCommandLineChannels(const std::vector<uint32_t>& numbers);
+  // Asks the main frame for the next file of the menu batch.
+  void RequestNextBatchFile();
   bool IsBatchFree() const { return !m_bBatchBusy; }
   bool IsScanDone() const { return m_bScanDone != 0; }
   void SetStatusId(int id) { m_nStatusId = id; }
@@ -123,7 +129,7 @@ class CSorvaleDoc : public CDocument {
   std::string m_sSourcePath;
   std::unique_ptr<CRecordFile> m_pRecordFile;
   std::unique_ptr<CSetBoards> m_pBoards;
-  std::vector<SChannelTableEntry> m_pChannelTable;
+  CScanTable m_pChannelTable;
   int16_t m_nChannelTableCount = 0;
   uint16_t m_wAppVersion = 0;
   std::array<uint8_t, 4> m_abRecTime{};
@@ -164,9 +170,13 @@ class CSorvaleDoc : public CDocument {
   int32_t m_bTextMatrixAfter = 0;
   int32_t m_nSequentialIndex = -1;
 
-  // Outputs of the later conversions (MATLAB state, matrix file, writer
+  // Outputs of the other conversions (MATLAB state, matrix file, writer
   // engine, WAVE set, pipeline converter). Until those exist they stay
-  // empty; the step's dispatch and the end of the data keep their places.
+  // empty. Where they join: BlockOutputs() (what a block is handed to),
+  // ConvertNextRecord (converter poll, matrix-to-text), OnMarkRecord and
+  // OnStreamRecord (engine mark, MATLAB mark and stream grouping),
+  // OnResyncFailed and EndOfData (closing and reports), OnCommand (40001,
+  // 40002 and the menu commands) and StartNextConverterFormat (format bits).
   bool HasMatrixFile() const { return m_pMatrixFile != nullptr; }
   bool HasEngine() const { return false; }
   bool HasWaveSet() const { return false; }
@@ -240,7 +250,6 @@ class CSorvaleDoc : public CDocument {
   // Closes and forgets the matrix file; removePartial also removes the
   // output of the stage that was running.
   void DropMatrixFile(bool removePartial);
-  SBlockOutputs BlockOutputs(bool boardBlock) const;
   // Text outputs.
   void OpenStreamFile();
   // Closes the text (or stream) file; false when anything written was lost.
@@ -255,13 +264,9 @@ class CSorvaleDoc : public CDocument {
   // Whether the menu batch runs.
   static bool BatchMode();
 
-  // The model's record-level work (scan and conversion of blocks, Info lines).
-  void ModelScanChannelBlock(int16_t id, const SMapWords& words);
-  void ModelScanBoardBlock(int16_t board, const SMapWords& items);
-  void ModelChannelBlock(int16_t id, const SMapWords& words, int unit);
-  void ModelBoardBlock(int16_t board, const SMapWords& items);
-  void ModelWriteInfoLines();
-  uint32_t ModelLastTimeStamp() const;
+  // What a block is handed to; board blocks of a sequential MATLAB pass
+  // reach only that pass's channel.
+  SBlockOutputs BlockOutputs(bool boardBlock = false) const;
 
   ISorvaleDocHost* m_pHost = nullptr;
   CDocManager* m_pDocManager = nullptr;
@@ -271,6 +276,7 @@ class CSorvaleDoc : public CDocument {
   int m_nLastBatchResult = 0;
   int m_nBatchResultCount = 0;
   int m_nTextRetries = 0;
+  int m_nShownProgress = -1;
   bool m_bTextWriteFailed = false;
   bool m_bStreamWriteFailed = false;
   int m_nMatFailures = 0;  // variables or channels that could not be exported

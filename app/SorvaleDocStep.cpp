@@ -61,7 +61,8 @@ void CSorvaleDoc::PostBatchResult(int result) {
 int CSorvaleDoc::AskContinueCorrupted() {
   if (m_bContinueCorrupted) return 1;
   if (BatchMode()) {
-    Log("The input file is corrupted", m_sOutputPath);
+    // During the scan there is no output yet: the line names the source.
+    Log("The input file is corrupted", m_sOutputPath.empty() ? m_sSourcePath : m_sOutputPath);
     PostBatchResult(eBatchError);
     return 0;
   }
@@ -215,12 +216,26 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   }
   // The writer engine's time range (TrackTimeRange) is kept here once it exists.
   if (m_bScanning) {
-    ModelScanChannelBlock(id, words);
+    m_pBoards->ScanChannelBlock(id, words, m_pChannelTable);
     return;
   }
-  ModelChannelBlock(id, words, static_cast<int8_t>(record.SubByte()));
+  m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   if (m_pTextFile && std::ferror(m_pTextFile)) ReportDiskFull();
   if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_uPosition = INT64_MAX;  // ends the data
+}
+
+SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
+  SBlockOutputs out;
+  out.text = m_pTextFile;
+  out.matrix = m_pMatrixFile.get();
+  out.matlabCollect = m_nMatlabState == 1;
+  // The writer engine and the WAVE set join here. Board blocks reach only
+  // the channel of a sequential MATLAB pass; channel records reach every channel.
+  out.channelFilter = -1;
+  if (boardBlock && m_nSequentialIndex != -1 && m_pSequentialChannel) {
+    out.channelFilter = m_pSequentialChannel->m_nNumber;
+  }
+  return out;
 }
 
 void CSorvaleDoc::ReportDiskFull() {
@@ -248,9 +263,9 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
   // The writer engine's block times (TrackBoardBlockTimes) are kept here once it exists.
   if (m_bScanning) {
-    ModelScanBoardBlock(board, items);
+    m_pBoards->ScanDataBlock(board, items, m_pChannelTable);
   } else {
-    ModelBoardBlock(board, items);
+    m_pBoards->OnDataBlock(BlockOutputs(true), board, items);
   }
   if (m_pTextFile && std::ferror(m_pTextFile)) {
     ReportDiskFull();
@@ -266,11 +281,10 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
       std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),
-                   static_cast<int32_t>(ModelLastTimeStamp()));
+                   static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
-  }
-  else if (m_nMatlabState) {
-    AddChannelMark(record.U16(4), ModelLastTimeStamp());
+  } else if (m_nMatlabState) {
+    AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
   }
 }
 

@@ -138,8 +138,9 @@ TEST(DocMatlab, StructOptionWritesOneElementPerMessage) {
 }
 
 TEST(DocMatlab, SequentialPassesFillOneFile) {
-  // One pass per channel met in the data, into the one file: the same
-  // variables as a single pass, each once, and one report.
+  // One pass per channel met in the data, into the one file: the channel
+  // variables of a single pass (ports are written only by an all-channel
+  // pass), each once, and one report.
   CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
@@ -148,7 +149,9 @@ TEST(DocMatlab, SequentialPassesFillOneFile) {
   EXPECT_EQ(run.doc.m_nSequentialIndex, 0);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(run.doc.m_nSequentialIndex, -1);
-  EXPECT_EQ(Describe(run.dir.File("rec.mat")), WithStreamVariables(kChannelVariables));
+  std::vector<std::string> expected = WithStreamVariables(kChannelVariables);
+  std::erase_if(expected, [](const std::string& line) { return line.rfind("Ports_ID_Name_Map", 0) == 0; });
+  EXPECT_EQ(Describe(run.dir.File("rec.mat")), expected);
   EXPECT_EQ(run.shell.reportLines.size(), 2u);
 }
 
