@@ -25,6 +25,12 @@
 class CDocManager;
 class IEventLoop;
 struct SBatchOptions;
+class CLoggingHandler;
+class CSetWaveFileChannels;
+class IEngineSink;
+struct CDlgSplitterData;
+class CDlgSoundData;
+struct SEngineRun;
 
 // One entry per channel: its number and first time stamp (-1 until the scan meets it).
 using SChannelTableEntry = SScanTableEntry;
@@ -58,6 +64,13 @@ class ISorvaleDocHost {
   virtual bool IsDeleteBinaryMatrix() const { return false; }
   // The menu batch's options (pin lists), or null.
   virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
+  // The port code written to Plexon files as strobed events ("Strobe Event").
+  virtual int GetStrobeEvent() const { return 12000; }
+  // The Splitter dialog; false on Cancel. Without a face it runs with its
+  // current values.
+  virtual bool RunSplitterDialog(CDlgSplitterData& /*data*/) { return true; }
+  // The sound dialog; false on Cancel. Without a face no target can be chosen.
+  virtual bool RunSoundDialog(CDlgSoundData& /*data*/) { return false; }
 };
 
 class CSorvaleDoc : public CDocument {
@@ -178,9 +191,41 @@ class CSorvaleDoc : public CDocument {
   // OnResyncFailed and EndOfData (closing and reports), OnCommand (40001,
   // 40002 and the menu commands) and StartNextConverterFormat (format bits).
   bool HasMatrixFile() const { return m_pMatrixFile != nullptr; }
-  bool HasEngine() const { return false; }
-  bool HasWaveSet() const { return false; }
+  bool HasEngine() const { return m_pEngineRun != nullptr; }
+  bool HasWaveSet() const { return m_pWaveChannels != nullptr; }
   bool HasConverter() const { return false; }
+
+  // ---- writer-engine conversions (SorvaleDocEngine.cpp) ----
+  void OnConvertToPlexon();
+  void OnConvertToCed();
+  void OnSplitConvert();
+  // The command-line batch's Plexon and CED jobs: nothing is converted.
+  void ConvertBatchPlexon() {}
+  void ConvertBatchCed() {}
+  int CreateLoggingHandler();
+  int DeleteLoggingHandler();
+  int SetupSaving(const std::string& sourcePath, int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes,
+                  int32_t index, uint16_t trigger, uint16_t advanced);
+  int AddEngineChannels();
+  // 1 when the recording's channel blocks are too long for the engine's
+  // Plexon writer (the pipeline converter's case).
+  static int NeedsFilterConverter(const std::string& path);
+  void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block);
+  void TrackBoardBlockTimes(int32_t count, const uint8_t* items);
+  CLoggingHandler* GetLoggingHandler() const;
+
+  // ---- WAVE and sound (SorvaleDocWave.cpp) ----
+  void OnConvertToWave();
+  void OnSaveAsSound();
+  int CreateWaveChannels();
+  int AddWaveFiles();
+  int DeleteWaveChannels();
+  void StartSoundFile();
+  // False when the sound file could not be completed.
+  bool FinishSoundFile();
+  // The standard sound rate nearest to rateHz (44100 for 0).
+  static int NearestSoundRate(int rateHz);
+  CSetWaveFileChannels* GetWaveChannels() const { return m_pWaveChannels.get(); }
 
   // ---- MATLAB export (SorvaleDocMatlab.cpp) ----
   void OnConvertToMatlab();
@@ -233,6 +278,15 @@ class CSorvaleDoc : public CDocument {
   void OnResyncFailed();
   void EndOfData();
   void EndOfScan();
+  // Writer engine and WAVE set: their part of the step and of the end of the data.
+  void EngineStep();
+  IEngineSink* EngineSink() const;
+  void EndOfEngineData(std::string& message1, std::string& name1);
+  void EndOfWaveData();
+  bool ChooseEngineOutputFolder();
+  void StartEngineConversion(int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes, int32_t index);
+  bool CheckEndMarkForEngine(const char* caption);
+  void AbandonEngineConversion(const std::string& message, const std::string& name);
   void UpdateStepProgress();
   void ReportDiskFull();
   // MATLAB export.
@@ -280,4 +334,7 @@ class CSorvaleDoc : public CDocument {
   bool m_bTextWriteFailed = false;
   bool m_bStreamWriteFailed = false;
   int m_nMatFailures = 0;  // variables or channels that could not be exported
+  std::shared_ptr<SEngineRun> m_pEngineRun;
+  std::shared_ptr<CSetWaveFileChannels> m_pWaveChannels;
+  bool m_bWaveWriteFailed = false;
 };

@@ -308,6 +308,12 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
     case ID_BATCH_CONVERT_MATRIX: OnBatchConvertMatrix(); return true;
     case ID_CONVERT_TO_MATLAB: OnConvertToMatlab(); return true;
     case ID_BATCH_CONVERT_MATLAB: OnBatchConvertMatlab(); return true;
+    case ID_CONVERT_TO_PLEXON: OnConvertToPlexon(); return true;
+    case ID_CONVERT_TO_CED: OnConvertToCed(); return true;
+    case ID_SPLIT_CONVERT: OnSplitConvert(); return true;
+    case ID_CONVERT_TO_WAVE: OnConvertToWave(); return true;
+    case ID_SAVE_AS_SOUND: OnSaveAsSound(); return true;
+    case 32813: case 32816: case 32819: case 32820: return true;
     default: return false;
   }
 }

@@ -9,6 +9,7 @@
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "engine/LoggingHandler.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/EventLoop.h"
@@ -105,8 +106,9 @@ void CSorvaleDoc::StartNextConverterFormat() {
       case 3: OnConvertToText(); return;
       case 4: OnSaveBinaryMatrix(); return;
       case 5: OnConvertToMatlab(); return;
-      // Wave (0), CED (1) and Plexon (2) are run by their own conversions;
-      // until a conversion is present its bit passes on.
+      case 0: OnConvertToWave(); return;
+      case 1: OnConvertToCed(); return;
+      case 2: OnConvertToPlexon(); return;
       default: break;
     }
   }
@@ -159,6 +161,7 @@ void CSorvaleDoc::ConvertNextRecord() {
     OnResyncFailed();
     return;
   }
+  EngineStep();
   m_bInStep = 0;
 }
 
@@ -217,7 +220,7 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
     if (AChannel* channel = m_pBoards->GetBoard(b)->FindChannel(id)) ++channel->m_nBlockCount;
   }
-  // The writer engine's time range (TrackTimeRange) is kept here once it exists.
+  TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
   if (m_bScanning) {
     m_pBoards->ScanChannelBlock(id, words, m_pChannelTable);
     return;
@@ -232,7 +235,9 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   out.text = m_pTextFile;
   out.matrix = m_pMatrixFile.get();
   out.matlabCollect = m_nMatlabState == 1;
-  // The writer engine and the WAVE set join here. Board blocks reach only
+  out.engine = m_pEngineRun ? EngineSink() : nullptr;
+  out.wave = m_pWaveChannels.get();
+  // Board blocks reach only
   // the channel of a sequential MATLAB pass; channel records reach every channel.
   out.channelFilter = -1;
   if (boardBlock && m_nSequentialIndex != -1 && m_pSequentialChannel) {
@@ -264,7 +269,7 @@ void CSorvaleDoc::ReportDiskFull() {
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const int16_t board = record.I16(4);
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
-  // The writer engine's block times (TrackBoardBlockTimes) are kept here once it exists.
+  TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes);
   if (m_bScanning) {
     m_pBoards->ScanDataBlock(board, items, m_pChannelTable);
   } else {
@@ -280,7 +285,11 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
 }
 
 void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
-  // The writer engine takes a copy of the mark here once it exists.
+  if (CLoggingHandler* engine = GetLoggingHandler(); engine && record.length >= 14) {
+    uint8_t mark[14];
+    std::memcpy(mark, record.data, sizeof mark);
+    engine->AddMark(mark);
+  }
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
       std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),
@@ -380,15 +389,20 @@ void CSorvaleDoc::OnResyncFailed() {
 // ---- end of the data --------------------------------------------------------
 
 void CSorvaleDoc::EndOfData() {
-  // The writer engine closes its files and the WAVE set reports its files here.
   std::string message1, name1, message2, name2;
   const bool scanning = m_bScanning != 0;
+  if (m_pEngineRun) EndOfEngineData(message1, name1);
+  if (m_pWaveChannels) {
+    EndOfWaveData();
+    message1.clear();
+    name1.clear();
+  }
   m_nProgress = 100;
   UpdateProgress(100);
 
   const bool hadText = m_pTextFile != nullptr;
   const bool hadStream = m_pStreamFile != nullptr;
-  const bool textOk = CloseTextFile();
+  const bool textOk = m_bSoundOutput ? FinishSoundFile() : CloseTextFile();
   const bool streamOk = CloseStreamFile();
 
   if (hadText) {

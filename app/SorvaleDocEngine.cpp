@@ -1,0 +1,479 @@
+// Writer-engine conversions: Plexon, CED and split map files. The document
+// describes its channels and ports to the engine, starts it at the
+// recording's first time stamp and lets the step hand it every block.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/SplitterOptions.h"
+#include "engine/ChannelParams.h"
+#include "engine/FileSavingParams.h"
+#include "engine/FileSerializable.h"
+#include "engine/LoggingHandler.h"
+#include "engine/ReportError.h"
+#include "engine/StatusCodes.h"
+#include "platform/LeBytes.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "recording/BlockOutputs.h"
+#include "recording/Board.h"
+#include "recording/ChanDigital.h"
+#include "recording/Channel.h"
+#include "recording/Port.h"
+#include "recording/TraceFile.h"
+
+namespace {
+
+constexpr const char* kSourceName = "Sorvadoc";
+constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
+constexpr double kTimeUnit = 1.2395833333333333e-6;
+
+// The longest channel item the engine's Plexon writer takes in one piece.
+constexpr uint16_t kMaxEngineSamples = 250;
+
+}  // namespace
+
+// The document's header writer: the engine's files carry the recording's
+// date, time and time range instead of the current ones.
+class CDocHeaderWriter : public CFileSerializable {
+ public:
+  explicit CDocHeaderWriter(const CSorvaleDoc& doc) : m_doc(doc) {}
+
+  SStatus WriteHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, uint32_t* fileOffset,
+                          CHashTable* values) override {
+    SHeaderDate date = Date();
+    return WriteHeaders(engine, slots, slotCount, fileOffset, values, m_doc.m_dStartTime, m_doc.m_dEndTime, &date,
+                        Time());
+  }
+  SStatus UpdateHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, double startSeconds,
+                           double endSeconds, uint32_t startTimeStamp, uint32_t endTimeStamp) override {
+    SHeaderDate date = Date();
+    return UpdateHeaders(engine, slots, slotCount, startSeconds, endSeconds, startTimeStamp, endTimeStamp, &date,
+                         Time());
+  }
+
+ private:
+  SHeaderDate Date() const {
+    SHeaderDate date;
+    date.m_bDay = m_doc.m_abRecDate[0];
+    date.m_bMonth = m_doc.m_abRecDate[1];
+    date.m_wYear = static_cast<uint16_t>(m_doc.m_abRecDate[2] | (m_doc.m_abRecDate[3] << 8));
+    date.m_bWeekday = static_cast<uint8_t>(m_doc.m_wWeekday);
+    return date;
+  }
+  SHeaderTime Time() const {
+    SHeaderTime time;
+    time.m_bHour = m_doc.m_abRecTime[0];
+    time.m_bMinute = m_doc.m_abRecTime[1];
+    time.m_bSecond = m_doc.m_abRecTime[2];
+    time.m_bHundredths = m_doc.m_abRecTime[3];
+    return time;
+  }
+
+  const CSorvaleDoc& m_doc;
+};
+
+// One engine conversion: the header writer outlives the engine that uses it.
+struct SEngineRun {
+  explicit SEngineRun(const CSorvaleDoc& doc)
+      : headers(doc), engine(std::make_unique<CLoggingHandler>(&headers, nullptr)), sink(*engine) {}
+
+  CDocHeaderWriter headers;
+  std::unique_ptr<CLoggingHandler> engine;
+  CEngineSinkAdapter<CLoggingHandler> sink;
+  SStatus failure;  // the first failure of the run
+};
+
+IEngineSink* CSorvaleDoc::EngineSink() const { return m_pEngineRun ? &m_pEngineRun->sink : nullptr; }
+
+CLoggingHandler* CSorvaleDoc::GetLoggingHandler() const { return m_pEngineRun ? m_pEngineRun->engine.get() : nullptr; }
+
+// ---- engine life ------------------------------------------------------------
+
+int CSorvaleDoc::CreateLoggingHandler() {
+  if (m_pEngineRun) return 0;
+  auto run = std::make_shared<SEngineRun>(*this);
+  const SStatus status = run->engine->Init(CountChannelsAndPorts(), 1, nullptr);
+  if (!status.IsOK()) {
+    ReportError("", status.m_eCode, __LINE__, kSourceName);
+    return 0;
+  }
+  if (m_pBoards && m_pBoards->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
+  m_pEngineRun = std::move(run);
+  SetModifiedFlag(true);
+  return 1;
+}
+
+int CSorvaleDoc::DeleteLoggingHandler() {
+  if (!m_pEngineRun) return 0;
+  m_pEngineRun->engine->RemoveAllChannels();
+  m_pEngineRun.reset();
+  SetModifiedFlag(false);
+  return 1;
+}
+
+int CSorvaleDoc::SetupSaving(const std::string& sourcePath, int map, int plx, int smr, uint32_t sizeMB,
+                             uint32_t minutes, int32_t index, uint16_t trigger, uint16_t advanced) {
+  CLoggingHandler* engine = GetLoggingHandler();
+  if (!engine) return 0;
+  std::string folder = m_sOutputFolder;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  CFileSavingParams params;
+  params.SetType(eManual);
+  params.SetTriggerChannel(trigger);
+  params.SetAdvancedChannel(advanced);
+  params.SetIndex(static_cast<uint32_t>(index));
+  params.SetFilePath(folder);
+  params.SetFileName(FileNameOfPath(WithoutExtension(sourcePath)));
+  params.SetMaxFileSize(static_cast<uint16_t>(std::min<uint32_t>(sizeMB, 0xFFFF)));
+  params.SetMaxFileTime(static_cast<uint16_t>(std::min<uint32_t>(minutes, 0xFFFF)));
+  const std::pair<int32_t, const char*> slots[] = {{eOutputMap, ".map"}, {eOutputPlexon, ".plx"}, {eOutputCED, ".smr"}};
+  for (const auto& [type, ext] : slots) {
+    params.SetFileExt(ext);
+    if (!engine->SetOutputSlot(type, params).IsOK()) return 0;
+  }
+  engine->EnableOutput(eOutputMap, map);
+  engine->EnableOutput(eOutputCED, smr);
+  engine->EnableOutput(eOutputPlexon, plx);
+  return 1;
+}
+
+int CSorvaleDoc::AddEngineChannels() {
+  CLoggingHandler* engine = GetLoggingHandler();
+  if (!engine || !m_pBoards) return 0;
+  const int strobe = m_pHost ? m_pHost->GetStrobeEvent() : 0;
+  auto add = [&](const CChannelParams& params) {
+    const SStatus status = engine->AddChannel(params);
+    if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) {
+      GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+    }
+  };
+  for (int i = 0; i < m_pBoards->GetBoardCount(); ++i) {
+    CBoard* board = m_pBoards->GetBoard(i);
+    const uint16_t boardNumber = static_cast<uint16_t>(i + 1);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      const AChannel* channel = board->GetChannel(c);
+      CChannelParams params;
+      params.SetBoard(boardNumber);
+      int32_t type = eChannelNone;
+      int32_t external = 0;
+      const uint32_t blockSize = static_cast<uint32_t>(std::max(0, channel->GetItemLength() - 2));
+      if (channel->m_nAnalog) {
+        const auto* analog = dynamic_cast<const AChanAnalog*>(channel);
+        if (channel->m_nInput && analog) {
+          static const int32_t kTypes[] = {eChannelContinuous, eChannelLevel, eChannelExternalTrigger,
+                                           eChannelWindowDiscriminator};
+          if (analog->m_nMode >= 0 && analog->m_nMode < 4) {
+            type = kTypes[analog->m_nMode];
+            params.SetBlockSize(blockSize);
+          }
+          if (const auto* spike = dynamic_cast<const AChannelSpike*>(channel); spike && analog->m_nMode != 0) {
+            params.SetPreValue(spike->m_fPreWindow);
+            params.SetPostValue(spike->m_fPostWindow);
+          }
+        }
+      } else if (channel->m_nInput != 0) {
+        type = eChannelDigital;
+        external = (channel->m_nInput >> 1) & 1;
+        params.SetBlockSize(blockSize);
+      }
+      params.SetType(type);
+      params.SetExternal(external);
+      params.SetID(static_cast<uint32_t>(static_cast<uint16_t>(channel->m_nNumber)));
+      params.SetName(channel->m_sName);
+      params.SetSaving(0);
+      params.SetSamplingRate(channel->m_fRate * 1000.0f);
+      params.SetFeedBack(3000);
+      params.SetSave(channel->m_bSelected);
+      add(params);
+    }
+    for (int k = 0; k < board->GetPortCount(); ++k) {
+      const CPort* port = board->GetPort(k);
+      CChannelParams params;
+      params.SetBoard(boardNumber);
+      params.SetExternal(0);
+      params.SetType(eChannelPort);
+      params.SetSamplingRate(port->m_fRate * 1000.0f);
+      for (int c = 0; c < board->GetChannelCount(); ++c) {
+        const AChannel* digital = board->GetChannel(c);
+        if (digital->m_nAnalog || !digital->m_nInput) continue;
+        if ((digital->m_nNumber % 1000 - 1) / 16 != k) continue;
+        const int32_t external = (digital->m_nInput >> 1) & 1;
+        params.SetSamplingRate(digital->m_fRate * 1000.0f);
+        params.SetExternal(external);
+        TraceWrite(external ? "TRUE" : "FALSE", static_cast<float>(digital->m_nNumber),
+                   static_cast<float>(port->m_nCode), digital->m_fRate * 1000.0f);
+      }
+      params.SetFeedBack(3000);
+      params.SetName(port->m_sName);
+      params.SetID(static_cast<uint32_t>(static_cast<uint16_t>(port->m_nCode)));
+      params.SetSave(port->m_bSelected);
+      params.SetSaving(0);
+      params.SetMask(0xFFFF);
+      params.SetStrobeForPlexon(port->m_nCode == strobe ? 1 : 0);
+      add(params);
+    }
+  }
+  engine->SetFeedBack(1000);
+  return 1;
+}
+
+// ---- time range -------------------------------------------------------------
+
+void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* block) {
+  if (m_fMaxRateKHz <= 0.0f || !m_pBoards || count < 2) return;
+  const AChannel* channel = m_pBoards->FindChannel(number);
+  if (!channel || channel->m_fRate <= 0.0f) return;
+  const bool digitalInput = !channel->m_nAnalog && channel->m_nInput != 0;
+  const uint32_t t = digitalInput ? le::GetU32(block, 0) : le::GetU32(block, size_t(count - 2) * 2);
+  const double rate = double(channel->m_fRate) * 1000.0;
+  const double master = double(m_fMaxRateKHz) * 1000.0;
+  auto toStamp = [](double value) {
+    return static_cast<uint32_t>(std::clamp(value, 0.0, double(UINT32_MAX)));
+  };
+  const uint32_t start = toStamp(double(t) / rate * master + 0.5);
+  const uint32_t end = toStamp((double(t) + count - 2) / rate * master + 0.5);
+  m_uMinTimeStamp = std::min(m_uMinTimeStamp, start);
+  m_uMaxTimeStamp = std::max(m_uMaxTimeStamp, end);
+}
+
+void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items) {
+  if (!m_pBoards) return;
+  int32_t index = 0;
+  while (index < count) {
+    const int16_t number = le::GetI16(items, size_t(index) * 2);
+    const AChannel* channel = m_pBoards->FindChannel(number);
+    if (!channel) return;
+    const int16_t length = static_cast<int16_t>(channel->GetItemLength());
+    // An item that reaches past the block is not read.
+    if (length <= 0 || index + 1 + length > count) return;
+    TrackTimeRange(number, length, items + size_t(index + 1) * 2);
+    index += length + 1;
+  }
+}
+
+// ---- pipeline decision ------------------------------------------------------
+
+int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return 0;
+  std::streamoff offset = 0;
+  while (true) {
+    uint8_t head[6];
+    file.seekg(offset);
+    if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
+    const uint16_t length = le::GetU16(head, 0);
+    const char type = static_cast<char>(head[2]);
+    switch (type) {
+      case '2': {
+        if (length < 6) return 0;
+        std::vector<uint8_t> record(length);
+        std::copy(head, head + 6, record.begin());
+        if (!file.read(reinterpret_cast<char*>(record.data() + 6), length - 6)) return 0;
+        // Fields outside the record do not count.
+        if (length >= 30 && le::GetU16(record.data(), 8) != 0 && le::GetU16(record.data(), 10) != 0) {
+          const uint16_t mode = le::GetU16(record.data(), 18);
+          const uint16_t itemLength = le::GetU16(record.data(), 28);
+          const bool tooLong = mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples
+                                         : itemLength > kMaxEngineSamples;
+          if (tooLong) return 1;
+        }
+        offset += length;
+        break;
+      }
+      case '5':
+      case '7':
+        return 0;
+      case '0': case '1': case '3': case '4': case '6': case '8': case '9':
+      case 'F': case 'I': case 'P': case 'R': case 'a': case 'b': case 'h':
+        if (length <= 6) return 0;
+        offset += length;
+        break;
+      default:
+        offset += 6;
+        break;
+    }
+  }
+}
+
+// ---- commands ---------------------------------------------------------------
+
+bool CSorvaleDoc::ChooseEngineOutputFolder() {
+  if (m_pHost && m_pHost->GetConverterFormatBits()) {
+    m_sOutputFolder = m_pHost->GetConverterOutputFolder();
+    ApplyConverterChannels();
+  } else {
+    const std::optional<std::string> folder = GetShell().ChooseFolder("Select target folder");
+    if (!folder) return false;
+    m_sOutputFolder = *folder;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(m_sOutputFolder, error)) {
+    Log("The output folder does not exist", m_sOutputFolder);
+    return false;
+  }
+  return true;
+}
+
+void CSorvaleDoc::OnConvertToPlexon() {
+  if (!m_pRecordFile) return;
+  if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
+  if (NeedsFilterConverter(m_sSourcePath)) {
+    // Blocks this long need the record-stream pipeline, which this build
+    // does not convert through.
+    Log("Plexon data file is not created: channel blocks longer than 250 samples need the pipeline converter",
+        m_sSourcePath);
+    return StartNextConverterFormat();
+  }
+  StartEngineConversion(0, 1, 0, 0, 0, -1);
+}
+
+void CSorvaleDoc::OnConvertToCed() {
+  if (!m_pRecordFile) return;
+  // The engine keeps a CED slot but writes no CED data.
+  Log("CED data file is not created: CED output is not supported", m_sSourcePath);
+  StartNextConverterFormat();
+}
+
+void CSorvaleDoc::OnSplitConvert() {
+  if (!m_pRecordFile) return;
+  const std::optional<std::string> folder = GetShell().ChooseFolder("Select target folder");
+  if (!folder) return;
+  m_sOutputFolder = *folder;
+  CDlgSplitterData splitter;
+  if (m_pHost && !m_pHost->RunSplitterDialog(splitter)) return;
+  if (const std::string error = splitter.Validate(); !error.empty()) {
+    GetShell().Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
+    return;
+  }
+  std::error_code code;
+  if (!std::filesystem::is_directory(m_sOutputFolder, code)) {
+    Log("The output folder does not exist", m_sOutputFolder);
+    return;
+  }
+  if (splitter.m_bCedFiles) Log("CED data files are not created: CED output is not supported", m_sSourcePath);
+  if (!splitter.m_bMapFiles && !splitter.m_bPlexonFiles) return;
+  StartEngineConversion(splitter.m_bMapFiles ? 1 : 0, splitter.m_bPlexonFiles ? 1 : 0, 0, splitter.m_uSizeMB,
+                        splitter.m_uTimeMinutes, 0);
+}
+
+void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes,
+                                        int32_t index) {
+  DeleteLoggingHandler();
+  if (!CreateLoggingHandler()) {
+    DeleteLoggingHandler();
+    if (!(g_bBatchRunning && m_pHost && m_pHost->IsConvertingAll())) {
+      GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
+    }
+    Log("Could not allocate memory", "");
+    return;
+  }
+  if (!SetupSaving(m_sSourcePath, map, plx, smr, sizeMB, minutes, index, 0, 0)) {
+    AbandonEngineConversion("Could not set up the output files", m_sOutputFolder);
+    return;
+  }
+  ClearChannelMarks();
+  m_bTextMatrixAfter = 0;
+  m_nSequentialIndex = -1;
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  if (!CheckEndMarkForEngine("Split")) return;
+  bool closed = false;
+  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_bConverting = 1;
+  m_pRecordFile->Rewind();
+  if (!AddEngineChannels()) {
+    AbandonEngineConversion("Could not add the channels to be converted", m_sSourcePath);
+    return;
+  }
+  // A recording without data blocks gives an empty range: start and stop at 0.
+  if (m_uMinTimeStamp > m_uMaxTimeStamp) m_uMinTimeStamp = m_uMaxTimeStamp = 0;
+  CLoggingHandler* engine = GetLoggingHandler();
+  SStatus status = engine->StartAcquisitionAt(m_uMinTimeStamp);
+  if (status.IsOK()) status = engine->OpenFileAt(m_uMinTimeStamp);
+  if (!status.IsOK()) {
+    AbandonEngineConversion("Could not start the writer engine (" + GetStatusText(status.m_eCode) + ")",
+                            m_sSourcePath);
+    return;
+  }
+  BeginBatchStep();
+  m_bOutputsReady = 1;
+}
+
+bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
+  bool closed = false;
+  m_pRecordFile->CheckClosed(closed);
+  if (closed) return true;
+  if (BatchMode()) {
+    m_bConverting = 0;
+    AbandonEngineConversion(kNotClosed, m_sSourcePath);
+    return false;
+  }
+  const std::string title = m_pHost && m_pHost->IsConvertingAll() ? m_sSourcePath : caption;
+  if (GetShell().Prompt(title, "Error in the input file (the file is not closed).\nContinue?", EPromptKind::eYesNo,
+                        eAnswerNo) == eAnswerYes) {
+    return true;
+  }
+  m_bSoundOutput = 0;
+  AbandonEngineConversion(kNotClosed, title);
+  return false;
+}
+
+void CSorvaleDoc::AbandonEngineConversion(const std::string& message, const std::string& name) {
+  DeleteLoggingHandler();
+  DeleteWaveChannels();
+  m_bConverting = 0;
+  Log(message, name);
+  if (BatchMode()) PostBatchResult(eBatchError);
+}
+
+// ---- the step's part --------------------------------------------------------
+
+void CSorvaleDoc::EngineStep() {
+  if (!m_pEngineRun) return;
+  CLoggingHandler& engine = *m_pEngineRun->engine;
+  SStatus status = engine.ControlStep();
+  if (status.IsOK()) status = engine.Process();
+  if (status.IsOK() && engine.HasFailed()) status = engine.GetLastFailure();
+  if (!status.IsOK() && m_pEngineRun->failure.IsOK()) {
+    m_pEngineRun->failure = status;
+    m_uPosition = INT64_MAX;  // ends the data; the end reports the failure
+  }
+}
+
+void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
+  CLoggingHandler& engine = *m_pEngineRun->engine;
+  std::vector<std::string> kinds;
+  if (engine.IsPlxOutputEnabled()) kinds.push_back("Plexon");
+  if (engine.IsSmrOutputEnabled()) kinds.push_back("CED");
+  if (engine.IsMapOutputEnabled()) kinds.push_back("Corvent");
+  std::string description;
+  for (size_t i = 0; i < kinds.size(); ++i) description += (i ? " and " : "") + kinds[i];
+  description += kinds.size() > 1 ? " data files" : " data file";
+  m_sOutputPath = engine.GetCurrentFileName();
+
+  SStatus status = m_pEngineRun->failure;
+  auto keep = [&status](const SStatus& next) {
+    if (status.IsOK() && !next.IsOK()) status = next;
+  };
+  keep(engine.CloseFileAt(m_uMaxTimeStamp));
+  keep(engine.StopAcquisitionAt(m_uMaxTimeStamp));
+  keep(engine.ControlStep());
+  keep(engine.Process());
+  if (engine.HasFailed()) keep(engine.GetLastFailure());
+  engine.RemoveAllChannels();
+  m_pEngineRun.reset();
+
+  if (status.IsOK()) {
+    message1 = description;
+  } else {
+    message1 = "Error in the output file: " + description + " incomplete (" + GetStatusText(status.m_eCode) + ")";
+  }
+  name1 = m_sOutputPath;
+}

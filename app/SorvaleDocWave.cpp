@@ -1,0 +1,232 @@
+// WAVE conversions: one WAVE file per selected continuous channel, and one
+// channel's raw samples "as sound" in a WAVE file of its own.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/SoundOptions.h"
+#include "platform/LeBytes.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "recording/Board.h"
+#include "recording/Channel.h"
+#include "recording/WaveFileChannels.h"
+
+namespace {
+
+constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
+constexpr const char* kNoContinuous =
+    "No analog continuous channels are selected, please use the input definitions to select at least one analog "
+    "continuous channel.";
+constexpr size_t kSoundHeaderBytes = 44;
+
+}  // namespace
+
+// ---- WAVE set ---------------------------------------------------------------
+
+int CSorvaleDoc::CreateWaveChannels() {
+  auto set = std::make_shared<CSetWaveFileChannels>();
+  if (!set->Init(CountChannelsAndPorts())) return 0;
+  m_pWaveChannels = std::move(set);
+  m_bWaveWriteFailed = false;
+  return 1;
+}
+
+int CSorvaleDoc::AddWaveFiles() {
+  if (!m_pWaveChannels || !m_pBoards) return 0;
+  const int gain = m_sRecordingProgram.find("Cortiva") != std::string::npos ? 16 : 1;
+  const std::string base = FileNameOfPath(WithoutExtension(m_sSourcePath));
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      const auto* channel = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
+      if (!channel || !channel->m_nAnalog || !channel->m_nInput || channel->m_nMode != 0 || !channel->m_bSelected)
+        continue;
+      const int rate = static_cast<int>(channel->m_fRate * 1000.0f);
+      if (!m_pWaveChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate,
+                                       MakeWaveFilePath(m_sOutputFolder, base, channel->m_sName),
+                                       static_cast<float>(gain))) {
+        GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+      }
+    }
+  }
+  return m_pWaveChannels->GetCount();
+}
+
+int CSorvaleDoc::DeleteWaveChannels() {
+  if (!m_pWaveChannels) return 0;
+  m_pWaveChannels->RemoveAll();
+  m_pWaveChannels.reset();
+  SetModifiedFlag(false);
+  return 1;
+}
+
+void CSorvaleDoc::OnConvertToWave() {
+  if (!m_pRecordFile) return;
+  if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
+  DeleteWaveChannels();
+  if (!CreateWaveChannels()) {
+    if (!(g_bBatchRunning && m_pHost && m_pHost->IsConvertingAll())) {
+      GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
+    }
+    Log("Could not allocate memory", "");
+    return;
+  }
+  if (AddWaveFiles() == 0) {
+    GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
+    Log(kNoContinuous, m_sSourcePath);
+    DeleteWaveChannels();
+    m_bConverting = 0;
+    m_bSoundOutput = 0;
+    return StartNextConverterFormat();
+  }
+  ClearChannelMarks();
+  m_bTextMatrixAfter = 0;
+  m_nSequentialIndex = -1;
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  bool closed = false;
+  m_pRecordFile->CheckClosed(closed);
+  if (!closed) {
+    const bool batch = BatchMode();
+    const std::string caption = m_pHost && m_pHost->IsConvertingAll() ? m_sSourcePath : "Split";
+    if (batch || GetShell().Prompt(caption, "Error in the input file (the file is not closed).\nContinue?",
+                                   EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      // Nothing was written yet: the empty files go.
+      std::vector<std::string> paths;
+      for (int i = 0; i < m_pWaveChannels->GetCount(); ++i) paths.push_back(m_pWaveChannels->GetFileName(i));
+      DeleteWaveChannels();
+      for (const std::string& path : paths) std::remove(path.c_str());
+      m_bConverting = 0;
+      m_bSoundOutput = 0;
+      Log(kNotClosed, batch ? m_sSourcePath : caption);
+      if (batch) PostBatchResult(eBatchError);
+      return;
+    }
+  }
+  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_bConverting = 1;
+  m_pRecordFile->Rewind();
+  BeginBatchStep();
+  m_bOutputsReady = 1;
+}
+
+void CSorvaleDoc::EndOfWaveData() {
+  CSetWaveFileChannels& set = *m_pWaveChannels;
+  for (int i = 0; i < set.GetCount(); ++i) {
+    CWaveFileChannel* channel = set.GetChannelAt(i);
+    const bool complete = channel->Close() && channel->IsGood();
+    if (complete) {
+      Log("Wave data file", channel->GetPath());
+    } else {
+      Log(std::string("Error in the output file (") + channel->GetError() + ")", channel->GetPath());
+    }
+  }
+  DeleteWaveChannels();
+}
+
+// ---- sound ------------------------------------------------------------------
+
+int CSorvaleDoc::NearestSoundRate(int rateHz) {
+  static const int kRates[] = {8000, 11025, 22050, 32000, 44100, 48000};
+  if (rateHz <= 0) return 44100;
+  int best = kRates[0];
+  for (int rate : kRates) {
+    // Equally near: the higher rate.
+    if (std::abs(rate - rateHz) <= std::abs(best - rateHz)) best = rate;
+  }
+  return best;
+}
+
+void CSorvaleDoc::OnSaveAsSound() {
+  if (!m_pRecordFile || !m_pBoards) return;
+  CDlgSoundData dialog(m_pBoards.get());
+  if (!m_pHost || !m_pHost->RunSoundDialog(dialog) || !dialog.Ok()) return;
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  // The target names the question and the report from here on.
+  m_sOutputPath = dialog.m_sTargetPath;
+  bool closed = false;
+  m_pRecordFile->CheckClosed(closed);
+  if (!closed) {
+    if (BatchMode() ||
+        GetShell().Prompt(m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
+                          EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      m_bConverting = 0;
+      Log(kNotClosed, m_sOutputPath);
+      return;
+    }
+  }
+  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_pRecordFile->Rewind();
+  if (!TestCreateOutput()) {
+    GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+    Log("Can't create file", m_sOutputPath);
+    m_bSoundOutput = 0;
+    return;
+  }
+  StartSoundFile();
+  if (!m_pTextFile) {
+    Log("Can't create file", m_sOutputPath);
+    return;
+  }
+  m_bConverting = 1;
+  m_bOutputsReady = 1;
+}
+
+void CSorvaleDoc::StartSoundFile() {
+  int rateHz = 0;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      const auto* analog = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
+      if (analog && analog->m_nAnalog && analog->m_bDumpRaw) {
+        rateHz = static_cast<int>(std::lround(double(analog->m_fRate) * 1000.0));
+        break;  // the first marked channel of a board; a later board overrides
+      }
+    }
+  }
+  const uint32_t rate = static_cast<uint32_t>(NearestSoundRate(rateHz));
+  m_pTextFile = std::fopen(m_sOutputPath.c_str(), "wb");
+  if (!m_pTextFile) return;
+  m_bTextWriteFailed = false;
+  le::Writer header;
+  header.Text("RIFF", 4).U32(50).Text("WAVE", 4).Text("fmt ", 4).U32(16).U16(1).U16(1).U32(rate).U32(rate * 2);
+  header.U16(2).U16(16).Text("data", 4).U32(0);
+  if (std::fwrite(header.Bytes().data(), 1, header.Size(), m_pTextFile) != kSoundHeaderBytes) m_bTextWriteFailed = true;
+  SetModifiedFlag(true);
+  m_pRecordFile->Rewind();
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = 1;
+  m_bSoundOutput = 1;
+  m_sStreamPath.clear();
+}
+
+bool CSorvaleDoc::FinishSoundFile() {
+  m_bOutputsReady = 0;
+  bool ok = !m_bTextWriteFailed;
+  if (m_pTextFile) {
+    ok = std::fflush(m_pTextFile) == 0 && !std::ferror(m_pTextFile) && ok;
+    ok = std::fseek(m_pTextFile, 0, SEEK_END) == 0 && ok;
+    const long size = std::ftell(m_pTextFile);
+    if (size >= long(kSoundHeaderBytes)) {
+      uint8_t field[4];
+      le::PutU32(field, 0, static_cast<uint32_t>(size - 8));
+      ok = std::fseek(m_pTextFile, 4, SEEK_SET) == 0 && std::fwrite(field, 1, 4, m_pTextFile) == 4 && ok;
+      le::PutU32(field, 0, static_cast<uint32_t>(size - long(kSoundHeaderBytes)));
+      ok = std::fseek(m_pTextFile, 40, SEEK_SET) == 0 && std::fwrite(field, 1, 4, m_pTextFile) == 4 && ok;
+    } else {
+      ok = false;
+    }
+    ok = std::fclose(m_pTextFile) == 0 && ok;
+    m_pTextFile = nullptr;
+  }
+  if (m_pBoards) {
+    for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = 0;
+  }
+  return ok;
+}

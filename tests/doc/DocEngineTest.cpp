@@ -1,0 +1,193 @@
+// Writer-engine conversions of built recordings through the document: new map
+// files (whole and split), read back through the recording model and its
+// demultiplexer.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/SplitterOptions.h"
+#include "recording/BlockOutputs.h"
+#include "recording/ListFile.h"
+#include "tests/doc/DocFixture.h"
+#include "tests/doc/EngineReadBack.h"
+#include "tests/support/RecordingLoader.h"
+
+namespace {
+
+class CSplitHost : public CTestDocHost {
+ public:
+  bool RunSplitterDialog(CDlgSplitterData& data) override {
+    if (!accept) return false;
+    data = splitter;
+    return true;
+  }
+  CDlgSplitterData splitter;
+  bool accept = true;
+};
+
+struct SSplitRun {
+  SSplitRun(const mapbuild::CMapFileBuilder& builder, const CDlgSplitterData& splitter) : run(builder) {
+    host.splitter = splitter;
+    host.targetFolder = run.dir.Path();
+    run.doc.SetHost(&host);
+    std::filesystem::create_directory(run.dir.File("out"));
+  }
+  SDocRun run;
+  CSplitHost host;
+};
+
+CDlgSplitterData Splitter(uint32_t sizeMB, uint32_t minutes) {
+  CDlgSplitterData data;
+  data.m_uSizeMB = sizeMB;
+  data.m_uTimeMinutes = minutes;
+  return data;
+}
+
+}  // namespace
+
+TEST(DocEngine, MapToMapKeepsEveryChannelAndSample) {
+  const mapbuild::CMapFileBuilder builder = BuildEngineRecording(200);
+  SSplitRun split(builder, Splitter(0, 0));
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.File("out"));
+  ASSERT_TRUE(run.doc.OnCommand(ID_SPLIT_CONVERT));
+  ASSERT_TRUE(run.doc.HasEngine());
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_FALSE(run.doc.HasEngine());
+
+  const std::string piece = run.dir.File("out/rec0001.map");
+  ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + piece + ")Corvent data file"});
+  EXPECT_FALSE(std::filesystem::exists(run.dir.File("out/rec0002.map")));
+
+  const SLoadedRecording copy = LoadRecording(piece);
+  ASSERT_TRUE(copy.opened);
+  ASSERT_EQ(copy.boardCount, 1);
+  for (int16_t number : {10001, 10002, 11001}) {
+    const AChannel* original = run.doc.m_pBoards->FindChannel(number);
+    const AChannel* written = copy.boards->FindChannel(number);
+    ASSERT_NE(written, nullptr) << number;
+    EXPECT_EQ(written->m_sName, original->m_sName);
+    EXPECT_FLOAT_EQ(written->m_fRate, original->m_fRate);
+  }
+  const SCollectedData source = CollectBlocks(run.source);
+  const SCollectedData written = CollectBlocks(piece);
+  ASSERT_EQ(source.samples.size(), 2u);
+  EXPECT_EQ(source.samples.at(10001).size(), 200u * kEngineItemSamples);
+  EXPECT_EQ(written.samples, source.samples);
+  EXPECT_EQ(written.events, source.events);
+}
+
+TEST(DocEngine, SplitPiecesTogetherHoldEverySampleOnce) {
+  // 12.5 minutes at 1 kHz, about 3 MB: pieces by size and by time.
+  const mapbuild::CMapFileBuilder builder = BuildEngineRecording(7500);
+  struct SCase {
+    uint32_t sizeMB, minutes;
+    size_t minPieces;
+  };
+  for (const SCase c : {SCase{1, 0, 3}, SCase{0, 4, 4}}) {
+    SCOPED_TRACE(std::to_string(c.sizeMB) + " MB, " + std::to_string(c.minutes) + " min");
+    SSplitRun split(builder, Splitter(c.sizeMB, c.minutes));
+    SDocRun& run = split.run;
+    ASSERT_TRUE(run.opened);
+    run.shell.QueueChoice(run.dir.File("out"));
+    run.doc.OnSplitConvert();
+    ASSERT_TRUE(run.StepUntilIdle(1000000));
+
+    const SListFile list = ReadListFile(run.dir.File("out/iec0001.lsm"));
+    ASSERT_EQ(list.status, EListFileStatus::eOk);
+    ASSERT_GE(list.entries.size(), c.minPieces);
+    EXPECT_EQ(list.entries.front(), run.dir.File("out/rec0001.map"));
+    SCollectedData joined;
+    for (const std::string& piece : list.entries) {
+      const SCollectedData part = CollectBlocks(piece);
+      for (const auto& [id, samples] : part.samples) {
+        for (const auto& [ts, value] : samples) {
+          EXPECT_TRUE(joined.samples[id].emplace(ts, value).second) << "sample twice: " << id << " @" << ts;
+        }
+      }
+      for (const auto& [id, events] : part.events) {
+        joined.events[id].insert(joined.events[id].end(), events.begin(), events.end());
+      }
+    }
+    const SCollectedData source = CollectBlocks(run.source);
+    ASSERT_EQ(joined.samples.size(), source.samples.size());
+    for (const auto& [id, samples] : source.samples) {
+      EXPECT_EQ(joined.samples[id].size(), samples.size()) << id;
+      EXPECT_TRUE(joined.samples[id] == samples) << id;
+    }
+    EXPECT_EQ(joined.events, source.events);
+    ASSERT_EQ(run.shell.reportLines.size(), 1u);
+    EXPECT_EQ(run.shell.reportLines[0], "(" + list.entries.back() + ")Corvent data file");
+  }
+}
+
+TEST(DocEngine, SplitOnlyWritesTheSelectedChannels) {
+  SSplitRun split(BuildEngineRecording(50), Splitter(0, 0));
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  run.doc.m_pBoards->FindChannel(10002)->m_bSelected = 0;
+  run.shell.QueueChoice(run.dir.File("out"));
+  run.doc.OnSplitConvert();
+  ASSERT_TRUE(run.StepUntilIdle());
+  const SCollectedData written = CollectBlocks(run.dir.File("out/rec0001.map"));
+  EXPECT_EQ(written.samples.count(10001), 1u);
+  EXPECT_EQ(written.samples.count(10002), 0u);
+}
+
+TEST(DocEngine, SplitCancelledOrRefusedConvertsNothing) {
+  {
+    SSplitRun split(BuildEngineRecording(5), Splitter(4, 4));
+    split.host.accept = false;
+    ASSERT_TRUE(split.run.opened);
+    split.run.shell.QueueChoice(split.run.dir.File("out"));
+    split.run.doc.OnSplitConvert();
+    EXPECT_FALSE(split.run.doc.HasEngine());
+    EXPECT_TRUE(std::filesystem::is_empty(split.run.dir.File("out")));
+  }
+  {
+    // 4001 MB is out of range: the dialog refuses it.
+    SSplitRun split(BuildEngineRecording(5), Splitter(4001, 4));
+    ASSERT_TRUE(split.run.opened);
+    split.run.shell.QueueChoice(split.run.dir.File("out"));
+    split.run.doc.OnSplitConvert();
+    EXPECT_FALSE(split.run.doc.HasEngine());
+    ASSERT_EQ(split.run.shell.prompts.size(), 1u);
+    EXPECT_EQ(split.run.shell.prompts[0].caption, "Splitter");
+  }
+}
+
+TEST(DocEngine, MissingOutputFolderIsReportedAsFailure) {
+  SSplitRun split(BuildEngineRecording(5), Splitter(0, 0));
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  const std::string missing = run.dir.File("nowhere");
+  run.shell.QueueChoice(missing);
+  run.doc.OnSplitConvert();
+  EXPECT_FALSE(run.doc.HasEngine());
+  EXPECT_TRUE(run.doc.IsIdle());
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + missing + ")The output folder does not exist"});
+}
+
+TEST(DocEngine, SplitterLimits) {
+  struct SCase {
+    uint32_t size, minutes;
+    bool ok;
+  };
+  for (const SCase c : {SCase{4, 4, true}, SCase{0, 0, true}, SCase{4000, 600, true}, SCase{4001, 4, false},
+                        SCase{4, 601, false}}) {
+    EXPECT_EQ(Splitter(c.size, c.minutes).Validate().empty(), c.ok) << c.size << " " << c.minutes;
+  }
+  const CDlgSplitterData defaults;
+  EXPECT_EQ(defaults.m_bMapFiles, 1);
+  EXPECT_EQ(defaults.m_bPlexonFiles, 0);
+  EXPECT_EQ(defaults.m_bCedFiles, 0);
+  EXPECT_EQ(defaults.m_uSizeMB, 4u);
+  EXPECT_EQ(defaults.m_uTimeMinutes, 4u);
+}
