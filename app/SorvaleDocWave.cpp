@@ -196,8 +196,8 @@ void CSorvaleDoc::StartSoundFile() {
   if (!m_pTextFile) return;
   m_bTextWriteFailed = false;
   le::Writer header;
-  header.Text("RIFF", 4).U32(50).Text("WAVE", 4).Text("fmt ", 4).U32(16).U16(1).U16(1).U32(rate).U32(rate * 2);
-  header.U16(2).U16(16).Text("data", 4).U32(0);
+  header.Raw("RIFF", 4).U32(50).Raw("WAVE", 4).Raw("fmt ", 4).U32(16).U16(1).U16(1).U32(rate).U32(rate * 2);
+  header.U16(2).U16(16).Raw("data", 4).U32(0);
   if (std::fwrite(header.Bytes().data(), 1, header.Size(), m_pTextFile) != kSoundHeaderBytes) m_bTextWriteFailed = true;
   SetModifiedFlag(true);
   m_pRecordFile->Rewind();

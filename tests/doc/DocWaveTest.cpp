@@ -1,0 +1,168 @@
+// WAVE files per continuous channel and the sound file of one channel,
+// written through the document and read back with sox.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/SoundOptions.h"
+#include "platform/LeBytes.h"
+#include "recording/Channel.h"
+#include "recording/WaveFileChannels.h"
+#include "tests/doc/DocFixture.h"
+#include "tests/doc/EngineReadBack.h"
+#include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
+
+namespace {
+
+std::string Soxi(const std::string& option, const std::string& path) {
+  const SProgramRun run = RunProgram("/usr/bin/soxi", {option, path});
+  return run.exitCode == 0 ? run.out.substr(0, run.out.find('\n')) : "soxi failed: " + run.err;
+}
+
+// The samples of a mono 16-bit file as sox decodes them.
+std::vector<int16_t> SoxSamples(const std::string& path) {
+  const SProgramRun run = RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
+  std::vector<int16_t> samples;
+  if (run.exitCode != 0) return samples;
+  for (size_t i = 0; i + 1 < run.out.size(); i += 2) {
+    samples.push_back(le::GetI16(reinterpret_cast<const uint8_t*>(run.out.data()), i));
+  }
+  return samples;
+}
+
+std::vector<int16_t> SourceSamples(const std::string& path, uint16_t channel) {
+  std::vector<int16_t> values;
+  const SCollectedData data = CollectBlocks(path);
+  for (const auto& [ts, value] : data.samples.at(channel)) values.push_back(value);
+  return values;
+}
+
+class CSoundHost : public CTestDocHost {
+ public:
+  bool RunSoundDialog(CDlgSoundData& data) override {
+    data.SelectBoard(0);
+    data.SelectChannel(row);
+    data.m_sTargetPath = target;
+    return data.Ok();
+  }
+  int row = 0;
+  std::string target;
+};
+
+}  // namespace
+
+TEST(DocWave, EverySelectedContinuousChannelGetsItsWaveFile) {
+  SDocRun run(BuildEngineRecording(40));
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_WAVE));
+  ASSERT_TRUE(run.doc.HasWaveSet());
+  EXPECT_FLOAT_EQ(run.doc.GetWaveChannels()->GetChannelAt(0)->GetGain(), 1.0f);
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_FALSE(run.doc.HasWaveSet());
+
+  const std::string a1 = run.dir.File("recA1.wav"), a2 = run.dir.File("recA2.wav");
+  EXPECT_EQ(run.shell.reportLines,
+            (std::vector<std::string>{"(" + a1 + ")Wave data file", "(" + a2 + ")Wave data file"}));
+  for (const auto& [path, channel] : {std::pair{a1, 10001}, std::pair{a2, 10002}}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Soxi("-r", path), "1000");
+    EXPECT_EQ(Soxi("-c", path), "1");
+    EXPECT_EQ(SoxSamples(path), SourceSamples(run.source, static_cast<uint16_t>(channel)));
+  }
+}
+
+TEST(DocWave, NoSelectedContinuousChannelStartsNothing) {
+  SDocRun run(BuildEngineRecording(5));
+  ASSERT_TRUE(run.opened);
+  for (int16_t n : {10001, 10002}) run.doc.m_pBoards->FindChannel(n)->m_bSelected = 0;
+  run.shell.QueueChoice(run.dir.Path());
+  run.doc.OnConvertToWave();
+  EXPECT_FALSE(run.doc.HasWaveSet());
+  EXPECT_TRUE(run.doc.IsIdle());
+  ASSERT_EQ(run.shell.prompts.size(), 1u);
+  EXPECT_EQ(run.shell.prompts[0].caption, "Error");
+  EXPECT_EQ(run.shell.prompts[0].text.rfind("No analog continuous channels are selected", 0), 0u);
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+}
+
+TEST(DocWave, CortivaRecordingsGetGain16) {
+  mapbuild::CMapFileBuilder cortiva;
+  cortiva.Header({.appVersion = 60, .mapFormat = 3, .program = "Cortiva1"});
+  cortiva.System({.boards = 1, .groups = 0});
+  cortiva.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
+  mapbuild::SChannelFields a = mapbuild::Continuous(10001, "A1", 5);
+  a.rateKHz = 1.0f;
+  cortiva.Channel(a);
+  cortiva.BoardData(1, mapbuild::CBoardItems().Analog(10001, {1, -2, 3}, 0));
+  cortiva.EndMark();
+  SDocRun run(cortiva);
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  run.doc.OnConvertToWave();
+  ASSERT_TRUE(run.doc.HasWaveSet());
+  EXPECT_FLOAT_EQ(run.doc.GetWaveChannels()->GetChannelAt(0)->GetGain(), 16.0f);
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(SoxSamples(run.dir.File("recA1.wav")), (std::vector<int16_t>{16, -32, 48}));
+}
+
+TEST(DocWave, SoundFileHoldsTheChosenChannelAtTheNearestStandardRate) {
+  SDocRun run(BuildEngineRecording(30));
+  ASSERT_TRUE(run.opened);
+  CSoundHost host;
+  host.row = 1;
+  host.target = run.dir.File("a2 sound.wav");
+  run.doc.SetHost(&host);
+  ASSERT_TRUE(run.doc.OnCommand(ID_SAVE_AS_SOUND));
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + host.target + ")Sound"});
+  EXPECT_EQ(Soxi("-r", host.target), "8000");
+  EXPECT_EQ(SoxSamples(host.target), SourceSamples(run.source, 10002));
+  // The RIFF and data sizes are patched.
+  const std::vector<uint8_t> bytes = ReadFileBytes(host.target);
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(le::GetU32(bytes.data(), 4), bytes.size() - 8);
+  EXPECT_EQ(le::GetU32(bytes.data(), 40), bytes.size() - 44);
+  // The boards left sound mode: a text conversion writes text again.
+  EXPECT_EQ(run.doc.m_bSoundOutput, 0);
+}
+
+TEST(DocWave, SoundWithoutTargetDoesNothing) {
+  SDocRun run(BuildEngineRecording(3));
+  ASSERT_TRUE(run.opened);
+  CSoundHost host;  // no target path: OK keeps the dialog open
+  run.doc.SetHost(&host);
+  run.doc.OnSaveAsSound();
+  EXPECT_TRUE(run.doc.IsIdle());
+  EXPECT_TRUE(run.shell.reportLines.empty());
+}
+
+TEST(DocWave, NearestSoundRate) {
+  const std::pair<int, int> cases[] = {{24000, 22050}, {27025, 32000}, {5000, 8000},   {60000, 48000},
+                                       {0, 44100},     {44100, 44100}, {46050, 48000}, {11025, 11025}};
+  for (const auto& [rate, expected] : cases) EXPECT_EQ(CSorvaleDoc::NearestSoundRate(rate), expected) << rate;
+}
+
+TEST(DocWave, SoundDialogListsAnalogChannelsAndProposesASafeName) {
+  SDocRun run(BuildEngineRecording(1));
+  ASSERT_TRUE(run.opened);
+  run.doc.m_pBoards->FindChannel(10001)->m_sName = "a/b";
+  CDlgSoundData dialog(run.doc.m_pBoards.get());
+  EXPECT_EQ(dialog.BoardItems(), std::vector<std::string>{"Board 1"});
+  ASSERT_EQ(dialog.Channels().size(), 2u);
+  EXPECT_EQ(CDlgSoundData::RowTexts(*dialog.Channels()[1]), (std::vector<std::string>{"A2", "1.000", "Continuous"}));
+  EXPECT_EQ(dialog.ProposedPath(run.source), run.dir.File("a_b.wav"));
+  EXPECT_FALSE(dialog.Ok());  // no target yet
+  dialog.m_sTargetPath = run.dir.File("x.wav");
+  EXPECT_TRUE(dialog.Ok());
+  EXPECT_EQ(dialog.Channels()[0]->m_bDumpRaw, 1);
+  dialog.SelectBoard(5);
+  EXPECT_TRUE(dialog.Channels().empty());
+  EXPECT_FALSE(dialog.Ok());
+}
