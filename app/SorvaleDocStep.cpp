@@ -69,6 +69,9 @@ int CSorvaleDoc::AskContinueCorrupted() {
   if (GetShell().Prompt(m_sSourcePath, "The input file is corrupted.\nDo you wish to continue?", EPromptKind::eYesNo,
                         eAnswerNo) == eAnswerYes) {
     m_bContinueCorrupted = 1;
+  } else if (m_bConverting) {
+    // The output stops at the damage: the report says so.
+    Log("The input file is corrupted", m_sOutputPath);
   }
   return m_bContinueCorrupted;
 }

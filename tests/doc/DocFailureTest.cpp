@@ -337,3 +337,33 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run with no user: questions go to standard error with their unattended
+// answer, report lines to standard output, and nothing waits.
+TEST(CorruptedData, HeadlessRunAnswersNoAndReportsTheCutOutput) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.inserted = {DamagedTypeRecord()};
+  f.Write(spec);
+  CHeadlessShell shell;
+  CScopedShell scope(shell);
+  CSorvaleDoc doc;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  doc.ConvertBatchText();
+  RunToIdle(doc);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(doc.IsIdle());
+  const std::string question = f.source + ": The input file is corrupted.\nDo you wish to continue?";
+  EXPECT_EQ(Count(err, question), 2) << err;
+  const std::string text = f.dir.File("rec.txt");
+  EXPECT_EQ(out, "(" + text + ")The input file is corrupted\n(" + text + ")Usual text\n");
+  EXPECT_EQ(Count(ReadFileText(text), "\nContin \t10001"), 1);
+}
+
+}  // namespace
