@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,6 +194,38 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
   EXPECT_EQ(run.doc.m_nMatlabState, 0);
+}
+
+TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
+  // The path was creatable when the command started; by the end of the data
+  // something else stands there.
+  for (int batch : {0, 1}) {
+    CScopedExportOptions options(0, batch);
+    SDocRun run(BuildDocRecording(true));
+    ASSERT_TRUE(run.opened);
+    const std::string mat = run.dir.File("late.mat");
+    run.doc.SetOutputPath(mat);
+    const int before = run.doc.GetBatchResultCount();
+    run.doc.OnBatchConvertMatlab();
+    ASSERT_EQ(run.doc.m_nMatlabState, 1);
+    std::filesystem::remove(mat);
+    std::filesystem::create_directory(mat);
+    ASSERT_TRUE(run.StepUntilIdle());
+    EXPECT_EQ(run.doc.m_nMatlabState, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(mat));
+    ASSERT_FALSE(run.shell.reportLines.empty());
+    EXPECT_NE(std::find(run.shell.reportLines.begin(), run.shell.reportLines.end(),
+                        "(" + mat + ")MatLab file is not created"),
+              run.shell.reportLines.end());
+    if (batch) {
+      EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
+      EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchError);
+    } else {
+      ASSERT_EQ(run.shell.prompts.size(), 1u);
+      EXPECT_EQ(run.shell.prompts[0].caption, mat);
+      EXPECT_EQ(run.shell.prompts[0].text, "Could not create the output file");
+    }
+  }
 }
 
 }  // namespace
