@@ -228,4 +228,25 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
   }
 }
 
+TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
+  CScopedExportOptions options(0);
+  const int saved = g_bMatlabDirectWrite;
+  SDocRun run(BuildDocRecording(true));
+  ASSERT_TRUE(run.opened);
+  const std::string mat = run.dir.File("direct.mat");
+  run.doc.SetOutputPath(mat);
+  g_bMatlabDirectWrite = 1;
+  run.doc.OnBatchConvertMatlab();
+  g_bMatlabDirectWrite = saved;
+  EXPECT_EQ(run.doc.m_nMatlabState, 0);
+  EXPECT_TRUE(run.doc.IsIdle());
+  const std::vector<std::string> lines = Describe(mat);
+  // The channels' reduced direct-write variables (their rate under the pin name).
+  EXPECT_EQ(Find(lines, "CA1_Pin0"), "(1, 1)[1.0]");
+  EXPECT_EQ(Find(lines, "Channel_ID_Name_Map"),
+            "{(ID=(1, 1)[10001.0],Name=CA1) (ID=(1, 1)[10002.0],Name=Ca_b) (ID=(1, 1)[11001.0],Name=CD1)}");
+  EXPECT_EQ(Find(lines, "SF_KHz"), "<missing>");
+  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")MatLab file "}));
+}
+
 }  // namespace
