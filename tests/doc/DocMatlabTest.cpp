@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,6 +194,59 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
   EXPECT_EQ(run.doc.m_nMatlabState, 0);
+}
+
+TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
+  // The path was creatable when the command started; by the end of the data
+  // something else stands there.
+  for (int batch : {0, 1}) {
+    CScopedExportOptions options(0, batch);
+    SDocRun run(BuildDocRecording(true));
+    ASSERT_TRUE(run.opened);
+    const std::string mat = run.dir.File("late.mat");
+    run.doc.SetOutputPath(mat);
+    const int before = run.doc.GetBatchResultCount();
+    run.doc.OnBatchConvertMatlab();
+    ASSERT_EQ(run.doc.m_nMatlabState, 1);
+    std::filesystem::remove(mat);
+    std::filesystem::create_directory(mat);
+    ASSERT_TRUE(run.StepUntilIdle());
+    EXPECT_EQ(run.doc.m_nMatlabState, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(mat));
+    ASSERT_FALSE(run.shell.reportLines.empty());
+    EXPECT_NE(std::find(run.shell.reportLines.begin(), run.shell.reportLines.end(),
+                        "(" + mat + ")MatLab file is not created"),
+              run.shell.reportLines.end());
+    if (batch) {
+      EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
+      EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchError);
+    } else {
+      ASSERT_EQ(run.shell.prompts.size(), 1u);
+      EXPECT_EQ(run.shell.prompts[0].caption, mat);
+      EXPECT_EQ(run.shell.prompts[0].text, "Could not create the output file");
+    }
+  }
+}
+
+TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
+  CScopedExportOptions options(0);
+  const int saved = g_bMatlabDirectWrite;
+  SDocRun run(BuildDocRecording(true));
+  ASSERT_TRUE(run.opened);
+  const std::string mat = run.dir.File("direct.mat");
+  run.doc.SetOutputPath(mat);
+  g_bMatlabDirectWrite = 1;
+  run.doc.OnBatchConvertMatlab();
+  g_bMatlabDirectWrite = saved;
+  EXPECT_EQ(run.doc.m_nMatlabState, 0);
+  EXPECT_TRUE(run.doc.IsIdle());
+  const std::vector<std::string> lines = Describe(mat);
+  // The channels' reduced direct-write variables (their rate under the pin name).
+  EXPECT_EQ(Find(lines, "CA1_Pin0"), "(1, 1)[1.0]");
+  EXPECT_EQ(Find(lines, "Channel_ID_Name_Map"),
+            "{(ID=(1, 1)[10001.0],Name=CA1) (ID=(1, 1)[10002.0],Name=Ca_b) (ID=(1, 1)[11001.0],Name=CD1)}");
+  EXPECT_EQ(Find(lines, "SF_KHz"), "<missing>");
+  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")MatLab file "}));
 }
 
 }  // namespace
