@@ -17,3 +17,6 @@ SProgramRun RunProgram(const std::string& program, const std::vector<std::string
 
 // The built sorvale program.
 inline std::string SorvaleBinary() { return SORVALE_BINARY; }
+
+// The tool that writes synthetic recordings.
+inline std::string MakeRecordingBinary() { return MAKE_RECORDING_BINARY; }
