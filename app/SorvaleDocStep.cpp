@@ -344,7 +344,7 @@ void CSorvaleDoc::EndOfData() {
     name1 = m_sOutputPath;
     message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : "Error in the output file (disk is full)";
     name2 = m_sStreamPath;
-    if (BatchMode()) PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
+    PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);  // the gate admits batch steps only
   } else if (scanning) {
     EndOfScan();
   }
