@@ -15,6 +15,7 @@
 
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
+#include "recording/BlockOutputs.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 
@@ -22,10 +23,8 @@ class CDocManager;
 class IEventLoop;
 struct SBatchOptions;
 
-struct SChannelTableEntry {
-  uint16_t number = 0;
-  int32_t firstTimeStamp = -1;  // -1 until the scan pass meets the channel
-};
+// One entry per channel: its number and first time stamp (-1 until the scan meets it).
+using SChannelTableEntry = SScanTableEntry;
 
 // What the document needs of the main frame. Without a host (tests, a
 // document on its own) report lines go straight to the shell services.
@@ -40,8 +39,9 @@ class ISorvaleDocHost {
   virtual std::string GetBatchTargetFolder() const { return {}; }
   // The main frame's progress dialog row of a document.
   virtual void SetFileProgress(int /*statusId*/, int /*percent*/) {}
-  // Opens every entry of a list file (a list never becomes a document).
-  virtual void OpenListFileEntries(const std::string& /*listPath*/) {}
+  // Opens every entry of a list file (a list never becomes a document);
+  // false leaves it to the document manager.
+  virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
   // The multi-format converter's output formats of the current file (bits
   // 0 Wave, 1 CED, 2 Plexon, 3 Text, 4 Matrix, 5 MATLAB, 6 unused), or null
   // without a converter job.
@@ -73,6 +73,8 @@ class CSorvaleDoc : public CDocument {
   bool SaveModified() override;
   bool IsIdle() const override;
   void Step() override { ConvertNextRecord(); }
+  // After each run of steps: the progress display follows m_nProgress.
+  void OnStepsEnd() override;
   bool OnCommand(uint32_t id) override;
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
 
@@ -85,6 +87,8 @@ class CSorvaleDoc : public CDocument {
   void ApplyBatchPinLists();
   // numbers: the command-line channel list (empty: no restriction).
   void ApplyCommandLineChannels(const std::vector<uint32_t>& numbers);
+  // Asks the main frame for the next file of the menu batch.
+  void RequestNextBatchFile();
   bool IsBatchFree() const { return !m_bBatchBusy; }
   bool IsScanDone() const { return m_bScanDone != 0; }
   void SetStatusId(int id) { m_nStatusId = id; }
@@ -118,7 +122,7 @@ class CSorvaleDoc : public CDocument {
   std::string m_sSourcePath;
   std::unique_ptr<CRecordFile> m_pRecordFile;
   std::unique_ptr<CSetBoards> m_pBoards;
-  std::vector<SChannelTableEntry> m_pChannelTable;
+  CScanTable m_pChannelTable;
   int16_t m_nChannelTableCount = 0;
   uint16_t m_wAppVersion = 0;
   std::array<uint8_t, 4> m_abRecTime{};
@@ -159,9 +163,13 @@ class CSorvaleDoc : public CDocument {
   int32_t m_bTextMatrixAfter = 0;
   int32_t m_nSequentialIndex = -1;
 
-  // Outputs of the later conversions (MATLAB state, matrix file, writer
+  // Outputs of the other conversions (MATLAB state, matrix file, writer
   // engine, WAVE set, pipeline converter). Until those exist they stay
-  // empty; the step's dispatch and the end of the data keep their places.
+  // empty. Where they join: BlockOutputs() (what a block is handed to),
+  // ConvertNextRecord (converter poll, matrix-to-text), OnMarkRecord and
+  // OnStreamRecord (engine mark, MATLAB mark and stream grouping),
+  // OnResyncFailed and EndOfData (closing and reports), OnCommand (40001,
+  // 40002 and the menu commands) and StartNextConverterFormat (format bits).
   int32_t m_nMatlabState = 0;
   bool HasMatrixFile() const { return false; }
   bool HasEngine() const { return false; }
@@ -202,12 +210,7 @@ class CSorvaleDoc : public CDocument {
   static bool BatchMode();
 
   // The model's record-level work (scan and conversion of blocks, Info lines).
-  void ModelScanChannelBlock(int16_t id, const SMapWords& words);
-  void ModelScanBoardBlock(int16_t board, const SMapWords& items);
-  void ModelChannelBlock(int16_t id, const SMapWords& words, int unit);
-  void ModelBoardBlock(int16_t board, const SMapWords& items);
-  void ModelWriteInfoLines();
-  uint32_t ModelLastTimeStamp() const;
+  SBlockOutputs BlockOutputs() const;
 
   ISorvaleDocHost* m_pHost = nullptr;
   CDocManager* m_pDocManager = nullptr;
@@ -217,6 +220,7 @@ class CSorvaleDoc : public CDocument {
   int m_nLastBatchResult = 0;
   int m_nBatchResultCount = 0;
   int m_nTextRetries = 0;
+  int m_nShownProgress = -1;
   bool m_bTextWriteFailed = false;
   bool m_bStreamWriteFailed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ListFileEntries.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -45,7 +46,10 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   m_bScanDone = 0;
 
   if (LowerExtension(path) == ".lsm") {
-    if (m_pHost) m_pHost->OpenListFileEntries(path);
+    const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
+    if (!opened && m_pDocManager) {
+      ::OpenListFileEntries(*m_pDocManager, path);
+    }
     return false;
   }
 
@@ -140,13 +144,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
 }
 
 void CSorvaleDoc::BuildChannelTable() {
-  m_pChannelTable.clear();
-  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = m_pBoards->GetBoard(b);
-    for (int c = 0; c < board->GetChannelCount(); ++c) {
-      m_pChannelTable.push_back({static_cast<uint16_t>(board->GetChannel(c)->m_nNumber), -1});
-    }
-  }
+  m_pChannelTable = m_pBoards->MakeScanTable();
   m_nChannelTableCount = static_cast<int16_t>(std::min<size_t>(m_pChannelTable.size(), INT16_MAX));
 }
 
@@ -179,8 +177,18 @@ void CSorvaleDoc::ClearChannelMarks() {
 }
 
 void CSorvaleDoc::UpdateProgress(int percent) {
+  if (percent == m_nShownProgress) return;
+  m_nShownProgress = percent;
   GetShell().Progress(percent);
   if (m_pHost) m_pHost->SetFileProgress(m_nStatusId, percent);
+}
+
+void CSorvaleDoc::OnStepsEnd() { UpdateProgress(m_nProgress); }
+
+void CSorvaleDoc::RequestNextBatchFile() {
+  if (m_pLoop && m_pHost && m_pHost->GetMainFrameWindow() != kNoWindow) {
+    m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_BATCH_NEXT_FILE, 0, 0);
+  }
 }
 
 // ---- channel selection ------------------------------------------------------
@@ -253,7 +261,7 @@ bool CSorvaleDoc::SaveModified() {
   };
   if (m_bScanning) {
     const int answer = GetShell().Prompt(
-        "Scanning data of the file  " + GetPathName(),
+        "Scanning data of the file  " + m_sSourcePath,
         "Do you wish to quit?\nTo close the window , press 'YES'\nTo continue the scanning , press 'NO'\n"
         "To stop the scanning , press 'CANCEL'\n",
         EPromptKind::eYesNoCancel, eAnswerYes);
@@ -274,7 +282,7 @@ bool CSorvaleDoc::SaveModified() {
                         : m_bMatrixToText    ? "Creating txt matrix file from "
                         : m_nMatlabState     ? "Creating MatLab file from "
                                              : "Creating mtc file from ";
-  caption += GetPathName();
+  caption += m_sSourcePath;
   if (GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes) != eAnswerYes) {
     return false;
   }

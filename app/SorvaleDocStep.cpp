@@ -58,13 +58,17 @@ void CSorvaleDoc::PostBatchResult(int result) {
 int CSorvaleDoc::AskContinueCorrupted() {
   if (m_bContinueCorrupted) return 1;
   if (BatchMode()) {
-    Log("The input file is corrupted", m_sOutputPath);
+    // During the scan there is no output yet: the line names the source.
+    Log("The input file is corrupted", m_sOutputPath.empty() ? m_sSourcePath : m_sOutputPath);
     PostBatchResult(eBatchError);
     return 0;
   }
   if (GetShell().Prompt(m_sSourcePath, "The input file is corrupted.\nDo you wish to continue?", EPromptKind::eYesNo,
                         eAnswerNo) == eAnswerYes) {
     m_bContinueCorrupted = 1;
+  } else if (m_bConverting) {
+    // The output stops at the damage: the report says so.
+    Log("The input file is corrupted", m_sOutputPath);
   }
   return m_bContinueCorrupted;
 }
@@ -205,11 +209,20 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   }
   // The writer engine's time range (TrackTimeRange) is kept here once it exists.
   if (m_bScanning) {
-    ModelScanChannelBlock(id, words);
+    m_pBoards->ScanChannelBlock(id, words, m_pChannelTable);
     return;
   }
-  ModelChannelBlock(id, words, static_cast<int8_t>(record.SubByte()));
+  m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   if (m_pTextFile && std::ferror(m_pTextFile)) ReportDiskFull();
+}
+
+SBlockOutputs CSorvaleDoc::BlockOutputs() const {
+  SBlockOutputs out;
+  out.text = m_pTextFile;
+  out.matlabCollect = m_nMatlabState;
+  // The writer engine, the WAVE set and the matrix file join here.
+  out.channelFilter = -1;
+  return out;
 }
 
 void CSorvaleDoc::ReportDiskFull() {
@@ -237,9 +250,9 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
   // The writer engine's block times (TrackBoardBlockTimes) are kept here once it exists.
   if (m_bScanning) {
-    ModelScanBoardBlock(board, items);
+    m_pBoards->ScanDataBlock(board, items, m_pChannelTable);
   } else {
-    ModelBoardBlock(board, items);
+    m_pBoards->OnDataBlock(BlockOutputs(), board, items);
   }
   if (m_pTextFile && std::ferror(m_pTextFile)) {
     ReportDiskFull();
@@ -253,7 +266,7 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
       std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),
-                   static_cast<int32_t>(ModelLastTimeStamp()));
+                   static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
   }
   // In the MATLAB state the mark goes to its channel (AddChannelMark).

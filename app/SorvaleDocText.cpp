@@ -126,7 +126,8 @@ void CSorvaleDoc::OnBatchConvertText() {
   m_bTextMatrixAfter = 0;
   m_nProgress = 0;
   UpdateProgress(0);
-  if (!CheckEndMarkForText(BatchMode())) return;
+  // A retry of the text file's opening has had its answer already.
+  if (!m_bRetryText && !CheckEndMarkForText(BatchMode())) return;
   m_bConverting = 1;
   bool closed = false;
   m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
@@ -200,7 +201,7 @@ int CSorvaleDoc::BeginTextOutput() {
   std::fprintf(m_pTextFile, "%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_sSourcePath.c_str(),
                DayName(m_wWeekday), m_abRecDate[0], m_abRecDate[1], m_abRecDate[2] | (m_abRecDate[3] << 8),
                m_abRecTime[0], m_abRecTime[1], m_abRecTime[2]);
-  ModelWriteInfoLines();
+  m_pBoards->WriteInfoLines(m_pTextFile);
   m_bOutputsReady = 1;
   return 1;
 }

@@ -46,3 +46,19 @@ struct SScanTableEntry {
   int32_t firstTimeStamp = -1;
 };
 using CScanTable = std::vector<SScanTableEntry>;
+
+// Hands the sink's calls to a writer engine object with the same operations
+// (SetData, AddMessage, AddMark taking the record).
+template <class Engine>
+class CEngineSinkAdapter : public IEngineSink {
+ public:
+  explicit CEngineSinkAdapter(Engine& engine) : m_engine(engine) {}
+  void SetData(uint16_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override {
+    m_engine.SetData(id, data, count, timeStamp, unit);
+  }
+  void AddMessage(int32_t id, const void* message, uint32_t size) override { m_engine.AddMessage(id, message, size); }
+  void AddMark(const void* record) override { m_engine.AddMark(const_cast<void*>(record)); }
+
+ private:
+  Engine& m_engine;
+};

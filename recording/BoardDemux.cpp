@@ -66,8 +66,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items) {
           TraceShortItem(item.position + 1, item.words.count, item.code);
           break;
         }
-        if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1, true) ==
-            0)
+        if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1, true) == 0)
           return 0;
         break;
       }
@@ -230,7 +229,8 @@ void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& recor
     if (mark.channel > 0)
       if (CBoard* board = GetBoard(mark.channel / 10000 - 1)) board->AddMark(mark.channel, m_context.lastTimeStamp);
   } else if (out.text) {
-    std::fprintf(out.text, "Mark\t%d\t%ld\n", mark.channel, static_cast<long>(static_cast<int32_t>(m_context.lastTimeStamp)));
+    std::fprintf(out.text, "Mark\t%d\t%ld\n", mark.channel,
+                 static_cast<long>(static_cast<int32_t>(m_context.lastTimeStamp)));
   }
   if (out.engine && record.Has(0, 14)) out.engine->AddMark(record.data);
 }

@@ -50,10 +50,17 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table) {
   maprec::SBoardItem item;
   while (walker.Next(item)) {
     switch (item.kind) {
-      case maprec::EBoardItemKind::eErase: ScanErase(item.words); break;
-      case maprec::EBoardItemKind::ePort: ScanItem(item.code, item.words, true, table); break;
-      case maprec::EBoardItemKind::eChannel: ScanItem(item.code, item.words, false, table); break;
-      default: break;
+      case maprec::EBoardItemKind::eErase:
+        ScanErase(item.words);
+        break;
+      case maprec::EBoardItemKind::ePort:
+        ScanItem(item.code, item.words, true, table);
+        break;
+      case maprec::EBoardItemKind::eChannel:
+        ScanItem(item.code, item.words, false, table);
+        break;
+      default:
+        break;
     }
   }
   if (walker.Overran())
@@ -75,7 +82,10 @@ void CBoard::ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& ta
 
 void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table) {
   if (port) {
-    ScanPortItem(code);
+    if (item.count >= 3)
+      ScanPortItem(code);
+    else
+      TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
     return;
   }
   AChannel* channel = FindChannel(code);
@@ -111,8 +121,9 @@ void CBoard::ScanErase(const SMapWords& item) {
         counted = false;  // its gaps are found from the block times
       } else {
         TraceWrite(path + ":" +
-                   Format("%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel->m_nNumber, channel->m_sName.c_str(),
-                          AsLong(first), AsLong(last), count, Seconds(count, channel->m_fRate)));
+                   Format("%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel->m_nNumber,
+                          channel->m_sName.c_str(), AsLong(first), AsLong(last), count,
+                          Seconds(count, channel->m_fRate)));
       }
     }
   } else if (m_nMapFormat < 4) {

@@ -22,6 +22,7 @@ class CSetBoards;
 class CGroupChannel;
 class CSubGroupChannel;
 class CSetWaveFileChannels;
+class CMatrixFile;
 struct MATFile;
 
 // Root of ports and channels.

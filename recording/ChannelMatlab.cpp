@@ -55,9 +55,11 @@ class CMatlabVariables {
       ++m_nFailures;
       return;
     }
-    if (nanFields)
-      for (const char* f : names) mxSetField_730(m_struct.get(), 0, f, mxCreateDoubleMatrix_730(1, 1, mxREAL)),
-                                      *mxGetPr(mxGetField(m_struct.get(), 0, f)) = mxGetNaN();
+    if (!nanFields) return;
+    for (const char* f : names) {
+      MxArrayPtr nan = Scalar(mxGetNaN());
+      if (nan && mxSetField_730(m_struct.get(), 0, f, nan.get()) == 0) nan.release();
+    }
   }
 
   bool Struct() const { return m_bStruct; }
@@ -80,6 +82,7 @@ class CMatlabVariables {
   void PutSeparate(const std::string& name, MxArrayPtr value) {
     if (!value || !m_file || matPutVariable(m_file, name.c_str(), value.get()) != 0) ++m_nFailures;
   }
+  void Fail() { ++m_nFailures; }
   // Stores the structure (structure layout only).
   int Finish(const std::string& name) {
     if (m_bStruct && m_struct && (!m_file || matPutVariable(m_file, name.c_str(), m_struct.get()) != 0)) ++m_nFailures;
@@ -157,7 +160,7 @@ int64_t AChanAnalog::ExportSampleCount(const CSetBoards& boards, bool adjustAlwa
 int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
   if (!m_bSelected) return 0;
   const bool structLayout = StructLayout();
-  std::string base = MatlabBaseName(m_sName, m_nNumber);
+  std::string base = MatlabChannelBaseName(*this);
   CMatlabVariables out(file, structLayout, kAnalogFields);
   if (structLayout) out.SetField("ID", Scalar(m_nNumber));
 
@@ -188,7 +191,7 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
   }
   out.Put(Name(base, "_KHz"), "KHz", Scalar(m_fExportRate));
   if (!m_aMarks.empty())
-    out.PutSeparate(MatlabBaseName(m_sName, m_nNumber) + "_Mark", Doubles(1, m_aMarks.size(), m_aMarks));
+    out.PutSeparate(MatlabChannelBaseName(*this) + "_Mark", Doubles(1, m_aMarks.size(), m_aMarks));
   out.Put(Name(base, "_KHz_Orig"), "KHz_Orig", Scalar(m_fRate));
   out.Put(Name(base, "_BitResolution"), "BitResolution", Scalar(GetBitResolution()));
   if (m_fGain != 0.0f) out.Put(Name(base, "_Gain"), "Gain", Scalar(m_fGain));
@@ -201,7 +204,7 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
 int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
   if (!m_bSelected) return 0;
   const bool structLayout = StructLayout();
-  const std::string base = MatlabBaseName(m_sName, m_nNumber);
+  const std::string base = MatlabChannelBaseName(*this);
   CMatlabVariables out(file, structLayout, LevelFields());
   if (structLayout) out.SetField("ID", Scalar(m_nNumber));
   const auto freeUnits = [this] {
@@ -243,6 +246,8 @@ int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
       const std::string field = unitName(unit, true);
       out.Put(base + "_" + field, field.c_str(), Numbers(mxINT16_CLASS, size_t(rows), times.size(), packed.data()));
     }
+  } else if (count > CTimeSeriesInt16::kMaxLength) {
+    out.Fail();  // more samples than one variable can hold
   } else {
     std::vector<int16_t> signal(size_t(std::max<int64_t>(count, 0)), 0);
     for (int64_t index = 0; m_pSeries && index < count;) {
@@ -275,7 +280,7 @@ int CChanDigital::WriteMatlab(MATFile* file, CSetBoards& boards) {
   int failures = 0;
   if (m_bSelected && !m_aUp.empty() && !g_bMatlabDirectWrite) {
     const bool structLayout = StructLayout();
-    const std::string base = MatlabBaseName(m_sName, m_nNumber);
+    const std::string base = MatlabChannelBaseName(*this);
     CMatlabVariables out(file, structLayout,
                          {"ID", "Up", "Down", "KHz", "KHz_Orig", "PrevStatus", "TimeBegin", "TimeEnd"});
     if (structLayout) out.SetField("ID", Scalar(m_nNumber));

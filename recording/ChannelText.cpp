@@ -60,8 +60,8 @@ AChannel* CContinAnalog::FindPartner() const {
   return m_pBoard->FindChannel(static_cast<int16_t>(m_uPartner));
 }
 
-void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text,
-                                const SMapWords& item, int itemLength, int /*unit*/) {
+void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+                                int itemLength, int /*unit*/) {
   const SMapWords block = ItemWords(item, itemLength);
   if (block.count < 2) return;
   const SMapWords samples = maprec::AnalogItemSamples(block);
@@ -161,9 +161,8 @@ void CChannelLevel::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wav
 void CChannelLevel::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
-  std::fprintf(text, "Info Level   \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber,
-               static_cast<double>(m_fRate), GetItemLength(), m_sName.c_str(), GetBitResolution(),
-               static_cast<double>(m_fGain));
+  std::fprintf(text, "Info Level   \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber, static_cast<double>(m_fRate),
+               GetItemLength(), m_sName.c_str(), GetBitResolution(), static_cast<double>(m_fGain));
 }
 
 // ---- external trigger ------------------------------------------------------
@@ -183,8 +182,8 @@ void CChanAnalExtTrigger::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels*
 void CChanAnalExtTrigger::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
-  std::fprintf(text, "Info ExtTrg \t%.1d \t%.8f \t%d \t%s\n", m_nNumber, static_cast<double>(m_fRate),
-               GetItemLength(), m_sName.c_str());
+  std::fprintf(text, "Info ExtTrg \t%.1d \t%.8f \t%d \t%s\n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
+               m_sName.c_str());
 }
 
 // ---- window discriminator --------------------------------------------------

@@ -47,7 +47,9 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
       m_nLength = length;
     } else {
       std::vector<int16_t>().swap(m_pData);
-      if (length > kMaxLength || segmentCapacity < 0) throw std::bad_alloc();
+      // Segments hold the samples; the length only bounds positions.
+      if (segmentCapacity < 0) throw std::bad_alloc();
+      length = std::min(length, kMaxLength);
       m_pSegmentStore.assign(size_t(segmentCapacity) * size_t(m_nSegmentSize), 0);
       m_aSegments.reserve(size_t(segmentCapacity));
       m_nSegmentCapacity = segmentCapacity;
@@ -65,6 +67,7 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
 }
 
 void CTimeSeriesInt16::PlaceAtIndex(int64_t index, int n, const int16_t* samples) {
+  if (index >= m_nLength || index <= -int64_t(n)) return;
   const int64_t first = std::max<int64_t>(0, -index);
   const int64_t last = std::min<int64_t>(n, m_nLength - index);  // exclusive
   for (int64_t i = first; i < last; ++i) m_pData[size_t(index + i)] = samples[i];
@@ -79,7 +82,7 @@ bool CTimeSeriesInt16::Resample(double a, double b, int n, const int16_t* sample
     h = l + b / d;
     if (!(l < double(e) && h >= 0.0)) continue;
     const int16_t source = samples[i];
-    int64_t L = static_cast<int64_t>(std::floor(l));
+    int64_t L = l < 0.0 ? -1 : static_cast<int64_t>(std::floor(l));
     int64_t H = static_cast<int64_t>(std::min(std::floor(h), double(e)));
     if (L == H) {
       m_pData[size_t(L)] = AddShare(m_pData[size_t(L)], h - l, source);
@@ -99,6 +102,9 @@ bool CTimeSeriesInt16::Resample(double a, double b, int n, const int16_t* sample
 bool CTimeSeriesInt16::AddBlock(double offset, double period, int n, const int16_t* samples) {
   if (n <= 0 || !samples) return m_nStorageMode == eContiguous;
   if (m_nStorageMode == eSegmented) {
+    // Spikes that lie wholly outside the series are not kept.
+    const int64_t start = RoundIndex((offset - m_dStart) / m_dPeriod);
+    if (start <= -int64_t(n) || start >= m_nLength) return false;
     if (m_aSegments.size() >= size_t(m_nSegmentCapacity)) {
       // Grow the table rather than lose spikes.
       const int64_t grown = std::max<int64_t>(2 * int64_t(m_nSegmentCapacity), 64);
@@ -111,7 +117,7 @@ bool CTimeSeriesInt16::AddBlock(double offset, double period, int n, const int16
       m_nSegmentCapacity = static_cast<int>(grown);
     }
     SSegment segment;
-    segment.start = RoundIndex((offset - m_dStart) / m_dPeriod);
+    segment.start = start;
     segment.count = std::min(n, m_nSegmentSize);
     const size_t entry = m_aSegments.size();
     std::copy(samples, samples + segment.count, m_pSegmentStore.begin() + ptrdiff_t(entry * size_t(m_nSegmentSize)));

@@ -335,3 +335,46 @@ TEST(ChannelMatlab, NamesAreSafeAndShortEnoughForMatlab) {
     EXPECT_LE(MatlabBaseName(c.name, c.number).size() + std::string("_BitResolution").size(), 63u);
   }
 }
+
+TEST(ChannelMatlab, PortMapOfTheLastBoardNamesThePortsOfEveryBoard) {
+  CScopedMatlabOptions options(0, 0, 0, 1);
+  CTempDir dir;
+  CSetBoards set;
+  for (int16_t number : {int16_t(1), int16_t(2)}) {
+    set.m_pBoards.push_back(std::make_unique<CBoard>("", number, 1.0f));
+    CBoard& board = *set.m_pBoards.back();
+    board.SetOwner(&set);
+    board.m_aPorts.resize(1);
+    board.m_aPorts[0].SetIndex(&board, 0);
+    board.m_aPorts[0].m_bSelected = 1;
+    board.m_aPorts[0].m_fRate = 2.0f;
+  }
+  set.m_pBoards[1]->m_aPorts[0].m_aTransitions = {{10, 3}};
+  const std::string path = dir.File("ports.mat");
+  MATFile* mat = matOpen(path.c_str(), "w");
+  ASSERT_NE(mat, nullptr);
+  for (const auto& board : set.m_pBoards) EXPECT_EQ(board->WriteMatlabPorts(mat), 0);
+  ASSERT_EQ(matClose(mat), 0);
+  const auto vars = ReadBack(path);
+  EXPECT_EQ(Names(vars), (std::vector<std::string>{"C2_Port_0", "C2_Port_0_KHz", "Ports_ID_Name_Map"}));
+  EXPECT_EQ(vars.at("C2_Port_0_KHz"), "class=double shape=[1, 1] value=float64[1, 1][2.0]");
+  EXPECT_EQ(vars.at("Ports_ID_Name_Map"),
+            "class=struct shape=[2, 1] value=struct[2, 1]{ID,Name}"
+            "(ID=float64[1, 1][12000.0] Name=char[1, 9]\"C1_Port_0\")"
+            "(ID=float64[1, 1][22000.0] Name=char[1, 9]\"C2_Port_0\")");
+}
+
+TEST(ChannelMatlab, ChannelsWhoseNamesMeetKeepTheirOwnVariables) {
+  CSetBoards set;
+  set.m_pBoards.push_back(std::make_unique<CBoard>("", 1, 1.0f));
+  CBoard& board = *set.m_pBoards.back();
+  board.SetOwner(&set);
+  const std::pair<int16_t, const char*> channels[] = {{10001, "A-1"}, {10002, "A_1"}, {10003, "B"}, {10004, "A 1"}};
+  for (const auto& [number, name] : channels) {
+    board.AddChannel(std::make_unique<CContinAnalog>(number, &board))->m_sName = name;
+  }
+  EXPECT_EQ(MatlabChannelBaseName(*board.GetChannel(0)), "CA_1");
+  EXPECT_EQ(MatlabChannelBaseName(*board.GetChannel(1)), "CA_1_10002");
+  EXPECT_EQ(MatlabChannelBaseName(*board.GetChannel(2)), "CB");
+  EXPECT_EQ(MatlabChannelBaseName(*board.GetChannel(3)), "CA_1_10004");
+}

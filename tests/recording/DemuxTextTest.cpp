@@ -22,8 +22,8 @@ CMapFileBuilder EveryKind() {
   level.level1 = 300;
   b.Channel(level);
   b.Channel({.kind = EChannelKind::eExternalTrigger, .number = 10003, .name = "E3", .preMs = 0.05f, .postMs = 0.05f});
-  b.Channel({.kind = EChannelKind::eWindowDiscriminator, .number = 10004, .name = "W4", .preMs = 0.05f,
-             .postMs = 0.05f});
+  b.Channel(
+      {.kind = EChannelKind::eWindowDiscriminator, .number = 10004, .name = "W4", .preMs = 0.05f, .postMs = 0.05f});
   b.Channel(Digital(11017, "D17", 1.0f));
   b.BoardData(1, CBoardItems()
                      .Restart(7)
@@ -148,8 +148,7 @@ TEST(DemuxText, EngineGetsBlocksErasesAndMarks) {
   ConvertRecording(rec, {.engine = &engine});
   ASSERT_EQ(engine.messages_.size(), 2u);  // one 12-byte message per erase item
   EXPECT_EQ(engine.messages_[0].first, 1);
-  EXPECT_EQ(engine.messages_[0].second,
-            (std::vector<uint8_t>{0xB3, 0xFE, 0x11, 0x27, 100, 0, 0, 0, 199, 0, 0, 0}));
+  EXPECT_EQ(engine.messages_[0].second, (std::vector<uint8_t>{0xB3, 0xFE, 0x11, 0x27, 100, 0, 0, 0, 199, 0, 0, 0}));
   EXPECT_EQ(engine.messages_[1].second[2], 0xFF);  // target -1
 
   std::vector<uint16_t> ids;
@@ -161,5 +160,18 @@ TEST(DemuxText, EngineGetsBlocksErasesAndMarks) {
   EXPECT_EQ(engine.data_[3].words, (std::vector<int16_t>{-1}));
   EXPECT_EQ(engine.data_[4].words, (std::vector<int16_t>{int16_t(0x8001)}));
   EXPECT_EQ(engine.data_[4].timeStamp, 6000u);
+  EXPECT_EQ(engine.marks_, 1);
+}
+
+TEST(DemuxText, MarksGoToTheirChannelWhileCollecting) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  SLoadedRecording rec = LoadEveryKind(dir);
+  ScanRecording(rec);
+  rec.boards->Context().lastTimeStamp = 42;
+  CFakeEngine engine;
+  ConvertRecording(rec, {.engine = &engine, .matlabCollect = 1});
+  // Collecting moves the recording's last time stamp to the block just handled.
+  EXPECT_EQ(static_cast<AChanAnalog*>(rec.boards->FindChannel(10001))->m_aMarks, (std::vector<uint32_t>{8000}));
   EXPECT_EQ(engine.marks_, 1);
 }

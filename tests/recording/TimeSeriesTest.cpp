@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -282,4 +283,46 @@ TEST(TimeSeries, PerChannelWindowUsesTheChannelsOwnTimes) {
   other->m_bSelected = 0;
   other->BeginExport(0.0, 1.0, rec.set);
   EXPECT_EQ(other->m_pSeries, nullptr);
+}
+
+TEST(TimeSeries, DamagedItemsAndValuesCollectNothingOutsideTheSeries) {
+  SRecording rec;
+  rec.set.m_bPerChannelExportWindow = 0;
+  auto* channel = rec.Add<CContinAnalog>(1.0f, int16_t(10001), rec.board);
+  channel->BeginExport(0.0, 0.004, rec.set);  // 5 samples
+  CItem item = CItem::Analog({1, 2, 3}, 2);
+  // An item length beyond the words, one too short for a time stamp.
+  channel->AddExportBlock(item.Words(), 400, 0.0, 0.004, rec.set, -1);
+  channel->AddExportBlock(item.Words(), 1, 0.0, 0.004, rec.set, -1);
+  EXPECT_EQ(Contents(*channel->m_pSeries), (std::vector<int16_t>{0, 0, 1, 2, 3}));
+
+  // Blocks at absurd times or periods.
+  const int16_t samples[] = {9, 9};
+  for (double offset : {1e300, -1e300, std::nan(""), 4.6}) channel->m_pSeries->AddBlock(offset, 0.001, 2, samples);
+  for (double period : {1e300, -1.0, 0.0}) channel->m_pSeries->AddBlock(0.0, period, 2, samples);
+  EXPECT_EQ(channel->m_pSeries->GetLength(), 5);
+
+  // A channel without a usable rate keeps an empty series.
+  auto* silent = rec.Add<CContinAnalog>(0.0f, int16_t(10002), rec.board);
+  silent->BeginExport(0.0, 1.0, rec.set);
+  silent->AddExportBlock(item.Words(), item.Length(), 0.0, 1.0, rec.set, -1);
+  EXPECT_EQ(silent->m_pSeries->GetLength(), 0);
+  auto* level = rec.Add<CChannelLevel>(std::nanf(""), int16_t(10003), rec.board, 1.0f, 1.0f);
+  level->BeginExport(0.0, 1.0, rec.set);
+  level->AddExportBlock(item.Words(), item.Length(), 0.0, 1.0, rec.set, 0);
+  EXPECT_EQ(level->m_pSeries->GetSegmentCount(), 0);
+  EXPECT_TRUE(level->m_apUnitTimes[0].empty());
+}
+
+TEST(TimeSeries, SpikesWhollyOutsideTheSeriesAreNotKept) {
+  CTimeSeriesInt16 series;
+  ASSERT_TRUE(series.Init(0.0, 1.0, 10, CTimeSeriesInt16::eSegmented, 4));  // positions 0 .. 104
+  const int16_t samples[] = {1, 2, 3};
+  EXPECT_TRUE(series.AddBlock(-2.0, 1.0, 3, samples));  // its last sample at 0
+  EXPECT_FALSE(series.AddBlock(-3.0, 1.0, 3, samples));
+  EXPECT_FALSE(series.AddBlock(105.0, 1.0, 3, samples));
+  EXPECT_FALSE(series.AddBlock(-1e300, 1.0, 3, samples));
+  EXPECT_FALSE(series.AddBlock(1e300, 1.0, 3, samples));
+  EXPECT_EQ(series.GetSegmentCount(), 1);
+  EXPECT_EQ(series.GetSample(0), 3);
 }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/LoggingCommand.h"
+#include "engine/StatusCodes.h"
+#include "engine/TraceSupport.h"
+
+class CChannelFifo;
+class CFileHandler;
+class CFileSavingParams;
+class CLoggingHandler;
+
+enum ELoggingState : int32_t {
+  Idle = 0,
+  FileOpened = 1,
+  FileClosed = 2,
+};
+
+// The saving state machine of the writer engine. It never touches a file: it
+// turns the engine's requests, the trigger and advanced channels' data and
+// the split limits into time-stamped entries of the engine's commands FIFO.
+class CLoggingControl : public CTraceSupport {
+ public:
+  // Free bytes of the file system that holds a folder; false when it cannot
+  // be measured.
+  using DiskSpaceProbe = std::function<bool(const std::string& folder, uint64_t& freeBytes)>;
+
+  CLoggingControl();
+  ~CLoggingControl() override;
+
+  // Stores the pointers (none owned); saving-enabled state becomes NoCommand.
+  SStatus Init(CFileSavingParams* params, CChannelFifo* trigger, CChannelFifo* commands, CChannelFifo* advanced,
+               CChannelFifo* userEvents);
+  void Reset();
+
+  SStatus OnEnableSaving(uint32_t ts);
+  SStatus OnDisableSaving(uint32_t ts);
+  SStatus OnStartAcquisition(uint32_t ts);
+  SStatus OnStopAcquisition(uint32_t ts);
+  SStatus OnOpenFile(uint32_t ts);
+  SStatus OnCloseFile(uint32_t ts);
+  // Second entry point of the close request, same behaviour.
+  SStatus OnCloseFile2(uint32_t ts) { return OnCloseFile(ts); }
+  SStatus OnOpenFileHeld(uint32_t ts);
+
+  // Split and free-space check of the first enabled slot with an open file.
+  // Limits in minutes and megabytes (0 = none), the minimum free space in
+  // kilobytes. A free space that cannot be measured passes; so does the time
+  // test at a master rate of 0 or less.
+  void CheckSplit(int16_t maxFileTime, int16_t maxFileSize, int32_t minFreeKB, uint32_t openTimeStamp,
+                  uint32_t currentTimeStamp, uint32_t feedBack, double masterRate, CFileHandler* file, int isCED);
+  SStatus ProcessTriggers(uint32_t delay, uint32_t currentTimeStamp, CLoggingHandler* engine);
+  SStatus ProcessTrigger(uint32_t delay, uint32_t currentTimeStamp);
+  SStatus ProcessTrigger2(uint32_t delay, uint32_t currentTimeStamp) { return ProcessTrigger(delay, currentTimeStamp); }
+  SStatus ProcessAdvanced(uint32_t delay, uint32_t currentTimeStamp);
+  SStatus ProcessAdvanced2(uint32_t delay, uint32_t currentTimeStamp) {
+    return ProcessAdvanced(delay, currentTimeStamp);
+  }
+  SStatus HandleTrigger(int16_t value, uint32_t ts);
+  SStatus HandleAdvanced(int16_t value, uint32_t ts);
+  // The emission rule as one operation.
+  SStatus AddCommand(uint32_t ts, int32_t command);
+  SStatus GetStatus() const { return SStatus(eOK); }
+  void Dump() const;
+
+  // Saving counts as enabled after an emitted EnableSaving.
+  bool IsSavingEnabled() const { return m_eEnableSaving != DisableSaving && m_eEnableSaving != NoCommand; }
+
+  void SetDiskSpaceProbe(DiskSpaceProbe probe) { m_DiskSpaceProbe = std::move(probe); }
+  // The engine's master rate, for converting trigger block time stamps.
+  void SetMasterRate(double rate) { m_dMasterRate = rate; }
+
+  int32_t m_bSplitPending = 0;
+
+  int32_t GetState() const { return m_eState; }
+  int32_t GetLastCommand() const { return m_eLastCommand; }
+  int32_t GetEnableSaving() const { return m_eEnableSaving; }
+  uint32_t GetTriggerLastHandleTimeStamp() const { return m_dwTriggerLastHandleTimeStamp; }
+  uint32_t GetAdvancedLastHandleTimeStamp() const { return m_dwAdvancedLastHandleTimeStamp; }
+
+ private:
+  // Engine time stamp of a channel time stamp of fifo.
+  uint32_t ToEngine(CChannelFifo* fifo, uint32_t channelTimeStamp) const;
+  // First block of fifo after the last handled engine time stamp: its index
+  // (-1 when none), engine time stamp and value.
+  int32_t NextBlock(CChannelFifo* fifo, int32_t start, uint32_t lastHandled, uint32_t& ts, int16_t& value) const;
+  // Emission; keeps the first failure in result.
+  void Emit(SStatus& result, uint32_t ts, int32_t command);
+  int32_t TriggerActive() const;
+  int32_t AdvancedActive() const;
+
+  CFileSavingParams* m_pFileSavingParams = nullptr;
+  CChannelFifo* m_pTrigger = nullptr;
+  CChannelFifo* m_pCommands = nullptr;
+  CChannelFifo* m_pAdvanced = nullptr;
+  CChannelFifo* m_pUserEvents = nullptr;
+  uint32_t m_dwTriggerLastHandleTimeStamp = 0;
+  uint32_t m_dwAdvancedLastHandleTimeStamp = 0;
+  int32_t m_eLastCommand = NoCommand;
+  int32_t m_eState = Idle;
+  int32_t m_eEnableSaving = DisableSaving;
+  double m_dMasterRate = 0.0;
+  DiskSpaceProbe m_DiskSpaceProbe;
+};

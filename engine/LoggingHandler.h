@@ -1,0 +1,242 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ChannelParams.h"
+#include "engine/FileSavingParams.h"
+#include "engine/HashTable.h"
+#include "engine/KVEvent.h"
+#include "engine/OutputSlot.h"
+#include "engine/StatusCodes.h"
+#include "engine/TraceSupport.h"
+
+class CChannelFifo;
+class CCommandsFifo;
+class CFileSerializable;
+class CGeneralEventsFifo;
+class CLoggingControl;
+class CLoggingListener;
+class CMarksChannelFifo;
+class CMessagesFifo;
+
+// Identity written into the 'h' record of map files.
+struct SRecordingAppInfo {
+  uint16_t m_wAppVersion = 65;
+  char m_aVersion[4] = {'6', '5', '0', '0'};
+  char m_szProgram[10] = {'O', 's', 't', 'r', 'a', 0, 0, 0, 0, 0};
+};
+
+// The writer engine. Callers describe their channels and output files, then
+// feed time-stamped blocks, marks, stream messages and general events in
+// recording order; the engine queues them per channel and, under its saving
+// state machine, writes map files (.map, .mpx), Plexon files (.plx) and a
+// list file naming every data file. ControlStep and Process run after each
+// portion of intake.
+//
+// Typical use (map output split by time):
+//   CFileSerializable headers; CLoggingHandler engine(&headers, nullptr);
+//   engine.Init(capacity, 0, nullptr);
+//   engine.AddChannel(params) for every channel and port;
+//   CFileSavingParams p; p.SetFilePath(folder); p.SetFileName(name);
+//   p.SetMaxFileTime(minutes); p.SetMaxFileSize(0);
+//   engine.SetOutputSlot(eOutputMap, p) (same with ".plx" for eOutputPlexon);
+//   engine.EnableMapOutput(1) / EnablePlxOutput(1); engine.SetFeedBack(ms);
+//   engine.StartAcquisitionAt(first); engine.OpenFileAt(first);
+//   per block: SetData / AddMark / AddMessage; ControlStep(); Process();
+//   at the end: CloseFileAt(last); StopAcquisitionAt(last); Process() until
+//   the files are closed; GetLastFailure() tells whether all went well.
+class CLoggingHandler : public CTraceSupport {
+ public:
+  static constexpr int32_t kSlotCount = 3;
+
+  CLoggingHandler(CFileSerializable* headerWriter, CLoggingListener* listener);
+  ~CLoggingHandler() override;
+  CLoggingHandler(const CLoggingHandler&) = delete;
+  CLoggingHandler& operator=(const CLoggingHandler&) = delete;
+
+  void DisableTrace() override;
+  void EnableTrace() override;
+  virtual SStatus StopSaving();
+  virtual SStatus StartSaving();
+  virtual SStatus StartAcquisition();
+  virtual SStatus StopAcquisition();
+  virtual SStatus OpenFileAt(uint32_t ts);
+  virtual SStatus OpenFile();
+  virtual SStatus CloseFileAt(uint32_t ts);
+  virtual SStatus CloseFile();
+  virtual SStatus OpenFileHeld();
+  virtual SStatus CloseFileHeld();
+  virtual SStatus SplitFile();
+  virtual SStatus SplitFileHeld();
+  virtual SStatus OpenFileAtTS(uint32_t ts);
+  virtual SStatus CloseFileAtTS(uint32_t ts);
+  virtual SStatus StartAcquisitionAt(uint32_t ts);
+  virtual SStatus StopAcquisitionAt(uint32_t ts);
+  virtual SStatus AddMessage(int32_t id, const void* message, uint32_t size);
+  virtual SStatus CreateEventsFifo(uint16_t maxEvents, uint16_t maxSize);
+  virtual SStatus Init(int32_t capacity, int32_t flags, const SRecordingAppInfo* appInfo);
+  virtual SStatus AddChannel(CChannelParams params);
+  virtual uint32_t SetFeedBack(uint32_t milliseconds);
+  virtual void Reset();
+  virtual SStatus SetOutputSlot(int32_t type, CFileSavingParams params);
+  virtual SStatus AddEventAt(SKVEvent* event, uint32_t ts);
+  virtual SStatus AddEvent(SKVEvent* event);
+  // The 14-byte '8' record; its time field is set here.
+  virtual SStatus AddMark(void* mark);
+  virtual SStatus SetData(uint16_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit);
+  virtual SStatus ControlStep();
+  virtual SStatus Process();
+  virtual SStatus SetChannelDefinition(uint32_t boardKey, uint32_t channelKey, const void* record);
+  virtual SStatus SetChannelDefinition2(uint32_t boardKey, uint32_t channelKey, const void* record);
+  virtual int EnableOutput(int32_t type, int32_t enabled);
+
+  // Set-up.
+  int EnableMapOutput(int32_t enabled) { return EnableOutput(eOutputMap, enabled); }
+  int EnablePlxOutput(int32_t enabled) { return EnableOutput(eOutputPlexon, enabled); }
+  int EnableSmrOutput(int32_t enabled) { return EnableOutput(eOutputCED, enabled); }
+  int32_t IsMapOutputEnabled() const { return IsOutputEnabled(eOutputMap); }
+  int32_t IsPlxOutputEnabled() const { return IsOutputEnabled(eOutputPlexon); }
+  int32_t IsSmrOutputEnabled() const { return IsOutputEnabled(eOutputCED); }
+  int32_t GetOutputSlotCount() const { return m_nSlotCount; }
+  CFileSavingParams GetOutputSlotParams(int32_t type) const;
+  SRecordingAppInfo* GetRecordingAppInfo() { return &m_AppInfo; }
+  int SetTimeUnit(double seconds) {
+    m_dTimeUnit = seconds;
+    return 1;
+  }
+  double GetTimeUnit() const { return m_dTimeUnit; }
+
+  // Channels.
+  int32_t GetChannelCount() const { return static_cast<int32_t>(m_aChannelFifos.size()); }
+  CChannelFifo* GetChannelFifo(int32_t index) const;
+  CChannelFifo* FindChannelFifo(uint16_t id);
+  double GetMaxSamplingRate() const;
+  double GetReferenceSamplingRate() const { return m_dReferenceSamplingRate; }
+  double GetMasterSamplingRate() const { return m_dMasterSamplingRate; }
+  int IsContinuousClock() const { return (m_nClockFlags & 1) == 0 ? 1 : 0; }
+  CHashTable* GetChannelTable() { return &m_Channels; }
+
+  // Time.
+  uint32_t GetCurrentTimeStamp() const { return m_uCurrentTimeStamp; }
+  uint32_t GetCurrentTimeStamp2() const { return m_uCurrentTimeStamp; }
+  double GetCurrentTime() const;
+  uint32_t GetFeedBackSamples() const { return m_uFeedBackSamples; }
+  void SetCurrentTimeStamp(uint32_t ts);
+  uint32_t SamplesToTimeStamp(uint32_t samples, double channelRate);
+  int IsTSValid(uint32_t ts, CChannelFifo* fifo, uint32_t tick);
+
+  // Output side.
+  void RemoveAllChannels();
+  std::string GetCurrentFileName() const;
+  std::string GetListFileName() const { return m_sListFileName; }
+  void SetOutputFileName(const std::string& name, uint32_t index, int32_t type);
+  int GetFileStatus(int32_t type, std::string& name, float& sizeMB, double& durationSeconds, double& freeMB,
+                    double& usedMB);
+  bool CheckTimeouts();
+  CCommandsFifo* GetCommandsFifo() const { return m_pCommandsFifo.get(); }
+  int32_t IsStopAcquisitionPending() const { return m_bStopAcquisitionPending; }
+  SStatus MarkDefinitions(int32_t flag);
+  SStatus QueueDefinitions(int32_t onlyPending);
+  SStatus SetSavingFlag() {
+    m_bSaving = 1;
+    return SStatus(eOK);
+  }
+  SStatus ClearSavingFlag() {
+    m_bSaving = 0;
+    return SStatus(eOK);
+  }
+  int32_t IsSaving() const { return m_bSaving; }
+  CLoggingControl* GetControl() const { return m_pControl.get(); }
+  SOutputSlot* GetSlots() { return m_Slots; }
+  int32_t IsInvalidTimeStampSeen() const { return m_bInvalidTimeStampSeen; }
+
+  // The first failure that damaged or ended the output since construction or
+  // Reset (a failed write, open, header or close, or saving ended because the
+  // disk ran short: disk full); eOK while every output is sound.
+  SStatus GetLastFailure() const { return m_LastFailure; }
+  bool HasFailed() const { return !m_LastFailure.IsOK(); }
+
+ protected:
+  struct SDefinitionEntry {
+    int32_t m_bPending = 0;
+    SKVEvent m_Event{};
+    std::vector<uint8_t> m_Record;
+  };
+  struct SDefinitionStore {
+    CHashTableEx m_Boards;
+    std::vector<std::unique_ptr<CHashTableEx>> m_Tables;
+    std::vector<std::unique_ptr<SDefinitionEntry>> m_Entries;
+  };
+
+  int32_t IsOutputEnabled(int32_t type) const;
+  SOutputSlot* FindSlot(int32_t type);
+  const SOutputSlot* FindSlot(int32_t type) const;
+  void RecomputeTimeBase();
+  SStatus SetDefinition(SDefinitionStore& store, uint32_t boardKey, uint32_t channelKey, const void* record);
+  void QueueStore(SDefinitionStore& store, int32_t onlyPending);
+
+  // Output side helpers.
+  SStatus ExecuteCommand(int32_t command, uint32_t ts);
+  SStatus StartNewFiles(uint32_t ts);
+  SStatus ChangeDirectoryAt(uint32_t ts);
+  SStatus WriteWindow(uint32_t from, uint32_t to, int32_t cut);
+  SStatus OpenOutputFiles();
+  SStatus CloseOutputFiles();
+  SStatus WriteHeaders(uint32_t ts);
+  SStatus CreateListFile();
+  SStatus AppendListLine();
+  void CloseListFile();
+  void AdvanceIndexes();
+  void ClearSplitPending();
+  // Reports a failure of Process: error hook, listener, and the kept state.
+  SStatus Fail(const SStatus& status, int sourceLine);
+  void NotifyFileOpened(uint32_t ts);
+  void NotifyFileClosed(uint32_t ts);
+
+  SRecordingAppInfo m_AppInfo;
+  CHashTable m_Channels;
+  std::unique_ptr<CLoggingControl> m_pControl;
+  CLoggingListener* m_pListener = nullptr;
+  CFileSerializable* m_pHeaderWriter = nullptr;
+  std::unique_ptr<CCommandsFifo> m_pCommandsFifo;
+  std::unique_ptr<CMarksChannelFifo> m_pMarksFifo;
+  std::unique_ptr<CMessagesFifo> m_pMessagesFifo;
+  int32_t m_nFifoSize = 5000;
+  std::vector<std::unique_ptr<CChannelFifo>> m_aChannelFifos;
+  std::unique_ptr<CGeneralEventsFifo> m_pEventsFifo;
+  uint16_t m_wMaxEvents = 40000;
+  uint16_t m_wMaxEventSize = 256;
+  SDefinitionStore m_Definitions;
+  SDefinitionStore m_Definitions2;
+  SOutputSlot m_Slots[kSlotCount];
+  int32_t m_nSlotCount = kSlotCount;
+  uint32_t m_uFeedBackSamples = 0;
+  double m_dMasterSamplingRate = 0.0;
+  double m_dReferenceSamplingRate = 0.0;
+  uint32_t m_uStartTimeStamp = 0;
+  uint32_t m_uCurrentTimeStamp = 0;
+  int32_t m_bDataReceived = 0;
+  int32_t m_bHasContinuous = 0;
+  double m_dTimeUnit = 1.25e-6;
+  int32_t m_nClockFlags = 0;
+  int32_t m_bSaving = 0;
+  uint32_t m_uFileStartTimeStamp = 0;
+  uint32_t m_uFileEndTimeStamp = 0;
+  int32_t m_bWrapPending = 0;
+  uint32_t m_uWrapCount = 0;
+  std::string m_sListFileName;
+  struct SFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, SFileCloser> m_pListFile;
+  uint32_t m_uStopAcquisitionTick = 0;
+  int32_t m_bStopAcquisitionPending = 0;
+  uint32_t m_uStopSavingTick = 0;
+  int32_t m_bStopSavingPending = 0;
+  int32_t m_bInvalidTimeStampSeen = 0;
+  SStatus m_LastFailure;
+};

@@ -1,0 +1,510 @@
+// Output side of the writer engine: commands, draining the FIFOs into the
+// output files, naming and opening files, the list file and notifications.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/CommandsFifo.h"
+#include "engine/DatedTrace.h"
+#include "engine/FifoWindow.h"
+#include "engine/FileSerializable.h"
+#include "engine/GeneralEventsFifo.h"
+#include "engine/LoggingControl.h"
+#include "engine/LoggingHandler.h"
+#include "engine/LoggingListener.h"
+#include "engine/MarksChannelFifo.h"
+#include "engine/MessagesFifo.h"
+#include "engine/ReportError.h"
+#include "engine/TickCount.h"
+#include "platform/FileCause.h"
+
+namespace {
+
+constexpr const char* kSource = "LoggingHandler";
+
+// List-file name of a data file name: first character of the base name
+// replaced by 'i', extension ".lsx" for exactly ".mpx", else ".lsm".
+std::string ListFileNameOf(const std::string& dataFile) {
+  const size_t slash = dataFile.find_last_of("/\\");
+  const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string folder = dataFile.substr(0, baseStart);
+  std::string base = dataFile.substr(baseStart);
+  std::string extension;
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos) {
+    extension = base.substr(dot);
+    base.erase(dot);
+  }
+  std::string name = folder;
+  name.push_back('i');
+  if (base.size() > 1) name.append(base, 1, std::string::npos);
+  name.append(extension == ".mpx" ? ".lsx" : ".lsm");
+  return name;
+}
+
+}  // namespace
+
+std::string CLoggingHandler::GetCurrentFileName() const {
+  for (const auto& slot : m_Slots)
+    if (slot.m_bEnabled == 1) return slot.m_Params.GetFullFileName();
+  return std::string();
+}
+
+void CLoggingHandler::SetOutputFileName(const std::string& name, uint32_t index, int32_t type) {
+  for (auto& slot : m_Slots) {
+    if (slot.m_eType != type) continue;
+    slot.m_Params.SetFileName(name);
+    slot.m_Params.SetIndex(index);
+  }
+}
+
+void CLoggingHandler::NotifyFileOpened(uint32_t ts) {
+  if (m_pListener) m_pListener->OnFileOpened(GetCurrentFileName().c_str(), ts);
+}
+
+void CLoggingHandler::NotifyFileClosed(uint32_t ts) {
+  if (m_pListener) m_pListener->OnFileClosed(GetCurrentFileName().c_str(), ts);
+}
+
+SStatus CLoggingHandler::Fail(const SStatus& status, int sourceLine) {
+  ReportError("", status.m_eCode, sourceLine, kSource);
+  if (m_LastFailure.IsOK()) m_LastFailure = status;
+  if (m_pListener) m_pListener->OnError(&status);
+  return status;
+}
+
+SStatus CLoggingHandler::ControlStep() {
+  if (!m_pControl) return SStatus(eOK);
+  for (int32_t i = 0; i < m_nSlotCount; ++i) {
+    SOutputSlot& slot = m_Slots[i];
+    if (!slot.m_bEnabled || !slot.m_pFileHandler) continue;
+    const int32_t extraTime = m_bWrapPending ? 1 : 0;
+    const int32_t extraSize = m_bWrapPending ? 10 : 0;
+    m_pControl->CheckSplit(static_cast<int16_t>(slot.m_Params.GetMaxFileTime() + extraTime),
+                           static_cast<int16_t>(slot.m_Params.GetMaxFileSize() + extraSize),
+                           static_cast<int32_t>(slot.m_Params.GetMinFreeSize()) * 1024, m_uFileStartTimeStamp,
+                           m_uCurrentTimeStamp, m_uFeedBackSamples, m_dMasterSamplingRate,
+                           slot.m_pFileHandler.get(), slot.m_eType == eOutputCED ? 1 : 0);
+    break;
+  }
+  const SStatus status = m_pControl->ProcessTriggers(m_uFeedBackSamples, m_uCurrentTimeStamp, this);
+  if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
+  return status;
+}
+
+SStatus CLoggingHandler::Process() {
+  if (m_pCommandsFifo) {
+    int32_t i = 0;
+    while (i < m_pCommandsFifo->GetCount()) {
+      uint32_t ts = 0;
+      int32_t command = NoCommand;
+      if (!m_pCommandsFifo->GetCommandAt(i, &ts, &command)) break;
+      if (m_uCurrentTimeStamp < ts && !m_bWrapPending) {
+        ++i;
+        continue;
+      }
+      const int64_t distance = std::llabs(static_cast<int64_t>(static_cast<int32_t>(m_uCurrentTimeStamp - ts)));
+      if (distance < static_cast<int64_t>(m_uFeedBackSamples)) break;
+      m_pCommandsFifo->RemoveAt(i);
+      if (ts == 0 && !m_bWrapPending) ts = m_uStartTimeStamp;
+      const SStatus status = ExecuteCommand(command, ts);
+      if (!status.IsOK()) return status;
+    }
+  }
+  if (!m_bSaving) return SStatus(eOK);
+  const uint32_t end = (m_uCurrentTimeStamp > m_uFeedBackSamples || m_bWrapPending)
+                           ? m_uCurrentTimeStamp - m_uFeedBackSamples
+                           : m_uCurrentTimeStamp;
+  const SStatus status = WriteWindow(m_uFileStartTimeStamp, end, 0);
+  if (!status.IsOK()) return Fail(status, __LINE__);
+  return SStatus(eOK);
+}
+
+SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
+  SStatus status(eOK);
+  switch (command) {
+    case StopClose:
+      m_uFileEndTimeStamp = ts;
+      if (m_bSaving) {
+        status = WriteWindow(m_uFileStartTimeStamp, ts, 1);
+        if (!status.IsOK()) return Fail(status, __LINE__);
+      }
+      if (m_bWrapPending && ts == 0xFFFFFFFFu) {
+        m_bWrapPending = 0;
+        ++m_uWrapCount;
+      }
+      m_bSaving = 0;
+      status = CloseOutputFiles();
+      NotifyFileClosed(ts);
+      if (!status.IsOK()) return Fail(status, __LINE__);
+      break;
+    case StartOpen:
+      return StartNewFiles(ts);
+    case Overwrite:
+      m_uFileEndTimeStamp = ts;
+      m_bSaving = 0;
+      MarkDefinitions(1);
+      status = OpenOutputFiles();
+      if (!status.IsOK()) return Fail(status, __LINE__);
+      ClearSplitPending();
+      m_uFileStartTimeStamp = ts;
+      m_bSaving = 1;
+      status = WriteHeaders(ts);
+      if (!status.IsOK()) return Fail(status, __LINE__);
+      QueueDefinitions(0);
+      NotifyFileOpened(ts);
+      break;
+    case Start:
+      m_uFileStartTimeStamp = ts;
+      QueueDefinitions(1);
+      m_bSaving = 1;
+      NotifyFileOpened(ts);
+      break;
+    case Stop:
+      m_uFileEndTimeStamp = ts;
+      if (m_bSaving) {
+        status = WriteWindow(m_uFileStartTimeStamp, ts, 1);
+        if (!status.IsOK()) return Fail(status, __LINE__);
+      }
+      m_bSaving = 0;
+      NotifyFileClosed(ts);
+      break;
+    case Open:
+      MarkDefinitions(1);
+      AdvanceIndexes();
+      status = OpenOutputFiles();
+      if (!status.IsOK()) return Fail(status, __LINE__);
+      ClearSplitPending();
+      status = WriteHeaders(ts);
+      if (!status.IsOK()) return Fail(status, __LINE__);
+      AppendListLine();
+      break;
+    case Close:
+      status = CloseOutputFiles();
+      if (!status.IsOK()) return Fail(status, __LINE__);
+      break;
+    case ELoggingCommand::StartAcquisition:
+      if (m_pListener) m_pListener->OnAcquisitionStarted(ts);
+      break;
+    case ELoggingCommand::StopAcquisition:
+      NotifyFileClosed(ts);
+      if (m_pListener) m_pListener->OnAcquisitionStopped();
+      break;
+    case EnableSaving:
+      if (m_pListener) m_pListener->OnSavingEnabled(ts);
+      break;
+    case DisableSaving:
+      if (m_pListener) m_pListener->OnSavingDisabled(ts);
+      break;
+    case ChangeDirectory:
+      return ChangeDirectoryAt(ts);
+    default:
+      break;
+  }
+  return SStatus(eOK);
+}
+
+SStatus CLoggingHandler::StartNewFiles(uint32_t ts) {
+  MarkDefinitions(1);
+  AdvanceIndexes();
+  SStatus status = OpenOutputFiles();
+  if (!status.IsOK()) return Fail(status, __LINE__);
+  ClearSplitPending();
+  status = WriteHeaders(ts);
+  if (!status.IsOK()) return Fail(status, __LINE__);
+  m_uFileStartTimeStamp = ts;
+  QueueDefinitions(0);
+  m_bSaving = 1;
+  NotifyFileOpened(ts);
+  AppendListLine();
+  return SStatus(eOK);
+}
+
+SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
+  std::string folder;
+  for (auto& slot : m_Slots) {
+    const std::string next = slot.m_Params.GetNextDirectory();
+    if (folder.empty() && !next.empty() && slot.m_bEnabled == 1) folder = next;
+  }
+  if (!folder.empty()) {
+    // What is due goes into the files being closed, as at any close.
+    m_uFileEndTimeStamp = ts;
+    SStatus status = m_bSaving ? WriteWindow(m_uFileStartTimeStamp, ts, 1) : SStatus(eOK);
+    if (!status.IsOK()) Fail(status, __LINE__);
+    status = CloseOutputFiles();
+    if (!status.IsOK()) Fail(status, __LINE__);
+    for (auto& slot : m_Slots) slot.m_Params.SetFilePath(folder);
+    MarkDefinitions(1);
+    AdvanceIndexes();
+    status = OpenOutputFiles();
+    if (status.IsOK()) {
+      ClearSplitPending();
+      status = WriteHeaders(ts);
+    }
+    if (!status.IsOK()) {
+      m_bSaving = 0;
+      if (m_pListener) m_pListener->OnSavingDisabled(ts);
+      NotifyFileClosed(ts);
+      return Fail(status, __LINE__);
+    }
+    m_uFileStartTimeStamp = ts;
+    QueueDefinitions(0);
+    m_bSaving = 1;
+    NotifyFileOpened(ts);
+    AppendListLine();
+    return SStatus(eOK);
+  }
+  // No folder to continue in: saving ends here, with what was due written.
+  m_uFileEndTimeStamp = ts;
+  SStatus failure(eOK);
+  if (m_bSaving) failure = WriteWindow(m_uFileStartTimeStamp, ts, 1);
+  const SStatus closed = CloseOutputFiles();
+  if (failure.IsOK() && !closed.IsOK()) failure = closed;
+  m_bSaving = 0;
+  if (m_pListener) m_pListener->OnSavingDisabled(ts);
+  NotifyFileClosed(ts);
+  // The output is cut short for lack of disk space: a failure, not a result.
+  if (failure.IsOK()) failure = SStatus(StatusFromFileCause(eCauseDiskFull));
+  return Fail(failure, __LINE__);
+}
+
+void CLoggingHandler::AdvanceIndexes() {
+  for (auto& slot : m_Slots)
+    if (slot.m_bEnabled == 1) slot.m_Params.IncrementIndex();
+}
+
+void CLoggingHandler::ClearSplitPending() {
+  if (m_pControl) m_pControl->m_bSplitPending = 0;
+}
+
+SStatus CLoggingHandler::WriteWindow(uint32_t from, uint32_t to, int32_t cut) {
+  if (to < from && !m_bWrapPending) return SStatus(eOK);
+  const double master = m_dMasterSamplingRate;
+  SStatus result(eOK);
+  auto keep = [&result](const SStatus& status) {
+    if (result.IsOK() && !status.IsOK()) result = status;
+    return result.IsOK();
+  };
+  auto convert = [&](CChannelFifo* fifo, uint32_t& channelFrom, uint32_t& channelTo) {
+    const double rate = fifo->GetSamplingRate();
+    if (!(master > 0.0)) {
+      channelFrom = from;
+      channelTo = to;
+      return;
+    }
+    channelFrom = TruncateToLow32(from / master * rate);
+    channelTo = TruncateToLow32(to / master * rate + 0.5);
+    if (m_uWrapCount) {
+      const uint32_t wrap = m_uWrapCount * TruncateToLow32(rate / master * 4294967296.0 + 0.5);
+      channelFrom += wrap;
+      channelTo += wrap;
+    }
+  };
+  for (const auto& fifo : m_aChannelFifos) {
+    const uint32_t gateId = fifo->GetDigitalChannel();
+    if (gateId == 0) continue;
+    CChannelFifo* gate = FindChannelFifo(static_cast<uint16_t>(gateId));
+    if (!gate) continue;
+    uint32_t channelFrom = 0, channelTo = 0;
+    convert(fifo.get(), channelFrom, channelTo);
+    if (!keep(fifo->WriteGatedWindow(channelFrom, channelTo, m_Slots, m_nSlotCount, gate, master))) return result;
+  }
+  for (const auto& fifo : m_aChannelFifos) {
+    if (!fifo) {
+      ReportError("Null Pointer", 1000, __LINE__, kSource);
+      continue;
+    }
+    uint32_t channelFrom = 0, channelTo = 0;
+    convert(fifo.get(), channelFrom, channelTo);
+    if (!keep(fifo->WriteWindow(channelFrom, channelTo, m_Slots, m_nSlotCount, cut, master))) return result;
+  }
+  if (m_pEventsFifo && !keep(m_pEventsFifo->WriteWindow(from, to, m_Slots, m_nSlotCount, 0, master))) return result;
+  if (m_pMarksFifo && !keep(m_pMarksFifo->WriteWindow(from, to, m_Slots, m_nSlotCount, 0, master))) return result;
+  if (m_pMessagesFifo)
+    keep(m_pMessagesFifo->WriteGatedWindow(from, to, m_Slots, m_nSlotCount, nullptr, master));
+  return result;
+}
+
+SStatus CLoggingHandler::OpenOutputFiles() {
+  for (auto& slot : m_Slots) {
+    if (!slot.m_bEnabled || slot.m_eType == eOutputCED) continue;
+    if (!slot.m_pFileHandler) {
+      try {
+        slot.m_pFileHandler = std::make_unique<CFileHandler>();
+      } catch (const std::bad_alloc&) {
+        return SStatus(eAllocationFailed);
+      }
+      const SStatus buffered = slot.m_pFileHandler->SetBuffer(0);
+      if (!buffered.IsOK()) return buffered;
+    } else if (slot.m_pFileHandler->IsOpen()) {
+      return SStatus(eFileClosed);
+    }
+    if (m_sListFileName.empty()) CreateListFile();
+    const SStatus created = slot.m_pFileHandler->Create(slot.m_Params.GetFullFileName());
+    if (!created.IsOK()) {
+      // A slot without a file is not written into.
+      slot.m_pFileHandler.reset();
+      return created;
+    }
+  }
+  return SStatus(eOK);
+}
+
+SStatus CLoggingHandler::CloseOutputFiles() {
+  SStatus result(eOK);
+  if (m_pHeaderWriter) {
+    const double master = m_dMasterSamplingRate > 0.0 ? m_dMasterSamplingRate : 1.0;
+    result = m_pHeaderWriter->UpdateHeadersNow(this, m_Slots, static_cast<uint32_t>(m_nSlotCount),
+                                               m_uFileStartTimeStamp / master, m_uFileEndTimeStamp / master,
+                                               m_uFileStartTimeStamp, m_uFileEndTimeStamp);
+  }
+  for (auto& slot : m_Slots) {
+    if (!slot.m_bEnabled || !slot.m_pFileHandler || slot.m_eType == eOutputCED) continue;
+    const SStatus closed = slot.m_pFileHandler->Close();
+    if (!closed.IsOK()) {
+      ReportError("", closed.m_eCode, __LINE__, kSource);
+      if (result.IsOK()) result = closed;
+    }
+    slot.m_pFileHandler.reset();
+  }
+  return result;
+}
+
+SStatus CLoggingHandler::WriteHeaders(uint32_t ts) {
+  if (!m_pHeaderWriter) return SStatus(eNotCreated);
+  CHashTable values;
+  values.Create(GetChannelCount());
+  for (const auto& fifo : m_aChannelFifos) {
+    if (!fifo) {
+      ReportError("Null Pointer", 1000, __LINE__, kSource);
+      continue;
+    }
+    fifo->AddValueAt(&values, ts, m_dMasterSamplingRate);
+    fifo->ClearBlocksCount();
+    fifo->ResetTimeStampCheck();
+    fifo->SetFirstPlxEvent(1);
+  }
+  uint32_t offset = 0;
+  const SStatus status =
+      m_pHeaderWriter->WriteHeadersNow(this, m_Slots, static_cast<uint32_t>(m_nSlotCount), &offset, &values);
+  if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
+  return status;
+}
+
+SStatus CLoggingHandler::CreateListFile() {
+  m_sListFileName = ListFileNameOf(GetCurrentFileName());
+  m_pListFile.reset(std::fopen(m_sListFileName.c_str(), "w"));
+  if (!m_pListFile) return SStatus(StatusFromFileCause(FileCauseFromErrno(errno)));
+  return SStatus(eOK);
+}
+
+SStatus CLoggingHandler::AppendListLine() {
+  if (!m_pListFile) return SStatus(eNotCreated);
+  const std::string name = GetCurrentFileName();
+  if (std::fprintf(m_pListFile.get(), "%s\n", name.c_str()) < 0 || std::fflush(m_pListFile.get()) != 0)
+    return SStatus(StatusFromFileCause(FileCauseFromErrno(errno)));
+  return SStatus(eOK);
+}
+
+void CLoggingHandler::CloseListFile() { m_pListFile.reset(); }
+
+void CLoggingHandler::Reset() {
+  WriteTraceF(kLogTrace, "CLoggingHandler::Reset()  lastRecTS=%d\n", m_uCurrentTimeStamp);
+  WriteTraceF(kErrorTrace, "CLoggingHandler::Reset()  lastRecTS=%d\n", m_uCurrentTimeStamp);
+  CloseOutputFiles();
+  SetCurrentTimeStamp(0);
+  m_uStartTimeStamp = 0;
+  m_nFifoSize = 5000;
+  m_bDataReceived = 0;
+  m_bWrapPending = 0;
+  m_uWrapCount = 0;
+  m_bSaving = 0;
+  m_uFileStartTimeStamp = 0;
+  m_uFileEndTimeStamp = 0;
+  if (m_pControl) m_pControl->Reset();
+  if (m_pEventsFifo) m_pEventsFifo->Reset();
+  if (m_pCommandsFifo) m_pCommandsFifo->Reset();
+  if (m_pMessagesFifo) m_pMessagesFifo->Reset();
+  if (m_pMarksFifo) m_pMarksFifo->Reset();
+  for (const auto& fifo : m_aChannelFifos)
+    if (fifo) fifo->Reset();
+  CloseListFile();
+  m_sListFileName.clear();
+  m_uStopAcquisitionTick = 0;
+  m_bStopAcquisitionPending = 0;
+  m_uStopSavingTick = 0;
+  m_bStopSavingPending = 0;
+  m_bInvalidTimeStampSeen = 0;
+  m_LastFailure = SStatus(eOK);
+}
+
+void CLoggingHandler::RemoveAllChannels() {
+  while (!m_aChannelFifos.empty()) m_aChannelFifos.pop_back();
+  for (auto& slot : m_Slots)
+    if (slot.m_eType != eOutputCED) slot.m_pFileHandler.reset();
+  CloseListFile();
+  m_pEventsFifo.reset();
+  m_pCommandsFifo.reset();
+  m_pMarksFifo.reset();
+  m_pMessagesFifo.reset();
+  m_pControl.reset();
+  m_pListener = nullptr;
+  m_Channels.Destroy();
+}
+
+CLoggingHandler::~CLoggingHandler() {
+  for (auto& slot : m_Slots) {
+    if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
+    slot.m_pFileHandler->Free();
+    slot.m_pFileHandler.reset();
+  }
+  CloseListFile();
+  RemoveAllChannels();
+}
+
+bool CLoggingHandler::CheckTimeouts() {
+  bool result = false;
+  const uint32_t now = GetTickCount32();
+  const double perSample = m_dMasterSamplingRate > 0.0 ? m_uFeedBackSamples / m_dMasterSamplingRate : 0.0;
+  if (m_bStopSavingPending && now - m_uStopSavingTick > TruncateToU32(perSample * 2000.0)) {
+    if (m_bSaving) {
+      CloseOutputFiles();
+      NotifyFileClosed(m_uCurrentTimeStamp);
+      result = true;
+    }
+    m_bSaving = 0;
+    m_bStopSavingPending = 0;
+    if (m_pCommandsFifo) m_pCommandsFifo->Reset();
+  }
+  if (m_bStopAcquisitionPending && now - m_uStopAcquisitionTick > TruncateToU32(perSample * 3000.0)) {
+    if (m_pListener) {
+      NotifyFileClosed(m_uCurrentTimeStamp);
+      m_pListener->OnAcquisitionStopped();
+    }
+    return true;
+  }
+  return result;
+}
+
+int CLoggingHandler::GetFileStatus(int32_t type, std::string& name, float& sizeMB, double& durationSeconds,
+                                   double& freeMB, double& usedMB) {
+  for (auto& slot : m_Slots) {
+    if (slot.m_eType != type || !slot.m_pFileHandler) continue;
+    name = slot.m_Params.GetFullFileName();
+    sizeMB = type == eOutputCED ? 0.0f
+                                : static_cast<float>(static_cast<double>(slot.m_pFileHandler->GetBytesWritten64()) /
+                                                     1048576.0);
+    const double samples = static_cast<double>(m_uCurrentTimeStamp) - m_uFileStartTimeStamp - m_uFeedBackSamples;
+    durationSeconds = samples > 0.0 && m_dMasterSamplingRate > 0.0 ? samples / m_dMasterSamplingRate : 0.0;
+    double total = 0.0, freeBytes = 0.0, used = 0.0;
+    const std::string folder = slot.m_Params.GetFilePath();
+    if (GetDiskSpace(folder.empty() ? std::string("./") : folder, total, freeBytes, used)) {
+      freeMB = freeBytes / 1048576.0;
+      usedMB = used / 1048576.0;
+    } else {
+      freeMB = usedMB = 0.0;
+    }
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,369 @@
+// Unclosed and corrupted recordings, and outputs that cannot be written.
+
+#include <gtest/gtest.h>
+
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/ShellServices.h"
+#include "recording/TraceFile.h"
+#include "tests/doc/DocFixtures.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr const char* kNotClosedQuestion = "Error in the input file (the file is not closed).\nContinue?";
+constexpr const char* kCorruptedQuestion = "The input file is corrupted.\nDo you wish to continue?";
+
+// A record of a type that marks damage ('R'), 8 bytes.
+std::vector<uint8_t> DamagedTypeRecord() { return {8, 0, 'R', 0, 0, 0, 0, 0}; }
+
+// A record whose length word says 2: the step takes the 10 bytes from 6 bytes
+// on as a record (here a mark of channel 10001) and goes on 12 bytes later.
+std::vector<uint8_t> BadLengthRecord() { return {2, 0, 'x', 0, 0, 0, 0xEE, 0xEE, '8', 0, 0x11, 0x27}; }
+
+// An odd length cannot be skipped by; the step resynchronises.
+std::vector<uint8_t> OddLengthRecord() { return {7, 0, '5', 0, 0x11, 0x27, 0, 0}; }
+
+struct SFixture {
+  CScopedProgramHome home;
+  CTempDir dir;
+  std::string source = dir.File("rec.map");
+  std::string out = dir.File("out.txt");
+
+  void Write(const SRecordingSpec& spec) { BuildRecording(spec).Save(source); }
+};
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// ---- unclosed files ---------------------------------------------------------
+
+TEST(UnclosedFile, OpeningAsksOrRefuses) {
+  struct {
+    const char* name;
+    bool batch;
+    std::vector<int> answers;  // none: the unattended answer
+    bool opens;
+    int prompts;
+  } cases[] = {
+      {"interactive yes", false, {eAnswerYes}, true, 1},
+      {"interactive no", false, {eAnswerNo}, false, 1},
+      {"unattended", false, {}, false, 1},
+      {"menu batch", true, {}, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SFixture f;
+    SRecordingSpec spec;
+    spec.closed = false;
+    f.Write(spec);
+    CScriptedShell shell;
+    CScopedShell scope(shell);
+    for (int answer : c.answers) shell.QueueAnswer(answer);
+    std::optional<SScopedBatchMode> batch;
+    if (c.batch) batch.emplace();
+
+    CSorvaleDoc doc;
+    EXPECT_EQ(doc.OnOpenDocument(f.source), c.opens);
+    ASSERT_EQ(shell.prompts.size(), size_t(c.prompts));
+    if (c.prompts) {
+      EXPECT_EQ(shell.prompts[0].text, kNotClosedQuestion);
+      EXPECT_EQ(shell.prompts[0].caption, f.source);
+    }
+    if (c.batch) {
+      EXPECT_EQ(shell.reportLines,
+                std::vector<std::string>{"(" + f.source + ")Error in the input file (the file is not closed)"});
+    } else {
+      EXPECT_TRUE(shell.reportLines.empty());
+    }
+  }
+}
+
+TEST(UnclosedFile, DataEndingAtTheFileEndConvertsLikeAnyOther) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.closed = false;
+  f.Write(spec);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  shell.QueueAnswer(eAnswerYes);
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  EXPECT_TRUE(doc.IsScanDone());
+
+  // The text conversion asks again; No reports and writes nothing.
+  shell.QueueChoice(f.out);
+  shell.QueueAnswer(eAnswerNo);
+  doc.OnConvertToText();
+  EXPECT_TRUE(doc.IsIdle());
+  EXPECT_EQ(shell.reportLines,
+            std::vector<std::string>{"(" + f.out + ")Error in the input file (the file is not closed)"});
+
+  shell.reportLines.clear();
+  shell.QueueChoice(f.out);
+  shell.QueueAnswer(eAnswerYes);
+  doc.OnConvertToText();
+  RunToIdle(doc);
+  EXPECT_EQ(shell.prompts.size(), 3u);
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")Usual text"});
+  EXPECT_NE(ReadFileText(f.out).find("Contin \t10001 \t        106"), std::string::npos);
+}
+
+// ---- corrupted data ---------------------------------------------------------
+
+// Answers like a scripted shell, and tries to step the document from inside
+// the question, as a timer would while a message box is up.
+class CReentrantShell : public CScriptedShell {
+ public:
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
+    if (doc) {
+      const int64_t before = doc->m_uPosition;
+      doc->ConvertNextRecord();
+      nestedStepMoved = nestedStepMoved || doc->m_uPosition != before;
+    }
+    return CScriptedShell::Prompt(caption, text, kind, unattended);
+  }
+  CSorvaleDoc* doc = nullptr;
+  bool nestedStepMoved = false;
+};
+
+TEST(CorruptedData, YesDuringTheScanResynchronisesAndTheTextSkipsTheRecord) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.inserted = {DamagedTypeRecord()};
+  f.Write(spec);
+  CReentrantShell shell;
+  CScopedShell scope(shell);
+  CSorvaleDoc doc;
+  shell.doc = &doc;
+  shell.QueueAnswer(eAnswerYes);
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  EXPECT_FALSE(shell.nestedStepMoved);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, f.source);
+  EXPECT_EQ(shell.prompts[0].text, kCorruptedQuestion);
+  EXPECT_TRUE(doc.IsScanDone());
+  // The block after the damage was scanned: its port is selected.
+  EXPECT_EQ(doc.m_pBoards->FindPort(12000)->m_bSelected, 1);
+  EXPECT_NE(ReadFileText(TraceFilePath()).find(f.source + " file corrupted after channel A1 relative time"),
+            std::string::npos);
+
+  // Yes holds for the rest of the document's life.
+  shell.QueueChoice(f.out);
+  doc.OnConvertToText();
+  RunToIdle(doc);
+  EXPECT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")Usual text"});
+  EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
+}
+
+TEST(CorruptedData, NoOrUnattendedEndsTheScanAtTheDamage) {
+  for (bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "no");
+    SFixture f;
+    SRecordingSpec spec;
+    spec.inserted = {DamagedTypeRecord()};
+    f.Write(spec);
+    CScriptedShell shell;
+    CScopedShell scope(shell);
+    if (!unattended) shell.QueueAnswer(eAnswerNo);
+    CSorvaleDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(f.source));
+    RunToIdle(doc);
+    EXPECT_EQ(shell.prompts.size(), 1u);
+    EXPECT_TRUE(doc.IsScanDone());
+    EXPECT_EQ(doc.m_pBoards->FindPort(12000)->m_bSelected, 0);
+    EXPECT_TRUE(shell.reportLines.empty());
+  }
+}
+
+TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.inserted = {DamagedTypeRecord()};
+  f.Write(spec);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  SScopedBatchMode batch;
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  EXPECT_TRUE(shell.prompts.empty());
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.source + ")The input file is corrupted"});
+  // The error ends the item; the scan's own "done" that follows is dropped.
+  EXPECT_EQ(doc.GetLastBatchResult(), eBatchError);
+  EXPECT_EQ(doc.GetBatchResultCount(), 1);
+}
+
+TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.inserted = {BadLengthRecord()};
+  f.Write(spec);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  shell.QueueAnswer(eAnswerYes);
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  EXPECT_TRUE(doc.IsScanDone());
+  EXPECT_EQ(doc.m_pBoards->FindPort(12000)->m_bSelected, 1);
+
+  shell.QueueChoice(f.out);
+  doc.OnConvertToText();
+  RunToIdle(doc);
+  const std::string text = ReadFileText(f.out);
+  EXPECT_NE(text.find("Digital \t11001 \t1 \t101\nMark\t10001\t"), std::string::npos) << text;
+  EXPECT_EQ(Count(text, "\nMark\t10001\t"), 2);
+  EXPECT_EQ(Count(text, "\nContin \t10001"), 3);
+  EXPECT_EQ(shell.prompts.size(), 1u);
+}
+
+TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.trailing = {OddLengthRecord()};
+  f.Write(spec);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  shell.QueueAnswer(eAnswerYes);
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  // No board block follows the damage: the scan stops without ending.
+  EXPECT_FALSE(doc.IsScanDone());
+  EXPECT_TRUE(doc.IsIdle());
+  EXPECT_TRUE(shell.reportLines.empty());
+
+  shell.QueueChoice(f.out);
+  doc.OnConvertToText();
+  RunToIdle(doc);
+  const std::string message = "Error in the input file (the file is not closed or corrupted)";
+  ASSERT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(shell.prompts[1].text, message);
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")" + message});
+  EXPECT_TRUE(doc.IsIdle());
+}
+
+// ---- outputs that cannot be written -----------------------------------------
+
+TEST(OutputFailure, FullDiskAtTheEndIsReportedAsFailure) {
+  SFixture f;
+  f.Write({});
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  shell.QueueChoice(std::string("/dev/full"));
+  doc.OnConvertToText();
+  RunToIdle(doc);
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full)"});
+}
+
+TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
+  for (int run = 0; run < 4; ++run) {
+    const bool batchMode = run & 1;
+    const bool boardBlocks = run & 2;
+    SCOPED_TRACE(std::string(batchMode ? "menu batch" : "interactive") + (boardBlocks ? ", board blocks" : ""));
+    SFixture f;
+    SRecordingSpec spec;
+    spec.extraMarks = 2000;  // more text than one write buffer
+    spec.extraBoardBlocks = boardBlocks;
+    f.Write(spec);
+    CScriptedShell shell;
+    CScopedShell scope(shell);
+    CSorvaleDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(f.source));
+    RunToIdle(doc);
+    std::optional<SScopedBatchMode> batch;
+    if (batchMode) {
+      batch.emplace();
+      doc.SetOutputPath("/dev/full");
+      doc.OnBatchConvertText();
+    } else {
+      shell.QueueChoice(std::string("/dev/full"));
+      doc.OnConvertToText();
+    }
+    RunToIdle(doc);
+    EXPECT_TRUE(doc.IsIdle());
+    EXPECT_LT(doc.m_nProgress, 100);
+    if (batchMode) {
+      EXPECT_TRUE(shell.prompts.empty());
+      EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full"});
+      EXPECT_EQ(doc.GetLastBatchResult(), eBatchError);
+      EXPECT_EQ(doc.GetBatchResultCount(), 1);
+    } else {
+      ASSERT_EQ(shell.prompts.size(), 1u);
+      EXPECT_EQ(shell.prompts[0].text, "Error in the output file (disk is full)");
+      EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full)"});
+    }
+  }
+}
+
+TEST(OutputFailure, OutputThatCannotBeCreated) {
+  SFixture f;
+  f.Write({});
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  const std::string out = f.dir.File("missing/out.txt");
+  shell.QueueChoice(out);
+  doc.OnConvertToText();
+  RunToIdle(doc);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Can't create file");
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file"});
+  EXPECT_TRUE(doc.IsIdle());
+
+  // In the menu batch the retried open gives up with one error result.
+  SScopedBatchMode batch;
+  shell.reportLines.clear();
+  doc.SetOutputPath(out);
+  doc.OnBatchConvertText();
+  const int steps = RunToIdle(doc);
+  EXPECT_LT(steps, 1000);
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file"});
+  EXPECT_EQ(doc.GetLastBatchResult(), eBatchError);
+  EXPECT_EQ(doc.GetBatchResultCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A run with no user: questions go to standard error with their unattended
+// answer, report lines to standard output, and nothing waits.
+TEST(CorruptedData, HeadlessRunAnswersNoAndReportsTheCutOutput) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.inserted = {DamagedTypeRecord()};
+  f.Write(spec);
+  CHeadlessShell shell;
+  CScopedShell scope(shell);
+  CSorvaleDoc doc;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  doc.ConvertBatchText();
+  RunToIdle(doc);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(doc.IsIdle());
+  const std::string question = f.source + ": The input file is corrupted.\nDo you wish to continue?";
+  EXPECT_EQ(Count(err, question), 2) << err;
+  const std::string text = f.dir.File("rec.txt");
+  EXPECT_EQ(out, "(" + text + ")The input file is corrupted\n(" + text + ")Usual text\n");
+  EXPECT_EQ(Count(ReadFileText(text), "\nContin \t10001"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+// Recordings for the document tests and a way to step a document to idle.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/SorvaleDoc.h"
+#include "tests/support/MapFileBuilder.h"
+
+struct SRecordingSpec {
+  int mapFormat = 3;
+  uint16_t headerLength = 60;  // 28, 36 and 40 make old headers
+  uint16_t weekday = 4;
+  bool streams = false;  // 'E' records
+  bool closed = true;    // end mark
+  // Records put between the first and the second block (damage on purpose).
+  std::vector<std::vector<uint8_t>> inserted;
+  int extraMarks = 0;    // mark records after the blocks (to fill a text file)
+  bool extraBoardBlocks = false;  // the blocks among them: board ('7') or channel ('5') blocks
+  // Records put after the last block, before the end mark.
+  std::vector<std::vector<uint8_t>> trailing;
+};
+
+// Sets the menu batch flag for the lifetime of the object.
+struct SScopedBatchMode {
+  SScopedBatchMode();
+  ~SScopedBatchMode();
+};
+
+// One board: continuous channel 10001 ("A1"), digital channel 11001 ("D1")
+// and a port; two board blocks, a channel block, a port block and a mark.
+mapbuild::CMapFileBuilder BuildRecording(const SRecordingSpec& spec);
+
+// The motor command that renders as "ID=300 Motor=2 Pos=-150 SourceID=0".
+std::vector<uint8_t> MotorCommand();
+// The frame status that renders as "ID=251 ...".
+std::vector<uint8_t> FrameStatus();
+
+// Steps the document until it is idle (or a step limit is reached);
+// returns the number of steps.
+int RunToIdle(CSorvaleDoc& doc, int limit = 100000);

@@ -1,0 +1,128 @@
+// The document among the program's parts: opened through the document
+// manager, stepped by the scheduler, reporting to a main frame window and
+// posting batch results to its view.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/Clock.h"
+#include "platform/ShellServices.h"
+#include "platform/window/DocManager.h"
+#include "platform/window/HeadlessEventLoop.h"
+#include "platform/window/StepScheduler.h"
+#include "tests/doc/DocFixtures.h"
+#include "tests/platform/WindowTestHelpers.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class CTestHost : public ISorvaleDocHost {
+ public:
+  WindowHandle GetMainFrameWindow() const override { return frame; }
+  uint32_t* GetConverterFormatBits() override { return converterJob ? &formatBits : nullptr; }
+  std::string GetConverterOutputFolder() const override { return outputFolder; }
+
+  WindowHandle frame = kNoWindow;
+  bool converterJob = false;
+  uint32_t formatBits = 0;
+  std::string outputFolder;
+};
+
+class DocumentDriver : public ::testing::Test {
+ protected:
+  CScopedProgramHome home;
+  CTempDir dir;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CManualClock clock;
+  CHeadlessEventLoop loop{clock};
+  Log log;  // outlives the windows that write to it
+  CDocManager manager{loop, ""};
+  CStepScheduler scheduler{manager};
+  CLogWindow mainFrame{loop, log, "main"};
+  CTestHost host;
+
+  void SetUp() override {
+    host.frame = mainFrame.GetHandle();
+    for (const char* ext : {".lsm", ".map", ".lsx", ".mpx"}) {
+      const std::string strings = std::string("\nSorval\nSorval Document\nfiles\n") + ext + "\nSorval.Document\nSorval";
+      manager.AddDocTemplate(std::make_unique<CDocTemplate>(
+          1, strings,
+          [this]() -> std::unique_ptr<CDocument> {
+            auto doc = std::make_unique<CSorvaleDoc>();
+            doc->SetHost(&host);
+            doc->SetDocManager(&manager);
+            return doc;
+          },
+          [this](CDocument& doc) -> std::unique_ptr<CWindow> {
+            auto frame = std::make_unique<CLogWindow>(loop, log, "view");
+            static_cast<CSorvaleDoc&>(doc).SetViewWindow(&loop, frame->GetHandle());
+            return frame;
+          }));
+    }
+  }
+
+  void RunAll() {
+    for (int i = 0; i < 100; ++i) {
+      const bool busy = scheduler.RunSlice();
+      bool pumped = false;
+      while (loop.PumpOnce()) pumped = true;
+      if (!busy && !pumped) return;
+    }
+  }
+
+  std::string Write(const std::string& name) {
+    BuildRecording({}).Save(dir.File(name));
+    return dir.File(name);
+  }
+};
+
+TEST_F(DocumentDriver, ListFileOpensEachEntryAndNeverItself) {
+  Write("rec1.map");
+  Write("Rec2.map");
+  WriteFileText(dir.File("runs.LSM"), "rec1.map\r\nC:\\data\\REC2.MAP\r\n");
+  EXPECT_EQ(manager.OpenDocumentFile(dir.File("runs.LSM")), nullptr);
+  ASSERT_EQ(manager.GetDocumentCount(), 2u);
+  RunAll();
+  for (CDocument* doc : manager.GetDocuments()) EXPECT_TRUE(static_cast<CSorvaleDoc*>(doc)->IsScanDone());
+  EXPECT_EQ(manager.GetDocuments()[1]->GetPathName(), dir.File("Rec2.map"));
+  EXPECT_TRUE(shell.prompts.empty());
+}
+
+TEST_F(DocumentDriver, ConverterJobRunsTextThenAsksForTheNextFileAndCloses) {
+  host.converterJob = true;
+  host.formatBits = (1u << 3) | (1u << 5);  // text, and MATLAB (not run by this document yet)
+  host.outputFolder = dir.Path();
+  ASSERT_NE(manager.OpenDocumentFile(Write("rec.map")), nullptr);
+  RunAll();
+  EXPECT_EQ(manager.GetDocumentCount(), 0u);
+  EXPECT_EQ(host.formatBits, 0u);
+  const std::string out = dir.File("rec.txt");
+  EXPECT_NE(ReadFileText(out).find("Mark\t10001\t103\n"), std::string::npos);
+  // The close is done when the slice unwinds, before the posted message is handled.
+  EXPECT_EQ(log, (Log{"main msg=0x503 w=0 (" + out + ")Usual text", "view destroyed", "main msg=0x507 w=0"}));
+  EXPECT_TRUE(shell.reportLines.empty());
+  // Scan and text each ran from 0 to 100; each value is shown once.
+  EXPECT_EQ(std::count(shell.progress.begin(), shell.progress.end(), 0), 2);
+  EXPECT_EQ(shell.progress.back(), 100);
+}
+
+TEST_F(DocumentDriver, MenuBatchPostsOneResultPerStepToTheView) {
+  SScopedBatchMode batch;
+  auto* doc = static_cast<CSorvaleDoc*>(manager.OpenDocumentFile(Write("rec.map")));
+  ASSERT_NE(doc, nullptr);
+  RunAll();
+  doc->SetOutputPath(dir.File("rec.txt"));
+  EXPECT_TRUE(doc->OnCommand(ID_BATCH_CONVERT_TEXT));
+  RunAll();
+  EXPECT_EQ(log, (Log{"view msg=0x505 w=1", "main msg=0x503 w=0 (" + dir.File("rec.txt") + ")Usual text",
+                      "view msg=0x505 w=2"}));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The stream text file beside a text output, and the text header's forms.
+
+#include <gtest/gtest.h>
+
+#include "app/SorvaleDoc.h"
+#include "platform/ShellServices.h"
+#include "recording/ExportOptions.h"
+#include "tests/doc/DocFixtures.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+#include "velloc/Velloc.h"
+
+namespace {
+
+constexpr const char* kMotorLine = "0000001234 ID=300 Motor=2 Pos=-150 SourceID=0\n";
+constexpr const char* kFrameLine = "0000000077  ID=251 FN=9 RelativeTime=3.500000  SourceID=0\n";
+
+struct SConverted {
+  CScopedProgramHome home;
+  CTempDir dir;
+  std::string source = dir.File("rec.map");
+  CScriptedShell shell;
+  CScopedShell scope{shell};
+  CSorvaleDoc doc;
+
+  void Open(const SRecordingSpec& spec) {
+    BuildRecording(spec).Save(source);
+    ASSERT_TRUE(doc.OnOpenDocument(source));
+    RunToIdle(doc);
+  }
+  std::string ConvertTo(const std::string& name) {
+    shell.QueueChoice(dir.File(name));
+    doc.OnConvertToText();
+    RunToIdle(doc);
+    return ReadFileText(dir.File(name));
+  }
+};
+
+// Restores a row of the stream-command table.
+struct SScopedCommandStatus {
+  SScopedCommandStatus(int id, bool status) : id(id), old(GetCommandStatus(id)) { SetCommandStatus(id, status); }
+  ~SScopedCommandStatus() { SetCommandStatus(id, old == 1); }
+  int id;
+  int old;
+};
+
+TEST(StreamText, CommandSelectionDecidesWhichRecordsAreWritten) {
+  SConverted c;
+  SRecordingSpec spec;
+  spec.streams = true;
+  c.Open(spec);
+  {
+    SScopedCommandStatus off(300, false);
+    c.ConvertTo("a.txt");
+  }
+  EXPECT_EQ(ReadFileText(c.dir.File("aStream.txt")), kFrameLine);
+  // A second conversion makes a stream file of its own.
+  c.ConvertTo("b.txt");
+  EXPECT_EQ(ReadFileText(c.dir.File("bStream.txt")), std::string(kMotorLine) + kFrameLine);
+  EXPECT_EQ(ReadFileText(c.dir.File("aStream.txt")), kFrameLine);
+  EXPECT_EQ(c.shell.reportLines.size(), 4u);
+}
+
+TEST(StreamText, RecordsThatHoldNoWholeStreamRecordAreSkipped) {
+  SConverted c;
+  SRecordingSpec spec;
+  // An 'E' record of length 4 (still creates the stream file), one whose
+  // stream record claims more words than it holds, and a good one.
+  spec.trailing = {{4, 0, 'E', 0}, {16, 0, 'E', 0, 1, 0, 0, 0, 40, 0, 'M', 0, 100, 0, 2, 0}};
+  c.Open(spec);
+  EXPECT_TRUE(c.doc.IsScanDone());
+  c.ConvertTo("out.txt");
+  EXPECT_EQ(ReadFileText(c.dir.File("outStream.txt")), "");
+  EXPECT_EQ(c.shell.reportLines,
+            (std::vector<std::string>{"(" + c.dir.File("out.txt") + ")Usual text",
+                                      "(" + c.dir.File("outStream.txt") + ")Stream file "}));
+}
+
+TEST(StreamText, HeaderLineDayNamesAndMatlabComment) {
+  EXPECT_STREQ(CSorvaleDoc::DayName(0), "Sun ");
+  EXPECT_STREQ(CSorvaleDoc::DayName(4), "Thr ");
+  EXPECT_STREQ(CSorvaleDoc::DayName(6), "Sat ");
+  EXPECT_STREQ(CSorvaleDoc::DayName(7), "??? ");
+
+  SConverted c;
+  SRecordingSpec spec;
+  spec.weekday = 0;
+  c.Open(spec);
+  g_bMatlabCompatibleText = 1;
+  const std::string text = c.ConvertTo("out.txt");
+  g_bMatlabCompatibleText = 0;
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1), "%" + c.source + " Sun  01/01/2020    12:30:15\n");
+}
+
+TEST(StreamText, CommandLineTextJobWritesBesideTheSource) {
+  SConverted c;
+  c.Open({});
+  c.doc.ConvertBatchText();
+  RunToIdle(c.doc);
+  EXPECT_TRUE(c.doc.IsBatchFree());
+  EXPECT_NE(ReadFileText(c.dir.File("rec.txt")).find("Mark\t10001\t103\n"), std::string::npos);
+  EXPECT_EQ(c.shell.reportLines, std::vector<std::string>{"(" + c.dir.File("rec.txt") + ")Usual text"});
+}
+
+}  // namespace

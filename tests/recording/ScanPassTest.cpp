@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "recording/ContinAnalog.h"
+#include "recording/TraceFile.h"
+#include "tests/recording/DataPass.h"
+#include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/TempDir.h"
+
+using namespace mapbuild;
+
+namespace {
+
+// A paired continuous channel (10001 carrying 10002), a level channel, a
+// digital channel on port 0 and a continuous channel that never has data.
+CMapFileBuilder PairedBoard() {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 5, .analogIn = 4, .digitalIn = 16, .name = "DAP"});
+  SChannelFields paired = Continuous(10001, "Carrier", 6);
+  paired.pairing = 4096 + 2;
+  paired.rateKHz = 1.0f;
+  b.Channel(paired);
+  SChannelFields partner = Continuous(10002, "Partner", 6);
+  partner.rateKHz = 1.0f;
+  b.Channel(partner);
+  SChannelFields level = Level(10003, "Spk", 2.0f, 3.0f);  // pre 2, post 3 at 1 kHz
+  level.rateKHz = 1.0f;
+  b.Channel(level);
+  b.Channel(Digital(11001, "D1", 1.0f));
+  b.Channel(Continuous(10004, "Silent", 6));
+  return b;
+}
+
+SLoadedRecording Load(const CMapFileBuilder& b, CTempDir& dir) {
+  b.Save(dir.File("rec.map"));
+  SLoadedRecording rec = LoadRecording(dir.File("rec.map"));
+  EXPECT_EQ(rec.boardCount, 1);
+  return rec;
+}
+
+}  // namespace
+
+TEST(ScanPass, SelectsTimesAndTable) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b = PairedBoard();
+  b.BoardData(1, CBoardItems()
+                     .Analog(10001, {1, 2, 3, 4}, 1000)
+                     .Port(12000, 3, 1500)
+                     .Analog(10003, {0, 0, 0, 0, 0}, 2002)
+                     .Code(-999)  // unknown negative code: 1 word when scanning
+                     .Code(0, {})
+                     .Digital(11001, 2500, 1));
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4}, 1002).Port(12000, 0, 4000));
+  b.AnalogData(10003, {0, 0, 0, 0, 0, 0, 0, 0}, 6000);  // a '5' block: its words are the item
+  b.EndMark();
+  SLoadedRecording rec = Load(b, dir);
+  CSetBoards& boards = *rec.boards;
+  CScanTable table = boards.MakeScanTable();
+  ScanRecording(rec, table);
+
+  struct SExpect {
+    int16_t number;
+    int selected;
+    int32_t firstStamp;
+    double first, last;
+  };
+  // Paired: 2 samples of each channel per item, so the last of the second item
+  // is 1002 + 1. Spikes start pre samples before their trigger.
+  const SExpect expected[] = {{10001, 1, 1000, 1.0, 1.003},
+                              {10002, 1, 1000, 1.0, 1.003},
+                              {10003, 1, 2000, 2.0, 6.005},
+                              {11001, 1, 2500, 2.5, 2.5},
+                              {10004, 0, -1, -1.0, -1.0}};
+  ASSERT_EQ(table.size(), 5u);
+  for (const SExpect& e : expected) {
+    SCOPED_TRACE(e.number);
+    const AChannel* channel = boards.FindChannel(e.number);
+    EXPECT_EQ(channel->m_bSelected, e.selected);
+    EXPECT_DOUBLE_EQ(channel->m_dFirstTime, e.first);
+    EXPECT_DOUBLE_EQ(channel->m_dLastTime, e.last);
+    bool found = false;
+    for (const SScanTableEntry& entry : table)
+      if (entry.number == uint16_t(e.number)) {
+        EXPECT_EQ(entry.firstTimeStamp, e.firstStamp);
+        found = true;
+      }
+    EXPECT_TRUE(found);
+  }
+  EXPECT_DOUBLE_EQ(boards.m_dRecordingStart, 1.0);
+  EXPECT_DOUBLE_EQ(boards.m_dRecordingEnd, 6.005);
+  EXPECT_EQ(boards.GetBoard(0)->GetPort(0)->m_bSelected, 1);
+  EXPECT_EQ(boards.GetBoard(0)->GetPort(0)->m_nItemCount, 2);
+  EXPECT_EQ(boards.m_nEraseCount, 0);
+
+  // The paired carrier prints its even words, the partner its odd words.
+  boards.FindChannel(10003)->m_bSelected = 0;
+  boards.FindChannel(11001)->m_bSelected = 0;
+  boards.GetBoard(0)->GetPort(0)->m_bSelected = 0;
+  EXPECT_EQ(ConvertToText(rec),
+            "Info Contin \t10001 \t1.00000000  \t4 \tCarrier \t152.58789 \t1.000 \n"
+            "Info Contin \t10002 \t1000.00000000  \t6 \tPartner \t152.58789 \t1.000\n"
+            "Contin \t10001 \t       1000 \t \t 1 3\n"
+            "Contin \t10002 \t       1000 \t \t 2 4\n"
+            "Contin \t10001 \t       1002 \t \t 1 3\n"
+            "Contin \t10002 \t       1002 \t \t 2 4\n");
+}
+
+TEST(ScanPass, GapsAndErasesAreTracedWithThePathAsWritten) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  const std::vector<int16_t> block(2000, 0);
+  SChannelFields wide = Continuous(10005, "Wide", 2002);
+  CMapFileBuilder g;
+  g.Header({.appVersion = 60, .mapFormat = 3});
+  g.System({.boards = 1, .groups = 0});
+  g.Board({.channelRecords = 3, .analogIn = 2, .digitalIn = 32, .name = "DAP"});
+  g.Channel(wide);  // 40 kHz
+  g.Channel(Level(10002, "Spk", 0.05f, 0.1f));
+  g.Channel(Digital(11017, "D17", 1.0f));
+  // Items of 10005 start 3,000 and then 2,000 samples apart: only the first
+  // step leaves samples out.
+  g.BoardData(1, CBoardItems().Analog(10005, block, 0).Analog(10005, block, 3000).Analog(10005, block, 5000));
+  g.BoardData(1, CBoardItems()
+                     .Erase(10005, 10, 19)     // continuous: found by its gaps, not counted
+                     .Erase(10002, 100, 139)   // a spike channel
+                     .Erase(-1, 4000, 4999));  // the digital lines of port 1
+  g.EndMark();
+  SLoadedRecording rec = Load(g, dir);
+  const std::string path = "/data/100%s%n%d.map";
+  rec.boards->m_pPath = &path;
+  rec.boards->FindChannel(10005)->m_bResumed = 1;
+  ScanRecording(rec);
+
+  EXPECT_EQ(ReadFileText(TraceFilePath()),
+            "/data/100%s%n%d.map continue after channel Wide time 0.050sec\n"
+            "/data/100%s%n%d.map:10005,Wide - erased samples: 2000 - 2999 (1000)(0.025sec)\n"
+            "/data/100%s%n%d.map:10002,Spk - erased samples: 100 - 139 (40)(0.001sec)\n"
+            "D17, erased from 4000 to 4999: 1000(1.000sec)\n");
+  EXPECT_EQ(rec.boards->m_nEraseCount, 3);
+  EXPECT_EQ(rec.boards->FindChannel(10005)->m_bResumed, 0);
+}
+
+TEST(ScanPass, StopsEarlyOnlyWithFullScanOff) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .name = "DAP"});
+  b.Channel(Continuous(10001, "A", 4));
+  b.Channel(Continuous(10002, "B", 4));
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2}, 0));
+  b.BoardData(2, CBoardItems().Analog(20001, {1, 2}, 0));  // no such board: passed over
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2}, 2).Analog(10002, {1, 2}, 2));
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2}, 4));
+  b.EndMark();
+  for (int fullScan : {1, 0}) {
+    SCOPED_TRACE(fullScan);
+    SLoadedRecording rec = Load(b, dir);
+    rec.boards->m_bFullScan = fullScan;
+    EXPECT_EQ(ScanRecording(rec), fullScan ? 4 : 3);
+    // Without the full scan the last times are not looked for.
+    EXPECT_DOUBLE_EQ(rec.boards->FindChannel(10001)->m_dLastTime, fullScan ? 5.0 / 40000 : -1.0);
+  }
+}
+
+TEST(ScanPass, DamagedItemsAreSkippedWithOneTraceLine) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16, .name = "DAP"});
+  b.Channel(Continuous(10001, "A", 6));
+  b.Channel(Digital(11001, "D1", 1.0f));
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4}, 10).Code(10001, {1, 2}));  // second item cut
+  b.ChannelData(11001, {1, 0});                                                       // digital without value
+  b.ChannelData(12000, {1});                                                          // port item cut
+  b.BoardData(1, CBoardItems().Code(7777, {}).Analog(10001, {5, 6, 7, 8}, 20));       // undecodable code
+  b.EndMark();
+  SLoadedRecording rec = Load(b, dir);
+  ScanRecording(rec);
+  std::remove(TraceFilePath().c_str());
+  const std::string text = ConvertToText(rec);
+  EXPECT_NE(text.find("Contin \t10001 \t         10 \t \t      1      2      3      4\n"), std::string::npos);
+  EXPECT_EQ(text.find("Digital"), std::string::npos);
+  EXPECT_EQ(text.find("DigPort"), std::string::npos);
+  // The undecodable code takes the previous item's length (0 for the first
+  // item), so the walk still reaches the next item.
+  EXPECT_NE(text.find("Contin \t10001 \t         20 \t"), std::string::npos);
+  EXPECT_EQ(ReadFileText(TraceFilePath()),
+            "error dap data: item runs past the end of its block\t1.0,\t10.0,\n"
+            "error dap data: item too short\t0.0,\t2.0,\t11001.0,\n"
+            "error dap data: item too short\t0.0,\t1.0,\t12000.0,\n"
+            "error dap data\t1.0,\t0.0,\t7777.0,\n");
+}
