@@ -13,7 +13,6 @@
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
-#include "recording/ListFile.h"
 
 CMainFrame::CMainFrame(IEventLoop& loop, CDocManager& documents) : CFrameWindow(loop), m_documents(documents) {
   if (!g_pBatchOptions) g_pBatchOptions = std::make_unique<SBatchOptions>();
@@ -34,13 +33,6 @@ bool CMainFrame::SaveSettings() {
 }
 
 const SBatchOptions* CMainFrame::GetBatchOptions() const { return g_pBatchOptions.get(); }
-
-void CMainFrame::OpenListFileEntries(const std::string& listPath) {
-  const SListFile list = ReadListFile(listPath);
-  if (list.status != EListFileStatus::eOk)
-    GetShell().ReportLine("(" + listPath + ")The list file could not be read completely");
-  for (const std::string& entry : list.entries) m_documents.OpenDocumentFile(ListEntryInListFolder(listPath, entry));
-}
 
 std::vector<CSorvaleDoc*> CMainFrame::SorvaleDocuments() const {
   std::vector<CSorvaleDoc*> docs;

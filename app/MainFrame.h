@@ -34,7 +34,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   bool IsConvertingAll() const override { return m_bConvertingAll != 0; }
   std::string GetBatchTargetFolder() const override { return m_sBatchFolder; }
   const SBatchOptions* GetBatchOptions() const override;
-  void OpenListFileEntries(const std::string& listPath) override;
 
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
