@@ -42,8 +42,7 @@ std::string CSorvaleView::BuildOutputPath(const std::string& sourcePath, const s
   std::string extension = "txt";
   if (type == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
   if (type == eOutputNameMatlab) extension = "mat";
-  return JoinPath(FolderOfPath(targetFolder.empty() || targetFolder.back() == '/' ? targetFolder : targetFolder + "/"),
-                  name + "." + extension);
+  return FolderOfPath(targetFolder) + name + "." + extension;
 }
 
 std::string CSorvaleView::BuildVersionText(int version) {
@@ -113,7 +112,10 @@ intptr_t CSorvaleView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, c
   switch (message) {
     case WM_PREPARE_OUTPUT_NAME: {
       std::string folder = text;
-      if (g_bBatchRunning && g_pBatchOptions) folder = g_pBatchOptions->targetFolder;
+      if (g_bBatchRunning && g_pBatchOptions) {
+        folder = g_pBatchOptions->targetFolder;
+        if (folder.empty() || folder.back() != '/') folder += '/';
+      }
       PrepareOutputName(static_cast<int>(wParam), folder);
       return 0;
     }
@@ -130,10 +132,8 @@ void CSorvaleView::PrepareOutputName(int type, const std::string& targetFolder) 
     m_doc.SetOutputPath(g_sMatlabOutputName);
     return;
   }
-  std::string folder = FolderOfPath(targetFolder.empty() || targetFolder.back() == '/' ? targetFolder
-                                                                                         : targetFolder + "/");
   m_doc.SetOutputPath(BuildOutputPath(m_doc.GetPathName().empty() ? m_doc.m_sSourcePath : m_doc.GetPathName(),
-                                      folder, type));
+                                      targetFolder, type));
 }
 
 void CSorvaleView::OnBatchStepDone(int result) {

@@ -22,7 +22,8 @@ class CSorvaleView : public CViewWindow {
 
   CSorvaleDoc& GetSorvaleDocument() const { return m_doc; }
 
-  // The output path for a source in a target folder: text "<name>.txt",
+  // The output path for a source in the folder of a target path (a folder
+  // ends in '/'): text "<name>.txt",
   // text matrix with the name's first character replaced by 'm', MATLAB
   // "<name>.mat".
   static std::string BuildOutputPath(const std::string& sourcePath, const std::string& targetFolder, int type);
