@@ -168,7 +168,15 @@ void CMainFrame::StartDocumentConversion(CSorvaleDoc& doc) {
     case eBatchTxtMatlab:
       doc.ConvertBatchText();
       return;
-    // TEMPORARY-UNTIL-MATLAB-MATRIX
+    case eBatchBinMatrix:
+      doc.ConvertBatchBinaryMatrix();
+      return;
+    case eBatchTxtMatrix:
+      doc.ConvertBatchTextMatrix();
+      return;
+    case eBatchMatlab:
+      doc.ConvertBatchMatlab();
+      return;
     default:
       // Plexon and CED outputs are not made from the command line.
       doc.Log("This output format is not converted from the command line", doc.m_sSourcePath);

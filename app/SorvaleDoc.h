@@ -15,7 +15,10 @@
 
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
+#include "app/CommandMessages.h"
+#include "platform/mat/MatFile.h"
 #include "recording/BlockOutputs.h"
+#include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 
@@ -49,6 +52,10 @@ class ISorvaleDocHost {
   // The converter's channel choice of the current file: (check state, number).
   virtual std::vector<std::pair<int, int32_t>> GetConverterChannels() const { return {}; }
   virtual std::string GetConverterOutputFolder() const { return {}; }
+  // Header lines of the text matrix.
+  virtual SMatrixTextOptions GetMatrixTextOptions() const { return {}; }
+  // Whether the binary matrix is deleted after its text stage (the menu batch sets it).
+  virtual bool IsDeleteBinaryMatrix() const { return false; }
   // The menu batch's options (pin lists), or null.
   virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
 };
@@ -170,11 +177,44 @@ class CSorvaleDoc : public CDocument {
   // OnStreamRecord (engine mark, MATLAB mark and stream grouping),
   // OnResyncFailed and EndOfData (closing and reports), OnCommand (40001,
   // 40002 and the menu commands) and StartNextConverterFormat (format bits).
-  int32_t m_nMatlabState = 0;
-  bool HasMatrixFile() const { return false; }
+  bool HasMatrixFile() const { return m_pMatrixFile != nullptr; }
   bool HasEngine() const { return false; }
   bool HasWaveSet() const { return false; }
   bool HasConverter() const { return false; }
+
+  // ---- MATLAB export (SorvaleDocMatlab.cpp) ----
+  void OnConvertToMatlab();
+  void OnBatchConvertMatlab();
+  // The command-line batch's MATLAB job.
+  void ConvertBatchMatlab();
+  void StartMatlabPass();
+  // 0 failed, 1 written and closed, 2 another sequential pass started.
+  int WriteMatFile();
+  void AddChannelMark(uint16_t id, uint32_t timeStamp);
+  void GroupStreamMessages(const double* values, int count, const SFieldNameArray* names);
+  int WriteChannelIdNameMap(MATFile* file);
+  int WriteStreamVariables(MATFile* file);
+  void ClearCommandMessages() { m_mapCommandMessages.Clear(); }
+
+  std::string m_sMatPath;
+  MatFilePtr m_hMatFile;
+  int32_t m_nMatlabState = 0;  // 0 none, 1 collecting, 2 writing
+  AChannel* m_pSequentialChannel = nullptr;
+  int32_t m_bMatContinuation = 0;
+  CCommandMessageMap m_mapCommandMessages;
+
+  // ---- matrix conversions (SorvaleDocMatrix.cpp) ----
+  void OnSaveBinaryMatrix();
+  void OnMatrixToText();
+  void OnMapToTextMatrix();
+  void OnBatchConvertMatrix();
+  void ConvertBatchBinaryMatrix();
+  void ConvertBatchTextMatrix();
+  void StartTextMatrixFromBinary();
+
+  std::unique_ptr<CMatrixFile> m_pMatrixFile;
+  std::string m_sMatrixPath;
+  std::string m_sTextMatrixPath;
   int32_t m_bMatrixToText = 0;
 
  private:
@@ -195,6 +235,21 @@ class CSorvaleDoc : public CDocument {
   void EndOfScan();
   void UpdateStepProgress();
   void ReportDiskFull();
+  // MATLAB export.
+  bool ChooseNextSequentialChannel(int from);
+  void ChooseMatlabPassLayout();
+  bool TestCreatePath(const std::string& path) const;
+  bool CheckEndMarkForMatlab(bool batchMode);
+  void EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2, std::string& name2);
+  // Matrix conversions.
+  bool BeginBinaryMatrix(const std::string& path);
+  bool CheckEndMarkForMatrix(bool batchMode);
+  bool OpenMatrixForText();
+  void StepMatrixToText();
+  void EndOfBinaryMatrix(std::string& message1, std::string& name1);
+  // Closes and forgets the matrix file; removePartial also removes the
+  // output of the stage that was running.
+  void DropMatrixFile(bool removePartial);
   // Text outputs.
   void OpenStreamFile();
   // Closes the text (or stream) file; false when anything written was lost.
@@ -209,8 +264,9 @@ class CSorvaleDoc : public CDocument {
   // Whether the menu batch runs.
   static bool BatchMode();
 
-  // The model's record-level work (scan and conversion of blocks, Info lines).
-  SBlockOutputs BlockOutputs() const;
+  // What a block is handed to; board blocks of a sequential MATLAB pass
+  // reach only that pass's channel.
+  SBlockOutputs BlockOutputs(bool boardBlock = false) const;
 
   ISorvaleDocHost* m_pHost = nullptr;
   CDocManager* m_pDocManager = nullptr;
@@ -223,4 +279,5 @@ class CSorvaleDoc : public CDocument {
   int m_nShownProgress = -1;
   bool m_bTextWriteFailed = false;
   bool m_bStreamWriteFailed = false;
+  int m_nMatFailures = 0;  // variables or channels that could not be exported
 };

@@ -247,6 +247,7 @@ bool CSorvaleDoc::AnyOutput() const {
 bool CSorvaleDoc::IsIdle() const {
   if (m_bScanning) return false;
   if (m_bRetryText || m_bCloseRequested) return false;
+  if (m_bMatrixToText && m_pMatrixFile) return false;  // the text stage writes its rows
   return !(m_bOutputsReady && AnyOutput());
 }
 
@@ -301,6 +302,12 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
   switch (id) {
     case ID_CONVERT_TO_TEXT: OnConvertToText(); return true;
     case ID_BATCH_CONVERT_TEXT: OnBatchConvertText(); return true;
+    case ID_SAVE_BINARY_MATRIX: OnSaveBinaryMatrix(); return true;
+    case ID_MATRIX_TO_TEXT: OnMatrixToText(); return true;
+    case ID_MAP_TO_TEXT_MATRIX: OnMapToTextMatrix(); return true;
+    case ID_BATCH_CONVERT_MATRIX: OnBatchConvertMatrix(); return true;
+    case ID_CONVERT_TO_MATLAB: OnConvertToMatlab(); return true;
+    case ID_BATCH_CONVERT_MATLAB: OnBatchConvertMatlab(); return true;
     default: return false;
   }
 }

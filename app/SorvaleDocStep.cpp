@@ -18,6 +18,9 @@
 namespace {
 
 constexpr size_t kStreamTextBytes = 10240;
+constexpr int32_t kStreamValues = 1024;
+constexpr int32_t kStreamNames = 400;
+constexpr int32_t kStreamNameLength = 50;
 // Bytes of a bad-length record's replacement: 10 bytes from 6 bytes on.
 constexpr uint32_t kBadLengthSkip = 2;
 constexpr uint32_t kBadLengthRecord = 10;
@@ -75,6 +78,7 @@ int CSorvaleDoc::AskContinueCorrupted() {
 
 void CSorvaleDoc::CloseAfterConversion() {
   ForgetTextFiles();
+  DropMatrixFile(true);
   m_bConverting = 0;
   m_bScanning = 0;
   if (m_pDocManager) {
@@ -99,8 +103,10 @@ void CSorvaleDoc::StartNextConverterFormat() {
     *bits &= ~(1u << bit);
     switch (bit) {
       case 3: OnConvertToText(); return;
-      // Wave (0), CED (1), Plexon (2), matrix (4) and MATLAB (5) are run by
-      // their own conversions; until a conversion is present its bit passes on.
+      case 4: OnSaveBinaryMatrix(); return;
+      case 5: OnConvertToMatlab(); return;
+      // Wave (0), CED (1) and Plexon (2) are run by their own conversions;
+      // until a conversion is present its bit passes on.
       default: break;
     }
   }
@@ -120,7 +126,11 @@ void CSorvaleDoc::ConvertNextRecord() {
     OnBatchConvertText();
     return;
   }
-  // The pipeline converter's poll and the binary-matrix-to-text state come here.
+  // The pipeline converter's poll comes here.
+  if (m_bMatrixToText && m_pMatrixFile) {
+    StepMatrixToText();
+    return;
+  }
   if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
     m_bInStep = 0;
     return;
@@ -214,14 +224,20 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   }
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   if (m_pTextFile && std::ferror(m_pTextFile)) ReportDiskFull();
+  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_uPosition = INT64_MAX;  // ends the data
 }
 
-SBlockOutputs CSorvaleDoc::BlockOutputs() const {
+SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
   out.text = m_pTextFile;
-  out.matlabCollect = m_nMatlabState;
-  // The writer engine, the WAVE set and the matrix file join here.
+  out.matrix = m_pMatrixFile.get();
+  out.matlabCollect = m_nMatlabState == 1;
+  // The writer engine and the WAVE set join here. Board blocks reach only
+  // the channel of a sequential MATLAB pass; channel records reach every channel.
   out.channelFilter = -1;
+  if (boardBlock && m_nSequentialIndex != -1 && m_pSequentialChannel) {
+    out.channelFilter = m_pSequentialChannel->m_nNumber;
+  }
   return out;
 }
 
@@ -252,12 +268,14 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   if (m_bScanning) {
     m_pBoards->ScanDataBlock(board, items, m_pChannelTable);
   } else {
-    m_pBoards->OnDataBlock(BlockOutputs(), board, items);
+    m_pBoards->OnDataBlock(BlockOutputs(true), board, items);
   }
   if (m_pTextFile && std::ferror(m_pTextFile)) {
     ReportDiskFull();
     return false;
   }
+  // A matrix that cannot be written ends the data; its end reports the failure.
+  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_uPosition = INT64_MAX;
   return true;
 }
 
@@ -268,8 +286,9 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
       std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),
                    static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
+  } else if (m_nMatlabState) {
+    AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
   }
-  // In the MATLAB state the mark goes to its channel (AddChannelMark).
 }
 
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
@@ -286,7 +305,14 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
       if (std::fputs(text.data(), m_pStreamFile) < 0 && text[0] != '\0') m_bStreamWriteFailed = true;
     }
   }
-  // In the MATLAB state the record is rendered as numbers and grouped per command.
+  if (m_nMatlabState) {
+    std::vector<double> values(kStreamValues, 0.0);
+    SFieldNameArray names(kStreamNames, kStreamNameLength);
+    if (GetMessageArray(stream, timeStamp, values.data(), kStreamValues, &names, kStreamNames) == 1 &&
+        values[0] != 0.0) {
+      GroupStreamMessages(values.data(), kStreamValues, &names);
+    }
+  }
 }
 
 void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
@@ -320,7 +346,21 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
 
 void CSorvaleDoc::OnResyncFailed() {
   ForgetTextFiles();
-  // The matrix file is closed and deleted, and the MATLAB state writes what it collected, here.
+  DropMatrixFile(true);
+  if (m_nMatlabState) {
+    // What was collected is written.
+    m_nMatlabState = 2;
+    const int result = WriteMatFile();
+    if (result == 2) {
+      m_bInStep = 0;
+      return;
+    }
+    Log(std::string("Error in the input file (the file is not closed or corrupted)\n") +
+            (result ? "MatLab file" : "MatLab file is not created"),
+        m_sOutputPath);
+    m_nMatlabState = 0;
+    if (BatchMode()) PostBatchResult(result ? eBatchMatlabDone : eBatchError);
+  }
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   if (m_bConverting) {
     if (BatchMode()) {
@@ -358,16 +398,28 @@ void CSorvaleDoc::EndOfData() {
     message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : "Error in the output file (disk is full)";
     name2 = m_sStreamPath;
     PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);  // the gate admits batch steps only
+  } else if (m_pMatrixFile) {
+    EndOfBinaryMatrix(message1, name1);
   } else if (scanning) {
     EndOfScan();
+  } else if (m_nMatlabState) {
+    EndOfMatlabData(message1, name1, message2, name2);
+    if (m_nMatlabState == 1) {
+      m_bInStep = 0;  // another sequential pass has started
+      return;
+    }
   }
-  // The matrix file's and the MATLAB state's reports come here.
 
   m_bScanning = 0;
   m_bSoundOutput = 0;
   m_bConverting = 0;
   SetModifiedFlag(false);
-  if (!m_bTextMatrixAfter) m_bBatchBusy = 0;
+  if (m_bTextMatrixAfter) {
+    StartTextMatrixFromBinary();
+  } else {
+    m_bTextMatrixAfter = 0;
+    m_bBatchBusy = 0;
+  }
 
   if (!scanning) {
     if (!message1.empty() || !name1.empty()) Log(message1, name1);

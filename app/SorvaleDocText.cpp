@@ -43,9 +43,10 @@ void CSorvaleDoc::ForgetTextFiles() {
 }
 
 void CSorvaleDoc::OpenStreamFile() {
-  // The MATLAB conversion's .mat path takes precedence here once it exists.
-  if (m_sOutputPath.size() <= 3) return;
-  m_sStreamPath = WithoutExtension(m_sOutputPath) + "Stream.txt";
+  // The .mat path names the stream file only while a MATLAB export runs.
+  const std::string& base = m_nMatlabState && m_sMatPath.size() > 3 ? m_sMatPath : m_sOutputPath;
+  if (base.size() <= 3) return;
+  m_sStreamPath = WithoutExtension(base) + "Stream.txt";
   m_pStreamFile = std::fopen(m_sStreamPath.c_str(), "wb");
   m_bStreamWriteFailed = false;
 }

@@ -97,7 +97,7 @@ TEST_F(DocumentDriver, ListFileOpensEachEntryAndNeverItself) {
 
 TEST_F(DocumentDriver, ConverterJobRunsTextThenAsksForTheNextFileAndCloses) {
   host.converterJob = true;
-  host.formatBits = (1u << 3) | (1u << 5);  // text, and MATLAB (not run by this document yet)
+  host.formatBits = (1u << 3) | (1u << 5);  // text, then MATLAB
   host.outputFolder = dir.Path();
   ASSERT_NE(manager.OpenDocumentFile(Write("rec.map")), nullptr);
   RunAll();
@@ -106,10 +106,12 @@ TEST_F(DocumentDriver, ConverterJobRunsTextThenAsksForTheNextFileAndCloses) {
   const std::string out = dir.File("rec.txt");
   EXPECT_NE(ReadFileText(out).find("Mark\t10001\t103\n"), std::string::npos);
   // The close is done when the slice unwinds, before the posted message is handled.
-  EXPECT_EQ(log, (Log{"main msg=0x503 w=0 (" + out + ")Usual text", "view destroyed", "main msg=0x507 w=0"}));
+  EXPECT_EQ(log, (Log{"main msg=0x503 w=0 (" + out + ")Usual text",
+                      "main msg=0x503 w=0 (" + dir.File("rec.mat") + ")MatLab file ", "view destroyed",
+                      "main msg=0x502 w=0", "main msg=0x507 w=0"}));
   EXPECT_TRUE(shell.reportLines.empty());
-  // Scan and text each ran from 0 to 100; each value is shown once.
-  EXPECT_EQ(std::count(shell.progress.begin(), shell.progress.end(), 0), 2);
+  // Scan, text and MATLAB each ran from 0 to 100; each value is shown once.
+  EXPECT_EQ(std::count(shell.progress.begin(), shell.progress.end(), 0), 3);
   EXPECT_EQ(shell.progress.back(), 100);
 }
 

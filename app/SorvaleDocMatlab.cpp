@@ -1,0 +1,297 @@
+// MATLAB export: the commands, the collecting passes (all channels at once or
+// one per channel into the same file), and the writing of the .mat file.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/ChannelIdNameMap.h"
+#include "app/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "platform/window/EventLoop.h"
+#include "recording/ContinAnalog.h"
+#include "recording/ExportOptions.h"
+
+namespace {
+
+constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
+constexpr const char* kCannotCreate = "Can't create file";
+constexpr const char* kMatNotCreated = "Could not create the output file";
+
+}  // namespace
+
+bool CSorvaleDoc::TestCreatePath(const std::string& path) const {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  return std::fclose(file) == 0;
+}
+
+// The end-mark check of the MATLAB commands: true to go on.
+bool CSorvaleDoc::CheckEndMarkForMatlab(bool batchMode) {
+  bool closed = false;
+  m_pRecordFile->CheckClosed(closed);
+  if (closed) return true;
+  if (batchMode) {
+    Log(kNotClosed, m_sOutputPath);
+    ForgetTextFiles();
+    m_bConverting = 0;
+    m_bScanning = 0;
+    PostBatchResult(eBatchError);
+    return false;
+  }
+  if (GetShell().Prompt(m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
+                        EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) {
+    return true;
+  }
+  ForgetTextFiles();
+  m_bConverting = 0;
+  m_bScanning = 0;
+  Log(kNotClosed, m_sOutputPath);
+  return false;
+}
+
+bool CSorvaleDoc::ChooseNextSequentialChannel(int from) {
+  for (int i = std::max(from, 0); i < static_cast<int>(m_pChannelTable.size()); ++i) {
+    if (m_pChannelTable[i].firstTimeStamp == -1) continue;
+    AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(m_pChannelTable[i].number));
+    if (channel && channel->m_bSelected) {
+      m_nSequentialIndex = i;
+      m_pSequentialChannel = channel;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CSorvaleDoc::ChooseMatlabPassLayout() {
+  m_nSequentialIndex = -1;
+  m_bMatContinuation = 0;
+  m_pSequentialChannel = nullptr;
+  m_nMatFailures = 0;
+  if (m_pBoards->m_bSecondOption == 0) ChooseNextSequentialChannel(0);
+}
+
+void CSorvaleDoc::OnConvertToMatlab() {
+  if (!m_pRecordFile || !m_pBoards) return;
+  m_bOutputsReady = 0;
+  m_bTextMatrixAfter = 0;
+  std::string path;
+  if (m_pHost && m_pHost->GetConverterFormatBits()) {
+    m_sOutputFolder = m_pHost->GetConverterOutputFolder();
+    path = JoinPath(m_sOutputFolder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mat");
+    ApplyConverterChannels();
+  } else {
+    const std::optional<std::string> chosen =
+        GetShell().ChooseFile("MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", true);
+    if (!chosen) return;
+    path = *chosen;
+    if (FileNameOfPath(path).find('.') == std::string::npos) path += ".mat";
+  }
+  ClearChannelMarks();
+  if (!TestCreatePath(path)) {
+    GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
+    Log(kCannotCreate, path);
+    return;
+  }
+  m_sMatPath = path;
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForMatlab(false)) return;
+  ChooseMatlabPassLayout();
+  StartMatlabPass();
+}
+
+void CSorvaleDoc::OnBatchConvertMatlab() {
+  if (!m_pRecordFile || !m_pBoards) return;
+  BeginBatchStep();
+  ClearChannelMarks();
+  m_bTextMatrixAfter = 0;
+  m_nSequentialIndex = -1;
+  m_pSequentialChannel = nullptr;
+  m_bMatContinuation = 0;
+  m_nMatFailures = 0;
+  if (!TestCreatePath(m_sOutputPath)) {
+    if (BatchMode()) {
+      Log(kCannotCreate, m_sOutputPath);
+      PostBatchResult(eBatchError);
+    } else {
+      GetShell().Prompt(kCannotCreate, m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+      Log(kCannotCreate, m_sOutputPath);
+    }
+    return;
+  }
+  m_sMatPath = m_sOutputPath;
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForMatlab(BatchMode())) return;
+  if (g_bMatlabDirectWrite) {
+    // The channels write from the file themselves: no collecting pass.
+    m_nMatlabState = 2;
+    const int result = WriteMatFile();
+    if (result == 2) return;  // the per-channel passes follow
+    Log(result ? "MatLab file " : "MatLab file is not created", m_sMatPath);
+    ForgetTextFiles();
+    m_bConverting = 0;
+    m_bScanning = 0;
+    PostBatchResult(result ? eBatchMatlabDone : eBatchError);
+    return;
+  }
+  // One pass for all channels; with the "sequentially" option the writer
+  // then goes on with one pass per channel.
+  StartMatlabPass();
+}
+
+void CSorvaleDoc::ConvertBatchMatlab() {
+  if (!m_pRecordFile || !m_pBoards) return;
+  BeginBatchStep();
+  ClearChannelMarks();
+  m_bTextMatrixAfter = 0;
+  m_bOutputsReady = 0;
+  m_bBatchBusy = 1;
+  const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
+  const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mat");
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  if (!TestCreatePath(path)) {
+    GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
+    Log(kCannotCreate, path);
+    m_bBatchBusy = 0;
+    return;
+  }
+  m_sMatPath = path;
+  if (!CheckEndMarkForMatlab(false)) {
+    m_bBatchBusy = 0;
+    return;
+  }
+  ChooseMatlabPassLayout();
+  StartMatlabPass();
+}
+
+void CSorvaleDoc::StartMatlabPass() {
+  m_nProgress = 0;
+  m_uPosition = m_uDataStart;
+  UpdateProgress(0);
+  bool closed = false;
+  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uDataStart);
+  m_bConverting = 0;
+  m_pRecordFile->Rewind();
+  const double start = m_pBoards->m_dExportStart;
+  const double end = m_pBoards->m_dExportEnd;
+  auto prepare = [&](AChannel& channel) {
+    auto* continuous = dynamic_cast<CContinAnalog*>(&channel);
+    if (continuous && continuous->m_nInterleave == 2) return;
+    if (!channel.BeginExport(start, end, *m_pBoards)) ++m_nMatFailures;
+  };
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      GetShell().PumpOnce();
+      if (m_nSequentialIndex == -1) prepare(*board->GetChannel(c));
+    }
+    board->ResetPortBuffers();
+  }
+  // A sequential pass prepares its one channel once.
+  if (m_nSequentialIndex != -1 && m_pSequentialChannel) prepare(*m_pSequentialChannel);
+  ClearCommandMessages();
+  m_nProgress = 0;
+  UpdateProgress(0);
+  m_nMatlabState = 1;
+  m_bOutputsReady = 1;
+  SetModifiedFlag(true);
+}
+
+int CSorvaleDoc::WriteMatFile() {
+  if (!m_bMatContinuation) {
+    std::string error;
+    m_hMatFile.reset(MatOpenReporting(m_sMatPath.c_str(), "w", error));
+  }
+  if (!m_hMatFile) {
+    if (BatchMode()) {
+      Log(kMatNotCreated, m_sMatPath);
+      PostBatchResult(eBatchError);
+    } else {
+      GetShell().Prompt(m_sMatPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
+    }
+    m_nMatlabState = 0;
+    m_bMatContinuation = 0;
+    ClearCommandMessages();
+    return 0;
+  }
+  m_nMatlabState = 2;
+  MATFile* file = m_hMatFile.get();
+  if (m_nSequentialIndex == -1) {
+    for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+      CBoard* board = m_pBoards->GetBoard(b);
+      for (int c = 0; c < board->GetChannelCount(); ++c) {
+        GetShell().PumpOnce();
+        m_nMatFailures += board->GetChannel(c)->WriteMatlab(file, *m_pBoards);
+      }
+      m_nMatFailures += board->WriteMatlabPorts(file);
+    }
+  } else if (m_pSequentialChannel) {
+    m_nMatFailures += m_pSequentialChannel->WriteMatlab(file, *m_pBoards);
+  }
+  m_nMatFailures += WriteChannelIdNameMap(file);
+  m_nMatFailures += WriteStreamVariables(file);
+  ClearCommandMessages();
+  m_nMatlabState = 0;
+
+  if (m_pBoards->m_bSecondOption == 0 && ChooseNextSequentialChannel(m_nSequentialIndex + 1)) {
+    m_bMatContinuation = 1;
+    StartMatlabPass();
+    return 2;
+  }
+  m_bMatContinuation = 0;
+  m_nSequentialIndex = -1;
+  m_pSequentialChannel = nullptr;
+  std::string error;
+  const bool closedWell = MatCloseReporting(m_hMatFile.release(), error) == 0;
+  const bool written = closedWell && m_nMatFailures == 0;
+  m_nMatFailures = 0;
+  if (!written) {
+    // Nothing half-made stays behind under the output's name.
+    std::error_code ignored;
+    std::filesystem::remove(m_sMatPath, ignored);
+  }
+  if (m_pLoop && m_pHost && m_pHost->GetMainFrameWindow() != kNoWindow) {
+    m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_CONVERT_NEXT_MATLAB, 0, 0);
+  }
+  return written ? 1 : 0;
+}
+
+void CSorvaleDoc::EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2,
+                                  std::string& name2) {
+  m_nMatlabState = 2;
+  const int result = WriteMatFile();
+  if (result == 2) return;
+  if (result == 1) {
+    message1 = "MatLab file ";
+    message2 = "Stream file ";
+  } else {
+    message1 = "MatLab file is not created";
+    message2.clear();
+  }
+  name1 = m_sMatPath;
+  name2 = m_sStreamPath;
+  if (BatchMode()) PostBatchResult(result == 1 ? eBatchMatlabDone : eBatchError);
+}
+
+void CSorvaleDoc::AddChannelMark(uint16_t id, uint32_t timeStamp) {
+  const int16_t number = static_cast<int16_t>(id);
+  if (number <= 0 || !m_pBoards) return;
+  if (CBoard* board = m_pBoards->GetBoard(number / 10000 - 1)) board->AddMark(number, timeStamp);
+}
+
+void CSorvaleDoc::GroupStreamMessages(const double* values, int count, const SFieldNameArray* names) {
+  m_mapCommandMessages.GroupStreamMessages(values, count, names, m_fMaxRateKHz);
+}
+
+int CSorvaleDoc::WriteChannelIdNameMap(MATFile* file) { return ::WriteChannelIdNameMap(file, *m_pBoards); }
+
+int CSorvaleDoc::WriteStreamVariables(MATFile* file) {
+  return m_mapCommandMessages.WriteStreamVariables(file, g_bVariablesInStruct != 0);
+}

@@ -1,0 +1,347 @@
+// Matrix conversions: the binary matrix (.mtc) filled by a record-driven
+// conversion, and the text matrix written from it chunk by chunk.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+
+namespace {
+
+constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
+constexpr const char* kBinaryTitle = "Ostrel matrix file Save As";
+constexpr const char* kBinaryFilter = "Txt Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||";
+constexpr const char* kTextTitle = "Txt matrix file Save As";
+constexpr const char* kTextFilter = "Txt Matrics Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+
+// A chosen name without an extension gets the default one.
+std::string WithDefaultExtension(const std::string& path, const char* extension) {
+  return FileNameOfPath(path).find('.') == std::string::npos ? path + extension : path;
+}
+
+// The text matrix's name for a source: its base name with the first
+// character made 'm' (rec1 gives mec1).
+std::string TextMatrixBaseName(const std::string& sourcePath) {
+  std::string base = FileNameOfPath(WithoutExtension(sourcePath));
+  if (base.empty()) return "m";
+  base[0] = 'm';
+  return base;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+void RemoveFile(const std::string& path) {
+  std::error_code ignored;
+  if (!path.empty()) std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+// ---- the stages -------------------------------------------------------------
+
+bool CSorvaleDoc::CheckEndMarkForMatrix(bool batchMode) {
+  bool closed = false;
+  m_pRecordFile->CheckClosed(closed);
+  if (closed) return true;
+  if (batchMode) {
+    Log(kNotClosed, m_sOutputPath);
+    ForgetTextFiles();
+    m_bConverting = 0;
+    m_bScanning = 0;
+    m_bBatchBusy = 0;
+    PostBatchResult(eBatchError);
+    return false;
+  }
+  if (GetShell().Prompt(m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
+                        EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) {
+    return true;
+  }
+  ForgetTextFiles();
+  m_bConverting = 0;
+  m_bScanning = 0;
+  m_bBatchBusy = 0;
+  Log(kNotClosed, m_sOutputPath);
+  return false;
+}
+
+bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  bool closed = false;
+  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_bConverting = 1;
+  m_pRecordFile->Rewind();
+
+  // One column per selected channel, in board and channel order.
+  std::vector<SMatrixColumn> columns;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      const AChannel* channel = board->GetChannel(c);
+      if (!channel->m_bSelected) continue;
+      SMatrixColumn column;
+      column.nChannel = channel->m_nNumber;
+      column.fRate = channel->m_fRate;
+      if (const auto* analog = dynamic_cast<const AChanAnalog*>(channel); analog && channel->IsAnalog()) {
+        column.nKind = analog->m_nMode;
+        column.nSamplesPerItem = static_cast<int16_t>(std::clamp(channel->GetItemLength() - 2, 0, 32767));
+        const float pre = channel->GetPreTriggerSamples();
+        column.nPreSamples = analog->m_nMode == 0 ? column.nSamplesPerItem
+                                                  : static_cast<int16_t>(std::clamp(std::trunc(pre), 0.0f, 32767.0f));
+      } else {
+        column.nKind = 4;
+        column.nSamplesPerItem = 1;
+        column.nPreSamples = 1;
+      }
+      for (const SChannelTableEntry& entry : m_pChannelTable) {
+        if (entry.number == static_cast<uint16_t>(channel->m_nNumber)) column.nFirstTimeStamp = entry.firstTimeStamp;
+      }
+      columns.push_back(column);
+    }
+  }
+  SMatrixRecording recording;
+  recording.uAppVersion = m_wAppVersion;
+  recording.uHour = m_abRecTime[0];
+  recording.uMinute = m_abRecTime[1];
+  recording.uSecond = m_abRecTime[2];
+  recording.uHundredths = m_abRecTime[3];
+  recording.uDay = m_abRecDate[0];
+  recording.uMonth = m_abRecDate[1];
+  recording.uYear = static_cast<uint16_t>(m_abRecDate[2] | (m_abRecDate[3] << 8));
+  recording.uWeekday = m_wWeekday;
+  recording.dExportStart = m_pBoards->m_dExportStart;
+  recording.dRecordingStart = m_pBoards->m_dRecordingStart;
+
+  auto matrix = std::make_unique<CMatrixFile>();
+  matrix->SetStopCheck([this] { return m_bCloseRequested != 0; });
+  if (!matrix->Create(path, columns, recording)) {
+    const std::string error = matrix->GetError();
+    matrix.reset();
+    RemoveFile(path);
+    m_bConverting = 0;
+    m_bBatchBusy = 0;
+    m_bTextMatrixAfter = 0;
+    if (!BatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+    Log("Matrix file is not created", path);
+    PostBatchResult(eBatchError);
+    return false;
+  }
+  m_sMatrixPath = path;
+  m_pMatrixFile = std::move(matrix);
+  m_nProgress = 0;
+  UpdateProgress(0);
+  m_bOutputsReady = 1;
+  SetModifiedFlag(true);
+  return true;
+}
+
+void CSorvaleDoc::EndOfBinaryMatrix(std::string& message1, std::string& name1) {
+  const bool complete = m_pMatrixFile->Close() && m_pMatrixFile->GetError().empty() && !m_pMatrixFile->IsStopped();
+  m_pMatrixFile.reset();
+  if (!complete) {
+    // A matrix that could not be written whole is no output.
+    RemoveFile(m_sMatrixPath);
+    message1 = "Matrix file is not created";
+    name1 = m_sMatrixPath;
+    m_bTextMatrixAfter = 0;
+    if (BatchMode()) PostBatchResult(eBatchError);
+    return;
+  }
+  if (!m_bTextMatrixAfter) {
+    message1 = "Matrix file";
+    name1 = " ";
+  }
+}
+
+bool CSorvaleDoc::OpenMatrixForText() {
+  auto matrix = std::make_unique<CMatrixFile>();
+  matrix->SetStopCheck([this] { return m_bCloseRequested != 0; });
+  const SMatrixTextOptions options = m_pHost ? m_pHost->GetMatrixTextOptions() : SMatrixTextOptions{};
+  if (SamePath(m_sMatrixPath, m_sTextMatrixPath) ||
+      !matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options)) {
+    const std::string error = matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself"
+                                                         : matrix->GetError();
+    matrix.reset();
+    m_bBatchBusy = 0;
+    if (!BatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
+    Log("Text matrix is not created", m_sTextMatrixPath);
+    PostBatchResult(eBatchError);
+    return false;
+  }
+  m_pMatrixFile = std::move(matrix);
+  m_uDataLength = m_pMatrixFile->GetRowCount();
+  m_uPosition = 0;
+  m_bMatrixToText = 1;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  SetModifiedFlag(true);
+  return true;
+}
+
+void CSorvaleDoc::StepMatrixToText() {
+  if (m_pMatrixFile->WriteTextRows()) {
+    m_uPosition += m_pMatrixFile->GetRowsPerChunk();
+    const double percent = m_uDataLength > 0 ? double(m_uPosition) * 100.0 / double(m_uDataLength) : 100.0;
+    m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
+    m_bInStep = 0;
+    return;
+  }
+  m_pMatrixFile->Close();
+  const bool complete = m_pMatrixFile->IsTextComplete();
+  m_pMatrixFile.reset();
+  m_bMatrixToText = 0;
+  m_nProgress = 100;
+  UpdateProgress(100);
+  if (complete) {
+    Log("Text matrix", m_sTextMatrixPath);
+    if (m_pHost && m_pHost->IsDeleteBinaryMatrix()) RemoveFile(m_sMatrixPath);
+    if (BatchMode()) PostBatchResult(eBatchMatrixDone);
+  } else {
+    // Stopped or failed: the rows written so far are no text matrix.
+    RemoveFile(m_sTextMatrixPath);
+    Log("Text matrix is not created", m_sTextMatrixPath);
+    if (BatchMode()) PostBatchResult(eBatchError);
+  }
+  SetModifiedFlag(false);
+  m_bBatchBusy = 0;
+  m_bInStep = 0;
+}
+
+void CSorvaleDoc::DropMatrixFile(bool removePartial) {
+  if (!m_pMatrixFile) return;
+  m_pMatrixFile->Close();
+  m_pMatrixFile.reset();
+  if (removePartial) RemoveFile(m_bMatrixToText ? m_sTextMatrixPath : m_sMatrixPath);
+  m_bMatrixToText = 0;
+  m_bTextMatrixAfter = 0;
+}
+
+void CSorvaleDoc::StartTextMatrixFromBinary() {
+  ClearChannelMarks();
+  m_bOutputsReady = 0;
+  m_bTextMatrixAfter = 0;
+  m_nSequentialIndex = -1;
+  OpenMatrixForText();
+}
+
+// ---- the commands -----------------------------------------------------------
+
+void CSorvaleDoc::OnSaveBinaryMatrix() {
+  ClearChannelMarks();
+  m_bTextMatrixAfter = 0;
+  m_nSequentialIndex = -1;
+  if (!m_pRecordFile || !m_pBoards) return;
+  m_bOutputsReady = 0;
+  std::string path;
+  if (m_pHost && m_pHost->GetConverterFormatBits()) {
+    m_sOutputFolder = m_pHost->GetConverterOutputFolder();
+    path = JoinPath(m_sOutputFolder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
+    ApplyConverterChannels();
+  } else {
+    const std::optional<std::string> chosen = GetShell().ChooseFile(kBinaryTitle, kBinaryFilter, true);
+    if (!chosen) return;
+    path = WithDefaultExtension(*chosen, ".mtc");
+  }
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForMatrix(BatchMode())) return;
+  BeginBinaryMatrix(path);
+}
+
+void CSorvaleDoc::OnMapToTextMatrix() {
+  m_nSequentialIndex = -1;
+  if (!m_pRecordFile || !m_pBoards) return;
+  const std::optional<std::string> binary = GetShell().ChooseFile(kBinaryTitle, kBinaryFilter, true);
+  if (!binary) return;
+  m_bOutputsReady = 0;
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForMatrix(false)) return;
+  m_sMatrixPath = WithDefaultExtension(*binary, ".mtc");
+  const std::optional<std::string> text = GetShell().ChooseFile(kTextTitle, kTextFilter, true);
+  if (!text) return;
+  m_sTextMatrixPath = WithDefaultExtension(*text, ".txt");
+  if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
+    GetShell().Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo,
+                      eAnswerOk);
+    return;
+  }
+  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = 1;
+}
+
+void CSorvaleDoc::OnMatrixToText() {
+  m_nSequentialIndex = -1;
+  const std::optional<std::string> binary = GetShell().ChooseFile(
+      "Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", false);
+  if (!binary) return;
+  m_bOutputsReady = 0;
+  m_sMatrixPath = *binary;
+  const std::optional<std::string> text = GetShell().ChooseFile(kTextTitle, kTextFilter, true);
+  if (!text) return;
+  m_sTextMatrixPath = WithDefaultExtension(*text, ".txt");
+  GetShell().PumpOnce();
+  OpenMatrixForText();
+}
+
+void CSorvaleDoc::OnBatchConvertMatrix() {
+  if (!m_pRecordFile || !m_pBoards) return;
+  BeginBatchStep();
+  ClearChannelMarks();
+  m_nSequentialIndex = -1;
+  const std::string binary =
+      JoinPath(FolderOfPath(m_sOutputPath), FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
+  m_bOutputsReady = 0;
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForMatrix(BatchMode())) return;
+  m_sMatrixPath = binary;
+  m_sTextMatrixPath = m_sOutputPath;
+  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = 1;
+}
+
+void CSorvaleDoc::ConvertBatchBinaryMatrix() {
+  if (!m_pRecordFile || !m_pBoards) return;
+  BeginBatchStep();
+  ClearChannelMarks();
+  m_bTextMatrixAfter = 0;
+  m_nSequentialIndex = -1;
+  m_bOutputsReady = 0;
+  m_bBatchBusy = 1;
+  const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
+  const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForMatrix(BatchMode())) return;
+  BeginBinaryMatrix(path);
+}
+
+void CSorvaleDoc::ConvertBatchTextMatrix() {
+  if (!m_pRecordFile || !m_pBoards) return;
+  BeginBatchStep();
+  ClearChannelMarks();
+  m_nSequentialIndex = -1;
+  m_bBatchBusy = 1;
+  m_bOutputsReady = 0;
+  m_uPosition = m_uDataStart;
+  m_nProgress = 0;
+  UpdateProgress(0);
+  if (!CheckEndMarkForMatrix(false)) return;
+  const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
+  m_sMatrixPath = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
+  m_sTextMatrixPath = JoinPath(folder, TextMatrixBaseName(m_sSourcePath) + ".txt");
+  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = 1;
+}

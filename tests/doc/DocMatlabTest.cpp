@@ -1,0 +1,231 @@
+// MATLAB export of built recordings through the document, read back with scipy.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleMessages.h"
+#include "recording/ExportOptions.h"
+#include "tests/doc/DocFixture.h"
+#include "tests/doc/MatPython.h"
+#include "tests/support/Files.h"
+
+namespace {
+
+constexpr const char* kDescribe = R"(
+def show(v):
+    a = np.asarray(v)
+    if a.dtype.names:
+        return '{' + ' '.join('(' + ','.join(n + '=' + show(e[n]) for n in a.dtype.names) + ')' for e in a.flatten(order='F')) + '}'
+    if a.dtype.kind == 'U':
+        return ''.join(a.flatten().tolist())
+    return str(a.shape) + str(a.flatten(order='F').tolist())
+for k in sorted(m):
+    if not k.startswith('__'):
+        print(k, show(m[k]))
+)";
+
+// name -> description of every variable of a .mat file.
+std::vector<std::string> Describe(const std::string& path) {
+  std::vector<std::string> lines;
+  std::string out = RunOnMat(path, kDescribe);
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(out.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::string Find(const std::vector<std::string>& lines, const std::string& name) {
+  for (const std::string& line : lines) {
+    if (line.compare(0, name.size() + 1, name + " ") == 0) return line.substr(name.size() + 1);
+  }
+  return "<missing>";
+}
+
+// Sets the MATLAB options and the menu-batch flag for one test.
+class CScopedExportOptions {
+ public:
+  CScopedExportOptions(int inStruct, int batchRunning = 0)
+      : m_inStruct(g_bVariablesInStruct), m_batch(g_bBatchRunning) {
+    g_bVariablesInStruct = inStruct;
+    g_bBatchRunning = batchRunning;
+  }
+  ~CScopedExportOptions() {
+    g_bVariablesInStruct = m_inStruct;
+    g_bBatchRunning = m_batch;
+  }
+
+ private:
+  int m_inStruct;
+  int m_batch;
+};
+
+// What the builder put in: samples, names, digital times, stream fields.
+const std::vector<std::string> kChannelVariables = {
+    "CA1 (1, 6)[1, 2, 3, 4, 5, 6]",
+    "CA1_BitResolution (1, 1)[152.587890625]",
+    "CA1_KHz (1, 1)[1.0]",
+    "CA1_KHz_Orig (1, 1)[1.0]",
+    "CA1_TimeBegin (1, 1)[0.0]",
+    "CA1_TimeEnd (1, 1)[0.005]",
+    "CD1_Down (1, 0)[]",
+    "CD1_KHz (1, 1)[1.0]",
+    "CD1_KHz_Orig (1, 1)[1.0]",
+    "CD1_PrevStatus (1, 1)[0.0]",
+    "CD1_TimeBegin (1, 1)[0.004]",
+    "CD1_TimeEnd (1, 1)[0.004]",
+    "CD1_Up (1, 1)[0.0]",
+    "Ca_b (1, 6)[-7, 8, 9, 10, 11, 12]",
+    "Ca_b_BitResolution (1, 1)[152.587890625]",
+    "Ca_b_KHz (1, 1)[1.0]",
+    "Ca_b_KHz_Orig (1, 1)[1.0]",
+    "Ca_b_TimeBegin (1, 1)[0.0]",
+    "Ca_b_TimeEnd (1, 1)[0.005]",
+    "Channel_ID_Name_Map {(ID=(1, 1)[10001.0],Name=CA1) (ID=(1, 1)[10002.0],Name=Ca_b) "
+    "(ID=(1, 1)[11001.0],Name=CD1)}",
+    "Ports_ID_Name_Map {(ID=(1, 1)[12000.0],Name=C1_Port_0)}",
+};
+
+std::vector<std::string> WithStreamVariables(std::vector<std::string> lines) {
+  // Columns: time stamp, motor, speed, source id of each command.
+  lines.push_back("SF_DRIVE_SET_SPEED (4, 2)[2.0, 2.0, -150.0, 3.0, 5.0, 5.0, 70000.0, 4.0]");
+  lines.push_back("SF_DRIVE_SET_SPEED_KHz (1, 1)[1.0]");
+  lines.push_back("SF_KHz (1, 1)[1.0]");
+  return lines;
+}
+
+TEST(DocMatlab, CommandLineJobWritesChannelsNamesAndStreamMessages) {
+  CScopedExportOptions options(0);
+  SDocRun run(BuildDocRecording(true));
+  ASSERT_TRUE(run.opened);
+  run.doc.ConvertBatchMatlab();
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string mat = run.dir.File("rec.mat");
+  EXPECT_EQ(Describe(mat), WithStreamVariables(kChannelVariables));
+  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")MatLab file ",
+                                                             "(" + run.dir.File("recStream.txt") + ")Stream file "}));
+  EXPECT_EQ(ReadFileText(run.dir.File("recStream.txt")).empty(), false);
+  EXPECT_EQ(run.doc.m_nMatlabState, 0);
+  EXPECT_FALSE(run.doc.m_hMatFile);
+}
+
+TEST(DocMatlab, WithoutStreamMessagesNoStreamVariables) {
+  CScopedExportOptions options(0);
+  SDocRun run(BuildDocRecording(false));
+  ASSERT_TRUE(run.opened);
+  run.doc.ConvertBatchMatlab();
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(Describe(run.dir.File("rec.mat")), kChannelVariables);
+  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + run.dir.File("rec.mat") + ")MatLab file "}));
+}
+
+TEST(DocMatlab, StructOptionWritesOneElementPerMessage) {
+  CScopedExportOptions options(1);
+  SDocRun run(BuildDocRecording(true));
+  ASSERT_TRUE(run.opened);
+  run.doc.ConvertBatchMatlab();
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::vector<std::string> lines = Describe(run.dir.File("rec.mat"));
+  EXPECT_EQ(Find(lines, "SF_DRIVE_SET_SPEED"),
+            "{(TimeStamp=(1, 1)[2.0],Motor=(1, 1)[2.0],Speed=(1, 1)[-150.0],SourceID=(1, 1)[3.0]) "
+            "(TimeStamp=(1, 1)[5.0],Motor=(1, 1)[5.0],Speed=(1, 1)[70000.0],SourceID=(1, 1)[4.0])}");
+  EXPECT_EQ(Find(lines, "SF_DRIVE_SET_SPEED_KHz"), "<missing>");
+  EXPECT_EQ(Find(lines, "SF_KHz"), "(1, 1)[1.0]");
+}
+
+TEST(DocMatlab, SequentialPassesFillOneFile) {
+  // One pass per channel met in the data, into the one file: the channel
+  // variables of a single pass (ports are written only by an all-channel
+  // pass), each once, and one report.
+  CScopedExportOptions options(0);
+  SDocRun run(BuildDocRecording(true));
+  ASSERT_TRUE(run.opened);
+  run.doc.m_pBoards->m_bSecondOption = 0;
+  run.doc.ConvertBatchMatlab();
+  EXPECT_EQ(run.doc.m_nSequentialIndex, 0);
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(run.doc.m_nSequentialIndex, -1);
+  std::vector<std::string> expected = WithStreamVariables(kChannelVariables);
+  std::erase_if(expected, [](const std::string& line) { return line.rfind("Ports_ID_Name_Map", 0) == 0; });
+  EXPECT_EQ(Describe(run.dir.File("rec.mat")), expected);
+  EXPECT_EQ(run.shell.reportLines.size(), 2u);
+}
+
+TEST(DocMatlab, SequentialWithNoChannelInTheDataIsOnePass) {
+  CScopedExportOptions options(0);
+  SDocRun run(BuildDocRecording(false));
+  ASSERT_TRUE(run.opened);
+  run.doc.m_pBoards->m_bSecondOption = 0;
+  for (SChannelTableEntry& entry : run.doc.m_pChannelTable) entry.firstTimeStamp = -1;
+  run.doc.ConvertBatchMatlab();
+  EXPECT_EQ(run.doc.m_nSequentialIndex, -1);
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(Describe(run.dir.File("rec.mat")), kChannelVariables);
+}
+
+TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
+  CScopedExportOptions options(0, 1);
+  SDocRun run(BuildDocRecording(true));
+  ASSERT_TRUE(run.opened);
+  run.doc.m_pBoards->m_bSecondOption = 0;
+  run.doc.SetOutputPath(run.dir.File("batch.mat"));
+  const int before = run.doc.GetBatchResultCount();
+  run.doc.OnBatchConvertMatlab();
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
+  EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchMatlabDone);
+  EXPECT_EQ(Describe(run.dir.File("batch.mat")), WithStreamVariables(kChannelVariables));
+}
+
+TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
+  CScopedExportOptions options(0);
+  SDocRun run(BuildDocRecording(false));
+  ASSERT_TRUE(run.opened);
+  run.host.targetFolder = run.dir.File("missing");
+  run.doc.ConvertBatchMatlab();
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string mat = run.dir.File("missing/rec.mat");
+  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")Can't create file"}));
+  ASSERT_EQ(run.shell.prompts.size(), 1u);
+  EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
+  EXPECT_EQ(run.doc.m_nMatlabState, 0);
+}
+
+TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
+  // The path was creatable when the command started; by the end of the data
+  // something else stands there.
+  for (int batch : {0, 1}) {
+    CScopedExportOptions options(0, batch);
+    SDocRun run(BuildDocRecording(true));
+    ASSERT_TRUE(run.opened);
+    const std::string mat = run.dir.File("late.mat");
+    run.doc.SetOutputPath(mat);
+    const int before = run.doc.GetBatchResultCount();
+    run.doc.OnBatchConvertMatlab();
+    ASSERT_EQ(run.doc.m_nMatlabState, 1);
+    std::filesystem::remove(mat);
+    std::filesystem::create_directory(mat);
+    ASSERT_TRUE(run.StepUntilIdle());
+    EXPECT_EQ(run.doc.m_nMatlabState, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(mat));
+    ASSERT_FALSE(run.shell.reportLines.empty());
+    EXPECT_NE(std::find(run.shell.reportLines.begin(), run.shell.reportLines.end(),
+                        "(" + mat + ")MatLab file is not created"),
+              run.shell.reportLines.end());
+    if (batch) {
+      EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
+      EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchError);
+    } else {
+      ASSERT_EQ(run.shell.prompts.size(), 1u);
+      EXPECT_EQ(run.shell.prompts[0].caption, mat);
+      EXPECT_EQ(run.shell.prompts[0].text, "Could not create the output file");
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Matrix conversions through the document: the binary matrix and the text
+// matrix written from it, compared with golden text.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleMessages.h"
+#include "tests/doc/DocFixture.h"
+#include "tests/support/Files.h"
+
+namespace {
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+constexpr const char* kDateLine = " Wed  01/01/2020    12:30:15\n";
+constexpr const char* kFirstRowLine = "No of the first row=0\n";
+constexpr const char* kNumberLine = "\t  10001  \t  10002  \t  11001  \n";
+constexpr const char* kModeLine = "\tCont.  \tCont.  \tDigit. \n";
+constexpr const char* kRateLine = "\t1.00000000  \t1.00000000  \t1.00000000  \n";
+// The samples the builder put in, one row per millisecond; D1 went up at 4.
+constexpr const char* kRows =
+    "\t     1 \t    -7 \t-1     \n"
+    "\t     2 \t     8 \t-1     \n"
+    "\t     3 \t     9 \t-1     \n"
+    "\t     4 \t    10 \t-1     \n"
+    "\t     5 \t    11 \t     1 \n"
+    "\t     6 \t    12 \t-1     \n";
+
+TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
+  struct SCase {
+    SMatrixTextOptions options;
+    std::string header;
+  };
+  const std::vector<SCase> cases = {
+      {{}, std::string(kDateLine) + kFirstRowLine + kNumberLine + kModeLine + kRateLine},
+      {{0, 0, 0, 0, 0}, ""},
+      {{1, 0, 1, 0, 0}, std::string(kDateLine) + kNumberLine},
+      {{0, 1, 0, 1, 1}, std::string(kFirstRowLine) + kModeLine + kRateLine},
+  };
+  for (const SCase& c : cases) {
+    SDocRun run(BuildDocRecording(true));
+    ASSERT_TRUE(run.opened);
+    run.host.textOptions = c.options;
+    run.doc.ConvertBatchTextMatrix();
+    ASSERT_TRUE(run.StepUntilIdle());
+    const std::string text = run.dir.File("mec.txt");
+    EXPECT_EQ(ReadFileText(text), c.header + kRows);
+    EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + text + ")Text matrix"}));
+    EXPECT_TRUE(Exists(run.dir.File("rec.mtc")));
+    EXPECT_FALSE(run.doc.HasMatrixFile());
+  }
+}
+
+TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
+  const int saved = g_bBatchRunning;
+  g_bBatchRunning = 1;
+  SDocRun run(BuildDocRecording(false));
+  g_bBatchRunning = saved;
+  ASSERT_TRUE(run.opened);
+  g_bBatchRunning = 1;
+  run.host.deleteBinary = true;
+  run.doc.SetOutputPath(run.dir.File("out.txt"));
+  const int before = run.doc.GetBatchResultCount();
+  run.doc.OnBatchConvertMatrix();
+  const bool idle = run.StepUntilIdle();
+  g_bBatchRunning = saved;
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
+  EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchMatrixDone);
+  EXPECT_EQ(ReadFileText(run.dir.File("out.txt")),
+            std::string(kDateLine) + kFirstRowLine + kNumberLine + kModeLine + kRateLine + kRows);
+  EXPECT_FALSE(Exists(run.dir.File("rec.mtc")));
+}
+
+TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
+  SDocRun run(BuildDocRecording(true));
+  ASSERT_TRUE(run.opened);
+  run.doc.ConvertBatchBinaryMatrix();
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string mtc = run.dir.File("rec.mtc");
+  EXPECT_TRUE(Exists(mtc));
+  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"( )Matrix file"}));
+
+  // A text name typed without an extension gets ".txt".
+  run.shell.QueueChoice(mtc);
+  run.shell.QueueChoice(run.dir.File("rows"));
+  run.host.textOptions = {0, 0, 0, 0, 0};
+  run.doc.OnMatrixToText();
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(ReadFileText(run.dir.File("rows.txt")), kRows);
+  EXPECT_EQ(run.shell.reportLines.back(), "(" + run.dir.File("rows.txt") + ")Text matrix");
+}
+
+TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
+  SDocRun run(BuildDocRecording(false));
+  ASSERT_TRUE(run.opened);
+  run.doc.ConvertBatchBinaryMatrix();
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string mtc = run.dir.File("rec.mtc");
+  const std::string before = ReadFileText(mtc);
+  run.shell.QueueChoice(mtc);
+  run.shell.QueueChoice(mtc);
+  run.doc.OnMatrixToText();
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(ReadFileText(mtc), before);
+  EXPECT_EQ(run.shell.reportLines.back(), "(" + mtc + ")Text matrix is not created");
+}
+
+TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
+  SDocRun run(BuildDocRecording(false));
+  ASSERT_TRUE(run.opened);
+  run.doc.ConvertBatchTextMatrix();
+  for (int i = 0; i < 1000 && !run.doc.m_bMatrixToText; ++i) run.doc.ConvertNextRecord();
+  ASSERT_TRUE(run.doc.m_bMatrixToText);
+  run.doc.m_bCloseRequested = 1;
+  run.doc.ConvertNextRecord();
+  EXPECT_FALSE(run.doc.HasMatrixFile());
+  EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
+  EXPECT_TRUE(Exists(run.dir.File("rec.mtc")));
+}
+
+TEST(DocMatrix, BinaryMatrixThatCannotBeMadeIsAFailure) {
+  SDocRun run(BuildDocRecording(false));
+  ASSERT_TRUE(run.opened);
+  std::filesystem::create_directory(run.dir.File("rec.mtc"));
+  run.doc.ConvertBatchTextMatrix();
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + run.dir.File("rec.mtc") + ")Matrix file is not created"}));
+  EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
+  EXPECT_FALSE(run.doc.HasMatrixFile());
+}
+
+}  // namespace
