@@ -34,6 +34,16 @@ bool CMainFrame::SaveSettings() {
 
 const SBatchOptions* CMainFrame::GetBatchOptions() const { return g_pBatchOptions.get(); }
 
+SMatrixTextOptions CMainFrame::GetMatrixTextOptions() const {
+  SMatrixTextOptions options;
+  options.m_bMatrixDate = m_bMatrixDate;
+  options.m_bMatrixFirstTimestamp = m_bMatrixFirstTimestamp;
+  options.m_bMatrixChannelNumber = m_bMatrixChannelNumber;
+  options.m_bMatrixChannelMode = m_bMatrixChannelMode;
+  options.m_bMatrixSamplingRate = m_bMatrixSamplingRate;
+  return options;
+}
+
 std::vector<CSorvaleDoc*> CMainFrame::SorvaleDocuments() const {
   std::vector<CSorvaleDoc*> docs;
   for (CDocument* doc : m_documents.GetDocuments())

@@ -34,6 +34,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   bool IsConvertingAll() const override { return m_bConvertingAll != 0; }
   std::string GetBatchTargetFolder() const override { return m_sBatchFolder; }
   const SBatchOptions* GetBatchOptions() const override;
+  SMatrixTextOptions GetMatrixTextOptions() const override;
+  bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix != 0; }
 
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the

@@ -77,7 +77,7 @@ TEST_F(UnattendedJobs, SlashFormJob) {
 }
 
 TEST_F(UnattendedJobs, SlashFormJobWithBadPinsOrFile) {
-  for (const std::string& pins : {"0-x\\", "5-3\\", "1\\2-", "1\\a"}) {
+  for (const char* pins : {"0-x\\", "5-3\\", "1\\2-", "1\\a"}) {
     SProgramRun run = Sorvale(dir.File("alpha.map") + "\\" + out + "/bad.mat\\" + pins);
     EXPECT_EQ(run.exitCode, 1) << pins;
     EXPECT_NE(run.err.find("Error in the pin list"), std::string::npos) << pins << run.err;
