@@ -51,6 +51,16 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // The slash-form job of the command line, given its raw line.
   void OnCommandLineSlash(const std::string& line);
 
+  // ---- convert all open documents ----
+  // type 0 text, 1 text matrix (.mpx documents are left out with a warning).
+  void ConvertAllOpen(int type);
+  void ConvertAllOpenToMatlab();
+  // The next document of the MatLab chain: 1 when one was sent on, 0 at the end.
+  int OnConvertNextMatlab();
+  // Asks for a target folder and checks that it can be written; the test
+  // path inside it ("aaa.aaa"), or "" when the user gave up.
+  std::string ChooseWritableTargetFolder();
+
   // Exit status of an unattended run: 0 when every file gave its outputs,
   // 1 when any failed.
   int ExitStatus() const { return m_nFailures == 0 && m_nSucceeded > 0 ? 0 : 1; }
@@ -83,6 +93,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   void ReportFrameLine(const std::string& line);
 
   CDocManager& m_documents;
+  // MatLab chain over the open documents: serials still to convert.
+  std::vector<uint64_t> m_aMatlabChain;
 
   // Command-line batch.
   bool m_bCommandLineBatch = false;

@@ -107,3 +107,47 @@ TEST_F(MenuBatch, ItemsWithoutFormatsFinishAtOnce) {
   EXPECT_NE(log.find("Batch mode finished"), std::string::npos);
   EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
 }
+
+TEST_F(MenuBatch, ConvertAllOpenLeavesMpxOutOfTheTextMatrix) {
+  ASSERT_EQ(RunProgram("/bin/cp", {dir.File("b.map"), dir.File("c.mpx")}).exitCode, 0);
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("c.mpx")), nullptr);
+  loop.RunFor(1000);  // the scans
+  CTempDir target;
+  shell.QueueChoice(target.Path());
+  loop.PostCall([&app] { app.MainFrame().ConvertAllOpen(eOutputNameTextMatrix); });
+  loop.RunFor(5000);
+
+  EXPECT_TRUE(FileExists(target.File("m.txt")));  // a.map: its first letter replaced by 'm'
+  int warnings = 0;
+  for (const auto& prompt : shell.prompts) warnings += prompt.text == "Mpx files will not be converted to matrix.";
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(MenuBatch, MatlabForAllDocumentsOneAfterTheOther) {
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("b.map")), nullptr);
+  loop.RunFor(1000);
+  CTempDir target;
+  shell.QueueChoice(target.Path());
+  loop.PostCall([&app] { app.MainFrame().ConvertAllOpenToMatlab(); });
+  loop.RunFor(5000);
+  EXPECT_TRUE(FileExists(target.File("a.mat")));
+  EXPECT_TRUE(FileExists(target.File("b.mat")));
+}
+
+TEST_F(MenuBatch, UnwritableTargetFolderIsAskedAgain) {
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  shell.QueueChoice(dir.File("no/such/folder"));
+  shell.QueueAnswer(eAnswerNo);
+  EXPECT_EQ(app.MainFrame().ChooseWritableTargetFolder(), "");
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_EQ(shell.prompts.back().text, "An attempt was made to  write on read only device\nChoose another device?");
+  shell.QueueChoice(dir.Path());
+  EXPECT_EQ(app.MainFrame().ChooseWritableTargetFolder(), dir.File("aaa.aaa"));
+}
