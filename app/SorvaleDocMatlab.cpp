@@ -277,7 +277,7 @@ void CSorvaleDoc::EndOfMatlabData(std::string& message1, std::string& name1, std
   }
   name1 = m_sMatPath;
   name2 = m_sStreamPath;
-  if (BatchMode()) PostBatchResult(result == 1 ? eBatchMatlabDone : eBatchError);
+  PostBatchResult(result == 1 ? eBatchMatlabDone : eBatchError);
 }
 
 void CSorvaleDoc::AddChannelMark(uint16_t id, uint32_t timeStamp) {

@@ -154,12 +154,13 @@ void CSorvaleDoc::EndOfBinaryMatrix(std::string& message1, std::string& name1) {
     message1 = "Matrix file is not created";
     name1 = m_sMatrixPath;
     m_bTextMatrixAfter = 0;
-    if (BatchMode()) PostBatchResult(eBatchError);
+    PostBatchResult(eBatchError);
     return;
   }
   if (!m_bTextMatrixAfter) {
     message1 = "Matrix file";
     name1 = " ";
+    PostBatchResult(eBatchMatrixDone);
   }
 }
 
@@ -205,12 +206,12 @@ void CSorvaleDoc::StepMatrixToText() {
   if (complete) {
     Log("Text matrix", m_sTextMatrixPath);
     if (m_pHost && m_pHost->IsDeleteBinaryMatrix()) RemoveFile(m_sMatrixPath);
-    if (BatchMode()) PostBatchResult(eBatchMatrixDone);
+    PostBatchResult(eBatchMatrixDone);
   } else {
     // Stopped or failed: the rows written so far are no text matrix.
     RemoveFile(m_sTextMatrixPath);
     Log("Text matrix is not created", m_sTextMatrixPath);
-    if (BatchMode()) PostBatchResult(eBatchError);
+    PostBatchResult(eBatchError);
   }
   SetModifiedFlag(false);
   m_bBatchBusy = 0;

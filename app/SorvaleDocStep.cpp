@@ -52,6 +52,9 @@ void CSorvaleDoc::Log(const std::string& message, const std::string& name) {
   m_bReported = 1;
 }
 
+// Results reach the view only for steps a batch started (the gate is open);
+// the view acts on them only in the menu batch, the command-line batch reads
+// the last one for the program's exit status.
 void CSorvaleDoc::PostBatchResult(int result) {
   if (!m_resultGate.Take()) return;
   m_nLastBatchResult = result;
@@ -368,7 +371,7 @@ void CSorvaleDoc::OnResyncFailed() {
             (result ? "MatLab file" : "MatLab file is not created"),
         m_sOutputPath);
     m_nMatlabState = 0;
-    if (BatchMode()) PostBatchResult(result ? eBatchMatlabDone : eBatchError);
+    PostBatchResult(result ? eBatchMatlabDone : eBatchError);
   }
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   if (m_bConverting) {
@@ -411,7 +414,7 @@ void CSorvaleDoc::EndOfData() {
     name1 = m_sOutputPath;
     message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : "Error in the output file (disk is full)";
     name2 = m_sStreamPath;
-    if (BatchMode()) PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
+    PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
   } else if (m_pMatrixFile) {
     EndOfBinaryMatrix(message1, name1);
   } else if (scanning) {

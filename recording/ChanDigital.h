@@ -21,6 +21,7 @@ class CChanDigital : public AChannel {
                    int itemLength, int unit) override;
   void WriteInfoLine(std::FILE* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
+
   // MATLAB export: indexes of the up and down items.
   bool BeginExport(double start, double end, CSetBoards& boards) override;
   void AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,

@@ -73,6 +73,7 @@ class AChannel : public AChannelBase {
   // Text output: the line start of per-block and Info lines (ChannelText.cpp).
   static void WriteKindWord(std::FILE* text, const char* kindWord);
   static void WriteInfoPrefix(std::FILE* text);
+
   // MATLAB variables of the channel (nothing when it is not selected).
   // Returns the number of variables that could not be made or stored.
   virtual int WriteMatlab(MATFile* /*file*/, CSetBoards& /*boards*/) { return 0; }

@@ -20,6 +20,7 @@ class CChannelLevel : public AChannelSpike {
                    int itemLength, int unit) override;
   void WriteInfoLine(std::FILE* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
+
   // MATLAB export: spikes as segments, positions per unit.
   bool BeginExport(double start, double end, CSetBoards& boards) override;
   void AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,

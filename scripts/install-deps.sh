@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency on Debian 12. Idempotent: quiet and
-# quick when everything is already present.
+# quick when everything is already present. Extra package names given as
+# arguments are installed too (fuzz/install-fuzz-deps.sh uses this).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   xvfb xauth
   python3 python3-scipy
   sox
+  "$@"
 )
 
 missing=()

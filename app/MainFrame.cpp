@@ -1,0 +1,296 @@
+#include "app/MainFrame.h"
+
+#include <algorithm>
+
+#include "app/CommandLine.h"
+#include "app/ProgramSettings.h"
+#include "app/ShellGlobals.h"
+#include "app/SorvaleMessages.h"
+#include "app/SorvaleView.h"
+#include "app/StreamCommandSettings.h"
+#include "dialogs/BatchOptions.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "recording/ExportOptions.h"
+
+CMainFrame::CMainFrame(IEventLoop& loop, CDocManager& documents) : CFrameWindow(loop), m_documents(documents) {
+  if (!g_pBatchOptions) g_pBatchOptions = std::make_unique<SBatchOptions>();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::LoadSettings() {
+  const std::string ini = ProgramSettingsPath();
+  LoadMainSettings(ini, m_nStrobeEvent);
+  LoadStreamCommandSettings(ini);
+}
+
+bool CMainFrame::SaveSettings() {
+  const std::string ini = ProgramSettingsPath();
+  bool ok = SaveMainSettings(ini, m_nStrobeEvent);
+  return SaveStreamCommandSettings(ini) && ok;
+}
+
+const SBatchOptions* CMainFrame::GetBatchOptions() const { return g_pBatchOptions.get(); }
+
+SMatrixTextOptions CMainFrame::GetMatrixTextOptions() const {
+  SMatrixTextOptions options;
+  options.m_bMatrixDate = m_bMatrixDate;
+  options.m_bMatrixFirstTimestamp = m_bMatrixFirstTimestamp;
+  options.m_bMatrixChannelNumber = m_bMatrixChannelNumber;
+  options.m_bMatrixChannelMode = m_bMatrixChannelMode;
+  options.m_bMatrixSamplingRate = m_bMatrixSamplingRate;
+  return options;
+}
+
+std::vector<CSorvaleDoc*> CMainFrame::SorvaleDocuments() const {
+  std::vector<CSorvaleDoc*> docs;
+  for (CDocument* doc : m_documents.GetDocuments())
+    if (auto* sorvale = dynamic_cast<CSorvaleDoc*>(doc)) docs.push_back(sorvale);
+  return docs;
+}
+
+// ---- report lines ----------------------------------------------------------
+
+intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t, intptr_t, const std::string& text) {
+  switch (message) {
+    case WM_REPORT_LINE: OnReportLine(text); return 0;
+    case WM_BATCH_NEXT_FILE: OnBatchNextFile(); return 0;
+    case WM_COMMAND_LINE_SLASH: OnCommandLineSlash(text); return 0;
+    case WM_CONVERT_NEXT_MATLAB: return OnConvertNextMatlab();
+    default: return 0;
+  }
+}
+
+void CMainFrame::ReportFrameLine(const std::string& line) { OnReportLine(line); }
+
+void CMainFrame::OnReportLine(const std::string& line) {
+  if (m_bCommandLineBatch) {
+    // Unattended: the line goes to the output as it is; the run ends when
+    // every document has reported.
+    GetShell().ReportLine(line);
+    if (AreAllDocumentsFinished()) PostMessage(WM_CLOSE);
+    return;
+  }
+  const std::string stamped = StampReportLine(line.substr(0, 350), GetClock().LocalNow());
+  GetShell().ReportLine(stamped);
+  if (g_bBatchRunning && g_pBatchOptions && !g_pBatchOptions->targetFolder.empty())
+    AppendToConvertLog(g_pBatchOptions->targetFolder, stamped);
+}
+
+bool CMainFrame::AreAllDocumentsFinished() const {
+  std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
+  if (docs.empty()) return false;
+  return std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->m_bReported != 0; });
+}
+
+void CMainFrame::CountOutcome(const CSorvaleDoc& document) {
+  const int result = document.GetLastBatchResult();
+  if (result == 0 || result == eBatchError)
+    ++m_nFailures;
+  else
+    ++m_nSucceeded;
+}
+
+// ---- command-line batch ----------------------------------------------------
+
+void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, int format, const std::string& folder,
+                                       const std::vector<uint32_t>& channels) {
+  m_bCommandLineBatch = true;
+  m_aBatchFiles = files;
+  m_nBatchFormat = format;
+  m_sBatchFolder = folder;
+  m_aBatchChannels = channels;
+  m_nOpened = 0;
+  if (format == eBatchTxtMatlab) g_bMatlabCompatibleText = 1;
+  SetTimer(kTimerOpenBatchFiles, 10);
+}
+
+void CMainFrame::OnTimer(uint32_t id) {
+  switch (id) {
+    case kTimerOpenBatchFiles: {
+      if (m_nOpened < m_aBatchFiles.size()) {
+        const std::string& path = m_aBatchFiles[m_nOpened];
+        auto* doc = dynamic_cast<CSorvaleDoc*>(m_documents.OpenDocumentFile(path, false));
+        if (doc) {
+          doc->SetStatusId(static_cast<int>(m_nOpened));
+        } else {
+          ++m_nFailures;
+          GetShell().ReportLine("(" + path + ")The file is not opened");
+        }
+        ++m_nOpened;
+      }
+      if (m_nOpened >= m_aBatchFiles.size()) {
+        KillTimer(kTimerOpenBatchFiles);
+        SetTimer(kTimerWaitForScans, 1);
+      }
+      return;
+    }
+    case kTimerWaitForScans: {
+      std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
+      if (docs.empty()) {
+        KillTimer(kTimerWaitForScans);
+        GetShell().ReportLine("No file of the batch could be opened");
+        PostMessage(WM_CLOSE);
+        return;
+      }
+      for (CSorvaleDoc* doc : docs)
+        if (!doc->IsScanDone() && !doc->IsIdle()) return;
+      KillTimer(kTimerWaitForScans);
+      SetTimer(kTimerConvertNext, 100);
+      return;
+    }
+    case kTimerConvertNext: {
+      if (m_nBatchDocument) {
+        auto* current = dynamic_cast<CSorvaleDoc*>(m_documents.FindBySerial(m_nBatchDocument));
+        if (current && !current->IsBatchFree()) return;
+        if (current) CountOutcome(*current);
+        m_nBatchDocument = 0;
+      }
+      CSorvaleDoc* next = NextBatchDocument();
+      if (!next) {
+        KillTimer(kTimerConvertNext);
+        PostMessage(WM_CLOSE);
+        return;
+      }
+      m_nBatchDocument = next->GetSerial();
+      next->ApplyCommandLineChannels(m_aBatchChannels);
+      StartDocumentConversion(*next);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+CSorvaleDoc* CMainFrame::NextBatchDocument() {
+  for (CSorvaleDoc* doc : SorvaleDocuments()) {
+    if (std::find(m_aConverted.begin(), m_aConverted.end(), doc->GetSerial()) != m_aConverted.end()) continue;
+    m_aConverted.push_back(doc->GetSerial());
+    return doc;
+  }
+  return nullptr;
+}
+
+void CMainFrame::StartDocumentConversion(CSorvaleDoc& doc) {
+  switch (m_nBatchFormat) {
+    case eBatchText:
+    case eBatchTxtMatlab:
+      doc.ConvertBatchText();
+      return;
+    case eBatchBinMatrix:
+      doc.ConvertBatchBinaryMatrix();
+      return;
+    case eBatchTxtMatrix:
+      doc.ConvertBatchTextMatrix();
+      return;
+    case eBatchMatlab:
+      doc.ConvertBatchMatlab();
+      return;
+    default:
+      // Plexon and CED outputs are not made from the command line.
+      doc.Log("This output format is not converted from the command line", doc.m_sSourcePath);
+      return;
+  }
+}
+
+// ---- menu batch --------------------------------------------------------------
+
+void CMainFrame::RunBatch() {
+  g_bSuspendIdle = 1;
+  m_documents.CloseAllDocuments(false);
+  g_bBatchRunning = 1;
+  g_pBatchOptions->currentItem = -1;
+  m_bDeleteBinaryMatrix = 1;
+  const SLocalTime now = GetClock().LocalNow();
+  ReportFrameLine(std::string(g_bValidateBatch ? "Validate Batch mode started" : "Batch mode started") + "(" +
+                  std::to_string(now.day) + "-" + std::to_string(now.month) + "-" + std::to_string(now.year) + ")");
+  OpenNextBatchItem(true);
+  g_bSuspendIdle = 0;
+}
+
+void CMainFrame::ValidateBatch() {
+  g_bValidateBatch = 1;
+  RunBatch();
+}
+
+void CMainFrame::OpenNextBatchItem(bool skipEmptyItems) {
+  SBatchOptions& options = *g_pBatchOptions;
+  while (options.currentItem < options.itemCount - 1) {
+    ++options.currentItem;
+    const SBatchItem& item = options.items[static_cast<size_t>(options.currentItem)];
+    if (skipEmptyItems && !item.Text && !item.Matrix && !item.Matlab) continue;
+    if (m_documents.OpenDocumentFile(item.path, false)) {
+      ReportFrameLine(item.path + "(" + std::to_string(options.currentItem + 1) + " of " +
+                      std::to_string(options.itemCount) + ")");
+      return;
+    }
+    ++m_nFailures;
+  }
+  ReportFrameLine(g_bValidateBatch ? "Validate Batch mode finished" : "Batch mode finished");
+  g_bBatchRunning = 0;
+  g_bValidateBatch = 0;
+  if (g_bSlashCommandLine) PostMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnBatchNextFile() {
+  for (CSorvaleDoc* doc : SorvaleDocuments()) CountOutcome(*doc);
+  if (g_bSlashCommandLine) {
+    PostMessage(WM_CLOSE);
+    return;
+  }
+  g_bSuspendIdle = 1;
+  m_documents.CloseAllDocuments(false);
+  OpenNextBatchItem(!g_bValidateBatch);
+  g_bSuspendIdle = 0;
+}
+
+void CMainFrame::OnCommandLineSlash(const std::string& line) {
+  SSlashJob job = ParseSlashJob(line);
+  bool checkPins = true;
+  if (job.analogPins == "-1") {
+    g_bMatlabDirectWrite = 1;
+    job.analogPins.clear();
+    checkPins = false;
+  }
+  if (checkPins && (!ValidatePinList(job.analogPins) || !ValidatePinList(job.digitalPins))) {
+    MessageBox("Error in the pin list", Loop().GetAppName(), EPromptKind::eError, eAnswerOk);
+    ++m_nFailures;
+    PostMessage(WM_CLOSE);
+    return;
+  }
+  auto options = std::make_unique<SBatchOptions>();
+  options->AllocateItems(1);
+  options->SetItem(0, job.sourceFile, "No", "No", "Yes");
+  options->analogPinText = job.analogPins;
+  options->digitalPinText = job.digitalPins;
+  const bool pinsOk = options->SetAnalogPins(job.analogPins) && options->SetDigitalPins(job.digitalPins);
+  options->targetFolder = FolderOfPath(job.outputFile);
+  g_pBatchOptions = std::move(options);
+  if (!pinsOk) {
+    g_pBatchOptions->Clear();
+    ++m_nFailures;
+    PostMessage(WM_CLOSE);
+    return;
+  }
+  g_sMatlabOutputName = job.outputFile;
+  RunBatch();
+}
+
+void CMainFrame::OnClose() {
+  SaveSettings();
+  KillTimer(kTimerOpenBatchFiles);
+  KillTimer(kTimerWaitForScans);
+  KillTimer(kTimerConvertNext);
+  if (m_bCommandLineBatch || g_bSlashCommandLine) {
+    // Documents that reported but were never counted (the last one).
+    if (m_nBatchDocument) {
+      if (auto* current = dynamic_cast<CSorvaleDoc*>(m_documents.FindBySerial(m_nBatchDocument)))
+        CountOutcome(*current);
+      m_nBatchDocument = 0;
+    }
+  }
+  m_documents.CloseAllDocuments(false);
+  Loop().Quit(ExitStatus());
+}

@@ -1,0 +1,76 @@
+// The main frame's "convert all open documents" commands.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/MainFrame.h"
+#include "app/SorvaleMessages.h"
+#include "app/SorvaleView.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+
+namespace {
+
+CSorvaleView* ViewOf(CSorvaleDoc& doc) {
+  auto* frame = dynamic_cast<CFrameWindow*>(doc.GetFrame());
+  return frame ? dynamic_cast<CSorvaleView*>(frame->GetActiveView()) : nullptr;
+}
+
+}  // namespace
+
+std::string CMainFrame::ChooseWritableTargetFolder() {
+  for (;;) {
+    std::optional<std::string> folder = GetShell().ChooseFolder("Select target folder");
+    if (!folder) return std::string();
+    const std::string test = JoinPath(*folder, "aaa.aaa");
+    if (std::FILE* f = std::fopen(test.c_str(), "w+")) {
+      std::fclose(f);
+      std::remove(test.c_str());
+      return test;
+    }
+    if (MessageBox("An attempt was made to  write on read only device\nChoose another device?", *folder,
+                   EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
+      return std::string();
+  }
+}
+
+void CMainFrame::ConvertAllOpen(int type) {
+  const std::string target = ChooseWritableTargetFolder();
+  if (target.empty()) return;
+  m_bConvertingAll = 1;
+  bool skippedMpx = false;
+  for (CSorvaleDoc* doc : SorvaleDocuments()) {
+    if (type == eOutputNameTextMatrix && EqualsNoCase(ExtensionOf(doc->GetPathName()), ".mpx")) {
+      skippedMpx = true;
+      continue;
+    }
+    if (CSorvaleView* view = ViewOf(*doc)) view->SendMessage(WM_PREPARE_OUTPUT_NAME, type, 0, target);
+    doc->OnCommand(ID_BATCH_CONVERT_TEXT + static_cast<uint32_t>(type));
+  }
+  if (skippedMpx) MessageBox("Mpx files will not be converted to matrix.", "Warning", EPromptKind::eWarning, eAnswerOk);
+  m_bConvertingAll = 0;
+}
+
+void CMainFrame::ConvertAllOpenToMatlab() {
+  const std::string target = ChooseWritableTargetFolder();
+  if (target.empty()) return;
+  m_aMatlabChain.clear();
+  for (CSorvaleDoc* doc : SorvaleDocuments()) {
+    if (CSorvaleView* view = ViewOf(*doc)) view->SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0, target);
+    m_aMatlabChain.push_back(doc->GetSerial());
+  }
+  OnConvertNextMatlab();
+}
+
+int CMainFrame::OnConvertNextMatlab() {
+  while (!m_aMatlabChain.empty()) {
+    const uint64_t serial = m_aMatlabChain.front();
+    m_aMatlabChain.erase(m_aMatlabChain.begin());
+    if (auto* doc = dynamic_cast<CSorvaleDoc*>(m_documents.FindBySerial(serial))) {
+      doc->ClearChannelMarks();
+      doc->OnCommand(ID_BATCH_CONVERT_MATLAB);
+      return 1;
+    }
+  }
+  return 0;
+}

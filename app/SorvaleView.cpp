@@ -1,0 +1,185 @@
+#include "app/SorvaleView.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "dialogs/BatchOptions.h"
+#include "platform/Paths.h"
+#include "recording/Board.h"
+#include "recording/Channel.h"
+#include "recording/SetBoards.h"
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Format(const char* format, ...) {
+  char buf[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  return buf;
+}
+
+const SBatchItem* CurrentBatchItem() {
+  if (!g_pBatchOptions) return nullptr;
+  const int index = g_pBatchOptions->currentItem;
+  if (index < 0 || index >= g_pBatchOptions->itemCount) return nullptr;
+  return &g_pBatchOptions->items[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* mainFrame)
+    : CViewWindow(childFrame, &document), m_doc(document), m_pMainFrame(mainFrame) {}
+
+std::string CSorvaleView::BuildOutputPath(const std::string& sourcePath, const std::string& targetFolder, int type) {
+  std::string name = FileNameOfPath(WithoutExtension(sourcePath));
+  std::string extension = "txt";
+  if (type == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
+  if (type == eOutputNameMatlab) extension = "mat";
+  return FolderOfPath(targetFolder) + name + "." + extension;
+}
+
+std::string CSorvaleView::BuildVersionText(int version) {
+  std::string digits = std::to_string(version < 0 ? -version : version);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i) text += '.';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::vector<std::string> CSorvaleView::HeaderSummaryLines(const CSorvaleDoc& doc) {
+  std::vector<std::string> lines;
+  if (!doc.m_pBoards) return lines;
+  if (doc.m_bHeaderRead) {
+    const std::string version = (doc.m_wAppVersion <= 10 && doc.m_nMapFormat <= 3)
+                                    ? std::to_string(doc.m_wAppVersion)
+                                    : BuildVersionText(doc.m_wAppVersion);
+    const int year = doc.m_abRecDate[2] | (doc.m_abRecDate[3] << 8);
+    lines.push_back(Format("Recorded by %s Application Version %s ; MapFormat Version %d ; Date Created - "
+                           "%.2d:%.2d:%.2d ;Time - %02d:%02d:%02d:%02d",
+                           doc.m_sRecordingProgram.c_str(), version.c_str(), doc.m_nMapFormat, doc.m_abRecDate[1],
+                           doc.m_abRecDate[0], year, doc.m_abRecTime[0], doc.m_abRecTime[1], doc.m_abRecTime[2],
+                           doc.m_abRecTime[3]));
+    if (doc.m_dStartTime == -1.0)
+      lines.push_back("--------------------");
+    else
+      lines.push_back(Format("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.m_dStartTime, doc.m_dEndTime));
+  }
+  const CSetBoards& boards = *doc.m_pBoards;
+  std::string boardLine = Format("Total number of boards - %d", boards.GetBoardCount());
+  if (doc.m_nEraseRows != -1) boardLine += Format("  Total erase rows - %d", doc.m_nEraseRows);
+  lines.push_back(boardLine);
+  for (int b = 0; b < boards.GetBoardCount(); ++b) {
+    const CBoard* board = boards.GetBoard(b);
+    if (!board) continue;
+    int analog = 0, digital = 0, modes[4] = {0, 0, 0, 0};
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      const AChannel* channel = board->GetChannel(c);
+      if (!channel) continue;
+      if (channel->IsAnalog()) {
+        ++analog;
+        const auto* analogChannel = dynamic_cast<const AChanAnalog*>(channel);
+        const int mode = analogChannel ? analogChannel->m_nMode : -1;
+        if (mode >= 0 && mode < 4) ++modes[mode];
+      } else {
+        ++digital;
+      }
+    }
+    lines.push_back(Format("Board %d", board->m_nBoardNumber));
+    if (analog)
+      lines.push_back(Format("Total number of Analog Input -  %d,work channels -%d (Level - %d,Continuous - %d,External "
+                             "trigger - %d,Window Discriminator - %d)",
+                             board->m_nAnIn, analog, modes[1], modes[0], modes[2], modes[3]));
+    else
+      lines.push_back(Format("Total number of Analog Input -  %d,work channels -%d", board->m_nAnIn, 0));
+    lines.push_back(Format("Total number of Digital Input -  %d,work channels -%d", board->m_nDigIn, digital));
+    lines.push_back(Format("Total number of Analog Output -  %d", board->m_nAnOut));
+    lines.push_back(Format("Total number of Digital Output -  %d", board->m_nDigOut));
+    lines.push_back("--------------------");
+  }
+  return lines;
+}
+
+intptr_t CSorvaleView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, const std::string& text) {
+  switch (message) {
+    case WM_PREPARE_OUTPUT_NAME: {
+      std::string folder = text;
+      if (g_bBatchRunning && g_pBatchOptions) {
+        folder = g_pBatchOptions->targetFolder;
+        if (folder.empty() || folder.back() != '/') folder += '/';
+      }
+      PrepareOutputName(static_cast<int>(wParam), folder);
+      return 0;
+    }
+    case WM_BATCH_STEP_DONE:
+      OnBatchStepDone(static_cast<int>(wParam));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CSorvaleView::PrepareOutputName(int type, const std::string& targetFolder) {
+  if (type == eOutputNameMatlab && g_bSlashCommandLine) {
+    m_doc.SetOutputPath(g_sMatlabOutputName);
+    return;
+  }
+  m_doc.SetOutputPath(BuildOutputPath(m_doc.GetPathName().empty() ? m_doc.m_sSourcePath : m_doc.GetPathName(),
+                                      targetFolder, type));
+}
+
+void CSorvaleView::OnBatchStepDone(int result) {
+  const SBatchItem* item = g_bBatchRunning ? CurrentBatchItem() : nullptr;
+  if (!item) return;  // only the menu batch sequences its items here
+  switch (result) {
+    case eBatchScanDone:
+      if (g_bValidateBatch) return EndItem();
+      if (item->Text) return StartText();
+      if (item->Matrix) return StartTextMatrix();
+      if (item->Matlab) return StartMatlab();
+      return EndItem();
+    case eBatchTextDone:
+      if (item->Matrix) return StartTextMatrix();
+      if (item->Matlab) return StartMatlab();
+      return EndItem();
+    case eBatchMatrixDone:
+      if (item->Matlab) return StartMatlab();
+      return EndItem();
+    default:
+      return EndItem();
+  }
+}
+
+void CSorvaleView::StartText() {
+  SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameText, 0);
+  m_doc.m_bConverting = 0;
+  m_doc.OnCommand(ID_BATCH_CONVERT_TEXT);
+}
+
+void CSorvaleView::StartTextMatrix() {
+  SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameTextMatrix, 0);
+  m_doc.m_bConverting = 0;
+  m_doc.m_bScanning = 0;
+  m_doc.m_bTextMatrixAfter = 0;
+  m_doc.m_bOutputsReady = 0;
+  if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATRIX)) EndItem();
+}
+
+void CSorvaleView::StartMatlab() {
+  SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0);
+  m_doc.m_nMatlabState = 0;
+  m_doc.m_bOutputsReady = 0;
+  if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATLAB)) EndItem();
+}
+
+void CSorvaleView::EndItem() {
+  if (m_pMainFrame) m_pMainFrame->SendMessage(WM_BATCH_NEXT_FILE, 0, 0);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// CSorvaleView: the window of one open recording. It builds the document's
+// output names for the batch drivers, sequences the conversions of a
+// menu-batch item, and gives the header summary it shows.
+
+#include <string>
+#include <vector>
+
+#include "platform/window/FrameWindow.h"
+
+class CSorvaleDoc;
+
+// wParam of WM_PREPARE_OUTPUT_NAME.
+enum EOutputNameType : int { eOutputNameText = 0, eOutputNameTextMatrix = 1, eOutputNameMatlab = 2 };
+
+inline constexpr uint32_t WM_PREPARE_OUTPUT_NAME = WM_USER;
+
+class CSorvaleView : public CViewWindow {
+ public:
+  CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* mainFrame);
+
+  CSorvaleDoc& GetSorvaleDocument() const { return m_doc; }
+
+  // The output path for a source in the folder of a target path (a folder
+  // ends in '/'): text "<name>.txt",
+  // text matrix with the name's first character replaced by 'm', MATLAB
+  // "<name>.mat".
+  static std::string BuildOutputPath(const std::string& sourcePath, const std::string& targetFolder, int type);
+
+  // The dotted version text of the header line (65 gives 6.5).
+  static std::string BuildVersionText(int version);
+
+  // The lines of the header summary, top to bottom.
+  static std::vector<std::string> HeaderSummaryLines(const CSorvaleDoc& document);
+
+ protected:
+  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
+
+ private:
+  void PrepareOutputName(int type, const std::string& targetFolder);
+  void OnBatchStepDone(int result);
+  void StartText();
+  void StartTextMatrix();
+  void StartMatlab();
+  void EndItem();
+
+  CSorvaleDoc& m_doc;
+  CWindow* m_pMainFrame;
+};

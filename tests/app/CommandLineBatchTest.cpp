@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Runs the real program headless with its own program folder.
+class CommandLineBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = dir.File("out");
+    ASSERT_EQ(RunProgram("/bin/mkdir", {out}).exitCode, 0);
+    MakeRecording("a.map", 2);
+    MakeRecording("b.map", 1);
+  }
+
+  void MakeRecording(const std::string& name, int channels) {
+    SProgramRun run = RunProgram(MakeRecordingBinary(),
+                                 {dir.File(name), "--channels", std::to_string(channels), "--seconds", "0.05"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+
+  SProgramRun Sorvale(const std::string& line) {
+    return RunProgram(SorvaleBinary(), {line}, {{"SORVALE_HOME", dir.File("home")}});
+  }
+
+  CTempDir dir;
+  std::string out;
+};
+
+}  // namespace
+
+TEST_F(CommandLineBatch, TextOfTwoFilesAndAListFile) {
+  mapbuild::WriteListFile(dir.File("c.lsm"), {"c:\\rec\\ignored\\b.map"}, "\r\n", false);
+  // The list's entries are taken as written: this one names a file in the list's own folder.
+  WriteFileText(dir.File("c.lsm"), dir.File("b.map") + "\r\n");
+  SProgramRun run = Sorvale("=" + dir.File("a.map") + "#" + dir.File("c.lsm") + "=text=" + out + "=");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("(" + out + "/a.txt)Usual text"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(" + out + "/b.txt)Usual text"), std::string::npos) << run.out;
+  std::string text = ReadFileText(out + "/a.txt");
+  EXPECT_EQ(text.substr(0, text.find('\n')), dir.File("a.map") + " Thr  01/01/2020    12:30:15");
+  EXPECT_NE(text.find("Info Contin \t10002 \t"), std::string::npos);
+}
+
+TEST_F(CommandLineBatch, ChannelListRestrictsTheOutput) {
+  SProgramRun run = Sorvale("=" + dir.File("a.map") + "=Text=" + out + "=10002=");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  std::string text = ReadFileText(out + "/a.txt");
+  EXPECT_EQ(text.find("\t10001 \t"), std::string::npos);
+  EXPECT_NE(text.find("\t10002 \t"), std::string::npos);
+}
+
+TEST_F(CommandLineBatch, FailuresEndCleanlyWithStatusOne) {
+  struct SCase {
+    std::string line;
+    std::string expected;  // a line of the report
+  };
+  const SCase cases[] = {
+      {"=" + dir.File("a.map") + "#" + dir.File("missing.map") + "=Text=" + out + "=", "missing.map)The file is not opened"},
+      {"=" + dir.File("a.map") + "=Plexon=" + out + "=", "is not converted from the command line"},
+      {"=" + dir.File("a.map") + "=CED=" + out + "=", "is not converted from the command line"},
+      {"=" + dir.File("none.map") + "=Text=" + out + "=", "No file of the batch could be opened"},
+      {"=" + dir.File("a.map") + "=Text=" + dir.File("no/such/folder") + "=", "Can't create file"},
+  };
+  for (const SCase& c : cases) {
+    SProgramRun run = Sorvale(c.line);
+    EXPECT_EQ(run.exitCode, 1) << c.line << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(c.expected), std::string::npos) << c.line << "\n" << run.out;
+  }
+  // The good file of the first case was still converted.
+  EXPECT_TRUE(FileExists(out + "/a.txt"));
+}
+
+TEST_F(CommandLineBatch, BadCommandLineGivesStatusTwo) {
+  EXPECT_EQ(Sorvale("=" + dir.File("a.map") + "=Text").exitCode, 2);
+}
+
+TEST_F(CommandLineBatch, FileGivenAloneShowsItsSummary) {
+  SProgramRun run = Sorvale(dir.File("a.map"));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Total number of Analog Input -  2,work channels -2 (Level - 0,Continuous - 2,"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(Sorvale(dir.File("missing.map")).exitCode, 1);
+}

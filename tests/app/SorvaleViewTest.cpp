@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "app/MainFrame.h"
+#include "app/ShellGlobals.h"
+#include "app/SorvaleApp.h"
+#include "app/SorvaleView.h"
+#include "dialogs/BatchOptions.h"
+#include "platform/Clock.h"
+#include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+TEST(SorvaleView, OutputPaths) {
+  struct SCase {
+    const char* source;
+    const char* folder;
+    int type;
+    const char* path;
+  };
+  const SCase cases[] = {
+      {"/in/run7.map", "/out/", eOutputNameTextMatrix, "/out/mun7.txt"},
+      {"/in/run7.map", "/out/aaa.aaa", eOutputNameText, "/out/run7.txt"},
+      {"/in/run7.mpx", "/out/x.tmp", eOutputNameMatlab, "/out/run7.mat"},  // only the folder of the target counts
+      {"c:\\in\\data1.map", "/out/", eOutputNameTextMatrix, "/out/mata1.txt"},
+  };
+  for (const SCase& c : cases) EXPECT_EQ(CSorvaleView::BuildOutputPath(c.source, c.folder, c.type), c.path) << c.source;
+}
+
+TEST(SorvaleView, VersionText) {
+  EXPECT_EQ(CSorvaleView::BuildVersionText(65), "6.5");
+  EXPECT_EQ(CSorvaleView::BuildVersionText(123), "1.2.3");
+  EXPECT_EQ(CSorvaleView::BuildVersionText(9), "9");
+}
+
+namespace {
+
+// A program run in this process: the application on a headless loop with a
+// manual clock, report lines collected by a scripted shell.
+class MenuBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"a.map", "b.map"})
+      ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File(name), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
+    g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
+  }
+  void TearDown() override { g_pBatchOptions.reset(); }
+
+  CScopedProgramHome home;
+  CTempDir dir;
+  CScriptedShell shell;
+  CScopedShell useShell{shell};
+  CManualClock clock;
+  CHeadlessEventLoop loop{clock};
+};
+
+}  // namespace
+
+TEST_F(MenuBatch, ItemsAreOpenedAndConvertedInTurn) {
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  g_pBatchOptions->AllocateItems(3);
+  g_pBatchOptions->SetItem(0, dir.File("a.map"), "Yes", "No", "No");
+  g_pBatchOptions->SetItem(1, dir.File("none.map"), "No", "No", "No");  // no format: skipped
+  g_pBatchOptions->SetItem(2, dir.File("b.map"), "Yes", "No", "No");
+  g_pBatchOptions->targetFolder = dir.Path();
+  app.MainFrame().RunBatch();
+  loop.RunFor(10000);
+
+  EXPECT_FALSE(g_bBatchRunning);
+  EXPECT_TRUE(FileExists(dir.File("a.txt")));
+  EXPECT_TRUE(FileExists(dir.File("b.txt")));
+  std::string log = ReadFileText(dir.File("convert.log"));
+  EXPECT_NE(log.find("Batch mode started("), std::string::npos) << log;
+  EXPECT_NE(log.find(dir.File("b.map") + "(3 of 3)"), std::string::npos) << log;
+  EXPECT_NE(log.find("(" + dir.File("a.txt") + ")Usual text: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Batch mode finished"), std::string::npos) << log;
+  EXPECT_EQ(app.MainFrame().Failures(), 0);
+}
+
+TEST_F(MenuBatch, ValidationOnlyScans) {
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  g_pBatchOptions->AllocateItems(2);
+  g_pBatchOptions->SetItem(0, dir.File("a.map"), "Yes", "No", "No");
+  g_pBatchOptions->SetItem(1, dir.File("b.map"), "No", "No", "No");  // opened too while validating
+  g_pBatchOptions->targetFolder = dir.Path();
+  app.MainFrame().ValidateBatch();
+  loop.RunFor(10000);
+
+  EXPECT_FALSE(FileExists(dir.File("a.txt")));
+  std::string log = ReadFileText(dir.File("convert.log"));
+  EXPECT_NE(log.find(dir.File("b.map") + "(2 of 2)"), std::string::npos) << log;
+  EXPECT_NE(log.find("Validate Batch mode finished"), std::string::npos) << log;
+}
+
+TEST_F(MenuBatch, ItemsWithoutFormatsFinishAtOnce) {
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  g_pBatchOptions->AllocateItems(1);
+  g_pBatchOptions->SetItem(0, dir.File("a.map"), "No", "No", "No");
+  g_pBatchOptions->targetFolder = dir.Path();
+  app.MainFrame().RunBatch();
+  EXPECT_FALSE(g_bBatchRunning);
+  std::string log = ReadFileText(dir.File("convert.log"));
+  EXPECT_NE(log.find("Batch mode finished"), std::string::npos);
+  EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+}
+
+TEST_F(MenuBatch, ConvertAllOpenLeavesMpxOutOfTheTextMatrix) {
+  ASSERT_EQ(RunProgram("/bin/cp", {dir.File("b.map"), dir.File("c.mpx")}).exitCode, 0);
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("c.mpx")), nullptr);
+  loop.RunFor(1000);  // the scans
+  CTempDir target;
+  shell.QueueChoice(target.Path());
+  loop.PostCall([&app] { app.MainFrame().ConvertAllOpen(eOutputNameTextMatrix); });
+  loop.RunFor(5000);
+
+  EXPECT_TRUE(FileExists(target.File("m.txt")));  // a.map: its first letter replaced by 'm'
+  int warnings = 0;
+  for (const auto& prompt : shell.prompts) warnings += prompt.text == "Mpx files will not be converted to matrix.";
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(MenuBatch, MatlabForAllDocumentsOneAfterTheOther) {
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("b.map")), nullptr);
+  loop.RunFor(1000);
+  CTempDir target;
+  shell.QueueChoice(target.Path());
+  loop.PostCall([&app] { app.MainFrame().ConvertAllOpenToMatlab(); });
+  loop.RunFor(5000);
+  EXPECT_TRUE(FileExists(target.File("a.mat")));
+  EXPECT_TRUE(FileExists(target.File("b.mat")));
+}
+
+TEST_F(MenuBatch, UnwritableTargetFolderIsAskedAgain) {
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  shell.QueueChoice(dir.File("no/such/folder"));
+  shell.QueueAnswer(eAnswerNo);
+  EXPECT_EQ(app.MainFrame().ChooseWritableTargetFolder(), "");
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_EQ(shell.prompts.back().text, "An attempt was made to  write on read only device\nChoose another device?");
+  shell.QueueChoice(dir.Path());
+  EXPECT_EQ(app.MainFrame().ChooseWritableTargetFolder(), dir.File("aaa.aaa"));
+}
