@@ -473,7 +473,9 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   if (status.IsOK()) {
     message1 = description;
   } else {
-    message1 = "Error in the output file: " + description + " incomplete (" + GetStatusText(status.m_eCode) + ")";
+    std::string cause = GetStatusText(status.m_eCode);
+    if (cause.empty()) cause = "status " + std::to_string(static_cast<int>(status.m_eCode));
+    message1 = "Error in the output file: " + description + " incomplete (" + cause + ")";
   }
   name1 = m_sOutputPath;
 }

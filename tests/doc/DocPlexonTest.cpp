@@ -9,6 +9,11 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "engine/ChannelFifo.h"
+#include "engine/ChannelParams.h"
+#include "engine/LoggingHandler.h"
+#include "recording/Board.h"
+#include "recording/Port.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/Files.h"
@@ -119,4 +124,82 @@ TEST(DocPlexon, PipelineDecisionByItemLengthAndMode) {
     EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("short.map")), 0) << length;
   }
   EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("missing.map")), 0);
+}
+
+namespace {
+
+class CStrobeHost : public CTestDocHost {
+ public:
+  int GetStrobeEvent() const override { return 12001; }
+};
+
+}  // namespace
+
+TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 4, .analogIn = 2, .digitalIn = 32, .portRecords = 2});
+  mapbuild::SChannelFields a1 = mapbuild::Continuous(10001, "A1", 12);
+  a1.rateKHz = 2.0f;
+  b.Channel(a1);
+  b.Channel(mapbuild::Level(10002, "L2", 0.5f, 1.0f));
+  b.Channel(mapbuild::Digital(11001, "D1", 1.0f));
+  mapbuild::SChannelFields d17 = mapbuild::Digital(11017, "D17", 3.0f);
+  d17.inputFlag = 3;
+  b.Channel(d17);
+  b.Port({.layout = 2, .id = 0, .name = "P0"});
+  b.Port({.layout = 2, .id = 1, .name = "P1"});
+  b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(10, 1), 0));
+  b.EndMark();
+  SDocRun run(b);
+  ASSERT_TRUE(run.opened);
+  CStrobeHost host;
+  run.doc.SetHost(&host);
+  ASSERT_EQ(run.doc.CreateLoggingHandler(), 1);
+  ASSERT_EQ(run.doc.AddEngineChannels(), 1);
+  CLoggingHandler* engine = run.doc.GetLoggingHandler();
+  const CBoard* board = run.doc.m_pBoards->GetBoard(0);
+  ASSERT_EQ(board->GetPortCount(), 2);
+  ASSERT_EQ(const_cast<CBoard*>(board)->GetPort(1)->m_nCode, 12001);
+  auto params = [&](uint16_t id) -> CChannelParams {
+    CChannelFifo* fifo = engine->FindChannelFifo(id);
+    return fifo && fifo->GetChannelParams() ? *fifo->GetChannelParams() : CChannelParams();
+  };
+  EXPECT_EQ(params(10001).GetType(), eChannelContinuous);
+  EXPECT_EQ(params(10001).GetBlockSize(), 10u);
+  EXPECT_FLOAT_EQ(params(10001).GetSamplingRate(), 2000.0f);
+  EXPECT_EQ(params(10001).GetFeedBack(), 3000u);
+  EXPECT_EQ(params(10002).GetType(), eChannelLevel);
+  EXPECT_FLOAT_EQ(params(10002).GetPreValue(), 0.5f);
+  EXPECT_EQ(params(11017).GetType(), eChannelDigital);
+  EXPECT_EQ(params(11017).GetExternal(), 1);
+  // Line 17 belongs to the second port, which takes its rate and External;
+  // the second port is the strobed one.
+  EXPECT_EQ(params(12000).GetType(), eChannelPort);
+  EXPECT_EQ(params(12000).GetStrobeForPlexon(), 0);
+  EXPECT_EQ(params(12000).GetExternal(), 0);
+  EXPECT_FLOAT_EQ(params(12000).GetSamplingRate(), 1000.0f);
+  EXPECT_EQ(params(12001).GetStrobeForPlexon(), 1);
+  EXPECT_EQ(params(12001).GetExternal(), 1);
+  EXPECT_FLOAT_EQ(params(12001).GetSamplingRate(), 3000.0f);
+  EXPECT_EQ(params(12001).GetMask(), 0xFFFF);
+  EXPECT_EQ(params(12001).GetName(), "P1");
+  EXPECT_EQ(run.doc.DeleteLoggingHandler(), 1);
+  EXPECT_EQ(run.doc.DeleteLoggingHandler(), 0);
+}
+
+TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedAsFailure) {
+  SDocRun run(BuildEngineRecording(20));
+  ASSERT_TRUE(run.opened);
+  // A folder in the way of the output file.
+  std::filesystem::create_directory(run.dir.File("rec.plx"));
+  run.shell.QueueChoice(run.dir.Path());
+  run.doc.OnConvertToPlexon();
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_FALSE(run.doc.HasEngine());
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  EXPECT_NE(run.shell.reportLines[0].find("Error"), std::string::npos) << run.shell.reportLines[0];
+  EXPECT_NE(run.shell.reportLines[0].find("Plexon data file incomplete"), std::string::npos)
+      << run.shell.reportLines[0];
 }
