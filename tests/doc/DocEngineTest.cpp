@@ -12,6 +12,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/SplitterOptions.h"
+#include "platform/LeBytes.h"
 #include "recording/BlockOutputs.h"
 #include "recording/ListFile.h"
 #include "tests/doc/DocFixture.h"
@@ -190,4 +191,25 @@ TEST(DocEngine, SplitterLimits) {
   EXPECT_EQ(defaults.m_bCedFiles, 0);
   EXPECT_EQ(defaults.m_uSizeMB, 4u);
   EXPECT_EQ(defaults.m_uTimeMinutes, 4u);
+}
+
+TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
+  // Board blocks from 1000 to 1999 at 1 kHz (the master rate): the range ends
+  // one sample past the last block.
+  SDocRun run(BuildEngineRecording(10));
+  ASSERT_TRUE(run.opened);
+  EXPECT_EQ(run.doc.m_uMinTimeStamp, 1000u);
+  EXPECT_EQ(run.doc.m_uMaxTimeStamp, 2000u);
+  // A channel block at half the master rate counts in master samples; items
+  // that reach past their block are not read.
+  run.doc.m_fMaxRateKHz = 2.0f;
+  uint8_t block[2 * 5] = {};
+  le::PutU32(block, 6, 5000);  // three samples, then the time stamp
+  run.doc.TrackTimeRange(10001, 5, block);
+  EXPECT_EQ(run.doc.m_uMaxTimeStamp, 10006u);
+  uint8_t items[2 * 3] = {};
+  le::PutI16(items, 0, 10001);
+  le::PutU32(items, 2, 1);
+  run.doc.TrackBoardBlockTimes(3, items);  // item length 102 does not fit
+  EXPECT_EQ(run.doc.m_uMinTimeStamp, 1000u);
 }
