@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -128,3 +129,23 @@ TEST_F(DocumentDriver, MenuBatchPostsOneResultPerStepToTheView) {
 }
 
 }  // namespace
+
+TEST_F(DocumentDriver, ConverterJobRunsWaveAndPlexonThroughTheirConversions) {
+  host.converterJob = true;
+  host.formatBits = (1u << 0) | (1u << 1) | (1u << 2);  // Wave, CED, Plexon
+  host.outputFolder = dir.Path();
+  ASSERT_NE(manager.OpenDocumentFile(Write("rec.map")), nullptr);
+  RunAll();
+  EXPECT_EQ(manager.GetDocumentCount(), 0u);
+  EXPECT_EQ(host.formatBits, 0u);
+  auto count = [this](const std::string& text) {
+    return std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
+  };
+  EXPECT_GE(count(")Wave data file"), 1);
+  EXPECT_EQ(count("CED data file is not created"), 1);
+  EXPECT_EQ(count("(" + dir.File("rec.plx") + ")Plexon data file"), 1);
+  EXPECT_EQ(log.back(), "main msg=0x507 w=0");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("rec.plx")));
+}
