@@ -402,7 +402,6 @@ void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t size
                             m_sSourcePath);
     return;
   }
-  BeginBatchStep();
   m_bOutputsReady = 1;
 }
 

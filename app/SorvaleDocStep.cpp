@@ -240,8 +240,8 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   out.matlabCollect = m_nMatlabState == 1;
   out.engine = m_pEngineRun ? EngineSink() : nullptr;
   out.wave = m_pWaveChannels.get();
-  // Board blocks reach only
-  // the channel of a sequential MATLAB pass; channel records reach every channel.
+  // Board blocks reach only the channel of a sequential MATLAB pass; channel
+  // records reach every channel.
   out.channelFilter = -1;
   if (boardBlock && m_nSequentialIndex != -1 && m_pSequentialChannel) {
     out.channelFilter = m_pSequentialChannel->m_nNumber;

@@ -111,7 +111,6 @@ void CSorvaleDoc::OnConvertToWave() {
   m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
   m_bConverting = 1;
   m_pRecordFile->Rewind();
-  BeginBatchStep();
   m_bOutputsReady = 1;
 }
 
