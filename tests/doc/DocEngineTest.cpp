@@ -213,3 +213,22 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
   run.doc.TrackBoardBlockTimes(3, items);  // item length 102 does not fit
   EXPECT_EQ(run.doc.m_uMinTimeStamp, 1000u);
 }
+
+TEST(DocEngine, SplitToMapAndPlexonNamesBothAndRefusesCed) {
+  CDlgSplitterData splitter = Splitter(0, 0);
+  splitter.m_bPlexonFiles = 1;
+  splitter.m_bCedFiles = 1;
+  SSplitRun split(BuildEngineRecording(20), splitter);
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.File("out"));
+  run.doc.OnSplitConvert();
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_EQ(run.shell.reportLines.size(), 2u);
+  EXPECT_NE(run.shell.reportLines[0].find("CED data files are not created"), std::string::npos);
+  EXPECT_NE(run.shell.reportLines[1].find(")Plexon and Corvent data files"), std::string::npos)
+      << run.shell.reportLines[1];
+  EXPECT_TRUE(std::filesystem::exists(run.dir.File("out/rec0001.map")));
+  EXPECT_TRUE(std::filesystem::exists(run.dir.File("out/rec0001.plx")));
+  EXPECT_FALSE(std::filesystem::exists(run.dir.File("out/rec0001.smr")));
+}
