@@ -50,10 +50,15 @@ TEST_F(UnattendedJobs, EveryBatchFormatGivesItsOutputs) {
       {"TxtMatrix", {"mlpha.txt"}},
       {"Matlab", {"alpha.mat"}},
   };
+  // The second recording comes through a list file.
+  WriteFileText(dir.File("more.lsm"), dir.File("beta.map") + "\r\n");
   for (const SCase& c : cases) {
-    SProgramRun run = Sorvale("=" + dir.File("alpha.map") + "#" + dir.File("beta.map") + "=" + c.format + "=" + out + "=");
+    SProgramRun run = Sorvale("=" + dir.File("alpha.map") + "#" + dir.File("more.lsm") + "=" + c.format + "=" + out + "=");
     EXPECT_EQ(run.exitCode, 0) << c.format << "\n" << run.out << run.err;
     for (const std::string& name : c.outputs) EXPECT_TRUE(FileExists(out + "/" + name)) << c.format << " " << name;
+    // beta.map's output beside it: alpha -> beta, mlpha -> meta.
+    std::string second = c.outputs[0][0] == 'm' ? "meta.txt" : "beta" + c.outputs[0].substr(5);
+    EXPECT_TRUE(FileExists(out + "/" + second)) << c.format << " " << second;
   }
   // MATLAB: the samples of the first channel, with their rate, read by scipy.
   EXPECT_EQ(Scipy(out + "/alpha.mat", "m['CElec1'].shape, m['CElec1'][0, :3].tolist(), float(m['CElec1_KHz'][0, 0])"),
