@@ -292,6 +292,7 @@ class CSorvaleDoc : public CDocument {
   // MATLAB export.
   bool ChooseNextSequentialChannel(int from);
   void ChooseMatlabPassLayout();
+  // Creates (or empties) the file to see that it can be written.
   bool TestCreatePath(const std::string& path) const;
   bool CheckEndMarkForMatlab(bool batchMode);
   void EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2, std::string& name2);
@@ -311,7 +312,11 @@ class CSorvaleDoc : public CDocument {
   bool CloseStreamFile();
   void ForgetTextFiles();
   bool CheckEndMarkForText(bool batchMode);
-  bool TestCreateOutput();
+  // The end-mark check before a conversion: true to go on. Without its end
+  // mark a batch item ends with an error; otherwise the user decides.
+  // 'abandon' resets the conversion when it does not go on (in a batch only
+  // when abandonInBatch is set).
+  bool CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon);
   // One result of a batch step (the first since the step began).
   void BeginBatchStep() { m_resultGate.Open(); }
   void PostBatchResult(int result);

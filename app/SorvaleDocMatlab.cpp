@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr const char* kCannotCreate = "Can't create file";
 constexpr const char* kMatNotCreated = "Could not create the output file";
 
@@ -30,26 +29,11 @@ bool CSorvaleDoc::TestCreatePath(const std::string& path) const {
 
 // The end-mark check of the MATLAB commands: true to go on.
 bool CSorvaleDoc::CheckEndMarkForMatlab(bool batchMode) {
-  bool closed = false;
-  m_pRecordFile->CheckClosed(closed);
-  if (closed) return true;
-  if (batchMode) {
-    Log(kNotClosed, m_sOutputPath);
+  return CheckEndMark(batchMode, true, [this] {
     ForgetTextFiles();
     m_bConverting = 0;
     m_bScanning = 0;
-    PostBatchResult(eBatchError);
-    return false;
-  }
-  if (GetShell().Prompt(m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
-                        EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) {
-    return true;
-  }
-  ForgetTextFiles();
-  m_bConverting = 0;
-  m_bScanning = 0;
-  Log(kNotClosed, m_sOutputPath);
-  return false;
+  });
 }
 
 bool CSorvaleDoc::ChooseNextSequentialChannel(int from) {

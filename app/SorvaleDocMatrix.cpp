@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr const char* kBinaryTitle = "Ostrel matrix file Save As";
 constexpr const char* kBinaryFilter = "Txt Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||";
 constexpr const char* kTextTitle = "Txt matrix file Save As";
@@ -49,28 +48,12 @@ void RemoveFile(const std::string& path) {
 // ---- the stages -------------------------------------------------------------
 
 bool CSorvaleDoc::CheckEndMarkForMatrix(bool batchMode) {
-  bool closed = false;
-  m_pRecordFile->CheckClosed(closed);
-  if (closed) return true;
-  if (batchMode) {
-    Log(kNotClosed, m_sOutputPath);
+  return CheckEndMark(batchMode, true, [this] {
     ForgetTextFiles();
     m_bConverting = 0;
     m_bScanning = 0;
     m_bBatchBusy = 0;
-    PostBatchResult(eBatchError);
-    return false;
-  }
-  if (GetShell().Prompt(m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
-                        EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) {
-    return true;
-  }
-  ForgetTextFiles();
-  m_bConverting = 0;
-  m_bScanning = 0;
-  m_bBatchBusy = 0;
-  Log(kNotClosed, m_sOutputPath);
-  return false;
+  });
 }
 
 bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {

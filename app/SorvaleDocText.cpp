@@ -1,5 +1,7 @@
 // Text conversion: the commands, the text header and the stream text file.
 
+#include <functional>
+
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -51,18 +53,13 @@ void CSorvaleDoc::OpenStreamFile() {
   m_bStreamWriteFailed = false;
 }
 
-bool CSorvaleDoc::TestCreateOutput() {
-  std::FILE* file = std::fopen(m_sOutputPath.c_str(), "wb");
-  if (!file) return false;
-  return std::fclose(file) == 0;
-}
-
-bool CSorvaleDoc::CheckEndMarkForText(bool batchMode) {
+bool CSorvaleDoc::CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon) {
   bool closed = false;
   m_pRecordFile->CheckClosed(closed);
   if (closed) return true;
   if (batchMode) {
     Log(kNotClosed, m_sOutputPath);
+    if (abandonInBatch) abandon();
     PostBatchResult(eBatchError);
     return false;
   }
@@ -70,11 +67,17 @@ bool CSorvaleDoc::CheckEndMarkForText(bool batchMode) {
                         EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) {
     return true;
   }
-  ForgetTextFiles();
-  m_bConverting = 0;
-  m_bSoundOutput = 0;
+  abandon();
   Log(kNotClosed, m_sOutputPath);
   return false;
+}
+
+bool CSorvaleDoc::CheckEndMarkForText(bool batchMode) {
+  return CheckEndMark(batchMode, false, [this] {
+    ForgetTextFiles();
+    m_bConverting = 0;
+    m_bSoundOutput = 0;
+  });
 }
 
 void CSorvaleDoc::OnConvertToText() {
@@ -106,7 +109,7 @@ void CSorvaleDoc::OnConvertToText() {
   m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
   m_bConverting = 1;
   m_pRecordFile->Rewind();
-  if (!TestCreateOutput()) {
+  if (!TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
     m_bConverting = 0;
@@ -157,7 +160,7 @@ void CSorvaleDoc::ConvertBatchText() {
     Log("Can't create file", m_sOutputPath);
     m_bBatchBusy = 0;
   };
-  if (!TestCreateOutput()) return cannotCreate();
+  if (!TestCreatePath(m_sOutputPath)) return cannotCreate();
   if (!CheckEndMarkForText(false)) {
     m_bBatchBusy = 0;
     return;

@@ -163,7 +163,7 @@ void CSorvaleDoc::OnSaveAsSound() {
   }
   m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
   m_pRecordFile->Rewind();
-  if (!TestCreateOutput()) {
+  if (!TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
     m_bSoundOutput = 0;
