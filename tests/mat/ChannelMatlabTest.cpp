@@ -12,6 +12,7 @@
 #include "recording/MatlabNames.h"
 #include "recording/SetBoards.h"
 #include "tests/mat/ScipyReader.h"
+#include "tests/support/ItemWords.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RecordingLoader.h"
 #include "tests/support/TempDir.h"
@@ -40,33 +41,6 @@ class CScopedMatlabOptions {
 
  private:
   int m_saved[5];
-};
-
-class CItem {
- public:
-  static CItem Analog(const std::vector<int16_t>& samples, uint32_t t) {
-    CItem item;
-    for (int16_t s : samples) item.Word(uint16_t(s));
-    item.Word(uint16_t(t & 0xFFFF));
-    item.Word(uint16_t(t >> 16));
-    return item;
-  }
-  static CItem Digital(uint32_t t, uint16_t value) {
-    CItem item;
-    item.Word(uint16_t(t & 0xFFFF));
-    item.Word(uint16_t(t >> 16));
-    item.Word(value);
-    return item;
-  }
-  SMapWords Words() const { return {m_bytes.data(), uint32_t(m_bytes.size() / 2)}; }
-  int Length() const { return int(m_bytes.size() / 2); }
-
- private:
-  void Word(uint16_t w) {
-    m_bytes.push_back(uint8_t(w & 0xFF));
-    m_bytes.push_back(uint8_t(w >> 8));
-  }
-  std::vector<uint8_t> m_bytes;
 };
 
 // A board of MapFormat 3 with two continuous channels, a level channel, two
