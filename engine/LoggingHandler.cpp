@@ -476,8 +476,10 @@ SStatus CLoggingHandler::StartAcquisitionAt(uint32_t ts) {
   return m_pControl->OnStartAcquisition(m_uCurrentTimeStamp);
 }
 
-SStatus CLoggingHandler::StopAcquisitionAt(uint32_t ts) {
-  if (!m_pControl) return SStatus(eNotCreated);
+// Closes the file being saved and stops the acquisition at ts. finished is
+// false when closing or stopping failed and the rest was left undone.
+SStatus CLoggingHandler::StopAcquisitionCore(uint32_t ts, bool& finished) {
+  finished = false;
   SStatus status(eOK);
   if (m_bSaving) {
     status = m_pControl->OnCloseFile(ts);
@@ -491,27 +493,22 @@ SStatus CLoggingHandler::StopAcquisitionAt(uint32_t ts) {
   }
   if (m_Slots[0].m_Params.GetType() == eManual) status = StopSaving();
   if (!m_bDataReceived && m_pListener) m_pListener->OnAcquisitionStopped();
-  SetCurrentTimeStamp(ts + m_uFeedBackSamples);
+  finished = true;
+  return status;
+}
+
+SStatus CLoggingHandler::StopAcquisitionAt(uint32_t ts) {
+  if (!m_pControl) return SStatus(eNotCreated);
+  bool finished = false;
+  SStatus status = StopAcquisitionCore(ts, finished);
+  if (finished) SetCurrentTimeStamp(ts + m_uFeedBackSamples);
   return status;
 }
 
 SStatus CLoggingHandler::StopAcquisition() {
   if (!m_pControl) return SStatus(eNotCreated);
-  const uint32_t ts = m_uCurrentTimeStamp;
-  SStatus status(eOK);
-  if (m_bSaving) {
-    status = m_pControl->OnCloseFile(ts);
-    if (!status.IsOK()) return status;
-  }
-  if (m_bDataReceived) {
-    m_uStopAcquisitionTick = GetTickCount32();
-    m_bStopAcquisitionPending = 1;
-    status = m_pControl->OnStopAcquisition(ts);
-    if (!status.IsOK()) return status;
-  }
-  if (m_Slots[0].m_Params.GetType() == eManual) status = StopSaving();
-  if (!m_bDataReceived && m_pListener) m_pListener->OnAcquisitionStopped();
-  return status;
+  bool finished = false;
+  return StopAcquisitionCore(m_uCurrentTimeStamp, finished);
 }
 
 SStatus CLoggingHandler::OpenFileAt(uint32_t ts) {

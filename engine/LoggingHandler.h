@@ -161,6 +161,9 @@ class CLoggingHandler : public CTraceSupport {
   bool HasFailed() const { return !m_LastFailure.IsOK(); }
 
  protected:
+  // The shared body of StopAcquisition and StopAcquisitionAt.
+  SStatus StopAcquisitionCore(uint32_t ts, bool& finished);
+
   struct SDefinitionEntry {
     int32_t m_bPending = 0;
     SKVEvent m_Event{};
