@@ -1,7 +1,11 @@
+#include <bit>
 #include <cstring>
 
 #include "filters/Filter.h"
 #include "filters/PipeRecords.h"
+
+// Samples are written from memory as they lie: little-endian i16.
+static_assert(std::endian::native == std::endian::little);
 
 size_t CFilter::ReadBytes(void* destination, size_t count) {
   if (m_pInputBlock == nullptr) return 0;

@@ -7,6 +7,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +18,12 @@
 
 namespace {
 
-#define FUZZ_CHECK(condition)                                                            \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
-  } while (0)
+// Stops the run with a message when a property does not hold.
+void Require(bool holds, const char* property) {
+  if (holds) return;
+  std::fprintf(stderr, "filter_framing_fuzz: %s does not hold\n", property);
+  std::abort();
+}
 
 class CPassStage : public CFilter {
  public:
@@ -44,7 +44,7 @@ void TakeOutput(IPipe& pipe, int blocks, std::vector<uint8_t>& out) {
     const uint8_t* block = pipe.GetReadBlock();
     if (block == nullptr) return;
     const uint32_t length = pipe.GetReadBlockLength();
-    FUZZ_CHECK(length <= static_cast<uint32_t>(pipe.GetBlockSize()));
+    Require(length <= static_cast<uint32_t>(pipe.GetBlockSize()), "output block length within the block");
     out.insert(out.end(), block, block + length);
     pipe.ReleaseReadBlock();
   }
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   CPipe output(data.ConsumeIntegralInRange<int>(1, 1200), data.ConsumeIntegralInRange<int>(1, 4));
   CPassStage stage(data);
   stage.SetDrainInput(data.ConsumeBool());
-  FUZZ_CHECK(stage.SetInputPipe(&input) == eOK && stage.SetOutputPipe(&output) == eOK);
+  Require(stage.SetInputPipe(&input) == eOK && stage.SetOutputPipe(&output) == eOK, "pipes bound");
 
   std::vector<uint8_t> in, out;
   for (int step = 0; step < 400 && data.remaining_bytes() > 0; ++step) {
@@ -75,18 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       }
     }
     const int rc = stage.Process();
-    FUZZ_CHECK(rc == eOK || rc == eNoEnoughSpaceInPipe || rc == eEmptyPipe || rc == eInvalidFormat ||
-               rc == eNoEnoughSpaceInBuffer);
+    const bool known = rc == eOK || rc == eNoEnoughSpaceInPipe || rc == eEmptyPipe || rc == eInvalidFormat ||
+                       rc == eNoEnoughSpaceInBuffer;
+    Require(known, "Process ends with one of its codes");
     TakeOutput(output, data.ConsumeIntegralInRange<int>(0, 2), out);
     if (rc == eInvalidFormat || rc == eNoEnoughSpaceInBuffer) {
       const int again = stage.Process();  // stays on the bad record
-      FUZZ_CHECK(again == rc || again == eNoEnoughSpaceInPipe);
+      Require(again == rc || again == eNoEnoughSpaceInPipe, "a bad record stops the stage again");
       break;
     }
   }
   stage.FlushOutput();
   TakeOutput(output, 8, out);
-  FUZZ_CHECK(out.size() <= in.size());
-  FUZZ_CHECK(std::equal(out.begin(), out.end(), in.begin()));
+  Require(out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin()), "output is a prefix of the input");
   return 0;
 }
