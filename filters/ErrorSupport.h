@@ -20,6 +20,12 @@ class CErrorSupport {
   int GetErrorText(char* buffer, unsigned char length) const;
 
  protected:
+  // Records code as SetError does and returns code itself.
+  int Fail(int code) {
+    SetError(code);
+    return code;
+  }
+
   int m_nStatus = eOK;
 };
 

@@ -16,16 +16,16 @@ CFilter::~CFilter() {
 
 int CFilter::SetInputPipe(IPipe* pipe) {
   ClearError();
-  if (pipe == nullptr) return SetError(eNullPointer);
-  if (m_pInputPipe != nullptr) return SetError(eUnSupportedMultiPipes);
+  if (pipe == nullptr) return Fail(eNullPointer);
+  if (m_pInputPipe != nullptr) return Fail(eUnSupportedMultiPipes);
   m_pInputPipe = pipe;
   return eOK;
 }
 
 int CFilter::SetOutputPipe(IPipe* pipe) {
   ClearError();
-  if (pipe == nullptr) return SetError(eNullPointer);
-  if (m_pOutputPipe != nullptr) return SetError(eUnSupportedMultiPipes);
+  if (pipe == nullptr) return Fail(eNullPointer);
+  if (m_pOutputPipe != nullptr) return Fail(eUnSupportedMultiPipes);
   m_pOutputPipe = pipe;
   return eOK;
 }
@@ -61,7 +61,7 @@ bool CFilter::NextInputBlock() {
 }
 
 int CFilter::Process() {
-  if (m_pInputPipe == nullptr) return SetError(eNullPointer);
+  if (m_pInputPipe == nullptr) return Fail(eNullPointer);
   if (m_bPending) {
     const int rc = OfferReassembled();
     if (rc != eOK || !m_bDrainInput) return rc;
@@ -119,7 +119,7 @@ int CFilter::ProcessWholeRecord(uint16_t size) {
 int CFilter::ReassembleRecord(uint16_t size, uint32_t remaining) {
   const uint8_t* record = m_pInputBlock + m_uReadOffset;
   const bool data = piperec::GetType(record) == 'd';
-  if (!data && size > kRecordBufferSize) return SetError(eNoEnoughSpaceInBuffer);
+  if (!data && size > kRecordBufferSize) return Fail(eNoEnoughSpaceInBuffer);
   if (m_pInputPipe->GetUsedCount() < 2) return eEmptyPipe;
   if (size - remaining > m_pInputPipe->GetCommittedLength(1)) return FormatError();
 

@@ -121,7 +121,7 @@ class CFilter : public AFilter {
   // Releases the input block and takes the next committed one (read offset 0).
   bool NextInputBlock();
   int Drained();
-  int FormatError() { return SetError(eInvalidFormat); }
+  int FormatError() { return Fail(eInvalidFormat); }
 
   // Takes an output block and makes sure `total` bytes fit, starting a new
   // block when fewer than 4 bytes are left; 55 (nothing written) when not.

@@ -38,7 +38,7 @@ int CFilter::FlushOutput() {
 
 int CFilter::ReserveOutput(size_t total) {
   const size_t blockSize = static_cast<size_t>(m_pOutputPipe->GetBlockSize());
-  if (total > blockSize) return SetError(eNoEnoughSpaceInBuffer);
+  if (total > blockSize) return Fail(eNoEnoughSpaceInBuffer);
   if (m_pOutputBlock == nullptr) {
     int lastFree = 0;
     m_pOutputBlock = m_pOutputPipe->GetWriteBlock(lastFree);
@@ -75,7 +75,7 @@ int CFilter::WriteRecord(const uint8_t* record) {
   OnWriteRecord(record);
   if (m_pOutputPipe == nullptr) return eNullPointer;
   const uint16_t size = piperec::GetSize(record);
-  if (size < piperec::kHeadSize || (size & 1) != 0) return SetError(eInvalidFormat);
+  if (size < piperec::kHeadSize || (size & 1) != 0) return Fail(eInvalidFormat);
   const int rc = ReserveOutput(size);
   if (rc != eOK) return rc;
   PutBytes(record, size);
@@ -95,7 +95,7 @@ int CFilter::WriteDataRecordPassThrough(const uint8_t* header, const uint8_t* pa
   if (m_pOutputPipe == nullptr) return eNullPointer;
   if (!m_bFragment || !m_bDataRecord || m_pInputBlock == nullptr || payload != m_pInputBlock + m_uReadOffset ||
       2 * count > m_uPayloadLeft)
-    return SetError(eIllegalValues);
+    return Fail(eIllegalValues);
   const int rc = ReserveOutput(piperec::kDataHeaderSize + 2 * count);
   if (rc != eOK) return rc;
   PutBytes(header, piperec::kDataHeaderSize);
@@ -109,12 +109,12 @@ int CFilter::PassCurrentRecord() {
 
 int CFilter::CopyPayload(void* destination, size_t bytes) {
   const uint8_t* record = GetCurrentRecord();
-  if (piperec::GetType(record) != 'd') return SetError(eIllegalValues);
+  if (piperec::GetType(record) != 'd') return Fail(eIllegalValues);
   if (m_bFragment) {
-    if (bytes > m_uPayloadLeft) return SetError(eInvalidFormat);
+    if (bytes > m_uPayloadLeft) return Fail(eInvalidFormat);
     return ConsumePayload(bytes, static_cast<uint8_t*>(destination), false);
   }
-  if (bytes > piperec::GetSize(record) - static_cast<size_t>(piperec::kDataHeaderSize)) return SetError(eInvalidFormat);
+  if (bytes > piperec::GetSize(record) - static_cast<size_t>(piperec::kDataHeaderSize)) return Fail(eInvalidFormat);
   std::memcpy(destination, record + piperec::kDataHeaderSize, bytes);
   return eOK;
 }
@@ -129,7 +129,7 @@ int CFilter::ConsumePayload(size_t bytes, uint8_t* destination, bool toOutput) {
     const uint32_t length = m_pInputPipe->GetReadBlockLength();
     if (m_uReadOffset >= length) {
       // Framing made sure that the next block is committed and holds the rest.
-      if (!NextInputBlock()) return SetError(eInvalidFormat);
+      if (!NextInputBlock()) return Fail(eInvalidFormat);
       continue;
     }
     const size_t n = bytes < length - m_uReadOffset ? bytes : length - m_uReadOffset;

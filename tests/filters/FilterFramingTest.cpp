@@ -271,7 +271,9 @@ TEST(FilterFramingTest, OneRecordFormTakesOneRecordPerCall) {
 TEST(FilterBindingTest, PipesAreBoundOnce) {
   CPipe a(16, 2), b(16, 2);
   CPassThroughStage stage;
-  EXPECT_EQ(stage.Process(), eNullPointer);
+  stage.SetError(eEndOfFile);
+  EXPECT_EQ(stage.Process(), eNullPointer);  // the code itself, though an earlier one is kept
+  EXPECT_EQ(stage.GetError(), eEndOfFile);
   EXPECT_EQ(stage.WriteRecord(kStop.data()), eNullPointer);
   EXPECT_EQ(stage.FlushOutput(), eNullPointer);
   EXPECT_EQ(stage.SetOutputPipe(nullptr), eNullPointer);
