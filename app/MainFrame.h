@@ -37,6 +37,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   const SBatchOptions* GetBatchOptions() const override;
   SMatrixTextOptions GetMatrixTextOptions() const override;
   bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix != 0; }
+  int GetStrobeEvent() const override { return m_nStrobeEvent; }
+  void SetStrobeEvent(int strobeEvent) { m_nStrobeEvent = strobeEvent; }
 
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the

@@ -261,7 +261,8 @@ void CSorvaleDoc::EndOfMatlabData(std::string& message1, std::string& name1, std
   m_nMatlabState = 2;
   const int result = WriteMatFile();
   if (result == 2) return;
-  message1 = result == 1 ? "MatLab file " + DataLossNote() : MatNotCreatedMessage();
+  const std::string loss = DataLossNote();
+  message1 = result != 1 ? MatNotCreatedMessage() : loss.empty() ? "MatLab file " : "MatLab file" + loss;
   name1 = m_sMatPath;
   // The stream file is an output of its own: reported by its own state.
   message2 = streamOk ? "Stream file " : "Error in the output file (disk is full)";
