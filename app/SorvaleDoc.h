@@ -297,6 +297,8 @@ class CSorvaleDoc : public CDocument {
   void ChooseMatlabPassLayout();
   // Creates (or empties) the file to see that it can be written.
   bool TestCreatePath(const std::string& path) const;
+  // "Can't create file" with the cause TestCreatePath met last.
+  std::string CannotCreateMessage() const;
   bool CheckEndMarkForMatlab(bool batchMode);
   void EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2, std::string& name2,
                        bool streamOk);
@@ -361,6 +363,7 @@ class CSorvaleDoc : public CDocument {
   bool m_bStreamWriteFailed = false;
   int m_nMatFailures = 0;  // variables or channels that could not be exported
   std::string m_sMatError;  // why the last .mat file was not written
+  mutable int m_nCreateError = 0;  // errno of the last failed TestCreatePath
   std::shared_ptr<SEngineRun> m_pEngineRun;
   std::shared_ptr<CSetWaveFileChannels> m_pWaveChannels;
   bool m_bWaveWriteFailed = false;

@@ -2,6 +2,8 @@
 // one per channel into the same file), and the writing of the .mat file.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "app/ChannelIdNameMap.h"
@@ -23,9 +25,19 @@ constexpr const char* kMatNotCreated = "Could not create the output file";
 }  // namespace
 
 bool CSorvaleDoc::TestCreatePath(const std::string& path) const {
+  m_nCreateError = 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  return std::fclose(file) == 0;
+  if (!file) {
+    m_nCreateError = errno;
+    return false;
+  }
+  if (std::fclose(file) == 0) return true;
+  m_nCreateError = errno;
+  return false;
+}
+
+std::string CSorvaleDoc::CannotCreateMessage() const {
+  return m_nCreateError ? std::string(kCannotCreate) + ": " + std::strerror(m_nCreateError) : kCannotCreate;
 }
 
 // The end-mark check of the MATLAB commands: true to go on.
@@ -143,7 +155,7 @@ void CSorvaleDoc::ConvertBatchMatlab() {
   m_nProgress = 0;
   if (!TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
-    Log(kCannotCreate, path);
+    Log(CannotCreateMessage(), path);
     m_bBatchBusy = 0;
     return;
   }

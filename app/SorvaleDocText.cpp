@@ -162,7 +162,7 @@ void CSorvaleDoc::ConvertBatchText() {
   m_nProgress = 0;
   auto cannotCreate = [this] {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
-    Log("Can't create file", m_sOutputPath);
+    Log(CannotCreateMessage(), m_sOutputPath);
     m_bBatchBusy = 0;
   };
   if (!TestCreatePath(m_sOutputPath)) return cannotCreate();

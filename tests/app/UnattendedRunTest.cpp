@@ -205,8 +205,9 @@ TEST_F(UnattendedRun, UnwritableFolderFailsEveryFile) {
   }
   SProgramRun run = Sorvale("=" + dir.File("good.map") + "#" + dir.File("good2.map") + "=Text=" + folder + "=");
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_NE(run.out.find("(" + folder + "/good.txt)Can't create file"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("(" + folder + "/good2.txt)Can't create file"), std::string::npos) << run.out;
+  const std::string cause = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+  EXPECT_NE(run.out.find("(" + folder + "/good.txt)Can't create file: " + cause), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(" + folder + "/good2.txt)Can't create file: " + cause), std::string::npos) << run.out;
   EXPECT_TRUE(FilesIn(folder).empty());
   ::chmod(folder.c_str(), 0755);
 }

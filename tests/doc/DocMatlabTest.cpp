@@ -190,7 +190,8 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
   run.doc.ConvertBatchMatlab();
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mat = run.dir.File("missing/rec.mat");
-  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")Can't create file"}));
+  EXPECT_EQ(run.shell.reportLines,
+            (std::vector<std::string>{"(" + mat + ")Can't create file: No such file or directory"}));
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
   EXPECT_EQ(run.doc.m_nMatlabState, 0);
