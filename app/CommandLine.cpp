@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
 
@@ -42,8 +45,7 @@ std::vector<uint32_t> ParseChannelList(const std::string& list) {
     for (size_t i = 0; i <= item.size(); ++i) {
       char c = i < item.size() ? item[i] : '-';
       if (c >= '0' && c <= '9') {
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > kMaxCommandLineChannel) value = kMaxCommandLineChannel + 1;
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(c - '0'), UINT32_MAX);
         any = true;
       } else if (c == '-') {
         if (any) numbers.push_back(value);
@@ -54,10 +56,17 @@ std::vector<uint32_t> ParseChannelList(const std::string& list) {
       }
     }
     if (numbers.empty()) continue;
-    uint64_t last = numbers.back();
-    uint64_t first = numbers.size() > 1 ? numbers[numbers.size() - 2] : last;
-    if (last > kMaxCommandLineChannel) last = kMaxCommandLineChannel;
-    for (uint64_t n = first; n <= last; ++n) channels.push_back(static_cast<uint32_t>(n));
+    const uint64_t last = numbers.back();
+    const uint64_t first = numbers.size() > 1 ? numbers[numbers.size() - 2] : last;
+    if (first > last) continue;  // an empty range
+    if (first > kMaxCommandLineChannel) {
+      // No channel has such a number, but the list still names one: it
+      // restricts the conversion to nothing rather than to everything.
+      channels.push_back(static_cast<uint32_t>(first));
+      continue;
+    }
+    for (uint64_t n = first; n <= std::min<uint64_t>(last, kMaxCommandLineChannel); ++n)
+      channels.push_back(static_cast<uint32_t>(n));
   }
   return channels;
 }
@@ -123,8 +132,14 @@ SCommandLine ParseCommandLine(const std::string& line) {
   return out;
 }
 
-std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files) {
+std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files,
+                                                std::vector<SDroppedEntry>* dropped) {
   std::vector<std::string> expanded;
+  auto drop = [dropped](const std::string& entry, const std::string& fallback) {
+    if (!dropped || entry.empty()) return;
+    const std::string problem = DescribeInputProblem(entry);
+    dropped->push_back({entry, problem.empty() ? fallback : problem});
+  };
   for (const std::string& entry : files) {
     std::string ext = AsciiLower(ExtensionOf(entry));
     if (ext == ".map" || ext == ".mpx") {
@@ -132,7 +147,10 @@ std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& 
     } else if (ext == ".lsm") {
       std::string found = FindFileIgnoringCase(entry);
       CTextLineReader reader;
-      if (!reader.Open(found.empty() ? entry : found)) continue;
+      if (!reader.Open(found.empty() ? entry : found)) {
+        drop(entry, "the list file cannot be read");
+        continue;
+      }
       std::string listLine;
       for (;;) {
         CTextLineReader::EResult r = reader.ReadLine(listLine, kListLineLength);
@@ -142,6 +160,8 @@ std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& 
           break;
         }
       }
+    } else {
+      drop(entry, "not a map (.map, .mpx) or list (.lsm) file");
     }
   }
   return expanded;

@@ -26,7 +26,8 @@ enum EBatchFormat : int {
 
 extern const char* const kBatchFormatNames[7];
 
-// Highest channel number a channel list may name (numbers are 16-bit).
+// Highest channel number a channel list enumerates (numbers are 16-bit); a
+// number above it names no channel.
 constexpr uint32_t kMaxCommandLineChannel = 0xFFFF;
 
 struct SCommandLine {
@@ -45,9 +46,18 @@ std::string JoinArguments(int argc, char** argv);
 
 SCommandLine ParseCommandLine(const std::string& line);
 
+// An entry of the batch line that names nothing to convert, and why.
+struct SDroppedEntry {
+  std::string path;
+  std::string reason;
+};
+
 // Replaces each ".lsm" entry by the lines of that list (as written, not
 // re-rooted), keeps ".map" and ".mpx" entries and drops every other one.
-std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files);
+// Dropped entries (a list that cannot be read, other names; empty entries
+// aside) are added to dropped when given.
+std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files,
+                                                std::vector<SDroppedEntry>* dropped = nullptr);
 
 // The slash-form job: source, output, analog pins, digital pins.
 struct SSlashJob {

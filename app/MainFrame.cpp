@@ -95,9 +95,23 @@ void CMainFrame::CountOutcome(const CSorvaleDoc& document) {
 
 // ---- command-line batch ----------------------------------------------------
 
+void CMainFrame::ReportNotOpened(const std::string& path, const std::string& reason, bool stamped) {
+  const std::string line = "(" + path + ")The file is not opened" + (reason.empty() ? "" : ": " + reason);
+  if (stamped) {
+    ReportFrameLine(line);
+  } else {
+    GetShell().ReportLine(line);
+  }
+}
+
 void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, int format, const std::string& folder,
-                                       const std::vector<uint32_t>& channels) {
+                                       const std::vector<uint32_t>& channels,
+                                       const std::vector<SDroppedEntry>& dropped) {
   m_bCommandLineBatch = true;
+  for (const SDroppedEntry& entry : dropped) {
+    ReportNotOpened(entry.path, entry.reason, false);
+    ++m_nFailures;
+  }
   m_aBatchFiles = files;
   m_nBatchFormat = format;
   m_sBatchFolder = folder;
@@ -117,7 +131,7 @@ void CMainFrame::OnTimer(uint32_t id) {
           doc->SetStatusId(static_cast<int>(m_nOpened));
         } else {
           ++m_nFailures;
-          GetShell().ReportLine("(" + path + ")The file is not opened");
+          ReportNotOpened(path, m_documents.LastOpenError(), false);
         }
         ++m_nOpened;
       }
@@ -155,7 +169,14 @@ void CMainFrame::OnTimer(uint32_t id) {
         return;
       }
       m_nBatchDocument = next->GetSerial();
-      next->ApplyCommandLineChannels(m_aBatchChannels);
+      const int selected = next->ApplyCommandLineChannels(m_aBatchChannels);
+      if (!m_aBatchChannels.empty() && selected == 0) {
+        // The list names nothing this file has: there is nothing to convert.
+        m_nBatchDocument = 0;
+        ++m_nFailures;
+        next->Log("No channel of the channel list is in the file", next->m_sSourcePath);
+        return;
+      }
       StartDocumentConversion(*next);
       return;
     }
@@ -226,6 +247,7 @@ void CMainFrame::OpenNextBatchItem(bool skipEmptyItems) {
                       std::to_string(options.itemCount) + ")");
       return;
     }
+    ReportNotOpened(item.path, m_documents.LastOpenError(), true);
     ++m_nFailures;
   }
   ReportFrameLine(g_bValidateBatch ? "Validate Batch mode finished" : "Batch mode finished");
@@ -254,25 +276,28 @@ void CMainFrame::OnCommandLineSlash(const std::string& line) {
     job.analogPins.clear();
     checkPins = false;
   }
-  if (checkPins && (!ValidatePinList(job.analogPins) || !ValidatePinList(job.digitalPins))) {
+  // A wrong list ends the job; the report line names the file and the list.
+  auto pinListError = [&](const char* which, const std::string& list) {
     MessageBox("Error in the pin list", Loop().GetAppName(), EPromptKind::eError, eAnswerOk);
+    ReportFrameLine("(" + job.sourceFile + ")Error in the pin list: " + which + " pins \"" + list + "\"");
     ++m_nFailures;
     PostMessage(WM_CLOSE);
-    return;
-  }
+  };
+  if (checkPins && !ValidatePinList(job.analogPins)) return pinListError("analog", job.analogPins);
+  if (checkPins && !ValidatePinList(job.digitalPins)) return pinListError("digital", job.digitalPins);
   auto options = std::make_unique<SBatchOptions>();
   options->AllocateItems(1);
   options->SetItem(0, job.sourceFile, "No", "No", "Yes");
   options->analogPinText = job.analogPins;
   options->digitalPinText = job.digitalPins;
-  const bool pinsOk = options->SetAnalogPins(job.analogPins) && options->SetDigitalPins(job.digitalPins);
-  options->targetFolder = FolderOfPath(job.outputFile);
+  // The job has no target folder: its report lines go to the output only,
+  // no "convert.log" is written beside the MATLAB file.
+  const bool analogOk = options->SetAnalogPins(job.analogPins);
+  const bool digitalOk = analogOk && options->SetDigitalPins(job.digitalPins);
   g_pBatchOptions = std::move(options);
-  if (!pinsOk) {
+  if (!analogOk || !digitalOk) {
     g_pBatchOptions->Clear();
-    ++m_nFailures;
-    PostMessage(WM_CLOSE);
-    return;
+    return pinListError(analogOk ? "digital" : "analog", analogOk ? job.digitalPins : job.analogPins);
   }
   g_sMatlabOutputName = job.outputFile;
   RunBatch();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/SorvaleDoc.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
@@ -36,12 +37,15 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   const SBatchOptions* GetBatchOptions() const override;
   SMatrixTextOptions GetMatrixTextOptions() const override;
   bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix != 0; }
+  int GetStrobeEvent() const override { return m_nStrobeEvent; }
+  void SetStrobeEvent(int strobeEvent) { m_nStrobeEvent = strobeEvent; }
 
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
   // channel list. Starts opening the files one by one.
+  // Entries of the line that name nothing to convert are reported and count as failed.
   void StartCommandLineBatch(const std::vector<std::string>& files, int format, const std::string& folder,
-                             const std::vector<uint32_t>& channels);
+                             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped = {});
   bool IsCommandLineBatch() const { return m_bCommandLineBatch; }
 
   // ---- the menu batch and the slash-form job ----
@@ -91,6 +95,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // Opens items of the menu batch from the current index on.
   void OpenNextBatchItem(bool skipEmptyItems);
   void ReportFrameLine(const std::string& line);
+  // "(path)The file is not opened: reason"; stamped as the menu batch's lines are.
+  void ReportNotOpened(const std::string& path, const std::string& reason, bool stamped);
 
   CDocManager& m_documents;
   // MatLab chain over the open documents: serials still to convert.

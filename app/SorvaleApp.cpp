@@ -75,8 +75,12 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
   switch (commandLine.mode) {
     case EStartMode::eBatch:
       m_pMainFrame->ShowWindow(SW_HIDE);
-      m_pMainFrame->StartCommandLineBatch(ExpandCommandLineFiles(commandLine.batchFiles), commandLine.batchFormat,
-                                          commandLine.batchFolder, commandLine.batchChannels);
+    {
+      std::vector<SDroppedEntry> dropped;
+      const std::vector<std::string> files = ExpandCommandLineFiles(commandLine.batchFiles, &dropped);
+      m_pMainFrame->StartCommandLineBatch(files, commandLine.batchFormat, commandLine.batchFolder,
+                                          commandLine.batchChannels, dropped);
+    }
       break;
     case EStartMode::eSlashJob:
       g_bSlashCommandLine = 1;
@@ -96,10 +100,18 @@ int PrintRecordingSummary(const std::string& path) {
   CHeadlessEventLoop loop;
   CSorvaleApp app(loop);
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(path, false));
-  if (!doc) return 1;
-  // Let the scan pass run to its end.
-  while (!doc->IsIdle() && loop.PumpOnce()) {
+  if (!doc) {
+    const std::string& reason = app.Documents().LastOpenError();
+    std::fprintf(stderr, "(%s)The file is not opened: %s\n", path.c_str(),
+                 reason.empty() ? "it is not a recording" : reason.c_str());
+    return 1;
   }
+  // The scan pass runs to its end first (idle stepping): it finds the times
+  // and erase rows that a header may lack.
+  const uint64_t serial = doc->GetSerial();
+  loop.RunPending();
+  doc = dynamic_cast<CSorvaleDoc*>(app.Documents().FindBySerial(serial));
+  if (!doc) return 1;
   for (const std::string& line : CSorvaleView::HeaderSummaryLines(*doc)) std::printf("%s\n", line.c_str());
   return 0;
 }

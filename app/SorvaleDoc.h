@@ -90,6 +90,7 @@ class CSorvaleDoc : public CDocument {
   // ---- CDocument ----
   bool OnNewDocument();
   bool OnOpenDocument(const std::string& path) override;
+  std::string GetOpenError() const override { return m_sOpenError; }
   bool SaveModified() override;
   bool IsIdle() const override;
   void Step() override { ConvertNextRecord(); }
@@ -105,8 +106,9 @@ class CSorvaleDoc : public CDocument {
   void ClearChannelMarks();
   void ApplyConverterChannels();
   void ApplyBatchPinLists();
-  // numbers: the command-line channel list (empty: no restriction).
-  void ApplyCommandLineChannels(const std::vector<uint32_t>& numbers);
+  // numbers: the command-line channel list (empty: no restriction). Returns
+  // the number of channels and ports left selected.
+  int ApplyCommandLineChannels(const std::vector<uint32_t>& numbers);
   // Asks the main frame for the next file of the menu batch.
   void RequestNextBatchFile();
   bool IsBatchFree() const { return !m_bBatchBusy; }
@@ -133,6 +135,7 @@ class CSorvaleDoc : public CDocument {
 
   // The day name of the text header for a weekday word (0 = Sunday).
   static const char* DayName(uint16_t weekday);
+
 
   // Results of batch steps taken so far (the first of each step; later ones are dropped).
   int GetLastBatchResult() const { return m_nLastBatchResult; }
@@ -294,8 +297,15 @@ class CSorvaleDoc : public CDocument {
   void ChooseMatlabPassLayout();
   // Creates (or empties) the file to see that it can be written.
   bool TestCreatePath(const std::string& path) const;
+  // "Can't create file" with the cause TestCreatePath met last.
+  std::string CannotCreateMessage() const;
   bool CheckEndMarkForMatlab(bool batchMode);
-  void EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2, std::string& name2);
+  void EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2, std::string& name2,
+                       bool streamOk);
+  // "MatLab file is not created" with the cause when one is known.
+  std::string MatNotCreatedMessage() const;
+  // Channels and ports selected for export.
+  int CountExportedItems() const;
   // Matrix conversions.
   bool BeginBinaryMatrix(const std::string& path);
   bool CheckEndMarkForMatrix(bool batchMode);
@@ -312,13 +322,21 @@ class CSorvaleDoc : public CDocument {
   bool CloseStreamFile();
   void ForgetTextFiles();
   bool CheckEndMarkForText(bool batchMode);
+  // Removes the partial text (or sound) and stream files of a failed conversion.
+  void RemoveFailedTextOutputs(bool text, bool stream);
+  // " - incomplete: ..." when the running conversion lost data at damaged
+  // records, else "".
+  std::string DataLossNote() const;
   // The end-mark check before a conversion: true to go on. Without its end
   // mark a batch item ends with an error; otherwise the user decides.
   // 'abandon' resets the conversion when it does not go on (in a batch only
   // when abandonInBatch is set).
   bool CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon);
   // One result of a batch step (the first since the step began).
-  void BeginBatchStep() { m_resultGate.Open(); }
+  void BeginBatchStep() {
+    m_resultGate.Open();
+    m_eDataLoss = EDataLoss::eNone;
+  }
   void PostBatchResult(int result);
   // Whether the menu batch runs.
   static bool BatchMode();
@@ -332,6 +350,11 @@ class CSorvaleDoc : public CDocument {
   IEventLoop* m_pLoop = nullptr;
   WindowHandle m_hView = kNoWindow;
   CStepResultGate m_resultGate;
+  // Data a conversion lost at damaged records; a conversion that lost data
+  // is reported as incomplete and ends its batch step with an error.
+  enum class EDataLoss { eNone, eSkipped, eStopped };
+  EDataLoss m_eDataLoss = EDataLoss::eNone;
+  std::string m_sOpenError;
   int m_nLastBatchResult = 0;
   int m_nBatchResultCount = 0;
   int m_nTextRetries = 0;
@@ -339,6 +362,8 @@ class CSorvaleDoc : public CDocument {
   bool m_bTextWriteFailed = false;
   bool m_bStreamWriteFailed = false;
   int m_nMatFailures = 0;  // variables or channels that could not be exported
+  std::string m_sMatError;  // why the last .mat file was not written
+  mutable int m_nCreateError = 0;  // errno of the last failed TestCreatePath
   std::shared_ptr<SEngineRun> m_pEngineRun;
   std::shared_ptr<CSetWaveFileChannels> m_pWaveChannels;
   bool m_bWaveWriteFailed = false;

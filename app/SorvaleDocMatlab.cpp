@@ -2,12 +2,15 @@
 // one per channel into the same file), and the writing of the .mat file.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "app/ChannelIdNameMap.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
@@ -22,9 +25,19 @@ constexpr const char* kMatNotCreated = "Could not create the output file";
 }  // namespace
 
 bool CSorvaleDoc::TestCreatePath(const std::string& path) const {
+  m_nCreateError = 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  return std::fclose(file) == 0;
+  if (!file) {
+    m_nCreateError = errno;
+    return false;
+  }
+  if (std::fclose(file) == 0) return true;
+  m_nCreateError = errno;
+  return false;
+}
+
+std::string CSorvaleDoc::CannotCreateMessage() const {
+  return m_nCreateError ? std::string(kCannotCreate) + ": " + std::strerror(m_nCreateError) : kCannotCreate;
 }
 
 // The end-mark check of the MATLAB commands: true to go on.
@@ -117,7 +130,7 @@ void CSorvaleDoc::OnBatchConvertMatlab() {
     m_nMatlabState = 2;
     const int result = WriteMatFile();
     if (result == 2) return;  // the per-channel passes follow
-    Log(result ? "MatLab file " : "MatLab file is not created", m_sMatPath);
+    Log(result ? "MatLab file " : MatNotCreatedMessage(), m_sMatPath);
     ForgetTextFiles();
     m_bConverting = 0;
     m_bScanning = 0;
@@ -142,7 +155,7 @@ void CSorvaleDoc::ConvertBatchMatlab() {
   m_nProgress = 0;
   if (!TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
-    Log(kCannotCreate, path);
+    Log(CannotCreateMessage(), path);
     m_bBatchBusy = 0;
     return;
   }
@@ -190,8 +203,10 @@ void CSorvaleDoc::StartMatlabPass() {
 
 int CSorvaleDoc::WriteMatFile() {
   if (!m_bMatContinuation) {
+    m_sMatError.clear();
     std::string error;
     m_hMatFile.reset(MatOpenReporting(m_sMatPath.c_str(), "w", error));
+    if (!m_hMatFile) m_sMatError = error.empty() ? kMatNotCreated : error;
   }
   if (!m_hMatFile) {
     if (BatchMode()) {
@@ -234,13 +249,19 @@ int CSorvaleDoc::WriteMatFile() {
   m_pSequentialChannel = nullptr;
   std::string error;
   const bool closedWell = MatCloseReporting(m_hMatFile.release(), error) == 0;
-  const bool written = closedWell && m_nMatFailures == 0;
-  m_nMatFailures = 0;
-  if (!written) {
-    // Nothing half-made stays behind under the output's name.
-    std::error_code ignored;
-    std::filesystem::remove(m_sMatPath, ignored);
+  // A file without any channel (damaged definitions, nothing selected) holds no recording.
+  const bool anyChannel = CountExportedItems() > 0;
+  const bool written = closedWell && m_nMatFailures == 0 && anyChannel;
+  if (!closedWell) {
+    m_sMatError = error.empty() ? "the file could not be completed" : error;
+  } else if (m_nMatFailures) {
+    m_sMatError = std::to_string(m_nMatFailures) + " variables could not be written";
+  } else if (!anyChannel) {
+    m_sMatError = "no channel to export";
   }
+  m_nMatFailures = 0;
+  // Nothing half-made stays behind under the output's name.
+  if (!written) RemoveIncompleteOutput(m_sMatPath);
   if (m_pLoop && m_pHost && m_pHost->GetMainFrameWindow() != kNoWindow) {
     m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_CONVERT_NEXT_MATLAB, 0, 0);
   }
@@ -248,20 +269,34 @@ int CSorvaleDoc::WriteMatFile() {
 }
 
 void CSorvaleDoc::EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2,
-                                  std::string& name2) {
+                                  std::string& name2, bool streamOk) {
   m_nMatlabState = 2;
   const int result = WriteMatFile();
   if (result == 2) return;
-  if (result == 1) {
-    message1 = "MatLab file ";
-    message2 = "Stream file ";
-  } else {
-    message1 = "MatLab file is not created";
-    message2.clear();
-  }
+  const std::string loss = DataLossNote();
+  message1 = result != 1 ? MatNotCreatedMessage() : loss.empty() ? "MatLab file " : "MatLab file" + loss;
   name1 = m_sMatPath;
+  // The stream file is an output of its own: reported by its own state.
+  message2 = streamOk ? "Stream file " : "Error in the output file (disk is full)";
   name2 = m_sStreamPath;
-  PostBatchResult(result == 1 ? eBatchMatlabDone : eBatchError);
+  if (!streamOk) RemoveIncompleteOutput(m_sStreamPath);
+  PostBatchResult(result == 1 && streamOk ? eBatchMatlabDone : eBatchError);
+}
+
+std::string CSorvaleDoc::MatNotCreatedMessage() const {
+  std::string message = "MatLab file is not created";
+  if (!m_sMatError.empty()) message += ": " + m_sMatError;
+  return message;
+}
+
+int CSorvaleDoc::CountExportedItems() const {
+  int count = 0;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) count += board->GetChannel(c)->m_bSelected ? 1 : 0;
+    for (int p = 0; p < board->GetPortCount(); ++p) count += board->GetPort(p)->m_bSelected ? 1 : 0;
+  }
+  return count;
 }
 
 void CSorvaleDoc::AddChannelMark(uint16_t id, uint32_t timeStamp) {

@@ -8,6 +8,7 @@
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 
@@ -38,10 +39,7 @@ bool SamePath(const std::string& a, const std::string& b) {
   return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
-void RemoveFile(const std::string& path) {
-  std::error_code ignored;
-  if (!path.empty()) std::filesystem::remove(path, ignored);
-}
+void RemoveFile(const std::string& path) { RemoveIncompleteOutput(path); }
 
 }  // namespace
 
@@ -141,7 +139,7 @@ void CSorvaleDoc::EndOfBinaryMatrix(std::string& message1, std::string& name1) {
     return;
   }
   if (!m_bTextMatrixAfter) {
-    message1 = "Matrix file";
+    message1 = "Matrix file" + DataLossNote();
     name1 = " ";
     PostBatchResult(eBatchMatrixDone);
   }
@@ -187,7 +185,7 @@ void CSorvaleDoc::StepMatrixToText() {
   m_nProgress = 100;
   UpdateProgress(100);
   if (complete) {
-    Log("Text matrix", m_sTextMatrixPath);
+    Log("Text matrix" + DataLossNote(), m_sTextMatrixPath);
     if (m_pHost && m_pHost->IsDeleteBinaryMatrix()) RemoveFile(m_sMatrixPath);
     PostBatchResult(eBatchMatrixDone);
   } else {
@@ -197,6 +195,7 @@ void CSorvaleDoc::StepMatrixToText() {
     PostBatchResult(eBatchError);
   }
   SetModifiedFlag(false);
+  m_eDataLoss = EDataLoss::eNone;
   m_bBatchBusy = 0;
   m_bInStep = 0;
 }

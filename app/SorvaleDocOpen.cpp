@@ -7,6 +7,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "dialogs/BatchOptions.h"
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int kHeaderPassLimit = 100000;
+constexpr const char* kNotAMapFile = "it is not a map file (no header record)";
+constexpr const char* kDamagedDefinitions = "the definitions of the recording are damaged";
 
 std::string LowerExtension(const std::string& path) {
   const std::string name = FileNameOfPath(path);
@@ -41,7 +44,11 @@ bool CSorvaleDoc::OnNewDocument() {
 }
 
 bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
-  if (path.empty()) return false;
+  m_sOpenError.clear();
+  if (path.empty()) {
+    m_sOpenError = "no file is named";
+    return false;
+  }
   m_bBatchBusy = 0;
   m_bScanDone = 0;
 
@@ -55,9 +62,12 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 
   m_sSourcePath = path;
   m_bOutputsReady = 0;
+  m_sOpenError = DescribeInputProblem(path);
+  if (!m_sOpenError.empty()) return false;
   m_pRecordFile = std::make_unique<CRecordFile>(path, 100, 0, 32000);
   if (m_pRecordFile->OpenForRead() != 0) {
     m_pRecordFile.reset();
+    m_sOpenError = "the file cannot be read";
     return false;
   }
   if (!ReadHeaderPass()) {
@@ -75,13 +85,15 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   if (!closed) {
     // Named by the source: the output path is still empty at this point.
     if (BatchMode()) {
-      Log("Error in the input file (the file is not closed)", m_sSourcePath);
+      Log(kInputNotClosed, m_sSourcePath);
       m_pRecordFile.reset();
+      m_sOpenError = kInputNotClosed;
       return false;
     }
     if (GetShell().Prompt(m_sSourcePath, "Error in the input file (the file is not closed).\nContinue?",
                           EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       m_pRecordFile.reset();
+      m_sOpenError = kInputNotClosed;
       return false;
     }
   }
@@ -99,12 +111,17 @@ bool CSorvaleDoc::ReadHeaderPass() {
   m_bHeaderRead = 0;
   m_uPosition = 0;
   int64_t offset = 0;
+  m_sOpenError = kDamagedDefinitions;
   for (int count = 0; count < kHeaderPassLimit; ++count) {
     const SRecordResult result = m_pRecordFile->GetRecordAt(offset);
+    if (!result && count == 0) m_sOpenError = kNotAMapFile;
     if (!result) return false;
     const SRecordView& record = result.view;
     const char type = record.Type();
-    if (count == 0 && type != 'h' && type != '0') return false;
+    if (count == 0 && type != 'h' && type != '0') {
+      m_sOpenError = kNotAMapFile;
+      return false;
+    }
     if (type == '0') break;
     if (type == 'h') {
       const maprec::SMapHeader header = maprec::ReadHeaderRecord(record);
@@ -140,6 +157,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
   int64_t firstData = offset;
   m_pBoards->ReadDefinitions(system.view, *m_pRecordFile, firstData, m_nMapFormat);
   m_uPosition = firstData;
+  m_sOpenError.clear();
   return true;
 }
 
@@ -220,8 +238,9 @@ void CSorvaleDoc::ApplyBatchPinLists() {
   }
 }
 
-void CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) {
-  if (numbers.empty() || !m_pBoards) return;
+int CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) {
+  if (!m_pBoards) return 0;
+  if (numbers.empty()) return CountExportedItems();
   auto listed = [&](int64_t n) {
     return n >= 0 && std::find(numbers.begin(), numbers.end(), static_cast<uint32_t>(n)) != numbers.end();
   };
@@ -236,6 +255,7 @@ void CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers)
       if (port->m_bSelected == 1 && !listed(port->m_nCode)) port->m_bSelected = 0;
     }
   }
+  return CountExportedItems();
 }
 
 // ---- closing ----------------------------------------------------------------

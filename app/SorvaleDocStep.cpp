@@ -26,6 +26,8 @@ constexpr int32_t kStreamNameLength = 50;
 constexpr uint32_t kBadLengthSkip = 2;
 constexpr uint32_t kBadLengthRecord = 10;
 
+constexpr const char* kDiskFull = "Error in the output file (disk is full)";
+
 bool IsCorruptedType(char type) {
   const signed char c = static_cast<signed char>(type);
   return c < '0' || type == 'F' || type == 'I' || type == 'P' || type == 'R' || c > 'a';
@@ -56,6 +58,9 @@ void CSorvaleDoc::Log(const std::string& message, const std::string& name) {
 // the view acts on them only in the menu batch, the command-line batch reads
 // the last one for the program's exit status.
 void CSorvaleDoc::PostBatchResult(int result) {
+  // A conversion that lost data at damaged records did not give its output.
+  const bool done = result == eBatchTextDone || result == eBatchMatrixDone || result == eBatchMatlabDone;
+  if (done && m_eDataLoss != EDataLoss::eNone) result = eBatchError;
   if (!m_resultGate.Take()) return;
   m_nLastBatchResult = result;
   ++m_nBatchResultCount;
@@ -63,21 +68,36 @@ void CSorvaleDoc::PostBatchResult(int result) {
 }
 
 int CSorvaleDoc::AskContinueCorrupted() {
-  if (m_bContinueCorrupted) return 1;
+  // A conversion (not the scan) loses what the damage holds: the records
+  // skipped, or everything after them when it stops there.
+  auto noteLoss = [this](EDataLoss loss) {
+    if (!m_bScanning && m_eDataLoss != EDataLoss::eStopped) m_eDataLoss = loss;
+  };
+  if (m_bContinueCorrupted) {
+    noteLoss(EDataLoss::eSkipped);
+    return 1;
+  }
   if (BatchMode()) {
     // During the scan there is no output yet: the line names the source.
     Log("The input file is corrupted", m_sOutputPath.empty() ? m_sSourcePath : m_sOutputPath);
     PostBatchResult(eBatchError);
+    noteLoss(EDataLoss::eStopped);
     return 0;
   }
   if (GetShell().Prompt(m_sSourcePath, "The input file is corrupted.\nDo you wish to continue?", EPromptKind::eYesNo,
                         eAnswerNo) == eAnswerYes) {
     m_bContinueCorrupted = 1;
-  } else if (m_bConverting) {
-    // The output stops at the damage: the report says so.
-    Log("The input file is corrupted", m_sOutputPath);
   }
+  noteLoss(m_bContinueCorrupted ? EDataLoss::eSkipped : EDataLoss::eStopped);
   return m_bContinueCorrupted;
+}
+
+std::string CSorvaleDoc::DataLossNote() const {
+  switch (m_eDataLoss) {
+    case EDataLoss::eSkipped: return " - incomplete: the input file is corrupted, damaged records were skipped";
+    case EDataLoss::eStopped: return " - incomplete: the input file is corrupted, the conversion stopped at the damage";
+    default: return {};
+  }
 }
 
 void CSorvaleDoc::CloseAfterConversion() {
@@ -250,19 +270,23 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
 }
 
 void CSorvaleDoc::ReportDiskFull() {
-  CloseTextFile();
-  CloseStreamFile();
+  // The conversion stops here: what it wrote is no output.
+  const bool hadStream = m_pStreamFile != nullptr;
+  ForgetTextFiles();
+  RemoveFailedTextOutputs(true, hadStream);
+  m_eDataLoss = EDataLoss::eNone;
+  m_bBatchBusy = 0;
+  PostBatchResult(eBatchError);
   if (m_bConverting) {
     if (BatchMode()) {
       Log("Error in the output file (disk is full", m_sOutputPath);
-      PostBatchResult(eBatchError);
       m_bConverting = 0;
       m_bScanning = 0;
       m_bInStep = 2;  // the batch moves on and closes this document
       return;
     }
-    GetShell().Prompt(m_sOutputPath, "Error in the output file (disk is full)", EPromptKind::eInfo, eAnswerOk);
-    Log("Error in the output file (disk is full)", m_sOutputPath);
+    GetShell().Prompt(m_sOutputPath, kDiskFull, EPromptKind::eInfo, eAnswerOk);
+    Log(kDiskFull, m_sOutputPath);
   }
   m_bConverting = 0;
   m_bScanning = 0;
@@ -357,8 +381,12 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
 }
 
 void CSorvaleDoc::OnResyncFailed() {
+  static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   ForgetTextFiles();
   DropMatrixFile(true);
+  // The conversion is given up: whatever it wrote lacks the rest of the data.
+  if (!m_bScanning) m_eDataLoss = EDataLoss::eStopped;
+  m_bBatchBusy = 0;
   if (m_nMatlabState) {
     // What was collected is written.
     m_nMatlabState = 2;
@@ -367,13 +395,11 @@ void CSorvaleDoc::OnResyncFailed() {
       m_bInStep = 0;
       return;
     }
-    Log(std::string("Error in the input file (the file is not closed or corrupted)\n") +
-            (result ? "MatLab file" : "MatLab file is not created"),
-        m_sOutputPath);
+    // One line: the cause, then what became of the MATLAB file.
+    Log(std::string(kMessage) + "; " + (result ? "MatLab file" : MatNotCreatedMessage()), m_sMatPath);
     m_nMatlabState = 0;
-    PostBatchResult(result ? eBatchMatlabDone : eBatchError);
+    PostBatchResult(eBatchError);
   }
-  static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   if (m_bConverting) {
     if (BatchMode()) {
       Log(kMessage, m_sOutputPath);
@@ -384,6 +410,8 @@ void CSorvaleDoc::OnResyncFailed() {
     GetShell().Prompt(m_sOutputPath, kMessage, EPromptKind::eInfo, eAnswerOk);
     Log(kMessage, m_sOutputPath);
   }
+  PostBatchResult(eBatchError);
+  m_eDataLoss = EDataLoss::eNone;
   m_bConverting = 0;
   m_bScanning = 0;
   m_bInStep = 0;
@@ -409,18 +437,20 @@ void CSorvaleDoc::EndOfData() {
   const bool streamOk = CloseStreamFile();
 
   if (hadText) {
-    // A text or stream file that could not be written completely is a failure.
-    message1 = textOk ? (m_bSoundOutput ? "Sound" : "Usual text") : "Error in the output file (disk is full)";
+    // A text or stream file that could not be written completely is a
+    // failure, and its partial file goes.
+    message1 = textOk ? (m_bSoundOutput ? "Sound" : "Usual text") + DataLossNote() : kDiskFull;
     name1 = m_sOutputPath;
-    message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : "Error in the output file (disk is full)";
+    message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : kDiskFull;
     name2 = m_sStreamPath;
+    RemoveFailedTextOutputs(!textOk, !streamOk);
     PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
   } else if (m_pMatrixFile) {
     EndOfBinaryMatrix(message1, name1);
   } else if (scanning) {
     EndOfScan();
   } else if (m_nMatlabState) {
-    EndOfMatlabData(message1, name1, message2, name2);
+    EndOfMatlabData(message1, name1, message2, name2, streamOk);
     if (m_nMatlabState == 1) {
       m_bInStep = 0;  // another sequential pass has started
       return;
@@ -442,6 +472,8 @@ void CSorvaleDoc::EndOfData() {
     if (!message1.empty() || !name1.empty()) Log(message1, name1);
     if (hadStream && (!message2.empty() || !name2.empty())) Log(message2, name2);
   }
+  // The text matrix stage that may follow keeps the loss for its own report.
+  if (!m_bMatrixToText) m_eDataLoss = EDataLoss::eNone;
   m_bInStep = 0;
   StartNextConverterFormat();
 }

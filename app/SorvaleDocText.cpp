@@ -5,6 +5,7 @@
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
@@ -14,7 +15,6 @@ namespace {
 // Steps that retry opening the text file before the conversion gives up.
 constexpr int kTextOpenRetries = 100;
 
-constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 
 }  // namespace
 
@@ -39,6 +39,11 @@ bool CSorvaleDoc::CloseStreamFile() {
   return ok && !m_bStreamWriteFailed;
 }
 
+void CSorvaleDoc::RemoveFailedTextOutputs(bool text, bool stream) {
+  if (text) RemoveIncompleteOutput(m_sOutputPath);
+  if (stream) RemoveIncompleteOutput(m_sStreamPath);
+}
+
 void CSorvaleDoc::ForgetTextFiles() {
   CloseTextFile();
   CloseStreamFile();
@@ -58,7 +63,7 @@ bool CSorvaleDoc::CheckEndMark(bool batchMode, bool abandonInBatch, const std::f
   m_pRecordFile->CheckClosed(closed);
   if (closed) return true;
   if (batchMode) {
-    Log(kNotClosed, m_sOutputPath);
+    Log(kInputNotClosed, m_sOutputPath);
     if (abandonInBatch) abandon();
     PostBatchResult(eBatchError);
     return false;
@@ -68,7 +73,7 @@ bool CSorvaleDoc::CheckEndMark(bool batchMode, bool abandonInBatch, const std::f
     return true;
   }
   abandon();
-  Log(kNotClosed, m_sOutputPath);
+  Log(kInputNotClosed, m_sOutputPath);
   return false;
 }
 
@@ -157,7 +162,7 @@ void CSorvaleDoc::ConvertBatchText() {
   m_nProgress = 0;
   auto cannotCreate = [this] {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
-    Log("Can't create file", m_sOutputPath);
+    Log(CannotCreateMessage(), m_sOutputPath);
     m_bBatchBusy = 0;
   };
   if (!TestCreatePath(m_sOutputPath)) return cannotCreate();

@@ -13,6 +13,9 @@ inline constexpr uint32_t WM_BATCH_STEP_DONE = 0x505;   // wParam: EBatchStepRes
 inline constexpr uint32_t WM_COMMAND_LINE_SLASH = 0x506;
 inline constexpr uint32_t WM_MULTI_CONVERTER_NEXT = 0x507;
 
+// Report text of a recording whose data section has no end mark.
+inline constexpr char kInputNotClosed[] = "Error in the input file (the file is not closed)";
+
 // wParam of WM_BATCH_STEP_DONE.
 enum EBatchStepResult : int {
   eBatchScanDone = 1,

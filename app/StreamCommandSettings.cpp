@@ -1,5 +1,6 @@
 #include "app/StreamCommandSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Profile.h"
@@ -12,7 +13,9 @@ std::string RowKey(int row) { return "CMD" + std::to_string(row); }
 }  // namespace
 
 void LoadStreamCommandSettings(const std::string& iniPath) {
-  int count = GetPrivateProfileInt(kSection, "CMD Count", 0, iniPath);
+  // Rows are written for the command table's indexes only: a larger count
+  // (a damaged or hand-edited file) names rows that cannot exist.
+  const int count = std::clamp(GetPrivateProfileInt(kSection, "CMD Count", 0, iniPath), 0, GetCommandsCount());
   int id = 0, status = 0;
   for (int row = 0; row < count; ++row) {
     std::string value = GetPrivateProfileString(kSection, RowKey(row), "", iniPath);

@@ -30,8 +30,8 @@ void PrintUsage(std::FILE* out) {
                "  sorvale FOLDER/                post-processing on a folder\n"
                "  sorvale --help | --version\n"
                "\n"
-               "Exit status: 0 when every file gave its outputs, 1 when any failed, 2 for a bad\n"
-               "command line.\n",
+               "Exit status: 0 when every file gave all its outputs complete, 1 when any failed\n"
+               "(each failure is reported with its file and cause), 2 for a bad command line.\n",
                kSorvaleName, kSorvaleVersion);
 }
 

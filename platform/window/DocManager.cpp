@@ -83,13 +83,18 @@ CDocTemplate* CDocManager::FindTemplateFor(const std::string& path) const {
 }
 
 CDocument* CDocManager::OpenDocumentFile(const std::string& rawPath, bool addToRecent) {
+  m_lastOpenError.clear();
   std::string path = StripQuotes(rawPath);
-  if (path.empty()) return nullptr;
+  if (path.empty()) {
+    m_lastOpenError = "no file is named";
+    return nullptr;
+  }
   path = NormalisePath(path);
   if (CDocument* open = FindDocument(path)) return open;
 
   CDocTemplate* docTemplate = FindTemplateFor(path);
   if (!docTemplate) {
+    m_lastOpenError = "no document type has this file's extension";
     ReportFailure(path);
     return nullptr;
   }
@@ -115,6 +120,7 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& rawPath, bool addToR
   }
   document->m_opening = false;
   if (!opened || document->m_closing) {
+    m_lastOpenError = document->GetOpenError();
     if (std::unique_ptr<SEntry> failed = TakeEntry(document)) DestroyEntry(*failed);
     return nullptr;
   }

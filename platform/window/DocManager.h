@@ -77,6 +77,8 @@ class CDocManager {
   // reported through the shell services. A document opened here goes to the
   // top of the recent-file list when addToRecent is set.
   CDocument* OpenDocumentFile(const std::string& path, bool addToRecent = true);
+  // Why the last OpenDocumentFile gave no document ("" when unknown).
+  const std::string& LastOpenError() const { return m_lastOpenError; }
   // Opens the entry of the recent-file list; an entry that fails is removed.
   CDocument* OpenRecentFile(size_t index);
 
@@ -124,6 +126,7 @@ class CDocManager {
   std::vector<std::unique_ptr<SEntry>> m_entries;  // in opening order
   CRecentFileList m_recent;
   uint64_t m_nextSerial = 1;
+  std::string m_lastOpenError;
   bool m_destroyScheduled = false;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

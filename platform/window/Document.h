@@ -19,6 +19,8 @@ class CDocument : public ICommandTarget {
   // Opens the file. False when it is not opened; the document has told the
   // user why (through the shell services) when there was something to tell.
   virtual bool OnOpenDocument(const std::string& path) = 0;
+  // After OnOpenDocument failed: why, in a few words ("" when unknown).
+  virtual std::string GetOpenError() const { return {}; }
   // Asked before a close that may be refused; false keeps the document open.
   virtual bool SaveModified() { return true; }
   // Last call before the document and its frame are destroyed.

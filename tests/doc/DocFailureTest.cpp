@@ -159,7 +159,10 @@ TEST(CorruptedData, YesDuringTheScanResynchronisesAndTheTextSkipsTheRecord) {
   doc.OnConvertToText();
   RunToIdle(doc);
   EXPECT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")Usual text"});
+  // The damaged record was skipped: the report says the text is incomplete.
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out +
+                                                        ")Usual text - incomplete: the input file is corrupted, "
+                                                        "damaged records were skipped"});
   EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
 }
 
@@ -362,7 +365,8 @@ TEST(CorruptedData, HeadlessRunAnswersNoAndReportsTheCutOutput) {
   const std::string question = f.source + ": The input file is corrupted.\nDo you wish to continue?";
   EXPECT_EQ(Count(err, question), 2) << err;
   const std::string text = f.dir.File("rec.txt");
-  EXPECT_EQ(out, "(" + text + ")The input file is corrupted\n(" + text + ")Usual text\n");
+  EXPECT_EQ(out, "(" + text +
+                     ")Usual text - incomplete: the input file is corrupted, the conversion stopped at the damage\n");
   EXPECT_EQ(Count(ReadFileText(text), "\nContin \t10001"), 1);
 }
 

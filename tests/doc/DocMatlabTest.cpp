@@ -190,7 +190,8 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
   run.doc.ConvertBatchMatlab();
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mat = run.dir.File("missing/rec.mat");
-  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")Can't create file"}));
+  EXPECT_EQ(run.shell.reportLines,
+            (std::vector<std::string>{"(" + mat + ")Can't create file: No such file or directory"}));
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
   EXPECT_EQ(run.doc.m_nMatlabState, 0);
@@ -213,10 +214,12 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
     ASSERT_TRUE(run.StepUntilIdle());
     EXPECT_EQ(run.doc.m_nMatlabState, 0);
     EXPECT_TRUE(std::filesystem::is_directory(mat));
-    ASSERT_FALSE(run.shell.reportLines.empty());
-    EXPECT_NE(std::find(run.shell.reportLines.begin(), run.shell.reportLines.end(),
-                        "(" + mat + ")MatLab file is not created"),
-              run.shell.reportLines.end());
+    // One line names the file and the cause; the stream file is reported on its own.
+    const std::vector<std::string>& lines = run.shell.reportLines;
+    ASSERT_EQ(lines.size(), batch ? 3u : 2u);  // the menu batch also reports the failed opening
+    EXPECT_EQ(lines[lines.size() - 2].rfind("(" + mat + ")MatLab file is not created: ", 0), 0u)
+        << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), "(" + run.dir.File("lateStream.txt") + ")Stream file ");
     if (batch) {
       EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
       EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchError);

@@ -6,14 +6,17 @@
 
 struct SProgramRun {
   int exitCode = -1;  // -1 when the program did not exit normally
+  bool timedOut = false;
   std::string out;
   std::string err;
 };
 
 // Runs a program with the given arguments (no shell involved), standard input
 // closed, and returns its exit code and output. env adds or replaces variables.
+// With a timeout, a program still running after that many seconds is killed
+// (exit code -1, timedOut set).
 SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env = {});
+                       const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 0);
 
 // The built sorvale program.
 inline std::string SorvaleBinary() { return SORVALE_BINARY; }

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/SorvaleApp.h"
+#include "app/SorvaleDoc.h"
+#include "engine/ChannelFifo.h"
+#include "engine/ChannelParams.h"
+#include "engine/LoggingHandler.h"
+#include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/TempDir.h"
+
+// The port named by "Strobe Event" in the settings file is the strobed port
+// of a Plexon conversion of a document the program opened.
+TEST(StrobeEvent, SettingReachesThePlexonConversion) {
+  using namespace mapbuild;
+  CScopedProgramHome home;
+  WriteFileText(home.File("Sorvale.ini"), "[Settings]\nStrobe Event=12001\n");
+  CTempDir dir;
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 3, .analogIn = 1, .digitalIn = 32, .portRecords = 2});
+  b.Channel(Continuous(10001, "A1", 12));
+  b.Channel(Digital(11001, "D1"));
+  b.Channel(Digital(11017, "D17"));
+  b.Port({.layout = 2, .id = 0, .name = "P0"});
+  b.Port({.layout = 2, .id = 1, .name = "P1"});
+  b.BoardData(1, CBoardItems().Analog(10001, std::vector<int16_t>(10, 1), 0).Port(12000, 3, 1).Port(12001, 5, 2));
+  b.EndMark();
+  b.Save(dir.File("rec.map"));
+
+  CHeadlessEventLoop loop;
+  CSorvaleApp app(loop);
+  app.InitInstance(ParseCommandLine(dir.File("rec.map")));
+  loop.RunPending();
+  ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
+  auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments()[0]);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->m_pBoards->GetBoard(0)->GetPortCount(), 2);
+  ASSERT_EQ(doc->CreateLoggingHandler(), 1);
+  ASSERT_EQ(doc->AddEngineChannels(), 1);
+  auto strobed = [&](uint16_t id) {
+    CChannelFifo* fifo = doc->GetLoggingHandler()->FindChannelFifo(id);
+    return fifo && fifo->GetChannelParams() ? fifo->GetChannelParams()->GetStrobeForPlexon() : -1;
+  };
+  EXPECT_EQ(strobed(12000), 0);
+  EXPECT_EQ(strobed(12001), 1);
+  doc->DeleteLoggingHandler();
+}

@@ -1,0 +1,33 @@
+#include "tests/support/ScopedTmpfs.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+CScopedTmpfs::CScopedTmpfs(size_t sizeBytes, bool readOnly) {
+  if (::geteuid() != 0) {
+    m_problem = "mounting a tmpfs needs root";
+    return;
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "sorvale-tmpfs-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    m_problem = std::string("no mount point: ") + std::strerror(errno);
+    return;
+  }
+  m_path = pattern;
+  const std::string options = "size=" + std::to_string(sizeBytes) + ",mode=0777";
+  if (::mount("tmpfs", m_path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0) {
+    m_problem = std::string("mount refused: ") + std::strerror(errno);
+    return;
+  }
+  m_mounted = true;
+}
+
+CScopedTmpfs::~CScopedTmpfs() {
+  if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
+  if (!m_path.empty()) ::rmdir(m_path.c_str());
+}
