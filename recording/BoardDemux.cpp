@@ -124,7 +124,7 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
   int64_t first, last;
   if (channel.IsAnalog()) {
     const uint32_t reference = maprec::AnalogItemTimeStamp(item);
-    first = static_cast<uint32_t>(reference - static_cast<uint32_t>(static_cast<int>(channel.GetPreTriggerSamples())));
+    first = static_cast<uint32_t>(reference - static_cast<uint32_t>(channel.GetPreTriggerCount()));
     last = first + itemLength - 3;
   } else {
     first = last = item.U32(0);

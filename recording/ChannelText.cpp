@@ -30,8 +30,6 @@ void WriteSamples(std::FILE* text, const SMapWords& samples, const char* format)
   for (uint32_t i = 0; i < samples.count; ++i) std::fprintf(text, format, samples.I16(i));
 }
 
-int TruncatedCount(float samples) { return static_cast<int>(samples); }
-
 }  // namespace
 
 void AChannel::WriteKindWord(std::FILE* text, const char* kindWord) {
@@ -148,8 +146,8 @@ void CChannelLevel::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wav
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "Level \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, TruncatedCount(GetPreTriggerSamples()),
-               TruncatedCount(GetPostTriggerSamples()), m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
+  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
+               GetPostTriggerCount(), m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
   if (unit == 0)
     std::fputs(" Level ", text);
@@ -173,8 +171,8 @@ void CChanAnalExtTrigger::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels*
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "ExtTrg \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, TruncatedCount(GetPreTriggerSamples()),
-               TruncatedCount(GetPostTriggerSamples()), AsULong(maprec::AnalogItemTimeStamp(block)));
+  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
+               GetPostTriggerCount(), AsULong(maprec::AnalogItemTimeStamp(block)));
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
   std::fputs("\n", text);
 }
@@ -203,7 +201,7 @@ void CWindowDisc::FormatBlockLine(IEngineSink* engine, std::FILE* text, const SM
   std::fprintf(text,
                "%.1d \t%.1d \t%.1d \t%9.1lu \t%6.1d \t%6.1d \t%4.1d \t%6.1d \t%6.1d \t %2.1d\t%4.1d \t%6.1d \t%6.1d "
                "\t %2.1d\t",
-               m_nNumber, TruncatedCount(GetPreTriggerSamples()), TruncatedCount(GetPostTriggerSamples()),
+               m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(),
                AsULong(maprec::AnalogItemTimeStamp(block)), m_nY1[0], m_nY2[0], m_nX0[0], m_nY1[1], m_nY2[1],
                m_uWindowFlags[1], m_nX0[1], m_nY1[2], m_nY2[2], m_uWindowFlags[2]);
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");

@@ -103,6 +103,40 @@ TEST(DemuxText, EveryItemKindInBothTextForms) {
   }
 }
 
+TEST(DemuxText, NonExactSpikeWindowKeepsTheBlockWalkInStep) {
+  // 0.35 ms at 40 kHz is 14 samples before the trigger, 0.05 ms 2 after: an
+  // item of 18 words (16 samples and the time stamp); the next item follows.
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3, .program = "Ostra"});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .name = "DAP"});
+  b.Channel(Continuous(10001, "A1", 4));
+  SChannelFields level = Level(10002, "L2", 0.35f, 0.05f);
+  level.itemLength = 18;
+  b.Channel(level);
+  std::vector<int16_t> spike(16);
+  for (int i = 0; i < 16; ++i) spike[i] = int16_t(i + 1);
+  b.BoardData(1, CBoardItems().Analog(10002, spike, 5000).Analog(10001, {7, 8}, 6000));
+  b.EndMark();
+  b.Save(dir.File("rec.map"));
+  SLoadedRecording rec = LoadRecording(dir.File("rec.map"));
+  ASSERT_EQ(rec.boardCount, 1);
+  ScanRecording(rec);
+  const std::string text = ConvertToText(rec);
+  EXPECT_NE(text.find("Level \t10002 \t14 \t2 \t0 \t5000      1      2"), std::string::npos) << text;
+  EXPECT_NE(text.find("Contin \t10001 \t       6000 \t \t      7      8\n"), std::string::npos) << text;
+
+  CFakeMatrix matrix;
+  ConvertRecording(rec, {.matrix = &matrix});
+  using Cell = std::tuple<int, uint32_t, int16_t, int>;
+  ASSERT_EQ(matrix.cells_.size(), 18u);
+  EXPECT_EQ(matrix.cells_[0], Cell(10002, 5000 - 14, 1, 0));
+  EXPECT_EQ(matrix.cells_[14], Cell(10002, 5000, 15, 1));
+  EXPECT_EQ(matrix.cells_[16], Cell(10001, 6000, 7, 0));
+}
+
 TEST(DemuxText, UnselectedChannelsAndPortsWriteNothing) {
   CScopedProgramHome home;
   CTempDir dir;
