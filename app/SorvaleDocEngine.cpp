@@ -37,6 +37,11 @@ constexpr double kTimeUnit = 1.2395833333333333e-6;
 // The longest channel item the engine's Plexon writer takes in one piece.
 constexpr uint16_t kMaxEngineSamples = 250;
 
+// A block, message or mark the engine refused: the output misses data.
+SStatus RefusedBlockStatus(const CEngineSinkAdapter<CLoggingHandler>& sink) {
+  return SStatus(static_cast<EStatusCode>(sink.FirstFailure()));
+}
+
 }  // namespace
 
 // The document's header writer: the engine's files carry the recording's
@@ -105,6 +110,8 @@ int CSorvaleDoc::CreateLoggingHandler() {
     return 0;
   }
   if (m_pBoards && m_pBoards->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
+  // The blocks come from the recording at its own pace and time stamps.
+  run->engine->SetOfflineInput(1);
   m_pEngineRun = std::move(run);
   SetModifiedFlag(true);
   return 1;
@@ -440,6 +447,7 @@ void CSorvaleDoc::EngineStep() {
   SStatus status = engine.ControlStep();
   if (status.IsOK()) status = engine.Process();
   if (status.IsOK() && engine.HasFailed()) status = engine.GetLastFailure();
+  if (status.IsOK()) status = RefusedBlockStatus(m_pEngineRun->sink);
   if (!status.IsOK() && m_pEngineRun->failure.IsOK()) {
     m_pEngineRun->failure = status;
     m_uPosition = INT64_MAX;  // ends the data; the end reports the failure
@@ -466,6 +474,7 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   keep(engine.ControlStep());
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
+  keep(RefusedBlockStatus(m_pEngineRun->sink));
   engine.RemoveAllChannels();
   m_pEngineRun.reset();
 

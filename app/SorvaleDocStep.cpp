@@ -288,11 +288,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
 }
 
 void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
-  if (CLoggingHandler* engine = GetLoggingHandler(); engine && record.length >= 14) {
-    uint8_t mark[14];
-    std::memcpy(mark, record.data, sizeof mark);
-    engine->AddMark(mark);
-  }
+  if (IEngineSink* engine = EngineSink(); engine && record.length >= 14) engine->AddMark(record.data);
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
       std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),

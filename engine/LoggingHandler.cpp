@@ -299,12 +299,12 @@ SStatus CLoggingHandler::SetData(uint16_t id, const void* data, uint32_t count, 
   CChannelFifo* fifo = FindChannelFifo(id);
   if (!fifo) return SStatus(eNotCreated);
   const uint32_t ts = SamplesToTimeStamp(timeStamp + count, fifo->GetSamplingRate());
-  if (!IsTSValid(ts, fifo, GetTickCount32())) return SStatus(eOK);
+  if (!m_bOfflineInput && !IsTSValid(ts, fifo, GetTickCount32())) return SStatus(eOK);
   if (ts > m_uCurrentTimeStamp) {
     if (!m_bHasContinuous || (m_nClockFlags & 1)) {
       SetCurrentTimeStamp(ts);
     } else {
-      if (ts - m_uCurrentTimeStamp > kAheadLimit && m_uCurrentTimeStamp != 0) {
+      if (!m_bOfflineInput && ts - m_uCurrentTimeStamp > kAheadLimit && m_uCurrentTimeStamp != 0) {
         fifo->Reset();
         return SStatus(eOK);
       }
@@ -313,8 +313,7 @@ SStatus CLoggingHandler::SetData(uint16_t id, const void* data, uint32_t count, 
     }
   }
   m_bDataReceived = 1;
-  fifo->SetData(static_cast<int32_t>(id), data, count, timeStamp, unit);
-  return SStatus(eOK);
+  return fifo->SetData(static_cast<int32_t>(id), data, count, timeStamp, unit);
 }
 
 SStatus CLoggingHandler::AddMark(void* mark) {
