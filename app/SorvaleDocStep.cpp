@@ -307,6 +307,7 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   if (record.length < 12 || streamBytes > record.length - 8) return;
   const uint32_t timeStamp = record.U32(4);
   const uint8_t* stream = record.data + 8;
+  if (m_pEngineRun) PassStreamRecordToEngine(record);
   if (m_pStreamFile) {
     std::vector<char> text(kStreamTextBytes, '\0');
     if (GetMessageStrings(stream, timeStamp, text.data(), static_cast<int32_t>(text.size())) != 2) {

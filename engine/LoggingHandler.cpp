@@ -338,7 +338,7 @@ SStatus CLoggingHandler::AddEvent(SKVEvent* event) {
 
 SStatus CLoggingHandler::AddEventAt(SKVEvent* event, uint32_t ts) {
   if (!event) return SStatus(eNotCreated);
-  if (m_uCurrentTimeStamp == 0) {
+  if (m_uCurrentTimeStamp == 0 && !m_bOfflineInput) {
     WriteTrace(kErrorTrace, "TS is 0 ,Removing SKVEvent");
     return SStatus(eOK);
   }
@@ -380,6 +380,11 @@ SStatus CLoggingHandler::SetDefinition(SDefinitionStore& store, uint32_t boardKe
                                        const void* record) {
   if (!record) return SStatus(eNotCreated);
   const uint32_t bytes = 2u * le::GetU16(record, 0);
+  // The event that carries the record has a 16-bit size, head included.
+  if (bytes + kKVEventHeadBytes > UINT16_MAX) {
+    ReportError("definition record too long for an event", eNoEnoughSpaceInBuffer, __LINE__, kSource);
+    return SStatus(eNoEnoughSpaceInBuffer);
+  }
   auto* table = static_cast<CHashTableEx*>(store.m_Boards.Find(boardKey));
   if (!table) {
     auto created = std::make_unique<CHashTableEx>();

@@ -42,12 +42,12 @@ void AChannel::WriteInfoPrefix(std::FILE* text) {
 
 // ---- spike kinds -----------------------------------------------------------
 
-void AChannelSpike::SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength) {
+void AChannelSpike::SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength, int unit) {
   const SMapWords block = ItemWords(item, itemLength);
   if (!engine || block.count < 2) return;
   const SMapWords samples = maprec::AnalogItemSamples(block);
   engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, maprec::AnalogItemTimeStamp(block),
-                  0);
+                  static_cast<uint8_t>(std::clamp(unit, 0, 255)));
   m_bDataSent = 1;
 }
 
@@ -142,7 +142,7 @@ void CContinAnalog::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
 
 void CChannelLevel::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, std::FILE* text,
                                 const SMapWords& item, int itemLength, int unit) {
-  SendSpikeToEngine(engine, item, itemLength);
+  SendSpikeToEngine(engine, item, itemLength, unit);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "Level \t");
@@ -191,6 +191,11 @@ void CWindowDisc::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
   WriteInfoPrefix(text);
   std::fprintf(text, "Info WinDis   \t%.1d \t%.8f  \t%d \t%s \n", m_nNumber, static_cast<double>(m_fRate),
                GetItemLength(), m_sName.c_str());
+}
+
+void CWindowDisc::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, std::FILE* /*text*/,
+                              const SMapWords& item, int itemLength, int unit) {
+  SendSpikeToEngine(engine, item, itemLength, unit);
 }
 
 void CWindowDisc::FormatBlockLine(IEngineSink* engine, std::FILE* text, const SMapWords& item, int itemLength) {

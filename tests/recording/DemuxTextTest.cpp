@@ -180,20 +180,29 @@ TEST(DemuxText, EngineGetsBlocksErasesAndMarks) {
   ScanRecording(rec);
   CFakeEngine engine;
   ConvertRecording(rec, {.engine = &engine});
-  ASSERT_EQ(engine.messages_.size(), 2u);  // one 12-byte message per erase item
+  // Board control items go on unchanged, as code and words: the restart
+  // item, the two erase items (12 bytes each) and the -111 control item.
+  ASSERT_EQ(engine.messages_.size(), 4u);
   EXPECT_EQ(engine.messages_[0].first, 1);
-  EXPECT_EQ(engine.messages_[0].second, (std::vector<uint8_t>{0xB3, 0xFE, 0x11, 0x27, 100, 0, 0, 0, 199, 0, 0, 0}));
-  EXPECT_EQ(engine.messages_[1].second[2], 0xFF);  // target -1
+  EXPECT_EQ(engine.messages_[0].second, (std::vector<uint8_t>{0x44, 0xFE, 7, 0}));
+  EXPECT_EQ(engine.messages_[1].second, (std::vector<uint8_t>{0xB3, 0xFE, 0x11, 0x27, 100, 0, 0, 0, 199, 0, 0, 0}));
+  EXPECT_EQ(engine.messages_[2].second[2], 0xFF);  // target -1
+  EXPECT_EQ(engine.messages_[3].second, (std::vector<uint8_t>{0x91, 0xFF, 5, 0}));
 
   std::vector<uint16_t> ids;
   for (const auto& d : engine.data_) ids.push_back(d.id);
-  // The window discriminator's blocks do not reach the engine.
-  EXPECT_EQ(ids, (std::vector<uint16_t>{10001, 10002, 10003, 11017, 12001, 10002, 10002}));
+  EXPECT_EQ(ids, (std::vector<uint16_t>{10001, 10002, 10003, 10004, 11017, 12001, 10002, 10002}));
   EXPECT_EQ(engine.data_[0].words, (std::vector<int16_t>{1, 2, -3, 4}));
   EXPECT_EQ(engine.data_[0].timeStamp, 123456u);
-  EXPECT_EQ(engine.data_[3].words, (std::vector<int16_t>{-1}));
-  EXPECT_EQ(engine.data_[4].words, (std::vector<int16_t>{int16_t(0x8001)}));
-  EXPECT_EQ(engine.data_[4].timeStamp, 6000u);
+  EXPECT_EQ(engine.data_[3].words, (std::vector<int16_t>{9, 9, 9, 9}));
+  EXPECT_EQ(engine.data_[4].words, (std::vector<int16_t>{-1}));
+  EXPECT_EQ(engine.data_[5].words, (std::vector<int16_t>{int16_t(0x8001)}));
+  EXPECT_EQ(engine.data_[5].timeStamp, 6000u);
+  // Level blocks keep their unit: the board block's item (-1) and the '5'
+  // records' units 3 and 0.
+  EXPECT_EQ(engine.data_[1].unit, 0);
+  EXPECT_EQ(engine.data_[6].unit, 3);
+  EXPECT_EQ(engine.data_[7].unit, 0);
   EXPECT_EQ(engine.marks_, 1);
 }
 
