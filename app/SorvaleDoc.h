@@ -284,6 +284,8 @@ class CSorvaleDoc : public CDocument {
   // Writer engine and WAVE set: their part of the step and of the end of the data.
   void EngineStep();
   IEngineSink* EngineSink() const;
+  // A stream record ('E') goes to the engine as it stands.
+  void PassStreamRecordToEngine(const SRecordView& record);
   void EndOfEngineData(std::string& message1, std::string& name1);
   void EndOfWaveData();
   bool ChooseEngineOutputFolder();

@@ -3,6 +3,7 @@
 // recording's first time stamp and lets the step hand it every block.
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "engine/ChannelParams.h"
 #include "engine/FileSavingParams.h"
 #include "engine/FileSerializable.h"
+#include "engine/KVEvent.h"
 #include "engine/LoggingHandler.h"
 #include "engine/ReportError.h"
 #include "engine/StatusCodes.h"
@@ -23,9 +25,11 @@
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
+#include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
 #include "recording/Channel.h"
 #include "recording/Port.h"
+#include "recording/Trigger.h"
 #include "recording/TraceFile.h"
 
 namespace {
@@ -37,6 +41,11 @@ constexpr double kTimeUnit = 1.2395833333333333e-6;
 // The longest channel item the engine's Plexon writer takes in one piece.
 constexpr uint16_t kMaxEngineSamples = 250;
 
+// A block, message or mark the engine refused: the output misses data.
+SStatus RefusedBlockStatus(const CEngineSinkAdapter<CLoggingHandler>& sink) {
+  return SStatus(static_cast<EStatusCode>(sink.FirstFailure()));
+}
+
 }  // namespace
 
 // The document's header writer: the engine's files carry the recording's
@@ -47,9 +56,33 @@ class CDocHeaderWriter : public CFileSerializable {
 
   SStatus WriteHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, uint32_t* fileOffset,
                           CHashTable* values) override {
+    if (!engine || !slots || slotCount == 0) return SStatus(eNotCreated);
     SHeaderDate date = Date();
-    return WriteHeaders(engine, slots, slotCount, fileOffset, values, m_doc.m_dStartTime, m_doc.m_dEndTime, &date,
-                        Time());
+    SStatus result(eOK);
+    for (uint32_t i = 0; i < slotCount; ++i) {
+      if (!slots[i].IsServed()) continue;
+      const SStatus status = slots[i].m_eType == eOutputMap && !m_definitions.empty()
+                                 ? slots[i].m_pFileHandler->Write(m_definitions.data(),
+                                                                  static_cast<uint32_t>(m_definitions.size()))
+                                 : WriteHeaders(engine, &slots[i], 1, fileOffset, values, m_doc.m_dStartTime,
+                                                m_doc.m_dEndTime, &date, Time());
+      if (result.IsOK() && !status.IsOK()) result = status;
+    }
+    return result;
+  }
+
+  // A new map file starts with the source's own definition section, which
+  // holds what the engine's channel descriptions cannot (gains, levels,
+  // trigger ids, window points, port codes and status, groups). The 'h'
+  // record must reach offset 40: the engine patches the time range at 20.
+  void KeepSourceDefinitions() {
+    m_definitions.clear();
+    if (m_doc.m_uDataStart < kHeaderPatchEnd || m_doc.m_uDataStart > kMaxDefinitionBytes) return;
+    std::ifstream file(m_doc.m_sSourcePath, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(m_doc.m_uDataStart));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return;
+    if (bytes[2] != 'h' || le::GetU16(bytes.data(), 0) < kHeaderPatchEnd) return;
+    m_definitions = std::move(bytes);
   }
   SStatus UpdateHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, double startSeconds,
                            double endSeconds, uint32_t startTimeStamp, uint32_t endTimeStamp) override {
@@ -76,7 +109,11 @@ class CDocHeaderWriter : public CFileSerializable {
     return time;
   }
 
+  static constexpr int64_t kHeaderPatchEnd = 40;
+  static constexpr int64_t kMaxDefinitionBytes = 64 << 20;
+
   const CSorvaleDoc& m_doc;
+  std::vector<uint8_t> m_definitions;
 };
 
 // One engine conversion: the header writer outlives the engine that uses it.
@@ -88,23 +125,58 @@ struct SEngineRun {
   std::unique_ptr<CLoggingHandler> engine;
   CEngineSinkAdapter<CLoggingHandler> sink;
   SStatus failure;  // the first failure of the run
+
+  void Keep(const SStatus& status) {
+    if (failure.IsOK() && !status.IsOK()) failure = status;
+  }
 };
 
 IEngineSink* CSorvaleDoc::EngineSink() const { return m_pEngineRun ? &m_pEngineRun->sink : nullptr; }
 
 CLoggingHandler* CSorvaleDoc::GetLoggingHandler() const { return m_pEngineRun ? m_pEngineRun->engine.get() : nullptr; }
 
+void CSorvaleDoc::PassStreamRecordToEngine(const SRecordView& record) {
+  CLoggingHandler* engine = GetLoggingHandler();
+  const uint16_t size = record.LengthField();
+  if (!engine || size < kKVEventHeadBytes || size > record.length) return;
+  // The record is an event as the engine keeps it: head, time stamp, data.
+  // Event type 'S' hands the data by reference, any other inline.
+  std::vector<uint64_t> storage((size + sizeof(SKVEvent) + 7) / 8, 0);
+  auto* event = reinterpret_cast<SKVEvent*>(storage.data());
+  if (record.SubByte() == static_cast<uint8_t>(kKVEventByReference)) {
+    event->m_wSize = size;
+    event->m_cBlockType = static_cast<char>(record.U8(2));
+    event->m_cEventType = kKVEventByReference;
+    event->m_pData = record.data + kKVEventHeadBytes;
+  } else {
+    std::memcpy(storage.data(), record.data, size);
+  }
+  m_pEngineRun->Keep(engine->AddEventAt(event, record.U32(4)));
+}
+
 // ---- engine life ------------------------------------------------------------
 
 int CSorvaleDoc::CreateLoggingHandler() {
   if (m_pEngineRun) return 0;
   auto run = std::make_shared<SEngineRun>(*this);
-  const SStatus status = run->engine->Init(CountChannelsAndPorts(), 1, nullptr);
+  // Files the engine describes itself name the source's recording program,
+  // which decides the bit resolution of channels with a small amplitude.
+  SRecordingAppInfo info;
+  if (m_pBoards) {
+    const SRecordingContext& context = m_pBoards->Context();
+    info.m_wAppVersion = static_cast<uint16_t>(context.appVersion);
+    std::fill(std::begin(info.m_szProgram), std::end(info.m_szProgram), '\0');
+    context.recordingProgram.copy(info.m_szProgram, sizeof info.m_szProgram);
+  }
+  const SStatus status = run->engine->Init(CountChannelsAndPorts(), 1, &info);
   if (!status.IsOK()) {
     ReportError("", status.m_eCode, __LINE__, kSourceName);
     return 0;
   }
   if (m_pBoards && m_pBoards->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
+  run->headers.KeepSourceDefinitions();
+  // The blocks come from the recording at its own pace and time stamps.
+  run->engine->SetOfflineInput(1);
   m_pEngineRun = std::move(run);
   SetModifiedFlag(true);
   return 1;
@@ -176,6 +248,11 @@ int CSorvaleDoc::AddEngineChannels() {
           if (const auto* spike = dynamic_cast<const AChannelSpike*>(channel); spike && analog->m_nMode != 0) {
             params.SetPreValue(spike->m_fPreWindow);
             params.SetPostValue(spike->m_fPostWindow);
+          }
+          params.SetGain(analog->m_fGain);
+          params.SetBitResolution(analog->m_fAmplitude);
+          if (const auto* ext = dynamic_cast<const CChanAnalExtTrigger*>(channel); ext && ext->m_pTrigger) {
+            params.SetDigitalChannel(static_cast<uint32_t>(ext->m_pTrigger->m_nId));
           }
         }
       } else if (channel->m_nInput != 0) {
@@ -440,8 +517,10 @@ void CSorvaleDoc::EngineStep() {
   SStatus status = engine.ControlStep();
   if (status.IsOK()) status = engine.Process();
   if (status.IsOK() && engine.HasFailed()) status = engine.GetLastFailure();
-  if (!status.IsOK() && m_pEngineRun->failure.IsOK()) {
-    m_pEngineRun->failure = status;
+  if (status.IsOK()) status = RefusedBlockStatus(m_pEngineRun->sink);
+  if (status.IsOK()) status = m_pEngineRun->failure;
+  if (!status.IsOK()) {
+    m_pEngineRun->Keep(status);
     m_uPosition = INT64_MAX;  // ends the data; the end reports the failure
   }
 }
@@ -466,6 +545,7 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   keep(engine.ControlStep());
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
+  keep(RefusedBlockStatus(m_pEngineRun->sink));
   engine.RemoveAllChannels();
   m_pEngineRun.reset();
 

@@ -76,9 +76,8 @@ bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
       if (const auto* analog = dynamic_cast<const AChanAnalog*>(channel); analog && channel->IsAnalog()) {
         column.nKind = analog->m_nMode;
         column.nSamplesPerItem = static_cast<int16_t>(std::clamp(channel->GetItemLength() - 2, 0, 32767));
-        const float pre = channel->GetPreTriggerSamples();
-        column.nPreSamples = analog->m_nMode == 0 ? column.nSamplesPerItem
-                                                  : static_cast<int16_t>(std::clamp(std::trunc(pre), 0.0f, 32767.0f));
+        column.nPreSamples =
+            analog->m_nMode == 0 ? column.nSamplesPerItem : static_cast<int16_t>(channel->GetPreTriggerCount());
       } else {
         column.nKind = 4;
         column.nSamplesPerItem = 1;

@@ -312,11 +312,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
 }
 
 void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
-  if (CLoggingHandler* engine = GetLoggingHandler(); engine && record.length >= 14) {
-    uint8_t mark[14];
-    std::memcpy(mark, record.data, sizeof mark);
-    engine->AddMark(mark);
-  }
+  if (IEngineSink* engine = EngineSink(); engine && record.length >= 14) engine->AddMark(record.data);
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
       std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),
@@ -335,6 +331,7 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   if (record.length < 12 || streamBytes > record.length - 8) return;
   const uint32_t timeStamp = record.U32(4);
   const uint8_t* stream = record.data + 8;
+  if (m_pEngineRun) PassStreamRecordToEngine(record);
   if (m_pStreamFile) {
     std::vector<char> text(kStreamTextBytes, '\0');
     if (GetMessageStrings(stream, timeStamp, text.data(), static_cast<int32_t>(text.size())) != 2) {

@@ -299,12 +299,12 @@ SStatus CLoggingHandler::SetData(uint16_t id, const void* data, uint32_t count, 
   CChannelFifo* fifo = FindChannelFifo(id);
   if (!fifo) return SStatus(eNotCreated);
   const uint32_t ts = SamplesToTimeStamp(timeStamp + count, fifo->GetSamplingRate());
-  if (!IsTSValid(ts, fifo, GetTickCount32())) return SStatus(eOK);
+  if (!m_bOfflineInput && !IsTSValid(ts, fifo, GetTickCount32())) return SStatus(eOK);
   if (ts > m_uCurrentTimeStamp) {
     if (!m_bHasContinuous || (m_nClockFlags & 1)) {
       SetCurrentTimeStamp(ts);
     } else {
-      if (ts - m_uCurrentTimeStamp > kAheadLimit && m_uCurrentTimeStamp != 0) {
+      if (!m_bOfflineInput && ts - m_uCurrentTimeStamp > kAheadLimit && m_uCurrentTimeStamp != 0) {
         fifo->Reset();
         return SStatus(eOK);
       }
@@ -313,8 +313,7 @@ SStatus CLoggingHandler::SetData(uint16_t id, const void* data, uint32_t count, 
     }
   }
   m_bDataReceived = 1;
-  fifo->SetData(static_cast<int32_t>(id), data, count, timeStamp, unit);
-  return SStatus(eOK);
+  return fifo->SetData(static_cast<int32_t>(id), data, count, timeStamp, unit);
 }
 
 SStatus CLoggingHandler::AddMark(void* mark) {
@@ -339,7 +338,7 @@ SStatus CLoggingHandler::AddEvent(SKVEvent* event) {
 
 SStatus CLoggingHandler::AddEventAt(SKVEvent* event, uint32_t ts) {
   if (!event) return SStatus(eNotCreated);
-  if (m_uCurrentTimeStamp == 0) {
+  if (m_uCurrentTimeStamp == 0 && !m_bOfflineInput) {
     WriteTrace(kErrorTrace, "TS is 0 ,Removing SKVEvent");
     return SStatus(eOK);
   }
@@ -381,6 +380,11 @@ SStatus CLoggingHandler::SetDefinition(SDefinitionStore& store, uint32_t boardKe
                                        const void* record) {
   if (!record) return SStatus(eNotCreated);
   const uint32_t bytes = 2u * le::GetU16(record, 0);
+  // The event that carries the record has a 16-bit size, head included.
+  if (bytes + kKVEventHeadBytes > UINT16_MAX) {
+    ReportError("definition record too long for an event", eNoEnoughSpaceInBuffer, __LINE__, kSource);
+    return SStatus(eNoEnoughSpaceInBuffer);
+  }
   auto* table = static_cast<CHashTableEx*>(store.m_Boards.Find(boardKey));
   if (!table) {
     auto created = std::make_unique<CHashTableEx>();

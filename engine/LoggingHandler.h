@@ -118,6 +118,12 @@ class CLoggingHandler : public CTraceSupport {
   double GetReferenceSamplingRate() const { return m_dReferenceSamplingRate; }
   double GetMasterSamplingRate() const { return m_dMasterSamplingRate; }
   int IsContinuousClock() const { return (m_nClockFlags & 1) == 0 ? 1 : 0; }
+  // Input read from a recording rather than acquired live: every block is
+  // taken at its own time stamp (the wall-clock plausibility check and the
+  // far-ahead reset are for live acquisition), and a command at time stamp 0
+  // runs at 0 rather than at the first block's time stamp.
+  void SetOfflineInput(int offline) { m_bOfflineInput = offline ? 1 : 0; }
+  int IsOfflineInput() const { return m_bOfflineInput; }
   CHashTable* GetChannelTable() { return &m_Channels; }
 
   // Time.
@@ -226,6 +232,7 @@ class CLoggingHandler : public CTraceSupport {
   int32_t m_bHasContinuous = 0;
   double m_dTimeUnit = 1.25e-6;
   int32_t m_nClockFlags = 0;
+  int32_t m_bOfflineInput = 0;
   int32_t m_bSaving = 0;
   uint32_t m_uFileStartTimeStamp = 0;
   uint32_t m_uFileEndTimeStamp = 0;

@@ -106,7 +106,7 @@ SStatus CLoggingHandler::Process() {
       const int64_t distance = std::llabs(static_cast<int64_t>(static_cast<int32_t>(m_uCurrentTimeStamp - ts)));
       if (distance < static_cast<int64_t>(m_uFeedBackSamples)) break;
       m_pCommandsFifo->RemoveAt(i);
-      if (ts == 0 && !m_bWrapPending) ts = m_uStartTimeStamp;
+      if (ts == 0 && !m_bWrapPending && !m_bOfflineInput) ts = m_uStartTimeStamp;
       const SStatus status = ExecuteCommand(command, ts);
       if (!status.IsOK()) return status;
     }

@@ -44,7 +44,10 @@ SStatus CMarksChannelFifo::SetData(const void* record) {
 double CMarksChannelFifo::GetSamplingRate() { return m_fSamplingRate; }
 
 SStatus CMarksChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot* slots, uint32_t slotCount,
-                                       int32_t cut, double /*masterRate*/) {
+                                       int32_t cut, double masterRate) {
+  // The master rate grows as channels are added; the rate given at creation
+  // may be that of an engine without channels.
+  const double rate = masterRate > 0.0 ? masterRate : m_fSamplingRate;
   SStatus result(eOK, 0, static_cast<int32_t>(to));
   int32_t i = 0;
   while (i < GetCount()) {
@@ -67,7 +70,7 @@ SStatus CMarksChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot* 
     }
     if (ts >= from) {
       // The time in milliseconds on the engine clock.
-      le::PutU64(mark, 6, TruncateToLow32(ts / m_fSamplingRate * 1000.0));
+      le::PutU64(mark, 6, TruncateToLow32(ts / rate * 1000.0));
       KeepFirstFailure(result, WriteMarkerData(slots, slotCount, mark));
       RemoveAt(i);
       i = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 class CSetWaveFileChannels;
@@ -48,17 +49,36 @@ struct SScanTableEntry {
 using CScanTable = std::vector<SScanTableEntry>;
 
 // Hands the sink's calls to a writer engine object with the same operations
-// (SetData, AddMessage, AddMark taking the record).
+// (SetData, AddMessage, AddMark taking the record) and keeps the first call
+// the engine refused. A block of a channel the engine does not have (one it
+// refused when the channels were added) is not counted again.
 template <class Engine>
 class CEngineSinkAdapter : public IEngineSink {
  public:
   explicit CEngineSinkAdapter(Engine& engine) : m_engine(engine) {}
   void SetData(uint16_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override {
-    m_engine.SetData(id, data, count, timeStamp, unit);
+    const auto status = m_engine.SetData(id, data, count, timeStamp, unit);
+    if (!status.IsOK() && m_engine.FindChannelFifo(id)) Keep(status.m_eCode);
   }
-  void AddMessage(int32_t id, const void* message, uint32_t size) override { m_engine.AddMessage(id, message, size); }
-  void AddMark(const void* record) override { m_engine.AddMark(const_cast<void*>(record)); }
+  void AddMessage(int32_t id, const void* message, uint32_t size) override {
+    Keep(m_engine.AddMessage(id, message, size).m_eCode);
+  }
+  // The engine stamps its time into the record: it gets a copy, and the
+  // record read from the recording stays as it was.
+  void AddMark(const void* record) override {
+    unsigned char mark[kMarkRecordBytes];
+    std::memcpy(mark, record, sizeof mark);
+    Keep(m_engine.AddMark(mark).m_eCode);
+  }
+  // The status code of the first refused call; 0 when every call was taken.
+  int FirstFailure() const { return m_nFirstFailure; }
+
+  static constexpr size_t kMarkRecordBytes = 14;
 
  private:
+  void Keep(int code) {
+    if (code != 0 && m_nFirstFailure == 0) m_nFirstFailure = code;
+  }
   Engine& m_engine;
+  int m_nFirstFailure = 0;
 };

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "recording/BoardBlockItems.h"
 #include "recording/Channel.h"
 #include "recording/Port.h"
 #include "recording/RecordingContext.h"
@@ -114,6 +115,8 @@ class CBoard {
   // Demultiplexing and scan helpers (BoardDemux.cpp, BoardScan.cpp).
   bool IsPortId(int16_t id);
   void ParseErase(const SBlockOutputs& out, const SMapWords& item);
+  // Restart, control and marker items go to the writer engine unchanged.
+  void PassControlItem(const SBlockOutputs& out, const maprec::SBoardItem& item);
   int DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
                          int itemLength, int unit, bool exportWindow);
   bool IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const;

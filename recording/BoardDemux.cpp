@@ -52,6 +52,11 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items) {
           AChannel::WriteInfoPrefix(out.text);
           std::fprintf(out.text, "Restart DAP \t%.1d\n", item.words.I16(0));
         }
+        PassControlItem(out, item);
+        break;
+      case maprec::EBoardItemKind::eControl:
+      case maprec::EBoardItemKind::eMarker:
+        PassControlItem(out, item);
         break;
       case maprec::EBoardItemKind::eErase:
         if (!out.matrix && !out.matlabCollect && !m_bSoundMode) ParseErase(out, item.words);
@@ -82,6 +87,14 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items) {
     TraceWrite("error dap data: item runs past the end of its block", static_cast<float>(m_nBoardNumber),
                static_cast<float>(items.count));
   return 1;
+}
+
+void CBoard::PassControlItem(const SBlockOutputs& out, const maprec::SBoardItem& item) {
+  if (!out.engine || out.matrix || out.matlabCollect || m_bSoundMode) return;
+  std::vector<uint8_t> message(2 + 2 * size_t(item.words.count));
+  le::PutI16(message.data(), 0, item.code);
+  if (item.words.count > 0) std::memcpy(message.data() + 2, item.words.bytes, 2 * size_t(item.words.count));
+  out.engine->AddMessage(m_nBoardNumber, message.data(), static_cast<uint32_t>(message.size()));
 }
 
 void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
@@ -124,7 +137,7 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
   int64_t first, last;
   if (channel.IsAnalog()) {
     const uint32_t reference = maprec::AnalogItemTimeStamp(item);
-    first = static_cast<uint32_t>(reference - static_cast<uint32_t>(static_cast<int>(channel.GetPreTriggerSamples())));
+    first = static_cast<uint32_t>(reference - static_cast<uint32_t>(channel.GetPreTriggerCount()));
     last = first + itemLength - 3;
   } else {
     first = last = item.U32(0);

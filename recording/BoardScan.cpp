@@ -152,7 +152,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   uint32_t first;
   int64_t last;
   if (channel.IsAnalog()) {
-    first = maprec::AnalogItemTimeStamp(item) - static_cast<uint32_t>(static_cast<int>(channel.GetPreTriggerSamples()));
+    first = maprec::AnalogItemTimeStamp(item) - static_cast<uint32_t>(channel.GetPreTriggerCount());
     if (continuous && continuous->m_nInterleave == 1)
       last = int64_t(first) + (itemLength - 2) / 2 - 1;
     else

@@ -50,21 +50,10 @@ void AChanAnalog::ReadGain(const maprec::SMapChannel& r) {
     m_nAutoScale = r.autoScale;
 }
 
-int WindowSampleCount(float ms, float rateKHz) {
-  const double samples = static_cast<double>(ms) * static_cast<double>(rateKHz);
-  if (!std::isfinite(samples) || samples <= 0.0) return 0;
-  if (samples >= 32767.0) return 32767;
-  return static_cast<int>(samples);
-}
-
-AChannelSpike::AChannelSpike(int16_t number, CBoard* board, int mode, float preMs, float postMs)
-    : AChanAnalog(number, board, mode), m_fPreWindow(preMs), m_fPostWindow(postMs) {
-  ComputeBoardSamples();
-}
-
 namespace {
 
-// Window x rate, held to 0 .. 32767 so that callers can truncate it safely.
+// Window x rate in single precision, held to 0 .. 32767 so that callers can
+// truncate it safely.
 float BoundedSamples(float ms, float rateKHz) {
   const float samples = ms * rateKHz;
   if (!(samples > 0.0f)) return 0.0f;  // also NaN
@@ -73,13 +62,22 @@ float BoundedSamples(float ms, float rateKHz) {
 
 }  // namespace
 
+int WindowSampleCount(float ms, float rateKHz) { return static_cast<int>(BoundedSamples(ms, rateKHz)); }
+
+AChannelSpike::AChannelSpike(int16_t number, CBoard* board, int mode, float preMs, float postMs)
+    : AChanAnalog(number, board, mode), m_fPreWindow(preMs), m_fPostWindow(postMs) {
+  ComputeBoardSamples();
+}
+
 float AChannelSpike::GetPreTriggerSamples() const { return BoundedSamples(m_fPreWindow, m_fRate); }
 
 float AChannelSpike::GetPostTriggerSamples() const { return BoundedSamples(m_fPostWindow, m_fRate); }
 
-int AChannelSpike::GetItemLength() const {
-  return WindowSampleCount(m_fPreWindow, m_fRate) + WindowSampleCount(m_fPostWindow, m_fRate) + 2;
-}
+int AChannelSpike::GetPreTriggerCount() const { return WindowSampleCount(m_fPreWindow, m_fRate); }
+
+int AChannelSpike::GetPostTriggerCount() const { return WindowSampleCount(m_fPostWindow, m_fRate); }
+
+int AChannelSpike::GetItemLength() const { return GetPreTriggerCount() + GetPostTriggerCount() + 2; }
 
 void AChannelSpike::ComputeBoardSamples() {
   const float boardRate = m_pBoard ? m_pBoard->m_fBoardRate : 1.0f;

@@ -49,6 +49,8 @@ class AChannel : public AChannelBase {
   virtual int GetSamplesPerBlock() const = 0;
   // Samples before the trigger point (spike kinds), 0 .. 32767; callers truncate.
   virtual float GetPreTriggerSamples() const { return 0.0f; }
+  // The same, truncated: the one pre count every reader of an item uses.
+  virtual int GetPreTriggerCount() const { return 0; }
   virtual int GetReserved() const { return 0; }
   virtual const char* GetKindName() const = 0;
   // 1 when the text equals the kind name exactly.
@@ -159,6 +161,8 @@ class AChannelSpike : public AChanAnalog {
 
   float GetPreTriggerSamples() const override;
   float GetPostTriggerSamples() const;
+  int GetPreTriggerCount() const override;
+  int GetPostTriggerCount() const;
   int GetItemLength() const override;
   int GetSamplesPerBlock() const override { return GetItemLength(); }
 
@@ -168,8 +172,9 @@ class AChannelSpike : public AChanAnalog {
   // Matrix cells of a spike item (ChannelMatrix.cpp): the first sample at the
   // time stamp minus the pre count, the trigger sample marked.
   int WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength);
-  // Hands a spike item to the writer engine.
-  void SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength);
+  // Hands a spike item to the writer engine with its unit (-1, an item of a
+  // board block, is unit 0).
+  void SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength, int unit = 0);
 
   float m_fPreWindow = 0.0f;
   float m_fPostWindow = 0.0f;
@@ -181,6 +186,7 @@ class AChannelSpike : public AChanAnalog {
   void ComputeBoardSamples();
 };
 
-// A sample count from a window and a rate, truncated toward zero; damaged
-// values (negative, not finite, huge) give 0 or the 16-bit limit.
+// A sample count from a window and a rate: the single-precision product,
+// truncated toward zero, as the recording system computes it; damaged values
+// (negative, not finite, huge) give 0 or the 16-bit limit.
 int WindowSampleCount(float ms, float rateKHz);

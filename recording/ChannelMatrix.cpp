@@ -30,7 +30,7 @@ int AChannelSpike::WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords&
   const uint32_t t = maprec::AnalogItemTimeStamp(block);
   if (SRecordingContext* context = Context()) context->lastTimeStamp = t;
   const SMapWords samples = maprec::AnalogItemSamples(block);
-  uint32_t index = t - static_cast<uint32_t>(static_cast<int>(GetPreTriggerSamples()));
+  uint32_t index = t - static_cast<uint32_t>(GetPreTriggerCount());
   for (uint32_t i = 0; i < samples.count; ++i, ++index)
     if (matrix.WriteChannelSamples(m_nNumber, index, samples.I16(i), index == t ? 1 : 0) == 0) return 0;
   return 1;

@@ -30,8 +30,6 @@ void WriteSamples(std::FILE* text, const SMapWords& samples, const char* format)
   for (uint32_t i = 0; i < samples.count; ++i) std::fprintf(text, format, samples.I16(i));
 }
 
-int TruncatedCount(float samples) { return static_cast<int>(samples); }
-
 }  // namespace
 
 void AChannel::WriteKindWord(std::FILE* text, const char* kindWord) {
@@ -44,12 +42,12 @@ void AChannel::WriteInfoPrefix(std::FILE* text) {
 
 // ---- spike kinds -----------------------------------------------------------
 
-void AChannelSpike::SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength) {
+void AChannelSpike::SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength, int unit) {
   const SMapWords block = ItemWords(item, itemLength);
   if (!engine || block.count < 2) return;
   const SMapWords samples = maprec::AnalogItemSamples(block);
   engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, maprec::AnalogItemTimeStamp(block),
-                  0);
+                  static_cast<uint8_t>(std::clamp(unit, 0, 255)));
   m_bDataSent = 1;
 }
 
@@ -144,12 +142,12 @@ void CContinAnalog::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
 
 void CChannelLevel::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, std::FILE* text,
                                 const SMapWords& item, int itemLength, int unit) {
-  SendSpikeToEngine(engine, item, itemLength);
+  SendSpikeToEngine(engine, item, itemLength, unit);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "Level \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, TruncatedCount(GetPreTriggerSamples()),
-               TruncatedCount(GetPostTriggerSamples()), m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
+  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
+               GetPostTriggerCount(), m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
   if (unit == 0)
     std::fputs(" Level ", text);
@@ -173,8 +171,8 @@ void CChanAnalExtTrigger::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels*
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "ExtTrg \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, TruncatedCount(GetPreTriggerSamples()),
-               TruncatedCount(GetPostTriggerSamples()), AsULong(maprec::AnalogItemTimeStamp(block)));
+  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
+               GetPostTriggerCount(), AsULong(maprec::AnalogItemTimeStamp(block)));
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
   std::fputs("\n", text);
 }
@@ -195,6 +193,11 @@ void CWindowDisc::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
                GetItemLength(), m_sName.c_str());
 }
 
+void CWindowDisc::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, std::FILE* /*text*/,
+                              const SMapWords& item, int itemLength, int unit) {
+  SendSpikeToEngine(engine, item, itemLength, unit);
+}
+
 void CWindowDisc::FormatBlockLine(IEngineSink* engine, std::FILE* text, const SMapWords& item, int itemLength) {
   SendSpikeToEngine(engine, item, itemLength);
   const SMapWords block = ItemWords(item, itemLength);
@@ -203,7 +206,7 @@ void CWindowDisc::FormatBlockLine(IEngineSink* engine, std::FILE* text, const SM
   std::fprintf(text,
                "%.1d \t%.1d \t%.1d \t%9.1lu \t%6.1d \t%6.1d \t%4.1d \t%6.1d \t%6.1d \t %2.1d\t%4.1d \t%6.1d \t%6.1d "
                "\t %2.1d\t",
-               m_nNumber, TruncatedCount(GetPreTriggerSamples()), TruncatedCount(GetPostTriggerSamples()),
+               m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(),
                AsULong(maprec::AnalogItemTimeStamp(block)), m_nY1[0], m_nY2[0], m_nX0[0], m_nY1[1], m_nY2[1],
                m_uWindowFlags[1], m_nX0[1], m_nY1[2], m_nY2[2], m_uWindowFlags[2]);
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");

@@ -65,7 +65,7 @@ bool AChanAnalog::ExportBlockTime(const SMapWords& item, int itemLength, int sam
   if (SRecordingContext* context = Context()) context->lastTimeStamp = t;
   if (!UsableRate(m_fRate)) return false;
   const double rate = double(m_fRate) * 1000.0;
-  const int pre = static_cast<int>(GetPreTriggerSamples());
+  const int pre = GetPreTriggerCount();
   time = (double(t) - pre) / rate;
   // Blocks that overlap the window, one that starts on its last sample included.
   return time + samples / rate > start && time <= end + 0.5 / rate;

@@ -14,8 +14,11 @@ class CWindowDisc : public AChannelSpike {
   void ReadDefinition(const maprec::SMapChannel& record) override;
   const char* GetKindName() const override { return "WindowDiscriminator"; }
 
-  // Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp); its
-  // blocks reach neither the writer engine nor the text output.
+  // Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp). Its
+  // blocks write no text line; they reach the writer engine, so rewritten
+  // recordings keep them.
+  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+                   int itemLength, int unit) override;
   void WriteInfoLine(std::FILE* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // A per-block line no output uses: hands the block to the engine and writes

@@ -232,3 +232,62 @@ TEST(DocEngine, SplitToMapAndPlexonNamesBothAndRefusesCed) {
   EXPECT_TRUE(std::filesystem::exists(run.dir.File("out/rec0001.plx")));
   EXPECT_FALSE(std::filesystem::exists(run.dir.File("out/rec0001.smr")));
 }
+
+namespace {
+
+// Converts the recording to one new map file; the written file's path.
+std::string ConvertToOneMap(SSplitRun& split) {
+  SDocRun& run = split.run;
+  if (!run.opened) return "";
+  run.shell.QueueChoice(run.dir.File("out"));
+  run.doc.OnSplitConvert();
+  if (!run.StepUntilIdle()) return "";
+  return run.dir.File("out/rec0001.map");
+}
+
+}  // namespace
+
+TEST(DocEngine, LongPausesAndAStartAtZeroKeepEveryBlock) {
+  // A pause of 11,000,000 samples (3 hours at 1 kHz) is far beyond anything a
+  // live clock could jump; the recording's first block may start at 0.
+  struct SCase {
+    uint32_t first;
+    int pauseAfter;
+    uint32_t pause;
+  };
+  for (const SCase c : {SCase{1000, 19, 11000000}, SCase{0, -1, 0}, SCase{0, 9, 11000000}}) {
+    SCOPED_TRACE(::testing::Message() << "first " << c.first << ", pause " << c.pause);
+    SSplitRun split(BuildEngineRecording(40, kEngineItemSamples, c.first, c.pauseAfter, c.pause), Splitter(0, 0));
+    const std::string piece = ConvertToOneMap(split);
+    ASSERT_FALSE(piece.empty());
+    EXPECT_EQ(split.run.shell.reportLines, std::vector<std::string>{"(" + piece + ")Corvent data file"});
+    const SCollectedData source = CollectBlocks(split.run.source);
+    const SCollectedData written = CollectBlocks(piece);
+    ASSERT_EQ(source.samples.at(10001).size(), 40u * kEngineItemSamples);
+    EXPECT_EQ(source.samples.at(10001).begin()->first, c.first);
+    EXPECT_TRUE(written.samples == source.samples);
+    EXPECT_EQ(written.events, source.events);
+  }
+}
+
+TEST(DocEngine, MarksKeepTheirTimeAndPlace) {
+  // Marks follow blocks 25 and 75 (time stamps 3500 and 8500 at 1 kHz). The
+  // engine's clock then stands at the end of that block: 3600 and 8600
+  // samples, which are 3600 and 8600 ms.
+  SSplitRun split(BuildEngineRecording(100), Splitter(0, 0));
+  const std::string piece = ConvertToOneMap(split);
+  ASSERT_FALSE(piece.empty());
+  const std::vector<SDataRecord> records = ListDataRecords(piece);
+  std::vector<uint64_t> markTimes;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].type != '8') continue;
+    markTimes.push_back(records[i].value);
+    EXPECT_EQ(records[i].id, 10001);
+    // The last A1 block before the mark is the one the mark followed.
+    uint64_t before = 0;
+    for (size_t j = 0; j < i; ++j)
+      if (records[j].type == '5' && records[j].id == 10001) before = records[j].value;
+    EXPECT_EQ(before, records[i].value - kEngineItemSamples) << "mark " << markTimes.size();
+  }
+  EXPECT_EQ(markTimes, (std::vector<uint64_t>{3600, 8600}));
+}

@@ -30,7 +30,8 @@ class CCollectingSink : public IEngineSink {
 
 }  // namespace
 
-mapbuild::CMapFileBuilder BuildEngineRecording(int blocks, uint16_t itemSamples) {
+mapbuild::CMapFileBuilder BuildEngineRecording(int blocks, uint16_t itemSamples, uint32_t firstTimeStamp,
+                                               int pauseAfter, uint32_t pauseSamples) {
   mapbuild::CMapFileBuilder b;
   b.Header({.appVersion = 60, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
@@ -44,7 +45,8 @@ mapbuild::CMapFileBuilder BuildEngineRecording(int blocks, uint16_t itemSamples)
   b.Channel(mapbuild::Digital(11001, "D1", 1.0f));
   std::vector<int16_t> s1(itemSamples), s2(itemSamples);
   for (int k = 0; k < blocks; ++k) {
-    const uint32_t t0 = 1000 + uint32_t(k) * itemSamples;
+    const uint32_t t0 =
+        firstTimeStamp + uint32_t(k) * itemSamples + (pauseAfter >= 0 && k > pauseAfter ? pauseSamples : 0);
     for (uint16_t i = 0; i < itemSamples; ++i) {
       s1[i] = static_cast<int16_t>((t0 + i) % 20000 - 10000);
       s2[i] = static_cast<int16_t>(7 * (t0 + i) % 3001);
@@ -81,4 +83,22 @@ SCollectedData CollectBlocks(const std::string& path) {
     }
   }
   return data;
+}
+
+std::vector<SDataRecord> ListDataRecords(const std::string& path) {
+  std::vector<SDataRecord> records;
+  SLoadedRecording recording = LoadRecording(path);
+  if (!recording.opened) return records;
+  int64_t offset = recording.dataOffset;
+  while (true) {
+    const SRecordResult result = recording.file->GetRecordAt(offset);
+    if (!result) break;
+    const SRecordView& record = result.view;
+    if (record.LengthField() < 6) break;
+    offset += record.LengthField();
+    const char type = static_cast<char>(record.Type());
+    const uint64_t value = type == '8' ? record.U64(6) : type == '5' ? record.U32(record.LengthField() - 4) : 0;
+    records.push_back({type, record.I16(4), value});
+  }
+  return records;
 }

@@ -58,6 +58,33 @@ TEST(ChannelClasses, SamplesPerBlockOfContinuousChannelsFollowTheVersion) {
   }
 }
 
+TEST(ChannelClasses, NonExactWindowsCountLikeTheRecordingSystem) {
+  // Counts are the single-precision product window x rate, truncated: 0.35 ms
+  // x 40 kHz rounds to exactly 14.0f (13.99999976 in double precision).
+  struct Case {
+    float preMs, postMs, rateKHz;
+    int pre, post;
+  } cases[] = {
+      {0.35f, 1.0f, 40.0f, 14, 40}, {0.7f, 3.8f, 10.0f, 7, 38},  {1.15f, 2.8f, 20.0f, 23, 56},
+      {0.45f, 0.35f, 20.0f, 9, 7},  {0.1f, 0.5f, 44.0f, 4, 22},  {0.5f, 1.2f, 40.0f, 20, 48},
+  };
+  CBoard board("", 1, 1.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.preMs << "/" << c.postMs << " ms at " << c.rateKHz << " kHz");
+    CChannelLevel level(10001, &board, c.preMs, c.postMs);
+    CChanAnalExtTrigger ext(10002, &board, c.preMs, c.postMs);
+    CWindowDisc window(10003, &board, c.preMs, c.postMs);
+    for (AChannelSpike* spike : {static_cast<AChannelSpike*>(&level), static_cast<AChannelSpike*>(&ext),
+                                 static_cast<AChannelSpike*>(&window)}) {
+      spike->m_fRate = c.rateKHz;
+      EXPECT_EQ(spike->GetPreTriggerCount(), c.pre);
+      EXPECT_EQ(spike->GetPostTriggerCount(), c.post);
+      EXPECT_EQ(int(spike->GetPreTriggerSamples()), c.pre);
+      EXPECT_EQ(spike->GetItemLength(), c.pre + c.post + 2);
+    }
+  }
+}
+
 TEST(ChannelClasses, SpikeWindowsGiveItemLengths) {
   CBoard board("", 1, 1.0f);
   CChannelLevel level(10001, &board, 0.5f, 1.2f);

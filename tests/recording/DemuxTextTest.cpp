@@ -103,6 +103,40 @@ TEST(DemuxText, EveryItemKindInBothTextForms) {
   }
 }
 
+TEST(DemuxText, NonExactSpikeWindowKeepsTheBlockWalkInStep) {
+  // 0.35 ms at 40 kHz is 14 samples before the trigger, 0.05 ms 2 after: an
+  // item of 18 words (16 samples and the time stamp); the next item follows.
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3, .program = "Ostra"});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .name = "DAP"});
+  b.Channel(Continuous(10001, "A1", 4));
+  SChannelFields level = Level(10002, "L2", 0.35f, 0.05f);
+  level.itemLength = 18;
+  b.Channel(level);
+  std::vector<int16_t> spike(16);
+  for (int i = 0; i < 16; ++i) spike[i] = int16_t(i + 1);
+  b.BoardData(1, CBoardItems().Analog(10002, spike, 5000).Analog(10001, {7, 8}, 6000));
+  b.EndMark();
+  b.Save(dir.File("rec.map"));
+  SLoadedRecording rec = LoadRecording(dir.File("rec.map"));
+  ASSERT_EQ(rec.boardCount, 1);
+  ScanRecording(rec);
+  const std::string text = ConvertToText(rec);
+  EXPECT_NE(text.find("Level \t10002 \t14 \t2 \t0 \t5000      1      2"), std::string::npos) << text;
+  EXPECT_NE(text.find("Contin \t10001 \t       6000 \t \t      7      8\n"), std::string::npos) << text;
+
+  CFakeMatrix matrix;
+  ConvertRecording(rec, {.matrix = &matrix});
+  using Cell = std::tuple<int, uint32_t, int16_t, int>;
+  ASSERT_EQ(matrix.cells_.size(), 18u);
+  EXPECT_EQ(matrix.cells_[0], Cell(10002, 5000 - 14, 1, 0));
+  EXPECT_EQ(matrix.cells_[14], Cell(10002, 5000, 15, 1));
+  EXPECT_EQ(matrix.cells_[16], Cell(10001, 6000, 7, 0));
+}
+
 TEST(DemuxText, UnselectedChannelsAndPortsWriteNothing) {
   CScopedProgramHome home;
   CTempDir dir;
@@ -146,20 +180,29 @@ TEST(DemuxText, EngineGetsBlocksErasesAndMarks) {
   ScanRecording(rec);
   CFakeEngine engine;
   ConvertRecording(rec, {.engine = &engine});
-  ASSERT_EQ(engine.messages_.size(), 2u);  // one 12-byte message per erase item
+  // Board control items go on unchanged, as code and words: the restart
+  // item, the two erase items (12 bytes each) and the -111 control item.
+  ASSERT_EQ(engine.messages_.size(), 4u);
   EXPECT_EQ(engine.messages_[0].first, 1);
-  EXPECT_EQ(engine.messages_[0].second, (std::vector<uint8_t>{0xB3, 0xFE, 0x11, 0x27, 100, 0, 0, 0, 199, 0, 0, 0}));
-  EXPECT_EQ(engine.messages_[1].second[2], 0xFF);  // target -1
+  EXPECT_EQ(engine.messages_[0].second, (std::vector<uint8_t>{0x44, 0xFE, 7, 0}));
+  EXPECT_EQ(engine.messages_[1].second, (std::vector<uint8_t>{0xB3, 0xFE, 0x11, 0x27, 100, 0, 0, 0, 199, 0, 0, 0}));
+  EXPECT_EQ(engine.messages_[2].second[2], 0xFF);  // target -1
+  EXPECT_EQ(engine.messages_[3].second, (std::vector<uint8_t>{0x91, 0xFF, 5, 0}));
 
   std::vector<uint16_t> ids;
   for (const auto& d : engine.data_) ids.push_back(d.id);
-  // The window discriminator's blocks do not reach the engine.
-  EXPECT_EQ(ids, (std::vector<uint16_t>{10001, 10002, 10003, 11017, 12001, 10002, 10002}));
+  EXPECT_EQ(ids, (std::vector<uint16_t>{10001, 10002, 10003, 10004, 11017, 12001, 10002, 10002}));
   EXPECT_EQ(engine.data_[0].words, (std::vector<int16_t>{1, 2, -3, 4}));
   EXPECT_EQ(engine.data_[0].timeStamp, 123456u);
-  EXPECT_EQ(engine.data_[3].words, (std::vector<int16_t>{-1}));
-  EXPECT_EQ(engine.data_[4].words, (std::vector<int16_t>{int16_t(0x8001)}));
-  EXPECT_EQ(engine.data_[4].timeStamp, 6000u);
+  EXPECT_EQ(engine.data_[3].words, (std::vector<int16_t>{9, 9, 9, 9}));
+  EXPECT_EQ(engine.data_[4].words, (std::vector<int16_t>{-1}));
+  EXPECT_EQ(engine.data_[5].words, (std::vector<int16_t>{int16_t(0x8001)}));
+  EXPECT_EQ(engine.data_[5].timeStamp, 6000u);
+  // Level blocks keep their unit: the board block's item (-1) and the '5'
+  // records' units 3 and 0.
+  EXPECT_EQ(engine.data_[1].unit, 0);
+  EXPECT_EQ(engine.data_[6].unit, 3);
+  EXPECT_EQ(engine.data_[7].unit, 0);
   EXPECT_EQ(engine.marks_, 1);
 }
 
