@@ -78,12 +78,15 @@ void CComboListCtrl::RevealColumn(int column, SRect& rect) {
   } else if (x + width > client.right) {
     dx = x + width - client.right;
   }
+  // The list may scroll in steps: the cell goes where the scroll really put it.
+  int scrolled = dx;
   if (m_pView) {
-    m_pView->Scroll(dx);
+    scrolled = m_pView->Scroll(dx);
   } else {
-    m_headlessScrollX = std::max(0, m_headlessScrollX + dx);
+    scrolled = std::max(0, m_headlessScrollX + dx) - m_headlessScrollX;
+    m_headlessScrollX += scrolled;
   }
-  rect.left = x - dx;
+  rect.left = x - scrolled;
   rect.right = rect.left + width;
 }
 

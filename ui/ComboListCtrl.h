@@ -44,7 +44,8 @@ class IComboListView {
   virtual bool GetItemBounds(int row, SRect& rect) const = 0;
   virtual SRect GetClientRect() const = 0;
   virtual int HitTest(SPoint point) const = 0;
-  virtual void Scroll(int dx) = 0;
+  // Scrolls horizontally by about dx pixels; returns how far it really scrolled.
+  virtual int Scroll(int dx) = 0;
   virtual bool EnsureVisible(int row) = 0;
   virtual void CellChanged(int row, int column) = 0;
   // Creates the window of the in-place editor over rect; false when it cannot.

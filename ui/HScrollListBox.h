@@ -26,7 +26,7 @@ class CHScrollListBox : public CControl {
 
   // The face measures in the list box's font; headless every character is 8 pixels.
   void SetMeasure(const ITextMeasure* measure) { m_pMeasure = measure; }
-  void SetFace(IListBoxFace* face) { m_pFace = face; }
+  void SetView(IListBoxFace* face) { m_pFace = face; }
 
   int AddString(const std::string& text);
   int InsertString(int index, const std::string& text);

@@ -26,7 +26,7 @@ class CKVListCtrl : public CControl, public CListCtrlModel {
  public:
   CKVListCtrl(CWindow& parent, uint32_t id) : CControl(parent, id) {}
 
-  void SetFace(IKVListFace* face) { m_pFace = face; }
+  void SetView(IKVListFace* face) { m_pFace = face; }
   CKVHeaderCtrl& GetHeaderCtrl() { return m_HeaderCtrl; }
 
   void SetNotifyParent(bool enable) { m_bNotifyParent = enable; }
