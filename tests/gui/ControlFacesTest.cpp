@@ -4,6 +4,7 @@
 #include <wx/combobox.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
@@ -190,10 +191,21 @@ TEST_F(ControlFacesTest, HeaderBoxChecksAllAndFollowsTheItems) {
   list->HandleWindowEvent(right);
   EXPECT_FALSE(dialog->m_channels.GetCheck(2));
   EXPECT_TRUE(dialog->m_channels.GetCheck(0));
+  // A real click (through the X server) on an item's box toggles it.
+  wxRect item;
+  ASSERT_TRUE(list->GetItemRect(3, item));
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(list->ClientToScreen(wxPoint(item.x + 12, item.y + item.height / 2)));
+  SettleGui(3);
+  mouse.MouseClick();
+  SettleGui(5);
+  EXPECT_FALSE(list->IsItemChecked(3));
+  EXPECT_FALSE(dialog->m_channels.GetCheck(3));
   // With any item clear, the box checks all.
   click.m_col = 0;
   list->HandleWindowEvent(click);
   EXPECT_TRUE(list->IsItemChecked(2));
+  EXPECT_TRUE(list->IsItemChecked(3));
   EXPECT_EQ(face->channels->HeaderImage(), 0);
 }
 
