@@ -13,19 +13,36 @@ std::string Format(const char* format, auto... args) {
   return text;
 }
 
-std::optional<std::string> CheckIntBounds(int value, const SIntRule& rule, const std::string& name) {
-  if (rule.min && rule.max) {
-    if (value < *rule.min || value > *rule.max) {
-      return Format("Please enter an integer number between %d and %d for [%s].", *rule.min, *rule.max,
-                    name.c_str());
-    }
-  } else if (rule.min && value < *rule.min) {
-    return Format("Please enter an integer number bigger or equal to %d for [%s].", *rule.min, name.c_str());
-  } else if (rule.max && value > *rule.max) {
-    return Format("Please enter an integer number less or equal to %d for [%s].", *rule.max, name.c_str());
+// The bound messages of one family: both bounds, the lower, the upper.
+struct SBoundMessages {
+  const char* between;
+  const char* atLeast;
+  const char* atMost;
+};
+
+template <class T>
+std::optional<std::string> CheckBounds(T value, std::optional<T> min, std::optional<T> max, const std::string& name,
+                                       const SBoundMessages& messages) {
+  if (min && max) {
+    if (value < *min || value > *max) return Format(messages.between, *min, *max, name.c_str());
+  } else if (min && value < *min) {
+    return Format(messages.atLeast, *min, name.c_str());
+  } else if (max && value > *max) {
+    return Format(messages.atMost, *max, name.c_str());
   }
   return std::nullopt;
 }
+
+constexpr SBoundMessages kIntBounds = {
+    "Please enter an integer number between %d and %d for [%s].",
+    "Please enter an integer number bigger or equal to %d for [%s].",
+    "Please enter an integer number less or equal to %d for [%s].",
+};
+constexpr SBoundMessages kRealBounds = {
+    "Please enter an real number between %.3f and %.3f for [%s].",
+    "Please enter an real number bigger or equal to %.3f for [%s].",
+    "Please enter an real number less or equal to %.3f for [%s].",
+};
 
 void ExchangeInt(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, const SIntRule& rule) {
   if (!pDX->m_bSaveAndValidate) {
@@ -69,7 +86,7 @@ std::optional<std::string> CheckIntText(const std::string& text, const SIntRule&
   if (!ParseInt(text.c_str(), &target)) {
     return Format("Please enter a valid integer number for [%s].", name.c_str());
   }
-  if (auto message = CheckIntBounds(target, rule, name)) return message;
+  if (auto message = CheckBounds(target, rule.min, rule.max, name, kIntBounds)) return message;
   if (rule.positive) {
     if (parsed < 0) return Format("Please enter a positive integer number for [%s].", name.c_str());
     value = parsed;
@@ -82,17 +99,7 @@ std::optional<std::string> CheckRealText(const std::string& text, const SRealRul
   if (!ParseReal(text.c_str(), &value)) {
     return Format("Please enter a valid real number for [%s].", name.c_str());
   }
-  if (rule.min && rule.max) {
-    if (value < *rule.min || value > *rule.max) {
-      return Format("Please enter an real number between %.3f and %.3f for [%s].", *rule.min, *rule.max,
-                    name.c_str());
-    }
-  } else if (rule.min && value < *rule.min) {
-    return Format("Please enter an real number bigger or equal to %.3f for [%s].", *rule.min, name.c_str());
-  } else if (rule.max && value > *rule.max) {
-    return Format("Please enter an real number less or equal to %.3f for [%s].", *rule.max, name.c_str());
-  }
-  return std::nullopt;
+  return CheckBounds(value, rule.min, rule.max, name, kRealBounds);
 }
 
 void DDX_TextInt(CDataExchange* pDX, uint32_t id, const std::string& name, int& value) {

@@ -10,11 +10,7 @@ CComboListCtrlFace::CComboListCtrlFace(CComboListCtrl& model, wxWindow* parent)
     : CControlFace(model, new wxListCtrl(parent, static_cast<int>(model.GetDlgCtrlID()), wxDefaultPosition,
                                          wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN)) {
   wxListCtrl* list = Widget();
-  // The rows are drawn in the list's tallest child; the header is the other.
-  for (wxWindow* child : list->GetChildren()) {
-    if (!m_rows || child->GetSize().y > m_rows->GetSize().y) m_rows = child;
-  }
-  if (!m_rows) m_rows = list;
+  m_rows = RowsWindowOf(list);
   m_rows->Bind(wxEVT_LEFT_DOWN, &CComboListCtrlFace::OnLeftDown, this);
   m_rows->Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CComboListCtrlFace::OnScrollWin, this);
   m_rows->Bind(wxEVT_SCROLLWIN_LINEUP, &CComboListCtrlFace::OnScrollWin, this);

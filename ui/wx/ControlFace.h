@@ -46,6 +46,16 @@ class CControlFace : public wxEvtHandler, public IWindowFace {
   wxWeakRef<TWidget> m_widget;
 };
 
+// The window of a list control where its rows are drawn and clicked (the
+// tallest child; the header is the other one), or the list itself.
+inline wxWindow* RowsWindowOf(wxWindow* list) {
+  wxWindow* rows = nullptr;
+  for (wxWindow* child : list->GetChildren()) {
+    if (!rows || child->GetSize().y > rows->GetSize().y) rows = child;
+  }
+  return rows ? rows : list;
+}
+
 // UTF-8 texts of the models to and from wx strings.
 inline wxString ToWx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 inline std::string FromWx(const wxString& text) { return std::string(text.utf8_str()); }

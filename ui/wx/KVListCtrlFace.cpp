@@ -11,7 +11,7 @@ wxBitmap CheckBoxBitmap(wxWindow* window, bool checked) {
   wxMemoryDC dc(bitmap);
   dc.SetBackground(wxBrush(window->GetBackgroundColour()));
   dc.Clear();
-  wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(size), checked ? wxCONTROL_CHECKED : 0);
+  wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(size), checked ? int(wxCONTROL_CHECKED) : 0);
   dc.SelectObject(wxNullBitmap);
   return bitmap;
 }
