@@ -90,8 +90,8 @@ void CComboListCtrl::RevealColumn(int column, SRect& rect) {
   rect.right = rect.left + width;
 }
 
-CInPlaceCombo* CComboListCtrl::BeginComboEdit(int row, int column, const CStringList& choices,
-                                              const std::string& text, int selection) {
+CInPlaceCombo* CComboListCtrl::BeginComboEdit(int row, int column, const CStringList& choices, const std::string& text,
+                                              int selection) {
   if (!IsValidItem(row) || (m_pView && !m_pView->EnsureVisible(row))) return nullptr;
   if (column < 0 || column >= GetColumnCount() || GetColumnWidth(column) < kMinEditWidth) return nullptr;
   SRect rect;

@@ -94,8 +94,8 @@ std::optional<std::string> CheckIntText(const std::string& text, const SIntRule&
   return std::nullopt;
 }
 
-std::optional<std::string> CheckRealText(const std::string& text, const SRealRule& rule,
-                                         const std::string& name, double& value) {
+std::optional<std::string> CheckRealText(const std::string& text, const SRealRule& rule, const std::string& name,
+                                         double& value) {
   if (!ParseReal(text.c_str(), &value)) {
     return Format("Please enter a valid real number for [%s].", name.c_str());
   }
@@ -123,8 +123,7 @@ void DDX_TextPositiveIntMin(CDataExchange* pDX, uint32_t id, const std::string& 
 void DDX_TextPositiveIntMax(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int max) {
   ExchangeInt(pDX, id, name, value, {std::nullopt, max, true});
 }
-void DDX_TextPositiveIntRange(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min,
-                              int max) {
+void DDX_TextPositiveIntRange(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min, int max) {
   ExchangeInt(pDX, id, name, value, {min, max, true});
 }
 void DDX_TextReal(CDataExchange* pDX, uint32_t id, const std::string& name, double& value) {

@@ -62,8 +62,8 @@ struct SRealRule {
 // failing check, or nothing.
 std::optional<std::string> CheckIntText(const std::string& text, const SIntRule& rule, const std::string& name,
                                         int& value);
-std::optional<std::string> CheckRealText(const std::string& text, const SRealRule& rule,
-                                         const std::string& name, double& value);
+std::optional<std::string> CheckRealText(const std::string& text, const SRealRule& rule, const std::string& name,
+                                         double& value);
 
 // The exchanges of integer and real edits. Loading writes "%d" or 15
 // significant digits into the edit.
@@ -74,12 +74,10 @@ void DDX_TextIntRange(CDataExchange* pDX, uint32_t id, const std::string& name, 
 void DDX_TextPositiveInt(CDataExchange* pDX, uint32_t id, const std::string& name, int& value);
 void DDX_TextPositiveIntMin(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min);
 void DDX_TextPositiveIntMax(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int max);
-void DDX_TextPositiveIntRange(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min,
-                              int max);
+void DDX_TextPositiveIntRange(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min, int max);
 void DDX_TextReal(CDataExchange* pDX, uint32_t id, const std::string& name, double& value);
 void DDX_TextRealMin(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, double min);
 void DDX_TextRealMax(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, double max);
-void DDX_TextRealRange(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, double min,
-                       double max);
+void DDX_TextRealRange(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, double min, double max);
 // A plain text member.
 void DDX_Text(CDataExchange* pDX, uint32_t id, std::string& value);

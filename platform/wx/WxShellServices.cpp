@@ -13,22 +13,32 @@ wxWindow* Owner() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
 long StyleOf(EPromptKind kind) {
   switch (kind) {
-    case EPromptKind::eInfo: return wxOK | wxICON_INFORMATION;
-    case EPromptKind::eWarning: return wxOK | wxICON_WARNING;
-    case EPromptKind::eError: return wxOK | wxICON_ERROR;
-    case EPromptKind::eYesNo: return wxYES_NO | wxICON_QUESTION;
-    case EPromptKind::eYesNoCancel: return wxYES_NO | wxCANCEL | wxICON_QUESTION;
-    case EPromptKind::eOkCancel: return wxOK | wxCANCEL | wxICON_QUESTION;
+    case EPromptKind::eInfo:
+      return wxOK | wxICON_INFORMATION;
+    case EPromptKind::eWarning:
+      return wxOK | wxICON_WARNING;
+    case EPromptKind::eError:
+      return wxOK | wxICON_ERROR;
+    case EPromptKind::eYesNo:
+      return wxYES_NO | wxICON_QUESTION;
+    case EPromptKind::eYesNoCancel:
+      return wxYES_NO | wxCANCEL | wxICON_QUESTION;
+    case EPromptKind::eOkCancel:
+      return wxOK | wxCANCEL | wxICON_QUESTION;
   }
   return wxOK;
 }
 
 int AnswerOf(int result) {
   switch (result) {
-    case wxID_YES: return eAnswerYes;
-    case wxID_NO: return eAnswerNo;
-    case wxID_CANCEL: return eAnswerCancel;
-    default: return eAnswerOk;
+    case wxID_YES:
+      return eAnswerYes;
+    case wxID_NO:
+      return eAnswerNo;
+    case wxID_CANCEL:
+      return eAnswerCancel;
+    default:
+      return eAnswerOk;
   }
 }
 
@@ -45,8 +55,7 @@ int CWxShell::Prompt(const std::string& caption, const std::string& text, EPromp
   return AnswerOf(result);
 }
 
-std::optional<std::string> CWxShell::ChooseFile(const std::string& title, const std::string& filter,
-                                                bool forSaving) {
+std::optional<std::string> CWxShell::ChooseFile(const std::string& title, const std::string& filter, bool forSaving) {
   long style = forSaving ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   wxFileDialog dialog(Owner(), ToWx(title), wxString(), wxString(), filter.empty() ? wxString("*") : ToWx(filter),
                       style);

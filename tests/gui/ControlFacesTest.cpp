@@ -152,7 +152,7 @@ TEST_F(ControlFacesTest, ACutOffColumnIsScrolledIntoViewBeforeItsEdit) {
   SettleGui();
   ASSERT_NE(dialog->m_mapping.BeginComboEdit(2, 1, {"Unit A", "Unit B"}, "Unit B", -1), nullptr);
   SettleGui();
-    EXPECT_GT(list->GetScrollPos(wxHORIZONTAL), 0);
+  EXPECT_GT(list->GetScrollPos(wxHORIZONTAL), 0);
   wxComboBox* combo = OpenCombo();
   ASSERT_NE(combo, nullptr);
   wxRect shown = combo->GetScreenRect();

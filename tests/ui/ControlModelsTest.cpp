@@ -66,7 +66,7 @@ TEST_F(ComboListCtrlTest, CellsFromPointsTakeSharedEdgesToTheEarlierColumn) {
   EXPECT_EQ(column, 1);
   EXPECT_TRUE(list.CellFromPoint({169, 5}, &row, &column));
   EXPECT_EQ(column, 2);
-  EXPECT_FALSE(list.CellFromPoint({170, 5}, &row, &column));  // right of the last column
+  EXPECT_FALSE(list.CellFromPoint({170, 5}, &row, &column));   // right of the last column
   EXPECT_FALSE(list.CellFromPoint({10, 200}, &row, &column));  // under the rows
   EXPECT_FALSE(list.CellFromPoint({10, 5}, nullptr, &column));
 }
@@ -95,7 +95,7 @@ TEST_F(ComboListCtrlTest, FirstClickSelectsSecondOpensAndReturnCommits) {
   CInPlaceCombo* combo = CInPlaceCombo::Existing();
   ASSERT_NE(combo, nullptr);
   EXPECT_TRUE(combo->HasWindow());
-  EXPECT_EQ(combo->GetCurSel(), 1);  // the cell's text chooses "Unit B"
+  EXPECT_EQ(combo->GetCurSel(), 1);                             // the cell's text chooses "Unit B"
   EXPECT_EQ(combo->m_rect, (SRect{50, 17, 130, 17 + 17 * 5}));  // 5 cell heights for 3 choices
 
   combo->OnSelect(2);
@@ -201,7 +201,7 @@ TEST(KVListCtrl, HeaderBoxFollowsTheItemsAndChecksAll) {
   list.SetNotifyParent(true);
   list.OnHeaderItemClick(0, 0);
   EXPECT_TRUE(dialog.checkChanges.empty());  // posted, not sent
-  list.SetSelected(1, true);                  // a selection is reported too
+  list.SetSelected(1, true);                 // a selection is reported too
   while (loop.PumpOnce()) {
   }
   using Change = std::pair<uintptr_t, intptr_t>;

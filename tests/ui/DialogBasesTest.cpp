@@ -10,6 +10,7 @@
 #include "ui/FolderDialog.h"
 #include "ui/KVResourceTable.h"
 #include "ui/ModelessDialog.h"
+#include "ui/VersionInfoText.h"
 
 namespace {
 
@@ -123,6 +124,25 @@ TEST(FileUtilities, LaunchErrorsAreShownWithTheirCode) {
   EXPECT_EQ(shell.prompts[0].text, "File was not found.\n/data/a.map");
   EXPECT_EQ(shell.prompts[0].kind, EPromptKind::eWarning);
   EXPECT_EQ(shell.prompts[1].text, "Unknown Error.\nx");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VersionInfoText, FlagsTypesAndSubtypes) {
+  EXPECT_EQ(GetFileFlagsText(0x3), "VS_FF_DEBUG | VS_FF_PRERELEASE");
+  EXPECT_EQ(GetFileFlagsText(0x41), "0x40 | VS_FF_DEBUG");
+  EXPECT_EQ(GetFileFlagsText(0), "0");
+  EXPECT_STREQ(GetFileOSName(0x40004), "VOS_NT_WINDOWS32");
+  EXPECT_STREQ(GetFileOSName(0x40001), "Unknown FileOS");
+  EXPECT_STREQ(GetFileTypeName(7), "VFT_STATIC_LIB");
+  EXPECT_STREQ(GetFileTypeName(6), "Unknown FileType");
+  EXPECT_EQ(GetFileSubtypeText(3, 11), "FileSubtype: VFT2_DRV_INPUTMETHOD");
+  EXPECT_EQ(GetFileSubtypeText(4, 0), "Unknown FileSubtype: 0");
+  EXPECT_EQ(GetFileSubtypeText(4, 3), "FileSubtype: VFT2_FONT_TRUETYPE");
+  EXPECT_EQ(GetFileSubtypeText(1, 0), "");
+  EXPECT_EQ(GetFileSubtypeText(1, 0x1f), ", FileSubtype: 1f");
 }
 
 }  // namespace

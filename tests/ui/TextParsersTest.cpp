@@ -11,10 +11,17 @@ TEST(ParseInt, AcceptsOnlyPlainDecimalIntegersInRange) {
     int value;
   };
   const SCase cases[] = {
-      {"12", true, 12},       {"-0", true, 0},          {"-2147483648", true, INT32_MIN},
-      {"2147483647", true, INT32_MAX},                  {"12a", false, 0},
-      {" 12", false, 0},      {"+12", false, 0},        {"", false, 0},
-      {"-", false, 0},        {"2147483648", false, 0}, {"99999999999", false, 0},
+      {"12", true, 12},
+      {"-0", true, 0},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483647", true, INT32_MAX},
+      {"12a", false, 0},
+      {" 12", false, 0},
+      {"+12", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"2147483648", false, 0},
+      {"99999999999", false, 0},
   };
   for (const SCase& c : cases) {
     int value = 0;
@@ -34,9 +41,17 @@ TEST(ParseReal, IntegerPartDotAndFraction) {
     double value;
   };
   const SCase cases[] = {
-      {"3.5", true, 3.5},    {"-2.75", true, -2.75}, {"-0.5", true, -0.5}, {"1.", true, 1.0},
-      {"1.05", true, 1.05},  {"7", true, 7.0},       {".5", false, 0},     {"1.2.3", false, 0},
-      {"1.-5", false, 0},    {"x", false, 0},        {"0.99999999999", true, 0.99999999999},
+      {"3.5", true, 3.5},
+      {"-2.75", true, -2.75},
+      {"-0.5", true, -0.5},
+      {"1.", true, 1.0},
+      {"1.05", true, 1.05},
+      {"7", true, 7.0},
+      {".5", false, 0},
+      {"1.2.3", false, 0},
+      {"1.-5", false, 0},
+      {"x", false, 0},
+      {"0.99999999999", true, 0.99999999999},
   };
   for (const SCase& c : cases) {
     double value = 0;

@@ -9,7 +9,7 @@ namespace {
 class CFakeWindow : public IPlacedWindow {
  public:
   SRect rect{300, 200, 700, 500};
-  std::vector<SRect> screens{{0, 0, 1920, 1080}};
+  std::vector<SRect> screens = std::vector<SRect>(1, SRect{0, 0, 1920, 1080});
   int moves = 0;
   SRect GetWindowRect() const override { return rect; }
   void MoveWindow(const SRect& r) override {
@@ -32,7 +32,7 @@ TEST(WindowPosition, FormatsParsesAndTestsTheShrunkScreen) {
 
   const SRect screen{0, 0, 1920, 1080};
   EXPECT_TRUE(IsRectOnScreen({-8, 20, 392, 320}, screen));
-  EXPECT_FALSE(IsRectOnScreen({0, 0, 100, 100}, screen));        // wholly in the border
+  EXPECT_FALSE(IsRectOnScreen({0, 0, 100, 100}, screen));  // wholly in the border
   EXPECT_FALSE(IsRectOnScreen({1830, 990, 1920, 1080}, screen));
   EXPECT_FALSE(IsRectOnScreen({3000, 100, 3400, 400}, screen));  // off the screen
 }

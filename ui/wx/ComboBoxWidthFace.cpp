@@ -3,8 +3,8 @@
 #include <wx/settings.h>
 
 CComboBoxWidthFace::CComboBoxWidthFace(CComboBoxWidth& model, wxWindow* parent)
-    : CControlFace(model, new wxComboBox(parent, static_cast<int>(model.GetDlgCtrlID()), wxString(),
-                                         wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY)) {
+    : CControlFace(model, new wxComboBox(parent, static_cast<int>(model.GetDlgCtrlID()), wxString(), wxDefaultPosition,
+                                         wxDefaultSize, 0, nullptr, wxCB_READONLY)) {
   Widget()->Bind(wxEVT_COMBOBOX_DROPDOWN, &CComboBoxWidthFace::OnDropDown, this);
   Widget()->Bind(wxEVT_COMBOBOX, &CComboBoxWidthFace::OnSelect, this);
   Refresh();

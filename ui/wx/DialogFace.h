@@ -40,8 +40,7 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
   // The window face, which also tells the dialog face when the model's window goes.
   class CWindowFace : public CWxWindowFace {
    public:
-    CWindowFace(CDialogFace& owner, CDialog& model, wxWindow* widget)
-        : CWxWindowFace(model, widget), m_owner(owner) {}
+    CWindowFace(CDialogFace& owner, CDialog& model, wxWindow* widget) : CWxWindowFace(model, widget), m_owner(owner) {}
     void WindowDestroyed() override;
 
    private:

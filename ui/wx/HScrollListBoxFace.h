@@ -7,9 +7,7 @@
 
 // The face of a CHScrollListBox: a wxListBox with a horizontal scroll bar
 // that reaches the model's extent; texts are measured in its font.
-class CHScrollListBoxFace : public CControlFace<CHScrollListBox, wxListBox>,
-                            public IListBoxFace,
-                            public ITextMeasure {
+class CHScrollListBoxFace : public CControlFace<CHScrollListBox, wxListBox>, public IListBoxFace, public ITextMeasure {
  public:
   CHScrollListBoxFace(CHScrollListBox& model, wxWindow* parent);
   ~CHScrollListBoxFace() override;

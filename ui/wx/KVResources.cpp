@@ -17,13 +17,20 @@ wxColour FromColorRef(uint32_t value) { return wxColour(value & 0xFF, (value >> 
 
 wxColour SystemColour(ESystemColor color) {
   switch (color) {
-    case ESystemColor::eCaptionText: return wxSystemSettings::GetColour(wxSYS_COLOUR_CAPTIONTEXT);
-    case ESystemColor::eInactiveCaptionText: return wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT);
-    case ESystemColor::eActiveCaption: return wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION);
-    case ESystemColor::eInactiveCaption: return wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTION);
-    case ESystemColor::eButtonText: return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
-    case ESystemColor::eButtonFace: return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    case ESystemColor::eNone: break;
+    case ESystemColor::eCaptionText:
+      return wxSystemSettings::GetColour(wxSYS_COLOUR_CAPTIONTEXT);
+    case ESystemColor::eInactiveCaptionText:
+      return wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT);
+    case ESystemColor::eActiveCaption:
+      return wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION);
+    case ESystemColor::eInactiveCaption:
+      return wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTION);
+    case ESystemColor::eButtonText:
+      return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+    case ESystemColor::eButtonFace:
+      return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    case ESystemColor::eNone:
+      break;
   }
   return wxColour();
 }
@@ -46,9 +53,12 @@ wxFont MakeFont(const SFontResource& spec) {
 
 wxCursor MakeCursor(ECursorShape shape) {
   switch (shape) {
-    case ECursorShape::eHand: return wxCursor(wxCURSOR_HAND);
-    case ECursorShape::eSizeNS: return wxCursor(wxCURSOR_SIZENS);
-    case ECursorShape::eSizeWE: return wxCursor(wxCURSOR_SIZEWE);
+    case ECursorShape::eHand:
+      return wxCursor(wxCURSOR_HAND);
+    case ECursorShape::eSizeNS:
+      return wxCursor(wxCURSOR_SIZENS);
+    case ECursorShape::eSizeWE:
+      return wxCursor(wxCURSOR_SIZEWE);
   }
   return wxCursor();
 }

@@ -7,7 +7,9 @@ SRect CWxPlacedWindow::GetWindowRect() const {
   return {rect.x, rect.y, rect.GetRight() + 1, rect.GetBottom() + 1};
 }
 
-void CWxPlacedWindow::MoveWindow(const SRect& rect) { m_window.SetSize(rect.left, rect.top, rect.Width(), rect.Height()); }
+void CWxPlacedWindow::MoveWindow(const SRect& rect) {
+  m_window.SetSize(rect.left, rect.top, rect.Width(), rect.Height());
+}
 
 std::vector<SRect> CWxPlacedWindow::GetScreens() const {
   std::vector<SRect> screens;

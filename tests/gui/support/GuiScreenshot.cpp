@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <set>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
