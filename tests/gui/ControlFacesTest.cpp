@@ -278,10 +278,12 @@ TEST_F(ControlFacesTest, TypedValuesRoundTripAndBadInputIsReported) {
   EXPECT_EQ(rate->GetStringSelection(), "60");
 
   type(rate, "32.5");
-  CControlsTestDialog* model = dialog;
+  CControlsTestDialog::SValues accepted;
+  dialog->m_pFinalValues = &accepted;
   Command(ok, wxEVT_BUTTON);
-  EXPECT_EQ(model->m_nSize, 200);  // read before the object goes
-  EXPECT_DOUBLE_EQ(model->m_dRate, 32.5);
+  Pump();
+  EXPECT_EQ(accepted.size, 200);
+  EXPECT_DOUBLE_EQ(accepted.rate, 32.5);
   EXPECT_EQ(dialog, nullptr);  // closed, the owner's pointer cleared
   Pump();
   EXPECT_EQ(shell.prompts.size(), 3u);

@@ -34,6 +34,10 @@ CControlsTestDialog::CControlsTestDialog(IEventLoop& loop, CControlsTestDialog**
   m_units.SetCurSel(0);
 }
 
+CControlsTestDialog::~CControlsTestDialog() {
+  if (m_pFinalValues) *m_pFinalValues = {m_nSize, m_dRate};
+}
+
 void CControlsTestDialog::DoDataExchange(CDataExchange* pDX) {
   DDX_TextPositiveIntMin(pDX, kSizeEdit, "File limit by: Size (MB)", m_nSize, 1);
   DDX_TextRealRange(pDX, kRateEdit, "Rate (kHz)", m_dRate, 0.5, 50.0);

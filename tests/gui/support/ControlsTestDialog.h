@@ -27,6 +27,14 @@ class CControlsTestDialog : public CModelessDialog {
   static constexpr uint32_t kRateEdit = 1011;
 
   CControlsTestDialog(IEventLoop& loop, CControlsTestDialog** owner);
+  ~CControlsTestDialog() override;
+
+  // The values the dialog ends with, kept when the dialog deletes itself.
+  struct SValues {
+    int size = 0;
+    double rate = 0;
+  };
+  SValues* m_pFinalValues = nullptr;
 
   CComboListCtrl m_mapping{*this, kMappingList};
   CKVListCtrl m_channels{*this, kChannelList};
