@@ -37,6 +37,10 @@ class IShellServices {
   virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
                                                 bool forSaving) = 0;
   virtual std::optional<std::string> ChooseFolder(const std::string& title) = 0;
+  // The same, opening at initialFolder (empty: the chooser's own start).
+  virtual std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {
+    return ChooseFolder(title);
+  }
 
   // A line of the conversion report.
   virtual void ReportLine(const std::string& line) = 0;
@@ -77,6 +81,10 @@ class CScriptedShell : public IShellServices {
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
   std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override;
   std::optional<std::string> ChooseFolder(const std::string&) override;
+  std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) override {
+    folderStarts.push_back(initialFolder);
+    return ChooseFolder(title);
+  }
   void ReportLine(const std::string& line) override { reportLines.push_back(line); }
   void Progress(int percent) override { progress.push_back(percent); }
   bool PumpOnce() override { ++pumps; return keepRunning; }
@@ -84,6 +92,7 @@ class CScriptedShell : public IShellServices {
   std::vector<SPrompt> prompts;
   std::vector<std::string> reportLines;
   std::vector<int> progress;
+  std::vector<std::string> folderStarts;  // initial folder of each folder choice
   int pumps = 0;
   bool keepRunning = true;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/init.h>
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "test_gui: the toolkit could not start (no display?)\n");
     return 1;
   }
+  wxImage::AddHandler(new wxPNGHandler);
   int result = wxTheApp->CallOnInit() ? RUN_ALL_TESTS() : 1;
   wxTheApp->OnExit();
   wxEntryCleanup();

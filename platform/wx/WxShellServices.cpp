@@ -1,0 +1,77 @@
+#include "platform/wx/WxShellServices.h"
+
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+wxString ToWx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+wxWindow* Owner() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
+
+long StyleOf(EPromptKind kind) {
+  switch (kind) {
+    case EPromptKind::eInfo:
+      return wxOK | wxICON_INFORMATION;
+    case EPromptKind::eWarning:
+      return wxOK | wxICON_WARNING;
+    case EPromptKind::eError:
+      return wxOK | wxICON_ERROR;
+    case EPromptKind::eYesNo:
+      return wxYES_NO | wxICON_QUESTION;
+    case EPromptKind::eYesNoCancel:
+      return wxYES_NO | wxCANCEL | wxICON_QUESTION;
+    case EPromptKind::eOkCancel:
+      return wxOK | wxCANCEL | wxICON_QUESTION;
+  }
+  return wxOK;
+}
+
+int AnswerOf(int result) {
+  switch (result) {
+    case wxID_YES:
+      return eAnswerYes;
+    case wxID_NO:
+      return eAnswerNo;
+    case wxID_CANCEL:
+      return eAnswerCancel;
+    default:
+      return eAnswerOk;
+  }
+}
+
+}  // namespace
+
+int CWxShell::RunModal(wxDialog& dialog) { return m_runner ? m_runner(dialog) : dialog.ShowModal(); }
+
+int CWxShell::Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) {
+  long style = StyleOf(kind);
+  wxMessageDialog box(Owner(), ToWx(text), ToWx(caption), style);
+  int result = RunModal(box);
+  // A box closed without a choice takes the unattended answer for questions.
+  if (result == wxID_CANCEL && !(style & wxCANCEL)) return unattended;
+  return AnswerOf(result);
+}
+
+std::optional<std::string> CWxShell::ChooseFile(const std::string& title, const std::string& filter, bool forSaving) {
+  long style = forSaving ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  wxFileDialog dialog(Owner(), ToWx(title), wxString(), wxString(), filter.empty() ? wxString("*") : ToWx(filter),
+                      style);
+  if (RunModal(dialog) != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
+  return std::string(dialog.GetPath().utf8_str());
+}
+
+std::optional<std::string> CWxShell::ChooseFolder(const std::string& title) { return ChooseFolderFrom(title, {}); }
+
+std::optional<std::string> CWxShell::ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {
+  wxDirDialog dialog(Owner(), ToWx(title), ToWx(initialFolder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (RunModal(dialog) != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
+  return std::string(dialog.GetPath().utf8_str());
+}
+
+bool CWxShell::PumpOnce() {
+  if (wxTheApp) wxTheApp->Yield(true);
+  return true;
+}

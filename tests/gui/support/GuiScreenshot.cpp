@@ -1,0 +1,109 @@
+#include "tests/gui/support/GuiScreenshot.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+int MaskShift(uint32_t mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// The X server's own picture of a screen area: Xvfb started with -fbdir
+// keeps its screen as an XWD file that always shows the current pixels.
+// (The toolkit's screen DC may hand back an older copy of the screen.)
+bool ReadXvfbScreen(const wxRect& area, wxImage& image) {
+  const char* folder = std::getenv("SORVALE_XVFB_FBDIR");
+  if (!folder) return false;
+  std::ifstream file(std::string(folder) + "/Xvfb_screen0", std::ios::binary);
+  unsigned char header[100];
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  uint32_t field[25];
+  for (int i = 0; i < 25; ++i) field[i] = BigEndian32(header + 4 * i);
+  const uint32_t headerSize = field[0], width = field[4], height = field[5], byteOrder = field[7];
+  const uint32_t bitsPerPixel = field[11], bytesPerLine = field[12];
+  const uint32_t redMask = field[14], greenMask = field[15], blueMask = field[16], colors = field[19];
+  if (bitsPerPixel != 32 || area.x < 0 || area.y < 0 || uint32_t(area.GetRight()) >= width ||
+      uint32_t(area.GetBottom()) >= height) {
+    return false;
+  }
+  const std::streamoff pixelsAt = std::streamoff(headerSize) + std::streamoff(colors) * 12;
+  image.Create(area.width, area.height);
+  std::vector<unsigned char> line(std::size_t(area.width) * 4);
+  for (int y = 0; y < area.height; ++y) {
+    file.seekg(pixelsAt + std::streamoff(area.y + y) * bytesPerLine + std::streamoff(area.x) * 4);
+    if (!file.read(reinterpret_cast<char*>(line.data()), std::streamsize(line.size()))) return false;
+    for (int x = 0; x < area.width; ++x) {
+      const unsigned char* p = &line[std::size_t(x) * 4];
+      uint32_t pixel = byteOrder == 0 ? (uint32_t(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0]) : BigEndian32(p);
+      image.SetRGB(x, y, (pixel & redMask) >> MaskShift(redMask), (pixel & greenMask) >> MaskShift(greenMask),
+                   (pixel & blueMask) >> MaskShift(blueMask));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void SettleGui(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+}
+
+bool SaveScreenshot(wxWindow& window, const std::string& name) {
+  wxWindow* top = wxGetTopLevelParent(&window);
+  // Raising a shown window would move the focus (and end an edit in place).
+  if (top && !top->IsShown()) {
+    top->Show();
+    top->Raise();
+  }
+  window.Show();
+  // Let the window draw itself before the screen is read: the screen still
+  // shows whatever was there before until then.
+  window.Refresh();
+  SettleGui(10);
+  window.Update();
+  SettleGui(20);
+
+  wxRect area = window.GetScreenRect();
+  if (area.IsEmpty()) return false;
+  wxImage image;
+  if (!ReadXvfbScreen(area, image)) {
+    wxBitmap bitmap(area.GetSize());
+    {
+      wxScreenDC screen;
+      wxMemoryDC memory(bitmap);
+      memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    image = bitmap.ConvertToImage();
+  }
+  std::set<uint32_t> colours;
+  const unsigned char* pixels = image.GetData();
+  for (int i = 0; i < area.width * area.height && colours.size() < 3; i += 7) {
+    colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
+  }
+  std::filesystem::create_directories(SORVALE_SCREENS_DIR);
+  std::string path = std::string(SORVALE_SCREENS_DIR) + "/" + name + ".png";
+  return image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG) && colours.size() >= 3;
+}

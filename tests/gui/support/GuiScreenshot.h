@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+class wxWindow;
+
+// Lets the toolkit handle what is waiting (drawing, sizing) for a moment.
+void SettleGui(int rounds = 10);
+
+// Shows the window, lets it draw, and saves what the screen shows over it
+// to <build>/screens/<name>.png. Returns false when nothing could be saved
+// or the picture is one flat colour (an undrawn window).
+bool SaveScreenshot(wxWindow& window, const std::string& name);

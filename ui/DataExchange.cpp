@@ -1,0 +1,150 @@
+#include "ui/DataExchange.h"
+
+#include <cstdio>
+
+#include "platform/window/Window.h"
+#include "ui/TextParsers.h"
+
+namespace {
+
+std::string Format(const char* format, auto... args) {
+  char text[1024];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+// The bound messages of one family: both bounds, the lower, the upper.
+struct SBoundMessages {
+  const char* between;
+  const char* atLeast;
+  const char* atMost;
+};
+
+template <class T>
+std::optional<std::string> CheckBounds(T value, std::optional<T> min, std::optional<T> max, const std::string& name,
+                                       const SBoundMessages& messages) {
+  if (min && max) {
+    if (value < *min || value > *max) return Format(messages.between, *min, *max, name.c_str());
+  } else if (min && value < *min) {
+    return Format(messages.atLeast, *min, name.c_str());
+  } else if (max && value > *max) {
+    return Format(messages.atMost, *max, name.c_str());
+  }
+  return std::nullopt;
+}
+
+constexpr SBoundMessages kIntBounds = {
+    "Please enter an integer number between %d and %d for [%s].",
+    "Please enter an integer number bigger or equal to %d for [%s].",
+    "Please enter an integer number less or equal to %d for [%s].",
+};
+constexpr SBoundMessages kRealBounds = {
+    "Please enter an real number between %.3f and %.3f for [%s].",
+    "Please enter an real number bigger or equal to %.3f for [%s].",
+    "Please enter an real number less or equal to %.3f for [%s].",
+};
+
+void ExchangeInt(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, const SIntRule& rule) {
+  if (!pDX->m_bSaveAndValidate) {
+    if (pDX->HasControl(id)) pDX->m_pControls->SetControlText(id, Format("%d", value));
+    return;
+  }
+  if (pDX->Failed() || !pDX->HasControl(id)) return;
+  if (auto message = CheckIntText(pDX->m_pControls->GetControlText(id), rule, name, value)) {
+    pDX->FailWith(id, *message);
+  }
+}
+
+void ExchangeReal(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, const SRealRule& rule) {
+  if (!pDX->m_bSaveAndValidate) {
+    if (pDX->HasControl(id)) pDX->m_pControls->SetControlText(id, Format("%.15g", value));
+    return;
+  }
+  if (pDX->Failed() || !pDX->HasControl(id)) return;
+  if (auto message = CheckRealText(pDX->m_pControls->GetControlText(id), rule, name, value)) {
+    pDX->FailWith(id, *message);
+  }
+}
+
+}  // namespace
+
+void CDataExchange::FailWith(uint32_t id, const std::string& message) {
+  ShowValidationError(m_pDlgWnd, message);
+  if (m_pControls) m_pControls->FocusAndSelect(id);
+  m_bFailed = true;
+}
+
+void ShowValidationError(CWindow& dialog, const std::string& message) {
+  dialog.MessageBox(message, dialog.GetWindowText(), EPromptKind::eError, eAnswerOk);
+}
+
+std::optional<std::string> CheckIntText(const std::string& text, const SIntRule& rule, const std::string& name,
+                                        int& value) {
+  // The positive families check a copy and write the member only on success.
+  int parsed = value;
+  int& target = rule.positive ? parsed : value;
+  if (!ParseInt(text.c_str(), &target)) {
+    return Format("Please enter a valid integer number for [%s].", name.c_str());
+  }
+  if (auto message = CheckBounds(target, rule.min, rule.max, name, kIntBounds)) return message;
+  if (rule.positive) {
+    if (parsed < 0) return Format("Please enter a positive integer number for [%s].", name.c_str());
+    value = parsed;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckRealText(const std::string& text, const SRealRule& rule, const std::string& name,
+                                         double& value) {
+  if (!ParseReal(text.c_str(), &value)) {
+    return Format("Please enter a valid real number for [%s].", name.c_str());
+  }
+  return CheckBounds(value, rule.min, rule.max, name, kRealBounds);
+}
+
+void DDX_TextInt(CDataExchange* pDX, uint32_t id, const std::string& name, int& value) {
+  ExchangeInt(pDX, id, name, value, {});
+}
+void DDX_TextIntMin(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min) {
+  ExchangeInt(pDX, id, name, value, {min, std::nullopt, false});
+}
+void DDX_TextIntMax(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int max) {
+  ExchangeInt(pDX, id, name, value, {std::nullopt, max, false});
+}
+void DDX_TextIntRange(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min, int max) {
+  ExchangeInt(pDX, id, name, value, {min, max, false});
+}
+void DDX_TextPositiveInt(CDataExchange* pDX, uint32_t id, const std::string& name, int& value) {
+  ExchangeInt(pDX, id, name, value, {std::nullopt, std::nullopt, true});
+}
+void DDX_TextPositiveIntMin(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min) {
+  ExchangeInt(pDX, id, name, value, {min, std::nullopt, true});
+}
+void DDX_TextPositiveIntMax(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int max) {
+  ExchangeInt(pDX, id, name, value, {std::nullopt, max, true});
+}
+void DDX_TextPositiveIntRange(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, int min, int max) {
+  ExchangeInt(pDX, id, name, value, {min, max, true});
+}
+void DDX_TextReal(CDataExchange* pDX, uint32_t id, const std::string& name, double& value) {
+  ExchangeReal(pDX, id, name, value, {});
+}
+void DDX_TextRealMin(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, double min) {
+  ExchangeReal(pDX, id, name, value, {min, std::nullopt});
+}
+void DDX_TextRealMax(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, double max) {
+  ExchangeReal(pDX, id, name, value, {std::nullopt, max});
+}
+void DDX_TextRealRange(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, double min,
+                       double max) {
+  ExchangeReal(pDX, id, name, value, {min, max});
+}
+
+void DDX_Text(CDataExchange* pDX, uint32_t id, std::string& value) {
+  if (!pDX->HasControl(id) || pDX->Failed()) return;
+  if (pDX->m_bSaveAndValidate) {
+    value = pDX->m_pControls->GetControlText(id);
+  } else {
+    pDX->m_pControls->SetControlText(id, value);
+  }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window/Window.h"
+#include "ui/DataExchange.h"
+
+inline constexpr uint32_t IDOK = 1;
+inline constexpr uint32_t IDCANCEL = 2;
+
+// Base of the dialog models: OK and Cancel commands, the close box as
+// Cancel, and data exchange with the controls of the face.
+class CDialog : public CWindow {
+ public:
+  CDialog(IEventLoop& loop, uint32_t templateId) : CWindow(loop), m_nIDTemplate(templateId) {}
+  CDialog(CWindow& parent, uint32_t templateId) : CWindow(parent), m_nIDTemplate(templateId) {}
+
+  uint32_t GetTemplateId() const { return m_nIDTemplate; }
+  // Set by the face while it shows the dialog.
+  void SetExchangeControls(IDataExchangeControls* controls) { m_pControls = controls; }
+  // Saving: controls into members, validated; false when a check failed.
+  // Loading: members into controls.
+  bool UpdateData(bool saveAndValidate = true);
+  // IDOK or IDCANCEL once ended, 0 before.
+  int GetResult() const { return m_nResult; }
+
+  bool OnCommand(uint32_t id) override;
+
+ protected:
+  virtual void DoDataExchange(CDataExchange* pDX) {}
+  // Default: validate, then end with IDOK.
+  virtual void OnOK();
+  virtual void OnCancel();
+  void EndDialog(int result);
+  void OnClose() override { OnCancel(); }
+
+ private:
+  uint32_t m_nIDTemplate;
+  IDataExchangeControls* m_pControls = nullptr;
+  int m_nResult = 0;
+};

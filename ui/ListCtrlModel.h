@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Rows, columns and row states of a report-view list, shared by the list
+// control models.
+struct SListColumn {
+  std::string title;
+  int width = 0;
+};
+
+struct SListRow {
+  std::vector<std::string> texts;  // one per column
+  bool selected = false;
+  bool focused = false;
+  bool checked = false;
+};
+
+class CListCtrlModel {
+ public:
+  int InsertColumn(int index, const std::string& title, int width);
+  int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+  const SListColumn& GetColumn(int index) const { return m_columns[index]; }
+  int GetColumnWidth(int index) const;
+  void SetColumnWidth(int index, int width);
+
+  int InsertItem(int index, const std::string& text);
+  bool DeleteItem(int index);
+  void DeleteAllItems() { m_rows.clear(); }
+  int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+  bool IsValidItem(int index) const { return index >= 0 && index < GetItemCount(); }
+  std::string GetItemText(int row, int column) const;
+  bool SetItemText(int row, int column, const std::string& text);
+
+  bool IsSelected(int row) const { return IsValidItem(row) && m_rows[row].selected; }
+  bool IsFocused(int row) const { return IsValidItem(row) && m_rows[row].focused; }
+  bool IsChecked(int row) const { return IsValidItem(row) && m_rows[row].checked; }
+  // Plain state changes; the controls decide whom to tell.
+  bool StoreSelected(int row, bool selected);
+  bool StoreFocused(int row);
+  bool StoreChecked(int row, bool checked);
+
+ private:
+  std::vector<SListColumn> m_columns;
+  std::vector<SListRow> m_rows;
+};

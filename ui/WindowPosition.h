@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/Rect.h"
+
+// A window whose position is kept in a profile file (its face, in screen
+// coordinates).
+class IPlacedWindow {
+ public:
+  virtual ~IPlacedWindow() = default;
+  virtual SRect GetWindowRect() const = 0;
+  virtual void MoveWindow(const SRect& rect) = 0;
+  // The screens, the primary one first.
+  virtual std::vector<SRect> GetScreens() const = 0;
+};
+
+// "%d,%d" of the left and top.
+std::string FormatWindowPosition(int left, int top);
+// Parses "%d,%d"; a number missing from the text keeps the current coordinate.
+SPoint ParseWindowPosition(const std::string& text, SPoint current);
+// True when the rectangle reaches into the screen shrunk by 100 pixels on every side.
+bool IsRectOnScreen(const SRect& rect, const SRect& screen);
+
+// Writes the window's left and top under the section and key.
+void SaveWindowPosition(const std::string& section, const std::string& key, const IPlacedWindow& window,
+                        const std::string& iniFile);
+// Moves the window, keeping its size, to the stored position when that
+// reaches into one of the screens; a window left off every screen is moved
+// onto the primary one. Without a stored value the window stays.
+void RestoreWindowPosition(const std::string& section, const std::string& key, IPlacedWindow& window,
+                           const std::string& iniFile);

@@ -1,0 +1,81 @@
+#include "ui/wx/DialogFace.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "ui/wx/ControlFace.h"
+
+CDialogFace::CDialogFace(CDialog& model, wxWindow* parent)
+    : m_model(&model),
+      m_dialog(new wxDialog(parent, wxID_ANY, ToWx(model.GetWindowText()), wxDefaultPosition, wxDefaultSize,
+                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)) {
+  m_dialog->Bind(wxEVT_BUTTON, &CDialogFace::OnButton, this);
+  m_dialog->Bind(wxEVT_DESTROY, &CDialogFace::OnDestroyed, this);
+}
+
+CDialogFace::~CDialogFace() {
+  if (m_model) m_model->SetExchangeControls(nullptr);
+  m_windowFace.reset();
+}
+
+void CDialogFace::Finish(wxSizer* controls) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(controls, 1, wxEXPAND | wxALL, 10);
+  if (wxSizer* buttons = m_dialog->CreateStdDialogButtonSizer(wxOK | wxCANCEL)) {
+    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  }
+  m_dialog->SetSizerAndFit(top);
+  m_model->SetExchangeControls(this);
+  m_model->UpdateData(false);
+  // The window face shows the dialog as the model says and takes its close requests.
+  m_windowFace = std::make_unique<CWindowFace>(*this, *m_model, m_dialog);
+}
+
+void CDialogFace::CWindowFace::WindowDestroyed() {
+  if (m_owner.m_model) m_owner.m_model->SetExchangeControls(nullptr);
+  m_owner.m_model = nullptr;
+  CWxWindowFace::WindowDestroyed();
+}
+
+bool CDialogFace::HasControl(uint32_t id) const {
+  return m_dialog && dynamic_cast<wxTextCtrl*>(m_dialog->FindWindow(static_cast<int>(id))) != nullptr;
+}
+
+std::string CDialogFace::GetControlText(uint32_t id) const {
+  auto* edit = dynamic_cast<wxTextCtrl*>(m_dialog->FindWindow(static_cast<int>(id)));
+  return edit ? FromWx(edit->GetValue()) : std::string();
+}
+
+void CDialogFace::SetControlText(uint32_t id, const std::string& text) {
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(m_dialog->FindWindow(static_cast<int>(id)))) edit->ChangeValue(ToWx(text));
+}
+
+void CDialogFace::FocusAndSelect(uint32_t id) {
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(m_dialog->FindWindow(static_cast<int>(id)))) {
+    edit->SetFocus();
+    edit->SelectAll();
+  }
+}
+
+void CDialogFace::OnButton(wxCommandEvent& event) {
+  if (!m_model || !m_model->IsWindow()) return event.Skip();
+  switch (event.GetId()) {
+    case wxID_OK:
+      m_model->ExecuteCommand(IDOK);
+      break;
+    case wxID_CANCEL:
+      m_model->ExecuteCommand(IDCANCEL);
+      break;
+    default:
+      if (event.GetId() < 0 || !m_model->ExecuteCommand(static_cast<uint32_t>(event.GetId()))) event.Skip();
+  }
+}
+
+void CDialogFace::OnDestroyed(wxWindowDestroyEvent& event) {
+  event.Skip();
+  if (event.GetEventObject() != m_dialog) return;
+  if (m_model) m_model->SetExchangeControls(nullptr);
+  m_dialog = nullptr;
+  m_model = nullptr;
+}
