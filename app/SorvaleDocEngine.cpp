@@ -25,6 +25,7 @@
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
+#include "recording/BoardItemLookup.h"
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
 #include "recording/Channel.h"
@@ -320,18 +321,17 @@ void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* b
   m_uMaxTimeStamp = std::max(m_uMaxTimeStamp, end);
 }
 
-void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items) {
-  if (!m_pBoards) return;
-  int32_t index = 0;
-  while (index < count) {
-    const int16_t number = le::GetI16(items, size_t(index) * 2);
-    const AChannel* channel = m_pBoards->FindChannel(number);
-    if (!channel) return;
-    const int16_t length = static_cast<int16_t>(channel->GetItemLength());
-    // An item that reaches past the block is not read.
-    if (length <= 0 || index + 1 + length > count) return;
-    TrackTimeRange(number, length, items + size_t(index + 1) * 2);
-    index += length + 1;
+void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber) {
+  if (!m_pBoards || count <= 0) return;
+  CBoard* board = m_pBoards->GetBoard(boardNumber - 1);
+  if (!board) return;
+  CBoardWalkLookup lookup(*board);
+  maprec::CBoardItemWalker walker(SMapWords{items, static_cast<uint32_t>(count)}, board->m_nMapFormat, lookup,
+                                  maprec::EBoardWalkMode::eConverting);
+  maprec::SBoardItem item;
+  while (walker.Next(item)) {
+    if (item.kind == maprec::EBoardItemKind::eChannel)
+      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes);
   }
 }
 
@@ -534,7 +534,6 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   std::string description;
   for (size_t i = 0; i < kinds.size(); ++i) description += (i ? " and " : "") + kinds[i];
   description += kinds.size() > 1 ? " data files" : " data file";
-  m_sOutputPath = engine.GetCurrentFileName();
 
   SStatus status = m_pEngineRun->failure;
   auto keep = [&status](const SStatus& next) {
@@ -546,6 +545,8 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pEngineRun->sink));
+  // The files that the last steps opened count: name the last one written.
+  m_sOutputPath = engine.GetCurrentFileName();
   engine.RemoveAllChannels();
   m_pEngineRun.reset();
 
