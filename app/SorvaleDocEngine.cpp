@@ -475,7 +475,7 @@ void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t size
   SStatus status = engine->StartAcquisitionAt(m_uMinTimeStamp);
   if (status.IsOK()) status = engine->OpenFileAt(m_uMinTimeStamp);
   if (!status.IsOK()) {
-    AbandonEngineConversion("Could not start the writer engine (" + GetStatusText(status.m_eCode) + ")",
+    AbandonEngineConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
                             m_sSourcePath);
     return;
   }
@@ -553,9 +553,7 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   if (status.IsOK()) {
     message1 = description;
   } else {
-    std::string cause = GetStatusText(status.m_eCode);
-    if (cause.empty()) cause = "status " + std::to_string(static_cast<int>(status.m_eCode));
-    message1 = "Error in the output file: " + description + " incomplete (" + cause + ")";
+    message1 = "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
   }
   name1 = m_sOutputPath;
 }
