@@ -42,7 +42,11 @@ CMapFileBuilder RewriteSource(int mapFormat) {
   CMapFileBuilder b;
   b.Header({.appVersion = 60, .mapFormat = static_cast<uint8_t>(mapFormat), .program = "Cortiva"});
   b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 5, .analogIn = 4, .digitalIn = 16, .triggerRecords = 1, .name = "DAP",
+  b.Board({.channelRecords = 5,
+           .analogIn = 4,
+           .digitalIn = 16,
+           .triggerRecords = 1,
+           .name = "DAP",
            .portRecords = mpx ? 1 : 0});
   SChannelFields a1 = Continuous(10001, "A1", 6);
   a1.gainWord = 250;
@@ -50,11 +54,24 @@ CMapFileBuilder RewriteSource(int mapFormat) {
   l2.itemLength = 10;
   l2.level1 = 300;
   l2.gainWord = 150;
-  SChannelFields e3{.kind = EChannelKind::eExternalTrigger, .number = 10003, .name = "E3", .itemLength = 6,
-                    .preMs = 0.2f, .postMs = 0.2f, .triggerId = 10001};
-  SChannelFields w4{.kind = EChannelKind::eWindowDiscriminator, .number = 10004, .name = "W4", .itemLength = 6,
-                    .preMs = 0.2f, .postMs = 0.2f, .level1 = 120, .x0 = {1, 2}, .y1 = {10, 20, 30},
-                    .y2 = {40, 50, 60}, .windowValues = {1, 0, 1}};
+  SChannelFields e3{.kind = EChannelKind::eExternalTrigger,
+                    .number = 10003,
+                    .name = "E3",
+                    .itemLength = 6,
+                    .preMs = 0.2f,
+                    .postMs = 0.2f,
+                    .triggerId = 10001};
+  SChannelFields w4{.kind = EChannelKind::eWindowDiscriminator,
+                    .number = 10004,
+                    .name = "W4",
+                    .itemLength = 6,
+                    .preMs = 0.2f,
+                    .postMs = 0.2f,
+                    .level1 = 120,
+                    .x0 = {1, 2},
+                    .y1 = {10, 20, 30},
+                    .y2 = {40, 50, 60},
+                    .windowValues = {1, 0, 1}};
   SChannelFields d1 = Digital(11001, "D1", 10.0f);
   d1.status = 1;
   for (SChannelFields* c : {&a1, &l2, &e3, &w4}) c->rateKHz = 10.0f;
@@ -93,8 +110,8 @@ std::string DescribeDefinitions(CSetBoards& boards) {
     CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const AChannel* channel = board->GetChannel(c);
-      out << channel->m_nNumber << ' ' << channel->GetKindName() << ' ' << channel->m_sName << ' '
-          << channel->m_fRate << " item " << channel->GetItemLength();
+      out << channel->m_nNumber << ' ' << channel->GetKindName() << ' ' << channel->m_sName << ' ' << channel->m_fRate
+          << " item " << channel->GetItemLength();
       if (const auto* analog = dynamic_cast<const AChanAnalog*>(channel)) {
         out << " bits " << analog->GetBitResolution() << " gain " << analog->m_fGain;
       }
@@ -112,8 +129,8 @@ std::string DescribeDefinitions(CSetBoards& boards) {
     }
     for (int k = 0; k < board->GetPortCount(); ++k) {
       const CPort* port = board->GetPort(k);
-      out << "port " << port->m_nCode << ' ' << port->m_sName << ' ' << port->m_fRate << " status "
-          << port->m_nStatus << '\n';
+      out << "port " << port->m_nCode << ' ' << port->m_sName << ' ' << port->m_fRate << " status " << port->m_nStatus
+          << '\n';
     }
   }
   return out.str();
@@ -176,8 +193,7 @@ TEST_P(DocRewrite, MapRoundTripKeepsWhatTheFormatHolds) {
   const SLoadedRecording copy = LoadRecording(rewrite);
   ASSERT_TRUE(copy.opened);
   const std::string definitions = DescribeDefinitions(*source.boards);
-  EXPECT_NE(definitions.find("10003 Triggered E3 10 item 6 bits 38.147 gain 0 trigger 10001"),
-            std::string::npos)
+  EXPECT_NE(definitions.find("10003 Triggered E3 10 item 6 bits 38.147 gain 0 trigger 10001"), std::string::npos)
       << definitions;
   EXPECT_EQ(DescribeDefinitions(*copy.boards), definitions);
 
@@ -193,8 +209,9 @@ TEST_P(DocRewrite, MapRoundTripKeepsWhatTheFormatHolds) {
     return std::count(sourceText.lines.begin(), sourceText.lines.end(), line) == 1;
   };
   EXPECT_TRUE(has("Restart DAP \t7")) << ::testing::PrintToString(sourceText.lines);
-  EXPECT_TRUE(has("Level \t10002 \t3 \t5 \t300 \t116      8      7      6      5      4      3      2      1 "
-                  "UnitNumber 1"));
+  EXPECT_TRUE(
+      has("Level \t10002 \t3 \t5 \t300 \t116      8      7      6      5      4      3      2      1 "
+          "UnitNumber 1"));
   EXPECT_EQ(rewriteText.lines, sourceText.lines);
   // The frame status prints its own time field.
   EXPECT_EQ(sourceText.stream,
