@@ -214,7 +214,9 @@ class CSorvaleDoc : public CDocument {
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block);
-  void TrackBoardBlockTimes(int32_t count, const uint8_t* items);
+  // Walks a board block's items as the demultiplexer does (control items
+  // included); channel items widen the range.
+  void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
   CLoggingHandler* GetLoggingHandler() const;
 
   // ---- WAVE and sound (SorvaleDocWave.cpp) ----

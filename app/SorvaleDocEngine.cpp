@@ -25,6 +25,7 @@
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
+#include "recording/BoardItemLookup.h"
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
 #include "recording/Channel.h"
@@ -320,18 +321,17 @@ void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* b
   m_uMaxTimeStamp = std::max(m_uMaxTimeStamp, end);
 }
 
-void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items) {
-  if (!m_pBoards) return;
-  int32_t index = 0;
-  while (index < count) {
-    const int16_t number = le::GetI16(items, size_t(index) * 2);
-    const AChannel* channel = m_pBoards->FindChannel(number);
-    if (!channel) return;
-    const int16_t length = static_cast<int16_t>(channel->GetItemLength());
-    // An item that reaches past the block is not read.
-    if (length <= 0 || index + 1 + length > count) return;
-    TrackTimeRange(number, length, items + size_t(index + 1) * 2);
-    index += length + 1;
+void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber) {
+  if (!m_pBoards || count <= 0) return;
+  CBoard* board = m_pBoards->GetBoard(boardNumber - 1);
+  if (!board) return;
+  CBoardWalkLookup lookup(*board);
+  maprec::CBoardItemWalker walker(SMapWords{items, static_cast<uint32_t>(count)}, board->m_nMapFormat, lookup,
+                                  maprec::EBoardWalkMode::eConverting);
+  maprec::SBoardItem item;
+  while (walker.Next(item)) {
+    if (item.kind == maprec::EBoardItemKind::eChannel)
+      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes);
   }
 }
 
@@ -340,42 +340,34 @@ void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items) {
 int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return 0;
+  // The definition section walked as the reader walks it: channel, trigger,
+  // group and subgroup records continue at their link, every other record at
+  // its length; the first data record ends it.
   std::streamoff offset = 0;
   while (true) {
-    uint8_t head[6];
+    uint8_t head[8];
     file.seekg(offset);
     if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
     const uint16_t length = le::GetU16(head, 0);
     const char type = static_cast<char>(head[2]);
-    switch (type) {
-      case '2': {
-        if (length < 6) return 0;
-        std::vector<uint8_t> record(length);
-        std::copy(head, head + 6, record.begin());
-        if (!file.read(reinterpret_cast<char*>(record.data() + 6), length - 6)) return 0;
-        // Fields outside the record do not count.
-        if (length >= 30 && le::GetU16(record.data(), 8) != 0 && le::GetU16(record.data(), 10) != 0) {
-          const uint16_t mode = le::GetU16(record.data(), 18);
-          const uint16_t itemLength = le::GetU16(record.data(), 28);
-          const bool tooLong = mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples
-                                         : itemLength > kMaxEngineSamples;
-          if (tooLong) return 1;
-        }
-        offset += length;
-        break;
+    if (type == '5' || type == '7' || length < 6) return 0;
+    if (type == '2' && length >= 30) {
+      std::vector<uint8_t> record(length);
+      file.seekg(offset);
+      if (!file.read(reinterpret_cast<char*>(record.data()), length)) return 0;
+      // Fields outside the record do not count.
+      if (le::GetU16(record.data(), 8) != 0 && le::GetU16(record.data(), 10) != 0) {
+        const uint16_t mode = le::GetU16(record.data(), 18);
+        const uint16_t itemLength = le::GetU16(record.data(), 28);
+        const bool tooLong = mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples
+                                       : itemLength > kMaxEngineSamples;
+        if (tooLong) return 1;
       }
-      case '5':
-      case '7':
-        return 0;
-      case '0': case '1': case '3': case '4': case '6': case '8': case '9':
-      case 'F': case 'I': case 'P': case 'R': case 'a': case 'b': case 'h':
-        if (length <= 6) return 0;
-        offset += length;
-        break;
-      default:
-        offset += 6;
-        break;
     }
+    std::streamoff next = offset + length;
+    if (type == '2' || type == '3' || type == '4' || type == '6') next = le::GetI32(head, 4);
+    if (next <= offset) return 0;  // a link that does not lead on
+    offset = next;
   }
 }
 
@@ -401,13 +393,8 @@ bool CSorvaleDoc::ChooseEngineOutputFolder() {
 void CSorvaleDoc::OnConvertToPlexon() {
   if (!m_pRecordFile) return;
   if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
-  if (NeedsFilterConverter(m_sSourcePath)) {
-    // Blocks this long need the record-stream pipeline, which this build
-    // does not convert through.
-    Log("Plexon data file is not created: channel blocks longer than 250 samples need the pipeline converter",
-        m_sSourcePath);
-    return StartNextConverterFormat();
-  }
+  // Long channel blocks (NeedsFilterConverter) were for the record-stream
+  // pipeline; this engine writes blocks of any length, so it converts them.
   StartEngineConversion(0, 1, 0, 0, 0, -1);
 }
 
@@ -475,7 +462,7 @@ void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t size
   SStatus status = engine->StartAcquisitionAt(m_uMinTimeStamp);
   if (status.IsOK()) status = engine->OpenFileAt(m_uMinTimeStamp);
   if (!status.IsOK()) {
-    AbandonEngineConversion("Could not start the writer engine (" + GetStatusText(status.m_eCode) + ")",
+    AbandonEngineConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
                             m_sSourcePath);
     return;
   }
@@ -534,7 +521,6 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   std::string description;
   for (size_t i = 0; i < kinds.size(); ++i) description += (i ? " and " : "") + kinds[i];
   description += kinds.size() > 1 ? " data files" : " data file";
-  m_sOutputPath = engine.GetCurrentFileName();
 
   SStatus status = m_pEngineRun->failure;
   auto keep = [&status](const SStatus& next) {
@@ -546,15 +532,15 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pEngineRun->sink));
+  // The files that the last steps opened count: name the last one written.
+  m_sOutputPath = engine.GetCurrentFileName();
   engine.RemoveAllChannels();
   m_pEngineRun.reset();
 
   if (status.IsOK()) {
     message1 = description;
   } else {
-    std::string cause = GetStatusText(status.m_eCode);
-    if (cause.empty()) cause = "status " + std::to_string(static_cast<int>(status.m_eCode));
-    message1 = "Error in the output file: " + description + " incomplete (" + cause + ")";
+    message1 = "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
   }
   name1 = m_sOutputPath;
 }

@@ -296,7 +296,7 @@ void CSorvaleDoc::ReportDiskFull() {
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const int16_t board = record.I16(4);
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
-  TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes);
+  TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
   if (m_bScanning) {
     m_pBoards->ScanDataBlock(board, items, m_pChannelTable);
   } else {

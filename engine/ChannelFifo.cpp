@@ -224,7 +224,9 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
     case EBlockKind::eLevel:
       type = kind == EBlockKind::eAnalog ? kPlexonContinuous : kPlexonSpike;
       plexonStamp = PlexonTicks(timeStamp, from, m_dPlexonTimeFactor);
-      if (kind == EBlockKind::eLevel) unit = static_cast<int8_t>(head[3]);
+      // A map block without a unit (0xFF, an item of a board block) is an
+      // unsorted waveform, unit 0.
+      if (kind == EBlockKind::eLevel) unit = head[3] == 0xFF ? 0 : static_cast<int8_t>(head[3]);
       if (!scaled) {
         // The Plexon samples are the recorded ones scaled down by 4, in place.
         for (uint32_t i = 0; i < dataBytes / 2; ++i)

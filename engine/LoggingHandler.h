@@ -193,6 +193,8 @@ class CLoggingHandler : public CTraceSupport {
   SStatus StartNewFiles(uint32_t ts);
   SStatus ChangeDirectoryAt(uint32_t ts);
   SStatus WriteWindow(uint32_t from, uint32_t to, int32_t cut);
+  // One pass of WriteWindow: every FIFO in turn, the marks after the data.
+  SStatus WriteWindowPass(uint32_t from, uint32_t to, int32_t cut);
   SStatus OpenOutputFiles();
   SStatus CloseOutputFiles();
   SStatus WriteHeaders(uint32_t ts);

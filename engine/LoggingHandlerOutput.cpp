@@ -278,6 +278,17 @@ void CLoggingHandler::ClearSplitPending() {
 }
 
 SStatus CLoggingHandler::WriteWindow(uint32_t from, uint32_t to, int32_t cut) {
+  // Offline input: a mark keeps its place among the data, so the data up to
+  // each due mark are written before it.
+  uint32_t mark = 0;
+  while (m_bOfflineInput && m_pMarksFifo && !m_bWrapPending && m_pMarksFifo->FirstMarkIn(from, to, mark)) {
+    const SStatus status = WriteWindowPass(from, mark, 0);
+    if (!status.IsOK()) return status;
+  }
+  return WriteWindowPass(from, to, cut);
+}
+
+SStatus CLoggingHandler::WriteWindowPass(uint32_t from, uint32_t to, int32_t cut) {
   if (to < from && !m_bWrapPending) return SStatus(eOK);
   const double master = m_dMasterSamplingRate;
   SStatus result(eOK);

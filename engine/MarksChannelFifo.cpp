@@ -81,6 +81,19 @@ SStatus CMarksChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot* 
   return result;
 }
 
+bool CMarksChannelFifo::FirstMarkIn(uint32_t from, uint32_t to, uint32_t& timeStamp) {
+  bool found = false;
+  for (int32_t i = 0; i < GetCount(); ++i) {
+    const uint8_t* element = GetAt(i);
+    if (!element) break;
+    const uint32_t ts = static_cast<uint32_t>(le::GetU64(element, 6));
+    if (ts < from || ts >= to || (found && ts >= timeStamp)) continue;
+    timeStamp = ts;
+    found = true;
+  }
+  return found;
+}
+
 void CMarksChannelFifo::Dump() {
   DumpHead("**********************      Marks Channel     **********************\n");
   WriteTraceF(kLogTrace, "m_dwMaxMarks_______________________%d\n", static_cast<int32_t>(m_dwMaxMarks));

@@ -25,6 +25,9 @@ class CMarksChannelFifo : public CEngineFifo {
   SStatus WriteWindow(uint32_t from, uint32_t to, SOutputSlot* slots, uint32_t slotCount, int32_t cut,
                       double masterRate) override;
   void Dump() override;
+  // The earliest queued mark at or after from and before to (engine clock);
+  // false when there is none.
+  bool FirstMarkIn(uint32_t from, uint32_t to, uint32_t& timeStamp);
 
   uint32_t GetMaxMarks() const { return m_dwMaxMarks; }
 

@@ -1,5 +1,7 @@
 #include "engine/StatusCodes.h"
 
+#include "platform/FileCause.h"
+
 std::string GetStatusText(EStatusCode code) {
   switch (code) {
     case eNoEnoughInfo: return "NoEnoughInfo";
@@ -50,3 +52,10 @@ EStatusCode StatusFromFileCause(int cause) {
 }
 
 bool IsFileFailureCode(int code) { return code >= 6 && code <= 21; }
+
+std::string DescribeStatus(EStatusCode code) {
+  if (IsFileFailureCode(code)) return GetFileExceptionText(code - 6);
+  std::string text = GetStatusText(code);
+  if (text.empty()) text = "status " + std::to_string(static_cast<int>(code));
+  return text;
+}

@@ -72,3 +72,8 @@ EStatusCode StatusFromFileCause(int cause);
 
 // True for the codes that file operations give (6 to 21).
 bool IsFileFailureCode(int code);
+
+// What a failure status means, for reports: a file failure gives the text of
+// its cause ("The disk is full."), any other code its short text, and a code
+// without text "status N". The engine gives codes 6 to 21 only for files.
+std::string DescribeStatus(EStatusCode code);

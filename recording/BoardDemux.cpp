@@ -233,7 +233,7 @@ void CSetBoards::OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, cons
 }
 
 void CSetBoards::OnChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit) {
-  if (CBoard* board = GetBoard(id / 10000 - 1)) board->ParseChannelBlock(out, id, words, unit);
+  if (CBoard* board = BoardOfChannelBlock(id)) board->ParseChannelBlock(out, id, words, unit);
 }
 
 void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& record) {

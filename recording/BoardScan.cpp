@@ -233,7 +233,7 @@ int CSetBoards::ScanDataBlock(int16_t boardNumber, const SMapWords& items, CScan
 }
 
 int CSetBoards::ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table) {
-  CBoard* board = GetBoard(id / 10000 - 1);
+  CBoard* board = BoardOfChannelBlock(id);
   if (!board) return 0;
   board->ScanChannelBlock(id, words, table);
   return ScanCanStop(*this, table);

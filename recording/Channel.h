@@ -172,8 +172,8 @@ class AChannelSpike : public AChanAnalog {
   // Matrix cells of a spike item (ChannelMatrix.cpp): the first sample at the
   // time stamp minus the pre count, the trigger sample marked.
   int WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength);
-  // Hands a spike item to the writer engine with its unit (-1, an item of a
-  // board block, is unit 0).
+  // Hands a spike item to the writer engine with its unit as the record's
+  // unit byte (-1, an item of a board block, is 0xFF: no unit).
   void SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength, int unit = 0);
 
   float m_fPreWindow = 0.0f;

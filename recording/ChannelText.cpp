@@ -4,7 +4,6 @@
 // Time stamps and other 32-bit values go through %lu / %ld formats: they are
 // cast from their 32-bit types so that they print as on a 32-bit long.
 
-#include <algorithm>
 #include <vector>
 
 #include "recording/Board.h"
@@ -47,7 +46,7 @@ void AChannelSpike::SendSpikeToEngine(IEngineSink* engine, const SMapWords& item
   if (!engine || block.count < 2) return;
   const SMapWords samples = maprec::AnalogItemSamples(block);
   engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, maprec::AnalogItemTimeStamp(block),
-                  static_cast<uint8_t>(std::clamp(unit, 0, 255)));
+                  static_cast<uint8_t>(unit));
   m_bDataSent = 1;
 }
 

@@ -200,8 +200,11 @@ int CMatrixFile::WriteChannelSamples(int channel, uint32_t index, int16_t value,
   const auto found = m_columnOfChannel.find(static_cast<int16_t>(channel));
   if (found == m_columnOfChannel.end()) return 1;
   const int column = found->second;
+  // The row is a 32-bit signed count from the first row: a damaged time
+  // stamp far outside the recording gives a row out of that range, which is
+  // dropped instead of growing the file by gigabytes.
   const int64_t row = static_cast<int64_t>(index) * m_rowSteps[static_cast<size_t>(column)] - m_nRowBase;
-  if (row < 0) return 1;
+  if (row < 0 || row > INT32_MAX) return 1;
 
   if (row > m_nLastRow) {
     std::fill(m_row.begin(), m_row.end(), 0);

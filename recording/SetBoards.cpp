@@ -32,6 +32,12 @@ CPort* CSetBoards::FindPort(int16_t code) const {
   return nullptr;
 }
 
+CBoard* CSetBoards::BoardOfChannelBlock(int16_t id) {
+  // Port codes of MapFormat 4 need not carry their board number.
+  if (const CPort* port = FindPort(id); port && port->m_pBoard) return port->m_pBoard;
+  return GetBoard(id / 10000 - 1);
+}
+
 int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset,
                                 int mapFormat) {
   const maprec::SMapSystem system = maprec::ReadSystemRecord(systemRecord);

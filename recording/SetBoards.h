@@ -33,6 +33,9 @@ class CSetBoards {
   CBoard* GetBoard(int index) const;
   AChannel* FindChannel(int16_t number) const;
   CPort* FindPort(int16_t code) const;
+  // The board a '5' block belongs to: the port's board for a port code, else
+  // the board of the channel number; none when there is no such board.
+  CBoard* BoardOfChannelBlock(int16_t id);
   int GetGroupCount() const { return static_cast<int>(m_pGroups.size()); }
   CGroupChannel* GetGroup(int index) const;
 

@@ -20,63 +20,57 @@
 #include "tests/support/PlxReader.h"
 
 TEST(DocPlexon, RecordingConvertsToPlexonWithItsDateAndEveryBlock) {
-  SDocRun run(BuildEngineRecording(100));
-  ASSERT_TRUE(run.opened);
-  run.shell.QueueChoice(run.dir.Path());
-  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-  ASSERT_TRUE(run.StepUntilIdle());
-  const std::string path = run.dir.File("rec.plx");
-  ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
-  EXPECT_FALSE(std::filesystem::exists(run.dir.File("rec0001.plx")));
+  // Items of 100 samples, and of 1000 (longer than the engine's blocks of
+  // old, which the pipeline converter was to take).
+  for (const uint16_t itemSamples : {uint16_t(100), uint16_t(1000)}) {
+    SCOPED_TRACE(itemSamples);
+    SDocRun run(BuildEngineRecording(itemSamples == 100 ? 100 : 10, itemSamples));
+    ASSERT_TRUE(run.opened);
+    run.shell.QueueChoice(run.dir.Path());
+    ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+    ASSERT_TRUE(run.StepUntilIdle());
+    const std::string path = run.dir.File("rec.plx");
+    ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+    EXPECT_FALSE(std::filesystem::exists(run.dir.File("rec0001.plx")));
 
-  const SPlxFile f = ReadPlx(ReadFileBytes(path));
-  ASSERT_TRUE(f.wellFormed);
-  EXPECT_EQ(f.version, 105);
-  // The recording's date and time, not the conversion's.
-  EXPECT_EQ(f.year, 2020);
-  EXPECT_EQ(f.month, 1);
-  EXPECT_EQ(f.day, 1);
-  EXPECT_EQ(f.hour, 12);
-  EXPECT_EQ(f.minute, 30);
-  EXPECT_EQ(f.second, 15);
-  ASSERT_EQ(f.slows.size(), 2u);
-  EXPECT_EQ(f.slows[0].name, "A1");
-  EXPECT_EQ(f.slows[1].name, "A2");
-  // D1 and the engine's own event channel.
-  ASSERT_EQ(f.events.size(), 2u);
-  EXPECT_EQ(f.events[0].name, "D1");
-  const int d1 = f.events[0].channel;
+    const SPlxFile f = ReadPlx(ReadFileBytes(path));
+    ASSERT_TRUE(f.wellFormed);
+    EXPECT_EQ(f.version, 105);
+    // The recording's date and time, not the conversion's.
+    EXPECT_EQ(f.year, 2020);
+    EXPECT_EQ(f.month, 1);
+    EXPECT_EQ(f.day, 1);
+    EXPECT_EQ(f.hour, 12);
+    EXPECT_EQ(f.minute, 30);
+    EXPECT_EQ(f.second, 15);
+    ASSERT_EQ(f.slows.size(), 2u);
+    EXPECT_EQ(f.slows[0].name, "A1");
+    EXPECT_EQ(f.slows[1].name, "A2");
+    // D1 and the engine's own event channel.
+    ASSERT_EQ(f.events.size(), 2u);
+    EXPECT_EQ(f.events[0].name, "D1");
+    const int d1 = f.events[0].channel;
 
-  // Every continuous sample (the file keeps 14 of the 16 bits) and every
-  // digital change, in order.
-  const SCollectedData source = CollectBlocks(run.source);
-  std::vector<int16_t> slow[2];
-  std::vector<uint16_t> events;
-  for (const auto& block : f.blocks) {
-    if (block.type == 5 && block.channel >= 0 && block.channel < 2) {
-      slow[block.channel].insert(slow[block.channel].end(), block.words.begin(), block.words.end());
-    } else if (block.type == 4 && block.channel == d1) {
-      events.push_back(static_cast<uint16_t>(block.unit));
+    // Every continuous sample (the file keeps 14 of the 16 bits) and every
+    // digital change, in order.
+    const SCollectedData source = CollectBlocks(run.source);
+    std::vector<int16_t> slow[2];
+    std::vector<uint16_t> events;
+    for (const auto& block : f.blocks) {
+      if (block.type == 5 && block.channel >= 0 && block.channel < 2) {
+        slow[block.channel].insert(slow[block.channel].end(), block.words.begin(), block.words.end());
+      } else if (block.type == 4 && block.channel == d1) {
+        events.push_back(static_cast<uint16_t>(block.unit));
+      }
     }
+    for (int c = 0; c < 2; ++c) {
+      std::vector<int16_t> expected;
+      for (const auto& [ts, value] : source.samples.at(static_cast<uint16_t>(10001 + c)))
+        expected.push_back(static_cast<int16_t>(value >> 2));
+      EXPECT_EQ(slow[c], expected) << c;
+    }
+    EXPECT_EQ(events.size(), source.events.at(11001).size());
   }
-  for (int c = 0; c < 2; ++c) {
-    std::vector<int16_t> expected;
-    for (const auto& [ts, value] : source.samples.at(static_cast<uint16_t>(10001 + c))) expected.push_back(static_cast<int16_t>(value >> 2));
-    EXPECT_EQ(slow[c], expected) << c;
-  }
-  EXPECT_EQ(events.size(), source.events.at(11001).size());
-}
-
-TEST(DocPlexon, BlocksTooLongForTheEngineAreReportedNotConverted) {
-  SDocRun run(BuildEngineRecording(3, 251));  // item length 253
-  ASSERT_TRUE(run.opened);
-  run.shell.QueueChoice(run.dir.Path());
-  run.doc.OnConvertToPlexon();
-  EXPECT_FALSE(run.doc.HasEngine());
-  EXPECT_TRUE(run.doc.IsIdle());
-  ASSERT_EQ(run.shell.reportLines.size(), 1u);
-  EXPECT_NE(run.shell.reportLines[0].find("Plexon data file is not created"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(run.dir.File("rec.plx")));
 }
 
 TEST(DocPlexon, CedConvertsNothingAndSaysSo) {
@@ -96,7 +90,7 @@ TEST(DocPlexon, PipelineDecisionByItemLengthAndMode) {
   };
   using K = mapbuild::EChannelKind;
   const SCase cases[] = {
-      {K::eContinuous, 252, 0},         {K::eContinuous, 253, 1}, {K::eLevel, 253, 1},
+      {K::eContinuous, 252, 0},          {K::eContinuous, 253, 1},          {K::eLevel, 253, 1},
       {K::eWindowDiscriminator, 250, 0}, {K::eWindowDiscriminator, 251, 1}, {K::eDigital, 400, 0},
   };
   CTempDir dir;
@@ -124,6 +118,17 @@ TEST(DocPlexon, PipelineDecisionByItemLengthAndMode) {
     EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("short.map")), 0) << length;
   }
   EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("missing.map")), 0);
+
+  // A record of a type the walk does not know is stepped over by its length.
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.Record('V', std::vector<uint8_t>(14, 0x55));
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  b.Channel(mapbuild::Continuous(10001, "X", 1002));
+  b.EndMark();
+  b.Save(dir.File("unknown.map"));
+  EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("unknown.map")), 1);
 }
 
 namespace {

@@ -306,7 +306,7 @@ TEST(SampleChannelFifo, LevelBlocksKeepTheirUnitAndLength) {
   EXPECT_EQ(blocks[0].unit, 2);
   EXPECT_EQ(blocks[0].timeStamp, 50u);
   EXPECT_EQ(blocks[0].data, (std::vector<int16_t>{10, -10, 100, 1}));
-  EXPECT_EQ(blocks[1].unit, -1);
+  EXPECT_EQ(blocks[1].unit, 0);  // no unit (0xFF): an unsorted waveform
 }
 
 TEST(SampleChannelFifo, WindowWritersPassOnAFailedWrite) {

@@ -34,6 +34,22 @@ TEST(StatusCodes, FileCausesMapToFileFailureCodes) {
   EXPECT_FALSE(IsFileFailureCode(eOK));
 }
 
+TEST(StatusCodes, ReportsDescribeFileFailuresByTheirCause) {
+  // Every file cause reads back as its own text, never as the short text of
+  // another code that shares its number.
+  const std::pair<int, const char*> causes[] = {
+      {2, "The file could not be located."}, {5, "The file could not be accessed."},
+      {10, "There was a hardware error."},   {13, "The disk is full."},
+      {14, "The end of file was reached."},  {1, "An unspecified error occurred."},
+      {99, "An unspecified error occurred."},
+  };
+  for (const auto& [cause, text] : causes)
+    EXPECT_EQ(DescribeStatus(StatusFromFileCause(cause)), text) << "cause " << cause;
+  EXPECT_EQ(DescribeStatus(eCouldNotAllocateMemory), "Could not allocate memory");
+  EXPECT_EQ(DescribeStatus(eFileClosed), "File Closed");
+  EXPECT_EQ(DescribeStatus(eNotCreated), "status 26");
+}
+
 TEST(StatusCodes, DefaultStatusIsSuccessWithZeroValues) {
   SStatus s;
   EXPECT_TRUE(s.IsOK());

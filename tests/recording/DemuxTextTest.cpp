@@ -198,9 +198,9 @@ TEST(DemuxText, EngineGetsBlocksErasesAndMarks) {
   EXPECT_EQ(engine.data_[4].words, (std::vector<int16_t>{-1}));
   EXPECT_EQ(engine.data_[5].words, (std::vector<int16_t>{int16_t(0x8001)}));
   EXPECT_EQ(engine.data_[5].timeStamp, 6000u);
-  // Level blocks keep their unit: the board block's item (-1) and the '5'
-  // records' units 3 and 0.
-  EXPECT_EQ(engine.data_[1].unit, 0);
+  // Level blocks keep their unit: the board block's item has none (0xFF),
+  // the '5' records have units 3 and 0.
+  EXPECT_EQ(engine.data_[1].unit, 0xFF);
   EXPECT_EQ(engine.data_[6].unit, 3);
   EXPECT_EQ(engine.data_[7].unit, 0);
   EXPECT_EQ(engine.marks_, 1);
