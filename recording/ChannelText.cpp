@@ -145,8 +145,8 @@ void CChannelLevel::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wav
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "Level \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
-               GetPostTriggerCount(), m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
+  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(),
+               m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
   if (unit == 0)
     std::fputs(" Level ", text);
@@ -170,8 +170,8 @@ void CChanAnalExtTrigger::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels*
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "ExtTrg \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
-               GetPostTriggerCount(), AsULong(maprec::AnalogItemTimeStamp(block)));
+  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(),
+               AsULong(maprec::AnalogItemTimeStamp(block)));
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
   std::fputs("\n", text);
 }
@@ -205,9 +205,9 @@ void CWindowDisc::FormatBlockLine(IEngineSink* engine, std::FILE* text, const SM
   std::fprintf(text,
                "%.1d \t%.1d \t%.1d \t%9.1lu \t%6.1d \t%6.1d \t%4.1d \t%6.1d \t%6.1d \t %2.1d\t%4.1d \t%6.1d \t%6.1d "
                "\t %2.1d\t",
-               m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(),
-               AsULong(maprec::AnalogItemTimeStamp(block)), m_nY1[0], m_nY2[0], m_nX0[0], m_nY1[1], m_nY2[1],
-               m_uWindowFlags[1], m_nX0[1], m_nY1[2], m_nY2[2], m_uWindowFlags[2]);
+               m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(), AsULong(maprec::AnalogItemTimeStamp(block)),
+               m_nY1[0], m_nY2[0], m_nX0[0], m_nY1[1], m_nY2[1], m_uWindowFlags[1], m_nX0[1], m_nY1[2], m_nY2[2],
+               m_uWindowFlags[2]);
   WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
   std::fputs("\n", text);
 }

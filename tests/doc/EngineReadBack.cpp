@@ -1,5 +1,7 @@
 #include "tests/doc/EngineReadBack.h"
 
+#include <functional>
+
 #include "platform/LeBytes.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Channel.h"
@@ -61,6 +63,23 @@ mapbuild::CMapFileBuilder BuildEngineRecording(int blocks, uint16_t itemSamples,
   return b;
 }
 
+namespace {
+
+// Every record of the data section in file order, up to the end mark.
+void ForEachDataRecord(const SLoadedRecording& recording, const std::function<void(const SRecordView&)>& handle) {
+  int64_t offset = recording.dataOffset;
+  while (true) {
+    const SRecordResult result = recording.file->GetRecordAt(offset);
+    if (!result) break;
+    const SRecordView& record = result.view;
+    if (record.LengthField() < 6) break;
+    offset += record.LengthField();
+    handle(record);
+  }
+}
+
+}  // namespace
+
 SCollectedData CollectBlocks(const std::string& path) {
   SCollectedData data;
   SLoadedRecording recording = LoadRecording(path);
@@ -68,20 +87,14 @@ SCollectedData CollectBlocks(const std::string& path) {
   CCollectingSink sink(data, *recording.boards);
   SBlockOutputs out;
   out.engine = &sink;
-  int64_t offset = recording.dataOffset;
-  while (true) {
-    const SRecordResult result = recording.file->GetRecordAt(offset);
-    if (!result) break;
-    const SRecordView& record = result.view;
-    if (record.LengthField() < 6) break;
-    offset += record.LengthField();
+  ForEachDataRecord(recording, [&](const SRecordView& record) {
     const SMapWords words{record.data + 6, (record.length - 6) / 2};
     if (record.Type() == '7') {
       recording.boards->OnDataBlock(out, record.I16(4), words);
     } else if (record.Type() == '5') {
       recording.boards->OnChannelBlock(out, record.I16(4), words, static_cast<int8_t>(record.SubByte()));
     }
-  }
+  });
   return data;
 }
 
@@ -89,16 +102,10 @@ std::vector<SDataRecord> ListDataRecords(const std::string& path) {
   std::vector<SDataRecord> records;
   SLoadedRecording recording = LoadRecording(path);
   if (!recording.opened) return records;
-  int64_t offset = recording.dataOffset;
-  while (true) {
-    const SRecordResult result = recording.file->GetRecordAt(offset);
-    if (!result) break;
-    const SRecordView& record = result.view;
-    if (record.LengthField() < 6) break;
-    offset += record.LengthField();
+  ForEachDataRecord(recording, [&](const SRecordView& record) {
     const char type = static_cast<char>(record.Type());
     const uint64_t value = type == '8' ? record.U64(6) : type == '5' ? record.U32(record.LengthField() - 4) : 0;
     records.push_back({type, record.I16(4), value});
-  }
+  });
   return records;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/TickCount.h"
 #include "platform/FileCause.h"
 #include "platform/LeBytes.h"
+#include "recording/BlockOutputs.h"
 #include "recording/ListFile.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/MapFileReadBack.h"
@@ -106,6 +108,48 @@ TEST_F(CLoggingHandlerTest, EventsBeforeTheClockAndDefinitionsAreKeptOnce) {
   EXPECT_EQ(engine.SetChannelDefinition(1, 10001, record).m_eCode, eUnchanged);
   record[3] = 1;
   EXPECT_EQ(engine.SetChannelDefinition(1, 10001, record).m_eCode, eOK);
+
+  // The event carrying a definition has a 16-bit size with its 8-byte head:
+  // 32,763 words (65,526 bytes) fit, 32,764 words (65,528 bytes) do not.
+  for (const auto& [words, expected] : {std::pair<uint16_t, EStatusCode>{32763, eOK},
+                                        std::pair<uint16_t, EStatusCode>{32764, eNoEnoughSpaceInBuffer},
+                                        std::pair<uint16_t, EStatusCode>{65535, eNoEnoughSpaceInBuffer}}) {
+    std::vector<uint8_t> big(2 * size_t(words), 0);
+    big[0] = static_cast<uint8_t>(words);
+    big[1] = static_cast<uint8_t>(words >> 8);
+    big[2] = 'C';
+    EXPECT_EQ(engine.SetChannelDefinition(2, words, big.data()).m_eCode, expected) << words;
+  }
+}
+
+TEST_F(CLoggingHandlerTest, OfflineInputTakesEveryBlockAtItsTimeStamp) {
+  // Far jumps at any pace, backwards too: a recording read from a file is not
+  // a live clock.
+  CLoggingHandler engine(nullptr, nullptr);
+  ASSERT_TRUE(engine.Init(10, 1, nullptr).IsOK());
+  engine.SetOfflineInput(1);
+  ASSERT_TRUE(engine.AddChannel(MakeChannel(eChannelContinuous, 10001, "cont", 1000.0f, 10)).IsOK());
+  const int16_t block[10] = {};
+  for (const uint32_t ts : {100u, 20000100u, 20000110u, 19000000u, 40000000u}) {
+    EXPECT_TRUE(engine.SetData(10001, block, 10, ts, 0).IsOK()) << ts;
+    EXPECT_EQ(engine.FindChannelFifo(10001)->GetLastCheckedTimeStamp(), 0u) << "no plausibility check";
+  }
+  EXPECT_FALSE(engine.IsInvalidTimeStampSeen());
+  EXPECT_EQ(engine.FindChannelFifo(10001)->GetCount(), 5);
+
+  // A mark handed on through the demultiplexer's sink is stamped in a copy:
+  // the record read from the recording stays as it was.
+  ASSERT_TRUE(engine.SetOutputSlot(eOutputMap, CFileSavingParams()).IsOK());
+  CEngineSinkAdapter<CLoggingHandler> sink(engine);
+  const std::array<uint8_t, 14> read = {14, 0, '8', 0, 0x11, 0x27, 7, 0, 0, 0, 0, 0, 0, 0};
+  std::array<uint8_t, 14> record = read;
+  sink.AddMark(record.data());
+  EXPECT_EQ(record, read);
+  EXPECT_EQ(sink.FirstFailure(), 0);
+  // A block the engine refuses is kept as the sink's failure.
+  std::vector<int16_t> tooLong(20000, 0);
+  sink.SetData(10001, tooLong.data(), 20000, 50000000, 0);
+  EXPECT_NE(sink.FirstFailure(), 0);
 }
 
 // Runs the engine's commands with a manual clock: the test sets the current
