@@ -96,7 +96,7 @@ int CRecordFile::Close() {
   m_nWindowStart = -1;
   m_nWindowEnd = 0;
   m_sPath = kClosedPath;
-  return 0;
+  return result;
 }
 
 bool CRecordFile::LoadWindow(int64_t offset) {

@@ -89,6 +89,10 @@ bool CRecordFile::FlushHeld() {
 
 int CRecordFile::FailWrite(EFileCause cause) {
   if (cause != eCauseNone) ReportFileError(cause);
+  // The file stays without its end mark: it was not written whole.
+  m_pending.clear();
+  m_nPendingWords = 0;
+  m_bReadMode = true;
   Close();
   return 0;
 }
