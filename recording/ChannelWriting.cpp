@@ -15,6 +15,13 @@ void WriteChannelRecord(CDefinitionWriting& out, int64_t& offset, const maprec::
   out.Write(bytes, offset);
 }
 
+// The level words of level and discriminator channels.
+void WriteLevelTo(maprec::SMapChannel& r, int16_t level, int levelMode, int rms) {
+  r.level1 = static_cast<uint16_t>(level);
+  r.level2 = levelMode;
+  r.level3 = rms;
+}
+
 }  // namespace
 
 int AChannel::WriteDataRecord(CRecordFile& file, const SMapWords& words, uint8_t unit) const {
@@ -65,9 +72,7 @@ void CChannelLevel::WriteDefinition(CDefinitionWriting& out, int64_t& offset) co
   maprec::SMapChannel r = AnalogDefinition(maprec::EMapChannelKind::eLevel);
   r.mode = 1;
   WriteWindowsTo(r);
-  r.level1 = static_cast<uint16_t>(m_nLevel);
-  r.level2 = m_nLevelMode;
-  r.level3 = m_bRms;
+  WriteLevelTo(r, m_nLevel, m_nLevelMode, m_bRms);
   WriteGainTo(r);
   WriteChannelRecord(out, offset, r);
 }
@@ -84,9 +89,7 @@ void CWindowDisc::WriteDefinition(CDefinitionWriting& out, int64_t& offset) cons
   maprec::SMapChannel r = AnalogDefinition(maprec::EMapChannelKind::eWindowDiscriminator);
   r.mode = static_cast<int16_t>(m_nMode == 0 || m_nMode == 1 || m_nMode == 2 ? 3 : m_nMode);
   WriteWindowsTo(r);
-  r.level1 = static_cast<uint16_t>(m_nLevel);
-  r.level2 = m_nLevelMode;
-  r.level3 = m_bRms;
+  WriteLevelTo(r, m_nLevel, m_nLevelMode, m_bRms);
   r.x0 = m_nX0;
   r.y1 = m_nY1;
   r.y2 = m_nY2;

@@ -139,6 +139,18 @@ RecordBytes BuildChannelRecord(const SMapChannel& c, const SMapVersion& version)
   le::PutF32(d, 20, c.amplitude);
   le::PutF32(d, 24, c.rateKHz);
   le::PutU16(d, 28, c.itemLength);
+  // The spike kinds: the pairing word and the two windows; level and
+  // discriminator also the three level words.
+  auto windows = [&] {
+    le::PutU16(d, 30, c.pairing);
+    le::PutF32(d, 32, c.preWindowMs);
+    le::PutF32(d, 36, c.postWindowMs);
+  };
+  auto levels = [&] {
+    le::PutU16(d, 40, c.level1);
+    le::PutI16(d, 42, static_cast<int16_t>(c.level2));
+    le::PutI16(d, 44, static_cast<int16_t>(c.level3));
+  };
   switch (c.kind) {
     case EMapChannelKind::eContinuous:
       le::PutI16(d, 30, PairingWord(c));
@@ -146,27 +158,17 @@ RecordBytes BuildChannelRecord(const SMapChannel& c, const SMapVersion& version)
       le::PutI16(d, 36, GainWord(c));
       break;
     case EMapChannelKind::eLevel:
-      le::PutU16(d, 30, c.pairing);
-      le::PutF32(d, 32, c.preWindowMs);
-      le::PutF32(d, 36, c.postWindowMs);
-      le::PutU16(d, 40, c.level1);
-      le::PutI16(d, 42, static_cast<int16_t>(c.level2));
-      le::PutI16(d, 44, static_cast<int16_t>(c.level3));
+      windows();
+      levels();
       le::PutI16(d, 46, GainWord(c));
       break;
     case EMapChannelKind::eExternalTrigger:
-      le::PutU16(d, 30, c.pairing);
-      le::PutF32(d, 32, c.preWindowMs);
-      le::PutF32(d, 36, c.postWindowMs);
+      windows();
       le::PutU16(d, 40, c.triggerId);
       break;
     default:
-      le::PutU16(d, 30, c.pairing);
-      le::PutF32(d, 32, c.preWindowMs);
-      le::PutF32(d, 36, c.postWindowMs);
-      le::PutU16(d, 40, c.level1);
-      le::PutI16(d, 42, static_cast<int16_t>(c.level2));
-      le::PutI16(d, 44, static_cast<int16_t>(c.level3));
+      windows();
+      levels();
       le::PutI16(d, 46, static_cast<int16_t>(c.autoScale));
       for (size_t i = 0; i < 2; ++i) le::PutI16(d, 50 + 2 * i, static_cast<int16_t>(c.x0[i]));
       for (size_t i = 0; i < 3; ++i) {
