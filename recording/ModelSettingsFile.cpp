@@ -280,7 +280,8 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
 bool CSetBoards::SaveSettings(const std::string& path, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path backup = fs::path(path).replace_extension(".oni");
+  fs::path backup = fs::path(path).replace_extension(".oni");
+  if (backup == fs::path(path)) backup += ".oni";  // never the file itself
   const bool hadFile = fs::exists(path, ec);
   if (hadFile) {
     fs::remove(backup, ec);

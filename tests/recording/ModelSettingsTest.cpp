@@ -65,6 +65,12 @@ TEST(ModelSettingsFile, SavingMovesThePreviousFileAsideAsOni) {
   EXPECT_EQ(ReadAll(backup), "[Settings]\nprevious=1\n");
   EXPECT_EQ(GetPrivateProfileString("Settings", "previous", "none", path), "none");
   EXPECT_EQ(GetPrivateProfileString("Settings", "Number of boards", "", path), "2");
+
+  // A settings file named .oni keeps its backup beside it, not over itself.
+  ASSERT_TRUE(model->SaveSettings(backup, error)) << error;
+  ASSERT_TRUE(model->SaveSettings(backup, error)) << error;
+  EXPECT_EQ(GetPrivateProfileString("Settings", "Number of boards", "", backup), "2");
+  EXPECT_EQ(GetPrivateProfileString("Settings", "Number of boards", "", backup + ".oni"), "2");
 }
 
 TEST(ModelSettingsFile, DamagedFileIsRefusedAndTheModelStaysAsItWas) {
