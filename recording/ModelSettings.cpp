@@ -69,8 +69,14 @@ void CModelSettings::Fail(const std::string& message) {
 }
 
 void CModelSettings::Put(const std::string& section, const std::string& key, const std::string& value) {
-  if (m_bFailed) return;
-  if (!WritePrivateProfileString(section, key, value, m_sPath)) Fail(m_sPath + " could not be written");
+  m_pending.push_back({section, key, value});
+}
+
+bool CModelSettings::Flush() {
+  if (!m_bFailed && !m_pending.empty() && !WritePrivateProfileStrings(m_pending, m_sPath))
+    Fail(m_sPath + " could not be written");
+  m_pending.clear();
+  return !m_bFailed;
 }
 
 std::string CModelSettings::Float(double v, int decimals) {

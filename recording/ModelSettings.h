@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Profile.h"
+
 class CModelSettings {
  public:
   explicit CModelSettings(const std::string& path) : m_sPath(path) {}
@@ -30,7 +32,9 @@ class CModelSettings {
   bool Failed() const { return m_bFailed; }
   const std::string& Error() const { return m_sError; }
 
+  // Writing: the keys are kept and go to the file in one write by Flush.
   void Put(const std::string& section, const std::string& key, const std::string& value);
+  bool Flush();
 
   // "%.<decimals>f" of v, or more digits when that text would not read back
   // as the same float.
@@ -42,6 +46,7 @@ class CModelSettings {
   std::string m_sPath;
   bool m_bFailed = false;
   std::string m_sError;
+  std::vector<SProfileEntry> m_pending;
 };
 
 // A number read by Numbers as a 32-bit integer (truncated; wraps like the

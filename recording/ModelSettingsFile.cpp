@@ -303,7 +303,7 @@ bool CSetBoards::SaveSettings(const std::string& path, std::string& error) {
   for (const auto& group : m_pGroups)
     if (group->GetSubGroupCount() > 0) group->WriteSettings(out, ++written);
   out.Put(kSettings, "Number of groups", S::Format("%d", written));
-  if (out.Failed()) {
+  if (!out.Flush()) {
     // The previous file comes back in place of the partial one.
     fs::remove(path, ec);
     if (hadFile) fs::rename(backup, path, ec);

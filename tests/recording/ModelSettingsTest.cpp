@@ -71,6 +71,10 @@ TEST(ModelSettingsFile, SavingMovesThePreviousFileAsideAsOni) {
   ASSERT_TRUE(model->SaveSettings(backup, error)) << error;
   EXPECT_EQ(GetPrivateProfileString("Settings", "Number of boards", "", backup), "2");
   EXPECT_EQ(GetPrivateProfileString("Settings", "Number of boards", "", backup + ".oni"), "2");
+
+  error.clear();
+  EXPECT_FALSE(model->SaveSettings(dir.File("no/such/folder/model.ini"), error));
+  EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
 }
 
 TEST(ModelSettingsFile, DamagedFileIsRefusedAndTheModelStaysAsItWas) {
