@@ -27,7 +27,8 @@ void CBoard::RebuildChannelCache() {
 AChannel* CBoard::InsertChannel(int index, std::unique_ptr<AChannel> channel) {
   if (!channel) return nullptr;
   const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(m_pChannels.size())));
-  AChannel* added = m_pChannels.insert(m_pChannels.begin() + static_cast<std::ptrdiff_t>(at), std::move(channel))->get();
+  AChannel* added =
+      m_pChannels.insert(m_pChannels.begin() + static_cast<std::ptrdiff_t>(at), std::move(channel))->get();
   RebuildChannelCache();
   return added;
 }
@@ -61,7 +62,9 @@ void ForgetTrigger(std::vector<std::unique_ptr<AChannel>>& channels, const CTrig
 
 }  // namespace
 
-CTrigger* CBoard::AddTrigger(std::unique_ptr<CTrigger> trigger) { return InsertTrigger(GetTriggerCount(), std::move(trigger)); }
+CTrigger* CBoard::AddTrigger(std::unique_ptr<CTrigger> trigger) {
+  return InsertTrigger(GetTriggerCount(), std::move(trigger));
+}
 
 CTrigger* CBoard::InsertTrigger(int index, std::unique_ptr<CTrigger> trigger) {
   if (!trigger) return nullptr;

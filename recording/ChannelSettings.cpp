@@ -26,9 +26,8 @@ bool NewDigitalLayout(const AChannel& channel) {
 // "Discriminator".
 void ReadLevelKey(CModelSettings& in, const std::string& section, const char* key, AChannelSpike& c, int16_t& level,
                   int& levelMode) {
-  const std::vector<double> v = in.Numbers(section, key, 5,
-                                           {c.m_fPreWindow, c.m_fPostWindow, double(c.m_uItemLength), double(level),
-                                            double(levelMode)});
+  const std::vector<double> v = in.Numbers(
+      section, key, 5, {c.m_fPreWindow, c.m_fPostWindow, double(c.m_uItemLength), double(level), double(levelMode)});
   c.m_fPreWindow = static_cast<float>(v[0]);
   c.m_fPostWindow = static_cast<float>(v[1]);
   c.m_uItemLength = static_cast<uint16_t>(WholeOf(v[2]));
@@ -76,7 +75,8 @@ void CContinAnalog::ReadSettings(CModelSettings& in) {
   const std::string s = Section(*this);
   m_fSegmentMs = static_cast<float>(in.Number(s, "Cont", m_fSegmentMs));
   m_uItemLength = static_cast<uint16_t>(in.Int(s, "ItemLength", m_uItemLength, 0, 65535));
-  const std::vector<double> pair = in.Numbers(s, "Pair", 3, {double(m_uPairing), double(m_nInterleave), double(m_uPartner)});
+  const std::vector<double> pair =
+      in.Numbers(s, "Pair", 3, {double(m_uPairing), double(m_nInterleave), double(m_uPartner)});
   m_uPairing = static_cast<uint16_t>(WholeOf(pair[0]));
   m_nInterleave = static_cast<int>(WholeOf(pair[1]));
   m_uPartner = static_cast<uint16_t>(WholeOf(pair[2]));
@@ -139,8 +139,8 @@ void CWindowDisc::ReadSettings(CModelSettings& in) {
   const std::vector<double> x0 = in.Numbers(s, "X0", 2, {double(m_nX0[0]), double(m_nX0[1])});
   const std::vector<double> y1 = in.Numbers(s, "Y1", 3, {double(m_nY1[0]), double(m_nY1[1]), double(m_nY1[2])});
   const std::vector<double> y2 = in.Numbers(s, "Y2", 3, {double(m_nY2[0]), double(m_nY2[1]), double(m_nY2[2])});
-  const std::vector<double> flags =
-      in.Numbers(s, "WindowFlags", 3, {double(m_uWindowFlags[0]), double(m_uWindowFlags[1]), double(m_uWindowFlags[2])});
+  const std::vector<double> flags = in.Numbers(
+      s, "WindowFlags", 3, {double(m_uWindowFlags[0]), double(m_uWindowFlags[1]), double(m_uWindowFlags[2])});
   for (size_t i = 0; i < 2; ++i) m_nX0[i] = static_cast<int32_t>(WholeOf(x0[i]));
   for (size_t i = 0; i < 3; ++i) {
     m_nY1[i] = static_cast<int32_t>(WholeOf(y1[i]));

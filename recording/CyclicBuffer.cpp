@@ -85,7 +85,8 @@ void CCyclicBuffer::Dump(std::FILE* out) const {
     std::fputs("Empty buffer\n", out);
     return;
   }
-  for (int64_t i = 0; i < used; ++i) std::fprintf(out, "%d ", m_buffer[size_t((m_nRead + i) % int64_t(m_buffer.size()))]);
+  for (int64_t i = 0; i < used; ++i)
+    std::fprintf(out, "%d ", m_buffer[size_t((m_nRead + i) % int64_t(m_buffer.size()))]);
   std::fputs("\n", out);
 }
 

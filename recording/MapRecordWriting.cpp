@@ -27,8 +27,7 @@ RecordBytes Named(uint32_t nameAt, char type, const std::string& name) {
 }
 
 void PutPlacement(uint8_t* d, size_t at, const SWindowPlacement& p) {
-  const int32_t values[10] = {p.flags, p.showCommand, p.minX, p.minY, p.maxX, p.maxY,
-                              p.left,  p.top,         p.right, p.bottom};
+  const int32_t values[10] = {p.flags, p.showCommand, p.minX, p.minY, p.maxX, p.maxY, p.left, p.top, p.right, p.bottom};
   for (size_t i = 0; i < 10; ++i) le::PutI16(d, at + 2 * i, static_cast<int16_t>(values[i]));
 }
 
@@ -131,7 +130,7 @@ RecordBytes BuildChannelRecord(const SMapChannel& c, const SMapVersion& version)
   const uint32_t nameAt = c.kind == EMapChannelKind::eContinuous        ? 38
                           : c.kind == EMapChannelKind::eLevel           ? 48
                           : c.kind == EMapChannelKind::eExternalTrigger ? 42
-                                                                         : 82;
+                                                                        : 82;
   common(nameAt);
   uint8_t* d = r.data();
   le::PutI16(d, 8, 1);

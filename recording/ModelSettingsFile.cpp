@@ -28,28 +28,35 @@ constexpr int kMaxGroups = 32767;
 
 std::unique_ptr<AChannel> MakeAnalogByMode(int mode, int16_t number, CBoard* board) {
   switch (mode) {
-    case 0: return std::make_unique<CContinAnalog>(number, board);
-    case 1: return std::make_unique<CChannelLevel>(number, board);
-    case 2: return std::make_unique<CChanAnalExtTrigger>(number, board);
-    case 3: return std::make_unique<CWindowDisc>(number, board);
-    default: return nullptr;
+    case 0:
+      return std::make_unique<CContinAnalog>(number, board);
+    case 1:
+      return std::make_unique<CChannelLevel>(number, board);
+    case 2:
+      return std::make_unique<CChanAnalExtTrigger>(number, board);
+    case 3:
+      return std::make_unique<CWindowDisc>(number, board);
+    default:
+      return nullptr;
   }
 }
 
 std::string PlacementText(const maprec::SWindowPlacement& p) {
-  return S::Format("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", static_cast<unsigned>(p.flags), static_cast<unsigned>(p.showCommand),
-                   p.minX, p.minY, p.maxX, p.maxY, p.left, p.top, p.right, p.bottom);
+  return S::Format("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", static_cast<unsigned>(p.flags),
+                   static_cast<unsigned>(p.showCommand), p.minX, p.minY, p.maxX, p.maxY, p.left, p.top, p.right,
+                   p.bottom);
 }
 
 maprec::SWindowPlacement PlacementOf(const std::vector<double>& v) {
   maprec::SWindowPlacement p;
-  int32_t* fields[10] = {&p.flags, &p.showCommand, &p.minX, &p.minY, &p.maxX, &p.maxY, &p.left, &p.top, &p.right, &p.bottom};
+  int32_t* fields[10] = {&p.flags, &p.showCommand, &p.minX, &p.minY,  &p.maxX,
+                         &p.maxY,  &p.left,        &p.top,  &p.right, &p.bottom};
   for (size_t i = 0; i < 10; ++i) *fields[i] = WholeOf(v[i]);
   return p;
 }
 
 std::vector<double> PlacementValues(const maprec::SWindowPlacement& p) {
-  return {double(p.flags), double(p.showCommand), double(p.minX), double(p.minY), double(p.maxX),
+  return {double(p.flags), double(p.showCommand), double(p.minX), double(p.minY),  double(p.maxX),
           double(p.maxY),  double(p.left),        double(p.top),  double(p.right), double(p.bottom)};
 }
 
@@ -100,7 +107,8 @@ void CBoard::ReadSettings(CModelSettings& in, int16_t appVersion) {
   m_nAnOut = static_cast<int16_t>(in.Int(s, "AnOut", 0, 0, kMaxLines));
   m_nDigIn = static_cast<int16_t>(in.Int(s, "DigIn", 0, 0, kMaxLines));
   m_nDigOut = static_cast<int16_t>(in.Int(s, "DigOut", 0, 0, kMaxLines));
-  const std::vector<double> d = in.Numbers(s, "Default Values", 7, {5.0, 10.0, 10.0, 1.0, 1.0, 0.0, double(int16_t(0xE667))});
+  const std::vector<double> d =
+      in.Numbers(s, "Default Values", 7, {5.0, 10.0, 10.0, 1.0, 1.0, 0.0, double(int16_t(0xE667))});
   for (size_t i = 0; i < 5; ++i) m_fDefaultValues[i] = static_cast<float>(d[i]);
   m_nDefaultInt1 = WholeOf(d[5]);
   m_nDefaultInt2 = static_cast<int16_t>(WholeOf(d[6]));
@@ -132,8 +140,9 @@ void CBoard::ReadSettings(CModelSettings& in, int16_t appVersion) {
   for (int i = 1; i <= m_nDigIn; ++i) {
     const int16_t number = static_cast<int16_t>(base + 1000 + i);
     const std::string section = SettingsSection("CHANNEL", number);
-    const bool present = newLayout ? !in.Text(section, "SaveTrigger", "").empty() && !in.Text(section, "Duration", "").empty()
-                                   : in.Has(section, "Digital Input");
+    const bool present = newLayout
+                             ? !in.Text(section, "SaveTrigger", "").empty() && !in.Text(section, "Duration", "").empty()
+                             : in.Has(section, "Digital Input");
     if (present) AddChannel(std::make_unique<CChanDigital>(number, this))->ReadSettings(in);
   }
   for (auto& trigger : m_pTriggers) trigger->ReadSettings(in);
@@ -153,8 +162,9 @@ void CBoard::WriteSettings(CModelSettings& out) {
   std::string defaults;
   for (float v : m_fDefaultValues) defaults += S::Float(v, 3) + " ";
   out.Put(s, "Default Values", defaults + S::Format("%d %d", m_nDefaultInt1, m_nDefaultInt2));
-  out.Put(s, "RMS", S::Format("%d ", m_nRms1) + S::Float(m_fRms2, 3) + S::Format(" %d ", m_nRms3) +
-                        S::Float(m_fRms4, 3) + S::Format("  %d %d", m_nRms5, m_nRms6));
+  out.Put(s, "RMS",
+          S::Format("%d ", m_nRms1) + S::Float(m_fRms2, 3) + S::Format(" %d ", m_nRms3) + S::Float(m_fRms4, 3) +
+              S::Format("  %d %d", m_nRms5, m_nRms6));
   out.Put(s, "Triggers", S::Format("%d", GetTriggerCount()));
   for (auto& channel : m_pChannels) channel->WriteSettings(out);
   RebuildChannelCache();  // the numbers follow the board's
@@ -233,7 +243,8 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
     error = path + ": " + why;
     return false;
   };
-  if (!in.Has(kSettings, "Number of boards")) return fail("not a settings file of a recording (no \"Number of boards\")");
+  if (!in.Has(kSettings, "Number of boards"))
+    return fail("not a settings file of a recording (no \"Number of boards\")");
 
   CSetBoards loaded;
   loaded.m_context = m_context;
@@ -265,7 +276,8 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
     board->ComputeBoardRate();
     board->ComputeOldBlocks();
     for (const auto& channel : board->m_pChannels)
-      board->m_nMaxItemLength = static_cast<int16_t>(std::clamp<int>(channel->GetItemLength(), board->m_nMaxItemLength, 32767));
+      board->m_nMaxItemLength =
+          static_cast<int16_t>(std::clamp<int>(channel->GetItemLength(), board->m_nMaxItemLength, 32767));
   }
   // The whole file read: it replaces the model.
   m_pGroups.swap(loaded.m_pGroups);

@@ -12,7 +12,8 @@ bool CTimeSeriesInt16::ResampleInto(double start, double period, int64_t length,
   into.m_pData.assign(target, target + length);
   bool placed = false;
   if (m_nStorageMode == eContiguous) {
-    placed = into.AddBlock(m_dStart, m_dPeriod, static_cast<int>(std::min<int64_t>(m_nLength, INT32_MAX)), m_pData.data());
+    placed =
+        into.AddBlock(m_dStart, m_dPeriod, static_cast<int>(std::min<int64_t>(m_nLength, INT32_MAX)), m_pData.data());
   } else {
     for (size_t i = 0; i < m_aSegments.size(); ++i)
       placed = into.AddBlock(m_dStart + static_cast<double>(m_aSegments[i].start) * m_dPeriod, m_dPeriod,

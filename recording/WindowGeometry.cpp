@@ -14,6 +14,7 @@ int FitsScreen(int left, int top, int right, int bottom) {
 void PlacementFromShorts(const int16_t values[10], SPlacement& placement) {
   placement.length = 44;
   maprec::SWindowPlacement& p = placement.values;
-  int32_t* fields[10] = {&p.flags, &p.showCommand, &p.minX, &p.minY, &p.maxX, &p.maxY, &p.left, &p.top, &p.right, &p.bottom};
+  int32_t* fields[10] = {&p.flags, &p.showCommand, &p.minX, &p.minY,  &p.maxX,
+                         &p.maxY,  &p.left,        &p.top,  &p.right, &p.bottom};
   for (int i = 0; i < 10; ++i) *fields[i] = values[i];
 }

@@ -35,8 +35,8 @@ TEST(RecordFileWriting, HeldWordsGoOutBeforeTheNextBlockAndTheEndMarkOnClose) {
   ASSERT_EQ(file.HoldWords(held, 1), 1);
   EXPECT_GT(file.FreeSpace(), 0);
   ASSERT_EQ(file.Close(), 0);
-  const std::vector<uint8_t> expected = {1, 2, 3, 4, 0xA0, 0xA1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                         17, 18, 19, 20, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const std::vector<uint8_t> expected = {1,  2,  3,  4,  0xA0, 0xA1, 5,  6, 7, 8,    9,    10,   11,   12,  13,
+                                         14, 15, 16, 17, 18,   19,   20, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(Bytes(path), expected);
   EXPECT_EQ(file.Path(), "no file");
 

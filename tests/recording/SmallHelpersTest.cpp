@@ -20,14 +20,9 @@ TEST(CountForQuotient, FindsTheCountOrEndsOnceThereIsNone) {
     int expected;
   };
   const SCase cases[] = {
-      {2.5f, 4.0f, 10},
-      {1.0f / 3.0f, 3.0f, 1},
-      {0.1f, 3.0f, -1},  // 0/3 is below, 1/3 above: no count gives 0.1
-      {-2.0f, 8.0f, -16},
-      {1.0f, 0.0f, -1},
-      {1.0f, -2.0f, -1},
-      {NAN, 2.0f, -1},
-      {3e9f, 10.0f, -1},  // beyond 32 bits
+      {2.5f, 4.0f, 10},   {1.0f / 3.0f, 3.0f, 1}, {0.1f, 3.0f, -1},  // 0/3 is below, 1/3 above: no count gives 0.1
+      {-2.0f, 8.0f, -16}, {1.0f, 0.0f, -1},       {1.0f, -2.0f, -1},
+      {NAN, 2.0f, -1},    {3e9f, 10.0f, -1},  // beyond 32 bits
   };
   for (const SCase& c : cases) EXPECT_EQ(CountForQuotient(c.a, c.b), c.expected) << c.a << " " << c.b;
 }
