@@ -1,5 +1,7 @@
 #pragma once
 
 // Version of the program, shown in its About box and logs.
-inline constexpr const char* kSorvaleVersion = "5.1.10";
+#include "platform/ProgramVersion.h"
+
+inline constexpr const char* kSorvaleVersion = kProgramVersionText;
 inline constexpr const char* kSorvaleName = "Sorvale";

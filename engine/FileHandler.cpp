@@ -6,6 +6,7 @@
 
 #include "engine/ReportError.h"
 #include "platform/BinaryFile.h"
+#include "platform/ProgramVersion.h"
 
 namespace {
 
@@ -170,7 +171,12 @@ double GetTotalDiskSpace(const std::string& path) {
   return static_cast<double>(totalSpace / 1000);
 }
 
-bool GetFileVersion(const std::string& /*path*/, int& /*major*/, int& /*minor*/, int& /*build*/,
-                    int& /*revision*/) {
-  return false;
+bool GetFileVersion(const std::string& path, int& major, int& minor, int& build, int& revision) {
+  std::error_code ec;
+  if (!path.empty() && !std::filesystem::equivalent(path, "/proc/self/exe", ec)) return false;
+  major = kProgramVersionMajor;
+  minor = kProgramVersionMinor;
+  build = kProgramVersionBuild;
+  revision = kProgramVersionRevision;
+  return true;
 }

@@ -68,7 +68,8 @@ int64_t GetFreeDiskSpace(const std::string& path);
 // Total space in units of 1000 bytes; 0.0 when it cannot be measured.
 double GetTotalDiskSpace(const std::string& path);
 
-// Version of a program file: major, minor, build, revision. Program files
-// carry no version resource here, so the outputs are left untouched and the
-// result is false.
+// Version of a program file: major, minor, build, revision. The running
+// program (an empty path, or a path to its executable) has the version
+// compiled into it; for any other file the outputs are left untouched and
+// the result is false.
 bool GetFileVersion(const std::string& path, int& major, int& minor, int& build, int& revision);

@@ -125,16 +125,17 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
   return static_cast<int>(n);
 }
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file) {
-  std::vector<std::string> lines;
-  ReadTextLines(file, lines);  // a missing file starts empty
+namespace {
+
+// key=value into the section of the lines, as WritePrivateProfileString does.
+void PutEntry(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+              const std::string& value) {
   std::string entry = key + "=" + value;
   SSectionSpan span = FindSection(lines, section);
   if (span.header == std::string::npos) {
     lines.push_back("[" + section + "]");
     lines.push_back(entry);
-    return SaveLines(lines, file);
+    return;
   }
   size_t at = FindKey(lines, span, key);
   if (at != std::string::npos) {
@@ -145,6 +146,19 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     while (insert > span.header + 1 && Trim(lines[insert - 1]).empty()) --insert;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), entry);
   }
+}
+
+}  // namespace
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& file) {
+  return WritePrivateProfileStrings({{section, key, value}}, file);
+}
+
+bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file) {
+  std::vector<std::string> lines;
+  ReadTextLines(file, lines);  // a missing file starts empty
+  for (const SProfileEntry& e : entries) PutEntry(lines, e.section, e.key, e.value);
   return SaveLines(lines, file);
 }
 

@@ -20,6 +20,15 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file);
 
+// Writes many keys with one read and one write of the file, each as
+// WritePrivateProfileString would, in order.
+struct SProfileEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file);
+
 // Removes a key (true also when it was not there).
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);
 

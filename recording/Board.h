@@ -18,6 +18,9 @@
 
 class CSetBoards;
 class CDefinitionReading;
+class CDefinitionWriting;
+class CModelSettings;
+class CRecordFile;
 
 class CBoard {
  public:
@@ -76,6 +79,42 @@ class CBoard {
   // The first selected digital channel on port index 'port' (below MapFormat 4).
   AChannel* FindDigitalOnPort(int port, bool selectedOnly) const;
 
+  // Channels and triggers (BoardManagement.cpp). The board owns what it is given.
+  AChannel* InsertChannel(int index, std::unique_ptr<AChannel> channel);
+  void RemoveChannel(int index);
+  void RemoveAllChannels();
+  int IndexOfChannel(int16_t number) const;
+  CTrigger* AddTrigger(std::unique_ptr<CTrigger> trigger);
+  CTrigger* InsertTrigger(int index, std::unique_ptr<CTrigger> trigger);
+  void RemoveTrigger(int index);
+  void RemoveAllTriggers();
+  int IndexOfTrigger(const CTrigger* trigger) const;
+  AChannel* FindFirstDigitalInput() const;
+  // The external-trigger channel whose trigger this is.
+  AChannel* FindExtTriggerChannel(const CTrigger* trigger) const;
+  // The trigger that has the channel as a member.
+  CTrigger* FindTriggerWithMember(const AChannel* channel) const;
+  // Highest index (number mod 1000) among the channels of a kind; 0 without one.
+  enum EChannelClass { eAnalogInput, eAnalogOutput, eDigitalInput, eDigitalOutput };
+  int GetHighestIndex(EChannelClass kind) const;
+  int16_t GetHighestTriggerId() const;
+  void SetChannelCounts(int16_t anIn, int16_t anOut, int16_t digIn, int16_t digOut);
+  float GetBoardRate() const { return m_fBoardRate; }
+  int GetDapVersion() const { return m_nDapVersion; }
+  bool operator==(const CBoard& other) const { return m_nBoardNumber == other.m_nBoardNumber; }
+
+  // The '1' record with its tail, then the channel, trigger and port records
+  // (ModelWriting.cpp).
+  void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const;
+  // A '7' record of this board with the words. 1, or 0 when the write fell short.
+  int WriteDataBlock(CRecordFile& file, const SMapWords& words) const;
+  // Board values, then a channel of each kind copied, then the triggers
+  // (ModelCopy.cpp).
+  void CopyFrom(const CBoard& other);
+  // The "BOARD <n>" section and the board's channels and triggers (ModelSettingsFile.cpp).
+  void ReadSettings(CModelSettings& in, int16_t appVersion);
+  void WriteSettings(CModelSettings& out);
+
   SRecordingContext& Context();
   CSetBoards* GetOwner() const { return m_pOwner; }
   void SetOwner(CSetBoards* owner) { m_pOwner = owner; }
@@ -112,6 +151,7 @@ class CBoard {
   void ReadChannels(int16_t announced, CDefinitionReading& reading, int64_t& offset);
   void ReadTriggers(CDefinitionReading& reading, int64_t& offset);
   void GiveRatesToPorts();
+  void RebuildChannelCache();
   // Demultiplexing and scan helpers (BoardDemux.cpp, BoardScan.cpp).
   bool IsPortId(int16_t id);
   void ParseErase(const SBlockOutputs& out, const SMapWords& item);

@@ -19,5 +19,12 @@ class CChanAnalExtTrigger : public AChannelSpike {
   void WriteInfoLine(std::FILE* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 
+  // Definition writer, copy and settings (ChannelWriting.cpp,
+  // ChannelCopy.cpp, ChannelSettings.cpp).
+  void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const override;
+  void CopyFrom(const AChannel& other) override;
+  void ReadSettings(CModelSettings& in) override;
+  void WriteSettings(CModelSettings& out) override;
+
   CTrigger* m_pTrigger = nullptr;
 };

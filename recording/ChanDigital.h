@@ -28,6 +28,13 @@ class CChanDigital : public AChannel {
                       int unit) override;
   int WriteMatlab(MATFile* file, CSetBoards& boards) override;
 
+  // Definition writer, copy and settings (ChannelWriting.cpp,
+  // ChannelCopy.cpp, ChannelSettings.cpp).
+  void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const override;
+  void CopyFrom(const AChannel& other) override;
+  void ReadSettings(CModelSettings& in) override;
+  void WriteSettings(CModelSettings& out) override;
+
   uint16_t m_uStatus = 0;
   float m_fDuration = 0.0f;
   int m_nSaveTrigger = 0;

@@ -23,6 +23,9 @@ class CGroupChannel;
 class CSubGroupChannel;
 class CSetWaveFileChannels;
 class CMatrixFile;
+class CDefinitionWriting;
+class CRecordFile;
+class CModelSettings;
 struct MATFile;
 
 // Root of ports and channels.
@@ -79,6 +82,20 @@ class AChannel : public AChannelBase {
   // MATLAB variables of the channel (nothing when it is not selected).
   // Returns the number of variables that could not be made or stored.
   virtual int WriteMatlab(MATFile* /*file*/, CSetBoards& /*boards*/) { return 0; }
+
+  // The definition record of the channel's kind (ChannelWriting.cpp); the
+  // offset moves past it.
+  virtual void WriteDefinition(CDefinitionWriting& /*out*/, int64_t& /*offset*/) const {}
+  // A '5' record of this channel: the words unchanged, the unit in the
+  // sub-byte. 1, or 0 when the write fell short.
+  int WriteDataRecord(CRecordFile& file, const SMapWords& words, uint8_t unit = 0) const;
+  // Copies the definition of a channel of the same kind (ChannelCopy.cpp).
+  virtual void CopyFrom(const AChannel& other);
+  // The channel's section of a model settings file (ChannelSettings.cpp).
+  virtual void ReadSettings(CModelSettings& /*in*/) {}
+  virtual void WriteSettings(CModelSettings& out);
+  // Channels are equal when their numbers are.
+  bool operator==(const AChannel& other) const { return m_nNumber == other.m_nNumber; }
 
   bool IsAnalog() const { return m_nAnalog != 0; }
   CBoard* GetBoard() const { return m_pBoard; }
@@ -139,7 +156,14 @@ class AChanAnalog : public AChannel {
   int WriteMatlab(MATFile* file, CSetBoards& boards) override;
   std::unique_ptr<CTimeSeriesInt16> m_pSeries;
 
+  void CopyFrom(const AChannel& other) override;
+  void ReadSettings(CModelSettings& in) override;
+  void WriteSettings(CModelSettings& out) override;
+
  protected:
+  // The fields every analog kind writes into its definition record.
+  maprec::SMapChannel AnalogDefinition(maprec::EMapChannelKind kind) const;
+  void WriteGainTo(maprec::SMapChannel& record) const;
   // With the per-channel export window: the channel's own first and last times.
   void ExportWindow(double& start, double& end, const CSetBoards& boards) const;
   // Block time and take test of an analog item; false when the block lies
@@ -176,6 +200,8 @@ class AChannelSpike : public AChanAnalog {
   // unit byte (-1, an item of a board block, is 0xFF: no unit).
   void SendSpikeToEngine(IEngineSink* engine, const SMapWords& item, int itemLength, int unit = 0);
 
+  void CopyFrom(const AChannel& other) override;
+
   float m_fPreWindow = 0.0f;
   float m_fPostWindow = 0.0f;
   int16_t m_nPreBoardSamples = 0;
@@ -183,6 +209,7 @@ class AChannelSpike : public AChanAnalog {
 
  protected:
   void ReadWindows(const maprec::SMapChannel& record);
+  void WriteWindowsTo(maprec::SMapChannel& record) const;
   void ComputeBoardSamples();
 };
 
@@ -190,3 +217,7 @@ class AChannelSpike : public AChanAnalog {
 // truncated toward zero, as the recording system computes it; damaged values
 // (negative, not finite, huge) give 0 or the 16-bit limit.
 int WindowSampleCount(float ms, float rateKHz);
+
+// A new channel of the source's kind on board, with the source's definition
+// copied (ChannelCopy.cpp); none for a kind the model does not make.
+std::unique_ptr<AChannel> MakeChannelLike(const AChannel& source, CBoard* board);

@@ -27,6 +27,13 @@ class CChannelLevel : public AChannelSpike {
                       int unit) override;
   int WriteMatlab(MATFile* file, CSetBoards& boards) override;
 
+  // Definition writer, copy and settings (ChannelWriting.cpp,
+  // ChannelCopy.cpp, ChannelSettings.cpp).
+  void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const override;
+  void CopyFrom(const AChannel& other) override;
+  void ReadSettings(CModelSettings& in) override;
+  void WriteSettings(CModelSettings& out) override;
+
   int16_t m_nLevel = 0;
   int m_nLevelMode = 1;
   int m_bRms = 0;

@@ -44,6 +44,13 @@ class CContinAnalog : public AChanAnalog {
   // Old files: the block printed with the running sample index.
   void WriteOldBlockLines(std::FILE* text, const SMapWords& samples);
 
+  // Definition writer, copy and settings (ChannelWriting.cpp,
+  // ChannelCopy.cpp, ChannelSettings.cpp).
+  void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const override;
+  void CopyFrom(const AChannel& other) override;
+  void ReadSettings(CModelSettings& in) override;
+  void WriteSettings(CModelSettings& out) override;
+
   float m_fSegmentMs = 0.0f;
   int16_t m_nOldBlockCount = 0;
   int16_t m_nOldBlockSamples = 0;

@@ -13,6 +13,8 @@
 class AChannel;
 class CSetBoards;
 class CGroupChannel;
+class CDefinitionWriting;
+class CModelSettings;
 
 class CSubGroupChannel {
  public:
@@ -29,6 +31,37 @@ class CSubGroupChannel {
   AChannel* GetChannel(int index) const;
   // Called by a channel that goes away while listed here.
   void ForgetChannel(const AChannel* channel);
+  int IndexOf(const AChannel* channel) const;
+  // A member links back to the sub-group that listed it last; at most
+  // kMaxChannels (false beyond).
+  bool AddChannel(AChannel* channel);
+  bool InsertChannel(int index, AChannel* channel);
+  void RemoveChannel(int index);
+  void RemoveAllChannels();
+  // The members' names joined by ",".
+  void BuildName();
+
+  // The first member's values, used by displays (0 or false without one).
+  bool IsFirstAnalog() const;
+  int GetFirstMode() const;
+  float GetFirstRate() const;
+  float GetFirstAmplitude() const;
+  float GetFirstAmplitudeBy5() const { return GetFirstAmplitude() / 5.0f; }
+  float GetFirstPreWindow() const;
+  float GetFirstPostWindow() const;
+  // Setters over every member.
+  void SetAmplitude(float amplitude);
+  void SetAmplitudeTimes5(float value) { SetAmplitude(value * 5.0f); }
+  void SetRate(float rateKHz);
+  void SetWindows(float preMs, float postMs);
+  // The continuous channels' segment length, unless the first member is a spike kind.
+  void SetCont(float ms);
+
+  // The '4' record (ModelWriting.cpp).
+  void WriteRecord(CDefinitionWriting& out, int64_t& offset) const;
+  bool operator==(const CSubGroupChannel& other) const { return m_nId == other.m_nId; }
+
+  static constexpr int kMaxChannels = 8;
 
   std::vector<AChannel*> m_pChannels;  // not owned
   std::string m_sName;
@@ -58,6 +91,24 @@ class CGroupChannel {
   int GetSubGroupCount() const { return static_cast<int>(m_pSubGroups.size()); }
   CSubGroupChannel* GetSubGroup(int index) const;
   CSubGroupChannel* FindSubGroup(int16_t id) const;
+  int IndexOf(const CSubGroupChannel* subGroup) const;
+  CSubGroupChannel* AddSubGroup(std::unique_ptr<CSubGroupChannel> subGroup);
+  CSubGroupChannel* InsertSubGroup(int index, std::unique_ptr<CSubGroupChannel> subGroup);
+  void RemoveSubGroup(int index);
+  void RemoveSubGroup(const CSubGroupChannel* subGroup);
+  void RemoveAllSubGroups() { m_pSubGroups.clear(); }
+  CSubGroupChannel* FindSubGroupOf(const AChannel* channel) const;
+  // Whether the sub-group ids 1 .. count are all there.
+  bool HasAllSubGroupIds() const;
+  // A set display option clears the current sub-group and every current flag.
+  void SetDisplayOption(int option);
+  void RemoveEmptySubGroups();
+  // The '3' record and its '4' records (ModelWriting.cpp).
+  void WriteRecords(CDefinitionWriting& out, int64_t& offset) const;
+  // Its "GROUP <n>" section (ModelSettingsFile.cpp).
+  void ReadSettings(CModelSettings& in, int number);
+  void WriteSettings(CModelSettings& out, int number) const;
+  bool operator==(const CGroupChannel& other) const { return m_nNumber == other.m_nNumber; }
 
   std::vector<std::unique_ptr<CSubGroupChannel>> m_pSubGroups;
   int m_bInUse = 1;
@@ -70,6 +121,7 @@ class CGroupChannel {
   std::array<float, 4> m_location{0.25f, 0.25f, 0.75f, 0.75f};
   int16_t m_nCurrentSubGroup = 0;
   int m_nDisplayOption = 0;
+  class CWindow* m_pWindow = nullptr;  // the group's window while one is open
   CSetBoards* m_pOwner = nullptr;
   int m_nMark = 0;
   // Announced '4' records (the reader follows this count).

@@ -74,6 +74,18 @@ void HalveAbove900(int& count, int& length) {
   }
 }
 
+int CountForQuotient(float a, float b) {
+  const double start = std::trunc(static_cast<double>(a) * static_cast<double>(b));
+  if (!(b > 0.0f) || !std::isfinite(a) || !(std::fabs(start) < 2147483000.0)) return -1;
+  // k / b grows with k: past a, no later k can give it.
+  for (int64_t k = static_cast<int64_t>(start); k <= INT32_MAX; ++k) {
+    const float quotient = static_cast<float>(k) / b;
+    if (quotient == a) return static_cast<int>(k);
+    if (quotient > a) return -1;
+  }
+  return -1;
+}
+
 int FindLastChar(const std::string& text, char c) {
   size_t pos = text.rfind(c);
   return pos == std::string::npos ? -1 : static_cast<int>(pos);

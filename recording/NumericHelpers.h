@@ -32,6 +32,10 @@ double IntPower(double x, int n);
 
 void HalveAbove900(int& count, int& length);
 
+// The first integer k from trunc(a x b) upwards with k / b = a (in float), or
+// -1 when there is none: the search ends once k / b passes a.
+int CountForQuotient(float a, float b);
+
 // Position of the last occurrence of c in text, or -1.
 int FindLastChar(const std::string& text, char c);
 

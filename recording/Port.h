@@ -9,6 +9,7 @@
 #include "recording/MapRecords.h"
 
 class CBoard;
+class CDefinitionWriting;
 
 // A digital port of a board: 16 lines read together.
 class CPort : public AChannelBase {
@@ -21,6 +22,8 @@ class CPort : public AChannelBase {
   void ReadDefinition(const maprec::SMapPort& record);
   // Empties the transition buffer and makes room for the counted items.
   void ResetTransitions();
+  // The 'b' record in the file's port layout (ModelWriting.cpp).
+  void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const;
 
   std::vector<std::pair<uint32_t, int32_t>> m_aTransitions;  // (time stamp, value)
   int m_bSelected = 0;

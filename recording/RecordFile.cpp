@@ -63,18 +63,40 @@ int CRecordFile::OpenForRead() {
   }
   m_bOpen = true;
   m_bEnd = false;
+  m_bReadMode = true;
   m_nLoads = 0;
   return 0;
 }
 
 int CRecordFile::Close() {
   if (!m_bOpen) return 0;
-  m_file.Close();  // read only: nothing is lost when closing fails
+  int result = 0;
+  if (m_bReadMode) {
+    m_file.Close();  // read only: nothing is lost when closing fails
+  } else {
+    // The held words, then the end mark that says the file was closed.
+    static const uint8_t kEndMark[maprec::kEndMarkSize] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    bool ok = FlushHeld();  // shows its own failure
+    if (ok) {
+      EFileCause cause = m_file.Seek(0, CBinaryFile::eEnd);
+      if (cause == eCauseNone) cause = m_file.Write(kEndMark, sizeof kEndMark);
+      if (cause != eCauseNone) {
+        ReportFileError(cause);
+        ok = false;
+      }
+    }
+    const EFileCause closing = m_file.Close();
+    if (closing != eCauseNone && ok) ReportFileError(closing);
+    if (closing != eCauseNone) ok = false;
+    result = ok ? 0 : 1;
+    m_pending.clear();
+    m_nPendingWords = 0;
+  }
   m_bOpen = false;
   m_nWindowStart = -1;
   m_nWindowEnd = 0;
   m_sPath = kClosedPath;
-  return 0;
+  return result;
 }
 
 bool CRecordFile::LoadWindow(int64_t offset) {

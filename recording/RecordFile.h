@@ -8,6 +8,10 @@
 //
 // File errors are shown once through the shell (ReportFileError); reaching the
 // end of the file is not an error.
+//
+// The write side (RecordFileWriting.cpp) writes a map file through the same
+// object: records are appended at the end, words may be held back and
+// written with the next block, and Close appends the end mark.
 
 #include <cstdint>
 #include <string>
@@ -54,7 +58,8 @@ class CRecordFile {
 
   // 0 opened; 1 failed (missing or empty file: no message); -1 already open.
   int OpenForRead();
-  // 0. Closes the file; the path becomes "no file".
+  // Closes the file; the path becomes "no file". A file being written first
+  // gets its held words and the end mark. 0, or 1 when that writing failed.
   int Close();
 
   SRecordResult GetRecordAt(int64_t offset);
@@ -77,6 +82,44 @@ class CRecordFile {
   // " I/O error(Ostrel)".
   void ReportFileError(int cause);
 
+  // ---- Write side ----
+  // Creates (or empties) the file at path for reading and writing. 0 or 1.
+  int Create(const std::string& path);
+  // Creates the file at the stored path, closes it and opens it again for
+  // reading and writing. 0 or 1.
+  int CreateAndReopen();
+  // Opens the named file again for reading and writing (an existing file). 0 or 1.
+  int Reopen();
+  // Like OpenForRead with a new path.
+  int OpenByName(const std::string& path);
+  // Writes bytes at the current position; the number written.
+  int64_t WriteBytes(const void* data, size_t count);
+  // Writes n words (little-endian bytes); 1 when all were written.
+  int WriteWords(const uint8_t* words, size_t n);
+  // Holds n words back, to go out before the next block (written at once
+  // when they do not fit the window). 1, or 0 when a write fell short.
+  int HoldWords(const uint8_t* words, size_t n);
+  // Reads from the current position into the window behind the held words;
+  // the number of words read. The end of the file sets the end flag.
+  int Refill();
+  // At the end of the file: the held words, the head (headBytes, may be 0)
+  // and n words. 1; 0 (and the file closed) when a write fell short.
+  int WriteBlock(const uint8_t* head, size_t headBytes, const uint8_t* words, size_t n);
+  // Writes the held words; when start and end time are both known (not -1),
+  // rewrites the 'h' record's start time, end time and erase rows at 20.
+  // 1, or 0 when a write failed.
+  int UpdateHeader(double startTime, double endTime, int32_t eraseRows);
+  // Position 0 and the end flag cleared, without reading.
+  void RewindWithoutReload();
+  // Positions the file at offset when it is open. 0 or 1.
+  int Seek(int64_t offset);
+  // Free space of the file's file system in units of 10,000 bytes (-1 when
+  // it cannot be measured).
+  int64_t FreeSpace() const;
+  bool IsReadMode() const { return m_bReadMode; }
+  int HeldWords() const { return m_nPendingWords; }
+  uint32_t OpenTime() const { return m_nOpenTime; }
+
   bool IsOpen() const { return m_bOpen; }
   bool AtEnd() const { return m_bEnd; }
   int64_t FileLength() const { return m_nFileLength; }
@@ -93,13 +136,24 @@ class CRecordFile {
   // the file (shown, end flag set).
   bool LoadWindow(int64_t offset);
   size_t HeldFrom(int64_t offset) const;
+  // Opens the stored path for writing in the given mode (read mode off).
+  int OpenForWriting(CBinaryFile::EMode mode);
+  // Writes the held words at the end of the file; false when that failed.
+  bool FlushHeld();
+  // Reports a write failure, closes the file and gives 0.
+  int FailWrite(EFileCause cause);
 
   bool m_bEnd = false;
   int64_t m_nFileLength = 0;
+  int16_t m_nWritePosition = 0;  // word in the window where Refill reads to
   int16_t m_nReserved = 0;
+  uint32_t m_nOpenTime = 0;
   int64_t m_nWindowStart = -1;
   int64_t m_nWindowEnd = 0;  // file offset after the last byte held
   uint32_t m_nRetryCount = 1;
+  bool m_bReadMode = true;
+  int m_nPendingWords = 0;
+  std::vector<uint8_t> m_pending;  // the held words
   std::vector<uint8_t> m_window;
   std::string m_sPath;
   bool m_bOpen = false;

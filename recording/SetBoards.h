@@ -54,6 +54,44 @@ class CSetBoards {
   int ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table);
   const std::string& GetPath() const;
 
+  // Boards and groups (GroupManagement.cpp).
+  int IndexOfBoard(int16_t boardNumber) const;
+  int16_t GetHighestBoardNumber() const;
+  bool HasUngroupedChannels() const;
+  int16_t GetHighestGroupNumber() const;
+  int IndexOfGroupValue(int16_t value) const;
+  bool IsAnyGroupMarked() const;
+  // Whether the group values 1 .. group count are all there.
+  bool HasAllGroupValues() const;
+  // The first group not in use (its option cleared); otherwise the group
+  // counter advances and names the group; none when it names no group.
+  CGroupChannel* NextGroup();
+  void SetGroupOptions(int option);
+  CSubGroupChannel* FindSubGroupOf(const AChannel* channel) const;
+  // Sends the close message to every open group window.
+  void CloseGroupWindows();
+  // Removes empty sub-groups, then groups without sub-groups.
+  void RemoveEmptyGroups();
+  // A group numbered one above the highest, named with its number.
+  CGroupChannel* AddEmptyGroup();
+  // Puts each channel without a sub-group into a sub-group of its own, eight
+  // sub-groups to a new group.
+  void GroupUngroupedChannels();
+
+  // Boards with their channels and triggers, then the groups (ModelCopy.cpp).
+  void CopyFrom(const CSetBoards& other);
+  // The '0' record, every board's records and the groups' records, in the
+  // layouts of the first board's MapFormat and the application version.
+  // false when a write failed.
+  bool WriteDefinitions(CRecordFile& file, int64_t& offset);
+
+  // The model's settings file (ModelSettingsFile.cpp). Loading replaces the
+  // boards and groups only when the whole file reads; otherwise the model
+  // stays as it was and error says what is wrong. Saving moves an existing
+  // file aside to the same name with ".oni" first.
+  bool LoadSettings(const std::string& path, std::string& error);
+  bool SaveSettings(const std::string& path, std::string& error);
+
   SRecordingContext& Context() { return m_context; }
   const SRecordingContext& Context() const { return m_context; }
   void SetAppVersion(int16_t version) { m_context.appVersion = version; }

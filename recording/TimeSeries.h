@@ -8,6 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+// One block for AddBlockRecord: its first sample's offset from the export
+// start and its sample period in seconds, and its samples.
+struct SSeriesBlock {
+  double offset = 0.0;
+  double period = 0.0;
+  int count = 0;
+  const int16_t* samples = nullptr;
+};
+
 class CTimeSeriesInt16 {
  public:
   enum EStorageMode { eContiguous = 0, eSegmented = 1 };
@@ -26,6 +35,13 @@ class CTimeSeriesInt16 {
   // Places n samples whose first one lies offset seconds after the export
   // start, spaced by period seconds.
   bool AddBlock(double offset, double period, int n, const int16_t* samples);
+
+  bool AddBlockRecord(const SSeriesBlock& block) { return AddBlock(block.offset, block.period, block.count, block.samples); }
+  // Places this series' samples into another series' buffer (start, period,
+  // length samples) as AddBlock would place a block there, adding shares
+  // to what the buffer holds (TimeSeriesResample.cpp). The result of the
+  // placement of the last block; false for an empty target.
+  bool ResampleInto(double start, double period, int64_t length, int16_t* target) const;
 
   int16_t GetSample(int64_t index) const;
   int64_t GetLength() const { return m_nLength; }

@@ -10,6 +10,8 @@
 class AChannel;
 class CBoard;
 class CTrigger;
+class CDefinitionWriting;
+class CModelSettings;
 
 // One member channel of a trigger and its two mode bits.
 struct CInfoTrigChannel {
@@ -34,6 +36,15 @@ class CTrigger {
   int IndexOf(const CInfoTrigChannel* member) const;
   void RemoveAt(int index);
   void RemoveAll() { m_pMembers.clear(); }
+  // Appends a member channel of this trigger's board.
+  void AddMember(AChannel* channel, int16_t number, int16_t mode);
+
+  // The '6' record, its copy and its "TRIGGER <id>" section (ModelWriting.cpp,
+  // ModelCopy.cpp, ModelSettingsFile.cpp).
+  void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const;
+  void CopyFrom(const CTrigger& other);
+  void ReadSettings(CModelSettings& in);
+  void WriteSettings(CModelSettings& out) const;
 
   std::vector<std::unique_ptr<CInfoTrigChannel>> m_pMembers;
   std::string m_sName;

@@ -25,6 +25,13 @@ class CWindowDisc : public AChannelSpike {
   // the line with the window points.
   void FormatBlockLine(IEngineSink* engine, std::FILE* text, const SMapWords& item, int itemLength);
 
+  // Definition writer, copy and settings (ChannelWriting.cpp,
+  // ChannelCopy.cpp, ChannelSettings.cpp).
+  void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const override;
+  void CopyFrom(const AChannel& other) override;
+  void ReadSettings(CModelSettings& in) override;
+  void WriteSettings(CModelSettings& out) override;
+
   int16_t m_nLevel = 0;
   int m_nLevelMode = 1;
   int m_bRms = 0;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+// Resolution of the primary screen in pixels; 0 x 0 when the program runs
+// without a display. The GUI sets the source when it starts.
+struct SScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
+SScreenSize GetScreenSize();
+void SetScreenSizeSource(std::function<SScreenSize()> source);
