@@ -31,6 +31,7 @@ class IEngineSink;
 struct CDlgSplitterData;
 class CDlgSoundData;
 struct SEngineRun;
+class CQBSorvaleConverter;
 
 // One entry per channel: its number and first time stamp (-1 until the scan meets it).
 using SChannelTableEntry = SScanTableEntry;
@@ -193,7 +194,7 @@ class CSorvaleDoc : public CDocument {
   bool HasMatrixFile() const { return m_pMatrixFile != nullptr; }
   bool HasEngine() const { return m_pEngineRun != nullptr; }
   bool HasWaveSet() const { return m_pWaveChannels != nullptr; }
-  bool HasConverter() const { return false; }
+  bool HasConverter() const { return m_pConverter != nullptr; }
 
   // ---- writer-engine conversions (SorvaleDocEngine.cpp) ----
   void OnConvertToPlexon();
@@ -287,6 +288,9 @@ class CSorvaleDoc : public CDocument {
   void StartEngineConversion(int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes, int32_t index);
   bool CheckEndMarkForEngine(const char* caption);
   void AbandonEngineConversion(const std::string& message, const std::string& name);
+  // Pipeline converter (SorvaleDocPipeline.cpp): its start and its poll by the step.
+  void StartPipelineConversion();
+  void PipelineStep();
   void UpdateStepProgress();
   void ReportDiskFull();
   // MATLAB export.
@@ -340,6 +344,7 @@ class CSorvaleDoc : public CDocument {
   bool m_bStreamWriteFailed = false;
   int m_nMatFailures = 0;  // variables or channels that could not be exported
   std::shared_ptr<SEngineRun> m_pEngineRun;
+  std::unique_ptr<CQBSorvaleConverter> m_pConverter;
   std::shared_ptr<CSetWaveFileChannels> m_pWaveChannels;
   bool m_bWaveWriteFailed = false;
 };

@@ -324,13 +324,7 @@ bool CSorvaleDoc::ChooseEngineOutputFolder() {
 void CSorvaleDoc::OnConvertToPlexon() {
   if (!m_pRecordFile) return;
   if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
-  if (NeedsFilterConverter(m_sSourcePath)) {
-    // Blocks this long need the record-stream pipeline, which this build
-    // does not convert through.
-    Log("Plexon data file is not created: channel blocks longer than 250 samples need the pipeline converter",
-        m_sSourcePath);
-    return StartNextConverterFormat();
-  }
+  if (NeedsFilterConverter(m_sSourcePath)) return StartPipelineConversion();
   StartEngineConversion(0, 1, 0, 0, 0, -1);
 }
 

@@ -279,7 +279,14 @@ uint32_t CFilterLoggingHandler::TimeStampOf(double seconds) const {
 
 CChannelFifo* CFilterLoggingHandler::FindChannelFifo(uint16_t number) { return m_pEngine->FindChannelFifo(number); }
 
-void CFilterLoggingHandler::OpenOutputs() {
+uint32_t CFilterLoggingHandler::MasterTimeStampOf(uint16_t number, double timeStamp) {
+  CChannelFifo* fifo = FindChannelFifo(number);
+  const double rate = fifo && fifo->GetChannelParams() ? fifo->GetChannelParams()->GetSamplingRate() : 0.0;
+  if (!(rate > 0)) return 0;
+  return static_cast<uint32_t>(std::clamp(timeStamp / rate * m_pEngine->GetMaxSamplingRate(), 0.0, 4294967295.0));
+}
+
+void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
   m_bOpenAtNextData = 0;
   CFileSavingParams saving;
   saving.SetType(eManual);
@@ -305,7 +312,9 @@ void CFilterLoggingHandler::OpenOutputs() {
   m_pEngine->EnablePlxOutput(m_Params.m_bPlxEnable);
   m_pEngine->EnableSmrOutput(m_Params.m_bSmrEnable);
   m_pEngine->SetFeedBack(kOutputFeedBack);
-  const uint32_t start = TimeStampOf(m_dStartTime);
+  // A header start time before the first data (0 in recordings whose
+  // header was never completed) would open the files ahead of the data.
+  const uint32_t start = std::max(TimeStampOf(m_dStartTime), firstData);
   m_pEngine->StartAcquisitionAt(start);
   m_pEngine->OpenFileAt(start);
 }
@@ -319,19 +328,14 @@ void CFilterLoggingHandler::ProcessDataRecord(const uint8_t* record) {
   const uint16_t size = piperec::GetSize(record);
   if (size < piperec::kDataHeaderSize) return;
   EnsureEngineReady(kDefaultCapacity);
-  if (m_bOpenAtNextData) OpenOutputs();
   const piperec::SDataHeader header = piperec::ReadDataHeader(record);
-  m_pEngine->SetData(header.number, record + piperec::kDataHeaderSize, (size - piperec::kDataHeaderSize) / 2u,
-                     header.timeStamp, header.unit);
+  if (m_bOpenAtNextData) OpenOutputs(MasterTimeStampOf(header.number, header.timeStamp));
+  const uint32_t count = (size - piperec::kDataHeaderSize) / 2u;
+  m_pEngine->SetData(header.number, record + piperec::kDataHeaderSize, count, header.timeStamp, header.unit);
   CChannelFifo* fifo = FindChannelFifo(header.number);
   if (fifo == nullptr || fifo->GetChannelParams() == nullptr) return;
   const int32_t type = fifo->GetChannelParams()->GetType();
-  const double rate = fifo->GetChannelParams()->GetSamplingRate();
-  if (rate > 0) {
-    const double end = (static_cast<double>(header.timeStamp) + (size - piperec::kDataHeaderSize) / 2) / rate *
-                       m_pEngine->GetMaxSamplingRate();
-    m_uLastDataEnd = std::max(m_uLastDataEnd, static_cast<uint32_t>(std::min(end, 4294967295.0)));
-  }
+  m_uLastDataEnd = std::max(m_uLastDataEnd, MasterTimeStampOf(header.number, double(header.timeStamp) + count));
   if (type >= eChannelLevel && type <= eChannelContinuous) {
     m_wDriveCount = 0;
     DriveEngine();

@@ -92,7 +92,9 @@ class CFilterLoggingHandler : public CFilter {
   friend class CHeaderWriter;
 
   void EnsureEngineReady(int32_t capacity);
-  void OpenOutputs();
+  void OpenOutputs(uint32_t firstData);
+  // A channel's time stamp on the engine's master clock; 0 for an unknown channel.
+  uint32_t MasterTimeStampOf(uint16_t number, double timeStamp);
   void DriveEngine();
   void WriteStreamEvent(const uint8_t* record, bool at, uint32_t timeStamp);
   uint32_t TimeStampOf(double seconds) const;

@@ -67,18 +67,6 @@ TEST(DocPlexon, RecordingConvertsToPlexonWithItsDateAndEveryBlock) {
   EXPECT_EQ(events.size(), source.events.at(11001).size());
 }
 
-TEST(DocPlexon, BlocksTooLongForTheEngineAreReportedNotConverted) {
-  SDocRun run(BuildEngineRecording(3, 251));  // item length 253
-  ASSERT_TRUE(run.opened);
-  run.shell.QueueChoice(run.dir.Path());
-  run.doc.OnConvertToPlexon();
-  EXPECT_FALSE(run.doc.HasEngine());
-  EXPECT_TRUE(run.doc.IsIdle());
-  ASSERT_EQ(run.shell.reportLines.size(), 1u);
-  EXPECT_NE(run.shell.reportLines[0].find("Plexon data file is not created"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(run.dir.File("rec.plx")));
-}
-
 TEST(DocPlexon, CedConvertsNothingAndSaysSo) {
   SDocRun run(BuildEngineRecording(3));
   ASSERT_TRUE(run.opened);

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
 #include "filters/FilterLoggingHandlerMapping.h"
 #include "filters/Pipe.h"
+#include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -133,5 +136,25 @@ TEST(PipelineOutputs, ListThroughSourceAndSinkGivesMapAndPlexonWithEverySample) 
     EXPECT_EQ(copy.samples, source.samples);
     EXPECT_EQ(copy.events, source.events);
     ExpectPlxHoldsSource(dir.File("out/recPost.plx"), source, 1000.0, 1000);
+  }
+}
+
+TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
+  for (const bool timed : {true, false}) {
+    SCOPED_TRACE(timed ? "header times of the data" : "header times 0");
+    SDocRun run(timed ? TimedEngineRecording(40, 440) : BuildEngineRecording(40, 440));
+    ASSERT_TRUE(run.opened);
+    ASSERT_EQ(CSorvaleDoc::NeedsFilterConverter(run.source), 1);
+    run.shell.QueueChoice(run.dir.Path());
+    ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+    EXPECT_TRUE(run.doc.HasConverter());
+    EXPECT_FALSE(run.doc.HasEngine());
+    ASSERT_TRUE(run.StepUntilIdle());
+    EXPECT_FALSE(run.doc.HasConverter());
+    const std::string path = run.dir.File("recPost.plx");
+    ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+    const SCollectedData source = CollectBlocks(run.source);
+    ASSERT_EQ(source.samples.at(10001).size(), 40u * 440u);
+    ExpectPlxHoldsSource(path, source, 1000.0, 1000);  // the file starts at the first data
   }
 }
