@@ -33,6 +33,17 @@ int32_t I32In(const uint8_t* r, size_t length, size_t offset) { return offset + 
 
 bool IsOneOf(char type, const char* types) { return type != '\0' && std::strchr(types, type) != nullptr; }
 
+// A product of a rate (kHz) and a time (ms) truncated to whole samples;
+// values of damaged records (not finite, beyond the range) give 0 or the bound.
+long Truncated(float value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<long>(std::clamp(value, -1.0e9f, 1.0e9f));
+}
+
+int16_t PreSamples(float rateKHz, float ms) {
+  return static_cast<int16_t>(std::clamp(Truncated(rateKHz * ms), -32768L, 32767L));
+}
+
 // The gain word of an analog channel: hundredths from 2 on; 1 below.
 float GainOfWord(int16_t word) { return word >= 2 ? static_cast<float>(word) / 100.0f : 1.0f; }
 
@@ -156,8 +167,9 @@ void CFilterFileMap::ScanHeader() {
           if (mode == 0) {
             c.m_wBlockLength = static_cast<uint16_t>(U16In(p, length, 28) - 2);
           } else {
-            c.m_wBlockLength = static_cast<uint16_t>(static_cast<int>(c.m_fRate * F32In(p, length, 36)) +
-                                                     static_cast<int>(c.m_fRate * F32In(p, length, 32)));
+            c.m_wBlockLength = static_cast<uint16_t>(
+                std::clamp(Truncated(c.m_fRate * F32In(p, length, 36)) + Truncated(c.m_fRate * F32In(p, length, 32)),
+                           0L, 65535L));
           }
           c.m_wSubBlockLength = SubBlockOf(c.m_wBlockLength);
           const int16_t pairing = I16In(p, length, 30);
@@ -356,7 +368,7 @@ int CFilterFileMap::ConvertChannelDefinition(const uint8_t* r, uint16_t length) 
     piperec::SLevelTail tail;
     tail.blockSize = entry->m_wBlockLength;
     tail.levelType = U8In(r, length, 42);
-    tail.preSamples = static_cast<int16_t>(static_cast<int>(rateKHz * pre));
+    tail.preSamples = PreSamples(rateKHz, pre);
     tail.preTime = pre;
     tail.postTime = post;
     tail.levelValue = U16In(r, length, 40);
@@ -377,7 +389,7 @@ int CFilterFileMap::ConvertChannelDefinition(const uint8_t* r, uint16_t length) 
     piperec::STriggerTail tail;
     tail.blockSize = sub;
     tail.triggerSource = U16In(r, length, 40);
-    tail.preSamples = static_cast<int16_t>(static_cast<int>(rateKHz * pre));
+    tail.preSamples = PreSamples(rateKHz, pre);
     tail.timeBefore = pre;
     tail.timeAfter = post;
     head.name = NameAt(r, length, 42);

@@ -211,7 +211,8 @@ void CFilterLoggingHandler::ProcessDefinition(const uint8_t* record) {
   params.SetFeedBack(kChannelFeedBack);
   params.SetID(head.number);
   params.SetBoard(static_cast<uint16_t>(head.number / 10000));
-  params.SetSamplingRate(static_cast<float>(head.samplingRate));
+  const bool usableRate = std::isfinite(head.samplingRate) && std::fabs(head.samplingRate) < 1.0e30;
+  params.SetSamplingRate(usableRate ? static_cast<float>(head.samplingRate) : 0.0f);
   params.SetSave((head.flags & piperec::kFlagSaved) ? 1 : 0);
   params.SetExternal((head.flags & piperec::kFlagExternal) ? 1 : 0);
   params.SetSaving(eSavingAlways);
@@ -283,7 +284,9 @@ uint32_t CFilterLoggingHandler::MasterTimeStampOf(uint16_t number, double timeSt
   CChannelFifo* fifo = FindChannelFifo(number);
   const double rate = fifo && fifo->GetChannelParams() ? fifo->GetChannelParams()->GetSamplingRate() : 0.0;
   if (!(rate > 0)) return 0;
-  return static_cast<uint32_t>(std::clamp(timeStamp / rate * m_pEngine->GetMaxSamplingRate(), 0.0, 4294967295.0));
+  const double ticks = timeStamp / rate * m_pEngine->GetMaxSamplingRate();
+  if (!std::isfinite(ticks)) return 0;
+  return static_cast<uint32_t>(std::clamp(ticks, 0.0, 4294967295.0));
 }
 
 void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
