@@ -9,6 +9,9 @@
 #include "filters/FilterLoggingHandler.h"
 
 void CSorvaleDoc::StartPipelineConversion() {
+  // The source would end an unclosed recording at its last whole record as
+  // if it were complete: the user decides, as for the engine's conversions.
+  if (!CheckEndMarkForEngine("Split")) return;
   const int strobe = m_pHost ? m_pHost->GetStrobeEvent() : 0;
   try {
     m_pConverter = std::make_unique<CQBSorvaleConverter>(m_sOutputFolder, m_sSourcePath, 0, 1, strobe);

@@ -11,6 +11,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "platform/ShellServices.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
@@ -156,5 +157,28 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     const SCollectedData source = CollectBlocks(run.source);
     ASSERT_EQ(source.samples.at(10001).size(), 40u * 440u);
     ExpectPlxHoldsSource(path, source, 1000.0, 1000);  // the file starts at the first data
+  }
+}
+
+TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
+  for (const int answer : {eAnswerNo, eAnswerYes}) {
+    CTempDir dir;
+    mapbuild::CMapFileBuilder b = TimedEngineRecording(5, 440);
+    b.Truncate(static_cast<size_t>(b.Size()) - 5);  // no end mark
+    b.Save(dir.File("rec.map"));
+    CScriptedShell shell;
+    CScopedShell scope(shell);
+    shell.QueueAnswer(eAnswerYes);  // open it anyway
+    CSorvaleDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("rec.map")));
+    for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
+    shell.QueueChoice(dir.Path());
+    shell.QueueAnswer(answer);
+    doc.OnConvertToPlexon();
+    ASSERT_EQ(shell.prompts.size(), 2u);
+    EXPECT_EQ(doc.HasConverter(), answer == eAnswerYes);
+    for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
+    EXPECT_TRUE(doc.IsIdle());
+    EXPECT_EQ(std::filesystem::exists(dir.File("recPost.plx")), answer == eAnswerYes);
   }
 }
