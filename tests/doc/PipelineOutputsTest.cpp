@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "platform/ShellServices.h"
@@ -181,4 +182,23 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(doc.IsIdle());
     EXPECT_EQ(std::filesystem::exists(dir.File("recPost.plx")), answer == eAnswerYes);
   }
+}
+
+TEST(PipelineOutputs, ConverterRefusesMissingFolderAndReportsAnUnreadableSource) {
+  CTempDir dir;
+  EXPECT_THROW(CQBSorvaleConverter(dir.File("absent"), dir.File("rec.map"), 0, 1, 0), InValidDirectory);
+  EXPECT_THROW(CQBSorvaleConverter("", dir.File("rec.map"), 0, 1, 0), InValidDirectory);
+  std::string list;
+  {
+    CQBSorvaleConverter converter(dir.Path(), dir.File("missing.map"), 0, 1, 0);
+    EXPECT_TRUE(converter.HasFailed());
+    EXPECT_EQ(converter.GetFailure(), 9);
+    EXPECT_FALSE(converter.GetFailureText().empty());
+    EXPECT_EQ(converter.GetProgress(), 0);
+    EXPECT_FALSE(converter.Finish());
+    list = converter.GetListFile();
+    EXPECT_NE(list.find("LSM"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(list));
+  }
+  EXPECT_FALSE(std::filesystem::exists(list));  // each converter's list goes with it
 }
