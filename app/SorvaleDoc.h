@@ -31,6 +31,7 @@ class IEngineSink;
 struct CDlgSplitterData;
 class CDlgSoundData;
 struct SEngineRun;
+class CQBSorvaleConverter;
 
 // One entry per channel: its number and first time stamp (-1 until the scan meets it).
 using SChannelTableEntry = SScanTableEntry;
@@ -196,7 +197,7 @@ class CSorvaleDoc : public CDocument {
   bool HasMatrixFile() const { return m_pMatrixFile != nullptr; }
   bool HasEngine() const { return m_pEngineRun != nullptr; }
   bool HasWaveSet() const { return m_pWaveChannels != nullptr; }
-  bool HasConverter() const { return false; }
+  bool HasConverter() const { return m_pConverter != nullptr; }
 
   // ---- writer-engine conversions (SorvaleDocEngine.cpp) ----
   void OnConvertToPlexon();
@@ -294,6 +295,9 @@ class CSorvaleDoc : public CDocument {
   void StartEngineConversion(int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes, int32_t index);
   bool CheckEndMarkForEngine(const char* caption);
   void AbandonEngineConversion(const std::string& message, const std::string& name);
+  // Pipeline converter (SorvaleDocPipeline.cpp): its start and its poll by the step.
+  void StartPipelineConversion();
+  void PipelineStep();
   void UpdateStepProgress();
   void ReportDiskFull();
   // MATLAB export.
@@ -369,6 +373,7 @@ class CSorvaleDoc : public CDocument {
   std::string m_sMatError;  // why the last .mat file was not written
   mutable int m_nCreateError = 0;  // errno of the last failed TestCreatePath
   std::shared_ptr<SEngineRun> m_pEngineRun;
+  std::unique_ptr<CQBSorvaleConverter> m_pConverter;
   std::shared_ptr<CSetWaveFileChannels> m_pWaveChannels;
   bool m_bWaveWriteFailed = false;
 };

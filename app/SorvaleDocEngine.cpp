@@ -393,8 +393,7 @@ bool CSorvaleDoc::ChooseEngineOutputFolder() {
 void CSorvaleDoc::OnConvertToPlexon() {
   if (!m_pRecordFile) return;
   if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
-  // Long channel blocks (NeedsFilterConverter) were for the record-stream
-  // pipeline; this engine writes blocks of any length, so it converts them.
+  if (NeedsFilterConverter(m_sSourcePath)) return StartPipelineConversion();
   StartEngineConversion(0, 1, 0, 0, 0, -1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ListFileEntries.h"
+#include "app/PipelineConverter.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"

@@ -151,7 +151,10 @@ void CSorvaleDoc::ConvertNextRecord() {
     OnBatchConvertText();
     return;
   }
-  // The pipeline converter's poll comes here.
+  if (m_pConverter) {
+    PipelineStep();
+    return;
+  }
   if (m_bMatrixToText && m_pMatrixFile) {
     StepMatrixToText();
     return;

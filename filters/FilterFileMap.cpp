@@ -1,0 +1,557 @@
+#include "filters/FilterFileMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/LeBytes.h"
+#include "recording/BoardBlockItems.h"
+
+namespace {
+
+constexpr size_t kHeadBytes = 6;
+constexpr uint16_t kFullHeaderLength = 60;
+constexpr uint16_t kOldHeaderLength = 40;
+
+// A NUL-terminated name inside the record, at most 30 characters.
+std::string NameAt(const uint8_t* r, size_t length, size_t offset) {
+  std::string name;
+  for (size_t i = offset; i < length && name.size() < 30; ++i) {
+    if (r[i] == 0) break;
+    name.push_back(static_cast<char>(r[i]));
+  }
+  return name;
+}
+
+// Fields read from inside the record only; 0 beyond it.
+uint16_t U16In(const uint8_t* r, size_t length, size_t offset) { return offset + 2 <= length ? le::GetU16(r, offset) : 0; }
+int16_t I16In(const uint8_t* r, size_t length, size_t offset) { return static_cast<int16_t>(U16In(r, length, offset)); }
+uint8_t U8In(const uint8_t* r, size_t length, size_t offset) { return offset < length ? r[offset] : 0; }
+float F32In(const uint8_t* r, size_t length, size_t offset) { return offset + 4 <= length ? le::GetF32(r, offset) : 0.0f; }
+double F64In(const uint8_t* r, size_t length, size_t offset) { return offset + 8 <= length ? le::GetF64(r, offset) : 0.0; }
+int32_t I32In(const uint8_t* r, size_t length, size_t offset) { return offset + 4 <= length ? le::GetI32(r, offset) : 0; }
+
+bool IsOneOf(char type, const char* types) { return type != '\0' && std::strchr(types, type) != nullptr; }
+
+// A product of a rate (kHz) and a time (ms) truncated to whole samples;
+// values of damaged records (not finite, beyond the range) give 0 or the bound.
+long Truncated(float value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<long>(std::clamp(value, -1.0e9f, 1.0e9f));
+}
+
+int16_t PreSamples(float rateKHz, float ms) {
+  return static_cast<int16_t>(std::clamp(Truncated(rateKHz * ms), -32768L, 32767L));
+}
+
+// The gain word of an analog channel: hundredths from 2 on; 1 below.
+float GainOfWord(int16_t word) { return word >= 2 ? static_cast<float>(word) / 100.0f : 1.0f; }
+
+uint16_t SubBlockOf(uint16_t blockLength) {
+  if (blockLength <= CFilterFileMap::kMaxSubBlock) return blockLength;
+  const unsigned k = (blockLength + CFilterFileMap::kMaxSubBlock - 1u) / CFilterFileMap::kMaxSubBlock;
+  return static_cast<uint16_t>(blockLength / k);
+}
+
+// Samples of the next 'd' record of a block with `left` samples still to
+// cut into pieces of s: the rest goes whole into the last piece when it fits
+// a record (1001 samples with s = 333 give 333, 333 and 335).
+size_t PieceLength(size_t left, size_t s) {
+  if (left <= CFilterFileMap::kMaxSubBlock && left < 2 * s) return left;
+  return std::min(s, left);
+}
+
+// Port number of a 'b' record of a map format below 4.
+uint16_t OldPortNumber(const uint8_t* r, size_t length) {
+  const uint16_t id = U16In(r, length, 8);
+  if (id >= 12000) return id;
+  const uint16_t board = static_cast<uint16_t>(I32In(r, length, 4) & 0xFFFF);
+  return static_cast<uint16_t>(board * 10000 + id + 2000);
+}
+
+}  // namespace
+
+int CFilterFileMap::Close() {
+  CFilterFile::Close();
+  ResetMapState();
+  return eOK;
+}
+
+void CFilterFileMap::ResetMapState() {
+  m_bScanPending = 1;
+  m_nMapFormat = 1;
+  m_fVersion = 5.3f;
+  m_pOutputBlock = nullptr;
+  m_uFree = 0;
+  m_wTotalChannels = 0;
+  m_dStartTime = m_dEndTime = 0;
+  m_Pending.clear();
+  m_nFailure = 0;
+}
+
+int CFilterFileMap::FlushOutput() {
+  if (m_pOutputPipe == nullptr) return Fail(eNullPointer);
+  if (m_pOutputBlock == nullptr) return eOK;
+  m_pOutputPipe->SetWriteBlockLength(static_cast<uint32_t>(m_pOutputPipe->GetBlockSize()) - m_uFree);
+  m_pOutputPipe->CommitWriteBlock();
+  return eOK;
+}
+
+const SChannelHeader* CFilterFileMap::FindChannel(uint16_t number) const {
+  for (const SChannelHeader& c : m_aChannels) {
+    if (c.m_wNumber == number) return &c;
+  }
+  return nullptr;
+}
+
+SChannelHeader* CFilterFileMap::FindChannel(uint16_t number) {
+  return const_cast<SChannelHeader*>(static_cast<const CFilterFileMap*>(this)->FindChannel(number));
+}
+
+// ---- header scan -------------------------------------------------------------
+
+void CFilterFileMap::ScanHeader() {
+  m_bScanPending = 0;
+  const int64_t back = Tell();
+  m_aChannels.clear();
+  m_wTotalChannels = 0;
+  int64_t at = 0;
+  std::vector<uint8_t>& r = m_MapRecord;
+  while (SeekTo(at) && ReadExact(r.data(), kHeadBytes)) {
+    const uint16_t length = le::GetU16(r.data(), 0);
+    const char type = static_cast<char>(r[2]);
+    if (length <= kHeadBytes || length - kHeadBytes >= 32000) break;
+    const bool defining = IsOneOf(type, "h12SbE");
+    if (!defining && !IsOneOf(type, "034689FIPRa")) break;  // the data section
+    if (!defining) {  // skipped over when it ends inside the file
+      if (at + length > FileLength()) break;
+      at += length;
+      continue;
+    }
+    if (!ReadExact(r.data() + kHeadBytes, length - kHeadBytes)) break;
+    const uint8_t* p = r.data();
+    switch (type) {
+      case 'h':
+        m_fVersion = static_cast<float>(I16In(p, length, 8));
+        m_dStartTime = F64In(p, length, 20);
+        m_dEndTime = F64In(p, length, 28);
+        m_nMapFormat = length == kFullHeaderLength ? p[40] : 1;
+        break;
+      case '1': {
+        m_wTotalChannels = static_cast<uint16_t>(m_wTotalChannels + I16In(p, length, 10));
+        if (m_nMapFormat < 4) {
+          m_wTotalChannels = static_cast<uint16_t>(m_wTotalChannels + (I16In(p, length, 16) + 15) / 16);
+        } else {
+          const size_t nameLength = length > 60 ? strnlen(reinterpret_cast<const char*>(p) + 60, length - 60) : 0;
+          const size_t tail = (66 + nameLength + 1) & ~size_t(1);
+          if (tail + 24 <= length && le::GetU16(p, tail) > 20) {
+            m_wTotalChannels = static_cast<uint16_t>(m_wTotalChannels + le::GetI32(p, tail + 20));
+          }
+        }
+        break;
+      }
+      case '2': {
+        const uint16_t input = U16In(p, length, 10);
+        if (input == 0) break;
+        SChannelHeader c;
+        c.m_wNumber = U16In(p, length, 12);
+        if (U16In(p, length, 8) == 0) {
+          c.m_fRate = F32In(p, length, 18);
+          c.m_wBlockLength = 1;
+          c.m_nKind = -1;
+          c.m_bExternal = (input & 2) / 2;
+        } else {
+          c.m_fRate = F32In(p, length, 24);
+          const int16_t mode = I16In(p, length, 18);
+          c.m_nKind = mode;
+          if (mode == 0) {
+            c.m_wBlockLength = static_cast<uint16_t>(U16In(p, length, 28) - 2);
+          } else {
+            c.m_wBlockLength = static_cast<uint16_t>(
+                std::clamp(Truncated(c.m_fRate * F32In(p, length, 36)) + Truncated(c.m_fRate * F32In(p, length, 32)),
+                           0L, 65535L));
+          }
+          c.m_wSubBlockLength = SubBlockOf(c.m_wBlockLength);
+          const int16_t pairing = I16In(p, length, 30);
+          if (mode == 0 && pairing / 4096 != 0) {
+            c.m_bPairFlags = pairing / 4096 == 1 ? 2 : 1;
+            c.m_nPartner = (c.m_wNumber / 10000) * 10000 + (pairing & 0xFFF);
+            c.m_wBlockLength /= 2;
+            c.m_wSubBlockLength /= 2;
+          }
+        }
+        m_aChannels.push_back(c);
+        break;
+      }
+      case 'S': {
+        SChannelHeader c;
+        c.m_wNumber = U16In(p, length, 8);
+        c.m_fRate = F32In(p, length, 10);
+        c.m_wBlockLength = kMaxSubBlock;
+        c.m_wSubBlockLength = kMaxSubBlock;
+        m_aChannels.push_back(c);
+        break;
+      }
+      case 'b': {
+        SChannelHeader c;
+        c.m_wNumber = m_nMapFormat >= 4 ? U16In(p, length, 8) : OldPortNumber(p, length);
+        c.m_fRate = m_nMapFormat > 3 ? F32In(p, length, 12) : 0.0f;
+        c.m_wBlockLength = 1;
+        c.m_wSubBlockLength = 1;
+        c.m_nKind = 98;
+        m_aChannels.push_back(c);
+        break;
+      }
+      default:  // 'E'
+        break;
+    }
+    at += length;
+  }
+  SeekTo(back);
+}
+
+void CFilterFileMap::SkipHeaderSection() {
+  uint8_t head[kHeadBytes];
+  while (true) {
+    const int64_t at = Tell();
+    if (!ReadExact(head, kHeadBytes)) return (void)SeekTo(at);
+    const uint16_t length = le::GetU16(head, 0);
+    const char type = static_cast<char>(head[2]);
+    const bool header = IsOneOf(type, "h12SbE034689FIPRa");
+    if (!header || length <= kHeadBytes || at + length > FileLength()) return (void)SeekTo(at);
+    if (type == 'h') {
+      uint8_t body[kFullHeaderLength] = {};
+      const size_t take = std::min<size_t>(length, kFullHeaderLength) - kHeadBytes;
+      if (!ReadExact(body + kHeadBytes, take)) return (void)SeekTo(at);
+      m_dStartTime = F64In(body, length, 20);
+      m_dEndTime = F64In(body, length, 28);
+    }
+    SeekTo(at + length);
+  }
+}
+
+// ---- writing -------------------------------------------------------------------
+
+int CFilterFileMap::Queue(const piperec::Bytes& record) {
+  if (m_pOutputPipe != nullptr && record.size() > static_cast<size_t>(m_pOutputPipe->GetBlockSize())) {
+    return eNoEnoughSpaceInBuffer;
+  }
+  m_Pending.push_back(record);
+  return eOK;
+}
+
+int CFilterFileMap::WritePending() {
+  while (!m_Pending.empty()) {
+    if (m_pOutputBlock == nullptr) {
+      int lastFree = 0;
+      m_pOutputBlock = m_pOutputPipe->GetWriteBlock(lastFree);
+      if (m_pOutputBlock == nullptr) return eNoEnoughSpaceInPipe;
+      m_uFree = static_cast<uint32_t>(m_pOutputPipe->GetBlockSize());
+    }
+    const piperec::Bytes& record = m_Pending.front();
+    if (record.size() > m_uFree) return eEndOfFrame;
+    const uint32_t at = static_cast<uint32_t>(m_pOutputPipe->GetBlockSize()) - m_uFree;
+    std::memcpy(m_pOutputBlock + at, record.data(), record.size());
+    m_uFree -= static_cast<uint32_t>(record.size());
+    m_Pending.pop_front();
+  }
+  const int failure = m_nFailure;
+  m_nFailure = 0;
+  return failure;
+}
+
+int CFilterFileMap::ReadRecord() {
+  ClearError();
+  if (!m_bOpen) return Fail(eFileClosed);
+  if (!m_pFile || m_pOutputPipe == nullptr || m_MapRecord.size() < kBufferSize) return Fail(eNullPointer);
+  if (m_bScanPending) ScanHeader();
+  if (!m_Pending.empty() || m_nFailure != 0) {
+    const int result = WritePending();
+    return result == eOK ? eOK : Fail(result);
+  }
+  uint8_t* r = m_MapRecord.data();
+  const int64_t at = Tell();
+  if (!ReadExact(r, kHeadBytes)) return Fail(eEndOfFile);
+  const uint16_t length = le::GetU16(r, 0);
+  if (length < 4) return Fail(eInvalidFormat);
+  if (length <= kHeadBytes) {  // a head alone: passed over by its length
+    SeekTo(at + length);
+    return eOK;
+  }
+  if (length >= kBufferSize || !ReadExact(r + kHeadBytes, length - kHeadBytes)) return Fail(eEndOfFile);
+  const int failure = ConvertRecord(length);
+  if (m_nFailure == eOK) m_nFailure = failure;
+  const int result = WritePending();
+  return result == eOK ? eOK : Fail(result);
+}
+
+// ---- conversions ---------------------------------------------------------------
+
+int CFilterFileMap::ConvertRecord(uint16_t length) {
+  const uint8_t* r = m_MapRecord.data();
+  switch (static_cast<char>(r[2])) {
+    case 'h':
+      ConvertHeader(r, length);
+      return eOK;
+    case '2':
+      if (U16In(r, length, 10) == 0) return eOK;
+      if (U16In(r, length, 8) == 0) {
+        ConvertDigitalDefinition(r, length);
+        return eOK;
+      }
+      return ConvertChannelDefinition(r, length);
+    case 'S':
+      ConvertCompactDigital(r, length);
+      return eOK;
+    case 'b':
+      ConvertPort(r, length);
+      return eOK;
+    case 'E':
+      ConvertStreamMessage(r, length);
+      return eOK;
+    case '5':
+      ConvertChannelData(r, length);
+      return eOK;
+    case '7':
+      return ConvertBoardData(r, length);
+    default:
+      return eOK;
+  }
+}
+
+void CFilterFileMap::ConvertHeader(const uint8_t* r, uint16_t length) {
+  if (length != kFullHeaderLength && length > kOldHeaderLength) return;
+  piperec::SWorkspaceHeader h;
+  h.channelCount = m_wTotalChannels;
+  if (length == kFullHeaderLength) {
+    h.programName.assign(reinterpret_cast<const char*>(r) + 41, 10);
+    std::memcpy(h.version, r + 51, 4);
+    m_nMapFormat = r[40];
+    m_fVersion = static_cast<float>(le::GetI16(r, 8));
+  } else {
+    h.programName = std::string(piperec::kOldFormatProgramName);
+    std::memcpy(h.version, piperec::kOldFormatVersion, 4);
+    m_nMapFormat = 1;
+  }
+  h.year = U16In(r, length, 16);
+  h.month = U8In(r, length, 15);
+  h.day = U8In(r, length, 14);
+  h.hour = U8In(r, length, 10);
+  h.minute = U8In(r, length, 11);
+  h.second = U8In(r, length, 12);
+  piperec::BuildWorkspaceHeader(m_PipeRecord, h);
+  if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
+}
+
+int CFilterFileMap::ConvertChannelDefinition(const uint8_t* r, uint16_t length) {
+  const uint16_t number = U16In(r, length, 12);
+  SChannelHeader* entry = FindChannel(number);
+  piperec::SDefinitionHead head;
+  head.number = number;
+  head.external = (U16In(r, length, 10) & 2) != 0;
+  const float rateKHz = F32In(r, length, 24);
+  head.samplingRate = static_cast<double>(rateKHz) * 1000.0;
+  const int16_t mode = I16In(r, length, 18);
+  const float amplitude = F32In(r, length, 20);
+  const float pre = F32In(r, length, 32), post = F32In(r, length, 36);
+  const uint16_t sub = entry ? entry->m_wSubBlockLength : 0;
+  if (mode == 1 && entry == nullptr) return eNullPointer;
+  if (mode == 0 || (mode == 1 && entry->m_wBlockLength > kMaxSubBlock)) {
+    piperec::SContinuousTail tail;
+    tail.channelMode = 0;
+    tail.blockSize = sub;
+    tail.bitResolution = amplitude;
+    tail.gain = GainOfWord(I16In(r, length, mode == 0 ? 36 : 46));
+    head.name = NameAt(r, length, mode == 0 ? 38 : 48);
+    piperec::BuildContinuousDefinition(m_PipeRecord, head, tail);
+  } else if (mode == 1) {
+    piperec::SLevelTail tail;
+    tail.blockSize = entry->m_wBlockLength;
+    tail.levelType = U8In(r, length, 42);
+    tail.preSamples = PreSamples(rateKHz, pre);
+    tail.preTime = pre;
+    tail.postTime = post;
+    tail.levelValue = U16In(r, length, 40);
+    tail.bitResolution = amplitude;
+    tail.gain = GainOfWord(I16In(r, length, 46));
+    head.name = NameAt(r, length, 48);
+    piperec::BuildLevelDefinition(m_PipeRecord, head, tail);
+  } else if (mode == 3) {
+    piperec::SWindowTail tail;
+    tail.blockSize = sub;
+    for (int i = 0; i < 3; ++i) tail.windowFlags[i] = U8In(r, length, 66 + 2 * i);
+    for (int i = 0; i < 9; ++i) tail.windowPoints[i] = U16In(r, length, 48 + 2 * i);
+    tail.timeBefore = pre;
+    tail.timeAfter = post;
+    head.name = NameAt(r, length, 82);
+    piperec::BuildWindowDefinition(m_PipeRecord, head, tail);
+  } else {
+    piperec::STriggerTail tail;
+    tail.blockSize = sub;
+    tail.triggerSource = U16In(r, length, 40);
+    tail.preSamples = PreSamples(rateKHz, pre);
+    tail.timeBefore = pre;
+    tail.timeAfter = post;
+    head.name = NameAt(r, length, 42);
+    piperec::BuildTriggerDefinition(m_PipeRecord, head, tail);
+  }
+  return Queue(m_PipeRecord);
+}
+
+void CFilterFileMap::ConvertDigitalDefinition(const uint8_t* r, uint16_t length) {
+  piperec::SDefinitionHead head;
+  head.number = U16In(r, length, 12);
+  head.external = (U16In(r, length, 10) & 2) != 0;
+  head.samplingRate = static_cast<double>(F32In(r, length, 18)) * 1000.0;
+  head.name = NameAt(r, length, m_nMapFormat == 1 && m_fVersion < 57.0f ? 28 : 30);
+  piperec::BuildDigitalDefinition(m_PipeRecord, head);
+  if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
+}
+
+void CFilterFileMap::ConvertCompactDigital(const uint8_t* r, uint16_t length) {
+  const size_t nameChars = std::min<size_t>(2u * length - 16u, 30u);
+  const std::string name = NameAt(r, std::min<size_t>(length, 14 + nameChars), 14);
+  if (piperec::BuildCompactDigitalDefinition(m_PipeRecord, U16In(r, length, 8),
+                                             static_cast<double>(F32In(r, length, 10)) * 1000.0, name,
+                                             length) != eOK) {
+    return;
+  }
+  if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
+}
+
+void CFilterFileMap::ConvertPort(const uint8_t* r, uint16_t length) {
+  piperec::SDefinitionHead head;
+  if (m_nMapFormat >= 4) {
+    head.number = U16In(r, length, 8);
+    head.samplingRate = static_cast<double>(F32In(r, length, 12)) * 1000.0;
+    head.name = NameAt(r, length, 18);
+  } else {
+    head.number = OldPortNumber(r, length);
+    head.name = NameAt(r, length, m_nMapFormat == 1 ? 12 : 14);
+    const uint16_t board = static_cast<uint16_t>(I32In(r, length, 4) & 0xFFFF);
+    const int first = (board * 625 + head.number % 1000) * 16 + 1001;
+    const SChannelHeader* line = nullptr;
+    for (const SChannelHeader& c : m_aChannels) {
+      if (c.m_nKind == -1 && c.m_wNumber >= first && c.m_wNumber < first + 16) {
+        line = &c;
+        break;
+      }
+    }
+    head.samplingRate = line ? static_cast<double>(line->m_fRate) * 1000.0 : (m_nMapFormat == 1 ? -1.0 : 0.0);
+    head.external = line != nullptr && line->m_bExternal != 0;
+  }
+  piperec::BuildPortDefinition(m_PipeRecord, head);
+  if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
+}
+
+void CFilterFileMap::ConvertStreamMessage(const uint8_t* r, uint16_t length) {
+  if (length < 12) return;
+  if (piperec::BuildRecordingMessage(m_PipeRecord, r + 8, length - 8u) != eOK) return;  // damaged: dropped
+  if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
+}
+
+bool CFilterFileMap::Selected(uint16_t number) const {
+  if (m_pSelection == nullptr || m_pSelection->empty()) return true;
+  const std::string name = GetCurrentFileName();
+  for (const SMergeFileInfo& file : *m_pSelection) {
+    if (file.m_sFileName != name) continue;
+    for (const SMergeChannelInfo& channel : file.m_aChannels) {
+      if (channel.m_nChannelId == number) return channel.m_bSelected == 1;
+    }
+    return false;
+  }
+  return false;
+}
+
+void CFilterFileMap::QueueData(uint16_t number, uint8_t unit, uint32_t timeStamp, const int16_t* samples,
+                               size_t count) {
+  piperec::SDataHeader header;
+  header.number = number;
+  header.unit = unit;
+  header.timeStamp = timeStamp;
+  if (piperec::BuildDataRecord(m_PipeRecord, header, samples, count) != eOK) return;
+  if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
+}
+
+void CFilterFileMap::QueueSamples(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t count,
+                                  uint32_t timeStamp) {
+  const size_t s = c.m_wSubBlockLength ? c.m_wSubBlockLength : std::max<size_t>(count, 1);
+  std::vector<int16_t> values(std::max(std::min(count, size_t(kMaxSubBlock)), std::min(count, s)));
+  size_t i = 0;
+  do {
+    const size_t n = PieceLength(count - i, s);
+    for (size_t k = 0; k < n; ++k) values[k] = le::GetI16(samples, 2 * (i + k));
+    QueueData(c.m_wNumber, unit, static_cast<uint32_t>(timeStamp + i), values.data(), n);
+    i += n;
+  } while (i < count);
+}
+
+void CFilterFileMap::QueuePair(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t pairs,
+                               uint32_t timeStamp) {
+  const size_t s = c.m_wSubBlockLength ? c.m_wSubBlockLength : std::max<size_t>(pairs, 1);
+  std::vector<int16_t> even(std::max(std::min(pairs, size_t(kMaxSubBlock)), std::min(pairs, s))), odd(even.size());
+  for (size_t i = 0, n = 0; i < pairs; i += n) {
+    n = PieceLength(pairs - i, s);
+    for (size_t k = 0; k < n; ++k) {
+      even[k] = le::GetI16(samples, 4 * (i + k));
+      odd[k] = le::GetI16(samples, 4 * (i + k) + 2);
+    }
+    const uint32_t ts = static_cast<uint32_t>(timeStamp + i);
+    QueueData(c.m_wNumber, unit, ts, even.data(), n);
+    QueueData(static_cast<uint16_t>(c.m_nPartner), unit, ts, odd.data(), n);
+  }
+}
+
+void CFilterFileMap::ConvertChannelData(const uint8_t* r, uint16_t length) {
+  if (length < 10) return;
+  const uint16_t number = le::GetU16(r, 4);
+  const SChannelHeader* c = FindChannel(number);
+  if (c == nullptr || !Selected(number)) return;
+  const uint8_t unit = r[3];
+  const size_t n = (length - 10u) / 2u;
+  if (c->m_nKind == -1) {
+    std::vector<int16_t> values(n);
+    for (size_t k = 0; k < n; ++k) values[k] = le::GetI16(r, 10 + 2 * k);
+    QueueData(number, unit, le::GetU32(r, 6), values.data(), n);
+    return;
+  }
+  const uint32_t timeStamp = le::GetU32(r, 6 + 2 * n);
+  if (c->m_bPairFlags == 2) {
+    if (n >= 2) QueuePair(*c, unit, r + 6, n / 2, timeStamp);
+    return;
+  }
+  QueueSamples(*c, unit, r + 6, n, timeStamp);
+}
+
+int CFilterFileMap::ConvertBoardData(const uint8_t* r, uint16_t length) {
+  size_t at = kHeadBytes;
+  while (at + 2 <= length) {
+    const int16_t code = le::GetI16(r, at);
+    if (code < 0) {
+      maprec::EBoardItemKind kind;
+      const int words = maprec::NegativeCodeWords(code, maprec::EBoardWalkMode::eConverting, &kind);
+      if (kind != maprec::EBoardItemKind::eUnknown) {
+        at += 2 + 2 * static_cast<size_t>(words);
+        continue;
+      }
+    }
+    const SChannelHeader* c = FindChannel(static_cast<uint16_t>(code));
+    if (c == nullptr) return eNullPointer;
+    const size_t b = c->m_wBlockLength;
+    const bool pair = c->m_bPairFlags == 2 && c->m_nKind != -1;
+    const size_t bytes = 6 + (pair ? 4 : 2) * b;
+    if (at + bytes > length) return eInvalidFormat;  // an item reaching past the record's end
+    const uint8_t* item = r + at;
+    if (c->m_nKind == -1) {
+      std::vector<int16_t> values(b);
+      for (size_t k = 0; k < b; ++k) values[k] = le::GetI16(item, 6 + 2 * k);
+      QueueData(c->m_wNumber, 0, le::GetU32(item, 2), values.data(), b);
+    } else if (pair) {
+      QueuePair(*c, 0, item + 2, b, le::GetU32(item, 2 + 4 * b));
+    } else {
+      QueueSamples(*c, 0, item + 2, b, le::GetU32(item, 2 + 2 * b));
+    }
+    at += bytes;
+  }
+  return eOK;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "filters/FilterFile.h"
+#include "filters/MergeSelection.h"
+#include "filters/PipeRecords.h"
+
+// One channel of a map file as the map-record conversion knows it.
+struct SChannelHeader {
+  uint16_t m_wNumber = 0;  // channel number or port code
+  float m_fRate = 0;       // kHz
+  uint8_t m_bPairFlags = 0;  // 2 first channel of an interleaved pair, 1 second
+  int32_t m_nPartner = 0;
+  uint16_t m_wBlockLength = 0;     // samples per map-file block
+  uint16_t m_wSubBlockLength = 0;  // samples per pipe 'd' record
+  int16_t m_nKind = 0;  // -1 digital, 0 continuous or compact digital, 1 level, 3 window, 98 port, else trigger
+  int32_t m_bExternal = 0;
+};
+
+// Turns the records of a map file into pipe records: the 'h' header and the
+// definitions become short definitions, channel ('5') and board ('7') data
+// become 'd' records of at most 500 samples (interleaved pairs split), and
+// stream messages of 'E' blocks pass on with their size in bytes. Records
+// are written straight into the output block and never cross a block end;
+// what does not fit waits for the next call.
+class CFilterFileMap : public CFilterFile {
+ public:
+  static constexpr uint16_t kMaxSubBlock = 500;
+
+  CFilterFileMap() = default;
+
+  int Close() override;
+  // Commits the output block with the bytes written; -2 without output pipe.
+  int FlushOutput() override;
+  // The merge selection; owned by the caller, null for none.
+  void SetChannelSelection(const std::vector<SMergeFileInfo>* selection) { m_pSelection = selection; }
+
+  // Converts one map record, or writes what is pending: 0 go on, 20 end of
+  // the file, 22 no open file, 31 the output block is full (nothing more is
+  // read until it is replaced), 55 no free output block, -2 no output pipe or
+  // a board item of an unknown channel, 3 a damaged record, 30 a record
+  // larger than a pipe block.
+  int ReadRecord();
+
+  const std::vector<SChannelHeader>& GetChannelTable() const { return m_aChannels; }
+
+ protected:
+  // Scans the header section from offset 0 and returns to where it was.
+  void ScanHeader();
+  // Reads the 6-byte heads and the 'h' records of the header section up to
+  // the first data record, leaving the file there; takes the start and end time.
+  void SkipHeaderSection();
+  int ConvertRecord(uint16_t length);
+  // Queues a built record; 30 when it is larger than a pipe block.
+  int Queue(const piperec::Bytes& record);
+  // Writes the queued records; 31 when one does not fit the block, 55 when
+  // no block is free, else the failure of the conversion that queued them.
+  int WritePending();
+  // Commits the output block; the next write takes a new one.
+  void CommitOutputBlock() {
+    FlushOutput();
+    m_pOutputBlock = nullptr;
+    m_uFree = 0;
+  }
+  bool HasPending() const { return !m_Pending.empty() || m_nFailure != 0; }
+  void ResetMapState();
+
+  const SChannelHeader* FindChannel(uint16_t number) const;
+  SChannelHeader* FindChannel(uint16_t number);
+
+  double m_dStartTime = 0;
+  double m_dEndTime = 0;
+  uint32_t m_uFree = 0;
+
+ private:
+  void ConvertHeader(const uint8_t* r, uint16_t length);
+  int ConvertChannelDefinition(const uint8_t* r, uint16_t length);
+  void ConvertDigitalDefinition(const uint8_t* r, uint16_t length);
+  void ConvertCompactDigital(const uint8_t* r, uint16_t length);
+  void ConvertPort(const uint8_t* r, uint16_t length);
+  void ConvertStreamMessage(const uint8_t* r, uint16_t length);
+  void ConvertChannelData(const uint8_t* r, uint16_t length);
+  int ConvertBoardData(const uint8_t* r, uint16_t length);
+  bool Selected(uint16_t number) const;
+  // Queues the samples of one block as 'd' records of at most the sub-block length.
+  void QueueSamples(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t count, uint32_t timeStamp);
+  // Queues an interleaved block: even samples for the channel, odd for its partner.
+  void QueuePair(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t pairs, uint32_t timeStamp);
+  void QueueData(uint16_t number, uint8_t unit, uint32_t timeStamp, const int16_t* samples, size_t count);
+
+  int m_bScanPending = 1;
+  int m_nMapFormat = 1;
+  float m_fVersion = 5.3f;
+  uint16_t m_wTotalChannels = 0;
+  std::vector<SChannelHeader> m_aChannels;
+  std::deque<piperec::Bytes> m_Pending;  // converted records waiting for room
+  int m_nFailure = 0;                    // a failure to return once the pending records are out
+  const std::vector<SMergeFileInfo>* m_pSelection = nullptr;
+};

@@ -1,0 +1,204 @@
+// A list file played through the list-file source into the writer sink:
+// the map and Plexon outputs read back with independent readers.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/PipelineConverter.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/ShellServices.h"
+#include "engine/LoggingHandler.h"
+#include "filters/FilterFileLsm.h"
+#include "filters/FilterLoggingHandler.h"
+#include "filters/FilterLoggingHandlerMapping.h"
+#include "filters/Pipe.h"
+#include "tests/doc/DocFixture.h"
+#include "tests/doc/EngineReadBack.h"
+#include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/PlxReader.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct SPipelineResult {
+  int lastSourceResult = 0;
+  std::string fileName;  // the sink engine's current file
+  bool engineFailed = false;
+};
+
+// Steps source and sink as the owners do until the source has played the list.
+SPipelineResult RunPipeline(const std::string& list, CFilterLoggingHandler& sink, CFilterLoggingHandlerParams& params) {
+  SPipelineResult out;
+  CFilterFileLsm source;
+  CFilterFileParams fileParams;
+  fileParams.SetFileName(list);
+  EXPECT_EQ(source.Init(&fileParams), 0);
+  CPipe pipe(20000, 10);
+  EXPECT_EQ(source.SetOutputPipe(&pipe), 0);
+  EXPECT_EQ(sink.Init(&params), 0);
+  EXPECT_EQ(sink.SetInputPipe(&pipe), 0);
+  for (int step = 0; step < 100000; ++step) {
+    out.lastSourceResult = source.Process();
+    EXPECT_EQ(sink.Process(), 56);
+    if (out.lastSourceResult != 31) break;
+  }
+  out.fileName = sink.GetCurrentFileName();
+  out.engineFailed = sink.GetEngine().HasFailed();
+  sink.Close();
+  return out;
+}
+
+// The engine recording with the start and end time of its data in its header.
+mapbuild::CMapFileBuilder TimedEngineRecording(int blocks, uint16_t itemSamples) {
+  mapbuild::CMapFileBuilder b = BuildEngineRecording(blocks, itemSamples);
+  const double start = 1.0, end = 1.0 + blocks * itemSamples / 1000.0;
+  int32_t words[4];
+  std::memcpy(words, &start, 8);
+  std::memcpy(words + 2, &end, 8);
+  for (int i = 0; i < 4; ++i) b.PatchI32(20 + 4 * i, words[i]);
+  return b;
+}
+
+std::string SaveRecording(const CTempDir& dir, const mapbuild::CMapFileBuilder& b, const std::string& name) {
+  b.Save(dir.File(name + ".map"));
+  mapbuild::WriteListFile(dir.File(name + ".lsm"), {dir.File(name + ".map")});
+  return dir.File(name + ".lsm");
+}
+
+// Every continuous sample and digital value of the .plx against the source,
+// each block placed by its time stamp in the file's AD ticks, counted from
+// the file's start (the source's sample firstSample).
+void ExpectPlxHoldsSource(const std::string& plxPath, const SCollectedData& source, double rateHz,
+                          uint32_t firstSample) {
+  const SPlxFile f = ReadPlx(ReadFileBytes(plxPath));
+  ASSERT_TRUE(f.wellFormed);
+  ASSERT_GT(f.adFrequency, 0);
+  std::map<int, uint16_t> slowChannel;
+  for (const auto& slow : f.slows) slowChannel[slow.channel] = slow.name == "A1" ? 10001 : 10002;
+  ASSERT_EQ(slowChannel.size(), 2u);
+  int eventChannel = -1;
+  for (const auto& event : f.events) {
+    if (event.name == "D1") eventChannel = event.channel;
+  }
+  ASSERT_GE(eventChannel, 0);
+  std::map<uint16_t, std::map<uint32_t, int16_t>> written;
+  std::vector<std::pair<uint32_t, uint16_t>> events;
+  const double ticksPerSample = f.adFrequency / rateHz;
+  for (const auto& block : f.blocks) {
+    const double sample = block.timeStamp / ticksPerSample + firstSample;
+    if (block.type == 5 && slowChannel.count(block.channel)) {
+      ASSERT_DOUBLE_EQ(sample, static_cast<uint32_t>(sample)) << "block between samples";
+      for (size_t k = 0; k < block.words.size(); ++k) {
+        written[slowChannel[block.channel]][static_cast<uint32_t>(sample) + k] = block.words[k];
+      }
+    } else if (block.type == 4 && block.channel == eventChannel) {
+      events.push_back({static_cast<uint32_t>(sample + 0.5), static_cast<uint16_t>(block.unit)});
+    }
+  }
+  for (const uint16_t number : {uint16_t(10001), uint16_t(10002)}) {
+    std::map<uint32_t, int16_t> expected;
+    for (const auto& [ts, value] : source.samples.at(number)) expected[ts] = static_cast<int16_t>(value >> 2);
+    EXPECT_EQ(written[number], expected) << number;  // the file keeps 14 of the 16 bits
+  }
+  EXPECT_EQ(events.size(), source.events.at(11001).size());
+  for (size_t i = 0; i < std::min(events.size(), source.events.at(11001).size()); ++i) {
+    EXPECT_EQ(events[i].first, source.events.at(11001)[i].first) << i;
+  }
+}
+
+}  // namespace
+
+TEST(PipelineOutputs, ListThroughSourceAndSinkGivesMapAndPlexonWithEverySample) {
+  for (const uint16_t itemSamples : {uint16_t(100), uint16_t(440), uint16_t(1000)}) {
+    SCOPED_TRACE(itemSamples);
+    CTempDir dir;
+    const std::string list = SaveRecording(dir, TimedEngineRecording(30, itemSamples), "rec");
+    std::filesystem::create_directory(dir.File("out"));
+    CFilterLoggingHandler sink(nullptr);
+    CFilterLoggingHandlerParams params;
+    params.m_sOutputFolder = dir.File("out");
+    params.m_bMapEnable = 1;
+    params.m_bPlxEnable = 1;
+    params.m_bSmrEnable = 1;  // configured, writes no file
+    const SPipelineResult result = RunPipeline(list, sink, params);
+    EXPECT_EQ(result.lastSourceResult, 20);
+    EXPECT_FALSE(result.engineFailed);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out/recPost.smr")));
+
+    const SCollectedData source = CollectBlocks(dir.File("rec.map"));
+    ASSERT_EQ(source.samples.at(10001).size(), 30u * itemSamples);
+    const SCollectedData copy = CollectBlocks(dir.File("out/recPost.map"));
+    EXPECT_EQ(copy.samples, source.samples);
+    EXPECT_EQ(copy.events, source.events);
+    ExpectPlxHoldsSource(dir.File("out/recPost.plx"), source, 1000.0, 1000);
+  }
+}
+
+TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
+  for (const bool timed : {true, false}) {
+    SCOPED_TRACE(timed ? "header times of the data" : "header times 0");
+    SDocRun run(timed ? TimedEngineRecording(40, 440) : BuildEngineRecording(40, 440));
+    ASSERT_TRUE(run.opened);
+    ASSERT_EQ(CSorvaleDoc::NeedsFilterConverter(run.source), 1);
+    run.shell.QueueChoice(run.dir.Path());
+    ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+    EXPECT_TRUE(run.doc.HasConverter());
+    EXPECT_FALSE(run.doc.HasEngine());
+    ASSERT_TRUE(run.StepUntilIdle());
+    EXPECT_FALSE(run.doc.HasConverter());
+    const std::string path = run.dir.File("recPost.plx");
+    ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+    const SCollectedData source = CollectBlocks(run.source);
+    ASSERT_EQ(source.samples.at(10001).size(), 40u * 440u);
+    ExpectPlxHoldsSource(path, source, 1000.0, 1000);  // the file starts at the first data
+  }
+}
+
+TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
+  for (const int answer : {eAnswerNo, eAnswerYes}) {
+    CTempDir dir;
+    mapbuild::CMapFileBuilder b = TimedEngineRecording(5, 440);
+    b.Truncate(static_cast<size_t>(b.Size()) - 5);  // no end mark
+    b.Save(dir.File("rec.map"));
+    CScriptedShell shell;
+    CScopedShell scope(shell);
+    shell.QueueAnswer(eAnswerYes);  // open it anyway
+    CSorvaleDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("rec.map")));
+    for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
+    shell.QueueChoice(dir.Path());
+    shell.QueueAnswer(answer);
+    doc.OnConvertToPlexon();
+    ASSERT_EQ(shell.prompts.size(), 2u);
+    EXPECT_EQ(doc.HasConverter(), answer == eAnswerYes);
+    for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
+    EXPECT_TRUE(doc.IsIdle());
+    EXPECT_EQ(std::filesystem::exists(dir.File("recPost.plx")), answer == eAnswerYes);
+  }
+}
+
+TEST(PipelineOutputs, ConverterRefusesMissingFolderAndReportsAnUnreadableSource) {
+  CTempDir dir;
+  EXPECT_THROW(CQBSorvaleConverter(dir.File("absent"), dir.File("rec.map"), 0, 1, 0), InValidDirectory);
+  EXPECT_THROW(CQBSorvaleConverter("", dir.File("rec.map"), 0, 1, 0), InValidDirectory);
+  std::string list;
+  {
+    CQBSorvaleConverter converter(dir.Path(), dir.File("missing.map"), 0, 1, 0);
+    EXPECT_TRUE(converter.HasFailed());
+    EXPECT_EQ(converter.GetFailure(), 9);
+    EXPECT_FALSE(converter.GetFailureText().empty());
+    EXPECT_EQ(converter.GetProgress(), 0);
+    EXPECT_FALSE(converter.Finish());
+    list = converter.GetListFile();
+    EXPECT_NE(list.find("LSM"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(list));
+  }
+  EXPECT_FALSE(std::filesystem::exists(list));  // each converter's list goes with it
+}

@@ -1,0 +1,266 @@
+// The list-file source and its map-record conversion, on built map files.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filters/FilterFileLsm.h"
+#include "filters/Pipe.h"
+#include "filters/PipeRecords.h"
+#include "tests/filters/support/SourceRun.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using mapbuild::CBoardItems;
+using mapbuild::CMapFileBuilder;
+
+std::vector<int16_t> Ramp(size_t n, int16_t first) {
+  std::vector<int16_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int16_t>(first + static_cast<int>(i));
+  return v;
+}
+
+// One board: continuous A (1000 samples per item) and B (1001), digital D.
+CMapFileBuilder BuildCutRecording() {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 1.5, .endTime = 4.25, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 3, .analogIn = 2, .digitalIn = 16, .portRecords = 0});
+  b.Channel(mapbuild::Continuous(10001, "A", 1002));
+  b.Channel(mapbuild::Continuous(10002, "B", 1003));
+  b.Channel(mapbuild::Digital(11001, "D", 2.0f));
+  b.BoardData(1, CBoardItems().Analog(10001, Ramp(1000, 0), 5000).Analog(10002, Ramp(1001, 100), 7000));
+  b.AnalogData(10001, Ramp(100, -50), 9000, 3);
+  b.ChannelData(11001, {0x2345, 0x0001, 0x00FF});
+  b.EndMark();
+  return b;
+}
+
+std::string SaveWithList(const CTempDir& dir, const CMapFileBuilder& b, const std::string& name) {
+  b.Save(dir.File(name + ".map"));
+  mapbuild::WriteListFile(dir.File(name + ".lsm"), {dir.File(name + ".map")});
+  return dir.File(name + ".lsm");
+}
+
+std::string Types(const std::vector<pipefeed::Bytes>& records) {
+  std::string types;
+  for (const auto& r : records) types.push_back(static_cast<char>(r[2]));
+  return types;
+}
+
+}  // namespace
+
+TEST(MapFileSource, RecordingBecomesStartHeaderDefinitionsDataAndStop) {
+  CTempDir dir;
+  const SSourceRun run = RunSource(SaveWithList(dir, BuildCutRecording(), "rec"));
+  ASSERT_EQ(run.initResult, 0);
+  ASSERT_EQ(run.results.back(), 20);
+  EXPECT_TRUE(pipefeed::FramedLikeWriters(run.blocks));
+  // 1000 -> 2 x 500; 1001 -> 333, 333, 335; the '5' block whole; the digital value.
+  EXPECT_EQ(Types(run.records), "MhCCDdddddddM");
+  const auto& start = run.records.front();
+  EXPECT_EQ(piperec::GetSubType(start.data()), piperec::kStartOfSaving);
+  EXPECT_EQ(piperec::ReadStartOfSavingName(start.data()), "recPost");
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(start.data()), 1.5);
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.back().data()), 4.25);
+  EXPECT_EQ(piperec::GetSubType(run.records.back().data()), piperec::kStopOfSaving);
+  EXPECT_EQ(piperec::ReadWorkspaceHeader(run.records[1].data()).channelCount, 4);  // 3 channels, 1 port
+
+  const auto a = DataOf(run.records, 10001);
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0].timeStamp, 5000u);
+  EXPECT_EQ(a[0].samples, Ramp(500, 0));
+  EXPECT_EQ(a[1].timeStamp, 5500u);
+  EXPECT_EQ(a[1].samples, Ramp(500, 500));
+  EXPECT_EQ(a[2].timeStamp, 9000u);
+  EXPECT_EQ(a[2].samples, Ramp(100, -50));
+  EXPECT_EQ(run.records[5][6], 0);  // unit of board items
+  EXPECT_EQ(run.records[10][6], 3);
+  const auto b = DataOf(run.records, 10002);
+  ASSERT_EQ(b.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(b[i].timeStamp, 7000u + 333u * i);
+    EXPECT_EQ(b[i].samples, Ramp(i < 2 ? 333 : 335, static_cast<int16_t>(100 + 333 * i)));
+  }
+  const auto d = DataOf(run.records, 11001);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].timeStamp, 0x00012345u);
+  EXPECT_EQ(d[0].samples, std::vector<int16_t>{0xFF});
+
+  const piperec::SDefinitionHeadRead head = piperec::ReadDefinitionHead(run.records[2].data());
+  EXPECT_EQ(head.number, 10001);
+  EXPECT_EQ(head.name, "A");
+  EXPECT_EQ(head.units, "VOLT");
+  EXPECT_DOUBLE_EQ(head.samplingRate, 40000.0);
+  EXPECT_EQ(piperec::ReadContinuousTail(run.records[2].data()).blockSize, 500);
+  EXPECT_EQ(piperec::ReadContinuousTail(run.records[3].data()).blockSize, 333);
+  EXPECT_FLOAT_EQ(piperec::ReadContinuousTail(run.records[2].data()).gain, 1.0f);  // gain word 100
+  EXPECT_DOUBLE_EQ(piperec::ReadDefinitionHead(run.records[4].data()).samplingRate, 2000.0);
+}
+
+TEST(MapFileSource, SmallBlocksCarryTheSameRecordsAsLargeOnes) {
+  CTempDir dir;
+  const std::string list = SaveWithList(dir, BuildCutRecording(), "rec");
+  const SSourceRun large = RunSource(list);
+  // Room for about one 500-sample record per block, two blocks: the
+  // source must stop with 31 and write what waits on the next call.
+  const SSourceRun small = RunSource(list, 1100, 2);
+  ASSERT_EQ(small.results.back(), 20);
+  EXPECT_GT(small.results.size(), 5u);
+  EXPECT_EQ(small.records, large.records);
+  EXPECT_TRUE(pipefeed::FramedLikeWriters(small.blocks));
+}
+
+TEST(MapFileSource, PairIsSplitIntoEvenAndOddSamples) {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .digitalIn = 0, .portRecords = 0});
+  mapbuild::SChannelFields first = mapbuild::Continuous(20001, "P1", 1202);
+  first.pairing = 4096 + 3;
+  mapbuild::SChannelFields second = mapbuild::Continuous(20003, "P3", 1202);
+  second.pairing = 2 * 4096 + 1;
+  b.Channel(first);
+  b.Channel(second);
+  std::vector<int16_t> interleaved;
+  for (int i = 0; i < 600; ++i) {
+    interleaved.push_back(static_cast<int16_t>(i));
+    interleaved.push_back(static_cast<int16_t>(-i));
+  }
+  b.AnalogData(20001, interleaved, 100);
+  b.BoardData(2, CBoardItems().Analog(20001, interleaved, 800));
+  b.EndMark();
+  CTempDir dir;
+  const SSourceRun run = RunSource(SaveWithList(dir, b, "pair"));
+  ASSERT_EQ(run.results.back(), 20);
+  EXPECT_EQ(piperec::ReadContinuousTail(run.records[2].data()).channelMode, 0);
+  // 1200 interleaved samples: sub-block 1200 / 3, halved.
+  EXPECT_EQ(piperec::ReadContinuousTail(run.records[2].data()).blockSize, 200);
+  // Every pair sample reaches its channel, in records of at most the sub-block.
+  for (const uint16_t number : {uint16_t(20001), uint16_t(20003)}) {
+    const auto data = DataOf(run.records, number);
+    ASSERT_EQ(data.size(), 6u) << number;
+    std::vector<int16_t> joined;
+    for (size_t i = 0; i < data.size(); ++i) {
+      EXPECT_EQ(data[i].timeStamp, (i < 3 ? 100u : 800u) + 200u * (i % 3)) << number << " " << i;
+      joined.insert(joined.end(), data[i].samples.begin(), data[i].samples.end());
+    }
+    std::vector<int16_t> expected;
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 600; ++i) expected.push_back(static_cast<int16_t>(number == 20001 ? i : -i));
+    }
+    EXPECT_EQ(joined, expected) << number;
+  }
+}
+
+TEST(MapFileSource, BoardItemsOfControlCodesAreSkippedAsTheReaderDoes) {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
+  b.Channel(mapbuild::Continuous(10001, "A", 5));
+  b.BoardData(1, CBoardItems()
+                     .Erase(10001, 1, 2)
+                     .Code(-222, {7, 7})
+                     .Code(-111, {1})
+                     .Code(-666)
+                     .Analog(10001, {1, 2, 3}, 40)
+                     .Restart(9)
+                     .Analog(10001, {4, 5, 6}, 43));
+  b.EndMark();
+  CTempDir dir;
+  const SSourceRun run = RunSource(SaveWithList(dir, b, "codes"));
+  ASSERT_EQ(run.results.back(), 20);
+  const auto data = DataOf(run.records, 10001);
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[0].samples, (std::vector<int16_t>{1, 2, 3}));
+  EXPECT_EQ(data[1].timeStamp, 43u);
+}
+
+TEST(MapFileSource, TwoRecordingsPlayBackToBackWithOneSetOfDefinitions) {
+  CTempDir dir;
+  BuildCutRecording().Save(dir.File("A.map"));
+  BuildCutRecording().Save(dir.File("B.map"));
+  // The second line names its file only: it is found in the list's folder.
+  mapbuild::WriteListFile(dir.File("two.lsm"), {dir.File("A.map"), "", "elsewhere/B.map"});
+  CFilterFileLsm source;
+  CFilterFileParams params;
+  params.SetFileName(dir.File("two.lsm"));
+  ASSERT_EQ(source.Init(&params), 0);
+  EXPECT_EQ(params.GetFileName(), dir.File("A.map"));
+  ASSERT_EQ(source.GetRecordings().size(), 2u);
+  CPipe pipe(20000, 10);
+  ASSERT_EQ(source.SetOutputPipe(&pipe), 0);
+  EXPECT_DOUBLE_EQ(source.GetProgress(), 0.0);
+  EXPECT_EQ(source.Process(), 20);
+  EXPECT_DOUBLE_EQ(source.GetProgress(), 100.0);
+  EXPECT_EQ(source.Process(), 57);
+  EXPECT_EQ(source.Process(), 57);
+  const auto records = pipebuild::SplitRecords(pipefeed::Join(pipefeed::TakeBlocks(pipe)));
+  EXPECT_EQ(Types(records), "MhCCDdddddddMMdddddddM");
+  EXPECT_EQ(piperec::ReadStartOfSavingName(records[13].data()), "BPost");
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(records[13].data()), 1.5);
+}
+
+TEST(MapFileSource, ListsThatNameNothingUsableFailInit) {
+  CTempDir dir;
+  mapbuild::WriteListFile(dir.File("none.lsm"), {"", dir.File("missing.map")});
+  for (const std::string& list : {dir.File("none.lsm"), dir.File("absent.lsm")}) {
+    CFilterFileLsm source;
+    CFilterFileParams params;
+    params.SetFileName(list);
+    EXPECT_EQ(source.Init(&params), 9) << list;
+    EXPECT_EQ(source.GetError(), 9);
+  }
+  CFilterFileLsm source;
+  CFilterFileParams wrong;
+  EXPECT_EQ(source.Init(nullptr), -2);
+  EXPECT_EQ(wrong.SetFileName(""), 0);
+  CPipe pipe(100, 2);
+  EXPECT_EQ(source.SetInputPipe(&pipe), 53);
+  EXPECT_EQ(source.SetInputPipe(nullptr), -2);
+}
+
+TEST(MapFileSource, DamagedRecordsAreDroppedOrStopTheSource) {
+  struct SCase {
+    const char* what;
+    void (*add)(CMapFileBuilder&);
+    int result;          // last Process result
+    size_t dataRecords;  // 'd' records of channel 10001 written
+  };
+  const SCase cases[] = {
+      {"'5' shorter than its time stamp", [](CMapFileBuilder& b) { b.Record('5', {0x11, 0x27, 0, 0}); }, 20, 1},
+      {"'E' with a size word of 0",
+       [](CMapFileBuilder& b) { b.Record('E', {0, 0, 0, 0, 0, 0, 'S', 0, 0, 0}); }, 20, 1},
+      {"'E' with a size word beyond the record",
+       [](CMapFileBuilder& b) { b.Record('E', {0, 0, 0, 0, 90, 0, 'S', 0, 0, 0}); }, 20, 1},
+      {"a board item past the record's end",
+       [](CMapFileBuilder& b) { b.BoardData(1, CBoardItems().Code(10001, {1, 2})); }, 3, 1},
+      {"a board item of an unknown channel",
+       [](CMapFileBuilder& b) { b.BoardData(1, CBoardItems().Analog(10009, {1, 2, 3}, 0)); }, -2, 1},
+      {"a record longer than a pipe block",
+       [](CMapFileBuilder& b) { b.ChannelData(11001, std::vector<uint16_t>(12000, 1)); }, 30, 1},
+      {"a record shorter than its head", [](CMapFileBuilder& b) { b.Raw({2, 0, '5', 0, 0, 0}); }, 3, 1},
+  };
+  for (const SCase& c : cases) {
+    CMapFileBuilder b;
+    b.Header({.appVersion = 60, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16, .portRecords = 0});
+    b.Channel(mapbuild::Continuous(10001, "A", 5));
+    b.Channel(mapbuild::Digital(11001, "D"));
+    b.AnalogData(10001, {1, 2, 3}, 10);
+    c.add(b);
+    b.EndMark();
+    CTempDir dir;
+    const SSourceRun run = RunSource(SaveWithList(dir, b, "damaged"));
+    ASSERT_EQ(run.initResult, 0) << c.what;
+    EXPECT_EQ(run.results.back(), c.result) << c.what;
+    EXPECT_EQ(DataOf(run.records, 10001).size(), c.dataRecords) << c.what;
+    EXPECT_TRUE(pipefeed::FramedLikeWriters(run.blocks)) << c.what;
+  }
+}
