@@ -8,6 +8,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ZeroedMemory.h"
+
+// Samples read from little-endian 16-bit words in place: sample i is the
+// word first + i x step.
+struct SWordSamples {
+  const uint8_t* bytes = nullptr;
+  int first = 0;
+  int step = 1;
+  int16_t operator[](int i) const;
+};
+
 class CTimeSeriesInt16 {
  public:
   enum EStorageMode { eContiguous = 0, eSegmented = 1 };
@@ -16,16 +27,19 @@ class CTimeSeriesInt16 {
   // can carry (just under 2 GiB).
   static constexpr int64_t kMaxLength = (int64_t(1) << 30) - 64;
 
-  // Contiguous: length zeroed samples. Segmented: segmentCapacity entries
-  // (the table grows when they run out) of segmentSize samples each
-  // (at least kSegmentSize). false, with "Memory allocation error!" shown,
-  // when the series cannot be made; it is then empty.
+  // Contiguous: length zeroed samples; memory is taken as samples are
+  // placed, so a long span holding few samples costs little. Segmented: a
+  // table of segmentCapacity entries (it grows when they run out) of at most
+  // segmentSize samples each (at least kSegmentSize); a segment takes only
+  // the samples it holds. false, with "Memory allocation error!" shown, when
+  // the series cannot be made; it is then empty.
   bool Init(double start, double period, int64_t length, int mode, int segmentCapacity,
             int segmentSize = kSegmentSize);
 
   // Places n samples whose first one lies offset seconds after the export
   // start, spaced by period seconds.
   bool AddBlock(double offset, double period, int n, const int16_t* samples);
+  bool AddBlock(double offset, double period, int n, const SWordSamples& samples);
 
   int16_t GetSample(int64_t index) const;
   int64_t GetLength() const { return m_nLength; }
@@ -44,24 +58,39 @@ class CTimeSeriesInt16 {
   // most room samples and returns the piece's length; 0 when no segment lies
   // at or after index. Where segments overlap, the one that began first keeps
   // its samples to its end and the other continues after it.
-  int64_t GetRun(int16_t* dest, int64_t room, int64_t index) const;
+  int64_t GetRun(int16_t* dest, int64_t room, int64_t index) const {
+    return Run(dest, room, index, true);
+  }
+  // The whole continuous signal of the segments, count samples, into dest
+  // that holds zeros already (only the segments' samples are written).
+  void FillSignal(int16_t* dest, int64_t count) const;
 
-  const std::vector<int16_t>& Data() const { return m_pData; }
+  // The samples of the contiguous mode (GetLength of them), null when none.
+  const int16_t* Samples() const { return static_cast<const int16_t*>(m_data.Get()); }
 
  private:
   struct SSegment {
-    int64_t start = 0;  // index in the series
-    int count = 0;      // samples stored
+    int64_t start = 0;   // index in the series
+    int count = 0;       // samples stored
+    size_t offset = 0;   // of the first sample in the store
   };
-  void PlaceAtIndex(int64_t index, int n, const int16_t* samples);
-  bool Resample(double offset, double period, int n, const int16_t* samples);
+  template <class TSamples>
+  bool Place(double offset, double period, int n, const TSamples& samples);
+  template <class TSamples>
+  bool AddSegment(double offset, int n, const TSamples& samples);
+  template <class TSamples>
+  void PlaceAtIndex(int64_t index, int n, const TSamples& samples);
+  template <class TSamples>
+  bool Resample(double offset, double period, int n, const TSamples& samples);
+  int64_t Run(int16_t* dest, int64_t room, int64_t index, bool writeZeros) const;
   void BuildOrder() const;
-  const int16_t* SegmentSamples(std::size_t entry) const { return m_pSegmentStore.data() + entry * std::size_t(m_nSegmentSize); }
+  int16_t* Data() const { return static_cast<int16_t*>(m_data.Get()); }
+  const int16_t* SegmentSamples(std::size_t entry) const { return m_pSegmentStore.data() + m_aSegments[entry].offset; }
 
   double m_dStart = 0.0;
   double m_dPeriod = 0.0;
   int64_t m_nLength = 0;
-  std::vector<int16_t> m_pData;
+  CZeroedMemory m_data;  // contiguous mode: m_nLength + 10 samples
   int m_nStorageMode = eContiguous;
   int m_nSegmentCapacity = 0;
   int m_nSegmentSize = kSegmentSize;

@@ -121,6 +121,20 @@ using matlayer::ElementSize;
 using matlayer::IsNumericClass;
 using matlayer::MakeArray;
 
+MxArrayPtr MakeNumericView(mwSize m, mwSize n, mxClassID classId, const void* data) {
+  if (!IsNumericClass(classId)) return nullptr;
+  const mwSize none[2] = {0, 0};
+  std::unique_ptr<mxArray> array = MakeArray(classId, none, 2);
+  if (!array || (m != 0 && n > std::numeric_limits<mwSize>::max() / m)) return nullptr;
+  array->dims = {m, n};
+  array->count = m * n;
+  if (array->count != 0) {
+    if (!data) return nullptr;
+    array->data = std::unique_ptr<void, matlayer::FreeDeleter>(const_cast<void*>(data), matlayer::FreeDeleter{false});
+  }
+  return MxArrayPtr(array.release());
+}
+
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
   return mxCreateNumericMatrix(m, n, mxDOUBLE_CLASS, complexity);
 }

@@ -120,3 +120,8 @@ struct MxArrayDeleter {
   void operator()(mxArray* array) const { mxDestroyArray(array); }
 };
 using MxArrayPtr = std::unique_ptr<mxArray, MxArrayDeleter>;
+
+// A numeric m x n array over the caller's data, neither copied nor freed, so
+// that large data reach a file without a copy: it must not outlive the data.
+// Null for a class that is not numeric, or no data for a non-empty array.
+MxArrayPtr MakeNumericView(mwSize m, mwSize n, mxClassID classId, const void* data);

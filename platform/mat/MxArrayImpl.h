@@ -11,8 +11,12 @@
 
 namespace matlayer {
 
+// Frees data taken with malloc; leaves alone the data a view borrows.
 struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
+  bool owned = true;
+  void operator()(void* p) const {
+    if (owned) std::free(p);
+  }
 };
 
 // Size in bytes of one element of a numeric or char class (0 for the others).
