@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/FileCause.h"
+#include "platform/mat/MatEncoder.h"
 #include "platform/mat/MatioBridge.h"
 #include "platform/mat/MxArrayImpl.h"
 
@@ -117,6 +118,7 @@ bool CMatWriter::Finish() {
 }
 
 bool CMatWriter::Write(const std::string& name, const mxArray& array) {
+  if (HoldsGeneratedData(array)) return WriteGenerated(name, array);
   CMatioMessages messages;
   MatvarPtr var = ToMatvar(array, name.c_str());
   if (!var) {
@@ -129,6 +131,33 @@ bool CMatWriter::Write(const std::string& name, const mxArray& array) {
   }
   m_parts.back().names.push_back(name);
   m_parts.back().replaced.push_back(false);
+  return true;
+}
+
+// Generated data go through our own encoder, appended to the open part
+// while matio's handle on it is closed.
+bool CMatWriter::WriteGenerated(const std::string& name, const mxArray& array) {
+  SPart& part = m_parts.back();
+  CMatioMessages messages;
+  const int closed = Mat_Close(m_mat);
+  m_mat = nullptr;
+  if (closed != 0) {
+    Fail(WithDetail("closing it failed", messages));
+    return false;
+  }
+  std::string why;
+  const bool written = AppendCompressedVariable(part.path, array, name, why);
+  m_mat = Mat_Open(part.path.c_str(), MAT_ACC_RDWR);
+  if (!m_mat) {
+    Fail(WithDetail("it could not be opened again", messages));
+    return false;
+  }
+  if (!written) {
+    Fail(why);
+    return false;
+  }
+  part.names.push_back(name);
+  part.replaced.push_back(false);
   return true;
 }
 

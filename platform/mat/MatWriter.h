@@ -53,6 +53,7 @@ class CMatWriter {
   };
 
   bool Write(const std::string& name, const mxArray& array);
+  bool WriteGenerated(const std::string& name, const mxArray& array);
   bool MarkReplaced(const std::string& name);
   void DropPending(const std::string& name);
   bool CloseCurrentPart();

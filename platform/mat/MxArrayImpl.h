@@ -3,6 +3,7 @@
 // The inside of an mxArray, for the MAT-file layer only.
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct mxArray {
 
   // Numeric and char classes: count elements (null when count is 0).
   std::unique_ptr<void, matlayer::FreeDeleter> data;
+  // Numeric arrays made when written (no data held): see MakeGeneratedArray.
+  MxFill generate;
 
   // Structures: field names and the values, element-major
   // (values[element * fieldNames.size() + field]); null values are empty.
@@ -52,10 +55,12 @@ std::unique_ptr<mxArray> MakeArray(mxClassID classId, const mwSize* dims, size_t
 // A structure of the given dimensions with those field names, all values null.
 std::unique_ptr<mxArray> MakeStruct(const mwSize* dims, size_t ndim, std::vector<std::string> names);
 
-// A deep copy (null when memory runs out).
+// A deep copy (null when memory runs out); generated data are made and held.
 std::unique_ptr<mxArray> CloneArray(const mxArray& array);
 
-// Bytes of numeric and char data held, structure values included.
+// Bytes of numeric and char data held or generated, structure values included.
 size_t DataBytes(const mxArray& array);
+// True when the array or a value in it is generated.
+bool HoldsGeneratedData(const mxArray& array);
 
 }  // namespace matlayer

@@ -8,6 +8,7 @@ struct SProgramRun {
   int exitCode = -1;  // -1 when the program did not exit normally
   std::string out;
   std::string err;
+  long peakKiB = 0;  // largest resident memory of the run
 };
 
 // Runs a program with the given arguments (no shell involved), standard input
