@@ -46,12 +46,22 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
   m_bOrderValid = false;
   m_nSegmentCapacity = 0;
   m_nSegmentSize = std::max(segmentSize, int(kSegmentSize));
-  m_data.Free();
+  std::vector<std::unique_ptr<int16_t[]>>().swap(m_aChunks);
+  std::vector<uint16_t>().swap(m_aChunkFill);
   std::vector<int16_t>().swap(m_pSegmentStore);
   if (length < 0) length = 0;
   bool ok = true;
   if (m_nStorageMode == eContiguous) {
-    ok = length <= kMaxLength && m_data.Allocate((size_t(length) + 10) * sizeof(int16_t));
+    ok = length <= kMaxLength;
+    if (ok) {
+      try {
+        const size_t chunks = size_t((length + kChunkSamples - 1) / kChunkSamples);
+        m_aChunks.resize(chunks);
+        m_aChunkFill.assign(chunks, 0);
+      } catch (const std::exception&) {
+        ok = false;
+      }
+    }
     m_nLength = ok ? length : 0;
   } else {
     // Segments hold the samples; the length only bounds positions.
@@ -69,26 +79,73 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
   return ok;
 }
 
-template <class TSamples>
-void CTimeSeriesInt16::PlaceAtIndex(int64_t index, int n, const TSamples& samples) {
-  if (index >= m_nLength || index <= -int64_t(n)) return;
-  const int64_t first = std::max<int64_t>(0, -index);
-  const int64_t last = std::min<int64_t>(n, m_nLength - index);  // exclusive
-  int16_t* data = Data() + index;
-  if constexpr (std::is_same_v<TSamples, SWordSamples>) {
-    if (std::endian::native == std::endian::little && samples.step == 1) {
-      std::memcpy(data + first, samples.bytes + 2 * size_t(samples.first + first), 2 * size_t(last - first));
-      return;
-    }
+int16_t* CTimeSeriesInt16::Cell(int64_t index) {
+  const size_t c = size_t(index / kChunkSamples);
+  const int offset = int(index % kChunkSamples);
+  std::unique_ptr<int16_t[]>& chunk = m_aChunks[c];
+  if (!chunk) chunk.reset(new (std::nothrow) int16_t[kChunkSamples]);
+  if (!chunk) return nullptr;
+  uint16_t& fill = m_aChunkFill[c];
+  if (offset >= fill) {
+    std::fill(chunk.get() + fill, chunk.get() + offset + 1, int16_t(0));
+    fill = uint16_t(offset + 1);
   }
-  for (int64_t i = first; i < last; ++i) data[i] = samples[int(i)];
+  return chunk.get() + offset;
+}
+
+template <class TSamples>
+bool CTimeSeriesInt16::PlaceAtIndex(int64_t index, int n, const TSamples& samples) {
+  if (index >= m_nLength || index <= -int64_t(n)) return true;
+  int64_t i = std::max<int64_t>(0, -index);
+  const int64_t last = std::min<int64_t>(n, m_nLength - index);  // exclusive
+  while (i < last) {
+    const int64_t at = index + i;
+    const size_t c = size_t(at / kChunkSamples);
+    const int offset = int(at % kChunkSamples);
+    const int count = int(std::min<int64_t>(last - i, kChunkSamples - offset));
+    // Make the chunk, clearing only what this block leaves unwritten before it.
+    int16_t* cell = Cell(at);
+    if (!cell) return false;
+    if constexpr (std::is_same_v<TSamples, SWordSamples>) {
+      if (std::endian::native == std::endian::little && samples.step == 1)
+        std::memcpy(cell, samples.bytes + 2 * size_t(samples.first + i), 2 * size_t(count));
+      else
+        for (int k = 0; k < count; ++k) cell[k] = samples[int(i) + k];
+    } else {
+      std::copy(samples + i, samples + i + count, cell);
+    }
+    m_aChunkFill[c] = uint16_t(std::max<int>(m_aChunkFill[c], offset + count));
+    i += count;
+  }
+  return true;
+}
+
+void CTimeSeriesInt16::CopySamples(int16_t* dest, int64_t first, int64_t count) const {
+  for (int64_t i = 0; i < count;) {
+    const int64_t at = first + i;
+    if (at < 0 || at >= m_nLength || m_nStorageMode != eContiguous) {
+      const int64_t n = at < 0 ? std::min<int64_t>(-at, count - i) : count - i;
+      std::fill(dest + i, dest + i + n, int16_t(0));
+      i += n;
+      continue;
+    }
+    const size_t c = size_t(at / kChunkSamples);
+    const int offset = int(at % kChunkSamples);
+    const int n = int(std::min<int64_t>(count - i, kChunkSamples - offset));
+    const int written = m_aChunks[c] ? std::clamp<int>(m_aChunkFill[c] - offset, 0, n) : 0;
+    if (written > 0) std::copy(m_aChunks[c].get() + offset, m_aChunks[c].get() + offset + written, dest + i);
+    std::fill(dest + i + written, dest + i + n, int16_t(0));
+    i += n;
+  }
 }
 
 template <class TSamples>
 bool CTimeSeriesInt16::Resample(double a, double b, int n, const TSamples& samples) {
   const double c = m_dStart, d = m_dPeriod;
   const int64_t e = m_nLength;
-  int16_t* data = Data();
+  const auto addShare = [this](int64_t index, double share, int16_t source) {
+    if (int16_t* cell = Cell(index)) *cell = AddShare(*cell, share, source);
+  };
   double h = 0.0;
   for (int i = 0; i < n; ++i) {
     const double l = (i * b + a - c) / d;
@@ -98,16 +155,17 @@ bool CTimeSeriesInt16::Resample(double a, double b, int n, const TSamples& sampl
     int64_t L = l < 0.0 ? -1 : static_cast<int64_t>(std::floor(l));
     int64_t H = static_cast<int64_t>(std::min(std::floor(h), double(e)));
     if (L == H) {
-      data[L] = AddShare(data[L], h - l, source);
+      addShare(L, h - l, source);
       continue;
     }
     if (L < 0)
       L = -1;
     else
-      data[L] = AddShare(data[L], double(L + 1) - l, source);
+      addShare(L, double(L + 1) - l, source);
     if (H >= e) H = e;
-    for (int64_t j = L + 1; j < H; ++j) data[j] = source;
-    if (H < e && h > double(H)) data[H] = AddShare(data[H], h - double(H), source);
+    for (int64_t j = L + 1; j < H; ++j)
+      if (int16_t* cell = Cell(j)) *cell = source;
+    if (H < e && h > double(H)) addShare(H, h - double(H), source);
   }
   return n > 0 && h >= double(e);
 }
@@ -145,10 +203,7 @@ bool CTimeSeriesInt16::Place(double offset, double period, int n, const TSamples
   if (n <= 0) return m_nStorageMode == eContiguous;
   if (m_nStorageMode == eSegmented) return AddSegment(offset, n, samples);
   if (m_nLength <= 0 || !(m_dPeriod > 0.0)) return false;
-  if (period == m_dPeriod) {
-    PlaceAtIndex(RoundIndex((offset - m_dStart) / m_dPeriod), n, samples);
-    return true;
-  }
+  if (period == m_dPeriod) return PlaceAtIndex(RoundIndex((offset - m_dStart) / m_dPeriod), n, samples);
   if (!(period > 0.0) || !std::isfinite(offset)) return false;
   return Resample(offset, period, n, samples);
 }
@@ -164,7 +219,11 @@ bool CTimeSeriesInt16::AddBlock(double offset, double period, int n, const SWord
 }
 
 int16_t CTimeSeriesInt16::GetSample(int64_t index) const {
-  if (m_nStorageMode == eContiguous) return index >= 0 && index < m_nLength ? Data()[index] : int16_t(0);
+  if (m_nStorageMode == eContiguous) {
+    int16_t sample = 0;
+    CopySamples(&sample, index, 1);
+    return sample;
+  }
   for (size_t i = 0; i < m_aSegments.size(); ++i) {
     const SSegment& s = m_aSegments[i];
     if (s.start <= index && index < s.start + s.count) return SegmentSamples(i)[index - s.start];

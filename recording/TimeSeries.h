@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ZeroedMemory.h"
+#include <memory>
 
 // Samples read from little-endian 16-bit words in place: sample i is the
 // word first + i x step.
@@ -23,12 +23,14 @@ class CTimeSeriesInt16 {
  public:
   enum EStorageMode { eContiguous = 0, eSegmented = 1 };
   static constexpr int kSegmentSize = 96;
+  static constexpr int kChunkSamples = 4096;
   // Most samples a series may hold: what one MAT 5 variable of 16-bit samples
   // can carry (just under 2 GiB).
   static constexpr int64_t kMaxLength = (int64_t(1) << 30) - 64;
 
-  // Contiguous: length zeroed samples; memory is taken as samples are
-  // placed, so a long span holding few samples costs little. Segmented: a
+  // Contiguous: length zeroed samples, kept in pieces of kChunkSamples that
+  // are made when a sample is placed in them, so a long span holding few
+  // samples costs little. Segmented: a
   // table of segmentCapacity entries (it grows when they run out) of at most
   // segmentSize samples each (at least kSegmentSize); a segment takes only
   // the samples it holds. false, with "Memory allocation error!" shown, when
@@ -65,8 +67,9 @@ class CTimeSeriesInt16 {
   // that holds zeros already (only the segments' samples are written).
   void FillSignal(int16_t* dest, int64_t count) const;
 
-  // The samples of the contiguous mode (GetLength of them), null when none.
-  const int16_t* Samples() const { return static_cast<const int16_t*>(m_data.Get()); }
+  // Contiguous: copies samples first .. first + count - 1 into dest (zeros
+  // where none was placed or outside the series).
+  void CopySamples(int16_t* dest, int64_t first, int64_t count) const;
 
  private:
   struct SSegment {
@@ -79,18 +82,24 @@ class CTimeSeriesInt16 {
   template <class TSamples>
   bool AddSegment(double offset, int n, const TSamples& samples);
   template <class TSamples>
-  void PlaceAtIndex(int64_t index, int n, const TSamples& samples);
+  bool PlaceAtIndex(int64_t index, int n, const TSamples& samples);
   template <class TSamples>
   bool Resample(double offset, double period, int n, const TSamples& samples);
   int64_t Run(int16_t* dest, int64_t room, int64_t index, bool writeZeros) const;
   void BuildOrder() const;
-  int16_t* Data() const { return static_cast<int16_t*>(m_data.Get()); }
+  // The sample at index (0 .. m_nLength - 1) for writing; its chunk is made
+  // and cleared up to it when needed. Null when memory runs out.
+  int16_t* Cell(int64_t index);
   const int16_t* SegmentSamples(std::size_t entry) const { return m_pSegmentStore.data() + m_aSegments[entry].offset; }
 
   double m_dStart = 0.0;
   double m_dPeriod = 0.0;
   int64_t m_nLength = 0;
-  CZeroedMemory m_data;  // contiguous mode: m_nLength + 10 samples
+  // Contiguous mode: the chunks (null until a sample lands in one) and, per
+  // chunk, how many of its first samples are written or cleared; the others
+  // read as zeros.
+  std::vector<std::unique_ptr<int16_t[]>> m_aChunks;
+  std::vector<uint16_t> m_aChunkFill;
   int m_nStorageMode = eContiguous;
   int m_nSegmentCapacity = 0;
   int m_nSegmentSize = kSegmentSize;
