@@ -40,6 +40,7 @@ bool AChanAnalog::BeginExport(double start, double end, CSetBoards& boards) {
   bool ok = true;
   if (m_bSelected) {
     m_pSeries = std::make_unique<CTimeSeriesInt16>();
+    m_pSeries->SetArena(boards.ExportArena());
     ExportWindow(start, end, boards);
     m_dExportBegin = m_dExportEnd = -1.0;
     int64_t length = 0;

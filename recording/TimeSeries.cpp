@@ -46,8 +46,7 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
   m_bOrderValid = false;
   m_nSegmentCapacity = 0;
   m_nSegmentSize = std::max(segmentSize, int(kSegmentSize));
-  std::vector<std::unique_ptr<int16_t[]>>().swap(m_aChunks);
-  std::vector<uint16_t>().swap(m_aChunkFill);
+  std::vector<int16_t*>().swap(m_aChunks);
   std::vector<int16_t>().swap(m_pSegmentStore);
   if (length < 0) length = 0;
   bool ok = true;
@@ -56,8 +55,12 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
     if (ok) {
       try {
         const size_t chunks = size_t((length + kChunkSamples - 1) / kChunkSamples);
-        m_aChunks.resize(chunks);
-        m_aChunkFill.assign(chunks, 0);
+        m_aChunks.assign(chunks, nullptr);
+        if (m_bOwnArena) m_pArena.reset();  // frees the chunks of before
+        if (!m_pArena) {
+          m_pArena = MakeArena();
+          m_bOwnArena = true;
+        }
       } catch (const std::exception&) {
         ok = false;
       }
@@ -79,18 +82,14 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
   return ok;
 }
 
+std::shared_ptr<CChunkArena> CTimeSeriesInt16::MakeArena() {
+  return std::make_shared<CChunkArena>(kChunkSamples * sizeof(int16_t));
+}
+
 int16_t* CTimeSeriesInt16::Cell(int64_t index) {
-  const size_t c = size_t(index / kChunkSamples);
-  const int offset = int(index % kChunkSamples);
-  std::unique_ptr<int16_t[]>& chunk = m_aChunks[c];
-  if (!chunk) chunk.reset(new (std::nothrow) int16_t[kChunkSamples]);
-  if (!chunk) return nullptr;
-  uint16_t& fill = m_aChunkFill[c];
-  if (offset >= fill) {
-    std::fill(chunk.get() + fill, chunk.get() + offset + 1, int16_t(0));
-    fill = uint16_t(offset + 1);
-  }
-  return chunk.get() + offset;
+  int16_t*& chunk = m_aChunks[size_t(index / kChunkSamples)];
+  if (!chunk) chunk = static_cast<int16_t*>(m_pArena->Take());
+  return chunk ? chunk + index % kChunkSamples : nullptr;
 }
 
 template <class TSamples>
@@ -100,10 +99,8 @@ bool CTimeSeriesInt16::PlaceAtIndex(int64_t index, int n, const TSamples& sample
   const int64_t last = std::min<int64_t>(n, m_nLength - index);  // exclusive
   while (i < last) {
     const int64_t at = index + i;
-    const size_t c = size_t(at / kChunkSamples);
     const int offset = int(at % kChunkSamples);
     const int count = int(std::min<int64_t>(last - i, kChunkSamples - offset));
-    // Make the chunk, clearing only what this block leaves unwritten before it.
     int16_t* cell = Cell(at);
     if (!cell) return false;
     if constexpr (std::is_same_v<TSamples, SWordSamples>) {
@@ -114,7 +111,6 @@ bool CTimeSeriesInt16::PlaceAtIndex(int64_t index, int n, const TSamples& sample
     } else {
       std::copy(samples + i, samples + i + count, cell);
     }
-    m_aChunkFill[c] = uint16_t(std::max<int>(m_aChunkFill[c], offset + count));
     i += count;
   }
   return true;
@@ -132,9 +128,10 @@ void CTimeSeriesInt16::CopySamples(int16_t* dest, int64_t first, int64_t count) 
     const size_t c = size_t(at / kChunkSamples);
     const int offset = int(at % kChunkSamples);
     const int n = int(std::min<int64_t>(count - i, kChunkSamples - offset));
-    const int written = m_aChunks[c] ? std::clamp<int>(m_aChunkFill[c] - offset, 0, n) : 0;
-    if (written > 0) std::copy(m_aChunks[c].get() + offset, m_aChunks[c].get() + offset + written, dest + i);
-    std::fill(dest + i + written, dest + i + n, int16_t(0));
+    if (const int16_t* chunk = m_aChunks[c])
+      std::copy(chunk + offset, chunk + offset + n, dest + i);
+    else
+      std::fill(dest + i, dest + i + n, int16_t(0));
     i += n;
   }
 }

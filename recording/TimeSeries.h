@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "platform/ZeroedMemory.h"
+
 // Samples read from little-endian 16-bit words in place: sample i is the
 // word first + i x step.
 struct SWordSamples {
@@ -37,6 +39,13 @@ class CTimeSeriesInt16 {
   // the series cannot be made; it is then empty.
   bool Init(double start, double period, int64_t length, int mode, int segmentCapacity,
             int segmentSize = kSegmentSize);
+  // The arena the contiguous chunks come from, shared by the series of one
+  // export (a series without one makes its own). Set before Init.
+  void SetArena(std::shared_ptr<CChunkArena> arena) {
+    m_pArena = std::move(arena);
+    m_bOwnArena = false;
+  }
+  static std::shared_ptr<CChunkArena> MakeArena();
 
   // Places n samples whose first one lies offset seconds after the export
   // start, spaced by period seconds.
@@ -87,19 +96,18 @@ class CTimeSeriesInt16 {
   bool Resample(double offset, double period, int n, const TSamples& samples);
   int64_t Run(int16_t* dest, int64_t room, int64_t index, bool writeZeros) const;
   void BuildOrder() const;
-  // The sample at index (0 .. m_nLength - 1) for writing; its chunk is made
-  // and cleared up to it when needed. Null when memory runs out.
+  // The sample at index (0 .. m_nLength - 1) for writing; its chunk is
+  // taken when needed. Null when memory runs out.
   int16_t* Cell(int64_t index);
   const int16_t* SegmentSamples(std::size_t entry) const { return m_pSegmentStore.data() + m_aSegments[entry].offset; }
 
   double m_dStart = 0.0;
   double m_dPeriod = 0.0;
   int64_t m_nLength = 0;
-  // Contiguous mode: the chunks (null until a sample lands in one) and, per
-  // chunk, how many of its first samples are written or cleared; the others
-  // read as zeros.
-  std::vector<std::unique_ptr<int16_t[]>> m_aChunks;
-  std::vector<uint16_t> m_aChunkFill;
+  // Contiguous mode: the chunks of zeros, null until a sample lands in one.
+  std::vector<int16_t*> m_aChunks;
+  std::shared_ptr<CChunkArena> m_pArena;
+  bool m_bOwnArena = false;
   int m_nStorageMode = eContiguous;
   int m_nSegmentCapacity = 0;
   int m_nSegmentSize = kSegmentSize;

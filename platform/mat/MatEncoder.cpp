@@ -21,7 +21,8 @@ enum : uint32_t {
   miSINGLE = 7, miDOUBLE = 9, miINT64 = 12, miUINT64 = 13, miMATRIX = 14, miCOMPRESSED = 15,
 };
 
-constexpr size_t kPieceBytes = 1 << 20;
+// Small enough to be reused from the heap without fresh pages each time.
+constexpr size_t kPieceBytes = 64 * 1024;
 
 uint32_t DataType(mxClassID classId) {
   switch (classId) {
@@ -42,7 +43,7 @@ uint32_t DataType(mxClassID classId) {
 // Deflates what it is given into the file.
 class CDeflater {
  public:
-  explicit CDeflater(std::FILE* file) : m_file(file), m_out(kPieceBytes) {
+  explicit CDeflater(std::FILE* file) : m_file(file), m_out(new uint8_t[kPieceBytes]) {
     m_ok = deflateInit(&m_stream, Z_DEFAULT_COMPRESSION) == Z_OK;
     m_open = m_ok;
   }
@@ -77,15 +78,15 @@ class CDeflater {
     m_stream.avail_in = static_cast<uInt>(n);
     int result;
     do {
-      m_stream.next_out = m_out.data();
-      m_stream.avail_out = static_cast<uInt>(m_out.size());
+      m_stream.next_out = m_out.get();
+      m_stream.avail_out = static_cast<uInt>(kPieceBytes);
       result = deflate(&m_stream, flush);
       if (result == Z_STREAM_ERROR) {
         m_ok = false;
         return;
       }
-      const size_t have = m_out.size() - m_stream.avail_out;
-      if (have != 0 && std::fwrite(m_out.data(), 1, have, m_file) != have) {
+      const size_t have = kPieceBytes - m_stream.avail_out;
+      if (have != 0 && std::fwrite(m_out.get(), 1, have, m_file) != have) {
         m_ok = false;
         return;
       }
@@ -95,7 +96,7 @@ class CDeflater {
 
   std::FILE* m_file;
   z_stream m_stream{};
-  std::vector<uint8_t> m_out;
+  std::unique_ptr<uint8_t[]> m_out;
   uint64_t m_written = 0;
   bool m_ok = false;
   bool m_open = false;
@@ -132,11 +133,11 @@ void PutData(CDeflater& out, const mxArray& array) {
   }
   out.PutU32(DataType(array.classId), uint32_t(bytes));
   const size_t perPiece = std::max<size_t>(kPieceBytes / size, 1);
-  std::vector<uint8_t> piece(std::min(perPiece, array.count) * size);
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[std::min(perPiece, array.count) * size]);
   for (size_t first = 0; first < array.count; first += perPiece) {
     const size_t n = std::min(perPiece, array.count - first);
-    array.generate(piece.data(), first, n);
-    out.Put(piece.data(), n * size);
+    array.generate(piece.get(), first, n);
+    out.Put(piece.get(), n * size);
   }
   out.Zeros((8 - bytes % 8) % 8);
 }
