@@ -36,6 +36,7 @@ uint32_t DataType(mxClassID classId) {
     case mxUINT32_CLASS: return miUINT32;
     case mxINT64_CLASS: return miINT64;
     case mxUINT64_CLASS: return miUINT64;
+    case mxCHAR_CLASS: return miUINT16;  // UTF-16 code units
     default: return 0;
   }
 }

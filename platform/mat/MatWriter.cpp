@@ -118,7 +118,8 @@ bool CMatWriter::Finish() {
 }
 
 bool CMatWriter::Write(const std::string& name, const mxArray& array) {
-  if (HoldsGeneratedData(array)) return WriteGenerated(name, array);
+  // Once our encoder has written to the part, it writes the rest of it too.
+  if (!m_mat || HoldsGeneratedData(array)) return WriteEncoded(name, array);
   CMatioMessages messages;
   MatvarPtr var = ToMatvar(array, name.c_str());
   if (!var) {
@@ -135,24 +136,20 @@ bool CMatWriter::Write(const std::string& name, const mxArray& array) {
 }
 
 // Generated data go through our own encoder, appended to the open part
-// while matio's handle on it is closed.
-bool CMatWriter::WriteGenerated(const std::string& name, const mxArray& array) {
+// after matio's handle on it is closed for good.
+bool CMatWriter::WriteEncoded(const std::string& name, const mxArray& array) {
   SPart& part = m_parts.back();
-  CMatioMessages messages;
-  const int closed = Mat_Close(m_mat);
-  m_mat = nullptr;
-  if (closed != 0) {
-    Fail(WithDetail("closing it failed", messages));
-    return false;
+  if (m_mat) {
+    CMatioMessages messages;
+    const int closed = Mat_Close(m_mat);
+    m_mat = nullptr;
+    if (closed != 0) {
+      Fail(WithDetail("closing it failed", messages));
+      return false;
+    }
   }
   std::string why;
-  const bool written = AppendCompressedVariable(part.path, array, name, why);
-  m_mat = Mat_Open(part.path.c_str(), MAT_ACC_RDWR);
-  if (!m_mat) {
-    Fail(WithDetail("it could not be opened again", messages));
-    return false;
-  }
-  if (!written) {
+  if (!AppendCompressedVariable(part.path, array, name, why)) {
     Fail(why);
     return false;
   }
@@ -185,7 +182,7 @@ void CMatWriter::DropPending(const std::string& name) {
 // the disk whole.
 bool CMatWriter::CloseCurrentPart() {
   CMatioMessages messages;
-  int closed = Mat_Close(m_mat);
+  int closed = m_mat ? Mat_Close(m_mat) : 0;
   m_mat = nullptr;
   SPart& part = m_parts.back();
   std::string why;

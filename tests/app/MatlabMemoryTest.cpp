@@ -77,11 +77,13 @@ for channel, name in ((1, 'CA'), (2, 'CB')):
     print(name, a.dtype, a.shape, np.array_equal(a, expected), abs(begin - )" + std::to_string(kFirst) +
                             R"( / 44000) < 1e-12, abs(end - begin - )" + std::to_string(kSpan + kSamples - 1) +
                             R"( / 44000) < 1e-9)
+print([str(n[0]) for n in m['Channel_ID_Name_Map']['Name'].flatten()])
 )";
   const SProgramRun scipy = RunProgram("/usr/bin/python3", {"-c", check});
   ASSERT_EQ(scipy.exitCode, 0) << scipy.err;
   const std::string shape = "(1, " + std::to_string(kSpan + kSamples) + ")";
-  EXPECT_EQ(scipy.out, "CA int16 " + shape + " True True True\nCB int16 " + shape + " True True True\n");
+  EXPECT_EQ(scipy.out, "CA int16 " + shape + " True True True\nCB int16 " + shape + " True True True\n" +
+                           "['CA', 'CB']\n");
   if (const char* keep = std::getenv("KEEP_SPARSE")) RunProgram("/bin/cp", {map, keep});
 }
 

@@ -372,6 +372,7 @@ TEST(MatWrite, GeneratedArraysGoInPiecesBetweenMatioVariables) {
   // Small generated arrays wait like the others; a name stored twice keeps the last.
   EXPECT_EQ(Put(file, "Twice", GeneratedRow(700000, [](size_t) { return int16_t(9); })), 0);
   EXPECT_EQ(Put(file, "Tiny", GeneratedRow(3, [](size_t i) { return int16_t(4 + i); })), 0);
+  EXPECT_EQ(Put(file, "Label", MxArrayPtr(mxCreateString("CA1\x80"))), 0);
   EXPECT_EQ(Put(file, "Twice", MxArrayPtr(mxCreateDoubleScalar(3))), 0);
   std::string error;
   EXPECT_EQ(MatCloseReporting(file, error), 0) << error;
@@ -386,6 +387,7 @@ TEST(MatWrite, GeneratedArraysGoInPiecesBetweenMatioVariables) {
                 "After class=int16 shape=[1, 600000] value=int16[1, 600000][n=600000 first=2 last=2 sum=1200000]",
                 "Before class=double shape=[1, 1] value=float64[1, 1][1.5]",
                 "Tiny class=int16 shape=[1, 3] value=int16[1, 3][4 5 6]",
+                "Label class=char shape=[1] value=char[1, 4]\"CA1\xE2\x82\xAC\"",
                 "Twice class=double shape=[1, 1] value=float64[1, 1][3.0]",
             }));
 }
