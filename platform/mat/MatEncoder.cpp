@@ -41,15 +41,25 @@ uint32_t DataType(mxClassID classId) {
   }
 }
 
+// The zlib state and output buffer, made once per thread and reset for each
+// variable (a fresh state per variable costs more than a small variable).
+struct SDeflateState {
+  SDeflateState() : out(new uint8_t[kPieceBytes]) { ok = deflateInit(&stream, Z_DEFAULT_COMPRESSION) == Z_OK; }
+  ~SDeflateState() {
+    if (ok) deflateEnd(&stream);
+  }
+  SDeflateState(const SDeflateState&) = delete;
+  SDeflateState& operator=(const SDeflateState&) = delete;
+  z_stream stream{};
+  std::unique_ptr<uint8_t[]> out;
+  bool ok = false;
+};
+
 // Deflates what it is given into the file.
 class CDeflater {
  public:
-  explicit CDeflater(std::FILE* file) : m_file(file), m_out(new uint8_t[kPieceBytes]) {
-    m_ok = deflateInit(&m_stream, Z_DEFAULT_COMPRESSION) == Z_OK;
-    m_open = m_ok;
-  }
-  ~CDeflater() {
-    if (m_open) deflateEnd(&m_stream);
+  explicit CDeflater(std::FILE* file) : m_file(file), m_state(State()) {
+    m_ok = m_state.ok && deflateReset(&m_state.stream) == Z_OK;
   }
   CDeflater(const CDeflater&) = delete;
   CDeflater& operator=(const CDeflater&) = delete;
@@ -73,34 +83,38 @@ class CDeflater {
   uint64_t Written() const { return m_written; }
 
  private:
+  static SDeflateState& State() {
+    thread_local SDeflateState state;
+    return state;
+  }
+
   void Pump(const void* bytes, size_t n, int flush) {
     if (!m_ok) return;
-    m_stream.next_in = static_cast<Bytef*>(const_cast<void*>(bytes));
-    m_stream.avail_in = static_cast<uInt>(n);
+    z_stream& stream = m_state.stream;
+    stream.next_in = static_cast<Bytef*>(const_cast<void*>(bytes));
+    stream.avail_in = static_cast<uInt>(n);
     int result;
     do {
-      m_stream.next_out = m_out.get();
-      m_stream.avail_out = static_cast<uInt>(kPieceBytes);
-      result = deflate(&m_stream, flush);
+      stream.next_out = m_state.out.get();
+      stream.avail_out = static_cast<uInt>(kPieceBytes);
+      result = deflate(&stream, flush);
       if (result == Z_STREAM_ERROR) {
         m_ok = false;
         return;
       }
-      const size_t have = kPieceBytes - m_stream.avail_out;
-      if (have != 0 && std::fwrite(m_out.get(), 1, have, m_file) != have) {
+      const size_t have = kPieceBytes - stream.avail_out;
+      if (have != 0 && std::fwrite(m_state.out.get(), 1, have, m_file) != have) {
         m_ok = false;
         return;
       }
       m_written += have;
-    } while (m_stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
   }
 
   std::FILE* m_file;
-  z_stream m_stream{};
-  std::unique_ptr<uint8_t[]> m_out;
+  SDeflateState& m_state;
   uint64_t m_written = 0;
   bool m_ok = false;
-  bool m_open = false;
 };
 
 // A sub-element of raw bytes: the small form (one 8-byte word) up to 4 bytes.
