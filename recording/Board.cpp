@@ -1,6 +1,7 @@
 #include "recording/Board.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
@@ -132,7 +133,13 @@ void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& readi
 
   for (int32_t i = 0; i < m_nPortRecords; ++i) {
     if (!reading.Fetch(offset, view)) break;
-    if (i < GetPortCount()) m_aPorts[size_t(i)].ReadDefinition(maprec::ReadPortRecord(view, version));
+    const maprec::SMapPort record = maprec::ReadPortRecord(view, version);
+    if (!std::isfinite(record.rateKHz)) {
+      reading.Fail("port " + std::to_string(i) + " of board " + std::to_string(m_nBoardNumber) +
+                   " has no valid sampling rate");
+      return;
+    }
+    if (i < GetPortCount()) m_aPorts[size_t(i)].ReadDefinition(record);
     if (!reading.Step(offset, maprec::NextByLength(view), "port")) return;
   }
 }
@@ -144,6 +151,11 @@ void CBoard::ReadChannels(int16_t announced, CDefinitionReading& reading, int64_
     const maprec::SMapChannel record = maprec::ReadChannelRecord(view, reading.Version());
     // A record with input flag 0 is no channel: it ends the channel records.
     if (!record.isChannel) return;
+    if (!std::isfinite(record.rateKHz)) {
+      reading.Fail("channel " + std::to_string(record.number) + " of board " + std::to_string(m_nBoardNumber) +
+                   " has no valid sampling rate");
+      return;
+    }
     AChannel* channel = AddChannel(MakeChannel(record, this));
     channel->ReadDefinition(record);
     if (!reading.Step(offset, maprec::NextByLink(view), "channel")) return;

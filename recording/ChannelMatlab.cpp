@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ZeroedMemory.h"
 #include "platform/mat/MatFile.h"
 #include "platform/mat/MxArray.h"
 #include "recording/Board.h"
@@ -115,33 +116,56 @@ std::vector<std::string> LevelFields() {
 
 bool StructLayout() { return g_bVariablesInStruct == 1; }
 
-// The samples of a series without the long runs of zeros, and the table of
-// those runs (1-based first index, length - 1).
-void SplitGaps(const std::vector<int16_t>& samples, int64_t minGap, std::vector<int16_t>& kept,
+// The first count samples of a series without the long runs of zeros, and
+// the table of those runs (1-based first index, length - 1). A run at the
+// very end is kept.
+void SplitGaps(const CTimeSeriesInt16& series, int64_t count, int64_t minGap, std::vector<int16_t>& kept,
                std::vector<int32_t>& gaps) {
   kept.clear();
   gaps.clear();
-  const int64_t count = int64_t(samples.size());
-  int64_t i = 0;
-  while (i < count) {
-    if (samples[size_t(i)] != 0) {
-      kept.push_back(samples[size_t(i++)]);
-      continue;
+  std::vector<int16_t> window(CTimeSeriesInt16::kChunkSamples);
+  int64_t zerosFrom = -1;  // first index of the current run of zeros
+  for (int64_t first = 0; first < count; first += int64_t(window.size())) {
+    const int64_t n = std::min<int64_t>(int64_t(window.size()), count - first);
+    series.CopySamples(window.data(), first, n);
+    for (int64_t k = 0; k < n; ++k) {
+      const int16_t sample = window[size_t(k)];
+      if (sample == 0) {
+        if (zerosFrom < 0) zerosFrom = first + k;
+        continue;
+      }
+      if (zerosFrom >= 0) {
+        const int64_t run = first + k - zerosFrom;
+        if (run > minGap) {
+          gaps.push_back(static_cast<int32_t>(std::min<int64_t>(zerosFrom + 1, INT32_MAX)));
+          gaps.push_back(static_cast<int32_t>(std::min<int64_t>(run - 1, INT32_MAX)));
+        } else {
+          kept.insert(kept.end(), size_t(run), int16_t(0));
+        }
+        zerosFrom = -1;
+      }
+      kept.push_back(sample);
     }
-    int64_t end = i;
-    while (end < count && samples[size_t(end)] == 0) ++end;
-    const int64_t run = end - i;
-    if (run > minGap && end < count) {
-      gaps.push_back(static_cast<int32_t>(std::min<int64_t>(i + 1, INT32_MAX)));
-      gaps.push_back(static_cast<int32_t>(std::min<int64_t>(run - 1, INT32_MAX)));
-    } else {
-      kept.insert(kept.end(), size_t(run), int16_t(0));
-    }
-    i = end;
   }
+  if (zerosFrom >= 0) kept.insert(kept.end(), size_t(count - zerosFrom), int16_t(0));
 }
 
 std::string Name(const std::string& base, const char* suffix) { return base + suffix; }
+
+// 1 x count samples, written from where they lie (count 0: an empty array).
+MxArrayPtr SampleRow(const int16_t* samples, int64_t count) {
+  if (!samples || count <= 0) return Numbers<int16_t>(mxINT16_CLASS, 1, 0, nullptr);
+  return MakeNumericView(1, mwSize(count), mxINT16_CLASS, samples);
+}
+
+// The first count samples of a contiguous series, made from its pieces as
+// they are written, zeros where no sample was placed.
+MxArrayPtr SeriesRow(const CTimeSeriesInt16* series, int64_t count) {
+  if (!series || count <= 0) return Numbers<int16_t>(mxINT16_CLASS, 1, 0, nullptr);
+  return MakeGeneratedArray(1, mwSize(count), mxINT16_CLASS, [series](void* dest, mwSize first, mwSize n) {
+    series->CopySamples(static_cast<int16_t*>(dest), int64_t(first), int64_t(n));
+  });
+}
 
 }  // namespace
 
@@ -174,20 +198,18 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
     return out.Finish(base);
   }
 
+  // The series stays until the variables are stored: they are written from it.
   const int64_t count = ExportSampleCount(boards, true);
-  std::vector<int16_t> samples;
-  if (m_pSeries && count > 0) samples.assign(m_pSeries->Data().begin(), m_pSeries->Data().begin() + count);
-  m_pSeries.reset();
   if (g_bSpkWithGapsList) {
     const int64_t minGap = m_fRate > 0.0f ? int64_t(double(g_nMinGapSize) / (1000.0 / (double(m_fRate) * 1000.0))) : 0;
     std::vector<int16_t> kept;
     std::vector<int32_t> gaps;
-    SplitGaps(samples, minGap, kept, gaps);
+    if (m_pSeries) SplitGaps(*m_pSeries, count, minGap, kept, gaps);
     out.Put(base, "Samples", Numbers(mxINT16_CLASS, 1, kept.size(), kept.data()));
     out.PutSeparate(base + "_GAP", Numbers(mxINT32_CLASS, 2, gaps.size() / 2, gaps.data()));
     base[0] = 'G';
   } else {
-    out.Put(base, "Samples", Numbers(mxINT16_CLASS, 1, samples.size(), samples.data()));
+    out.Put(base, "Samples", SeriesRow(m_pSeries.get(), count));
   }
   out.Put(Name(base, "_KHz"), "KHz", Scalar(m_fExportRate));
   if (!m_aMarks.empty())
@@ -198,7 +220,9 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
   const bool own = boards.m_bPerChannelExportWindow != 0;
   out.Put(Name(base, "_TimeBegin"), "TimeBegin", Scalar(own ? m_dExportBegin : boards.m_dExportStart));
   out.Put(Name(base, "_TimeEnd"), "TimeEnd", Scalar(own ? m_dExportEnd : boards.m_dExportEnd));
-  return out.Finish(base);
+  const int failures = out.Finish(base);
+  m_pSeries.reset();
+  return failures;
 }
 
 int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
@@ -228,6 +252,7 @@ int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
       std::snprintf(field, sizeof field, segments ? "Template%d_SEG" : "Template%d", unit);
     return std::string(field);
   };
+  CZeroedMemory signalMemory;  // the continuous signal, held until the variables are stored
   if (g_bPadSegmentsWithoutZero == 1) {
     for (int unit = 0; unit < 9; ++unit) {
       const std::vector<int32_t>& times = m_apUnitTimes[size_t(unit)];
@@ -249,13 +274,14 @@ int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
   } else if (count > CTimeSeriesInt16::kMaxLength) {
     out.Fail();  // more samples than one variable can hold
   } else {
-    std::vector<int16_t> signal(size_t(std::max<int64_t>(count, 0)), 0);
-    for (int64_t index = 0; m_pSeries && index < count;) {
-      const int64_t piece = m_pSeries->GetRun(signal.data() + index, count - index, index);
-      if (piece <= 0) break;
-      index += piece;
+    // Zeros between the spikes cost no memory until written.
+    if (count > 0 && !signalMemory.Allocate(size_t(count) * sizeof(int16_t))) {
+      out.Fail();
+    } else {
+      auto* signal = static_cast<int16_t*>(signalMemory.Get());
+      if (m_pSeries) m_pSeries->FillSignal(signal, count);
+      out.Put(base, "Samples", SampleRow(signal, count));
     }
-    out.Put(base, "Samples", Numbers(mxINT16_CLASS, 1, signal.size(), signal.data()));
   }
   m_pSeries.reset();
   for (int unit = 0; unit < 9; ++unit) {

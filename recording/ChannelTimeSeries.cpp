@@ -12,12 +12,9 @@
 
 namespace {
 
-// Samples of an item (the words before the time stamp), every step-th from first.
-std::vector<int16_t> ItemSamples(const SMapWords& item, int n, int first = 0, int step = 1) {
-  std::vector<int16_t> samples(size_t(std::max(n, 0)));
-  for (int i = 0; i < n; ++i) samples[size_t(i)] = item.I16(uint32_t(first + i * step));
-  return samples;
-}
+// Samples of an item (the words before the time stamp), every step-th from
+// first, read where they lie. The caller has checked that n of them fit.
+SWordSamples ItemSamples(const SMapWords& item, int first = 0, int step = 1) { return {item.bytes, first, step}; }
 
 // The paired continuous channel that receives a carrier's odd words, when it
 // exists on the board.
@@ -43,6 +40,7 @@ bool AChanAnalog::BeginExport(double start, double end, CSetBoards& boards) {
   bool ok = true;
   if (m_bSelected) {
     m_pSeries = std::make_unique<CTimeSeriesInt16>();
+    m_pSeries->SetArena(boards.ExportArena());
     ExportWindow(start, end, boards);
     m_dExportBegin = m_dExportEnd = -1.0;
     int64_t length = 0;
@@ -99,16 +97,10 @@ void AChanAnalog::AddExportBlock(const SMapWords& item, int itemLength, double s
   if (!ExportBlockTime(item, itemLength, n, start, end, time)) return;
   const double period = 1.0 / (double(m_fRate) * 1000.0);
   const double endTime = time + n * period;
-  if (m_pSeries) {
-    const std::vector<int16_t> own = ItemSamples(item, n, 0, carrier ? 2 : 1);
-    m_pSeries->AddBlock(time - start, period, n, own.data());
-  }
+  if (m_pSeries) m_pSeries->AddBlock(time - start, period, n, ItemSamples(item, 0, carrier ? 2 : 1));
   WidenExportSpan(time, endTime);
   if (partner && partner->m_bSelected) {
-    if (partner->m_pSeries) {
-      const std::vector<int16_t> odd = ItemSamples(item, n, 1, 2);
-      partner->m_pSeries->AddBlock(time - start, period, n, odd.data());
-    }
+    if (partner->m_pSeries) partner->m_pSeries->AddBlock(time - start, period, n, ItemSamples(item, 1, 2));
     partner->m_dExportBegin = m_dExportBegin;
     partner->m_dExportEnd = m_dExportEnd;
   }
@@ -148,10 +140,7 @@ void CChannelLevel::AddExportBlock(const SMapWords& item, int itemLength, double
   double time = 0.0;
   if (!ExportBlockTime(item, itemLength, n, start, end, time)) return;
   const double rate = double(m_fRate) * 1000.0;
-  if (m_pSeries) {
-    const std::vector<int16_t> samples = ItemSamples(item, n);
-    m_pSeries->AddBlock(time - start, 1.0 / rate, n, samples.data());
-  }
+  if (m_pSeries) m_pSeries->AddBlock(time - start, 1.0 / rate, n, ItemSamples(item));
   if (unit >= 0 && unit <= 8) {
     if (m_anUnitCounts[size_t(unit)] >= m_nUnitCapacity)
       m_nUnitCapacity = m_nUnitCapacity > 0 ? std::min<int64_t>(2 * int64_t(m_nUnitCapacity), INT32_MAX) : 100;

@@ -1,6 +1,7 @@
 #include "recording/SetBoards.h"
 
 #include "recording/DefinitionReading.h"
+#include "recording/TimeSeries.h"
 
 CSetBoards::CSetBoards() = default;
 
@@ -88,4 +89,13 @@ void CSetBoards::ReadGroups(int announced, CDefinitionReading& reading, int64_t&
       if (!reading.Step(offset, maprec::NextByLink(view), "sub-group")) return;
     }
   }
+}
+
+std::shared_ptr<CChunkArena> CSetBoards::ExportArena() {
+  std::shared_ptr<CChunkArena> arena = m_wExportArena.lock();
+  if (!arena) {
+    arena = CTimeSeriesInt16::MakeArena();
+    m_wExportArena = arena;
+  }
+  return arena;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ZeroedMemory.h"
 #include "recording/Board.h"
 #include "recording/Group.h"
 #include "recording/RecordFile.h"
@@ -96,6 +97,8 @@ class CSetBoards {
   const SRecordingContext& Context() const { return m_context; }
   void SetAppVersion(int16_t version) { m_context.appVersion = version; }
   int16_t GetAppVersion() const { return m_context.appVersion; }
+  // The memory the channels' export series share while any of them lives.
+  std::shared_ptr<CChunkArena> ExportArena();
 
   std::vector<std::unique_ptr<CBoard>> m_pBoards;
   std::vector<std::unique_ptr<CGroupChannel>> m_pGroups;
@@ -117,4 +120,5 @@ class CSetBoards {
 
   SRecordingContext m_context;
   std::string m_sDefinitionError;
+  std::weak_ptr<CChunkArena> m_wExportArena;
 };

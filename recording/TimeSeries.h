@@ -8,6 +8,19 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
+#include "platform/ZeroedMemory.h"
+
+// Samples read from little-endian 16-bit words in place: sample i is the
+// word first + i x step.
+struct SWordSamples {
+  const uint8_t* bytes = nullptr;
+  int first = 0;
+  int step = 1;
+  int16_t operator[](int i) const;
+};
+
 // One block for AddBlockRecord: its first sample's offset from the export
 // start and its sample period in seconds, and its samples.
 struct SSeriesBlock {
@@ -21,20 +34,32 @@ class CTimeSeriesInt16 {
  public:
   enum EStorageMode { eContiguous = 0, eSegmented = 1 };
   static constexpr int kSegmentSize = 96;
+  static constexpr int kChunkSamples = 4096;
   // Most samples a series may hold: what one MAT 5 variable of 16-bit samples
   // can carry (just under 2 GiB).
   static constexpr int64_t kMaxLength = (int64_t(1) << 30) - 64;
 
-  // Contiguous: length zeroed samples. Segmented: segmentCapacity entries
-  // (the table grows when they run out) of segmentSize samples each
-  // (at least kSegmentSize). false, with "Memory allocation error!" shown,
-  // when the series cannot be made; it is then empty.
+  // Contiguous: length zeroed samples, kept in pieces of kChunkSamples that
+  // are made when a sample is placed in them, so a long span holding few
+  // samples costs little. Segmented: a
+  // table of segmentCapacity entries (it grows when they run out) of at most
+  // segmentSize samples each (at least kSegmentSize); a segment takes only
+  // the samples it holds. false, with "Memory allocation error!" shown, when
+  // the series cannot be made; it is then empty.
   bool Init(double start, double period, int64_t length, int mode, int segmentCapacity,
             int segmentSize = kSegmentSize);
+  // The arena the contiguous chunks come from, shared by the series of one
+  // export (a series without one makes its own). Set before Init.
+  void SetArena(std::shared_ptr<CChunkArena> arena) {
+    m_pArena = std::move(arena);
+    m_bOwnArena = false;
+  }
+  static std::shared_ptr<CChunkArena> MakeArena();
 
   // Places n samples whose first one lies offset seconds after the export
   // start, spaced by period seconds.
   bool AddBlock(double offset, double period, int n, const int16_t* samples);
+  bool AddBlock(double offset, double period, int n, const SWordSamples& samples);
 
   bool AddBlockRecord(const SSeriesBlock& block) { return AddBlock(block.offset, block.period, block.count, block.samples); }
   // Places this series' samples into another series' buffer (start, period,
@@ -60,24 +85,45 @@ class CTimeSeriesInt16 {
   // most room samples and returns the piece's length; 0 when no segment lies
   // at or after index. Where segments overlap, the one that began first keeps
   // its samples to its end and the other continues after it.
-  int64_t GetRun(int16_t* dest, int64_t room, int64_t index) const;
+  int64_t GetRun(int16_t* dest, int64_t room, int64_t index) const {
+    return Run(dest, room, index, true);
+  }
+  // The whole continuous signal of the segments, count samples, into dest
+  // that holds zeros already (only the segments' samples are written).
+  void FillSignal(int16_t* dest, int64_t count) const;
 
-  const std::vector<int16_t>& Data() const { return m_pData; }
+  // Contiguous: copies samples first .. first + count - 1 into dest (zeros
+  // where none was placed or outside the series).
+  void CopySamples(int16_t* dest, int64_t first, int64_t count) const;
 
  private:
   struct SSegment {
-    int64_t start = 0;  // index in the series
-    int count = 0;      // samples stored
+    int64_t start = 0;   // index in the series
+    int count = 0;       // samples stored
+    size_t offset = 0;   // of the first sample in the store
   };
-  void PlaceAtIndex(int64_t index, int n, const int16_t* samples);
-  bool Resample(double offset, double period, int n, const int16_t* samples);
+  template <class TSamples>
+  bool Place(double offset, double period, int n, const TSamples& samples);
+  template <class TSamples>
+  bool AddSegment(double offset, int n, const TSamples& samples);
+  template <class TSamples>
+  bool PlaceAtIndex(int64_t index, int n, const TSamples& samples);
+  template <class TSamples>
+  bool Resample(double offset, double period, int n, const TSamples& samples);
+  int64_t Run(int16_t* dest, int64_t room, int64_t index, bool writeZeros) const;
   void BuildOrder() const;
-  const int16_t* SegmentSamples(std::size_t entry) const { return m_pSegmentStore.data() + entry * std::size_t(m_nSegmentSize); }
+  // The sample at index (0 .. m_nLength - 1) for writing; its chunk is
+  // taken when needed. Null when memory runs out.
+  int16_t* Cell(int64_t index);
+  const int16_t* SegmentSamples(std::size_t entry) const { return m_pSegmentStore.data() + m_aSegments[entry].offset; }
 
   double m_dStart = 0.0;
   double m_dPeriod = 0.0;
   int64_t m_nLength = 0;
-  std::vector<int16_t> m_pData;
+  // Contiguous mode: the chunks of zeros, null until a sample lands in one.
+  std::vector<int16_t*> m_aChunks;
+  std::shared_ptr<CChunkArena> m_pArena;
+  bool m_bOwnArena = false;
   int m_nStorageMode = eContiguous;
   int m_nSegmentCapacity = 0;
   int m_nSegmentSize = kSegmentSize;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "recording/TimeSeries.h"
 
@@ -6,19 +7,19 @@ bool CTimeSeriesInt16::ResampleInto(double start, double period, int64_t length,
   if (!target || length <= 0 || length > kMaxLength || !(period > 0.0)) return false;
   // The target becomes a series of its own for the placement.
   CTimeSeriesInt16 into;
-  into.m_dStart = start;
-  into.m_dPeriod = period;
-  into.m_nLength = length;
-  into.m_pData.assign(target, target + length);
+  if (!into.Init(start, period, length, eContiguous, 0)) return false;
+  into.AddBlock(start, period, static_cast<int>(length), target);
   bool placed = false;
   if (m_nStorageMode == eContiguous) {
-    placed =
-        into.AddBlock(m_dStart, m_dPeriod, static_cast<int>(std::min<int64_t>(m_nLength, INT32_MAX)), m_pData.data());
+    const int64_t count = std::min<int64_t>(m_nLength, INT32_MAX);
+    std::vector<int16_t> samples(static_cast<size_t>(count));
+    CopySamples(samples.data(), 0, count);
+    placed = into.AddBlock(m_dStart, m_dPeriod, static_cast<int>(count), samples.data());
   } else {
     for (size_t i = 0; i < m_aSegments.size(); ++i)
       placed = into.AddBlock(m_dStart + static_cast<double>(m_aSegments[i].start) * m_dPeriod, m_dPeriod,
                              m_aSegments[i].count, SegmentSamples(i));
   }
-  std::copy(into.m_pData.begin(), into.m_pData.end(), target);
+  into.CopySamples(target, 0, length);
   return placed;
 }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/FileCause.h"
+#include "platform/mat/MatEncoder.h"
 #include "platform/mat/MatioBridge.h"
 #include "platform/mat/MxArrayImpl.h"
 
@@ -117,6 +118,8 @@ bool CMatWriter::Finish() {
 }
 
 bool CMatWriter::Write(const std::string& name, const mxArray& array) {
+  // Once our encoder has written to the part, it writes the rest of it too.
+  if (!m_mat || HoldsGeneratedData(array)) return WriteEncoded(name, array);
   CMatioMessages messages;
   MatvarPtr var = ToMatvar(array, name.c_str());
   if (!var) {
@@ -129,6 +132,29 @@ bool CMatWriter::Write(const std::string& name, const mxArray& array) {
   }
   m_parts.back().names.push_back(name);
   m_parts.back().replaced.push_back(false);
+  return true;
+}
+
+// Generated data go through our own encoder, appended to the open part
+// after matio's handle on it is closed for good.
+bool CMatWriter::WriteEncoded(const std::string& name, const mxArray& array) {
+  SPart& part = m_parts.back();
+  if (m_mat) {
+    CMatioMessages messages;
+    const int closed = Mat_Close(m_mat);
+    m_mat = nullptr;
+    if (closed != 0) {
+      Fail(WithDetail("closing it failed", messages));
+      return false;
+    }
+  }
+  std::string why;
+  if (!AppendCompressedVariable(part.path, array, name, why)) {
+    Fail(why);
+    return false;
+  }
+  part.names.push_back(name);
+  part.replaced.push_back(false);
   return true;
 }
 
@@ -156,7 +182,7 @@ void CMatWriter::DropPending(const std::string& name) {
 // the disk whole.
 bool CMatWriter::CloseCurrentPart() {
   CMatioMessages messages;
-  int closed = Mat_Close(m_mat);
+  int closed = m_mat ? Mat_Close(m_mat) : 0;
   m_mat = nullptr;
   SPart& part = m_parts.back();
   std::string why;

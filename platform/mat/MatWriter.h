@@ -53,6 +53,7 @@ class CMatWriter {
   };
 
   bool Write(const std::string& name, const mxArray& array);
+  bool WriteEncoded(const std::string& name, const mxArray& array);
   bool MarkReplaced(const std::string& name);
   void DropPending(const std::string& name);
   bool CloseCurrentPart();
@@ -61,7 +62,7 @@ class CMatWriter {
   void RemoveParts();
 
   std::string m_path;
-  mat_t* m_mat = nullptr;           // the open part (the last of m_parts)
+  mat_t* m_mat = nullptr;           // the open part (the last of m_parts), null once our encoder writes it
   std::vector<SPart> m_parts;       // the first is the target itself
   std::vector<SPending> m_pending;  // in the order stored, names unique
   std::vector<std::string> m_errors;

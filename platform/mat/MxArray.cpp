@@ -94,7 +94,10 @@ std::unique_ptr<mxArray> CloneArray(const mxArray& source) {
                                         ? MakeStruct(source.dims.data(), source.dims.size(), source.fieldNames)
                                         : MakeArray(source.classId, source.dims.data(), source.dims.size());
     if (!copy) return nullptr;
-    if (copy->data) std::memcpy(copy->data.get(), source.data.get(), source.count * ElementSize(source.classId));
+    if (copy->data && source.data)
+      std::memcpy(copy->data.get(), source.data.get(), source.count * ElementSize(source.classId));
+    else if (copy->data && source.generate)
+      source.generate(copy->data.get(), 0, source.count);
     for (size_t i = 0; i < source.values.size(); ++i) {
       if (!source.values[i]) continue;
       copy->values[i] = CloneArray(*source.values[i]);
@@ -107,8 +110,15 @@ std::unique_ptr<mxArray> CloneArray(const mxArray& source) {
   }
 }
 
+bool HoldsGeneratedData(const mxArray& array) {
+  if (array.generate) return true;
+  for (const auto& value : array.values)
+    if (value && HoldsGeneratedData(*value)) return true;
+  return false;
+}
+
 size_t DataBytes(const mxArray& array) {
-  size_t bytes = array.data ? array.count * ElementSize(array.classId) : 0;
+  size_t bytes = array.data || array.generate ? array.count * ElementSize(array.classId) : 0;
   for (const auto& value : array.values) {
     if (value) bytes += DataBytes(*value);
   }
@@ -120,6 +130,38 @@ size_t DataBytes(const mxArray& array) {
 using matlayer::ElementSize;
 using matlayer::IsNumericClass;
 using matlayer::MakeArray;
+
+namespace {
+
+// An m x n numeric array of the shape given that holds no data yet.
+std::unique_ptr<mxArray> Shell(mwSize m, mwSize n, mxClassID classId) {
+  if (!IsNumericClass(classId) || (m != 0 && n > std::numeric_limits<mwSize>::max() / m)) return nullptr;
+  const mwSize none[2] = {0, 0};
+  std::unique_ptr<mxArray> array = MakeArray(classId, none, 2);
+  if (!array) return nullptr;
+  array->dims = {m, n};
+  array->count = m * n;
+  return array;
+}
+
+}  // namespace
+
+MxArrayPtr MakeNumericView(mwSize m, mwSize n, mxClassID classId, const void* data) {
+  std::unique_ptr<mxArray> array = Shell(m, n, classId);
+  if (!array) return nullptr;
+  if (array->count != 0) {
+    if (!data) return nullptr;
+    array->data = std::unique_ptr<void, matlayer::FreeDeleter>(const_cast<void*>(data), matlayer::FreeDeleter{false});
+  }
+  return MxArrayPtr(array.release());
+}
+
+MxArrayPtr MakeGeneratedArray(mwSize m, mwSize n, mxClassID classId, MxFill fill) {
+  std::unique_ptr<mxArray> array = Shell(m, n, classId);
+  if (!array || !fill) return nullptr;
+  if (array->count != 0) array->generate = std::move(fill);
+  return MxArrayPtr(array.release());
+}
 
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
   return mxCreateNumericMatrix(m, n, mxDOUBLE_CLASS, complexity);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct mxArray;
@@ -120,3 +121,16 @@ struct MxArrayDeleter {
   void operator()(mxArray* array) const { mxDestroyArray(array); }
 };
 using MxArrayPtr = std::unique_ptr<mxArray, MxArrayDeleter>;
+
+// A numeric m x n array over the caller's data, neither copied nor freed, so
+// that large data reach a file without a copy: it must not outlive the data.
+// Null for a class that is not numeric, or no data for a non-empty array.
+MxArrayPtr MakeNumericView(mwSize m, mwSize n, mxClassID classId, const void* data);
+
+// Writes elements first .. first + count - 1 of a generated array into dest.
+using MxFill = std::function<void(void* dest, mwSize first, mwSize count)>;
+// A numeric m x n array whose elements are made when it is stored, piece
+// by piece in order, so that data never held whole reach a file. It holds no
+// data (mxGetData gives null); the fill must stay valid until the array is
+// stored, and a copy of the array holds the made elements.
+MxArrayPtr MakeGeneratedArray(mwSize m, mwSize n, mxClassID classId, MxFill fill);

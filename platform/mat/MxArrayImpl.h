@@ -3,6 +3,7 @@
 // The inside of an mxArray, for the MAT-file layer only.
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,12 @@
 
 namespace matlayer {
 
+// Frees data taken with malloc; leaves alone the data a view borrows.
 struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
+  bool owned = true;
+  void operator()(void* p) const {
+    if (owned) std::free(p);
+  }
 };
 
 // Size in bytes of one element of a numeric or char class (0 for the others).
@@ -28,6 +33,8 @@ struct mxArray {
 
   // Numeric and char classes: count elements (null when count is 0).
   std::unique_ptr<void, matlayer::FreeDeleter> data;
+  // Numeric arrays made when written (no data held): see MakeGeneratedArray.
+  MxFill generate;
 
   // Structures: field names and the values, element-major
   // (values[element * fieldNames.size() + field]); null values are empty.
@@ -48,10 +55,12 @@ std::unique_ptr<mxArray> MakeArray(mxClassID classId, const mwSize* dims, size_t
 // A structure of the given dimensions with those field names, all values null.
 std::unique_ptr<mxArray> MakeStruct(const mwSize* dims, size_t ndim, std::vector<std::string> names);
 
-// A deep copy (null when memory runs out).
+// A deep copy (null when memory runs out); generated data are made and held.
 std::unique_ptr<mxArray> CloneArray(const mxArray& array);
 
-// Bytes of numeric and char data held, structure values included.
+// Bytes of numeric and char data held or generated, structure values included.
 size_t DataBytes(const mxArray& array);
+// True when the array or a value in it is generated.
+bool HoldsGeneratedData(const mxArray& array);
 
 }  // namespace matlayer

@@ -337,3 +337,57 @@ TEST(MatWrite, WriteFailureIsReportedAtCloseAndTheFileRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A generated int16 row whose sample i is value(i).
+MxArrayPtr GeneratedRow(mwSize n, int16_t (*value)(size_t)) {
+  return MakeGeneratedArray(1, n, mxINT16_CLASS, [value](void* dest, mwSize first, mwSize count) {
+    auto* samples = static_cast<int16_t*>(dest);
+    for (size_t i = 0; i < count; ++i) samples[i] = value(first + i);
+  });
+}
+
+}  // namespace
+
+TEST(MatWrite, GeneratedArraysGoInPiecesBetweenMatioVariables) {
+  CTempDir dir;
+  const std::string path = dir.File("generated.mat");
+  MATFile* file = matOpen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(Put(file, "Before", MxArrayPtr(mxCreateDoubleScalar(1.5))), 0);
+  EXPECT_EQ(Put(file, "Big", Numbers<int16_t>(mxINT16_CLASS, 1, 600000, std::vector<int16_t>(600000, 1))), 0);
+  EXPECT_EQ(Put(file, "Gen", GeneratedRow(3000000, [](size_t i) { return int16_t(int(i % 1000) - 500); })), 0);
+  // A channel structure holding generated samples beside NaN and set fields.
+  const char* fields[] = {"ID", "Samples", "KHz"};
+  const mwSize one[2] = {1, 1};
+  MxArrayPtr channel(mxCreateStructArray_730(2, one, 3, fields));
+  mxSetField_730(channel.get(), 0, "ID", mxCreateDoubleScalar(5));
+  mxSetField_730(channel.get(), 0, "Samples",
+                 GeneratedRow(2000000, [](size_t i) { return int16_t(int(i % 7) - 3); }).release());
+  mxSetField_730(channel.get(), 0, "KHz", mxCreateDoubleScalar(mxGetNaN()));
+  EXPECT_EQ(Put(file, "GenStruct", std::move(channel)), 0);
+  // matio writes on after our own encoder.
+  EXPECT_EQ(Put(file, "After", Numbers<int16_t>(mxINT16_CLASS, 1, 600000, std::vector<int16_t>(600000, 2))), 0);
+  // Small generated arrays wait like the others; a name stored twice keeps the last.
+  EXPECT_EQ(Put(file, "Twice", GeneratedRow(700000, [](size_t) { return int16_t(9); })), 0);
+  EXPECT_EQ(Put(file, "Tiny", GeneratedRow(3, [](size_t i) { return int16_t(4 + i); })), 0);
+  EXPECT_EQ(Put(file, "Label", MxArrayPtr(mxCreateString("CA1\x80"))), 0);
+  EXPECT_EQ(Put(file, "Twice", MxArrayPtr(mxCreateDoubleScalar(3))), 0);
+  std::string error;
+  EXPECT_EQ(MatCloseReporting(file, error), 0) << error;
+
+  EXPECT_EQ(DescribeWithScipy(path),
+            (std::vector<std::string>{
+                "Big class=int16 shape=[1, 600000] value=int16[1, 600000][n=600000 first=1 last=1 sum=600000]",
+                "Gen class=int16 shape=[1, 3000000] value=int16[1, 3000000][n=3000000 first=-500 last=499 "
+                "sum=-1500000]",
+                "GenStruct class=struct shape=[1, 1] value=struct[1, 1]{ID,Samples,KHz}(ID=float64[1, 1][5.0] "
+                "Samples=int16[1, 2000000][n=2000000 first=-3 last=-2 sum=-5] KHz=float64[1, 1][nan])",
+                "After class=int16 shape=[1, 600000] value=int16[1, 600000][n=600000 first=2 last=2 sum=1200000]",
+                "Before class=double shape=[1, 1] value=float64[1, 1][1.5]",
+                "Tiny class=int16 shape=[1, 3] value=int16[1, 3][4 5 6]",
+                "Label class=char shape=[1] value=char[1, 4]\"CA1\xE2\x82\xAC\"",
+                "Twice class=double shape=[1, 1] value=float64[1, 1][3.0]",
+            }));
+}

@@ -464,6 +464,27 @@ TEST(RecordingModel, DamagedDefinitions) {
          b.Board({.channelRecords = 1, .analogIn = 1});
          b.Channel({.kind = EChannelKind::eExternalTrigger, .number = 10001, .triggerId = 10009});
        }, 1, 1, false},
+      {"channel rate NaN", [&](CMapFileBuilder& b) {
+         header(b, 3);
+         b.Board({.channelRecords = 3, .analogIn = 3});
+         b.Channel(Continuous(10001, "A"));
+         SChannelFields nan = Continuous(10002, "nan");
+         nan.rateKHz = std::numeric_limits<float>::quiet_NaN();
+         b.Channel(nan);
+         b.Channel(Continuous(10003, "C"));
+       }, 1, 1, true},
+      {"digital rate infinite", [&](CMapFileBuilder& b) {
+         header(b, 3);
+         b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 1});
+         b.Channel(Continuous(10001, "A"));
+         b.Channel(Digital(11001, "inf", std::numeric_limits<float>::infinity()));
+       }, 1, 1, true},
+      {"port rate infinite", [&](CMapFileBuilder& b) {
+         header(b, 4);
+         b.Board({.channelRecords = 1, .analogIn = 1, .portRecords = 1});
+         b.Channel(Continuous(10001, "A"));
+         b.Port({.rateKHz = -std::numeric_limits<float>::infinity()});
+       }, 1, 1, true},
       {"absurd windows and rates", [&](CMapFileBuilder& b) {
          header(b, 3);
          b.Board({.channelRecords = 3, .analogIn = 3});

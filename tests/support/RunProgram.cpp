@@ -6,6 +6,7 @@
 #include <thread>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,21 +45,23 @@ SProgramRun RunProgram(const std::string& program, const std::vector<std::string
   pid_t pid;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
+    struct rusage usage {};
     if (timeoutSeconds > 0) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-      while (waitpid(pid, &status, WNOHANG) == 0) {
+      while (wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
           kill(pid, SIGKILL);
-          waitpid(pid, &status, 0);
+          wait4(pid, &status, 0, &usage);
           run.timedOut = true;
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     } else {
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, &usage);
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
   run.out = ReadFileText(outPath);

@@ -9,6 +9,7 @@ struct SProgramRun {
   bool timedOut = false;
   std::string out;
   std::string err;
+  long peakKiB = 0;  // largest resident memory of the run
 };
 
 // Runs a program with the given arguments (no shell involved), standard input
