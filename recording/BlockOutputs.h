@@ -5,7 +5,7 @@
 // through small interfaces so the demultiplexer does not depend on them.
 
 #include <cstdint>
-#include <cstdio>
+#include "platform/TextWriter.h"
 #include <vector>
 
 class CSetWaveFileChannels;
@@ -33,7 +33,7 @@ class IMatrixSink {
 struct SBlockOutputs {
   IEngineSink* engine = nullptr;
   CSetWaveFileChannels* wave = nullptr;
-  std::FILE* text = nullptr;  // the text output; in sound mode the raw output
+  CTextWriter* text = nullptr;  // the text output; in sound mode the raw output
   IMatrixSink* matrix = nullptr;
   int matlabCollect = 0;   // non-zero while channel data are collected for MATLAB
   int channelFilter = -1;  // a channel number, or -1 for all

@@ -16,11 +16,11 @@ class CWindowDisc : public AChannelSpike {
 
   // Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp); its
   // blocks reach neither the writer engine nor the text output.
-  void WriteInfoLine(std::FILE* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // A per-block line no output uses: hands the block to the engine and writes
   // the line with the window points.
-  void FormatBlockLine(IEngineSink* engine, std::FILE* text, const SMapWords& item, int itemLength);
+  void FormatBlockLine(IEngineSink* engine, CTextWriter* text, const SMapWords& item, int itemLength);
 
   int16_t m_nLevel = 0;
   int m_nLevelMode = 1;
