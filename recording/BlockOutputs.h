@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include "platform/TextWriter.h"
+#include "recording/RecordView.h"
 #include <vector>
 
 class CSetWaveFileChannels;
@@ -22,11 +23,21 @@ class IEngineSink {
   virtual void AddMark(const void* record) = 0;
 };
 
-// One cell of the binary matrix; 1 to go on, 0 to stop.
+// Cells of the binary matrix; 1 to go on, 0 to stop.
 class IMatrixSink {
  public:
+  static constexpr int64_t kNoMark = -1;
+
   virtual ~IMatrixSink() = default;
   virtual int WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked) = 0;
+  // Every step-th sample of samples from first, at index, index + 1, ...;
+  // the sample placed at markedIndex is marked.
+  virtual int WriteChannelRun(int channel, uint32_t index, const SMapWords& samples, uint32_t first, uint32_t step,
+                              int64_t markedIndex = kNoMark) {
+    for (uint32_t i = first; i < samples.count; i += step, ++index)
+      if (WriteChannelSamples(channel, index, samples.I16(i), int64_t{index} == markedIndex ? 1 : 0) == 0) return 0;
+    return 1;
+  }
 };
 
 // The outputs of one conversion step; null (or 0) for those not written.
