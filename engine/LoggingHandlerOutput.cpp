@@ -393,16 +393,20 @@ SStatus CLoggingHandler::WriteHeaders(uint32_t ts) {
 
 SStatus CLoggingHandler::CreateListFile() {
   m_sListFileName = ListFileNameOf(GetCurrentFileName());
-  m_pListFile.reset(std::fopen(m_sListFileName.c_str(), "w"));
-  if (!m_pListFile) return SStatus(StatusFromFileCause(FileCauseFromErrno(errno)));
+  m_pListFile = std::make_unique<CTextWriter>();
+  if (const EFileCause cause = m_pListFile->Create(m_sListFileName); cause != eCauseNone) {
+    m_pListFile.reset();
+    return SStatus(StatusFromFileCause(cause));
+  }
   return SStatus(eOK);
 }
 
 SStatus CLoggingHandler::AppendListLine() {
   if (!m_pListFile) return SStatus(eNotCreated);
   const std::string name = GetCurrentFileName();
-  if (std::fprintf(m_pListFile.get(), "%s\n", name.c_str()) < 0 || std::fflush(m_pListFile.get()) != 0)
-    return SStatus(StatusFromFileCause(FileCauseFromErrno(errno)));
+  m_pListFile->Put(name);
+  m_pListFile->PutChar('\n');
+  if (const EFileCause cause = m_pListFile->Flush(); cause != eCauseNone) return SStatus(StatusFromFileCause(cause));
   return SStatus(eOK);
 }
 
