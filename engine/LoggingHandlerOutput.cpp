@@ -385,8 +385,12 @@ SStatus CLoggingHandler::WriteHeaders(uint32_t ts) {
     fifo->SetFirstPlxEvent(1);
   }
   uint32_t offset = 0;
-  const SStatus status =
+  SStatus status =
       m_pHeaderWriter->WriteHeadersNow(this, m_Slots, static_cast<uint32_t>(m_nSlotCount), &offset, &values);
+  // Headers go to the disk at once, so a file that cannot be written fails
+  // before any data is taken.
+  for (int32_t i = 0; i < m_nSlotCount && status.IsOK(); ++i)
+    if (m_Slots[i].m_pFileHandler) status = m_Slots[i].m_pFileHandler->Flush();
   if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
   return status;
 }
