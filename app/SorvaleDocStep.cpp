@@ -296,7 +296,7 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
       m_pTextFile->Printf("Mark\t%d\t%" PRId32 "\n", record.I16(4),
-                   static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
+                          static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
   } else if (m_nMatlabState) {
     AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);

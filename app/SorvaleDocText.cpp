@@ -198,9 +198,9 @@ int CSorvaleDoc::BeginTextOutput() {
   CloseStreamFile();
   if (g_bMatlabCompatibleText) m_pTextFile->PutChar('%');
   // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
-  m_pTextFile->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_sSourcePath.c_str(),
-               DayName(m_wWeekday), m_abRecDate[0], m_abRecDate[1], m_abRecDate[2] | (m_abRecDate[3] << 8),
-               m_abRecTime[0], m_abRecTime[1], m_abRecTime[2]);
+  m_pTextFile->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_sSourcePath.c_str(), DayName(m_wWeekday),
+                      m_abRecDate[0], m_abRecDate[1], m_abRecDate[2] | (m_abRecDate[3] << 8), m_abRecTime[0],
+                      m_abRecTime[1], m_abRecTime[2]);
   m_pBoards->WriteInfoLines(m_pTextFile.get());
   m_bOutputsReady = 1;
   return 1;

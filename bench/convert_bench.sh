@@ -7,15 +7,20 @@
 #   binary outputs (BinMatrix, the engine's map rewrite, split and Plexon): cp
 #     of the recording.
 # Prints per job the time, the floor, their ratio, the bytes written and the
-# peak memory (GNU time). With several repeats each job and its floor keep
-# their fastest run.
+# peak memory (GNU time); beside the wall-clock ratio, the ratio of CPU time
+# (user + system), steadier on a busy machine. With several repeats each job
+# and its floor keep their fastest run.
 #   bench/convert_bench.sh [SIZE_MB] [REPEATS]     (default 200 MB, 3 repeats)
-# SORVALE_BUILD_DIR picks the build folder (default build/), TMPDIR the disk.
+# SORVALE_BUILD_DIR picks the build folder (default build/), SORVALE_PROGRAM
+# another program to time on the command-line jobs (an older build, say),
+# SORVALE_BENCH_JOBS a subset of the jobs, TMPDIR the disk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 size_mb=${1:-200}
 repeats=${2:-3}
 build=${SORVALE_BUILD_DIR:-$root/build}
+program=${SORVALE_PROGRAM:-$build/sorvale}
+jobs=${SORVALE_BENCH_JOBS:-Text TxtMatlab BinMatrix TxtMatrix map split plexon}
 work=$(mktemp -d "${TMPDIR:-/tmp}/sorvale-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -36,8 +41,9 @@ export SORVALE_HOME="$work/home"
 mkdir -p "$SORVALE_HOME"
 
 out="$work/out"
-secs=0 peak_mb=0
-# Runs a command once under GNU time: sets secs and peak_mb.
+secs=0 cpu=0 peak_mb=0
+# Runs a command once under GNU time: sets secs (wall), cpu (user + system)
+# and peak_mb.
 timed() {
   local log="$work/time.log" start end
   sync
@@ -48,6 +54,7 @@ timed() {
   }
   end=$(date +%s.%N)
   secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  cpu=$(awk -F: '/User time|System time/ { s += $2 } END { printf "%.3f", s }' "$log")
   peak_mb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); printf "%.1f", $2 / 1024 }' "$log")
 }
 
@@ -66,31 +73,36 @@ min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
 
 printf 'recording: %.1f MB (%d s, 16 channels at 44 kHz), %d repeats, work folder %s\n' \
   "$(awk -v b="$rec_bytes" 'BEGIN { print b / 1048576 }')" "$seconds" "$repeats" "$work"
-printf '%-10s %9s %9s %6s %5s %10s %9s\n' job "time s" "floor s" ratio floor "output MB" "peak MB"
+printf '%-10s %8s %8s %6s %8s %8s %6s %5s %10s %8s\n' job "time s" "floor s" ratio "cpu s" "fl cpu" "cpu x" floor \
+  "output MB" "peak MB"
 
 run_job() {  # name, floor kind (dd|cp), command...
   local name=$1 kind=$2
   shift 2
-  local best=999999 best_floor=999999 bytes=0 peak=0
+  local best=999999 best_floor=999999 best_cpu=999999 best_floor_cpu=999999 bytes=0 peak=0
   for ((i = 0; i < repeats; ++i)); do
     rm -rf "$out" && mkdir -p "$out"
     timed "$@" || return 0
     best=$(min "$best" "$secs")
+    best_cpu=$(min "$best_cpu" "$cpu")
     peak=$peak_mb
     bytes=$(du -sb "$out" | cut -f1)
     rm -rf "$out" && mkdir -p "$out"
     if [[ $kind == dd ]]; then dd_floor "$bytes"; else cp_floor; fi
     best_floor=$(min "$best_floor" "$secs")
+    best_floor_cpu=$(min "$best_floor_cpu" "$cpu")
   done
-  awk -v n="$name" -v t="$best" -v f="$best_floor" -v k="$kind" -v b="$bytes" -v p="$peak" \
-    'BEGIN { printf "%-10s %9.2f %9.2f %6.2f %5s %10.1f %9.1f\n", n, t, f, (f > 0 ? t / f : 0), k, b / 1048576, p }'
+  awk -v n="$name" -v t="$best" -v f="$best_floor" -v c="$best_cpu" -v fc="$best_floor_cpu" -v k="$kind" \
+    -v b="$bytes" -v p="$peak" 'BEGIN {
+      printf "%-10s %8.2f %8.2f %6.2f %8.2f %8.2f %6.2f %5s %10.1f %8.1f\n", n, t, f, (f > 0 ? t / f : 0), c, fc,
+        (fc > 0 ? c / fc : 0), k, b / 1048576, p }'
 }
 
-for format in Text TxtMatlab BinMatrix TxtMatrix; do
-  kind=dd
-  [[ $format == BinMatrix ]] && kind=cp
-  run_job "$format" "$kind" "$build/sorvale" "=$rec=$format=$out/="
-done
-for job in map split plexon; do
-  run_job "$job" cp "$build/bench/sorvale_engine_convert" "$job" "$rec" "$out" 50
+for job in $jobs; do
+  case $job in
+    Text | TxtMatlab | TxtMatrix) run_job "$job" dd "$program" "=$rec=$job=$out/=" ;;
+    BinMatrix) run_job "$job" cp "$program" "=$rec=$job=$out/=" ;;
+    map | split | plexon) run_job "$job" cp "$build/bench/sorvale_engine_convert" "$job" "$rec" "$out" 50 ;;
+    *) echo "unknown job $job" >&2 ;;
+  esac
 done

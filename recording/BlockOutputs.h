@@ -5,9 +5,10 @@
 // through small interfaces so the demultiplexer does not depend on them.
 
 #include <cstdint>
+#include <vector>
+
 #include "platform/TextWriter.h"
 #include "recording/RecordView.h"
-#include <vector>
 
 class CSetWaveFileChannels;
 

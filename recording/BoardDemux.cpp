@@ -94,7 +94,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     if (out.text) {
       AChannel::WriteInfoPrefix(out.text);
       out.text->Printf("Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
-                   AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
+                       AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
       out.text->Put("\n");
       auto* continuous = dynamic_cast<CContinAnalog*>(channel);
       if (continuous && Context().appVersion < 10 && m_nMapFormat <= 3) continuous->AddErase(first, erase.last);
@@ -106,7 +106,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     if (out.text) {
       AChannel::WriteInfoPrefix(out.text);
       out.text->Printf("Erase Board=%d Digital port=%d \t%.ld \t%.ld ", m_nBoardNumber, -erase.target - 1,
-                   AsLong(first), AsLong(erase.last));
+                       AsLong(first), AsLong(erase.last));
       out.text->Put("\n");
     }
   }
@@ -202,9 +202,10 @@ void CBoard::WriteInfoLines(CTextWriter* text) {
     if (!port.m_bSelected || port.m_fRate == 0.0f) continue;
     AChannel::WriteInfoPrefix(text);
     if (port.m_nStatus == -1)
-      text->Printf("Info DigPort \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status "
-                   "available) \t%s \n",
-                   port.m_nCode, static_cast<double>(port.m_fRate), 3, port.m_sName.c_str());
+      text->Printf(
+          "Info DigPort \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status "
+          "available) \t%s \n",
+          port.m_nCode, static_cast<double>(port.m_fRate), 3, port.m_sName.c_str());
     else
       text->Printf("Info DigPort \t%.1d \t%.8f  \t%d \tStatus=%d \t%s \n", port.m_nCode,
                    static_cast<double>(port.m_fRate), 3, port.m_nStatus, port.m_sName.c_str());
@@ -227,8 +228,7 @@ void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& recor
     if (mark.channel > 0)
       if (CBoard* board = GetBoard(mark.channel / 10000 - 1)) board->AddMark(mark.channel, m_context.lastTimeStamp);
   } else if (out.text) {
-    out.text->Printf("Mark\t%d\t%ld\n", mark.channel,
-                 static_cast<long>(static_cast<int32_t>(m_context.lastTimeStamp)));
+    out.text->Printf("Mark\t%d\t%ld\n", mark.channel, static_cast<long>(static_cast<int32_t>(m_context.lastTimeStamp)));
   }
   if (out.engine && record.Has(0, 14)) out.engine->AddMark(record.data);
 }

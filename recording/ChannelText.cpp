@@ -81,8 +81,8 @@ AChannel* CContinAnalog::FindPartner() const {
   return m_pBoard->FindChannel(static_cast<int16_t>(m_uPartner));
 }
 
-void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text, const SMapWords& item,
-                                int itemLength, int /*unit*/) {
+void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text,
+                                const SMapWords& item, int itemLength, int /*unit*/) {
   const SMapWords block = ItemWords(item, itemLength);
   if (block.count < 2) return;
   const SMapWords samples = maprec::AnalogItemSamples(block);
@@ -147,9 +147,8 @@ void CContinAnalog::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   WriteInfoPrefix(text);
   const int itemLength = GetItemLength();
   if (m_nInterleave != 0)
-    text->Printf("Info Contin \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f \n", m_nNumber,
-                 static_cast<double>(m_fRate), (itemLength - 2) / 2 + 2, m_sName.c_str(), GetBitResolution(),
-                 static_cast<double>(m_fGain));
+    text->Printf("Info Contin \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f \n", m_nNumber, static_cast<double>(m_fRate),
+                 (itemLength - 2) / 2 + 2, m_sName.c_str(), GetBitResolution(), static_cast<double>(m_fGain));
   else
     text->Printf("Info Contin \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber,
                  static_cast<double>(m_fRate * 1000), itemLength, m_sName.c_str(), GetBitResolution(),
@@ -207,8 +206,8 @@ void CChanAnalExtTrigger::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
 void CWindowDisc::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
-  text->Printf("Info WinDis   \t%.1d \t%.8f  \t%d \t%s \n", m_nNumber, static_cast<double>(m_fRate),
-               GetItemLength(), m_sName.c_str());
+  text->Printf("Info WinDis   \t%.1d \t%.8f  \t%d \t%s \n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
+               m_sName.c_str());
 }
 
 void CWindowDisc::FormatBlockLine(IEngineSink* engine, CTextWriter* text, const SMapWords& item, int itemLength) {
@@ -216,11 +215,12 @@ void CWindowDisc::FormatBlockLine(IEngineSink* engine, CTextWriter* text, const 
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "WindowDisc \t");
-  text->Printf("%.1d \t%.1d \t%.1d \t%9.1lu \t%6.1d \t%6.1d \t%4.1d \t%6.1d \t%6.1d \t %2.1d\t%4.1d \t%6.1d \t%6.1d "
-               "\t %2.1d\t",
-               m_nNumber, TruncatedCount(GetPreTriggerSamples()), TruncatedCount(GetPostTriggerSamples()),
-               AsULong(maprec::AnalogItemTimeStamp(block)), m_nY1[0], m_nY2[0], m_nX0[0], m_nY1[1], m_nY2[1],
-               m_uWindowFlags[1], m_nX0[1], m_nY1[2], m_nY2[2], m_uWindowFlags[2]);
+  text->Printf(
+      "%.1d \t%.1d \t%.1d \t%9.1lu \t%6.1d \t%6.1d \t%4.1d \t%6.1d \t%6.1d \t %2.1d\t%4.1d \t%6.1d \t%6.1d "
+      "\t %2.1d\t",
+      m_nNumber, TruncatedCount(GetPreTriggerSamples()), TruncatedCount(GetPostTriggerSamples()),
+      AsULong(maprec::AnalogItemTimeStamp(block)), m_nY1[0], m_nY2[0], m_nX0[0], m_nY1[1], m_nY2[1], m_uWindowFlags[1],
+      m_nX0[1], m_nY1[2], m_nY2[2], m_uWindowFlags[2]);
   WriteSamples(text, maprec::AnalogItemSamples(block));
   text->Put("\n");
 }
@@ -249,7 +249,8 @@ void CChanDigital::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
     text->Printf("Info Digital \t%.1d \t%.8f  \t%d \tStatus=%d \t%s\n", m_nNumber, static_cast<double>(m_fRate),
                  GetItemLength(), static_cast<int16_t>(m_uStatus), m_sName.c_str());
   else
-    text->Printf("Info Digital \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status available) "
-                 "\t%s\n",
-                 m_nNumber, static_cast<double>(m_fRate), GetItemLength(), m_sName.c_str());
+    text->Printf(
+        "Info Digital \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status available) "
+        "\t%s\n",
+        m_nNumber, static_cast<double>(m_fRate), GetItemLength(), m_sName.c_str());
 }

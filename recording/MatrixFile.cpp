@@ -244,8 +244,8 @@ int CMatrixFile::WriteChannelSamples(int channel, uint32_t index, int16_t value,
   return Pump() ? 1 : 0;
 }
 
-int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& samples, uint32_t first,
-                                 uint32_t step, int64_t markedIndex) {
+int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& samples, uint32_t first, uint32_t step,
+                                 int64_t markedIndex) {
   if (m_nColumns == 0 || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
   const int column = ColumnOf(channel);
   if (column < 0) return 1;

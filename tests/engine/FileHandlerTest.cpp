@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <vector>
-#include <unistd.h>
 
 #include "engine/FileHandler.h"
 #include "engine/ReportError.h"
@@ -120,7 +120,7 @@ TEST(FileHandler, HeldWritesReachTheFileInOrderAroundSeeks) {
   file.SetWriteBufferBytes(8);
   ASSERT_EQ(file.Create(path).m_eCode, eOK);
   ASSERT_TRUE(file.Write("0000", 4).IsOK());
-  ASSERT_TRUE(file.Write("abcdef", 6).IsOK());  // passes the 8 bytes: "0000" goes first
+  ASSERT_TRUE(file.Write("abcdef", 6).IsOK());       // passes the 8 bytes: "0000" goes first
   ASSERT_TRUE(file.Write("0123456789", 10).IsOK());  // larger than the buffer: straight through
   ASSERT_TRUE(file.SeekToBegin().IsOK());
   ASSERT_TRUE(file.Write("HEAD", 4).IsOK());  // a header rewritten in place

@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/TextWriter.h"
 #include "recording/ExportOptions.h"
 #include "recording/MapRecords.h"
 #include "recording/SetBoards.h"
-#include "platform/TextWriter.h"
 #include "tests/support/Files.h"
 #include "tests/support/RecordingLoader.h"
 #include "tests/support/TempDir.h"
