@@ -248,7 +248,34 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
                                  int64_t markedIndex) {
   if (m_nColumns == 0 || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
   const int column = ColumnOf(channel);
-  if (column < 0) return 1;
+  if (column < 0 || step == 0) return 1;
+  const uint32_t count = first < samples.count ? (samples.count - first + step - 1) / step : 0;
+  const int64_t rowStep = m_rowSteps[static_cast<size_t>(column)];
+  const int64_t firstRow = static_cast<int64_t>(index) * rowStep - m_nRowBase;
+  const bool indexWraps = count > 0 && uint64_t{index} + count - 1 > UINT32_MAX;
+  if (count > 0 && !indexWraps && firstRow >= 0) {
+    // The rows of a run are evenly spaced: make room once and fill them.
+    const int64_t lastRow = firstRow + static_cast<int64_t>(count - 1) * rowStep;
+    if (lastRow > m_nLastRow && !AppendEmptyRows(lastRow - m_nLastRow)) return 0;
+    if (firstRow >= m_nWindowFirstRow) {
+      const size_t present = 2 * static_cast<size_t>(m_nColumns + column / 16);
+      const uint16_t bit = static_cast<uint16_t>(1u << (column % 16));
+      const size_t stride = static_cast<size_t>(rowStep) * m_uRowBytes;
+      uint8_t* row = m_window.data() + static_cast<size_t>(firstRow - m_nWindowFirstRow) * m_uRowBytes;
+      for (uint32_t k = 0, i = first; k < count; ++k, i += step, row += stride) {
+        le::PutI16(row, 2 * static_cast<size_t>(column), samples.I16(i));
+        le::PutU16(row, present, le::GetU16(row, present) | bit);
+      }
+      if (markedIndex >= index && markedIndex < int64_t{index} + count) {
+        const int64_t marked = firstRow + (markedIndex - index) * rowStep;
+        uint8_t* cell = m_window.data() + static_cast<size_t>(marked - m_nWindowFirstRow) * m_uRowBytes;
+        SetCell(cell, column, le::GetI16(cell, 2 * static_cast<size_t>(column)), true);
+      }
+      int64_t& last = m_lastRowOfColumn[static_cast<size_t>(column)];
+      last = std::max(last, lastRow);
+      return Pump() ? 1 : 0;
+    }
+  }
   for (uint32_t i = first; i < samples.count; i += step, ++index)
     if (!PutCell(column, index, samples.I16(i), int64_t{index} == markedIndex)) return 0;
   return Pump() ? 1 : 0;
