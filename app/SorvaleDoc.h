@@ -180,8 +180,8 @@ class CSorvaleDoc : public CDocument {
   std::string m_sOutputFolder;
 
   std::string m_sOutputPath;
-  std::FILE* m_pTextFile = nullptr;
-  std::FILE* m_pStreamFile = nullptr;
+  std::unique_ptr<CTextWriter> m_pTextFile;
+  std::unique_ptr<CTextWriter> m_pStreamFile;
   std::string m_sStreamPath;
   int32_t m_bSoundOutput = 0;
   int32_t m_bTextMatrixAfter = 0;
@@ -367,8 +367,6 @@ class CSorvaleDoc : public CDocument {
   int m_nBatchResultCount = 0;
   int m_nTextRetries = 0;
   int m_nShownProgress = -1;
-  bool m_bTextWriteFailed = false;
-  bool m_bStreamWriteFailed = false;
   int m_nMatFailures = 0;  // variables or channels that could not be exported
   std::string m_sMatError;  // why the last .mat file was not written
   mutable int m_nCreateError = 0;  // errno of the last failed TestCreatePath

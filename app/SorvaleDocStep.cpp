@@ -252,13 +252,13 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
     return;
   }
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
-  if (m_pTextFile && std::ferror(m_pTextFile)) ReportDiskFull();
+  if (m_pTextFile && m_pTextFile->Failed()) ReportDiskFull();
   if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_uPosition = INT64_MAX;  // ends the data
 }
 
 SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
-  out.text = m_pTextFile;
+  out.text = m_pTextFile.get();
   out.matrix = m_pMatrixFile.get();
   out.matlabCollect = m_nMatlabState == 1;
   out.engine = m_pEngineRun ? EngineSink() : nullptr;
@@ -305,7 +305,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   } else {
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items);
   }
-  if (m_pTextFile && std::ferror(m_pTextFile)) {
+  if (m_pTextFile && m_pTextFile->Failed()) {
     ReportDiskFull();
     return false;
   }
@@ -318,8 +318,8 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
   if (IEngineSink* engine = EngineSink(); engine && record.length >= 14) engine->AddMark(record.data);
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
-      std::fprintf(m_pTextFile, "Mark\t%d\t%" PRId32 "\n", record.I16(4),
-                   static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
+      m_pTextFile->Printf("Mark\t%d\t%" PRId32 "\n", record.I16(4),
+                          static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
   } else if (m_nMatlabState) {
     AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
@@ -338,7 +338,7 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   if (m_pStreamFile) {
     std::vector<char> text(kStreamTextBytes, '\0');
     if (GetMessageStrings(stream, timeStamp, text.data(), static_cast<int32_t>(text.size())) != 2) {
-      if (std::fputs(text.data(), m_pStreamFile) < 0 && text[0] != '\0') m_bStreamWriteFailed = true;
+      m_pStreamFile->Put(std::string_view(text.data(), strnlen(text.data(), text.size())));
     }
   }
   if (m_nMatlabState) {

@@ -25,18 +25,16 @@ const char* CSorvaleDoc::DayName(uint16_t weekday) {
 
 bool CSorvaleDoc::CloseTextFile() {
   if (!m_pTextFile) return true;
-  bool ok = std::fflush(m_pTextFile) == 0 && !std::ferror(m_pTextFile);
-  ok = std::fclose(m_pTextFile) == 0 && ok;
-  m_pTextFile = nullptr;
-  return ok && !m_bTextWriteFailed;
+  const bool ok = m_pTextFile->Close() == eCauseNone;
+  m_pTextFile.reset();
+  return ok;
 }
 
 bool CSorvaleDoc::CloseStreamFile() {
   if (!m_pStreamFile) return true;
-  bool ok = std::fflush(m_pStreamFile) == 0 && !std::ferror(m_pStreamFile);
-  ok = std::fclose(m_pStreamFile) == 0 && ok;
-  m_pStreamFile = nullptr;
-  return ok && !m_bStreamWriteFailed;
+  const bool ok = m_pStreamFile->Close() == eCauseNone;
+  m_pStreamFile.reset();
+  return ok;
 }
 
 void CSorvaleDoc::RemoveFailedTextOutputs(bool text, bool stream) {
@@ -54,8 +52,7 @@ void CSorvaleDoc::OpenStreamFile() {
   const std::string& base = m_nMatlabState && m_sMatPath.size() > 3 ? m_sMatPath : m_sOutputPath;
   if (base.size() <= 3) return;
   m_sStreamPath = WithoutExtension(base) + "Stream.txt";
-  m_pStreamFile = std::fopen(m_sStreamPath.c_str(), "wb");
-  m_bStreamWriteFailed = false;
+  m_pStreamFile = CreateTextWriter(m_sStreamPath);
 }
 
 bool CSorvaleDoc::CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon) {
@@ -179,7 +176,7 @@ void CSorvaleDoc::ConvertBatchText() {
 
 int CSorvaleDoc::BeginTextOutput() {
   m_nSequentialIndex = -1;
-  m_pTextFile = std::fopen(m_sOutputPath.c_str(), "wb");
+  m_pTextFile = CreateTextWriter(m_sOutputPath);
   if (!m_pTextFile) {
     m_bConverting = 0;
     if (++m_nTextRetries < kTextOpenRetries) {
@@ -202,15 +199,14 @@ int CSorvaleDoc::BeginTextOutput() {
   SetModifiedFlag(true);
   m_bRetryText = 0;
   m_nTextRetries = 0;
-  m_bTextWriteFailed = false;
   m_sStreamPath.clear();
   CloseStreamFile();
-  if (g_bMatlabCompatibleText) std::fputs("%", m_pTextFile);
+  if (g_bMatlabCompatibleText) m_pTextFile->PutChar('%');
   // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
-  std::fprintf(m_pTextFile, "%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_sSourcePath.c_str(),
-               DayName(m_wWeekday), m_abRecDate[0], m_abRecDate[1], m_abRecDate[2] | (m_abRecDate[3] << 8),
-               m_abRecTime[0], m_abRecTime[1], m_abRecTime[2]);
-  m_pBoards->WriteInfoLines(m_pTextFile);
+  m_pTextFile->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_sSourcePath.c_str(), DayName(m_wWeekday),
+                      m_abRecDate[0], m_abRecDate[1], m_abRecDate[2] | (m_abRecDate[3] << 8), m_abRecTime[0],
+                      m_abRecTime[1], m_abRecTime[2]);
+  m_pBoards->WriteInfoLines(m_pTextFile.get());
   m_bOutputsReady = 1;
   return 1;
 }

@@ -191,13 +191,12 @@ void CSorvaleDoc::StartSoundFile() {
     }
   }
   const uint32_t rate = static_cast<uint32_t>(NearestSoundRate(rateHz));
-  m_pTextFile = std::fopen(m_sOutputPath.c_str(), "wb");
+  m_pTextFile = CreateTextWriter(m_sOutputPath);
   if (!m_pTextFile) return;
-  m_bTextWriteFailed = false;
   le::Writer header;
   header.Raw("RIFF", 4).U32(50).Raw("WAVE", 4).Raw("fmt ", 4).U32(16).U16(1).U16(1).U32(rate).U32(rate * 2);
   header.U16(2).U16(16).Raw("data", 4).U32(0);
-  if (std::fwrite(header.Bytes().data(), 1, header.Size(), m_pTextFile) != kSoundHeaderBytes) m_bTextWriteFailed = true;
+  m_pTextFile->Put(header.Bytes().data(), header.Size());
   SetModifiedFlag(true);
   m_pRecordFile->Rewind();
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = 1;
@@ -207,22 +206,20 @@ void CSorvaleDoc::StartSoundFile() {
 
 bool CSorvaleDoc::FinishSoundFile() {
   m_bOutputsReady = 0;
-  bool ok = !m_bTextWriteFailed;
+  bool ok = true;
   if (m_pTextFile) {
-    ok = std::fflush(m_pTextFile) == 0 && !std::ferror(m_pTextFile) && ok;
-    ok = std::fseek(m_pTextFile, 0, SEEK_END) == 0 && ok;
-    const long size = std::ftell(m_pTextFile);
-    if (size >= long(kSoundHeaderBytes)) {
+    const uint64_t size = m_pTextFile->Size();
+    if (size >= kSoundHeaderBytes) {
       uint8_t field[4];
       le::PutU32(field, 0, static_cast<uint32_t>(size - 8));
-      ok = std::fseek(m_pTextFile, 4, SEEK_SET) == 0 && std::fwrite(field, 1, 4, m_pTextFile) == 4 && ok;
-      le::PutU32(field, 0, static_cast<uint32_t>(size - long(kSoundHeaderBytes)));
-      ok = std::fseek(m_pTextFile, 40, SEEK_SET) == 0 && std::fwrite(field, 1, 4, m_pTextFile) == 4 && ok;
+      m_pTextFile->Overwrite(4, field, 4);
+      le::PutU32(field, 0, static_cast<uint32_t>(size - kSoundHeaderBytes));
+      m_pTextFile->Overwrite(40, field, 4);
     } else {
       ok = false;
     }
-    ok = std::fclose(m_pTextFile) == 0 && ok;
-    m_pTextFile = nullptr;
+    ok = m_pTextFile->Close() == eCauseNone && ok;
+    m_pTextFile.reset();
   }
   if (m_pBoards) {
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = 0;

@@ -1,45 +1,108 @@
 #!/usr/bin/env bash
-# Times headless conversions of a large synthetic recording (16 continuous
-# channels, about 200 MB by default) to text, binary matrix and MATLAB, and
-# prints throughput beside the time to read the same file and the peak memory.
-#   bench/convert_bench.sh [SECONDS_OF_RECORDING]   (default 160 s at 40 kHz)
+# Times the conversions of a synthetic recording (16 continuous channels at
+# 44 kHz) against the physical floor of the same bytes, measured in the same
+# run just before each job:
+#   text outputs (Text, TxtMatlab, TxtMatrix): dd writing as many bytes as the
+#     job wrote;
+#   binary outputs (BinMatrix, the engine's map rewrite, split and Plexon): cp
+#     of the recording.
+# Prints per job the time, the floor, their ratio, the bytes written and the
+# peak memory (GNU time); beside the wall-clock ratio, the ratio of CPU time
+# (user + system), steadier on a busy machine. With several repeats each job
+# and its floor keep their fastest run.
+#   bench/convert_bench.sh [SIZE_MB] [REPEATS]     (default 200 MB, 3 repeats)
+# SORVALE_BUILD_DIR picks the build folder (default build/), SORVALE_PROGRAM
+# another program to time on the command-line jobs (an older build, say),
+# SORVALE_BENCH_JOBS a subset of the jobs, TMPDIR the disk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-160}
+size_mb=${1:-200}
+repeats=${2:-3}
 build=${SORVALE_BUILD_DIR:-$root/build}
+program=${SORVALE_PROGRAM:-$build/sorvale}
+jobs=${SORVALE_BENCH_JOBS:-Text TxtMatlab BinMatrix TxtMatrix map split plexon}
 work=$(mktemp -d "${TMPDIR:-/tmp}/sorvale-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 command -v /usr/bin/time >/dev/null || { echo "needs GNU time: apt-get install time" >&2; exit 1; }
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target sorvale sorvale_make_recording >/dev/null
+cmake --build "$build" --target sorvale sorvale_make_recording sorvale_engine_convert >/dev/null
 
+make_rec="$build/examples/sorvale_make_recording"
+# Bytes per second of recording, from a short one.
+"$make_rec" "$work/probe.map" --channels 16 --seconds 2 --rate-khz 44 >/dev/null
+per_second=$(( $(stat -c %s "$work/probe.map") / 2 ))
+rm -f "$work/probe.map"
+seconds=$(( size_mb * 1048576 / per_second ))
+(( seconds > 0 )) || seconds=1
 rec="$work/bench.map"
-"$build/examples/sorvale_make_recording" "$rec" --channels 16 --seconds "$seconds" --rate-khz 40
-size=$(stat -c %s "$rec")
-mb=$(awk -v s="$size" 'BEGIN { printf "%.1f", s / 1048576 }')
-echo "recording: $mb MB, 16 channels, $seconds s at 40 kHz"
+"$make_rec" "$rec" --channels 16 --seconds "$seconds" --rate-khz 44 >/dev/null
+rec_bytes=$(stat -c %s "$rec")
+export SORVALE_HOME="$work/home"
+mkdir -p "$SORVALE_HOME"
 
-measure() {  # name, command...
-  local name=$1; shift
-  local log="$work/$name.time"
-  local start end
+out="$work/out"
+secs=0 cpu=0 peak_mb=0
+# Runs a command once under GNU time: sets secs (wall), cpu (user + system)
+# and peak_mb.
+timed() {
+  local log="$work/time.log" start end
+  sync
   start=$(date +%s.%N)
-  /usr/bin/time -v -o "$log" "$@" >/dev/null 2>&1 || echo "  ($name exited with $?)"
+  /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log" || {
+    echo "  failed ($*): $(tail -n 3 "$work/stderr.log")" >&2
+    return 1
+  }
   end=$(date +%s.%N)
-  local secs peak
-  secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-  peak=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); printf "%.1f", $2 / 1024 }' "$log")
-  awk -v n="$name" -v t="$secs" -v m="$mb" -v p="$peak" \
-    'BEGIN { printf "%-12s %8.2f s %9.1f MB/s   peak %7.1f MB\n", n, t, (t > 0 ? m / t : 0), p }'
+  secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  cpu=$(awk -F: '/User time|System time/ { s += $2 } END { printf "%.3f", s }' "$log")
+  peak_mb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); printf "%.1f", $2 / 1024 }' "$log")
 }
 
-sync
-measure "cat" sh -c "cat '$rec' > /dev/null"
-export SORVALE_HOME="$work/home"
-for format in Text BinMatrix Matlab; do
-  out="$work/out-$format"
-  mkdir -p "$out"
-  measure "$format" "$build/sorvale" "=$rec=$format=$out="
-  rm -rf "$out"
+dd_floor() {  # bytes
+  local blocks=$(( ($1 + 1048575) / 1048576 ))
+  timed dd if=/dev/zero of="$work/floor" bs=1M count="$blocks" status=none
+  rm -f "$work/floor"
+}
+
+cp_floor() {
+  timed cp "$rec" "$work/floor"
+  rm -f "$work/floor"
+}
+
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
+
+printf 'recording: %.1f MB (%d s, 16 channels at 44 kHz), %d repeats, work folder %s\n' \
+  "$(awk -v b="$rec_bytes" 'BEGIN { print b / 1048576 }')" "$seconds" "$repeats" "$work"
+printf '%-10s %8s %8s %6s %8s %8s %6s %5s %10s %8s\n' job "time s" "floor s" ratio "cpu s" "fl cpu" "cpu x" floor \
+  "output MB" "peak MB"
+
+run_job() {  # name, floor kind (dd|cp), command...
+  local name=$1 kind=$2
+  shift 2
+  local best=999999 best_floor=999999 best_cpu=999999 best_floor_cpu=999999 bytes=0 peak=0
+  for ((i = 0; i < repeats; ++i)); do
+    rm -rf "$out" && mkdir -p "$out"
+    timed "$@" || return 0
+    best=$(min "$best" "$secs")
+    best_cpu=$(min "$best_cpu" "$cpu")
+    peak=$peak_mb
+    bytes=$(du -sb "$out" | cut -f1)
+    rm -rf "$out" && mkdir -p "$out"
+    if [[ $kind == dd ]]; then dd_floor "$bytes"; else cp_floor; fi
+    best_floor=$(min "$best_floor" "$secs")
+    best_floor_cpu=$(min "$best_floor_cpu" "$cpu")
+  done
+  awk -v n="$name" -v t="$best" -v f="$best_floor" -v c="$best_cpu" -v fc="$best_floor_cpu" -v k="$kind" \
+    -v b="$bytes" -v p="$peak" 'BEGIN {
+      printf "%-10s %8.2f %8.2f %6.2f %8.2f %8.2f %6.2f %5s %10.1f %8.1f\n", n, t, f, (f > 0 ? t / f : 0), c, fc,
+        (fc > 0 ? c / fc : 0), k, b / 1048576, p }'
+}
+
+for job in $jobs; do
+  case $job in
+    Text | TxtMatlab | TxtMatrix) run_job "$job" dd "$program" "=$rec=$job=$out/=" ;;
+    BinMatrix) run_job "$job" cp "$program" "=$rec=$job=$out/=" ;;
+    map | split | plexon) run_job "$job" cp "$build/bench/sorvale_engine_convert" "$job" "$rec" "$out" 50 ;;
+    *) echo "unknown job $job" >&2 ;;
+  esac
 done

@@ -76,7 +76,7 @@ void SBatchOptions::Clear() {
   targetFolder.clear();
   analogPinText.clear();
   digitalPinText.clear();
-  logFile.reset();
+  logFile.Close();
 }
 
 int ValidatePinList(const std::string& text) {

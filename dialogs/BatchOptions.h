@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/TextWriter.h"
 
 // One file of a batch and the outputs it goes to (1 = make that output).
 struct SBatchItem {
@@ -18,10 +19,6 @@ constexpr int kMaxPins = 1000;
 
 // Which files a batch converts, to which formats, with which pins, into which folder.
 struct SBatchOptions {
-  struct SFileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
-  };
-
   std::vector<SBatchItem> items;
   int itemCount = 0;
   int analogPinCount = 0;
@@ -33,7 +30,7 @@ struct SBatchOptions {
   std::string analogPinText;
   std::string digitalPinText;
   // "convert.log" while a report line is being written to it.
-  std::unique_ptr<std::FILE, SFileCloser> logFile;
+  CTextWriter logFile;
 
   SBatchOptions() = default;
   ~SBatchOptions() { Clear(); }

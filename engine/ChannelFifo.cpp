@@ -107,7 +107,7 @@ void CChannelFifo::OpenTraceFile() {
   // The name comes from the recording: keep it inside the trace folder.
   const std::string path = GetTraceFolder() + MakeSafeFileName(params->GetName()) + "_" +
                            std::to_string(params->GetID()) + ".txt";
-  m_pTraceFile.reset(std::fopen(path.c_str(), "w"));
+  m_pTraceFile = CreateTextWriter(path);
 }
 
 void CChannelFifo::CloseTraceFile() {
@@ -122,7 +122,7 @@ int CChannelFifo::TraceLine(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  std::fputs(line, m_pTraceFile.get());
+  m_pTraceFile->Put(line);
   return 0;
 }
 

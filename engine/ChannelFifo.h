@@ -8,6 +8,7 @@
 #include "engine/Fifo.h"
 #include "engine/StatusCodes.h"
 #include "engine/TraceSupport.h"
+#include "platform/TextWriter.h"
 
 class CChannelParams;
 class CHashTable;
@@ -143,10 +144,7 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   int32_t m_nRateDivider = 0;
   int32_t m_nBlocksCount = 0;
   uint32_t m_uLastWrittenTimeStamp = 0;
-  struct SFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, SFileCloser> m_pTraceFile;
+  std::unique_ptr<CTextWriter> m_pTraceFile;
   int32_t m_bTraceOn = 0;
   uint32_t m_uLastCheckedTimeStamp = 0;
   uint32_t m_dwLastCheckedTick = 0;

@@ -93,10 +93,34 @@ SStatus CFileHandler::Write(const void* data, uint32_t count) {
     ReportError("Null Pointer", 1000, __LINE__, kSource);
     return SStatus(eNullPointer);
   }
-  const EFileCause cause = m_pFile->Write(data, count);
-  if (cause != eCauseNone) return FromCause(cause);
+  if (m_pending.size() + uint64_t{count} > m_dwWriteBufferBytes) {
+    const SStatus flushed = Flush();
+    if (!flushed.IsOK()) return flushed;
+  }
+  if (count >= m_dwWriteBufferBytes) {
+    const EFileCause cause = m_pFile->Write(data, count);
+    if (cause != eCauseNone) return FromCause(cause);
+  } else {
+    try {
+      if (m_pending.capacity() < m_dwWriteBufferBytes) m_pending.reserve(m_dwWriteBufferBytes);
+    } catch (const std::bad_alloc&) {
+      return SStatus(eAllocationFailed);
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_pending.insert(m_pending.end(), bytes, bytes + count);
+  }
   m_qwBytesWritten += count;
   return SStatus(eOK);
+}
+
+SStatus CFileHandler::Flush() {
+  if (!m_pFile || m_pending.empty()) return SStatus(eOK);
+  const EFileCause cause = m_pFile->Write(m_pending.data(), m_pending.size());
+  const uint64_t held = m_pending.size();
+  m_pending.clear();
+  if (cause == eCauseNone) return SStatus(eOK);
+  m_qwBytesWritten -= held;
+  return FromCause(cause);
 }
 
 SStatus CFileHandler::WriteChecked(const void* data, uint32_t count) {
@@ -108,6 +132,8 @@ SStatus CFileHandler::WriteChecked(const void* data, uint32_t count) {
 SStatus CFileHandler::Seek(int32_t offset, int32_t origin) {
   if (!m_pFile) return SStatus(eNotCreated);
   if (origin < 0 || origin > 2) return FromCause(eCauseBadSeek);
+  const SStatus flushed = Flush();
+  if (!flushed.IsOK()) return flushed;
   const EFileCause cause = m_pFile->Seek(offset, static_cast<CBinaryFile::EOrigin>(origin));
   return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
 }
@@ -118,8 +144,11 @@ SStatus CFileHandler::SeekToEnd() { return Seek(0, 2); }
 
 SStatus CFileHandler::Close() {
   if (!m_pFile) return SStatus(eFileClosed);
+  const SStatus flushed = Flush();
   const EFileCause cause = m_pFile->Close();
   m_pFile.reset();
+  m_pending = std::vector<uint8_t>();
+  if (!flushed.IsOK()) return flushed;
   return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
 }
 
@@ -140,7 +169,10 @@ SStatus CFileHandler::SetBuffer(uint32_t size) {
 
 void CFileHandler::Free() {
   m_pBuffer.reset();
+  // An abandoned file keeps what was written to it.
+  if (const SStatus flushed = Flush(); !flushed.IsOK()) ReportError("", flushed.m_eCode, __LINE__, kSource);
   m_pFile.reset();  // closes an open file
+  m_pending = std::vector<uint8_t>();
   m_sFileName.clear();
   m_qwBytesWritten = 0;
   m_dwBufferSize = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/StatusCodes.h"
 #include "engine/TraceSupport.h"
@@ -12,6 +13,11 @@ class CBinaryFile;
 // The engine's output file. Every failure comes back as a status: a failed
 // file operation gives 6 + its cause (8 not found, 9 bad path, 11 access
 // denied, 19 disk full, ...).
+//
+// Writes are gathered in memory and reach the file about once per MiB, before
+// a seek and on Close. A write that fails to pass what is held on fails with
+// the cause, and the bytes held (which never reached the file) leave the byte
+// count; Seek and Close report such a failure the same way.
 class CFileHandler : public CTraceSupport {
  public:
   CFileHandler();
@@ -26,15 +32,23 @@ class CFileHandler : public CTraceSupport {
   // count starts at its size. eInvalidFormat when it does not exist,
   // eBufferIsFull when it is empty.
   SStatus OpenExisting(const std::string& fullName);
+  static constexpr uint32_t kWriteBufferBytes = 1u << 20;
+
   // Without an open file nothing is written and the result is eOK.
   SStatus Write(const void* data, uint32_t count);
+  // Passes the held writes on to the file.
+  SStatus Flush();
+  // Bytes held before they go to the file (kWriteBufferBytes by default; 0
+  // writes straight through). Takes effect when nothing is held.
+  void SetWriteBufferBytes(uint32_t bytes) { m_dwWriteBufferBytes = bytes; }
   // Write, reporting a failure to ReportError.
   SStatus WriteChecked(const void* data, uint32_t count);
   SStatus SeekToBegin();
   SStatus SeekToEnd();
   // origin 0 start, 1 current, 2 end.
   SStatus Seek(int32_t offset, int32_t origin);
-  // eFileClosed without a file; a failure of the close itself is reported.
+  // eFileClosed without a file; a failure of the held writes or of the close
+  // itself is reported.
   SStatus Close();
 
   // Bytes written since the file was created (low 32 bits, and in full).
@@ -52,6 +66,8 @@ class CFileHandler : public CTraceSupport {
   std::unique_ptr<CBinaryFile> m_pFile;
   std::string m_sFileName;
   uint64_t m_qwBytesWritten = 0;
+  std::vector<uint8_t> m_pending;
+  uint32_t m_dwWriteBufferBytes = kWriteBufferBytes;
   std::unique_ptr<uint8_t[]> m_pBuffer;
   uint32_t m_dwBufferSize = 0;
   uint32_t m_dwBufferUsed = 0;

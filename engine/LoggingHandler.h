@@ -13,6 +13,7 @@
 #include "engine/OutputSlot.h"
 #include "engine/StatusCodes.h"
 #include "engine/TraceSupport.h"
+#include "platform/TextWriter.h"
 
 class CChannelFifo;
 class CCommandsFifo;
@@ -241,10 +242,7 @@ class CLoggingHandler : public CTraceSupport {
   int32_t m_bWrapPending = 0;
   uint32_t m_uWrapCount = 0;
   std::string m_sListFileName;
-  struct SFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, SFileCloser> m_pListFile;
+  std::unique_ptr<CTextWriter> m_pListFile;
   uint32_t m_uStopAcquisitionTick = 0;
   int32_t m_bStopAcquisitionPending = 0;
   uint32_t m_uStopSavingTick = 0;

@@ -396,24 +396,32 @@ SStatus CLoggingHandler::WriteHeaders(uint32_t ts) {
     fifo->SetFirstPlxEvent(1);
   }
   uint32_t offset = 0;
-  const SStatus status =
+  SStatus status =
       m_pHeaderWriter->WriteHeadersNow(this, m_Slots, static_cast<uint32_t>(m_nSlotCount), &offset, &values);
+  // Headers go to the disk at once, so a file that cannot be written fails
+  // before any data is taken.
+  for (int32_t i = 0; i < m_nSlotCount && status.IsOK(); ++i)
+    if (m_Slots[i].m_pFileHandler) status = m_Slots[i].m_pFileHandler->Flush();
   if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
   return status;
 }
 
 SStatus CLoggingHandler::CreateListFile() {
   m_sListFileName = ListFileNameOf(GetCurrentFileName());
-  m_pListFile.reset(std::fopen(m_sListFileName.c_str(), "w"));
-  if (!m_pListFile) return SStatus(StatusFromFileCause(FileCauseFromErrno(errno)));
+  m_pListFile = std::make_unique<CTextWriter>();
+  if (const EFileCause cause = m_pListFile->Create(m_sListFileName); cause != eCauseNone) {
+    m_pListFile.reset();
+    return SStatus(StatusFromFileCause(cause));
+  }
   return SStatus(eOK);
 }
 
 SStatus CLoggingHandler::AppendListLine() {
   if (!m_pListFile) return SStatus(eNotCreated);
   const std::string name = GetCurrentFileName();
-  if (std::fprintf(m_pListFile.get(), "%s\n", name.c_str()) < 0 || std::fflush(m_pListFile.get()) != 0)
-    return SStatus(StatusFromFileCause(FileCauseFromErrno(errno)));
+  m_pListFile->Put(name);
+  m_pListFile->PutChar('\n');
+  if (const EFileCause cause = m_pListFile->Flush(); cause != eCauseNone) return SStatus(StatusFromFileCause(cause));
   return SStatus(eOK);
 }
 

@@ -5,9 +5,11 @@
 // through small interfaces so the demultiplexer does not depend on them.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/TextWriter.h"
+#include "recording/RecordView.h"
 
 class CSetWaveFileChannels;
 
@@ -23,18 +25,28 @@ class IEngineSink {
   virtual void AddMark(const void* record) = 0;
 };
 
-// One cell of the binary matrix; 1 to go on, 0 to stop.
+// Cells of the binary matrix; 1 to go on, 0 to stop.
 class IMatrixSink {
  public:
+  static constexpr int64_t kNoMark = -1;
+
   virtual ~IMatrixSink() = default;
   virtual int WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked) = 0;
+  // Every step-th sample of samples from first, at index, index + 1, ...;
+  // the sample placed at markedIndex is marked.
+  virtual int WriteChannelRun(int channel, uint32_t index, const SMapWords& samples, uint32_t first, uint32_t step,
+                              int64_t markedIndex = kNoMark) {
+    for (uint32_t i = first; i < samples.count; i += step, ++index)
+      if (WriteChannelSamples(channel, index, samples.I16(i), int64_t{index} == markedIndex ? 1 : 0) == 0) return 0;
+    return 1;
+  }
 };
 
 // The outputs of one conversion step; null (or 0) for those not written.
 struct SBlockOutputs {
   IEngineSink* engine = nullptr;
   CSetWaveFileChannels* wave = nullptr;
-  std::FILE* text = nullptr;  // the text output; in sound mode the raw output
+  CTextWriter* text = nullptr;  // the text output; in sound mode the raw output
   IMatrixSink* matrix = nullptr;
   int matlabCollect = 0;   // non-zero while channel data are collected for MATLAB
   int channelFilter = -1;  // a channel number, or -1 for all

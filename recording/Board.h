@@ -72,7 +72,7 @@ class CBoard {
   void ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit);
   void WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item);
   // The Info lines of a text output: channels, then selected ports with a rate.
-  void WriteInfoLines(std::FILE* text);
+  void WriteInfoLines(CTextWriter* text);
   // The scan pass over a '7' block or a '5' record (BoardScan.cpp).
   void ScanDataBlock(const SMapWords& items, CScanTable& table);
   void ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table);

@@ -50,7 +50,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items) {
       case maprec::EBoardItemKind::eRestart:
         if (plainText) {
           AChannel::WriteInfoPrefix(out.text);
-          std::fprintf(out.text, "Restart DAP \t%.1d\n", item.words.I16(0));
+          out.text->Printf("Restart DAP \t%.1d\n", item.words.I16(0));
         }
         PassControlItem(out, item);
         break;
@@ -106,9 +106,9 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     if (!channel || !channel->m_bSelected) return;
     if (out.text) {
       AChannel::WriteInfoPrefix(out.text);
-      std::fprintf(out.text, "Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
-                   AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
-      std::fputs("\n", out.text);
+      out.text->Printf("Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
+                       AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
+      out.text->Put("\n");
       auto* continuous = dynamic_cast<CContinAnalog*>(channel);
       if (continuous && Context().appVersion < 10 && m_nMapFormat <= 3) continuous->AddErase(first, erase.last);
     }
@@ -118,9 +118,9 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     if (!channel) return;
     if (out.text) {
       AChannel::WriteInfoPrefix(out.text);
-      std::fprintf(out.text, "Erase Board=%d Digital port=%d \t%.ld \t%.ld ", m_nBoardNumber, -erase.target - 1,
-                   AsLong(first), AsLong(erase.last));
-      std::fputs("\n", out.text);
+      out.text->Printf("Erase Board=%d Digital port=%d \t%.ld \t%.ld ", m_nBoardNumber, -erase.target - 1,
+                       AsLong(first), AsLong(erase.last));
+      out.text->Put("\n");
     }
   }
   if (out.engine) {
@@ -163,8 +163,7 @@ int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int1
   if (m_bSoundMode) {
     const auto* analog = dynamic_cast<const AChanAnalog*>(&channel);
     if (analog && analog->m_bDumpRaw && out.text && itemLength >= 2) {
-      std::fwrite(item.bytes, 2, static_cast<size_t>(itemLength - 2), out.text);
-      std::fflush(out.text);
+      out.text->Put(item.bytes, 2 * static_cast<size_t>(itemLength - 2));
     }
     return 1;
   }
@@ -204,24 +203,24 @@ void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWor
   }
   if (!out.text) return;
   AChannel::WriteKindWord(out.text, "DigPort \t");
-  std::fprintf(out.text, "%d \t%u \t", code, value.timeStamp);
-  for (int bit = 15; bit >= 0; --bit) std::fprintf(out.text, "%d", (value.value >> bit) & 1);
-  std::fprintf(out.text, " \t%u\n", static_cast<unsigned>(value.value));
+  out.text->Printf("%d \t%u \t", code, value.timeStamp);
+  for (int bit = 15; bit >= 0; --bit) out.text->PutChar(static_cast<char>('0' + ((value.value >> bit) & 1)));
+  out.text->Printf(" \t%u\n", static_cast<unsigned>(value.value));
 }
 
-void CBoard::WriteInfoLines(std::FILE* text) {
+void CBoard::WriteInfoLines(CTextWriter* text) {
   for (const auto& channel : m_pChannels) channel->WriteInfoLine(text, m_fDapTime);
   if (!text) return;
   for (const CPort& port : m_aPorts) {
     if (!port.m_bSelected || port.m_fRate == 0.0f) continue;
     AChannel::WriteInfoPrefix(text);
     if (port.m_nStatus == -1)
-      std::fprintf(text,
-                   "Info DigPort \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status "
-                   "available) \t%s \n",
-                   port.m_nCode, static_cast<double>(port.m_fRate), 3, port.m_sName.c_str());
+      text->Printf(
+          "Info DigPort \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status "
+          "available) \t%s \n",
+          port.m_nCode, static_cast<double>(port.m_fRate), 3, port.m_sName.c_str());
     else
-      std::fprintf(text, "Info DigPort \t%.1d \t%.8f  \t%d \tStatus=%d \t%s \n", port.m_nCode,
+      text->Printf("Info DigPort \t%.1d \t%.8f  \t%d \tStatus=%d \t%s \n", port.m_nCode,
                    static_cast<double>(port.m_fRate), 3, port.m_nStatus, port.m_sName.c_str());
   }
 }
@@ -242,13 +241,12 @@ void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& recor
     if (mark.channel > 0)
       if (CBoard* board = GetBoard(mark.channel / 10000 - 1)) board->AddMark(mark.channel, m_context.lastTimeStamp);
   } else if (out.text) {
-    std::fprintf(out.text, "Mark\t%d\t%ld\n", mark.channel,
-                 static_cast<long>(static_cast<int32_t>(m_context.lastTimeStamp)));
+    out.text->Printf("Mark\t%d\t%ld\n", mark.channel, static_cast<long>(static_cast<int32_t>(m_context.lastTimeStamp)));
   }
   if (out.engine && record.Has(0, 14)) out.engine->AddMark(record.data);
 }
 
-void CSetBoards::WriteInfoLines(std::FILE* text) {
+void CSetBoards::WriteInfoLines(CTextWriter* text) {
   for (const auto& board : m_pBoards) board->WriteInfoLines(text);
 }
 

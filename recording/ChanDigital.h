@@ -17,9 +17,9 @@ class CChanDigital : public AChannel {
   const char* GetKindName() const override { return "Digital Input"; }
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
-  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text, const SMapWords& item,
                    int itemLength, int unit) override;
-  void WriteInfoLine(std::FILE* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 
   // MATLAB export: indexes of the up and down items.

@@ -65,9 +65,9 @@ class AChannel : public AChannelBase {
 
   // Output slots filled in by the demultiplexing and export code. The
   // defaults do nothing (and write nothing into a matrix).
-  virtual void OnDataBlock(IEngineSink* /*engine*/, CSetWaveFileChannels* /*wave*/, std::FILE* /*text*/,
+  virtual void OnDataBlock(IEngineSink* /*engine*/, CSetWaveFileChannels* /*wave*/, CTextWriter* /*text*/,
                            const SMapWords& /*item*/, int /*itemLength*/, int /*unit*/) {}
-  virtual void WriteInfoLine(std::FILE* /*text*/, float /*dapTime*/) {}
+  virtual void WriteInfoLine(CTextWriter* /*text*/, float /*dapTime*/) {}
   virtual int WriteMatrixSamples(IMatrixSink& /*matrix*/, const SMapWords& /*item*/, int /*itemLength*/) {
     return 0;
   }
@@ -76,8 +76,8 @@ class AChannel : public AChannelBase {
                               CSetBoards& /*boards*/, int /*unit*/) {}
 
   // Text output: the line start of per-block and Info lines (ChannelText.cpp).
-  static void WriteKindWord(std::FILE* text, const char* kindWord);
-  static void WriteInfoPrefix(std::FILE* text);
+  static void WriteKindWord(CTextWriter* text, const char* kindWord);
+  static void WriteInfoPrefix(CTextWriter* text);
 
   // MATLAB variables of the channel (nothing when it is not selected).
   // Returns the number of variables that could not be made or stored.

@@ -14,13 +14,6 @@ SMapWords ItemWords(const SMapWords& item, int itemLength) {
   return item.Sub(0, itemLength > 0 ? static_cast<uint32_t>(itemLength) : 0u);
 }
 
-// Every step-th sample from 'first', at index t, t + 1, ...
-int WriteRun(IMatrixSink& matrix, int channel, const SMapWords& samples, uint32_t first, uint32_t step, uint32_t t) {
-  for (uint32_t i = first; i < samples.count; i += step, ++t)
-    if (matrix.WriteChannelSamples(channel, t, samples.I16(i), 0) == 0) return 0;
-  return 1;
-}
-
 }  // namespace
 
 int AChannelSpike::WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) {
@@ -30,10 +23,8 @@ int AChannelSpike::WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords&
   const uint32_t t = maprec::AnalogItemTimeStamp(block);
   if (SRecordingContext* context = Context()) context->lastTimeStamp = t;
   const SMapWords samples = maprec::AnalogItemSamples(block);
-  uint32_t index = t - static_cast<uint32_t>(GetPreTriggerCount());
-  for (uint32_t i = 0; i < samples.count; ++i, ++index)
-    if (matrix.WriteChannelSamples(m_nNumber, index, samples.I16(i), index == t ? 1 : 0) == 0) return 0;
-  return 1;
+  const uint32_t index = t - static_cast<uint32_t>(GetPreTriggerCount());
+  return matrix.WriteChannelRun(m_nNumber, index, samples, 0, 1, t);
 }
 
 int CContinAnalog::WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) {
@@ -44,11 +35,11 @@ int CContinAnalog::WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item
   const uint32_t t = maprec::AnalogItemTimeStamp(block);
   if (SRecordingContext* context = Context()) context->lastTimeStamp = t;
   const SMapWords samples = maprec::AnalogItemSamples(block);
-  if (m_nInterleave == 0) return WriteRun(matrix, m_nNumber, samples, 0, 1, t);
-  if (WriteRun(matrix, m_nNumber, samples, 0, 2, t) == 0) return 0;
+  if (m_nInterleave == 0) return matrix.WriteChannelRun(m_nNumber, t, samples, 0, 1);
+  if (matrix.WriteChannelRun(m_nNumber, t, samples, 0, 2) == 0) return 0;
   const AChannel* partner = FindPartner();
   if (!partner || !partner->m_bSelected) return 1;
-  return WriteRun(matrix, partner->m_nNumber, samples, 1, 2, t);
+  return matrix.WriteChannelRun(partner->m_nNumber, t, samples, 1, 2);
 }
 
 int CChannelLevel::WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) {

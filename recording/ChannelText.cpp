@@ -25,18 +25,39 @@ SMapWords ItemWords(const SMapWords& item, int itemLength) {
   return item.Sub(0, itemLength > 0 ? static_cast<uint32_t>(itemLength) : 0u);
 }
 
-void WriteSamples(std::FILE* text, const SMapWords& samples, const char* format) {
-  for (uint32_t i = 0; i < samples.count; ++i) std::fprintf(text, format, samples.I16(i));
+// " %6.1d" per sample.
+void WriteSamples(CTextWriter* text, const SMapWords& samples) {
+  for (uint32_t i = 0; i < samples.count; ++i) {
+    text->PutChar(' ');
+    text->PutDecimal(samples.I16(i), 6);
+  }
+}
+
+// " %.1d" for every step-th sample from first, up to end.
+void WritePlainSamples(CTextWriter* text, const SMapWords& samples, uint32_t first, uint32_t end, uint32_t step) {
+  for (uint32_t i = first; i < end; i += step) {
+    text->PutChar(' ');
+    text->PutDecimal(samples.I16(i));
+  }
+}
+
+// "%.1d \t%11.1lu \t \t" (or "%.1lu" with width 0): the head of a continuous line.
+void WriteContinuousHead(CTextWriter* text, int number, uint32_t index, int width) {
+  AChannel::WriteKindWord(text, "Contin \t");
+  text->PutDecimal(number);
+  text->Put(" \t");
+  text->PutUnsigned(index, width);
+  text->Put(" \t \t");
 }
 
 }  // namespace
 
-void AChannel::WriteKindWord(std::FILE* text, const char* kindWord) {
-  if (!g_bMatlabCompatibleText) std::fputs(kindWord, text);
+void AChannel::WriteKindWord(CTextWriter* text, const char* kindWord) {
+  if (!g_bMatlabCompatibleText) text->Put(kindWord);
 }
 
-void AChannel::WriteInfoPrefix(std::FILE* text) {
-  if (g_bMatlabCompatibleText) std::fputs("%", text);
+void AChannel::WriteInfoPrefix(CTextWriter* text) {
+  if (g_bMatlabCompatibleText) text->Put("%");
 }
 
 // ---- spike kinds -----------------------------------------------------------
@@ -57,8 +78,8 @@ AChannel* CContinAnalog::FindPartner() const {
   return m_pBoard->FindChannel(static_cast<int16_t>(m_uPartner));
 }
 
-void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
-                                int itemLength, int /*unit*/) {
+void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text,
+                                const SMapWords& item, int itemLength, int /*unit*/) {
   const SMapWords block = ItemWords(item, itemLength);
   if (block.count < 2) return;
   const SMapWords samples = maprec::AnalogItemSamples(block);
@@ -80,141 +101,135 @@ void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave,
   }
   if (SRecordingContext* context = Context()) context->lastTimeStamp = timeStamp;
   if (m_nInterleave == 0) {
-    WriteKindWord(text, "Contin \t");
-    std::fprintf(text, "%.1d \t%11.1lu \t \t", m_nNumber, AsULong(timeStamp));
-    WriteSamples(text, samples, " %6.1d");
-    std::fputs("\n", text);
+    WriteContinuousHead(text, m_nNumber, timeStamp, 11);
+    WriteSamples(text, samples);
+    text->PutChar('\n');
     return;
   }
-  WriteKindWord(text, "Contin \t");
-  std::fprintf(text, "%.1d \t%11.1lu \t \t", m_nNumber, AsULong(timeStamp));
-  for (uint32_t i = 0; i < samples.count; i += 2) std::fprintf(text, " %.1d", samples.I16(i));
-  std::fputs("\n", text);
+  WriteContinuousHead(text, m_nNumber, timeStamp, 11);
+  WritePlainSamples(text, samples, 0, samples.count, 2);
+  text->PutChar('\n');
   const AChannel* partner = FindPartner();
   if (!partner || !partner->m_bSelected) return;
-  WriteKindWord(text, "Contin \t");
-  std::fprintf(text, "%.1d \t%11.1lu \t \t", partner->m_nNumber, AsULong(timeStamp));
-  for (uint32_t i = 1; i < samples.count; i += 2) std::fprintf(text, " %.1d", samples.I16(i));
-  std::fputs("\n", text);
+  WriteContinuousHead(text, partner->m_nNumber, timeStamp, 11);
+  WritePlainSamples(text, samples, 1, samples.count, 2);
+  text->PutChar('\n');
 }
 
-void CContinAnalog::WriteOldBlockLines(std::FILE* text, const SMapWords& words) {
+void CContinAnalog::WriteOldBlockLines(CTextWriter* text, const SMapWords& words) {
   const SNextBlock next = TakeNextBlock();
   // Never more samples than the block holds.
   const int held = std::min<int>(m_nOldBlockSamples, static_cast<int>(words.count));
   const int count = next.count;
   if (count != 0) {
-    WriteKindWord(text, "Contin \t");
-    std::fprintf(text, "%.1d \t%.1lu \t \t", m_nNumber, AsULong(m_uRunningIndex));
-    for (int i = 0; i < std::min(count, held); ++i) std::fprintf(text, " %.1d", words.I16(uint32_t(i)));
-    std::fputs("\n", text);
+    WriteContinuousHead(text, m_nNumber, m_uRunningIndex, 0);
+    WritePlainSamples(text, words, 0, static_cast<uint32_t>(std::max(std::min(count, held), 0)), 1);
+    text->PutChar('\n');
   }
   m_uRunningIndex = next.nextIndex;
   if (count < m_nOldBlockSamples) {
     // An erase interval began inside the block: the rest goes after it. An
     // interval that began before the block leaves the whole block there.
     const int first = std::max(count, 0);
-    WriteKindWord(text, "Contin \t");
-    std::fprintf(text, "%.1d \t%.1lu \t \t", m_nNumber, AsULong(next.nextIndex));
-    for (int i = first; i < held; ++i) std::fprintf(text, " %.1d", words.I16(uint32_t(i)));
-    std::fputs("\n", text);
+    WriteContinuousHead(text, m_nNumber, next.nextIndex, 0);
+    WritePlainSamples(text, words, static_cast<uint32_t>(first), static_cast<uint32_t>(std::max(held, 0)), 1);
+    text->PutChar('\n');
     m_uRunningIndex = next.nextIndex + static_cast<uint32_t>(m_nOldBlockSamples - first);
   }
 }
 
-void CContinAnalog::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
+void CContinAnalog::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   m_uRunningIndex = 0;
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
   const int itemLength = GetItemLength();
   if (m_nInterleave != 0)
-    std::fprintf(text, "Info Contin \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f \n", m_nNumber,
-                 static_cast<double>(m_fRate), (itemLength - 2) / 2 + 2, m_sName.c_str(), GetBitResolution(),
-                 static_cast<double>(m_fGain));
+    text->Printf("Info Contin \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f \n", m_nNumber, static_cast<double>(m_fRate),
+                 (itemLength - 2) / 2 + 2, m_sName.c_str(), GetBitResolution(), static_cast<double>(m_fGain));
   else
-    std::fprintf(text, "Info Contin \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber,
+    text->Printf("Info Contin \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber,
                  static_cast<double>(m_fRate * 1000), itemLength, m_sName.c_str(), GetBitResolution(),
                  static_cast<double>(m_fGain));
 }
 
 // ---- level -----------------------------------------------------------------
 
-void CChannelLevel::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, std::FILE* text,
+void CChannelLevel::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, CTextWriter* text,
                                 const SMapWords& item, int itemLength, int unit) {
   SendSpikeToEngine(engine, item, itemLength, unit);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "Level \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(),
-               m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
-  WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
+  text->Printf("%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
+               GetPostTriggerCount(), m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
+  WriteSamples(text, maprec::AnalogItemSamples(block));
   if (unit == 0)
-    std::fputs(" Level ", text);
+    text->Put(" Level ");
   else if (unit != -1)
-    std::fprintf(text, " UnitNumber %1d", unit);
-  std::fputs("\n", text);
+    text->Printf(" UnitNumber %1d", unit);
+  text->Put("\n");
 }
 
-void CChannelLevel::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
+void CChannelLevel::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
-  std::fprintf(text, "Info Level   \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber, static_cast<double>(m_fRate),
+  text->Printf("Info Level   \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber, static_cast<double>(m_fRate),
                GetItemLength(), m_sName.c_str(), GetBitResolution(), static_cast<double>(m_fGain));
 }
 
 // ---- external trigger ------------------------------------------------------
 
-void CChanAnalExtTrigger::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, std::FILE* text,
+void CChanAnalExtTrigger::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, CTextWriter* text,
                                       const SMapWords& item, int itemLength, int /*unit*/) {
   SendSpikeToEngine(engine, item, itemLength);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "ExtTrg \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(),
-               AsULong(maprec::AnalogItemTimeStamp(block)));
-  WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
-  std::fputs("\n", text);
+  text->Printf("%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
+               GetPostTriggerCount(), AsULong(maprec::AnalogItemTimeStamp(block)));
+  WriteSamples(text, maprec::AnalogItemSamples(block));
+  text->Put("\n");
 }
 
-void CChanAnalExtTrigger::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
+void CChanAnalExtTrigger::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
-  std::fprintf(text, "Info ExtTrg \t%.1d \t%.8f \t%d \t%s\n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
+  text->Printf("Info ExtTrg \t%.1d \t%.8f \t%d \t%s\n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
                m_sName.c_str());
 }
 
 // ---- window discriminator --------------------------------------------------
 
-void CWindowDisc::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
+void CWindowDisc::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
-  std::fprintf(text, "Info WinDis   \t%.1d \t%.8f  \t%d \t%s \n", m_nNumber, static_cast<double>(m_fRate),
-               GetItemLength(), m_sName.c_str());
+  text->Printf("Info WinDis   \t%.1d \t%.8f  \t%d \t%s \n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
+               m_sName.c_str());
 }
 
-void CWindowDisc::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, std::FILE* /*text*/,
+void CWindowDisc::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, CTextWriter* /*text*/,
                               const SMapWords& item, int itemLength, int unit) {
   SendSpikeToEngine(engine, item, itemLength, unit);
 }
 
-void CWindowDisc::FormatBlockLine(IEngineSink* engine, std::FILE* text, const SMapWords& item, int itemLength) {
+void CWindowDisc::FormatBlockLine(IEngineSink* engine, CTextWriter* text, const SMapWords& item, int itemLength) {
   SendSpikeToEngine(engine, item, itemLength);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "WindowDisc \t");
-  std::fprintf(text,
-               "%.1d \t%.1d \t%.1d \t%9.1lu \t%6.1d \t%6.1d \t%4.1d \t%6.1d \t%6.1d \t %2.1d\t%4.1d \t%6.1d \t%6.1d "
-               "\t %2.1d\t",
-               m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(), AsULong(maprec::AnalogItemTimeStamp(block)),
-               m_nY1[0], m_nY2[0], m_nX0[0], m_nY1[1], m_nY2[1], m_uWindowFlags[1], m_nX0[1], m_nY1[2], m_nY2[2],
-               m_uWindowFlags[2]);
-  WriteSamples(text, maprec::AnalogItemSamples(block), " %6.1d");
-  std::fputs("\n", text);
+  text->Printf(
+      "%.1d \t%.1d \t%.1d \t%9.1lu \t%6.1d \t%6.1d \t%4.1d \t%6.1d \t%6.1d \t %2.1d\t%4.1d \t%6.1d \t%6.1d "
+      "\t %2.1d\t",
+      m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(),
+      AsULong(maprec::AnalogItemTimeStamp(block)), m_nY1[0], m_nY2[0], m_nX0[0], m_nY1[1], m_nY2[1], m_uWindowFlags[1],
+      m_nX0[1], m_nY1[2], m_nY2[2], m_uWindowFlags[2]);
+  WriteSamples(text, maprec::AnalogItemSamples(block));
+  text->Put("\n");
 }
 
 // ---- digital ---------------------------------------------------------------
 
-void CChanDigital::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, std::FILE* text,
+void CChanDigital::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, CTextWriter* text,
                                const SMapWords& item, int itemLength, int /*unit*/) {
   const SMapWords block = ItemWords(item, itemLength);
   if (block.count < 3) return;
@@ -225,19 +240,19 @@ void CChanDigital::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave
   }
   if (!text || !m_bSelected) return;
   WriteKindWord(text, "Digital \t");
-  std::fprintf(text, "%.1d \t%.1d \t%.1lu\n", m_nNumber, digital.value, AsULong(digital.timeStamp));
+  text->Printf("%.1d \t%.1d \t%.1lu\n", m_nNumber, digital.value, AsULong(digital.timeStamp));
 }
 
-void CChanDigital::WriteInfoLine(std::FILE* text, float /*dapTime*/) {
+void CChanDigital::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
   const maprec::SMapVersion version{MapFormat(), AppVersion()};
   if (version.NewDigitalLayout())
-    std::fprintf(text, "Info Digital \t%.1d \t%.8f  \t%d \tStatus=%d \t%s\n", m_nNumber, static_cast<double>(m_fRate),
+    text->Printf("Info Digital \t%.1d \t%.8f  \t%d \tStatus=%d \t%s\n", m_nNumber, static_cast<double>(m_fRate),
                  GetItemLength(), static_cast<int16_t>(m_uStatus), m_sName.c_str());
   else
-    std::fprintf(text,
-                 "Info Digital \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status available) "
-                 "\t%s\n",
-                 m_nNumber, static_cast<double>(m_fRate), GetItemLength(), m_sName.c_str());
+    text->Printf(
+        "Info Digital \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status available) "
+        "\t%s\n",
+        m_nNumber, static_cast<double>(m_fRate), GetItemLength(), m_sName.c_str());
 }

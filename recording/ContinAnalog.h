@@ -35,14 +35,14 @@ class CContinAnalog : public AChanAnalog {
   SNextBlock TakeNextBlock();
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
-  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text, const SMapWords& item,
                    int itemLength, int unit) override;
-  void WriteInfoLine(std::FILE* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // The channel of the partner number on this board, when paired.
   AChannel* FindPartner() const;
   // Old files: the block printed with the running sample index.
-  void WriteOldBlockLines(std::FILE* text, const SMapWords& samples);
+  void WriteOldBlockLines(CTextWriter* text, const SMapWords& samples);
 
   // Definition writer, copy and settings (ChannelWriting.cpp,
   // ChannelCopy.cpp, ChannelSettings.cpp).

@@ -89,6 +89,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   m_uRowBytes = static_cast<uint32_t>(2 * (n + 2 * m_nBitWords));
   m_header.assign(2u * (12u * static_cast<uint32_t>(n) + 10u), 0);
   m_rowSteps.assign(static_cast<size_t>(n), 0);
+  m_lastRowOfColumn.assign(static_cast<size_t>(n), -1);
   m_columnOfChannel.clear();
 
   uint64_t firstRow = UINT64_MAX;
@@ -144,6 +145,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   m_window.clear();
   const size_t rows = m_nPendingRows ? m_nPendingRows : kWindowBytes / std::max<uint32_t>(m_uRowBytes, 1);
   m_windowCapacity = std::max<size_t>(rows, 1) * m_uRowBytes;
+  m_window.reserve(m_windowCapacity);
   m_nWindowFirstRow = 0;
   m_nLastRow = -1;
   return true;
@@ -160,22 +162,43 @@ void CMatrixFile::SetCell(uint8_t* row, int column, int16_t value, bool marked) 
   }
 }
 
-bool CMatrixFile::FlushWindow() {
-  if (m_window.empty()) return true;
+bool CMatrixFile::WriteWindowRows(size_t rows) {
+  if (m_window.empty() || m_uRowBytes == 0) return true;
+  rows = std::min(rows, m_window.size() / m_uRowBytes);
+  if (rows == 0) return true;
+  const size_t bytes = rows * m_uRowBytes;
   const int64_t offset = static_cast<int64_t>(m_header.size()) + m_nWindowFirstRow * m_uRowBytes;
   EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
-  if (cause == eCauseNone) cause = m_file.Write(m_window.data(), m_window.size());
+  if (cause == eCauseNone) cause = m_file.Write(m_window.data(), bytes);
   if (cause != eCauseNone)
     return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
-  m_nWindowFirstRow += static_cast<int64_t>(m_window.size() / m_uRowBytes);
-  m_window.clear();
+  m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(bytes));
+  m_nWindowFirstRow += static_cast<int64_t>(rows);
   return true;
 }
 
-bool CMatrixFile::AppendRow(const uint8_t* row) {
-  if (m_window.size() + m_uRowBytes > m_windowCapacity && !FlushWindow()) return false;
-  m_window.insert(m_window.end(), row, row + m_uRowBytes);
-  ++m_nLastRow;
+bool CMatrixFile::FlushWindow() { return WriteWindowRows(m_window.size()); }
+
+bool CMatrixFile::FlushCompleteRows() {
+  // A channel whose last cell lies before the window (a sparse or ended one)
+  // holds nothing back.
+  int64_t frontier = m_nLastRow;
+  for (const int64_t last : m_lastRowOfColumn)
+    if (last >= m_nWindowFirstRow) frontier = std::min(frontier, last);
+  const size_t held = m_window.size() / m_uRowBytes;
+  const size_t complete = static_cast<size_t>(frontier - m_nWindowFirstRow + 1);
+  return WriteWindowRows(std::max(complete, (held + 1) / 2));
+}
+
+bool CMatrixFile::AppendEmptyRows(int64_t count) {
+  while (count > 0) {
+    if (m_window.size() + m_uRowBytes > m_windowCapacity && !FlushCompleteRows()) return false;
+    const size_t room = (m_windowCapacity - m_window.size()) / m_uRowBytes;
+    const size_t rows = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(std::max<size_t>(room, 1))));
+    m_window.resize(m_window.size() + rows * m_uRowBytes, 0);
+    m_nLastRow += static_cast<int64_t>(rows);
+    count -= static_cast<int64_t>(rows);
+  }
   return true;
 }
 
@@ -195,31 +218,69 @@ bool CMatrixFile::MergeIntoFileRow(int64_t row, int column, int16_t value, bool 
   return true;
 }
 
-int CMatrixFile::WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked) {
-  if (m_nColumns == 0 || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
+int CMatrixFile::ColumnOf(int channel) const {
   const auto found = m_columnOfChannel.find(static_cast<int16_t>(channel));
-  if (found == m_columnOfChannel.end()) return 1;
-  const int column = found->second;
+  return found == m_columnOfChannel.end() ? -1 : found->second;
+}
+
+bool CMatrixFile::PutCell(int column, uint32_t index, int16_t value, bool marked) {
   // The row is a 32-bit signed count from the first row: a damaged time
   // stamp far outside the recording gives a row out of that range, which is
   // dropped instead of growing the file by gigabytes.
   const int64_t row = static_cast<int64_t>(index) * m_rowSteps[static_cast<size_t>(column)] - m_nRowBase;
-  if (row < 0 || row > INT32_MAX) return 1;
-
-  if (row > m_nLastRow) {
-    std::fill(m_row.begin(), m_row.end(), 0);
-    while (m_nLastRow + 1 < row) {
-      if (!AppendRow(m_row.data())) return 0;
-      if (!Pump()) return 0;
-    }
-    SetCell(m_row.data(), column, value, marked != 0);
-    if (!AppendRow(m_row.data())) return 0;
-  } else if (row >= m_nWindowFirstRow) {
-    SetCell(m_window.data() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes, column, value,
-            marked != 0);
-  } else if (!MergeIntoFileRow(row, column, value, marked != 0)) {
-    return 0;
+  if (row < 0 || row > INT32_MAX) return true;
+  if (row > m_nLastRow && !AppendEmptyRows(row - m_nLastRow)) return false;
+  int64_t& last = m_lastRowOfColumn[static_cast<size_t>(column)];
+  last = std::max(last, row);
+  if (row >= m_nWindowFirstRow) {
+    SetCell(m_window.data() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes, column, value, marked);
+    return true;
   }
+  return MergeIntoFileRow(row, column, value, marked);
+}
+
+int CMatrixFile::WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked) {
+  if (m_nColumns == 0 || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
+  const int column = ColumnOf(channel);
+  if (column < 0) return 1;
+  if (!PutCell(column, index, value, marked != 0)) return 0;
+  return Pump() ? 1 : 0;
+}
+
+int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& samples, uint32_t first, uint32_t step,
+                                 int64_t markedIndex) {
+  if (m_nColumns == 0 || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
+  const int column = ColumnOf(channel);
+  if (column < 0 || step == 0) return 1;
+  const uint32_t count = first < samples.count ? (samples.count - first + step - 1) / step : 0;
+  const int64_t rowStep = m_rowSteps[static_cast<size_t>(column)];
+  const int64_t firstRow = static_cast<int64_t>(index) * rowStep - m_nRowBase;
+  const bool indexWraps = count > 0 && uint64_t{index} + count - 1 > UINT32_MAX;
+  const int64_t lastRow = count > 0 ? firstRow + static_cast<int64_t>(count - 1) * rowStep : firstRow;
+  if (count > 0 && !indexWraps && firstRow >= 0 && lastRow <= INT32_MAX) {
+    // The rows of a run are evenly spaced: make room once and fill them.
+    if (lastRow > m_nLastRow && !AppendEmptyRows(lastRow - m_nLastRow)) return 0;
+    if (firstRow >= m_nWindowFirstRow) {
+      const size_t present = 2 * static_cast<size_t>(m_nColumns + column / 16);
+      const uint16_t bit = static_cast<uint16_t>(1u << (column % 16));
+      const size_t stride = static_cast<size_t>(rowStep) * m_uRowBytes;
+      uint8_t* row = m_window.data() + static_cast<size_t>(firstRow - m_nWindowFirstRow) * m_uRowBytes;
+      for (uint32_t k = 0, i = first; k < count; ++k, i += step, row += stride) {
+        le::PutI16(row, 2 * static_cast<size_t>(column), samples.I16(i));
+        le::PutU16(row, present, le::GetU16(row, present) | bit);
+      }
+      if (markedIndex >= index && markedIndex < int64_t{index} + count) {
+        const int64_t marked = firstRow + (markedIndex - index) * rowStep;
+        uint8_t* cell = m_window.data() + static_cast<size_t>(marked - m_nWindowFirstRow) * m_uRowBytes;
+        SetCell(cell, column, le::GetI16(cell, 2 * static_cast<size_t>(column)), true);
+      }
+      int64_t& last = m_lastRowOfColumn[static_cast<size_t>(column)];
+      last = std::max(last, lastRow);
+      return Pump() ? 1 : 0;
+    }
+  }
+  for (uint32_t i = first; i < samples.count; i += step, ++index)
+    if (!PutCell(column, index, samples.I16(i), int64_t{index} == markedIndex)) return 0;
   return Pump() ? 1 : 0;
 }
 
@@ -263,54 +324,43 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
   m_uRowsPerChunk = m_uRowBytes ? m_uChunkBytes / m_uRowBytes : 0;
   m_row.assign(m_uChunkBytes, 0);
 
-  m_pText = std::fopen(textPath.c_str(), "w");
-  if (!m_pText) return Fail("Can't create file " + textPath);
+  if (m_text.Create(textPath) != eCauseNone) return Fail("Can't create file " + textPath);
   return WriteTextHeader(options);
 }
 
 bool CMatrixFile::WriteTextHeader(const SMatrixTextOptions& options) {
   const uint8_t* h = m_header.data();
-  std::FILE* f = m_pText;
-  bool ok = true;
-  auto check = [&ok](int written) {
-    if (written < 0) ok = false;
-  };
+  CTextWriter& f = m_text;
   // "%.2d" prints what "%0.2d" does (the 0 flag is ignored with a precision).
   if (options.m_bMatrixDate)
-    check(std::fprintf(f, " %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", MatrixWeekdayName(le::GetU16(h, 14)),
-                       le::GetU8(h, 10), le::GetU8(h, 11), le::GetU16(h, 12), le::GetU8(h, 6), le::GetU8(h, 7),
-                       le::GetU8(h, 8)));
-  if (options.m_bMatrixFirstTimestamp)
-    check(std::fprintf(f, "No of the first row=%lu\n", static_cast<unsigned long>(m_uFirstRow)));
+    f.Printf(" %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", MatrixWeekdayName(le::GetU16(h, 14)), le::GetU8(h, 10),
+             le::GetU8(h, 11), le::GetU16(h, 12), le::GetU8(h, 6), le::GetU8(h, 7), le::GetU8(h, 8));
+  if (options.m_bMatrixFirstTimestamp) f.Printf("No of the first row=%lu\n", static_cast<unsigned long>(m_uFirstRow));
   auto entry = [h](int i) { return h + kFileHeaderBytes + kEntryBytes * static_cast<uint32_t>(i); };
   if (options.m_bMatrixChannelNumber) {
-    for (int i = 0; i < m_nColumns; ++i) check(std::fprintf(f, "\t%7d  ", le::GetI16(entry(i), 0)));
-    check(std::fputs("\n", f));
+    for (int i = 0; i < m_nColumns; ++i) f.Printf("\t%7d  ", le::GetI16(entry(i), 0));
+    f.PutChar('\n');
   }
   if (options.m_bMatrixChannelMode) {
-    for (int i = 0; i < m_nColumns; ++i) check(std::fputs(KindLabel(le::GetI32(entry(i), 4)), f));
-    check(std::fputs("\n", f));
+    for (int i = 0; i < m_nColumns; ++i) f.Put(KindLabel(le::GetI32(entry(i), 4)));
+    f.PutChar('\n');
   }
   if (options.m_bMatrixSamplingRate) {
-    for (int i = 0; i < m_nColumns; ++i)
-      check(std::fprintf(f, "\t%.8f  ", static_cast<double>(le::GetF32(entry(i), 12))));
-    check(std::fputs("\n", f));
+    for (int i = 0; i < m_nColumns; ++i) f.Printf("\t%.8f  ", static_cast<double>(le::GetF32(entry(i), 12)));
+    f.PutChar('\n');
   }
-  if (!ok) return Fail("Can't write file " + m_sTextPath);
+  if (f.Failed()) return Fail("Can't write file " + m_sTextPath);
   return true;
 }
 
 bool CMatrixFile::CloseText() {
-  bool ok = true;
-  if (m_pText) {
-    if (std::fclose(m_pText) != 0) ok = Fail("Can't write file " + m_sTextPath);
-    m_pText = nullptr;
-  }
-  return ok;
+  if (!m_text.IsOpen()) return true;
+  if (m_text.Close() != eCauseNone) return Fail("Can't write file " + m_sTextPath);
+  return true;
 }
 
 int CMatrixFile::WriteTextRows() {
-  if (m_uRowBytes == 0 || !m_pText || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
+  if (m_uRowBytes == 0 || !m_text.IsOpen() || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
   size_t got = 0;
   if (EFileCause cause = m_file.Read(m_row.data(), m_uChunkBytes, got); cause != eCauseNone) {
     Fail(std::string("Can't read file ") + m_sPath + ": " + GetFileExceptionText(cause));
@@ -324,30 +374,28 @@ int CMatrixFile::WriteTextRows() {
   }
   const size_t presentOffset = 2 * static_cast<size_t>(m_nColumns);
   const size_t markOffset = presentOffset + 2 * static_cast<size_t>(m_nBitWords);
-  std::string line;
-  char cell[32];
   for (size_t r = 0; r + m_uRowBytes <= got; r += m_uRowBytes) {
     const uint8_t* row = m_row.data() + r;
-    line.clear();
     for (int c = 0; c < m_nColumns; ++c) {
       const uint16_t bit = static_cast<uint16_t>(1u << (c % 16));
       const size_t word = 2 * static_cast<size_t>(c / 16);
       if (le::GetU16(row, presentOffset + word) & bit) {
+        // "\t%6d!" for a marked cell, "\t%6d " otherwise.
         const bool marked = (le::GetU16(row, markOffset + word) & bit) != 0;
-        std::snprintf(cell, sizeof cell, marked ? "\t%6d!" : "\t%6d ", le::GetI16(row, 2 * static_cast<size_t>(c)));
-        line += cell;
+        m_text.PutChar('\t');
+        m_text.PutDecimal(le::GetI16(row, 2 * static_cast<size_t>(c)), 6);
+        m_text.PutChar(marked ? '!' : ' ');
       } else {
-        line += "\t-1     ";
+        m_text.Put("\t-1     ");
       }
     }
-    line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), m_pText) != line.size()) {
-      Fail("Can't write file " + m_sTextPath);
-      return 0;
-    }
-    if (!Pump()) return 0;
+    m_text.PutChar('\n');
   }
-  return 1;
+  if (m_text.Failed()) {
+    Fail("Can't write file " + m_sTextPath);
+    return 0;
+  }
+  return Pump() ? 1 : 0;
 }
 
 bool CMatrixFile::Close() {

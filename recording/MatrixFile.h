@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/BinaryFile.h"
+#include "platform/TextWriter.h"
 #include "recording/BlockOutputs.h"
 
 // What the matrix needs of one selected channel (one column).
@@ -44,12 +44,13 @@ struct SMatrixTextOptions {
 // the fastest channel, each row followed by present and marked bit words; and
 // its conversion to a text matrix.
 //
-// Binary stage: Create, WriteChannelSamples for every sample, Close. Recent
-// rows are kept in memory and written in batches, so only Close's result says
-// that the file is complete.
+// Binary stage: Create, WriteChannelRun (or WriteChannelSamples) for every
+// block of samples, Close. Recent rows are kept in memory and only rows every
+// channel has passed are written, in batches, so only Close's result says that
+// the file is complete.
 // Text stage: OpenForText, WriteTextRows until it returns 0, Close.
-// Both stages pump the shell once per row or sample and stop when the shell
-// or the owner's stop check asks for it.
+// Both stages pump the shell once per block of samples or chunk of rows and
+// stop when the shell or the owner's stop check asks for it.
 class CMatrixFile : public IMatrixSink {
  public:
   static constexpr uint32_t kFileHeaderBytes = 20;
@@ -67,6 +68,8 @@ class CMatrixFile : public IMatrixSink {
   bool Create(const std::string& path, const std::vector<SMatrixColumn>& columns, const SMatrixRecording& recording);
   // Stores one sample; 1 to go on, 0 to stop (write failure or stop request).
   int WriteChannelSamples(int channel, uint32_t index, int16_t value, int marked) override;
+  int WriteChannelRun(int channel, uint32_t index, const SMapWords& samples, uint32_t first, uint32_t step,
+                      int64_t markedIndex = kNoMark) override;
 
   // Opens an existing .mtc and creates the text file with the header lines.
   // Refuses a text path that is the .mtc itself.
@@ -105,7 +108,15 @@ class CMatrixFile : public IMatrixSink {
   bool Fail(const std::string& text);
   bool Pump();
   void SetCell(uint8_t* row, int column, int16_t value, bool marked) const;
-  bool AppendRow(const uint8_t* row);
+  // The column of a channel, or -1 when it has none.
+  int ColumnOf(int channel) const;
+  // Stores one cell without pumping; false on a write failure.
+  bool PutCell(int column, uint32_t index, int16_t value, bool marked);
+  bool AppendEmptyRows(int64_t count);
+  // Writes the oldest rows of the window: those every channel still writing
+  // has passed, or at least half of it.
+  bool FlushCompleteRows();
+  bool WriteWindowRows(size_t rows);
   bool FlushWindow();
   bool MergeIntoFileRow(int64_t row, int column, int16_t value, bool marked);
   bool WriteTextHeader(const SMatrixTextOptions& options);
@@ -122,13 +133,14 @@ class CMatrixFile : public IMatrixSink {
   std::vector<uint8_t> m_header;
   int m_nBitWords = 0;
   CBinaryFile m_file;
-  std::FILE* m_pText = nullptr;
+  CTextWriter m_text;
   std::string m_sPath;
   std::string m_sTextPath;
   int64_t m_nLastRow = -1;
   int64_t m_nRowCount = 0;
 
   std::vector<int16_t> m_rowSteps;
+  std::vector<int64_t> m_lastRowOfColumn;
   std::unordered_map<int16_t, int> m_columnOfChannel;
   // Rows from m_nWindowFirstRow to m_nLastRow not yet written to the file.
   std::vector<uint8_t> m_window;

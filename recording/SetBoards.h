@@ -47,7 +47,7 @@ class CSetBoards {
   // An '8' record: a mark for the channel while collecting for MATLAB, else a
   // "Mark" text line; the record also goes to the writer engine.
   void OnMarkRecord(const SBlockOutputs& out, const SRecordView& record);
-  void WriteInfoLines(std::FILE* text);
+  void WriteInfoLines(CTextWriter* text);
   // One entry per channel of every board, each not met yet.
   CScanTable MakeScanTable() const;
   // 1 when the scan can stop: full scan off and every channel met.

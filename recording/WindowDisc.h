@@ -17,13 +17,13 @@ class CWindowDisc : public AChannelSpike {
   // Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp). Its
   // blocks write no text line; they reach the writer engine, so rewritten
   // recordings keep them.
-  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, std::FILE* text, const SMapWords& item,
+  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text, const SMapWords& item,
                    int itemLength, int unit) override;
-  void WriteInfoLine(std::FILE* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // A per-block line no output uses: hands the block to the engine and writes
   // the line with the window points.
-  void FormatBlockLine(IEngineSink* engine, std::FILE* text, const SMapWords& item, int itemLength);
+  void FormatBlockLine(IEngineSink* engine, CTextWriter* text, const SMapWords& item, int itemLength);
 
   // Definition writer, copy and settings (ChannelWriting.cpp,
   // ChannelCopy.cpp, ChannelSettings.cpp).

@@ -277,7 +277,7 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     SCOPED_TRACE(std::string(batchMode ? "menu batch" : "interactive") + (boardBlocks ? ", board blocks" : ""));
     SFixture f;
     SRecordingSpec spec;
-    spec.extraMarks = 2000;  // more text than one write buffer
+    spec.extraMarks = 80000;  // more text than one write buffer (1 MiB)
     spec.extraBoardBlocks = boardBlocks;
     f.Write(spec);
     CScriptedShell shell;

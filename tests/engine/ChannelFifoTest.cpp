@@ -284,6 +284,7 @@ TEST(ChannelFifoWriters, BlocksThatCannotFormARecordAreRefused) {
 TEST(ChannelFifoWriters, FailedWriteIsReportedAndTheBlockStillCounts) {
   COutputs out;
   out.slots[0].m_pFileHandler = std::make_unique<CFileHandler>();
+  out.slots[0].m_pFileHandler->SetWriteBufferBytes(0);  // every write reaches the disk
   ASSERT_EQ(out.slots[0].m_pFileHandler->Create("/dev/full").m_eCode, eOK);
   CProbeFifo fifo;
   ASSERT_EQ(fifo.Create(), 1);

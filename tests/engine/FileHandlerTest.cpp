@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "engine/FileHandler.h"
 #include "engine/ReportError.h"
@@ -81,13 +83,52 @@ TEST(FileHandler, WithoutAFile) {
   EXPECT_EQ(file.Close().m_eCode, eFileClosed);
 }
 
-TEST(FileHandler, FullDiskFailsTheWriteWithoutCountingIt) {
+TEST(FileHandler, FullDiskFailsTheWritesItHoldsWithoutCountingThem) {
+  {
+    CFileHandler file;
+    file.SetWriteBufferBytes(0);
+    ASSERT_EQ(file.Create("/dev/full").m_eCode, eOK);
+    EXPECT_EQ(file.Write("abc", 3).m_eCode, 19);
+    EXPECT_EQ(file.WriteChecked("abc", 3).m_eCode, 19);
+    EXPECT_EQ(file.GetBytesWritten(), 0u);
+    EXPECT_TRUE(file.IsOpen());
+  }
+  // Held writes fail where they go to the disk: a flush, a seek, the write
+  // that overflows the buffer, the close.
+  const std::vector<uint8_t> big(CFileHandler::kWriteBufferBytes);
+  const std::function<SStatus(CFileHandler&)> passes[] = {
+      [](CFileHandler& f) { return f.Flush(); },
+      [](CFileHandler& f) { return f.Seek(0, 0); },
+      [&big](CFileHandler& f) { return f.Write(big.data(), static_cast<uint32_t>(big.size())); },
+      [](CFileHandler& f) { return f.Close(); },
+  };
+  for (const auto& pass : passes) {
+    CFileHandler file;
+    ASSERT_EQ(file.Create("/dev/full").m_eCode, eOK);
+    EXPECT_EQ(file.Write("abc", 3).m_eCode, eOK);
+    EXPECT_EQ(file.Write("de", 2).m_eCode, eOK);
+    EXPECT_EQ(file.GetBytesWritten(), 5u);
+    EXPECT_EQ(pass(file).m_eCode, 19);
+    EXPECT_EQ(file.GetBytesWritten(), 0u);
+  }
+}
+
+TEST(FileHandler, HeldWritesReachTheFileInOrderAroundSeeks) {
+  CTempDir dir;
+  const std::string path = dir.File("out.map");
   CFileHandler file;
-  ASSERT_EQ(file.Create("/dev/full").m_eCode, eOK);
-  EXPECT_EQ(file.Write("abc", 3).m_eCode, 19);
-  EXPECT_EQ(file.WriteChecked("abc", 3).m_eCode, 19);
-  EXPECT_EQ(file.GetBytesWritten(), 0u);
-  EXPECT_TRUE(file.IsOpen());
+  file.SetWriteBufferBytes(8);
+  ASSERT_EQ(file.Create(path).m_eCode, eOK);
+  ASSERT_TRUE(file.Write("0000", 4).IsOK());
+  ASSERT_TRUE(file.Write("abcdef", 6).IsOK());       // passes the 8 bytes: "0000" goes first
+  ASSERT_TRUE(file.Write("0123456789", 10).IsOK());  // larger than the buffer: straight through
+  ASSERT_TRUE(file.SeekToBegin().IsOK());
+  ASSERT_TRUE(file.Write("HEAD", 4).IsOK());  // a header rewritten in place
+  ASSERT_TRUE(file.SeekToEnd().IsOK());
+  ASSERT_TRUE(file.Write("!", 1).IsOK());
+  EXPECT_EQ(file.GetBytesWritten(), 25u);
+  ASSERT_TRUE(file.Close().IsOK());
+  EXPECT_EQ(ReadFileText(path), "HEADabcdef0123456789!");
 }
 
 TEST(FileHandler, OpenExisting) {

@@ -378,6 +378,10 @@ TEST_F(CLoggingHandlerTest, AFileThatCannotBeWrittenIsAFailure) {
   EXPECT_TRUE(drained.IsSaving());
   const int16_t block[10] = {};
   ASSERT_TRUE(drained.SetData(10001, block, 10, 100, 0).IsOK());
+  // The data are held in memory; closing the file passes them on and fails.
+  ASSERT_TRUE(drained.Process().IsOK());
+  ASSERT_TRUE(drained.CloseFileAt(110).IsOK());
+  drained.SetCurrentTimeStamp(110);
   EXPECT_EQ(drained.Process().m_eCode, StatusFromFileCause(eCauseDiskFull));
   EXPECT_EQ(drained.GetLastFailure().m_eCode, StatusFromFileCause(eCauseDiskFull));
   EXPECT_EQ(listener.events.back(), "error 19");

@@ -312,6 +312,7 @@ TEST(SampleChannelFifo, LevelBlocksKeepTheirUnitAndLength) {
 TEST(SampleChannelFifo, WindowWritersPassOnAFailedWrite) {
   COutputs out;
   out.slots[0].m_pFileHandler = std::make_unique<CFileHandler>();
+  out.slots[0].m_pFileHandler->SetWriteBufferBytes(0);  // every write reaches the disk
   ASSERT_EQ(out.slots[0].m_pFileHandler->Create("/dev/full").m_eCode, eOK);
   CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 100));
   ASSERT_EQ(fifo.Create(), 1);

@@ -10,10 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/TextWriter.h"
 #include "recording/ExportOptions.h"
 #include "recording/MapRecords.h"
 #include "recording/SetBoards.h"
+#include "tests/support/Files.h"
 #include "tests/support/RecordingLoader.h"
+#include "tests/support/TempDir.h"
 
 // Every data record from the first one up to the end mark.
 inline void ForEachDataRecord(SLoadedRecording& rec, const std::function<bool(const SRecordView&)>& handle) {
@@ -65,27 +68,20 @@ inline void ConvertRecording(SLoadedRecording& rec, const SBlockOutputs& out) {
   });
 }
 
-// A text output in memory.
+// A text output in a temporary file, read back whole.
 class CMemoryText {
  public:
-  CMemoryText() : m_file(open_memstream(&m_buffer, &m_size)) {}
-  ~CMemoryText() {
-    if (m_file) std::fclose(m_file);
-    std::free(m_buffer);
-  }
-  CMemoryText(const CMemoryText&) = delete;
-  CMemoryText& operator=(const CMemoryText&) = delete;
+  CMemoryText() { m_writer.Create(m_dir.File("text.txt")); }
 
-  std::FILE* File() const { return m_file; }
+  CTextWriter* File() { return &m_writer; }
   std::string Text() {
-    std::fflush(m_file);
-    return std::string(m_buffer, m_size);
+    m_writer.Flush();
+    return ReadFileText(m_dir.File("text.txt"));
   }
 
  private:
-  char* m_buffer = nullptr;
-  size_t m_size = 0;
-  std::FILE* m_file;
+  CTempDir m_dir;
+  CTextWriter m_writer;
 };
 
 // The text conversion: Info lines, then the data records.

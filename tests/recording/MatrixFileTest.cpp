@@ -149,10 +149,12 @@ TEST(MatrixFile, BinaryRowsAndTextRoundTrip) {
   CTempDir dir;
   // Rows held in memory and rows merged back into the file give the same
   // bytes.
-  WriteBinary(dir.File("mem.mtc"), 0);
   WriteBinary(dir.File("disk.mtc"), 2);
   const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("disk.mtc"));
-  EXPECT_EQ(ReadFileBytes(dir.File("mem.mtc")), bytes);
+  for (const size_t pending : {0, 1, 3, 5}) {
+    WriteBinary(dir.File("mem.mtc"), pending);
+    EXPECT_EQ(ReadFileBytes(dir.File("mem.mtc")), bytes) << pending;
+  }
 
   // n = 3: a 92-byte header and rows of 3 values, a present word and a
   // marked word.
@@ -172,6 +174,46 @@ TEST(MatrixFile, BinaryRowsAndTextRoundTrip) {
   EXPECT_TRUE(text.IsTextComplete());
   EXPECT_TRUE(text.Close());
   EXPECT_EQ(ReadFileText(dir.File("m.txt")), kGoldenText);
+}
+
+TEST(MatrixFile, RunsOfInterleavedChannelsGiveTheSameRowsAsSingleCells) {
+  CTempDir dir;
+  // Blocks of 6 rows per channel, each channel a block behind the other:
+  // whatever the window, every cell lands in its row.
+  const std::vector<SMatrixColumn> columns = {{10001, 0, 4.0f, 6, 6, 0}, {10002, 0, 2.0f, 6, 6, 0}};
+  std::vector<uint8_t> words(2 * 6);
+  const SMapWords samples{words.data(), 6};
+  auto write = [&](const std::string& path, size_t pending, bool runs) {
+    CMatrixFile matrix;
+    matrix.SetPendingRows(pending);
+    ASSERT_TRUE(matrix.Create(path, columns, Recording()));
+    for (uint32_t block = 0; block < 10; ++block) {
+      for (int c = 0; c < 2; ++c) {
+        const uint32_t first = block * 6;
+        for (uint32_t i = 0; i < 6; ++i) le::PutI16(words.data(), 2 * i, static_cast<int16_t>(100 * c + first + i));
+        const int64_t marked = c == 0 ? first + 2 : IMatrixSink::kNoMark;
+        if (runs) {
+          ASSERT_EQ(matrix.WriteChannelRun(10001 + c, first, samples, 0, 1, marked), 1);
+        } else {
+          for (uint32_t i = 0; i < 6; ++i)
+            ASSERT_EQ(matrix.WriteChannelSamples(10001 + c, first + i, samples.I16(i), first + i == marked), 1);
+        }
+      }
+    }
+    ASSERT_TRUE(matrix.Close()) << matrix.GetError();
+  };
+  write(dir.File("cells.mtc"), 1, false);
+  const std::vector<uint8_t> expected = ReadFileBytes(dir.File("cells.mtc"));
+  // Channel 10002 at half the rate fills every other row up to row 118.
+  ASSERT_EQ(expected.size(), 2u * (12 * 2 + 10) + 119u * 8);
+  const uint8_t* row10 = expected.data() + 68 + 10 * 8;
+  EXPECT_EQ(le::GetI16(row10, 0), 10);
+  EXPECT_EQ(le::GetI16(row10, 2), 105);
+  EXPECT_EQ(le::GetU16(row10, 4), 0b11);
+  for (const size_t pending : {0, 1, 4, 7, 13}) {
+    write(dir.File("runs.mtc"), pending, true);
+    EXPECT_EQ(ReadFileBytes(dir.File("runs.mtc")), expected) << pending;
+  }
 }
 
 TEST(MatrixFile, HeaderLinesFollowTheOptions) {
@@ -252,8 +294,8 @@ TEST(MatrixFile, StopRequestsEndBothStages) {
     });
     ASSERT_TRUE(matrix.Create(dir.File("s.mtc"), ThreeColumns(), Recording()));
     EXPECT_EQ(matrix.WriteChannelSamples(10001, 100, 1, 0), 1);
-    EXPECT_EQ(matrix.WriteChannelSamples(10001, 104, 1, 0), 1);  // three empty rows, each pumped
-    EXPECT_EQ(polls, 5);
+    EXPECT_EQ(matrix.WriteChannelSamples(10001, 104, 1, 0), 1);  // three empty rows, one pump
+    EXPECT_EQ(polls, 2);
     closeRequested = true;
     EXPECT_EQ(matrix.WriteChannelSamples(10001, 105, 1, 0), 0);
     EXPECT_TRUE(matrix.IsStopped());
@@ -262,7 +304,7 @@ TEST(MatrixFile, StopRequestsEndBothStages) {
   }
   WriteBinary(dir.File("full.mtc"), 0);
   {
-    // The shell asks to stop: the text stage ends after the row it wrote.
+    // The shell asks to stop: the text stage ends after the chunk it wrote.
     CScriptedShell shell;
     shell.keepRunning = false;
     CScopedShell useShell(shell);
@@ -273,7 +315,8 @@ TEST(MatrixFile, StopRequestsEndBothStages) {
     EXPECT_FALSE(text.IsTextComplete());
     EXPECT_EQ(shell.pumps, 1);
     text.Close();
-    EXPECT_EQ(ReadFileText(dir.File("s.txt")), "\t    10 \t    -5 \t-1     \n");
+    const std::string rows = std::string(kGoldenText).substr(std::string(kGoldenText).find("\t    10 "));
+    EXPECT_EQ(ReadFileText(dir.File("s.txt")), rows);
   }
 }
 

@@ -1,0 +1,70 @@
+// Runs one writer-engine conversion of a recording headless, the way the
+// document does it for the menu commands, for the conversion benchmark:
+//   sorvale_engine_convert map|split|plexon SOURCE.map OUTPUT_FOLDER [SPLIT_MB]
+// "map" rewrites the recording as one new map file, "split" cuts it into map
+// files of SPLIT_MB (default 50), "plexon" writes a .plx. Exit status 0 when
+// the document reported the output as made.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/SplitterOptions.h"
+#include "platform/ShellServices.h"
+
+namespace {
+
+class CBenchHost : public ISorvaleDocHost {
+ public:
+  bool RunSplitterDialog(CDlgSplitterData& data) override {
+    data = splitter;
+    return true;
+  }
+  std::string GetBatchTargetFolder() const override { return folder; }
+  CDlgSplitterData splitter;
+  std::string folder;
+};
+
+bool StepUntilIdle(CSorvaleDoc& doc) {
+  for (long i = 0; i < 1000000000L; ++i) {
+    if (doc.IsIdle()) return true;
+    doc.ConvertNextRecord();
+  }
+  return doc.IsIdle();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s map|split|plexon SOURCE.map OUTPUT_FOLDER [SPLIT_MB]\n", argv[0]);
+    return 2;
+  }
+  const std::string job = argv[1];
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CBenchHost host;
+  host.folder = argv[3];
+  host.splitter.m_uTimeMinutes = 0;
+  host.splitter.m_uSizeMB = job == "split" ? static_cast<uint32_t>(argc > 4 ? std::atoi(argv[4]) : 50) : 0;
+  CSorvaleDoc doc;
+  doc.SetHost(&host);
+  if (!doc.OnOpenDocument(argv[2]) || !StepUntilIdle(doc)) {
+    std::fprintf(stderr, "cannot open %s\n", argv[2]);
+    return 1;
+  }
+  shell.QueueChoice(std::string(argv[3]));
+  const uint32_t command = job == "plexon" ? ID_CONVERT_TO_PLEXON : ID_SPLIT_CONVERT;
+  if (!doc.OnCommand(command) || !StepUntilIdle(doc)) {
+    std::fprintf(stderr, "the conversion did not run\n");
+    return 1;
+  }
+  bool made = !shell.reportLines.empty();
+  for (const std::string& line : shell.reportLines) {
+    std::printf("%s\n", line.c_str());
+    if (line.find("data file") == std::string::npos) made = false;
+  }
+  return made ? 0 : 1;
+}

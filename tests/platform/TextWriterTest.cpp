@@ -1,0 +1,80 @@
+#include "platform/TextWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+TEST(TextWriter, DecimalsPrintAsPrintfRightAligned) {
+  const long long values[] = {0, 1, -1, 9, 10, -10, 12345, -32768, 32767, 123456789, 4294967295LL, INT64_MIN + 1};
+  for (const long long v : values) {
+    for (const int width : {0, 1, 6, 11}) {
+      char cell[32];
+      const size_t n = FormatDecimal(cell, v, width);
+      char printed[32];
+      std::snprintf(printed, sizeof printed, "%*.1lld", width, v);
+      EXPECT_EQ(std::string(cell, n), printed) << v << " width " << width;
+    }
+  }
+}
+
+TEST(TextWriter, WritesLinesCellsAndLongTextInOrder) {
+  CTempDir dir;
+  const std::string path = dir.File("out.txt");
+  std::string expected;
+  {
+    CTextWriter writer;
+    ASSERT_EQ(writer.Create(path), eCauseNone);
+    writer.Printf("Info %s \t%.8f\n", "A1", 40.0);
+    expected += "Info A1 \t40.00000000\n";
+    // Enough cells to pass the buffer several times.
+    for (int i = 0; i < 400000; ++i) {
+      writer.PutChar(' ');
+      writer.PutDecimal(static_cast<int16_t>(i * 7), 6);
+      char cell[16];
+      std::snprintf(cell, sizeof cell, " %6.1d", static_cast<int16_t>(i * 7));
+      expected += cell;
+    }
+    const std::string longLine(200000, 'x');  // longer than the buffer's slack
+    writer.Put(longLine);
+    expected += longLine;
+    writer.Printf("%s\n", longLine.c_str());
+    expected += longLine + "\n";
+    writer.PutUnsigned(4294967295u, 11);
+    expected += " 4294967295";
+    EXPECT_EQ(writer.Size(), expected.size());
+    const uint8_t field[2] = {'I', 'N'};
+    ASSERT_EQ(writer.Overwrite(0, field, 2), eCauseNone);
+    expected.replace(0, 2, "IN");
+    writer.PutChar('\n');
+    expected += "\n";
+    EXPECT_EQ(writer.Close(), eCauseNone);
+  }
+  EXPECT_EQ(ReadFileText(path), expected);
+}
+
+TEST(TextWriter, KeepsTheFirstFailure) {
+  CTextWriter writer;
+  ASSERT_EQ(writer.Create("/dev/full"), eCauseNone);
+  writer.Put("held in memory\n");
+  EXPECT_FALSE(writer.Failed());
+  EXPECT_EQ(writer.Flush(), eCauseDiskFull);
+  EXPECT_TRUE(writer.Failed());
+  writer.Put("dropped\n");
+  EXPECT_EQ(writer.Failure(), eCauseDiskFull);
+  EXPECT_EQ(writer.Close(), eCauseDiskFull);
+
+  // A failure when the buffer fills on its own is kept the same way.
+  CTextWriter filling;
+  ASSERT_EQ(filling.Create("/dev/full"), eCauseNone);
+  for (size_t i = 0; i <= CTextWriter::kBufferBytes / 8; ++i) filling.Put("12345678");
+  EXPECT_EQ(filling.Failure(), eCauseDiskFull);
+  EXPECT_EQ(filling.Close(), eCauseDiskFull);
+
+  CTempDir dir;
+  EXPECT_EQ(CreateTextWriter(dir.File("missing/out.txt")), nullptr);
+}
