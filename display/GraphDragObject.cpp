@@ -27,26 +27,25 @@ void CGraphDragObject::BeginDrag(IDisplayPainter* window, SPoint point) {
   Draw(*window);
 }
 
-int CGraphDragObject::OnMouseMove(IDisplayPainter* window, unsigned flags, SPoint point) {
-  if (!m_dragging) return 0;
-  if (!window) return 1;
-  Erase(*window);
+void CGraphDragObject::MoveDragPoint(IDisplayPainter& window, SPoint point, bool commit) {
+  Erase(window);
   ClampPoint(point);
   m_dx = point.x - m_dragStart.x;
   m_dy = point.y - m_dragStart.y;
-  Draw(*window);
+  if (commit) CommitPosition();
+  Draw(window);
+}
+
+int CGraphDragObject::OnMouseMove(IDisplayPainter* window, unsigned flags, SPoint point) {
+  if (!m_dragging) return 0;
+  if (window) MoveDragPoint(*window, point, false);
   return 1;
 }
 
 int CGraphDragObject::OnLButtonUp(IDisplayPainter* window, unsigned flags, SPoint point) {
   if (!m_dragging) return 0;
   if (!window) return 1;
-  Erase(*window);
-  ClampPoint(point);
-  m_dx = point.x - m_dragStart.x;
-  m_dy = point.y - m_dragStart.y;
-  CommitPosition();
-  Draw(*window);
+  MoveDragPoint(*window, point, true);
   if (m_owner) m_owner->OnObjectNotify(m_id);
   return 1;
 }

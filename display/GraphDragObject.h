@@ -26,6 +26,8 @@ class CGraphDragObject : public CGraphObject {
   SPoint DragOffset() const { return {m_dx, m_dy}; }
 
  protected:
+  // Erases, moves the (limited) drag point, commits when asked, draws.
+  void MoveDragPoint(IDisplayPainter& window, SPoint point, bool commit);
   // The relative position that the current offset gives (not limited).
   double OffsetRelativeX() const;
   double OffsetRelativeY() const;

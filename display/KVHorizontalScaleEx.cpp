@@ -43,14 +43,6 @@ int CKVHorizontalScaleEx::DrawTick(IDisplayPainter& dc, double value, int previo
   return previousLabel;
 }
 
-int CKVHorizontalScaleEx::DrawMajorTick(IDisplayPainter& dc, double value, int previousLabel) {
-  return DrawTick(dc, value, previousLabel, m_labelsShown, m_colors.majorFont);
-}
-
-int CKVHorizontalScaleEx::DrawMinorTick(IDisplayPainter& dc, double value, int previousLabel) {
-  return DrawTick(dc, value, previousLabel, m_fewMajors, m_colors.minorFont);
-}
-
 void CKVHorizontalScaleEx::ApplyPan(SPoint d) { ShiftRange(-d.x * m_valuePerPixel); }
 
 void CKVHorizontalScaleEx::PreviewPan(SPoint d) {

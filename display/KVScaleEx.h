@@ -48,8 +48,12 @@ class CKVScaleEx {
   virtual double PointToValue(SPoint point) const { return 0; }
   virtual void DrawAxisLine(IDisplayPainter& dc) = 0;
   // Each gets the previous label position (kNoLabel for none) and returns the new one.
-  virtual int DrawMajorTick(IDisplayPainter& dc, double value, int previousLabel) = 0;
-  virtual int DrawMinorTick(IDisplayPainter& dc, double value, int previousLabel) = 0;
+  virtual int DrawMajorTick(IDisplayPainter& dc, double value, int previousLabel) {
+    return DrawTick(dc, value, previousLabel, m_labelsShown, m_colors.majorFont);
+  }
+  virtual int DrawMinorTick(IDisplayPainter& dc, double value, int previousLabel) {
+    return DrawTick(dc, value, previousLabel, m_fewMajors, m_colors.minorFont);
+  }
 
   virtual int OnLButtonDown(SPoint point);
   virtual int OnLButtonUp(SPoint point);
@@ -110,6 +114,8 @@ class CKVScaleEx {
   std::string FormatLabel(double value) const;
 
  protected:
+  // One tick, labelled in the font when asked; the new label position.
+  virtual int DrawTick(IDisplayPainter& dc, double value, int previousLabel, bool labelled, uint32_t font) = 0;
   double Divisor() const;
   bool MappingUsable() const;
   // Draws a label at the rectangle unless it would overlap one already drawn.
@@ -154,8 +160,6 @@ class CKVVerticalScaleEx : public CKVScaleEx {
   int SetRect(const SRect& rect) override;
   SPoint ValueToPoint(double value) const override;
   void DrawAxisLine(IDisplayPainter& dc) override;
-  int DrawMajorTick(IDisplayPainter& dc, double value, int previousLabel) override;
-  int DrawMinorTick(IDisplayPainter& dc, double value, int previousLabel) override;
   void ApplyPan(SPoint d) override;
   void PreviewPan(SPoint d) override;
   void ApplyZoom(SPoint d) override;
@@ -163,8 +167,8 @@ class CKVVerticalScaleEx : public CKVScaleEx {
   int GetLengthPixels() const override { return m_drawRect.bottom - m_drawRect.top; }
   int PixelOf(double value) const override;
 
- private:
-  int DrawTick(IDisplayPainter& dc, double value, int previousLabel, bool labelled, uint32_t font);
+ protected:
+  int DrawTick(IDisplayPainter& dc, double value, int previousLabel, bool labelled, uint32_t font) override;
 };
 
 class CKVHorizontalScaleEx : public CKVScaleEx {
@@ -173,8 +177,6 @@ class CKVHorizontalScaleEx : public CKVScaleEx {
   int SetRect(const SRect& rect) override;
   SPoint ValueToPoint(double value) const override { return {0, 0}; }
   void DrawAxisLine(IDisplayPainter& dc) override;
-  int DrawMajorTick(IDisplayPainter& dc, double value, int previousLabel) override;
-  int DrawMinorTick(IDisplayPainter& dc, double value, int previousLabel) override;
   void ApplyPan(SPoint d) override;
   void PreviewPan(SPoint d) override;
   void ApplyZoom(SPoint d) override;
@@ -182,6 +184,6 @@ class CKVHorizontalScaleEx : public CKVScaleEx {
   int GetLengthPixels() const override { return m_drawRect.right - m_drawRect.left; }
   int PixelOf(double value) const override;
 
- private:
-  int DrawTick(IDisplayPainter& dc, double value, int previousLabel, bool labelled, uint32_t font);
+ protected:
+  int DrawTick(IDisplayPainter& dc, double value, int previousLabel, bool labelled, uint32_t font) override;
 };

@@ -50,14 +50,6 @@ int CKVVerticalScaleEx::DrawTick(IDisplayPainter& dc, double value, int previous
   return previousLabel;
 }
 
-int CKVVerticalScaleEx::DrawMajorTick(IDisplayPainter& dc, double value, int previousLabel) {
-  return DrawTick(dc, value, previousLabel, m_labelsShown, m_colors.majorFont);
-}
-
-int CKVVerticalScaleEx::DrawMinorTick(IDisplayPainter& dc, double value, int previousLabel) {
-  return DrawTick(dc, value, previousLabel, m_fewMajors, m_colors.minorFont);
-}
-
 void CKVVerticalScaleEx::ApplyPan(SPoint d) { ShiftRange(d.y * m_valuePerPixel); }
 
 void CKVVerticalScaleEx::PreviewPan(SPoint d) {

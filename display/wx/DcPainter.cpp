@@ -6,40 +6,35 @@
 
 CDcPainter::CDcPainter(wxDC& dc, wxWindow* window) : m_dc(dc), m_window(window) {}
 
-uint32_t CDcPainter::SelectPen(uint32_t id) {
-  const uint32_t old = m_pen;
-  if (const wxPen* pen = DisplayPen(id)) {
-    m_dc.SetPen(*pen);
-    m_pen = id;
+namespace {
+
+// Applies the resource of the id when the pool has it; the id before.
+template <class T, class Apply>
+uint32_t Choose(uint32_t& current, uint32_t id, const T* resource, Apply apply) {
+  const uint32_t old = current;
+  if (resource) {
+    apply(*resource);
+    current = id;
   }
   return old;
+}
+
+}  // namespace
+
+uint32_t CDcPainter::SelectPen(uint32_t id) {
+  return Choose(m_pen, id, DisplayPen(id), [&](const wxPen& pen) { m_dc.SetPen(pen); });
 }
 
 uint32_t CDcPainter::SelectFont(uint32_t id) {
-  const uint32_t old = m_font;
-  if (const wxFont* font = DisplayFont(id)) {
-    m_dc.SetFont(*font);
-    m_font = id;
-  }
-  return old;
+  return Choose(m_font, id, DisplayFont(id), [&](const wxFont& font) { m_dc.SetFont(font); });
 }
 
 uint32_t CDcPainter::SetTextColor(uint32_t id) {
-  const uint32_t old = m_text;
-  if (const wxColour* color = DisplayColor(id)) {
-    m_dc.SetTextForeground(*color);
-    m_text = id;
-  }
-  return old;
+  return Choose(m_text, id, DisplayColor(id), [&](const wxColour& c) { m_dc.SetTextForeground(c); });
 }
 
 uint32_t CDcPainter::SetBackColor(uint32_t id) {
-  const uint32_t old = m_back;
-  if (const wxColour* color = DisplayColor(id)) {
-    m_dc.SetTextBackground(*color);
-    m_back = id;
-  }
-  return old;
+  return Choose(m_back, id, DisplayColor(id), [&](const wxColour& c) { m_dc.SetTextBackground(c); });
 }
 
 void CDcPainter::Line(int x1, int y1, int x2, int y2) { m_dc.DrawLine(x1, y1, x2, y2); }
