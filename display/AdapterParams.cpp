@@ -1,6 +1,5 @@
 #include "display/AdapterParams.h"
 
-
 #include "display/XmlStore.h"
 
 namespace {
@@ -11,9 +10,7 @@ std::string Key(const std::string& prefix, const char* group, const char* field)
 
 }  // namespace
 
-void CAdapterParams::Save(const std::string& p, CXmlStore& store) const {
-  store.SetInt(CXmlStore::Path(p, "ID"), ID);
-}
+void CAdapterParams::Save(const std::string& p, CXmlStore& store) const { store.SetInt(CXmlStore::Path(p, "ID"), ID); }
 
 void CAdapterParams::Load(const std::string& p, CXmlStore& store) {
   ID = static_cast<int>(store.GetInt(CXmlStore::Path(p, "ID"), ID));

@@ -4,13 +4,9 @@
 
 #include "display/PixelMath.h"
 
-int CGraphDragObject::PixelX() const {
-  return m_rect.left + TruncToInt(m_rect.Width() * m_relX) + m_dx;
-}
+int CGraphDragObject::PixelX() const { return m_rect.left + TruncToInt(m_rect.Width() * m_relX) + m_dx; }
 
-int CGraphDragObject::PixelY() const {
-  return m_rect.top + TruncToInt(m_rect.Height() * m_relY) + m_dy;
-}
+int CGraphDragObject::PixelY() const { return m_rect.top + TruncToInt(m_rect.Height() * m_relY) + m_dy; }
 
 int CGraphDragObject::OnLButtonDown(IDisplayPainter* window, unsigned flags, SPoint point) {
   if (!HitTest(point)) return 0;

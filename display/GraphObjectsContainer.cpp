@@ -22,8 +22,10 @@ int CGraphObjectsContainer::RemoveAt(size_t index) {
 int CGraphObjectsContainer::DetachAt(size_t index, std::unique_ptr<CGraphObject>* detached) {
   if (index >= m_objects.size()) return 0;
   Forget(m_objects[index].get());
-  if (detached) *detached = std::move(m_objects[index]);
-  else m_objects[index].release();  // the caller owns it elsewhere
+  if (detached)
+    *detached = std::move(m_objects[index]);
+  else
+    m_objects[index].release();  // the caller owns it elsewhere
   m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(index));
   return 0;
 }

@@ -26,8 +26,7 @@ void CKVHorizontalScaleEx::DrawAxisLine(IDisplayPainter& dc) {
   dc.Line(r.right - 1, r.top, r.right - 1, r.top + t);
 }
 
-int CKVHorizontalScaleEx::DrawTick(IDisplayPainter& dc, double value, int previousLabel, bool labelled,
-                                   uint32_t font) {
+int CKVHorizontalScaleEx::DrawTick(IDisplayPainter& dc, double value, int previousLabel, bool labelled, uint32_t font) {
   const SRect& r = m_drawRect;
   const int x = PixelOf(value);
   if (x < r.left || x > r.right) return previousLabel;

@@ -40,9 +40,7 @@ double CKVScaleEx::Nice(double m) {
   return candidate(5.0, e - 1);
 }
 
-double CKVScaleEx::Divisor() const {
-  return (m_divisor != 0 && std::isfinite(m_divisor)) ? m_divisor : 1.0;
-}
+double CKVScaleEx::Divisor() const { return (m_divisor != 0 && std::isfinite(m_divisor)) ? m_divisor : 1.0; }
 
 void CKVScaleEx::SetEnd(double value) {
   m_end = value;
@@ -235,8 +233,10 @@ int CKVScaleEx::OnMouseMove(SPoint point) {
   if (!m_dragging) return 0;
   // The preview shows the range that releasing here would give.
   const SPoint d{point.x - m_dragStart.x, point.y - m_dragStart.y};
-  if (m_panning) PreviewPan(d);
-  else PreviewZoom(d);
+  if (m_panning)
+    PreviewPan(d);
+  else
+    PreviewZoom(d);
   m_redraw = 1;
   return 1;
 }
@@ -246,8 +246,10 @@ int CKVScaleEx::OnLButtonUp(SPoint point) {
   m_panOffset = m_zoomOffset = 0;
   SetRect(m_axisRect);  // the scale of the range itself, not of the preview
   const SPoint d{point.x - m_dragStart.x, point.y - m_dragStart.y};
-  if (m_panning) ApplyPan(d);
-  else ApplyZoom(d);
+  if (m_panning)
+    ApplyPan(d);
+  else
+    ApplyZoom(d);
   m_redraw = 1;
   m_panning = m_zooming = m_dragging = false;
   return 1;

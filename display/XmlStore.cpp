@@ -30,9 +30,5 @@ int CXmlStore::SetRect(const std::string& path, const CFloatRect& value) { retur
 int64_t CXmlStore::GetInt(const std::string& path, int64_t fallback) { return Get(path, fallback); }
 bool CXmlStore::GetBool(const std::string& path, bool fallback) { return Get(path, fallback); }
 double CXmlStore::GetDouble(const std::string& path, double fallback) { return Get(path, fallback); }
-std::string CXmlStore::GetString(const std::string& path, const std::string& fallback) {
-  return Get(path, fallback);
-}
-CFloatRect CXmlStore::GetRect(const std::string& path, const CFloatRect& fallback) {
-  return Get(path, fallback);
-}
+std::string CXmlStore::GetString(const std::string& path, const std::string& fallback) { return Get(path, fallback); }
+CFloatRect CXmlStore::GetRect(const std::string& path, const CFloatRect& fallback) { return Get(path, fallback); }

@@ -13,13 +13,19 @@ struct SDisplayPool {
   std::map<uint32_t, wxFont> fonts;
 
   SDisplayPool() {
-    for (auto [id, value] : {std::pair<uint32_t, uint32_t>{257, 0xFFFFFF}, {259, 0x5C00B9}, {514, 0xDC0000},
-                             {770, 0xDC0000}}) {
+    for (auto [id, value] :
+         {std::pair<uint32_t, uint32_t>{257, 0xFFFFFF}, {259, 0x5C00B9}, {514, 0xDC0000}, {770, 0xDC0000}}) {
       colors[id] = FromColorRef(value);
     }
-    for (auto [id, value] : {std::pair<uint32_t, uint32_t>{518, 0x000000}, {774, 0x000000}, {1537, 0x0000FF},
-                             {1538, 0x8F0000}, {1539, 0xFF3000}, {1540, 0xFFCF00}, {1541, 0x9FFF70},
-                             {1552, 0xFFFFFF}, {1553, 0x5C00B9}}) {
+    for (auto [id, value] : {std::pair<uint32_t, uint32_t>{518, 0x000000},
+                             {774, 0x000000},
+                             {1537, 0x0000FF},
+                             {1538, 0x8F0000},
+                             {1539, 0xFF3000},
+                             {1540, 0xFFCF00},
+                             {1541, 0x9FFF70},
+                             {1552, 0xFFFFFF},
+                             {1553, 0x5C00B9}}) {
       pens[id] = wxPen(FromColorRef(value), 1, wxPENSTYLE_SOLID);
     }
     // "Aharoni" 10 px: the closest installed bold sans; "MS Sans Serif" 6 px: sans.

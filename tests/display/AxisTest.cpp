@@ -25,8 +25,8 @@ class CTickNoting : public Axis {
 };
 
 template <class Axis>
-void SetUpAxis(Axis& axis, double lower, double upper, double start, double end, double baseStep,
-               const SRect& rect, double divisor = 1) {
+void SetUpAxis(Axis& axis, double lower, double upper, double start, double end, double baseStep, const SRect& rect,
+               double divisor = 1) {
   axis.SetLimits(lower, upper);
   axis.SetDivisor(divisor);
   axis.SetBaseStep(baseStep);
@@ -39,10 +39,19 @@ void SetUpAxis(Axis& axis, double lower, double upper, double start, double end,
 TEST(AxisStep, NiceValues) {
   struct Case {
     double m, nice;
-  } cases[] = {{4, 2.5},     {0.09, 0.05}, {1, 1},   {0.1, 0.1}, {0.002, 0.002}, {40, 25}, {7.3, 5},
-               {1e12, 1e12}, {3e-9, 2.5e-9},
+  } cases[] = {{4, 2.5},
+               {0.09, 0.05},
+               {1, 1},
+               {0.1, 0.1},
+               {0.002, 0.002},
+               {40, 25},
+               {7.3, 5},
+               {1e12, 1e12},
+               {3e-9, 2.5e-9},
                // a power of ten missed by rounding is that power
-               {9.999999999999998, 10}, {0.09999999999999999, 0.1}, {1e23, 1e23}};
+               {9.999999999999998, 10},
+               {0.09999999999999999, 0.1},
+               {1e23, 1e23}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(CKVScaleEx::Nice(c.m), c.nice) << c.m;
 }
 
@@ -131,9 +140,14 @@ TEST(AxisDraw, TicksInsideAndLabelsApartAtAnyZoom) {
   struct Range {
     double lower, upper, start, end, baseStep;
   } ranges[] = {
-      {-10, 10, -5, 5, 0.01},       {-10, 10, -0.3, 1.5, 0.001}, {-10, 10, 0.35, 0.36, 0.001},
-      {-10, 10, -9.9, -9.7, 0.1},   {0, 1e-6, 0, 4.2e-8, 1},      // one sample at 24 kHz, in hours
-      {-1e300, 1e300, -1e300, 1e300, 1}, {0, 1e18, 3e17, 9e17, 1}, {1e9, 2e9, 1e9, 1e9 + 3, 1},
+      {-10, 10, -5, 5, 0.01},
+      {-10, 10, -0.3, 1.5, 0.001},
+      {-10, 10, 0.35, 0.36, 0.001},
+      {-10, 10, -9.9, -9.7, 0.1},
+      {0, 1e-6, 0, 4.2e-8, 1},  // one sample at 24 kHz, in hours
+      {-1e300, 1e300, -1e300, 1e300, 1},
+      {0, 1e18, 3e17, 9e17, 1},
+      {1e9, 2e9, 1e9, 1e9 + 3, 1},
   };
   const SRect rects[] = {{0, 0, 40, 300}, {0, 0, 40, 40}, {0, 0, 40, 7}};
   for (const Range& r : ranges) {
@@ -142,8 +156,8 @@ TEST(AxisDraw, TicksInsideAndLabelsApartAtAnyZoom) {
       SetUpAxis(axis, r.lower, r.upper, r.start, r.end, r.baseStep, rect);
       CRecordingPainter dc;
       axis.Draw(dc);
-      const std::string where = std::to_string(r.start) + ".." + std::to_string(r.end) + " in " +
-                                std::to_string(rect.Height()) + " px";
+      const std::string where =
+          std::to_string(r.start) + ".." + std::to_string(r.end) + " in " + std::to_string(rect.Height()) + " px";
       std::vector<double> ticks = axis.majors;
       ticks.insert(ticks.end(), axis.minors.begin(), axis.minors.end());
       if (rect.Height() >= 40) {

@@ -163,8 +163,8 @@ TEST_F(DisplayFace, PlotWithAxesLevelLineTemplateAndButtons) {
   Settle();
 
   wxBitmap before = Picture(*face, "SpikePlotGraphObjects");
-  EXPECT_EQ(PixelAt(before, 200, 70), wxColour(0xB9, 0x00, 0x5C));  // level line, pen 1553
-  EXPECT_EQ(PixelAt(before, 200, 170), wxColour(0xB9, 0x00, 0x5C));  // its mirror
+  EXPECT_EQ(PixelAt(before, 200, 70), wxColour(0xB9, 0x00, 0x5C));                     // level line, pen 1553
+  EXPECT_EQ(PixelAt(before, 200, 170), wxColour(0xB9, 0x00, 0x5C));                    // its mirror
   EXPECT_EQ(PixelAt(before, plot.right - 15, plot.top + 10), wxColour(60, 120, 220));  // button
 
   // Drag the level line far below the plot: it stops on the bottom edge.
