@@ -22,11 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.m_bMatrixSamplingRate = (bits >> 4) & 1;
 
   CMatrixFile matrix;
-  if (matrix.OpenForText(mtc, fuzzing::WorkFolder() + "/output.txt", options)) {
-    for (int chunks = 0; chunks < 1000000 && matrix.WriteTextRows(); ++chunks) {
-    }
-  }
+  const bool opened = matrix.OpenForText(mtc, fuzzing::WorkFolder() + "/output.txt", options);
+  int more = opened ? 1 : 0;
+  for (int chunks = 0; more && chunks < 1000000; ++chunks) more = matrix.WriteTextRows();
+  FUZZ_CHECK(!more);
   const bool closed = matrix.Close();
-  if (closed && matrix.GetError().empty()) FUZZ_CHECK(matrix.IsTextComplete() || matrix.GetColumnCount() >= 0);
+  // A close that reports success left a complete text and no error.
+  if (opened && closed) FUZZ_CHECK(matrix.IsTextComplete() && matrix.GetError().empty());
+  if (!closed) FUZZ_CHECK(!matrix.GetError().empty() || !opened);
   return 0;
 }
