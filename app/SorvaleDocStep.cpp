@@ -372,9 +372,10 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
     return;
   }
   // Otherwise the record is skipped by its length (a length that cannot be
-  // used resynchronises at the next board block).
+  // used resynchronises at the next board block, past the bad record's own
+  // type word: a bad board block would otherwise be found again).
   if (record.LengthField() < 4 || (record.LengthField() & 1)) {
-    m_uPosition = m_pRecordFile->Resync(record.offset + 2);
+    m_uPosition = m_pRecordFile->Resync(record.offset + 4);
   } else if (m_uPosition <= record.offset) {
     m_uPosition = record.offset + record.LengthField();
   }

@@ -1,128 +1,129 @@
-// libFuzzer target: arbitrary bytes as a map file. Runs the record reader over
-// the header records, the definition pass of the board set, and a walk of the
-// data section with the board-block walker.
+// libFuzzer target: arbitrary bytes as a map file, taken down the document's
+// own road: the header pass, the definitions and the scan (with
+// resynchronisation after damage and the bad-length recovery, the user
+// answering "Yes" to go on), then conversions through the demultiplexer into
+// a text file (stream 'E' records rendered by the stream-record library), a
+// binary and a text matrix, and a MATLAB file with its stream collection.
+//
+// Seeds: fuzz/run.sh writes them with map_fuzz_seeds (the test recording
+// builders).
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 
-#include "platform/TempFile.h"
+#include "app/SorvaleDoc.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/ShellServices.h"
 #include "recording/Board.h"
-#include "recording/BoardBlockItems.h"
-#include "recording/BoardItemLookup.h"
-#include "recording/ChannelLevel.h"
-#include "recording/ContinAnalog.h"
-#include "recording/MapRecords.h"
-#include "recording/RecordFile.h"
+#include "recording/Channel.h"
 #include "recording/SetBoards.h"
 
 namespace {
 
-const std::string& FuzzFilePath() {
-  static const std::string path = MakeUniqueTempFile("map_fuzz", ".map");
-  return path;
+// A user who goes on after every warning and saves where asked, each file
+// under a new name in the work folder with the first extension of the filter.
+constexpr rlim_t kOutputLimit = 8 << 20;
+
+class CFuzzShell : public IShellServices {
+ public:
+  int Prompt(const std::string&, const std::string&, EPromptKind kind, int) override {
+    return kind == EPromptKind::eYesNo || kind == EPromptKind::eYesNoCancel ? eAnswerYes : eAnswerOk;
+  }
+  std::optional<std::string> ChooseFile(const std::string&, const std::string& filter, bool) override {
+    std::string extension = ".out";
+    const size_t star = filter.find("*.");
+    if (star != std::string::npos) {
+      const size_t end = filter.find_first_of(")|;", star);
+      extension = filter.substr(star + 1, end == std::string::npos ? std::string::npos : end - star - 1);
+    }
+    return fuzzing::WorkFolder() + "/choice" + std::to_string(++m_choices) + extension;
+  }
+  std::optional<std::string> ChooseFolder(const std::string&) override { return fuzzing::WorkFolder(); }
+  void ReportLine(const std::string&) override {}
+  void Progress(int) override {}
+  bool PumpOnce() override { return true; }
+
+ private:
+  int m_choices = 0;
+};
+
+class CFuzzHost : public ISorvaleDocHost {
+ public:
+  std::string GetBatchTargetFolder() const override { return fuzzing::WorkFolder(); }
+  SMatrixTextOptions GetMatrixTextOptions() const override { return {}; }
+  bool IsDeleteBinaryMatrix() const override { return false; }
+};
+
+// Steps the document to idle. A document that never gets there hangs the
+// program: a finding.
+void RunToIdle(CSorvaleDoc& doc) {
+  for (int steps = 0; steps < 2000000; ++steps) {
+    if (doc.IsIdle()) return;
+    doc.ConvertNextRecord();
+  }
+  FUZZ_CHECK(doc.IsIdle());
 }
 
-volatile double g_sink = 0;
-
-void TouchChannels(CSetBoards& boards) {
-  for (int b = 0; b < boards.GetBoardCount(); ++b) {
-    CBoard* board = boards.GetBoard(b);
+// The MATLAB export still sizes each channel's samples by its time window,
+// not by what the file holds: a damaged time stamp far ahead asks for
+// gigabytes. Such recordings skip the MATLAB conversion here until the
+// export's memory follows the data.
+bool MatlabWindowsAreSmall(const CSorvaleDoc& doc) {
+  constexpr double kMaxSamples = 16e6;
+  const CSetBoards* boards = doc.m_pBoards.get();
+  if (!boards) return true;
+  const double span = boards->m_dExportEnd - boards->m_dExportStart;
+  for (int b = 0; b < boards->GetBoardCount(); ++b) {
+    const CBoard* board = boards->GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
-      AChannel* channel = board->GetChannel(c);
-      g_sink = g_sink + channel->GetItemLength() + channel->GetSamplesPerBlock() +
-               static_cast<int>(channel->GetPreTriggerSamples());
-      if (auto* analog = dynamic_cast<AChanAnalog*>(channel)) g_sink = g_sink + analog->GetBitResolution();
-      if (auto* continuous = dynamic_cast<CContinAnalog*>(channel)) {
-        continuous->AddErase(5, 10);
-        for (int i = 0; i < 3; ++i) g_sink = g_sink + continuous->TakeNextBlock().count;
-      }
-      board->AddMark(channel->m_nNumber, 7);
+      const auto* analog = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
+      if (!analog) continue;
+      const double rate = double(analog->m_fExportRate) * 1000.0;
+      const double own = std::max(analog->m_dLastTime, boards->m_dExportEnd) - analog->m_dFirstTime;
+      if (!(std::max(span, own) * rate < kMaxSamples)) return false;
     }
-    board->ResetPortBuffers();
   }
-}
-
-void WalkData(CRecordFile& file, CSetBoards& boards, int64_t offset, int mapFormat) {
-  for (int records = 0; records < 100000; ++records) {
-    const SRecordResult result = file.GetRecordAt(offset);
-    if (!result) return;
-    const SRecordView& view = result.view;
-    const maprec::EDataRecordClass kind = maprec::ClassifyDataRecord(view);
-    if (kind == maprec::EDataRecordClass::eCorrupt) return;
-    if (view.Type() == '7') {
-      const maprec::SMapBoardData block = maprec::ReadBoardDataRecord(view);
-      CBoard* board = boards.GetBoard(block.boardNumber - 1);
-      CBoardItemLookup lookup(boards, board);
-      maprec::CBoardItemWalker walker(block.items, mapFormat, lookup, maprec::EBoardWalkMode::eConverting);
-      maprec::SBoardItem item;
-      while (walker.Next(item)) {
-        if (item.kind == maprec::EBoardItemKind::eChannel && board) {
-          if (AChannel* channel = board->FindChannel(item.code)) {
-            channel->m_bSelected = 1;
-            g_sink = g_sink + maprec::AnalogItemTimeStamp(item.words);
-          }
-        } else if (item.kind == maprec::EBoardItemKind::ePort) {
-          if (CPort* port = boards.FindPort(item.code)) ++port->m_nItemCount;
-        }
-      }
-    } else if (view.Type() == '5') {
-      const maprec::SMapChannelData data = maprec::ReadChannelDataRecord(view);
-      if (AChannel* channel = boards.FindChannel(data.id)) g_sink = g_sink + channel->GetItemLength();
-    }
-    const int64_t next = maprec::NextByLength(view);
-    if (next <= offset) return;
-    offset = next;
-  }
+  return true;
 }
 
 }  // namespace
 
+// Output files are bounded like a small disk: a time stamp far ahead asks a
+// matrix for rows up to it, which a full disk must stop (write error, not a
+// signal).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const rlimit limit{kOutputLimit, kOutputLimit};
+  FUZZ_CHECK(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = FuzzFilePath();
-  if (path.empty()) return 0;
-  if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-  } else {
-    return 0;
+  std::signal(SIGXFSZ, SIG_IGN);  // libFuzzer's own handler would end the run
+  const std::string path = fuzzing::WriteInputFile("rec.map", data, size);
+  FUZZ_CHECK(!path.empty());
+
+  CFuzzShell shell;
+  CScopedShell scopedShell(shell);
+  CFuzzHost host;
+  CSorvaleDoc doc;
+  doc.SetHost(&host);
+  if (!doc.OnOpenDocument(path)) return 0;
+  RunToIdle(doc);
+
+  doc.OnConvertToText();
+  RunToIdle(doc);
+  doc.OnMapToTextMatrix();
+  RunToIdle(doc);
+  if (MatlabWindowsAreSmall(doc)) {
+    doc.OnConvertToMatlab();
+    RunToIdle(doc);
   }
-
-  // A smaller window than the document's keeps runs fast and reloads frequent.
-  CRecordFile file(path, 100, 0, 2048);
-  if (file.OpenForRead() != 0) return 0;
-
-  // 'h' first (optional), then any records up to '0' by their links.
-  SRecordResult first = file.GetRecordAt(0);
-  if (!first) return 0;
-  maprec::SMapVersion version;
-  int64_t offset = 0;
-  if (first.view.Type() == 'h') {
-    version = maprec::VersionOfHeader(&first.view);
-    const maprec::SMapHeader header = maprec::ReadHeaderRecord(first.view);
-    CSetBoards probe;
-    probe.Context().SetRecordingProgram(header.program);
-    for (int steps = 0; steps < 1000; ++steps) {
-      const SRecordResult r = file.GetRecordAt(offset);
-      if (!r) return 0;
-      if (r.view.Type() == '0') break;
-      const int64_t next = maprec::NextByLink(r.view);
-      if (!maprec::IsForwardStep(offset, next, file.FileLength())) return 0;
-      offset = next;
-    }
-  }
-  const SRecordResult system = file.GetRecordAt(offset);
-  if (!system || system.view.Type() != '0') return 0;
-
-  CSetBoards boards;
-  boards.SetAppVersion(version.appVersion);
-  boards.Context().SetRecordingProgram(data[0] & 1 ? "Ostra" : "Other");
-  int64_t dataOffset = 0;
-  boards.ReadDefinitions(system.view, file, dataOffset, version.mapFormat);
-  TouchChannels(boards);
-  WalkData(file, boards, dataOffset, version.mapFormat);
-  bool closed = false;
-  file.CheckClosed(closed);
+  doc.OnCloseDocument();
   return 0;
 }

@@ -2,7 +2,8 @@
 # Builds one libFuzzer target with clang and runs it for the given seconds.
 #   fuzz/run.sh TARGET SECONDS [extra libFuzzer options...]
 # Build folder: build-fuzz/. Corpus: fuzz-out/TARGET/corpus; crashes and
-# other findings: fuzz-out/TARGET/ (both folders are git-ignored).
+# other findings: fuzz-out/TARGET/ (both folders are git-ignored). The map
+# targets are seeded by fuzz_seeds (fuzz/fuzz_seeds.cpp) in fuzz-out/TARGET/seeds.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -25,11 +26,19 @@ mkdir -p "$out/corpus"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DSORVALE_FUZZ=ON -DSORVALE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build" -j"${FUZZ_BUILD_JOBS:-4}" "$target"
+ninja -C "$build" -j"${FUZZ_BUILD_JOBS:-4}" "$target" fuzz_seeds
+
+# Seeds written afresh by the program's own writers (none for some targets).
+mkdir -p "$out/seeds"
+"$build/fuzz/fuzz_seeds" "$target" "$out/seeds"
+
+# Memory beyond what a small machine has is refused (allocation fails) rather
+# than taken; a run over the limit is a finding.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512}
 
 # FUZZ_JOBS=n runs n fuzzing processes side by side (logs in fuzz-out/TARGET/).
 parallel=()
 if [ "${FUZZ_JOBS:-1}" -gt 1 ]; then parallel=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS"); fi
 cd "$out"
-exec "$build/fuzz/$target" corpus -max_total_time="$seconds" -artifact_prefix="$out/" \
-  -print_final_stats=1 "${parallel[@]}" "$@"
+exec "$build/fuzz/$target" corpus seeds -max_total_time="$seconds" -artifact_prefix="$out/" \
+  -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 "${parallel[@]}" "$@"

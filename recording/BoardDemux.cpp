@@ -2,6 +2,7 @@
 // walked item by item and each item goes to its channel, port or text line;
 // channel and port records ('5') go to their channel or port.
 
+#include <cmath>
 #include <cstring>
 
 #include "recording/Board.h"
@@ -142,11 +143,14 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
   } else {
     first = last = item.U32(0);
   }
+  // Compared as doubles: a window edge times a damaged rate may lie beyond
+  // every integer (or be NaN, which keeps the item).
   const double perSecond = static_cast<double>(channel.m_fRate) * 1000.0;
   if (boards->m_dExportStart != boards->m_dRecordingStart &&
-      last < static_cast<int64_t>(boards->m_dExportStart * perSecond))
+      static_cast<double>(last) < std::trunc(boards->m_dExportStart * perSecond))
     return true;
-  if (boards->m_dExportEnd != boards->m_dRecordingEnd && first > static_cast<int64_t>(boards->m_dExportEnd * perSecond))
+  if (boards->m_dExportEnd != boards->m_dRecordingEnd &&
+      static_cast<double>(first) > std::trunc(boards->m_dExportEnd * perSecond))
     return true;
   return false;
 }

@@ -25,6 +25,10 @@ std::vector<uint8_t> BadLengthRecord() { return {2, 0, 'x', 0, 0, 0, 0xEE, 0xEE,
 // An odd length cannot be skipped by; the step resynchronises.
 std::vector<uint8_t> OddLengthRecord() { return {7, 0, '5', 0, 0x11, 0x27, 0, 0}; }
 
+// The same damage on a board block: its own type word must not be taken as
+// the next board block.
+std::vector<uint8_t> OddLengthBoardBlock() { return {7, 0, '7', 0, 1, 0, 0, 0}; }
+
 struct SFixture {
   CScopedProgramHome home;
   CTempDir dir;
@@ -226,6 +230,29 @@ TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
   EXPECT_EQ(Count(text, "\nMark\t10001\t"), 2);
   EXPECT_EQ(Count(text, "\nContin \t10001"), 3);
   EXPECT_EQ(shell.prompts.size(), 1u);
+}
+
+TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.inserted = {OddLengthBoardBlock()};
+  f.Write(spec);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  shell.QueueAnswer(eAnswerYes);
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  ASSERT_TRUE(doc.IsScanDone());
+
+  shell.QueueChoice(f.out);
+  doc.OnConvertToText();
+  EXPECT_LT(RunToIdle(doc, 10000), 10000);
+  // The damaged block is skipped, so the text is reported as incomplete.
+  EXPECT_EQ(shell.reportLines,
+            std::vector<std::string>{"(" + f.out +
+                                     ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
+  EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
 }
 
 TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {

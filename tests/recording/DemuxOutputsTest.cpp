@@ -89,6 +89,22 @@ TEST(DemuxOutputs, ExportWindowAppliesToBoardItemsOnly) {
   }
 }
 
+TEST(DemuxOutputs, WindowEdgeBeyondEveryTimeStampKeepsTheItems) {
+  // At 1e30 kHz the window's end lies far beyond any 32-bit time stamp.
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b = OneContinuous(1e30f);
+  b.BoardData(1, CBoardItems().Analog(10001, {0, 0, 0, 0}, 996).Analog(10001, {0, 0, 0, 0}, 3000000));
+  b.EndMark();
+  SLoadedRecording rec = Load(b, dir);
+  ScanRecording(rec);
+  rec.boards->m_dRecordingStart = 0.0;
+  rec.boards->m_dRecordingEnd = 10.0;
+  rec.boards->m_dExportStart = 0.0;
+  rec.boards->m_dExportEnd = 2.0;
+  EXPECT_EQ(LineStamps(ConvertToText(rec)), (std::vector<int>{996, 3000000}));
+}
+
 TEST(DemuxOutputs, MatlabCollectionFollowsTheFilterAndDirectWrite) {
   CScopedProgramHome home;
   CTempDir dir;

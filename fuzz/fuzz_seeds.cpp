@@ -1,0 +1,161 @@
+// Writes the seed corpus of a fuzz target into a folder, each seed made by
+// the program's own writers or the test recording builders.
+// Usage: fuzz_seeds TARGET FOLDER (targets without seeds get none).
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/mat/MatFile.h"
+#include "platform/mat/MxArray.h"
+#include "recording/MatrixFile.h"
+#include "tests/support/MapFileBuilder.h"
+
+using namespace mapbuild;
+
+namespace {
+
+bool SaveText(const std::string& path, const std::string& text) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// A two-board MapFormat 4 file with every record kind and a one-board
+// MapFormat 3 file.
+bool MapSeeds(const std::string& folder) {
+  {
+    CMapFileBuilder b;
+    b.Header({.mapFormat = 4});
+    b.System({.boards = 2, .groups = 1});
+    b.Board({.channelRecords = 5, .analogIn = 2, .digitalIn = 1, .triggerRecords = 1, .portRecords = 2});
+    b.Channel(Continuous(10001, "Ch1", 10));
+    b.Channel(Level(10002, "Spikes", 0.5f, 1.0f));
+    SChannelFields e{.kind = EChannelKind::eExternalTrigger, .number = 10003, .name = "Ext", .triggerId = 10001};
+    b.Channel(e);
+    SChannelFields w{.kind = EChannelKind::eWindowDiscriminator, .number = 10004, .name = "Win"};
+    b.Channel(w);
+    b.CompactDigital(11001, 1.0f, "Din");
+    b.Trigger({.id = 10001, .members = {{10001, 1}, {10002, 2}}});
+    b.Skipped('F');
+    b.Port({.layout = 4, .id = 12000, .name = "Port0"});
+    b.Port({.layout = 4, .id = 12001, .name = "Port1"});
+    b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16, .portRecords = 1});
+    b.Channel(Continuous(20001, "B2", 6));
+    b.Channel(Digital(21001, "D"));
+    b.Port({.layout = 4, .id = 22000, .name = "P"});
+    b.Group({.subGroupRecords = 2});
+    b.SubGroup({.members = {10001, 10002}});
+    b.SubGroup({.id = 2, .current = 1, .members = {20001}});
+    for (int i = 0; i < 4; ++i) {
+      b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4, 5, 6, 7, 8}, 5).Digital(11001, 9, 1).Port(12000, 3, 4).Erase(10001, 1, 5).Restart(2));
+      b.AnalogData(20001, {1, 2, 3, 4}, 100);
+      b.Mark(10001, 5);
+    }
+    b.EndMark();
+    b.Save(folder + "two_boards.mpx");
+  }
+  {
+    CMapFileBuilder b;
+    b.Header({.appVersion = 53, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 1});
+    b.Board({.channelRecords = 3, .analogIn = 1, .digitalIn = 20, .newLayout = false, .portRecords = 2});
+    b.Channel(Continuous(10001, "A", 66));
+    SChannelFields d = Digital(11017, "D17"); d.newDigitalLayout = true;
+    b.Channel(d);
+    b.Port({.layout = 2, .id = 0, .name = "P0"});
+    b.Port({.layout = 2, .id = 1, .name = "P1"});
+    b.Group({.subGroupRecords = 1});
+    b.SubGroup({.members = {10001}});
+    b.BoardData(1, CBoardItems().Analog(10001, std::vector<int16_t>(64, 3), 5).Port(12001, 3, 4));
+    b.EndMark();
+    b.Save(folder + "one_board.map");
+  }
+  return true;
+}
+
+// A matrix of three columns (two rates, a spike column), its first input
+// byte choosing every text header line.
+bool MatrixSeeds(const std::string& folder) {
+  SMatrixRecording recording;
+  recording.uAppVersion = 0x0305;
+  recording.uYear = 2024;
+  recording.uMonth = 3;
+  recording.uDay = 5;
+  recording.uWeekday = 3;
+  const std::vector<SMatrixColumn> columns = {
+      {10001, 0, 4.0f, 40, 40, 100}, {10002, 0, 1.0f, 40, 40, 25}, {11001, 4, 4.0f, 1, 1, 102}};
+  const std::string mtc = folder + "matrix.mtc";
+  CMatrixFile matrix;
+  if (!matrix.Create(mtc, columns, recording)) return false;
+  for (uint32_t i = 0; i < 12; ++i) {
+    matrix.WriteChannelSamples(10001, i, static_cast<int16_t>(i * 3), i == 4);
+    if (i % 4 == 0) matrix.WriteChannelSamples(10002, i / 4, static_cast<int16_t>(-i), 0);
+  }
+  matrix.WriteChannelSamples(11001, 6, 1, 0);
+  if (!matrix.Close()) return false;
+  std::FILE* in = std::fopen(mtc.c_str(), "rb");
+  if (!in) return false;
+  std::string bytes(1, '\x1F');
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+  std::fclose(in);
+  std::remove(mtc.c_str());
+  return SaveText(folder + "matrix_seed", bytes);
+}
+
+// A MAT file with a scalar, a matrix, a text and a structure.
+bool MatSeeds(const std::string& folder) {
+  MATFile* file = matOpen((folder + "variables.mat").c_str(), "w");
+  if (!file) return false;
+  mxArray* scalar = mxCreateDoubleScalar(2.5);
+  mxArray* matrix = mxCreateDoubleMatrix(2, 3, mxREAL);
+  mxArray* text = mxCreateString("Ch1");
+  const char* fields[] = {"KHz", "Name"};
+  const mwSize dims[] = {1, 1};
+  mxArray* structure = mxCreateStructArray(2, dims, 2, fields);
+  mxSetField(structure, 0, "KHz", mxCreateDoubleScalar(44.0));
+  mxSetField(structure, 0, "Name", mxCreateString("A1"));
+  matPutVariable(file, "Scalar", scalar);
+  matPutVariable(file, "Matrix", matrix);
+  matPutVariable(file, "Text", text);
+  matPutVariable(file, "Info", structure);
+  for (mxArray* array : {scalar, matrix, text, structure}) mxDestroyArray(array);
+  return matClose(file) == 0;
+}
+
+// Section, key and value up to a NUL each, then the ini file.
+bool ProfileSeeds(const std::string& folder) {
+  const std::string names = std::string("Settings") + '\0' + "Strobe Event" + '\0' + "12001" + '\0';
+  return SaveText(folder + "settings", names +
+                                           "[Settings]\r\nStrobe Event=12000\r\n[MATLAB]\r\nmin gap size=10000\r\n"
+                                           "Variables in struct=1\r\n[Convert To Text Options]\r\nCMD Count=2\r\n"
+                                           "CMD0=102,1\r\nCMD1=150,0\r\n[Recent File List]\r\nFile1=/a/rec.map\r\n") &&
+         SaveText(folder + "quoted", std::string("S") + '\0' + "k" + '\0' + '\0' + "[S]\nk=\"v\"\n; note\n[T]\nk=-17x\n");
+}
+
+bool ListSeeds(const std::string& folder) {
+  return SaveText(folder + "list", "rec.map\r\nREC2.MPX\nsub\\old.map\n\n/abs/x.map");
+}
+
+bool CommandLineSeeds(const std::string& folder) {
+  return SaveText(folder + "batch", "=rec.map#list.lsm=Matlab=/out/=1,3-5,10001") &&
+         SaveText(folder + "slash", "rec.map\\out.mat\\1-4\\2") && SaveText(folder + "open", "rec.map  ");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string target = argv[1];
+  const std::string folder = std::string(argv[2]) + "/";
+  bool made = true;
+  if (target == "map_fuzz") made = MapSeeds(folder);
+  if (target == "matrix_fuzz") made = MatrixSeeds(folder);
+  if (target == "mat_fuzz") made = MatSeeds(folder);
+  if (target == "profile_fuzz") made = ProfileSeeds(folder);
+  if (target == "list_fuzz") made = ListSeeds(folder);
+  if (target == "cmdline_fuzz") made = CommandLineSeeds(folder);
+  return made ? 0 : 1;
+}

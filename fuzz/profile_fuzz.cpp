@@ -1,0 +1,80 @@
+// libFuzzer target: arbitrary bytes as an ini (profile) file. Reads every
+// section and key, loads the program's settings and recent-file list from it,
+// then writes, reads back and deletes a key with names from the input.
+//
+// Input: section, key and value (each up to a NUL), then the file bytes.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/ProgramSettings.h"
+#include "app/StreamCommandSettings.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/Profile.h"
+#include "platform/window/RecentFileList.h"
+#include "velloc/Velloc.h"
+
+namespace {
+
+std::string TakeName(FuzzedDataProvider& input) {
+  std::string name;
+  while (input.remaining_bytes() > 0 && name.size() < 64) {
+    const char c = input.ConsumeIntegral<char>();
+    if (c == '\0') break;
+    name.push_back(c);
+  }
+  return name;
+}
+
+// Names that an ini line can hold unchanged: printable, no brackets, '=',
+// quotes or ';', no blanks at either end.
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+  for (char c : name) {
+    if (c < 0x20 || c > 0x7E || c == '[' || c == ']' || c == '=' || c == ';' || c == '"' || c == '\'') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider input(data, size);
+  const std::string section = TakeName(input);
+  const std::string key = TakeName(input);
+  const std::string value = TakeName(input);
+  const std::vector<uint8_t> bytes = input.ConsumeRemainingBytes<uint8_t>();
+  const std::string path = fuzzing::WriteInputFile("Sorvale.ini", bytes.data(), bytes.size());
+  FUZZ_CHECK(!path.empty());
+
+  for (const std::string& name : GetPrivateProfileSectionNames(path)) {
+    for (const std::string& k : GetPrivateProfileKeys(name, path)) {
+      (void)GetPrivateProfileString(name, k, "", path);
+      (void)GetPrivateProfileInt(name, k, 0, path);
+    }
+  }
+
+  int strobe = 0;
+  LoadMainSettings(path, strobe);
+  // Row keys are read one by one: a count the command table cannot hold is
+  // left to the loader's own bound and not walked here.
+  if (GetPrivateProfileInt("Convert To Text Options", "CMD Count", 0, path) <= GetCommandsCount()) {
+    LoadStreamCommandSettings(path);
+  }
+  CRecentFileList recent(path);
+  recent.ReadList();
+  FUZZ_CHECK(recent.GetCount() <= recent.GetMaxSize());
+
+  if (IsPlainName(section) && IsPlainName(key) && (value.empty() || IsPlainName(value))) {
+    FUZZ_CHECK(WritePrivateProfileString(section, key, value, path));
+    FUZZ_CHECK(GetPrivateProfileString(section, key, "\x01", path) == value);
+    FUZZ_CHECK(DeletePrivateProfileKey(section, key, path));
+    FUZZ_CHECK(GetPrivateProfileString(section, key, "\x01", path) == "\x01");
+    FUZZ_CHECK(DeletePrivateProfileSection(section, path));
+  }
+  return 0;
+}
