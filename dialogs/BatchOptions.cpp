@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/Version.h"
+#include "platform/ProgramVersion.h"
 #include "platform/ShellServices.h"
 
 std::unique_ptr<SBatchOptions> g_pBatchOptions;

@@ -4,32 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/BoundedView.h"
 #include "platform/LeBytes.h"
 
 // A read-only view of bytes of a map file: a whole record, or for a damaged
 // record the bytes that can safely be looked at. Every accessor is bounded by
 // the view: a field that does not lie wholly inside it reads as 0 (or "").
-struct SRecordView {
-  const uint8_t* data = nullptr;
-  uint32_t length = 0;  // bytes readable at data
+struct SRecordView : le::SBoundedView {
   int64_t offset = -1;  // file offset of data[0]
-
-  bool Has(size_t at, size_t width) const { return data && at <= length && width <= length - at; }
-
-  uint8_t U8(size_t at) const { return Has(at, 1) ? le::GetU8(data, at) : 0; }
-  uint16_t U16(size_t at) const { return Has(at, 2) ? le::GetU16(data, at) : 0; }
-  int16_t I16(size_t at) const { return static_cast<int16_t>(U16(at)); }
-  uint32_t U32(size_t at) const { return Has(at, 4) ? le::GetU32(data, at) : 0; }
-  int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-  uint64_t U64(size_t at) const { return Has(at, 8) ? le::GetU64(data, at) : 0; }
-  float F32(size_t at) const { return Has(at, 4) ? le::GetF32(data, at) : 0.0f; }
-  double F64(size_t at) const { return Has(at, 8) ? le::GetF64(data, at) : 0.0; }
-
-  // NUL-terminated text starting at 'at', cut at the end of the view.
-  std::string Text(size_t at) const {
-    if (!data || at >= length) return std::string();
-    return le::GetText(data, at, length - at);
-  }
 
   // The common record head.
   uint16_t LengthField() const { return U16(0); }

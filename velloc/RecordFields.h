@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/BoundedView.h"
 #include "platform/LeBytes.h"
 
 namespace velloc {
@@ -18,7 +19,7 @@ inline int16_t SubType(const void* record) { return le::GetI16(record, 4); }
 
 // True when a field of width bytes at offset lies inside the record's size.
 inline bool RecordCovers(const void* record, size_t offset, size_t width) {
-  return offset + width <= static_cast<size_t>(SizeWords(record)) * 2;
+  return le::SBoundedView{static_cast<const uint8_t*>(record), SizeWords(record) * 2u}.Has(offset, width);
 }
 
 }  // namespace velloc

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/LeBytes.h"
+#include "platform/BoundedView.h"
 #include "velloc/RecordFields.h"
 
 namespace velloc {
@@ -16,44 +16,38 @@ namespace velloc {
 class CRecordView {
  public:
   explicit CRecordView(const void* record)
-      : m_record(record), m_sizeBytes(static_cast<size_t>(SizeWords(record)) * 2) {}
+      : m_bytes{static_cast<const uint8_t*>(record), static_cast<uint32_t>(SizeWords(record)) * 2u} {}
 
-  size_t SizeBytes() const { return m_sizeBytes; }
-  char Kind() const { return KindLetter(m_record); }
-  uint8_t Source() const { return SourceId(m_record); }
+  size_t SizeBytes() const { return m_bytes.length; }
+  char Kind() const { return KindLetter(m_bytes.data); }
+  uint8_t Source() const { return SourceId(m_bytes.data); }
   // True when bytes [offset, offset + width) lie inside the record.
-  bool Has(size_t offset, size_t width) const { return offset + width <= m_sizeBytes; }
+  bool Has(size_t offset, size_t width) const { return m_bytes.Has(offset, width); }
   // Marks the view short unless the record holds at least `bytes` bytes.
   bool Require(size_t bytes) {
-    if (bytes > m_sizeBytes) m_short = true;
+    if (bytes > m_bytes.length) m_short = true;
     return !m_short;
   }
   bool Short() const { return m_short; }
 
-  int8_t I8(size_t o) { return Inside(o, 1) ? le::GetI8(m_record, o) : 0; }
-  int16_t I16(size_t o) { return Inside(o, 2) ? le::GetI16(m_record, o) : 0; }
-  uint16_t U16(size_t o) { return Inside(o, 2) ? le::GetU16(m_record, o) : 0; }
-  int32_t I32(size_t o) { return Inside(o, 4) ? le::GetI32(m_record, o) : 0; }
-  uint32_t U32(size_t o) { return Inside(o, 4) ? le::GetU32(m_record, o) : 0; }
-  float F32(size_t o) { return Inside(o, 4) ? le::GetF32(m_record, o) : 0.0f; }
+  int8_t I8(size_t o) { return Mark(o, 1).I8(o); }
+  int16_t I16(size_t o) { return Mark(o, 2).I16(o); }
+  uint16_t U16(size_t o) { return Mark(o, 2).U16(o); }
+  int32_t I32(size_t o) { return Mark(o, 4).I32(o); }
+  uint32_t U32(size_t o) { return Mark(o, 4).U32(o); }
+  float F32(size_t o) { return Mark(o, 4).F32(o); }
 
   // Text from offset up to its first zero byte or the end of the record.
-  std::string Text(size_t offset) const {
-    std::string text;
-    const char* bytes = static_cast<const char*>(m_record);
-    for (size_t i = offset; i < m_sizeBytes && bytes[i] != '\0'; ++i) text += bytes[i];
-    return text;
-  }
+  std::string Text(size_t offset) const { return m_bytes.Text(offset); }
 
  private:
-  bool Inside(size_t offset, size_t width) {
-    if (Has(offset, width)) return true;
-    m_short = true;
-    return false;
+  // Marks the view short when the field lies beyond the record.
+  const le::SBoundedView& Mark(size_t offset, size_t width) {
+    if (!m_bytes.Has(offset, width)) m_short = true;
+    return m_bytes;
   }
 
-  const void* m_record;
-  size_t m_sizeBytes;
+  le::SBoundedView m_bytes;
   bool m_short = false;
 };
 

@@ -6,7 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/SorvaleApp.h"
-#include "app/Version.h"
+#include "platform/ProgramVersion.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "recording/TraceFile.h"
 

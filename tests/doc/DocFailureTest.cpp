@@ -6,7 +6,7 @@
 #include "app/SorvaleMessages.h"
 #include "platform/ShellServices.h"
 #include "recording/TraceFile.h"
-#include "tests/doc/DocFixtures.h"
+#include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 

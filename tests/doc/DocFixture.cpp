@@ -1,6 +1,80 @@
 #include "tests/doc/DocFixture.h"
 
+#include "app/ShellGlobals.h"
 #include "tests/velloc/StreamRecordBuilder.h"
+
+using namespace mapbuild;
+
+CMapFileBuilder BuildRecording(const SRecordingSpec& spec) {
+  CMapFileBuilder b;
+  b.Header({.length = spec.headerLength,
+            .weekday = spec.weekday,
+            .startTime = 1.5,
+            .endTime = 9.5,
+            .eraseRows = 7,
+            .mapFormat = static_cast<uint8_t>(spec.mapFormat)});
+  b.System({.boards = 1, .groups = 1});
+  if (spec.mapFormat >= 4) {
+    b.Board({.channelRecords = 3, .analogIn = 1, .digitalIn = 1, .portRecords = 1});
+    b.Channel(Continuous(10001, "A1", 5));
+    b.Channel(Digital(11001, "D1"));
+    b.Port({.layout = 4, .id = 12000, .name = "P0"});
+  } else {
+    b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+    b.Channel(Continuous(10001, "A1", 5));
+    b.Channel(Digital(11001, "D1"));
+  }
+  b.Group({.subGroupRecords = 1});
+  b.SubGroup({.members = {10001}});
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3}, 100).Digital(11001, 101, 1));
+  for (const std::vector<uint8_t>& record : spec.inserted) b.Raw(record);
+  if (spec.streams) b.StreamEvent(1234, MotorCommand());
+  b.BoardData(1, CBoardItems().Analog(10001, {4, 5, 6}, 103).Port(12000, 0x0003, 104));
+  b.Mark(10001, 7);
+  b.AnalogData(10001, {7, 8, 9}, 106);
+  if (spec.streams) b.StreamEvent(0, FrameStatus());
+  for (int i = 0; i < spec.extraMarks; ++i) {
+    b.Mark(10001, uint64_t(i));
+    if (i % 10 != 0) continue;
+    if (spec.extraBoardBlocks) {
+      b.BoardData(1, CBoardItems().Analog(10001, {1, 1, 1}, uint32_t(200 + i)));
+    } else {
+      b.AnalogData(10001, {1, 1, 1}, uint32_t(200 + i));
+    }
+  }
+  for (const std::vector<uint8_t>& record : spec.trailing) b.Raw(record);
+  if (spec.closed) b.EndMark();
+  return b;
+}
+
+std::vector<uint8_t> MotorCommand() {
+  return CMapFileBuilder::StreamRecord('M', 0, {100, 2, 0xFF6A, 0xFFFF});
+}
+
+std::vector<uint8_t> FrameStatus() {
+  // Status 563: time stamp 77, frame 9, 500000 and 3.
+  return CMapFileBuilder::StreamRecord('S', 0, {563, 0, 77, 0, 9, 0, 0xA120, 0x0007, 3, 0});
+}
+
+int RunToIdle(CSorvaleDoc& doc, int limit) {
+  int steps = 0;
+  while (!doc.IsIdle() && steps < limit) {
+    doc.ConvertNextRecord();
+    ++steps;
+  }
+  return steps;
+}
+
+SScopedBatchMode::SScopedBatchMode() { g_bBatchRunning = 1; }
+SScopedBatchMode::~SScopedBatchMode() {
+  g_bBatchRunning = 0;
+  g_bValidateBatch = 0;
+}
+
+bool SSpecDoc::Open(const SRecordingSpec& spec) {
+  BuildRecording(spec).Save(source);
+  return doc.OnOpenDocument(source);
+}
 
 namespace {
 
@@ -45,9 +119,6 @@ SDocRun::SDocRun(const mapbuild::CMapFileBuilder& builder, const std::string& na
 }
 
 bool SDocRun::StepUntilIdle(int maxSteps) {
-  for (int i = 0; i < maxSteps; ++i) {
-    if (doc.IsIdle()) return true;
-    doc.ConvertNextRecord();
-  }
+  RunToIdle(doc, maxSteps);
   return doc.IsIdle();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// A document opened on a built recording and stepped like the drivers do.
+// Recordings for the document tests, and documents opened on them and
+// stepped to idle like the drivers do.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,53 @@
 #include "platform/ShellServices.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
+
+struct SRecordingSpec {
+  int mapFormat = 3;
+  uint16_t headerLength = 60;  // 28, 36 and 40 make old headers
+  uint16_t weekday = 4;
+  bool streams = false;  // 'E' records
+  bool closed = true;    // end mark
+  // Records put between the first and the second block (damage on purpose).
+  std::vector<std::vector<uint8_t>> inserted;
+  int extraMarks = 0;    // mark records after the blocks (to fill a text file)
+  bool extraBoardBlocks = false;  // the blocks among them: board ('7') or channel ('5') blocks
+  // Records put after the last block, before the end mark.
+  std::vector<std::vector<uint8_t>> trailing;
+};
+
+// Sets the menu batch flag for the lifetime of the object.
+struct SScopedBatchMode {
+  SScopedBatchMode();
+  ~SScopedBatchMode();
+};
+
+// One board: continuous channel 10001 ("A1"), digital channel 11001 ("D1")
+// and a port; two board blocks, a channel block, a port block and a mark.
+mapbuild::CMapFileBuilder BuildRecording(const SRecordingSpec& spec);
+
+// The motor command that renders as "ID=300 Motor=2 Pos=-150 SourceID=0".
+std::vector<uint8_t> MotorCommand();
+// The frame status that renders as "ID=251 ...".
+std::vector<uint8_t> FrameStatus();
+
+// Steps the document until it is idle (or a step limit is reached);
+// returns the number of steps.
+int RunToIdle(CSorvaleDoc& doc, int limit = 100000);
+
+// A document under a program home and a scripted shell, opened on a
+// recording built from a spec.
+struct SSpecDoc {
+  // Saves the recording as rec.map and opens it; false when it is refused.
+  bool Open(const SRecordingSpec& spec);
+
+  CScopedProgramHome home;
+  CTempDir dir;
+  std::string source = dir.File("rec.map");
+  CScriptedShell shell;
+  CScopedShell scope{shell};
+  CSorvaleDoc doc;
+};
 
 class CTestDocHost : public ISorvaleDocHost {
  public:

@@ -21,7 +21,6 @@
 #include "recording/Trigger.h"
 #include "recording/WindowDisc.h"
 #include "tests/doc/DocFixture.h"
-#include "tests/doc/DocFixtures.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/Files.h"
 #include "tests/support/RecordingLoader.h"

@@ -14,7 +14,7 @@
 #include "platform/window/DocManager.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "platform/window/StepScheduler.h"
-#include "tests/doc/DocFixtures.h"
+#include "tests/doc/DocFixture.h"
 #include "tests/platform/WindowTestHelpers.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"

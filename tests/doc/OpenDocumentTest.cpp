@@ -6,25 +6,13 @@
 #include "app/SorvaleMessages.h"
 #include "dialogs/BatchOptions.h"
 #include "platform/ShellServices.h"
-#include "tests/doc/DocFixtures.h"
+#include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-struct SOpened {
-  CScopedProgramHome home;
-  CTempDir dir;
-  std::string source = dir.File("rec.map");
-  CScriptedShell shell;
-  CScopedShell scope{shell};
-  CSorvaleDoc doc;
-
-  bool Open(const SRecordingSpec& spec) {
-    BuildRecording(spec).Save(source);
-    return doc.OnOpenDocument(source);
-  }
-};
+using SOpened = SSpecDoc;
 
 TEST(OpenDocument, HeaderFieldsByRecordLength) {
   struct {

@@ -5,7 +5,7 @@
 #include "app/SorvaleDoc.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
-#include "tests/doc/DocFixtures.h"
+#include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "velloc/Velloc.h"
@@ -15,17 +15,9 @@ namespace {
 constexpr const char* kMotorLine = "0000001234 ID=300 Motor=2 Pos=-150 SourceID=0\n";
 constexpr const char* kFrameLine = "0000000077  ID=251 FN=9 RelativeTime=3.500000  SourceID=0\n";
 
-struct SConverted {
-  CScopedProgramHome home;
-  CTempDir dir;
-  std::string source = dir.File("rec.map");
-  CScriptedShell shell;
-  CScopedShell scope{shell};
-  CSorvaleDoc doc;
-
+struct SConverted : SSpecDoc {
   void Open(const SRecordingSpec& spec) {
-    BuildRecording(spec).Save(source);
-    ASSERT_TRUE(doc.OnOpenDocument(source));
+    ASSERT_TRUE(SSpecDoc::Open(spec));
     RunToIdle(doc);
   }
   std::string ConvertTo(const std::string& name) {

@@ -6,7 +6,7 @@
 #include "app/SorvaleDoc.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
-#include "tests/doc/DocFixtures.h"
+#include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "velloc/Velloc.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/BoundedView.h"
 #include "platform/LeBytes.h"
 
 TEST(LeBytes, FieldsAtOddOffsetsRoundTrip) {
@@ -46,4 +47,18 @@ TEST(LeBytes, WriterAppendsFields) {
   EXPECT_EQ(le::GetI32(b.data(), 3), -1);
   EXPECT_EQ(le::GetF32(b.data(), 7), 1.0f);
   EXPECT_EQ(le::GetText(b.data(), 11, 4), "ab");
+}
+
+TEST(BoundedView, FieldsOutsideTheViewReadAsZero) {
+  const uint8_t bytes[] = {0x34, 0x12, 'a', 'b', 0x78, 0x56, 0x34, 0x12};
+  const le::SBoundedView view{bytes, 6};
+  EXPECT_EQ(view.U16(0), 0x1234);
+  EXPECT_EQ(view.U16(4), 0x5678);
+  EXPECT_EQ(view.U32(4), 0u);  // crosses the end of the view
+  EXPECT_EQ(view.U16(5), 0);
+  EXPECT_EQ(view.U8(6), 0);
+  EXPECT_FALSE(view.Has(SIZE_MAX, 2));  // no wrap-around
+  EXPECT_EQ(view.Text(2), "abxV");      // cut at the end of the view
+  EXPECT_EQ(view.Text(6), "");
+  EXPECT_EQ(le::SBoundedView{}.U16(0), 0);
 }
