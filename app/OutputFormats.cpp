@@ -1,0 +1,46 @@
+#include "app/OutputFormats.h"
+
+#include "app/CommandLine.h"
+#include "app/SorvaleDoc.h"
+#include "platform/Paths.h"
+
+namespace {
+
+// clang-format off
+constexpr SOutputFormat kOutputFormats[] = {
+  // name        batch index       bit  extension start                            startBatch
+  {"Text",      eBatchText,        3,  ".txt", &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText},
+  {"BinMatrix", eBatchBinMatrix,   4,  ".mtc", &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix},
+  {"TxtMatrix", eBatchTxtMatrix,  -1,  ".txt", nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix},
+  {"Matlab",    eBatchMatlab,      5,  ".mat", &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab},
+  {"TxtMatlab", eBatchTxtMatlab,  -1,  ".txt", nullptr,                           &CSorvaleDoc::ConvertBatchText},
+  {"Plexon",    eBatchPlexon,      2,  ".plx", &CSorvaleDoc::OnConvertToPlexon,   nullptr},
+  {"CED",       eBatchCED,         1,  ".smr", &CSorvaleDoc::OnConvertToCed,      nullptr},
+  {"Wave",      -1,                0,  ".wav", &CSorvaleDoc::OnConvertToWave,     nullptr},
+};
+// clang-format on
+
+template <typename Match>
+const SOutputFormat* FindFormat(Match match) {
+  for (const SOutputFormat& format : kOutputFormats)
+    if (match(format)) return &format;
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const SOutputFormat> OutputFormats() { return kOutputFormats; }
+
+const SOutputFormat* FindOutputFormatByName(const std::string& name) {
+  return FindFormat([&](const SOutputFormat& f) { return f.batchIndex >= 0 && EqualsNoCase(name, f.name); });
+}
+
+const SOutputFormat* FindOutputFormatByBatchIndex(int index) {
+  if (index < 0) return nullptr;
+  return FindFormat([&](const SOutputFormat& f) { return f.batchIndex == index; });
+}
+
+const SOutputFormat* FindOutputFormatByConverterBit(int bit) {
+  if (bit < 0) return nullptr;
+  return FindFormat([&](const SOutputFormat& f) { return f.converterBit == bit; });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+class CSorvaleDoc;
+
+// One output format: every driver that names, numbers or starts a format
+// reads its row here. Adding a format is adding a row.
+struct SOutputFormat {
+  const char* name;       // on the batch command line ("Text", "Plexon", ...)
+  int batchIndex;         // index on the batch command line (EBatchFormat), -1: none
+  int converterBit;       // bit of the multi-format converter job's format bits, -1: none
+  const char* extension;  // of the file made (".txt", ".mat", ...)
+  // Starts the conversion of a document for the multi-format converter; null: not offered there.
+  void (CSorvaleDoc::*start)();
+  // Starts it for the command-line batch; null: that batch converts nothing to it.
+  void (CSorvaleDoc::*startBatch)();
+};
+
+std::span<const SOutputFormat> OutputFormats();
+
+// The format a batch-line name means (case ignored), or null.
+const SOutputFormat* FindOutputFormatByName(const std::string& name);
+// The format of a command-line batch index, or null.
+const SOutputFormat* FindOutputFormatByBatchIndex(int index);
+// The format of a converter job's format bit, or null.
+const SOutputFormat* FindOutputFormatByConverterBit(int bit);
