@@ -2,21 +2,32 @@
 
 #include "app/CommandLine.h"
 #include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/SorvaleView.h"
 #include "platform/Paths.h"
 
 namespace {
 
 // clang-format off
 constexpr SOutputFormat kOutputFormats[] = {
-  // name        batch index       bit  extension start                            startBatch
-  {"Text",      eBatchText,        3,  ".txt", &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText},
-  {"BinMatrix", eBatchBinMatrix,   4,  ".mtc", &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix},
-  {"TxtMatrix", eBatchTxtMatrix,  -1,  ".txt", nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix},
-  {"Matlab",    eBatchMatlab,      5,  ".mat", &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab},
-  {"TxtMatlab", eBatchTxtMatlab,  -1,  ".txt", nullptr,                           &CSorvaleDoc::ConvertBatchText},
-  {"Plexon",    eBatchPlexon,      2,  ".plx", &CSorvaleDoc::OnConvertToPlexon,   nullptr},
-  {"CED",       eBatchCED,         1,  ".smr", &CSorvaleDoc::OnConvertToCed,      nullptr},
-  {"Wave",      -1,                0,  ".wav", &CSorvaleDoc::OnConvertToWave,     nullptr},
+  // name        batch index       bit  extension  output name            menu command
+  //   start                            startBatch
+  {"Text",      eBatchText,        3,  ".txt",    eOutputNameText,       ID_BATCH_CONVERT_TEXT,
+     &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText},
+  {"BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,                    0,
+     &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix},
+  {"TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX,
+     nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix},
+  {"Matlab",    eBatchMatlab,      5,  ".mat",    eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB,
+     &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab},
+  {"TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,                    0,
+     nullptr,                           &CSorvaleDoc::ConvertBatchText},
+  {"Plexon",    eBatchPlexon,      2,  ".plx",    -1,                    0,
+     &CSorvaleDoc::OnConvertToPlexon,   nullptr},
+  {"CED",       eBatchCED,         1,  ".smr",    -1,                    0,
+     &CSorvaleDoc::OnConvertToCed,      nullptr},
+  {"Wave",      -1,                0,  ".wav",    -1,                    0,
+     &CSorvaleDoc::OnConvertToWave,     nullptr},
 };
 // clang-format on
 
@@ -38,6 +49,11 @@ const SOutputFormat* FindOutputFormatByName(const std::string& name) {
 const SOutputFormat* FindOutputFormatByBatchIndex(int index) {
   if (index < 0) return nullptr;
   return FindFormat([&](const SOutputFormat& f) { return f.batchIndex == index; });
+}
+
+const SOutputFormat* FindOutputFormatByOutputNameType(int type) {
+  if (type < 0) return nullptr;
+  return FindFormat([&](const SOutputFormat& f) { return f.outputNameType == type; });
 }
 
 const SOutputFormat* FindOutputFormatByConverterBit(int bit) {

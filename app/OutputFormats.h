@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -12,6 +13,10 @@ struct SOutputFormat {
   int batchIndex;         // index on the batch command line (EBatchFormat), -1: none
   int converterBit;       // bit of the multi-format converter job's format bits, -1: none
   const char* extension;  // of the file made (".txt", ".mat", ...)
+  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType) and the
+  // document command that converts; -1 and 0: not made there.
+  int outputNameType;
+  uint32_t batchCommand;
   // Starts the conversion of a document for the multi-format converter; null: not offered there.
   void (CSorvaleDoc::*start)();
   // Starts it for the command-line batch; null: that batch converts nothing to it.
@@ -24,5 +29,7 @@ std::span<const SOutputFormat> OutputFormats();
 const SOutputFormat* FindOutputFormatByName(const std::string& name);
 // The format of a command-line batch index, or null.
 const SOutputFormat* FindOutputFormatByBatchIndex(int index);
+// The format of a menu-batch output name type (EOutputNameType), or null.
+const SOutputFormat* FindOutputFormatByOutputNameType(int type);
 // The format of a converter job's format bit, or null.
 const SOutputFormat* FindOutputFormatByConverterBit(int bit);

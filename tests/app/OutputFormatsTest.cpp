@@ -30,6 +30,16 @@ TEST(OutputFormats, BatchNamesAndConverterBitsEachNameOneRow) {
   }
   EXPECT_EQ(FindOutputFormatByConverterBit(6), nullptr);
 
+  // The menu batch's outputs, in the order it makes them.
+  const char* const menuBatch[] = {"Text", "TxtMatrix", "Matlab"};
+  for (int type = 0; type < 3; ++type) {
+    const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
+    ASSERT_NE(format, nullptr) << type;
+    EXPECT_STREQ(format->name, menuBatch[type]);
+    EXPECT_EQ(format->batchCommand, 40000u + static_cast<uint32_t>(type));
+  }
+  EXPECT_EQ(FindOutputFormatByOutputNameType(3), nullptr);
+
   for (const SOutputFormat& format : OutputFormats()) {
     int sameIndex = 0, sameBit = 0;
     for (const SOutputFormat& other : OutputFormats()) {
