@@ -230,7 +230,7 @@ void CMainFrame::OpenNextBatchItem(bool skipEmptyItems) {
   while (options.currentItem < options.itemCount - 1) {
     ++options.currentItem;
     const SBatchItem& item = options.items[static_cast<size_t>(options.currentItem)];
-    if (skipEmptyItems && !item.Text && !item.Matrix && !item.Matlab) continue;
+    if (skipEmptyItems && !AnyItemOutput(item)) continue;
     if (m_documents.OpenDocumentFile(item.path, false)) {
       ReportFrameLine(item.path + "(" + std::to_string(options.currentItem + 1) + " of " +
                       std::to_string(options.itemCount) + ")");

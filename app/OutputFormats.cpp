@@ -4,29 +4,30 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
+#include "dialogs/BatchOptions.h"
 #include "platform/Paths.h"
 
 namespace {
 
 // clang-format off
 constexpr SOutputFormat kOutputFormats[] = {
-  // name        batch index       bit  extension  output name            menu command
+  // name        batch index       bit  extension  output name            menu command             item flag
   //   start                            startBatch
-  {"Text",      eBatchText,        3,  ".txt",    eOutputNameText,       ID_BATCH_CONVERT_TEXT,
+  {"Text",      eBatchText,        3,  ".txt",    eOutputNameText,       ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,
      &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText},
-  {"BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,                    0,
+  {"BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,                    0,                       nullptr,
      &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix},
-  {"TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX,
+  {"TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,
      nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix},
-  {"Matlab",    eBatchMatlab,      5,  ".mat",    eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB,
+  {"Matlab",    eBatchMatlab,      5,  ".mat",    eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,
      &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab},
-  {"TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,                    0,
+  {"TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,                    0,                       nullptr,
      nullptr,                           &CSorvaleDoc::ConvertBatchText},
-  {"Plexon",    eBatchPlexon,      2,  ".plx",    -1,                    0,
+  {"Plexon",    eBatchPlexon,      2,  ".plx",    -1,                    0,                       nullptr,
      &CSorvaleDoc::OnConvertToPlexon,   nullptr},
-  {"CED",       eBatchCED,         1,  ".smr",    -1,                    0,
+  {"CED",       eBatchCED,         1,  ".smr",    -1,                    0,                       nullptr,
      &CSorvaleDoc::OnConvertToCed,      nullptr},
-  {"Wave",      -1,                0,  ".wav",    -1,                    0,
+  {"Wave",      -1,                0,  ".wav",    -1,                    0,                       nullptr,
      &CSorvaleDoc::OnConvertToWave,     nullptr},
 };
 // clang-format on
@@ -54,6 +55,10 @@ const SOutputFormat* FindOutputFormatByBatchIndex(int index) {
 const SOutputFormat* FindOutputFormatByOutputNameType(int type) {
   if (type < 0) return nullptr;
   return FindFormat([&](const SOutputFormat& f) { return f.outputNameType == type; });
+}
+
+bool AnyItemOutput(const SBatchItem& item) {
+  return FindFormat([&](const SOutputFormat& f) { return f.itemFlag && item.*f.itemFlag; }) != nullptr;
 }
 
 const SOutputFormat* FindOutputFormatByConverterBit(int bit) {

@@ -5,6 +5,7 @@
 #include <string>
 
 class CSorvaleDoc;
+struct SBatchItem;
 
 // One output format: every driver that names, numbers or starts a format
 // reads its row here. Adding a format is adding a row.
@@ -17,6 +18,8 @@ struct SOutputFormat {
   // document command that converts; -1 and 0: not made there.
   int outputNameType;
   uint32_t batchCommand;
+  // The menu batch item's flag that asks for it; null: not made there.
+  int SBatchItem::*itemFlag;
   // Starts the conversion of a document for the multi-format converter; null: not offered there.
   void (CSorvaleDoc::*start)();
   // Starts it for the command-line batch; null: that batch converts nothing to it.
@@ -31,5 +34,7 @@ const SOutputFormat* FindOutputFormatByName(const std::string& name);
 const SOutputFormat* FindOutputFormatByBatchIndex(int index);
 // The format of a menu-batch output name type (EOutputNameType), or null.
 const SOutputFormat* FindOutputFormatByOutputNameType(int type);
+// 1 when the menu batch item asks for any output.
+bool AnyItemOutput(const SBatchItem& item);
 // The format of a converter job's format bit, or null.
 const SOutputFormat* FindOutputFormatByConverterBit(int bit);

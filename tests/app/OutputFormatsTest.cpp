@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/OutputFormats.h"
+#include "dialogs/BatchOptions.h"
 
 // The batch line's names and indexes, and the converter job's format bits,
 // as the command line and the converter dialog number them.
@@ -37,6 +38,7 @@ TEST(OutputFormats, BatchNamesAndConverterBitsEachNameOneRow) {
     ASSERT_NE(format, nullptr) << type;
     EXPECT_STREQ(format->name, menuBatch[type]);
     EXPECT_EQ(format->batchCommand, 40000u + static_cast<uint32_t>(type));
+    EXPECT_NE(format->itemFlag, nullptr) << type;
   }
   EXPECT_EQ(FindOutputFormatByOutputNameType(3), nullptr);
 
