@@ -5,6 +5,7 @@
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
 #include "dialogs/BatchOptions.h"
+#include "engine/OutputSlot.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -12,23 +13,25 @@ namespace {
 // clang-format off
 constexpr SOutputFormat kOutputFormats[] = {
   // name        batch index       bit  extension  output name            menu command             item flag
-  //   start                            startBatch
+  //   engine slot     start                            startBatch
   {"Text",      eBatchText,        3,  ".txt",    eOutputNameText,       ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,
-     &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText},
+     -1,              &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText},
   {"BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,                    0,                       nullptr,
-     &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix},
+     -1,              &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix},
   {"TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,
-     nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix},
+     -1,              nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix},
   {"Matlab",    eBatchMatlab,      5,  ".mat",    eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,
-     &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab},
+     -1,              &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab},
   {"TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,                    0,                       nullptr,
-     nullptr,                           &CSorvaleDoc::ConvertBatchText},
+     -1,              nullptr,                           &CSorvaleDoc::ConvertBatchText},
+  {"Map",       -1,               -1,  ".map",    -1,                    0,                       nullptr,
+     eOutputMap,      nullptr,                           nullptr},
   {"Plexon",    eBatchPlexon,      2,  ".plx",    -1,                    0,                       nullptr,
-     &CSorvaleDoc::OnConvertToPlexon,   nullptr},
+     eOutputPlexon,   &CSorvaleDoc::OnConvertToPlexon,   nullptr},
   {"CED",       eBatchCED,         1,  ".smr",    -1,                    0,                       nullptr,
-     &CSorvaleDoc::OnConvertToCed,      nullptr},
+     eOutputCED,      &CSorvaleDoc::OnConvertToCed,      nullptr},
   {"Wave",      -1,                0,  ".wav",    -1,                    0,                       nullptr,
-     &CSorvaleDoc::OnConvertToWave,     nullptr},
+     -1,              &CSorvaleDoc::OnConvertToWave,     nullptr},
 };
 // clang-format on
 
@@ -55,6 +58,11 @@ const SOutputFormat* FindOutputFormatByBatchIndex(int index) {
 const SOutputFormat* FindOutputFormatByOutputNameType(int type) {
   if (type < 0) return nullptr;
   return FindFormat([&](const SOutputFormat& f) { return f.outputNameType == type; });
+}
+
+const SOutputFormat* FindOutputFormatByEngineSlot(int slot) {
+  if (slot < 0) return nullptr;
+  return FindFormat([&](const SOutputFormat& f) { return f.engineSlot == slot; });
 }
 
 bool AnyItemOutput(const SBatchItem& item) {

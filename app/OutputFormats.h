@@ -20,6 +20,8 @@ struct SOutputFormat {
   uint32_t batchCommand;
   // The menu batch item's flag that asks for it; null: not made there.
   int SBatchItem::*itemFlag;
+  // The writer engine's output slot (EOutputType) that writes it; -1: not an engine output.
+  int engineSlot;
   // Starts the conversion of a document for the multi-format converter; null: not offered there.
   void (CSorvaleDoc::*start)();
   // Starts it for the command-line batch; null: that batch converts nothing to it.
@@ -34,6 +36,8 @@ const SOutputFormat* FindOutputFormatByName(const std::string& name);
 const SOutputFormat* FindOutputFormatByBatchIndex(int index);
 // The format of a menu-batch output name type (EOutputNameType), or null.
 const SOutputFormat* FindOutputFormatByOutputNameType(int type);
+// The format the writer engine writes through the slot, or null.
+const SOutputFormat* FindOutputFormatByEngineSlot(int slot);
 // 1 when the menu batch item asks for any output.
 bool AnyItemOutput(const SBatchItem& item);
 // The format of a converter job's format bit, or null.

@@ -42,6 +42,15 @@ TEST(OutputFormats, BatchNamesAndConverterBitsEachNameOneRow) {
   }
   EXPECT_EQ(FindOutputFormatByOutputNameType(3), nullptr);
 
+  // The writer engine's output slots.
+  const char* const slots[] = {"Map", "Plexon", "CED"};
+  for (int slot = 0; slot < 3; ++slot) {
+    const SOutputFormat* format = FindOutputFormatByEngineSlot(slot);
+    ASSERT_NE(format, nullptr) << slot;
+    EXPECT_STREQ(format->name, slots[slot]);
+  }
+  EXPECT_EQ(FindOutputFormatByEngineSlot(3), nullptr);
+
   for (const SOutputFormat& format : OutputFormats()) {
     int sameIndex = 0, sameBit = 0;
     for (const SOutputFormat& other : OutputFormats()) {
