@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/CommandLine.h"
 #include "app/OutputFormats.h"
 #include "dialogs/BatchOptions.h"
@@ -22,34 +24,25 @@ TEST(OutputFormats, BatchNamesAndConverterBitsEachNameOneRow) {
   EXPECT_EQ(FindOutputFormatByName("Wave"), nullptr);  // not a batch-line format
   EXPECT_EQ(FindOutputFormatByName("matlab"), FindOutputFormatByBatchIndex(eBatchMatlab));
 
-  const char* const bits[] = {"Wave", "CED", "Plexon", "Text", "BinMatrix", "Matlab"};
-  for (int bit = 0; bit < 6; ++bit) {
-    const SOutputFormat* format = FindOutputFormatByConverterBit(bit);
-    ASSERT_NE(format, nullptr) << bit;
-    EXPECT_STREQ(format->name, bits[bit]);
-    EXPECT_NE(format->start, nullptr) << bit;
-  }
-  EXPECT_EQ(FindOutputFormatByConverterBit(6), nullptr);
-
+  // Each number of a lookup names the format at its place in names; the next number names none.
+  auto expectNumbering = [](const SOutputFormat* (*find)(int), std::vector<const char*> names) {
+    for (int number = 0; number < static_cast<int>(names.size()); ++number) {
+      const SOutputFormat* format = find(number);
+      ASSERT_NE(format, nullptr) << names[number];
+      EXPECT_STREQ(format->name, names[number]);
+    }
+    EXPECT_EQ(find(static_cast<int>(names.size())), nullptr);
+  };
+  expectNumbering(FindOutputFormatByConverterBit, {"Wave", "CED", "Plexon", "Text", "BinMatrix", "Matlab"});
   // The menu batch's outputs, in the order it makes them.
-  const char* const menuBatch[] = {"Text", "TxtMatrix", "Matlab"};
+  expectNumbering(FindOutputFormatByOutputNameType, {"Text", "TxtMatrix", "Matlab"});
+  expectNumbering(FindOutputFormatByEngineSlot, {"Map", "Plexon", "CED"});
+  for (int bit = 0; bit < 6; ++bit) EXPECT_NE(FindOutputFormatByConverterBit(bit)->start, nullptr) << bit;
   for (int type = 0; type < 3; ++type) {
     const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
-    ASSERT_NE(format, nullptr) << type;
-    EXPECT_STREQ(format->name, menuBatch[type]);
     EXPECT_EQ(format->batchCommand, 40000u + static_cast<uint32_t>(type));
     EXPECT_NE(format->itemFlag, nullptr) << type;
   }
-  EXPECT_EQ(FindOutputFormatByOutputNameType(3), nullptr);
-
-  // The writer engine's output slots.
-  const char* const slots[] = {"Map", "Plexon", "CED"};
-  for (int slot = 0; slot < 3; ++slot) {
-    const SOutputFormat* format = FindOutputFormatByEngineSlot(slot);
-    ASSERT_NE(format, nullptr) << slot;
-    EXPECT_STREQ(format->name, slots[slot]);
-  }
-  EXPECT_EQ(FindOutputFormatByEngineSlot(3), nullptr);
 
   for (const SOutputFormat& format : OutputFormats()) {
     int sameIndex = 0, sameBit = 0;
