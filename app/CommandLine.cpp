@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "app/OutputFormats.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
-
-const char* const kBatchFormatNames[7] = {"Text", "BinMatrix", "TxtMatrix", "Matlab", "TxtMatlab", "Plexon", "CED"};
 
 namespace {
 
@@ -85,8 +84,7 @@ void ParseBatchLine(const std::string& line, SCommandLine& out) {
 
   std::string format;
   if (!ReadField(line, pos, format)) return;
-  for (int i = 0; i < 7; ++i)
-    if (EqualsNoCase(format, kBatchFormatNames[i])) out.batchFormat = i;
+  if (const SOutputFormat* known = FindOutputFormatByName(format)) out.batchFormat = known->batchIndex;
 
   std::string folder;
   if (!ReadField(line, pos, folder)) return;

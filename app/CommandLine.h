@@ -13,7 +13,7 @@ enum class EStartMode {
   ePostProcessingFolder,   // a line ending in '/': post-processing on that folder
 };
 
-// Formats of the batch line, by index.
+// Formats of the batch line, by index (names and starts: app/OutputFormats.h).
 enum EBatchFormat : int {
   eBatchText = 0,
   eBatchBinMatrix = 1,
@@ -23,8 +23,6 @@ enum EBatchFormat : int {
   eBatchPlexon = 5,
   eBatchCED = 6,
 };
-
-extern const char* const kBatchFormatNames[7];
 
 // Highest channel number a channel list enumerates (numbers are 16-bit); a
 // number above it names no channel.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CommandLine.h"
+#include "app/OutputFormats.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleMessages.h"
@@ -195,25 +196,13 @@ CSorvaleDoc* CMainFrame::NextBatchDocument() {
 }
 
 void CMainFrame::StartDocumentConversion(CSorvaleDoc& doc) {
-  switch (m_nBatchFormat) {
-    case eBatchText:
-    case eBatchTxtMatlab:
-      doc.ConvertBatchText();
-      return;
-    case eBatchBinMatrix:
-      doc.ConvertBatchBinaryMatrix();
-      return;
-    case eBatchTxtMatrix:
-      doc.ConvertBatchTextMatrix();
-      return;
-    case eBatchMatlab:
-      doc.ConvertBatchMatlab();
-      return;
-    default:
-      // Plexon and CED outputs are not made from the command line.
-      doc.Log("This output format is not converted from the command line", doc.m_sSourcePath);
-      return;
+  const SOutputFormat* format = FindOutputFormatByBatchIndex(m_nBatchFormat);
+  if (format && format->startBatch) {
+    (doc.*format->startBatch)();
+    return;
   }
+  // Plexon and CED outputs are not made from the command line.
+  doc.Log("This output format is not converted from the command line", doc.m_sSourcePath);
 }
 
 // ---- menu batch --------------------------------------------------------------
@@ -241,7 +230,7 @@ void CMainFrame::OpenNextBatchItem(bool skipEmptyItems) {
   while (options.currentItem < options.itemCount - 1) {
     ++options.currentItem;
     const SBatchItem& item = options.items[static_cast<size_t>(options.currentItem)];
-    if (skipEmptyItems && !item.Text && !item.Matrix && !item.Matlab) continue;
+    if (skipEmptyItems && !AnyItemOutput(item)) continue;
     if (m_documents.OpenDocumentFile(item.path, false)) {
       ReportFrameLine(item.path + "(" + std::to_string(options.currentItem + 1) + " of " +
                       std::to_string(options.itemCount) + ")");

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/MainFrame.h"
+#include "app/OutputFormats.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
 #include "platform/Paths.h"
@@ -35,6 +36,8 @@ std::string CMainFrame::ChooseWritableTargetFolder() {
 }
 
 void CMainFrame::ConvertAllOpen(int type) {
+  const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
+  if (!format) return;
   const std::string target = ChooseWritableTargetFolder();
   if (target.empty()) return;
   m_bConvertingAll = 1;
@@ -45,7 +48,7 @@ void CMainFrame::ConvertAllOpen(int type) {
       continue;
     }
     if (CSorvaleView* view = ViewOf(*doc)) view->SendMessage(WM_PREPARE_OUTPUT_NAME, type, 0, target);
-    doc->OnCommand(ID_BATCH_CONVERT_TEXT + static_cast<uint32_t>(type));
+    doc->OnCommand(format->batchCommand);
   }
   if (skippedMpx) MessageBox("Mpx files will not be converted to matrix.", "Warning", EPromptKind::eWarning, eAnswerOk);
   m_bConvertingAll = 0;

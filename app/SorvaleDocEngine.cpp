@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/OutputFormats.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -206,10 +207,9 @@ int CSorvaleDoc::SetupSaving(const std::string& sourcePath, int map, int plx, in
   params.SetFileName(FileNameOfPath(WithoutExtension(sourcePath)));
   params.SetMaxFileSize(static_cast<uint16_t>(std::min<uint32_t>(sizeMB, 0xFFFF)));
   params.SetMaxFileTime(static_cast<uint16_t>(std::min<uint32_t>(minutes, 0xFFFF)));
-  const std::pair<int32_t, const char*> slots[] = {{eOutputMap, ".map"}, {eOutputPlexon, ".plx"}, {eOutputCED, ".smr"}};
-  for (const auto& [type, ext] : slots) {
-    params.SetFileExt(ext);
-    if (!engine->SetOutputSlot(type, params).IsOK()) return 0;
+  for (const int32_t slot : {eOutputMap, eOutputPlexon, eOutputCED}) {
+    params.SetFileExt(FindOutputFormatByEngineSlot(slot)->extension);
+    if (!engine->SetOutputSlot(slot, params).IsOK()) return 0;
   }
   engine->EnableOutput(eOutputMap, map);
   engine->EnableOutput(eOutputCED, smr);

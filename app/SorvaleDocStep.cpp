@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "app/OutputFormats.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -125,14 +126,10 @@ void CSorvaleDoc::StartNextConverterFormat() {
     }
     const int bit = std::countr_zero(*bits & 0x7Fu);
     *bits &= ~(1u << bit);
-    switch (bit) {
-      case 3: OnConvertToText(); return;
-      case 4: OnSaveBinaryMatrix(); return;
-      case 5: OnConvertToMatlab(); return;
-      case 0: OnConvertToWave(); return;
-      case 1: OnConvertToCed(); return;
-      case 2: OnConvertToPlexon(); return;
-      default: break;
+    const SOutputFormat* format = FindOutputFormatByConverterBit(bit);
+    if (format && format->start) {
+      (this->*format->start)();
+      return;
     }
   }
 }
@@ -180,7 +177,7 @@ void CSorvaleDoc::ConvertNextRecord() {
     m_uPosition += result.view.LengthField();
     DispatchRecord(result.view);
   }
-  if (!m_bInStep) return;  // the record ended the step (end of the data, stopped output)
+  if (!m_bInStep) return;      // the record ended the step (end of the data, stopped output)
   if (m_bInStep == 2) return;  // stopped in batch mode: the document waits to be closed
   UpdateStepProgress();
   if (m_uPosition == 0) {

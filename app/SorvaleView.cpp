@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "app/OutputFormats.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -39,10 +40,9 @@ CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* 
 
 std::string CSorvaleView::BuildOutputPath(const std::string& sourcePath, const std::string& targetFolder, int type) {
   std::string name = FileNameOfPath(WithoutExtension(sourcePath));
-  std::string extension = "txt";
   if (type == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
-  if (type == eOutputNameMatlab) extension = "mat";
-  return FolderOfPath(targetFolder) + name + "." + extension;
+  const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
+  return FolderOfPath(targetFolder) + name + (format ? format->extension : ".txt");
 }
 
 std::string CSorvaleView::BuildVersionText(int version) {
@@ -142,20 +142,23 @@ void CSorvaleView::OnBatchStepDone(int result) {
   switch (result) {
     case eBatchScanDone:
       if (g_bValidateBatch) return EndItem();
-      if (item->Text) return StartText();
-      if (item->Matrix) return StartTextMatrix();
-      if (item->Matlab) return StartMatlab();
-      return EndItem();
-    case eBatchTextDone:
-      if (item->Matrix) return StartTextMatrix();
-      if (item->Matlab) return StartMatlab();
-      return EndItem();
-    case eBatchMatrixDone:
-      if (item->Matlab) return StartMatlab();
-      return EndItem();
-    default:
-      return EndItem();
+      return StartItemOutputAfter(*item, -1);
+    case eBatchTextDone: return StartItemOutputAfter(*item, eOutputNameText);
+    case eBatchMatrixDone: return StartItemOutputAfter(*item, eOutputNameTextMatrix);
+    default: return EndItem();
   }
+}
+
+void CSorvaleView::StartItemOutputAfter(const SBatchItem& item, int doneType) {
+  for (int type = doneType + 1; const SOutputFormat* format = FindOutputFormatByOutputNameType(type); ++type) {
+    if (!(item.*format->itemFlag)) continue;
+    switch (type) {
+      case eOutputNameText: return StartText();
+      case eOutputNameTextMatrix: return StartTextMatrix();
+      default: return StartMatlab();
+    }
+  }
+  EndItem();
 }
 
 void CSorvaleView::StartText() {

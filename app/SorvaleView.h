@@ -10,6 +10,7 @@
 #include "platform/window/FrameWindow.h"
 
 class CSorvaleDoc;
+struct SBatchItem;
 
 // wParam of WM_PREPARE_OUTPUT_NAME.
 enum EOutputNameType : int { eOutputNameText = 0, eOutputNameTextMatrix = 1, eOutputNameMatlab = 2 };
@@ -40,6 +41,9 @@ class CSorvaleView : public CViewWindow {
  private:
   void PrepareOutputName(int type, const std::string& targetFolder);
   void OnBatchStepDone(int result);
+  // Starts the first output the item asks for after the one of doneType
+  // (-1: none made yet), in output name order; ends the item when none is left.
+  void StartItemOutputAfter(const SBatchItem& item, int doneType);
   void StartText();
   void StartTextMatrix();
   void StartMatlab();

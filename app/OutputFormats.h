@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class CSorvaleDoc;
+struct SBatchItem;
+
+// One output format: every driver that names, numbers or starts a format
+// reads its row here. Adding a format is adding a row.
+struct SOutputFormat {
+  const char* name;       // on the batch command line ("Text", "Plexon", ...)
+  int batchIndex;         // index on the batch command line (EBatchFormat), -1: none
+  int converterBit;       // bit of the multi-format converter job's format bits, -1: none
+  const char* extension;  // of the file made (".txt", ".mat", ...)
+  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType) and the
+  // document command that converts; -1 and 0: not made there.
+  int outputNameType;
+  uint32_t batchCommand;
+  // The menu batch item's flag that asks for it; null: not made there.
+  int SBatchItem::*itemFlag;
+  // The writer engine's output slot (EOutputType) that writes it; -1: not an engine output.
+  int engineSlot;
+  // Starts the conversion of a document for the multi-format converter; null: not offered there.
+  void (CSorvaleDoc::*start)();
+  // Starts it for the command-line batch; null: that batch converts nothing to it.
+  void (CSorvaleDoc::*startBatch)();
+};
+
+std::span<const SOutputFormat> OutputFormats();
+
+// The format a batch-line name means (case ignored), or null.
+const SOutputFormat* FindOutputFormatByName(const std::string& name);
+// The format of a command-line batch index, or null.
+const SOutputFormat* FindOutputFormatByBatchIndex(int index);
+// The format of a menu-batch output name type (EOutputNameType), or null.
+const SOutputFormat* FindOutputFormatByOutputNameType(int type);
+// The format the writer engine writes through the slot, or null.
+const SOutputFormat* FindOutputFormatByEngineSlot(int slot);
+// 1 when the menu batch item asks for any output.
+bool AnyItemOutput(const SBatchItem& item);
+// The format of a converter job's format bit, or null.
+const SOutputFormat* FindOutputFormatByConverterBit(int bit);

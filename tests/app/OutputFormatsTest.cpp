@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/OutputFormats.h"
+#include "dialogs/BatchOptions.h"
+
+// The batch line's names and indexes, and the converter job's format bits,
+// as the command line and the converter dialog number them.
+TEST(OutputFormats, BatchNamesAndConverterBitsEachNameOneRow) {
+  const struct {
+    const char* name;
+    int batchIndex;
+  } batch[] = {{"Text", 0},      {"BinMatrix", 1}, {"TxtMatrix", 2}, {"Matlab", 3},
+               {"TxtMatlab", 4}, {"Plexon", 5},    {"CED", 6}};
+  for (const auto& entry : batch) {
+    const SOutputFormat* byIndex = FindOutputFormatByBatchIndex(entry.batchIndex);
+    ASSERT_NE(byIndex, nullptr) << entry.name;
+    EXPECT_STREQ(byIndex->name, entry.name);
+    EXPECT_EQ(FindOutputFormatByName(entry.name), byIndex);
+  }
+  EXPECT_EQ(FindOutputFormatByBatchIndex(7), nullptr);
+  EXPECT_EQ(FindOutputFormatByName("Wave"), nullptr);  // not a batch-line format
+  EXPECT_EQ(FindOutputFormatByName("matlab"), FindOutputFormatByBatchIndex(eBatchMatlab));
+
+  // Each number of a lookup names the format at its place in names; the next number names none.
+  auto expectNumbering = [](const SOutputFormat* (*find)(int), std::vector<const char*> names) {
+    for (int number = 0; number < static_cast<int>(names.size()); ++number) {
+      const SOutputFormat* format = find(number);
+      ASSERT_NE(format, nullptr) << names[number];
+      EXPECT_STREQ(format->name, names[number]);
+    }
+    EXPECT_EQ(find(static_cast<int>(names.size())), nullptr);
+  };
+  expectNumbering(FindOutputFormatByConverterBit, {"Wave", "CED", "Plexon", "Text", "BinMatrix", "Matlab"});
+  // The menu batch's outputs, in the order it makes them.
+  expectNumbering(FindOutputFormatByOutputNameType, {"Text", "TxtMatrix", "Matlab"});
+  expectNumbering(FindOutputFormatByEngineSlot, {"Map", "Plexon", "CED"});
+  for (int bit = 0; bit < 6; ++bit) EXPECT_NE(FindOutputFormatByConverterBit(bit)->start, nullptr) << bit;
+  for (int type = 0; type < 3; ++type) {
+    const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
+    EXPECT_EQ(format->batchCommand, 40000u + static_cast<uint32_t>(type));
+    EXPECT_NE(format->itemFlag, nullptr) << type;
+  }
+
+  for (const SOutputFormat& format : OutputFormats()) {
+    int sameIndex = 0, sameBit = 0;
+    for (const SOutputFormat& other : OutputFormats()) {
+      sameIndex += format.batchIndex >= 0 && other.batchIndex == format.batchIndex;
+      sameBit += format.converterBit >= 0 && other.converterBit == format.converterBit;
+    }
+    EXPECT_LE(sameIndex, 1) << format.name;
+    EXPECT_LE(sameBit, 1) << format.name;
+  }
+}
