@@ -62,9 +62,9 @@ int CFilterSpikeDetection::ProcessRecord() {
     case 'L':
     case 'P':
     case 'W':
+      if (piperec::GetType(record) == 'D') OnDigitalDefinition(record);
       m_record.assign(record, record + GetCurrentRecordSize());
       ReplaceName(m_record);
-      if (piperec::GetType(record) == 'D') OnDigitalDefinition(m_record.data());
       return WriteRecord(m_record.data());
     case 'M':
       return ProcessSystemRecord();

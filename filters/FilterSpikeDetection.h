@@ -33,7 +33,7 @@ class CFilterSpikeDetection : public CFilter, public CChannelsHandler {
                               uint16_t overflows) = 0;
   // A 'd' record of another channel; written on by default.
   virtual int OnOtherData() { return PassCurrentRecord(); }
-  // A digital definition, after renaming and before it is written.
+  // A digital definition as it arrived, before it is renamed and written.
   virtual void OnDigitalDefinition(const uint8_t*) {}
   // Sets the record's name to the entry's or pass entry's (at most 29
   // characters, terminated); false when the channel has neither.
