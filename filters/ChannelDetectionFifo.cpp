@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/StatusCodes.h"
+#include "filters/Filter.h"
+#include "filters/PipeRecords.h"
 
 namespace {
 
@@ -121,4 +123,17 @@ int CChannelSegmentedDetectionFifo::Init(const AParams* params) {
   if (!(capacity >= 1 && capacity < 1e8)) return eCouldNotCreateFile;
   return Create(2 * p->samplesPerSegment + kBlockHeaderSize + 1, static_cast<int32_t>(capacity)) ? eOK
                                                                                                   : eCouldNotCreateFile;
+}
+
+int CChannelAnalogDetectionFifo::CreateRing(uint16_t blockSamples, uint32_t windowSamples) {
+  if (blockSamples == 0 || windowSamples == 0) return eCouldNotCreateFile;
+  const uint32_t capacity = (windowSamples + blockSamples - 1) / blockSamples;
+  return Create(2 * blockSamples + kBlockHeaderSize, static_cast<int32_t>(capacity)) ? eOK : eCouldNotCreateFile;
+}
+
+void WriteBlockOn(CFilter& stage, uint16_t channel, const int16_t* samples, uint32_t n, uint32_t timeStamp,
+                  uint16_t overflows) {
+  uint8_t header[piperec::kDataHeaderSize];
+  piperec::WriteDataHeader(header, {channel, 0, timeStamp, overflows}, n);
+  stage.WriteRecordWithData(header, samples, n);
 }

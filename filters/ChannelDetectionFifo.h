@@ -57,7 +57,16 @@ class CChannelDetectionFifo : public CFifo {
 class CChannelAnalogDetectionFifo : public CChannelDetectionFifo {
  public:
   int AddData(const int16_t*, uint32_t, uint32_t, uint16_t, bool) override { return 0; }
+
+ protected:
+  // A ring of ceil(window / block) blocks; 8 when either is 0 or it cannot be made.
+  int CreateRing(uint16_t blockSamples, uint32_t windowSamples);
 };
+
+class CFilter;
+// Writes a block on unchanged as a data record of channel; the status is not used.
+void WriteBlockOn(CFilter& stage, uint16_t channel, const int16_t* samples, uint32_t n, uint32_t timeStamp,
+                  uint16_t overflows);
 
 struct CChannelDigitalDetectionParams : AParams {
   CChannelDigitalDetectionParams() : AParams(eParamsSpikeDetection) {}

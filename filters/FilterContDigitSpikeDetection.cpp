@@ -24,11 +24,8 @@ int CChannelContDigitDetectionFifo::Init(const AParams* params) {
   if (params == nullptr) return eNullPointer;
   if (params->GetType() != eParamsContDigitSpikeDetection) return eInvalidType;
   m_params = *static_cast<const CChannelContDigitDetectionParams*>(params);
-  const uint32_t b = m_params.blockSamples;
-  if (b == 0 || m_params.bufferSamples == 0) return eCouldNotCreateFile;
-  const uint32_t capacity = (m_params.bufferSamples + b - 1) / b;
-  if (!Create(static_cast<int32_t>(2 * b + kBlockHeaderSize), static_cast<int32_t>(capacity)))
-    return eCouldNotCreateFile;
+  const int ring = CreateRing(m_params.blockSamples, m_params.bufferSamples);
+  if (ring != eOK) return ring;
   m_segment.resize(m_params.segmentSamples);
   return eOK;
 }
@@ -55,11 +52,7 @@ void CChannelContDigitDetectionFifo::AddBlock(CFilter& stage, const int16_t* sam
   if (!HasStorage() || n == 0 || n > GetRoom()) return;
   m_uReceived += n;
   PushBlock(samples, n, timeStamp, overflows);
-  if (m_params.writeContinuous) {
-    uint8_t header[piperec::kDataHeaderSize];
-    piperec::WriteDataHeader(header, {m_params.sourceChannel, 0, timeStamp, overflows}, n);
-    stage.WriteRecordWithData(header, samples, n);
-  }
+  if (m_params.writeContinuous) WriteBlockOn(stage, m_params.sourceChannel, samples, n, timeStamp, overflows);
   RunCutter(stage);
 }
 

@@ -21,11 +21,8 @@ int CChannelRMSDetectionFifo::Init(const AParams* params) {
   if (params == nullptr) return eNullPointer;
   if (params->GetType() != eParamsChannelRMSDetection) return eInvalidType;
   m_params = *static_cast<const CChannelRMSDetectionParams*>(params);
-  const uint32_t b = m_params.blockSamples;
-  if (b == 0 || m_params.windowSamples == 0) return eCouldNotCreateFile;
-  const uint32_t capacity = (m_params.windowSamples + b - 1) / b;
-  if (!Create(static_cast<int32_t>(2 * b + kBlockHeaderSize), static_cast<int32_t>(capacity)))
-    return eCouldNotCreateFile;
+  const int ring = CreateRing(m_params.blockSamples, m_params.windowSamples);
+  if (ring != eOK) return ring;
   m_segment.resize(m_params.preSamples + m_params.postSamples);
   Reset();
   return eOK;
@@ -85,11 +82,7 @@ void CChannelRMSDetectionFifo::AddBlock(CFilter& stage, const int16_t* samples, 
   if (m_uLastDetection == 0) m_uLastDetection = timeStamp;
   UpdateRms(samples, n);
   PushBlock(samples, n, timeStamp, overflows);
-  if (m_params.writeContinuous) {
-    uint8_t header[piperec::kDataHeaderSize];
-    piperec::WriteDataHeader(header, {m_params.sourceChannel, 0, timeStamp, overflows}, n);
-    stage.WriteRecordWithData(header, samples, n);
-  }
+  if (m_params.writeContinuous) WriteBlockOn(stage, m_params.sourceChannel, samples, n, timeStamp, overflows);
   const uint32_t newest = timeStamp + n - 1;
   if (m_uReceived < m_params.windowSamples) return;
   if (m_bFirstWindow) {
