@@ -186,8 +186,9 @@ void CFilterContDigitSpikeDetection::AddChannelData(CChannelDetectionFifo& fifo,
                                                     uint32_t timeStamp, uint16_t overflows) {
   auto& channel = static_cast<CChannelContDigitDetectionFifo&>(fifo);
   const uint32_t b = channel.GetChannelParams().blockSamples;
-  for (uint32_t done = 0; done < n; done += b)
-    channel.AddBlock(*this, samples + done, std::min(b, n - done), timeStamp + done, overflows);
+  ForEachBlock(b, samples, n, timeStamp, [&](const int16_t* piece, uint32_t count, uint32_t at) {
+    channel.AddBlock(*this, piece, count, at, overflows);
+  });
 }
 
 CChannelContDigitDetectionFifo* CFilterContDigitSpikeDetection::FifoOfDigital(uint16_t channel, int& position) {

@@ -186,6 +186,7 @@ void CFilterRMSSpikeDetection::AddChannelData(CChannelDetectionFifo& fifo, const
   auto& rms = static_cast<CChannelRMSDetectionFifo&>(fifo);
   // A block longer than the source's block size goes in as pieces of it.
   const uint32_t b = rms.GetChannelParams().blockSamples;
-  for (uint32_t done = 0; done < n; done += b)
-    rms.AddBlock(*this, samples + done, std::min(b, n - done), timeStamp + done, overflows);
+  ForEachBlock(b, samples, n, timeStamp, [&](const int16_t* piece, uint32_t count, uint32_t at) {
+    rms.AddBlock(*this, piece, count, at, overflows);
+  });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ class CFilterSpikeDetection : public CFilter, public CChannelsHandler {
   // A block of a configured source channel that has a FIFO.
   virtual void AddChannelData(CChannelDetectionFifo& fifo, const int16_t* samples, uint32_t n, uint32_t timeStamp,
                               uint16_t overflows) = 0;
+  // Calls add (samples, n, time stamp) for each piece of at most b samples.
+  template <class F>
+  static void ForEachBlock(uint32_t b, const int16_t* samples, uint32_t n, uint32_t timeStamp, F&& add) {
+    for (uint32_t done = 0; b > 0 && done < n; done += b) add(samples + done, std::min(b, n - done), timeStamp + done);
+  }
   // A 'd' record of another channel; written on by default.
   virtual int OnOtherData() { return PassCurrentRecord(); }
   // A digital definition as it arrived, before it is renamed and written.
