@@ -11,8 +11,12 @@
 #include "platform/wx/WxEventLoop.h"
 
 int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
+  // The toolkit gets only the program name: the arguments are the program's own.
+  (void)argc;
+  int toolkitArgc = 1;
+  char* toolkitArgv[] = {argv[0], nullptr};
   wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) {
+  if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
     std::fprintf(stderr, "sorvale: the display could not be opened\n");
     return 1;
   }
