@@ -155,3 +155,36 @@ TEST(MainWindow, DamagedFileFromOpenShowsMessageAndStaysUsable) {
   EXPECT_EQ(face.Frame()->GetActiveChild(), nullptr);
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_FILE_OPEN));
 }
+
+TEST(MainWindow, EveryMenuCommandHasAToolkitIdThatMapsBack) {
+  for (int resource : {kMenuNoDocument, kMenuMapDocument, kMenuMpxDocument}) {
+    for (const SMenu& menu : MainMenu(resource)) {
+      for (const SMenuItem& item : menu.items) {
+        if (item.id == 0) continue;
+        const int menuId = MenuIdOfCommand(item.id);
+        EXPECT_TRUE(menuId > 0 && menuId < 0x7FFF) << item.id;
+        EXPECT_FALSE(menuId >= wxID_LOWEST && menuId <= wxID_HIGHEST) << item.id << " is a stock id";
+        EXPECT_EQ(CommandOfMenuId(menuId), item.id);
+      }
+    }
+  }
+}
+
+TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
+  struct SCase {
+    uint32_t id;
+    bool available;
+  };
+  const SCase cases[] = {
+      {ID_FILE_OPEN, true}, {ID_VIEW_REPORT, true}, {ID_CONVERT_TO_TEXT, true}, {ID_CONVERT_TO_MATLAB, true},
+      {ID_CONVERT_TO_PLEXON, true}, {ID_SPLIT_CONVERT, true}, {ID_CONVERT_TO_WAVE, true},
+      {32798, false},  // batch options dialog
+      {32825, false},  // post processing
+      {32831, false},  // merging
+      {32781, false},  // create options
+      {32818, false},  // CED writer
+      {1, false},      // open continue
+      {ID_CLOSE_ALL, false},
+  };
+  for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
+}
