@@ -64,7 +64,9 @@ void CSorvaleApp::RegisterTemplates() {
         [this](CDocument& document) -> std::unique_ptr<CWindow> {
           auto* doc = dynamic_cast<CSorvaleDoc*>(&document);
           if (!doc) return nullptr;
-          return std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments);
+          auto frame = std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments);
+          if (m_childFrameHook) m_childFrameHook(*frame, *doc);
+          return frame;
         }));
   }
 }

@@ -5,6 +5,7 @@
 // runs. This is the part that needs no display: the command-line batch, the
 // slash-form job and a file opened for its summary run on it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ class CSorvaleApp {
 
   CDocManager& Documents() { return *m_pDocuments; }
   CMainFrame& MainFrame() { return *m_pMainFrame; }
+  // Called for every child frame a document template creates (the window
+  // faces attach here).
+  using ChildFrameHook = std::function<void(CFrameWindow& childFrame, CSorvaleDoc& document)>;
+  void SetChildFrameHook(ChildFrameHook hook) { m_childFrameHook = std::move(hook); }
 
  private:
   void RegisterTemplates();
@@ -39,6 +44,7 @@ class CSorvaleApp {
   std::unique_ptr<CDocManager> m_pDocuments;
   std::unique_ptr<CStepScheduler> m_pScheduler;
   std::unique_ptr<CMainFrame> m_pMainFrame;
+  ChildFrameHook m_childFrameHook;
 };
 
 // The header summary of one recording (what its window shows), for a file

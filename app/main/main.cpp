@@ -1,11 +1,17 @@
 // Entry point of the sorvale program.
 
+#include <dlfcn.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <cstdio>
 #include <cstring>
 
 #include "app/CommandLine.h"
 #include "app/SorvaleApp.h"
+#include "app/wx/GuiStart.h"
 #include "platform/ProgramVersion.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "recording/TraceFile.h"
@@ -35,6 +41,33 @@ void PrintUsage(std::FILE* out) {
                kSorvaleName, kSorvaleVersion);
 }
 
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+// Loads the window module from the program's folder and runs it; -1 when it
+// cannot be loaded (the run goes on without windows).
+int RunWindowModule(int argc, char** argv) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string module = (error ? std::filesystem::path(".") : self.parent_path()) / kWindowModuleName;
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    std::fprintf(stderr, "sorvale: the windows are not available (%s)\n", dlerror());
+    return -1;
+  }
+  using Entry = int (*)(int, char**);
+  auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowModuleEntry));
+  if (!entry) {
+    std::fprintf(stderr, "sorvale: the windows are not available (%s)\n", dlerror());
+    return -1;
+  }
+  // The module stays loaded until the process ends.
+  return entry(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +83,11 @@ int main(int argc, char** argv) {
   TraceReset();
 
   const SCommandLine commandLine = ParseCommandLine(JoinArguments(argc, argv));
+  // With a display, the program and a file to open get their windows.
+  if ((commandLine.mode == EStartMode::eInteractive || commandLine.mode == EStartMode::eOpenFile) && HasDisplay()) {
+    const int status = RunWindowModule(argc, argv);
+    if (status >= 0) return status;
+  }
   switch (commandLine.mode) {
     case EStartMode::eInteractive:
       PrintUsage(stdout);

@@ -1,0 +1,45 @@
+#pragma once
+
+// The menus of the main window (without a document, and with a .map or .mpx
+// document open), and which of their commands this build can run.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SMenuItem {
+  uint32_t id;  // 0: separator
+  const char* text;
+};
+
+struct SMenu {
+  const char* title;
+  std::vector<SMenuItem> items;
+};
+
+inline constexpr int kMenuNoDocument = 2;
+inline constexpr int kMenuMapDocument = 3;
+inline constexpr int kMenuMpxDocument = 11;
+
+// Frame commands handled by the window itself.
+inline constexpr uint32_t ID_FILE_OPEN = 57601;
+inline constexpr uint32_t ID_FILE_CLOSE = 57602;
+inline constexpr uint32_t ID_FILE_MRU_FILE1 = 57616;
+inline constexpr uint32_t ID_APP_ABOUT = 57664;
+inline constexpr uint32_t ID_APP_EXIT = 57665;
+inline constexpr uint32_t ID_VIEW_TOOLBAR = 59392;
+inline constexpr uint32_t ID_VIEW_STATUS_BAR = 59393;
+inline constexpr uint32_t ID_VIEW_REPORT = 32807;
+inline constexpr uint32_t ID_CLOSE_ALL = 32779;
+
+// The menu of a resource number (2, 3 or 11); menu 2 for any other.
+const std::vector<SMenu>& MainMenu(int resource);
+
+// False for commands whose window or driver this build lacks: the window
+// shows them disabled.
+bool IsCommandAvailable(uint32_t id);
+
+// Menu item ids of the toolkit stay below 0x7FFF: commands from 30000 up
+// are shifted down by 30000 (none lands in the toolkit's stock range).
+int MenuIdOfCommand(uint32_t id);
+uint32_t CommandOfMenuId(int menuId);

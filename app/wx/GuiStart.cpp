@@ -1,0 +1,37 @@
+#include "app/wx/GuiStart.h"
+
+#include <cstdio>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/mdi.h>
+
+#include "app/SorvaleApp.h"
+#include "app/wx/MainWindowFace.h"
+#include "platform/wx/WxEventLoop.h"
+
+int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
+  // The toolkit gets only the program name: the arguments are the program's own.
+  (void)argc;
+  int toolkitArgc = 1;
+  char* toolkitArgv[] = {argv[0], nullptr};
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
+    std::fprintf(stderr, "sorvale: the display could not be opened\n");
+    return 1;
+  }
+  int status = 1;
+  if (wxTheApp->CallOnInit()) {
+    CWxEventLoop loop;
+    CSorvaleApp app(loop);
+    CMainFrameFace face(app);
+    CMainShell shell(face);
+    CScopedShell scoped(shell);
+    face.Frame()->Show();
+    app.InitInstance(commandLine);
+    status = app.Run();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}

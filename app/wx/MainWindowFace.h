@@ -1,0 +1,73 @@
+#pragma once
+
+// The windows of the program with a display: the main frame (MDI parent with
+// the menus, status bar and the report window "File creating report") and
+// one child frame per open recording showing its header summary.
+
+#include <memory>
+#include <string>
+
+#include "platform/wx/WxShellServices.h"
+
+class CSorvaleApp;
+class CSorvaleDoc;
+class CFrameWindow;
+class CWxWindowFace;
+class wxMDIParentFrame;
+class wxFrame;
+class wxListBox;
+class wxCommandEvent;
+class wxUpdateUIEvent;
+
+// The report window: a list of report lines, shown and hidden by its command.
+class CReportWindowFace {
+ public:
+  explicit CReportWindowFace(wxFrame* owner);
+  void AddLine(const std::string& line);
+  bool IsShown() const;
+  void Show(bool show);
+  wxFrame* Widget() const { return m_frame; }
+  wxListBox* List() const { return m_list; }
+
+ private:
+  wxFrame* m_frame;
+  wxListBox* m_list;
+};
+
+class CMainFrameFace;
+
+// Report lines go to the report window, progress to the status bar.
+class CMainShell : public CWxShell {
+ public:
+  explicit CMainShell(CMainFrameFace& face) : m_face(face) {}
+  void ReportLine(const std::string& line) override;
+  void Progress(int percent) override;
+
+ private:
+  CMainFrameFace& m_face;
+};
+
+class CMainFrameFace {
+ public:
+  explicit CMainFrameFace(CSorvaleApp& app);
+  ~CMainFrameFace();
+  CMainFrameFace(const CMainFrameFace&) = delete;
+  CMainFrameFace& operator=(const CMainFrameFace&) = delete;
+
+  wxMDIParentFrame* Frame() const { return m_frame; }
+  CReportWindowFace& Report();
+  bool HasReport() const { return m_report != nullptr; }
+  void ToggleReportWindow();
+  void SetProgressText(const std::string& text);
+
+ private:
+  void AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document);
+  void OnMenu(wxCommandEvent& event);
+  void OnUpdateUI(wxUpdateUIEvent& event);
+  void OpenFile();
+
+  CSorvaleApp& m_app;
+  wxMDIParentFrame* m_frame;
+  std::unique_ptr<CWxWindowFace> m_face;
+  std::unique_ptr<CReportWindowFace> m_report;
+};

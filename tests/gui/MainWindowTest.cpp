@@ -1,0 +1,190 @@
+// The main window with a recording open: menus, summary, report window and
+// a conversion run from its menu command.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/mdi.h>
+#include <wx/menu.h>
+
+#include "app/MainMenus.h"
+#include "app/SorvaleApp.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/wx/MainWindowFace.h"
+#include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/TempDir.h"
+
+using namespace mapbuild;
+
+namespace {
+
+void WriteRecording(const std::string& path) {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  b.Channel(Continuous(10001, "A1", 5));
+  b.Channel(Digital(11001, "D1"));
+  b.BoardData(1, CBoardItems().Analog(10001, {11, -22, 33}, 100).Digital(11001, 104, 1));
+  b.EndMark();
+  b.Save(path);
+}
+
+// Answers the save chooser with a fixed path; prompts are recorded.
+class CAnsweringShell : public CMainShell {
+ public:
+  CAnsweringShell(CMainFrameFace& face, std::string answer) : CMainShell(face), m_answer(std::move(answer)) {}
+  std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return m_answer; }
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind, int unattended) override {
+    prompts.push_back(caption + ": " + text);
+    return unattended;
+  }
+  std::vector<std::string> prompts;
+
+ private:
+  std::string m_answer;
+};
+
+template <typename Done>
+bool PumpUntil(IEventLoop& loop, Done done, int seconds = 10) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    loop.PumpOnce();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+  return true;
+}
+
+bool MenuEnabled(wxFrame& frame, uint32_t id) {
+  frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  wxMenuItem* item = frame.GetMenuBar()->FindItem(MenuIdOfCommand(id));
+  return item && item->IsEnabled();
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
+  CTempDir dir;
+  const std::string source = dir.File("rec.map");
+  const std::string output = dir.File("out.txt");
+  WriteRecording(source);
+
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CAnsweringShell shell(face, output);
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+
+  // Without a document: the window's own commands run, those without their
+  // window yet are disabled.
+  EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_FILE_OPEN));
+  EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_VIEW_REPORT));
+  EXPECT_FALSE(MenuEnabled(*face.Frame(), 32798));  // batch options
+  EXPECT_FALSE(MenuEnabled(*face.Frame(), 32825));  // post processing
+
+  auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(source));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return doc->IsScanDone(); }));
+  wxMDIChildFrame* child = face.Frame()->GetActiveChild();
+  ASSERT_NE(child, nullptr);
+  // The summary follows the document (title, header lines).
+  EXPECT_TRUE(PumpUntil(loop, [&] { return child->GetTitle() == "rec.map"; }, 3));
+  // The child's menu bar holds the document's commands.
+  EXPECT_TRUE(MenuEnabled(*child, ID_CONVERT_TO_TEXT));
+  EXPECT_FALSE(MenuEnabled(*child, 32818));  // no CED writer in this build
+  SaveScreenshot(*face.Frame(), "MainFrameWithRecording");
+
+  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(ID_CONVERT_TO_TEXT));
+  command.SetEventObject(child);
+  child->GetEventHandler()->ProcessEvent(command);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return face.HasReport() && face.Report().List()->GetCount() > 0; }));
+  EXPECT_TRUE(face.Report().IsShown());
+  EXPECT_EQ(face.Report().Widget()->GetTitle(), "File creating report");
+  const std::string line = face.Report().List()->GetString(0).ToStdString();
+  EXPECT_NE(line.find("out.txt"), std::string::npos) << line;
+
+  const std::string text = ReadAll(output);
+  EXPECT_NE(text.find("-22"), std::string::npos) << text;
+  EXPECT_NE(text.find("33"), std::string::npos) << text;
+  EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front();
+  SaveScreenshot(*face.Report().Widget(), "ReportWindow");
+
+  // The report command hides and shows the window.
+  wxCommandEvent toggle(wxEVT_MENU, MenuIdOfCommand(ID_VIEW_REPORT));
+  face.Frame()->GetEventHandler()->ProcessEvent(toggle);
+  EXPECT_FALSE(face.Report().IsShown());
+}
+
+TEST(MainWindow, DamagedFileFromOpenShowsMessageAndStaysUsable) {
+  CTempDir dir;
+  const std::string bad = dir.File("bad.map");
+  std::ofstream(bad) << "not a recording";
+
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CAnsweringShell shell(face, bad);
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+
+  wxCommandEvent open(wxEVT_MENU, MenuIdOfCommand(ID_FILE_OPEN));
+  face.Frame()->GetEventHandler()->ProcessEvent(open);
+  PumpUntil(loop, [] { return false; }, 0);
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_NE(shell.prompts.back().find("bad.map"), std::string::npos) << shell.prompts.back();
+  EXPECT_EQ(face.Frame()->GetActiveChild(), nullptr);
+  EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_FILE_OPEN));
+}
+
+TEST(MainWindow, EveryMenuCommandHasAToolkitIdThatMapsBack) {
+  for (int resource : {kMenuNoDocument, kMenuMapDocument, kMenuMpxDocument}) {
+    for (const SMenu& menu : MainMenu(resource)) {
+      for (const SMenuItem& item : menu.items) {
+        if (item.id == 0) continue;
+        const int menuId = MenuIdOfCommand(item.id);
+        EXPECT_TRUE(menuId > 0 && menuId < 0x7FFF) << item.id;
+        EXPECT_FALSE(menuId >= wxID_LOWEST && menuId <= wxID_HIGHEST) << item.id << " is a stock id";
+        EXPECT_EQ(CommandOfMenuId(menuId), item.id);
+      }
+    }
+  }
+}
+
+TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
+  struct SCase {
+    uint32_t id;
+    bool available;
+  };
+  const SCase cases[] = {
+      {ID_FILE_OPEN, true}, {ID_VIEW_REPORT, true}, {ID_CONVERT_TO_TEXT, true}, {ID_CONVERT_TO_MATLAB, true},
+      {ID_CONVERT_TO_PLEXON, true}, {ID_SPLIT_CONVERT, true}, {ID_CONVERT_TO_WAVE, true},
+      {32798, false},  // batch options dialog
+      {32825, false},  // post processing
+      {32831, false},  // merging
+      {32781, false},  // create options
+      {32818, false},  // CED writer
+      {1, false},      // open continue
+      {ID_CLOSE_ALL, false},
+  };
+  for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
+}
