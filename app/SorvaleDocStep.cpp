@@ -10,6 +10,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "engine/LoggingHandler.h"
+#include "platform/FormatText.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/EventLoop.h"
@@ -31,12 +32,6 @@ constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 bool IsCorruptedType(char type) {
   const signed char c = static_cast<signed char>(type);
   return c < '0' || type == 'F' || type == 'I' || type == 'P' || type == 'R' || c > 'a';
-}
-
-std::string Format(const char* format, auto... values) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  return buffer;
 }
 
 }  // namespace
@@ -364,7 +359,7 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
       for (int c = 0; c < board->GetChannelCount(); ++c) {
         AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;
-        TraceWrite(Format("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
+        TraceWrite(FormatText("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
                           channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
         channel->m_bResumed = 1;
       }
@@ -492,7 +487,7 @@ void CSorvaleDoc::EndOfScan() {
       for (int c = 0; c < board->GetChannelCount(); ++c) {
         const AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;
-        TraceWrite(Format("%s:%d,%s - time: %.3f - %.3f (%.3fsec)", m_sSourcePath.c_str(), channel->m_nNumber,
+        TraceWrite(FormatText("%s:%d,%s - time: %.3f - %.3f (%.3fsec)", m_sSourcePath.c_str(), channel->m_nNumber,
                           channel->m_sName.c_str(), channel->m_dFirstTime, channel->m_dLastTime,
                           channel->m_dLastTime - channel->m_dFirstTime));
       }
