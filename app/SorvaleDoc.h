@@ -170,7 +170,10 @@ class CSorvaleDoc : public CDocument {
   int32_t m_bScanDone = 0;
   int32_t m_bConverting = 0;
   int32_t m_bOutputsReady = 0;
-  int32_t m_bInStep = 0;
+  // Where the document's step stands: outside, inside, or stopped in batch
+  // mode with the document waiting to be closed.
+  enum class EStepState { eIdle, eStepping, eStoppedInBatch };
+  EStepState m_eStepState = EStepState::eIdle;
   int32_t m_bCloseRequested = 0;
   int32_t m_bRetryText = 0;
   int32_t m_bContinueCorrupted = 0;
@@ -239,8 +242,9 @@ class CSorvaleDoc : public CDocument {
   // The command-line batch's MATLAB job.
   void ConvertBatchMatlab();
   void StartMatlabPass();
-  // 0 failed, 1 written and closed, 2 another sequential pass started.
-  int WriteMatFile();
+  enum class EMatWriteResult { eFailed, eWritten, eNextPass };
+  // Writes and closes the file, or starts the next sequential channel's pass.
+  EMatWriteResult WriteMatFile();
   void AddChannelMark(uint16_t id, uint32_t timeStamp);
   void GroupStreamMessages(const double* values, int count, const SFieldNameArray* names);
   int WriteChannelIdNameMap(MATFile* file);
@@ -249,7 +253,9 @@ class CSorvaleDoc : public CDocument {
 
   std::string m_sMatPath;
   MatFilePtr m_hMatFile;
-  int32_t m_nMatlabState = 0;  // 0 none, 1 collecting, 2 writing
+  enum class EMatlabState { eNone, eCollecting, eWriting };
+  EMatlabState m_eMatlabState = EMatlabState::eNone;
+  bool MatlabActive() const { return m_eMatlabState != EMatlabState::eNone; }
   AChannel* m_pSequentialChannel = nullptr;
   int32_t m_bMatContinuation = 0;
   CCommandMessageMap m_mapCommandMessages;

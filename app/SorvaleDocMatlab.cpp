@@ -127,14 +127,15 @@ void CSorvaleDoc::OnBatchConvertMatlab() {
   if (!CheckEndMarkForMatlab(BatchMode())) return;
   if (g_bMatlabDirectWrite) {
     // The channels write from the file themselves: no collecting pass.
-    m_nMatlabState = 2;
-    const int result = WriteMatFile();
-    if (result == 2) return;  // the per-channel passes follow
-    Log(result ? "MatLab file " : MatNotCreatedMessage(), m_sMatPath);
+    m_eMatlabState = EMatlabState::eWriting;
+    const EMatWriteResult result = WriteMatFile();
+    if (result == EMatWriteResult::eNextPass) return;  // the per-channel passes follow
+    const bool written = result == EMatWriteResult::eWritten;
+    Log(written ? "MatLab file " : MatNotCreatedMessage(), m_sMatPath);
     ForgetTextFiles();
     m_bConverting = 0;
     m_bScanning = 0;
-    PostBatchResult(result ? eBatchMatlabDone : eBatchError);
+    PostBatchResult(written ? eBatchMatlabDone : eBatchError);
     return;
   }
   // One pass for all channels; with the "sequentially" option the writer
@@ -196,12 +197,12 @@ void CSorvaleDoc::StartMatlabPass() {
   ClearCommandMessages();
   m_nProgress = 0;
   UpdateProgress(0);
-  m_nMatlabState = 1;
+  m_eMatlabState = EMatlabState::eCollecting;
   m_bOutputsReady = 1;
   SetModifiedFlag(true);
 }
 
-int CSorvaleDoc::WriteMatFile() {
+CSorvaleDoc::EMatWriteResult CSorvaleDoc::WriteMatFile() {
   if (!m_bMatContinuation) {
     m_sMatError.clear();
     std::string error;
@@ -215,12 +216,12 @@ int CSorvaleDoc::WriteMatFile() {
     } else {
       GetShell().Prompt(m_sMatPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
-    m_nMatlabState = 0;
+    m_eMatlabState = EMatlabState::eNone;
     m_bMatContinuation = 0;
     ClearCommandMessages();
-    return 0;
+    return EMatWriteResult::eFailed;
   }
-  m_nMatlabState = 2;
+  m_eMatlabState = EMatlabState::eWriting;
   MATFile* file = m_hMatFile.get();
   if (m_nSequentialIndex == -1) {
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
@@ -237,12 +238,12 @@ int CSorvaleDoc::WriteMatFile() {
   m_nMatFailures += WriteChannelIdNameMap(file);
   m_nMatFailures += WriteStreamVariables(file);
   ClearCommandMessages();
-  m_nMatlabState = 0;
+  m_eMatlabState = EMatlabState::eNone;
 
   if (m_pBoards->m_bSecondOption == 0 && ChooseNextSequentialChannel(m_nSequentialIndex + 1)) {
     m_bMatContinuation = 1;
     StartMatlabPass();
-    return 2;
+    return EMatWriteResult::eNextPass;
   }
   m_bMatContinuation = 0;
   m_nSequentialIndex = -1;
@@ -265,22 +266,22 @@ int CSorvaleDoc::WriteMatFile() {
   if (m_pLoop && m_pHost && m_pHost->GetMainFrameWindow() != kNoWindow) {
     m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_CONVERT_NEXT_MATLAB, 0, 0);
   }
-  return written ? 1 : 0;
+  return written ? EMatWriteResult::eWritten : EMatWriteResult::eFailed;
 }
 
 void CSorvaleDoc::EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2,
                                   std::string& name2, bool streamOk) {
-  m_nMatlabState = 2;
-  const int result = WriteMatFile();
-  if (result == 2) return;
+  m_eMatlabState = EMatlabState::eWriting;
+  const EMatWriteResult result = WriteMatFile();
+  if (result == EMatWriteResult::eNextPass) return;
   const std::string loss = DataLossNote();
-  message1 = result != 1 ? MatNotCreatedMessage() : loss.empty() ? "MatLab file " : "MatLab file" + loss;
+  message1 = result != EMatWriteResult::eWritten ? MatNotCreatedMessage() : loss.empty() ? "MatLab file " : "MatLab file" + loss;
   name1 = m_sMatPath;
   // The stream file is an output of its own: reported by its own state.
   message2 = streamOk ? "Stream file " : "Error in the output file (disk is full)";
   name2 = m_sStreamPath;
   if (!streamOk) RemoveIncompleteOutput(m_sStreamPath);
-  PostBatchResult(result == 1 && streamOk ? eBatchMatlabDone : eBatchError);
+  PostBatchResult(result == EMatWriteResult::eWritten && streamOk ? eBatchMatlabDone : eBatchError);
 }
 
 std::string CSorvaleDoc::MatNotCreatedMessage() const {

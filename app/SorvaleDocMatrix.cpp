@@ -174,7 +174,7 @@ void CSorvaleDoc::StepMatrixToText() {
     m_uPosition += m_pMatrixFile->GetRowsPerChunk();
     const double percent = m_uDataLength > 0 ? double(m_uPosition) * 100.0 / double(m_uDataLength) : 100.0;
     m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
-    m_bInStep = 0;
+    m_eStepState = EStepState::eIdle;
     return;
   }
   m_pMatrixFile->Close();
@@ -196,7 +196,7 @@ void CSorvaleDoc::StepMatrixToText() {
   SetModifiedFlag(false);
   m_eDataLoss = EDataLoss::eNone;
   m_bBatchBusy = 0;
-  m_bInStep = 0;
+  m_eStepState = EStepState::eIdle;
 }
 
 void CSorvaleDoc::DropMatrixFile(bool removePartial) {

@@ -262,7 +262,7 @@ int CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) 
 // ---- closing ----------------------------------------------------------------
 
 bool CSorvaleDoc::AnyOutput() const {
-  return m_pTextFile || HasMatrixFile() || m_nMatlabState != 0 || HasEngine() || HasConverter() || HasWaveSet();
+  return m_pTextFile || HasMatrixFile() || m_eMatlabState != EMatlabState::eNone || HasEngine() || HasConverter() || HasWaveSet();
 }
 
 bool CSorvaleDoc::IsIdle() const {
@@ -302,7 +302,7 @@ bool CSorvaleDoc::SaveModified() {
   if (!AnyOutput()) return true;
   std::string caption = m_pTextFile          ? "Creating txt file from "
                         : m_bMatrixToText    ? "Creating txt matrix file from "
-                        : m_nMatlabState     ? "Creating MatLab file from "
+                        : MatlabActive()     ? "Creating MatLab file from "
                                              : "Creating mtc file from ";
   caption += m_sSourcePath;
   if (GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes) != eAnswerYes) {
@@ -342,7 +342,7 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
 bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
   const bool outputsA = m_bOutputsReady && (HasMatrixFile() || m_pTextFile || HasEngine() || HasWaveSet());
   const bool outputsB = m_bOutputsReady && (HasMatrixFile() || m_pTextFile || HasEngine());
-  const bool busy = m_bConverting || m_bScanning || m_bSoundOutput || m_nMatlabState;
+  const bool busy = m_bConverting || m_bScanning || m_bSoundOutput || MatlabActive();
   bool enabled = true;
   switch (id) {
     case ID_CONVERT_TO_TEXT: case ID_MATRIX_TO_TEXT: case ID_SAVE_AS_SOUND: case ID_CONVERT_TO_WAVE:
@@ -353,14 +353,14 @@ bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
       enabled = m_pRecordFile && !busy && !outputsB;
       break;
     case ID_SAVE_BINARY_MATRIX: case ID_MAP_TO_TEXT_MATRIX:
-      enabled = m_bScanned && !m_bConverting && !HasMatrixFile() && !m_nMatlabState && !m_bSoundOutput;
+      enabled = m_bScanned && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !m_bSoundOutput;
       break;
     case ID_CONVERT_TO_MATLAB:
-      enabled = m_dStartTime != -1.0 && m_dEndTime != -1.0 && !m_bConverting && !m_nMatlabState &&
+      enabled = m_dStartTime != -1.0 && m_dEndTime != -1.0 && !m_bConverting && !MatlabActive() &&
                 !m_bScanning && !HasMatrixFile() && !m_bSoundOutput;
       break;
     case ID_INPUT_DEFINITION: case ID_MATLAB_OPTIONS:
-      enabled = !m_bScanning && !m_bConverting && !HasMatrixFile() && !m_nMatlabState && !m_bSoundOutput;
+      enabled = !m_bScanning && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !m_bSoundOutput;
       break;
     case ID_ANALOG_INPUT: case ID_SCANNING:
       break;

@@ -135,14 +135,14 @@ void CSorvaleDoc::StartNextConverterFormat() {
 // ---- the step ---------------------------------------------------------------
 
 void CSorvaleDoc::ConvertNextRecord() {
-  if (m_bInStep) return;
-  m_bInStep = 1;
+  if (m_eStepState != EStepState::eIdle) return;
+  m_eStepState = EStepState::eStepping;
   if (m_bCloseRequested) {
     CloseAfterConversion();
     return;  // the window is closing: the flag stays set
   }
   if (m_bRetryText) {
-    m_bInStep = 0;
+    m_eStepState = EStepState::eIdle;
     OnBatchConvertText();
     return;
   }
@@ -155,7 +155,7 @@ void CSorvaleDoc::ConvertNextRecord() {
     return;
   }
   if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
-    m_bInStep = 0;
+    m_eStepState = EStepState::eIdle;
     return;
   }
 
@@ -175,15 +175,15 @@ void CSorvaleDoc::ConvertNextRecord() {
     m_uPosition += result.view.LengthField();
     DispatchRecord(result.view);
   }
-  if (!m_bInStep) return;  // the record ended the step (end of the data, stopped output)
-  if (m_bInStep == 2) return;  // stopped in batch mode: the document waits to be closed
+  if (m_eStepState == EStepState::eIdle) return;  // the record ended the step (end of the data, stopped output)
+  if (m_eStepState == EStepState::eStoppedInBatch) return;  // stopped in batch mode: the document waits to be closed
   UpdateStepProgress();
   if (m_uPosition == 0) {
     OnResyncFailed();
     return;
   }
   EngineStep();
-  m_bInStep = 0;
+  m_eStepState = EStepState::eIdle;
 }
 
 void CSorvaleDoc::UpdateStepProgress() {
@@ -255,7 +255,7 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
   out.text = m_pTextFile.get();
   out.matrix = m_pMatrixFile.get();
-  out.matlabCollect = m_nMatlabState == 1;
+  out.matlabCollect = m_eMatlabState == EMatlabState::eCollecting;
   out.engine = m_pEngineRun ? EngineSink() : nullptr;
   out.wave = m_pWaveChannels.get();
   // Board blocks reach only the channel of a sequential MATLAB pass; channel
@@ -280,7 +280,7 @@ void CSorvaleDoc::ReportDiskFull() {
       Log("Error in the output file (disk is full", m_sOutputPath);
       m_bConverting = 0;
       m_bScanning = 0;
-      m_bInStep = 2;  // the batch moves on and closes this document
+      m_eStepState = EStepState::eStoppedInBatch;  // the batch moves on and closes this document
       return;
     }
     GetShell().Prompt(m_sOutputPath, kDiskFull, EPromptKind::eInfo, eAnswerOk);
@@ -288,7 +288,7 @@ void CSorvaleDoc::ReportDiskFull() {
   }
   m_bConverting = 0;
   m_bScanning = 0;
-  m_bInStep = 0;
+  m_eStepState = EStepState::eIdle;
 }
 
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
@@ -316,13 +316,13 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
       m_pTextFile->Printf("Mark\t%d\t%" PRId32 "\n", record.I16(4),
                           static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
-  } else if (m_nMatlabState) {
+  } else if (MatlabActive()) {
     AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
   }
 }
 
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
-  if (!m_pStreamFile && (m_nMatlabState || m_pTextFile)) OpenStreamFile();
+  if (!m_pStreamFile && (MatlabActive() || m_pTextFile)) OpenStreamFile();
   if (record.length <= 4) return;
   // The embedded record must lie wholly inside the map record.
   const uint32_t streamBytes = 2u * record.U16(8);
@@ -336,7 +336,7 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
       m_pStreamFile->Put(std::string_view(text.data(), strnlen(text.data(), text.size())));
     }
   }
-  if (m_nMatlabState) {
+  if (MatlabActive()) {
     std::vector<double> values(kStreamValues, 0.0);
     SFieldNameArray names(kStreamNames, kStreamNameLength);
     if (GetMessageArray(stream, timeStamp, values.data(), kStreamValues, &names, kStreamNames) == 1 &&
@@ -382,24 +382,24 @@ void CSorvaleDoc::OnResyncFailed() {
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   if (!m_bScanning) m_eDataLoss = EDataLoss::eStopped;
   m_bBatchBusy = 0;
-  if (m_nMatlabState) {
+  if (MatlabActive()) {
     // What was collected is written.
-    m_nMatlabState = 2;
-    const int result = WriteMatFile();
-    if (result == 2) {
-      m_bInStep = 0;
+    m_eMatlabState = EMatlabState::eWriting;
+    const EMatWriteResult result = WriteMatFile();
+    if (result == EMatWriteResult::eNextPass) {
+      m_eStepState = EStepState::eIdle;
       return;
     }
     // One line: the cause, then what became of the MATLAB file.
-    Log(std::string(kMessage) + "; " + (result ? "MatLab file" : MatNotCreatedMessage()), m_sMatPath);
-    m_nMatlabState = 0;
+    Log(std::string(kMessage) + "; " + (result == EMatWriteResult::eWritten ? "MatLab file" : MatNotCreatedMessage()), m_sMatPath);
+    m_eMatlabState = EMatlabState::eNone;
     PostBatchResult(eBatchError);
   }
   if (m_bConverting) {
     if (BatchMode()) {
       Log(kMessage, m_sOutputPath);
       PostBatchResult(eBatchError);
-      m_bInStep = 2;
+      m_eStepState = EStepState::eStoppedInBatch;
       return;
     }
     GetShell().Prompt(m_sOutputPath, kMessage, EPromptKind::eInfo, eAnswerOk);
@@ -409,7 +409,7 @@ void CSorvaleDoc::OnResyncFailed() {
   m_eDataLoss = EDataLoss::eNone;
   m_bConverting = 0;
   m_bScanning = 0;
-  m_bInStep = 0;
+  m_eStepState = EStepState::eIdle;
 }
 
 // ---- end of the data --------------------------------------------------------
@@ -444,10 +444,10 @@ void CSorvaleDoc::EndOfData() {
     EndOfBinaryMatrix(message1, name1);
   } else if (scanning) {
     EndOfScan();
-  } else if (m_nMatlabState) {
+  } else if (MatlabActive()) {
     EndOfMatlabData(message1, name1, message2, name2, streamOk);
-    if (m_nMatlabState == 1) {
-      m_bInStep = 0;  // another sequential pass has started
+    if (m_eMatlabState == EMatlabState::eCollecting) {
+      m_eStepState = EStepState::eIdle;  // another sequential pass has started
       return;
     }
   }
@@ -469,7 +469,7 @@ void CSorvaleDoc::EndOfData() {
   }
   // The text matrix stage that may follow keeps the loss for its own report.
   if (!m_bMatrixToText) m_eDataLoss = EDataLoss::eNone;
-  m_bInStep = 0;
+  m_eStepState = EStepState::eIdle;
   StartNextConverterFormat();
 }
 

@@ -49,7 +49,7 @@ void CSorvaleDoc::ForgetTextFiles() {
 
 void CSorvaleDoc::OpenStreamFile() {
   // The .mat path names the stream file only while a MATLAB export runs.
-  const std::string& base = m_nMatlabState && m_sMatPath.size() > 3 ? m_sMatPath : m_sOutputPath;
+  const std::string& base = MatlabActive() && m_sMatPath.size() > 3 ? m_sMatPath : m_sOutputPath;
   if (base.size() <= 3) return;
   m_sStreamPath = WithoutExtension(base) + "Stream.txt";
   m_pStreamFile = CreateTextWriter(m_sStreamPath);

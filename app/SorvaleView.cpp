@@ -162,7 +162,7 @@ void CSorvaleView::StartTextMatrix() {
 
 void CSorvaleView::StartMatlab() {
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0);
-  m_doc.m_nMatlabState = 0;
+  m_doc.m_eMatlabState = CSorvaleDoc::EMatlabState::eNone;
   m_doc.m_bOutputsReady = 0;
   if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATLAB)) EndItem();
 }
