@@ -442,14 +442,14 @@ void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t size
     return;
   }
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
   m_uPosition = m_uDataStart;
   m_nProgress = 0;
   if (!CheckEndMarkForEngine("Split")) return;
   bool closed = false;
   m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
-  m_bConverting = 1;
+  m_bConverting = true;
   m_pRecordFile->Rewind();
   if (!AddEngineChannels()) {
     AbandonEngineConversion("Could not add the channels to be converted", m_sSourcePath);
@@ -465,7 +465,7 @@ void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t size
                             m_sSourcePath);
     return;
   }
-  m_bOutputsReady = 1;
+  m_bOutputsReady = true;
 }
 
 bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
@@ -473,7 +473,7 @@ bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
   m_pRecordFile->CheckClosed(closed);
   if (closed) return true;
   if (BatchMode()) {
-    m_bConverting = 0;
+    m_bConverting = false;
     AbandonEngineConversion(kNotClosed, m_sSourcePath);
     return false;
   }
@@ -482,7 +482,7 @@ bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
                         eAnswerNo) == eAnswerYes) {
     return true;
   }
-  m_bSoundOutput = 0;
+  m_bSoundOutput = false;
   AbandonEngineConversion(kNotClosed, title);
   return false;
 }
@@ -490,7 +490,7 @@ bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
 void CSorvaleDoc::AbandonEngineConversion(const std::string& message, const std::string& name) {
   DeleteLoggingHandler();
   DeleteWaveChannels();
-  m_bConverting = 0;
+  m_bConverting = false;
   Log(message, name);
   if (BatchMode()) PostBatchResult(eBatchError);
 }

@@ -44,8 +44,8 @@ std::string CSorvaleDoc::CannotCreateMessage() const {
 bool CSorvaleDoc::CheckEndMarkForMatlab(bool batchMode) {
   return CheckEndMark(batchMode, true, [this] {
     ForgetTextFiles();
-    m_bConverting = 0;
-    m_bScanning = 0;
+    m_bConverting = false;
+    m_bScanning = false;
   });
 }
 
@@ -64,7 +64,7 @@ bool CSorvaleDoc::ChooseNextSequentialChannel(int from) {
 
 void CSorvaleDoc::ChooseMatlabPassLayout() {
   m_nSequentialIndex = -1;
-  m_bMatContinuation = 0;
+  m_bMatContinuation = false;
   m_pSequentialChannel = nullptr;
   m_nMatFailures = 0;
   if (m_pBoards->m_bSecondOption == 0) ChooseNextSequentialChannel(0);
@@ -72,8 +72,8 @@ void CSorvaleDoc::ChooseMatlabPassLayout() {
 
 void CSorvaleDoc::OnConvertToMatlab() {
   if (!m_pRecordFile || !m_pBoards) return;
-  m_bOutputsReady = 0;
-  m_bTextMatrixAfter = 0;
+  m_bOutputsReady = false;
+  m_bTextMatrixAfter = false;
   std::string path;
   if (m_pHost && m_pHost->GetConverterFormatBits()) {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
@@ -105,10 +105,10 @@ void CSorvaleDoc::OnBatchConvertMatlab() {
   if (!m_pRecordFile || !m_pBoards) return;
   BeginBatchStep();
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
   m_pSequentialChannel = nullptr;
-  m_bMatContinuation = 0;
+  m_bMatContinuation = false;
   m_nMatFailures = 0;
   if (!TestCreatePath(m_sOutputPath)) {
     if (BatchMode()) {
@@ -133,8 +133,8 @@ void CSorvaleDoc::OnBatchConvertMatlab() {
     const bool written = result == EMatWriteResult::eWritten;
     Log(written ? "MatLab file " : MatNotCreatedMessage(), m_sMatPath);
     ForgetTextFiles();
-    m_bConverting = 0;
-    m_bScanning = 0;
+    m_bConverting = false;
+    m_bScanning = false;
     PostBatchResult(written ? eBatchMatlabDone : eBatchError);
     return;
   }
@@ -147,9 +147,9 @@ void CSorvaleDoc::ConvertBatchMatlab() {
   if (!m_pRecordFile || !m_pBoards) return;
   BeginBatchStep();
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
-  m_bOutputsReady = 0;
-  m_bBatchBusy = 1;
+  m_bTextMatrixAfter = false;
+  m_bOutputsReady = false;
+  m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mat");
   m_uPosition = m_uDataStart;
@@ -157,12 +157,12 @@ void CSorvaleDoc::ConvertBatchMatlab() {
   if (!TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
     Log(CannotCreateMessage(), path);
-    m_bBatchBusy = 0;
+    m_bBatchBusy = false;
     return;
   }
   m_sMatPath = path;
   if (!CheckEndMarkForMatlab(false)) {
-    m_bBatchBusy = 0;
+    m_bBatchBusy = false;
     return;
   }
   ChooseMatlabPassLayout();
@@ -175,7 +175,7 @@ void CSorvaleDoc::StartMatlabPass() {
   UpdateProgress(0);
   bool closed = false;
   m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uDataStart);
-  m_bConverting = 0;
+  m_bConverting = false;
   m_pRecordFile->Rewind();
   const double start = m_pBoards->m_dExportStart;
   const double end = m_pBoards->m_dExportEnd;
@@ -198,7 +198,7 @@ void CSorvaleDoc::StartMatlabPass() {
   m_nProgress = 0;
   UpdateProgress(0);
   m_eMatlabState = EMatlabState::eCollecting;
-  m_bOutputsReady = 1;
+  m_bOutputsReady = true;
   SetModifiedFlag(true);
 }
 
@@ -217,7 +217,7 @@ CSorvaleDoc::EMatWriteResult CSorvaleDoc::WriteMatFile() {
       GetShell().Prompt(m_sMatPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
     m_eMatlabState = EMatlabState::eNone;
-    m_bMatContinuation = 0;
+    m_bMatContinuation = false;
     ClearCommandMessages();
     return EMatWriteResult::eFailed;
   }
@@ -241,11 +241,11 @@ CSorvaleDoc::EMatWriteResult CSorvaleDoc::WriteMatFile() {
   m_eMatlabState = EMatlabState::eNone;
 
   if (m_pBoards->m_bSecondOption == 0 && ChooseNextSequentialChannel(m_nSequentialIndex + 1)) {
-    m_bMatContinuation = 1;
+    m_bMatContinuation = true;
     StartMatlabPass();
     return EMatWriteResult::eNextPass;
   }
-  m_bMatContinuation = 0;
+  m_bMatContinuation = false;
   m_nSequentialIndex = -1;
   m_pSequentialChannel = nullptr;
   std::string error;

@@ -40,7 +40,7 @@ CSorvaleDoc::~CSorvaleDoc() {
 bool CSorvaleDoc::BatchMode() { return g_bBatchRunning != 0; }
 
 bool CSorvaleDoc::OnNewDocument() {
-  m_bBatchBusy = 0;
+  m_bBatchBusy = false;
   return true;
 }
 
@@ -50,8 +50,8 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     m_sOpenError = "no file is named";
     return false;
   }
-  m_bBatchBusy = 0;
-  m_bScanDone = 0;
+  m_bBatchBusy = false;
+  m_bScanDone = false;
 
   if (LowerExtension(path) == ".lsm") {
     const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
@@ -62,7 +62,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   }
 
   m_sSourcePath = path;
-  m_bOutputsReady = 0;
+  m_bOutputsReady = false;
   m_sOpenError = DescribeInputProblem(path);
   if (!m_sOpenError.empty()) return false;
   m_pRecordFile = std::make_unique<CRecordFile>(path, 100, 0, 32000);
@@ -101,7 +101,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 
   m_uDataLength = std::max<int64_t>(0, fileLength - m_uPosition);
   m_uDataStart = m_uPosition;
-  m_bScanning = 1;
+  m_bScanning = true;
   SetModifiedFlag(true);
   m_pRecordFile->Rewind();
   BeginBatchStep();
@@ -109,7 +109,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CSorvaleDoc::ReadHeaderPass() {
-  m_bHeaderRead = 0;
+  m_bHeaderRead = false;
   m_uPosition = 0;
   int64_t offset = 0;
   m_sOpenError = kDamagedDefinitions;
@@ -129,7 +129,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
       m_nMapFormat = header.mapFormat;
       m_wAppVersion = static_cast<uint16_t>(header.appVersion);
       m_sRecordingProgram = header.program;
-      m_bHeaderRead = 1;
+      m_bHeaderRead = true;
       m_abRecTime = header.time;
       m_abRecDate = header.date;
       m_wWeekday = header.weekday;
@@ -292,10 +292,10 @@ bool CSorvaleDoc::SaveModified() {
       return true;
     }
     if (answer == eAnswerNo) return false;
-    m_bScanning = 0;
-    m_bScanned = 0;
+    m_bScanning = false;
+    m_bScanned = false;
     ForgetTextFiles();
-    m_bConverting = 0;
+    m_bConverting = false;
     SetModifiedFlag(false);
     return false;
   }
@@ -313,7 +313,7 @@ bool CSorvaleDoc::SaveModified() {
     ForgetTextFiles();
     return true;
   }
-  m_bCloseRequested = 1;
+  m_bCloseRequested = true;
   return false;
 }
 

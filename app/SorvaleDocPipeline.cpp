@@ -22,7 +22,7 @@ void CSorvaleDoc::StartPipelineConversion() {
   }
   SetModifiedFlag(true);
   m_nProgress = 0;
-  m_bOutputsReady = 1;
+  m_bOutputsReady = true;
 }
 
 void CSorvaleDoc::PipelineStep() {

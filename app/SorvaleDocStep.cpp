@@ -46,7 +46,7 @@ void CSorvaleDoc::Log(const std::string& message, const std::string& name) {
   } else {
     GetShell().ReportLine(line);
   }
-  m_bReported = 1;
+  m_bReported = true;
 }
 
 // Results reach the view only for steps a batch started (the gate is open);
@@ -81,7 +81,7 @@ int CSorvaleDoc::AskContinueCorrupted() {
   }
   if (GetShell().Prompt(m_sSourcePath, "The input file is corrupted.\nDo you wish to continue?", EPromptKind::eYesNo,
                         eAnswerNo) == eAnswerYes) {
-    m_bContinueCorrupted = 1;
+    m_bContinueCorrupted = true;
   }
   noteLoss(m_bContinueCorrupted ? EDataLoss::eSkipped : EDataLoss::eStopped);
   return m_bContinueCorrupted;
@@ -98,8 +98,8 @@ std::string CSorvaleDoc::DataLossNote() const {
 void CSorvaleDoc::CloseAfterConversion() {
   ForgetTextFiles();
   DropMatrixFile(true);
-  m_bConverting = 0;
-  m_bScanning = 0;
+  m_bConverting = false;
+  m_bScanning = false;
   if (m_pDocManager) {
     m_pDocManager->CloseDocument(*this);
   } else if (CWindow* frame = GetFrame()) {
@@ -115,7 +115,7 @@ void CSorvaleDoc::StartNextConverterFormat() {
       if (m_pLoop && m_pHost->GetMainFrameWindow() != kNoWindow) {
         m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_MULTI_CONVERTER_NEXT, 0, 0);
       }
-      m_bCloseRequested = 1;
+      m_bCloseRequested = true;
       return;
     }
     const int bit = std::countr_zero(*bits & 0x7Fu);
@@ -273,21 +273,21 @@ void CSorvaleDoc::ReportDiskFull() {
   ForgetTextFiles();
   RemoveFailedTextOutputs(true, hadStream);
   m_eDataLoss = EDataLoss::eNone;
-  m_bBatchBusy = 0;
+  m_bBatchBusy = false;
   PostBatchResult(eBatchError);
   if (m_bConverting) {
     if (BatchMode()) {
       Log("Error in the output file (disk is full", m_sOutputPath);
-      m_bConverting = 0;
-      m_bScanning = 0;
+      m_bConverting = false;
+      m_bScanning = false;
       m_eStepState = EStepState::eStoppedInBatch;  // the batch moves on and closes this document
       return;
     }
     GetShell().Prompt(m_sOutputPath, kDiskFull, EPromptKind::eInfo, eAnswerOk);
     Log(kDiskFull, m_sOutputPath);
   }
-  m_bConverting = 0;
-  m_bScanning = 0;
+  m_bConverting = false;
+  m_bScanning = false;
   m_eStepState = EStepState::eIdle;
 }
 
@@ -381,7 +381,7 @@ void CSorvaleDoc::OnResyncFailed() {
   DropMatrixFile(true);
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   if (!m_bScanning) m_eDataLoss = EDataLoss::eStopped;
-  m_bBatchBusy = 0;
+  m_bBatchBusy = false;
   if (MatlabActive()) {
     // What was collected is written.
     m_eMatlabState = EMatlabState::eWriting;
@@ -407,8 +407,8 @@ void CSorvaleDoc::OnResyncFailed() {
   }
   PostBatchResult(eBatchError);
   m_eDataLoss = EDataLoss::eNone;
-  m_bConverting = 0;
-  m_bScanning = 0;
+  m_bConverting = false;
+  m_bScanning = false;
   m_eStepState = EStepState::eIdle;
 }
 
@@ -416,7 +416,7 @@ void CSorvaleDoc::OnResyncFailed() {
 
 void CSorvaleDoc::EndOfData() {
   std::string message1, name1, message2, name2;
-  const bool scanning = m_bScanning != 0;
+  const bool scanning = m_bScanning;
   if (m_pEngineRun) EndOfEngineData(message1, name1);
   if (m_pWaveChannels) {
     EndOfWaveData();
@@ -452,15 +452,15 @@ void CSorvaleDoc::EndOfData() {
     }
   }
 
-  m_bScanning = 0;
-  m_bSoundOutput = 0;
-  m_bConverting = 0;
+  m_bScanning = false;
+  m_bSoundOutput = false;
+  m_bConverting = false;
   SetModifiedFlag(false);
   if (m_bTextMatrixAfter) {
     StartTextMatrixFromBinary();
   } else {
-    m_bTextMatrixAfter = 0;
-    m_bBatchBusy = 0;
+    m_bTextMatrixAfter = false;
+    m_bBatchBusy = false;
   }
 
   if (!scanning) {
@@ -493,8 +493,8 @@ void CSorvaleDoc::EndOfScan() {
       }
     }
   }
-  m_bScanDone = 1;
-  m_bScanned = 1;
+  m_bScanDone = true;
+  m_bScanned = true;
   if (BatchMode()) {
     ApplyBatchPinLists();
     PostBatchResult(eBatchScanDone);

@@ -147,23 +147,23 @@ void CSorvaleView::OnBatchStepDone(int result) {
 
 void CSorvaleView::StartText() {
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameText, 0);
-  m_doc.m_bConverting = 0;
+  m_doc.m_bConverting = false;
   m_doc.OnCommand(ID_BATCH_CONVERT_TEXT);
 }
 
 void CSorvaleView::StartTextMatrix() {
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameTextMatrix, 0);
-  m_doc.m_bConverting = 0;
-  m_doc.m_bScanning = 0;
-  m_doc.m_bTextMatrixAfter = 0;
-  m_doc.m_bOutputsReady = 0;
+  m_doc.m_bConverting = false;
+  m_doc.m_bScanning = false;
+  m_doc.m_bTextMatrixAfter = false;
+  m_doc.m_bOutputsReady = false;
   if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATRIX)) EndItem();
 }
 
 void CSorvaleView::StartMatlab() {
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0);
   m_doc.m_eMatlabState = CSorvaleDoc::EMatlabState::eNone;
-  m_doc.m_bOutputsReady = 0;
+  m_doc.m_bOutputsReady = false;
   if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATLAB)) EndItem();
 }
 

@@ -44,7 +44,7 @@ TEST(OpenDocument, HeaderFieldsByRecordLength) {
     SRecordingSpec spec;
     spec.headerLength = c.length;
     ASSERT_TRUE(o.Open(spec));
-    EXPECT_EQ(o.doc.m_bHeaderRead, 1);
+    EXPECT_TRUE(o.doc.m_bHeaderRead);
     EXPECT_EQ(o.doc.m_nMapFormat, c.mapFormat);
     EXPECT_EQ(o.doc.m_dStartTime, c.start);
     EXPECT_EQ(o.doc.m_dEndTime, c.end);
