@@ -158,9 +158,9 @@ class CSorvaleDoc : public CDocument {
   int32_t m_nMapFormat = 1;
   std::string m_sRecordingProgram;
   bool m_bHeaderRead = false;
-  int64_t m_uPosition = 0;
-  int64_t m_uDataStart = 0;
-  int64_t m_uDataLength = 0;
+  int64_t m_nPosition = 0;
+  int64_t m_nDataStart = 0;
+  int64_t m_nDataLength = 0;
   int16_t m_nProgress = 0;
   float m_fMaxRateKHz = 0.0f;
   uint32_t m_uMinTimeStamp = 0xFFFFFFFFu;

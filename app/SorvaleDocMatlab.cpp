@@ -93,7 +93,7 @@ void CSorvaleDoc::OnConvertToMatlab() {
     return;
   }
   m_sMatPath = path;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatlab(false)) return;
@@ -121,7 +121,7 @@ void CSorvaleDoc::OnBatchConvertMatlab() {
     return;
   }
   m_sMatPath = m_sOutputPath;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatlab(BatchMode())) return;
@@ -152,7 +152,7 @@ void CSorvaleDoc::ConvertBatchMatlab() {
   m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mat");
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   if (!TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
@@ -171,10 +171,10 @@ void CSorvaleDoc::ConvertBatchMatlab() {
 
 void CSorvaleDoc::StartMatlabPass() {
   m_nProgress = 0;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   UpdateProgress(0);
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uDataStart);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nDataStart);
   m_bConverting = false;
   m_pRecordFile->Rewind();
   const double start = m_pBoards->m_dExportStart;

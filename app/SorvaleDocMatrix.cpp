@@ -55,11 +55,11 @@ bool CSorvaleDoc::CheckEndMarkForMatrix(bool batchMode) {
 }
 
 bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
   m_pRecordFile->Rewind();
 
@@ -160,8 +160,8 @@ bool CSorvaleDoc::OpenMatrixForText() {
     return false;
   }
   m_pMatrixFile = std::move(matrix);
-  m_uDataLength = m_pMatrixFile->GetRowCount();
-  m_uPosition = 0;
+  m_nDataLength = m_pMatrixFile->GetRowCount();
+  m_nPosition = 0;
   m_bMatrixToText = true;
   m_nProgress = 0;
   UpdateProgress(0);
@@ -171,8 +171,8 @@ bool CSorvaleDoc::OpenMatrixForText() {
 
 void CSorvaleDoc::StepMatrixToText() {
   if (m_pMatrixFile->WriteTextRows()) {
-    m_uPosition += m_pMatrixFile->GetRowsPerChunk();
-    const double percent = m_uDataLength > 0 ? double(m_uPosition) * 100.0 / double(m_uDataLength) : 100.0;
+    m_nPosition += m_pMatrixFile->GetRowsPerChunk();
+    const double percent = m_nDataLength > 0 ? double(m_nPosition) * 100.0 / double(m_nDataLength) : 100.0;
     m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
     m_eStepState = EStepState::eIdle;
     return;
@@ -234,7 +234,7 @@ void CSorvaleDoc::OnSaveBinaryMatrix() {
     if (!chosen) return;
     path = WithDefaultExtension(*chosen, ".mtc");
   }
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(BatchMode())) return;
@@ -247,7 +247,7 @@ void CSorvaleDoc::OnMapToTextMatrix() {
   const std::optional<std::string> binary = GetShell().ChooseFile(kBinaryTitle, kBinaryFilter, true);
   if (!binary) return;
   m_bOutputsReady = false;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(false)) return;
@@ -285,7 +285,7 @@ void CSorvaleDoc::OnBatchConvertMatrix() {
   const std::string binary =
       JoinPath(FolderOfPath(m_sOutputPath), FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
   m_bOutputsReady = false;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(BatchMode())) return;
@@ -304,7 +304,7 @@ void CSorvaleDoc::ConvertBatchBinaryMatrix() {
   m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(BatchMode())) return;
@@ -318,7 +318,7 @@ void CSorvaleDoc::ConvertBatchTextMatrix() {
   m_nSequentialIndex = -1;
   m_bBatchBusy = true;
   m_bOutputsReady = false;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(false)) return;

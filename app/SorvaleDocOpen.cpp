@@ -99,8 +99,8 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     }
   }
 
-  m_uDataLength = std::max<int64_t>(0, fileLength - m_uPosition);
-  m_uDataStart = m_uPosition;
+  m_nDataLength = std::max<int64_t>(0, fileLength - m_nPosition);
+  m_nDataStart = m_nPosition;
   m_bScanning = true;
   SetModifiedFlag(true);
   m_pRecordFile->Rewind();
@@ -110,7 +110,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 
 bool CSorvaleDoc::ReadHeaderPass() {
   m_bHeaderRead = false;
-  m_uPosition = 0;
+  m_nPosition = 0;
   int64_t offset = 0;
   m_sOpenError = kDamagedDefinitions;
   for (int count = 0; count < kHeaderPassLimit; ++count) {
@@ -137,7 +137,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
       m_dEndTime = header.endTime;
       m_nEraseRows = header.eraseRows;
     }
-    m_uPosition += record.LengthField();
+    m_nPosition += record.LengthField();
     const int64_t next = maprec::NextByLink(record);
     if (!maprec::IsForwardStep(offset, next, m_pRecordFile->FileLength())) return false;
     offset = next;
@@ -157,7 +157,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
   m_pBoards->m_nEraseCount = 0;
   int64_t firstData = offset;
   m_pBoards->ReadDefinitions(system.view, *m_pRecordFile, firstData, m_nMapFormat);
-  m_uPosition = firstData;
+  m_nPosition = firstData;
   m_sOpenError.clear();
   return true;
 }

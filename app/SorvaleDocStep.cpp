@@ -159,7 +159,7 @@ void CSorvaleDoc::ConvertNextRecord() {
     return;
   }
 
-  const SRecordResult result = m_pRecordFile->GetRecordAt(m_uPosition);
+  const SRecordResult result = m_pRecordFile->GetRecordAt(m_nPosition);
   if (result.IsDamaged()) {
     if (result.damage == ERecordDamage::eTooShort) {
       OnBadLengthRecord(result);
@@ -172,13 +172,13 @@ void CSorvaleDoc::ConvertNextRecord() {
   } else if (!result) {
     EndOfData();
   } else {
-    m_uPosition += result.view.LengthField();
+    m_nPosition += result.view.LengthField();
     DispatchRecord(result.view);
   }
   if (m_eStepState == EStepState::eIdle) return;  // the record ended the step (end of the data, stopped output)
   if (m_eStepState == EStepState::eStoppedInBatch) return;  // stopped in batch mode: the document waits to be closed
   UpdateStepProgress();
-  if (m_uPosition == 0) {
+  if (m_nPosition == 0) {
     OnResyncFailed();
     return;
   }
@@ -187,11 +187,11 @@ void CSorvaleDoc::ConvertNextRecord() {
 }
 
 void CSorvaleDoc::UpdateStepProgress() {
-  if (m_uDataLength <= 0) {
+  if (m_nDataLength <= 0) {
     m_nProgress = 100;
     return;
   }
-  const double percent = double(m_uPosition - m_uDataStart) * 100.0 / double(m_uDataLength);
+  const double percent = double(m_nPosition - m_nDataStart) * 100.0 / double(m_nDataLength);
   m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
 }
 
@@ -212,7 +212,7 @@ void CSorvaleDoc::OnBadLengthRecord(const SRecordResult& result) {
   std::memcpy(copy, result.view.data + from, kBadLengthRecord);
   le::PutU16(copy, 0, static_cast<uint16_t>(kBadLengthRecord));
   const SRecordView record{copy, kBadLengthRecord, result.view.offset + int64_t(from)};
-  m_uPosition += kBadLengthSkip + kBadLengthRecord;
+  m_nPosition += kBadLengthSkip + kBadLengthRecord;
   DispatchRecord(record);
 }
 
@@ -248,7 +248,7 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   }
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   if (m_pTextFile && m_pTextFile->Failed()) ReportDiskFull();
-  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_uPosition = INT64_MAX;  // ends the data
+  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;  // ends the data
 }
 
 SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
@@ -305,7 +305,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
     return false;
   }
   // A matrix that cannot be written ends the data; its end reports the failure.
-  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_uPosition = INT64_MAX;
+  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;
   return true;
 }
 
@@ -348,12 +348,12 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
 
 void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
   if (!AskContinueCorrupted()) {
-    m_uPosition = static_cast<int64_t>(double(m_uDataLength) * 102.0 / 100.0) + m_uDataStart + 1;
+    m_nPosition = static_cast<int64_t>(double(m_nDataLength) * 102.0 / 100.0) + m_nDataStart + 1;
     return;
   }
   if (m_bScanning) {
     m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
-    m_uPosition = m_pRecordFile->Resync(record.offset + 10);
+    m_nPosition = m_pRecordFile->Resync(record.offset + 10);
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
       const CBoard* board = m_pBoards->GetBoard(b);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
@@ -369,9 +369,9 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
   // Otherwise the record is skipped by its length (a length that cannot be
   // used resynchronises at the next board block).
   if (record.LengthField() < 4 || (record.LengthField() & 1)) {
-    m_uPosition = m_pRecordFile->Resync(record.offset + 2);
-  } else if (m_uPosition <= record.offset) {
-    m_uPosition = record.offset + record.LengthField();
+    m_nPosition = m_pRecordFile->Resync(record.offset + 2);
+  } else if (m_nPosition <= record.offset) {
+    m_nPosition = record.offset + record.LengthField();
   }
 }
 

@@ -103,12 +103,12 @@ void CSorvaleDoc::OnConvertToText() {
     if (!chosen) return;
     m_sOutputPath = *chosen;
   }
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForText(false)) return;
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
   m_pRecordFile->Rewind();
   if (!TestCreatePath(m_sOutputPath)) {
@@ -127,7 +127,7 @@ void CSorvaleDoc::OnBatchConvertText() {
     m_nTextRetries = 0;
   }
   ClearChannelMarks();
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nSequentialIndex = -1;
   m_bTextMatrixAfter = false;
   m_nProgress = 0;
@@ -136,7 +136,7 @@ void CSorvaleDoc::OnBatchConvertText() {
   if (!m_bRetryText && !CheckEndMarkForText(BatchMode())) return;
   m_bConverting = true;
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_pRecordFile->Rewind();
   BeginTextOutput();
 }
@@ -155,7 +155,7 @@ void CSorvaleDoc::ConvertBatchText() {
   m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   m_sOutputPath = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".txt");
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   auto cannotCreate = [this] {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
@@ -168,7 +168,7 @@ void CSorvaleDoc::ConvertBatchText() {
     return;
   }
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
   m_pRecordFile->Rewind();
   BeginTextOutput();

@@ -87,7 +87,7 @@ void CSorvaleDoc::OnConvertToWave() {
   ClearChannelMarks();
   m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   bool closed = false;
   m_pRecordFile->CheckClosed(closed);
@@ -108,7 +108,7 @@ void CSorvaleDoc::OnConvertToWave() {
       return;
     }
   }
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
   m_pRecordFile->Rewind();
   m_bOutputsReady = true;
@@ -145,7 +145,7 @@ void CSorvaleDoc::OnSaveAsSound() {
   if (!m_pRecordFile || !m_pBoards) return;
   CDlgSoundData dialog(m_pBoards.get());
   if (!m_pHost || !m_pHost->RunSoundDialog(dialog) || !dialog.Ok()) return;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   // The target names the question and the report from here on.
@@ -161,7 +161,7 @@ void CSorvaleDoc::OnSaveAsSound() {
       return;
     }
   }
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_pRecordFile->Rewind();
   if (!TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);

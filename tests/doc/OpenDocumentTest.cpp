@@ -52,7 +52,7 @@ TEST(OpenDocument, HeaderFieldsByRecordLength) {
     EXPECT_EQ(o.doc.m_wAppVersion, 60);
     EXPECT_EQ(o.doc.m_sRecordingProgram, c.length > 41 ? "Ostra" : "");
     EXPECT_EQ(o.doc.m_nChannelTableCount, 2);
-    EXPECT_EQ(o.doc.m_uDataStart + o.doc.m_uDataLength, int64_t(ReadFileBytes(o.source).size()));
+    EXPECT_EQ(o.doc.m_nDataStart + o.doc.m_nDataLength, int64_t(ReadFileBytes(o.source).size()));
   }
 }
 
