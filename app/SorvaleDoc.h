@@ -146,7 +146,7 @@ class CSorvaleDoc : public CDocument {
   std::string m_sSourcePath;
   std::unique_ptr<CRecordFile> m_pRecordFile;
   std::unique_ptr<CSetBoards> m_pBoards;
-  CScanTable m_pChannelTable;
+  CScanTable m_aChannelTable;
   int16_t m_nChannelTableCount = 0;
   uint16_t m_wAppVersion = 0;
   std::array<uint8_t, 4> m_abRecTime{};

@@ -50,9 +50,9 @@ bool CSorvaleDoc::CheckEndMarkForMatlab(bool batchMode) {
 }
 
 bool CSorvaleDoc::ChooseNextSequentialChannel(int from) {
-  for (int i = std::max(from, 0); i < static_cast<int>(m_pChannelTable.size()); ++i) {
-    if (m_pChannelTable[i].firstTimeStamp == -1) continue;
-    AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(m_pChannelTable[i].number));
+  for (int i = std::max(from, 0); i < static_cast<int>(m_aChannelTable.size()); ++i) {
+    if (m_aChannelTable[i].firstTimeStamp == -1) continue;
+    AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(m_aChannelTable[i].number));
     if (channel && channel->m_bSelected) {
       m_nSequentialIndex = i;
       m_pSequentialChannel = channel;

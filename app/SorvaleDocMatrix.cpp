@@ -83,7 +83,7 @@ bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
         column.nSamplesPerItem = 1;
         column.nPreSamples = 1;
       }
-      for (const SChannelTableEntry& entry : m_pChannelTable) {
+      for (const SChannelTableEntry& entry : m_aChannelTable) {
         if (entry.number == static_cast<uint16_t>(channel->m_nNumber)) column.nFirstTimeStamp = entry.firstTimeStamp;
       }
       columns.push_back(column);

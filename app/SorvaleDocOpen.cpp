@@ -163,8 +163,8 @@ bool CSorvaleDoc::ReadHeaderPass() {
 }
 
 void CSorvaleDoc::BuildChannelTable() {
-  m_pChannelTable = m_pBoards->MakeScanTable();
-  m_nChannelTableCount = static_cast<int16_t>(std::min<size_t>(m_pChannelTable.size(), INT16_MAX));
+  m_aChannelTable = m_pBoards->MakeScanTable();
+  m_nChannelTableCount = static_cast<int16_t>(std::min<size_t>(m_aChannelTable.size(), INT16_MAX));
 }
 
 void CSorvaleDoc::ComputeMaxSamplingRate() {

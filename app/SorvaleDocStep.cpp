@@ -243,7 +243,7 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   }
   TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
   if (m_bScanning) {
-    m_pBoards->ScanChannelBlock(id, words, m_pChannelTable);
+    m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
   }
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
@@ -296,7 +296,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
   TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
   if (m_bScanning) {
-    m_pBoards->ScanDataBlock(board, items, m_pChannelTable);
+    m_pBoards->ScanDataBlock(board, items, m_aChannelTable);
   } else {
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items);
   }

@@ -161,7 +161,7 @@ TEST(DocMatlab, SequentialWithNoChannelInTheDataIsOnePass) {
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.m_pBoards->m_bSecondOption = 0;
-  for (SChannelTableEntry& entry : run.doc.m_pChannelTable) entry.firstTimeStamp = -1;
+  for (SChannelTableEntry& entry : run.doc.m_aChannelTable) entry.firstTimeStamp = -1;
   run.doc.ConvertBatchMatlab();
   EXPECT_EQ(run.doc.m_nSequentialIndex, -1);
   ASSERT_TRUE(run.StepUntilIdle());
