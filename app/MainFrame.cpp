@@ -83,7 +83,7 @@ void CMainFrame::OnReportLine(const std::string& line) {
 bool CMainFrame::AreAllDocumentsFinished() const {
   std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
   if (docs.empty()) return false;
-  return std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->m_bReported != 0; });
+  return std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->m_bReported; });
 }
 
 void CMainFrame::CountOutcome(const CSorvaleDoc& document) {

@@ -113,7 +113,7 @@ class CSorvaleDoc : public CDocument {
   // Asks the main frame for the next file of the menu batch.
   void RequestNextBatchFile();
   bool IsBatchFree() const { return !m_bBatchBusy; }
-  bool IsScanDone() const { return m_bScanDone != 0; }
+  bool IsScanDone() const { return m_bScanDone; }
   void SetStatusId(int id) { m_nStatusId = id; }
   const std::string& GetOutputFolder() const { return m_sOutputFolder; }
   void SetOutputFolder(const std::string& folder) { m_sOutputFolder = folder; }
@@ -146,7 +146,7 @@ class CSorvaleDoc : public CDocument {
   std::string m_sSourcePath;
   std::unique_ptr<CRecordFile> m_pRecordFile;
   std::unique_ptr<CSetBoards> m_pBoards;
-  CScanTable m_pChannelTable;
+  CScanTable m_aChannelTable;
   int16_t m_nChannelTableCount = 0;
   uint16_t m_wAppVersion = 0;
   std::array<uint8_t, 4> m_abRecTime{};
@@ -157,25 +157,28 @@ class CSorvaleDoc : public CDocument {
   int32_t m_nEraseRows = -1;
   int32_t m_nMapFormat = 1;
   std::string m_sRecordingProgram;
-  int32_t m_bHeaderRead = 0;
-  int64_t m_uPosition = 0;
-  int64_t m_uDataStart = 0;
-  int64_t m_uDataLength = 0;
+  bool m_bHeaderRead = false;
+  int64_t m_nPosition = 0;
+  int64_t m_nDataStart = 0;
+  int64_t m_nDataLength = 0;
   int16_t m_nProgress = 0;
   float m_fMaxRateKHz = 0.0f;
   uint32_t m_uMinTimeStamp = 0xFFFFFFFFu;
   uint32_t m_uMaxTimeStamp = 0;
-  int32_t m_bScanning = 0;
-  int32_t m_bScanned = 0;
-  int32_t m_bScanDone = 0;
-  int32_t m_bConverting = 0;
-  int32_t m_bOutputsReady = 0;
-  int32_t m_bInStep = 0;
-  int32_t m_bCloseRequested = 0;
-  int32_t m_bRetryText = 0;
-  int32_t m_bContinueCorrupted = 0;
-  int32_t m_bReported = 0;
-  int32_t m_bBatchBusy = 0;
+  bool m_bScanning = false;
+  bool m_bScanned = false;
+  bool m_bScanDone = false;
+  bool m_bConverting = false;
+  bool m_bOutputsReady = false;
+  // Where the document's step stands: outside, inside, or stopped in batch
+  // mode with the document waiting to be closed.
+  enum class EStepState { eIdle, eStepping, eStoppedInBatch };
+  EStepState m_eStepState = EStepState::eIdle;
+  bool m_bCloseRequested = false;
+  bool m_bRetryText = false;
+  bool m_bContinueCorrupted = false;
+  bool m_bReported = false;
+  bool m_bBatchBusy = false;
   int32_t m_nStatusId = 0;
   std::string m_sOutputFolder;
 
@@ -183,8 +186,8 @@ class CSorvaleDoc : public CDocument {
   std::unique_ptr<CTextWriter> m_pTextFile;
   std::unique_ptr<CTextWriter> m_pStreamFile;
   std::string m_sStreamPath;
-  int32_t m_bSoundOutput = 0;
-  int32_t m_bTextMatrixAfter = 0;
+  bool m_bSoundOutput = false;
+  bool m_bTextMatrixAfter = false;
   int32_t m_nSequentialIndex = -1;
 
   // Outputs of the other conversions (MATLAB state, matrix file, writer
@@ -239,8 +242,9 @@ class CSorvaleDoc : public CDocument {
   // The command-line batch's MATLAB job.
   void ConvertBatchMatlab();
   void StartMatlabPass();
-  // 0 failed, 1 written and closed, 2 another sequential pass started.
-  int WriteMatFile();
+  enum class EMatWriteResult { eFailed, eWritten, eNextPass };
+  // Writes and closes the file, or starts the next sequential channel's pass.
+  EMatWriteResult WriteMatFile();
   void AddChannelMark(uint16_t id, uint32_t timeStamp);
   void GroupStreamMessages(const double* values, int count, const SFieldNameArray* names);
   int WriteChannelIdNameMap(MATFile* file);
@@ -249,9 +253,11 @@ class CSorvaleDoc : public CDocument {
 
   std::string m_sMatPath;
   MatFilePtr m_hMatFile;
-  int32_t m_nMatlabState = 0;  // 0 none, 1 collecting, 2 writing
+  enum class EMatlabState { eNone, eCollecting, eWriting };
+  EMatlabState m_eMatlabState = EMatlabState::eNone;
+  bool MatlabActive() const { return m_eMatlabState != EMatlabState::eNone; }
   AChannel* m_pSequentialChannel = nullptr;
-  int32_t m_bMatContinuation = 0;
+  bool m_bMatContinuation = false;
   CCommandMessageMap m_mapCommandMessages;
 
   // ---- matrix conversions (SorvaleDocMatrix.cpp) ----
@@ -266,7 +272,7 @@ class CSorvaleDoc : public CDocument {
   std::unique_ptr<CMatrixFile> m_pMatrixFile;
   std::string m_sMatrixPath;
   std::string m_sTextMatrixPath;
-  int32_t m_bMatrixToText = 0;
+  bool m_bMatrixToText = false;
 
  private:
   // Opening.

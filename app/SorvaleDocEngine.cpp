@@ -79,9 +79,9 @@ class CDocHeaderWriter : public CFileSerializable {
   // record must reach offset 40: the engine patches the time range at 20.
   void KeepSourceDefinitions() {
     m_definitions.clear();
-    if (m_doc.m_uDataStart < kHeaderPatchEnd || m_doc.m_uDataStart > kMaxDefinitionBytes) return;
+    if (m_doc.m_nDataStart < kHeaderPatchEnd || m_doc.m_nDataStart > kMaxDefinitionBytes) return;
     std::ifstream file(m_doc.m_sSourcePath, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(m_doc.m_uDataStart));
+    std::vector<uint8_t> bytes(static_cast<size_t>(m_doc.m_nDataStart));
     if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return;
     if (bytes[2] != 'h' || le::GetU16(bytes.data(), 0) < kHeaderPatchEnd) return;
     m_definitions = std::move(bytes);
@@ -442,14 +442,14 @@ void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t size
     return;
   }
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   if (!CheckEndMarkForEngine("Split")) return;
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
-  m_bConverting = 1;
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
+  m_bConverting = true;
   m_pRecordFile->Rewind();
   if (!AddEngineChannels()) {
     AbandonEngineConversion("Could not add the channels to be converted", m_sSourcePath);
@@ -465,7 +465,7 @@ void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t size
                             m_sSourcePath);
     return;
   }
-  m_bOutputsReady = 1;
+  m_bOutputsReady = true;
 }
 
 bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
@@ -473,7 +473,7 @@ bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
   m_pRecordFile->CheckClosed(closed);
   if (closed) return true;
   if (BatchMode()) {
-    m_bConverting = 0;
+    m_bConverting = false;
     AbandonEngineConversion(kNotClosed, m_sSourcePath);
     return false;
   }
@@ -482,7 +482,7 @@ bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
                         eAnswerNo) == eAnswerYes) {
     return true;
   }
-  m_bSoundOutput = 0;
+  m_bSoundOutput = false;
   AbandonEngineConversion(kNotClosed, title);
   return false;
 }
@@ -490,7 +490,7 @@ bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
 void CSorvaleDoc::AbandonEngineConversion(const std::string& message, const std::string& name) {
   DeleteLoggingHandler();
   DeleteWaveChannels();
-  m_bConverting = 0;
+  m_bConverting = false;
   Log(message, name);
   if (BatchMode()) PostBatchResult(eBatchError);
 }
@@ -507,7 +507,7 @@ void CSorvaleDoc::EngineStep() {
   if (status.IsOK()) status = m_pEngineRun->failure;
   if (!status.IsOK()) {
     m_pEngineRun->Keep(status);
-    m_uPosition = INT64_MAX;  // ends the data; the end reports the failure
+    m_nPosition = INT64_MAX;  // ends the data; the end reports the failure
   }
 }
 

@@ -44,15 +44,15 @@ std::string CSorvaleDoc::CannotCreateMessage() const {
 bool CSorvaleDoc::CheckEndMarkForMatlab(bool batchMode) {
   return CheckEndMark(batchMode, true, [this] {
     ForgetTextFiles();
-    m_bConverting = 0;
-    m_bScanning = 0;
+    m_bConverting = false;
+    m_bScanning = false;
   });
 }
 
 bool CSorvaleDoc::ChooseNextSequentialChannel(int from) {
-  for (int i = std::max(from, 0); i < static_cast<int>(m_pChannelTable.size()); ++i) {
-    if (m_pChannelTable[i].firstTimeStamp == -1) continue;
-    AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(m_pChannelTable[i].number));
+  for (int i = std::max(from, 0); i < static_cast<int>(m_aChannelTable.size()); ++i) {
+    if (m_aChannelTable[i].firstTimeStamp == -1) continue;
+    AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(m_aChannelTable[i].number));
     if (channel && channel->m_bSelected) {
       m_nSequentialIndex = i;
       m_pSequentialChannel = channel;
@@ -64,7 +64,7 @@ bool CSorvaleDoc::ChooseNextSequentialChannel(int from) {
 
 void CSorvaleDoc::ChooseMatlabPassLayout() {
   m_nSequentialIndex = -1;
-  m_bMatContinuation = 0;
+  m_bMatContinuation = false;
   m_pSequentialChannel = nullptr;
   m_nMatFailures = 0;
   if (m_pBoards->m_bSecondOption == 0) ChooseNextSequentialChannel(0);
@@ -72,8 +72,8 @@ void CSorvaleDoc::ChooseMatlabPassLayout() {
 
 void CSorvaleDoc::OnConvertToMatlab() {
   if (!m_pRecordFile || !m_pBoards) return;
-  m_bOutputsReady = 0;
-  m_bTextMatrixAfter = 0;
+  m_bOutputsReady = false;
+  m_bTextMatrixAfter = false;
   std::string path;
   if (m_pHost && m_pHost->GetConverterFormatBits()) {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
@@ -93,7 +93,7 @@ void CSorvaleDoc::OnConvertToMatlab() {
     return;
   }
   m_sMatPath = path;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatlab(false)) return;
@@ -105,10 +105,10 @@ void CSorvaleDoc::OnBatchConvertMatlab() {
   if (!m_pRecordFile || !m_pBoards) return;
   BeginBatchStep();
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
   m_pSequentialChannel = nullptr;
-  m_bMatContinuation = 0;
+  m_bMatContinuation = false;
   m_nMatFailures = 0;
   if (!TestCreatePath(m_sOutputPath)) {
     if (BatchMode()) {
@@ -121,20 +121,21 @@ void CSorvaleDoc::OnBatchConvertMatlab() {
     return;
   }
   m_sMatPath = m_sOutputPath;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatlab(BatchMode())) return;
   if (g_bMatlabDirectWrite) {
     // The channels write from the file themselves: no collecting pass.
-    m_nMatlabState = 2;
-    const int result = WriteMatFile();
-    if (result == 2) return;  // the per-channel passes follow
-    Log(result ? "MatLab file " : MatNotCreatedMessage(), m_sMatPath);
+    m_eMatlabState = EMatlabState::eWriting;
+    const EMatWriteResult result = WriteMatFile();
+    if (result == EMatWriteResult::eNextPass) return;  // the per-channel passes follow
+    const bool written = result == EMatWriteResult::eWritten;
+    Log(written ? "MatLab file " : MatNotCreatedMessage(), m_sMatPath);
     ForgetTextFiles();
-    m_bConverting = 0;
-    m_bScanning = 0;
-    PostBatchResult(result ? eBatchMatlabDone : eBatchError);
+    m_bConverting = false;
+    m_bScanning = false;
+    PostBatchResult(written ? eBatchMatlabDone : eBatchError);
     return;
   }
   // One pass for all channels; with the "sequentially" option the writer
@@ -146,22 +147,22 @@ void CSorvaleDoc::ConvertBatchMatlab() {
   if (!m_pRecordFile || !m_pBoards) return;
   BeginBatchStep();
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
-  m_bOutputsReady = 0;
-  m_bBatchBusy = 1;
+  m_bTextMatrixAfter = false;
+  m_bOutputsReady = false;
+  m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mat");
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   if (!TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
     Log(CannotCreateMessage(), path);
-    m_bBatchBusy = 0;
+    m_bBatchBusy = false;
     return;
   }
   m_sMatPath = path;
   if (!CheckEndMarkForMatlab(false)) {
-    m_bBatchBusy = 0;
+    m_bBatchBusy = false;
     return;
   }
   ChooseMatlabPassLayout();
@@ -170,11 +171,11 @@ void CSorvaleDoc::ConvertBatchMatlab() {
 
 void CSorvaleDoc::StartMatlabPass() {
   m_nProgress = 0;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   UpdateProgress(0);
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uDataStart);
-  m_bConverting = 0;
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nDataStart);
+  m_bConverting = false;
   m_pRecordFile->Rewind();
   const double start = m_pBoards->m_dExportStart;
   const double end = m_pBoards->m_dExportEnd;
@@ -196,12 +197,12 @@ void CSorvaleDoc::StartMatlabPass() {
   ClearCommandMessages();
   m_nProgress = 0;
   UpdateProgress(0);
-  m_nMatlabState = 1;
-  m_bOutputsReady = 1;
+  m_eMatlabState = EMatlabState::eCollecting;
+  m_bOutputsReady = true;
   SetModifiedFlag(true);
 }
 
-int CSorvaleDoc::WriteMatFile() {
+CSorvaleDoc::EMatWriteResult CSorvaleDoc::WriteMatFile() {
   if (!m_bMatContinuation) {
     m_sMatError.clear();
     std::string error;
@@ -215,12 +216,12 @@ int CSorvaleDoc::WriteMatFile() {
     } else {
       GetShell().Prompt(m_sMatPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
-    m_nMatlabState = 0;
-    m_bMatContinuation = 0;
+    m_eMatlabState = EMatlabState::eNone;
+    m_bMatContinuation = false;
     ClearCommandMessages();
-    return 0;
+    return EMatWriteResult::eFailed;
   }
-  m_nMatlabState = 2;
+  m_eMatlabState = EMatlabState::eWriting;
   MATFile* file = m_hMatFile.get();
   if (m_nSequentialIndex == -1) {
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
@@ -237,14 +238,14 @@ int CSorvaleDoc::WriteMatFile() {
   m_nMatFailures += WriteChannelIdNameMap(file);
   m_nMatFailures += WriteStreamVariables(file);
   ClearCommandMessages();
-  m_nMatlabState = 0;
+  m_eMatlabState = EMatlabState::eNone;
 
   if (m_pBoards->m_bSecondOption == 0 && ChooseNextSequentialChannel(m_nSequentialIndex + 1)) {
-    m_bMatContinuation = 1;
+    m_bMatContinuation = true;
     StartMatlabPass();
-    return 2;
+    return EMatWriteResult::eNextPass;
   }
-  m_bMatContinuation = 0;
+  m_bMatContinuation = false;
   m_nSequentialIndex = -1;
   m_pSequentialChannel = nullptr;
   std::string error;
@@ -265,22 +266,22 @@ int CSorvaleDoc::WriteMatFile() {
   if (m_pLoop && m_pHost && m_pHost->GetMainFrameWindow() != kNoWindow) {
     m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_CONVERT_NEXT_MATLAB, 0, 0);
   }
-  return written ? 1 : 0;
+  return written ? EMatWriteResult::eWritten : EMatWriteResult::eFailed;
 }
 
 void CSorvaleDoc::EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2,
                                   std::string& name2, bool streamOk) {
-  m_nMatlabState = 2;
-  const int result = WriteMatFile();
-  if (result == 2) return;
+  m_eMatlabState = EMatlabState::eWriting;
+  const EMatWriteResult result = WriteMatFile();
+  if (result == EMatWriteResult::eNextPass) return;
   const std::string loss = DataLossNote();
-  message1 = result != 1 ? MatNotCreatedMessage() : loss.empty() ? "MatLab file " : "MatLab file" + loss;
+  message1 = result != EMatWriteResult::eWritten ? MatNotCreatedMessage() : loss.empty() ? "MatLab file " : "MatLab file" + loss;
   name1 = m_sMatPath;
   // The stream file is an output of its own: reported by its own state.
   message2 = streamOk ? "Stream file " : "Error in the output file (disk is full)";
   name2 = m_sStreamPath;
   if (!streamOk) RemoveIncompleteOutput(m_sStreamPath);
-  PostBatchResult(result == 1 && streamOk ? eBatchMatlabDone : eBatchError);
+  PostBatchResult(result == EMatWriteResult::eWritten && streamOk ? eBatchMatlabDone : eBatchError);
 }
 
 std::string CSorvaleDoc::MatNotCreatedMessage() const {

@@ -48,19 +48,19 @@ void RemoveFile(const std::string& path) { RemoveIncompleteOutput(path); }
 bool CSorvaleDoc::CheckEndMarkForMatrix(bool batchMode) {
   return CheckEndMark(batchMode, true, [this] {
     ForgetTextFiles();
-    m_bConverting = 0;
-    m_bScanning = 0;
-    m_bBatchBusy = 0;
+    m_bConverting = false;
+    m_bScanning = false;
+    m_bBatchBusy = false;
   });
 }
 
 bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
-  m_bConverting = 1;
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
+  m_bConverting = true;
   m_pRecordFile->Rewind();
 
   // One column per selected channel, in board and channel order.
@@ -83,7 +83,7 @@ bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
         column.nSamplesPerItem = 1;
         column.nPreSamples = 1;
       }
-      for (const SChannelTableEntry& entry : m_pChannelTable) {
+      for (const SChannelTableEntry& entry : m_aChannelTable) {
         if (entry.number == static_cast<uint16_t>(channel->m_nNumber)) column.nFirstTimeStamp = entry.firstTimeStamp;
       }
       columns.push_back(column);
@@ -103,14 +103,14 @@ bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
   recording.dRecordingStart = m_pBoards->m_dRecordingStart;
 
   auto matrix = std::make_unique<CMatrixFile>();
-  matrix->SetStopCheck([this] { return m_bCloseRequested != 0; });
+  matrix->SetStopCheck([this] { return m_bCloseRequested; });
   if (!matrix->Create(path, columns, recording)) {
     const std::string error = matrix->GetError();
     matrix.reset();
     RemoveFile(path);
-    m_bConverting = 0;
-    m_bBatchBusy = 0;
-    m_bTextMatrixAfter = 0;
+    m_bConverting = false;
+    m_bBatchBusy = false;
+    m_bTextMatrixAfter = false;
     if (!BatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
     Log("Matrix file is not created", path);
     PostBatchResult(eBatchError);
@@ -120,7 +120,7 @@ bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
   m_pMatrixFile = std::move(matrix);
   m_nProgress = 0;
   UpdateProgress(0);
-  m_bOutputsReady = 1;
+  m_bOutputsReady = true;
   SetModifiedFlag(true);
   return true;
 }
@@ -133,7 +133,7 @@ void CSorvaleDoc::EndOfBinaryMatrix(std::string& message1, std::string& name1) {
     RemoveFile(m_sMatrixPath);
     message1 = "Matrix file is not created";
     name1 = m_sMatrixPath;
-    m_bTextMatrixAfter = 0;
+    m_bTextMatrixAfter = false;
     PostBatchResult(eBatchError);
     return;
   }
@@ -146,23 +146,23 @@ void CSorvaleDoc::EndOfBinaryMatrix(std::string& message1, std::string& name1) {
 
 bool CSorvaleDoc::OpenMatrixForText() {
   auto matrix = std::make_unique<CMatrixFile>();
-  matrix->SetStopCheck([this] { return m_bCloseRequested != 0; });
+  matrix->SetStopCheck([this] { return m_bCloseRequested; });
   const SMatrixTextOptions options = m_pHost ? m_pHost->GetMatrixTextOptions() : SMatrixTextOptions{};
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath) ||
       !matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options)) {
     const std::string error = matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself"
                                                          : matrix->GetError();
     matrix.reset();
-    m_bBatchBusy = 0;
+    m_bBatchBusy = false;
     if (!BatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
     Log("Text matrix is not created", m_sTextMatrixPath);
     PostBatchResult(eBatchError);
     return false;
   }
   m_pMatrixFile = std::move(matrix);
-  m_uDataLength = m_pMatrixFile->GetRowCount();
-  m_uPosition = 0;
-  m_bMatrixToText = 1;
+  m_nDataLength = m_pMatrixFile->GetRowCount();
+  m_nPosition = 0;
+  m_bMatrixToText = true;
   m_nProgress = 0;
   UpdateProgress(0);
   SetModifiedFlag(true);
@@ -171,16 +171,16 @@ bool CSorvaleDoc::OpenMatrixForText() {
 
 void CSorvaleDoc::StepMatrixToText() {
   if (m_pMatrixFile->WriteTextRows()) {
-    m_uPosition += m_pMatrixFile->GetRowsPerChunk();
-    const double percent = m_uDataLength > 0 ? double(m_uPosition) * 100.0 / double(m_uDataLength) : 100.0;
+    m_nPosition += m_pMatrixFile->GetRowsPerChunk();
+    const double percent = m_nDataLength > 0 ? double(m_nPosition) * 100.0 / double(m_nDataLength) : 100.0;
     m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
-    m_bInStep = 0;
+    m_eStepState = EStepState::eIdle;
     return;
   }
   m_pMatrixFile->Close();
   const bool complete = m_pMatrixFile->IsTextComplete();
   m_pMatrixFile.reset();
-  m_bMatrixToText = 0;
+  m_bMatrixToText = false;
   m_nProgress = 100;
   UpdateProgress(100);
   if (complete) {
@@ -195,8 +195,8 @@ void CSorvaleDoc::StepMatrixToText() {
   }
   SetModifiedFlag(false);
   m_eDataLoss = EDataLoss::eNone;
-  m_bBatchBusy = 0;
-  m_bInStep = 0;
+  m_bBatchBusy = false;
+  m_eStepState = EStepState::eIdle;
 }
 
 void CSorvaleDoc::DropMatrixFile(bool removePartial) {
@@ -204,14 +204,14 @@ void CSorvaleDoc::DropMatrixFile(bool removePartial) {
   m_pMatrixFile->Close();
   m_pMatrixFile.reset();
   if (removePartial) RemoveFile(m_bMatrixToText ? m_sTextMatrixPath : m_sMatrixPath);
-  m_bMatrixToText = 0;
-  m_bTextMatrixAfter = 0;
+  m_bMatrixToText = false;
+  m_bTextMatrixAfter = false;
 }
 
 void CSorvaleDoc::StartTextMatrixFromBinary() {
   ClearChannelMarks();
-  m_bOutputsReady = 0;
-  m_bTextMatrixAfter = 0;
+  m_bOutputsReady = false;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
   OpenMatrixForText();
 }
@@ -220,10 +220,10 @@ void CSorvaleDoc::StartTextMatrixFromBinary() {
 
 void CSorvaleDoc::OnSaveBinaryMatrix() {
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
   if (!m_pRecordFile || !m_pBoards) return;
-  m_bOutputsReady = 0;
+  m_bOutputsReady = false;
   std::string path;
   if (m_pHost && m_pHost->GetConverterFormatBits()) {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
@@ -234,7 +234,7 @@ void CSorvaleDoc::OnSaveBinaryMatrix() {
     if (!chosen) return;
     path = WithDefaultExtension(*chosen, ".mtc");
   }
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(BatchMode())) return;
@@ -246,8 +246,8 @@ void CSorvaleDoc::OnMapToTextMatrix() {
   if (!m_pRecordFile || !m_pBoards) return;
   const std::optional<std::string> binary = GetShell().ChooseFile(kBinaryTitle, kBinaryFilter, true);
   if (!binary) return;
-  m_bOutputsReady = 0;
-  m_uPosition = m_uDataStart;
+  m_bOutputsReady = false;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(false)) return;
@@ -260,7 +260,7 @@ void CSorvaleDoc::OnMapToTextMatrix() {
                       eAnswerOk);
     return;
   }
-  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = 1;
+  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = true;
 }
 
 void CSorvaleDoc::OnMatrixToText() {
@@ -268,7 +268,7 @@ void CSorvaleDoc::OnMatrixToText() {
   const std::optional<std::string> binary = GetShell().ChooseFile(
       "Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", false);
   if (!binary) return;
-  m_bOutputsReady = 0;
+  m_bOutputsReady = false;
   m_sMatrixPath = *binary;
   const std::optional<std::string> text = GetShell().ChooseFile(kTextTitle, kTextFilter, true);
   if (!text) return;
@@ -284,27 +284,27 @@ void CSorvaleDoc::OnBatchConvertMatrix() {
   m_nSequentialIndex = -1;
   const std::string binary =
       JoinPath(FolderOfPath(m_sOutputPath), FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
-  m_bOutputsReady = 0;
-  m_uPosition = m_uDataStart;
+  m_bOutputsReady = false;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(BatchMode())) return;
   m_sMatrixPath = binary;
   m_sTextMatrixPath = m_sOutputPath;
-  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = 1;
+  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = true;
 }
 
 void CSorvaleDoc::ConvertBatchBinaryMatrix() {
   if (!m_pRecordFile || !m_pBoards) return;
   BeginBatchStep();
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
-  m_bOutputsReady = 0;
-  m_bBatchBusy = 1;
+  m_bOutputsReady = false;
+  m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(BatchMode())) return;
@@ -316,14 +316,14 @@ void CSorvaleDoc::ConvertBatchTextMatrix() {
   BeginBatchStep();
   ClearChannelMarks();
   m_nSequentialIndex = -1;
-  m_bBatchBusy = 1;
-  m_bOutputsReady = 0;
-  m_uPosition = m_uDataStart;
+  m_bBatchBusy = true;
+  m_bOutputsReady = false;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(false)) return;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   m_sMatrixPath = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
   m_sTextMatrixPath = JoinPath(folder, TextMatrixBaseName(m_sSourcePath) + ".txt");
-  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = 1;
+  if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = true;
 }

@@ -40,7 +40,7 @@ CSorvaleDoc::~CSorvaleDoc() {
 bool CSorvaleDoc::BatchMode() { return g_bBatchRunning != 0; }
 
 bool CSorvaleDoc::OnNewDocument() {
-  m_bBatchBusy = 0;
+  m_bBatchBusy = false;
   return true;
 }
 
@@ -50,8 +50,8 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     m_sOpenError = "no file is named";
     return false;
   }
-  m_bBatchBusy = 0;
-  m_bScanDone = 0;
+  m_bBatchBusy = false;
+  m_bScanDone = false;
 
   if (LowerExtension(path) == ".lsm") {
     const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
@@ -62,7 +62,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   }
 
   m_sSourcePath = path;
-  m_bOutputsReady = 0;
+  m_bOutputsReady = false;
   m_sOpenError = DescribeInputProblem(path);
   if (!m_sOpenError.empty()) return false;
   m_pRecordFile = std::make_unique<CRecordFile>(path, 100, 0, 32000);
@@ -99,9 +99,9 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     }
   }
 
-  m_uDataLength = std::max<int64_t>(0, fileLength - m_uPosition);
-  m_uDataStart = m_uPosition;
-  m_bScanning = 1;
+  m_nDataLength = std::max<int64_t>(0, fileLength - m_nPosition);
+  m_nDataStart = m_nPosition;
+  m_bScanning = true;
   SetModifiedFlag(true);
   m_pRecordFile->Rewind();
   BeginBatchStep();
@@ -109,8 +109,8 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CSorvaleDoc::ReadHeaderPass() {
-  m_bHeaderRead = 0;
-  m_uPosition = 0;
+  m_bHeaderRead = false;
+  m_nPosition = 0;
   int64_t offset = 0;
   m_sOpenError = kDamagedDefinitions;
   for (int count = 0; count < kHeaderPassLimit; ++count) {
@@ -129,7 +129,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
       m_nMapFormat = header.mapFormat;
       m_wAppVersion = static_cast<uint16_t>(header.appVersion);
       m_sRecordingProgram = header.program;
-      m_bHeaderRead = 1;
+      m_bHeaderRead = true;
       m_abRecTime = header.time;
       m_abRecDate = header.date;
       m_wWeekday = header.weekday;
@@ -137,7 +137,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
       m_dEndTime = header.endTime;
       m_nEraseRows = header.eraseRows;
     }
-    m_uPosition += record.LengthField();
+    m_nPosition += record.LengthField();
     const int64_t next = maprec::NextByLink(record);
     if (!maprec::IsForwardStep(offset, next, m_pRecordFile->FileLength())) return false;
     offset = next;
@@ -157,14 +157,14 @@ bool CSorvaleDoc::ReadHeaderPass() {
   m_pBoards->m_nEraseCount = 0;
   int64_t firstData = offset;
   m_pBoards->ReadDefinitions(system.view, *m_pRecordFile, firstData, m_nMapFormat);
-  m_uPosition = firstData;
+  m_nPosition = firstData;
   m_sOpenError.clear();
   return true;
 }
 
 void CSorvaleDoc::BuildChannelTable() {
-  m_pChannelTable = m_pBoards->MakeScanTable();
-  m_nChannelTableCount = static_cast<int16_t>(std::min<size_t>(m_pChannelTable.size(), INT16_MAX));
+  m_aChannelTable = m_pBoards->MakeScanTable();
+  m_nChannelTableCount = static_cast<int16_t>(std::min<size_t>(m_aChannelTable.size(), INT16_MAX));
 }
 
 void CSorvaleDoc::ComputeMaxSamplingRate() {
@@ -262,7 +262,7 @@ int CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) 
 // ---- closing ----------------------------------------------------------------
 
 bool CSorvaleDoc::AnyOutput() const {
-  return m_pTextFile || HasMatrixFile() || m_nMatlabState != 0 || HasEngine() || HasConverter() || HasWaveSet();
+  return m_pTextFile || HasMatrixFile() || m_eMatlabState != EMatlabState::eNone || HasEngine() || HasConverter() || HasWaveSet();
 }
 
 bool CSorvaleDoc::IsIdle() const {
@@ -292,17 +292,17 @@ bool CSorvaleDoc::SaveModified() {
       return true;
     }
     if (answer == eAnswerNo) return false;
-    m_bScanning = 0;
-    m_bScanned = 0;
+    m_bScanning = false;
+    m_bScanned = false;
     ForgetTextFiles();
-    m_bConverting = 0;
+    m_bConverting = false;
     SetModifiedFlag(false);
     return false;
   }
   if (!AnyOutput()) return true;
   std::string caption = m_pTextFile          ? "Creating txt file from "
                         : m_bMatrixToText    ? "Creating txt matrix file from "
-                        : m_nMatlabState     ? "Creating MatLab file from "
+                        : MatlabActive()     ? "Creating MatLab file from "
                                              : "Creating mtc file from ";
   caption += m_sSourcePath;
   if (GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes) != eAnswerYes) {
@@ -313,7 +313,7 @@ bool CSorvaleDoc::SaveModified() {
     ForgetTextFiles();
     return true;
   }
-  m_bCloseRequested = 1;
+  m_bCloseRequested = true;
   return false;
 }
 
@@ -342,7 +342,7 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
 bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
   const bool outputsA = m_bOutputsReady && (HasMatrixFile() || m_pTextFile || HasEngine() || HasWaveSet());
   const bool outputsB = m_bOutputsReady && (HasMatrixFile() || m_pTextFile || HasEngine());
-  const bool busy = m_bConverting || m_bScanning || m_bSoundOutput || m_nMatlabState;
+  const bool busy = m_bConverting || m_bScanning || m_bSoundOutput || MatlabActive();
   bool enabled = true;
   switch (id) {
     case ID_CONVERT_TO_TEXT: case ID_MATRIX_TO_TEXT: case ID_SAVE_AS_SOUND: case ID_CONVERT_TO_WAVE:
@@ -353,14 +353,14 @@ bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
       enabled = m_pRecordFile && !busy && !outputsB;
       break;
     case ID_SAVE_BINARY_MATRIX: case ID_MAP_TO_TEXT_MATRIX:
-      enabled = m_bScanned && !m_bConverting && !HasMatrixFile() && !m_nMatlabState && !m_bSoundOutput;
+      enabled = m_bScanned && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !m_bSoundOutput;
       break;
     case ID_CONVERT_TO_MATLAB:
-      enabled = m_dStartTime != -1.0 && m_dEndTime != -1.0 && !m_bConverting && !m_nMatlabState &&
+      enabled = m_dStartTime != -1.0 && m_dEndTime != -1.0 && !m_bConverting && !MatlabActive() &&
                 !m_bScanning && !HasMatrixFile() && !m_bSoundOutput;
       break;
     case ID_INPUT_DEFINITION: case ID_MATLAB_OPTIONS:
-      enabled = !m_bScanning && !m_bConverting && !HasMatrixFile() && !m_nMatlabState && !m_bSoundOutput;
+      enabled = !m_bScanning && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !m_bSoundOutput;
       break;
     case ID_ANALOG_INPUT: case ID_SCANNING:
       break;

@@ -22,11 +22,11 @@ void CSorvaleDoc::StartPipelineConversion() {
   }
   SetModifiedFlag(true);
   m_nProgress = 0;
-  m_bOutputsReady = 1;
+  m_bOutputsReady = true;
 }
 
 void CSorvaleDoc::PipelineStep() {
-  m_bInStep = 0;
+  m_eStepState = EStepState::eIdle;
   const int percent = m_pConverter->GetProgress();
   if (!m_pConverter->HasFailed()) {
     if (percent != 20) m_nProgress = static_cast<int16_t>(std::clamp(percent, 0, 100));

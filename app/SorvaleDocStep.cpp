@@ -11,6 +11,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "engine/LoggingHandler.h"
+#include "platform/FormatText.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/EventLoop.h"
@@ -34,12 +35,6 @@ bool IsCorruptedType(char type) {
   return c < '0' || type == 'F' || type == 'I' || type == 'P' || type == 'R' || c > 'a';
 }
 
-std::string Format(const char* format, auto... values) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  return buffer;
-}
-
 }  // namespace
 
 // ---- report lines and batch results -----------------------------------------
@@ -52,7 +47,7 @@ void CSorvaleDoc::Log(const std::string& message, const std::string& name) {
   } else {
     GetShell().ReportLine(line);
   }
-  m_bReported = 1;
+  m_bReported = true;
 }
 
 // Results reach the view only for steps a batch started (the gate is open);
@@ -87,7 +82,7 @@ int CSorvaleDoc::AskContinueCorrupted() {
   }
   if (GetShell().Prompt(m_sSourcePath, "The input file is corrupted.\nDo you wish to continue?", EPromptKind::eYesNo,
                         eAnswerNo) == eAnswerYes) {
-    m_bContinueCorrupted = 1;
+    m_bContinueCorrupted = true;
   }
   noteLoss(m_bContinueCorrupted ? EDataLoss::eSkipped : EDataLoss::eStopped);
   return m_bContinueCorrupted;
@@ -104,8 +99,8 @@ std::string CSorvaleDoc::DataLossNote() const {
 void CSorvaleDoc::CloseAfterConversion() {
   ForgetTextFiles();
   DropMatrixFile(true);
-  m_bConverting = 0;
-  m_bScanning = 0;
+  m_bConverting = false;
+  m_bScanning = false;
   if (m_pDocManager) {
     m_pDocManager->CloseDocument(*this);
   } else if (CWindow* frame = GetFrame()) {
@@ -121,7 +116,7 @@ void CSorvaleDoc::StartNextConverterFormat() {
       if (m_pLoop && m_pHost->GetMainFrameWindow() != kNoWindow) {
         m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_MULTI_CONVERTER_NEXT, 0, 0);
       }
-      m_bCloseRequested = 1;
+      m_bCloseRequested = true;
       return;
     }
     const int bit = std::countr_zero(*bits & 0x7Fu);
@@ -137,14 +132,14 @@ void CSorvaleDoc::StartNextConverterFormat() {
 // ---- the step ---------------------------------------------------------------
 
 void CSorvaleDoc::ConvertNextRecord() {
-  if (m_bInStep) return;
-  m_bInStep = 1;
+  if (m_eStepState != EStepState::eIdle) return;
+  m_eStepState = EStepState::eStepping;
   if (m_bCloseRequested) {
     CloseAfterConversion();
     return;  // the window is closing: the flag stays set
   }
   if (m_bRetryText) {
-    m_bInStep = 0;
+    m_eStepState = EStepState::eIdle;
     OnBatchConvertText();
     return;
   }
@@ -157,11 +152,11 @@ void CSorvaleDoc::ConvertNextRecord() {
     return;
   }
   if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
-    m_bInStep = 0;
+    m_eStepState = EStepState::eIdle;
     return;
   }
 
-  const SRecordResult result = m_pRecordFile->GetRecordAt(m_uPosition);
+  const SRecordResult result = m_pRecordFile->GetRecordAt(m_nPosition);
   if (result.IsDamaged()) {
     if (result.damage == ERecordDamage::eTooShort) {
       OnBadLengthRecord(result);
@@ -174,26 +169,26 @@ void CSorvaleDoc::ConvertNextRecord() {
   } else if (!result) {
     EndOfData();
   } else {
-    m_uPosition += result.view.LengthField();
+    m_nPosition += result.view.LengthField();
     DispatchRecord(result.view);
   }
-  if (!m_bInStep) return;      // the record ended the step (end of the data, stopped output)
-  if (m_bInStep == 2) return;  // stopped in batch mode: the document waits to be closed
+  if (m_eStepState == EStepState::eIdle) return;  // the record ended the step (end of the data, stopped output)
+  if (m_eStepState == EStepState::eStoppedInBatch) return;  // stopped in batch mode: the document waits to be closed
   UpdateStepProgress();
-  if (m_uPosition == 0) {
+  if (m_nPosition == 0) {
     OnResyncFailed();
     return;
   }
   EngineStep();
-  m_bInStep = 0;
+  m_eStepState = EStepState::eIdle;
 }
 
 void CSorvaleDoc::UpdateStepProgress() {
-  if (m_uDataLength <= 0) {
+  if (m_nDataLength <= 0) {
     m_nProgress = 100;
     return;
   }
-  const double percent = double(m_uPosition - m_uDataStart) * 100.0 / double(m_uDataLength);
+  const double percent = double(m_nPosition - m_nDataStart) * 100.0 / double(m_nDataLength);
   m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
 }
 
@@ -214,7 +209,7 @@ void CSorvaleDoc::OnBadLengthRecord(const SRecordResult& result) {
   std::memcpy(copy, result.view.data + from, kBadLengthRecord);
   le::PutU16(copy, 0, static_cast<uint16_t>(kBadLengthRecord));
   const SRecordView record{copy, kBadLengthRecord, result.view.offset + int64_t(from)};
-  m_uPosition += kBadLengthSkip + kBadLengthRecord;
+  m_nPosition += kBadLengthSkip + kBadLengthRecord;
   DispatchRecord(record);
 }
 
@@ -245,19 +240,19 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   }
   TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
   if (m_bScanning) {
-    m_pBoards->ScanChannelBlock(id, words, m_pChannelTable);
+    m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
   }
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   if (m_pTextFile && m_pTextFile->Failed()) ReportDiskFull();
-  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_uPosition = INT64_MAX;  // ends the data
+  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;  // ends the data
 }
 
 SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
   out.text = m_pTextFile.get();
   out.matrix = m_pMatrixFile.get();
-  out.matlabCollect = m_nMatlabState == 1;
+  out.matlabCollect = m_eMatlabState == EMatlabState::eCollecting;
   out.engine = m_pEngineRun ? EngineSink() : nullptr;
   out.wave = m_pWaveChannels.get();
   // Board blocks reach only the channel of a sequential MATLAB pass; channel
@@ -275,22 +270,22 @@ void CSorvaleDoc::ReportDiskFull() {
   ForgetTextFiles();
   RemoveFailedTextOutputs(true, hadStream);
   m_eDataLoss = EDataLoss::eNone;
-  m_bBatchBusy = 0;
+  m_bBatchBusy = false;
   PostBatchResult(eBatchError);
   if (m_bConverting) {
     if (BatchMode()) {
       Log("Error in the output file (disk is full", m_sOutputPath);
-      m_bConverting = 0;
-      m_bScanning = 0;
-      m_bInStep = 2;  // the batch moves on and closes this document
+      m_bConverting = false;
+      m_bScanning = false;
+      m_eStepState = EStepState::eStoppedInBatch;  // the batch moves on and closes this document
       return;
     }
     GetShell().Prompt(m_sOutputPath, kDiskFull, EPromptKind::eInfo, eAnswerOk);
     Log(kDiskFull, m_sOutputPath);
   }
-  m_bConverting = 0;
-  m_bScanning = 0;
-  m_bInStep = 0;
+  m_bConverting = false;
+  m_bScanning = false;
+  m_eStepState = EStepState::eIdle;
 }
 
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
@@ -298,7 +293,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
   TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
   if (m_bScanning) {
-    m_pBoards->ScanDataBlock(board, items, m_pChannelTable);
+    m_pBoards->ScanDataBlock(board, items, m_aChannelTable);
   } else {
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items);
   }
@@ -307,7 +302,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
     return false;
   }
   // A matrix that cannot be written ends the data; its end reports the failure.
-  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_uPosition = INT64_MAX;
+  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;
   return true;
 }
 
@@ -318,13 +313,13 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
       m_pTextFile->Printf("Mark\t%d\t%" PRId32 "\n", record.I16(4),
                           static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
-  } else if (m_nMatlabState) {
+  } else if (MatlabActive()) {
     AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
   }
 }
 
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
-  if (!m_pStreamFile && (m_nMatlabState || m_pTextFile)) OpenStreamFile();
+  if (!m_pStreamFile && (MatlabActive() || m_pTextFile)) OpenStreamFile();
   if (record.length <= 4) return;
   // The embedded record must lie wholly inside the map record.
   const uint32_t streamBytes = 2u * record.U16(8);
@@ -338,7 +333,7 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
       m_pStreamFile->Put(std::string_view(text.data(), strnlen(text.data(), text.size())));
     }
   }
-  if (m_nMatlabState) {
+  if (MatlabActive()) {
     std::vector<double> values(kStreamValues, 0.0);
     SFieldNameArray names(kStreamNames, kStreamNameLength);
     if (GetMessageArray(stream, timeStamp, values.data(), kStreamValues, &names, kStreamNames) == 1 &&
@@ -350,18 +345,18 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
 
 void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
   if (!AskContinueCorrupted()) {
-    m_uPosition = static_cast<int64_t>(double(m_uDataLength) * 102.0 / 100.0) + m_uDataStart + 1;
+    m_nPosition = static_cast<int64_t>(double(m_nDataLength) * 102.0 / 100.0) + m_nDataStart + 1;
     return;
   }
   if (m_bScanning) {
     m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
-    m_uPosition = m_pRecordFile->Resync(record.offset + 10);
+    m_nPosition = m_pRecordFile->Resync(record.offset + 10);
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
       const CBoard* board = m_pBoards->GetBoard(b);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
         AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;
-        TraceWrite(Format("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
+        TraceWrite(FormatText("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
                           channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
         channel->m_bResumed = 1;
       }
@@ -372,9 +367,9 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
   // used resynchronises at the next board block, past the bad record's own
   // type word: a bad board block would otherwise be found again).
   if (record.LengthField() < 4 || (record.LengthField() & 1)) {
-    m_uPosition = m_pRecordFile->Resync(record.offset + 4);
-  } else if (m_uPosition <= record.offset) {
-    m_uPosition = record.offset + record.LengthField();
+    m_nPosition = m_pRecordFile->Resync(record.offset + 4);
+  } else if (m_nPosition <= record.offset) {
+    m_nPosition = record.offset + record.LengthField();
   }
 }
 
@@ -384,25 +379,25 @@ void CSorvaleDoc::OnResyncFailed() {
   DropMatrixFile(true);
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   if (!m_bScanning) m_eDataLoss = EDataLoss::eStopped;
-  m_bBatchBusy = 0;
-  if (m_nMatlabState) {
+  m_bBatchBusy = false;
+  if (MatlabActive()) {
     // What was collected is written.
-    m_nMatlabState = 2;
-    const int result = WriteMatFile();
-    if (result == 2) {
-      m_bInStep = 0;
+    m_eMatlabState = EMatlabState::eWriting;
+    const EMatWriteResult result = WriteMatFile();
+    if (result == EMatWriteResult::eNextPass) {
+      m_eStepState = EStepState::eIdle;
       return;
     }
     // One line: the cause, then what became of the MATLAB file.
-    Log(std::string(kMessage) + "; " + (result ? "MatLab file" : MatNotCreatedMessage()), m_sMatPath);
-    m_nMatlabState = 0;
+    Log(std::string(kMessage) + "; " + (result == EMatWriteResult::eWritten ? "MatLab file" : MatNotCreatedMessage()), m_sMatPath);
+    m_eMatlabState = EMatlabState::eNone;
     PostBatchResult(eBatchError);
   }
   if (m_bConverting) {
     if (BatchMode()) {
       Log(kMessage, m_sOutputPath);
       PostBatchResult(eBatchError);
-      m_bInStep = 2;
+      m_eStepState = EStepState::eStoppedInBatch;
       return;
     }
     GetShell().Prompt(m_sOutputPath, kMessage, EPromptKind::eInfo, eAnswerOk);
@@ -410,16 +405,16 @@ void CSorvaleDoc::OnResyncFailed() {
   }
   PostBatchResult(eBatchError);
   m_eDataLoss = EDataLoss::eNone;
-  m_bConverting = 0;
-  m_bScanning = 0;
-  m_bInStep = 0;
+  m_bConverting = false;
+  m_bScanning = false;
+  m_eStepState = EStepState::eIdle;
 }
 
 // ---- end of the data --------------------------------------------------------
 
 void CSorvaleDoc::EndOfData() {
   std::string message1, name1, message2, name2;
-  const bool scanning = m_bScanning != 0;
+  const bool scanning = m_bScanning;
   if (m_pEngineRun) EndOfEngineData(message1, name1);
   if (m_pWaveChannels) {
     EndOfWaveData();
@@ -447,23 +442,23 @@ void CSorvaleDoc::EndOfData() {
     EndOfBinaryMatrix(message1, name1);
   } else if (scanning) {
     EndOfScan();
-  } else if (m_nMatlabState) {
+  } else if (MatlabActive()) {
     EndOfMatlabData(message1, name1, message2, name2, streamOk);
-    if (m_nMatlabState == 1) {
-      m_bInStep = 0;  // another sequential pass has started
+    if (m_eMatlabState == EMatlabState::eCollecting) {
+      m_eStepState = EStepState::eIdle;  // another sequential pass has started
       return;
     }
   }
 
-  m_bScanning = 0;
-  m_bSoundOutput = 0;
-  m_bConverting = 0;
+  m_bScanning = false;
+  m_bSoundOutput = false;
+  m_bConverting = false;
   SetModifiedFlag(false);
   if (m_bTextMatrixAfter) {
     StartTextMatrixFromBinary();
   } else {
-    m_bTextMatrixAfter = 0;
-    m_bBatchBusy = 0;
+    m_bTextMatrixAfter = false;
+    m_bBatchBusy = false;
   }
 
   if (!scanning) {
@@ -472,7 +467,7 @@ void CSorvaleDoc::EndOfData() {
   }
   // The text matrix stage that may follow keeps the loss for its own report.
   if (!m_bMatrixToText) m_eDataLoss = EDataLoss::eNone;
-  m_bInStep = 0;
+  m_eStepState = EStepState::eIdle;
   StartNextConverterFormat();
 }
 
@@ -490,14 +485,14 @@ void CSorvaleDoc::EndOfScan() {
       for (int c = 0; c < board->GetChannelCount(); ++c) {
         const AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;
-        TraceWrite(Format("%s:%d,%s - time: %.3f - %.3f (%.3fsec)", m_sSourcePath.c_str(), channel->m_nNumber,
+        TraceWrite(FormatText("%s:%d,%s - time: %.3f - %.3f (%.3fsec)", m_sSourcePath.c_str(), channel->m_nNumber,
                           channel->m_sName.c_str(), channel->m_dFirstTime, channel->m_dLastTime,
                           channel->m_dLastTime - channel->m_dFirstTime));
       }
     }
   }
-  m_bScanDone = 1;
-  m_bScanned = 1;
+  m_bScanDone = true;
+  m_bScanned = true;
   if (BatchMode()) {
     ApplyBatchPinLists();
     PostBatchResult(eBatchScanDone);

@@ -49,7 +49,7 @@ void CSorvaleDoc::ForgetTextFiles() {
 
 void CSorvaleDoc::OpenStreamFile() {
   // The .mat path names the stream file only while a MATLAB export runs.
-  const std::string& base = m_nMatlabState && m_sMatPath.size() > 3 ? m_sMatPath : m_sOutputPath;
+  const std::string& base = MatlabActive() && m_sMatPath.size() > 3 ? m_sMatPath : m_sOutputPath;
   if (base.size() <= 3) return;
   m_sStreamPath = WithoutExtension(base) + "Stream.txt";
   m_pStreamFile = CreateTextWriter(m_sStreamPath);
@@ -77,14 +77,14 @@ bool CSorvaleDoc::CheckEndMark(bool batchMode, bool abandonInBatch, const std::f
 bool CSorvaleDoc::CheckEndMarkForText(bool batchMode) {
   return CheckEndMark(batchMode, false, [this] {
     ForgetTextFiles();
-    m_bConverting = 0;
-    m_bSoundOutput = 0;
+    m_bConverting = false;
+    m_bSoundOutput = false;
   });
 }
 
 void CSorvaleDoc::OnConvertToText() {
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
   m_nTextRetries = 0;
   if (g_bBatchRunning || (m_pHost && m_pHost->IsConvertingAll())) {
@@ -92,7 +92,7 @@ void CSorvaleDoc::OnConvertToText() {
     return;
   }
   if (!m_pRecordFile) return;
-  m_bOutputsReady = 0;
+  m_bOutputsReady = false;
   if (m_pHost && m_pHost->GetConverterFormatBits()) {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
     m_sOutputPath = JoinPath(m_sOutputFolder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".txt");
@@ -103,18 +103,18 @@ void CSorvaleDoc::OnConvertToText() {
     if (!chosen) return;
     m_sOutputPath = *chosen;
   }
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForText(false)) return;
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
-  m_bConverting = 1;
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
+  m_bConverting = true;
   m_pRecordFile->Rewind();
   if (!TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
-    m_bConverting = 0;
+    m_bConverting = false;
     return;
   }
   BeginTextOutput();
@@ -127,22 +127,22 @@ void CSorvaleDoc::OnBatchConvertText() {
     m_nTextRetries = 0;
   }
   ClearChannelMarks();
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nSequentialIndex = -1;
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nProgress = 0;
   UpdateProgress(0);
   // A retry of the text file's opening has had its answer already.
   if (!m_bRetryText && !CheckEndMarkForText(BatchMode())) return;
-  m_bConverting = 1;
+  m_bConverting = true;
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_pRecordFile->Rewind();
   BeginTextOutput();
 }
 
 void CSorvaleDoc::ConvertBatchText() {
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
   if (g_bBatchRunning || (m_pHost && m_pHost->IsConvertingAll())) {
     OnBatchConvertText();
@@ -151,25 +151,25 @@ void CSorvaleDoc::ConvertBatchText() {
   if (!m_pRecordFile) return;
   BeginBatchStep();
   m_nTextRetries = 0;
-  m_bOutputsReady = 0;
-  m_bBatchBusy = 1;
+  m_bOutputsReady = false;
+  m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   m_sOutputPath = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".txt");
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   auto cannotCreate = [this] {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log(CannotCreateMessage(), m_sOutputPath);
-    m_bBatchBusy = 0;
+    m_bBatchBusy = false;
   };
   if (!TestCreatePath(m_sOutputPath)) return cannotCreate();
   if (!CheckEndMarkForText(false)) {
-    m_bBatchBusy = 0;
+    m_bBatchBusy = false;
     return;
   }
   bool closed = false;
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
-  m_bConverting = 1;
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
+  m_bConverting = true;
   m_pRecordFile->Rewind();
   BeginTextOutput();
 }
@@ -178,15 +178,15 @@ int CSorvaleDoc::BeginTextOutput() {
   m_nSequentialIndex = -1;
   m_pTextFile = CreateTextWriter(m_sOutputPath);
   if (!m_pTextFile) {
-    m_bConverting = 0;
+    m_bConverting = false;
     if (++m_nTextRetries < kTextOpenRetries) {
-      m_bRetryText = 1;  // the next step tries again
+      m_bRetryText = true;  // the next step tries again
       return 0;
     }
     // Still not writable: the conversion fails instead of retrying for ever.
-    m_bRetryText = 0;
+    m_bRetryText = false;
     m_nTextRetries = 0;
-    m_bBatchBusy = 0;
+    m_bBatchBusy = false;
     if (BatchMode()) {
       Log("Can't create file", m_sOutputPath);
       PostBatchResult(eBatchError);
@@ -197,7 +197,7 @@ int CSorvaleDoc::BeginTextOutput() {
     return 0;
   }
   SetModifiedFlag(true);
-  m_bRetryText = 0;
+  m_bRetryText = false;
   m_nTextRetries = 0;
   m_sStreamPath.clear();
   CloseStreamFile();
@@ -207,6 +207,6 @@ int CSorvaleDoc::BeginTextOutput() {
                       m_abRecDate[0], m_abRecDate[1], m_abRecDate[2] | (m_abRecDate[3] << 8), m_abRecTime[0],
                       m_abRecTime[1], m_abRecTime[2]);
   m_pBoards->WriteInfoLines(m_pTextFile.get());
-  m_bOutputsReady = 1;
+  m_bOutputsReady = true;
   return 1;
 }

@@ -80,14 +80,14 @@ void CSorvaleDoc::OnConvertToWave() {
     GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
     Log(kNoContinuous, m_sSourcePath);
     DeleteWaveChannels();
-    m_bConverting = 0;
-    m_bSoundOutput = 0;
+    m_bConverting = false;
+    m_bSoundOutput = false;
     return StartNextConverterFormat();
   }
   ClearChannelMarks();
-  m_bTextMatrixAfter = 0;
+  m_bTextMatrixAfter = false;
   m_nSequentialIndex = -1;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   bool closed = false;
   m_pRecordFile->CheckClosed(closed);
@@ -101,17 +101,17 @@ void CSorvaleDoc::OnConvertToWave() {
       for (int i = 0; i < m_pWaveChannels->GetCount(); ++i) paths.push_back(m_pWaveChannels->GetFileName(i));
       DeleteWaveChannels();
       for (const std::string& path : paths) std::remove(path.c_str());
-      m_bConverting = 0;
-      m_bSoundOutput = 0;
+      m_bConverting = false;
+      m_bSoundOutput = false;
       Log(kNotClosed, batch ? m_sSourcePath : caption);
       if (batch) PostBatchResult(eBatchError);
       return;
     }
   }
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
-  m_bConverting = 1;
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
+  m_bConverting = true;
   m_pRecordFile->Rewind();
-  m_bOutputsReady = 1;
+  m_bOutputsReady = true;
 }
 
 void CSorvaleDoc::EndOfWaveData() {
@@ -145,7 +145,7 @@ void CSorvaleDoc::OnSaveAsSound() {
   if (!m_pRecordFile || !m_pBoards) return;
   CDlgSoundData dialog(m_pBoards.get());
   if (!m_pHost || !m_pHost->RunSoundDialog(dialog) || !dialog.Ok()) return;
-  m_uPosition = m_uDataStart;
+  m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
   // The target names the question and the report from here on.
@@ -156,17 +156,17 @@ void CSorvaleDoc::OnSaveAsSound() {
     if (BatchMode() ||
         GetShell().Prompt(m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
                           EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
-      m_bConverting = 0;
+      m_bConverting = false;
       Log(kNotClosed, m_sOutputPath);
       return;
     }
   }
-  m_uDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_uPosition);
+  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_pRecordFile->Rewind();
   if (!TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
-    m_bSoundOutput = 0;
+    m_bSoundOutput = false;
     return;
   }
   StartSoundFile();
@@ -174,8 +174,8 @@ void CSorvaleDoc::OnSaveAsSound() {
     Log("Can't create file", m_sOutputPath);
     return;
   }
-  m_bConverting = 1;
-  m_bOutputsReady = 1;
+  m_bConverting = true;
+  m_bOutputsReady = true;
 }
 
 void CSorvaleDoc::StartSoundFile() {
@@ -200,12 +200,12 @@ void CSorvaleDoc::StartSoundFile() {
   SetModifiedFlag(true);
   m_pRecordFile->Rewind();
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = 1;
-  m_bSoundOutput = 1;
+  m_bSoundOutput = true;
   m_sStreamPath.clear();
 }
 
 bool CSorvaleDoc::FinishSoundFile() {
-  m_bOutputsReady = 0;
+  m_bOutputsReady = false;
   bool ok = true;
   if (m_pTextFile) {
     const uint64_t size = m_pTextFile->Size();

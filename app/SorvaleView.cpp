@@ -1,30 +1,17 @@
 #include "app/SorvaleView.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "app/OutputFormats.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "dialogs/BatchOptions.h"
+#include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
 #include "recording/SetBoards.h"
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Format(const char* format, ...) {
-  char buf[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  return buf;
-}
 
 const SBatchItem* CurrentBatchItem() {
   if (!g_pBatchOptions) return nullptr;
@@ -63,7 +50,7 @@ std::vector<std::string> CSorvaleView::HeaderSummaryLines(const CSorvaleDoc& doc
                                     ? std::to_string(doc.m_wAppVersion)
                                     : BuildVersionText(doc.m_wAppVersion);
     const int year = doc.m_abRecDate[2] | (doc.m_abRecDate[3] << 8);
-    lines.push_back(Format("Recorded by %s Application Version %s ; MapFormat Version %d ; Date Created - "
+    lines.push_back(FormatText("Recorded by %s Application Version %s ; MapFormat Version %d ; Date Created - "
                            "%.2d:%.2d:%.2d ;Time - %02d:%02d:%02d:%02d",
                            doc.m_sRecordingProgram.c_str(), version.c_str(), doc.m_nMapFormat, doc.m_abRecDate[1],
                            doc.m_abRecDate[0], year, doc.m_abRecTime[0], doc.m_abRecTime[1], doc.m_abRecTime[2],
@@ -71,11 +58,11 @@ std::vector<std::string> CSorvaleView::HeaderSummaryLines(const CSorvaleDoc& doc
     if (doc.m_dStartTime == -1.0)
       lines.push_back("--------------------");
     else
-      lines.push_back(Format("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.m_dStartTime, doc.m_dEndTime));
+      lines.push_back(FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.m_dStartTime, doc.m_dEndTime));
   }
   const CSetBoards& boards = *doc.m_pBoards;
-  std::string boardLine = Format("Total number of boards - %d", boards.GetBoardCount());
-  if (doc.m_nEraseRows != -1) boardLine += Format("  Total erase rows - %d", doc.m_nEraseRows);
+  std::string boardLine = FormatText("Total number of boards - %d", boards.GetBoardCount());
+  if (doc.m_nEraseRows != -1) boardLine += FormatText("  Total erase rows - %d", doc.m_nEraseRows);
   lines.push_back(boardLine);
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
     const CBoard* board = boards.GetBoard(b);
@@ -93,16 +80,16 @@ std::vector<std::string> CSorvaleView::HeaderSummaryLines(const CSorvaleDoc& doc
         ++digital;
       }
     }
-    lines.push_back(Format("Board %d", board->m_nBoardNumber));
+    lines.push_back(FormatText("Board %d", board->m_nBoardNumber));
     if (analog)
-      lines.push_back(Format("Total number of Analog Input -  %d,work channels -%d (Level - %d,Continuous - %d,External "
+      lines.push_back(FormatText("Total number of Analog Input -  %d,work channels -%d (Level - %d,Continuous - %d,External "
                              "trigger - %d,Window Discriminator - %d)",
                              board->m_nAnIn, analog, modes[1], modes[0], modes[2], modes[3]));
     else
-      lines.push_back(Format("Total number of Analog Input -  %d,work channels -%d", board->m_nAnIn, 0));
-    lines.push_back(Format("Total number of Digital Input -  %d,work channels -%d", board->m_nDigIn, digital));
-    lines.push_back(Format("Total number of Analog Output -  %d", board->m_nAnOut));
-    lines.push_back(Format("Total number of Digital Output -  %d", board->m_nDigOut));
+      lines.push_back(FormatText("Total number of Analog Input -  %d,work channels -%d", board->m_nAnIn, 0));
+    lines.push_back(FormatText("Total number of Digital Input -  %d,work channels -%d", board->m_nDigIn, digital));
+    lines.push_back(FormatText("Total number of Analog Output -  %d", board->m_nAnOut));
+    lines.push_back(FormatText("Total number of Digital Output -  %d", board->m_nDigOut));
     lines.push_back("--------------------");
   }
   return lines;
@@ -163,23 +150,23 @@ void CSorvaleView::StartItemOutputAfter(const SBatchItem& item, int doneType) {
 
 void CSorvaleView::StartText() {
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameText, 0);
-  m_doc.m_bConverting = 0;
+  m_doc.m_bConverting = false;
   m_doc.OnCommand(ID_BATCH_CONVERT_TEXT);
 }
 
 void CSorvaleView::StartTextMatrix() {
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameTextMatrix, 0);
-  m_doc.m_bConverting = 0;
-  m_doc.m_bScanning = 0;
-  m_doc.m_bTextMatrixAfter = 0;
-  m_doc.m_bOutputsReady = 0;
+  m_doc.m_bConverting = false;
+  m_doc.m_bScanning = false;
+  m_doc.m_bTextMatrixAfter = false;
+  m_doc.m_bOutputsReady = false;
   if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATRIX)) EndItem();
 }
 
 void CSorvaleView::StartMatlab() {
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0);
-  m_doc.m_nMatlabState = 0;
-  m_doc.m_bOutputsReady = 0;
+  m_doc.m_eMatlabState = CSorvaleDoc::EMatlabState::eNone;
+  m_doc.m_bOutputsReady = false;
   if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATLAB)) EndItem();
 }
 

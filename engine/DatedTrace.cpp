@@ -8,6 +8,7 @@
 
 #include "engine/TickCount.h"
 #include "platform/Clock.h"
+#include "platform/FormatText.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
@@ -98,22 +99,10 @@ void WriteTrace(int kind, const std::string& text) {
 
 void WriteTraceF(int kind, const char* format, ...) {
   if (!ValidKind(kind)) return;
-  char small[512];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int needed = std::vsnprintf(small, sizeof small, format, args);
+  const std::string text = FormatTextV(format, args);
   va_end(args);
-  std::string text;
-  if (needed >= 0 && static_cast<size_t>(needed) < sizeof small) {
-    text = small;
-  } else if (needed >= 0) {
-    text.resize(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(needed));
-  }
-  va_end(again);
   WriteTrace(kind, text);
 }
 

@@ -2,9 +2,9 @@
 // and port whose data occur, finds the channels' first and last times, counts
 // erases and port items, and traces gaps and erases.
 
-#include <cstdarg>
 #include <string>
 
+#include "platform/FormatText.h"
 #include "recording/Board.h"
 #include "recording/BoardBlockItems.h"
 #include "recording/BoardItemLookup.h"
@@ -13,21 +13,6 @@
 #include "recording/TraceFile.h"
 
 namespace {
-
-// printf into a string; the trace file then takes the text literally.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(n > 0 ? size_t(n) : 0u, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
 
 long AsLong(int64_t v) { return static_cast<long>(static_cast<int32_t>(v)); }
 
@@ -121,7 +106,7 @@ void CBoard::ScanErase(const SMapWords& item) {
         counted = false;  // its gaps are found from the block times
       } else {
         TraceWrite(path + ":" +
-                   Format("%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel->m_nNumber,
+                   FormatText("%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel->m_nNumber,
                           channel->m_sName.c_str(), AsLong(first), AsLong(last), count,
                           Seconds(count, channel->m_fRate)));
       }
@@ -136,7 +121,7 @@ void CBoard::ScanErase(const SMapWords& item) {
       names += channel->m_sName + ",";
     }
     if (firstOnPort)
-      TraceWrite(names + Format(" erased from %d to %d: %ld(%.3fsec)", static_cast<int32_t>(first),
+      TraceWrite(names + FormatText(" erased from %d to %d: %ld(%.3fsec)", static_cast<int32_t>(first),
                                 static_cast<int32_t>(last), static_cast<long>(count),
                                 Seconds(count, firstOnPort->m_fRate)));
   }
@@ -178,7 +163,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   }
   const std::string& path = boards ? boards->GetPath() : std::string();
   if (channel.m_bResumed) {
-    TraceWrite(path + Format(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
+    TraceWrite(path + FormatText(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
                              lastTime - channel.m_dFirstTime));
     channel.m_bResumed = 0;
   }
@@ -195,7 +180,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
       const uint32_t gapFirst = channel.m_uPrevItemFirst + static_cast<uint32_t>(itemLength - 2);
       const uint32_t gapLast = first - 1;
       const int32_t missing = static_cast<int32_t>(gapLast - gapFirst + 1);
-      TraceWrite(path + Format(":%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel.m_nNumber,
+      TraceWrite(path + FormatText(":%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel.m_nNumber,
                                channel.m_sName.c_str(), AsLong(gapFirst), AsLong(gapLast), missing,
                                Seconds(missing, channel.m_fRate)));
       if (boards) ++boards->m_nEraseCount;

@@ -44,11 +44,11 @@ void CContinAnalog::SetSegmentMs(float ms) {
 
 SNextBlock CContinAnalog::TakeNextBlock() {
   SNextBlock next{m_uRunningIndex + uint32_t(m_nOldBlockSamples), m_nOldBlockSamples};
-  if (m_pEraseList.empty()) return next;
-  const CErase erase = m_pEraseList.front();
+  if (m_aEraseList.empty()) return next;
+  const CErase erase = m_aEraseList.front();
   if (next.nextIndex < static_cast<uint32_t>(erase.m_nFirst)) return next;
   next.count = static_cast<int>(static_cast<uint32_t>(erase.m_nFirst) - m_uRunningIndex);
-  m_pEraseList.pop_front();
+  m_aEraseList.pop_front();
   next.nextIndex = static_cast<uint32_t>(erase.m_nLast) + 1;
   return next;
 }

@@ -31,7 +31,7 @@ class CContinAnalog : public AChanAnalog {
   // Block layout of old files from the segment length and the rate.
   void ComputeOldBlocks();
   void SetSegmentMs(float ms);
-  void AddErase(int32_t first, int32_t last) { m_pEraseList.push_back({first, last}); }
+  void AddErase(int32_t first, int32_t last) { m_aEraseList.push_back({first, last}); }
   SNextBlock TakeNextBlock();
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
@@ -54,7 +54,7 @@ class CContinAnalog : public AChanAnalog {
   float m_fSegmentMs = 0.0f;
   int16_t m_nOldBlockCount = 0;
   int16_t m_nOldBlockSamples = 0;
-  std::deque<CErase> m_pEraseList;
+  std::deque<CErase> m_aEraseList;
   uint32_t m_uRunningIndex = 0;
   int m_nInterleave = 0;
   uint16_t m_uPartner = 0xFFFF;

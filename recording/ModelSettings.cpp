@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/FormatText.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -86,12 +87,11 @@ std::string CModelSettings::Float(double v, int decimals) {
 }
 
 std::string CModelSettings::Format(const char* format, ...) {
-  char buffer[512];
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::string text = FormatTextV(format, args);
   va_end(args);
-  return n < 0 ? std::string() : std::string(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1));
+  return text;
 }
 
 std::string SettingsSection(const char* kind, int number) { return std::string(kind) + " " + std::to_string(number); }

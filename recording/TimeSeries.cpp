@@ -47,7 +47,7 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
   m_nSegmentCapacity = 0;
   m_nSegmentSize = std::max(segmentSize, int(kSegmentSize));
   std::vector<int16_t*>().swap(m_aChunks);
-  std::vector<int16_t>().swap(m_pSegmentStore);
+  std::vector<int16_t>().swap(m_aSegmentStore);
   if (length < 0) length = 0;
   bool ok = true;
   if (m_nStorageMode == eContiguous) {
@@ -175,7 +175,7 @@ bool CTimeSeriesInt16::AddSegment(double offset, int n, const TSamples& samples)
   SSegment segment;
   segment.start = start;
   segment.count = std::min(n, m_nSegmentSize);
-  segment.offset = m_pSegmentStore.size();
+  segment.offset = m_aSegmentStore.size();
   try {
     if (m_aSegments.size() >= size_t(m_nSegmentCapacity)) {
       // Grow the table rather than lose spikes.
@@ -184,13 +184,13 @@ bool CTimeSeriesInt16::AddSegment(double offset, int n, const TSamples& samples)
       m_aSegments.reserve(size_t(grown));
       m_nSegmentCapacity = static_cast<int>(grown);
     }
-    m_pSegmentStore.resize(segment.offset + size_t(segment.count));
+    m_aSegmentStore.resize(segment.offset + size_t(segment.count));
     m_aSegments.push_back(segment);
   } catch (const std::exception&) {
-    m_pSegmentStore.resize(segment.offset);
+    m_aSegmentStore.resize(segment.offset);
     return false;
   }
-  for (int i = 0; i < segment.count; ++i) m_pSegmentStore[segment.offset + size_t(i)] = samples[i];
+  for (int i = 0; i < segment.count; ++i) m_aSegmentStore[segment.offset + size_t(i)] = samples[i];
   m_bOrderValid = false;
   return true;
 }

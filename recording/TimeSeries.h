@@ -115,7 +115,7 @@ class CTimeSeriesInt16 {
   // The sample at index (0 .. m_nLength - 1) for writing; its chunk is
   // taken when needed. Null when memory runs out.
   int16_t* Cell(int64_t index);
-  const int16_t* SegmentSamples(std::size_t entry) const { return m_pSegmentStore.data() + m_aSegments[entry].offset; }
+  const int16_t* SegmentSamples(std::size_t entry) const { return m_aSegmentStore.data() + m_aSegments[entry].offset; }
 
   double m_dStart = 0.0;
   double m_dPeriod = 0.0;
@@ -128,7 +128,7 @@ class CTimeSeriesInt16 {
   int m_nSegmentCapacity = 0;
   int m_nSegmentSize = kSegmentSize;
   std::vector<SSegment> m_aSegments;
-  std::vector<int16_t> m_pSegmentStore;
+  std::vector<int16_t> m_aSegmentStore;
   // Segment entries sorted by start (table order among equal starts), and
   // the entry reaching furthest among the first k + 1 of them.
   mutable std::vector<uint32_t> m_order;

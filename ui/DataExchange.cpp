@@ -2,16 +2,11 @@
 
 #include <cstdio>
 
+#include "platform/FormatText.h"
 #include "platform/window/Window.h"
 #include "ui/TextParsers.h"
 
 namespace {
-
-std::string Format(const char* format, auto... args) {
-  char text[1024];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 // The bound messages of one family: both bounds, the lower, the upper.
 struct SBoundMessages {
@@ -24,11 +19,11 @@ template <class T>
 std::optional<std::string> CheckBounds(T value, std::optional<T> min, std::optional<T> max, const std::string& name,
                                        const SBoundMessages& messages) {
   if (min && max) {
-    if (value < *min || value > *max) return Format(messages.between, *min, *max, name.c_str());
+    if (value < *min || value > *max) return FormatText(messages.between, *min, *max, name.c_str());
   } else if (min && value < *min) {
-    return Format(messages.atLeast, *min, name.c_str());
+    return FormatText(messages.atLeast, *min, name.c_str());
   } else if (max && value > *max) {
-    return Format(messages.atMost, *max, name.c_str());
+    return FormatText(messages.atMost, *max, name.c_str());
   }
   return std::nullopt;
 }
@@ -46,7 +41,7 @@ constexpr SBoundMessages kRealBounds = {
 
 void ExchangeInt(CDataExchange* pDX, uint32_t id, const std::string& name, int& value, const SIntRule& rule) {
   if (!pDX->m_bSaveAndValidate) {
-    if (pDX->HasControl(id)) pDX->m_pControls->SetControlText(id, Format("%d", value));
+    if (pDX->HasControl(id)) pDX->m_pControls->SetControlText(id, FormatText("%d", value));
     return;
   }
   if (pDX->Failed() || !pDX->HasControl(id)) return;
@@ -57,7 +52,7 @@ void ExchangeInt(CDataExchange* pDX, uint32_t id, const std::string& name, int& 
 
 void ExchangeReal(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, const SRealRule& rule) {
   if (!pDX->m_bSaveAndValidate) {
-    if (pDX->HasControl(id)) pDX->m_pControls->SetControlText(id, Format("%.15g", value));
+    if (pDX->HasControl(id)) pDX->m_pControls->SetControlText(id, FormatText("%.15g", value));
     return;
   }
   if (pDX->Failed() || !pDX->HasControl(id)) return;
@@ -84,11 +79,11 @@ std::optional<std::string> CheckIntText(const std::string& text, const SIntRule&
   int parsed = value;
   int& target = rule.positive ? parsed : value;
   if (!ParseInt(text.c_str(), &target)) {
-    return Format("Please enter a valid integer number for [%s].", name.c_str());
+    return FormatText("Please enter a valid integer number for [%s].", name.c_str());
   }
   if (auto message = CheckBounds(target, rule.min, rule.max, name, kIntBounds)) return message;
   if (rule.positive) {
-    if (parsed < 0) return Format("Please enter a positive integer number for [%s].", name.c_str());
+    if (parsed < 0) return FormatText("Please enter a positive integer number for [%s].", name.c_str());
     value = parsed;
   }
   return std::nullopt;
@@ -97,7 +92,7 @@ std::optional<std::string> CheckIntText(const std::string& text, const SIntRule&
 std::optional<std::string> CheckRealText(const std::string& text, const SRealRule& rule, const std::string& name,
                                          double& value) {
   if (!ParseReal(text.c_str(), &value)) {
-    return Format("Please enter a valid real number for [%s].", name.c_str());
+    return FormatText("Please enter a valid real number for [%s].", name.c_str());
   }
   return CheckBounds(value, rule.min, rule.max, name, kRealBounds);
 }

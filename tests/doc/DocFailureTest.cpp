@@ -126,9 +126,9 @@ class CReentrantShell : public CScriptedShell {
  public:
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
     if (doc) {
-      const int64_t before = doc->m_uPosition;
+      const int64_t before = doc->m_nPosition;
       doc->ConvertNextRecord();
-      nestedStepMoved = nestedStepMoved || doc->m_uPosition != before;
+      nestedStepMoved = nestedStepMoved || doc->m_nPosition != before;
     }
     return CScriptedShell::Prompt(caption, text, kind, unattended);
   }

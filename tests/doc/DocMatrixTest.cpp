@@ -116,7 +116,7 @@ TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
   run.doc.ConvertBatchTextMatrix();
   for (int i = 0; i < 1000 && !run.doc.m_bMatrixToText; ++i) run.doc.ConvertNextRecord();
   ASSERT_TRUE(run.doc.m_bMatrixToText);
-  run.doc.m_bCloseRequested = 1;
+  run.doc.m_bCloseRequested = true;
   run.doc.ConvertNextRecord();
   EXPECT_FALSE(run.doc.HasMatrixFile());
   EXPECT_FALSE(Exists(run.dir.File("mec.txt")));

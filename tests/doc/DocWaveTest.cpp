@@ -130,7 +130,7 @@ TEST(DocWave, SoundFileHoldsTheChosenChannelAtTheNearestStandardRate) {
   EXPECT_EQ(le::GetU32(bytes.data(), 4), bytes.size() - 8);
   EXPECT_EQ(le::GetU32(bytes.data(), 40), bytes.size() - 44);
   // The boards left sound mode: a text conversion writes text again.
-  EXPECT_EQ(run.doc.m_bSoundOutput, 0);
+  EXPECT_FALSE(run.doc.m_bSoundOutput);
 }
 
 TEST(DocWave, SoundWithoutTargetDoesNothing) {

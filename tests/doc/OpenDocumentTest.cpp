@@ -32,7 +32,7 @@ TEST(OpenDocument, HeaderFieldsByRecordLength) {
     SRecordingSpec spec;
     spec.headerLength = c.length;
     ASSERT_TRUE(o.Open(spec));
-    EXPECT_EQ(o.doc.m_bHeaderRead, 1);
+    EXPECT_TRUE(o.doc.m_bHeaderRead);
     EXPECT_EQ(o.doc.m_nMapFormat, c.mapFormat);
     EXPECT_EQ(o.doc.m_dStartTime, c.start);
     EXPECT_EQ(o.doc.m_dEndTime, c.end);
@@ -40,7 +40,7 @@ TEST(OpenDocument, HeaderFieldsByRecordLength) {
     EXPECT_EQ(o.doc.m_wAppVersion, 60);
     EXPECT_EQ(o.doc.m_sRecordingProgram, c.length > 41 ? "Ostra" : "");
     EXPECT_EQ(o.doc.m_nChannelTableCount, 2);
-    EXPECT_EQ(o.doc.m_uDataStart + o.doc.m_uDataLength, int64_t(ReadFileBytes(o.source).size()));
+    EXPECT_EQ(o.doc.m_nDataStart + o.doc.m_nDataLength, int64_t(ReadFileBytes(o.source).size()));
   }
 }
 

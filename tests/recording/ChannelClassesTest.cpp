@@ -147,7 +147,7 @@ TEST(ChannelClasses, OldFileBlocksStepOverErasedSamples) {
   next = channel.TakeNextBlock();  // 50 samples, then on after the erase
   EXPECT_EQ(next.count, 50);
   EXPECT_EQ(next.nextIndex, 200u);
-  EXPECT_TRUE(channel.m_pEraseList.empty());
+  EXPECT_TRUE(channel.m_aEraseList.empty());
 }
 
 TEST(ChannelClasses, KindNamesAreExact) {
