@@ -1,0 +1,156 @@
+// End to end: planted spikes in a continuous channel -> RMS detection stage
+// -> writer sink -> map file, read back through the recording model.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/StatusCodes.h"
+#include "filters/FilterLoggingHandler.h"
+#include "filters/FilterRMSSpikeDetection.h"
+#include "filters/Pipe.h"
+#include "platform/LeBytes.h"
+#include "recording/BlockOutputs.h"
+#include "recording/Channel.h"
+#include "recording/SetBoards.h"
+#include "tests/support/PipeFeeder.h"
+#include "tests/support/PipeRecordBuilder.h"
+#include "tests/support/RecordingLoader.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using pipebuild::Bytes;
+
+constexpr uint16_t kSource = 10001;
+constexpr uint16_t kSpike = 10501;
+constexpr uint16_t kBlock = 250;
+constexpr uint32_t kT0 = 10000;  // time stamp of the first sample
+
+struct SBlock {
+  uint16_t id;
+  uint32_t timeStamp;
+  uint8_t unit;
+  std::vector<int16_t> samples;
+};
+
+class CBlockSink : public IEngineSink {
+ public:
+  explicit CBlockSink(std::vector<SBlock>& out) : m_out(out) {}
+  void SetData(uint16_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override {
+    SBlock b{id, timeStamp, unit, std::vector<int16_t>(count)};
+    for (uint32_t i = 0; i < count; ++i) b.samples[i] = le::GetI16(static_cast<const uint8_t*>(data), 2 * size_t(i));
+    m_out.push_back(std::move(b));
+  }
+  void AddMessage(int32_t, const void*, uint32_t) override {}
+  void AddMark(const void*) override {}
+
+ private:
+  std::vector<SBlock>& m_out;
+};
+
+// Every channel block of the map file, in file order.
+std::vector<SBlock> ReadBlocks(const std::string& path) {
+  std::vector<SBlock> blocks;
+  SLoadedRecording recording = LoadRecording(path);
+  EXPECT_TRUE(recording.opened);
+  if (!recording.opened) return blocks;
+  CBlockSink sink(blocks);
+  SBlockOutputs out;
+  out.engine = &sink;
+  int64_t offset = recording.dataOffset;
+  while (true) {
+    const SRecordResult result = recording.file->GetRecordAt(offset);
+    if (!result || result.view.LengthField() < 6) break;
+    const SRecordView& record = result.view;
+    offset += record.LengthField();
+    const SMapWords words{record.data + 6, (record.length - 6) / 2};
+    if (record.Type() == '7') recording.boards->OnDataBlock(out, record.I16(4), words);
+    if (record.Type() == '5')
+      recording.boards->OnChannelBlock(out, record.I16(4), words, static_cast<int8_t>(record.SubByte()));
+  }
+  return blocks;
+}
+
+}  // namespace
+
+TEST(SpikeDetectionToMap, PlantedSpikesReadBackAsTheSpikeChannel) {
+  // Noise of +-100 counts (RMS 100, threshold 5 x RMS) and spikes crossing
+  // at known positions; one small bump stays below threshold.
+  std::vector<int16_t> signal(6000);
+  std::mt19937 rng(11);
+  for (int16_t& v : signal) v = (rng() & 1) ? 100 : -100;
+  const std::vector<int16_t> shape = {1500, 3000, 1500, 400};
+  const std::vector<uint32_t> planted = {1200, 2249, 3333, 4800};
+  for (uint32_t at : planted)
+    for (size_t k = 0; k < shape.size(); ++k) signal[at + k] = shape[k];
+  for (size_t k = 0; k < 4; ++k) signal[2700 + k] = 300;
+
+  pipebuild::SHead source;
+  source.number = kSource;
+  source.rate = 20000.0;
+  source.name = "A1";
+  Bytes stream = pipebuild::Concat({pipebuild::WorkspaceHeader(1), pipebuild::Continuous(source, kBlock, 0, 12, 2.5f),
+                                    pipebuild::StartOfSaving(0.0, "spikes")});
+  for (size_t at = 0; at < signal.size(); at += kBlock) {
+    const std::vector<int16_t> block(signal.begin() + long(at), signal.begin() + long(at + kBlock));
+    pipebuild::Append(stream, pipebuild::Data(kSource, block, kT0 + uint32_t(at)));
+  }
+  pipebuild::Append(stream, pipebuild::StopOfSaving(0.8));
+
+  SRMSChannelOptions entry;
+  entry.sourceChannel = kSource;
+  entry.spikeChannel = kSpike;
+  entry.writeContinuous = 1;
+  entry.channelName = "A1";
+  entry.spikeName = "S1";
+  entry.windowMs = 50.01f;  // 1000 samples
+  entry.preMs = 0.51f;      // 10
+  entry.postMs = 1.01f;     // 20
+  entry.deadMs = 1.01f;
+  entry.rmsFactor = 5;
+  CFilterRMSSpikeDetectionParams params;
+  params.Create(1, 0);
+  params.AddChannel(entry);
+
+  CPipe input(700, 512);
+  CPipe middle(4096, 512);
+  pipefeed::CPipeFeeder feeder(input);
+  feeder.Queue(stream, pipefeed::WriterCuts(stream, 700));
+  feeder.CommitAll();
+  CFilterRMSSpikeDetection stage;
+  ASSERT_EQ(stage.Init(&params), eOK);
+  stage.SetInputPipe(&input);
+  stage.SetOutputPipe(&middle);
+  EXPECT_EQ(stage.Process(), eEmptyPipe);
+
+  CTempDir dir;
+  CFilterLoggingHandler sink(nullptr);
+  CFilterLoggingHandlerParams sinkParams;
+  sinkParams.m_sOutputFolder = dir.Path();
+  sinkParams.m_bMapEnable = 1;
+  ASSERT_EQ(sink.Init(&sinkParams), 0);
+  ASSERT_EQ(sink.SetInputPipe(&middle), 0);
+  EXPECT_EQ(sink.Process(), 56);
+  sink.Close();
+
+  std::vector<SBlock> spikes;
+  std::map<uint32_t, int16_t> continuous;
+  for (const SBlock& b : ReadBlocks(dir.File("spikes.map"))) {
+    if (b.id == kSpike) spikes.push_back(b);
+    if (b.id == kSource)
+      for (size_t i = 0; i < b.samples.size(); ++i) continuous[b.timeStamp + uint32_t(i)] = b.samples[i];
+  }
+  ASSERT_EQ(spikes.size(), planted.size());
+  for (size_t i = 0; i < spikes.size(); ++i) {
+    EXPECT_EQ(spikes[i].timeStamp, kT0 + planted[i]) << "spike " << i;
+    EXPECT_EQ(spikes[i].unit, 0);
+    const std::vector<int16_t> expected(signal.begin() + long(planted[i] - 10), signal.begin() + long(planted[i] + 20));
+    EXPECT_EQ(spikes[i].samples, expected) << "spike " << i;
+  }
+  ASSERT_EQ(continuous.size(), signal.size());
+  for (const auto& [t, v] : continuous) ASSERT_EQ(v, signal.at(t - kT0)) << "time stamp " << t;
+}
