@@ -87,7 +87,11 @@ class CFilterLoggingHandler::CHeaderWriter : public CFileSerializable {
 
 CFilterLoggingHandler::CFilterLoggingHandler(CLoggingListener* listener)
     : m_pHeaderWriter(std::make_unique<CHeaderWriter>(*this)),
-      m_pEngine(std::make_unique<CLoggingHandler>(m_pHeaderWriter.get(), listener)) {}
+      m_pEngine(std::make_unique<CLoggingHandler>(m_pHeaderWriter.get(), listener)) {
+  // Records come from files, not from a live acquisition: every block is
+  // kept at its own time stamp, the first one at 0 too.
+  m_pEngine->SetOfflineInput(1);
+}
 
 CFilterLoggingHandler::~CFilterLoggingHandler() {
   if (!m_bClosed && m_bEngineReady) Close();

@@ -28,7 +28,7 @@ using pipebuild::Bytes;
 constexpr uint16_t kSource = 10001;
 constexpr uint16_t kSpike = 10501;
 constexpr uint16_t kBlock = 250;
-constexpr uint32_t kT0 = 10000;  // time stamp of the first sample
+constexpr uint32_t kT0 = 0;  // time stamp of the first sample
 
 struct SBlock {
   uint16_t id;
