@@ -36,6 +36,14 @@ struct SFixture {
   std::string out = dir.File("out.txt");
 
   void Write(const SRecordingSpec& spec) { BuildRecording(spec).Save(source); }
+  // Opens the source, answering Yes to the question about its damage, and
+  // runs the scan.
+  bool OpenAnsweringYes(CScriptedShell& shell, CSorvaleDoc& doc) const {
+    shell.QueueAnswer(eAnswerYes);
+    if (!doc.OnOpenDocument(source)) return false;
+    RunToIdle(doc);
+    return true;
+  }
 };
 
 int Count(const std::string& text, const std::string& part) {
@@ -94,10 +102,8 @@ TEST(UnclosedFile, DataEndingAtTheFileEndConvertsLikeAnyOther) {
   f.Write(spec);
   CScriptedShell shell;
   CScopedShell scope(shell);
-  shell.QueueAnswer(eAnswerYes);
   CSorvaleDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
+  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
   EXPECT_TRUE(doc.IsScanDone());
 
   // The text conversion asks again; No reports and writes nothing.
@@ -215,10 +221,8 @@ TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
   f.Write(spec);
   CScriptedShell shell;
   CScopedShell scope(shell);
-  shell.QueueAnswer(eAnswerYes);
   CSorvaleDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
+  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
   EXPECT_TRUE(doc.IsScanDone());
   EXPECT_EQ(doc.m_pBoards->FindPort(12000)->m_bSelected, 1);
 
@@ -239,10 +243,8 @@ TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
   f.Write(spec);
   CScriptedShell shell;
   CScopedShell scope(shell);
-  shell.QueueAnswer(eAnswerYes);
   CSorvaleDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
+  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
   ASSERT_TRUE(doc.IsScanDone());
 
   shell.QueueChoice(f.out);
@@ -262,10 +264,8 @@ TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
   f.Write(spec);
   CScriptedShell shell;
   CScopedShell scope(shell);
-  shell.QueueAnswer(eAnswerYes);
   CSorvaleDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
+  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
   // No board block follows the damage: the scan stops without ending.
   EXPECT_FALSE(doc.IsScanDone());
   EXPECT_TRUE(doc.IsIdle());

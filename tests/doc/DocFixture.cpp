@@ -71,7 +71,7 @@ SScopedBatchMode::~SScopedBatchMode() {
   g_bValidateBatch = 0;
 }
 
-bool SSpecDoc::Open(const SRecordingSpec& spec) {
+bool SRecipeDoc::Open(const SRecordingSpec& spec) {
   BuildRecording(spec).Save(source);
   return doc.OnOpenDocument(source);
 }

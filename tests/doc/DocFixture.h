@@ -47,8 +47,8 @@ std::vector<uint8_t> FrameStatus();
 int RunToIdle(CSorvaleDoc& doc, int limit = 100000);
 
 // A document under a program home and a scripted shell, opened on a
-// recording built from a spec.
-struct SSpecDoc {
+// recording built from a recipe (SRecordingSpec).
+struct SRecipeDoc {
   // Saves the recording as rec.map and opens it; false when it is refused.
   bool Open(const SRecordingSpec& spec);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using SOpened = SSpecDoc;
+using SOpened = SRecipeDoc;
 
 TEST(OpenDocument, HeaderFieldsByRecordLength) {
   struct {

@@ -15,9 +15,9 @@ namespace {
 constexpr const char* kMotorLine = "0000001234 ID=300 Motor=2 Pos=-150 SourceID=0\n";
 constexpr const char* kFrameLine = "0000000077  ID=251 FN=9 RelativeTime=3.500000  SourceID=0\n";
 
-struct SConverted : SSpecDoc {
+struct SConverted : SRecipeDoc {
   void Open(const SRecordingSpec& spec) {
-    ASSERT_TRUE(SSpecDoc::Open(spec));
+    ASSERT_TRUE(SRecipeDoc::Open(spec));
     RunToIdle(doc);
   }
   std::string ConvertTo(const std::string& name) {
