@@ -300,7 +300,9 @@ int CFilterOnLineToOffLineTagging::ReleaseSpikes(double now, bool all) {
 
 int CFilterOnLineToOffLineTagging::ReleaseSpikesOf(CChannelSegmentedDetectionFifo& fifo, uint16_t channel,
                                                    double rate, double now, bool all) {
+  // Written spikes at the front can no longer match: they leave the ring.
   SFifoElement e;
+  while (fifo.GetElement(0, e) && e.tag == kReleasedTag) fifo.Pop();
   for (int i = 0; fifo.GetElement(i, e); ++i) {
     const double end = (static_cast<double>(e.count) + e.timeStamp - 1) / rate * 1000.0;
     if (!all && end > now - kHoldBackMs) break;
