@@ -82,7 +82,8 @@ int CFilterMultiInputPipes::Peek(CPipeInfo& input, const uint8_t*& record) {
     return Fail(eInvalidFormat);
   const uint8_t* next = input.m_pReadBlock + input.m_uReadOffset;
   const uint16_t size = piperec::GetSize(next);
-  if (size < piperec::kHeadSize || (size & 1) != 0 || (piperec::GetType(next) == 'd' && size < piperec::kDataHeaderSize))
+  if (size < piperec::kHeadSize || (size & 1) != 0 ||
+      (piperec::GetType(next) == 'd' && size < piperec::kDataHeaderSize))
     return Fail(eInvalidFormat);
   if (size <= remaining) {
     record = next;

@@ -298,8 +298,8 @@ int CFilterOnLineToOffLineTagging::ReleaseSpikes(double now, bool all) {
   return eOK;
 }
 
-int CFilterOnLineToOffLineTagging::ReleaseSpikesOf(CChannelSegmentedDetectionFifo& fifo, uint16_t channel,
-                                                   double rate, double now, bool all) {
+int CFilterOnLineToOffLineTagging::ReleaseSpikesOf(CChannelSegmentedDetectionFifo& fifo, uint16_t channel, double rate,
+                                                   double now, bool all) {
   // Written spikes at the front can no longer match: they leave the ring.
   SFifoElement e;
   while (fifo.GetElement(0, e) && e.tag == kReleasedTag) fifo.Pop();

@@ -17,8 +17,7 @@ int CFilterOnLineToOffLineTaggingParams::Create(uint16_t n) {
 
 int CFilterOnLineToOffLineTaggingParams::AddChannel(const STaggingChannelOptions& entry) {
   if (m_nLastIndex + 1 >= m_uCapacity) return eNoEnoughSpaceInBuffer;
-  if (entry.digitalCount < 0 || entry.digitalCount > STaggingChannelOptions::kMaxDigitalChannels)
-    return eIllegalValues;
+  if (entry.digitalCount < 0 || entry.digitalCount > STaggingChannelOptions::kMaxDigitalChannels) return eIllegalValues;
   STaggingChannelOptions& slot = m_aEntries[static_cast<size_t>(++m_nLastIndex)];
   slot = STaggingChannelOptions{};
   slot.spikeChannel = entry.spikeChannel;

@@ -76,8 +76,7 @@ TEST(DisplayTap, PassesTheStreamUnchangedAndShowsSpikeChannelsDataAndStatistics)
   EXPECT_EQ(Tap(stream, &listener).records, kinds.passing);
   // 'L' and both 'd' records, in stream order, whole.
   EXPECT_EQ(listener.records, (std::vector<Bytes>{kinds.passing[3], kinds.passing[8], kinds.passing[9]}));
-  EXPECT_EQ(listener.texts,
-            std::vector<std::string>{"Channel=S1&Potential Spike=3&Potential Unsorted Spikes=3"});
+  EXPECT_EQ(listener.texts, std::vector<std::string>{"Channel=S1&Potential Spike=3&Potential Unsorted Spikes=3"});
 
   // Without a listener the same records pass.
   EXPECT_EQ(Tap(stream, nullptr).records, kinds.passing);

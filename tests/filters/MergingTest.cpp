@@ -27,8 +27,7 @@ pipebuild::SHead Head(uint16_t number, double rateHz, const std::string& name) {
 
 // A merger with its input pipes, their feeders and an output pipe.
 struct SMergeRig {
-  explicit SMergeRig(int inputs, uint16_t expectedStops, int blockSize = 1024)
-      : output(65536, 64) {
+  explicit SMergeRig(int inputs, uint16_t expectedStops, int blockSize = 1024) : output(65536, 64) {
     for (int i = 0; i < inputs; ++i) {
       pipes.push_back(std::make_unique<CPipe>(blockSize, 256));
       feeders.push_back(std::make_unique<pipefeed::CPipeFeeder>(*pipes.back()));
@@ -99,11 +98,17 @@ TEST(Merging, TwoRecordingsBecomeOneStreamInTimeOrder) {
   // Start: min(10 + 0, 11 - 2) = 9 s, on the last start record to arrive;
   // stop: max(20, 25 - 2) = 23 s after the second; header: 16 + 8 channels.
   Bytes header = pipebuild::WorkspaceHeader(24);
-  const std::vector<Bytes> expected = {
-      pipebuild::StartOfSaving(9.0, "BPost"), header, Renumbered(defA, 101), Renumbered(defB, 201),
-      pipebuild::Data(101, {1}, 0),           pipebuild::Data(201, {4}, 0), pipebuild::Data(101, {2}, 1000),
-      pipebuild::Data(201, {5}, 2000),        pipebuild::Data(101, {3}, 2000), pipebuild::Data(201, {6}, 4000),
-      pipebuild::StopOfSaving(23.0)};
+  const std::vector<Bytes> expected = {pipebuild::StartOfSaving(9.0, "BPost"),
+                                       header,
+                                       Renumbered(defA, 101),
+                                       Renumbered(defB, 201),
+                                       pipebuild::Data(101, {1}, 0),
+                                       pipebuild::Data(201, {4}, 0),
+                                       pipebuild::Data(101, {2}, 1000),
+                                       pipebuild::Data(201, {5}, 2000),
+                                       pipebuild::Data(101, {3}, 2000),
+                                       pipebuild::Data(201, {6}, 4000),
+                                       pipebuild::StopOfSaving(23.0)};
   EXPECT_EQ(out, expected);
   EXPECT_EQ(rig.maps[rig.pipes[1].get()][1].m_uLastTimeStamp, 4000u);
 }
@@ -138,7 +143,8 @@ TEST(Merging, WaitsForAnInputThatHasNotDeliveredAndDropsChannelsOutsideTheMaps) 
   EXPECT_EQ(rig.merger.GetInputCount(), 0);
   std::vector<std::tuple<uint16_t, uint32_t>> data;
   for (const Bytes& r : rig.out)
-    if (r[2] == 'd') data.emplace_back(piperec::ReadDataHeader(r.data()).number, piperec::ReadDataHeader(r.data()).timeStamp);
+    if (r[2] == 'd')
+      data.emplace_back(piperec::ReadDataHeader(r.data()).number, piperec::ReadDataHeader(r.data()).timeStamp);
   EXPECT_EQ(data, (std::vector<std::tuple<uint16_t, uint32_t>>{{11, 5}, {21, 6}, {11, 7}}));
 }
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-using pipebuild::Bytes;
 using mapblocks::ReadBlocks;
 using mapblocks::SBlock;
+using pipebuild::Bytes;
 
 constexpr uint16_t kSource = 10001;
 constexpr uint16_t kSpike = 10501;

@@ -61,10 +61,29 @@ SStageRun Tag(const Bytes& stream, CFilterOnLineToOffLineTaggingParams params = 
   return RunStage(stage, stream);
 }
 
+// A tagging stage between an input pipe with a feeder and an output pipe.
+struct STagRig {
+  STagRig(int outputBlockSize, int outputBlocks)
+      : input(4096, 64), output(outputBlockSize, outputBlocks), feeder(input) {
+    EXPECT_EQ(stage.Init(&params), eOK);
+    stage.SetInputPipe(&input);
+    stage.SetOutputPipe(&output);
+  }
+  void Queue(const Bytes& stream) {
+    feeder.Queue(stream, pipefeed::WriterCuts(stream, 4096));
+    feeder.CommitAll();
+  }
+  CFilterOnLineToOffLineTaggingParams params = Params();
+  CFilterOnLineToOffLineTagging stage;
+  CPipe input, output;
+  pipefeed::CPipeFeeder feeder;
+};
+
 std::vector<piperec::SDataHeader> SpikesOut(const std::vector<Bytes>& records) {
   std::vector<piperec::SDataHeader> spikes;
   for (const Bytes& r : records)
-    if (r[2] == 'd' && piperec::ReadDataHeader(r.data()).number == kSpike) spikes.push_back(piperec::ReadDataHeader(r.data()));
+    if (r[2] == 'd' && piperec::ReadDataHeader(r.data()).number == kSpike)
+      spikes.push_back(piperec::ReadDataHeader(r.data()));
   return spikes;
 }
 
@@ -119,8 +138,8 @@ TEST(Tagging, ADigitalRecordOfZeroIsNoEventAndEveryRecordButStatusPasses) {
   const Bytes zero = Event(9, 1000, 0);
   const Bytes status = pipebuild::Command('S', 1, {0, 0});
   const Bytes continuous = pipebuild::Data(kContinuous, std::vector<int16_t>(24, 5), 0);
-  const Bytes stream = pipebuild::Concat({Definitions(), zero, status, continuous, Spike(2400),
-                                          pipebuild::StopOfSaving(1.0)});
+  const Bytes stream =
+      pipebuild::Concat({Definitions(), zero, status, continuous, Spike(2400), pipebuild::StopOfSaving(1.0)});
   const SStageRun run = Tag(stream);
   const auto spikes = SpikesOut(run.records);
   ASSERT_EQ(spikes.size(), 1u);
@@ -137,20 +156,12 @@ TEST(Tagging, ADigitalRecordOfZeroIsNoEventAndEveryRecordButStatusPasses) {
 }
 
 TEST(Tagging, SpikesAreHeldForASecondOfDataTimeOrUntilTheStopRecord) {
-  CFilterOnLineToOffLineTaggingParams params = Params();
-  CFilterOnLineToOffLineTagging stage;
-  ASSERT_EQ(stage.Init(&params), eOK);
-  CPipe input(4096, 16);
-  CPipe output(65536, 16);
-  pipefeed::CPipeFeeder feeder(input);
-  stage.SetInputPipe(&input);
-  stage.SetOutputPipe(&output);
+  STagRig rig(65536, 16);
   std::vector<Bytes> out;
   auto feed = [&](const Bytes& stream) {
-    feeder.Queue(stream, pipefeed::WriterCuts(stream, 4096));
-    feeder.CommitAll();
-    EXPECT_EQ(stage.Process(), eEmptyPipe);
-    for (Bytes& r : pipebuild::SplitRecords(pipefeed::Join(pipefeed::TakeBlocks(output)))) out.push_back(r);
+    rig.Queue(stream);
+    EXPECT_EQ(rig.stage.Process(), eEmptyPipe);
+    for (Bytes& r : pipebuild::SplitRecords(pipefeed::Join(pipefeed::TakeBlocks(rig.output)))) out.push_back(r);
     return SpikesOut(out).size();
   };
   // The spike's last sample at 5000 ms: 120000 at 24 kHz.
@@ -170,8 +181,8 @@ TEST(Tagging, SpikesAreHeldForASecondOfDataTimeOrUntilTheStopRecord) {
 
 TEST(Tagging, StatisticsCountSpikesMatchesAndUnsortedSpikes) {
   // Spike 1 matched on channel 9, spike 2 unmatched.
-  const Bytes stream = pipebuild::Concat(
-      {Definitions(), Event(9, 1002), Spike(2400), Spike(4800), pipebuild::StopOfSaving(1.0)});
+  const Bytes stream =
+      pipebuild::Concat({Definitions(), Event(9, 1002), Spike(2400), Spike(4800), pipebuild::StopOfSaving(1.0)});
   const SStageRun run = Tag(stream);
   std::vector<std::string> texts;
   for (const Bytes& r : run.records)
@@ -207,24 +218,16 @@ TEST(Tagging, AFullOutputNeverDuplicatesOrLosesASpike) {
   for (const piperec::SDataHeader& h : SpikesOut(expected)) tagged += h.unit != 0;
   EXPECT_EQ(tagged, 20);
 
-  CFilterOnLineToOffLineTaggingParams params = Params();
-  CFilterOnLineToOffLineTagging stage;
-  ASSERT_EQ(stage.Init(&params), eOK);
-  CPipe input(4096, 64);
-  CPipe output(256, 2);
-  pipefeed::CPipeFeeder feeder(input);
-  feeder.Queue(stream, pipefeed::WriterCuts(stream, 4096));
-  feeder.CommitAll();
-  stage.SetInputPipe(&input);
-  stage.SetOutputPipe(&output);
+  STagRig rig(256, 2);
+  rig.Queue(stream);
   std::vector<Bytes> blocks;
   int rc = 0;
   int refused = 0;
   for (int i = 0; i < 10000 && rc != eEmptyPipe; ++i) {
-    rc = stage.Process();
+    rc = rig.stage.Process();
     ASSERT_TRUE(rc == eEmptyPipe || rc == eNoEnoughSpaceInPipe) << rc;
     refused += rc == eNoEnoughSpaceInPipe;
-    for (Bytes& b : pipefeed::TakeBlocks(output)) blocks.push_back(b);
+    for (Bytes& b : pipefeed::TakeBlocks(rig.output)) blocks.push_back(b);
   }
   EXPECT_GT(refused, 10);
   EXPECT_EQ(withoutStatistics(pipebuild::SplitRecords(pipefeed::Join(blocks))), expected);
