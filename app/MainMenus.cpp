@@ -1,7 +1,7 @@
 #include "app/MainMenus.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace {
 
@@ -54,10 +54,21 @@ const std::vector<SMenu> kMenu11 = {
     {"&Help", kHelpItems},
 };
 
+const std::vector<uint32_t> kToolBar2 = {ID_FILE_OPEN, 32798, 32802, 32799};
+const std::vector<uint32_t> kToolBar3 = {ID_FILE_OPEN, 57604, 32773, 32774, 0,     32780, 32785, 32786,
+                                         0,            32782, 32787, 32788, 0,     32798, 32802, 32799,
+                                         0,            32817, 32818, 32827, 0,     32821};
+const std::vector<uint32_t> kToolBar11 = {ID_FILE_OPEN, 57604, 32773, 32774, 0,     32782,
+                                          32787,        32788, 0,     32798, 32802, 32799};
+const std::vector<uint32_t> kNoToolBar;
+
 // Commands with a working handler: the window's own, and the document's
 // conversions that need no dialog of their own.
-constexpr std::array<uint32_t, 17> kAvailable = {
-    ID_FILE_OPEN, ID_FILE_CLOSE, ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_VIEW_REPORT, 57650, 57651,
+constexpr uint32_t kAvailable[] = {
+    ID_FILE_OPEN, ID_OPEN_CONTINUE, ID_FILE_CLOSE, ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
+    ID_VIEW_REPORT, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_CLOSE_ALL,
+    ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3,
+    ID_CONVERT_ALL_TEXT, ID_CONVERT_ALL_MATRIX, ID_CONVERT_ALL_MATLAB, ID_CONVERT_MAP_TO_PLEXON,
     57604,         // text
     32776, 32777,  // binary matrix, matrix to text
     32780,         // text matrix
@@ -70,6 +81,15 @@ constexpr std::array<uint32_t, 17> kAvailable = {
 
 }  // namespace
 
+const std::vector<uint32_t>& MainToolBar(int resource) {
+  switch (resource) {
+    case kMenuNoDocument: return kToolBar2;
+    case kMenuMapDocument: return kToolBar3;
+    case kMenuMpxDocument: return kToolBar11;
+    default: return kNoToolBar;
+  }
+}
+
 const std::vector<SMenu>& MainMenu(int resource) {
   if (resource == kMenuMapDocument) return kMenu3;
   if (resource == kMenuMpxDocument) return kMenu11;
@@ -77,7 +97,7 @@ const std::vector<SMenu>& MainMenu(int resource) {
 }
 
 bool IsCommandAvailable(uint32_t id) {
-  return std::find(kAvailable.begin(), kAvailable.end(), id) != kAvailable.end();
+  return std::find(std::begin(kAvailable), std::end(kAvailable), id) != std::end(kAvailable);
 }
 
 namespace {

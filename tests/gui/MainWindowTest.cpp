@@ -183,8 +183,8 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
       {32831, false},  // merging
       {32781, false},  // create options
       {32818, false},  // CED writer
-      {1, false},      // open continue
-      {ID_CLOSE_ALL, false},
+      {ID_OPEN_CONTINUE, true}, {ID_CLOSE_ALL, true}, {ID_CONVERT_ALL_MATRIX, true},
+      {ID_CONVERT_LIST_TEXT, false},  // file list dialog
   };
   for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
 }
