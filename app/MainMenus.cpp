@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -80,6 +81,64 @@ constexpr uint32_t kAvailable[] = {
 };
 
 }  // namespace
+
+namespace {
+
+struct SHelpEntry {
+  uint32_t id;
+  const char* text;  // prompt '\n' tool tip
+};
+
+const SHelpEntry kHelp[] = {
+    {ID_FILE_OPEN, "Open an Ostrel's map-file(source)\nOpen Source File"},
+    {32773, "Convert all map-files to text matrix format and save the distination text files with default "
+            "names\nConvert all source files to text"},
+    {32774, "Convert all from list map-files to text format and save the distination text files with default "
+            "names\nConvert list map-files to text  files"},
+    {32785, "Convert from all Ostrel binary files to text Matrix files\nFrom all Map-files  to Matrix text"},
+    {32786, "Convert all from list map-files to text matrix format and save the distination text files with default "
+            "names\nConvert list map-files to text matrix files"},
+    {32787, "Convert all opened map files to MatLab format\nAll files to Matlab"},
+    {32788, "Convert all from list map-files to tMatLab format and save the distination text files with default "
+            "names\nConvert list map-files to MatLab files"},
+    {ID_CLOSE_ALL, "Close all windows"},
+    {32798, "Batch mode options \nBatch mode options "},
+    {32799, "Run conversion in the batch mode\nRun conversion in the batch mode"},
+    {32802, "Validate conversion in the batch mode\nValidate conversion in the batch mode"},
+    {32829, "Multi format converter options\nMulti format converter options"},
+    {32830, "Run multi format converter\nRun multi format converter"},
+};
+
+// The menu text without its mnemonic, accelerator and trailing dots.
+std::string PlainMenuText(uint32_t id) {
+  for (int resource : {kMenuMapDocument, kMenuNoDocument, kMenuMpxDocument}) {
+    for (const SMenu& menu : MainMenu(resource)) {
+      for (const SMenuItem& item : menu.items) {
+        if (item.id != id) continue;
+        std::string text;
+        for (const char* c = item.text; *c && *c != '\t'; ++c)
+          if (*c != '&') text += *c;
+        while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+        return text;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+SCommandHelp CommandHelp(uint32_t id) {
+  for (const SHelpEntry& entry : kHelp) {
+    if (entry.id != id) continue;
+    const std::string text = entry.text;
+    const size_t cut = text.find('\n');
+    if (cut == std::string::npos) return {text, {}};
+    return {text.substr(0, cut), text.substr(cut + 1)};
+  }
+  const std::string plain = PlainMenuText(id);
+  return {plain, plain};
+}
 
 const std::vector<uint32_t>& MainToolBar(int resource) {
   switch (resource) {

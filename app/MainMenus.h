@@ -53,6 +53,13 @@ const std::vector<SMenu>& MainMenu(int resource);
 // separator); empty for any other.
 const std::vector<uint32_t>& MainToolBar(int resource);
 
+// The status-bar prompt and the tool tip of a command ("" when it has none).
+struct SCommandHelp {
+  std::string prompt;
+  std::string toolTip;
+};
+SCommandHelp CommandHelp(uint32_t id);
+
 // False for commands whose window or driver this build lacks: the window
 // shows them disabled.
 bool IsCommandAvailable(uint32_t id);
