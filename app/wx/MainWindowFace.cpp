@@ -189,7 +189,7 @@ void CMainFrameFace::AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document
     event.Skip();
   });
   m_app.MainFrame().SetActiveChild(&childFrame);
-  m_recentShown = false;
+  ShowRecentFiles(widget->GetMenuBar());
 }
 
 void CMainFrameFace::AcceptDroppedFiles() { m_frame->DragAcceptFiles(m_app.AcceptsDroppedFiles()); }
@@ -203,9 +203,10 @@ void CMainFrameFace::OnDropFiles(wxDropFilesEvent& event) {
 void CMainFrameFace::ShowAboutBox() {
   CAboutDlg about(m_app.MainFrame().Loop());
   CAboutDlgFace face(about, m_frame);
-  if (m_runner)
+  if (m_runner) {
+    about.ShowWindow(SW_SHOW);
     m_runner(*face.Widget());
-  else
+  } else
     face.Widget()->ShowModal();
   if (face.Widget()) face.Widget()->Destroy();
 }
@@ -262,8 +263,10 @@ void CMainFrameFace::UpdateRecentFiles() {
   m_shownRecent = entries;
   m_recentShown = true;
   ShowRecentFiles(m_frame->GetMenuBar());
-  for (wxWindow* child : m_frame->GetChildren())
-    if (auto* view = dynamic_cast<CSorvaleViewFace*>(child)) ShowRecentFiles(view->GetMenuBar());
+  // Child frames live in the frame's client window.
+  if (wxWindow* client = m_frame->GetClientWindow())
+    for (wxWindow* child : client->GetChildren())
+      if (auto* view = dynamic_cast<CSorvaleViewFace*>(child)) ShowRecentFiles(view->GetMenuBar());
 }
 
 void CMainFrameFace::OnMenu(wxCommandEvent& event) {

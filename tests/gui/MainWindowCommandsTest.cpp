@@ -218,3 +218,97 @@ TEST(MainWindowCommands, EveryConversionRunsFromTheMenuAndAsksInMessageBoxes) {
     EXPECT_FALSE(view->ShowsWaitCursor());
   }
 }
+
+TEST(MainWindowCommands, DroppedFilesOpenWithTheMenusToolbarsAndRecentListOfTheirType) {
+  CTempDir dir;
+  const std::string map = dir.File("a.map");
+  const std::string mpx = dir.File("b.mpx");
+  WriteRecording(map, true);
+  WriteRecording(mpx, true, 4);
+  CGuiRun run;
+  run.app.InitInstance(SCommandLine{});  // empty command line: drops are taken
+  run.face.AcceptDroppedFiles();
+  wxMDIParentFrame& frame = *run.face.Frame();
+
+  // The event owns the array of names.
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, new wxString[2]{wxString::FromUTF8(map), wxString::FromUTF8(mpx)});
+  frame.GetEventHandler()->ProcessEvent(drop);
+  ASSERT_EQ(run.app.Documents().GetDocumentCount(), 2u);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.face.ToolBar() && run.app.MainFrame().GetToolBar() == kMenuMpxDocument; }, 3));
+
+  // The .mpx window carries menu 11: no text conversions, Save As Sound there.
+  CSorvaleViewFace* view = run.ActiveView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetTitle(), "b.mpx");
+  EXPECT_EQ(view->GetMenuBar()->FindItem(MenuIdOfCommand(ID_CONVERT_TO_TEXT)), nullptr);
+  EXPECT_NE(view->GetMenuBar()->FindItem(MenuIdOfCommand(ID_SAVE_AS_SOUND)), nullptr);
+  // Its toolbar: Open, then the text command and the convert-all buttons.
+  wxToolBar* bar = run.face.ToolBar();
+  EXPECT_EQ(bar->GetToolsCount(), MainToolBar(kMenuMpxDocument).size());
+  EXPECT_NE(bar->FindById(MenuIdOfCommand(ID_CONVERT_ALL_MATLAB)), nullptr);
+  EXPECT_EQ(bar->FindById(MenuIdOfCommand(ID_CONVERT_TO_PLEXON)), nullptr);
+  EXPECT_EQ(bar->GetToolShortHelp(MenuIdOfCommand(ID_FILE_OPEN)), "Open Source File");
+
+  // The .map window brings toolbar 3 back when it becomes the active one.
+  wxMDIChildFrame* mapView = nullptr;
+  for (wxWindow* child : frame.GetClientWindow()->GetChildren())
+    if (auto* v = dynamic_cast<CSorvaleViewFace*>(child); v && v->GetTitle() == "a.map") mapView = v;
+  ASSERT_NE(mapView, nullptr);
+  mapView->Activate();
+  EXPECT_TRUE(run.PumpUntil([&] { return run.app.MainFrame().GetToolBar() == kMenuMapDocument; }, 3));
+  EXPECT_NE(run.face.ToolBar()->FindById(MenuIdOfCommand(ID_CONVERT_TO_PLEXON)), nullptr);
+  SaveScreenshot(frame, "MainFrameWithTwoRecordings");
+
+  // Both files are in the File menus, newest first; the second reopens.
+  ASSERT_TRUE(run.PumpUntil([&] { return frame.GetMenuBar()->FindItem(MenuIdOfCommand(ID_FILE_MRU_FILE1 + 1)); }, 3));
+  EXPECT_EQ(frame.GetMenuBar()->GetLabel(MenuIdOfCommand(ID_FILE_MRU_FILE1)), "&1 " + wxString::FromUTF8(mpx));
+  EXPECT_EQ(frame.GetMenuBar()->GetLabel(MenuIdOfCommand(ID_FILE_MRU_FILE1 + 1)), "&2 " + wxString::FromUTF8(map));
+  EXPECT_NE(view->GetMenuBar()->FindItem(MenuIdOfCommand(ID_FILE_MRU_FILE1 + 1)), nullptr);
+
+  run.boxes.clear();
+  run.Menu(frame, ID_CLOSE_ALL);  // asks first, in a message box
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0], "? Do you sure you want to close all windows?");
+  ASSERT_TRUE(run.PumpUntil([&] { return run.app.Documents().GetDocumentCount() == 0 && !frame.GetActiveChild(); }, 3));
+  run.Menu(frame, ID_FILE_MRU_FILE1 + 1);
+  ASSERT_EQ(run.app.Documents().GetDocumentCount(), 1u);
+  EXPECT_NE(run.app.Documents().FindDocument(map), nullptr);
+}
+
+TEST(MainWindowCommands, DropsAreRefusedAfterAFileOnTheCommandLine) {
+  CTempDir dir;
+  const std::string map = dir.File("a.map");
+  const std::string other = dir.File("b.map");
+  WriteRecording(map, true);
+  WriteRecording(other, true);
+  CGuiRun run;
+  SCommandLine line;
+  line.mode = EStartMode::eOpenFile;
+  line.fileToOpen = map;
+  run.app.InitInstance(line);
+  run.face.AcceptDroppedFiles();
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(other)});
+  run.face.Frame()->GetEventHandler()->ProcessEvent(drop);
+  EXPECT_EQ(run.app.Documents().GetDocumentCount(), 1u);
+  EXPECT_EQ(run.app.Documents().FindDocument(other), nullptr);
+}
+
+TEST(MainWindowCommands, AboutBoxShowsTheVersion) {
+  CGuiRun run;
+  std::vector<std::string> texts;
+  std::string title;
+  run.face.SetDialogRunner([&](wxDialog& dialog) {
+    title = dialog.GetTitle().utf8_string();
+    for (wxWindow* child : dialog.GetChildren())
+      if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel().utf8_string());
+    SaveScreenshot(dialog, "AboutBox");
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(ok);
+    return static_cast<int>(wxID_OK);
+  });
+  run.Menu(*run.face.Frame(), ID_APP_ABOUT);
+  EXPECT_EQ(title, "About Sorvale");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Sorvale Application Version 5.1.10");
+}
