@@ -29,6 +29,7 @@
 #include "app/wx/SorvaleViewFace.h"
 #include "platform/LeBytes.h"
 #include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -87,14 +88,7 @@ class CGuiRun {
 
   template <typename Done>
   bool PumpUntil(Done done, int seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      loop.PumpOnce();
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->ProcessIdle();
-    }
-    return true;
+    return ::PumpUntil(loop, done, seconds);
   }
 
   // The active child's view face.
@@ -311,4 +305,15 @@ TEST(MainWindowCommands, AboutBoxShowsTheVersion) {
   EXPECT_EQ(title, "About Sorvale");
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "Sorvale Application Version 5.1.10");
+}
+
+TEST(MainWindowCommands, MainWindowComesBackWhereItWasLeft) {
+  {
+    CGuiRun run;
+    run.face.Frame()->Move(140, 90);
+    SettleGui();
+  }
+  CGuiRun run;
+  SettleGui();
+  EXPECT_EQ(run.face.Frame()->GetPosition(), wxPoint(140, 90));
 }
