@@ -116,7 +116,11 @@ void CMainShell::ReportLine(const std::string& line) {
   if (!report.IsShown()) report.Show(true);
 }
 
-void CMainShell::Progress(int percent) { m_face.SetProgressText(std::to_string(percent) + " %"); }
+// Each recording's window shows its own progress; the frame's first pane
+// shows the running percent and "Ready" when it is done.
+void CMainShell::Progress(int percent) {
+  m_face.SetProgressText(percent >= 100 ? "Ready" : std::to_string(percent) + " %");
+}
 
 CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
     : m_app(app),

@@ -275,3 +275,20 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   EXPECT_EQ(size.cx, 710);
   EXPECT_EQ(size.cy, 230);
 }
+
+TEST_F(MainFrameCommands, ComposedListLinePathTakesTheNameOfOneAndTheFolderOfTheOther) {
+  struct SCase {
+    const char* name;
+    const char* folder;
+    const char* path;
+  };
+  const SCase cases[] = {
+      {"c:\\rec\\a.map", "/data/runs.lsm", "/data/a.map"},
+      {"/old/b.mpx", "/data/sub/", "/data/sub/b.mpx"},
+      {"c.map", "runs.lsm", "c.map"},  // no folder to take
+  };
+  for (const SCase& c : cases) {
+    app.ComposeLinePath(c.name, c.folder);
+    EXPECT_EQ(app.GetListLine(), c.path) << c.name;
+  }
+}
