@@ -317,3 +317,16 @@ TEST(MainWindowCommands, MainWindowComesBackWhereItWasLeft) {
   SettleGui();
   EXPECT_EQ(run.face.Frame()->GetPosition(), wxPoint(140, 90));
 }
+
+TEST(MainWindowStart, TheProgramWithADisplayOpensItsWindowOnTheRecording) {
+  CTempDir dir;
+  CTempDir home;
+  const std::string source = dir.File("rec.map");
+  WriteRecording(source, true);
+  // It stays up with its window until it is closed (here: killed after 3 s);
+  // the summary a run without a display prints is not printed.
+  const SProgramRun run = RunProgram(SorvaleBinary(), {source}, {{"SORVALE_HOME", home.Path()}}, 3);
+  EXPECT_TRUE(run.timedOut) << run.err;
+  EXPECT_EQ(run.out.find("Total number of boards"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("could not"), std::string::npos) << run.err;
+}
