@@ -324,6 +324,9 @@ void CMainFrame::OnCommandLineSlash(const std::string& line) {
 }
 
 void CMainFrame::OnClose() {
+  // The user's documents may keep their work going (the unattended runs end
+  // when their work is done).
+  if (!m_bCommandLineBatch && !g_bSlashCommandLine && !m_documents.SaveAllModified()) return;
   SaveSettings();
   KillTimer(kTimerStepDocuments);
   KillTimer(kTimerUpdateCommands);

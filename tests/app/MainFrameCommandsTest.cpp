@@ -292,3 +292,19 @@ TEST_F(MainFrameCommands, ComposedListLinePathTakesTheNameOfOneAndTheFolderOfThe
     EXPECT_EQ(app.GetListLine(), c.path) << c.name;
   }
 }
+
+TEST_F(MainFrameCommands, ClosingTheProgramAsksADocumentAtWork) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("a.map"));
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);  // scanning now
+  shell.QueueAnswer(eAnswerNo);  // go on scanning
+  app.MainFrame().SendMessage(WM_CLOSE);
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_NE(shell.prompts.back().text.find("Do you wish to quit?"), std::string::npos);
+  EXPECT_EQ(Open(), 1u);
+  Run(1000);  // the scan ends; nothing asks any more
+  const size_t asked = shell.prompts.size();
+  app.MainFrame().SendMessage(WM_CLOSE);
+  EXPECT_EQ(shell.prompts.size(), asked);
+  EXPECT_EQ(Open(), 0u);
+}
