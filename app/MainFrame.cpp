@@ -33,6 +33,27 @@ bool CMainFrame::SaveSettings() {
   return SaveStreamCommandSettings(ini) && ok;
 }
 
+void CMainFrame::StartTimers() {
+  SetTimer(kTimerStepDocuments, 1);
+  SetTimer(kTimerUpdateCommands, 300);
+}
+
+bool CMainFrame::CreateStatusDialog() {
+  if (!m_statusDialogFactory) return false;
+  m_pStatusDialog = m_statusDialogFactory(*this);
+  if (m_pStatusDialog && m_pStatusDialog->Create()) return true;
+  m_pStatusDialog.reset();
+  return false;
+}
+
+void CMainFrame::SetFileProgress(int statusId, int percent) {
+  if (m_pStatusDialog) m_pStatusDialog->SetFileProgress(statusId, percent);
+}
+
+void CMainFrame::ResetFileProgress() {
+  if (m_pStatusDialog) m_pStatusDialog->ResetProgress();
+}
+
 const SBatchOptions* CMainFrame::GetBatchOptions() const { return g_pBatchOptions.get(); }
 
 SMatrixTextOptions CMainFrame::GetMatrixTextOptions() const {
@@ -124,6 +145,12 @@ void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, in
 
 void CMainFrame::OnTimer(uint32_t id) {
   switch (id) {
+    case kTimerStepDocuments:
+      if (m_stepper && !g_bSuspendIdle) m_stepper();
+      return;
+    case kTimerUpdateCommands:
+      if (m_commandUpdater) m_commandUpdater();
+      return;
     case kTimerOpenBatchFiles: {
       if (m_nOpened < m_aBatchFiles.size()) {
         const std::string& path = m_aBatchFiles[m_nOpened];
@@ -150,8 +177,11 @@ void CMainFrame::OnTimer(uint32_t id) {
         PostMessage(WM_CLOSE);
         return;
       }
-      for (CSorvaleDoc* doc : docs)
-        if (!doc->IsScanDone() && !doc->IsIdle()) return;
+      for (CSorvaleDoc* doc : docs) {
+        if (doc->IsScanDone() || doc->IsIdle()) continue;
+        if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile("Current file " + doc->m_sSourcePath);
+        return;
+      }
       KillTimer(kTimerWaitForScans);
       SetTimer(kTimerConvertNext, 100);
       return;
@@ -170,6 +200,7 @@ void CMainFrame::OnTimer(uint32_t id) {
         return;
       }
       m_nBatchDocument = next->GetSerial();
+      if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile("Current file " + next->m_sSourcePath);
       const int selected = next->ApplyCommandLineChannels(m_aBatchChannels);
       if (!m_aBatchChannels.empty() && selected == 0) {
         // The list names nothing this file has: there is nothing to convert.
@@ -293,7 +324,13 @@ void CMainFrame::OnCommandLineSlash(const std::string& line) {
 }
 
 void CMainFrame::OnClose() {
+  // The user's documents may keep their work going (the unattended runs end
+  // when their work is done).
+  if (!m_bCommandLineBatch && !g_bSlashCommandLine && !m_documents.SaveAllModified()) return;
   SaveSettings();
+  KillTimer(kTimerStepDocuments);
+  KillTimer(kTimerUpdateCommands);
+  m_pStatusDialog.reset();
   KillTimer(kTimerOpenBatchFiles);
   KillTimer(kTimerWaitForScans);
   KillTimer(kTimerConvertNext);

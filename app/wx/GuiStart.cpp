@@ -29,6 +29,7 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
     CScopedShell scoped(shell);
     face.Frame()->Show();
     app.InitInstance(commandLine);
+    face.AcceptDroppedFiles();
     status = app.Run();
   }
   wxTheApp->OnExit();
