@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/LeBytes.h"
@@ -271,8 +272,7 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
       uint8_t* present = row + 2 * static_cast<size_t>(m_nColumns + column / 16) + (column % 16) / 8;
       const uint8_t* source = samples.bytes + 2 * static_cast<size_t>(first);
       for (uint32_t k = 0; k < count; ++k, source += sourceStride, cell += stride, present += stride) {
-        cell[0] = source[0];
-        cell[1] = source[1];
+        std::memcpy(cell, source, 2);
         *present |= presentBit;
       }
       if (markedIndex >= index && markedIndex < int64_t{index} + count) {
