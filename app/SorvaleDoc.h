@@ -218,6 +218,9 @@ class CSorvaleDoc : public CDocument {
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block);
+  // The range is read only by the writer engine: it is taken while scanning
+  // and during an engine conversion, not again by every other pass.
+  bool TracksTimeRange() const { return m_bScanning || m_pEngineRun != nullptr; }
   // Walks a board block's items as the demultiplexer does (control items
   // included); channel items widen the range.
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);

@@ -25,8 +25,8 @@ AChannel* CBoard::GetChannel(int index) const {
 }
 
 AChannel* CBoard::FindChannel(int16_t number) const {
-  const auto it = m_channelCache.find(number);
-  return it == m_channelCache.end() ? nullptr : m_pChannels[it->second].get();
+  const int index = m_channelCache.Find(number);
+  return index < 0 ? nullptr : m_pChannels[size_t(index)].get();
 }
 
 CTrigger* CBoard::GetTrigger(int index) const {
@@ -54,7 +54,7 @@ CPort* CBoard::FindPort(int16_t code) {
 AChannel* CBoard::AddChannel(std::unique_ptr<AChannel> channel) {
   m_pChannels.push_back(std::move(channel));
   AChannel* added = m_pChannels.back().get();
-  m_channelCache.emplace(added->m_nNumber, m_pChannels.size() - 1);  // keeps the first of a number
+  m_channelCache.Add(added->m_nNumber, m_pChannels.size() - 1);  // keeps the first of a number
   return added;
 }
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "recording/BoardBlockItems.h"
+#include "recording/ChannelNumberIndex.h"
 #include "recording/Channel.h"
 #include "recording/Port.h"
 #include "recording/RecordingContext.h"
@@ -167,5 +167,5 @@ class CBoard {
 
   CSetBoards* m_pOwner = nullptr;
   SRecordingContext m_ownContext;  // used only by a board without a board set
-  std::unordered_map<int16_t, size_t> m_channelCache;  // number -> first channel index
+  CChannelNumberIndex m_channelCache;
 };

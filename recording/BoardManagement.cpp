@@ -20,8 +20,8 @@ void ForgetChannel(CBoard& board, const AChannel* channel) {
 }  // namespace
 
 void CBoard::RebuildChannelCache() {
-  m_channelCache.clear();
-  for (size_t i = 0; i < m_pChannels.size(); ++i) m_channelCache.emplace(m_pChannels[i]->m_nNumber, i);
+  m_channelCache.Clear();
+  for (size_t i = 0; i < m_pChannels.size(); ++i) m_channelCache.Add(m_pChannels[i]->m_nNumber, i);
 }
 
 AChannel* CBoard::InsertChannel(int index, std::unique_ptr<AChannel> channel) {
@@ -43,12 +43,11 @@ void CBoard::RemoveChannel(int index) {
 void CBoard::RemoveAllChannels() {
   for (const auto& channel : m_pChannels) ForgetChannel(*this, channel.get());
   m_pChannels.clear();
-  m_channelCache.clear();
+  m_channelCache.Clear();
 }
 
 int CBoard::IndexOfChannel(int16_t number) const {
-  const auto it = m_channelCache.find(number);
-  return it == m_channelCache.end() ? -1 : static_cast<int>(it->second);
+  return m_channelCache.Find(number);
 }
 
 namespace {
