@@ -1,5 +1,7 @@
 #include "app/OutputFormats.h"
 
+#include <iterator>
+
 #include "app/CommandLine.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -12,27 +14,28 @@ namespace {
 
 // clang-format off
 constexpr SOutputFormat kOutputFormats[] = {
-  // name        batch index       bit  extension  output name            menu command             item flag
-  //   engine slot     start                            startBatch
-  {"Text",      eBatchText,        3,  ".txt",    eOutputNameText,       ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,
-     -1,              &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText},
-  {"BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,                    0,                       nullptr,
-     -1,              &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix},
-  {"TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,
-     -1,              nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix},
-  {"Matlab",    eBatchMatlab,      5,  ".mat",    eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,
-     -1,              &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab},
-  {"TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,                    0,                       nullptr,
-     -1,              nullptr,                           &CSorvaleDoc::ConvertBatchText},
-  {"Map",       -1,               -1,  ".map",    -1,                    0,                       nullptr,
-     eOutputMap,      nullptr,                           nullptr},
-  {"Plexon",    eBatchPlexon,      2,  ".plx",    -1,                    0,                       nullptr,
-     eOutputPlexon,   &CSorvaleDoc::OnConvertToPlexon,   nullptr},
-  {"CED",       eBatchCED,         1,  ".smr",    -1,                    0,                       nullptr,
-     eOutputCED,      &CSorvaleDoc::OnConvertToCed,      nullptr},
-  {"Wave",      -1,                0,  ".wav",    -1,                    0,                       nullptr,
-     -1,              &CSorvaleDoc::OnConvertToWave,     nullptr},
+  // id                      name        batch index       bit  extension  output name            menu command             item flag
+  //   engine slot     start                              startBatch                              startMenuBatch
+  {EOutputFormat::eText,      "Text",      eBatchText,        3,  ".txt",    eOutputNameText,       ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,
+     -1,              &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText,          &CSorvaleView::StartText},
+  {EOutputFormat::eBinMatrix, "BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,                    0,                       nullptr,
+     -1,              &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix,  nullptr},
+  {EOutputFormat::eTxtMatrix, "TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,
+     -1,              nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix,    &CSorvaleView::StartTextMatrix},
+  {EOutputFormat::eMatlab,    "Matlab",    eBatchMatlab,      5,  ".mat",    eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,
+     -1,              &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab,        &CSorvaleView::StartMatlab},
+  {EOutputFormat::eTxtMatlab, "TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,                    0,                       nullptr,
+     -1,              nullptr,                           &CSorvaleDoc::ConvertBatchText,          nullptr},
+  {EOutputFormat::eMap,       "Map",       -1,               -1,  ".map",    -1,                    0,                       nullptr,
+     eOutputMap,      nullptr,                           nullptr,                                 nullptr},
+  {EOutputFormat::ePlexon,    "Plexon",    eBatchPlexon,      2,  ".plx",    -1,                    0,                       nullptr,
+     eOutputPlexon,   &CSorvaleDoc::OnConvertToPlexon,   nullptr,                                 nullptr},
+  {EOutputFormat::eCED,       "CED",       eBatchCED,         1,  ".smr",    -1,                    0,                       nullptr,
+     eOutputCED,      &CSorvaleDoc::OnConvertToCed,      nullptr,                                 nullptr},
+  {EOutputFormat::eWave,      "Wave",      -1,                0,  ".wav",    -1,                    0,                       nullptr,
+     -1,              &CSorvaleDoc::OnConvertToWave,     nullptr,                                 nullptr},
 };
+static_assert(std::size(kOutputFormats) == kOutputFormatCount);
 // clang-format on
 
 template <typename Match>
@@ -45,6 +48,12 @@ const SOutputFormat* FindFormat(Match match) {
 }  // namespace
 
 std::span<const SOutputFormat> OutputFormats() { return kOutputFormats; }
+
+const SOutputFormat& OutputFormat(EOutputFormat id) { return kOutputFormats[static_cast<size_t>(id)]; }
+
+std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format) {
+  return JoinPath(folder, FileNameOfPath(WithoutExtension(sourcePath)) + OutputFormat(format).extension);
+}
 
 const SOutputFormat* FindOutputFormatByName(const std::string& name) {
   return FindFormat([&](const SOutputFormat& f) { return f.batchIndex >= 0 && EqualsNoCase(name, f.name); });

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 
 class CSorvaleDoc;
+class CSorvaleView;
 struct SBatchItem;
+
+// The rows of the table, in table order.
+enum class EOutputFormat : uint8_t { eText, eBinMatrix, eTxtMatrix, eMatlab, eTxtMatlab, eMap, ePlexon, eCED, eWave };
+inline constexpr size_t kOutputFormatCount = 9;
 
 // One output format: every driver that names, numbers or starts a format
 // reads its row here. Adding a format is adding a row.
 struct SOutputFormat {
+  EOutputFormat id;
   const char* name;       // on the batch command line ("Text", "Plexon", ...)
   int batchIndex;         // index on the batch command line (EBatchFormat), -1: none
   int converterBit;       // bit of the multi-format converter job's format bits, -1: none
@@ -26,9 +35,31 @@ struct SOutputFormat {
   void (CSorvaleDoc::*start)();
   // Starts it for the command-line batch; null: that batch converts nothing to it.
   void (CSorvaleDoc::*startBatch)();
+  // Starts it for the current menu-batch item (the view prepares the output
+  // name and readies the document); null: not made there.
+  void (CSorvaleView::*startMenuBatch)();
 };
 
 std::span<const SOutputFormat> OutputFormats();
+const SOutputFormat& OutputFormat(EOutputFormat id);
+
+// A set of rows of the table (the outputs a conversion is to write).
+class COutputFormatSet {
+ public:
+  COutputFormatSet() = default;
+  COutputFormatSet(std::initializer_list<EOutputFormat> formats) {
+    for (EOutputFormat format : formats) Add(format);
+  }
+  void Add(EOutputFormat format) { m_bits.set(static_cast<size_t>(format)); }
+  bool Has(EOutputFormat format) const { return m_bits.test(static_cast<size_t>(format)); }
+  bool Empty() const { return m_bits.none(); }
+
+ private:
+  std::bitset<kOutputFormatCount> m_bits;
+};
+
+// "<folder>/<the source's name without extension><the format's extension>".
+std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format);
 
 // The format a batch-line name means (case ignored), or null.
 const SOutputFormat* FindOutputFormatByName(const std::string& name);

@@ -35,6 +35,12 @@ class CSorvaleView : public CViewWindow {
   // The lines of the header summary, top to bottom.
   static std::vector<std::string> HeaderSummaryLines(const CSorvaleDoc& document);
 
+  // The menu batch's start functions of the output-format table: each
+  // prepares its output name, readies the document and sends its command.
+  void StartText();
+  void StartTextMatrix();
+  void StartMatlab();
+
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
 
@@ -44,9 +50,6 @@ class CSorvaleView : public CViewWindow {
   // Starts the first output the item asks for after the one of doneType
   // (-1: none made yet), in output name order; ends the item when none is left.
   void StartItemOutputAfter(const SBatchItem& item, int doneType);
-  void StartText();
-  void StartTextMatrix();
-  void StartMatlab();
   void EndItem();
 
   CSorvaleDoc& m_doc;
