@@ -85,7 +85,7 @@ int CQBSorvaleConverter::Start() {
   sinkParams.m_sOutputFolder = m_sTargetFolder;
   sinkParams.m_bPlxEnable = m_bPlx;
   sinkParams.m_bSmrEnable = m_bSmr;
-  sinkParams.m_bMapEnable = 0;
+  sinkParams.m_bMapEnable = false;
   sinkParams.m_nStrobedPort = m_nStrobeChannel;
   if (m_pSink->Init(&sinkParams) != eOK || m_pSink->SetInputPipe(m_pPipe.get()) != eOK) {
     Fail(m_pSink->GetError(), StageErrorText(*m_pSink));

@@ -68,7 +68,7 @@ void CSorvaleDoc::ChooseMatlabPassLayout() {
   m_bMatContinuation = false;
   m_pSequentialChannel = nullptr;
   m_nMatFailures = 0;
-  if (m_pBoards->m_bSecondOption == 0) ChooseNextSequentialChannel(0);
+  if (!m_pBoards->m_bSecondOption) ChooseNextSequentialChannel(0);
 }
 
 void CSorvaleDoc::OnConvertToMatlab() {
@@ -241,7 +241,7 @@ CSorvaleDoc::EMatWriteResult CSorvaleDoc::WriteMatFile() {
   ClearCommandMessages();
   m_eMatlabState = EMatlabState::eNone;
 
-  if (m_pBoards->m_bSecondOption == 0 && ChooseNextSequentialChannel(m_nSequentialIndex + 1)) {
+  if (!m_pBoards->m_bSecondOption && ChooseNextSequentialChannel(m_nSequentialIndex + 1)) {
     m_bMatContinuation = true;
     StartMatlabPass();
     return EMatWriteResult::eNextPass;

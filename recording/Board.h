@@ -128,11 +128,11 @@ class CBoard {
   int m_nBoardFlag = 1;
   std::vector<CPort> m_aPorts;
   int32_t m_nPortRecords = 0;
-  int m_bSoundMode = 0;
+  bool m_bSoundMode = false;
   int16_t m_nBoardNumber = 0;
   float m_fDapTime = 2.0f;
   int16_t m_nMaxItemLength = 0;
-  int m_bAnalogInputExpansion = 0;
+  bool m_bAnalogInputExpansion = false;
   int16_t m_nAnIn = 0, m_nAnOut = 0, m_nDigIn = 0, m_nDigOut = 0;
   std::string m_sTypeName;
   std::array<float, 5> m_fDefaultValues{5.0f, 10.0f, 10.0f, 1.0f, 1.0f};

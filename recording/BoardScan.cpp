@@ -89,7 +89,7 @@ void CBoard::ScanPortItem(int16_t code) {
   else
     port = m_pOwner ? m_pOwner->FindPort(code) : FindPort(code);
   if (!port) return;
-  port->m_bSelected = 1;
+  port->m_bSelected = true;
   ++port->m_nItemCount;
 }
 
@@ -148,11 +148,11 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   }
   const double firstTime = Seconds(first, channel.m_fRate);
   const double lastTime = Seconds(static_cast<double>(last), channel.m_fRate);
-  const bool fullScan = boards ? boards->m_bFullScan != 0 : true;
+  const bool fullScan = boards ? boards->m_bFullScan : true;
 
   for (AChannel* target : {&channel, partner}) {
     if (!target) continue;
-    target->m_bSelected = 1;
+    target->m_bSelected = true;
     target->m_dLatestTime = lastTime;
     if (target->m_dFirstTime < 0.0 || firstTime < target->m_dFirstTime) target->m_dFirstTime = firstTime;
     if (fullScan && lastTime > target->m_dLastTime) target->m_dLastTime = lastTime;
@@ -165,7 +165,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   if (channel.m_bResumed) {
     TraceWrite(path + FormatText(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
                              lastTime - channel.m_dFirstTime));
-    channel.m_bResumed = 0;
+    channel.m_bResumed = false;
   }
 
   SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);

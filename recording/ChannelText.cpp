@@ -68,7 +68,7 @@ void AChannelSpike::SendSpikeToEngine(IEngineSink* engine, const SMapWords& item
   const SMapWords samples = maprec::AnalogItemSamples(block);
   engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, maprec::AnalogItemTimeStamp(block),
                   static_cast<uint8_t>(unit));
-  m_bDataSent = 1;
+  m_bDataSent = true;
 }
 
 // ---- continuous ------------------------------------------------------------
@@ -86,7 +86,7 @@ void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave,
   const uint32_t timeStamp = maprec::AnalogItemTimeStamp(block);
   if (engine) {
     engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, timeStamp, 0);
-    m_bDataSent = 1;
+    m_bDataSent = true;
   }
   if (wave && samples.count > 0) {
     std::vector<int16_t> values(samples.count);
@@ -236,7 +236,7 @@ void CChanDigital::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave
   const maprec::SDigitalItem digital = maprec::ReadDigitalItem(block);
   if (engine) {
     engine->SetData(static_cast<uint16_t>(m_nNumber), block.bytes + 4, 1, digital.timeStamp, 0);
-    m_bDataSent = 1;
+    m_bDataSent = true;
   }
   if (!text || !m_bSelected) return;
   WriteKindWord(text, "Digital \t");

@@ -48,7 +48,7 @@ CGroupChannel::CGroupChannel(int16_t number, const std::string& name, CSetBoards
     : m_nNumber(number), m_sName(name), m_pOwner(owner) {}
 
 void CGroupChannel::ReadRecord(const maprec::SMapGroup& r) {
-  m_bNewGroup = 0;
+  m_bNewGroup = false;
   m_sName = r.name;
   m_nNumber = static_cast<int16_t>(r.number);
   m_nValue = static_cast<int16_t>(r.value);

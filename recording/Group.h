@@ -69,7 +69,7 @@ class CSubGroupChannel {
   int16_t m_nValue = 1;
   int16_t m_nIndex = 0;
   int m_nOption = 0;
-  int m_bLocationUnset = 0;
+  bool m_bLocationUnset = false;
   std::array<float, 4> m_location{};
   int m_bCurrent = 0;
   CGroupChannel* m_pOwner = nullptr;
@@ -111,11 +111,11 @@ class CGroupChannel {
   bool operator==(const CGroupChannel& other) const { return m_nNumber == other.m_nNumber; }
 
   std::vector<std::unique_ptr<CSubGroupChannel>> m_pSubGroups;
-  int m_bInUse = 1;
+  bool m_bInUse = true;
   int16_t m_nNumber = 0;
   int16_t m_nValue = 0;
   std::string m_sName;
-  int m_bNewGroup = 1;
+  bool m_bNewGroup = true;
   SPlacement m_placement;
   int m_nOption = 1;
   std::array<float, 4> m_location{0.25f, 0.25f, 0.75f, 0.75f};

@@ -100,7 +100,7 @@ void CBoard::ReadSettings(CModelSettings& in, int16_t appVersion) {
   const std::string s = SettingsSection("BOARD", m_nBoardNumber);
   m_sTypeName = in.Text(s, "Type", m_sTypeName);
   m_nDapVersion = in.Int(s, "Dap Version", 1);
-  m_bAnalogInputExpansion = in.Text(s, "Analog Input Expansion Board", "No") == "Yes" ? 1 : 0;
+  m_bAnalogInputExpansion = in.Text(s, "Analog Input Expansion Board", "No") == "Yes";
   m_fDapTime = static_cast<float>(in.Number(s, "DAP time", 2.0));
   m_nMapFormat = in.Int(s, "MapFormat", m_nMapFormat, 1, 255);
   m_nAnIn = static_cast<int16_t>(in.Int(s, "AnIn", 0, 0, kMaxLines));
@@ -178,7 +178,7 @@ void CBoard::WriteSettings(CModelSettings& out) {
 
 void CGroupChannel::ReadSettings(CModelSettings& in, int number) {
   const std::string s = SettingsSection("GROUP", number);
-  m_bNewGroup = 0;
+  m_bNewGroup = false;
   m_nNumber = static_cast<int16_t>(number);
   m_sName = in.Text(s, "Name", std::to_string(number));
   m_nValue = static_cast<int16_t>(in.Int(s, "Value", 0, -32768, 65535));
@@ -198,7 +198,7 @@ void CGroupChannel::ReadSettings(CModelSettings& in, int number) {
     auto subGroup = std::make_unique<CSubGroupChannel>(static_cast<int16_t>(id), this);
     subGroup->m_nValue = static_cast<int16_t>(WholeOf(v[0]));
     for (size_t i = 0; i < 4; ++i) subGroup->m_location[i] = static_cast<float>(v[1 + i]);
-    subGroup->m_bLocationUnset = subGroup->m_location == std::array<float, 4>{} ? 1 : 0;
+    subGroup->m_bLocationUnset = subGroup->m_location == std::array<float, 4>{};
     subGroup->m_bCurrent = WholeOf(v[5]);
     if (subGroup->m_bCurrent) m_nCurrentSubGroup = subGroup->m_nId;
     for (size_t i = 0; i < 8; ++i) {
@@ -250,7 +250,7 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
   loaded.m_context = m_context;
   loaded.m_placement.length = 44;
   loaded.m_placement.values = PlacementOf(in.Numbers("WINDOWS", "WindowPos", 10, PlacementValues(m_placement.values)));
-  loaded.m_bPlacementInvalid = 0;
+  loaded.m_bPlacementInvalid = false;
   in.Int(kSettings, "Version", 0, 0, 1);
   const int boards = in.Int(kSettings, "Number of boards", 0, 0, kMaxBoards);
   for (int i = 1; i <= boards && !in.Failed(); ++i) {
@@ -285,7 +285,7 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
   for (const auto& board : m_pBoards) board->SetOwner(this);
   for (const auto& group : m_pGroups) group->m_pOwner = this;
   m_placement = loaded.m_placement;
-  m_bPlacementInvalid = 0;
+  m_bPlacementInvalid = false;
   return true;
 }
 

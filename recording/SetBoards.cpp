@@ -44,7 +44,7 @@ int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& re
   const maprec::SMapSystem system = maprec::ReadSystemRecord(systemRecord);
   m_placement.length = 44;
   m_placement.values = system.placement;
-  m_bPlacementInvalid = 0;
+  m_bPlacementInvalid = false;
 
   CDefinitionReading reading(reader, maprec::SMapVersion{mapFormat, m_context.appVersion});
   int64_t offset = systemRecord.offset;

@@ -107,13 +107,13 @@ class CSetBoards {
   int m_nEraseCount = 0;
   double m_dExportEnd = -1.0;
   double m_dExportStart = -1.0;
-  int m_bPerChannelExportWindow = 1;
-  int m_bSecondOption = 1;
-  int m_bFullScan = 1;
+  bool m_bPerChannelExportWindow = true;
+  bool m_bSecondOption = true;
+  bool m_bFullScan = true;
   const std::string* m_pPath = nullptr;
   int16_t m_nGroupCounter = 0;
   SPlacement m_placement;
-  int m_bPlacementInvalid = 1;
+  bool m_bPlacementInvalid = true;
 
  private:
   void ReadGroups(int announced, class CDefinitionReading& reading, int64_t& offset);
