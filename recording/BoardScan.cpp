@@ -115,7 +115,7 @@ void CBoard::ScanErase(const SMapWords& item) {
     const int port = -erase.target;
     std::string names;
     const AChannel* firstOnPort = nullptr;
-    for (const auto& channel : m_pChannels) {
+    for (const auto& channel : m_aChannels) {
       if (channel->IsAnalog() || (channel->m_nNumber % 1000 - 1) / 16 != port) continue;
       if (!firstOnPort) firstOnPort = channel.get();
       names += channel->m_sName + ",";
@@ -194,8 +194,8 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
 
 CScanTable CSetBoards::MakeScanTable() const {
   CScanTable table;
-  for (const auto& board : m_pBoards)
-    for (const auto& channel : board->m_pChannels) table.push_back({static_cast<uint16_t>(channel->m_nNumber), -1});
+  for (const auto& board : m_aBoards)
+    for (const auto& channel : board->m_aChannels) table.push_back({static_cast<uint16_t>(channel->m_nNumber), -1});
   return table;
 }
 

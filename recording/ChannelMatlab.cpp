@@ -350,7 +350,7 @@ int CBoard::WriteMatlabPorts(MATFile* file) {
   std::vector<const CPort*> ports;
   const CSetBoards* owner = GetOwner();
   if (owner) {
-    for (const auto& board : owner->m_pBoards) {
+    for (const auto& board : owner->m_aBoards) {
       for (const CPort& port : board->m_aPorts) ports.push_back(&port);
       if (board.get() == this) break;
     }

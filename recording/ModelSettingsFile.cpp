@@ -145,7 +145,7 @@ void CBoard::ReadSettings(CModelSettings& in, int16_t appVersion) {
                              : in.Has(section, "Digital Input");
     if (present) AddChannel(std::make_unique<CChanDigital>(number, this))->ReadSettings(in);
   }
-  for (auto& trigger : m_pTriggers) trigger->ReadSettings(in);
+  for (auto& trigger : m_aTriggers) trigger->ReadSettings(in);
 }
 
 void CBoard::WriteSettings(CModelSettings& out) {
@@ -166,9 +166,9 @@ void CBoard::WriteSettings(CModelSettings& out) {
           S::Format("%d ", m_nRms1) + S::Float(m_fRms2, 3) + S::Format(" %d ", m_nRms3) + S::Float(m_fRms4, 3) +
               S::Format("  %d %d", m_nRms5, m_nRms6));
   out.Put(s, "Triggers", S::Format("%d", GetTriggerCount()));
-  for (auto& channel : m_pChannels) channel->WriteSettings(out);
+  for (auto& channel : m_aChannels) channel->WriteSettings(out);
   RebuildChannelCache();  // the numbers follow the board's
-  for (auto& trigger : m_pTriggers) {
+  for (auto& trigger : m_aTriggers) {
     trigger->m_nId = static_cast<int16_t>(m_nBoardNumber * 10000 + trigger->m_nId % 10000);
     trigger->WriteSettings(out);
   }
@@ -218,7 +218,7 @@ void CGroupChannel::WriteSettings(CModelSettings& out, int number) const {
   out.Put(s, "Value", S::Format("%d", m_nValue));
   out.Put(s, "LocationGr", PlacementText(m_placement.values) + S::Format(",%d", m_nOption));
   out.Put(s, "LocationMax", RectangleText(m_location));
-  for (const auto& subGroup : m_pSubGroups) {
+  for (const auto& subGroup : m_aSubGroups) {
     std::string members;
     for (int i = 0; i < CSubGroupChannel::kMaxChannels; ++i) {
       const AChannel* channel = subGroup->GetChannel(i);
@@ -259,7 +259,7 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
     auto board = std::make_unique<CBoard>(in.Text(section, "Type", ""), static_cast<int16_t>(i), 1.0f);
     board->SetOwner(&loaded);
     CBoard* added = board.get();
-    loaded.m_pBoards.push_back(std::move(board));
+    loaded.m_aBoards.push_back(std::move(board));
     added->ReadSettings(in, m_context.appVersion);
   }
   const int groups = in.Int(kSettings, "Number of groups", 0, 0, kMaxGroups);
@@ -268,22 +268,22 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
     if (!in.Has(section, "Name")) return fail("the section [" + section + "] is missing");
     auto group = std::make_unique<CGroupChannel>(static_cast<int16_t>(g), std::string(), &loaded);
     group->ReadSettings(in, g);
-    loaded.m_pGroups.push_back(std::move(group));
+    loaded.m_aGroups.push_back(std::move(group));
   }
   if (in.Failed()) return fail(in.Error());
 
-  for (const auto& board : loaded.m_pBoards) {
+  for (const auto& board : loaded.m_aBoards) {
     board->ComputeBoardRate();
     board->ComputeOldBlocks();
-    for (const auto& channel : board->m_pChannels)
+    for (const auto& channel : board->m_aChannels)
       board->m_nMaxItemLength =
           static_cast<int16_t>(std::clamp<int>(channel->GetItemLength(), board->m_nMaxItemLength, 32767));
   }
   // The whole file read: it replaces the model.
-  m_pGroups.swap(loaded.m_pGroups);
-  m_pBoards.swap(loaded.m_pBoards);
-  for (const auto& board : m_pBoards) board->SetOwner(this);
-  for (const auto& group : m_pGroups) group->m_pOwner = this;
+  m_aGroups.swap(loaded.m_aGroups);
+  m_aBoards.swap(loaded.m_aBoards);
+  for (const auto& board : m_aBoards) board->SetOwner(this);
+  for (const auto& group : m_aGroups) group->m_pOwner = this;
   m_placement = loaded.m_placement;
   m_bPlacementInvalid = false;
   return true;
@@ -307,12 +307,12 @@ bool CSetBoards::SaveSettings(const std::string& path, std::string& error) {
   out.Put(kSettings, "Version", "1");
   out.Put("WINDOWS", "WindowPos", PlacementText(m_placement.values));
   out.Put(kSettings, "Number of boards", S::Format("%d", GetBoardCount()));
-  for (size_t i = 0; i < m_pBoards.size(); ++i) {
-    m_pBoards[i]->m_nBoardNumber = static_cast<int16_t>(i + 1);
-    m_pBoards[i]->WriteSettings(out);
+  for (size_t i = 0; i < m_aBoards.size(); ++i) {
+    m_aBoards[i]->m_nBoardNumber = static_cast<int16_t>(i + 1);
+    m_aBoards[i]->WriteSettings(out);
   }
   int written = 0;
-  for (const auto& group : m_pGroups)
+  for (const auto& group : m_aGroups)
     if (group->GetSubGroupCount() > 0) group->WriteSettings(out, ++written);
   out.Put(kSettings, "Number of groups", S::Format("%d", written));
   if (!out.Flush()) {
