@@ -171,7 +171,7 @@ int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int1
     }
     return 1;
   }
-  channel.OnDataBlock(out.engine, out.wave, out.text, item, itemLength, unit);
+  channel.OnDataBlock(out, item, itemLength, unit);
   return 1;
 }
 

@@ -65,8 +65,9 @@ class AChannel : public AChannelBase {
 
   // Output slots filled in by the demultiplexing and export code. The
   // defaults do nothing (and write nothing into a matrix).
-  virtual void OnDataBlock(IEngineSink* /*engine*/, CSetWaveFileChannels* /*wave*/, CTextWriter* /*text*/,
-                           const SMapWords& /*item*/, int /*itemLength*/, int /*unit*/) {}
+  // An item of the channel to the block's writer engine, WAVE and text outputs.
+  virtual void OnDataBlock(const SBlockOutputs& /*out*/, const SMapWords& /*item*/, int /*itemLength*/,
+                           int /*unit*/) {}
   virtual void WriteInfoLine(CTextWriter* /*text*/, float /*dapTime*/) {}
   virtual int WriteMatrixSamples(IMatrixSink& /*matrix*/, const SMapWords& /*item*/, int /*itemLength*/) {
     return 0;
