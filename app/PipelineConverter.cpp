@@ -24,7 +24,7 @@ std::string StageErrorText(const CErrorSupport& stage) {
 
 CQBSorvaleConverter::CQBSorvaleConverter(const std::string& folder, const std::string& sourcePath, int smr, int plx,
                                          int strobe)
-    : m_sTargetFolder(folder), m_sSourceFile(sourcePath), m_bSmr(smr), m_bPlx(plx), m_nStrobeChannel(strobe) {
+    : m_sTargetFolder(folder), m_sSourceFile(sourcePath), m_bSmr(smr != 0), m_bPlx(plx != 0), m_nStrobeChannel(strobe) {
   ValidateDirectory();
   if (!BuildPipeline()) {
     Fail(eCouldNotAllocateMemory, "Could not allocate memory");
