@@ -23,20 +23,22 @@ struct SOutputFormat {
   int batchIndex;         // index on the batch command line (EBatchFormat), -1: none
   int converterBit;       // bit of the multi-format converter job's format bits, -1: none
   const char* extension;  // of the file made (".txt", ".mat", ...)
-  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType) and the
-  // document command that converts; -1 and 0: not made there.
-  int outputNameType;
-  uint32_t batchCommand;
-  // The menu batch item's flag that asks for it; null: not made there.
-  int SBatchItem::*itemFlag;
   // The writer engine's output slot (EOutputType) that writes it; -1: not an engine output.
   int engineSlot;
-  // Starts the conversion of a document for the multi-format converter; null: not offered there.
+  // The document's menu command that converts to it (0: none), and its handler, which
+  // also starts the format for the multi-format converter (null: not offered there).
+  uint32_t command;
   void (CSorvaleDoc::*start)();
   // Starts it for the command-line batch; null: that batch converts nothing to it.
   void (CSorvaleDoc::*startBatch)();
-  // Starts it for the current menu-batch item (the view prepares the output
-  // name and readies the document); null: not made there.
+  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType), the
+  // document command that converts and its handler; -1, 0 and null: not made there.
+  int outputNameType;
+  uint32_t batchCommand;
+  void (CSorvaleDoc::*onBatchCommand)();
+  // The menu batch item's flag that asks for it, and the view's function that starts it
+  // for the current item (prepares the output name, readies the document); null: not made there.
+  int SBatchItem::*itemFlag;
   void (CSorvaleView::*startMenuBatch)();
 };
 
@@ -65,6 +67,8 @@ std::string OutputPathInFolder(const std::string& folder, const std::string& sou
 const SOutputFormat* FindOutputFormatByName(const std::string& name);
 // The format of a command-line batch index, or null.
 const SOutputFormat* FindOutputFormatByBatchIndex(int index);
+// The format whose document command (menu or menu-batch) is id, or null.
+const SOutputFormat* FindOutputFormatByCommand(uint32_t id);
 // The format of a menu-batch output name type (EOutputNameType), or null.
 const SOutputFormat* FindOutputFormatByOutputNameType(int type);
 // The format the writer engine writes through the slot, or null.

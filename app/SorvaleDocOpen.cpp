@@ -320,19 +320,15 @@ bool CSorvaleDoc::SaveModified() {
 // ---- commands ---------------------------------------------------------------
 
 bool CSorvaleDoc::OnCommand(uint32_t id) {
+  // The conversions to an output format, from the menu or the menu batch.
+  if (const SOutputFormat* format = FindOutputFormatByCommand(id)) {
+    (this->*(id == format->command ? format->start : format->onBatchCommand))();
+    return true;
+  }
   switch (id) {
-    case ID_CONVERT_TO_TEXT: OnConvertToText(); return true;
-    case ID_BATCH_CONVERT_TEXT: OnBatchConvertText(); return true;
-    case ID_SAVE_BINARY_MATRIX: OnSaveBinaryMatrix(); return true;
     case ID_MATRIX_TO_TEXT: OnMatrixToText(); return true;
     case ID_MAP_TO_TEXT_MATRIX: OnMapToTextMatrix(); return true;
-    case ID_BATCH_CONVERT_MATRIX: OnBatchConvertMatrix(); return true;
-    case ID_CONVERT_TO_MATLAB: OnConvertToMatlab(); return true;
-    case ID_BATCH_CONVERT_MATLAB: OnBatchConvertMatlab(); return true;
-    case ID_CONVERT_TO_PLEXON: OnConvertToPlexon(); return true;
-    case ID_CONVERT_TO_CED: OnConvertToCed(); return true;
     case ID_SPLIT_CONVERT: OnSplitConvert(); return true;
-    case ID_CONVERT_TO_WAVE: OnConvertToWave(); return true;
     case ID_SAVE_AS_SOUND: OnSaveAsSound(); return true;
     case 32813: case 32816: case 32819: case 32820: return true;
     default: return false;

@@ -91,3 +91,24 @@ TEST(OutputFormats, FormatSetHoldsWhatWasAdded) {
         << format.name;
   EXPECT_TRUE(COutputFormatSet{}.Empty());
 }
+
+// The document's commands that convert (menu and menu batch), as the menus send them.
+TEST(OutputFormats, DocumentCommandsNameTheirFormats) {
+  const struct {
+    uint32_t command;
+    const char* name;
+  } commands[] = {{57604, "Text"},   {32776, "BinMatrix"}, {32782, "Matlab"},    {32817, "Plexon"}, {32818, "CED"},
+                  {32827, "Wave"},   {40000, "Text"},      {40001, "TxtMatrix"}, {40002, "Matlab"}};
+  for (const auto& entry : commands) {
+    const SOutputFormat* format = FindOutputFormatByCommand(entry.command);
+    ASSERT_NE(format, nullptr) << entry.command;
+    EXPECT_STREQ(format->name, entry.name);
+  }
+  // Splitting, the matrix-to-text commands and sound are no row's command; 0 is no command.
+  for (const uint32_t other : {32821u, 32777u, 32780u, 32808u, 0u})
+    EXPECT_EQ(FindOutputFormatByCommand(other), nullptr) << other;
+  for (const SOutputFormat& format : OutputFormats()) {
+    EXPECT_EQ(format.command != 0, format.start != nullptr) << format.name;
+    EXPECT_EQ(format.batchCommand != 0, format.onBatchCommand != nullptr) << format.name;
+  }
+}
