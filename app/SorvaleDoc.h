@@ -16,6 +16,7 @@
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
 #include "app/CommandMessages.h"
+#include "app/OutputFormats.h"
 #include "platform/mat/MatFile.h"
 #include "recording/BlockOutputs.h"
 #include "recording/MatrixFile.h"
@@ -211,7 +212,8 @@ class CSorvaleDoc : public CDocument {
   void ConvertBatchCed() {}
   int CreateLoggingHandler();
   int DeleteLoggingHandler();
-  int SetupSaving(const std::string& sourcePath, int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes,
+  // Fills the engine's output slots and enables those of the formats asked for.
+  int SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes,
                   int32_t index, uint16_t trigger, uint16_t advanced);
   int AddEngineChannels();
   // 1 when the recording's channel blocks are too long for the engine's
@@ -301,7 +303,7 @@ class CSorvaleDoc : public CDocument {
   void EndOfEngineData(std::string& message1, std::string& name1);
   void EndOfWaveData();
   bool ChooseEngineOutputFolder();
-  void StartEngineConversion(int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes, int32_t index);
+  void StartEngineConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
   bool CheckEndMarkForEngine(const char* caption);
   void AbandonEngineConversion(const std::string& message, const std::string& name);
   // Pipeline converter (SorvaleDocPipeline.cpp): its start and its poll by the step.

@@ -358,7 +358,7 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
         if (channel->m_dFirstTime < 0) continue;
         TraceWrite(FormatText("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
                           channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
-        channel->m_bResumed = 1;
+        channel->m_bResumed = true;
       }
     }
     return;

@@ -185,12 +185,7 @@ void CSorvaleView::OnBatchStepDone(int result) {
 
 void CSorvaleView::StartItemOutputAfter(const SBatchItem& item, int doneType) {
   for (int type = doneType + 1; const SOutputFormat* format = FindOutputFormatByOutputNameType(type); ++type) {
-    if (!(item.*format->itemFlag)) continue;
-    switch (type) {
-      case eOutputNameText: return StartText();
-      case eOutputNameTextMatrix: return StartTextMatrix();
-      default: return StartMatlab();
-    }
+    if (item.*format->itemFlag) return (this->*format->startMenuBatch)();
   }
   EndItem();
 }

@@ -61,6 +61,11 @@ class CSorvaleView : public CViewWindow {
   // The document works (the wait cursor shows).
   static bool IsDocumentBusy(const CSorvaleDoc& document);
   bool IsDocumentBusy() const { return IsDocumentBusy(m_doc); }
+  // The menu batch's start functions of the output-format table: each
+  // prepares its output name, readies the document and sends its command.
+  void StartText();
+  void StartTextMatrix();
+  void StartMatlab();
 
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
@@ -71,9 +76,6 @@ class CSorvaleView : public CViewWindow {
   // Starts the first output the item asks for after the one of doneType
   // (-1: none made yet), in output name order; ends the item when none is left.
   void StartItemOutputAfter(const SBatchItem& item, int doneType);
-  void StartText();
-  void StartTextMatrix();
-  void StartMatlab();
   void EndItem();
 
   CSorvaleDoc& m_doc;
