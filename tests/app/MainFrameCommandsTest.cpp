@@ -56,9 +56,7 @@ class MainFrameCommands : public ::testing::Test {
     loop.RunFor(ms);
   }
   size_t Open() { return app.Documents().GetDocumentCount(); }
-  bool IsOpen(const std::string& name) {
-    return app.Documents().FindDocument(dir.File(name)) != nullptr;
-  }
+  bool IsOpen(const std::string& name) { return app.Documents().FindDocument(dir.File(name)) != nullptr; }
   // Prompts whose caption is the path (the list question).
   int Questions(const std::string& name) const {
     int n = 0;
@@ -220,7 +218,8 @@ TEST_F(MainFrameCommands, MapToPlexonWritesTheChosenFileOnly) {
   EXPECT_EQ(f.slows[0].name, "A1");
   std::vector<int16_t> samples;
   for (const auto& block : f.blocks)
-    if (block.type == 5 && block.channel == f.slows[0].channel) samples.insert(samples.end(), block.words.begin(), block.words.end());
+    if (block.type == 5 && block.channel == f.slows[0].channel)
+      samples.insert(samples.end(), block.words.begin(), block.words.end());
   // The file keeps the upper 14 of the 16 bits.
   EXPECT_EQ(samples, (std::vector<int16_t>{11 >> 2, -22 >> 2, 33 >> 2}));
   // Only the chosen file and what was there before.
@@ -260,8 +259,7 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   const auto layout = CSorvaleView::HeaderSummaryLayout(*doc, 10);
   ASSERT_EQ(layout.size(), 3u + 2 * 6);
   EXPECT_EQ(layout[0].y, 2);
-  EXPECT_NE(layout[0].text.find("Application Version 6.5 ; MapFormat Version 4"), std::string::npos)
-      << layout[0].text;
+  EXPECT_NE(layout[0].text.find("Application Version 6.5 ; MapFormat Version 4"), std::string::npos) << layout[0].text;
   EXPECT_EQ(layout[1].y, 14);
   EXPECT_EQ(layout[2].y, 30);
   EXPECT_EQ(layout[2].text.rfind("Total number of boards - 2", 0), 0u);
@@ -297,7 +295,7 @@ TEST_F(MainFrameCommands, ClosingTheProgramAsksADocumentAtWork) {
   app.InitInstance(SCommandLine{});
   WriteRecording(dir.File("a.map"));
   ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);  // scanning now
-  shell.QueueAnswer(eAnswerNo);  // go on scanning
+  shell.QueueAnswer(eAnswerNo);                                             // go on scanning
   app.MainFrame().SendMessage(WM_CLOSE);
   ASSERT_FALSE(shell.prompts.empty());
   EXPECT_NE(shell.prompts.back().text.find("Do you wish to quit?"), std::string::npos);
