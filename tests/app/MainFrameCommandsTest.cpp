@@ -146,6 +146,11 @@ TEST_F(MainFrameCommands, OpenedFilesGoToTheRecentListAndOpenFromIt) {
   loop.RunPending();
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_FILE_MRU_FILE1 + 1));
   EXPECT_TRUE(IsOpen("a.map"));
+
+  // The next run of the program finds the list again.
+  CHeadlessEventLoop nextLoop{clock};
+  CSorvaleApp next(nextLoop);
+  EXPECT_EQ(next.Documents().RecentFiles().Entries(), (std::vector<std::string>{dir.File("a.map"), dir.File("b.map")}));
 }
 
 TEST_F(MainFrameCommands, ConvertAllWaitsForEveryScanAndCloseAllAsksFirst) {
