@@ -9,7 +9,6 @@ CAboutDlg::CAboutDlg(CWindow& parent) : CDialog(parent, kTemplateId) { SetWindow
 std::string CAboutDlg::VersionLine() { return std::string("Sorvale Application Version ") + kSorvaleVersion; }
 
 std::vector<std::string> CAboutDlg::InfoLines() {
-  return {"Copyright (C) the Sorvale developers",
-          "Converts and post-processes multichannel recordings",
+  return {"Copyright (C) the Sorvale developers", "Converts and post-processes multichannel recordings",
           "(map and list files to text, matrices, MATLAB, Plexon, WAVE and map files)."};
 }

@@ -16,23 +16,41 @@
 
 bool CMainFrame::OnCommand(uint32_t id) {
   switch (id) {
-    case ID_CONVERT_ALL_TEXT: ConvertAllOpen(eOutputNameText); return true;
-    case ID_CONVERT_ALL_MATRIX: ConvertAllOpen(eOutputNameTextMatrix); return true;
-    case ID_CONVERT_ALL_MATLAB: ConvertAllOpenToMatlab(); return true;
-    case ID_CLOSE_ALL: CloseAllWindows(); return true;
-    case ID_CONVERT_MAP_TO_PLEXON: ConvertMapToPlexon(); return true;
-    default: return false;
+    case ID_CONVERT_ALL_TEXT:
+      ConvertAllOpen(eOutputNameText);
+      return true;
+    case ID_CONVERT_ALL_MATRIX:
+      ConvertAllOpen(eOutputNameTextMatrix);
+      return true;
+    case ID_CONVERT_ALL_MATLAB:
+      ConvertAllOpenToMatlab();
+      return true;
+    case ID_CLOSE_ALL:
+      CloseAllWindows();
+      return true;
+    case ID_CONVERT_MAP_TO_PLEXON:
+      ConvertMapToPlexon();
+      return true;
+    default:
+      return false;
   }
 }
 
 bool CMainFrame::OnUpdateCommand(uint32_t id, SCommandState& state) {
   switch (id) {
-    case ID_CONVERT_ALL_TEXT: case ID_CONVERT_ALL_MATRIX: case ID_CONVERT_ALL_MATLAB:
+    case ID_CONVERT_ALL_TEXT:
+    case ID_CONVERT_ALL_MATRIX:
+    case ID_CONVERT_ALL_MATLAB:
       state.enabled = IsConvertAllAvailable();
       return true;
-    case ID_CLOSE_ALL: state.enabled = GetActiveChild() != nullptr; return true;
-    case ID_CONVERT_MAP_TO_PLEXON: state.enabled = true; return true;
-    default: return false;
+    case ID_CLOSE_ALL:
+      state.enabled = GetActiveChild() != nullptr;
+      return true;
+    case ID_CONVERT_MAP_TO_PLEXON:
+      state.enabled = true;
+      return true;
+    default:
+      return false;
   }
 }
 

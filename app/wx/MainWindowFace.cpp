@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include "app/AboutDlg.h"
 #include "app/MainMenus.h"
@@ -146,7 +147,11 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   BuildToolBar(kMenuNoDocument);
   UpdateRecentFiles();
   RestoreWindowPosition("Main Frame", "Position", *m_frame, RegistryFilePath());
-  app.MainFrame().SetCommandUpdater([this] { m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE); });
+  app.MainFrame().SetCommandUpdater([this] {
+    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    ShowKeyStates();
+  });
+  ShowKeyStates();
   app.MainFrame().StartTimers();
 }
 
@@ -213,6 +218,19 @@ void CMainFrameFace::ShowAboutBox() {
   } else
     face.Widget()->ShowModal();
   if (face.Widget()) face.Widget()->Destroy();
+}
+
+void CMainFrameFace::ShowKeyStates() {
+  wxStatusBar* status = m_frame->GetStatusBar();
+  if (!status) return;
+  const struct {
+    wxKeyCode key;
+    const char* text;
+  } indicators[] = {{WXK_CAPITAL, "CAP"}, {WXK_NUMLOCK, "NUM"}, {WXK_SCROLL, "SCRL"}};
+  for (int i = 0; i < 3; ++i) {
+    const wxString text = wxGetKeyState(indicators[i].key) ? indicators[i].text : "";
+    if (status->GetStatusText(i + 1) != text) status->SetStatusText(text, i + 1);
+  }
 }
 
 wxToolBar* CMainFrameFace::ToolBar() const { return m_frame->GetToolBar(); }

@@ -85,6 +85,8 @@ class CMainFrameFace {
   void OnMenu(wxCommandEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
   void BuildToolBar(int resource);
+  // The CAP, NUM and SCRL panes of the status bar.
+  void ShowKeyStates();
   void ShowRecentFiles(wxMenuBar* bar) const;
 
   CSorvaleApp& m_app;

@@ -56,9 +56,7 @@ class MainFrameCommands : public ::testing::Test {
     loop.RunFor(ms);
   }
   size_t Open() { return app.Documents().GetDocumentCount(); }
-  bool IsOpen(const std::string& name) {
-    return app.Documents().FindDocument(dir.File(name)) != nullptr;
-  }
+  bool IsOpen(const std::string& name) { return app.Documents().FindDocument(dir.File(name)) != nullptr; }
   // Prompts whose caption is the path (the list question).
   int Questions(const std::string& name) const {
     int n = 0;
@@ -148,6 +146,11 @@ TEST_F(MainFrameCommands, OpenedFilesGoToTheRecentListAndOpenFromIt) {
   loop.RunPending();
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_FILE_MRU_FILE1 + 1));
   EXPECT_TRUE(IsOpen("a.map"));
+
+  // The next run of the program finds the list again.
+  CHeadlessEventLoop nextLoop{clock};
+  CSorvaleApp next(nextLoop);
+  EXPECT_EQ(next.Documents().RecentFiles().Entries(), (std::vector<std::string>{dir.File("a.map"), dir.File("b.map")}));
 }
 
 TEST_F(MainFrameCommands, ConvertAllWaitsForEveryScanAndCloseAllAsksFirst) {
@@ -220,7 +223,8 @@ TEST_F(MainFrameCommands, MapToPlexonWritesTheChosenFileOnly) {
   EXPECT_EQ(f.slows[0].name, "A1");
   std::vector<int16_t> samples;
   for (const auto& block : f.blocks)
-    if (block.type == 5 && block.channel == f.slows[0].channel) samples.insert(samples.end(), block.words.begin(), block.words.end());
+    if (block.type == 5 && block.channel == f.slows[0].channel)
+      samples.insert(samples.end(), block.words.begin(), block.words.end());
   // The file keeps the upper 14 of the 16 bits.
   EXPECT_EQ(samples, (std::vector<int16_t>{11 >> 2, -22 >> 2, 33 >> 2}));
   // Only the chosen file and what was there before.
@@ -254,14 +258,26 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneProgress), "57  %");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Ready");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
+  // A MATLAB export: its two stages, and the channel of a sequential pass.
+  doc->m_eMatlabState = CSorvaleDoc::EMatlabState::eCollecting;
+  EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Creating MatLab file");
+  EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
+  doc->m_pSequentialChannel = doc->m_pBoards->GetBoard(0)->GetChannel(0);
+  doc->m_nSequentialIndex = 0;
+  EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "A1");
+  doc->m_eMatlabState = CSorvaleDoc::EMatlabState::eWriting;
+  EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Please wait...Writing MatLab file ");
+  EXPECT_TRUE(CSorvaleView::IsDocumentBusy(*doc));
+  doc->m_eMatlabState = CSorvaleDoc::EMatlabState::eNone;
+  doc->m_pSequentialChannel = nullptr;
+  doc->m_nSequentialIndex = -1;
 
   // Text height 10: header at 2 and 14, board line at 30, boards from 46 in
   // steps of 6 lines of 12.
   const auto layout = CSorvaleView::HeaderSummaryLayout(*doc, 10);
   ASSERT_EQ(layout.size(), 3u + 2 * 6);
   EXPECT_EQ(layout[0].y, 2);
-  EXPECT_NE(layout[0].text.find("Application Version 6.5 ; MapFormat Version 4"), std::string::npos)
-      << layout[0].text;
+  EXPECT_NE(layout[0].text.find("Application Version 6.5 ; MapFormat Version 4"), std::string::npos) << layout[0].text;
   EXPECT_EQ(layout[1].y, 14);
   EXPECT_EQ(layout[2].y, 30);
   EXPECT_EQ(layout[2].text.rfind("Total number of boards - 2", 0), 0u);
@@ -297,7 +313,7 @@ TEST_F(MainFrameCommands, ClosingTheProgramAsksADocumentAtWork) {
   app.InitInstance(SCommandLine{});
   WriteRecording(dir.File("a.map"));
   ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);  // scanning now
-  shell.QueueAnswer(eAnswerNo);  // go on scanning
+  shell.QueueAnswer(eAnswerNo);                                             // go on scanning
   app.MainFrame().SendMessage(WM_CLOSE);
   ASSERT_FALSE(shell.prompts.empty());
   EXPECT_NE(shell.prompts.back().text.find("Do you wish to quit?"), std::string::npos);

@@ -114,7 +114,8 @@ class CGuiRun {
 };
 
 std::vector<int16_t> SoxSamples(const std::string& path) {
-  const SProgramRun run = RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
+  const SProgramRun run =
+      RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
   std::vector<int16_t> samples;
   for (size_t i = 0; run.exitCode == 0 && i + 1 < run.out.size(); i += 2)
     samples.push_back(le::GetI16(reinterpret_cast<const uint8_t*>(run.out.data()), i));
@@ -122,11 +123,11 @@ std::vector<int16_t> SoxSamples(const std::string& path) {
 }
 
 std::string MatVariable(const std::string& path, const std::string& name) {
-  const SProgramRun run = RunProgram(
-      "/usr/bin/python3",
-      {"-c", "import sys\nfrom scipy.io import loadmat\nm = loadmat(sys.argv[1])\n"
-             "print(' '.join(str(int(x)) for x in m[sys.argv[2]].flatten()))",
-       path, name});
+  const SProgramRun run =
+      RunProgram("/usr/bin/python3", {"-c",
+                                      "import sys\nfrom scipy.io import loadmat\nm = loadmat(sys.argv[1])\n"
+                                      "print(' '.join(str(int(x)) for x in m[sys.argv[2]].flatten()))",
+                                      path, name});
   return run.exitCode == 0 ? run.out : "python failed: " + run.err;
 }
 
@@ -163,20 +164,34 @@ TEST(MainWindowCommands, EveryConversionRunsFromTheMenuAndAsksInMessageBoxes) {
   };
   for (const char* folder : {"wav", "plx", "split"}) std::filesystem::create_directory(dir.File(folder));
   const SCase cases[] = {
-      {"text matrix", ID_MAP_TO_TEXT_MATRIX, {dir.File("m.bin"), dir.File("m.txt")},
+      {"text matrix",
+       ID_MAP_TO_TEXT_MATRIX,
+       {dir.File("m.bin"), dir.File("m.txt")},
        [&] {
          const std::string text = ReadFileText(dir.File("m.txt"));
          EXPECT_NE(text.find("-22"), std::string::npos) << text;
          EXPECT_NE(text.find("33"), std::string::npos) << text;
        }},
-      {"MATLAB", ID_CONVERT_TO_MATLAB, {dir.File("rec.mat")},
+      {"MATLAB",
+       ID_CONVERT_TO_MATLAB,
+       {dir.File("rec.mat")},
        [&] { EXPECT_EQ(MatVariable(dir.File("rec.mat"), "CA1"), "11 -22 33\n"); }},
-      {"WAVE", ID_CONVERT_TO_WAVE, {dir.File("wav")},
-       [&] { EXPECT_EQ(SoxSamples(dir.File("wav/recA1.wav")), (std::vector<int16_t>{11, -22, 33})); }},
+      {"WAVE",
+       ID_CONVERT_TO_WAVE,
+       {dir.File("wav")},
+       [&] {
+         EXPECT_EQ(SoxSamples(dir.File("wav/recA1.wav")), (std::vector<int16_t>{11, -22, 33}));
+       }},
       // Plexon keeps the upper 14 of the 16 bits.
-      {"Plexon", ID_CONVERT_TO_PLEXON, {dir.File("plx")},
-       [&] { EXPECT_EQ(PlexonSlowSamples(dir.File("plx/rec.plx")), (std::vector<int16_t>{2, -6, 8})); }},
-      {"split to map files", ID_SPLIT_CONVERT, {dir.File("split")},
+      {"Plexon",
+       ID_CONVERT_TO_PLEXON,
+       {dir.File("plx")},
+       [&] {
+         EXPECT_EQ(PlexonSlowSamples(dir.File("plx/rec.plx")), (std::vector<int16_t>{2, -6, 8}));
+       }},
+      {"split to map files",
+       ID_SPLIT_CONVERT,
+       {dir.File("split")},
        [&] {
          std::vector<std::string> maps;
          for (const auto& entry : std::filesystem::directory_iterator(dir.File("split")))
@@ -228,7 +243,8 @@ TEST(MainWindowCommands, DroppedFilesOpenWithTheMenusToolbarsAndRecentListOfThei
   wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, new wxString[2]{wxString::FromUTF8(map), wxString::FromUTF8(mpx)});
   frame.GetEventHandler()->ProcessEvent(drop);
   ASSERT_EQ(run.app.Documents().GetDocumentCount(), 2u);
-  ASSERT_TRUE(run.PumpUntil([&] { return run.face.ToolBar() && run.app.MainFrame().GetToolBar() == kMenuMpxDocument; }, 3));
+  ASSERT_TRUE(
+      run.PumpUntil([&] { return run.face.ToolBar() && run.app.MainFrame().GetToolBar() == kMenuMpxDocument; }, 3));
 
   // The .mpx window carries menu 11: no text conversions, Save As Sound there.
   CSorvaleViewFace* view = run.ActiveView();
