@@ -35,17 +35,17 @@ class CGraphObject {
   virtual void DrawShape(IDisplayPainter& dc) {}
   virtual void Draw(IDisplayPainter& dc);
   virtual void Erase(IDisplayPainter& dc);
-  virtual void MarkForDraw() { m_redrawPending = 1; }
+  virtual void MarkForDraw() { m_redrawPending = true; }
   virtual void SetRect(IDisplayPainter* window, const SRect* rect) {
     if (rect) m_rect = *rect;
   }
   virtual void Show() {
     m_visible = 1;
-    m_redrawPending = 1;
+    m_redrawPending = true;
   }
   virtual void Hide() {
     m_visible = 0;
-    m_redrawPending = 1;
+    m_redrawPending = true;
   }
   virtual bool IsVisible() const { return m_visible != 0; }
 
@@ -56,8 +56,8 @@ class CGraphObject {
     m_relX = x;
     m_relY = y;
   }
-  bool IsRedrawPending() const { return m_redrawPending != 0; }
-  void ClearRedrawPending() { m_redrawPending = 0; }
+  bool IsRedrawPending() const { return m_redrawPending; }
+  void ClearRedrawPending() { m_redrawPending = false; }
 
  protected:
   void DrawWithPen(IDisplayPainter& dc, uint32_t pen);
@@ -68,5 +68,5 @@ class CGraphObject {
   double m_relX = 0;
   double m_relY = 0;
   int m_visible = 1;
-  int m_redrawPending = 0;
+  bool m_redrawPending = false;
 };

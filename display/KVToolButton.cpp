@@ -46,7 +46,7 @@ int CKVToolButton::OnLButtonUp(IDisplayPainter* window, unsigned flags, SPoint p
   m_pressed = 0;
   // The bus gives no control event, so the click reaches nobody.
   if (CKVEvent* event = KVEventBus::CreateEvent(kControlEventId)) KVEventBus::SendEvent(event);
-  m_redrawPending = 1;
+  m_redrawPending = true;
   return 1;
 }
 

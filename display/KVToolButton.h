@@ -47,7 +47,7 @@ class CKVToolButton : public CGraphObject {
   };
   void SetLook(ELook look) {
     m_look = look;
-    m_redrawPending = 1;
+    m_redrawPending = true;
   }
 
   std::array<Image, 4> m_images;  // by look
