@@ -13,13 +13,15 @@
 #   bench/convert_bench.sh [SIZE_MB] [REPEATS]     (default 200 MB, 3 repeats)
 # SORVALE_BUILD_DIR picks the build folder (default build/), SORVALE_PROGRAM
 # another program to time on the command-line jobs (an older build, say),
-# SORVALE_BENCH_JOBS a subset of the jobs, TMPDIR the disk.
+# SORVALE_ENGINE_CONVERT another engine driver, SORVALE_BENCH_JOBS a subset of
+# the jobs, TMPDIR the disk. The load average is printed with the recording.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 size_mb=${1:-200}
 repeats=${2:-3}
 build=${SORVALE_BUILD_DIR:-$root/build}
 program=${SORVALE_PROGRAM:-$build/sorvale}
+engine=${SORVALE_ENGINE_CONVERT:-$build/bench/sorvale_engine_convert}
 jobs=${SORVALE_BENCH_JOBS:-Text TxtMatlab BinMatrix TxtMatrix map split plexon}
 work=$(mktemp -d "${TMPDIR:-/tmp}/sorvale-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -71,8 +73,8 @@ cp_floor() {
 
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
 
-printf 'recording: %.1f MB (%d s, 16 channels at 44 kHz), %d repeats, work folder %s\n' \
-  "$(awk -v b="$rec_bytes" 'BEGIN { print b / 1048576 }')" "$seconds" "$repeats" "$work"
+printf 'recording: %.1f MB (%d s, 16 channels at 44 kHz), %d repeats, load %s, work folder %s\n' \
+  "$(awk -v b="$rec_bytes" 'BEGIN { print b / 1048576 }')" "$seconds" "$repeats" "$(cut -d' ' -f1-3 /proc/loadavg)" "$work"
 printf '%-10s %8s %8s %6s %8s %8s %6s %5s %10s %8s\n' job "time s" "floor s" ratio "cpu s" "fl cpu" "cpu x" floor \
   "output MB" "peak MB"
 
@@ -102,7 +104,7 @@ for job in $jobs; do
   case $job in
     Text | TxtMatlab | TxtMatrix) run_job "$job" dd "$program" "=$rec=$job=$out/=" ;;
     BinMatrix) run_job "$job" cp "$program" "=$rec=$job=$out/=" ;;
-    map | split | plexon) run_job "$job" cp "$build/bench/sorvale_engine_convert" "$job" "$rec" "$out" 50 ;;
+    map | split | plexon) run_job "$job" cp "$engine" "$job" "$rec" "$out" 50 ;;
     *) echo "unknown job $job" >&2 ;;
   esac
 done
