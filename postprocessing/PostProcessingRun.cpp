@@ -168,6 +168,11 @@ void CPostProcessingRun::RunStep() {
     m_pDisplay->Process();
     const int sink = m_pSink->Process();
     if (sink != eOK && sink != eEmptyPipe) NoteFailure(StageErrorText(*m_pSink));
+    // A stage that stopped on a failure holds the chain up: its stored error says why.
+    for (const CFilter* stage : {static_cast<const CFilter*>(m_pContDigit.get()), static_cast<const CFilter*>(m_pRms.get()),
+                                 static_cast<const CFilter*>(m_pTagging.get()), static_cast<const CFilter*>(m_pSorter.get()),
+                                 static_cast<const CFilter*>(m_pDisplay.get())})
+      if (stage->GetError() != eOK) NoteFailure(StageErrorText(*stage));
     if (status == eEndOfFile) m_eState = EPostProcessingState::eFinished;
   }
   if (m_eState == EPostProcessingState::eIdle) EndRun();

@@ -12,6 +12,7 @@
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/RecentFiles.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -23,33 +24,10 @@ using namespace mapbuild;
 
 namespace {
 
-constexpr uint16_t kSource = 10001;
+using planted::kBlock;
+using planted::kSource;
+using planted::WriteRecording;
 constexpr uint16_t kSpikeChannel = 10002;  // the first new channel above the recording's channels
-constexpr int kBlock = 250;
-
-// 20 kHz noise of +-100 counts with spikes of 3000 counts at the given samples.
-std::string WriteRecording(const std::string& path, const std::vector<uint32_t>& spikes, int blocks) {
-  CMapFileBuilder b;
-  b.Header({.endTime = blocks * kBlock / 20000.0});
-  b.System({.boards = 1});
-  b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 16});
-  SChannelFields ch = Continuous(kSource, "Elec1", kBlock + 2);
-  ch.rateKHz = 20.0f;
-  b.Channel(ch);
-  b.Group({});
-  std::vector<int16_t> signal(static_cast<size_t>(blocks * kBlock));
-  std::mt19937 rng(5);
-  for (int16_t& v : signal) v = (rng() & 1) ? 100 : -100;
-  for (uint32_t at : spikes)
-    for (uint32_t k = 0; k < 4; ++k) signal[at + k] = static_cast<int16_t>(k == 1 ? 3000 : 1500);
-  for (int i = 0; i < blocks; ++i) {
-    const std::vector<int16_t> block(signal.begin() + i * kBlock, signal.begin() + (i + 1) * kBlock);
-    b.BoardData(1, CBoardItems().Analog(kSource, block, static_cast<uint32_t>(i * kBlock)));
-  }
-  b.EndMark();
-  b.Save(path);
-  return path;
-}
 
 // The workspace of the run, made the most recent one of the program settings.
 void WriteWorkspace(const CScopedProgramHome& home, const std::string& outputFolder, const std::string& channelName) {
