@@ -6,14 +6,11 @@
 #include "postprocessing/IniValues.h"
 
 CPostProcessingChannel::CPostProcessingChannel() {
+  // A new workspace's dead, post, pre, test times and RMS factor.
+  m_params = WorkspaceResetDefaults();
   m_params.fT1Offset = m_params.fT2Offset = m_params.fT3Offset = m_params.fLOffset = 1.0f;
   m_params.fSegmentLength = 3.0f;
   m_params.nDetectionOption = 1;
-  m_params.fDeadTime = 1.0f;
-  m_params.fPostTime = 2.0f;
-  m_params.fPreTime = 1.0f;
-  m_params.dRMSFactor = 3.5;
-  m_params.fTestTime = 1000.0f;
   m_nKindData2 = 1;  // the Sort flag of a continuous row
 }
 

@@ -278,17 +278,12 @@ bool CPostProcessingRun::ConfigureFilters() {
     if (p.nDetectionOption == 1) {
       TouchRecord(w, id);
       SRMSChannelOptions a;
-      a.sourceChannel = static_cast<uint16_t>(id);
-      a.spikeChannel = NextSpikeChannelId();
-      a.frontEnd = r->GetSamplingRate();
-      a.writeContinuous = r->GetConvert();
+      FillDetectionEntry(a, w, *r);
       a.windowMs = p.fTestTime;
       a.preMs = p.fPreTime;
       a.postMs = p.fPostTime;
       a.deadMs = p.fDeadTime;
       a.rmsFactor = p.dRMSFactor;
-      a.channelName = OutputName(w, *r);
-      a.spikeName = r->GetSegmentedName();
       m_rmsParams.AddChannel(a);
       STaggingChannelOptions b;
       b.spikeChannel = a.spikeChannel;
@@ -302,10 +297,7 @@ bool CPostProcessingRun::ConfigureFilters() {
     if (p.nDetectionOption == 0) {
       TouchRecord(w, id);
       SContDigitChannelOptions d;
-      d.sourceChannel = static_cast<uint16_t>(id);
-      d.spikeChannel = NextSpikeChannelId();
-      d.frontEnd = r->GetSamplingRate();
-      d.writeContinuous = r->GetConvert();
+      FillDetectionEntry(d, w, *r);
       d.keepOverlap = p.nKeepOverlap;
       d.t1Ms = p.fT1Offset;
       d.t2Ms = p.fT2Offset;
@@ -313,8 +305,6 @@ bool CPostProcessingRun::ConfigureFilters() {
       d.lMs = p.fLOffset;
       d.lengthMs = p.fSegmentLength;
       d.bufferMs = p.fTestTime;
-      d.channelName = OutputName(w, *r);
-      d.spikeName = r->GetSegmentedName();
       contDigit.push_back(d);
     } else {
       m_contDigitParams.AddPassChannel(PassEntry(w, *r));
@@ -391,6 +381,16 @@ bool CPostProcessingRun::ConfigureFilters() {
   // 12. Segmentation-results window.
   if (m_nShowSegmentation && m_pSpikesWindow) m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());
   return true;
+}
+
+void CPostProcessingRun::FillDetectionEntry(SDetectionChannelOptions& entry, const CConversionWorkspace& w,
+                                            const CPostProcessingChannel& row) {
+  entry.sourceChannel = static_cast<uint16_t>(row.GetChannelId());
+  entry.spikeChannel = NextSpikeChannelId();
+  entry.frontEnd = row.GetSamplingRate();
+  entry.writeContinuous = row.GetConvert();
+  entry.channelName = OutputName(w, row);
+  entry.spikeName = row.GetSegmentedName();
 }
 
 uint16_t CPostProcessingRun::NextSpikeChannelId() {

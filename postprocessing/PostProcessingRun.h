@@ -11,6 +11,7 @@
 #include "postprocessing/SpikeStatistics.h"
 
 class CChannelRows;
+class CPostProcessingChannel;
 class CConversionWorkspace;
 class IShellServices;
 class CFilterFileLsm;
@@ -92,6 +93,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   bool CreateFilters();
   bool ConfigureFilters();
   void DeleteFilters();
+  // The fields every detection entry starts with, and a new spike channel id.
+  void FillDetectionEntry(SDetectionChannelOptions& entry, const CConversionWorkspace& w,
+                          const CPostProcessingChannel& row);
   void EndRun();
   bool Refuse(const std::string& text);
   void NoteFailure(const std::string& text);
