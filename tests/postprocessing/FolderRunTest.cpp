@@ -43,6 +43,13 @@ void WriteWorkspace(const CScopedProgramHome& home, const std::string& outputFol
   c.SetOutputChannelName("Elec1");
   c.SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
   w.SetChannelParams(c, 1);
+  SConversionChannelParams d;  // online detections of the channel, when the recording has them
+  d.SetChannelId(planted::kDetections);
+  d.SetChannelType(eChannelDigital);
+  d.SetChannelName("Det1");
+  d.SetOutputChannelName("Det1");
+  d.SetAnalogChannelId(kSource);
+  w.SetChannelParams(d, 1);
   ASSERT_EQ(w.Save(), 1);
   CRecentFiles recent(10);
   recent.AddToFront(w.GetPath());
@@ -87,6 +94,28 @@ TEST(FolderPostProcessing, PlantedSpikesBecomeASpikeChannelInMapAndPlexonOutputs
   const std::string log = ReadFileText(home.File("ConvertLog.txt"));
   EXPECT_EQ(log.rfind("Convert Log File\nDate ", 0), 0u);
   EXPECT_EQ(log.find("Channel "), std::string::npos);  // the workspace matches
+}
+
+// Spikes that an online detection confirms take its unit; the others stay unsorted.
+TEST(FolderPostProcessing, OnlineDetectionsGiveTheSpikesTheirUnits) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  const std::vector<uint32_t> planted = {1200, 2249, 3333, 4800};
+  WriteRecording(in.File("rec.map"), planted, 24, {2249, 4800});
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  std::vector<std::pair<uint32_t, int>> units;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))
+    if (b.id == kSpikeChannel) units.push_back({b.timeStamp, b.unit});
+  EXPECT_EQ(units, (std::vector<std::pair<uint32_t, int>>{{1200, 0}, {2249, 1}, {3333, 0}, {4800, 1}}));
+
+  const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
+  ASSERT_TRUE(plx.wellFormed);
+  std::vector<int> plxUnits;
+  for (const SPlxFile::SBlock& b : plx.blocks)
+    if (b.type == 1) plxUnits.push_back(b.unit);
+  EXPECT_EQ(plxUnits, (std::vector<int>{0, 1, 0, 1}));
 }
 
 TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {
