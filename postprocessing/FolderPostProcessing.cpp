@@ -104,7 +104,6 @@ int RunFolderPostProcessing(const std::string& folder, IShellServices& shell) {
     if (!run.GetFailure().empty() && run.GetState() != EPostProcessingState::eIdle) run.OnStartStop();
   } while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
   std::error_code ec;
-  std::filesystem::remove(run.GetListFile(), ec);
   if (!run.GetFailure().empty()) return Fail(shell, run.GetFailure()), 1;
   // Every recording must have given every output asked for.
   const std::pair<int, const char*> outputs[] = {

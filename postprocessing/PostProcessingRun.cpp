@@ -64,7 +64,14 @@ bool DirectoryExists(const std::string& folder) {
 CPostProcessingRun::CPostProcessingRun(CConversionWorkspace& workspace, CChannelRows& rows, IShellServices& shell)
     : m_workspace(workspace), m_rows(rows), m_shell(shell) {}
 
-CPostProcessingRun::~CPostProcessingRun() { DeleteFilters(); }
+CPostProcessingRun::~CPostProcessingRun() {
+  // A run that goes with its owner closes its outputs first, and its list file goes too.
+  EndRun();
+  if (!m_sListFile.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(m_sListFile, ec);
+  }
+}
 
 bool CPostProcessingRun::Refuse(const std::string& text) {
   m_shell.Prompt("Error", text, EPromptKind::eError, eAnswerOk);

@@ -48,7 +48,8 @@ enum class EPostProcessingState : int {
 // One post-processing run over the checked map files: the list-file source,
 // continuous-digital and RMS detection, tagging, sorter, display tap and the
 // writer sink, configured from the workspace and the channel rows, and
-// stepped one pass over the chain per tick. One run exists at a time.
+// stepped one pass over the chain per tick. One run exists at a time; an
+// owner that goes during a run ends it with its outputs closed.
 class CPostProcessingRun : public CFilterDisplayListener {
  public:
   static constexpr int kPipeBlockSize = 20000;

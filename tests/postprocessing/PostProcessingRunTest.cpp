@@ -238,3 +238,33 @@ TEST(PostProcessingRun, AStageThatFailsIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PostProcessingRun, ARunThatGoesWithItsOwnerClosesItsOutputs) {
+  CTempDir in, out;
+  const std::string file = planted::WriteRecording(in.File("rec.map"), {1200}, 4000);
+  CConversionWorkspace workspace;
+  workspace.SetInputFolder(in.Path());
+  workspace.SetOutputFolder(out.Path());
+  CChannelRows rows(workspace);
+  rows.ReadMapChannels(file);
+  rows.FindRowByChannelId(kSource)->SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, ""});
+  CScriptedShell shell;
+  std::string list;
+  {
+    CPostProcessingRun run(workspace, rows, shell);
+    run.SetCheckedFiles({file});
+    ASSERT_TRUE(run.OnStartStop());
+    list = run.GetListFile();
+    for (int i = 0; i < 4; ++i) run.RunStep();
+    ASSERT_TRUE(run.HasGraph());
+  }
+  EXPECT_FALSE(FileExists(list));
+  size_t samples = 0;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))
+    if (b.id == kSource) samples += b.samples.size();
+  EXPECT_GT(samples, 0u);
+}
+
+}  // namespace
