@@ -3,18 +3,14 @@
 
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "engine/ChannelParams.h"
-#include "platform/BinaryFile.h"
 #include "platform/BoundedView.h"
 #include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/DefinitionRecords.h"
 #include "postprocessing/IniValues.h"
 
 namespace {
-
-constexpr uint16_t kMaxRecordLength = 32000;
-constexpr size_t kHeadLength = 6;
 
 struct SScanState {
   int mapFormat = 1;
@@ -103,33 +99,15 @@ void PortFromRecord(const le::SBoundedView& r, const SScanState& state, SConvers
 }  // namespace
 
 int CConversionWorkspace::ReadChannelHeaders(const std::string& path) {
-  CBinaryFile file;
-  if (file.Open(path, CBinaryFile::eRead) != eCauseNone) return 0;
-  int64_t length = 0;
-  if (file.Length(length) != eCauseNone) return 0;
-
   SScanState state;
-  std::vector<uint8_t> record(kMaxRecordLength);
-  int64_t position = 0;
-  while (position < length) {
-    size_t got = 0;
-    if (file.Read(record.data(), kHeadLength, got) != eCauseNone || got < kHeadLength) break;
-    const uint16_t recordLength = le::GetU16(record.data(), 0);
-    if (recordLength < kHeadLength || recordLength > kMaxRecordLength) break;
-    const size_t rest = recordLength - kHeadLength;
-    if (file.Read(record.data() + kHeadLength, rest, got) != eCauseNone || got < rest) break;
-    position += recordLength;
-
-    const le::SBoundedView view{record.data(), recordLength};
-    const char type = static_cast<char>(view.U8(2));
-    if (type == '5' || type == '7') break;  // the data section begins
+  const bool opened = ForEachDefinitionRecord(path, [&](const le::SBoundedView& view) {
     SConversionChannelParams c;
-    switch (type) {
+    switch (static_cast<char>(view.U8(2))) {
       case 'h':
-        if (recordLength == 40) {
+        if (view.length == 40) {
           state.mapFormat = 1;
           state.appVersion = view.I16(8);
-        } else if (recordLength == 60) {
+        } else if (view.length == 60) {
           state.mapFormat = view.U8(40);
           state.appVersion = view.I16(8);
         }
@@ -144,7 +122,8 @@ int CConversionWorkspace::ReadChannelHeaders(const std::string& path) {
       default:
         break;
     }
-  }
+  });
+  if (!opened) return 0;
 
   if (state.mapFormat < 4) {
     // Ports of older files take the rate of the first of their sixteen digital lines.

@@ -13,7 +13,9 @@
 #include "app/SorvaleApp.h"
 #include "app/wx/GuiStart.h"
 #include "platform/ProgramVersion.h"
+#include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "postprocessing/FolderPostProcessing.h"
 #include "recording/TraceFile.h"
 
 namespace {
@@ -94,9 +96,10 @@ int main(int argc, char** argv) {
       return 0;
     case EStartMode::eOpenFile:
       return PrintRecordingSummary(commandLine.fileToOpen);
-    case EStartMode::ePostProcessingFolder:
-      std::fprintf(stderr, "Post Processing: not available in this build\n");
-      return 1;
+    case EStartMode::ePostProcessingFolder: {
+      CHeadlessShell shell;
+      return RunFolderPostProcessing(commandLine.postProcessingFolder, shell);
+    }
     case EStartMode::eBatch:
       if (commandLine.batchFiles.empty() || commandLine.batchFolder.empty()) {
         std::fprintf(stderr, "Error: the batch line needs files, a format and an output folder\n");

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "postprocessing/MappingDefaults.h"
+#include "postprocessing/PostProcessingChannel.h"
+
+class CConversionWorkspace;
+
+// The channel rows of the selected map files, bound to the workspace that
+// gives them their values and receives their headers.
+class CChannelRows {
+ public:
+  explicit CChannelRows(CConversionWorkspace& workspace) : m_workspace(workspace) {}
+
+  // Adds a row for every recorded channel of the map file's definitions; 1
+  // when the file could be opened, 0 when not.
+  int ReadMapChannels(const std::string& path);
+  // Gives the workspace a header for the row, then appends a copy with the
+  // workspace's values; -1 when a row with its id exists already.
+  int AddChannelRow(const CPostProcessingChannel& row);
+  CPostProcessingChannel* FindRowByChannelId(uint32_t id);
+  const CPostProcessingChannel* FindRowByChannelId(uint32_t id) const;
+  // The first row of each entry's digital id, when it is a digital row, takes the analog id.
+  void ApplyMappingDefaults(const std::vector<SDefaultMappingEntry>& entries);
+
+  std::vector<CPostProcessingChannel>& Rows() { return m_rows; }
+  const std::vector<CPostProcessingChannel>& Rows() const { return m_rows; }
+  void Clear() { m_rows.clear(); }
+  CConversionWorkspace& Workspace() { return m_workspace; }
+  const CConversionWorkspace& Workspace() const { return m_workspace; }
+
+ private:
+  CConversionWorkspace& m_workspace;
+  std::vector<CPostProcessingChannel> m_rows;
+};
+
+// The comparison log in the program folder.
+std::string ConvertLogPath();
+
+// Checks the workspace against the rows: writes the comparison log anew
+// (header with the local time now), appends a line per name or type that
+// differs, and returns the continuous rows with a segmented name, the ones
+// the segmentation list shows. mismatch tells whether any line was written.
+std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& rows, const std::string& logPath,
+                                                           const std::tm& now, bool& mismatch);

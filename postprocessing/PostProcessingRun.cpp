@@ -1,0 +1,470 @@
+#include "postprocessing/PostProcessingRun.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "engine/LoggingHandler.h"
+#include "engine/StatusCodes.h"
+#include "filters/FilterFileLsm.h"
+#include "filters/FilterLoggingHandlerMapping.h"
+#include "filters/FilterOnLineToOffLineTagging.h"
+#include "filters/FilterSorter.h"
+#include "filters/OnLineToOffLineTaggingParams.h"
+#include "filters/Pipe.h"
+#include "platform/FormatText.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "platform/TempFile.h"
+#include "postprocessing/ChannelRows.h"
+#include "postprocessing/ConversionWorkspace.h"
+
+namespace {
+
+constexpr int kPipeBlockCounts[6] = {10, 10, 20, 30, 30, 30};
+
+std::string StageErrorText(const CErrorSupport& stage) {
+  char text[256] = {};
+  stage.GetErrorText(text, 255);
+  return text;
+}
+
+// The name of a channel in the outputs: the workspace's output name when it
+// has a record, else the row's own name.
+std::string OutputName(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
+  const int index = w.FindChannelParams(row.GetChannelId());
+  return index >= 0 ? w.GetChannelParams(index).GetOutputChannelName() : row.GetName();
+}
+
+SPassChannelOptions PassEntry(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
+  SPassChannelOptions pass;
+  pass.channel = static_cast<uint16_t>(row.GetChannelId());
+  const int index = w.FindChannelParams(row.GetChannelId());
+  if (index >= 0) pass.flag = w.GetChannelParams(index).GetConvert();
+  pass.name = OutputName(w, row);
+  return pass;
+}
+
+// Stores the workspace's record of the channel back unchanged (marking it modified).
+void TouchRecord(CConversionWorkspace& w, uint32_t id) {
+  const int index = w.FindChannelParams(id);
+  if (index < 0) return;
+  SConversionChannelParams record = w.GetChannelParams(index);
+  w.SetChannelParams(record, 1);
+}
+
+}  // namespace
+
+bool DirectoryExists(const std::string& folder) {
+  std::error_code ec;
+  return !folder.empty() && std::filesystem::is_directory(folder, ec);
+}
+
+CPostProcessingRun::CPostProcessingRun(CConversionWorkspace& workspace, CChannelRows& rows, IShellServices& shell)
+    : m_workspace(workspace), m_rows(rows), m_shell(shell) {}
+
+CPostProcessingRun::~CPostProcessingRun() {
+  // A run that goes with its owner closes its outputs first, and its list file goes too.
+  EndRun();
+  if (!m_sListFile.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(m_sListFile, ec);
+  }
+}
+
+bool CPostProcessingRun::Refuse(const std::string& text) {
+  m_shell.Prompt("Error", text, EPromptKind::eError, eAnswerOk);
+  return false;
+}
+
+void CPostProcessingRun::NoteFailure(const std::string& text) {
+  if (m_sFailure.empty()) m_sFailure = text.empty() ? std::string("The post-processing run failed.") : text;
+}
+
+bool CPostProcessingRun::OnStartStop() {
+  if (m_eState != EPostProcessingState::eIdle) {
+    m_eState = EPostProcessingState::eIdle;  // the next tick ends the run
+    return false;
+  }
+  m_statistics.Clear();
+  if (!CheckStart()) return false;
+  m_sFailure.clear();
+  m_nPercent = 0;
+  m_eState = EPostProcessingState::eStartRequested;
+  return true;
+}
+
+bool CPostProcessingRun::CheckStart() {
+  const std::string in = m_workspace.GetInputFolder();
+  const std::string out = m_workspace.GetOutputFolder();
+  auto folderBox = [&](const std::string& text) {
+    m_shell.Prompt("Invalid Folder", text, EPromptKind::eError, eAnswerOk);
+    return false;
+  };
+  if (in.empty()) return folderBox("Please select source folder.");
+  if (out.empty()) return folderBox("Please select target folder.");
+  if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
+  if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
+
+  // Existing outputs: one question, at the first found.
+  const char* extensions[] = {".map", ".plx", ".smr"};
+  const int enabled[] = {m_workspace.GetSaveAsMap(), m_workspace.GetSaveAsPlx(), m_workspace.GetSaveAsSmr()};
+  bool exists = false;
+  for (const std::string& file : m_aCheckedFiles) {
+    for (int k = 0; k < 3 && !exists; ++k) {
+      std::error_code ec;
+      exists = enabled[k] &&
+               std::filesystem::exists(JoinPath(out, WithoutExtension(FileNameOfPath(file)) + "Post" + extensions[k]), ec);
+    }
+    if (exists) break;
+  }
+  if (exists && m_shell.Prompt("Post Processing",
+                               "Files already exists in the target folder. Do you want to replace the existing files?",
+                               EPromptKind::eOkCancel, eAnswerOk) != eAnswerOk)
+    return false;
+
+  // A list file of its own, made atomically.
+  const std::string list = MakeUniqueTempFile("LSM", ".lsm");
+  if (list.empty()) {
+    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
+    return false;
+  }
+  std::ofstream stream(list, std::ios::trunc);
+  for (const std::string& file : m_aCheckedFiles) stream << file << "\n";
+  stream.close();
+  if (!stream) {
+    std::error_code ec;
+    std::filesystem::remove(list, ec);
+    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
+    return false;
+  }
+  if (!m_sListFile.empty() && m_sListFile != list) {
+    std::error_code ec;
+    std::filesystem::remove(m_sListFile, ec);
+  }
+  m_sListFile = list;
+  return true;
+}
+
+void CPostProcessingRun::RunStep() {
+  if (m_eState == EPostProcessingState::ePaused || m_bTickGuard) return;
+  m_bTickGuard = true;
+  if (m_eState == EPostProcessingState::eStartRequested) {
+    m_nRecompute = 1;
+    m_eState = EPostProcessingState::eIdle;
+    if (CreateFilters()) m_eState = ConfigureFilters() ? EPostProcessingState::eRunning : EPostProcessingState::eIdle;
+  } else if (m_eState == EPostProcessingState::eFinished) {
+    m_eState = EPostProcessingState::eIdle;
+  } else if (HasGraph()) {
+    const int status = m_pSource->Process();
+    m_sStatusText = m_pSource->GetCurrentFileName();
+    const double progress = m_pSource->GetProgress();
+    m_nPercent = progress > 100.0 ? 100 : progress < 0 ? 0 : static_cast<int>(progress);
+    switch (status) {
+      case eOK: case eEndOfFile: case eEndOfFrame: case eNoEnoughSpaceInPipe: case eInvalidIndex:
+        break;
+      default:
+        NoteFailure(StageErrorText(*m_pSource));
+        break;
+    }
+    m_pContDigit->Process();
+    m_pRms->Process();
+    m_pTagging->Process();
+    m_pSorter->Process();
+    m_pDisplay->Process();
+    const int sink = m_pSink->Process();
+    if (sink != eOK && sink != eEmptyPipe) NoteFailure(StageErrorText(*m_pSink));
+    // A stage that stopped on a failure holds the chain up: its stored error says why.
+    for (const CFilter* stage : {static_cast<const CFilter*>(m_pContDigit.get()), static_cast<const CFilter*>(m_pRms.get()),
+                                 static_cast<const CFilter*>(m_pTagging.get()), static_cast<const CFilter*>(m_pSorter.get()),
+                                 static_cast<const CFilter*>(m_pDisplay.get())})
+      if (stage->GetError() != eOK) NoteFailure(StageErrorText(*stage));
+    if (status == eEndOfFile) m_eState = EPostProcessingState::eFinished;
+  }
+  if (m_eState == EPostProcessingState::eIdle) EndRun();
+  m_bTickGuard = false;
+}
+
+void CPostProcessingRun::EndRun() {
+  if (m_pSink) {
+    // Closing writes the outputs' headers; a failure of the engine is the run's.
+    m_pSink->Close();
+    CLoggingHandler& engine = m_pSink->GetEngine();
+    if (engine.HasFailed()) {
+      const EStatusCode code = engine.GetLastFailure().m_eCode;
+      NoteFailure(FormatText("The outputs in %s could not be written whole (%s, status %d).",
+                             m_workspace.GetOutputFolder().c_str(), ::GetStatusText(code).c_str(), int(code)));
+    }
+  }
+  DeleteFilters();
+}
+
+bool CPostProcessingRun::CreateFilters() {
+  try {
+    m_pSink = std::make_unique<CFilterLoggingHandlerMapping>(nullptr);
+    m_pSorter = std::make_unique<CFilterSorter>();
+    m_pRms = std::make_unique<CFilterRMSSpikeDetection>();
+    m_pContDigit = std::make_unique<CFilterContDigitSpikeDetection>();
+    m_pTagging = std::make_unique<CFilterOnLineToOffLineTagging>();
+    m_pSource = std::make_unique<CFilterFileLsm>();
+    m_pDisplay = std::make_unique<CFilterDisplay>();
+    for (int i = 0; i < 6; ++i) m_pipes[i] = std::make_unique<CPipe>(kPipeBlockSize, kPipeBlockCounts[i]);
+  } catch (const std::bad_alloc&) {
+    DeleteFilters();
+    return false;
+  }
+  return true;
+}
+
+void CPostProcessingRun::DeleteFilters() {
+  m_pSorter.reset();
+  m_pSink.reset();
+  m_pRms.reset();
+  m_pContDigit.reset();
+  m_pTagging.reset();
+  m_pSource.reset();
+  m_pDisplay.reset();
+  for (auto& pipe : m_pipes) pipe.reset();
+}
+
+bool CPostProcessingRun::ConfigureFilters() {
+  CConversionWorkspace& w = m_workspace;
+  // 1. Source.
+  CFilterFileParams fileParams;
+  fileParams.SetFileName(m_sListFile);
+  if (m_pSource->Init(&fileParams) != eOK) {
+    NoteFailure("Could not create file filter.");
+    return Refuse("Could not create file filter.");
+  }
+  if (m_pSource->SetOutputPipe(m_pipes[0].get()) != eOK) return Refuse("Could not attach pipe to file filter.");
+
+  // 2. Detected rows by option.
+  auto rowOf = [&](const SInfoChannelHeader& h) { return m_rows.FindRowByChannelId(h.uChannelId); };
+  auto detected = [](const CPostProcessingChannel* r) { return r && r->IsContinuous() && r->GetSortFlag(); };
+  int nRms = 0, nCd = 0;
+  for (int i = 0; i < w.GetChannelHeaderCount(); ++i) {
+    const CPostProcessingChannel* r = rowOf(w.GetChannelHeader(i));
+    if (!detected(r)) continue;
+    if (r->GetParams().nDetectionOption == 1) ++nRms;
+    if (r->GetParams().nDetectionOption == 0) ++nCd;
+  }
+  // 3. Tables sized for every entry that will be offered (a pass entry per header at most).
+  const int passCapacity = w.GetChannelHeaderCount();
+  CFilterOnLineToOffLineTaggingParams taggingParams;
+  m_rmsParams.Create(nRms, passCapacity);
+  m_contDigitParams.Create(nCd, passCapacity);
+  if (taggingParams.Create(static_cast<uint16_t>(nRms)) != 0) return Refuse("Creating Tagging Params Object Failed");
+  // 4. Mapping limit.
+  if (!w.CheckMappingLimit())
+    return Refuse(
+        "Maximum number of digital (detection) channels that can be mapped to one analog (spike) channel is 8.");
+
+  // 5. Entries, in header order. Tagging and continuous-digital entries are
+  // completed with their digital channels before they are handed over.
+  std::vector<STaggingChannelOptions> tagging;
+  std::vector<SContDigitChannelOptions> contDigit;
+  for (int i = 0; i < w.GetChannelHeaderCount(); ++i) {
+    CPostProcessingChannel* r = m_rows.FindRowByChannelId(w.GetChannelHeader(i).uChannelId);
+    if (!r) continue;
+    const uint32_t id = r->GetChannelId();
+    if (r->IsContinuous()) {
+      const int index = w.FindChannelParams(id);
+      if (index >= 0 && !r->GetSortFlag()) {
+        // A continuous channel that is not detected is not sorted either.
+        SConversionChannelParams record = w.GetChannelParams(index);
+        record.SetSort(0);
+        w.SetChannelParams(record, 1);
+      }
+    }
+    const SPostProcessingParams p = r->GetParams();
+    if (!detected(r)) {
+      m_rmsParams.AddPassChannel(PassEntry(w, *r));
+      continue;
+    }
+    if (p.nDetectionOption == 1) {
+      TouchRecord(w, id);
+      SRMSChannelOptions a;
+      FillDetectionEntry(a, w, *r);
+      a.windowMs = p.fTestTime;
+      a.preMs = p.fPreTime;
+      a.postMs = p.fPostTime;
+      a.deadMs = p.fDeadTime;
+      a.rmsFactor = p.dRMSFactor;
+      m_rmsParams.AddChannel(a);
+      STaggingChannelOptions b;
+      b.spikeChannel = a.spikeChannel;
+      b.spikeShiftMs = p.fShiftTime;
+      b.frontEndValue = p.fDeadTime;
+      b.created = 1;
+      tagging.push_back(b);
+    } else {
+      m_rmsParams.AddPassChannel(PassEntry(w, *r));
+    }
+    if (p.nDetectionOption == 0) {
+      TouchRecord(w, id);
+      SContDigitChannelOptions d;
+      FillDetectionEntry(d, w, *r);
+      d.keepOverlap = p.nKeepOverlap;
+      d.t1Ms = p.fT1Offset;
+      d.t2Ms = p.fT2Offset;
+      d.t3Ms = p.fT3Offset;
+      d.lMs = p.fLOffset;
+      d.lengthMs = p.fSegmentLength;
+      d.bufferMs = p.fTestTime;
+      contDigit.push_back(d);
+    } else {
+      m_contDigitParams.AddPassChannel(PassEntry(w, *r));
+    }
+  }
+
+  // 6. RMS stage.
+  m_rmsParams.SetReserved(400);
+  if (m_pRms->Init(&m_rmsParams) != eOK || m_pRms->SetInputPipe(m_pipes[1].get()) != eOK ||
+      m_pRms->SetOutputPipe(m_pipes[2].get()) != eOK)
+    return Refuse(StageErrorText(*m_pRms));
+
+  // 7. Digital channels mapped to detected channels.
+  m_contDigitParams.SetReserved(400);
+  for (int i = 0; i < w.GetChannelHeaderCount(); ++i) {
+    const CPostProcessingChannel* d = m_rows.FindRowByChannelId(w.GetChannelHeader(i).uChannelId);
+    if (!d || !d->IsDigital() || d->GetMappedAnalogId() == 0) continue;
+    const uint16_t analog = static_cast<uint16_t>(d->GetMappedAnalogId());
+    if (const SRMSChannelOptions* a = m_rmsParams.FindChannel(analog)) {
+      for (STaggingChannelOptions& b : tagging) {
+        if (b.spikeChannel != a->spikeChannel || b.digitalCount >= STaggingChannelOptions::kMaxDigitalChannels) continue;
+        b.digital[b.digitalCount++] = {static_cast<uint16_t>(d->GetChannelId()), 0};
+      }
+    }
+    for (SContDigitChannelOptions& e : contDigit) {
+      if (e.sourceChannel != analog || e.digitalCount >= SContDigitChannelOptions::kMaxUnits) continue;
+      e.digital[e.digitalCount++] = static_cast<uint16_t>(d->GetChannelId());
+    }
+  }
+  for (const SContDigitChannelOptions& e : contDigit) m_contDigitParams.AddChannel(e);
+  for (const STaggingChannelOptions& b : tagging) taggingParams.AddChannel(b);
+  if (m_pContDigit->Init(&m_contDigitParams) != eOK || m_pContDigit->SetInputPipe(m_pipes[0].get()) != eOK ||
+      m_pContDigit->SetOutputPipe(m_pipes[1].get()) != eOK)
+    return Refuse(StageErrorText(*m_pContDigit));
+
+  // 8. Tagging.
+  if (m_pTagging->Init(&taggingParams) != eOK || m_pTagging->SetInputPipe(m_pipes[2].get()) != eOK ||
+      m_pTagging->SetOutputPipe(m_pipes[3].get()) != eOK)
+    return Refuse(StageErrorText(*m_pTagging));
+
+  // 9. Sorter: channels not converted are removed (their definitions too
+  // unless their information is passed on).
+  CFilterSorterParams sorterParams;
+  for (int i = 0; i < w.GetChannelParamsCount(); ++i) {
+    const SConversionChannelParams c = w.GetChannelParams(i);
+    int pass = 1;
+    if (IsContinuousType(c.GetChannelType())) pass = w.GetPassContinuousInfo();
+    if (IsSegmentedType(c.GetChannelType())) pass = w.GetPassSegmentedInfo();
+    if (c.GetConvert() == 0 && c.GetChannelId() != 0) sorterParams.SetBlocked(c.GetChannelId(), pass == 0 ? 1 : 0, 1);
+  }
+  if (m_pSorter->Init(&sorterParams) != eOK || m_pSorter->SetInputPipe(m_pipes[3].get()) != eOK ||
+      m_pSorter->SetOutputPipe(m_pipes[4].get()) != eOK)
+    return Refuse(StageErrorText(*m_pSorter));
+
+  // 10. Display tap, with this run as its listener.
+  CFilterDisplayParams displayParams;
+  displayParams.SetListener(this);
+  if (m_pDisplay->Init(&displayParams) != eOK || m_pDisplay->SetInputPipe(m_pipes[4].get()) != eOK ||
+      m_pDisplay->SetOutputPipe(m_pipes[5].get()) != eOK)
+    return Refuse(StageErrorText(*m_pDisplay));
+
+  // 11. Sink.
+  CFilterLoggingHandlerMappingParams sinkParams;
+  sinkParams.m_sOutputFolder = w.GetOutputFolder();
+  sinkParams.m_bMapEnable = w.GetSaveAsMap();
+  sinkParams.m_bPlxEnable = w.GetSaveAsPlx();
+  sinkParams.m_bSmrEnable = w.GetSaveAsSmr();
+  sinkParams.m_nStrobedPort = static_cast<int>(m_uStrobedPort);
+  if (m_pSink->Init(&sinkParams) != eOK || m_pSink->SetInputPipe(m_pipes[5].get()) != eOK) {
+    NoteFailure(StageErrorText(*m_pSink));
+    return Refuse(StageErrorText(*m_pSink));
+  }
+
+  // 12. Segmentation-results window.
+  if (m_nShowSegmentation && m_pSpikesWindow) m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());
+  return true;
+}
+
+void CPostProcessingRun::FillDetectionEntry(SDetectionChannelOptions& entry, const CConversionWorkspace& w,
+                                            const CPostProcessingChannel& row) {
+  entry.sourceChannel = static_cast<uint16_t>(row.GetChannelId());
+  entry.spikeChannel = NextSpikeChannelId();
+  entry.frontEnd = row.GetSamplingRate();
+  entry.writeContinuous = row.GetConvert();
+  entry.channelName = OutputName(w, row);
+  entry.spikeName = row.GetSegmentedName();
+}
+
+uint16_t CPostProcessingRun::NextSpikeChannelId() {
+  if (m_nRecompute) {
+    for (const CPostProcessingChannel& r : m_rows.Rows()) {
+      const ERowKind kind = r.GetKind();
+      if ((kind == ERowKind::eContinuous || kind == ERowKind::eLevel || kind == ERowKind::eWinDis) &&
+          r.GetChannelId() > m_uSpikeChannelCounter)
+        m_uSpikeChannelCounter = static_cast<uint16_t>(r.GetChannelId());
+    }
+    m_nRecompute = 0;
+  }
+  return ++m_uSpikeChannelCounter;
+}
+
+int CPostProcessingRun::OnSpikesShowState(unsigned code) {
+  switch (code) {
+    case 0:
+    case 4:
+      if (m_eState == EPostProcessingState::ePaused) m_eState = EPostProcessingState::eRunning;
+      break;
+    case 1:
+      if (m_eState == EPostProcessingState::eRunning) m_eState = EPostProcessingState::ePaused;
+      break;
+    case 2:
+    case 5:
+      OnStartStop();
+      break;
+    case 3:
+      ApplyEditedTemplates();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CPostProcessingRun::ApplyEditedTemplates() {
+  if (!m_pSpikesWindow) return;
+  for (const SContDigitChannelOptions& e : m_pSpikesWindow->GetEditedParams().Channels()) {
+    for (CPostProcessingChannel& row : m_rows.Rows()) {
+      if (row.GetChannelId() != e.sourceChannel || !row.IsContinuous()) continue;
+      SPostProcessingParams p = row.GetParams();
+      p.fT1Offset = e.t1Ms;
+      p.fT2Offset = e.t2Ms;
+      p.fT3Offset = e.t3Ms;
+      p.fLOffset = e.lMs;
+      row.SetParams(p);
+      break;
+    }
+    const int index = m_workspace.FindChannelParams(e.sourceChannel);
+    if (index < 0) continue;
+    SConversionChannelParams record = m_workspace.GetChannelParams(index);
+    record.SetT1Offset(e.t1Ms);
+    record.SetT2Offset(e.t2Ms);
+    record.SetT3Offset(e.t3Ms);
+    record.SetLOffset(e.lMs);
+    m_workspace.SetChannelParams(record, 1);
+  }
+}
+
+void CPostProcessingRun::OnStatistics(const char* text) {
+  std::string channel;
+  m_statistics.OnStatistics(text, channel);
+}
+
+int CPostProcessingRun::OnDisplayRecord(const uint8_t* record) {
+  if (m_pSpikesWindow) m_pSpikesWindow->OnDisplayRecord(record);
+  return 0;
+}

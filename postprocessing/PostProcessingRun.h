@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filters/FilterContDigitSpikeDetection.h"
+#include "filters/FilterDisplay.h"
+#include "filters/FilterRMSSpikeDetection.h"
+#include "postprocessing/SpikeStatistics.h"
+
+class CChannelRows;
+class CPostProcessingChannel;
+class CConversionWorkspace;
+class IShellServices;
+class CFilterFileLsm;
+class CFilterOnLineToOffLineTagging;
+class CFilterSorter;
+class CFilterLoggingHandlerMapping;
+class CPipe;
+
+// The dialog's message to itself when the workspace does not match the rows.
+inline constexpr unsigned kWmTemplateMismatch = 0x500;
+// The segmentation-results window's run-state requests (codes 0 to 5).
+inline constexpr unsigned kWmSpikesShowState = 0x508;
+
+// What the run needs of the segmentation-results window.
+class ISpikesWindow {
+ public:
+  virtual ~ISpikesWindow() = default;
+  virtual void Init(const CFilterRMSSpikeDetectionParams& rms, const CFilterContDigitSpikeDetectionParams& contDigit,
+                    const std::string& workspacePath) = 0;
+  virtual int OnDisplayRecord(const uint8_t* record) = 0;
+  // The continuous-digital entries with the unit templates the user edited.
+  virtual const CFilterContDigitSpikeDetectionParams& GetEditedParams() const = 0;
+};
+
+// Run states, valued as the dialog keeps them.
+enum class EPostProcessingState : int {
+  eStartRequested = 0,
+  eIdle = 1,
+  eFinished = 2,
+  eRunning = 3,
+  ePaused = 4,
+};
+
+// One post-processing run over the checked map files: the list-file source,
+// continuous-digital and RMS detection, tagging, sorter, display tap and the
+// writer sink, configured from the workspace and the channel rows, and
+// stepped one pass over the chain per tick. One run exists at a time; an
+// owner that goes during a run ends it with its outputs closed.
+class CPostProcessingRun : public CFilterDisplayListener {
+ public:
+  static constexpr int kPipeBlockSize = 20000;
+
+  CPostProcessingRun(CConversionWorkspace& workspace, CChannelRows& rows, IShellServices& shell);
+  ~CPostProcessingRun() override;
+  CPostProcessingRun(const CPostProcessingRun&) = delete;
+  CPostProcessingRun& operator=(const CPostProcessingRun&) = delete;
+
+  // The checked rows of the file list, in list order.
+  void SetCheckedFiles(const std::vector<std::string>& paths) { m_aCheckedFiles = paths; }
+  void SetStrobedPort(uint32_t port) { m_uStrobedPort = port; }
+  void SetSpikesWindow(ISpikesWindow* window) { m_pSpikesWindow = window; }
+  void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
+
+  // Starts a run when idle (checks, question, list file; true when it
+  // started), else asks the running one to stop.
+  bool OnStartStop();
+  // One tick of the 10 ms timer.
+  void RunStep();
+  // 0 resume, 1 pause, 2 and 5 start/stop, 3 take the edited templates, 4 as 0.
+  int OnSpikesShowState(unsigned code);
+  void ApplyEditedTemplates();
+  uint16_t NextSpikeChannelId();
+
+  EPostProcessingState GetState() const { return m_eState; }
+  bool HasGraph() const { return m_pSource != nullptr; }
+  const std::string& GetListFile() const { return m_sListFile; }
+  int GetPercent() const { return m_nPercent; }
+  const std::string& GetStatusText() const { return m_sStatusText; }
+  const CStatisticsStore& GetStatistics() const { return m_statistics; }
+  // The first failure of the source or the sink in the last run ("" when none):
+  // the run goes on after it, as a user would see; unattended callers stop.
+  const std::string& GetFailure() const { return m_sFailure; }
+
+  // CFilterDisplayListener
+  void OnStatistics(const char* text) override;
+  int OnDisplayRecord(const uint8_t* record) override;
+
+ private:
+  bool CheckStart();
+  bool CreateFilters();
+  bool ConfigureFilters();
+  void DeleteFilters();
+  // The fields every detection entry starts with, and a new spike channel id.
+  void FillDetectionEntry(SDetectionChannelOptions& entry, const CConversionWorkspace& w,
+                          const CPostProcessingChannel& row);
+  void EndRun();
+  bool Refuse(const std::string& text);
+  void NoteFailure(const std::string& text);
+
+  CConversionWorkspace& m_workspace;
+  CChannelRows& m_rows;
+  IShellServices& m_shell;
+  ISpikesWindow* m_pSpikesWindow = nullptr;
+  std::vector<std::string> m_aCheckedFiles;
+  uint32_t m_uStrobedPort = 0;
+  int m_nShowSegmentation = 1;
+
+  EPostProcessingState m_eState = EPostProcessingState::eIdle;
+  bool m_bTickGuard = false;
+  std::string m_sListFile;
+  uint16_t m_uSpikeChannelCounter = 10000;
+  int m_nRecompute = 1;
+  int m_nPercent = 0;
+  std::string m_sStatusText;
+  std::string m_sFailure;
+  CStatisticsStore m_statistics;
+
+  CFilterRMSSpikeDetectionParams m_rmsParams;
+  CFilterContDigitSpikeDetectionParams m_contDigitParams;
+
+  std::unique_ptr<CFilterLoggingHandlerMapping> m_pSink;
+  std::unique_ptr<CFilterSorter> m_pSorter;
+  std::unique_ptr<CFilterRMSSpikeDetection> m_pRms;
+  std::unique_ptr<CFilterContDigitSpikeDetection> m_pContDigit;
+  std::unique_ptr<CFilterOnLineToOffLineTagging> m_pTagging;
+  std::unique_ptr<CFilterFileLsm> m_pSource;
+  std::unique_ptr<CFilterDisplay> m_pDisplay;
+  std::unique_ptr<CPipe> m_pipes[6];
+};
+
+// True for an existing folder.
+bool DirectoryExists(const std::string& folder);

@@ -1,0 +1,51 @@
+#pragma once
+
+// A recording for post-processing tests: one continuous channel at 20 kHz
+// with planted spikes in noise.
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/MapFileBuilder.h"
+
+namespace planted {
+
+using namespace mapbuild;
+
+inline constexpr uint16_t kSource = 10001;
+inline constexpr int kBlock = 250;
+
+inline constexpr uint16_t kDetections = 11001;  // online detections, 20 kHz
+
+// 20 kHz noise of +-100 counts with spikes of 3000 counts at the given
+// samples; with events, a digital channel of online detections that has an
+// event at each of those samples.
+inline std::string WriteRecording(const std::string& path, const std::vector<uint32_t>& spikes, int blocks,
+                                  const std::vector<uint32_t>& events = {}) {
+  CMapFileBuilder b;
+  b.Header({.endTime = blocks * kBlock / 20000.0});
+  b.System({.boards = 1});
+  b.Board({.channelRecords = int16_t(events.empty() ? 1 : 2), .analogIn = 1, .digitalIn = 16});
+  SChannelFields ch = Continuous(kSource, "Elec1", kBlock + 2);
+  ch.rateKHz = 20.0f;
+  b.Channel(ch);
+  if (!events.empty()) b.Channel(Digital(kDetections, "Det1", 20.0f));
+  b.Group({});
+  std::vector<int16_t> signal(static_cast<size_t>(blocks * kBlock));
+  std::mt19937 rng(5);
+  for (int16_t& v : signal) v = (rng() & 1) ? 100 : -100;
+  for (uint32_t at : spikes)
+    for (uint32_t k = 0; k < 4; ++k) signal[at + k] = static_cast<int16_t>(k == 1 ? 3000 : 1500);
+  for (int i = 0; i < blocks; ++i) {
+    const std::vector<int16_t> block(signal.begin() + i * kBlock, signal.begin() + (i + 1) * kBlock);
+    b.BoardData(1, CBoardItems().Analog(kSource, block, static_cast<uint32_t>(i * kBlock)));
+    for (uint32_t at : events)
+      if (at / kBlock == uint32_t(i)) b.ChannelData(int16_t(kDetections), {uint16_t(at), uint16_t(at >> 16), 1});
+  }
+  b.EndMark();
+  b.Save(path);
+  return path;
+}
+
+}  // namespace planted

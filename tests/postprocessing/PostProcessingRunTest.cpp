@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ShellServices.h"
+#include "postprocessing/ChannelRows.h"
+#include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/PostProcessingRun.h"
+#include "tests/filters/support/MapBlocks.h"
+#include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using planted::kSource;
+
+// Keeps the detection tables the run hands to the segmentation window.
+class CFakeSpikesWindow : public ISpikesWindow {
+ public:
+  void Init(const CFilterRMSSpikeDetectionParams& rms, const CFilterContDigitSpikeDetectionParams& contDigit,
+            const std::string& path) override {
+    this->rms = rms;
+    this->contDigit = contDigit;
+    workspacePath = path;
+    ++inits;
+  }
+  int OnDisplayRecord(const uint8_t*) override {
+    ++records;
+    return 0;
+  }
+  const CFilterContDigitSpikeDetectionParams& GetEditedParams() const override { return edited; }
+
+  CFilterRMSSpikeDetectionParams rms;
+  CFilterContDigitSpikeDetectionParams contDigit;
+  CFilterContDigitSpikeDetectionParams edited;
+  std::string workspacePath;
+  int inits = 0;
+  int records = 0;
+};
+
+struct SRunFixture {
+  CTempDir in, out;
+  CConversionWorkspace workspace;
+  CChannelRows rows{workspace};
+  CScriptedShell shell;
+  CPostProcessingRun run{workspace, rows, shell};
+  std::string file;
+
+  explicit SRunFixture(int blocks = 40) {
+    file = planted::WriteRecording(in.File("rec.map"), {1200, 3333}, blocks);
+    workspace.SetInputFolder(in.Path());
+    workspace.SetOutputFolder(out.Path());
+    rows.ReadMapChannels(file);
+    // RMS detection: 10 samples before the crossing, 20 from it.
+    rows.FindRowByChannelId(kSource)->SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, ""});
+    run.SetCheckedFiles({file});
+  }
+  // Ticks until the run is over; false when it never ends.
+  bool RunToEnd() {
+    for (int i = 0; i < 100000; ++i) {
+      run.RunStep();
+      if (run.GetState() == EPostProcessingState::eIdle && !run.HasGraph()) return true;
+    }
+    return false;
+  }
+};
+
+TEST(PostProcessingRun, StartChecksStopAtTheFirstProblem) {
+  struct SCase {
+    const char* what;
+    std::string input, output;
+    const char* caption;
+    std::string text;
+  };
+  CTempDir dir;
+  const SCase cases[] = {
+      {"no source", "", dir.Path(), "Invalid Folder", "Please select source folder."},
+      {"no target", dir.Path(), "", "Invalid Folder", "Please select target folder."},
+      {"missing source", dir.File("gone"), dir.Path(), "Invalid Folder",
+       "The input folder <" + dir.File("gone") + "> does not exist."},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SRunFixture f;
+    f.workspace.SetInputFolder(c.input);
+    f.workspace.SetOutputFolder(c.output);
+    EXPECT_FALSE(f.run.OnStartStop());
+    EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
+    ASSERT_EQ(f.shell.prompts.size(), 1u);
+    EXPECT_EQ(f.shell.prompts[0].caption, c.caption);
+    EXPECT_EQ(f.shell.prompts[0].text, c.text);
+  }
+}
+
+TEST(PostProcessingRun, ExistingOutputsAreReplacedOnlyWhenConfirmed) {
+  SRunFixture f;
+  WriteFileText(f.out.File("recPost.map"), "old");
+  f.shell.QueueAnswer(eAnswerCancel);
+  EXPECT_FALSE(f.run.OnStartStop());
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
+  EXPECT_EQ(ReadFileText(f.out.File("recPost.map")), "old");
+
+  f.shell.QueueAnswer(eAnswerOk);
+  ASSERT_TRUE(f.run.OnStartStop());
+  EXPECT_EQ(ReadFileText(f.run.GetListFile()), f.file + "\n");
+  ASSERT_TRUE(f.RunToEnd());
+  EXPECT_TRUE(f.run.GetFailure().empty()) << f.run.GetFailure();
+  EXPECT_NE(ReadFileText(f.out.File("recPost.map")), "old");
+}
+
+TEST(PostProcessingRun, StopBeforeTheFirstTickEndsWithoutAPass) {
+  SRunFixture f;
+  ASSERT_TRUE(f.run.OnStartStop());
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::eStartRequested);
+  f.run.OnStartStop();  // stop
+  f.run.RunStep();
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
+  EXPECT_FALSE(f.run.HasGraph());
+  EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
+}
+
+TEST(PostProcessingRun, PauseHoldsTheRunAndStopLeavesReadableOutputs) {
+  SRunFixture f(4000);  // 50 s of signal: many ticks
+  CFakeSpikesWindow window;
+  f.run.SetSpikesWindow(&window);
+  ASSERT_TRUE(f.run.OnStartStop());
+  f.run.RunStep();  // builds the graph
+  ASSERT_EQ(f.run.GetState(), EPostProcessingState::eRunning);
+  EXPECT_EQ(window.inits, 1);
+  f.run.RunStep();
+  const int percent = f.run.GetPercent();
+  EXPECT_EQ(f.run.OnSpikesShowState(1), 0);  // pause
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::ePaused);
+  for (int i = 0; i < 5; ++i) f.run.RunStep();
+  EXPECT_EQ(f.run.GetPercent(), percent);
+  f.run.OnSpikesShowState(9);  // ignored
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::ePaused);
+  f.run.OnSpikesShowState(4);  // resume
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::eRunning);
+  f.run.RunStep();
+  f.run.OnSpikesShowState(5);  // stop: one last pass, then the end
+  f.run.RunStep();
+  EXPECT_FALSE(f.run.HasGraph());
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
+  EXPECT_LT(f.run.GetPercent(), 100);
+
+  // What was written is a closed recording that reads back.
+  size_t samples = 0;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
+    if (b.id == kSource) samples += b.samples.size();
+  EXPECT_GT(samples, 0u);
+  EXPECT_LT(samples, 4000u * planted::kBlock);
+}
+
+TEST(PostProcessingRun, DetectionTablesFollowTheRowsAndSpikeIdsGoOn) {
+  SRunFixture f;
+  CFakeSpikesWindow window;
+  f.run.SetSpikesWindow(&window);
+  CPostProcessingChannel* row = f.rows.FindRowByChannelId(kSource);
+  ASSERT_NE(row, nullptr);
+  SPostProcessingParams p = row->GetParams();
+  p.nDetectionOption = 0;  // online detections
+  p.fT1Offset = 0.25f;
+  row->SetParams(p);
+  // A digital row mapped to the channel.
+  f.rows.AddChannelRow(CPostProcessingChannel::Digital(11001, "Det", 20000));
+  f.rows.FindRowByChannelId(11001)->SetMappedAnalogId(kSource);
+  row = f.rows.FindRowByChannelId(kSource);  // the rows may have moved
+
+  ASSERT_TRUE(f.run.OnStartStop());
+  ASSERT_TRUE(f.RunToEnd());
+  ASSERT_EQ(window.contDigit.GetChannelCount(), 1);
+  EXPECT_EQ(window.rms.GetChannelCount(), 0);
+  SContDigitChannelOptions d;
+  ASSERT_TRUE(window.contDigit.GetChannel(d, 0));
+  EXPECT_EQ(d.sourceChannel, kSource);
+  EXPECT_EQ(d.spikeChannel, 10002);
+  EXPECT_EQ(d.spikeName, "Elec1_s");
+  EXPECT_EQ(d.t1Ms, 0.25f);
+  ASSERT_EQ(d.digitalCount, 1);
+  EXPECT_EQ(d.digital[0], 11001);
+
+  // A second run gives new ids above the first ones; edited templates come back.
+  window.edited.Create(1, 0);
+  SContDigitChannelOptions edited = d;
+  edited.t1Ms = 0.75f;
+  window.edited.AddChannel(edited);
+  EXPECT_EQ(f.run.OnSpikesShowState(3), 0);
+  EXPECT_EQ(row->GetParams().fT1Offset, 0.75f);
+  ASSERT_TRUE(f.run.OnStartStop());
+  ASSERT_TRUE(f.RunToEnd());
+  ASSERT_TRUE(window.contDigit.GetChannel(d, 0));
+  EXPECT_EQ(d.spikeChannel, 10003);
+  EXPECT_EQ(d.t1Ms, 0.75f);
+}
+
+TEST(PostProcessingRun, TooManyDigitalChannelsOnOneChannelStopTheBuild) {
+  SRunFixture f;
+  SConversionChannelParams analog;
+  analog.SetChannelId(kSource);
+  analog.SetChannelType(eChannelContinuous);
+  f.workspace.SetChannelParams(analog, 1);
+  for (uint32_t id = 11001; id <= 11009; ++id) {
+    SConversionChannelParams d;
+    d.SetChannelId(id);
+    d.SetChannelType(eChannelDigital);
+    d.SetAnalogChannelId(kSource);
+    f.workspace.SetChannelParams(d, 1);
+    f.workspace.SetChannelHeader({"D", id, eChannelDigital, 1000, 1});
+  }
+  ASSERT_TRUE(f.run.OnStartStop());
+  f.run.RunStep();
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
+  EXPECT_FALSE(f.run.HasGraph());
+  ASSERT_FALSE(f.shell.prompts.empty());
+  EXPECT_EQ(f.shell.prompts.back().text,
+            "Maximum number of digital (detection) channels that can be mapped to one analog (spike) channel is 8.");
+}
+
+}  // namespace
+
+namespace {
+
+// A stage that stops on its values holds the chain up: the run says so.
+TEST(PostProcessingRun, AStageThatFailsIsReported) {
+  SRunFixture f;
+  CPostProcessingChannel* row = f.rows.FindRowByChannelId(kSource);
+  SPostProcessingParams p = row->GetParams();
+  p.nDetectionOption = 0;
+  p.fSegmentLength = 0;  // no segment to cut
+  row->SetParams(p);
+  ASSERT_TRUE(f.run.OnStartStop());
+  ASSERT_TRUE(f.RunToEnd());
+  EXPECT_FALSE(f.run.GetFailure().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostProcessingRun, ARunThatGoesWithItsOwnerClosesItsOutputs) {
+  CTempDir in, out;
+  const std::string file = planted::WriteRecording(in.File("rec.map"), {1200}, 4000);
+  CConversionWorkspace workspace;
+  workspace.SetInputFolder(in.Path());
+  workspace.SetOutputFolder(out.Path());
+  CChannelRows rows(workspace);
+  rows.ReadMapChannels(file);
+  rows.FindRowByChannelId(kSource)->SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, ""});
+  CScriptedShell shell;
+  std::string list;
+  {
+    CPostProcessingRun run(workspace, rows, shell);
+    run.SetCheckedFiles({file});
+    ASSERT_TRUE(run.OnStartStop());
+    list = run.GetListFile();
+    for (int i = 0; i < 4; ++i) run.RunStep();
+    ASSERT_TRUE(run.HasGraph());
+  }
+  EXPECT_FALSE(FileExists(list));
+  size_t samples = 0;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))
+    if (b.id == kSource) samples += b.samples.size();
+  EXPECT_GT(samples, 0u);
+}
+
+}  // namespace
