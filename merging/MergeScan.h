@@ -114,5 +114,4 @@ class CMergeScan {
   std::string m_sAppName;
   float m_fScanAppVersion = 0;  // of the recording being scanned
   bool m_bError = false;
-  bool m_bConflictShown = false;
 };
