@@ -26,6 +26,7 @@ function(sorvale_add_gui_sources target)
        ${PROJECT_SOURCE_DIR}/ui/wx/*.cpp
        ${PROJECT_SOURCE_DIR}/app/wx/*.cpp
        ${PROJECT_SOURCE_DIR}/dialogs/wx/*.cpp
+       ${PROJECT_SOURCE_DIR}/merging/wx/*.cpp
        ${PROJECT_SOURCE_DIR}/postprocessing/wx/*.cpp
        ${PROJECT_SOURCE_DIR}/display/wx/*.cpp)
   target_sources(${target} PRIVATE ${srcs})

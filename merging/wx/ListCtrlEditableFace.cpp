@@ -1,0 +1,136 @@
+#include "merging/wx/ListCtrlEditableFace.h"
+
+CListCtrlEditableFace::CListCtrlEditableFace(CListCtrlEditable& model, wxWindow* parent)
+    : CControlFace(model, new wxListCtrl(parent, static_cast<int>(model.GetDlgCtrlID()), wxDefaultPosition,
+                                         wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL)) {
+  wxListCtrl* list = Widget();
+  RowsWindow()->Bind(wxEVT_LEFT_DOWN, &CListCtrlEditableFace::OnLeftDown, this);
+  wxWindow* rows = RowsWindow();
+  rows->Bind(wxEVT_SCROLLWIN_TOP, &CListCtrlEditableFace::OnScroll, this);
+  rows->Bind(wxEVT_SCROLLWIN_BOTTOM, &CListCtrlEditableFace::OnScroll, this);
+  rows->Bind(wxEVT_SCROLLWIN_LINEUP, &CListCtrlEditableFace::OnScroll, this);
+  rows->Bind(wxEVT_SCROLLWIN_LINEDOWN, &CListCtrlEditableFace::OnScroll, this);
+  rows->Bind(wxEVT_SCROLLWIN_PAGEUP, &CListCtrlEditableFace::OnScroll, this);
+  rows->Bind(wxEVT_SCROLLWIN_PAGEDOWN, &CListCtrlEditableFace::OnScroll, this);
+  rows->Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CListCtrlEditableFace::OnScroll, this);
+  list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
+    event.Skip();
+    if (m_model) m_model->CommitEdit();
+  });
+  list->Bind(wxEVT_LIST_COL_BEGIN_DRAG, [this](wxListEvent& event) {
+    event.Skip();
+    if (m_model) m_model->OnHeaderBeginTrack();
+  });
+  model.SetView(this);
+  Refresh();
+}
+
+CListCtrlEditableFace::~CListCtrlEditableFace() {
+  if (m_model) ModelGone();
+}
+
+void CListCtrlEditableFace::ModelGone() { m_model->SetView(nullptr); }
+
+void CListCtrlEditableFace::Refresh() {
+  wxListCtrl* list = Widget();
+  if (!list || !m_model) return;
+  list->ClearAll();
+  for (int c = 0; c < m_model->GetColumnCount(); ++c)
+    list->InsertColumn(c, ToWx(m_model->GetColumn(c).title), wxLIST_FORMAT_LEFT, m_model->GetColumnWidth(c));
+  for (int r = 0; r < m_model->GetItemCount(); ++r) {
+    list->InsertItem(r, ToWx(m_model->GetItemText(r, 0)));
+    for (int c = 1; c < m_model->GetColumnCount(); ++c) list->SetItem(r, c, ToWx(m_model->GetItemText(r, c)));
+  }
+}
+
+bool CListCtrlEditableFace::CellAt(wxPoint point, int& row, int& column) const {
+  wxListCtrl* list = Widget();
+  row = column = -1;
+  if (!list) return false;
+  // Cell rectangles are in the list's coordinates.
+  const wxPoint inList = point + RowsWindow()->GetPosition();
+  for (int r = 0; r < list->GetItemCount(); ++r) {
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+      wxRect cell;
+      if (list->GetSubItemRect(r, c, cell) && cell.Contains(inList)) {
+        row = r;
+        column = c;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void CListCtrlEditableFace::OnLeftDown(wxMouseEvent& event) {
+  event.Skip();  // the list selects the row
+  int row = -1, column = -1;
+  CellAt(event.GetPosition(), row, column);
+  // The model acts once the list has handled the click, so that the edit
+  // box keeps the focus it takes.
+  Widget()->CallAfter([this, row, column] {
+    if (m_model) m_model->OnClick(row, column);
+  });
+}
+
+void CListCtrlEditableFace::OnScroll(wxScrollWinEvent& event) {
+  event.Skip();
+  if (!m_model) return;
+  if (event.GetOrientation() == wxHORIZONTAL) {
+    m_model->OnHScroll();
+  } else {
+    m_model->OnVScroll();
+  }
+}
+
+void CListCtrlEditableFace::OnEditKey(wxKeyEvent& event) {
+  if (m_model && event.GetKeyCode() == WXK_TAB && m_model->OnKeyDown(CListCtrlEditable::EKey::eTab)) return;
+  event.Skip();
+}
+
+void CListCtrlEditableFace::ShowEditBox(int row, int column, const std::string& text) {
+  wxListCtrl* list = Widget();
+  if (!list) return;
+  wxRect cell;
+  list->GetSubItemRect(row, column, cell);
+  if (!m_edit) {
+    m_edit = new wxTextCtrl(list, static_cast<int>(CListCtrlEditable::kEditBoxId), wxEmptyString, cell.GetPosition(),
+                            cell.GetSize(), wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB | wxBORDER_SIMPLE);
+    m_edit->SetFont(list->GetFont());
+    m_edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+      if (m_model && m_edit) m_model->SetEditText(FromWx(m_edit->GetValue()));
+    });
+    m_edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+      if (m_model) m_model->OnKeyDown(CListCtrlEditable::EKey::eEnter);
+    });
+    m_edit->Bind(wxEVT_KEY_DOWN, &CListCtrlEditableFace::OnEditKey, this);
+  } else {
+    m_edit->SetSize(cell);
+  }
+  m_edit->ChangeValue(ToWx(text));
+  m_edit->Show();
+  m_edit->Raise();
+  m_edit->SetFocus();
+  m_edit->SelectAll();
+  m_edit->SetInsertionPointEnd();
+  m_edit->SelectAll();
+}
+
+void CListCtrlEditableFace::HideEditBox() {
+  if (m_edit) m_edit->Hide();
+}
+
+void CListCtrlEditableFace::CellTextChanged(int row, int column) {
+  if (Widget() && m_model) Widget()->SetItem(row, column, ToWx(m_model->GetItemText(row, column)));
+}
+
+void CListCtrlEditableFace::SelectionChanged() {
+  wxListCtrl* list = Widget();
+  if (!list || !m_model) return;
+  for (int r = 0; r < list->GetItemCount(); ++r)
+    list->SetItemState(r, m_model->IsSelected(r) ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+}
+
+void CListCtrlEditableFace::EnsureCellVisible(int row, int column) {
+  if (Widget() && row >= 0 && row < Widget()->GetItemCount()) Widget()->EnsureVisible(row);
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "merging/DlgMergingSelectChannels.h"
+#include "merging/ListCtrlEditable.h"
+#include "merging/wx/DlgMergingSelectChannelsFace.h"
+#include "merging/wx/ListCtrlEditableFace.h"
+#include "platform/ShellServices.h"
+#include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+void Pump(CWxEventLoop& loop) {
+  for (int i = 0; i < 3; ++i) {
+    SettleGui(2);
+    while (loop.PumpOnce()) {
+    }
+  }
+}
+
+// A left click at a point of a window's client area.
+void Click(wxWindow* window, wxPoint point) {
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  down.SetPosition(point);
+  down.SetEventObject(window);
+  window->HandleWindowEvent(down);
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  up.SetPosition(point);
+  up.SetEventObject(window);
+  window->HandleWindowEvent(up);
+}
+
+// "Files for merging" as the merging dialog shows it, in a dialog that
+// records what the list tells it.
+class CFilesDialog : public CDialog {
+ public:
+  explicit CFilesDialog(IEventLoop& loop) : CDialog(loop, 0) {
+    SetWindowText("Files for merging");
+    const char* titles[] = {"File", "Start", "End", "Date", "Shift (s)"};
+    const int widths[] = {120, 70, 70, 90, 80};
+    for (int c = 0; c < 5; ++c) files.InsertColumn(c, titles[c], widths[c]);
+    for (int r = 0; r < 3; ++r) {
+      files.InsertItem(r, "rec000" + std::to_string(r + 1) + ".map");
+      files.SetItemText(r, 1, "0.000");
+      files.SetItemText(r, 2, std::to_string(10 + r) + ".000");
+      files.SetItemText(r, 3, "2020-01-0" + std::to_string(r + 1));
+      files.SetItemText(r, 4, std::to_string(r) + ".0");
+    }
+  }
+  CListCtrlEditable files{*this, 1046};
+  std::vector<std::pair<int, int>> changes;
+
+ protected:
+  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string&) override {
+    if (message == WM_LISTEDIT_CELL_CHANGED) changes.emplace_back(int(wParam), int(lParam));
+    return 0;
+  }
+};
+
+class CFilesDialogFace : public CDialogFace {
+ public:
+  CFilesDialogFace(CFilesDialog& model, wxWindow* parent) : CDialogFace(model, parent) {
+    auto* controls = new wxBoxSizer(wxVERTICAL);
+    list = std::make_unique<CListCtrlEditableFace>(model.files, Widget());
+    list->Widget()->SetMinSize(wxSize(450, 140));
+    controls->Add(list->Widget(), 1, wxEXPAND);
+    Finish(controls);
+  }
+  std::unique_ptr<CListCtrlEditableFace> list;
+};
+
+}  // namespace
+
+TEST(MergingFaces, ShiftCellsAreEditedInPlace) {
+  CWxEventLoop loop;
+  auto* dialog = new CFilesDialog(loop);
+  std::unique_ptr<CDialog> owner(dialog);
+  auto face = std::make_unique<CFilesDialogFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  Pump(loop);
+  CListCtrlEditableFace& list = *face->list;
+  auto centre = [&](int row, int column) {
+    wxRect cell;
+    EXPECT_TRUE(list.Widget()->GetSubItemRect(row, column, cell));
+    return cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2) - list.RowsWindow()->GetPosition();
+  };
+
+  Click(list.RowsWindow(), centre(1, 4));
+  Pump(loop);
+  wxTextCtrl* edit = list.EditBox();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->IsShown());
+  EXPECT_EQ(edit->GetId(), 1001);
+  EXPECT_EQ(edit->GetValue(), "1.0");
+  long from = 0, to = 0;
+  edit->GetSelection(&from, &to);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 3);
+  edit->SetValue("2.5");
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "ListCtrlEditableEditing"));
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, edit->GetId());
+  enter.SetEventObject(edit);
+  edit->HandleWindowEvent(enter);
+  EXPECT_FALSE(edit->IsShown());
+  EXPECT_EQ(list.Widget()->GetItemText(1, 4), "2.5");
+  EXPECT_EQ(dialog->changes, (std::vector<std::pair<int, int>>{{1, 4}}));
+
+  // Editing row 0, a click on row 2's shift commits row 0 and moves the box.
+  Click(list.RowsWindow(), centre(0, 4));
+  Pump(loop);
+  edit->SetValue("-1.5");
+  Click(list.RowsWindow(), centre(2, 4));
+  Pump(loop);
+  EXPECT_EQ(list.Widget()->GetItemText(0, 4), "-1.5");
+  EXPECT_TRUE(edit->IsShown());
+  EXPECT_EQ(edit->GetValue(), "2.0");
+  // A click on a column header commits and ends the edit.
+  edit->SetValue("4");
+  wxListEvent header(wxEVT_LIST_COL_CLICK, list.Widget()->GetId());
+  header.m_col = 1;
+  header.SetEventObject(list.Widget());
+  list.Widget()->HandleWindowEvent(header);
+  EXPECT_FALSE(edit->IsShown());
+  EXPECT_EQ(dialog->files.GetCurrentItem(), -1);
+  EXPECT_EQ(list.Widget()->GetItemText(2, 4), "4");
+  EXPECT_EQ(dialog->changes, (std::vector<std::pair<int, int>>{{1, 4}, {0, 4}, {2, 4}}));
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "ListCtrlEditable"));
+
+  if (face->Widget()) face->Widget()->Hide();
+  if (dialog->IsWindow()) dialog->DestroyWindow();
+  Pump(loop);
+  face.reset();
+  SettleGui(2);
+}
+
+TEST(MergingFaces, SelectChannelsDialogShowsEachFilesChannels) {
+  CTempDir dir;
+  std::vector<std::string> paths;
+  for (const char* name : {"rec0001.map", "rec0002.map"}) {
+    mapbuild::CMapFileBuilder b;
+    b.Header({.mapFormat = 4});
+    b.Channel(mapbuild::Continuous(10001, "Elec 1"));
+    b.Channel(mapbuild::Continuous(10002, "Elec 2"));
+    b.Channel(mapbuild::Continuous(10003, "Elec 3"));
+    b.AnalogData(10001, {1}, 10);
+    b.AnalogData(10003, {1}, 10);
+    b.EndMark();
+    paths.push_back(dir.File(name));
+    b.Save(paths.back());
+  }
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  std::vector<SMergeFileInfo> selection;
+  auto* dialog = new CDlgMergingSelectChannels(loop, selection, paths);
+  std::unique_ptr<CDialog> owner(dialog);
+  auto face = std::make_unique<CDlgMergingSelectChannelsFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  Pump(loop);
+  EXPECT_EQ(face->Widget()->GetTitle(), "Select Channels");
+  wxListCtrl* list = face->channels->Widget();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(list->GetItemText(0, 1), "Elec 1");
+  EXPECT_EQ(list->GetItemText(1, 2), "10003");
+  EXPECT_EQ(face->files->Widget()->GetCount(), 2u);
+
+  list->CheckItem(1, true);  // the user checks 10003
+  Pump(loop);
+  EXPECT_EQ(dialog->GetWorkingList()[0].m_aChannels[1].m_bSelected, 1);
+  wxCommandEvent toAll(wxEVT_CHECKBOX, int(CDlgMergingSelectChannels::kUseForAll));
+  toAll.SetInt(1);
+  toAll.SetEventObject(face->useForAll);
+  face->useForAll->SetValue(true);
+  face->useForAll->HandleWindowEvent(toAll);
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingSelectChannels"));
+
+  // The second file shows its own, still unchecked channels.
+  wxCommandEvent pick(wxEVT_COMBOBOX, int(CDlgMergingSelectChannels::kFileCombo));
+  pick.SetInt(1);
+  pick.SetEventObject(face->files->Widget());
+  face->files->Widget()->SetSelection(1);
+  face->files->Widget()->HandleWindowEvent(pick);
+  Pump(loop);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_FALSE(list->IsItemChecked(1));
+  // Back to the first file, whose choice OK gives to every file.
+  pick.SetInt(0);
+  face->files->Widget()->SetSelection(0);
+  face->files->Widget()->HandleWindowEvent(pick);
+  Pump(loop);
+  EXPECT_TRUE(list->IsItemChecked(1));
+
+  wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+  ok.SetEventObject(face->Widget());
+  face->Widget()->FindWindow(wxID_OK)->HandleWindowEvent(ok);
+  Pump(loop);
+  EXPECT_EQ(dialog->GetResult(), IDOK);
+  ASSERT_EQ(selection.size(), 2u);
+  for (const SMergeFileInfo& file : selection) EXPECT_EQ(file.m_aChannels[1].m_bSelected, 1) << file.m_sFileName;
+
+  if (face->Widget()) face->Widget()->Hide();
+  if (dialog->IsWindow()) dialog->DestroyWindow();
+  Pump(loop);
+  face.reset();
+  SettleGui(2);
+}
