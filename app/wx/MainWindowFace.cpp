@@ -11,6 +11,7 @@
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleView.h"
+#include "app/wx/MainWindowMatImport.h"
 #include "platform/ProgramVersion.h"
 #include "platform/Paths.h"
 #include "platform/wx/WxWindowFace.h"
@@ -129,6 +130,7 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   m_frame->Bind(wxEVT_MENU, &CMainFrameFace::OnMenu, this);
   m_frame->Bind(wxEVT_UPDATE_UI, &CMainFrameFace::OnUpdateUI, this);
   app.SetChildFrameHook([this](CFrameWindow& child, CSorvaleDoc& doc) { AttachChild(child, doc); });
+  InstallMatImportFace(app.MainFrame(), m_frame);
 }
 
 CMainFrameFace::~CMainFrameFace() {
@@ -166,9 +168,10 @@ void CMainFrameFace::AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document
 void CMainFrameFace::OpenFile() {
   const std::optional<std::string> path = GetShell().ChooseFile(
       "Open", "Ostrel Map files (*.map)|*.map|Ostrel Map files v4(*.mpx)|*.mpx|List Map files (*.lsm)|*.lsm|"
-              "List Map files (*.lsx)|*.lsx|All Files (*.*)|*.*||",
+              "List Map files (*.lsx)|*.lsx|MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||",
       false);
   if (!path) return;
+  if (IsMatImportPath(*path)) return m_app.MainFrame().ConvertMatToMap(*path);
   if (!m_app.Documents().OpenDocumentFile(*path)) {
     const std::string& reason = m_app.Documents().LastOpenError();
     GetShell().Prompt("Sorvale Windows Application",
