@@ -29,7 +29,8 @@ CDlgMatlabFileFace::CDlgMatlabFileFace(CDlgMatlabFile& model, wxWindow* parent)
 
   m_list = new wxListCtrl(dialog, static_cast<int>(CDlgMatlabFile::kChannelList), wxDefaultPosition, wxSize(420, 160),
                           wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL);
-  m_list->AppendColumn("Channel Name", wxLIST_FORMAT_LEFT, 100);
+  // 100 in the original; the header needs a little more in this font.
+  m_list->AppendColumn("Channel Name", wxLIST_FORMAT_LEFT, 112);
   for (const char* title : {"Samplingrate", "Start time", "End time"})
     m_list->AppendColumn(title, wxLIST_FORMAT_CENTRE, 100);
   controls->Add(m_list, 1, wxEXPAND | wxBOTTOM, 10);

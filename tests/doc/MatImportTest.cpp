@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "dialogs/DlgMatlabFile.h"
+#include "platform/FileCause.h"
 #include "platform/LeBytes.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
@@ -19,6 +20,7 @@
 #include "tests/doc/MatPython.h"
 #include "tests/support/MatFixtures.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -252,20 +254,43 @@ TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
   }
 }
 
-// A MAT file cut short inside its data is damaged: no output.
-TEST(MatImport, DamagedMatFileGivesNoOutput) {
+// A damaged MAT file, a target that cannot be made and a disk that fills
+// up: the message, no map file and no temporary left, and no OK.
+TEST(MatImport, FailuresLeaveNoOutput) {
   CTempDir dir;
-  const std::string whole = dir.File("whole.mat"), cut = dir.File("cut.mat"), map = dir.File("out.map");
-  ASSERT_EQ(SaveMatWithScipy(whole, TwoChannels()), "");
+  const std::string whole = dir.File("whole.mat"), big = dir.File("big.mat"), cut = dir.File("cut.mat");
+  ASSERT_EQ(SaveMatsWithScipy({{whole, TwoChannels()},
+                               {big,
+                                "{'ch_name': np.array(['a']), 'sizes': np.array([[40000.0]]),"
+                                " 'data': np.ones((1, 40000)), 'samplingrate': np.array([[40.0]]),"
+                                " 'starttime': np.array([[0.0]])}"}}),
+            "");
   std::vector<uint8_t> bytes = ReadAll(whole);
   bytes.resize(bytes.size() - 4000);
   std::ofstream(cut, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  const SImportRun run = RunImport(cut, map);
+
+  SImportRun run = RunImport(cut, dir.File("cut.map"));
   EXPECT_EQ(run.result, IDCANCEL);
   ASSERT_FALSE(run.prompts.empty());
   EXPECT_EQ(run.prompts.back().text, "The file doesn't contain valid data.");
-  EXPECT_FALSE(fs::exists(map));
+
+  const std::string noFolder = whole + "/out.map";  // its folder is a file
+  run = RunImport(whole, noFolder);
+  EXPECT_EQ(run.result, IDCANCEL);
+  ASSERT_EQ(run.prompts.size(), 1u);
+  EXPECT_EQ(run.prompts[0].text.rfind("Could not create the map file " + noFolder + ": ", 0), 0u)
+      << run.prompts[0].text;
+  EXPECT_EQ(FolderFiles(dir.Path()), (std::vector<std::string>{"big.mat", "cut.mat", "whole.mat"}));
+
+  CScopedTmpfs small(16 * 1024, false);
+  if (!small.Mounted()) GTEST_SKIP() << "no small file system to fill: " << small.Problem();
+  const std::string full = small.Path() + "/big.map";
+  run = RunImport(big, full);
+  EXPECT_EQ(run.result, IDCANCEL);
+  ASSERT_EQ(run.prompts.size(), 1u);
+  EXPECT_EQ(run.prompts[0].text, "Could not write the map file " + full + ": " + GetFileExceptionText(eCauseDiskFull));
+  EXPECT_TRUE(FolderFiles(small.Path()).empty());
 }
 
 // Cancel while the worker writes: it stops, the dialog ends with Cancel, and

@@ -14,7 +14,6 @@
 #include <wx/listctrl.h>
 #include <wx/mdi.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 #include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
@@ -23,6 +22,7 @@
 #include "dialogs/DlgMatlabFile.h"
 #include "dialogs/wx/DlgMatlabFileFace.h"
 #include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/support/MatFixtures.h"
 #include "tests/support/TempDir.h"
@@ -33,19 +33,6 @@ constexpr const char* kChannels =
     "{'ch_name': np.array(['Left', 'Right']), 'sizes': np.array([[1000.0], [500.0]]),"
     " 'data': np.arange(1500.0).reshape(1, -1), 'samplingrate': np.array([[1.0], [0.5]]),"
     " 'starttime': np.array([[0.0], [1.0]])}";
-
-template <typename Done>
-bool PumpUntil(IEventLoop& loop, Done done, int seconds = 10) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    loop.PumpOnce();
-    wxTheApp->Yield(true);  // timers too
-    wxTheApp->ProcessIdle();
-    wxMilliSleep(2);
-  }
-  return true;
-}
 
 // Holds the worker after its first data record until released.
 class CWorkerGate {
