@@ -123,6 +123,11 @@ void CDlgMatlabFile::OnTimer(uint32_t id) {
 
 void CDlgMatlabFile::OnCancel() {
   if (!m_bRunning) {
+    // What the worker said before it stopped is shown first.
+    if (!TakeNotices()) {
+      m_bAbort = true;
+      return;
+    }
     StopWorker();
     m_hMatFile.reset();
     m_pDataVariable.reset();

@@ -155,22 +155,27 @@ TEST(MatImport, ScipyChannelsReadBackWithEverySample) {
 // variable between them) give the same samples; each unknown one is named.
 TEST(MatImport, VariablesInAnyOrder) {
   CTempDir dir;
-  const std::string mat = dir.File("order.mat"), map = dir.File("order.map");
-  ASSERT_EQ(SaveMatWithScipy(mat,
-                             "{'data': np.array([[1.0, 2.0, 3.0, -4.0, 5.0]]), 'note': 'hello',"
-                             " 'gain': np.array([[2.0]]), 'ch_name': np.array(['a', 'b']),"
-                             " 'starttime': np.array([[0.0], [0.0]]), 'sizes': np.array([[2.0], [3.0]]),"
-                             " 'samplingrate': np.array([[2.0], [4.0]])}"),
-            "");
-  const SImportRun run = RunImport(mat, map);
-  EXPECT_EQ(run.result, IDOK);
-  ASSERT_EQ(run.prompts.size(), 2u);
-  EXPECT_EQ(run.prompts[0].text, "Unknown array <note>.");
-  EXPECT_EQ(run.prompts[1].text, "Unknown array <gain>");
-  EXPECT_EQ(run.prompts[0].caption, "Error");
-  const SCollectedData data = CollectBlocks(map);
-  EXPECT_EQ(data.samples.at(10001), (std::map<uint32_t, int16_t>{{0, 1}, {1, 2}}));
-  EXPECT_EQ(data.samples.at(10002), (std::map<uint32_t, int16_t>{{0, 3}, {1, -4}, {2, 5}}));
+  const std::string variables =
+      "{'data': np.array([[1.0, 2.0, 3.0, -4.0, 5.0]]), 'note': 'hello',"
+      " 'gain': np.array([[2.0]]), 'ch_name': np.array(['a', 'b']),"
+      " 'starttime': np.array([[0.0], [0.0]]), 'sizes': np.array([[2.0], [3.0]]),"
+      " 'samplingrate': np.array([[2.0], [4.0]])}";
+  // The same in MAT 5 and in MAT 4.
+  ASSERT_EQ(SaveMatsWithScipy({{dir.File("v5.mat"), variables}, {dir.File("v4.mat"), variables + ", format='4'"}}), "");
+  for (const char* version : {"v5", "v4"}) {
+    SCOPED_TRACE(version);
+    const std::string map = dir.File(std::string(version) + ".map");
+    const SImportRun run = RunImport(dir.File(std::string(version) + ".mat"), map);
+    EXPECT_EQ(run.result, IDOK);
+    ASSERT_EQ(run.prompts.size(), 2u);
+    EXPECT_EQ(run.prompts[0].text, "Unknown array <note>.");
+    EXPECT_EQ(run.prompts[1].text, "Unknown array <gain>");
+    EXPECT_EQ(run.prompts[0].caption, "Error");
+    const SCollectedData data = CollectBlocks(map);
+    ASSERT_EQ(data.samples.size(), 2u);
+    EXPECT_EQ(data.samples.at(10001), (std::map<uint32_t, int16_t>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(data.samples.at(10002), (std::map<uint32_t, int16_t>{{0, 3}, {1, -4}, {2, 5}}));
+  }
 }
 
 // Bad input: the message, no map file, and the dialog ends without OK.
