@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/SorvaleDoc.h"
+#include "dialogs/DlgMatlabFile.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
 
@@ -116,6 +117,16 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // path inside it ("aaa.aaa"), or "" when the user gave up.
   std::string ChooseWritableTargetFolder();
 
+  // ---- MATLAB import ----
+  // Asks, lets the user choose the map file, imports the .mat file into it
+  // with the "Matlab file" dialog and opens it when the import wrote it whole.
+  void ConvertMatToMap(const std::string& matPath);
+  // Gives the import dialog its face (the GUI sets it); the face lives as
+  // long as what it returns.
+  using MatImportFaceMaker = std::function<std::shared_ptr<void>(CDlgMatlabFile& dialog)>;
+  void SetMatImportFaceMaker(MatImportFaceMaker maker) { m_matImportFaceMaker = std::move(maker); }
+  CDlgMatlabFile* GetMatImportDialog() const { return m_pMatImport.get(); }
+
   // Exit status of an unattended run: 0 when every file gave its outputs,
   // 1 when any failed.
   int ExitStatus() const { return m_nFailures == 0 && m_nSucceeded > 0 ? 0 : 1; }
@@ -173,4 +184,9 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   int m_nFailures = 0;
   int m_nSucceeded = 0;
+
+  // The MATLAB import under way, and its face.
+  std::unique_ptr<CDlgMatlabFile> m_pMatImport;
+  std::shared_ptr<void> m_pMatImportFace;
+  MatImportFaceMaker m_matImportFaceMaker;
 };

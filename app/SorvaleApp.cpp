@@ -227,11 +227,7 @@ void CSorvaleApp::OnOpenContinue() {
   }
 }
 
-void CSorvaleApp::ConvertMatToMap(const std::string& matPath) {
-  // The import of MATLAB files comes with its own dialog.
-  GetShell().Prompt("Question", "(" + matPath + ")MatLab files cannot be imported in this version",
-                    EPromptKind::eInfo, eAnswerOk);
-}
+void CSorvaleApp::ConvertMatToMap(const std::string& matPath) { MainFrame().ConvertMatToMap(matPath); }
 
 int CSorvaleApp::Run() { return m_loop.Run(); }
 

@@ -15,6 +15,7 @@
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleView.h"
+#include "app/wx/MainWindowMatImport.h"
 #include "platform/ProgramVersion.h"
 #include "platform/Paths.h"
 #include "app/wx/AboutDlgFace.h"
@@ -153,6 +154,7 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   });
   ShowKeyStates();
   app.MainFrame().StartTimers();
+  InstallMatImportFace(app.MainFrame(), m_frame);
 }
 
 CMainFrameFace::~CMainFrameFace() {

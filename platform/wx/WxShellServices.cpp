@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -56,9 +57,16 @@ int CWxShell::Prompt(const std::string& caption, const std::string& text, EPromp
 }
 
 std::optional<std::string> CWxShell::ChooseFile(const std::string& title, const std::string& filter, bool forSaving) {
+  return ChooseFileFrom(title, filter, forSaving, {});
+}
+
+std::optional<std::string> CWxShell::ChooseFileFrom(const std::string& title, const std::string& filter,
+                                                    bool forSaving, const std::string& initialPath) {
   long style = forSaving ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  wxFileDialog dialog(Owner(), ToWx(title), wxString(), wxString(), filter.empty() ? wxString("*") : ToWx(filter),
-                      style);
+  const wxFileName initial(ToWx(initialPath));
+  wxFileDialog dialog(Owner(), ToWx(title), initialPath.empty() ? wxString() : initial.GetPath(),
+                      initialPath.empty() ? wxString() : initial.GetFullName(),
+                      filter.empty() ? wxString("*") : ToWx(filter), style);
   if (RunModal(dialog) != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
   return std::string(dialog.GetPath().utf8_str());
 }

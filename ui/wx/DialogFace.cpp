@@ -19,10 +19,10 @@ CDialogFace::~CDialogFace() {
   m_windowFace.reset();
 }
 
-void CDialogFace::Finish(wxSizer* controls) {
+void CDialogFace::Finish(wxSizer* controls, long buttonFlags) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(controls, 1, wxEXPAND | wxALL, 10);
-  if (wxSizer* buttons = m_dialog->CreateStdDialogButtonSizer(wxOK | wxCANCEL)) {
+  if (wxSizer* buttons = m_dialog->CreateStdDialogButtonSizer(buttonFlags)) {
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   }
   m_dialog->SetSizerAndFit(top);

@@ -30,8 +30,9 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
   void FocusAndSelect(uint32_t id) override;
 
  protected:
-  // Lays the controls out, loads the model's values and shows the dialog.
-  void Finish(wxSizer* controls);
+  // Lays the controls out above the standard buttons (wxOK, wxCANCEL, ...),
+  // loads the model's values and shows the dialog.
+  void Finish(wxSizer* controls, long buttonFlags = wxOK | wxCANCEL);
 
  private:
   void OnButton(wxCommandEvent& event);

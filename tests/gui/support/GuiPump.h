@@ -1,21 +1,9 @@
 #pragma once
 
-#include <chrono>
+#include <functional>
 
-#include <wx/app.h>
+class IEventLoop;
 
-#include "platform/window/EventLoop.h"
-
-// Runs the program's loop and the toolkit's events until done() holds;
-// false when it did not within the given seconds.
-template <typename Done>
-bool PumpUntil(IEventLoop& loop, Done done, int seconds = 10) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    loop.PumpOnce();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-  return true;
-}
+// Runs the window layer and the toolkit (posted messages, timers, pending
+// events, idle) until done() holds; false when seconds pass first.
+bool PumpUntil(IEventLoop& loop, const std::function<bool()>& done, int seconds = 10);

@@ -1,0 +1,280 @@
+// The worker side of the MATLAB import: reading the variables, checking
+// them and writing the map file.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "dialogs/DlgMatlabFile.h"
+#include "dialogs/ImportedMapFile.h"
+#include "platform/FileCause.h"
+#include "platform/FormatText.h"
+#include "platform/LeBytes.h"
+#include "platform/mat/Windows1252.h"
+#include "recording/NumericHelpers.h"
+
+namespace {
+
+constexpr const char* kNoValidData = "The file doesn't contain valid data.";
+constexpr float kClockPeriodUs = 1.25f;
+constexpr float kLowestRateStartKHz = 800.0f;
+// Rates above this cannot be told apart by the block rule (and are no recording's).
+constexpr double kMaxRateKHz = 1.0e6;
+// Channel numbers are 16-bit and the board record counts them in 15 bits.
+constexpr size_t kMaxChannels = 32767;
+
+// Windows-1252 bytes as UTF-8, for showing.
+std::string ShownName(const char* name) {
+  std::string text;
+  for (const char* p = name; *p; ++p) {
+    const uint16_t unit = Windows1252ToUtf16(static_cast<unsigned char>(*p));
+    if (unit < 0x80) {
+      text += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      text += static_cast<char>(0xC0 | (unit >> 6));
+      text += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (unit >> 12));
+      text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+bool CDlgMatlabFile::Aborted() {
+  if (!m_bAbort) return false;
+  m_eOutcome = EOutcome::eAborted;
+  return true;
+}
+
+CDlgMatlabFile::SChannel& CDlgMatlabFile::ChannelAt(size_t index) {
+  if (m_aChannels.size() <= index) m_aChannels.resize(index + 1);
+  return m_aChannels[index];
+}
+
+void CDlgMatlabFile::ImportMatFile() {
+  // Cleared as the worker's very last action, whatever way it ends.
+  struct SLastAction {
+    std::atomic<bool>& running;
+    ~SLastAction() { running = false; }
+  } last{m_bRunning};
+  m_eOutcome = EOutcome::eFailed;
+  Notify({SNotice::EKind::eClearRows, {}, {}});
+  if (Aborted()) return;
+  m_aChannels.clear();
+  m_pDataVariable.reset();
+  m_bBadValues = false;
+  try {
+    SCounts counts;
+    if (!ReadVariables(counts) || !CheckChannels(counts)) return;
+    ComputeTimes();
+    if (WriteMapFile()) m_eOutcome = EOutcome::eWritten;
+  } catch (const std::bad_alloc&) {
+    m_aChannels.clear();
+    ShowError("Could not allocate memory.");
+  }
+}
+
+bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
+  while (true) {
+    if (Aborted()) return false;
+    const char* rawName = nullptr;
+    MxArrayPtr array(matGetNextVariable(m_hMatFile.get(), &rawName));
+    if (Aborted()) return false;
+    if (!array) break;
+    const std::string name = rawName ? rawName : "";
+    const mxArray* a = array.get();
+    if (mxIsEmpty(a)) continue;
+    const size_t m = mxGetM(a);
+    if (mxIsChar(a)) {
+      if (name != "ch_name") {
+        ShowError("Unknown array <" + name + ">.");
+        continue;
+      }
+      const size_t n = mxGetN(a);
+      const mxChar* chars = mxGetChars(a);
+      for (size_t row = 0; row < m; ++row) {
+        SChannel& channel = ChannelAt(row);
+        const size_t length = std::min(n, kNameChars);
+        for (size_t column = 0; column < length; ++column)
+          channel.m_szName[column] = Utf16ToWindows1252(chars[column * m + row]);
+        channel.m_szName[length] = '\0';
+      }
+      counts.names += m;
+      continue;
+    }
+    if (!mxIsDouble(a)) {
+      ShowError("Unknown array <" + name + ">");
+      continue;
+    }
+    const double* values = mxGetPr(a);
+    if (name == "data") {
+      // Held until the map file is closed: the channels read their samples from it.
+      m_pDataVariable = std::move(array);
+    } else if (name == "samplingrate") {
+      for (size_t j = 0; j < m; ++j) ChannelAt(j).m_dRate = values[j];
+      counts.rates += m;
+    } else if (name == "starttime") {
+      for (size_t j = 0; j < m; ++j) ChannelAt(j).m_dStartTime = values[j];
+      counts.startTimes += m;
+    } else if (name == "sizes") {
+      for (size_t j = 0; j < m; ++j) {
+        const double size = std::trunc(values[j]);
+        if (size >= 0.0 && size <= 4294967295.0) {
+          ChannelAt(j).m_uSampleCount = static_cast<uint32_t>(size);
+        } else {
+          ChannelAt(j).m_uSampleCount = 0;
+          m_bBadValues = true;
+        }
+      }
+      counts.sizes += m;
+    } else {
+      ShowError("Unknown array <" + name + ">");
+    }
+  }
+  // A damaged file ends the reading early: what was read cannot be trusted whole.
+  if (!MatFileErrorText(m_hMatFile.get()).empty()) {
+    ShowError(kNoValidData);
+    return false;
+  }
+  return true;
+}
+
+bool CDlgMatlabFile::CheckChannels(const SCounts& counts) {
+  if (m_aChannels.empty()) {
+    ShowError(kNoValidData);
+    return false;
+  }
+  if (counts.names != counts.sizes || counts.sizes != counts.rates || counts.rates != counts.startTimes) {
+    ShowError("The matrixes does not contains the same channels number");
+    return false;
+  }
+  // Every sample must lie inside "data", wherever it stands in the file, and
+  // every time must fit the map file's 32-bit time stamps.
+  const double* samples = m_pDataVariable ? mxGetPr(m_pDataVariable.get()) : nullptr;
+  const uint64_t available = m_pDataVariable ? mxGetNumberOfElements(m_pDataVariable.get()) : 0;
+  uint64_t offset = 0;
+  bool valid = !m_bBadValues && m_aChannels.size() <= kMaxChannels;
+  for (SChannel& channel : m_aChannels) {
+    const double rate = channel.m_dRate;
+    const double start = channel.m_dStartTime;
+    if (!(rate > 0.0 && rate <= kMaxRateKHz) || !(start >= 0.0 && std::isfinite(start))) {
+      valid = false;
+      break;
+    }
+    const double firstStamp = std::trunc(start * rate * 1000.0);
+    if (firstStamp + channel.m_uSampleCount > 4294967295.0) valid = false;
+    if (offset + channel.m_uSampleCount > available) {
+      valid = false;
+      break;
+    }
+    channel.m_pData = channel.m_uSampleCount ? samples + offset : nullptr;
+    offset += channel.m_uSampleCount;
+  }
+  if (!valid) {
+    ShowError(kNoValidData);
+    return false;
+  }
+  return true;
+}
+
+void CDlgMatlabFile::ComputeTimes() {
+  float lowestRate = kLowestRateStartKHz;
+  for (const SChannel& channel : m_aChannels) lowestRate = std::min(lowestRate, static_cast<float>(channel.m_dRate));
+  const int lowestExponent = GetRateDividerExponent(lowestRate, kClockPeriodUs);
+  uint32_t largestCount = 0;
+  for (size_t j = 0; j < m_aChannels.size(); ++j) {
+    SChannel& channel = m_aChannels[j];
+    channel.m_dEndTime = channel.m_uSampleCount / (channel.m_dRate * 1000.0) + channel.m_dStartTime;
+    channel.m_nFirstTimeStamp =
+        static_cast<int32_t>(static_cast<uint32_t>(std::trunc(channel.m_dStartTime * channel.m_dRate * 1000.0)));
+    channel.m_uPosition = 0;
+    channel.m_uChannelNumber = kFirstChannelNumber + static_cast<uint32_t>(j);
+    channel.m_aBlock.clear();
+    int companion = 1;
+    FitBlockLength(companion, channel.m_nBlockSize,
+                   static_cast<int16_t>(GetRateDividerExponent(static_cast<float>(channel.m_dRate), kClockPeriodUs)),
+                   static_cast<int16_t>(lowestExponent));
+    m_dEarliestStart = std::min(m_dEarliestStart, channel.m_dStartTime);
+    m_dLatestEnd = std::max(m_dLatestEnd, channel.m_dEndTime);
+    largestCount = std::max(largestCount, channel.m_uSampleCount);
+  }
+  m_fProgressDivisor = static_cast<float>(largestCount) / 1000.0f;
+}
+
+bool CDlgMatlabFile::WriteMapFile() {
+  CImportedMapFile file;
+  if (const EFileCause cause = file.Create(m_sTargetPath); cause != eCauseNone) {
+    ShowError("Could not create the map file " + m_sTargetPath + ": " + GetFileExceptionText(cause));
+    return false;
+  }
+  for (SChannel& channel : m_aChannels) {
+    channel.m_aBlock.assign(static_cast<size_t>(std::max(channel.m_nBlockSize, 1)), 0);
+    Notify({SNotice::EKind::eRow,
+            {ShownName(channel.m_szName), FormatText("%f", channel.m_dRate), FormatText("%f", channel.m_dStartTime),
+             FormatText("%f", channel.m_dEndTime)},
+            {}});
+  }
+  EFileCause cause = WriteHeadersNow(file);
+  if (cause == eCauseNone) cause = WriteBlocks(file);
+  for (SChannel& channel : m_aChannels) channel.m_aBlock = {};
+  if (Aborted()) return false;  // the file goes with the writer
+  if (cause == eCauseNone) cause = UpdateHeadersNow(file, m_dEarliestStart, m_dLatestEnd);
+  if (cause != eCauseNone) {
+    ShowError("Could not write the map file " + m_sTargetPath + ": " + GetFileExceptionText(cause));
+    return false;
+  }
+  return true;
+}
+
+EFileCause CDlgMatlabFile::WriteBlocks(CImportedMapFile& file) {
+  bool left = true;
+  while (left) {
+    left = false;
+    for (SChannel& channel : m_aChannels) {
+      if (m_bAbort) return eCauseNone;
+      if (channel.m_uPosition >= channel.m_uSampleCount) continue;
+      const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(std::max(channel.m_nBlockSize, 1)),
+                                            channel.m_uSampleCount - channel.m_uPosition);
+      if (channel.m_pData) {
+        const double* from = channel.m_pData + channel.m_uPosition;
+        for (uint32_t i = 0; i < n; ++i) channel.m_aBlock[i] = ImportedSample(from[i]);
+        const uint32_t stamp = channel.m_uPosition + static_cast<uint32_t>(channel.m_nFirstTimeStamp);
+        const EFileCause cause =
+            file.WriteBlock(static_cast<uint16_t>(channel.m_uChannelNumber), channel.m_aBlock.data(), n, stamp);
+        if (cause != eCauseNone) return cause;
+      }
+      if (m_fProgressDivisor > 0.0f) {
+        const double value = (static_cast<double>(channel.m_uPosition) + n) / m_fProgressDivisor;
+        if (value > m_nProgress.load() && value <= kProgressRange) m_nProgress = static_cast<int>(value);
+      }
+      channel.m_uPosition += n;
+      if (channel.m_uPosition < channel.m_uSampleCount) left = true;
+      if (m_blockWritten) m_blockWritten();
+    }
+  }
+  return eCauseNone;
+}
+
+EFileCause CDlgMatlabFile::WriteHeadersNow(CImportedMapFile& file) {
+  SImportedMapHeader header;
+  for (const SChannel& channel : m_aChannels)
+    header.channels.push_back({static_cast<uint16_t>(channel.m_uChannelNumber), channel.m_dRate, channel.m_nBlockSize});
+  header.startTime = m_dEarliestStart;
+  header.endTime = m_dLatestEnd;
+  header.placement = m_Placement;
+  CFileSerializable::GetHeaderDateTime(header.date, header.time);
+  const std::vector<uint8_t> records = BuildImportedMapHeader(header);
+  return file.Write(records.data(), records.size());
+}
+
+EFileCause CDlgMatlabFile::UpdateHeadersNow(CImportedMapFile& file, double startSeconds, double endSeconds) {
+  uint8_t times[20];
+  le::PutF64(times, 0, startSeconds);
+  le::PutF64(times, 8, endSeconds);
+  le::PutI32(times, 16, 0);
+  return file.Finish(kHeaderTimesOffset, times, sizeof times);
+}

@@ -1,0 +1,397 @@
+// The MATLAB import end to end: .mat files written by scipy (and by the
+// program's own MATLAB export) imported into map files that are read back
+// through the recording reader.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+
+#include "dialogs/DlgMatlabFile.h"
+#include "platform/FileCause.h"
+#include "platform/LeBytes.h"
+#include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
+#include "tests/doc/EngineReadBack.h"
+#include "tests/doc/MatPython.h"
+#include "tests/support/MatFixtures.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A channel description for scipy: column vectors, as the import wants them.
+constexpr const char* kTwoChannels =
+    "{'ch_name': np.array(['Left', 'Right']),"
+    " 'sizes': np.array([[1000.0], [500.0]]),"
+    " 'data': np.concatenate([DATA0, DATA1]).reshape(1, -1),"
+    " 'samplingrate': np.array([[1.0], [0.5]]),"
+    " 'starttime': np.array([[0.0], [1.0]])}";
+
+// Samples of the two channels: channel 0 holds two values that need
+// truncation and wrapping at indexes 3 and 4.
+std::string TwoChannels() {
+  std::string vars = kTwoChannels;
+  auto put = [&](const std::string& key, const std::string& value) { vars.replace(vars.find(key), key.size(), value); };
+  put("DATA0",
+      "np.where(np.arange(1000) == 3, 40000.7, np.where(np.arange(1000) == 4, -3.9, "
+      "(np.arange(1000) * 7) % 2000 - 1000.0))");
+  put("DATA1", "2.0 * np.arange(500) - 500.0");
+  return vars;
+}
+int16_t Expected0(uint32_t i) { return i == 3 ? -25536 : i == 4 ? -3 : static_cast<int16_t>(int(i * 7 % 2000) - 1000); }
+int16_t Expected1(uint32_t i) { return static_cast<int16_t>(2 * int(i) - 500); }
+
+struct SImportRun {
+  int result = 0;
+  std::vector<CScriptedShell::SPrompt> prompts;
+  std::vector<CDlgMatlabFile::SRow> rows;
+  float divisor = 0.0f;
+  std::vector<uint32_t> numbers;
+  std::vector<double> endTimes;
+};
+
+// Runs the dialog without a face until it ends; pressing Cancel when it is
+// still open after the import stopped (a source that could not be opened).
+SImportRun RunImport(const std::string& source, const std::string& target,
+                     const std::function<void(CDlgMatlabFile&)>& prepare = {}) {
+  SImportRun run;
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  CHeadlessEventLoop loop;
+  CDlgMatlabFile dialog(loop, source, target);
+  if (prepare) prepare(dialog);
+  dialog.ShowWindow(SW_SHOW);
+  dialog.OnInitDialog();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (dialog.IsWindow() && std::chrono::steady_clock::now() < until) {
+    loop.RunFor(20);
+    if (dialog.IsWindow() && !dialog.IsRunning() && dialog.GetOutcome() == CDlgMatlabFile::EOutcome::eNone)
+      dialog.ExecuteCommand(IDCANCEL);
+  }
+  EXPECT_FALSE(dialog.IsWindow()) << "the dialog did not end";
+  run.result = dialog.GetResult();
+  run.prompts = shell.prompts;
+  run.rows = dialog.GetRows();
+  run.divisor = dialog.GetProgressDivisor();
+  for (const auto& channel : dialog.GetChannels()) {
+    run.numbers.push_back(channel.m_uChannelNumber);
+    run.endTimes.push_back(channel.m_dEndTime);
+  }
+  return run;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Names of the files in a folder.
+std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(MatImport, ScipyChannelsReadBackWithEverySample) {
+  CTempDir dir;
+  const std::string mat = dir.File("two.mat"), map = dir.File("two.map");
+  ASSERT_EQ(SaveMatWithScipy(mat, TwoChannels()), "");
+  const SImportRun run = RunImport(mat, map);
+  EXPECT_EQ(run.result, IDOK);
+  EXPECT_TRUE(run.prompts.empty());
+  EXPECT_EQ(run.numbers, (std::vector<uint32_t>{10001, 10002}));
+  EXPECT_EQ(run.endTimes, (std::vector<double>{1.0, 2.0}));
+  EXPECT_EQ(run.divisor, 1.0f);
+  ASSERT_EQ(run.rows.size(), 2u);
+  EXPECT_EQ(run.rows[0], (CDlgMatlabFile::SRow{"Left ", "1.000000", "0.000000", "1.000000"}));
+  EXPECT_EQ(run.rows[1], (CDlgMatlabFile::SRow{"Right", "0.500000", "1.000000", "2.000000"}));
+  // Nothing but the source and the map file: no temporary left.
+  EXPECT_EQ(FolderFiles(dir.Path()), (std::vector<std::string>{"two.map", "two.mat"}));
+
+  // Every sample at its time stamp: channel 10002 starts at 1 s x 500 Hz.
+  const SCollectedData data = CollectBlocks(map);
+  ASSERT_EQ(data.samples.count(10001), 1u);
+  ASSERT_EQ(data.samples.count(10002), 1u);
+  const auto& first = data.samples.at(10001);
+  const auto& second = data.samples.at(10002);
+  ASSERT_EQ(first.size(), 1000u);
+  ASSERT_EQ(second.size(), 500u);
+  for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(first.at(i), Expected0(i)) << i;
+  for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(second.at(500 + i), Expected1(i)) << i;
+
+  // Blocks of 62 samples, each stamped with its first sample's time stamp.
+  std::map<int16_t, std::vector<uint64_t>> stamps;
+  for (const SDataRecord& record : ListDataRecords(map)) {
+    EXPECT_EQ(record.type, '5');
+    stamps[record.id].push_back(record.value);
+  }
+  ASSERT_EQ(stamps[10001].size(), 17u);  // 16 x 62 + 8
+  ASSERT_EQ(stamps[10002].size(), 9u);   // 8 x 62 + 4
+  EXPECT_EQ(stamps[10001][1], 62u);
+  EXPECT_EQ(stamps[10001][16], 992u);
+  EXPECT_EQ(stamps[10002][0], 500u);
+  EXPECT_EQ(stamps[10002][8], 996u);
+
+  // The time range in the 'h' record and the end mark.
+  const std::vector<uint8_t> bytes = ReadAll(map);
+  ASSERT_GT(bytes.size(), 60u);
+  EXPECT_EQ(le::GetF64(bytes.data(), 20), 0.0);
+  EXPECT_EQ(le::GetF64(bytes.data(), 28), 2.0);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 5, bytes.end()), std::vector<uint8_t>(5, 0xFF));
+}
+
+// Variables in any order (here "data" first, an unknown text and another
+// variable between them) give the same samples; each unknown one is named.
+TEST(MatImport, VariablesInAnyOrder) {
+  CTempDir dir;
+  const std::string variables =
+      "{'data': np.array([[1.0, 2.0, 3.0, -4.0, 5.0]]), 'note': 'hello',"
+      " 'gain': np.array([[2.0]]), 'ch_name': np.array(['a', 'b']),"
+      " 'starttime': np.array([[0.0], [0.0]]), 'sizes': np.array([[2.0], [3.0]]),"
+      " 'samplingrate': np.array([[2.0], [4.0]])}";
+  // The same in MAT 5 and in MAT 4.
+  ASSERT_EQ(SaveMatsWithScipy({{dir.File("v5.mat"), variables}, {dir.File("v4.mat"), variables + ", format='4'"}}), "");
+  for (const char* version : {"v5", "v4"}) {
+    SCOPED_TRACE(version);
+    const std::string map = dir.File(std::string(version) + ".map");
+    const SImportRun run = RunImport(dir.File(std::string(version) + ".mat"), map);
+    EXPECT_EQ(run.result, IDOK);
+    ASSERT_EQ(run.prompts.size(), 2u);
+    EXPECT_EQ(run.prompts[0].text, "Unknown array <note>.");
+    EXPECT_EQ(run.prompts[1].text, "Unknown array <gain>");
+    EXPECT_EQ(run.prompts[0].caption, "Error");
+    const SCollectedData data = CollectBlocks(map);
+    ASSERT_EQ(data.samples.size(), 2u);
+    EXPECT_EQ(data.samples.at(10001), (std::map<uint32_t, int16_t>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(data.samples.at(10002), (std::map<uint32_t, int16_t>{{0, 3}, {1, -4}, {2, 5}}));
+  }
+}
+
+// Bad input: the message, no map file, and the dialog ends without OK.
+TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
+  struct Case {
+    const char* name;
+    std::string variables;  // scipy dict, or raw bytes when raw is set
+    bool raw;
+    std::vector<std::string> messages;
+  };
+  const std::string names = "'ch_name': np.array(['a', 'b'])";
+  const std::string rest = "'samplingrate': np.array([[1.0], [1.0]]), 'starttime': np.array([[0.0], [0.0]])";
+  const Case cases[] = {
+      {"text file", "this is not a MAT file at all, just text\n", true, {"Could not open matlab file."}},
+      {"empty file", "", true, {"The file doesn't contain valid data."}},
+      {"no variables", "{}", false, {"The file doesn't contain valid data."}},
+      {"only unknown",
+       "{'x': np.array([[1.0]])}",
+       false,
+       {"Unknown array <x>", "The file doesn't contain valid data."}},
+      {"names do not match",
+       "{" + names +
+           ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
+           " 'samplingrate': np.array([[1.0], [1.0], [1.0]]), 'starttime': np.array([[0.0], [0.0]])}",
+       false,
+       {"The matrixes does not contains the same channels number"}},
+      {"rates in a row",
+       "{" + names +
+           ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
+           " 'samplingrate': np.array([[1.0, 1.0]]), 'starttime': np.array([[0.0], [0.0]])}",
+       false,
+       {"The matrixes does not contains the same channels number"}},
+      {"data of another class",
+       "{" + names + ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1, 2]], dtype=np.int16), " + rest + "}",
+       false,
+       {"Unknown array <data>", "The file doesn't contain valid data."}},
+      {"data shorter than the sizes",
+       "{" + names + ", 'sizes': np.array([[2.0], [2.0]]), 'data': np.array([[1.0, 2.0, 3.0]]), " + rest + "}",
+       false,
+       {"The file doesn't contain valid data."}},
+      {"negative size",
+       "{" + names + ", 'sizes': np.array([[-1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]), " + rest + "}",
+       false,
+       {"The file doesn't contain valid data."}},
+      {"rate of zero",
+       "{" + names +
+           ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
+           " 'samplingrate': np.array([[0.0], [1.0]]), 'starttime': np.array([[0.0], [0.0]])}",
+       false,
+       {"The file doesn't contain valid data."}},
+      {"start time not a number",
+       "{" + names +
+           ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
+           " 'samplingrate': np.array([[1.0], [1.0]]), 'starttime': np.array([[np.nan], [0.0]])}",
+       false,
+       {"The file doesn't contain valid data."}},
+  };
+  // One folder per case, the MAT files written in one go.
+  std::vector<std::unique_ptr<CTempDir>> dirs;
+  std::vector<std::pair<std::string, std::string>> scipyFiles;
+  for (const Case& c : cases) {
+    dirs.push_back(std::make_unique<CTempDir>());
+    const std::string mat = dirs.back()->File("in.mat");
+    if (c.raw)
+      std::ofstream(mat, std::ios::binary) << c.variables;
+    else
+      scipyFiles.emplace_back(mat, c.variables);
+  }
+  ASSERT_EQ(SaveMatsWithScipy(scipyFiles), "");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const CTempDir& dir = *dirs[i];
+    const std::string mat = dir.File("in.mat"), map = dir.File("out.map");
+    const SImportRun run = RunImport(mat, map);
+    EXPECT_EQ(run.result, IDCANCEL);
+    std::vector<std::string> texts;
+    for (const auto& prompt : run.prompts) texts.push_back(prompt.text);
+    EXPECT_EQ(texts, c.messages);
+    EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"in.mat"});
+  }
+}
+
+// A damaged MAT file, a target that cannot be made and a disk that fills
+// up: the message, no map file and no temporary left, and no OK.
+TEST(MatImport, FailuresLeaveNoOutput) {
+  CTempDir dir;
+  const std::string whole = dir.File("whole.mat"), big = dir.File("big.mat"), cut = dir.File("cut.mat");
+  ASSERT_EQ(SaveMatsWithScipy({{whole, TwoChannels()},
+                               {big,
+                                "{'ch_name': np.array(['a']), 'sizes': np.array([[40000.0]]),"
+                                " 'data': np.ones((1, 40000)), 'samplingrate': np.array([[40.0]]),"
+                                " 'starttime': np.array([[0.0]])}"}}),
+            "");
+  std::vector<uint8_t> bytes = ReadAll(whole);
+  bytes.resize(bytes.size() - 4000);
+  std::ofstream(cut, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  SImportRun run = RunImport(cut, dir.File("cut.map"));
+  EXPECT_EQ(run.result, IDCANCEL);
+  ASSERT_FALSE(run.prompts.empty());
+  EXPECT_EQ(run.prompts.back().text, "The file doesn't contain valid data.");
+
+  const std::string noFolder = whole + "/out.map";  // its folder is a file
+  run = RunImport(whole, noFolder);
+  EXPECT_EQ(run.result, IDCANCEL);
+  ASSERT_EQ(run.prompts.size(), 1u);
+  EXPECT_EQ(run.prompts[0].text.rfind("Could not create the map file " + noFolder + ": ", 0), 0u)
+      << run.prompts[0].text;
+  EXPECT_EQ(FolderFiles(dir.Path()), (std::vector<std::string>{"big.mat", "cut.mat", "whole.mat"}));
+
+  CScopedTmpfs small(16 * 1024, false);
+  if (!small.Mounted()) GTEST_SKIP() << "no small file system to fill: " << small.Problem();
+  const std::string full = small.Path() + "/big.map";
+  run = RunImport(big, full);
+  EXPECT_EQ(run.result, IDCANCEL);
+  ASSERT_EQ(run.prompts.size(), 1u);
+  EXPECT_EQ(run.prompts[0].text, "Could not write the map file " + full + ": " + GetFileExceptionText(eCauseDiskFull));
+  EXPECT_TRUE(FolderFiles(small.Path()).empty());
+}
+
+// Cancel while the worker writes: it stops, the dialog ends with Cancel, and
+// no map file is left (an earlier file of that name stays as it was).
+TEST(MatImport, CancelWhileWritingLeavesNoOutput) {
+  CTempDir dir;
+  const std::string mat = dir.File("two.mat"), map = dir.File("two.map");
+  ASSERT_EQ(SaveMatWithScipy(mat, TwoChannels()), "");
+  std::ofstream(map) << "earlier file";
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reached = false, released = false;
+  int blocks = 0;
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  CHeadlessEventLoop loop;
+  CDlgMatlabFile dialog(loop, mat, map);
+  dialog.SetBlockWrittenHook([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (++blocks != 3) return;
+    reached = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  });
+  auto release = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+    }
+    changed.notify_all();
+  };
+  // A test that stops early must not leave the worker waiting for ever.
+  struct SReleaseAtEnd {
+    std::function<void()> release;
+    ~SReleaseAtEnd() { release(); }
+  } releaseAtEnd{release};
+  dialog.ShowWindow(SW_SHOW);
+  dialog.OnInitDialog();
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return reached; }));
+  }
+  dialog.ExecuteCommand(IDCANCEL);  // the worker is mid-way: this only asks it to stop
+  EXPECT_TRUE(dialog.IsWindow());
+  EXPECT_TRUE(dialog.IsAbortSet());
+  release();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (dialog.IsWindow() && std::chrono::steady_clock::now() < until) loop.RunFor(20);
+  EXPECT_FALSE(dialog.IsWindow());
+  EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+  EXPECT_EQ(dialog.GetOutcome(), CDlgMatlabFile::EOutcome::eAborted);
+  EXPECT_EQ(dialog.GetCancelText(), "Exit");
+  EXPECT_EQ(blocks, 3);
+  EXPECT_TRUE(shell.prompts.empty());
+  EXPECT_EQ(FolderFiles(dir.Path()), (std::vector<std::string>{"two.map", "two.mat"}));
+  std::ifstream earlier(map);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), std::istreambuf_iterator<char>()), "earlier file");
+}
+
+// A recording exported to MATLAB by the program, put into the import's
+// variables by scipy, imports to the same samples.
+TEST(MatImport, ExportedRecordingImportsToTheSameSamples) {
+  CTempDir dir;
+  CScopedProgramHome home;
+  const std::string recording = dir.File("rec.map");
+  BuildEngineRecording(30).Save(recording);
+  const SProgramRun exported =
+      RunProgram(SorvaleBinary(), {"=" + recording + "=Matlab=" + dir.Path() + "=10001-10002="}, {}, 60);
+  ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+  const std::string reshaped =
+      RunOnMat(dir.File("rec.mat"),
+               "names = ['CA1', 'CA2']\n"
+               "rows = [m[n].astype(np.float64).ravel() for n in names]\n"
+               "sio.savemat(sys.argv[1].replace('rec.mat', 'back.mat'), {\n"
+               "    'ch_name': np.array(names),\n"
+               "    'sizes': np.array([[float(len(r))] for r in rows]),\n"
+               "    'data': np.concatenate(rows).reshape(1, -1),\n"
+               "    'samplingrate': np.array([[float(m[n + '_KHz'].ravel()[0])] for n in names]),\n"
+               "    'starttime': np.array([[float(m[n + '_TimeBegin'].ravel()[0])] for n in names])})\n"
+               "print('ok')");
+  ASSERT_EQ(reshaped, "ok\n");
+
+  const std::string map = dir.File("back.map");
+  const SImportRun run = RunImport(dir.File("back.mat"), map);
+  ASSERT_EQ(run.result, IDOK);
+  const SCollectedData original = CollectBlocks(recording);
+  const SCollectedData imported = CollectBlocks(map);
+  for (uint16_t channel : {10001, 10002}) {
+    SCOPED_TRACE(channel);
+    ASSERT_EQ(original.samples.count(channel), 1u);
+    ASSERT_EQ(imported.samples.count(channel), 1u);
+    std::vector<int16_t> before, after;
+    for (const auto& [stamp, value] : original.samples.at(channel)) before.push_back(value);
+    for (const auto& [stamp, value] : imported.samples.at(channel)) after.push_back(value);
+    EXPECT_EQ(before.size(), 3000u);
+    EXPECT_EQ(after, before);
+  }
+}

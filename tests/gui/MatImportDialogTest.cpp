@@ -1,0 +1,174 @@
+// The "Matlab file" import dialog on the virtual display, and the main
+// window's File Open of a .mat file through it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/mdi.h>
+#include <wx/textctrl.h>
+
+#include "app/MainMenus.h"
+#include "app/SorvaleApp.h"
+#include "app/SorvaleDoc.h"
+#include "app/wx/MainWindowFace.h"
+#include "dialogs/DlgMatlabFile.h"
+#include "dialogs/wx/DlgMatlabFileFace.h"
+#include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiPump.h"
+#include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/MatFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr const char* kChannels =
+    "{'ch_name': np.array(['Left', 'Right']), 'sizes': np.array([[1000.0], [500.0]]),"
+    " 'data': np.arange(1500.0).reshape(1, -1), 'samplingrate': np.array([[1.0], [0.5]]),"
+    " 'starttime': np.array([[0.0], [1.0]])}";
+
+// Holds the worker after its first data record until released.
+class CWorkerGate {
+ public:
+  void Arrive() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_reached) return;
+    m_reached = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_released; });
+  }
+  bool WaitReached() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_reached; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_released = true;
+    }
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_reached = false, m_released = false;
+};
+
+// Answers the import's question with OK and its save chooser with a path.
+class CImportShell : public CMainShell {
+ public:
+  CImportShell(CMainFrameFace& face, std::string target) : CMainShell(face), m_target(std::move(target)) {}
+  std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return opened; }
+  std::optional<std::string> ChooseFileFrom(const std::string&, const std::string&, bool,
+                                            const std::string& proposed) override {
+    proposals.push_back(proposed);
+    return m_target;
+  }
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind, int) override {
+    prompts.push_back(caption + ": " + text);
+    return eAnswerOk;
+  }
+  std::optional<std::string> opened;
+  std::vector<std::string> prompts;
+  std::vector<std::string> proposals;
+
+ private:
+  std::string m_target;
+};
+
+}  // namespace
+
+TEST(MatImportDialog, ShowsChannelsAndProgressAndCancelStopsTheImport) {
+  CTempDir dir;
+  const std::string mat = dir.File("two.mat"), map = dir.File("two.map");
+  ASSERT_EQ(SaveMatWithScipy(mat, kChannels), "");
+
+  CWxEventLoop loop;
+  CWorkerGate gate;
+  CDlgMatlabFile dialog(loop, mat, map);
+  // A test that stops early must not leave the worker waiting for ever.
+  struct SReleaseAtEnd {
+    CWorkerGate& gate;
+    ~SReleaseAtEnd() { gate.Release(); }
+  } releaseAtEnd{gate};
+  dialog.SetBlockWrittenHook([&gate] { gate.Arrive(); });
+  auto face = std::make_unique<CDlgMatlabFileFace>(dialog, nullptr);
+  dialog.ShowWindow(SW_SHOW);
+  dialog.OnInitDialog();
+  ASSERT_TRUE(gate.WaitReached());
+
+  // The rows arrive with the next poll; the worker is held after its first block.
+  wxListCtrl* list = face->List();
+  ASSERT_TRUE(PumpUntil(loop, [&] { return list->GetItemCount() == 2 && face->Progress()->GetValue() == 62; }));
+  EXPECT_EQ(list->GetColumnCount(), 4);
+  wxListItem column;
+  column.SetMask(wxLIST_MASK_TEXT);
+  list->GetColumn(0, column);
+  EXPECT_EQ(column.GetText(), "Channel Name");
+  EXPECT_EQ(list->GetItemText(1, 0), "Right");
+  EXPECT_EQ(list->GetItemText(1, 1), "0.500000");
+  EXPECT_EQ(list->GetItemText(1, 3), "2.000000");
+  auto* source = dynamic_cast<wxTextCtrl*>(face->Widget()->FindWindow(CDlgMatlabFile::kSourceEdit));
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->GetValue(), mat);
+  EXPECT_FALSE(source->IsEditable());
+  EXPECT_EQ(face->Widget()->FindWindow(wxID_OK), nullptr);
+  ASSERT_NE(face->CancelButton(), nullptr);
+  EXPECT_EQ(face->CancelButton()->GetLabel(), "Cancel");
+  EXPECT_EQ(face->Progress()->GetRange(), 1000);
+  SaveScreenshot(*face->Widget(), "DlgMatlabFile");
+
+  // Enter does nothing; Cancel only asks the worker to stop.
+  wxKeyEvent enter(wxEVT_CHAR_HOOK);
+  enter.m_keyCode = WXK_RETURN;
+  enter.SetEventObject(face->Widget());
+  face->Widget()->HandleWindowEvent(enter);
+  wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+  cancel.SetEventObject(face->CancelButton());
+  face->CancelButton()->HandleWindowEvent(cancel);
+  EXPECT_TRUE(dialog.IsWindow());
+  EXPECT_TRUE(dialog.IsAbortSet());
+
+  gate.Release();
+  ASSERT_TRUE(PumpUntil(loop, [&] { return !dialog.IsWindow(); }));
+  EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+  EXPECT_FALSE(std::filesystem::exists(map));
+  face.reset();
+  SettleGui(2);
+}
+
+TEST(MatImportDialog, FileOpenOfAMatFileImportsAndOpensTheMapFile) {
+  CTempDir dir;
+  const std::string mat = dir.File("two.mat"), map = dir.File("imported.map");
+  ASSERT_EQ(SaveMatWithScipy(mat, kChannels), "");
+
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CImportShell shell(face, map);
+  shell.opened = mat;
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+
+  wxCommandEvent open(wxEVT_MENU, MenuIdOfCommand(ID_FILE_OPEN));
+  face.Frame()->GetEventHandler()->ProcessEvent(open);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return app.Documents().GetDocumentCount() == 1; }));
+  EXPECT_EQ(app.MainFrame().GetMatImportDialog(), nullptr);
+  EXPECT_TRUE(app.MainFrame().IsWindowEnabled());
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0],
+            "Question: Matlab format files must be converted to map format files to be opened.\n"
+            "Do you want to proceed with this operation?");
+  EXPECT_EQ(shell.proposals, std::vector<std::string>{dir.File("two.map")});
+  auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments().front());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_sSourcePath, map);
+}
