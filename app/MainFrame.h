@@ -5,11 +5,13 @@
 // the command-line batch, the menu batch and the slash-form MATLAB job.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/SorvaleDoc.h"
+#include "dialogs/BatchModeObject.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
 
@@ -65,6 +67,28 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // path inside it ("aaa.aaa"), or "" when the user gave up.
   std::string ChooseWritableTargetFolder();
 
+  // ---- batch dialogs (MainFrameBatchDialogs.cpp) ----
+  // "Batch mode options ...": the batch dialog, which installs new options on OK.
+  void ShowBatchOptions();
+  // Whether the menu batch can run: not validating, items, a target folder, not running.
+  bool IsBatchReady() const;
+  bool OnCommand(uint32_t id) override;
+  bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
+
+  // ---- the multi-format converter (MainFrameBatchDialogs.cpp) ----
+  // "Multi Format Converter ...": the dialog over a copy of the job; OK keeps
+  // the dialog's job, Start also runs it.
+  void ShowMultiConverterOptions();
+  void RunMultiConverter();
+  // Opens the job's next file that has formats left; ends the run after the last.
+  void OnMultiConverterNext();
+  // The job while it runs, else null.
+  CBatchModeObject* GetRunningJob() const;
+  CBatchModeObject* GetBatchJob() const { return m_pBatchJob.get(); }
+  uint32_t* GetConverterFormatBits() override;
+  std::vector<std::pair<int, int32_t>> GetConverterChannels() const override;
+  std::string GetConverterOutputFolder() const override;
+
   // Exit status of an unattended run: 0 when every file gave its outputs,
   // 1 when any failed.
   int ExitStatus() const { return m_nFailures == 0 && m_nSucceeded > 0 ? 0 : 1; }
@@ -114,4 +138,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   int m_nFailures = 0;
   int m_nSucceeded = 0;
+
+  // Multi-format converter.
+  std::unique_ptr<CBatchModeObject> m_pBatchJob;
+  int m_bMultiConverterRunning = 0;
 };

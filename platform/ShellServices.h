@@ -37,6 +37,11 @@ class IShellServices {
   virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
                                                 bool forSaving) = 0;
   virtual std::optional<std::string> ChooseFolder(const std::string& title) = 0;
+  // Several existing files at once (empty when cancelled); by default one choice.
+  virtual std::vector<std::string> ChooseFiles(const std::string& title, const std::string& filter) {
+    std::optional<std::string> one = ChooseFile(title, filter, false);
+    return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+  }
   // The same, opening at initialFolder (empty: the chooser's own start).
   virtual std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {
     return ChooseFolder(title);

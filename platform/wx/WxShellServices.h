@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ShellServices.h"
 
@@ -22,6 +23,7 @@ class CWxShell : public CHeadlessShell {
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving) override;
   std::optional<std::string> ChooseFolder(const std::string& title) override;
+  std::vector<std::string> ChooseFiles(const std::string& title, const std::string& filter) override;
   std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) override;
   bool PumpOnce() override;
 
