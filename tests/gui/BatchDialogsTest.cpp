@@ -1,0 +1,145 @@
+// The batch dialog, the report window and the converter dialog on the
+// virtual display, driven through real wx events.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleApp.h"
+#include "dialogs/BatchOptions.h"
+#include "dialogs/DlgCreate.h"
+#include "dialogs/wx/DlgBatchFace.h"
+#include "dialogs/wx/DlgCreateFace.h"
+#include "platform/ShellServices.h"
+#include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/MenuBatchRecordings.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+void Click(wxWindow* parent, int id) {
+  wxWindow* button = parent->FindWindow(id);
+  ASSERT_NE(button, nullptr) << id;
+  wxCommandEvent event(wxEVT_BUTTON, id);
+  event.SetEventObject(button);
+  button->HandleWindowEvent(event);
+}
+
+void Type(wxWindow* parent, int id, const char* text) {
+  auto* edit = dynamic_cast<wxTextCtrl*>(parent->FindWindow(id));
+  ASSERT_NE(edit, nullptr) << id;
+  edit->Clear();
+  edit->SetFocus();
+  for (const char* c = text; *c; ++c) {
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = *c;
+    key.m_uniChar = *c;
+    edit->EmulateKeyPress(key);
+  }
+}
+
+template <typename Done>
+bool PumpUntil(IEventLoop& loop, Done done, int seconds = 20) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    loop.PumpOnce();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+  return true;
+}
+
+std::vector<std::string> ListRow(wxListCtrl* list, int row) {
+  std::vector<std::string> texts;
+  for (int c = 0; c < list->GetColumnCount(); ++c) texts.push_back(list->GetItemText(row, c).ToStdString());
+  return texts;
+}
+
+}  // namespace
+
+TEST(BatchDialogs, BatchDialogPreparesTheMenuBatchThatThenRuns) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CTempDir target;
+  const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CWxEventLoop loop;
+  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+
+  auto dialog = std::make_unique<CDlgBatch>(loop);
+  auto face = std::make_unique<CDlgBatchFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  SettleGui();
+  wxWindow* widget = face->Widget();
+  for (const std::string& path : sources.All()) {
+    shell.QueueChoice(path);
+    Click(widget, CDlgBatch::IDC_ADD_FILES);
+  }
+  Click(widget, CDlgBatch::IDC_SELECT_ALL);
+  Click(widget, CDlgBatch::IDC_YES_TEXT);
+  Click(widget, CDlgBatch::IDC_YES_MATRIX);
+  Click(widget, CDlgBatch::IDC_YES_MATLAB);
+  Type(widget, CDlgBatch::IDC_ANALOG_PINS, "0-1");
+  shell.QueueChoice(target.Path());
+  Click(widget, CDlgBatch::IDC_SELECT_FOLDER);
+
+  wxListCtrl* list = face->FileList();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(ListRow(list, 1), (std::vector<std::string>{"2", sources.damaged, "Yes", "Yes", "Yes"}));
+  EXPECT_EQ(list->GetItemState(2, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+  auto* folder = dynamic_cast<wxTextCtrl*>(widget->FindWindow(CDlgBatch::IDC_TARGET_FOLDER));
+  EXPECT_EQ(folder->GetValue().ToStdString(), target.Path());
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgBatch"));
+
+  Click(widget, wxID_OK);
+  ASSERT_EQ(dialog->GetResult(), IDOK);
+  EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+  EXPECT_EQ(g_pBatchOptions->analogPins, (std::vector<int>{0, 1}));
+  face.reset();
+  dialog.reset();
+
+  ASSERT_TRUE(app.MainFrame().ExecuteCommand(32799));
+  ASSERT_TRUE(PumpUntil(loop, [] { return !g_bBatchRunning; }));
+  ExpectMenuBatchOutputs(sources, target.Path());
+  g_pBatchOptions.reset();
+}
+
+TEST(BatchDialogs, ReportWindowHidesAndComesBackWithItsLines) {
+  CWxEventLoop loop;
+  CDlgCreate report(loop);
+  CDlgCreateFace face(report, nullptr);
+  report.AddLine("(/out/a.txt)Usual text: 12:00:01");
+  report.AddLine("(/out/a.mat)MatLab file : 12:00:02");
+  SettleGui();
+  ASSERT_NE(face.Widget(), nullptr);
+  EXPECT_TRUE(face.Widget()->IsShown());
+  EXPECT_TRUE(SaveScreenshot(*face.Widget(), "DlgCreate"));
+
+  Click(face.Widget(), wxID_CANCEL);  // "Close"
+  EXPECT_FALSE(face.Widget()->IsShown());
+  report.AddLine("third");
+  EXPECT_TRUE(face.Widget()->IsShown());
+  EXPECT_EQ(face.List()->GetCount(), 3u);
+
+  Click(face.Widget(), CDlgCreate::IDC_CLEAR_AND_CLOSE);
+  EXPECT_FALSE(face.Widget()->IsShown());
+  EXPECT_EQ(face.List()->GetCount(), 0u);
+  report.AddLine("after clearing");
+  EXPECT_TRUE(face.Widget()->IsShown());
+  ASSERT_EQ(face.List()->GetCount(), 1u);
+  EXPECT_EQ(face.List()->GetString(0), "after clearing");
+  report.ShowWindow(SW_HIDE);
+  SettleGui(2);
+}
