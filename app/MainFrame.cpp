@@ -182,6 +182,9 @@ void CMainFrame::OnTimer(uint32_t id) {
       StartDocumentConversion(*next);
       return;
     }
+    case kTimerListConversion:
+      OnListConversionTimer();
+      return;
     default:
       return;
   }

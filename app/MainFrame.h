@@ -20,6 +20,7 @@ enum EMainFrameTimer : uint32_t {
   kTimerOpenBatchFiles = 19,  // every 10 ms: open the next command-line file
   kTimerWaitForScans = 12,    // every 1 ms: wait until every document is ready
   kTimerConvertNext = 21,     // every 100 ms: convert the next document
+  kTimerListConversion = 20,  // once: the list conversion of the command-line format, automatic
 };
 
 class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
@@ -74,6 +75,15 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   bool IsBatchReady() const;
   bool OnCommand(uint32_t id) override;
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
+
+  // ---- list conversions (MainFrameBatchDialogs.cpp) ----
+  // The open documents chosen in the file-list dialog (all of them, without
+  // asking for a folder, when automatic) to text (type 0) or text matrix (1).
+  void ConvertFileList(int type, bool automatic);
+  // The same to MATLAB, one document after the other.
+  void ConvertFileListToMatlab(bool automatic);
+  // Timer 20: the list conversion of the command-line format.
+  void OnListConversionTimer();
 
   // ---- the multi-format converter (MainFrameBatchDialogs.cpp) ----
   // "Multi Format Converter ...": the dialog over a copy of the job; OK keeps
@@ -138,6 +148,11 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   int m_nFailures = 0;
   int m_nSucceeded = 0;
+
+  // The documents chosen in the file-list dialog, in document order; empty when cancelled.
+  std::vector<CSorvaleDoc*> ChooseListDocuments(const char* extensions, bool automatic);
+  // The output folder of a list conversion with its test path ("" when none).
+  std::string ListTargetPath(bool automatic);
 
   // Multi-format converter.
   std::unique_ptr<CBatchModeObject> m_pBatchJob;

@@ -56,7 +56,7 @@ const std::vector<SMenu> kMenu11 = {
 
 // Commands with a working handler: the window's own, and the document's
 // conversions that need no dialog of their own.
-constexpr std::array<uint32_t, 22> kAvailable = {
+constexpr std::array<uint32_t, 25> kAvailable = {
     ID_FILE_OPEN, ID_FILE_CLOSE, ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_VIEW_REPORT, 57650, 57651,
     57604,         // text
     32776, 32777,  // binary matrix, matrix to text
@@ -69,6 +69,7 @@ constexpr std::array<uint32_t, 22> kAvailable = {
     32798,         // batch mode options
     32799, 32802,  // run and validate the menu batch
     32829, 32830,  // multi-format converter
+    32774, 32786, 32788,  // list conversions
 };
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include "dialogs/wx/DlgBatchFace.h"
 #include "dialogs/wx/DlgBatchModeFace.h"
+#include "dialogs/wx/DlgFileListFace.h"
 #include "ui/wx/ModalFace.h"
 
 void RegisterDialogFaces() {
   RegisterModalFace<CDlgBatch, CDlgBatchFace>();
   RegisterModalFace<CDlgBatchMode, CDlgBatchModeFace>();
+  RegisterModalFace<CDlgFileList, CDlgFileListFace>();
 }
