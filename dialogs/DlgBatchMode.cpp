@@ -28,6 +28,9 @@ constexpr SFormatFlag kFormatFlags[] = {
     {CDlgBatchMode::IDC_TEXT, eConverterText, "Text Format"},
 };
 
+// Most "Channel%d" keys read back (far more than a recording has channels).
+constexpr int kMaxDefaultChannels = 4096;
+
 bool IsMapPath(const std::string& path) {
   const std::string extension = ExtensionOf(path);
   return EqualsNoCase(extension, ".map") || EqualsNoCase(extension, ".mpx");
@@ -329,8 +332,8 @@ void CDlgBatchMode::LoadDefaults() {
   m_sOutputFolder = GetPrivateProfileString("Output Folder", "Folder", "", path);
   m_Job.SetOutputFolder(m_sOutputFolder);
   const int count = GetPrivateProfileInt("Selected Channels", "Channels Count", 0, path);
-  // A damaged count reads no more keys than a dialog could have written.
-  for (int r = 0; r < std::min(count, 65536); ++r) {
+  // A damaged count reads no more keys than a dialog has rows for.
+  for (int r = 0; r < std::min(count, kMaxDefaultChannels); ++r) {
     const int number = GetPrivateProfileInt("Selected Channels", "Channel" + std::to_string(r), 0, path);
     if (number > 0) m_aDefaultChannels.push_back(number);
   }
