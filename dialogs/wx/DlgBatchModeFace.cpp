@@ -18,7 +18,9 @@ wxListCtrl* MakeList(wxWindow* parent, uint32_t id, const CListCtrlModel& rows, 
   list->EnableCheckBoxes(true);
   for (int c = 0; c < rows.GetColumnCount(); ++c) {
     const int width = rows.GetColumn(c).width;
-    list->AppendColumn(Wx(rows.GetColumn(c).title), wxLIST_FORMAT_LEFT, c == 0 ? 30 : width * 3 / 2);
+    // A full folder needs more room than its share of the dialog.
+    const bool path = rows.GetColumn(c).title == "File Path";
+    list->AppendColumn(Wx(rows.GetColumn(c).title), wxLIST_FORMAT_LEFT, c == 0 ? 30 : path ? 240 : width * 3 / 2);
   }
   return list;
 }
@@ -32,7 +34,7 @@ CDlgBatchModeFace::CDlgBatchModeFace(CDlgBatchMode& model, wxWindow* parent)
 
   auto* lists = new wxBoxSizer(wxHORIZONTAL);
   auto* filesBox = new wxStaticBoxSizer(wxVERTICAL, dialog, "Map files:");
-  m_files = MakeList(filesBox->GetStaticBox(), CDlgBatchMode::IDC_FILE_LIST, model.FileList(), wxSize(330, 220));
+  m_files = MakeList(filesBox->GetStaticBox(), CDlgBatchMode::IDC_FILE_LIST, model.FileList(), wxSize(420, 220));
   filesBox->Add(m_files, 1, wxEXPAND | wxALL, 4);
   auto* fileButtons = new wxBoxSizer(wxHORIZONTAL);
   fileButtons->Add(new wxButton(filesBox->GetStaticBox(), CDlgBatchMode::IDC_ADD, "Add"), 0, wxRIGHT, 6);
@@ -111,15 +113,6 @@ CDlgBatchModeFace::CDlgBatchModeFace(CDlgBatchMode& model, wxWindow* parent)
     });
     list->Bind(wxEVT_KEY_DOWN, &CDlgBatchModeFace::OnKey, this);
   }
-  // Start, OK and Remove follow the model's counts.
-  dialog->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
-    if (!Model()) return event.Skip();
-    switch (event.GetId()) {
-      case wxID_OK: case CDlgBatchMode::IDC_START: event.Enable(m_pModel->CanStart()); return;
-      case CDlgBatchMode::IDC_REMOVE: event.Enable(m_pModel->CanRemove()); return;
-      default: event.Skip();
-    }
-  });
   model.SetView(this);
   dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
     event.Skip();
@@ -129,6 +122,16 @@ CDlgBatchModeFace::CDlgBatchModeFace(CDlgBatchMode& model, wxWindow* parent)
   });
   ListsChanged();
   Finish(top);
+  // Bound after the window face, so it answers these ids first.
+  // Start, OK and Remove follow the model's counts.
+  dialog->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+    if (!Model()) return event.Skip();
+    switch (event.GetId()) {
+      case wxID_OK: case CDlgBatchMode::IDC_START: event.Enable(m_pModel->CanStart()); return;
+      case CDlgBatchMode::IDC_REMOVE: event.Enable(m_pModel->CanRemove()); return;
+      default: event.Skip();
+    }
+  });
 }
 
 CDlgBatchModeFace::~CDlgBatchModeFace() {

@@ -14,8 +14,11 @@ CDlgFileListFace::CDlgFileListFace(CDlgFileList& model, wxWindow* parent)
   box->Add(m_list, 1, wxEXPAND | wxALL, 4);
   m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
     if (m_bFilling || !Model()) return;
+    // The widget holds the whole selection: the model takes it without echoes.
+    m_bFilling = true;
     for (int row = 0; row < m_pModel->GetRowCount(); ++row)
       m_pModel->SetRowSelected(row, m_list->IsSelected(row));
+    m_bFilling = false;
   });
   model.SetView(this);
   dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
@@ -33,7 +36,7 @@ CDlgFileListFace::~CDlgFileListFace() {
 }
 
 void CDlgFileListFace::SelectionChanged() {
-  if (!m_list || !Model()) return;
+  if (m_bFilling || !m_list || !Model()) return;
   m_bFilling = true;
   for (int row = 0; row < m_pModel->GetRowCount(); ++row) {
     if (m_list->IsSelected(row) != m_pModel->IsRowSelected(row)) {

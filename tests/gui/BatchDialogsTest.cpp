@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -16,10 +17,13 @@
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgCreate.h"
 #include "dialogs/wx/DlgBatchFace.h"
+#include "dialogs/wx/DlgBatchModeFace.h"
+#include "dialogs/wx/DlgFileListFace.h"
 #include "dialogs/wx/DlgCreateFace.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/Files.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/TempDir.h"
 
@@ -141,5 +145,92 @@ TEST(BatchDialogs, ReportWindowHidesAndComesBackWithItsLines) {
   ASSERT_EQ(face.List()->GetCount(), 1u);
   EXPECT_EQ(face.List()->GetString(0), "after clearing");
   report.ShowWindow(SW_HIDE);
+  SettleGui(2);
+}
+
+TEST(BatchDialogs, ConverterDialogTakesFilesChannelsFormatsAndStarts) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CTempDir target;
+  const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+  WriteFileText(dir.File("job.lsm"), "rec1.map\nrec2.map\n");
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CWxEventLoop loop;
+  CDlgBatchMode dialog(loop);
+  dialog.OnInitDialog();
+  auto face = std::make_unique<CDlgBatchModeFace>(dialog, nullptr);
+  dialog.ShowWindow(SW_SHOW);
+  SettleGui();
+  wxWindow* widget = face->Widget();
+  auto enabled = [widget](int id) {
+    widget->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    return widget->FindWindow(id)->IsEnabled();
+  };
+  EXPECT_FALSE(enabled(CDlgBatchMode::IDC_START));
+  EXPECT_FALSE(enabled(wxID_OK));
+
+  shell.QueueChoice(dir.File("job.lsm"));
+  Click(widget, CDlgBatchMode::IDC_ADD);
+  ASSERT_EQ(face->FileList()->GetItemCount(), 2);
+  ASSERT_EQ(face->ChannelList()->GetItemCount(), 3);  // Elec1, Elec2 and the digital line
+  EXPECT_EQ(face->FileList()->GetItemText(1, 1), "rec2.map");
+  EXPECT_EQ(face->ChannelList()->GetItemText(1, 2), "Continuous");
+  EXPECT_TRUE(face->FileList()->IsItemChecked(0));
+
+  // Ticking one selected channel ticks every selected one.
+  face->ChannelList()->CheckItem(0, true);
+  for (int r = 0; r < 3; ++r) EXPECT_TRUE(dialog.ChannelList().IsChecked(r)) << r;
+  for (int id : {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_WAVE}) {
+    auto* box = dynamic_cast<wxCheckBox*>(widget->FindWindow(id));
+    ASSERT_NE(box, nullptr);
+    box->SetValue(true);
+    wxCommandEvent event(wxEVT_CHECKBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(1);
+    box->HandleWindowEvent(event);
+  }
+  EXPECT_FALSE(enabled(CDlgBatchMode::IDC_START));  // no folder yet
+  shell.QueueChoice(target.Path());
+  Click(widget, CDlgBatchMode::IDC_BROWSE);
+  EXPECT_EQ(dynamic_cast<wxTextCtrl*>(widget->FindWindow(CDlgBatchMode::IDC_OUTPUT_FOLDER))->GetValue().ToStdString(),
+            target.Path());
+  EXPECT_TRUE(enabled(CDlgBatchMode::IDC_START));
+  EXPECT_TRUE(enabled(wxID_OK));
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgBatchMode"));
+
+  Click(widget, CDlgBatchMode::IDC_START);
+  EXPECT_EQ(dialog.GetResult(), IDOK);
+  EXPECT_EQ(dialog.m_bStarted, 1);
+  ASSERT_EQ(dialog.m_Job.GetCount(), 2);
+  EXPECT_EQ(dialog.m_Job.GetAt(1)->m_uFormatBits, (1u << eConverterText) | (1u << eConverterWave));
+  EXPECT_EQ(dialog.m_Job.GetOutputFolder(), target.Path());
+  face.reset();
+  SettleGui(2);
+}
+
+TEST(BatchDialogs, FileListDialogKeepsTheChosenDocument) {
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CWxEventLoop loop;
+  std::vector<SFileListEntry> entries = {{31, "/data/session1.map"}, {32, "/data/session2.mpx"}, {33, "/data/notes.txt"}};
+  CDlgFileList dialog(loop, entries, false, ".mpx|.map");
+  auto face = std::make_unique<CDlgFileListFace>(dialog, nullptr);
+  dialog.ShowWindow(SW_SHOW);
+  SettleGui();
+  ASSERT_EQ(face->List()->GetCount(), 2u);
+  face->List()->SetSelection(1);
+  wxCommandEvent select(wxEVT_LISTBOX, CDlgFileList::IDC_FILE_LIST);
+  select.SetEventObject(face->List());
+  select.SetInt(1);
+  face->List()->HandleWindowEvent(select);
+  EXPECT_TRUE(dialog.IsRowSelected(1));
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgFileList"));
+  Click(face->Widget(), wxID_OK);
+  EXPECT_EQ(dialog.GetResult(), IDOK);
+  EXPECT_EQ(entries[0].window, kNoWindow);
+  EXPECT_EQ(entries[1].window, 32u);
+  EXPECT_EQ(entries[2].window, kNoWindow);
+  face.reset();
   SettleGui(2);
 }
