@@ -85,10 +85,7 @@ CDlgBatchFace::CDlgBatchFace(CDlgBatch& model, wxWindow* parent) : CDialogFace(m
   m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) { OnSelection(event, true); });
   m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& event) { OnSelection(event, false); });
   model.SetView(this);
-  // The widget may go before the model (with its parent): the model forgets the face.
-  dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
-    event.Skip();
-    if (event.GetEventObject() != dialog) return;
+  WhenWidgetGoes([this] {
     if (Model()) m_pModel->SetView(nullptr);
     m_list = nullptr;
   });

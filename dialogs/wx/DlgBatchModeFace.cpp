@@ -114,9 +114,7 @@ CDlgBatchModeFace::CDlgBatchModeFace(CDlgBatchMode& model, wxWindow* parent)
     list->Bind(wxEVT_KEY_DOWN, &CDlgBatchModeFace::OnKey, this);
   }
   model.SetView(this);
-  dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
-    event.Skip();
-    if (event.GetEventObject() != dialog) return;
+  WhenWidgetGoes([this] {
     if (Model()) m_pModel->SetView(nullptr);
     m_files = m_channels = nullptr;
   });

@@ -21,9 +21,7 @@ CDlgFileListFace::CDlgFileListFace(CDlgFileList& model, wxWindow* parent)
     m_bFilling = false;
   });
   model.SetView(this);
-  dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
-    event.Skip();
-    if (event.GetEventObject() != dialog) return;
+  WhenWidgetGoes([this] {
     if (Model()) m_pModel->SetView(nullptr);
     m_list = nullptr;
   });

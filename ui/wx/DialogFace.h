@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <wx/dialog.h>
@@ -32,6 +33,9 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
  protected:
   // Lays the controls out, loads the model's values and shows the dialog.
   void Finish(wxSizer* controls);
+  // Runs forget when the dialog widget goes (with the model's end, or
+  // before the model with its parent), while Model() still answers.
+  void WhenWidgetGoes(std::function<void()> forget);
 
  private:
   void OnButton(wxCommandEvent& event);
