@@ -8,6 +8,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -16,6 +18,7 @@
 #include "app/SorvaleApp.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgCreate.h"
+#include "dialogs/wx/DlgAnalInFace.h"
 #include "dialogs/wx/DlgBatchFace.h"
 #include "dialogs/wx/DlgBatchModeFace.h"
 #include "dialogs/wx/DlgFileListFace.h"
@@ -24,6 +27,8 @@
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/RecordingLoader.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/TempDir.h"
 
@@ -231,6 +236,53 @@ TEST(BatchDialogs, FileListDialogKeepsTheChosenDocument) {
   EXPECT_EQ(entries[0].window, kNoWindow);
   EXPECT_EQ(entries[1].window, 32u);
   EXPECT_EQ(entries[2].window, kNoWindow);
+  face.reset();
+  SettleGui(2);
+}
+
+TEST(BatchDialogs, AnalogInputShowsTheChosenChannel) {
+  using namespace mapbuild;
+  CTempDir dir;
+  CMapFileBuilder b;
+  b.Header({});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2});
+  SChannelFields cont = Continuous(10001, "Electrode 1");
+  cont.cont = 250.0f;
+  b.Channel(cont);
+  SChannelFields level = Level(10002, "Spikes 2", 1.5f, 2.0f);
+  level.level1 = 3277;
+  b.Channel(level);
+  b.EndMark();
+  b.Save(dir.File("rec.map"));
+  SLoadedRecording recording = LoadRecording(dir.File("rec.map"));
+  ASSERT_TRUE(recording.opened);
+
+  CWxEventLoop loop;
+  CDlgAnalIn dialog(loop, recording.boards.get());
+  auto face = std::make_unique<CDlgAnalInFace>(dialog, nullptr);
+  dialog.ShowWindow(SW_SHOW);
+  SettleGui();
+  wxWindow* widget = face->Widget();
+  EXPECT_EQ(face->Boards()->GetStringSelection(), "Board 1");
+  ASSERT_EQ(face->Channels()->GetCount(), 2u);
+  EXPECT_TRUE(widget->FindWindow(CDlgAnalIn::IDC_VIEW)->IsShown());
+  EXPECT_FALSE(widget->FindWindow(CDlgAnalIn::IDC_LEVEL)->IsShown());
+
+  face->Channels()->SetSelection(1);
+  wxCommandEvent select(wxEVT_LISTBOX, CDlgAnalIn::IDC_CHANNEL_LIST);
+  select.SetEventObject(face->Channels());
+  select.SetInt(1);
+  face->Channels()->HandleWindowEvent(select);
+  EXPECT_EQ(dialog.GetCurrentChannel(), 1);
+  EXPECT_FALSE(widget->FindWindow(CDlgAnalIn::IDC_VIEW)->IsShown());
+  EXPECT_EQ(dynamic_cast<wxTextCtrl*>(widget->FindWindow(CDlgAnalIn::IDC_LEVEL))->GetValue(), "0.500");
+  EXPECT_EQ(dynamic_cast<wxTextCtrl*>(widget->FindWindow(CDlgAnalIn::IDC_PRE_TRIGGER))->GetValue(), "1.500");
+  EXPECT_TRUE(dynamic_cast<wxRadioButton*>(widget->FindWindow(CDlgAnalIn::IDC_UP))->GetValue());
+  SettleGui();
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgAnalIn"));
+  Click(widget, wxID_OK);
+  EXPECT_EQ(dialog.GetResult(), IDOK);
   face.reset();
   SettleGui(2);
 }
