@@ -21,6 +21,7 @@
 #include "dialogs/wx/DlgAnalInFace.h"
 #include "dialogs/wx/DlgBatchFace.h"
 #include "dialogs/wx/DlgBatchModeFace.h"
+#include "dialogs/wx/DlgDrawListFace.h"
 #include "dialogs/wx/DlgFileListFace.h"
 #include "dialogs/wx/DlgCreateFace.h"
 #include "platform/ShellServices.h"
@@ -283,6 +284,55 @@ TEST(BatchDialogs, AnalogInputShowsTheChosenChannel) {
   EXPECT_TRUE(SaveScreenshot(*widget, "DlgAnalIn"));
   Click(widget, wxID_OK);
   EXPECT_EQ(dialog.GetResult(), IDOK);
+  face.reset();
+  SettleGui(2);
+}
+
+TEST(BatchDialogs, AllChannelsDialogChecksChannelsAndPorts) {
+  using namespace mapbuild;
+  CTempDir dir;
+  CMapFileBuilder b;
+  b.Header({.startTime = 0.5, .endTime = 12.25, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 18, .analogIn = 2, .digitalIn = 16});
+  b.Channel(Continuous(10001, "Electrode 1"));
+  b.Channel(Level(10002, "Spikes 2", 0.5f, 1.0f));
+  for (int line = 1; line <= 16; ++line) b.Channel(Digital(static_cast<uint16_t>(11000 + line), "Line " + std::to_string(line)));
+  b.EndMark();
+  b.Save(dir.File("rec.map"));
+  SLoadedRecording recording = LoadRecording(dir.File("rec.map"));
+  ASSERT_TRUE(recording.opened);
+  recording.boards->m_dRecordingStart = 0.5;
+  recording.boards->m_dRecordingEnd = 12.25;
+
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CWxEventLoop loop;
+  CDlgDrawList dialog(loop, 3, recording.boards.get());
+  auto face = std::make_unique<CDlgDrawListFace>(dialog, nullptr);
+  dialog.ShowWindow(SW_SHOW);
+  SettleGui();
+  wxListCtrl* list = face->List();
+  ASSERT_EQ(list->GetItemCount(), 19);  // 18 channels and port "0"
+  EXPECT_EQ(list->GetItemText(18, 0), "0");
+  EXPECT_EQ(list->GetItemText(1, 2), "Level");
+
+  const bool before = dialog.IsRowChecked(1);
+  list->CheckItem(1, !before);
+  EXPECT_EQ(dialog.IsRowChecked(1), !before);
+  Click(face->Widget(), CDlgDrawList::IDC_SELECT_ALL);
+  for (int r = 0; r < 19; ++r) EXPECT_TRUE(list->IsItemChecked(r)) << r;
+  EXPECT_EQ(dynamic_cast<wxTextCtrl*>(face->Widget()->FindWindow(CDlgDrawList::IDC_DESIRED_END))->GetValue(), "12.25");
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgDrawList"));
+
+  Type(face->Widget(), CDlgDrawList::IDC_DESIRED_START, "0.25");
+  shell.QueueAnswer(eAnswerNo);
+  Click(face->Widget(), wxID_OK);
+  EXPECT_EQ(dialog.GetResult(), 0);  // before the recording: No keeps the dialog
+  Click(face->Widget(), CDlgDrawList::IDC_MINIMUM);
+  Click(face->Widget(), wxID_OK);
+  EXPECT_EQ(dialog.GetResult(), IDOK);
+  EXPECT_DOUBLE_EQ(recording.boards->m_dExportStart, 0.5);
   face.reset();
   SettleGui(2);
 }
