@@ -12,7 +12,6 @@
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
-#include "tests/support/MatPython.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
@@ -79,14 +78,7 @@ TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
     SCOPED_TRACE(base);
     const std::string source = dir.File(std::string(base) + ".map");
     EXPECT_EQ(ReadFileText(target.File(std::string(base) + ".txt")).rfind(source + " ", 0), 0u);
-    EXPECT_EQ(RunOnMat(target.File(std::string(base) + ".mat"), R"(
-n = np.arange(448)
-for name, f in (('CElec1', 50.0), ('CElec2', 100.0)):
-    a = np.asarray(m[name]).flatten().astype(float)
-    e = np.round(8000.0 * np.sin(2 * np.pi * f * n / 10000.0))
-    print(name, a.size, int(np.abs(a - e).max()) if a.size == e.size else -1)
-)"),
-              "CElec1 448 0\nCElec2 448 0\n");
+    EXPECT_EQ(CompareMatWithSines(target.File(std::string(base) + ".mat")), "CElec1 448 0\nCElec2 448 0\n");
 
     const SPlxFile plx = ReadPlx(ReadFileBytes(target.File(std::string(base) + ".plx")));
     ASSERT_TRUE(plx.wellFormed);

@@ -17,6 +17,16 @@ SMenuBatchSources MakeMenuBatchSources(const std::string& folder) {
   return sources;
 }
 
+std::string CompareMatWithSines(const std::string& matPath) {
+  return RunOnMat(matPath, R"(
+n = np.arange(448)
+for name, f in (('CElec1', 50.0), ('CElec2', 100.0)):
+    a = np.asarray(m[name]).flatten().astype(float)
+    e = np.round(8000.0 * np.sin(2 * np.pi * f * n / 10000.0))
+    print(name, a.size, int(np.abs(a - e).max()) if a.size == e.size else -1)
+)");
+}
+
 void ExpectMenuBatchOutputs(const SMenuBatchSources& sources, const std::string& target) {
   for (const char* base : {"rec1", "rec2"}) {
     SCOPED_TRACE(base);
@@ -27,14 +37,7 @@ void ExpectMenuBatchOutputs(const SMenuBatchSources& sources, const std::string&
     const std::string matrix = ReadFileText(target + "/m" + std::string(base).substr(1) + ".txt");
     EXPECT_FALSE(matrix.empty());
     // 448 samples a channel: round(8000 sin(2 pi f n / 10 kHz)) at 50 and 100 Hz.
-    const std::string checked = RunOnMat(target + "/" + base + ".mat", R"(
-n = np.arange(448)
-for name, f in (('CElec1', 50.0), ('CElec2', 100.0)):
-    a = np.asarray(m[name]).flatten().astype(float)
-    e = np.round(8000.0 * np.sin(2 * np.pi * f * n / 10000.0))
-    print(name, a.size, int(np.abs(a - e).max()) if a.size == e.size else -1)
-)");
-    EXPECT_EQ(checked, "CElec1 448 0\nCElec2 448 0\n");
+    EXPECT_EQ(CompareMatWithSines(target + "/" + base + ".mat"), "CElec1 448 0\nCElec2 448 0\n");
   }
   const std::string log = ReadFileText(target + "/convert.log");
   for (const std::string& line :

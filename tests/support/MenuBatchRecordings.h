@@ -19,4 +19,8 @@ SMenuBatchSources MakeMenuBatchSources(const std::string& folder);
 // text, matrix and MATLAB left in the target folder: each recording's text,
 // text matrix and .mat (read by scipy and compared with the sine waves),
 // and the lines of "convert.log".
+// The two channels of a source's .mat as scipy reads them, compared with
+// the sine waves: "CElec1 448 0\nCElec2 448 0\n" when every sample matches.
+std::string CompareMatWithSines(const std::string& matPath);
+
 void ExpectMenuBatchOutputs(const SMenuBatchSources& sources, const std::string& target);
