@@ -27,6 +27,7 @@
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "ui/wx/ModalFace.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RecordingLoader.h"
@@ -334,5 +335,19 @@ TEST(BatchDialogs, AllChannelsDialogChecksChannelsAndPorts) {
   EXPECT_EQ(dialog.GetResult(), IDOK);
   EXPECT_DOUBLE_EQ(recording.boards->m_dExportStart, 0.5);
   face.reset();
+  SettleGui(2);
+}
+
+TEST(BatchDialogs, DoModalShowsTheRegisteredFaceUntilTheDialogEnds) {
+  CWxEventLoop loop;
+  RegisterModalFace<CDlgFileList, CDlgFileListFace>();
+  std::vector<SFileListEntry> entries = {{41, "/data/a.map"}, {42, "/data/b.map"}};
+  // Automatic mode: the dialog's own 10 ms timer presses OK inside the modal loop.
+  CDlgFileList dialog(loop, entries, true, ".map");
+  EXPECT_EQ(DoModal(dialog), IDOK);
+  EXPECT_FALSE(dialog.IsWindow());
+  EXPECT_EQ(entries[0].window, 41u);
+  EXPECT_EQ(entries[1].window, 42u);
+  UnregisterDialogRunner(typeid(CDlgFileList));
   SettleGui(2);
 }
