@@ -108,3 +108,46 @@ TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
   EXPECT_TRUE(damagedReported);
   EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
 }
+
+TEST(MultiConverterRun, OutputsThatCannotBeMadeAreReportedAndTheJobEnds) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CManualClock clock;
+  CHeadlessEventLoop loop(clock);
+  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
+  CSorvaleApp app(loop);
+  app.InitInstance(SCommandLine{});
+  RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
+    auto& converter = static_cast<CDlgBatchMode&>(dialog);
+    converter.AddConverterSource(sources.first);
+    converter.AddConverterSource(sources.second);
+    converter.SetChannelChecked(0, true);
+    for (uint32_t id : {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
+                        CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON})
+      converter.ExecuteCommand(id);
+    converter.m_sOutputFolder = dir.File("gone");  // no such folder
+    converter.ExecuteCommand(CDlgBatchMode::IDC_START);
+  });
+  ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
+  UnregisterDialogRunner(typeid(CDlgBatchMode));
+  loop.RunFor(30000);
+  EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run got past both files
+  EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+  // Every format of both files is reported as not made: WAVE and Plexon by
+  // the missing folder, text, matrix and MATLAB by their file.
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (const std::string& line : shell.reportLines) n += line.find(text) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(count("(" + dir.File("gone") + ")The output folder does not exist"), 4);
+  for (const char* base : {"rec1", "rec2"}) {
+    const std::string stem = dir.File("gone") + "/" + base;
+    EXPECT_EQ(count("(" + stem + ".txt)Can't create file"), 1) << base;
+    EXPECT_EQ(count("(" + stem + ".mtc)Matrix file is not created"), 1) << base;
+    EXPECT_EQ(count("(" + stem + ".mat)Can't create file"), 1) << base;
+  }
+}
