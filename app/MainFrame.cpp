@@ -81,6 +81,7 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t, intptr_t, const std:
     case WM_BATCH_NEXT_FILE: OnBatchNextFile(); return 0;
     case WM_COMMAND_LINE_SLASH: OnCommandLineSlash(text); return 0;
     case WM_CONVERT_NEXT_MATLAB: return OnConvertNextMatlab();
+    case WM_MULTI_CONVERTER_NEXT: OnMultiConverterNext(); return 0;
     default: return 0;
   }
 }
@@ -212,6 +213,9 @@ void CMainFrame::OnTimer(uint32_t id) {
       StartDocumentConversion(*next);
       return;
     }
+    case kTimerListConversion:
+      OnListConversionTimer();
+      return;
     default:
       return;
   }

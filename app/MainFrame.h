@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "app/SorvaleDoc.h"
 #include "dialogs/DlgMatlabFile.h"
+#include "dialogs/BatchModeObject.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
 
@@ -25,6 +26,7 @@ enum EMainFrameTimer : uint32_t {
   kTimerOpenBatchFiles = 19,  // every 10 ms: open the next command-line file
   kTimerWaitForScans = 12,    // every 1 ms: wait until every document is ready
   kTimerConvertNext = 21,     // every 100 ms: convert the next document
+  kTimerListConversion = 20,  // once: the list conversion of the command-line format, automatic
 };
 
 // The hidden progress dialog of the command-line batch: a percent per file.
@@ -89,8 +91,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   void ResetFileProgress();
   IStatusDialog* GetStatusDialog() const { return m_pStatusDialog.get(); }
 
-  // The multi-format converter job while it runs, else null.
-  CBatchModeObject* GetRunningJob() const { return m_bMultiConverterRunning ? m_pBatchJob : nullptr; }
 
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
@@ -126,6 +126,37 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   using MatImportFaceMaker = std::function<std::shared_ptr<void>(CDlgMatlabFile& dialog)>;
   void SetMatImportFaceMaker(MatImportFaceMaker maker) { m_matImportFaceMaker = std::move(maker); }
   CDlgMatlabFile* GetMatImportDialog() const { return m_pMatImport.get(); }
+  // ---- batch dialogs (MainFrameBatchDialogs.cpp) ----
+  // "Batch mode options ...": the batch dialog, which installs new options on OK.
+  void ShowBatchOptions();
+  // Whether the menu batch can run: not validating, items, a target folder, not running.
+  bool IsBatchReady() const;
+  // The batch dialogs' commands (the frame's OnCommand hands them on).
+  bool OnBatchCommand(uint32_t id);
+  bool OnUpdateBatchCommand(uint32_t id, SCommandState& state);
+
+  // ---- list conversions (MainFrameBatchDialogs.cpp) ----
+  // The open documents chosen in the file-list dialog (all of them, without
+  // asking for a folder, when automatic) to text (type 0) or text matrix (1).
+  void ConvertFileList(int type, bool automatic);
+  // The same to MATLAB, one document after the other.
+  void ConvertFileListToMatlab(bool automatic);
+  // Timer 20: the list conversion of the command-line format.
+  void OnListConversionTimer();
+
+  // ---- the multi-format converter (MainFrameBatchDialogs.cpp) ----
+  // "Multi Format Converter ...": the dialog over a copy of the job; OK keeps
+  // the dialog's job, Start also runs it.
+  void ShowMultiConverterOptions();
+  void RunMultiConverter();
+  // Opens the job's next file that has formats left; ends the run after the last.
+  void OnMultiConverterNext();
+  // The job while it runs, else null.
+  CBatchModeObject* GetRunningJob() const;
+  CBatchModeObject* GetBatchJob() const { return m_pBatchJob.get(); }
+  uint32_t* GetConverterFormatBits() override;
+  std::vector<std::pair<int, int32_t>> GetConverterChannels() const override;
+  std::string GetConverterOutputFolder() const override;
 
   // Exit status of an unattended run: 0 when every file gave its outputs,
   // 1 when any failed.
@@ -166,9 +197,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   int m_nToolBar = 2;
   StatusDialogFactory m_statusDialogFactory;
   std::unique_ptr<IStatusDialog> m_pStatusDialog;
-  // The multi-format converter job (not owned here).
-  CBatchModeObject* m_pBatchJob = nullptr;
-  int m_bMultiConverterRunning = 0;
   // MatLab chain over the open documents: serials still to convert.
   std::vector<uint64_t> m_aMatlabChain;
 
@@ -189,4 +217,12 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   std::unique_ptr<CDlgMatlabFile> m_pMatImport;
   std::shared_ptr<void> m_pMatImportFace;
   MatImportFaceMaker m_matImportFaceMaker;
+  // The documents chosen in the file-list dialog, in document order; empty when cancelled.
+  std::vector<CSorvaleDoc*> ChooseListDocuments(const char* extensions, bool automatic);
+  // The output folder of a list conversion with its test path ("" when none).
+  std::string ListTargetPath(bool automatic);
+
+  // Multi-format converter.
+  std::unique_ptr<CBatchModeObject> m_pBatchJob;
+  int m_bMultiConverterRunning = 0;
 };

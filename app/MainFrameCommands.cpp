@@ -32,7 +32,7 @@ bool CMainFrame::OnCommand(uint32_t id) {
       ConvertMapToPlexon();
       return true;
     default:
-      return false;
+      return OnBatchCommand(id);
   }
 }
 
@@ -50,7 +50,7 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, SCommandState& state) {
       state.enabled = true;
       return true;
     default:
-      return false;
+      return OnUpdateBatchCommand(id, state);
   }
 }
 

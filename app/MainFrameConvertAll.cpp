@@ -7,6 +7,7 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 
@@ -23,12 +24,8 @@ std::string CMainFrame::ChooseWritableTargetFolder() {
   for (;;) {
     std::optional<std::string> folder = GetShell().ChooseFolder("Select target folder");
     if (!folder) return std::string();
-    const std::string test = JoinPath(*folder, "aaa.aaa");
-    if (std::FILE* f = std::fopen(test.c_str(), "w+")) {
-      std::fclose(f);
-      std::remove(test.c_str());
-      return test;
-    }
+    // The probe never touches a file of the user's (an "aaa.aaa" there stays as it is).
+    if (IsFolderWritable(*folder)) return JoinPath(*folder, "aaa.aaa");
     if (MessageBox("An attempt was made to  write on read only device\nChoose another device?", *folder,
                    EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
       return std::string();

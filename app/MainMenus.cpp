@@ -78,6 +78,10 @@ constexpr uint32_t kAvailable[] = {
     32827,         // WAVE
     32821,         // split
     32808,         // sound
+    32798,         // batch mode options
+    32799, 32802,  // run and validate the menu batch
+    32829, 32830,  // multi-format converter
+    32774, 32786, 32788,  // list conversions
 };
 
 }  // namespace

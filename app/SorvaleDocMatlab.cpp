@@ -91,13 +91,14 @@ void CSorvaleDoc::OnConvertToMatlab() {
   if (!TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
     Log(kCannotCreate, path);
-    return;
+    // A converter job goes on with its next format.
+    return StartNextConverterFormat();
   }
   m_sMatPath = path;
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
-  if (!CheckEndMarkForMatlab(false)) return;
+  if (!CheckEndMarkForMatlab(false)) return StartNextConverterFormat();
   ChooseMatlabPassLayout();
   StartMatlabPass();
 }

@@ -238,8 +238,8 @@ void CSorvaleDoc::OnSaveBinaryMatrix() {
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
-  if (!CheckEndMarkForMatrix(BatchMode())) return;
-  BeginBinaryMatrix(path);
+  // A converter job goes on with its next format when this one cannot be made.
+  if (!CheckEndMarkForMatrix(BatchMode()) || !BeginBinaryMatrix(path)) StartNextConverterFormat();
 }
 
 void CSorvaleDoc::OnMapToTextMatrix() {
@@ -307,8 +307,8 @@ void CSorvaleDoc::ConvertBatchBinaryMatrix() {
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
-  if (!CheckEndMarkForMatrix(BatchMode())) return;
-  BeginBinaryMatrix(path);
+  // A converter job goes on with its next format when this one cannot be made.
+  if (!CheckEndMarkForMatrix(BatchMode()) || !BeginBinaryMatrix(path)) StartNextConverterFormat();
 }
 
 void CSorvaleDoc::ConvertBatchTextMatrix() {

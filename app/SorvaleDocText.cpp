@@ -107,7 +107,8 @@ void CSorvaleDoc::OnConvertToText() {
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
-  if (!CheckEndMarkForText(false)) return;
+  // A converter job goes on with its next format when this one cannot be made.
+  if (!CheckEndMarkForText(false)) return StartNextConverterFormat();
   bool closed = false;
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
@@ -116,7 +117,7 @@ void CSorvaleDoc::OnConvertToText() {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
     m_bConverting = false;
-    return;
+    return StartNextConverterFormat();
   }
   BeginTextOutput();
 }

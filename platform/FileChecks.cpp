@@ -1,6 +1,7 @@
 #include "platform/FileChecks.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,4 +29,16 @@ bool RemoveIncompleteOutput(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   if (!S_ISREG(st.st_mode)) return false;
   return ::unlink(path.c_str()) == 0;
+}
+
+bool IsFolderWritable(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::string probe = folder;
+  if (probe.back() != '/') probe += '/';
+  probe += ".sorvale-write-test-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }

@@ -10,3 +10,8 @@ std::string DescribeInputProblem(const std::string& path);
 // regular file is removed (never a device, folder or the target of a link);
 // true when nothing is left under the name or it was removed.
 bool RemoveIncompleteOutput(const std::string& path);
+
+// True when a file can be created in the folder. The probe is a new file of
+// a unique name, created exclusively and removed again, so no file of the
+// user's is touched.
+bool IsFolderWritable(const std::string& folder);

@@ -42,6 +42,11 @@ class IShellServices {
                                                     bool forSaving, const std::string& initialPath) {
     return ChooseFile(title, filter, forSaving);
   }
+  // Several existing files at once (empty when cancelled); by default one choice.
+  virtual std::vector<std::string> ChooseFiles(const std::string& title, const std::string& filter) {
+    std::optional<std::string> one = ChooseFile(title, filter, false);
+    return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+  }
   // The same, opening at initialFolder (empty: the chooser's own start).
   virtual std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {
     return ChooseFolder(title);

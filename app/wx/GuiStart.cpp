@@ -8,6 +8,7 @@
 
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
+#include "dialogs/wx/DialogFaces.h"
 #include "platform/wx/WxEventLoop.h"
 
 int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
@@ -23,6 +24,7 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
   int status = 1;
   if (wxTheApp->CallOnInit()) {
     CWxEventLoop loop;
+    RegisterDialogFaces();
     CSorvaleApp app(loop);
     CMainFrameFace face(app);
     CMainShell shell(face);

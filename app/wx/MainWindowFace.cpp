@@ -86,36 +86,8 @@ class CChildFace : public CWxWindowFace {
 
 }  // namespace
 
-CReportWindowFace::CReportWindowFace(wxFrame* owner)
-    : m_frame(new wxFrame(owner, wxID_ANY, "File creating report", wxDefaultPosition, wxSize(560, 240),
-                          wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW)) {
-  m_list = new wxListBox(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_HSCROLL);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(m_list, 1, wxEXPAND);
-  m_frame->SetSizer(sizer);
-  // Closing the window hides it; the frame keeps it until it goes.
-  m_frame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-    if (event.CanVeto()) {
-      event.Veto();
-      m_frame->Hide();
-    } else {
-      event.Skip();
-    }
-  });
-}
-
-void CReportWindowFace::AddLine(const std::string& line) {
-  m_list->Append(Wx(line));
-  m_list->SetSelection(static_cast<int>(m_list->GetCount()) - 1);
-}
-
-bool CReportWindowFace::IsShown() const { return m_frame->IsShown(); }
-void CReportWindowFace::Show(bool show) { m_frame->Show(show); }
-
 void CMainShell::ReportLine(const std::string& line) {
-  CReportWindowFace& report = m_face.Report();
-  report.AddLine(line);
-  if (!report.IsShown()) report.Show(true);
+  m_face.Report().AddLine(line);
 }
 
 // Each recording's window shows its own progress; the frame's first pane
@@ -167,7 +139,7 @@ CMainFrameFace::~CMainFrameFace() {
 }
 
 CReportWindowFace& CMainFrameFace::Report() {
-  if (!m_report) m_report = std::make_unique<CReportWindowFace>(m_frame);
+  if (!m_report) m_report = std::make_unique<CReportWindowFace>(m_app.MainFrame().Loop(), m_frame);
   return *m_report;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/wx/DlgCreateFace.h"
 #include "platform/wx/WxShellServices.h"
 
 class CSorvaleApp;
@@ -25,19 +26,20 @@ class wxDropFilesEvent;
 class wxMenuBar;
 class wxToolBar;
 
-// The report window: a list of report lines, shown and hidden by its command.
+// The report window (model and face), made on the first line.
 class CReportWindowFace {
  public:
-  explicit CReportWindowFace(wxFrame* owner);
-  void AddLine(const std::string& line);
-  bool IsShown() const;
-  void Show(bool show);
-  wxFrame* Widget() const { return m_frame; }
-  wxListBox* List() const { return m_list; }
+  CReportWindowFace(IEventLoop& loop, wxFrame* owner) : m_model(loop), m_face(m_model, owner) {}
+  void AddLine(const std::string& line) { m_model.AddLine(line); }
+  bool IsShown() const { return m_model.IsWindowVisible(); }
+  void Show(bool show) { m_model.ShowWindow(show ? SW_SHOW : SW_HIDE); }
+  wxFrame* Widget() const { return m_face.Widget(); }
+  wxListBox* List() const { return m_face.List(); }
+  CDlgCreate& Model() { return m_model; }
 
  private:
-  wxFrame* m_frame;
-  wxListBox* m_list;
+  CDlgCreate m_model;
+  CDlgCreateFace m_face;
 };
 
 class CMainFrameFace;

@@ -71,6 +71,17 @@ std::optional<std::string> CWxShell::ChooseFileFrom(const std::string& title, co
   return std::string(dialog.GetPath().utf8_str());
 }
 
+std::vector<std::string> CWxShell::ChooseFiles(const std::string& title, const std::string& filter) {
+  wxFileDialog dialog(Owner(), ToWx(title), wxString(), wxString(), filter.empty() ? wxString("*") : ToWx(filter),
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+  std::vector<std::string> paths;
+  if (RunModal(dialog) != wxID_OK) return paths;
+  wxArrayString chosen;
+  dialog.GetPaths(chosen);
+  for (const wxString& path : chosen) paths.emplace_back(path.utf8_str());
+  return paths;
+}
+
 std::optional<std::string> CWxShell::ChooseFolder(const std::string& title) { return ChooseFolderFrom(title, {}); }
 
 std::optional<std::string> CWxShell::ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ShellServices.h"
 
@@ -24,6 +25,7 @@ class CWxShell : public CHeadlessShell {
   std::optional<std::string> ChooseFileFrom(const std::string& title, const std::string& filter, bool forSaving,
                                             const std::string& initialPath) override;
   std::optional<std::string> ChooseFolder(const std::string& title) override;
+  std::vector<std::string> ChooseFiles(const std::string& title, const std::string& filter) override;
   std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) override;
   bool PumpOnce() override;
 

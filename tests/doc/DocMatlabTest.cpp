@@ -11,7 +11,7 @@
 #include "app/SorvaleMessages.h"
 #include "recording/ExportOptions.h"
 #include "tests/doc/DocFixture.h"
-#include "tests/doc/MatPython.h"
+#include "tests/support/MatPython.h"
 #include "tests/support/Files.h"
 
 namespace {

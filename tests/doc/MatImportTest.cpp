@@ -17,7 +17,7 @@
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/doc/EngineReadBack.h"
-#include "tests/doc/MatPython.h"
+#include "tests/support/MatPython.h"
 #include "tests/support/MatFixtures.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"

@@ -12,7 +12,7 @@
 #include "app/ChannelIdNameMap.h"
 #include "app/CommandMessages.h"
 #include "platform/mat/MatFile.h"
-#include "tests/doc/MatPython.h"
+#include "tests/support/MatPython.h"
 #include "tests/support/TempDir.h"
 #include "tests/velloc/StreamRecordBuilder.h"
 #include "velloc/Velloc.h"

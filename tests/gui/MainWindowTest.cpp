@@ -88,7 +88,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
   // window yet are disabled.
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_FILE_OPEN));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_VIEW_REPORT));
-  EXPECT_FALSE(MenuEnabled(*face.Frame(), 32798));  // batch options
+  EXPECT_TRUE(MenuEnabled(*face.Frame(), 32798));   // batch options
   EXPECT_FALSE(MenuEnabled(*face.Frame(), 32825));  // post processing
 
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(source));
@@ -167,13 +167,13 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
   const SCase cases[] = {
       {ID_FILE_OPEN, true}, {ID_VIEW_REPORT, true}, {ID_CONVERT_TO_TEXT, true}, {ID_CONVERT_TO_MATLAB, true},
       {ID_CONVERT_TO_PLEXON, true}, {ID_SPLIT_CONVERT, true}, {ID_CONVERT_TO_WAVE, true},
-      {32798, false},  // batch options dialog
+      {32798, true},   // batch options dialog
       {32825, false},  // post processing
       {32831, false},  // merging
       {32781, false},  // create options
       {32818, false},  // CED writer
       {ID_OPEN_CONTINUE, true}, {ID_CLOSE_ALL, true}, {ID_CONVERT_ALL_MATRIX, true},
-      {ID_CONVERT_LIST_TEXT, false},  // file list dialog
+      {ID_CONVERT_LIST_TEXT, true},  // file list dialog
   };
   for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
 }

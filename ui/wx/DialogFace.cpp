@@ -32,6 +32,15 @@ void CDialogFace::Finish(wxSizer* controls, long buttonFlags) {
   m_windowFace = std::make_unique<CWindowFace>(*this, *m_model, m_dialog);
 }
 
+void CDialogFace::WhenWidgetGoes(std::function<void()> forget) {
+  wxDialog* dialog = m_dialog;
+  // Bound after the face's own handler, so it runs first.
+  dialog->Bind(wxEVT_DESTROY, [dialog, forget = std::move(forget)](wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() == dialog) forget();
+  });
+}
+
 void CDialogFace::CWindowFace::WindowDestroyed() {
   if (m_owner.m_model) m_owner.m_model->SetExchangeControls(nullptr);
   m_owner.m_model = nullptr;

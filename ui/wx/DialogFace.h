@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <wx/dialog.h>
@@ -33,6 +34,9 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
   // Lays the controls out above the standard buttons (wxOK, wxCANCEL, ...),
   // loads the model's values and shows the dialog.
   void Finish(wxSizer* controls, long buttonFlags = wxOK | wxCANCEL);
+  // Runs forget when the dialog widget goes (with the model's end, or
+  // before the model with its parent), while Model() still answers.
+  void WhenWidgetGoes(std::function<void()> forget);
 
  private:
   void OnButton(wxCommandEvent& event);

@@ -1,4 +1,4 @@
-#include "tests/doc/MatPython.h"
+#include "tests/support/MatPython.h"
 
 #include "tests/support/RunProgram.h"
 

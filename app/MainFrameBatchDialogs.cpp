@@ -1,0 +1,220 @@
+// The main frame's commands that open the batch dialogs, and their enabling.
+
+#include <algorithm>
+
+#include "app/MainFrame.h"
+#include "app/ShellGlobals.h"
+#include "dialogs/BatchOptions.h"
+#include "dialogs/DlgBatch.h"
+#include "dialogs/DlgBatchMode.h"
+#include "dialogs/DlgFileList.h"
+#include "app/CommandLine.h"
+#include "app/OutputFormats.h"
+#include "app/SorvaleView.h"
+#include "platform/FileChecks.h"
+#include "platform/Paths.h"
+#include "app/SorvaleMessages.h"
+#include "ui/DialogRunner.h"
+
+namespace {
+
+constexpr uint32_t ID_SHOW_BATCH_OPTIONS = 32798;
+constexpr uint32_t ID_RUN_BATCH = 32799;
+constexpr uint32_t ID_VALIDATE_BATCH = 32802;
+constexpr uint32_t ID_LIST_TEXT = 32774;
+constexpr uint32_t ID_LIST_TEXT_MATRIX = 32786;
+constexpr uint32_t ID_LIST_MATLAB = 32788;
+constexpr uint32_t ID_SHOW_MULTI_CONVERTER = 32829;
+constexpr uint32_t ID_RUN_MULTI_CONVERTER = 32830;
+
+// The format bits a converter file can still be converted to.
+constexpr uint32_t kConverterFormats = 0x3Fu;
+
+// At most this many open documents are offered to a list conversion.
+constexpr size_t kMaxListDocuments = 100;
+
+CSorvaleView* ViewOfDocument(CSorvaleDoc& doc) {
+  auto* frame = dynamic_cast<CFrameWindow*>(doc.GetFrame());
+  return frame ? dynamic_cast<CSorvaleView*>(frame->GetActiveView()) : nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::ShowBatchOptions() {
+  CDlgBatch dialog(Loop());
+  DoModal(dialog);
+}
+
+bool CMainFrame::IsBatchReady() const {
+  return !g_bValidateBatch && !g_bBatchRunning && g_pBatchOptions && g_pBatchOptions->itemCount > 0 &&
+         !g_pBatchOptions->targetFolder.empty();
+}
+
+bool CMainFrame::OnBatchCommand(uint32_t id) {
+  switch (id) {
+    case ID_SHOW_BATCH_OPTIONS: ShowBatchOptions(); return true;
+    case ID_RUN_BATCH:
+      if (IsBatchReady()) RunBatch();
+      return true;
+    case ID_VALIDATE_BATCH:
+      if (IsBatchReady()) ValidateBatch();
+      return true;
+    case ID_LIST_TEXT: ConvertFileList(eOutputNameText, false); return true;
+    case ID_LIST_TEXT_MATRIX: ConvertFileList(eOutputNameTextMatrix, false); return true;
+    case ID_LIST_MATLAB: ConvertFileListToMatlab(false); return true;
+    case ID_SHOW_MULTI_CONVERTER: ShowMultiConverterOptions(); return true;
+    case ID_RUN_MULTI_CONVERTER:
+      if (m_pBatchJob && !m_pBatchJob->GetOutputFolder().empty()) RunMultiConverter();
+      return true;
+    default: return CFrameWindow::OnCommand(id);
+  }
+}
+
+bool CMainFrame::OnUpdateBatchCommand(uint32_t id, SCommandState& state) {
+  switch (id) {
+    case ID_SHOW_BATCH_OPTIONS: state.enabled = true; return true;
+    case ID_RUN_BATCH:
+    case ID_VALIDATE_BATCH: state.enabled = IsBatchReady(); return true;
+    case ID_LIST_TEXT:
+    case ID_LIST_TEXT_MATRIX:
+    case ID_LIST_MATLAB: {
+      const std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
+      state.enabled = !g_bBatchRunning && !docs.empty() &&
+                      std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsIdle(); });
+      return true;
+    }
+    case ID_SHOW_MULTI_CONVERTER: state.enabled = true; return true;
+    case ID_RUN_MULTI_CONVERTER: state.enabled = m_pBatchJob && !m_pBatchJob->GetOutputFolder().empty(); return true;
+    default: return CFrameWindow::OnUpdateCommand(id, state);
+  }
+}
+
+// ---- list conversions --------------------------------------------------------
+
+std::vector<CSorvaleDoc*> CMainFrame::ChooseListDocuments(const char* extensions, bool automatic) {
+  std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
+  if (docs.size() > kMaxListDocuments) docs.resize(kMaxListDocuments);
+  std::vector<SFileListEntry> entries;
+  for (CSorvaleDoc* doc : docs)
+    entries.push_back({doc->GetFrame() ? doc->GetFrame()->GetHandle() : kNoWindow, doc->GetPathName()});
+  CDlgFileList dialog(Loop(), entries, automatic, extensions);
+  if (DoModal(dialog) != IDOK) return {};
+  std::vector<CSorvaleDoc*> chosen;
+  for (size_t i = 0; i < docs.size(); ++i)
+    if (entries[i].window != kNoWindow) chosen.push_back(docs[i]);
+  return chosen;
+}
+
+std::string CMainFrame::ListTargetPath(bool automatic) {
+  if (!automatic) return ChooseWritableTargetFolder();
+  if (IsFolderWritable(m_sBatchFolder)) return JoinPath(m_sBatchFolder, "aaa.aaa");
+  ReportFrameLine("(" + m_sBatchFolder + ")The output folder cannot be written");
+  return std::string();
+}
+
+void CMainFrame::ConvertFileList(int type, bool automatic) {
+  const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
+  if (!format) return;
+  const std::vector<CSorvaleDoc*> chosen =
+      ChooseListDocuments(type == eOutputNameTextMatrix ? ".map" : ".mpx|.map", automatic);
+  if (chosen.empty()) return;
+  const std::string target = ListTargetPath(automatic);
+  if (target.empty()) return;
+  for (CSorvaleDoc* doc : chosen) {
+    if (CSorvaleView* view = ViewOfDocument(*doc)) view->SendMessage(WM_PREPARE_OUTPUT_NAME, type, 0, target);
+    doc->OnCommand(format->batchCommand);
+  }
+}
+
+void CMainFrame::ConvertFileListToMatlab(bool automatic) {
+  const std::vector<CSorvaleDoc*> chosen = ChooseListDocuments(".mpx|.map", automatic);
+  if (chosen.empty()) return;
+  const std::string target = ListTargetPath(automatic);
+  if (target.empty()) return;
+  m_aMatlabChain.clear();
+  for (CSorvaleDoc* doc : chosen) {
+    if (CSorvaleView* view = ViewOfDocument(*doc))
+      view->SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0, target);
+    m_aMatlabChain.push_back(doc->GetSerial());
+  }
+  OnConvertNextMatlab();
+}
+
+void CMainFrame::OnListConversionTimer() {
+  KillTimer(kTimerListConversion);
+  switch (m_nBatchFormat) {
+    case eBatchTxtMatrix: ConvertFileList(eOutputNameTextMatrix, true); return;
+    case eBatchMatlab: ConvertFileListToMatlab(true); return;
+    case eBatchText: ConvertFileList(eOutputNameText, true); return;
+    default: return;
+  }
+}
+
+// ---- the multi-format converter ---------------------------------------------
+
+void CMainFrame::ShowMultiConverterOptions() {
+  m_bMultiConverterRunning = 0;
+  CDlgBatchMode dialog(Loop());
+  if (m_pBatchJob) dialog.m_Job.CopyFrom(*m_pBatchJob);
+  dialog.OnInitDialog();
+  if (DoModal(dialog) != IDOK) return;
+  auto job = std::make_unique<CBatchModeObject>();
+  job->CopyFrom(dialog.m_Job);
+  m_pBatchJob = std::move(job);
+  dialog.ResetJob();
+  if (dialog.m_bStarted) RunMultiConverter();
+}
+
+void CMainFrame::RunMultiConverter() {
+  if (!m_pBatchJob) return;
+  m_bMultiConverterRunning = 1;
+  SendMessage(WM_MULTI_CONVERTER_NEXT);
+}
+
+void CMainFrame::OnMultiConverterNext() {
+  if (!m_pBatchJob || !m_bMultiConverterRunning) return;
+  const int i = m_pBatchJob->GetCurrentIndex();
+  CSorvaleObject* entry = m_pBatchJob->GetAt(i);
+  if (!entry) {
+    // Past the last file: the run is over.
+    m_pBatchJob.reset();
+    m_bMultiConverterRunning = 0;
+    return;
+  }
+  if (entry->IsChecked() && (entry->m_uFormatBits & kConverterFormats) != 0) {
+    // The document converts the file to each format, clearing its bit, and
+    // then asks for the next file.
+    if (m_documents.OpenDocumentFile(entry->GetPath(), false)) return;
+    // A file that does not open is reported and left behind.
+    ReportNotOpened(entry->GetPath(), m_documents.LastOpenError(), true);
+    ++m_nFailures;
+    entry->m_uFormatBits = 0;
+  }
+  m_pBatchJob->SetCurrentIndex(i + 1);
+  PostMessage(WM_MULTI_CONVERTER_NEXT);
+}
+
+CBatchModeObject* CMainFrame::GetRunningJob() const { return m_bMultiConverterRunning ? m_pBatchJob.get() : nullptr; }
+
+uint32_t* CMainFrame::GetConverterFormatBits() {
+  CBatchModeObject* job = GetRunningJob();
+  CSorvaleObject* entry = job ? job->GetAt(job->GetCurrentIndex()) : nullptr;
+  return entry ? &entry->m_uFormatBits : nullptr;
+}
+
+std::vector<std::pair<int, int32_t>> CMainFrame::GetConverterChannels() const {
+  std::vector<std::pair<int, int32_t>> channels;
+  CBatchModeObject* job = GetRunningJob();
+  CSorvaleObject* entry = job ? job->GetAt(job->GetCurrentIndex()) : nullptr;
+  if (!entry) return channels;
+  for (int c = 0; c < entry->GetChannelCount(); ++c) {
+    const SConverterChannel* channel = entry->GetChannel(c);
+    channels.emplace_back(channel->checkState, static_cast<int32_t>(channel->channelNumber));
+  }
+  return channels;
+}
+
+std::string CMainFrame::GetConverterOutputFolder() const {
+  CBatchModeObject* job = GetRunningJob();
+  return job ? job->GetOutputFolder() : std::string();
+}

@@ -1,0 +1,179 @@
+#include "dialogs/BatchModeObject.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/BoundedView.h"
+
+namespace {
+
+// Room of the record buffer; a record outside 6..kMaxRecord bytes ends the scan.
+constexpr size_t kMaxRecord = 32000;
+constexpr size_t kHeadSize = 6;
+
+uint16_t WindowSamples(float rateKHz, float preMs, float postMs) {
+  const double post = std::trunc(static_cast<double>(rateKHz) * postMs);
+  const double pre = std::trunc(static_cast<double>(rateKHz) * preMs);
+  const double sum = post + pre;
+  if (!std::isfinite(sum)) return 0;
+  return static_cast<uint16_t>(static_cast<int64_t>(std::fmod(sum, 65536.0)));
+}
+
+std::unique_ptr<SConverterChannel> ChannelOfRecord(const le::SBoundedView& r, int mapFormat, int appVersion) {
+  auto channel = std::make_unique<SConverterChannel>();
+  channel->channelNumber = r.U16(12);
+  if (r.I16(8) == 1) {
+    channel->samplingRate = r.F32(24);
+    switch (r.I16(18)) {
+      case 0:
+        channel->type = eConverterContinuous;
+        channel->sampleCount = static_cast<uint16_t>(r.U16(28) - 2);
+        channel->name = r.Text(38);
+        break;
+      case 1:
+        channel->type = eConverterLevel;
+        channel->sampleCount = WindowSamples(channel->samplingRate, r.F32(32), r.F32(36));
+        channel->name = r.Text(48);
+        break;
+      case 2:
+        channel->type = eConverterExtTrigger;
+        channel->sampleCount = WindowSamples(channel->samplingRate, r.F32(32), r.F32(36));
+        channel->name = r.Text(42);
+        break;
+      case 3:
+        channel->type = eConverterWinDisc;
+        channel->sampleCount = WindowSamples(channel->samplingRate, r.F32(32), r.F32(36));
+        channel->name = r.Text(82);
+        break;
+      default:
+        return nullptr;
+    }
+    return channel;
+  }
+  channel->type = eConverterDigital;
+  channel->samplingRate = r.F32(18);
+  channel->sampleCount = 1;
+  channel->name = r.Text(mapFormat == 1 && appVersion < 57 ? 28 : 30);
+  return channel;
+}
+
+std::unique_ptr<SConverterChannel> PortOfRecord(const le::SBoundedView& r, int mapFormat) {
+  auto port = std::make_unique<SConverterChannel>();
+  port->type = eConverterPort;
+  port->sampleCount = 1;
+  port->channelNumber = r.U16(8);
+  if (mapFormat <= 1) {
+    port->name = r.Text(12);
+  } else if (mapFormat <= 3) {
+    port->name = r.Text(14);
+  } else {
+    port->samplingRate = r.F32(12);
+    port->name = r.Text(18);
+  }
+  return port;
+}
+
+}  // namespace
+
+SConverterChannel* CSorvaleObject::GetChannel(int i) const {
+  return i >= 0 && i < GetChannelCount() ? m_aChannels[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int CSorvaleObject::AddChannel(std::unique_ptr<SConverterChannel> channel) {
+  m_aChannels.push_back(std::move(channel));
+  return GetChannelCount() - 1;
+}
+
+void CSorvaleObject::CopyFrom(const CSorvaleObject& other) {
+  m_nChecked = other.m_nChecked;
+  m_dStartTime = other.m_dStartTime;
+  m_dEndTime = other.m_dEndTime;
+  m_sPath = other.m_sPath;
+  m_uFormatBits = other.m_uFormatBits;
+  m_nMapFormat = other.m_nMapFormat;
+  for (const auto& channel : other.m_aChannels) AddChannel(std::make_unique<SConverterChannel>(*channel));
+}
+
+int CSorvaleObject::ReadMapHeaderRecords(const std::string& path) {
+  m_sPath = path;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return 0;
+  m_nMapFormat = 1;
+  std::vector<uint8_t> record(kMaxRecord);
+  for (;;) {
+    if (!file.read(reinterpret_cast<char*>(record.data()), kHeadSize)) break;
+    const size_t length = le::GetU16(record.data(), 0);
+    // A length that cannot be a record ends the scan with what was read.
+    if (length < kHeadSize || length > kMaxRecord) break;
+    if (!file.read(reinterpret_cast<char*>(record.data()) + kHeadSize, static_cast<std::streamsize>(length - kHeadSize)))
+      break;
+    const le::SBoundedView view{record.data(), static_cast<uint32_t>(length)};
+    const char type = static_cast<char>(record[2]);
+    if (type == '5' || type == '7') break;
+    switch (type) {
+      case 'h':
+        if (length == 40) {
+          m_nMapFormat = 1;
+          m_nAppVersion = view.I16(8);
+        } else if (length == 60) {
+          m_nMapFormat = view.U8(40);
+          m_nAppVersion = view.I16(8);
+        }
+        m_dStartTime = view.F64(20);
+        m_dEndTime = view.F64(28);
+        break;
+      case '2':
+        if (auto channel = ChannelOfRecord(view, m_nMapFormat, m_nAppVersion)) AddChannel(std::move(channel));
+        break;
+      case 'b':
+        AddChannel(PortOfRecord(view, m_nMapFormat));
+        break;
+      default:
+        break;
+    }
+  }
+  // Ports of old files run at the rate of their first digital line.
+  if (m_nMapFormat < 4) {
+    for (const auto& port : m_aChannels) {
+      if (port->type != eConverterPort) continue;
+      const int code = port->channelNumber;
+      const int first = (code / 10000) * 10000 + 1000 + 16 * (code % 1000) + 1;
+      for (const auto& line : m_aChannels) {
+        if (line->type == eConverterDigital && line->channelNumber >= first && line->channelNumber <= first + 15) {
+          port->samplingRate = line->samplingRate;
+          break;
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+CSorvaleObject* CBatchModeObject::GetAt(int i) const {
+  return i >= 0 && i < GetCount() ? m_aEntries[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int CBatchModeObject::Add(std::unique_ptr<CSorvaleObject> entry) {
+  m_aEntries.push_back(std::move(entry));
+  return GetCount() - 1;
+}
+
+CSorvaleObject* CBatchModeObject::AddFile(const std::string& path) {
+  auto entry = std::make_unique<CSorvaleObject>();
+  if (!entry->ReadMapHeaderRecords(path)) return nullptr;
+  return GetAt(Add(std::move(entry)));
+}
+
+void CBatchModeObject::RemoveAt(int i) {
+  if (i >= 0 && i < GetCount()) m_aEntries.erase(m_aEntries.begin() + i);
+}
+
+void CBatchModeObject::CopyFrom(const CBatchModeObject& other) {
+  m_sOutputFolder = other.m_sOutputFolder;
+  m_nCurrentIndex = other.m_nCurrentIndex;
+  for (const auto& entry : other.m_aEntries) {
+    auto copy = std::make_unique<CSorvaleObject>();
+    copy->CopyFrom(*entry);
+    Add(std::move(copy));
+  }
+}

@@ -1,0 +1,56 @@
+#include "dialogs/wx/DlgCreateFace.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "platform/wx/WxWindowFace.h"
+
+namespace {
+wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+}  // namespace
+
+CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(model) {
+  auto* frame = new wxFrame(owner, wxID_ANY, Wx(model.GetWindowText()), wxDefaultPosition, wxSize(560, 260),
+                            wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW);
+  m_frame = frame;
+  auto* panel = new wxPanel(frame);
+  auto* list = new wxListBox(panel, CDlgCreate::IDC_REPORT_LIST, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                             wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB);
+  m_list = list;
+  for (const std::string& line : model.GetLines()) list->Append(Wx(line));
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->Add(new wxButton(panel, CDlgCreate::IDC_CLEAR_AND_CLOSE, "Clear List and Close Window"), 0, wxRIGHT, 10);
+  buttons->AddStretchSpacer();
+  buttons->Add(new wxButton(panel, wxID_CANCEL, "Close"));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(list, 1, wxEXPAND | wxALL, 8);
+  sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+  panel->SetSizer(sizer);
+  panel->Bind(wxEVT_BUTTON, &CDlgCreateFace::OnButton, this);
+  model.SetView(this);
+  // Shown and hidden as the model says; the close box asks the model.
+  m_face = std::make_unique<CWxWindowFace>(model, frame);
+}
+
+CDlgCreateFace::~CDlgCreateFace() {
+  m_model.SetView(nullptr);
+  m_face.reset();
+}
+
+void CDlgCreateFace::LineAdded(const std::string& line) {
+  if (!m_list) return;
+  m_list->Append(Wx(line));
+  m_list->EnsureVisible(static_cast<int>(m_list->GetCount()) - 1);
+}
+
+void CDlgCreateFace::LinesCleared() {
+  if (m_list) m_list->Clear();
+}
+
+void CDlgCreateFace::OnButton(wxCommandEvent& event) {
+  const int id = event.GetId();
+  m_model.ExecuteCommand(id == wxID_CANCEL ? IDCANCEL : static_cast<uint32_t>(id));
+}

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include "app/ShellGlobals.h"
+#include "dialogs/BatchOptions.h"
+#include "dialogs/DlgBatch.h"
+#include "platform/Profile.h"
+#include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class DlgBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_bBatchRunning = 0;
+    g_pBatchOptions = std::make_unique<SBatchOptions>();
+  }
+  void TearDown() override { g_pBatchOptions.reset(); }
+
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const auto& prompt : shell.prompts) n += prompt.text == text;
+    return n;
+  }
+  std::vector<std::vector<std::string>> RowsOf(const CDlgBatch& dialog) const {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < dialog.GetRowCount(); ++r) {
+      std::vector<std::string> row;
+      for (int c = 0; c < 5; ++c) row.push_back(dialog.GetCell(r, c));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  CTempDir dir;
+  CScriptedShell shell;
+  CScopedShell useShell{shell};
+  CHeadlessEventLoop loop;
+};
+
+}  // namespace
+
+TEST_F(DlgBatchTest, OptionsFilesReadBackAsTheyWereMeant) {
+  struct SCase {
+    const char* name;
+    const char* content;
+    bool accepted;
+    Rows rows;
+    const char* message;  // of a refused file
+  };
+  const SCase cases[] = {
+      {"mpx row keeps No under Matrix",
+       "[Main]\nFile count=2\nTargetFolder=/out\nAnalogPinStr=0-3\nDigitalPinStr=\n[Files]\nFile1=/d/a.mpx\n"
+       "File2=/d/b.map\n[Convert Mode]\nText1=1\nMatrix1=1\nMatlab1=0\nText2=0\nMatrix2=1\nMatlab2=1\n",
+       true,
+       {{"1", "/d/a.mpx", "Yes", "No", "No"}, {"2", "/d/b.map", "No", "Yes", "Yes"}},
+       nullptr},
+      {"an empty File2 is skipped, numbers stay consecutive",
+       "[Main]\r\nFile count=3\r\n[Files]\r\nFile1=/d/a.map\r\nFile2=\r\nFile3=/d/c.map\r\n[Convert Mode]\r\n"
+       "Text3=1\r\n",
+       true,
+       {{"1", "/d/a.map", "No", "No", "No"}, {"2", "/d/c.map", "Yes", "No", "No"}},
+       nullptr},
+      {"rows past the count are not read",
+       "[Main]\nFile count=1\n[Files]\nFile1=/d/a.map\nFile2=/d/b.map\n", true,
+       {{"1", "/d/a.map", "No", "No", "No"}}, nullptr},
+      {"not an options file", "just some text\n", false, {}, "Can't read the batch options file"},
+      {"a count that is no count", "[Main]\nFile count=-4\n[Files]\nFile1=/d/a.map\n", false, {},
+       "Can't read the batch options file"},
+      {"a wrong analog pin list", "[Main]\nFile count=1\nAnalogPinStr=5-2\n[Files]\nFile1=/d/a.map\n", false, {},
+       "Error in the list of analog pins"},
+      {"a wrong digital pin list", "[Main]\nFile count=1\nDigitalPinStr=1;2\n[Files]\nFile1=/d/a.map\n", false, {},
+       "Error in the list of digital pins"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.prompts.clear();
+    const std::string path = dir.File("options.ini");
+    WriteFileText(path, c.content);
+    CDlgBatch dialog(loop);
+    dialog.AddFileRow("/d/old.map", true, false, false);
+    dialog.m_sAnalogPins = "7";
+    shell.QueueAnswer(eAnswerNo);  // replace the rows shown
+    EXPECT_EQ(dialog.LoadOptionsFrom(path), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(RowsOf(dialog), c.rows);
+    } else {
+      // Nothing changes, and the user is told why.
+      EXPECT_EQ(RowsOf(dialog), (Rows{{"1", "/d/old.map", "Yes", "No", "No"}}));
+      EXPECT_EQ(dialog.m_sAnalogPins, "7");
+      ASSERT_EQ(shell.prompts.size(), 1u);
+      EXPECT_EQ(shell.prompts[0].text.rfind(c.message, 0), 0u) << shell.prompts[0].text;
+    }
+  }
+  // A file that is not there at all.
+  CDlgBatch dialog(loop);
+  EXPECT_FALSE(dialog.LoadOptionsFrom(dir.File("missing.ini")));
+}
+
+TEST_F(DlgBatchTest, SavingFewerRowsLeavesOldKeysButTheCountRules) {
+  const std::string path = dir.File("batch.ini");
+  {
+    CDlgBatch five(loop);
+    for (int i = 1; i <= 5; ++i) five.AddFileRow("/d/f" + std::to_string(i) + ".map", i % 2, false, true);
+    five.m_sTargetFolder = "/out";
+    ASSERT_TRUE(five.SaveOptionsTo(path));
+  }
+  CDlgBatch three(loop);
+  three.AddFileRow("/d/x.map", true, true, false);
+  three.AddFileRow("/d/y.mpx", false, true, true);
+  three.AddFileRow("/d/z.map", false, false, false);
+  three.m_sTargetFolder = "/target";
+  three.m_sAnalogPins = "0,3,5-12";
+  three.m_sDigitalPins = "1-2";
+  ASSERT_TRUE(three.SaveOptionsTo(path));
+
+  EXPECT_EQ(GetPrivateProfileString("Main", "File count", "", path), "3");
+  EXPECT_EQ(GetPrivateProfileString("Files", "File4", "", path), "/d/f4.map");
+  EXPECT_EQ(GetPrivateProfileString("Files", "File5", "", path), "/d/f5.map");
+  EXPECT_EQ(GetPrivateProfileString("Convert Mode", "Matrix1", "", path), "1");
+  EXPECT_EQ(GetPrivateProfileString("Convert Mode", "Matrix2", "", path), "0");  // the .mpx row shows No
+
+  CDlgBatch back(loop);
+  ASSERT_TRUE(back.LoadOptionsFrom(path));
+  EXPECT_EQ(RowsOf(back), (Rows{{"1", "/d/x.map", "Yes", "Yes", "No"},
+                              {"2", "/d/y.mpx", "No", "No", "Yes"},
+                              {"3", "/d/z.map", "No", "No", "No"}}));
+  EXPECT_EQ(back.m_sTargetFolder, "/target");
+  EXPECT_EQ(back.m_sAnalogPins, "0,3,5-12");
+  EXPECT_EQ(back.m_sDigitalPins, "1-2");
+}
+
+TEST_F(DlgBatchTest, ReadingIntoAFilledListAsksAddReplaceOrCancel) {
+  const std::string path = dir.File("batch.ini");
+  WriteFileText(path, "[Main]\nFile count=1\nTargetFolder=/new\n[Files]\nFile1=/d/new.map\n");
+  const std::pair<int, Rows> cases[] = {
+      {eAnswerYes, {{"1", "/d/old.map", "No", "No", "No"}, {"2", "/d/new.map", "No", "No", "No"}}},
+      {eAnswerNo, {{"1", "/d/new.map", "No", "No", "No"}}},
+      {eAnswerCancel, {{"1", "/d/old.map", "No", "No", "No"}}},
+  };
+  for (const auto& [answer, rows] : cases) {
+    CDlgBatch dialog(loop);
+    dialog.AddFileRow("/d/old.map", false, false, false);
+    dialog.m_sTargetFolder = "/old";
+    shell.QueueAnswer(answer);
+    dialog.LoadOptionsFrom(path);
+    EXPECT_EQ(RowsOf(dialog), rows) << answer;
+    EXPECT_EQ(dialog.m_sTargetFolder, answer == eAnswerCancel ? "/old" : "/new") << answer;
+  }
+}
+
+TEST_F(DlgBatchTest, ColumnButtonsKeepMpxRowsOutOfTheMatrix) {
+  CDlgBatch dialog(loop);
+  dialog.AddFileRow("/d/a.map", false, false, false);
+  dialog.AddFileRow("/d/b.mpx", false, false, false);
+  dialog.AddFileRow("/d/c.MPX", false, false, false);  // the rule is case-sensitive
+  dialog.SelectAllRows(true);
+  dialog.ExecuteCommand(CDlgBatch::IDC_YES_MATRIX);
+  dialog.ExecuteCommand(CDlgBatch::IDC_YES_MATLAB);
+  EXPECT_EQ(RowsOf(dialog), (Rows{{"1", "/d/a.map", "No", "Yes", "Yes"},
+                                {"2", "/d/b.mpx", "No", "No", "Yes"},
+                                {"3", "/d/c.MPX", "No", "Yes", "Yes"}}));
+  EXPECT_EQ(Count("Conversion to matrix is not available for mpx files."), 1);
+
+  // Remove asks; No keeps the rows, Yes removes the selected ones and renumbers.
+  dialog.SetRowSelected(0, false);
+  dialog.SetRowSelected(2, false);
+  shell.QueueAnswer(eAnswerNo);
+  dialog.ExecuteCommand(CDlgBatch::IDC_REMOVE_FILES);
+  EXPECT_EQ(dialog.GetRowCount(), 3);
+  shell.QueueAnswer(eAnswerYes);
+  dialog.ExecuteCommand(CDlgBatch::IDC_REMOVE_FILES);
+  EXPECT_EQ(RowsOf(dialog), (Rows{{"1", "/d/a.map", "No", "Yes", "Yes"}, {"2", "/d/c.MPX", "No", "Yes", "Yes"}}));
+}
+
+TEST_F(DlgBatchTest, OkRefusesUntilEverythingIsRight) {
+  struct SCase {
+    const char* name;
+    bool running;
+    const char* analog;
+    const char* digital;
+    bool folder;
+    std::vector<std::string> paths;
+    std::vector<int> answers;
+    const char* message;  // nullptr: OK installs the record
+  };
+  const SCase cases[] = {
+      {"batch running", true, "", "", true, {"/d/a.map"}, {}, "Batch mode is performing"},
+      {"bad analog pins", false, "3-1", "", true, {"/d/a.map"}, {}, "Error in the list of analog pins"},
+      {"bad digital pins", false, "", "x", true, {"/d/a.map"}, {}, "Error in the list of digital pins"},
+      {"empty list", false, "", "", true, {}, {}, "File list - empty"},
+      {"duplicate, correct it", false, "", "", true, {"/d/a.map", "/d/b.map", "/d/b.map"}, {eAnswerYes},
+       "Duplicate name is found.Do you want to correct this problem?"},
+      {"duplicate, go on", false, "0,2", "", true, {"/d/a.map", "/d/b.map", "/d/b.map"}, {eAnswerNo}, nullptr},
+      {"too many pins", false, "0-1000", "", true, {"/d/a.map"}, {}, "Number of pins exceeds max (1000)"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.prompts.clear();
+    g_pBatchOptions = std::make_unique<SBatchOptions>();
+    g_pBatchOptions->targetFolder = "/earlier";
+    g_bBatchRunning = c.running;
+    CDlgBatch dialog(loop);
+    dialog.AddFileRows(c.paths);
+    dialog.m_sAnalogPins = c.analog;
+    dialog.m_sDigitalPins = c.digital;
+    if (c.folder) dialog.m_sTargetFolder = dir.Path();
+    for (int answer : c.answers) shell.QueueAnswer(answer);
+    dialog.ExecuteCommand(IDOK);
+    if (c.message) {
+      EXPECT_EQ(dialog.GetResult(), 0);
+      EXPECT_TRUE(dialog.IsWindow());
+      EXPECT_EQ(g_pBatchOptions->targetFolder, "/earlier");  // the earlier record stays
+      ASSERT_FALSE(shell.prompts.empty());
+      EXPECT_EQ(shell.prompts.back().text, c.message);
+    } else {
+      EXPECT_EQ(dialog.GetResult(), IDOK);
+      EXPECT_EQ(g_pBatchOptions->itemCount, 3);
+      EXPECT_EQ(g_pBatchOptions->targetFolder, dir.Path());
+      EXPECT_EQ(g_pBatchOptions->analogPins, (std::vector<int>{0, 2}));
+      EXPECT_TRUE(FileExists(dir.File("convert.log")));
+    }
+  }
+  g_bBatchRunning = 0;
+}
+
+TEST_F(DlgBatchTest, OkWithoutFolderAsksForOneAndStaysOpen) {
+  CDlgBatch dialog(loop);
+  dialog.AddFileRow("/d/a.map", true, false, false);
+  shell.QueueChoice(dir.Path());
+  dialog.ExecuteCommand(IDOK);
+  EXPECT_EQ(dialog.GetResult(), 0);
+  EXPECT_EQ(dialog.m_sTargetFolder, dir.Path());
+  dialog.ExecuteCommand(IDOK);
+  EXPECT_EQ(dialog.GetResult(), IDOK);
+  EXPECT_EQ(g_pBatchOptions->items[0].Text, 1);
+}
+
+TEST_F(DlgBatchTest, PreviousReportIsEmptiedOnlyWhenTheUserSaysSo) {
+  for (int answer : {eAnswerYes, eAnswerNo}) {
+    WriteFileText(dir.File("convert.log"), "old line\n");
+    g_pBatchOptions = std::make_unique<SBatchOptions>();
+    CDlgBatch dialog(loop);
+    dialog.AddFileRow("/d/a.map", true, false, false);
+    dialog.m_sTargetFolder = dir.Path();
+    shell.QueueAnswer(answer);
+    dialog.ExecuteCommand(IDOK);
+    EXPECT_EQ(dialog.GetResult(), IDOK);
+    EXPECT_EQ(ReadFileText(dir.File("convert.log")), answer == eAnswerYes ? "" : "old line\n");
+    EXPECT_EQ(shell.prompts.back().text, "Do you want to delete the previous report?");
+  }
+  // A folder where the log cannot be made: the message, and OK goes on.
+  shell.prompts.clear();
+  g_pBatchOptions = std::make_unique<SBatchOptions>();
+  CDlgBatch dialog(loop);
+  dialog.AddFileRow("/d/a.map", true, false, false);
+  dialog.m_sTargetFolder = dir.File("no-such-folder");
+  dialog.ExecuteCommand(IDOK);
+  EXPECT_EQ(dialog.GetResult(), IDOK);
+  EXPECT_EQ(Count("Can't to open file convert.log"), 1);
+}
+
+TEST_F(DlgBatchTest, UnwritableFolderIsRefusedAndNoFileOfTheUserIsTouched) {
+  WriteFileText(dir.File("aaa.aaa"), "the user's own file");
+  CDlgBatch dialog(loop);
+  dialog.m_sTargetFolder = "/before";
+  // /proc takes no new file, whoever runs the test.
+  shell.QueueChoice("/proc");
+  shell.QueueAnswer(eAnswerNo);
+  dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
+  EXPECT_EQ(Count("An attempt was made to  write on read only device\nChoose another device?"), 1);
+  EXPECT_EQ(shell.prompts.back().caption, "/proc");
+  EXPECT_EQ(dialog.m_sTargetFolder, "");
+
+  // Yes: choose again; a writable folder is taken.
+  shell.QueueChoice("/proc");
+  shell.QueueAnswer(eAnswerYes);
+  shell.QueueChoice(dir.Path());
+  dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
+  EXPECT_EQ(dialog.m_sTargetFolder, dir.Path());
+  EXPECT_EQ(ReadFileText(dir.File("aaa.aaa")), "the user's own file");
+
+  // Cancelling the chooser changes nothing.
+  shell.QueueChoice(std::nullopt);
+  dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
+  EXPECT_EQ(dialog.m_sTargetFolder, dir.Path());
+}
+
+TEST_F(DlgBatchTest, OpensWithTheInstalledOptions) {
+  g_pBatchOptions->AllocateItems(2);
+  g_pBatchOptions->SetItem(0, "/d/a.mpx", "Yes", "Yes", "No");
+  g_pBatchOptions->SetItem(1, "/d/b.map", "No", "Yes", "Yes");
+  g_pBatchOptions->targetFolder = "/out";
+  g_pBatchOptions->analogPinText = "1-4";
+  CDlgBatch dialog(loop);
+  EXPECT_EQ(RowsOf(dialog), (Rows{{"1", "/d/a.mpx", "Yes", "No", "No"}, {"2", "/d/b.map", "No", "Yes", "Yes"}}));
+  EXPECT_EQ(g_pBatchOptions->items[0].Matrix, 0);  // the record itself is mended
+  EXPECT_EQ(dialog.m_sTargetFolder, "/out");
+  EXPECT_EQ(dialog.m_sAnalogPins, "1-4");
+  // Cancel changes nothing.
+  dialog.ExecuteCommand(IDCANCEL);
+  EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+  EXPECT_EQ(g_pBatchOptions->itemCount, 2);
+}
