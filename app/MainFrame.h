@@ -40,6 +40,17 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   int GetStrobeEvent() const override { return m_nStrobeEvent; }
   void SetStrobeEvent(int strobeEvent) { m_nStrobeEvent = strobeEvent; }
 
+  // ---- the small dialogs (MainFrameDialogs.cpp) ----
+  bool RunSplitterDialog(CDlgSplitterData& data) override;
+  bool RunSoundDialog(CDlgSoundData& data) override;
+  void RunScanInfoDialog(CSetBoards& boards) override;
+  void RunMatlabOptionsDialog(CSetBoards& boards) override;
+  // "Create Options ...", "Stream Format Definition ..." and the About box.
+  void ShowOptions();
+  void ShowStreamCommandOptions();
+  void ShowAboutBox();
+  bool OnDialogCommand(uint32_t id);
+
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
   // channel list. Starts opening the files one by one.
@@ -83,6 +94,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
   void OnTimer(uint32_t id) override;
   void OnClose() override;
+  bool OnCommand(uint32_t id) override { return OnDialogCommand(id); }
 
  private:
   void OnReportLine(const std::string& line);

@@ -56,7 +56,7 @@ const std::vector<SMenu> kMenu11 = {
 
 // Commands with a working handler: the window's own, and the document's
 // conversions that need no dialog of their own.
-constexpr std::array<uint32_t, 17> kAvailable = {
+constexpr std::array<uint32_t, 21> kAvailable = {
     ID_FILE_OPEN, ID_FILE_CLOSE, ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_VIEW_REPORT, 57650, 57651,
     57604,         // text
     32776, 32777,  // binary matrix, matrix to text
@@ -66,6 +66,9 @@ constexpr std::array<uint32_t, 17> kAvailable = {
     32827,         // WAVE
     32821,         // split
     32808,         // sound
+    ID_CREATE_OPTIONS, ID_STREAM_FORMAT_DEFINITION,
+    32783,  // MATLAB options
+    32796,  // scan result
 };
 
 }  // namespace

@@ -31,6 +31,8 @@ inline constexpr uint32_t ID_VIEW_TOOLBAR = 59392;
 inline constexpr uint32_t ID_VIEW_STATUS_BAR = 59393;
 inline constexpr uint32_t ID_VIEW_REPORT = 32807;
 inline constexpr uint32_t ID_CLOSE_ALL = 32779;
+inline constexpr uint32_t ID_CREATE_OPTIONS = 32781;
+inline constexpr uint32_t ID_STREAM_FORMAT_DEFINITION = 32833;
 
 // The menu of a resource number (2, 3 or 11); menu 2 for any other.
 const std::vector<SMenu>& MainMenu(int resource);

@@ -37,6 +37,11 @@ class IShellServices {
   virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
                                                 bool forSaving) = 0;
   virtual std::optional<std::string> ChooseFolder(const std::string& title) = 0;
+  // A save chooser that proposes a path (its folder and file name).
+  virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
+                                                    const std::string& /*proposedPath*/) {
+    return ChooseFile(title, filter, true);
+  }
   // The same, opening at initialFolder (empty: the chooser's own start).
   virtual std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {
     return ChooseFolder(title);
@@ -85,6 +90,11 @@ class CScriptedShell : public IShellServices {
     folderStarts.push_back(initialFolder);
     return ChooseFolder(title);
   }
+  std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
+                                            const std::string& proposedPath) override {
+    proposedPaths.push_back(proposedPath);
+    return ChooseFile(title, filter, true);
+  }
   void ReportLine(const std::string& line) override { reportLines.push_back(line); }
   void Progress(int percent) override { progress.push_back(percent); }
   bool PumpOnce() override { ++pumps; return keepRunning; }
@@ -93,6 +103,7 @@ class CScriptedShell : public IShellServices {
   std::vector<std::string> reportLines;
   std::vector<int> progress;
   std::vector<std::string> folderStarts;  // initial folder of each folder choice
+  std::vector<std::string> proposedPaths;  // proposal of each save choice that made one
   int pumps = 0;
   bool keepRunning = true;
 

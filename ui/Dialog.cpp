@@ -1,5 +1,7 @@
 #include "ui/Dialog.h"
 
+#include "ui/DialogRunner.h"
+
 bool CDialog::UpdateData(bool saveAndValidate) {
   CDataExchange exchange(*this, m_pControls, saveAndValidate);
   DoDataExchange(&exchange);
@@ -28,4 +30,12 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::EndDialog(int result) {
   m_nResult = result;
   DestroyWindow();
+}
+
+int CDialog::DoModal() {
+  if (!IsWindow()) return IDCANCEL;
+  GetDialogRunner().RunModal(*this);
+  // A runner that left the dialog open ends it as Cancel.
+  if (IsWindow()) EndDialog(IDCANCEL);
+  return GetResult();
 }

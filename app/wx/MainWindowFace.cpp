@@ -11,7 +11,6 @@
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleView.h"
-#include "platform/ProgramVersion.h"
 #include "platform/Paths.h"
 #include "platform/wx/WxWindowFace.h"
 
@@ -186,10 +185,7 @@ void CMainFrameFace::OnMenu(wxCommandEvent& event) {
       if (wxStatusBar* status = m_frame->GetStatusBar()) status->Show(!status->IsShown());
       m_frame->SendSizeEvent();
       return;
-    case ID_APP_ABOUT:
-      GetShell().Prompt("About Sorvale", std::string(kSorvaleName) + " " + kSorvaleVersion, EPromptKind::eInfo,
-                        eAnswerOk);
-      return;
+    case ID_APP_ABOUT: m_app.MainFrame().ShowAboutBox(); return;
     case ID_APP_EXIT: m_app.MainFrame().PostMessage(WM_CLOSE); return;
     case ID_FILE_CLOSE:
       if (CFrameWindow* child = m_app.MainFrame().GetActiveChild()) child->PostMessage(WM_CLOSE);

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -59,6 +60,15 @@ std::optional<std::string> CWxShell::ChooseFile(const std::string& title, const 
   long style = forSaving ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   wxFileDialog dialog(Owner(), ToWx(title), wxString(), wxString(), filter.empty() ? wxString("*") : ToWx(filter),
                       style);
+  if (RunModal(dialog) != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
+  return std::string(dialog.GetPath().utf8_str());
+}
+
+std::optional<std::string> CWxShell::ChooseSaveFile(const std::string& title, const std::string& filter,
+                                                    const std::string& proposedPath) {
+  wxFileName proposed(ToWx(proposedPath));
+  wxFileDialog dialog(Owner(), ToWx(title), proposed.GetPath(), proposed.GetFullName(),
+                      filter.empty() ? wxString("*") : ToWx(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (RunModal(dialog) != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
   return std::string(dialog.GetPath().utf8_str());
 }

@@ -22,6 +22,8 @@ class CWxShell : public CHeadlessShell {
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving) override;
   std::optional<std::string> ChooseFolder(const std::string& title) override;
+  std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
+                                            const std::string& proposedPath) override;
   std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) override;
   bool PumpOnce() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <wx/dialog.h>
@@ -28,10 +29,17 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
   std::string GetControlText(uint32_t id) const override;
   void SetControlText(uint32_t id, const std::string& text) override;
   void FocusAndSelect(uint32_t id) override;
+  bool HasCheckControl(uint32_t id) const override;
+  bool GetControlCheck(uint32_t id) const override;
+  void SetControlCheck(uint32_t id, bool checked) override;
+
+  // Called once when the model's window goes (the dialog has ended).
+  void SetEndedHandler(std::function<void()> handler) { m_onEnded = std::move(handler); }
 
  protected:
-  // Lays the controls out, loads the model's values and shows the dialog.
-  void Finish(wxSizer* controls);
+  // Lays the controls out above the buttons (wxOK, wxCANCEL; 0 for none),
+  // loads the model's values and shows the dialog.
+  void Finish(wxSizer* controls, long buttons = wxOK | wxCANCEL);
 
  private:
   void OnButton(wxCommandEvent& event);
@@ -49,5 +57,6 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
 
   CDialog* m_model;
   wxDialog* m_dialog;
+  std::function<void()> m_onEnded;
   std::unique_ptr<CWindowFace> m_windowFace;
 };

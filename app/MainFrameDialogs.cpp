@@ -1,0 +1,59 @@
+// The main frame's small dialogs: its own options and the dialogs it shows
+// for the documents.
+
+#include "app/MainFrame.h"
+#include "app/MainMenus.h"
+#include "app/SorvaleMessages.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/DlgConvertToTxtOpts.h"
+#include "dialogs/DlgMatlab.h"
+#include "dialogs/DlgOptions.h"
+#include "dialogs/DlgScanInfo.h"
+#include "dialogs/DlgSound.h"
+#include "dialogs/DlgSplitter.h"
+#include "recording/SetBoards.h"
+
+bool CMainFrame::RunSplitterDialog(CDlgSplitterData& data) {
+  CDlgSplitter dialog(*this, data);
+  return dialog.DoModal() == IDOK;
+}
+
+bool CMainFrame::RunSoundDialog(CDlgSoundData& data) {
+  const std::string documentPath = data.GetBoards() ? data.GetBoards()->GetPath() : std::string();
+  CDlgSound dialog(*this, data, documentPath);
+  return dialog.DoModal() == IDOK;
+}
+
+void CMainFrame::RunScanInfoDialog(CSetBoards& boards) {
+  CDlgScanInfo dialog(*this, &boards);
+  dialog.DoModal();
+}
+
+void CMainFrame::RunMatlabOptionsDialog(CSetBoards& boards) {
+  CDlgMatlab dialog(*this, &boards);
+  dialog.DoModal();
+}
+
+void CMainFrame::ShowOptions() {
+  CDlgOptions dialog(*this, this);
+  dialog.DoModal();
+}
+
+void CMainFrame::ShowStreamCommandOptions() {
+  CDlgConvertToTxtOpts dialog(*this);
+  dialog.DoModal();
+}
+
+void CMainFrame::ShowAboutBox() {
+  CAboutDlg dialog(*this);
+  dialog.DoModal();
+}
+
+bool CMainFrame::OnDialogCommand(uint32_t id) {
+  switch (id) {
+    case ID_CREATE_OPTIONS: ShowOptions(); return true;
+    case ID_STREAM_FORMAT_DEFINITION: ShowStreamCommandOptions(); return true;
+    case ID_APP_ABOUT: ShowAboutBox(); return true;
+    default: return false;
+  }
+}
