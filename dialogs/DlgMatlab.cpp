@@ -15,6 +15,12 @@ CDlgMatlab::CDlgMatlab(CWindow& parent, CSetBoards* boards) : CDialog(parent, kT
   m_bVariablesInStruct = g_bVariablesInStruct;
 }
 
+bool CDlgMatlab::OnUpdateCommand(uint32_t id, SCommandState& state) {
+  if (id != IDC_PAD_SEGMENTS) return CDialog::OnUpdateCommand(id, state);
+  state.enabled = false;
+  return true;
+}
+
 void CDlgMatlab::DoDataExchange(CDataExchange* pDX) {
   DDX_Radio(pDX, {IDC_ALIGN, IDC_AS_IS}, m_nAlign);
   DDX_Radio(pDX, {IDC_SEQUENTIAL, IDC_TOGETHER}, m_nOrder);

@@ -25,6 +25,8 @@ class CDlgMatlab : public CDialog {
 
   // Copies the board set's choices and the MATLAB option globals.
   CDlgMatlab(CWindow& parent, CSetBoards* boards);
+  // The padding box only shows its value.
+  bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
 
   CSetBoards* m_pBoards;
   int m_nAlign = 0;

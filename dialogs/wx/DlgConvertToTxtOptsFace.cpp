@@ -9,6 +9,8 @@ CDlgConvertToTxtOptsFace::CDlgConvertToTxtOptsFace(CDlgConvertToTxtOpts& model, 
   auto* controls = new wxBoxSizer(wxVERTICAL);
   list = std::make_unique<CKVListCtrlFace>(model.m_list, dialog);
   list->Widget()->SetMinSize(wxSize(520, 320));
+  // The check boxes of this toolkit need a little more than the box column's width.
+  list->Widget()->SetColumnWidth(0, 34);
   controls->Add(list->Widget(), 1, wxEXPAND | wxBOTTOM, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   for (auto [id, label] : {std::pair{CDlgConvertToTxtOpts::IDC_SELECT, "Select"},
