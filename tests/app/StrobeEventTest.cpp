@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
+#include "app/MainFrame.h"
+#include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
 #include "engine/LoggingHandler.h"
+#include "dialogs/DlgOptions.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/FakeControls.h"
+#include "ui/DialogRunner.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
@@ -39,6 +44,60 @@ TEST(StrobeEvent, SettingReachesThePlexonConversion) {
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments()[0]);
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->m_pBoards->GetBoard(0)->GetPortCount(), 2);
+  ASSERT_EQ(doc->CreateLoggingHandler(), 1);
+  ASSERT_EQ(doc->AddEngineChannels(), 1);
+  auto strobed = [&](uint16_t id) {
+    CChannelFifo* fifo = doc->GetLoggingHandler()->FindChannelFifo(id);
+    return fifo && fifo->GetChannelParams() ? fifo->GetChannelParams()->GetStrobeForPlexon() : -1;
+  };
+  EXPECT_EQ(strobed(12000), 0);
+  EXPECT_EQ(strobed(12001), 1);
+  doc->DeleteLoggingHandler();
+}
+
+// The port chosen as board and port in the options dialog is the strobed
+// port of the next Plexon conversion.
+TEST(StrobeEvent, PortChosenInTheOptionsDialogReachesThePlexonConversion) {
+  using namespace mapbuild;
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 3, .analogIn = 1, .digitalIn = 32, .portRecords = 2});
+  b.Channel(Continuous(10001, "A1", 12));
+  b.Channel(Digital(11001, "D1"));
+  b.Channel(Digital(11017, "D17"));
+  b.Port({.layout = 2, .id = 0, .name = "P0"});
+  b.Port({.layout = 2, .id = 1, .name = "P1"});
+  b.BoardData(1, CBoardItems().Analog(10001, std::vector<int16_t>(10, 1), 0).Port(12000, 3, 1).Port(12001, 5, 2));
+  b.EndMark();
+  b.Save(dir.File("rec.map"));
+
+  CHeadlessEventLoop loop;
+  CSorvaleApp app(loop);
+  app.InitInstance(ParseCommandLine(dir.File("rec.map")));
+  loop.RunPending();
+  auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments().at(0));
+  ASSERT_NE(doc, nullptr);
+  // The user types board 1, port 1 and presses OK.
+  class CTypingRunner : public IDialogRunner {
+   public:
+    int RunModal(CDialog& dialog) override {
+      CFakeControls controls;
+      controls.texts = {{CDlgOptions::IDC_BOARD, ""}, {CDlgOptions::IDC_PORT, ""}};
+      dialog.OnInitDialog();
+      dialog.SetExchangeControls(&controls);
+      dialog.UpdateData(false);
+      controls.texts[CDlgOptions::IDC_PORT] = "1";
+      dialog.ExecuteCommand(IDOK);
+      dialog.SetExchangeControls(nullptr);
+      return dialog.GetResult();
+    }
+  } runner;
+  CScopedDialogRunner scoped(runner);
+  ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_CREATE_OPTIONS));
+  EXPECT_EQ(app.MainFrame().GetStrobeEvent(), 12001);
   ASSERT_EQ(doc->CreateLoggingHandler(), 1);
   ASSERT_EQ(doc->AddEngineChannels(), 1);
   auto strobed = [&](uint16_t id) {

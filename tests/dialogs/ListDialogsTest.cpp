@@ -15,7 +15,7 @@
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "recording/Channel.h"
-#include "tests/dialogs/support/FakeControls.h"
+#include "tests/support/FakeControls.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RecordingLoader.h"

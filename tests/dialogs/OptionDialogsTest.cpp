@@ -11,7 +11,7 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "recording/ExportOptions.h"
 #include "recording/SetBoards.h"
-#include "tests/dialogs/support/FakeControls.h"
+#include "tests/support/FakeControls.h"
 
 namespace {
 
