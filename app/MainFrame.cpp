@@ -10,6 +10,7 @@
 #include "app/SorvaleView.h"
 #include "app/StreamCommandSettings.h"
 #include "dialogs/BatchOptions.h"
+#include "dialogs/DlgStatus.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -119,6 +120,7 @@ void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, in
   m_aBatchChannels = channels;
   m_nOpened = 0;
   if (format == eBatchTxtMatlab) g_bMatlabCompatibleText = 1;
+  CreateStatusDialog();
   SetTimer(kTimerOpenBatchFiles, 10);
 }
 
@@ -306,5 +308,7 @@ void CMainFrame::OnClose() {
     }
   }
   m_documents.CloseAllDocuments(false);
+  if (m_pStatusDialog) m_pStatusDialog->SendMessage(WM_CLOSE);
+  m_pStatusDialog.reset();
   Loop().Quit(ExitStatus());
 }

@@ -5,6 +5,7 @@
 // the command-line batch, the menu batch and the slash-form MATLAB job.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "app/SorvaleDoc.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
+
+class CDlgStatus;
 
 // Timers of the frame.
 enum EMainFrameTimer : uint32_t {
@@ -50,6 +53,11 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   void ShowStreamCommandOptions();
   void ShowAboutBox();
   bool OnDialogCommand(uint32_t id);
+  // The hidden progress window of the command-line batch.
+  bool CreateStatusDialog();
+  CDlgStatus* GetStatusDialog() const { return m_pStatusDialog.get(); }
+  void SetFileProgress(int file, int percent) override;
+  void ResetFileProgress();
 
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
@@ -126,4 +134,5 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   int m_nFailures = 0;
   int m_nSucceeded = 0;
+  std::unique_ptr<CDlgStatus> m_pStatusDialog;
 };

@@ -11,6 +11,7 @@
 #include "dialogs/DlgScanInfo.h"
 #include "dialogs/DlgSound.h"
 #include "dialogs/DlgSplitter.h"
+#include "dialogs/DlgStatus.h"
 #include "recording/SetBoards.h"
 
 bool CMainFrame::RunSplitterDialog(CDlgSplitterData& data) {
@@ -56,4 +57,19 @@ bool CMainFrame::OnDialogCommand(uint32_t id) {
     case ID_APP_ABOUT: ShowAboutBox(); return true;
     default: return false;
   }
+}
+
+bool CMainFrame::CreateStatusDialog() {
+  m_pStatusDialog = std::make_unique<CDlgStatus>(Loop(), [this] { return static_cast<int>(m_aBatchFiles.size()); });
+  if (m_pStatusDialog->Create()) return true;
+  m_pStatusDialog.reset();
+  return false;
+}
+
+void CMainFrame::SetFileProgress(int file, int percent) {
+  if (m_pStatusDialog) m_pStatusDialog->SetFileProgress(file, percent);
+}
+
+void CMainFrame::ResetFileProgress() {
+  if (m_pStatusDialog) m_pStatusDialog->ResetProgress();
 }
