@@ -68,7 +68,8 @@ TEST_F(DialogTest, OptionsCopyTheCheckBoxesToTheFrameOnOkOnly) {
   g_bMatlabCompatibleText = 0;
   frame.m_bMatrixDate = 1;
   frame.m_bDeleteBinaryMatrix = 0;
-  {
+  // The same edits, ended with Cancel and then with OK.
+  for (uint32_t end : {IDCANCEL, IDOK}) {
     SShown<CDlgOptions> shown(frame, &frame);
     shown.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
     EXPECT_TRUE(shown.controls.checks[CDlgOptions::IDC_DATE]);
@@ -77,24 +78,25 @@ TEST_F(DialogTest, OptionsCopyTheCheckBoxesToTheFrameOnOkOnly) {
     shown.controls.checks[CDlgOptions::IDC_MATLAB_COMPATIBLE] = true;
     shown.controls.texts[CDlgOptions::IDC_BOARD] = "2";
     shown.controls.texts[CDlgOptions::IDC_PORT] = "7";
-    shown.dialog.ExecuteCommand(IDCANCEL);
-    EXPECT_EQ(frame.m_bMatrixDate, 1);
-    EXPECT_EQ(frame.GetStrobeEvent(), 12000);
+    shown.dialog.ExecuteCommand(end);
   }
-  SShown<CDlgOptions> shown(frame, &frame);
-  shown.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
-  shown.controls.checks[CDlgOptions::IDC_DATE] = false;
-  shown.controls.checks[CDlgOptions::IDC_DELETE_BINARY] = true;
-  shown.controls.checks[CDlgOptions::IDC_MATLAB_COMPATIBLE] = true;
-  shown.controls.texts[CDlgOptions::IDC_BOARD] = "2";
-  shown.controls.texts[CDlgOptions::IDC_PORT] = "7";
-  shown.dialog.ExecuteCommand(IDOK);
+  // Only OK changed the frame and the global.
   EXPECT_EQ(frame.m_bMatrixDate, 0);
   EXPECT_FALSE(frame.GetMatrixTextOptions().m_bMatrixDate);
   EXPECT_TRUE(frame.IsDeleteBinaryMatrix());
   EXPECT_EQ(g_bMatlabCompatibleText, 1);
   EXPECT_EQ(frame.GetStrobeEvent(), 22007);
   g_bMatlabCompatibleText = 0;
+}
+
+TEST_F(DialogTest, OptionsCancelChangesNothing) {
+  SShown<CDlgOptions> shown(frame, &frame);
+  shown.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
+  shown.controls.checks[CDlgOptions::IDC_DATE] = false;
+  shown.controls.texts[CDlgOptions::IDC_PORT] = "7";
+  shown.dialog.ExecuteCommand(IDCANCEL);
+  EXPECT_EQ(frame.m_bMatrixDate, 1);
+  EXPECT_EQ(frame.GetStrobeEvent(), 12000);
 }
 
 // Each row: the dialog, the edit, what is typed, the message (empty:

@@ -41,6 +41,7 @@
 #include "recording/ExportOptions.h"
 #include "recording/TraceFile.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/gui/support/PumpUntil.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -157,23 +158,12 @@ class SmallDialogs : public ::testing::Test {
     return shown;
   }
 
-  template <typename Done>
-  bool PumpUntil(Done done, int seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      loop.PumpOnce();
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->ProcessIdle();
-    }
-    return true;
-  }
 
   // Opens the recording and waits for its scan; its child frame.
   wxMDIChildFrame* OpenRecording() {
     WriteRecording(source);
     doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(source));
-    if (!doc || !PumpUntil([&] { return doc->IsScanDone(); })) return nullptr;
+    if (!doc || !PumpUntil(loop, [&] { return doc->IsScanDone(); })) return nullptr;
     return face.Frame()->GetActiveChild();
   }
 
@@ -346,7 +336,7 @@ TEST_F(SmallDialogs, SaveAsSoundWritesTheChannelChosenInTheDialog) {
   }));
   EXPECT_EQ(shell.proposals, std::vector<std::string>{dir.File("A2.wav")});
   const std::string target = dir.File("a2 sound.wav");
-  ASSERT_TRUE(PumpUntil([&] { return !ReportLines().empty(); }));
+  ASSERT_TRUE(PumpUntil(loop, [&] { return !ReportLines().empty(); }));
   EXPECT_NE(ReportLines()[0].find("(" + target + ")Sound"), std::string::npos) << ReportLines()[0];
   const SProgramRun rate = RunProgram("/usr/bin/soxi", {"-r", target});
   EXPECT_EQ(rate.out, "11025\n") << rate.err;
@@ -384,7 +374,7 @@ TEST_F(SmallDialogs, SplitWritesTheOutputsChosenInTheSplitter) {
   }));
   EXPECT_EQ(shell.prompts, std::vector<std::string>{"Splitter: Please enter an integer between 0 and 4000."});
   // One line names the first map piece and both kinds of files.
-  ASSERT_TRUE(PumpUntil([&] { return !ReportLines().empty(); }));
+  ASSERT_TRUE(PumpUntil(loop, [&] { return !ReportLines().empty(); }));
   const std::string line = ReportLines()[0];
   const std::string map = out + "/rec0001.map";
   EXPECT_EQ(line.rfind("(" + map + ")Plexon and Corvent data files", 0), 0u) << line;
