@@ -421,3 +421,22 @@ TEST(StatusDialogFace, ShowsTheStepTheFileCountAndTheBar) {
   status.DestroyWindow();
   SettleGui(2);
 }
+
+// Without a test's answer the runner waits in a loop of its own until the
+// dialog ends, with the other windows disabled meanwhile.
+TEST_F(SmallDialogs, ModalDialogWaitsInItsOwnLoopUntilItEnds) {
+  bool frameEnabledMeanwhile = true;
+  wxTheApp->CallAfter([&] {
+    frameEnabledMeanwhile = face.Frame()->IsEnabled();
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<wxDialog*>(window);
+      if (!dialog || dialog->GetTitle() != "About Sorvale" || dialog->IsBeingDeleted()) continue;
+      wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+      ok.SetEventObject(dialog->FindWindow(wxID_OK));
+      dialog->FindWindow(wxID_OK)->HandleWindowEvent(ok);
+    }
+  });
+  app.MainFrame().ShowAboutBox();  // returns once OK ended the dialog
+  EXPECT_FALSE(frameEnabledMeanwhile);
+  EXPECT_TRUE(face.Frame()->IsEnabled());
+}
