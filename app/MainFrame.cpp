@@ -10,7 +10,6 @@
 #include "app/SorvaleView.h"
 #include "app/StreamCommandSettings.h"
 #include "dialogs/BatchOptions.h"
-#include "dialogs/DlgStatus.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -18,6 +17,7 @@
 
 CMainFrame::CMainFrame(IEventLoop& loop, CDocManager& documents) : CFrameWindow(loop), m_documents(documents) {
   if (!g_pBatchOptions) g_pBatchOptions = std::make_unique<SBatchOptions>();
+  SetStatusDialogFactory([](CMainFrame& frame) { return frame.MakeStatusDialog(); });
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -32,6 +32,27 @@ bool CMainFrame::SaveSettings() {
   const std::string ini = ProgramSettingsPath();
   bool ok = SaveMainSettings(ini, m_nStrobeEvent);
   return SaveStreamCommandSettings(ini) && ok;
+}
+
+void CMainFrame::StartTimers() {
+  SetTimer(kTimerStepDocuments, 1);
+  SetTimer(kTimerUpdateCommands, 300);
+}
+
+bool CMainFrame::CreateStatusDialog() {
+  if (!m_statusDialogFactory) return false;
+  m_pStatusDialog = m_statusDialogFactory(*this);
+  if (m_pStatusDialog && m_pStatusDialog->Create()) return true;
+  m_pStatusDialog.reset();
+  return false;
+}
+
+void CMainFrame::SetFileProgress(int statusId, int percent) {
+  if (m_pStatusDialog) m_pStatusDialog->SetFileProgress(statusId, percent);
+}
+
+void CMainFrame::ResetFileProgress() {
+  if (m_pStatusDialog) m_pStatusDialog->ResetProgress();
 }
 
 const SBatchOptions* CMainFrame::GetBatchOptions() const { return g_pBatchOptions.get(); }
@@ -126,6 +147,12 @@ void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, in
 
 void CMainFrame::OnTimer(uint32_t id) {
   switch (id) {
+    case kTimerStepDocuments:
+      if (m_stepper && !g_bSuspendIdle) m_stepper();
+      return;
+    case kTimerUpdateCommands:
+      if (m_commandUpdater) m_commandUpdater();
+      return;
     case kTimerOpenBatchFiles: {
       if (m_nOpened < m_aBatchFiles.size()) {
         const std::string& path = m_aBatchFiles[m_nOpened];
@@ -152,8 +179,11 @@ void CMainFrame::OnTimer(uint32_t id) {
         PostMessage(WM_CLOSE);
         return;
       }
-      for (CSorvaleDoc* doc : docs)
-        if (!doc->IsScanDone() && !doc->IsIdle()) return;
+      for (CSorvaleDoc* doc : docs) {
+        if (doc->IsScanDone() || doc->IsIdle()) continue;
+        if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile(doc->m_sSourcePath);
+        return;
+      }
       KillTimer(kTimerWaitForScans);
       SetTimer(kTimerConvertNext, 100);
       return;
@@ -172,6 +202,7 @@ void CMainFrame::OnTimer(uint32_t id) {
         return;
       }
       m_nBatchDocument = next->GetSerial();
+      if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile(next->m_sSourcePath);
       const int selected = next->ApplyCommandLineChannels(m_aBatchChannels);
       if (!m_aBatchChannels.empty() && selected == 0) {
         // The list names nothing this file has: there is nothing to convert.
@@ -295,7 +326,13 @@ void CMainFrame::OnCommandLineSlash(const std::string& line) {
 }
 
 void CMainFrame::OnClose() {
+  // The user's documents may keep their work going (the unattended runs end
+  // when their work is done).
+  if (!m_bCommandLineBatch && !g_bSlashCommandLine && !m_documents.SaveAllModified()) return;
   SaveSettings();
+  KillTimer(kTimerStepDocuments);
+  KillTimer(kTimerUpdateCommands);
+  m_pStatusDialog.reset();
   KillTimer(kTimerOpenBatchFiles);
   KillTimer(kTimerWaitForScans);
   KillTimer(kTimerConvertNext);
@@ -308,7 +345,5 @@ void CMainFrame::OnClose() {
     }
   }
   m_documents.CloseAllDocuments(false);
-  if (m_pStatusDialog) m_pStatusDialog->SendMessage(WM_CLOSE);
-  m_pStatusDialog.reset();
   Loop().Quit(ExitStatus());
 }

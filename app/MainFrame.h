@@ -5,6 +5,7 @@
 // the command-line batch, the menu batch and the slash-form MATLAB job.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +15,25 @@
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
 
-class CDlgStatus;
+class CBatchModeObject;
 
 // Timers of the frame.
 enum EMainFrameTimer : uint32_t {
+  kTimerStepDocuments = 1,  // every 1 ms: step every busy document
+  kTimerUpdateCommands = 2, // every 300 ms: menu and toolbar states
   kTimerOpenBatchFiles = 19,  // every 10 ms: open the next command-line file
   kTimerWaitForScans = 12,    // every 1 ms: wait until every document is ready
   kTimerConvertNext = 21,     // every 100 ms: convert the next document
+};
+
+// The hidden progress dialog of the command-line batch: a percent per file.
+class IStatusDialog {
+ public:
+  virtual ~IStatusDialog() = default;
+  virtual bool Create() = 0;
+  virtual void SetFileProgress(int file, int percent) = 0;
+  virtual void ResetProgress() = 0;
+  virtual void SetCurrentFile(const std::string& text) = 0;
 };
 
 class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
@@ -42,22 +55,53 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix != 0; }
   int GetStrobeEvent() const override { return m_nStrobeEvent; }
   void SetStrobeEvent(int strobeEvent) { m_nStrobeEvent = strobeEvent; }
+  void SetFileProgress(int statusId, int percent) override;
+
+  // ---- creation ----
+  // What timer 1 runs (a slice of steps of the busy documents) and what
+  // timer 2 runs (the window's command states).
+  void SetStepper(std::function<void()> stepper) { m_stepper = std::move(stepper); }
+  void SetCommandUpdater(std::function<void()> updater) { m_commandUpdater = std::move(updater); }
+  // Starts timers 1 and 2 (the window does when it is created).
+  void StartTimers();
+
+  // ---- commands ----
+  bool OnCommand(uint32_t id) override;
+  bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
+  // No menu batch runs, some document is open and none is scanning or converting.
+  bool IsConvertAllAvailable() const;
+  // Asks, then closes every document (a document that refuses stops it).
+  void CloseAllWindows();
+  // A map file to a Plexon file, both chosen by the user.
+  void ConvertMapToPlexon();
+  // The toolbar of a menu resource (2, 3 or 11): 1 when known, 0 otherwise.
+  int SelectToolBar(int id);
+  int GetToolBar() const { return m_nToolBar; }
+  // The menu resource of the active document (2 without one; list documents too).
+  int ActiveDocumentResource() const;
+
+  // ---- progress dialog of the command-line batch ----
+  using StatusDialogFactory = std::function<std::unique_ptr<IStatusDialog>(CMainFrame&)>;
+  void SetStatusDialogFactory(StatusDialogFactory factory) { m_statusDialogFactory = std::move(factory); }
+  // False when there is no dialog to make or it could not be created.
+  bool CreateStatusDialog();
+  void ResetFileProgress();
+  IStatusDialog* GetStatusDialog() const { return m_pStatusDialog.get(); }
+
+  // The multi-format converter job while it runs, else null.
+  CBatchModeObject* GetRunningJob() const { return m_bMultiConverterRunning ? m_pBatchJob : nullptr; }
 
   // ---- the small dialogs (MainFrameDialogs.cpp) ----
   bool RunSplitterDialog(CDlgSplitterData& data) override;
   bool RunSoundDialog(CDlgSoundData& data) override;
   void RunScanInfoDialog(CSetBoards& boards) override;
   void RunMatlabOptionsDialog(CSetBoards& boards) override;
-  // "Create Options ...", "Stream Format Definition ..." and the About box.
+  // "Create Options ..." and "Stream Format Definition ...".
   void ShowOptions();
   void ShowStreamCommandOptions();
-  void ShowAboutBox();
   bool OnDialogCommand(uint32_t id);
-  // The hidden progress window of the command-line batch.
-  bool CreateStatusDialog();
-  CDlgStatus* GetStatusDialog() const { return m_pStatusDialog.get(); }
-  void SetFileProgress(int file, int percent) override;
-  void ResetFileProgress();
+  // The command-line batch's progress window (CDlgStatus).
+  std::unique_ptr<IStatusDialog> MakeStatusDialog();
 
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
@@ -102,7 +146,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
   void OnTimer(uint32_t id) override;
   void OnClose() override;
-  bool OnCommand(uint32_t id) override { return OnDialogCommand(id); }
 
  private:
   void OnReportLine(const std::string& line);
@@ -119,6 +162,14 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   void ReportNotOpened(const std::string& path, const std::string& reason, bool stamped);
 
   CDocManager& m_documents;
+  std::function<void()> m_stepper;
+  std::function<void()> m_commandUpdater;
+  int m_nToolBar = 2;
+  StatusDialogFactory m_statusDialogFactory;
+  std::unique_ptr<IStatusDialog> m_pStatusDialog;
+  // The multi-format converter job (not owned here).
+  CBatchModeObject* m_pBatchJob = nullptr;
+  int m_bMultiConverterRunning = 0;
   // MatLab chain over the open documents: serials still to convert.
   std::vector<uint64_t> m_aMatlabChain;
 
@@ -134,5 +185,4 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   int m_nFailures = 0;
   int m_nSucceeded = 0;
-  std::unique_ptr<CDlgStatus> m_pStatusDialog;
 };

@@ -4,7 +4,6 @@
 #include "app/MainFrame.h"
 #include "app/MainMenus.h"
 #include "app/SorvaleMessages.h"
-#include "dialogs/AboutDlg.h"
 #include "dialogs/DlgConvertToTxtOpts.h"
 #include "dialogs/DlgMatlab.h"
 #include "dialogs/DlgOptions.h"
@@ -45,31 +44,14 @@ void CMainFrame::ShowStreamCommandOptions() {
   dialog.DoModal();
 }
 
-void CMainFrame::ShowAboutBox() {
-  CAboutDlg dialog(*this);
-  dialog.DoModal();
-}
-
 bool CMainFrame::OnDialogCommand(uint32_t id) {
   switch (id) {
     case ID_CREATE_OPTIONS: ShowOptions(); return true;
     case ID_STREAM_FORMAT_DEFINITION: ShowStreamCommandOptions(); return true;
-    case ID_APP_ABOUT: ShowAboutBox(); return true;
     default: return false;
   }
 }
 
-bool CMainFrame::CreateStatusDialog() {
-  m_pStatusDialog = std::make_unique<CDlgStatus>(Loop(), [this] { return static_cast<int>(m_aBatchFiles.size()); });
-  if (m_pStatusDialog->Create()) return true;
-  m_pStatusDialog.reset();
-  return false;
-}
-
-void CMainFrame::SetFileProgress(int file, int percent) {
-  if (m_pStatusDialog) m_pStatusDialog->SetFileProgress(file, percent);
-}
-
-void CMainFrame::ResetFileProgress() {
-  if (m_pStatusDialog) m_pStatusDialog->ResetProgress();
+std::unique_ptr<IStatusDialog> CMainFrame::MakeStatusDialog() {
+  return std::make_unique<CDlgStatus>(Loop(), [this] { return static_cast<int>(m_aBatchFiles.size()); });
 }

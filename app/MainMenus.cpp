@@ -1,7 +1,8 @@
 #include "app/MainMenus.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -54,10 +55,21 @@ const std::vector<SMenu> kMenu11 = {
     {"&Help", kHelpItems},
 };
 
+const std::vector<uint32_t> kToolBar2 = {ID_FILE_OPEN, 32798, 32802, 32799};
+const std::vector<uint32_t> kToolBar3 = {ID_FILE_OPEN, 57604, 32773, 32774, 0,     32780, 32785, 32786,
+                                         0,            32782, 32787, 32788, 0,     32798, 32802, 32799,
+                                         0,            32817, 32818, 32827, 0,     32821};
+const std::vector<uint32_t> kToolBar11 = {ID_FILE_OPEN, 57604, 32773, 32774, 0,     32782,
+                                          32787,        32788, 0,     32798, 32802, 32799};
+const std::vector<uint32_t> kNoToolBar;
+
 // Commands with a working handler: the window's own, and the document's
 // conversions that need no dialog of their own.
-constexpr std::array<uint32_t, 21> kAvailable = {
-    ID_FILE_OPEN, ID_FILE_CLOSE, ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_VIEW_REPORT, 57650, 57651,
+constexpr uint32_t kAvailable[] = {
+    ID_FILE_OPEN, ID_OPEN_CONTINUE, ID_FILE_CLOSE, ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
+    ID_VIEW_REPORT, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_CLOSE_ALL,
+    ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3,
+    ID_CONVERT_ALL_TEXT, ID_CONVERT_ALL_MATRIX, ID_CONVERT_ALL_MATLAB, ID_CONVERT_MAP_TO_PLEXON,
     57604,         // text
     32776, 32777,  // binary matrix, matrix to text
     32780,         // text matrix
@@ -73,6 +85,73 @@ constexpr std::array<uint32_t, 21> kAvailable = {
 
 }  // namespace
 
+namespace {
+
+struct SHelpEntry {
+  uint32_t id;
+  const char* text;  // prompt '\n' tool tip
+};
+
+const SHelpEntry kHelp[] = {
+    {ID_FILE_OPEN, "Open an Ostrel's map-file(source)\nOpen Source File"},
+    {32773, "Convert all map-files to text matrix format and save the distination text files with default "
+            "names\nConvert all source files to text"},
+    {32774, "Convert all from list map-files to text format and save the distination text files with default "
+            "names\nConvert list map-files to text  files"},
+    {32785, "Convert from all Ostrel binary files to text Matrix files\nFrom all Map-files  to Matrix text"},
+    {32786, "Convert all from list map-files to text matrix format and save the distination text files with default "
+            "names\nConvert list map-files to text matrix files"},
+    {32787, "Convert all opened map files to MatLab format\nAll files to Matlab"},
+    {32788, "Convert all from list map-files to tMatLab format and save the distination text files with default "
+            "names\nConvert list map-files to MatLab files"},
+    {ID_CLOSE_ALL, "Close all windows"},
+    {32798, "Batch mode options \nBatch mode options "},
+    {32799, "Run conversion in the batch mode\nRun conversion in the batch mode"},
+    {32802, "Validate conversion in the batch mode\nValidate conversion in the batch mode"},
+    {32829, "Multi format converter options\nMulti format converter options"},
+    {32830, "Run multi format converter\nRun multi format converter"},
+};
+
+// The menu text without its mnemonic, accelerator and trailing dots.
+std::string PlainMenuText(uint32_t id) {
+  for (int resource : {kMenuMapDocument, kMenuNoDocument, kMenuMpxDocument}) {
+    for (const SMenu& menu : MainMenu(resource)) {
+      for (const SMenuItem& item : menu.items) {
+        if (item.id != id) continue;
+        std::string text;
+        for (const char* c = item.text; *c && *c != '\t'; ++c)
+          if (*c != '&') text += *c;
+        while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+        return text;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+SCommandHelp CommandHelp(uint32_t id) {
+  for (const SHelpEntry& entry : kHelp) {
+    if (entry.id != id) continue;
+    const std::string text = entry.text;
+    const size_t cut = text.find('\n');
+    if (cut == std::string::npos) return {text, {}};
+    return {text.substr(0, cut), text.substr(cut + 1)};
+  }
+  const std::string plain = PlainMenuText(id);
+  return {plain, plain};
+}
+
+const std::vector<uint32_t>& MainToolBar(int resource) {
+  switch (resource) {
+    case kMenuNoDocument: return kToolBar2;
+    case kMenuMapDocument: return kToolBar3;
+    case kMenuMpxDocument: return kToolBar11;
+    default: return kNoToolBar;
+  }
+}
+
 const std::vector<SMenu>& MainMenu(int resource) {
   if (resource == kMenuMapDocument) return kMenu3;
   if (resource == kMenuMpxDocument) return kMenu11;
@@ -80,7 +159,7 @@ const std::vector<SMenu>& MainMenu(int resource) {
 }
 
 bool IsCommandAvailable(uint32_t id) {
-  return std::find(kAvailable.begin(), kAvailable.end(), id) != kAvailable.end();
+  return std::find(std::begin(kAvailable), std::end(kAvailable), id) != std::end(kAvailable);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "app/OutputFormats.h"
 
+#include <iterator>
+
 #include "app/CommandLine.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -12,28 +14,49 @@ namespace {
 
 // clang-format off
 constexpr SOutputFormat kOutputFormats[] = {
-  // name        batch index       bit  extension  output name            menu command             item flag
-  //   engine slot     start                            startBatch
-  {"Text",      eBatchText,        3,  ".txt",    eOutputNameText,       ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,
-     -1,              &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText},
-  {"BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,                    0,                       nullptr,
-     -1,              &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix},
-  {"TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,
-     -1,              nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix},
-  {"Matlab",    eBatchMatlab,      5,  ".mat",    eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,
-     -1,              &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab},
-  {"TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,                    0,                       nullptr,
-     -1,              nullptr,                           &CSorvaleDoc::ConvertBatchText},
-  {"Map",       -1,               -1,  ".map",    -1,                    0,                       nullptr,
-     eOutputMap,      nullptr,                           nullptr},
-  {"Plexon",    eBatchPlexon,      2,  ".plx",    -1,                    0,                       nullptr,
-     eOutputPlexon,   &CSorvaleDoc::OnConvertToPlexon,   nullptr},
-  {"CED",       eBatchCED,         1,  ".smr",    -1,                    0,                       nullptr,
-     eOutputCED,      &CSorvaleDoc::OnConvertToCed,      nullptr},
-  {"Wave",      -1,                0,  ".wav",    -1,                    0,                       nullptr,
-     -1,              &CSorvaleDoc::OnConvertToWave,     nullptr},
+  // id                      name         batch index      bit  extension  engine slot
+  //   menu command           start                              startBatch
+  //   output name            batch command            onBatchCommand
+  //   item flag              startMenuBatch
+  {EOutputFormat::eText,      "Text",      eBatchText,        3,  ".txt",    -1,
+     ID_CONVERT_TO_TEXT,    &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText,
+     eOutputNameText,       ID_BATCH_CONVERT_TEXT,   &CSorvaleDoc::OnBatchConvertText,
+     &SBatchItem::Text,     &CSorvaleView::StartText},
+  {EOutputFormat::eBinMatrix, "BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,
+     ID_SAVE_BINARY_MATRIX, &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix,
+     -1,                    0,                       nullptr,
+     nullptr,               nullptr},
+  {EOutputFormat::eTxtMatrix, "TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    -1,
+     0,                     nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix,
+     eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX, &CSorvaleDoc::OnBatchConvertMatrix,
+     &SBatchItem::Matrix,   &CSorvaleView::StartTextMatrix},
+  {EOutputFormat::eMatlab,    "Matlab",    eBatchMatlab,      5,  ".mat",    -1,
+     ID_CONVERT_TO_MATLAB,  &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab,
+     eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB, &CSorvaleDoc::OnBatchConvertMatlab,
+     &SBatchItem::Matlab,   &CSorvaleView::StartMatlab},
+  {EOutputFormat::eTxtMatlab, "TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,
+     0,                     nullptr,                           &CSorvaleDoc::ConvertBatchText,
+     -1,                    0,                       nullptr,
+     nullptr,               nullptr},
+  {EOutputFormat::eMap,       "Map",       -1,               -1,  ".map",    eOutputMap,
+     0,                     nullptr,                           nullptr,
+     -1,                    0,                       nullptr,
+     nullptr,               nullptr},
+  {EOutputFormat::ePlexon,    "Plexon",    eBatchPlexon,      2,  ".plx",    eOutputPlexon,
+     ID_CONVERT_TO_PLEXON,  &CSorvaleDoc::OnConvertToPlexon,   nullptr,
+     -1,                    0,                       nullptr,
+     nullptr,               nullptr},
+  {EOutputFormat::eCED,       "CED",       eBatchCED,         1,  ".smr",    eOutputCED,
+     ID_CONVERT_TO_CED,     &CSorvaleDoc::OnConvertToCed,      nullptr,
+     -1,                    0,                       nullptr,
+     nullptr,               nullptr},
+  {EOutputFormat::eWave,      "Wave",      -1,                0,  ".wav",    -1,
+     ID_CONVERT_TO_WAVE,    &CSorvaleDoc::OnConvertToWave,     nullptr,
+     -1,                    0,                       nullptr,
+     nullptr,               nullptr},
 };
 // clang-format on
+static_assert(std::size(kOutputFormats) == kOutputFormatCount);
 
 template <typename Match>
 const SOutputFormat* FindFormat(Match match) {
@@ -46,6 +69,12 @@ const SOutputFormat* FindFormat(Match match) {
 
 std::span<const SOutputFormat> OutputFormats() { return kOutputFormats; }
 
+const SOutputFormat& OutputFormat(EOutputFormat id) { return kOutputFormats[static_cast<size_t>(id)]; }
+
+std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format) {
+  return JoinPath(folder, FileNameOfPath(WithoutExtension(sourcePath)) + OutputFormat(format).extension);
+}
+
 const SOutputFormat* FindOutputFormatByName(const std::string& name) {
   return FindFormat([&](const SOutputFormat& f) { return f.batchIndex >= 0 && EqualsNoCase(name, f.name); });
 }
@@ -53,6 +82,11 @@ const SOutputFormat* FindOutputFormatByName(const std::string& name) {
 const SOutputFormat* FindOutputFormatByBatchIndex(int index) {
   if (index < 0) return nullptr;
   return FindFormat([&](const SOutputFormat& f) { return f.batchIndex == index; });
+}
+
+const SOutputFormat* FindOutputFormatByCommand(uint32_t id) {
+  if (id == 0) return nullptr;
+  return FindFormat([&](const SOutputFormat& f) { return f.command == id || f.batchCommand == id; });
 }
 
 const SOutputFormat* FindOutputFormatByOutputNameType(int type) {

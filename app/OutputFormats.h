@@ -1,39 +1,74 @@
 #pragma once
 
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 
 class CSorvaleDoc;
+class CSorvaleView;
 struct SBatchItem;
+
+// The rows of the table, in table order.
+enum class EOutputFormat : uint8_t { eText, eBinMatrix, eTxtMatrix, eMatlab, eTxtMatlab, eMap, ePlexon, eCED, eWave };
+inline constexpr size_t kOutputFormatCount = 9;
 
 // One output format: every driver that names, numbers or starts a format
 // reads its row here. Adding a format is adding a row.
 struct SOutputFormat {
+  EOutputFormat id;
   const char* name;       // on the batch command line ("Text", "Plexon", ...)
   int batchIndex;         // index on the batch command line (EBatchFormat), -1: none
   int converterBit;       // bit of the multi-format converter job's format bits, -1: none
   const char* extension;  // of the file made (".txt", ".mat", ...)
-  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType) and the
-  // document command that converts; -1 and 0: not made there.
-  int outputNameType;
-  uint32_t batchCommand;
-  // The menu batch item's flag that asks for it; null: not made there.
-  int SBatchItem::*itemFlag;
   // The writer engine's output slot (EOutputType) that writes it; -1: not an engine output.
   int engineSlot;
-  // Starts the conversion of a document for the multi-format converter; null: not offered there.
+  // The document's menu command that converts to it (0: none), and its handler, which
+  // also starts the format for the multi-format converter (null: not offered there).
+  uint32_t command;
   void (CSorvaleDoc::*start)();
   // Starts it for the command-line batch; null: that batch converts nothing to it.
   void (CSorvaleDoc::*startBatch)();
+  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType), the
+  // document command that converts and its handler; -1, 0 and null: not made there.
+  int outputNameType;
+  uint32_t batchCommand;
+  void (CSorvaleDoc::*onBatchCommand)();
+  // The menu batch item's flag that asks for it, and the view's function that starts it
+  // for the current item (prepares the output name, readies the document); null: not made there.
+  int SBatchItem::*itemFlag;
+  void (CSorvaleView::*startMenuBatch)();
 };
 
 std::span<const SOutputFormat> OutputFormats();
+const SOutputFormat& OutputFormat(EOutputFormat id);
+
+// A set of rows of the table (the outputs a conversion is to write).
+class COutputFormatSet {
+ public:
+  COutputFormatSet() = default;
+  COutputFormatSet(std::initializer_list<EOutputFormat> formats) {
+    for (EOutputFormat format : formats) Add(format);
+  }
+  void Add(EOutputFormat format) { m_bits.set(static_cast<size_t>(format)); }
+  bool Has(EOutputFormat format) const { return m_bits.test(static_cast<size_t>(format)); }
+  bool Empty() const { return m_bits.none(); }
+
+ private:
+  std::bitset<kOutputFormatCount> m_bits;
+};
+
+// "<folder>/<the source's name without extension><the format's extension>".
+std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format);
 
 // The format a batch-line name means (case ignored), or null.
 const SOutputFormat* FindOutputFormatByName(const std::string& name);
 // The format of a command-line batch index, or null.
 const SOutputFormat* FindOutputFormatByBatchIndex(int index);
+// The format whose document command (menu or menu-batch) is id, or null.
+const SOutputFormat* FindOutputFormatByCommand(uint32_t id);
 // The format of a menu-batch output name type (EOutputNameType), or null.
 const SOutputFormat* FindOutputFormatByOutputNameType(int type);
 // The format the writer engine writes through the slot, or null.

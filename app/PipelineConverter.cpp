@@ -24,7 +24,7 @@ std::string StageErrorText(const CErrorSupport& stage) {
 
 CQBSorvaleConverter::CQBSorvaleConverter(const std::string& folder, const std::string& sourcePath, int smr, int plx,
                                          int strobe)
-    : m_sTargetFolder(folder), m_sSourceFile(sourcePath), m_bSmr(smr), m_bPlx(plx), m_nStrobeChannel(strobe) {
+    : m_sTargetFolder(folder), m_sSourceFile(sourcePath), m_bSmr(smr != 0), m_bPlx(plx != 0), m_nStrobeChannel(strobe) {
   ValidateDirectory();
   if (!BuildPipeline()) {
     Fail(eCouldNotAllocateMemory, "Could not allocate memory");
@@ -85,7 +85,7 @@ int CQBSorvaleConverter::Start() {
   sinkParams.m_sOutputFolder = m_sTargetFolder;
   sinkParams.m_bPlxEnable = m_bPlx;
   sinkParams.m_bSmrEnable = m_bSmr;
-  sinkParams.m_bMapEnable = 0;
+  sinkParams.m_bMapEnable = false;
   sinkParams.m_nStrobedPort = m_nStrobeChannel;
   if (m_pSink->Init(&sinkParams) != eOK || m_pSink->SetInputPipe(m_pPipe.get()) != eOK) {
     Fail(m_pSink->GetError(), StageErrorText(*m_pSink));

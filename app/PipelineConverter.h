@@ -58,8 +58,8 @@ class CQBSorvaleConverter {
   std::unique_ptr<CFilterLoggingHandler> m_pSink;
   std::unique_ptr<CFilterFileLsm> m_pSource;
   std::unique_ptr<CPipe> m_pPipe;
-  int m_bSmr = 0;
-  int m_bPlx = 1;
+  bool m_bSmr = false;
+  bool m_bPlx = true;
   int m_nStrobeChannel = 0;
   int m_nFailure = 0;
   std::string m_sFailureText;

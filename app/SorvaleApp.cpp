@@ -2,11 +2,17 @@
 
 #include <cstdio>
 
+#include "app/MainMenus.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "recording/ListFile.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -46,6 +52,8 @@ CSorvaleApp::CSorvaleApp(IEventLoop& loop) : m_loop(loop) {
   m_pMainFrame = std::make_unique<CMainFrame>(m_loop, *m_pDocuments);
   m_pMainFrame->SetWindowText("Sorvale Converter");
   RegisterTemplates();
+  m_pMainFrame->SetFallbackTarget(this);
+  m_pMainFrame->SetStepper([this] { m_pScheduler->RunSlice(); });
   m_loop.SetIdleHandler([this](int idleCount) {
     if (g_bSuspendIdle) return false;
     return m_pScheduler->MakeIdleHandler()(idleCount);
@@ -54,6 +62,8 @@ CSorvaleApp::CSorvaleApp(IEventLoop& loop) : m_loop(loop) {
 
 CSorvaleApp::~CSorvaleApp() {
   m_loop.SetIdleHandler({});
+  m_pMainFrame->SetFallbackTarget(nullptr);
+  m_pMainFrame->SetStepper({});
   if (m_pDocuments) m_pDocuments->CloseAllDocuments(false);
 }
 
@@ -65,6 +75,7 @@ void CSorvaleApp::RegisterTemplates() {
           auto* doc = dynamic_cast<CSorvaleDoc*>(&document);
           if (!doc) return nullptr;
           auto frame = std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments);
+          m_pMainFrame->SetActiveChild(frame.get());
           if (m_childFrameHook) m_childFrameHook(*frame, *doc);
           return frame;
         }));
@@ -79,9 +90,10 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
       m_pMainFrame->ShowWindow(SW_HIDE);
     {
       std::vector<SDroppedEntry> dropped;
-      const std::vector<std::string> files = ExpandCommandLineFiles(commandLine.batchFiles, &dropped);
-      m_pMainFrame->StartCommandLineBatch(files, commandLine.batchFormat, commandLine.batchFolder,
+      m_aBatchFiles = ExpandCommandLineFiles(commandLine.batchFiles, &dropped);
+      m_pMainFrame->StartCommandLineBatch(m_aBatchFiles, commandLine.batchFormat, commandLine.batchFolder,
                                           commandLine.batchChannels, dropped);
+      m_pMainFrame->CreateStatusDialog();
     }
       break;
     case EStartMode::eSlashJob:
@@ -91,9 +103,134 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
     case EStartMode::eOpenFile:
       m_pDocuments->OpenDocumentFile(commandLine.fileToOpen);
       break;
+    case EStartMode::eInteractive:
+      m_bAcceptDroppedFiles = true;
+      break;
     default:
       break;
   }
+}
+
+// ---- commands ------------------------------------------------------------------
+
+bool CSorvaleApp::OnCommand(uint32_t id) {
+  switch (id) {
+    case ID_FILE_OPEN: OnFileOpen(); return true;
+    case ID_OPEN_CONTINUE: OnOpenContinue(); return true;
+    default:
+      if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kDefaultSize) {
+        m_pDocuments->OpenRecentFile(id - ID_FILE_MRU_FILE1);
+        return true;
+      }
+      return false;
+  }
+}
+
+bool CSorvaleApp::OnUpdateCommand(uint32_t id, SCommandState& state) {
+  switch (id) {
+    case ID_FILE_OPEN: state.enabled = !g_bBatchRunning; return true;
+    case ID_OPEN_CONTINUE: state.enabled = !g_bBatchRunning && m_bListPending; return true;
+    default:
+      if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kDefaultSize) {
+        state.enabled = !g_bBatchRunning && id - ID_FILE_MRU_FILE1 < m_pDocuments->RecentFiles().GetCount();
+        return true;
+      }
+      return false;
+  }
+}
+
+bool CSorvaleApp::FileExists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(path, error);
+}
+
+void CSorvaleApp::ComposeLinePath(const std::string& namePath, const std::string& folderPath) {
+  m_szListLine = FolderOfPath(folderPath) + FileNameOfPath(namePath);
+}
+
+bool CSorvaleApp::OpenChosenFile(const std::string& path) {
+  if (m_pDocuments->OpenDocumentFile(path)) return true;
+  const std::string& reason = m_pDocuments->LastOpenError();
+  GetShell().Prompt(m_loop.GetAppName(),
+                    "(" + path + ")The file is not opened: " + (reason.empty() ? "it is not a recording" : reason),
+                    EPromptKind::eError, eAnswerOk);
+  return false;
+}
+
+void CSorvaleApp::OpenDroppedFiles(const std::vector<std::string>& paths) {
+  if (!m_bAcceptDroppedFiles) return;
+  for (const std::string& path : paths) OpenChosenFile(path);
+}
+
+void CSorvaleApp::OnFileOpen() {
+  if (g_bBatchRunning) return;
+  const std::optional<std::string> chosen = GetShell().ChooseFile(
+      "Open",
+      "List Map Files v4 (*.lsx)|*.lsx|Map Files v4 (*.mpx)|*.mpx|List Map Files (*.lsm)|*.lsm|Map Files "
+      "(*.map)|*.map|MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||",
+      false);
+  if (!chosen) return;
+  m_sListPath = *chosen;
+  std::string extension = ExtensionOf(m_sListPath);
+  if (extension == ".lsx") extension = ".lsm";
+  extension = AsciiLower(extension);
+  if (extension == ".lsm") {
+    OpenListEntries();
+  } else if (extension == ".map" || extension == ".mpx") {
+    OpenChosenFile(m_sListPath);
+  } else if (extension == ".mat") {
+    ConvertMatToMap(m_sListPath);
+  }
+}
+
+void CSorvaleApp::OpenListEntries() {
+  const SListFile list = ReadListFile(m_sListPath);
+  if (list.status == EListFileStatus::eCannotOpen) return;
+  // A pending position belongs to the list that was left pending.
+  if (m_sListPath != m_sPendingList) m_nListPos = 0;
+  while (m_nListPos < list.entries.size()) {
+    const std::string& entry = list.entries[m_nListPos++];
+    std::string path = ListEntryInListFolder(m_sListPath, entry);
+    if (!FileExists(path)) path = entry;
+    if (!FileExists(path)) continue;
+    m_szListLine = path;
+    if (m_pDocuments->OpenDocumentFile(path)) continue;
+    if (AskContinueList()) {
+      m_bListPending = true;
+      m_sPendingList = m_sListPath;
+      return;
+    }
+    break;
+  }
+  m_bListPending = false;
+  m_sPendingList.clear();
+  m_nListPos = 0;
+}
+
+bool CSorvaleApp::AskContinueList() {
+  return GetShell().Prompt(m_szListLine,
+                           "The file is not opened\nYou can to continue opening this and next files from the list "
+                           "\nafter closing any files ,which was opened.\nDo you want to continue?",
+                           EPromptKind::eYesNo, eAnswerNo) == eAnswerYes;
+}
+
+void CSorvaleApp::OnOpenContinue() {
+  if (m_szListLine.empty()) return;
+  if (m_pDocuments->OpenDocumentFile(m_szListLine)) {
+    OnFileOpen();
+    return;
+  }
+  if (!AskContinueList()) {
+    m_bListPending = false;
+    m_sPendingList.clear();
+    m_nListPos = 0;
+  }
+}
+
+void CSorvaleApp::ConvertMatToMap(const std::string& matPath) {
+  // The import of MATLAB files comes with its own dialog.
+  GetShell().Prompt("Question", "(" + matPath + ")MatLab files cannot be imported in this version",
+                    EPromptKind::eInfo, eAnswerOk);
 }
 
 int CSorvaleApp::Run() { return m_loop.Run(); }

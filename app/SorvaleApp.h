@@ -16,10 +16,10 @@
 #include "platform/window/EventLoop.h"
 #include "platform/window/StepScheduler.h"
 
-class CSorvaleApp {
+class CSorvaleApp : public ICommandTarget {
  public:
   explicit CSorvaleApp(IEventLoop& loop);
-  ~CSorvaleApp();
+  ~CSorvaleApp() override;
   CSorvaleApp(const CSorvaleApp&) = delete;
   CSorvaleApp& operator=(const CSorvaleApp&) = delete;
 
@@ -37,14 +37,52 @@ class CSorvaleApp {
   using ChildFrameHook = std::function<void(CFrameWindow& childFrame, CSorvaleDoc& document)>;
   void SetChildFrameHook(ChildFrameHook hook) { m_childFrameHook = std::move(hook); }
 
+  // ---- commands of the application (the frame's last stop) ----
+  bool OnCommand(uint32_t id) override;
+  bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
+  // File Open: a recording, a list of recordings (opened entry by entry, and
+  // resumable with Open Continue after an entry failed) or a MATLAB file.
+  void OnFileOpen();
+  // Opens the list entry that failed again, then File Open for the rest.
+  void OnOpenContinue();
+  // Import of a MATLAB file into a map file, which is then opened.
+  void ConvertMatToMap(const std::string& matPath);
+  // The path of the name (and extension) of namePath in the folder of
+  // folderPath, into the list line.
+  void ComposeLinePath(const std::string& namePath, const std::string& folderPath);
+  static bool FileExists(const std::string& path);
+  int GetBatchFileCount() const { return static_cast<int>(m_aBatchFiles.size()); }
+  bool IsListPending() const { return m_bListPending; }
+  const std::string& GetListLine() const { return m_szListLine; }
+  // The command line was empty: files dropped on the main window are opened.
+  bool AcceptsDroppedFiles() const { return m_bAcceptDroppedFiles; }
+  void OpenDroppedFiles(const std::vector<std::string>& paths);
+  // Opens a recording the user chose; a file that does not open is named in
+  // a message box. False when it did not open.
+  bool OpenChosenFile(const std::string& path);
+
  private:
   void RegisterTemplates();
+  // Opens the entries of the chosen list from m_nListPos on.
+  void OpenListEntries();
+  // The question after a list entry failed; true for Yes.
+  bool AskContinueList();
 
   IEventLoop& m_loop;
   std::unique_ptr<CDocManager> m_pDocuments;
   std::unique_ptr<CStepScheduler> m_pScheduler;
   std::unique_ptr<CMainFrame> m_pMainFrame;
   ChildFrameHook m_childFrameHook;
+
+  std::vector<std::string> m_aBatchFiles;  // the command-line batch, expanded
+  bool m_bAcceptDroppedFiles = false;
+  // File Open of a list: the list chosen last, the list left pending, the
+  // entry that failed, and the index of the entry reading resumes at.
+  std::string m_sListPath;
+  std::string m_sPendingList;
+  std::string m_szListLine;
+  size_t m_nListPos = 0;
+  bool m_bListPending = false;
 };
 
 // The header summary of one recording (what its window shows), for a file

@@ -16,6 +16,7 @@
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
 #include "app/CommandMessages.h"
+#include "app/OutputFormats.h"
 #include "platform/mat/MatFile.h"
 #include "recording/BlockOutputs.h"
 #include "recording/MatrixFile.h"
@@ -224,13 +225,17 @@ class CSorvaleDoc : public CDocument {
   void ConvertBatchCed() {}
   int CreateLoggingHandler();
   int DeleteLoggingHandler();
-  int SetupSaving(const std::string& sourcePath, int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes,
+  // Fills the engine's output slots and enables those of the formats asked for.
+  int SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes,
                   int32_t index, uint16_t trigger, uint16_t advanced);
   int AddEngineChannels();
   // 1 when the recording's channel blocks are too long for the engine's
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block);
+  // The range is read only by the writer engine: it is taken while scanning
+  // and during an engine conversion, not again by every other pass.
+  bool TracksTimeRange() const { return m_bScanning || m_pEngineRun != nullptr; }
   // Walks a board block's items as the demultiplexer does (control items
   // included); channel items widen the range.
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
@@ -311,7 +316,7 @@ class CSorvaleDoc : public CDocument {
   void EndOfEngineData(std::string& message1, std::string& name1);
   void EndOfWaveData();
   bool ChooseEngineOutputFolder();
-  void StartEngineConversion(int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes, int32_t index);
+  void StartEngineConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
   bool CheckEndMarkForEngine(const char* caption);
   void AbandonEngineConversion(const std::string& message, const std::string& name);
   // Pipeline converter (SorvaleDocPipeline.cpp): its start and its poll by the step.

@@ -192,7 +192,7 @@ int CSorvaleDoc::DeleteLoggingHandler() {
   return 1;
 }
 
-int CSorvaleDoc::SetupSaving(const std::string& sourcePath, int map, int plx, int smr, uint32_t sizeMB,
+int CSorvaleDoc::SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB,
                              uint32_t minutes, int32_t index, uint16_t trigger, uint16_t advanced) {
   CLoggingHandler* engine = GetLoggingHandler();
   if (!engine) return 0;
@@ -211,9 +211,8 @@ int CSorvaleDoc::SetupSaving(const std::string& sourcePath, int map, int plx, in
     params.SetFileExt(FindOutputFormatByEngineSlot(slot)->extension);
     if (!engine->SetOutputSlot(slot, params).IsOK()) return 0;
   }
-  engine->EnableOutput(eOutputMap, map);
-  engine->EnableOutput(eOutputCED, smr);
-  engine->EnableOutput(eOutputPlexon, plx);
+  for (const int32_t slot : {eOutputMap, eOutputPlexon, eOutputCED})
+    engine->EnableOutput(slot, outputs.Has(FindOutputFormatByEngineSlot(slot)->id) ? 1 : 0);
   return 1;
 }
 
@@ -394,7 +393,7 @@ void CSorvaleDoc::OnConvertToPlexon() {
   if (!m_pRecordFile) return;
   if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
   if (NeedsFilterConverter(m_sSourcePath)) return StartPipelineConversion();
-  StartEngineConversion(0, 1, 0, 0, 0, -1);
+  StartEngineConversion({EOutputFormat::ePlexon}, 0, 0, -1);
 }
 
 void CSorvaleDoc::OnConvertToCed() {
@@ -421,13 +420,14 @@ void CSorvaleDoc::OnSplitConvert() {
     return;
   }
   if (splitter.m_bCedFiles) Log("CED data files are not created: CED output is not supported", m_sSourcePath);
-  if (!splitter.m_bMapFiles && !splitter.m_bPlexonFiles) return;
-  StartEngineConversion(splitter.m_bMapFiles ? 1 : 0, splitter.m_bPlexonFiles ? 1 : 0, 0, splitter.m_uSizeMB,
-                        splitter.m_uTimeMinutes, 0);
+  COutputFormatSet outputs;
+  if (splitter.m_bMapFiles) outputs.Add(EOutputFormat::eMap);
+  if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
+  if (outputs.Empty()) return;
+  StartEngineConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0);
 }
 
-void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t sizeMB, uint32_t minutes,
-                                        int32_t index) {
+void CSorvaleDoc::StartEngineConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index) {
   DeleteLoggingHandler();
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
@@ -437,7 +437,7 @@ void CSorvaleDoc::StartEngineConversion(int map, int plx, int smr, uint32_t size
     Log("Could not allocate memory", "");
     return;
   }
-  if (!SetupSaving(m_sSourcePath, map, plx, smr, sizeMB, minutes, index, 0, 0)) {
+  if (!SetupSaving(m_sSourcePath, outputs, sizeMB, minutes, index, 0, 0)) {
     AbandonEngineConversion("Could not set up the output files", m_sOutputFolder);
     return;
   }

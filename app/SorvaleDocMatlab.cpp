@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/ChannelIdNameMap.h"
+#include "app/OutputFormats.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -67,7 +68,7 @@ void CSorvaleDoc::ChooseMatlabPassLayout() {
   m_bMatContinuation = false;
   m_pSequentialChannel = nullptr;
   m_nMatFailures = 0;
-  if (m_pBoards->m_bSecondOption == 0) ChooseNextSequentialChannel(0);
+  if (!m_pBoards->m_bSecondOption) ChooseNextSequentialChannel(0);
 }
 
 void CSorvaleDoc::OnConvertToMatlab() {
@@ -77,14 +78,14 @@ void CSorvaleDoc::OnConvertToMatlab() {
   std::string path;
   if (m_pHost && m_pHost->GetConverterFormatBits()) {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
-    path = JoinPath(m_sOutputFolder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mat");
+    path = OutputPathInFolder(m_sOutputFolder, m_sSourcePath, EOutputFormat::eMatlab);
     ApplyConverterChannels();
   } else {
     const std::optional<std::string> chosen =
         GetShell().ChooseFile("MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", true);
     if (!chosen) return;
     path = *chosen;
-    if (FileNameOfPath(path).find('.') == std::string::npos) path += ".mat";
+    if (FileNameOfPath(path).find('.') == std::string::npos) path += OutputFormat(EOutputFormat::eMatlab).extension;
   }
   ClearChannelMarks();
   if (!TestCreatePath(path)) {
@@ -151,7 +152,7 @@ void CSorvaleDoc::ConvertBatchMatlab() {
   m_bOutputsReady = false;
   m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
-  const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mat");
+  const std::string path = OutputPathInFolder(folder, m_sSourcePath, EOutputFormat::eMatlab);
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
   if (!TestCreatePath(path)) {
@@ -240,7 +241,7 @@ CSorvaleDoc::EMatWriteResult CSorvaleDoc::WriteMatFile() {
   ClearCommandMessages();
   m_eMatlabState = EMatlabState::eNone;
 
-  if (m_pBoards->m_bSecondOption == 0 && ChooseNextSequentialChannel(m_nSequentialIndex + 1)) {
+  if (!m_pBoards->m_bSecondOption && ChooseNextSequentialChannel(m_nSequentialIndex + 1)) {
     m_bMatContinuation = true;
     StartMatlabPass();
     return EMatWriteResult::eNextPass;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/OutputFormats.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -227,12 +228,12 @@ void CSorvaleDoc::OnSaveBinaryMatrix() {
   std::string path;
   if (m_pHost && m_pHost->GetConverterFormatBits()) {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
-    path = JoinPath(m_sOutputFolder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
+    path = OutputPathInFolder(m_sOutputFolder, m_sSourcePath, EOutputFormat::eBinMatrix);
     ApplyConverterChannels();
   } else {
     const std::optional<std::string> chosen = GetShell().ChooseFile(kBinaryTitle, kBinaryFilter, true);
     if (!chosen) return;
-    path = WithDefaultExtension(*chosen, ".mtc");
+    path = WithDefaultExtension(*chosen, OutputFormat(EOutputFormat::eBinMatrix).extension);
   }
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
@@ -251,10 +252,10 @@ void CSorvaleDoc::OnMapToTextMatrix() {
   m_nProgress = 0;
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(false)) return;
-  m_sMatrixPath = WithDefaultExtension(*binary, ".mtc");
+  m_sMatrixPath = WithDefaultExtension(*binary, OutputFormat(EOutputFormat::eBinMatrix).extension);
   const std::optional<std::string> text = GetShell().ChooseFile(kTextTitle, kTextFilter, true);
   if (!text) return;
-  m_sTextMatrixPath = WithDefaultExtension(*text, ".txt");
+  m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
     GetShell().Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo,
                       eAnswerOk);
@@ -272,7 +273,7 @@ void CSorvaleDoc::OnMatrixToText() {
   m_sMatrixPath = *binary;
   const std::optional<std::string> text = GetShell().ChooseFile(kTextTitle, kTextFilter, true);
   if (!text) return;
-  m_sTextMatrixPath = WithDefaultExtension(*text, ".txt");
+  m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   GetShell().PumpOnce();
   OpenMatrixForText();
 }
@@ -282,8 +283,7 @@ void CSorvaleDoc::OnBatchConvertMatrix() {
   BeginBatchStep();
   ClearChannelMarks();
   m_nSequentialIndex = -1;
-  const std::string binary =
-      JoinPath(FolderOfPath(m_sOutputPath), FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
+  const std::string binary = OutputPathInFolder(FolderOfPath(m_sOutputPath), m_sSourcePath, EOutputFormat::eBinMatrix);
   m_bOutputsReady = false;
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
@@ -303,7 +303,7 @@ void CSorvaleDoc::ConvertBatchBinaryMatrix() {
   m_bOutputsReady = false;
   m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
-  const std::string path = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
+  const std::string path = OutputPathInFolder(folder, m_sSourcePath, EOutputFormat::eBinMatrix);
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
   UpdateProgress(0);
@@ -323,7 +323,7 @@ void CSorvaleDoc::ConvertBatchTextMatrix() {
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(false)) return;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
-  m_sMatrixPath = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".mtc");
-  m_sTextMatrixPath = JoinPath(folder, TextMatrixBaseName(m_sSourcePath) + ".txt");
+  m_sMatrixPath = OutputPathInFolder(folder, m_sSourcePath, EOutputFormat::eBinMatrix);
+  m_sTextMatrixPath = JoinPath(folder, TextMatrixBaseName(m_sSourcePath) + OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (BeginBinaryMatrix(m_sMatrixPath)) m_bTextMatrixAfter = true;
 }

@@ -147,7 +147,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
 
   m_pBoards = std::make_unique<CSetBoards>();
   m_pBoards->m_pPath = &m_sSourcePath;
-  m_pBoards->m_bFullScan = 1;
+  m_pBoards->m_bFullScan = true;
   m_pBoards->SetAppVersion(static_cast<int16_t>(m_wAppVersion));
   m_pBoards->Context().SetRecordingProgram(m_sRecordingProgram);
   m_pBoards->m_dRecordingStart = m_dStartTime;
@@ -216,9 +216,9 @@ void CSorvaleDoc::ApplyConverterChannels() {
   if (!m_pHost || !m_pBoards || !m_pHost->GetConverterFormatBits()) return;
   for (const auto& [check, number] : m_pHost->GetConverterChannels()) {
     if (AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(number))) {
-      channel->m_bSelected = check;
+      channel->m_bSelected = check != 0;
     } else if (CPort* port = m_pBoards->FindPort(static_cast<int16_t>(number))) {
-      port->m_bSelected = check != 0 ? 1 : 0;
+      port->m_bSelected = check != 0;
     }
   }
 }
@@ -234,7 +234,7 @@ void CSorvaleDoc::ApplyBatchPinLists() {
       const std::vector<int>& pins = channel->IsAnalog() ? options->analogPins : options->digitalPins;
       if (pins.empty()) continue;
       const int index = channel->m_nNumber % 1000;
-      if (std::none_of(pins.begin(), pins.end(), [&](int p) { return index == p + 1; })) channel->m_bSelected = 0;
+      if (std::none_of(pins.begin(), pins.end(), [&](int p) { return index == p + 1; })) channel->m_bSelected = false;
     }
   }
 }
@@ -249,11 +249,11 @@ int CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) 
     CBoard* board = m_pBoards->GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel* channel = board->GetChannel(c);
-      if (channel->m_bSelected == 1 && !listed(channel->m_nNumber)) channel->m_bSelected = 0;
+      if (channel->m_bSelected && !listed(channel->m_nNumber)) channel->m_bSelected = false;
     }
     for (int p = 0; p < board->GetPortCount(); ++p) {
       CPort* port = board->GetPort(p);
-      if (port->m_bSelected == 1 && !listed(port->m_nCode)) port->m_bSelected = 0;
+      if (port->m_bSelected && !listed(port->m_nCode)) port->m_bSelected = false;
     }
   }
   return CountExportedItems();
@@ -320,19 +320,15 @@ bool CSorvaleDoc::SaveModified() {
 // ---- commands ---------------------------------------------------------------
 
 bool CSorvaleDoc::OnCommand(uint32_t id) {
+  // The conversions to an output format, from the menu or the menu batch.
+  if (const SOutputFormat* format = FindOutputFormatByCommand(id)) {
+    (this->*(id == format->command ? format->start : format->onBatchCommand))();
+    return true;
+  }
   switch (id) {
-    case ID_CONVERT_TO_TEXT: OnConvertToText(); return true;
-    case ID_BATCH_CONVERT_TEXT: OnBatchConvertText(); return true;
-    case ID_SAVE_BINARY_MATRIX: OnSaveBinaryMatrix(); return true;
     case ID_MATRIX_TO_TEXT: OnMatrixToText(); return true;
     case ID_MAP_TO_TEXT_MATRIX: OnMapToTextMatrix(); return true;
-    case ID_BATCH_CONVERT_MATRIX: OnBatchConvertMatrix(); return true;
-    case ID_CONVERT_TO_MATLAB: OnConvertToMatlab(); return true;
-    case ID_BATCH_CONVERT_MATLAB: OnBatchConvertMatlab(); return true;
-    case ID_CONVERT_TO_PLEXON: OnConvertToPlexon(); return true;
-    case ID_CONVERT_TO_CED: OnConvertToCed(); return true;
     case ID_SPLIT_CONVERT: OnSplitConvert(); return true;
-    case ID_CONVERT_TO_WAVE: OnConvertToWave(); return true;
     case ID_SAVE_AS_SOUND: OnSaveAsSound(); return true;
     case ID_ANALOG_INPUT: OnAnalogInput(); return true;
     case ID_INPUT_DEFINITION: OnInputDefinition(); return true;

@@ -238,7 +238,7 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
     if (AChannel* channel = m_pBoards->GetBoard(b)->FindChannel(id)) ++channel->m_nBlockCount;
   }
-  TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
+  if (TracksTimeRange()) TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
   if (m_bScanning) {
     m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
@@ -291,7 +291,7 @@ void CSorvaleDoc::ReportDiskFull() {
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const int16_t board = record.I16(4);
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
-  TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
+  if (TracksTimeRange()) TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
   if (m_bScanning) {
     m_pBoards->ScanDataBlock(board, items, m_aChannelTable);
   } else {
@@ -358,7 +358,7 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
         if (channel->m_dFirstTime < 0) continue;
         TraceWrite(FormatText("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
                           channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
-        channel->m_bResumed = 1;
+        channel->m_bResumed = true;
       }
     }
     return;

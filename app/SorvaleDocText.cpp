@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/OutputFormats.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -95,7 +96,7 @@ void CSorvaleDoc::OnConvertToText() {
   m_bOutputsReady = false;
   if (m_pHost && m_pHost->GetConverterFormatBits()) {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
-    m_sOutputPath = JoinPath(m_sOutputFolder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".txt");
+    m_sOutputPath = OutputPathInFolder(m_sOutputFolder, m_sSourcePath, EOutputFormat::eText);
     ApplyConverterChannels();
   } else {
     const std::optional<std::string> chosen =
@@ -154,7 +155,7 @@ void CSorvaleDoc::ConvertBatchText() {
   m_bOutputsReady = false;
   m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
-  m_sOutputPath = JoinPath(folder, FileNameOfPath(WithoutExtension(m_sSourcePath)) + ".txt");
+  m_sOutputPath = OutputPathInFolder(folder, m_sSourcePath, EOutputFormat::eText);
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
   auto cannotCreate = [this] {

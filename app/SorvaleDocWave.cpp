@@ -199,7 +199,7 @@ void CSorvaleDoc::StartSoundFile() {
   m_pTextFile->Put(header.Bytes().data(), header.Size());
   SetModifiedFlag(true);
   m_pRecordFile->Rewind();
-  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = 1;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = true;
   m_bSoundOutput = true;
   m_sStreamPath.clear();
 }
@@ -222,7 +222,7 @@ bool CSorvaleDoc::FinishSoundFile() {
     m_pTextFile.reset();
   }
   if (m_pBoards) {
-    for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = 0;
+    for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = false;
   }
   return ok;
 }

@@ -44,27 +44,38 @@ std::string CSorvaleView::BuildVersionText(int version) {
 
 std::vector<std::string> CSorvaleView::HeaderSummaryLines(const CSorvaleDoc& doc) {
   std::vector<std::string> lines;
+  for (SSummaryLine& line : HeaderSummaryLayout(doc, 0)) lines.push_back(std::move(line.text));
+  return lines;
+}
+
+std::vector<CSorvaleView::SSummaryLine> CSorvaleView::HeaderSummaryLayout(const CSorvaleDoc& doc, int h) {
+  std::vector<SSummaryLine> lines;
   if (!doc.m_pBoards) return lines;
+  int boardLineY = 2;
   if (doc.m_bHeaderRead) {
     const std::string version = (doc.m_wAppVersion <= 10 && doc.m_nMapFormat <= 3)
                                     ? std::to_string(doc.m_wAppVersion)
                                     : BuildVersionText(doc.m_wAppVersion);
     const int year = doc.m_abRecDate[2] | (doc.m_abRecDate[3] << 8);
-    lines.push_back(FormatText("Recorded by %s Application Version %s ; MapFormat Version %d ; Date Created - "
-                           "%.2d:%.2d:%.2d ;Time - %02d:%02d:%02d:%02d",
-                           doc.m_sRecordingProgram.c_str(), version.c_str(), doc.m_nMapFormat, doc.m_abRecDate[1],
-                           doc.m_abRecDate[0], year, doc.m_abRecTime[0], doc.m_abRecTime[1], doc.m_abRecTime[2],
-                           doc.m_abRecTime[3]));
+    lines.push_back({2, FormatText("Recorded by %s Application Version %s ; MapFormat Version %d ; Date Created - "
+                                   "%.2d:%.2d:%.2d ;Time - %02d:%02d:%02d:%02d",
+                                   doc.m_sRecordingProgram.c_str(), version.c_str(), doc.m_nMapFormat,
+                                   doc.m_abRecDate[1], doc.m_abRecDate[0], year, doc.m_abRecTime[0],
+                                   doc.m_abRecTime[1], doc.m_abRecTime[2], doc.m_abRecTime[3])});
     if (doc.m_dStartTime == -1.0)
-      lines.push_back("--------------------");
+      lines.push_back({h + 4, "--------------------"});
     else
-      lines.push_back(FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.m_dStartTime, doc.m_dEndTime));
+      lines.push_back(
+          {h + 4, FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.m_dStartTime, doc.m_dEndTime)});
+    boardLineY = 2 * h + 10;
   }
   const CSetBoards& boards = *doc.m_pBoards;
   std::string boardLine = FormatText("Total number of boards - %d", boards.GetBoardCount());
   if (doc.m_nEraseRows != -1) boardLine += FormatText("  Total erase rows - %d", doc.m_nEraseRows);
-  lines.push_back(boardLine);
+  lines.push_back({boardLineY, boardLine});
+  const int step = h + 2;
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
+    const int y0 = boardLineY + h + 6 + b * 6 * step;
     const CBoard* board = boards.GetBoard(b);
     if (!board) continue;
     int analog = 0, digital = 0, modes[4] = {0, 0, 0, 0};
@@ -80,19 +91,55 @@ std::vector<std::string> CSorvaleView::HeaderSummaryLines(const CSorvaleDoc& doc
         ++digital;
       }
     }
-    lines.push_back(FormatText("Board %d", board->m_nBoardNumber));
+    lines.push_back({y0, FormatText("Board %d", board->m_nBoardNumber)});
     if (analog)
-      lines.push_back(FormatText("Total number of Analog Input -  %d,work channels -%d (Level - %d,Continuous - %d,External "
-                             "trigger - %d,Window Discriminator - %d)",
-                             board->m_nAnIn, analog, modes[1], modes[0], modes[2], modes[3]));
+      lines.push_back({y0 + step, FormatText("Total number of Analog Input -  %d,work channels -%d (Level - "
+                                             "%d,Continuous - %d,External trigger - %d,Window Discriminator - %d)",
+                                             board->m_nAnIn, analog, modes[1], modes[0], modes[2], modes[3])});
     else
-      lines.push_back(FormatText("Total number of Analog Input -  %d,work channels -%d", board->m_nAnIn, 0));
-    lines.push_back(FormatText("Total number of Digital Input -  %d,work channels -%d", board->m_nDigIn, digital));
-    lines.push_back(FormatText("Total number of Analog Output -  %d", board->m_nAnOut));
-    lines.push_back(FormatText("Total number of Digital Output -  %d", board->m_nDigOut));
-    lines.push_back("--------------------");
+      lines.push_back(
+          {y0 + step, FormatText("Total number of Analog Input -  %d,work channels -%d", board->m_nAnIn, 0)});
+    lines.push_back({y0 + 2 * step, FormatText("Total number of Digital Input -  %d,work channels -%d",
+                                               board->m_nDigIn, digital)});
+    lines.push_back({y0 + 3 * step, FormatText("Total number of Analog Output -  %d", board->m_nAnOut)});
+    lines.push_back({y0 + 4 * step, FormatText("Total number of Digital Output -  %d", board->m_nDigOut)});
+    lines.push_back({y0 + 5 * step, "--------------------"});
   }
   return lines;
+}
+
+const char* CSorvaleView::ScrollSampleLine() {
+  return "Total number of Analog Input -  999,work channels -999 (Level - 999,Continuous - 999,External trigger - "
+         "999, Window Discriminator - 999)";
+}
+
+CSorvaleView::SScrollSize CSorvaleView::ScrollSize(const CSorvaleDoc& doc, int sampleWidth, int lineHeight) {
+  const int boards = doc.m_pBoards ? doc.m_pBoards->GetBoardCount() : 0;
+  const int rows = doc.m_bHeaderRead ? 10 * boards + 3 : 10 * boards;
+  return {sampleWidth + 10, rows * lineHeight};
+}
+
+bool CSorvaleView::IsDocumentBusy(const CSorvaleDoc& doc) {
+  return doc.MatlabActive() || doc.m_bScanning || doc.m_bMatrixToText || doc.HasMatrixFile() || doc.HasEngine() ||
+         doc.HasConverter() || doc.HasWaveSet() || (doc.m_pTextFile && doc.m_bOutputsReady);
+}
+
+std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
+  switch (pane) {
+    case kPaneProgress: return FormatText("%d  %%", doc.m_nProgress);
+    case kPaneState:
+      if (!doc.m_sOutputPath.empty() && doc.m_pTextFile) return FileNameOfPath(doc.m_sOutputPath);
+      if (doc.m_bScanning) return "Scanning input file for matrix";
+      if (doc.HasMatrixFile()) return doc.m_bMatrixToText ? "Creating Text matrix file " : "Creating Binary matrix file";
+      if (doc.m_eMatlabState == CSorvaleDoc::EMatlabState::eWriting) return "Please wait...Writing MatLab file ";
+      if (doc.m_eMatlabState == CSorvaleDoc::EMatlabState::eCollecting) return "Creating MatLab file";
+      return "Ready";
+    case kPaneChannel:
+      if (doc.MatlabActive() && doc.m_nSequentialIndex != -1 && doc.m_pSequentialChannel)
+        return doc.m_pSequentialChannel->m_sName;
+      return "All channels";
+    default: return {};
+  }
 }
 
 intptr_t CSorvaleView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, const std::string& text) {
@@ -138,12 +185,7 @@ void CSorvaleView::OnBatchStepDone(int result) {
 
 void CSorvaleView::StartItemOutputAfter(const SBatchItem& item, int doneType) {
   for (int type = doneType + 1; const SOutputFormat* format = FindOutputFormatByOutputNameType(type); ++type) {
-    if (!(item.*format->itemFlag)) continue;
-    switch (type) {
-      case eOutputNameText: return StartText();
-      case eOutputNameTextMatrix: return StartTextMatrix();
-      default: return StartMatlab();
-    }
+    if (item.*format->itemFlag) return (this->*format->startMenuBatch)();
   }
   EndItem();
 }

@@ -35,6 +35,38 @@ class CSorvaleView : public CViewWindow {
   // The lines of the header summary, top to bottom.
   static std::vector<std::string> HeaderSummaryLines(const CSorvaleDoc& document);
 
+  // The summary lines with the y of each (scroll position 0; x is 2), for a
+  // text height of lineHeight.
+  struct SSummaryLine {
+    int y;
+    std::string text;
+  };
+  static std::vector<SSummaryLine> HeaderSummaryLayout(const CSorvaleDoc& document, int lineHeight);
+  // The line whose width sets the scroll width.
+  static const char* ScrollSampleLine();
+  // Scroll size for the sample line's width and the line height.
+  struct SScrollSize {
+    int cx;
+    int cy;
+  };
+  static SScrollSize ScrollSize(const CSorvaleDoc& document, int sampleWidth, int lineHeight);
+
+  // The status panes: 2002 progress, 2003 conversion state or output file
+  // name, 2005 channel being exported.
+  static constexpr uint32_t kPaneProgress = 2002;
+  static constexpr uint32_t kPaneProgressBar = 2004;
+  static constexpr uint32_t kPaneState = 2003;
+  static constexpr uint32_t kPaneChannel = 2005;
+  static std::string PaneText(const CSorvaleDoc& document, uint32_t pane);
+  // The document works (the wait cursor shows).
+  static bool IsDocumentBusy(const CSorvaleDoc& document);
+  bool IsDocumentBusy() const { return IsDocumentBusy(m_doc); }
+  // The menu batch's start functions of the output-format table: each
+  // prepares its output name, readies the document and sends its command.
+  void StartText();
+  void StartTextMatrix();
+  void StartMatlab();
+
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
 
@@ -44,9 +76,6 @@ class CSorvaleView : public CViewWindow {
   // Starts the first output the item asks for after the one of doneType
   // (-1: none made yet), in output name order; ends the item when none is left.
   void StartItemOutputAfter(const SBatchItem& item, int doneType);
-  void StartText();
-  void StartTextMatrix();
-  void StartMatlab();
   void EndItem();
 
   CSorvaleDoc& m_doc;

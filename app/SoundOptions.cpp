@@ -26,7 +26,7 @@ void CDlgSoundData::SelectBoard(int index) {
   for (int c = 0; c < m_pBoard->GetChannelCount(); ++c) {
     auto* analog = dynamic_cast<AChanAnalog*>(m_pBoard->GetChannel(c));
     if (!analog || !analog->m_nAnalog) continue;
-    analog->m_bDumpRaw = 0;
+    analog->m_bDumpRaw = false;
     m_channels.push_back(analog);
   }
   if (!m_channels.empty()) m_nSelected = 0;
@@ -55,6 +55,6 @@ std::vector<std::string> CDlgSoundData::RowTexts(const AChanAnalog& channel) {
 bool CDlgSoundData::Ok() {
   AChanAnalog* channel = GetSelectedChannel();
   if (!channel || m_sTargetPath.empty()) return false;
-  channel->m_bDumpRaw = 1;
+  channel->m_bDumpRaw = true;
   return true;
 }

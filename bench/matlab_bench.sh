@@ -3,12 +3,16 @@
 # channels at 44 kHz) against its floor measured in the same run: copying the
 # recording (cp) plus matio writing the same variables, already in memory, to
 # a compressed MAT 5 file. Prints time, floor, ratio, and peak memory beside
-# the exported data.
-#   bench/matlab_bench.sh [MEGABYTES]   (default 200)
+# the exported data. With several repeats the job and each part of the floor
+# keep their fastest run (the machine may be busy); the load is printed.
+#   bench/matlab_bench.sh [MEGABYTES] [REPEATS]   (default 200 MB, 3 repeats)
+# SORVALE_PROGRAM times another program (an older build, say).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 megabytes=${1:-200}
+repeats=${2:-3}
 build=${SORVALE_BUILD_DIR:-$root/build}
+program=${SORVALE_PROGRAM:-$build/sorvale}
 work=$(mktemp -d "${TMPDIR:-/tmp}/sorvale-matlab-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -53,26 +57,34 @@ rec="$work/bench.map"
 size=$(stat -c %s "$rec")
 
 now() { date +%s.%N; }
-sync
-start=$(now); cp "$rec" "$work/copy.map"; sync; copy=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
-rm -f "$work/copy.map"
-
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
 export SORVALE_HOME="$work/home"
 mkdir -p "$work/out"
-start=$(now)
-/usr/bin/time -v -o "$work/time.log" "$build/sorvale" "=$rec=Matlab=$work/out=" >/dev/null
-sync
-elapsed=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
-peak=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.log")
+copy=999999 elapsed=999999 matio=999999 peak=0 data=0
+for ((i = 0; i < repeats; ++i)); do
+  sync
+  start=$(now); cp "$rec" "$work/copy.map"; sync
+  copy=$(min "$copy" "$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')")
+  rm -f "$work/copy.map"
 
-read -r matio data < <("$work/matio_write" "$work/out/bench.mat" "$work/floor.mat")
-rm -f "$work/floor.mat"
+  rm -f "$work/out/bench.mat"
+  start=$(now)
+  /usr/bin/time -v -o "$work/time.log" "$program" "=$rec=Matlab=$work/out=" >/dev/null
+  sync
+  elapsed=$(min "$elapsed" "$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')")
+  peak=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.log")
 
-awk -v size="$size" -v copy="$copy" -v matio="$matio" -v t="$elapsed" -v peak="$peak" -v data="$data" \
+  read -r write data < <("$work/matio_write" "$work/out/bench.mat" "$work/floor.mat")
+  matio=$(min "$matio" "$write")
+  rm -f "$work/floor.mat"
+done
+
+awk -v size="$size" -v repeats="$repeats" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" -v copy="$copy" \
+    -v matio="$matio" -v t="$elapsed" -v peak="$peak" -v data="$data" \
     -v mat="$(stat -c %s "$work/out/bench.mat")" 'BEGIN {
   mb = 1048576
   floor = copy + matio
-  printf "recording      %8.1f MB (16 channels, 44 kHz)\n", size / mb
+  printf "recording      %8.1f MB (16 channels, 44 kHz), fastest of %d, load %s\n", size / mb, repeats, load
   printf "Matlab         %8.2f s   output %.1f MB\n", t, mat / mb
   printf "floor          %8.2f s   (cp %.2f s + matio write %.2f s)\n", floor, copy, matio
   printf "ratio          %8.2f     (goal <= 1.2)\n", t / floor

@@ -9,9 +9,10 @@
 #include <functional>
 #include <string>
 
+#include "app/MainFrame.h"
 #include "ui/Dialog.h"
 
-class CDlgStatus : public CDialog {
+class CDlgStatus : public CDialog, public IStatusDialog {
  public:
   static constexpr uint32_t kTemplate = 115;
   static constexpr uint32_t IDC_PROGRESS = 1036;
@@ -25,13 +26,13 @@ class CDlgStatus : public CDialog {
   CDlgStatus(IEventLoop& loop, std::function<int()> fileCount);
 
   // Creates the window hidden and starts waiting for the file count.
-  bool Create();
+  bool Create() override;
   void OnInitDialog() override;
-  void SetFileProgress(int file, int percent);
-  void ResetProgress();
+  void SetFileProgress(int file, int percent) override;
+  void ResetProgress() override;
   void SetFileCountText(const std::string& text);
   void SetStepText(const std::string& text);
-  void SetCurrentFile(const std::string& text);
+  void SetCurrentFile(const std::string& text) override;
 
   int GetFileCount() const { return m_nFiles; }
   int GetRangeMax() const { return m_nRangeMax; }

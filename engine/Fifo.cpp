@@ -1,10 +1,12 @@
 #include "engine/Fifo.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "engine/ReportError.h"
+
+void CFifo::SFreeBuffer::operator()(uint8_t* p) const { std::free(p); }
 
 CFifo::CFifo(int32_t elementSize, int32_t count, int& result) { result = Create(elementSize, count); }
 
@@ -20,16 +22,12 @@ int CFifo::Create(int32_t elementSize, int32_t count) {
   if (elementSize <= 0 || count <= 0) return 0;
   const int64_t bytes = static_cast<int64_t>(elementSize) * count;
   if (bytes > std::numeric_limits<int32_t>::max()) return 0;
-  if (m_pBuffer && (elementSize != m_nElementSize || count != m_nCapacity)) Destroy();
+  Destroy();
+  m_pBuffer.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1)));
   if (!m_pBuffer) {
-    m_pBuffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
-    if (!m_pBuffer) {
-      Destroy();
-      ReportError("out of memory", 1000, __LINE__, "Fifo");
-      return 0;
-    }
+    ReportError("out of memory", 1000, __LINE__, "Fifo");
+    return 0;
   }
-  std::memset(m_pBuffer.get(), 0, static_cast<size_t>(bytes));
   m_nCapacity = count;
   m_nElementSize = elementSize;
   CFifo::Reset();

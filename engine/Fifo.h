@@ -19,8 +19,9 @@ class CFifo {
   // (null when the queue has no buffer).
   virtual uint8_t* Push(const void* element);
 
-  // 1 on success, 0 for a size or count of 0 or less, a buffer too large for
-  // 32-bit offsets, or a failed allocation. The same geometry keeps the buffer.
+  // 1 on success with an empty queue of zeroed elements; 0 for a size or
+  // count of 0 or less, a buffer too large for 32-bit offsets, or a failed
+  // allocation.
   int Create(int32_t elementSize, int32_t count);
   void Destroy();
 
@@ -47,7 +48,12 @@ class CFifo {
   bool FitsElement(const void* data, uint64_t bytes) const;
   int32_t BufferBytes() const { return m_nCapacity * m_nElementSize; }
 
-  std::unique_ptr<uint8_t[]> m_pBuffer;
+  // Zeroed by calloc: a large buffer takes fresh pages from the system, so the
+  // part of it never used costs nothing.
+  struct SFreeBuffer {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t, SFreeBuffer> m_pBuffer;
   int32_t m_nCapacity = 0;
   int32_t m_nElementSize = 0;
   int32_t m_nWriteOffset = 0;

@@ -1,5 +1,7 @@
 #include "engine/LoggingControl.h"
 
+#include <algorithm>
+
 #include "engine/ChannelFifo.h"
 #include "engine/DatedTrace.h"
 #include "engine/FifoWindow.h"
@@ -7,6 +9,7 @@
 #include "engine/FileSavingParams.h"
 #include "engine/LoggingHandler.h"
 #include "engine/ReportError.h"
+#include "platform/Clock.h"
 #include "platform/LeBytes.h"
 
 namespace {
@@ -448,7 +451,7 @@ void CLoggingControl::CheckSplit(int16_t maxFileTime, int16_t maxFileSize, int32
     return;
   }
   uint64_t freeBytes = 0;
-  if (m_DiskSpaceProbe && m_DiskSpaceProbe(m_pFileSavingParams->GetFilePath(), freeBytes)) {
+  if (FreeBytes(m_pFileSavingParams->GetFilePath(), *file, int64_t{minFreeKB} * 1024, freeBytes)) {
     if (static_cast<int64_t>(minFreeKB) > static_cast<int64_t>(freeBytes / 1024)) {
       if (!m_bSplitPending) AddCommand(currentTimeStamp, ChangeDirectory);
       m_bSplitPending = 1;
@@ -471,6 +474,34 @@ void CLoggingControl::CheckSplit(int16_t maxFileTime, int16_t maxFileSize, int32
   } else {
     m_bSplitPending = 0;
   }
+}
+
+bool CLoggingControl::FreeBytes(const std::string& folder, const CFileHandler& file, int64_t minFreeBytes,
+                                uint64_t& freeBytes) {
+  if (!m_DiskSpaceProbe) return false;
+  if (!m_bSpacedProbe) return m_DiskSpaceProbe(folder, freeBytes);
+  SDiskReading& last = m_DiskReading;
+  const uint64_t written = file.GetBytesWritten64();
+  const uint64_t now = GetClock().NowMs();
+  bool ask = !last.taken || last.folder != folder || last.fileName != file.GetFileName() || written < last.written ||
+             now - last.atMs >= kSpacingMs;
+  if (!ask) {
+    const int64_t room = last.measured ? static_cast<int64_t>(last.freeBytes) - minFreeBytes : INT64_MAX;
+    const uint64_t spacing = room <= 0 ? 0 : std::min(kSpacingBytes, static_cast<uint64_t>(room) / 2);
+    ask = written - last.written >= spacing;
+  }
+  if (ask) {
+    last.taken = true;
+    last.folder = folder;
+    last.fileName = file.GetFileName();
+    last.written = written;
+    last.atMs = now;
+    last.measured = m_DiskSpaceProbe(folder, last.freeBytes);
+  }
+  if (!last.measured) return false;
+  const uint64_t since = written - last.written;
+  freeBytes = last.freeBytes > since ? last.freeBytes - since : 0;
+  return true;
 }
 
 void CLoggingControl::Dump() const {

@@ -69,7 +69,13 @@ class CLoggingControl : public CTraceSupport {
   // Saving counts as enabled after an emitted EnableSaving.
   bool IsSavingEnabled() const { return m_eEnableSaving != DisableSaving && m_eEnableSaving != NoCommand; }
 
-  void SetDiskSpaceProbe(DiskSpaceProbe probe) { m_DiskSpaceProbe = std::move(probe); }
+  // A probe set here is asked at every split check, unless spaced: then it is
+  // asked as the file system's own probe is (see SDiskReading).
+  void SetDiskSpaceProbe(DiskSpaceProbe probe, bool spaced = false) {
+    m_DiskSpaceProbe = std::move(probe);
+    m_bSpacedProbe = spaced;
+    m_DiskReading = SDiskReading();
+  }
   // The engine's master rate, for converting trigger block time stamps.
   void SetMasterRate(double rate) { m_dMasterRate = rate; }
 
@@ -91,6 +97,27 @@ class CLoggingControl : public CTraceSupport {
   void Emit(SStatus& result, uint32_t ts, int32_t command);
   int32_t TriggerActive() const;
   int32_t AdvancedActive() const;
+  // Free bytes of the file's folder: the probe's answer, or between two
+  // answers the last one less what the file has written since.
+  bool FreeBytes(const std::string& folder, const CFileHandler& file, int64_t minFreeBytes, uint64_t& freeBytes);
+
+  // The last answer of a spaced probe. Measuring costs a file system call and
+  // a walk of the folder's path, so it is asked again only when the folder or
+  // the file changed, a second has passed (other programs fill the disk too),
+  // or the file has written half the room left above the minimum (at most
+  // kSpacingBytes): near the minimum that is every check, so the minimum is
+  // found at the same check as by asking every time.
+  struct SDiskReading {
+    bool taken = false;
+    bool measured = false;
+    std::string folder;
+    std::string fileName;
+    uint64_t freeBytes = 0;
+    uint64_t written = 0;  // the file's bytes when asked
+    uint64_t atMs = 0;
+  };
+  static constexpr uint64_t kSpacingBytes = uint64_t(64) << 20;
+  static constexpr uint64_t kSpacingMs = 1000;
 
   CFileSavingParams* m_pFileSavingParams = nullptr;
   CChannelFifo* m_pTrigger = nullptr;
@@ -104,4 +131,6 @@ class CLoggingControl : public CTraceSupport {
   int32_t m_eEnableSaving = DisableSaving;
   double m_dMasterRate = 0.0;
   DiskSpaceProbe m_DiskSpaceProbe;
+  bool m_bSpacedProbe = true;
+  SDiskReading m_DiskReading;
 };

@@ -124,17 +124,7 @@ int CFilterContDigitSpikeDetection::Process() {
   const int rc = CFilter::Process();
   for (int i = 0; i < GetFifoCount(); ++i) {
     const auto* fifo = static_cast<const CChannelContDigitDetectionFifo*>(GetFifoAt(i));
-    std::string text = fifo->StatisticsText();
-    // Odd lengths end with a terminator, even ones with a line feed and a
-    // terminator; the record fits the record buffer.
-    constexpr size_t kHead = 6;
-    text.resize(std::min(text.size(), kRecordBufferSize - kHead - 2));
-    if (text.size() % 2 == 0) text += '\n';
-    m_statistics.assign(kHead + text.size() + 1, 0);
-    le::PutU16(m_statistics.data(), 0, static_cast<uint16_t>(m_statistics.size()));
-    m_statistics[2] = 'M';
-    le::PutU16(m_statistics.data(), 4, static_cast<uint16_t>(piperec::kDisplayText));
-    std::memcpy(m_statistics.data() + kHead, text.data(), text.size());
+    piperec::BuildStatisticsRecord(m_statistics, fifo->StatisticsText(), kRecordBufferSize);
     if (WriteRecord(m_statistics.data()) != eOK) break;
   }
   // A drained input has had its output committed; the statistics follow it.

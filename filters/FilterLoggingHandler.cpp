@@ -111,7 +111,7 @@ int CFilterLoggingHandler::Init(AParams* params) {
   }
   m_Record.assign(kRecordBufferSize, 0);
   m_Params.CopySettings(*static_cast<const CFilterLoggingHandlerParams*>(params));
-  m_bClosed = 0;
+  m_bClosed = false;
   return eOK;
 }
 
@@ -181,7 +181,7 @@ void CFilterLoggingHandler::ProcessRecordByType(const uint8_t* record) {
 void CFilterLoggingHandler::EnsureEngineReady(int32_t capacity) {
   if (m_bEngineReady) return;
   m_pEngine->Init(capacity, 1, nullptr);
-  m_bEngineReady = 1;
+  m_bEngineReady = true;
 }
 
 void CFilterLoggingHandler::ProcessWorkspaceHeader(const uint8_t* record) {
@@ -294,7 +294,7 @@ uint32_t CFilterLoggingHandler::MasterTimeStampOf(uint16_t number, double timeSt
 }
 
 void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
-  m_bOpenAtNextData = 0;
+  m_bOpenAtNextData = false;
   CFileSavingParams saving;
   saving.SetType(eManual);
   saving.SetTriggerChannel(0);
@@ -361,7 +361,7 @@ void CFilterLoggingHandler::ProcessCommandRecord(const uint8_t* record) {
   if (subType == piperec::kStartOfSaving && size >= 14) {
     m_dStartTime = piperec::ReadSavingTime(record);
     m_sStartName = piperec::ReadStartOfSavingName(record);
-    m_bOpenAtNextData = 1;
+    m_bOpenAtNextData = true;
   } else if (subType == piperec::kStopOfSaving && size >= 14) {
     m_dEndTime = piperec::ReadSavingTime(record);
     if (!m_bEngineReady) return;
@@ -434,7 +434,7 @@ int CFilterLoggingHandler::Close() {
     DriveEngine();
     m_pEngine->RemoveAllChannels();
   }
-  m_bClosed = 1;
+  m_bClosed = true;
   m_Record.clear();
   return eOK;
 }

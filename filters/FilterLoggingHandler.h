@@ -34,9 +34,9 @@ class CFilterLoggingHandlerParams : public AParams {
 
   std::string m_sOutputFolder;
   std::string m_sOutputName;  // empty: the name of the last start record ('M' 3)
-  int m_bMapEnable = 0;
-  int m_bPlxEnable = 0;
-  int m_bSmrEnable = 0;  // the CED slot is configured but writes no file
+  bool m_bMapEnable = false;
+  bool m_bPlxEnable = false;
+  bool m_bSmrEnable = false;  // the CED slot is configured but writes no file
   int m_nStrobedPort = 0;  // port code written to the Plexon file as strobed events; 0 none
   int m_nMaxFileTime = 0;  // minutes; 0 no limit
   int m_nMaxFileSize = 0;  // megabytes; 0 no limit
@@ -102,9 +102,9 @@ class CFilterLoggingHandler : public CFilter {
   std::unique_ptr<CHeaderWriter> m_pHeaderWriter;
   std::unique_ptr<CLoggingHandler> m_pEngine;
   std::vector<uint8_t> m_Record;  // a record continuing into the next block
-  int m_bOpenAtNextData = 1;
-  int m_bEngineReady = 0;
-  int m_bClosed = 0;
+  bool m_bOpenAtNextData = true;
+  bool m_bEngineReady = false;
+  bool m_bClosed = false;
   std::string m_sStartName;  // from the last 'M' 3
   double m_dStartTime = 0;
   double m_dEndTime = 0;

@@ -273,6 +273,14 @@ EStatusCode BuildDisplayText(Bytes& out, std::string_view text) {
   return eOK;
 }
 
+void BuildStatisticsRecord(Bytes& out, std::string_view text, size_t maxSize) {
+  constexpr size_t kHead = 6;
+  std::string body(text.substr(0, std::min(text.size(), maxSize - kHead - 2)));
+  if (body.size() % 2 == 0) body += '\n';
+  uint8_t* r = StartSystemRecord(out, kHead + body.size() + 1, kDisplayText);
+  std::memcpy(r + kHead, body.data(), body.size());
+}
+
 double ReadSavingTime(const uint8_t* record) { return le::GetF64(record, 6); }
 
 std::string ReadStartOfSavingName(const uint8_t* record) {

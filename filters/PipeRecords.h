@@ -148,6 +148,10 @@ constexpr int16_t kDisplayText = 5;
 EStatusCode BuildStartOfSaving(Bytes& out, double startTime, std::string_view outputName);
 void BuildStopOfSaving(Bytes& out, double endTime);
 EStatusCode BuildDisplayText(Bytes& out, std::string_view text);
+// A statistics text of a detection stage as an 'M' 5 record of at most
+// maxSize bytes (the text is cut to fit): an odd-length text ends with a
+// terminator, an even-length one with a line feed and a terminator.
+void BuildStatisticsRecord(Bytes& out, std::string_view text, size_t maxSize);
 double ReadSavingTime(const uint8_t* record);  // start or end time at 6
 std::string ReadStartOfSavingName(const uint8_t* record);
 std::string ReadDisplayText(const uint8_t* record);

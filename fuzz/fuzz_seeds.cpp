@@ -8,6 +8,7 @@
 
 #include "platform/mat/MatFile.h"
 #include "platform/mat/MxArray.h"
+#include "postprocessing/ConversionWorkspace.h"
 #include "recording/MatrixFile.h"
 #include "tests/support/MapFileBuilder.h"
 
@@ -135,6 +136,30 @@ bool ProfileSeeds(const std::string& folder) {
          SaveText(folder + "quoted", std::string("S") + '\0' + "k" + '\0' + '\0' + "[S]\nk=\"v\"\n; note\n[T]\nk=-17x\n");
 }
 
+// A workspace saved by the program, and a hand-written one with CRLF.
+bool WorkspaceSeeds(const std::string& folder) {
+  CConversionWorkspace w;
+  w.SetPath(folder + "saved");
+  w.SetInputFolder("/data/in");
+  w.SetStrobedPort(12000);
+  SConversionChannelParams c;
+  c.SetChannelId(10001);
+  c.SetChannelType(4);
+  c.SetChannelName("Elec1");
+  c.SetSegmentedChannelName("Elec1_s");
+  w.SetChannelParams(c, 1);
+  SConversionChannelParams d;
+  d.SetChannelId(11001);
+  d.SetChannelType(7);
+  d.SetAnalogChannelId(10001);
+  w.SetChannelParams(d, 1);
+  return w.Save() == 1 &&
+         SaveText(folder + "hand", "[Sort and Conversion Options]\r\nCompany=Corvent Eng.\r\nFile Type=Post Processing "
+                                   "And Conversion Settings\r\n[Post Processing Channels]\r\nChannels Count=2\r\n"
+                                   "[PP Channel 1]\r\nChannel Type=4\r\nRMS Factor=x\r\n[PostProcessing]\r\n"
+                                   "Default Mapping Count=1\r\nAnalog1=10001\r\nDigital1=11001\r\n");
+}
+
 bool ListSeeds(const std::string& folder) {
   return SaveText(folder + "list", "rec.map\r\nREC2.MPX\nsub\\old.map\n\n/abs/x.map");
 }
@@ -156,6 +181,7 @@ int main(int argc, char** argv) {
   if (target == "mat_fuzz") made = MatSeeds(folder);
   if (target == "profile_fuzz") made = ProfileSeeds(folder);
   if (target == "list_fuzz") made = ListSeeds(folder);
+  if (target == "workspace_fuzz") made = WorkspaceSeeds(folder);
   if (target == "cmdline_fuzz") made = CommandLineSeeds(folder);
   return made ? 0 : 1;
 }

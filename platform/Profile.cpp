@@ -58,7 +58,7 @@ SSectionSpan FindSection(const std::vector<std::string>& lines, const std::strin
       span.bodyEnd = i;
       return span;
     }
-    if (EqualsNoCase(name, section)) span.header = i;
+    if (EqualsNoCase(name, Trim(section))) span.header = i;
   }
   span.bodyEnd = lines.size();
   return span;
@@ -67,7 +67,7 @@ SSectionSpan FindSection(const std::vector<std::string>& lines, const std::strin
 size_t FindKey(const std::vector<std::string>& lines, const SSectionSpan& span, const std::string& key) {
   std::string k, v;
   for (size_t i = span.header + 1; i < span.bodyEnd; ++i)
-    if (ParseKeyLine(lines[i], k, v) && EqualsNoCase(k, key)) return i;
+    if (ParseKeyLine(lines[i], k, v) && EqualsNoCase(k, Trim(key))) return i;
   return std::string::npos;
 }
 
@@ -201,4 +201,34 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
   for (size_t i = span.header + 1; i < span.bodyEnd; ++i)
     if (ParseKeyLine(lines[i], k, v)) keys.push_back(k);
   return keys;
+}
+
+bool CProfileSnapshot::Read(const std::string& file) {
+  m_lines.clear();
+  m_sections.clear();
+  if (!ReadTextLines(file, m_lines)) return false;
+  std::string name;
+  SSpan* open = nullptr;
+  for (size_t i = 0; i < m_lines.size(); ++i) {
+    if (!ParseSectionLine(m_lines[i], name)) continue;
+    if (open) open->bodyEnd = i;
+    // The first section of a name is the one the profile functions use.
+    auto [at, added] = m_sections.try_emplace(AsciiLower(name), SSpan{i, m_lines.size()});
+    open = added ? &at->second : nullptr;
+  }
+  return true;
+}
+
+std::string CProfileSnapshot::GetString(const std::string& section, const std::string& key,
+                                        const std::string& defaultValue) const {
+  auto found = m_sections.find(AsciiLower(Trim(section)));
+  if (found == m_sections.end()) return defaultValue;
+  SSectionSpan span;
+  span.header = found->second.header;
+  span.bodyEnd = found->second.bodyEnd;
+  const size_t at = FindKey(m_lines, span, key);
+  if (at == std::string::npos) return defaultValue;
+  std::string k, v;
+  ParseKeyLine(m_lines[at], k, v);
+  return StripQuotes(v);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Private-profile (ini) files with the semantics the program relies on:
@@ -40,3 +41,20 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
 
 // Keys of a section, in file order.
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file);
+
+// A profile file read once, for many look-ups with the same matching as
+// GetPrivateProfileString.
+class CProfileSnapshot {
+ public:
+  // False when the file cannot be read (every look-up then gives its default).
+  bool Read(const std::string& file);
+  std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+
+ private:
+  struct SSpan {
+    size_t header;   // line of "[name]"
+    size_t bodyEnd;  // first line after the body
+  };
+  std::vector<std::string> m_lines;
+  std::unordered_map<std::string, SSpan> m_sections;  // by lower-case name
+};

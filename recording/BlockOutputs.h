@@ -48,7 +48,7 @@ struct SBlockOutputs {
   CSetWaveFileChannels* wave = nullptr;
   CTextWriter* text = nullptr;  // the text output; in sound mode the raw output
   IMatrixSink* matrix = nullptr;
-  int matlabCollect = 0;   // non-zero while channel data are collected for MATLAB
+  bool matlabCollect = false;  // while channel data are collected for MATLAB
   int channelFilter = -1;  // a channel number, or -1 for all
 };
 

@@ -20,22 +20,22 @@ CBoard::~CBoard() = default;
 SRecordingContext& CBoard::Context() { return m_pOwner ? m_pOwner->Context() : m_ownContext; }
 
 AChannel* CBoard::GetChannel(int index) const {
-  if (index < 0 || index >= static_cast<int>(m_pChannels.size())) return nullptr;
-  return m_pChannels[size_t(index)].get();
+  if (index < 0 || index >= static_cast<int>(m_aChannels.size())) return nullptr;
+  return m_aChannels[size_t(index)].get();
 }
 
 AChannel* CBoard::FindChannel(int16_t number) const {
-  const auto it = m_channelCache.find(number);
-  return it == m_channelCache.end() ? nullptr : m_pChannels[it->second].get();
+  const int index = m_channelCache.Find(number);
+  return index < 0 ? nullptr : m_aChannels[size_t(index)].get();
 }
 
 CTrigger* CBoard::GetTrigger(int index) const {
   if (index < 0 || index >= GetTriggerCount()) return nullptr;
-  return m_pTriggers[size_t(index)].get();
+  return m_aTriggers[size_t(index)].get();
 }
 
 CTrigger* CBoard::FindTriggerById(int16_t id) const {
-  for (const auto& trigger : m_pTriggers)
+  for (const auto& trigger : m_aTriggers)
     if (trigger->m_nId == id) return trigger.get();
   return nullptr;
 }
@@ -52,9 +52,9 @@ CPort* CBoard::FindPort(int16_t code) {
 }
 
 AChannel* CBoard::AddChannel(std::unique_ptr<AChannel> channel) {
-  m_pChannels.push_back(std::move(channel));
-  AChannel* added = m_pChannels.back().get();
-  m_channelCache.emplace(added->m_nNumber, m_pChannels.size() - 1);  // keeps the first of a number
+  m_aChannels.push_back(std::move(channel));
+  AChannel* added = m_aChannels.back().get();
+  m_channelCache.Add(added->m_nNumber, m_aChannels.size() - 1);  // keeps the first of a number
   return added;
 }
 
@@ -117,13 +117,13 @@ void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& readi
   for (int i = 0; i < ports; ++i) m_aPorts[size_t(i)].SetIndex(this, i);
 
   for (int i = 0; i < b.triggerRecords; ++i)
-    m_pTriggers.push_back(
+    m_aTriggers.push_back(
         std::make_unique<CTrigger>(this, std::string(), static_cast<int16_t>(m_nBoardNumber * 10000 + i + 1)));
 
   ReadChannels(b.channelRecords, reading, offset);
   ReadTriggers(reading, offset);
 
-  for (const auto& channel : m_pChannels)
+  for (const auto& channel : m_aChannels)
     m_nMaxItemLength = static_cast<int16_t>(std::clamp<int>(channel->GetItemLength(), m_nMaxItemLength, 32767));
   if (!version.PortsFromRecords()) GiveRatesToPorts();
 
@@ -164,7 +164,7 @@ void CBoard::ReadChannels(int16_t announced, CDefinitionReading& reading, int64_
 
 void CBoard::ReadTriggers(CDefinitionReading& reading, int64_t& offset) {
   SRecordView view;
-  for (auto& trigger : m_pTriggers) {
+  for (auto& trigger : m_aTriggers) {
     if (!reading.Fetch(offset, view)) return;
     trigger->ReadDefinition(maprec::ReadTriggerRecord(view));
     if (!reading.Step(offset, maprec::NextByLink(view), "trigger")) return;
@@ -172,7 +172,7 @@ void CBoard::ReadTriggers(CDefinitionReading& reading, int64_t& offset) {
 }
 
 void CBoard::GiveRatesToPorts() {
-  for (const auto& channel : m_pChannels) {
+  for (const auto& channel : m_aChannels) {
     if (channel->m_nAnalog != 0) continue;
     const int index = (channel->m_nNumber % 1000 - 1) / 16;
     if (index >= 0 && index < GetPortCount()) m_aPorts[size_t(index)].m_fRate = channel->m_fRate;
@@ -181,12 +181,12 @@ void CBoard::GiveRatesToPorts() {
 
 void CBoard::ComputeBoardRate() {
   float highest = 0.0f;
-  for (const auto& channel : m_pChannels) highest = std::max(highest, channel->m_fRate);
-  m_fBoardRate = static_cast<float>(m_pChannels.size()) * highest;
+  for (const auto& channel : m_aChannels) highest = std::max(highest, channel->m_fRate);
+  m_fBoardRate = static_cast<float>(m_aChannels.size()) * highest;
 }
 
 void CBoard::ComputeOldBlocks() {
-  for (const auto& channel : m_pChannels)
+  for (const auto& channel : m_aChannels)
     if (auto* continuous = dynamic_cast<CContinAnalog*>(channel.get()); continuous && continuous->m_nInput != 0)
       continuous->ComputeOldBlocks();
 }

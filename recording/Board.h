@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "recording/BoardBlockItems.h"
+#include "recording/ChannelNumberIndex.h"
 #include "recording/Channel.h"
 #include "recording/Port.h"
 #include "recording/RecordingContext.h"
@@ -37,11 +37,11 @@ class CBoard {
   // ports. offset: in, the board record's; out, after the board's last record.
   void ReadDefinition(const SRecordView& record, CDefinitionReading& reading, int64_t& offset);
 
-  int16_t GetChannelCount() const { return static_cast<int16_t>(m_pChannels.size()); }
+  int16_t GetChannelCount() const { return static_cast<int16_t>(m_aChannels.size()); }
   AChannel* GetChannel(int index) const;
   // The first channel whose number equals this one (16-bit compare).
   AChannel* FindChannel(int16_t number) const;
-  int GetTriggerCount() const { return static_cast<int>(m_pTriggers.size()); }
+  int GetTriggerCount() const { return static_cast<int>(m_aTriggers.size()); }
   CTrigger* GetTrigger(int index) const;
   CTrigger* FindTriggerById(int16_t id) const;
   int GetPortCount() const { return static_cast<int>(m_aPorts.size()); }
@@ -120,19 +120,19 @@ class CBoard {
   void SetOwner(CSetBoards* owner) { m_pOwner = owner; }
 
   float m_fBoardRate = 1.0f;
-  std::vector<std::unique_ptr<AChannel>> m_pChannels;
-  std::vector<std::unique_ptr<CTrigger>> m_pTriggers;
+  std::vector<std::unique_ptr<AChannel>> m_aChannels;
+  std::vector<std::unique_ptr<CTrigger>> m_aTriggers;
   int m_nMapFormat = 3;
   std::array<int32_t, 3> m_nBoardValues{};
   float m_fBoardValue4 = 0.0f;
   int m_nBoardFlag = 1;
   std::vector<CPort> m_aPorts;
   int32_t m_nPortRecords = 0;
-  int m_bSoundMode = 0;
+  bool m_bSoundMode = false;
   int16_t m_nBoardNumber = 0;
   float m_fDapTime = 2.0f;
   int16_t m_nMaxItemLength = 0;
-  int m_bAnalogInputExpansion = 0;
+  bool m_bAnalogInputExpansion = false;
   int16_t m_nAnIn = 0, m_nAnOut = 0, m_nDigIn = 0, m_nDigOut = 0;
   std::string m_sTypeName;
   std::array<float, 5> m_fDefaultValues{5.0f, 10.0f, 10.0f, 1.0f, 1.0f};
@@ -167,5 +167,5 @@ class CBoard {
 
   CSetBoards* m_pOwner = nullptr;
   SRecordingContext m_ownContext;  // used only by a board without a board set
-  std::unordered_map<int16_t, size_t> m_channelCache;  // number -> first channel index
+  CChannelNumberIndex m_channelCache;
 };

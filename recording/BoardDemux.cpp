@@ -35,7 +35,7 @@ bool CBoard::IsPortId(int16_t id) {
 }
 
 AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
-  for (const auto& channel : m_pChannels)
+  for (const auto& channel : m_aChannels)
     if (!channel->IsAnalog() && (channel->m_nNumber % 1000 - 1) / 16 == port && (!selectedOnly || channel->m_bSelected))
       return channel.get();
   return nullptr;
@@ -171,7 +171,7 @@ int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int1
     }
     return 1;
   }
-  channel.OnDataBlock(out.engine, out.wave, out.text, item, itemLength, unit);
+  channel.OnDataBlock(out, item, itemLength, unit);
   return 1;
 }
 
@@ -213,7 +213,7 @@ void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWor
 }
 
 void CBoard::WriteInfoLines(CTextWriter* text) {
-  for (const auto& channel : m_pChannels) channel->WriteInfoLine(text, m_fDapTime);
+  for (const auto& channel : m_aChannels) channel->WriteInfoLine(text, m_fDapTime);
   if (!text) return;
   for (const CPort& port : m_aPorts) {
     if (!port.m_bSelected || port.m_fRate == 0.0f) continue;
@@ -251,7 +251,7 @@ void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& recor
 }
 
 void CSetBoards::WriteInfoLines(CTextWriter* text) {
-  for (const auto& board : m_pBoards) board->WriteInfoLines(text);
+  for (const auto& board : m_aBoards) board->WriteInfoLines(text);
 }
 
 const std::string& CSetBoards::GetPath() const {

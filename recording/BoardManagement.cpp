@@ -13,42 +13,41 @@ void ForgetChannel(CBoard& board, const AChannel* channel) {
     for (auto& member : board.GetTrigger(t)->m_pMembers)
       if (member->m_pChannel == channel) member->m_pChannel = nullptr;
   if (CSetBoards* owner = board.GetOwner())
-    for (const auto& group : owner->m_pGroups)
-      for (const auto& subGroup : group->m_pSubGroups) subGroup->ForgetChannel(channel);
+    for (const auto& group : owner->m_aGroups)
+      for (const auto& subGroup : group->m_aSubGroups) subGroup->ForgetChannel(channel);
 }
 
 }  // namespace
 
 void CBoard::RebuildChannelCache() {
-  m_channelCache.clear();
-  for (size_t i = 0; i < m_pChannels.size(); ++i) m_channelCache.emplace(m_pChannels[i]->m_nNumber, i);
+  m_channelCache.Clear();
+  for (size_t i = 0; i < m_aChannels.size(); ++i) m_channelCache.Add(m_aChannels[i]->m_nNumber, i);
 }
 
 AChannel* CBoard::InsertChannel(int index, std::unique_ptr<AChannel> channel) {
   if (!channel) return nullptr;
-  const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(m_pChannels.size())));
+  const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(m_aChannels.size())));
   AChannel* added =
-      m_pChannels.insert(m_pChannels.begin() + static_cast<std::ptrdiff_t>(at), std::move(channel))->get();
+      m_aChannels.insert(m_aChannels.begin() + static_cast<std::ptrdiff_t>(at), std::move(channel))->get();
   RebuildChannelCache();
   return added;
 }
 
 void CBoard::RemoveChannel(int index) {
   if (index < 0 || index >= GetChannelCount()) return;
-  ForgetChannel(*this, m_pChannels[size_t(index)].get());
-  m_pChannels.erase(m_pChannels.begin() + index);
+  ForgetChannel(*this, m_aChannels[size_t(index)].get());
+  m_aChannels.erase(m_aChannels.begin() + index);
   RebuildChannelCache();
 }
 
 void CBoard::RemoveAllChannels() {
-  for (const auto& channel : m_pChannels) ForgetChannel(*this, channel.get());
-  m_pChannels.clear();
-  m_channelCache.clear();
+  for (const auto& channel : m_aChannels) ForgetChannel(*this, channel.get());
+  m_aChannels.clear();
+  m_channelCache.Clear();
 }
 
 int CBoard::IndexOfChannel(int16_t number) const {
-  const auto it = m_channelCache.find(number);
-  return it == m_channelCache.end() ? -1 : static_cast<int>(it->second);
+  return m_channelCache.Find(number);
 }
 
 namespace {
@@ -69,41 +68,41 @@ CTrigger* CBoard::AddTrigger(std::unique_ptr<CTrigger> trigger) {
 CTrigger* CBoard::InsertTrigger(int index, std::unique_ptr<CTrigger> trigger) {
   if (!trigger) return nullptr;
   const size_t at = static_cast<size_t>(std::clamp(index, 0, GetTriggerCount()));
-  return m_pTriggers.insert(m_pTriggers.begin() + static_cast<std::ptrdiff_t>(at), std::move(trigger))->get();
+  return m_aTriggers.insert(m_aTriggers.begin() + static_cast<std::ptrdiff_t>(at), std::move(trigger))->get();
 }
 
 void CBoard::RemoveTrigger(int index) {
   if (index < 0 || index >= GetTriggerCount()) return;
-  ForgetTrigger(m_pChannels, m_pTriggers[size_t(index)].get());
-  m_pTriggers.erase(m_pTriggers.begin() + index);
+  ForgetTrigger(m_aChannels, m_aTriggers[size_t(index)].get());
+  m_aTriggers.erase(m_aTriggers.begin() + index);
 }
 
 void CBoard::RemoveAllTriggers() {
-  for (const auto& trigger : m_pTriggers) ForgetTrigger(m_pChannels, trigger.get());
-  m_pTriggers.clear();
+  for (const auto& trigger : m_aTriggers) ForgetTrigger(m_aChannels, trigger.get());
+  m_aTriggers.clear();
 }
 
 int CBoard::IndexOfTrigger(const CTrigger* trigger) const {
-  for (size_t i = 0; i < m_pTriggers.size(); ++i)
-    if (m_pTriggers[i].get() == trigger) return static_cast<int>(i);
+  for (size_t i = 0; i < m_aTriggers.size(); ++i)
+    if (m_aTriggers[i].get() == trigger) return static_cast<int>(i);
   return -1;
 }
 
 AChannel* CBoard::FindFirstDigitalInput() const {
-  for (const auto& channel : m_pChannels)
+  for (const auto& channel : m_aChannels)
     if (channel->m_nAnalog == 0 && channel->m_nInput != 0) return channel.get();
   return nullptr;
 }
 
 AChannel* CBoard::FindExtTriggerChannel(const CTrigger* trigger) const {
   if (!trigger) return nullptr;
-  for (const auto& channel : m_pChannels)
+  for (const auto& channel : m_aChannels)
     if (auto* ext = dynamic_cast<CChanAnalExtTrigger*>(channel.get()); ext && ext->m_pTrigger == trigger) return ext;
   return nullptr;
 }
 
 CTrigger* CBoard::FindTriggerWithMember(const AChannel* channel) const {
-  for (const auto& trigger : m_pTriggers)
+  for (const auto& trigger : m_aTriggers)
     for (const auto& member : trigger->m_pMembers)
       if (member->m_pChannel == channel) return trigger.get();
   return nullptr;
@@ -111,7 +110,7 @@ CTrigger* CBoard::FindTriggerWithMember(const AChannel* channel) const {
 
 int CBoard::GetHighestIndex(EChannelClass kind) const {
   int highest = 0;
-  for (const auto& channel : m_pChannels) {
+  for (const auto& channel : m_aChannels) {
     const bool analog = channel->m_nAnalog != 0;
     const bool input = channel->m_nInput != 0;
     const bool matches = kind == eAnalogInput    ? analog && input
@@ -125,7 +124,7 @@ int CBoard::GetHighestIndex(EChannelClass kind) const {
 
 int16_t CBoard::GetHighestTriggerId() const {
   int16_t highest = 0;
-  for (const auto& trigger : m_pTriggers) highest = std::max(highest, trigger->m_nId);
+  for (const auto& trigger : m_aTriggers) highest = std::max(highest, trigger->m_nId);
   return highest;
 }
 

@@ -89,7 +89,7 @@ void CBoard::ScanPortItem(int16_t code) {
   else
     port = m_pOwner ? m_pOwner->FindPort(code) : FindPort(code);
   if (!port) return;
-  port->m_bSelected = 1;
+  port->m_bSelected = true;
   ++port->m_nItemCount;
 }
 
@@ -115,7 +115,7 @@ void CBoard::ScanErase(const SMapWords& item) {
     const int port = -erase.target;
     std::string names;
     const AChannel* firstOnPort = nullptr;
-    for (const auto& channel : m_pChannels) {
+    for (const auto& channel : m_aChannels) {
       if (channel->IsAnalog() || (channel->m_nNumber % 1000 - 1) / 16 != port) continue;
       if (!firstOnPort) firstOnPort = channel.get();
       names += channel->m_sName + ",";
@@ -148,11 +148,11 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   }
   const double firstTime = Seconds(first, channel.m_fRate);
   const double lastTime = Seconds(static_cast<double>(last), channel.m_fRate);
-  const bool fullScan = boards ? boards->m_bFullScan != 0 : true;
+  const bool fullScan = boards ? boards->m_bFullScan : true;
 
   for (AChannel* target : {&channel, partner}) {
     if (!target) continue;
-    target->m_bSelected = 1;
+    target->m_bSelected = true;
     target->m_dLatestTime = lastTime;
     if (target->m_dFirstTime < 0.0 || firstTime < target->m_dFirstTime) target->m_dFirstTime = firstTime;
     if (fullScan && lastTime > target->m_dLastTime) target->m_dLastTime = lastTime;
@@ -165,7 +165,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   if (channel.m_bResumed) {
     TraceWrite(path + FormatText(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
                              lastTime - channel.m_dFirstTime));
-    channel.m_bResumed = 0;
+    channel.m_bResumed = false;
   }
 
   SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
@@ -194,8 +194,8 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
 
 CScanTable CSetBoards::MakeScanTable() const {
   CScanTable table;
-  for (const auto& board : m_pBoards)
-    for (const auto& channel : board->m_pChannels) table.push_back({static_cast<uint16_t>(channel->m_nNumber), -1});
+  for (const auto& board : m_aBoards)
+    for (const auto& channel : board->m_aChannels) table.push_back({static_cast<uint16_t>(channel->m_nNumber), -1});
   return table;
 }
 

@@ -17,8 +17,7 @@ class CChanDigital : public AChannel {
   const char* GetKindName() const override { return "Digital Input"; }
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
-  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text, const SMapWords& item,
-                   int itemLength, int unit) override;
+  void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
   void WriteInfoLine(CTextWriter* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 

@@ -65,8 +65,9 @@ class AChannel : public AChannelBase {
 
   // Output slots filled in by the demultiplexing and export code. The
   // defaults do nothing (and write nothing into a matrix).
-  virtual void OnDataBlock(IEngineSink* /*engine*/, CSetWaveFileChannels* /*wave*/, CTextWriter* /*text*/,
-                           const SMapWords& /*item*/, int /*itemLength*/, int /*unit*/) {}
+  // An item of the channel to the block's writer engine, WAVE and text outputs.
+  virtual void OnDataBlock(const SBlockOutputs& /*out*/, const SMapWords& /*item*/, int /*itemLength*/,
+                           int /*unit*/) {}
   virtual void WriteInfoLine(CTextWriter* /*text*/, float /*dapTime*/) {}
   virtual int WriteMatrixSamples(IMatrixSink& /*matrix*/, const SMapWords& /*item*/, int /*itemLength*/) {
     return 0;
@@ -105,12 +106,12 @@ class AChannel : public AChannelBase {
   int MapFormat() const;
 
   // Members, named as the rest of the model uses them.
-  int m_bDataSent = 0;
+  bool m_bDataSent = false;
   int m_nAnalog = 1;
   int m_nInput = 1;
   std::string m_sName;
   int16_t m_nNumber = 0;
-  int m_bSelected = 0;
+  bool m_bSelected = false;
   float m_fRate = 0.0f;        // kHz
   float m_fExportRate = 0.0f;  // kHz
   double m_dFirstTime = -1.0;
@@ -127,7 +128,7 @@ class AChannel : public AChannelBase {
   // previous item, and the flag set after a resynchronisation.
   double m_dLatestTime = -1.0;
   uint32_t m_uPrevItemFirst = 0;
-  int m_bResumed = 0;
+  bool m_bResumed = false;
 };
 
 class AChanAnalog : public AChannel {
@@ -145,7 +146,7 @@ class AChanAnalog : public AChannel {
   int m_nAutoScale = 0;
   std::vector<uint32_t> m_aMarks;
   float m_fGain = 0.0f;
-  int m_bDumpRaw = 0;
+  bool m_bDumpRaw = false;
   uint16_t m_uItemLength = 1;
   uint16_t m_uPairing = 0;
 

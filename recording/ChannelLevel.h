@@ -16,8 +16,7 @@ class CChannelLevel : public AChannelSpike {
   const char* GetKindName() const override { return "Level"; }
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
-  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text, const SMapWords& item,
-                   int itemLength, int unit) override;
+  void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
   void WriteInfoLine(CTextWriter* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 

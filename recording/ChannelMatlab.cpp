@@ -217,7 +217,7 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
   out.Put(Name(base, "_KHz_Orig"), "KHz_Orig", Scalar(m_fRate));
   out.Put(Name(base, "_BitResolution"), "BitResolution", Scalar(GetBitResolution()));
   if (m_fGain != 0.0f) out.Put(Name(base, "_Gain"), "Gain", Scalar(m_fGain));
-  const bool own = boards.m_bPerChannelExportWindow != 0;
+  const bool own = boards.m_bPerChannelExportWindow;
   out.Put(Name(base, "_TimeBegin"), "TimeBegin", Scalar(own ? m_dExportBegin : boards.m_dExportStart));
   out.Put(Name(base, "_TimeEnd"), "TimeEnd", Scalar(own ? m_dExportEnd : boards.m_dExportEnd));
   const int failures = out.Finish(base);
@@ -296,7 +296,7 @@ int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
   out.Put(Name(base, "_KHz_Orig"), "KHz_Orig", Scalar(m_fRate));
   out.Put(Name(base, "_BitResolution"), "BitResolution", Scalar(GetBitResolution()));
   if (m_fGain != 0.0f) out.Put(Name(base, "_Gain"), "Gain", Scalar(m_fGain));
-  const bool own = boards.m_bPerChannelExportWindow != 0;
+  const bool own = boards.m_bPerChannelExportWindow;
   out.Put(Name(base, "_TimeBegin"), "TimeBegin", Scalar(own ? m_dExportBegin : boards.m_dExportStart));
   out.Put(Name(base, "_TimeEnd"), "TimeEnd", Scalar(own ? m_dExportEnd : boards.m_dExportEnd));
   return out.Finish(base);
@@ -316,7 +316,7 @@ int CChanDigital::WriteMatlab(MATFile* file, CSetBoards& boards) {
     out.Put(Name(base, "_KHz_Orig"), "KHz_Orig", Scalar(m_fRate));
     if (AppVersion() >= 53 || MapFormat() > 3)
       out.Put(Name(base, "_PrevStatus"), "PrevStatus", Scalar(static_cast<int16_t>(m_uStatus)));
-    const bool own = boards.m_bPerChannelExportWindow != 0;
+    const bool own = boards.m_bPerChannelExportWindow;
     out.Put(Name(base, "_TimeBegin"), "TimeBegin", Scalar(own ? m_dExportBegin : boards.m_dExportStart));
     out.Put(Name(base, "_TimeEnd"), "TimeEnd", Scalar(own ? m_dExportEnd : boards.m_dExportEnd));
     failures = out.Finish(base);
@@ -350,7 +350,7 @@ int CBoard::WriteMatlabPorts(MATFile* file) {
   std::vector<const CPort*> ports;
   const CSetBoards* owner = GetOwner();
   if (owner) {
-    for (const auto& board : owner->m_pBoards) {
+    for (const auto& board : owner->m_aBoards) {
       for (const CPort& port : board->m_aPorts) ports.push_back(&port);
       if (board.get() == this) break;
     }

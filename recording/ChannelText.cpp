@@ -68,7 +68,7 @@ void AChannelSpike::SendSpikeToEngine(IEngineSink* engine, const SMapWords& item
   const SMapWords samples = maprec::AnalogItemSamples(block);
   engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, maprec::AnalogItemTimeStamp(block),
                   static_cast<uint8_t>(unit));
-  m_bDataSent = 1;
+  m_bDataSent = true;
 }
 
 // ---- continuous ------------------------------------------------------------
@@ -78,15 +78,17 @@ AChannel* CContinAnalog::FindPartner() const {
   return m_pBoard->FindChannel(static_cast<int16_t>(m_uPartner));
 }
 
-void CContinAnalog::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text,
-                                const SMapWords& item, int itemLength, int /*unit*/) {
+void CContinAnalog::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int /*unit*/) {
+  IEngineSink* const engine = out.engine;
+  CSetWaveFileChannels* const wave = out.wave;
+  CTextWriter* const text = out.text;
   const SMapWords block = ItemWords(item, itemLength);
   if (block.count < 2) return;
   const SMapWords samples = maprec::AnalogItemSamples(block);
   const uint32_t timeStamp = maprec::AnalogItemTimeStamp(block);
   if (engine) {
     engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, timeStamp, 0);
-    m_bDataSent = 1;
+    m_bDataSent = true;
   }
   if (wave && samples.count > 0) {
     std::vector<int16_t> values(samples.count);
@@ -154,8 +156,9 @@ void CContinAnalog::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
 
 // ---- level -----------------------------------------------------------------
 
-void CChannelLevel::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, CTextWriter* text,
-                                const SMapWords& item, int itemLength, int unit) {
+void CChannelLevel::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) {
+  IEngineSink* const engine = out.engine;
+  CTextWriter* const text = out.text;
   SendSpikeToEngine(engine, item, itemLength, unit);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
@@ -179,8 +182,9 @@ void CChannelLevel::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
 
 // ---- external trigger ------------------------------------------------------
 
-void CChanAnalExtTrigger::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, CTextWriter* text,
-                                      const SMapWords& item, int itemLength, int /*unit*/) {
+void CChanAnalExtTrigger::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int /*unit*/) {
+  IEngineSink* const engine = out.engine;
+  CTextWriter* const text = out.text;
   SendSpikeToEngine(engine, item, itemLength);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
@@ -207,9 +211,8 @@ void CWindowDisc::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
                m_sName.c_str());
 }
 
-void CWindowDisc::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, CTextWriter* /*text*/,
-                              const SMapWords& item, int itemLength, int unit) {
-  SendSpikeToEngine(engine, item, itemLength, unit);
+void CWindowDisc::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) {
+  SendSpikeToEngine(out.engine, item, itemLength, unit);
 }
 
 void CWindowDisc::FormatBlockLine(IEngineSink* engine, CTextWriter* text, const SMapWords& item, int itemLength) {
@@ -229,14 +232,15 @@ void CWindowDisc::FormatBlockLine(IEngineSink* engine, CTextWriter* text, const 
 
 // ---- digital ---------------------------------------------------------------
 
-void CChanDigital::OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* /*wave*/, CTextWriter* text,
-                               const SMapWords& item, int itemLength, int /*unit*/) {
+void CChanDigital::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int /*unit*/) {
+  IEngineSink* const engine = out.engine;
+  CTextWriter* const text = out.text;
   const SMapWords block = ItemWords(item, itemLength);
   if (block.count < 3) return;
   const maprec::SDigitalItem digital = maprec::ReadDigitalItem(block);
   if (engine) {
     engine->SetData(static_cast<uint16_t>(m_nNumber), block.bytes + 4, 1, digital.timeStamp, 0);
-    m_bDataSent = 1;
+    m_bDataSent = true;
   }
   if (!text || !m_bSelected) return;
   WriteKindWord(text, "Digital \t");

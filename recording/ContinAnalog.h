@@ -35,8 +35,7 @@ class CContinAnalog : public AChanAnalog {
   SNextBlock TakeNextBlock();
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
-  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text, const SMapWords& item,
-                   int itemLength, int unit) override;
+  void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
   void WriteInfoLine(CTextWriter* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // The channel of the partner number on this board, when paired.

@@ -9,7 +9,7 @@
 CSubGroupChannel::CSubGroupChannel(int16_t id, CGroupChannel* owner) : m_nId(id), m_pOwner(owner) {}
 
 CSubGroupChannel::~CSubGroupChannel() {
-  for (AChannel* channel : m_pChannels)
+  for (AChannel* channel : m_aChannels)
     if (channel->m_pSubGroup == this) {
       channel->m_pSubGroup = nullptr;
       channel->m_pGroup = nullptr;
@@ -31,24 +31,24 @@ void CSubGroupChannel::ReadRecord(const maprec::SMapSubGroup& r, CSetBoards& boa
     if (!channel) continue;
     channel->m_pSubGroup = this;
     channel->m_pGroup = m_pOwner;
-    m_pChannels.push_back(channel);
+    m_aChannels.push_back(channel);
   }
 }
 
 AChannel* CSubGroupChannel::GetChannel(int index) const {
   if (index < 0 || index >= GetChannelCount()) return nullptr;
-  return m_pChannels[size_t(index)];
+  return m_aChannels[size_t(index)];
 }
 
 void CSubGroupChannel::ForgetChannel(const AChannel* channel) {
-  m_pChannels.erase(std::remove(m_pChannels.begin(), m_pChannels.end(), channel), m_pChannels.end());
+  m_aChannels.erase(std::remove(m_aChannels.begin(), m_aChannels.end(), channel), m_aChannels.end());
 }
 
 CGroupChannel::CGroupChannel(int16_t number, const std::string& name, CSetBoards* owner)
     : m_nNumber(number), m_sName(name), m_pOwner(owner) {}
 
 void CGroupChannel::ReadRecord(const maprec::SMapGroup& r) {
-  m_bNewGroup = 0;
+  m_bNewGroup = false;
   m_sName = r.name;
   m_nNumber = static_cast<int16_t>(r.number);
   m_nValue = static_cast<int16_t>(r.value);
@@ -61,11 +61,11 @@ void CGroupChannel::ReadRecord(const maprec::SMapGroup& r) {
 
 CSubGroupChannel* CGroupChannel::GetSubGroup(int index) const {
   if (index < 0 || index >= GetSubGroupCount()) return nullptr;
-  return m_pSubGroups[size_t(index)].get();
+  return m_aSubGroups[size_t(index)].get();
 }
 
 CSubGroupChannel* CGroupChannel::FindSubGroup(int16_t id) const {
-  for (const auto& s : m_pSubGroups)
+  for (const auto& s : m_aSubGroups)
     if (s->m_nId == id) return s.get();
   return nullptr;
 }

@@ -27,7 +27,7 @@ class CSubGroupChannel {
   // (number / 10000) of the owner's board set and linked to this sub-group.
   void ReadRecord(const maprec::SMapSubGroup& record, CSetBoards& boards);
 
-  int GetChannelCount() const { return static_cast<int>(m_pChannels.size()); }
+  int GetChannelCount() const { return static_cast<int>(m_aChannels.size()); }
   AChannel* GetChannel(int index) const;
   // Called by a channel that goes away while listed here.
   void ForgetChannel(const AChannel* channel);
@@ -63,13 +63,13 @@ class CSubGroupChannel {
 
   static constexpr int kMaxChannels = 8;
 
-  std::vector<AChannel*> m_pChannels;  // not owned
+  std::vector<AChannel*> m_aChannels;  // not owned
   std::string m_sName;
   int16_t m_nId = 0;
   int16_t m_nValue = 1;
   int16_t m_nIndex = 0;
   int m_nOption = 0;
-  int m_bLocationUnset = 0;
+  bool m_bLocationUnset = false;
   std::array<float, 4> m_location{};
   int m_bCurrent = 0;
   CGroupChannel* m_pOwner = nullptr;
@@ -88,7 +88,7 @@ class CGroupChannel {
 
   void ReadRecord(const maprec::SMapGroup& record);
 
-  int GetSubGroupCount() const { return static_cast<int>(m_pSubGroups.size()); }
+  int GetSubGroupCount() const { return static_cast<int>(m_aSubGroups.size()); }
   CSubGroupChannel* GetSubGroup(int index) const;
   CSubGroupChannel* FindSubGroup(int16_t id) const;
   int IndexOf(const CSubGroupChannel* subGroup) const;
@@ -96,7 +96,7 @@ class CGroupChannel {
   CSubGroupChannel* InsertSubGroup(int index, std::unique_ptr<CSubGroupChannel> subGroup);
   void RemoveSubGroup(int index);
   void RemoveSubGroup(const CSubGroupChannel* subGroup);
-  void RemoveAllSubGroups() { m_pSubGroups.clear(); }
+  void RemoveAllSubGroups() { m_aSubGroups.clear(); }
   CSubGroupChannel* FindSubGroupOf(const AChannel* channel) const;
   // Whether the sub-group ids 1 .. count are all there.
   bool HasAllSubGroupIds() const;
@@ -110,12 +110,12 @@ class CGroupChannel {
   void WriteSettings(CModelSettings& out, int number) const;
   bool operator==(const CGroupChannel& other) const { return m_nNumber == other.m_nNumber; }
 
-  std::vector<std::unique_ptr<CSubGroupChannel>> m_pSubGroups;
-  int m_bInUse = 1;
+  std::vector<std::unique_ptr<CSubGroupChannel>> m_aSubGroups;
+  bool m_bInUse = true;
   int16_t m_nNumber = 0;
   int16_t m_nValue = 0;
   std::string m_sName;
-  int m_bNewGroup = 1;
+  bool m_bNewGroup = true;
   SPlacement m_placement;
   int m_nOption = 1;
   std::array<float, 4> m_location{0.25f, 0.25f, 0.75f, 0.75f};

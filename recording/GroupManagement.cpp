@@ -12,8 +12,8 @@
 // ---- CSubGroupChannel -------------------------------------------------------
 
 int CSubGroupChannel::IndexOf(const AChannel* channel) const {
-  const auto it = std::find(m_pChannels.begin(), m_pChannels.end(), channel);
-  return it == m_pChannels.end() ? -1 : static_cast<int>(it - m_pChannels.begin());
+  const auto it = std::find(m_aChannels.begin(), m_aChannels.end(), channel);
+  return it == m_aChannels.end() ? -1 : static_cast<int>(it - m_aChannels.begin());
 }
 
 bool CSubGroupChannel::AddChannel(AChannel* channel) { return InsertChannel(GetChannelCount(), channel); }
@@ -21,7 +21,7 @@ bool CSubGroupChannel::AddChannel(AChannel* channel) { return InsertChannel(GetC
 bool CSubGroupChannel::InsertChannel(int index, AChannel* channel) {
   if (!channel || GetChannelCount() >= kMaxChannels) return false;
   const int at = std::clamp(index, 0, GetChannelCount());
-  m_pChannels.insert(m_pChannels.begin() + at, channel);
+  m_aChannels.insert(m_aChannels.begin() + at, channel);
   channel->m_pSubGroup = this;
   channel->m_pGroup = m_pOwner;
   return true;
@@ -29,8 +29,8 @@ bool CSubGroupChannel::InsertChannel(int index, AChannel* channel) {
 
 void CSubGroupChannel::RemoveChannel(int index) {
   if (index < 0 || index >= GetChannelCount()) return;
-  AChannel* channel = m_pChannels[size_t(index)];
-  m_pChannels.erase(m_pChannels.begin() + index);
+  AChannel* channel = m_aChannels[size_t(index)];
+  m_aChannels.erase(m_aChannels.begin() + index);
   if (channel->m_pSubGroup == this && IndexOf(channel) < 0) {
     channel->m_pSubGroup = nullptr;
     channel->m_pGroup = nullptr;
@@ -38,12 +38,12 @@ void CSubGroupChannel::RemoveChannel(int index) {
 }
 
 void CSubGroupChannel::RemoveAllChannels() {
-  while (!m_pChannels.empty()) RemoveChannel(GetChannelCount() - 1);
+  while (!m_aChannels.empty()) RemoveChannel(GetChannelCount() - 1);
 }
 
 void CSubGroupChannel::BuildName() {
   m_sName.clear();
-  for (const AChannel* channel : m_pChannels) {
+  for (const AChannel* channel : m_aChannels) {
     if (!m_sName.empty()) m_sName += ",";
     m_sName += channel->m_sName;
   }
@@ -56,41 +56,41 @@ const AChannelSpike* SpikeOf(const AChannel* channel) { return dynamic_cast<cons
 
 }  // namespace
 
-bool CSubGroupChannel::IsFirstAnalog() const { return !m_pChannels.empty() && m_pChannels[0]->IsAnalog(); }
+bool CSubGroupChannel::IsFirstAnalog() const { return !m_aChannels.empty() && m_aChannels[0]->IsAnalog(); }
 
 int CSubGroupChannel::GetFirstMode() const {
-  const AChanAnalog* first = m_pChannels.empty() ? nullptr : AnalogOf(m_pChannels[0]);
+  const AChanAnalog* first = m_aChannels.empty() ? nullptr : AnalogOf(m_aChannels[0]);
   return first ? first->m_nMode : 0;
 }
 
-float CSubGroupChannel::GetFirstRate() const { return m_pChannels.empty() ? 0.0f : m_pChannels[0]->m_fRate; }
+float CSubGroupChannel::GetFirstRate() const { return m_aChannels.empty() ? 0.0f : m_aChannels[0]->m_fRate; }
 
 float CSubGroupChannel::GetFirstAmplitude() const {
-  const AChanAnalog* first = m_pChannels.empty() ? nullptr : AnalogOf(m_pChannels[0]);
+  const AChanAnalog* first = m_aChannels.empty() ? nullptr : AnalogOf(m_aChannels[0]);
   return first ? first->m_fAmplitude : 0.0f;
 }
 
 float CSubGroupChannel::GetFirstPreWindow() const {
-  const AChannelSpike* first = m_pChannels.empty() ? nullptr : SpikeOf(m_pChannels[0]);
+  const AChannelSpike* first = m_aChannels.empty() ? nullptr : SpikeOf(m_aChannels[0]);
   return first ? first->m_fPreWindow : 0.0f;
 }
 
 float CSubGroupChannel::GetFirstPostWindow() const {
-  const AChannelSpike* first = m_pChannels.empty() ? nullptr : SpikeOf(m_pChannels[0]);
+  const AChannelSpike* first = m_aChannels.empty() ? nullptr : SpikeOf(m_aChannels[0]);
   return first ? first->m_fPostWindow : 0.0f;
 }
 
 void CSubGroupChannel::SetAmplitude(float amplitude) {
-  for (AChannel* channel : m_pChannels)
+  for (AChannel* channel : m_aChannels)
     if (auto* analog = dynamic_cast<AChanAnalog*>(channel)) analog->m_fAmplitude = amplitude;
 }
 
 void CSubGroupChannel::SetRate(float rateKHz) {
-  for (AChannel* channel : m_pChannels) channel->m_fRate = channel->m_fExportRate = rateKHz;
+  for (AChannel* channel : m_aChannels) channel->m_fRate = channel->m_fExportRate = rateKHz;
 }
 
 void CSubGroupChannel::SetWindows(float preMs, float postMs) {
-  for (AChannel* channel : m_pChannels)
+  for (AChannel* channel : m_aChannels)
     if (auto* spike = dynamic_cast<AChannelSpike*>(channel)) {
       spike->SetPreWindow(preMs);
       spike->SetPostWindow(postMs);
@@ -98,16 +98,16 @@ void CSubGroupChannel::SetWindows(float preMs, float postMs) {
 }
 
 void CSubGroupChannel::SetCont(float ms) {
-  if (!m_pChannels.empty() && SpikeOf(m_pChannels[0])) return;
-  for (AChannel* channel : m_pChannels)
+  if (!m_aChannels.empty() && SpikeOf(m_aChannels[0])) return;
+  for (AChannel* channel : m_aChannels)
     if (auto* continuous = dynamic_cast<CContinAnalog*>(channel)) continuous->SetSegmentMs(ms);
 }
 
 // ---- CGroupChannel ----------------------------------------------------------
 
 int CGroupChannel::IndexOf(const CSubGroupChannel* subGroup) const {
-  for (size_t i = 0; i < m_pSubGroups.size(); ++i)
-    if (m_pSubGroups[i].get() == subGroup) return static_cast<int>(i);
+  for (size_t i = 0; i < m_aSubGroups.size(); ++i)
+    if (m_aSubGroups[i].get() == subGroup) return static_cast<int>(i);
   return -1;
 }
 
@@ -118,19 +118,19 @@ CSubGroupChannel* CGroupChannel::AddSubGroup(std::unique_ptr<CSubGroupChannel> s
 CSubGroupChannel* CGroupChannel::InsertSubGroup(int index, std::unique_ptr<CSubGroupChannel> subGroup) {
   if (!subGroup) return nullptr;
   subGroup->m_pOwner = this;
-  for (AChannel* channel : subGroup->m_pChannels) channel->m_pGroup = this;
+  for (AChannel* channel : subGroup->m_aChannels) channel->m_pGroup = this;
   const int at = std::clamp(index, 0, GetSubGroupCount());
-  return m_pSubGroups.insert(m_pSubGroups.begin() + at, std::move(subGroup))->get();
+  return m_aSubGroups.insert(m_aSubGroups.begin() + at, std::move(subGroup))->get();
 }
 
 void CGroupChannel::RemoveSubGroup(int index) {
-  if (index >= 0 && index < GetSubGroupCount()) m_pSubGroups.erase(m_pSubGroups.begin() + index);
+  if (index >= 0 && index < GetSubGroupCount()) m_aSubGroups.erase(m_aSubGroups.begin() + index);
 }
 
 void CGroupChannel::RemoveSubGroup(const CSubGroupChannel* subGroup) { RemoveSubGroup(IndexOf(subGroup)); }
 
 CSubGroupChannel* CGroupChannel::FindSubGroupOf(const AChannel* channel) const {
-  for (const auto& subGroup : m_pSubGroups)
+  for (const auto& subGroup : m_aSubGroups)
     if (subGroup->IndexOf(channel) >= 0) return subGroup.get();
   return nullptr;
 }
@@ -145,48 +145,48 @@ void CGroupChannel::SetDisplayOption(int option) {
   m_nDisplayOption = option;
   if (!option) return;
   m_nCurrentSubGroup = 0;
-  for (const auto& subGroup : m_pSubGroups) subGroup->m_bCurrent = 0;
+  for (const auto& subGroup : m_aSubGroups) subGroup->m_bCurrent = 0;
 }
 
 void CGroupChannel::RemoveEmptySubGroups() {
-  std::erase_if(m_pSubGroups, [](const auto& subGroup) { return subGroup->GetChannelCount() == 0; });
+  std::erase_if(m_aSubGroups, [](const auto& subGroup) { return subGroup->GetChannelCount() == 0; });
 }
 
 // ---- CSetBoards -------------------------------------------------------------
 
 int CSetBoards::IndexOfBoard(int16_t boardNumber) const {
-  for (size_t i = 0; i < m_pBoards.size(); ++i)
-    if (m_pBoards[i]->m_nBoardNumber == boardNumber) return static_cast<int>(i);
+  for (size_t i = 0; i < m_aBoards.size(); ++i)
+    if (m_aBoards[i]->m_nBoardNumber == boardNumber) return static_cast<int>(i);
   return -1;
 }
 
 int16_t CSetBoards::GetHighestBoardNumber() const {
   int16_t highest = 0;
-  for (const auto& board : m_pBoards) highest = std::max(highest, board->m_nBoardNumber);
+  for (const auto& board : m_aBoards) highest = std::max(highest, board->m_nBoardNumber);
   return highest;
 }
 
 bool CSetBoards::HasUngroupedChannels() const {
-  for (const auto& board : m_pBoards)
-    for (const auto& channel : board->m_pChannels)
+  for (const auto& board : m_aBoards)
+    for (const auto& channel : board->m_aChannels)
       if (!channel->m_pSubGroup) return true;
   return false;
 }
 
 int16_t CSetBoards::GetHighestGroupNumber() const {
   int16_t highest = 0;
-  for (const auto& group : m_pGroups) highest = std::max(highest, group->m_nNumber);
+  for (const auto& group : m_aGroups) highest = std::max(highest, group->m_nNumber);
   return highest;
 }
 
 int CSetBoards::IndexOfGroupValue(int16_t value) const {
-  for (size_t i = 0; i < m_pGroups.size(); ++i)
-    if (m_pGroups[i]->m_nValue == value) return static_cast<int>(i);
+  for (size_t i = 0; i < m_aGroups.size(); ++i)
+    if (m_aGroups[i]->m_nValue == value) return static_cast<int>(i);
   return -1;
 }
 
 bool CSetBoards::IsAnyGroupMarked() const {
-  return std::any_of(m_pGroups.begin(), m_pGroups.end(), [](const auto& group) { return group->m_nMark != 0; });
+  return std::any_of(m_aGroups.begin(), m_aGroups.end(), [](const auto& group) { return group->m_nMark != 0; });
 }
 
 bool CSetBoards::HasAllGroupValues() const {
@@ -196,7 +196,7 @@ bool CSetBoards::HasAllGroupValues() const {
 }
 
 CGroupChannel* CSetBoards::NextGroup() {
-  for (const auto& group : m_pGroups)
+  for (const auto& group : m_aGroups)
     if (!group->m_bInUse) {
       group->m_nOption = 0;
       return group.get();
@@ -211,17 +211,17 @@ CGroupChannel* CSetBoards::NextGroup() {
 }
 
 void CSetBoards::SetGroupOptions(int option) {
-  for (const auto& group : m_pGroups) group->m_nOption = option;
+  for (const auto& group : m_aGroups) group->m_nOption = option;
 }
 
 CSubGroupChannel* CSetBoards::FindSubGroupOf(const AChannel* channel) const {
-  for (const auto& group : m_pGroups)
+  for (const auto& group : m_aGroups)
     if (CSubGroupChannel* subGroup = group->FindSubGroupOf(channel)) return subGroup;
   return nullptr;
 }
 
 void CSetBoards::CloseGroupWindows() {
-  for (const auto& group : m_pGroups) {
+  for (const auto& group : m_aGroups) {
     CWindow* window = group->m_pWindow;
     group->m_pWindow = nullptr;
     if (window) window->SendMessage(WM_CLOSE);
@@ -229,22 +229,22 @@ void CSetBoards::CloseGroupWindows() {
 }
 
 void CSetBoards::RemoveEmptyGroups() {
-  for (const auto& group : m_pGroups) group->RemoveEmptySubGroups();
-  std::erase_if(m_pGroups, [](const auto& group) { return group->GetSubGroupCount() == 0; });
+  for (const auto& group : m_aGroups) group->RemoveEmptySubGroups();
+  std::erase_if(m_aGroups, [](const auto& group) { return group->GetSubGroupCount() == 0; });
 }
 
 CGroupChannel* CSetBoards::AddEmptyGroup() {
   const int16_t number = static_cast<int16_t>(GetHighestGroupNumber() + 1);
   auto group = std::make_unique<CGroupChannel>(number, std::to_string(number), this);
   group->m_nValue = number;
-  m_pGroups.push_back(std::move(group));
-  return m_pGroups.back().get();
+  m_aGroups.push_back(std::move(group));
+  return m_aGroups.back().get();
 }
 
 void CSetBoards::GroupUngroupedChannels() {
   CGroupChannel* group = nullptr;
-  for (const auto& board : m_pBoards)
-    for (const auto& channel : board->m_pChannels) {
+  for (const auto& board : m_aBoards)
+    for (const auto& channel : board->m_aChannels) {
       if (channel->m_pSubGroup) continue;
       if (!group || group->GetSubGroupCount() >= CSubGroupChannel::kMaxChannels) group = AddEmptyGroup();
       const int count = group->GetSubGroupCount();

@@ -36,11 +36,11 @@ std::string MatlabChannelBaseName(const AChannel& channel) {
   if (!own) return base;
   std::vector<const CBoard*> boards;
   if (const CSetBoards* set = own->GetOwner())
-    for (const auto& board : set->m_pBoards) boards.push_back(board.get());
+    for (const auto& board : set->m_aBoards) boards.push_back(board.get());
   else
     boards.push_back(own);
   for (const CBoard* board : boards) {
-    for (const auto& other : board->m_pChannels) {
+    for (const auto& other : board->m_aChannels) {
       if (other.get() == &channel) return base;
       if (MatlabBaseName(other->m_sName, other->m_nNumber) == base) return WithNumber(base, channel.m_nNumber);
     }

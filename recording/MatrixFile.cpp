@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/LeBytes.h"
@@ -261,13 +262,18 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
     // The rows of a run are evenly spaced: make room once and fill them.
     if (lastRow > m_nLastRow && !AppendEmptyRows(lastRow - m_nLastRow)) return 0;
     if (firstRow >= m_nWindowFirstRow) {
-      const size_t present = 2 * static_cast<size_t>(m_nColumns + column / 16);
-      const uint16_t bit = static_cast<uint16_t>(1u << (column % 16));
+      // Cells and samples are both little-endian words, so bytes are copied
+      // as they stand; the presence bit is set in its byte of the bit word.
       const size_t stride = static_cast<size_t>(rowStep) * m_uRowBytes;
+      const size_t sourceStride = 2 * static_cast<size_t>(step);
+      const uint8_t presentBit = static_cast<uint8_t>(1u << (column % 8));
       uint8_t* row = m_window.data() + static_cast<size_t>(firstRow - m_nWindowFirstRow) * m_uRowBytes;
-      for (uint32_t k = 0, i = first; k < count; ++k, i += step, row += stride) {
-        le::PutI16(row, 2 * static_cast<size_t>(column), samples.I16(i));
-        le::PutU16(row, present, le::GetU16(row, present) | bit);
+      uint8_t* cell = row + 2 * static_cast<size_t>(column);
+      uint8_t* present = row + 2 * static_cast<size_t>(m_nColumns + column / 16) + (column % 16) / 8;
+      const uint8_t* source = samples.bytes + 2 * static_cast<size_t>(first);
+      for (uint32_t k = 0; k < count; ++k, source += sourceStride, cell += stride, present += stride) {
+        std::memcpy(cell, source, 2);
+        *present |= presentBit;
       }
       if (markedIndex >= index && markedIndex < int64_t{index} + count) {
         const int64_t marked = firstRow + (markedIndex - index) * rowStep;

@@ -33,11 +33,11 @@ struct SMatrixRecording {
 
 // Header lines of the text matrix (the main frame's text-matrix options).
 struct SMatrixTextOptions {
-  int m_bMatrixDate = 1;
-  int m_bMatrixFirstTimestamp = 1;
-  int m_bMatrixChannelNumber = 1;
-  int m_bMatrixChannelMode = 1;
-  int m_bMatrixSamplingRate = 1;
+  bool m_bMatrixDate = true;
+  bool m_bMatrixFirstTimestamp = true;
+  bool m_bMatrixChannelNumber = true;
+  bool m_bMatrixChannelMode = true;
+  bool m_bMatrixSamplingRate = true;
 };
 
 // The binary matrix file (.mtc): one column per channel, one row per tick of

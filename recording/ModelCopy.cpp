@@ -58,25 +58,25 @@ void CBoard::CopyFrom(const CBoard& other) {
 
   RemoveAllTriggers();
   RemoveAllChannels();
-  for (const auto& channel : other.m_pChannels)
+  for (const auto& channel : other.m_aChannels)
     if (auto copy = MakeChannelLike(*channel, this)) AddChannel(std::move(copy));
-  for (const auto& trigger : other.m_pTriggers) {
+  for (const auto& trigger : other.m_aTriggers) {
     auto copy = std::make_unique<CTrigger>(this, std::string(), trigger->m_nId);
     copy->CopyFrom(*trigger);
     AddTrigger(std::move(copy));
   }
   // External-trigger channels were copied before the triggers existed.
-  for (size_t i = 0; i < m_pChannels.size() && i < other.m_pChannels.size(); ++i) {
-    auto* ext = dynamic_cast<CChanAnalExtTrigger*>(m_pChannels[i].get());
-    const auto* source = dynamic_cast<const CChanAnalExtTrigger*>(other.m_pChannels[i].get());
+  for (size_t i = 0; i < m_aChannels.size() && i < other.m_aChannels.size(); ++i) {
+    auto* ext = dynamic_cast<CChanAnalExtTrigger*>(m_aChannels[i].get());
+    const auto* source = dynamic_cast<const CChanAnalExtTrigger*>(other.m_aChannels[i].get());
     if (ext && source) ext->m_pTrigger = source->m_pTrigger ? FindTriggerById(source->m_pTrigger->m_nId) : nullptr;
   }
 }
 
 void CSetBoards::CopyFrom(const CSetBoards& other) {
   if (&other == this) return;
-  m_pGroups.clear();
-  m_pBoards.clear();
+  m_aGroups.clear();
+  m_aBoards.clear();
   m_dRecordingStart = other.m_dRecordingStart;
   m_dRecordingEnd = other.m_dRecordingEnd;
   m_nEraseCount = other.m_nEraseCount;
@@ -91,13 +91,13 @@ void CSetBoards::CopyFrom(const CSetBoards& other) {
   m_context.appVersion = other.m_context.appVersion;
   m_context.recordingProgram = other.m_context.recordingProgram;
 
-  for (const auto& source : other.m_pBoards) {
+  for (const auto& source : other.m_aBoards) {
     auto board = std::make_unique<CBoard>(std::string(), source->m_nBoardNumber, 1.0f);
     board->SetOwner(this);
     board->CopyFrom(*source);
-    m_pBoards.push_back(std::move(board));
+    m_aBoards.push_back(std::move(board));
   }
-  for (const auto& source : other.m_pGroups) {
+  for (const auto& source : other.m_aGroups) {
     auto group = std::make_unique<CGroupChannel>(source->m_nNumber, source->m_sName, this);
     group->m_bInUse = source->m_bInUse;
     group->m_nValue = source->m_nValue;
@@ -108,7 +108,7 @@ void CSetBoards::CopyFrom(const CSetBoards& other) {
     group->m_nCurrentSubGroup = source->m_nCurrentSubGroup;
     group->m_nDisplayOption = source->m_nDisplayOption;
     group->m_nMark = source->m_nMark;
-    for (const auto& sourceSub : source->m_pSubGroups) {
+    for (const auto& sourceSub : source->m_aSubGroups) {
       auto subGroup = std::make_unique<CSubGroupChannel>(sourceSub->m_nId, group.get());
       subGroup->m_sName = sourceSub->m_sName;
       subGroup->m_nValue = sourceSub->m_nValue;
@@ -117,11 +117,11 @@ void CSetBoards::CopyFrom(const CSetBoards& other) {
       subGroup->m_bLocationUnset = sourceSub->m_bLocationUnset;
       subGroup->m_location = sourceSub->m_location;
       subGroup->m_bCurrent = sourceSub->m_bCurrent;
-      for (const AChannel* channel : sourceSub->m_pChannels)
+      for (const AChannel* channel : sourceSub->m_aChannels)
         if (CBoard* board = GetBoard(IndexOfBoard(channel->GetBoard() ? channel->GetBoard()->m_nBoardNumber : 0)))
           subGroup->AddChannel(board->FindChannel(channel->m_nNumber));
       group->AddSubGroup(std::move(subGroup));
     }
-    m_pGroups.push_back(std::move(group));
+    m_aGroups.push_back(std::move(group));
   }
 }

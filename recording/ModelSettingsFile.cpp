@@ -100,7 +100,7 @@ void CBoard::ReadSettings(CModelSettings& in, int16_t appVersion) {
   const std::string s = SettingsSection("BOARD", m_nBoardNumber);
   m_sTypeName = in.Text(s, "Type", m_sTypeName);
   m_nDapVersion = in.Int(s, "Dap Version", 1);
-  m_bAnalogInputExpansion = in.Text(s, "Analog Input Expansion Board", "No") == "Yes" ? 1 : 0;
+  m_bAnalogInputExpansion = in.Text(s, "Analog Input Expansion Board", "No") == "Yes";
   m_fDapTime = static_cast<float>(in.Number(s, "DAP time", 2.0));
   m_nMapFormat = in.Int(s, "MapFormat", m_nMapFormat, 1, 255);
   m_nAnIn = static_cast<int16_t>(in.Int(s, "AnIn", 0, 0, kMaxLines));
@@ -145,7 +145,7 @@ void CBoard::ReadSettings(CModelSettings& in, int16_t appVersion) {
                              : in.Has(section, "Digital Input");
     if (present) AddChannel(std::make_unique<CChanDigital>(number, this))->ReadSettings(in);
   }
-  for (auto& trigger : m_pTriggers) trigger->ReadSettings(in);
+  for (auto& trigger : m_aTriggers) trigger->ReadSettings(in);
 }
 
 void CBoard::WriteSettings(CModelSettings& out) {
@@ -166,9 +166,9 @@ void CBoard::WriteSettings(CModelSettings& out) {
           S::Format("%d ", m_nRms1) + S::Float(m_fRms2, 3) + S::Format(" %d ", m_nRms3) + S::Float(m_fRms4, 3) +
               S::Format("  %d %d", m_nRms5, m_nRms6));
   out.Put(s, "Triggers", S::Format("%d", GetTriggerCount()));
-  for (auto& channel : m_pChannels) channel->WriteSettings(out);
+  for (auto& channel : m_aChannels) channel->WriteSettings(out);
   RebuildChannelCache();  // the numbers follow the board's
-  for (auto& trigger : m_pTriggers) {
+  for (auto& trigger : m_aTriggers) {
     trigger->m_nId = static_cast<int16_t>(m_nBoardNumber * 10000 + trigger->m_nId % 10000);
     trigger->WriteSettings(out);
   }
@@ -178,7 +178,7 @@ void CBoard::WriteSettings(CModelSettings& out) {
 
 void CGroupChannel::ReadSettings(CModelSettings& in, int number) {
   const std::string s = SettingsSection("GROUP", number);
-  m_bNewGroup = 0;
+  m_bNewGroup = false;
   m_nNumber = static_cast<int16_t>(number);
   m_sName = in.Text(s, "Name", std::to_string(number));
   m_nValue = static_cast<int16_t>(in.Int(s, "Value", 0, -32768, 65535));
@@ -198,7 +198,7 @@ void CGroupChannel::ReadSettings(CModelSettings& in, int number) {
     auto subGroup = std::make_unique<CSubGroupChannel>(static_cast<int16_t>(id), this);
     subGroup->m_nValue = static_cast<int16_t>(WholeOf(v[0]));
     for (size_t i = 0; i < 4; ++i) subGroup->m_location[i] = static_cast<float>(v[1 + i]);
-    subGroup->m_bLocationUnset = subGroup->m_location == std::array<float, 4>{} ? 1 : 0;
+    subGroup->m_bLocationUnset = subGroup->m_location == std::array<float, 4>{};
     subGroup->m_bCurrent = WholeOf(v[5]);
     if (subGroup->m_bCurrent) m_nCurrentSubGroup = subGroup->m_nId;
     for (size_t i = 0; i < 8; ++i) {
@@ -218,7 +218,7 @@ void CGroupChannel::WriteSettings(CModelSettings& out, int number) const {
   out.Put(s, "Value", S::Format("%d", m_nValue));
   out.Put(s, "LocationGr", PlacementText(m_placement.values) + S::Format(",%d", m_nOption));
   out.Put(s, "LocationMax", RectangleText(m_location));
-  for (const auto& subGroup : m_pSubGroups) {
+  for (const auto& subGroup : m_aSubGroups) {
     std::string members;
     for (int i = 0; i < CSubGroupChannel::kMaxChannels; ++i) {
       const AChannel* channel = subGroup->GetChannel(i);
@@ -250,7 +250,7 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
   loaded.m_context = m_context;
   loaded.m_placement.length = 44;
   loaded.m_placement.values = PlacementOf(in.Numbers("WINDOWS", "WindowPos", 10, PlacementValues(m_placement.values)));
-  loaded.m_bPlacementInvalid = 0;
+  loaded.m_bPlacementInvalid = false;
   in.Int(kSettings, "Version", 0, 0, 1);
   const int boards = in.Int(kSettings, "Number of boards", 0, 0, kMaxBoards);
   for (int i = 1; i <= boards && !in.Failed(); ++i) {
@@ -259,7 +259,7 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
     auto board = std::make_unique<CBoard>(in.Text(section, "Type", ""), static_cast<int16_t>(i), 1.0f);
     board->SetOwner(&loaded);
     CBoard* added = board.get();
-    loaded.m_pBoards.push_back(std::move(board));
+    loaded.m_aBoards.push_back(std::move(board));
     added->ReadSettings(in, m_context.appVersion);
   }
   const int groups = in.Int(kSettings, "Number of groups", 0, 0, kMaxGroups);
@@ -268,24 +268,24 @@ bool CSetBoards::LoadSettings(const std::string& path, std::string& error) {
     if (!in.Has(section, "Name")) return fail("the section [" + section + "] is missing");
     auto group = std::make_unique<CGroupChannel>(static_cast<int16_t>(g), std::string(), &loaded);
     group->ReadSettings(in, g);
-    loaded.m_pGroups.push_back(std::move(group));
+    loaded.m_aGroups.push_back(std::move(group));
   }
   if (in.Failed()) return fail(in.Error());
 
-  for (const auto& board : loaded.m_pBoards) {
+  for (const auto& board : loaded.m_aBoards) {
     board->ComputeBoardRate();
     board->ComputeOldBlocks();
-    for (const auto& channel : board->m_pChannels)
+    for (const auto& channel : board->m_aChannels)
       board->m_nMaxItemLength =
           static_cast<int16_t>(std::clamp<int>(channel->GetItemLength(), board->m_nMaxItemLength, 32767));
   }
   // The whole file read: it replaces the model.
-  m_pGroups.swap(loaded.m_pGroups);
-  m_pBoards.swap(loaded.m_pBoards);
-  for (const auto& board : m_pBoards) board->SetOwner(this);
-  for (const auto& group : m_pGroups) group->m_pOwner = this;
+  m_aGroups.swap(loaded.m_aGroups);
+  m_aBoards.swap(loaded.m_aBoards);
+  for (const auto& board : m_aBoards) board->SetOwner(this);
+  for (const auto& group : m_aGroups) group->m_pOwner = this;
   m_placement = loaded.m_placement;
-  m_bPlacementInvalid = 0;
+  m_bPlacementInvalid = false;
   return true;
 }
 
@@ -307,12 +307,12 @@ bool CSetBoards::SaveSettings(const std::string& path, std::string& error) {
   out.Put(kSettings, "Version", "1");
   out.Put("WINDOWS", "WindowPos", PlacementText(m_placement.values));
   out.Put(kSettings, "Number of boards", S::Format("%d", GetBoardCount()));
-  for (size_t i = 0; i < m_pBoards.size(); ++i) {
-    m_pBoards[i]->m_nBoardNumber = static_cast<int16_t>(i + 1);
-    m_pBoards[i]->WriteSettings(out);
+  for (size_t i = 0; i < m_aBoards.size(); ++i) {
+    m_aBoards[i]->m_nBoardNumber = static_cast<int16_t>(i + 1);
+    m_aBoards[i]->WriteSettings(out);
   }
   int written = 0;
-  for (const auto& group : m_pGroups)
+  for (const auto& group : m_aGroups)
     if (group->GetSubGroupCount() > 0) group->WriteSettings(out, ++written);
   out.Put(kSettings, "Number of groups", S::Format("%d", written));
   if (!out.Flush()) {

@@ -54,8 +54,8 @@ void CBoard::WriteDefinition(CDefinitionWriting& out, int64_t& offset) const {
   b.tail.portRecords = GetPortCount();
   maprec::RecordBytes record = maprec::BuildBoardRecord(b, out.Version());
   if (!out.Write(record, offset)) return;
-  for (const auto& channel : m_pChannels) channel->WriteDefinition(out, offset);
-  for (const auto& trigger : m_pTriggers) trigger->WriteDefinition(out, offset);
+  for (const auto& channel : m_aChannels) channel->WriteDefinition(out, offset);
+  for (const auto& trigger : m_aTriggers) trigger->WriteDefinition(out, offset);
   for (const CPort& port : m_aPorts) port.WriteDefinition(out, offset);
 }
 
@@ -74,7 +74,7 @@ void CSubGroupChannel::WriteRecord(CDefinitionWriting& out, int64_t& offset) con
   s.option = m_nOption;
   s.location = m_location;
   s.current = static_cast<int16_t>(m_bCurrent);
-  for (const AChannel* channel : m_pChannels) s.members.push_back(channel->m_nNumber);
+  for (const AChannel* channel : m_aChannels) s.members.push_back(channel->m_nNumber);
   s.name = m_sName;
   maprec::RecordBytes record = maprec::BuildSubGroupRecord(s);
   out.Write(record, offset);
@@ -91,11 +91,11 @@ void CGroupChannel::WriteRecords(CDefinitionWriting& out, int64_t& offset) const
   g.name = m_sName;
   maprec::RecordBytes record = maprec::BuildGroupRecord(g);
   if (!out.Write(record, offset)) return;
-  for (const auto& subGroup : m_pSubGroups) subGroup->WriteRecord(out, offset);
+  for (const auto& subGroup : m_aSubGroups) subGroup->WriteRecord(out, offset);
 }
 
 bool CSetBoards::WriteDefinitions(CRecordFile& file, int64_t& offset) {
-  const int mapFormat = m_pBoards.empty() ? 3 : m_pBoards.front()->m_nMapFormat;
+  const int mapFormat = m_aBoards.empty() ? 3 : m_aBoards.front()->m_nMapFormat;
   CDefinitionWriting out(file, maprec::SMapVersion{mapFormat, m_context.appVersion});
   maprec::SMapSystem system;
   system.boardCount = GetBoardCount();
@@ -103,7 +103,7 @@ bool CSetBoards::WriteDefinitions(CRecordFile& file, int64_t& offset) {
   system.placement = m_placement.values;
   maprec::RecordBytes record = maprec::BuildSystemRecord(system);
   out.Write(record, offset);
-  for (const auto& board : m_pBoards) board->WriteDefinition(out, offset);
-  for (const auto& group : m_pGroups) group->WriteRecords(out, offset);
+  for (const auto& board : m_aBoards) board->WriteDefinition(out, offset);
+  for (const auto& group : m_aGroups) group->WriteRecords(out, offset);
   return !out.Failed();
 }

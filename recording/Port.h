@@ -26,7 +26,7 @@ class CPort : public AChannelBase {
   void WriteDefinition(CDefinitionWriting& out, int64_t& offset) const;
 
   std::vector<std::pair<uint32_t, int32_t>> m_aTransitions;  // (time stamp, value)
-  int m_bSelected = 0;
+  bool m_bSelected = false;
   std::string m_sName = " ";
   int32_t m_nCode = 0;
   float m_fRate = 0.0f;  // kHz

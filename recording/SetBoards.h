@@ -30,14 +30,14 @@ class CSetBoards {
                       int mapFormat);
   const std::string& DefinitionError() const { return m_sDefinitionError; }
 
-  int16_t GetBoardCount() const { return static_cast<int16_t>(m_pBoards.size()); }
+  int16_t GetBoardCount() const { return static_cast<int16_t>(m_aBoards.size()); }
   CBoard* GetBoard(int index) const;
   AChannel* FindChannel(int16_t number) const;
   CPort* FindPort(int16_t code) const;
   // The board a '5' block belongs to: the port's board for a port code, else
   // the board of the channel number; none when there is no such board.
   CBoard* BoardOfChannelBlock(int16_t id);
-  int GetGroupCount() const { return static_cast<int>(m_pGroups.size()); }
+  int GetGroupCount() const { return static_cast<int>(m_aGroups.size()); }
   CGroupChannel* GetGroup(int index) const;
 
   // Data records while converting, and the scan pass (BoardDemux.cpp,
@@ -100,20 +100,20 @@ class CSetBoards {
   // The memory the channels' export series share while any of them lives.
   std::shared_ptr<CChunkArena> ExportArena();
 
-  std::vector<std::unique_ptr<CBoard>> m_pBoards;
-  std::vector<std::unique_ptr<CGroupChannel>> m_pGroups;
+  std::vector<std::unique_ptr<CBoard>> m_aBoards;
+  std::vector<std::unique_ptr<CGroupChannel>> m_aGroups;
   double m_dRecordingStart = -1.0;
   double m_dRecordingEnd = -1.0;
   int m_nEraseCount = 0;
   double m_dExportEnd = -1.0;
   double m_dExportStart = -1.0;
-  int m_bPerChannelExportWindow = 1;
-  int m_bSecondOption = 1;
-  int m_bFullScan = 1;
+  bool m_bPerChannelExportWindow = true;
+  bool m_bSecondOption = true;
+  bool m_bFullScan = true;
   const std::string* m_pPath = nullptr;
   int16_t m_nGroupCounter = 0;
   SPlacement m_placement;
-  int m_bPlacementInvalid = 1;
+  bool m_bPlacementInvalid = true;
 
  private:
   void ReadGroups(int announced, class CDefinitionReading& reading, int64_t& offset);

@@ -64,7 +64,7 @@ bool CWaveFile::WriteHeader(std::FILE* file) {
     if (own) m_bFailed = true;
     return Fail("Error writing header");
   }
-  if (own) m_bHeaderDirty = 0;
+  if (own) m_bHeaderDirty = false;
   return true;
 }
 
@@ -96,7 +96,7 @@ uint16_t CWaveFile::SetFormat(uint32_t rate, uint16_t bits, uint16_t channels) {
   m_uDataBytes = 0;
   m_uBlockAlign = static_cast<uint16_t>(channels * (bits / 8));
   m_uByteRate = rate * m_uBlockAlign;
-  m_bHeaderDirty = 1;
+  m_bHeaderDirty = true;
   return m_uBlockAlign;
 }
 
@@ -104,7 +104,7 @@ bool CWaveFile::SetFrameCount(uint32_t frames) {
   const uint64_t bytes = static_cast<uint64_t>(frames) * m_uBlockAlign;
   if (bytes > kMaxDataBytes) return Fail("WAVE file size limit reached");
   m_uDataBytes = static_cast<uint32_t>(bytes);
-  m_bHeaderDirty = 1;
+  m_bHeaderDirty = true;
   return true;
 }
 
@@ -127,7 +127,7 @@ bool CWaveFile::WriteRaw(const void* bytes, size_t n) {
     return Fail("Couldn't write samples");
   }
   m_uDataBytes += static_cast<uint32_t>(n);
-  m_bHeaderDirty = 1;
+  m_bHeaderDirty = true;
   return true;
 }
 

@@ -33,13 +33,13 @@ class CWaveFile {
 
   // Returns the block align.
   uint16_t SetFormat(uint32_t rate, uint16_t bits, uint16_t channels);
-  void SetFormatTag(uint16_t tag) { m_uFormatTag = tag; m_bHeaderDirty = 1; }
-  void SetChannels(uint16_t channels) { m_uChannels = channels; m_bHeaderDirty = 1; }
-  void SetSampleRate(uint32_t rate) { m_uSampleRate = rate; m_bHeaderDirty = 1; }
-  void SetByteRate(uint32_t rate) { m_uByteRate = rate; m_bHeaderDirty = 1; }
-  void SetBlockAlign(uint16_t align) { m_uBlockAlign = align; m_bHeaderDirty = 1; }
-  void SetBitsPerSample(uint16_t bits) { m_uBitsPerSample = bits; m_bHeaderDirty = 1; }
-  void SetDataBytes(uint32_t bytes) { m_uDataBytes = bytes; m_bHeaderDirty = 1; }
+  void SetFormatTag(uint16_t tag) { m_uFormatTag = tag; m_bHeaderDirty = true; }
+  void SetChannels(uint16_t channels) { m_uChannels = channels; m_bHeaderDirty = true; }
+  void SetSampleRate(uint32_t rate) { m_uSampleRate = rate; m_bHeaderDirty = true; }
+  void SetByteRate(uint32_t rate) { m_uByteRate = rate; m_bHeaderDirty = true; }
+  void SetBlockAlign(uint16_t align) { m_uBlockAlign = align; m_bHeaderDirty = true; }
+  void SetBitsPerSample(uint16_t bits) { m_uBitsPerSample = bits; m_bHeaderDirty = true; }
+  void SetDataBytes(uint32_t bytes) { m_uDataBytes = bytes; m_bHeaderDirty = true; }
   // False (nothing changed) when the frames would pass the size limit.
   bool SetFrameCount(uint32_t frames);
 
@@ -80,6 +80,6 @@ class CWaveFile {
   uint16_t m_uBitsPerSample = 0;
   uint32_t m_uDataBytes = 0;
   const char* m_pszError = nullptr;
-  int m_bHeaderDirty = 0;
+  bool m_bHeaderDirty = false;
   bool m_bFailed = false;
 };

@@ -26,7 +26,7 @@ int CWaveFileChannel::Create(const std::string& name, int channel, int rateHz, c
   m_nRate = rateHz;
   m_sPath = path;
   m_uNextTime = 0;
-  m_bFirst = 1;
+  m_bFirst = true;
   if (rateHz <= 0) return 0;
   if (!m_file.Open(path)) return 0;
   m_file.SetFormat(static_cast<uint32_t>(rateHz), 16, 1);
@@ -37,7 +37,7 @@ int CWaveFileChannel::AddBlock(const int16_t* samples, int n, uint32_t t) {
   if (n < 0 || (n > 0 && !samples)) return 0;
   if (m_bFirst) {
     m_uNextTime = t;
-    m_bFirst = 0;
+    m_bFirst = false;
   }
   const uint64_t gap = m_uNextTime < t ? t - m_uNextTime : 0;
   // Refuse the whole block rather than stop inside it at the size limit.

@@ -46,7 +46,7 @@ class CWaveFileChannel {
   int m_nChannel = 0;
   int m_nRate = 0;
   uint32_t m_uNextTime = 0;
-  int m_bFirst = 1;
+  bool m_bFirst = true;
   float m_fGain = 1.0f;
   std::vector<int16_t> m_scaled;
 };

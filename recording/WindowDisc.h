@@ -17,8 +17,7 @@ class CWindowDisc : public AChannelSpike {
   // Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp). Its
   // blocks write no text line; they reach the writer engine, so rewritten
   // recordings keep them.
-  void OnDataBlock(IEngineSink* engine, CSetWaveFileChannels* wave, CTextWriter* text, const SMapWords& item,
-                   int itemLength, int unit) override;
+  void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
   void WriteInfoLine(CTextWriter* text, float dapTime) override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // A per-block line no output uses: hands the block to the engine and writes

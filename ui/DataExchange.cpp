@@ -65,7 +65,7 @@ void ExchangeReal(CDataExchange* pDX, uint32_t id, const std::string& name, doub
 }  // namespace
 
 void CDataExchange::FailWith(uint32_t id, const std::string& message) {
-  ShowValidationError(m_pDlgWnd, message);
+  ShowValidationError(m_dlgWnd, message);
   if (m_pControls) m_pControls->FocusAndSelect(id);
   m_bFailed = true;
 }

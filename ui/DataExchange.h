@@ -31,9 +31,9 @@ class IDataExchangeControls {
 class CDataExchange {
  public:
   CDataExchange(CWindow& dialog, IDataExchangeControls* controls, bool saveAndValidate)
-      : m_pDlgWnd(dialog), m_pControls(controls), m_bSaveAndValidate(saveAndValidate) {}
+      : m_dlgWnd(dialog), m_pControls(controls), m_bSaveAndValidate(saveAndValidate) {}
 
-  CWindow& m_pDlgWnd;
+  CWindow& m_dlgWnd;
   IDataExchangeControls* m_pControls;
   bool m_bSaveAndValidate;
 

@@ -34,6 +34,7 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
     CScopedDialogRunner scopedDialogs(dialogs);
     face.Frame()->Show();
     app.InitInstance(commandLine);
+    face.AcceptDroppedFiles();
     status = app.Run();
   }
   wxTheApp->OnExit();

@@ -1,18 +1,25 @@
 #include "app/wx/MainWindowFace.h"
 
+#include <wx/artprov.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
+#include "app/AboutDlg.h"
 #include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleView.h"
 #include "platform/Paths.h"
+#include "app/wx/AboutDlgFace.h"
+#include "app/wx/SorvaleViewFace.h"
+#include "platform/ProgramFolder.h"
 #include "platform/wx/WxWindowFace.h"
+#include "ui/wx/WxPlacedWindow.h"
 
 namespace {
 
@@ -36,36 +43,33 @@ wxMenuBar* BuildMenuBar(int resource) {
   return bar;
 }
 
-// The child frame of one recording: its header summary, refreshed while the
-// scan finds the times (checked when the window is idle).
-class CSummaryFrame : public wxMDIChildFrame {
- public:
-  CSummaryFrame(wxMDIParentFrame* parent, CSorvaleDoc& document, const std::string& title)
-      : wxMDIChildFrame(parent, wxID_ANY, Wx(title)), m_document(document) {
-    m_list = new wxListBox(this, wxID_ANY);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_list, 1, wxEXPAND);
-    SetSizer(sizer);
-    SetMenuBar(BuildMenuBar(kMenuMapDocument));
-    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
-      UpdateSummary();
-      event.Skip();
-    });
+// The picture of a toolbar button.
+wxBitmap ToolBitmap(uint32_t id) {
+  wxArtID art = wxART_EXECUTABLE_FILE;
+  switch (id) {
+    case ID_FILE_OPEN: art = wxART_FILE_OPEN; break;
+    case 57604: art = wxART_FILE_SAVE_AS; break;
+    case ID_CONVERT_ALL_TEXT: case ID_CONVERT_ALL_MATRIX: case ID_CONVERT_ALL_MATLAB: art = wxART_COPY; break;
+    case ID_CONVERT_LIST_TEXT: case ID_CONVERT_LIST_MATRIX: case ID_CONVERT_LIST_MATLAB: art = wxART_LIST_VIEW; break;
+    case 32780: art = wxART_REPORT_VIEW; break;
+    case 32782: art = wxART_HARDDISK; break;
+    case 32798: art = wxART_HELP_SETTINGS; break;
+    case 32802: art = wxART_TICK_MARK; break;
+    case 32799: art = wxART_GO_FORWARD; break;
+    case 32818: art = wxART_CDROM; break;
+    case 32827: art = wxART_NORMAL_FILE; break;
+    case 32821: art = wxART_CUT; break;
+    default: break;
   }
-  void UpdateSummary() {
-    std::vector<std::string> lines = CSorvaleView::HeaderSummaryLines(m_document);
-    if (lines == m_lines) return;
-    SetTitle(Wx(FileNameOfPath(m_document.m_sSourcePath)));
-    m_lines = lines;
-    m_list->Clear();
-    for (const std::string& line : lines) m_list->Append(Wx(line));
-  }
+  return wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(16, 15));
+}
 
- private:
-  CSorvaleDoc& m_document;
-  wxListBox* m_list = nullptr;
-  std::vector<std::string> m_lines;
-};
+// A recent file as a menu item: "&1 path", '&' in the path doubled.
+wxString RecentLabel(size_t index, const std::string& path) {
+  wxString escaped = Wx(path);
+  escaped.Replace("&", "&&");
+  return wxString::Format("&%zu %s", index + 1, escaped);
+}
 
 // Keeps the wx face of a child frame alive as long as the frame object.
 class CChildFace : public CWxWindowFace {
@@ -111,7 +115,11 @@ void CMainShell::ReportLine(const std::string& line) {
   if (!report.IsShown()) report.Show(true);
 }
 
-void CMainShell::Progress(int percent) { m_face.SetProgressText(std::to_string(percent) + " %"); }
+// Each recording's window shows its own progress; the frame's first pane
+// shows the running percent and "Ready" when it is done.
+void CMainShell::Progress(int percent) {
+  m_face.SetProgressText(percent >= 100 ? "Ready" : std::to_string(percent) + " %");
+}
 
 CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
     : m_app(app),
@@ -127,11 +135,24 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   // Bound after the window face: runs first, and hands on what it leaves.
   m_frame->Bind(wxEVT_MENU, &CMainFrameFace::OnMenu, this);
   m_frame->Bind(wxEVT_UPDATE_UI, &CMainFrameFace::OnUpdateUI, this);
+  m_frame->Bind(wxEVT_DROP_FILES, &CMainFrameFace::OnDropFiles, this);
+  m_frame->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    UpdateToolBar();
+    UpdateRecentFiles();
+    event.Skip();
+  });
   app.SetChildFrameHook([this](CFrameWindow& child, CSorvaleDoc& doc) { AttachChild(child, doc); });
+  BuildToolBar(kMenuNoDocument);
+  UpdateRecentFiles();
+  RestoreWindowPosition("Main Frame", "Position", *m_frame, RegistryFilePath());
+  app.MainFrame().SetCommandUpdater([this] { m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE); });
+  app.MainFrame().StartTimers();
 }
 
 CMainFrameFace::~CMainFrameFace() {
   m_app.SetChildFrameHook({});
+  m_app.MainFrame().SetCommandUpdater({});
+  if (m_frame) SaveWindowPosition("Main Frame", "Position", *m_frame, RegistryFilePath());
   m_app.MainFrame().SetFace(nullptr);
   m_face.reset();
   if (m_frame) m_frame->Destroy();
@@ -152,46 +173,125 @@ void CMainFrameFace::SetProgressText(const std::string& text) {
 }
 
 void CMainFrameFace::AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document) {
-  auto* widget = new CSummaryFrame(m_frame, document, "Sorval");
+  const CDocTemplate* docTemplate = document.GetDocTemplate();
+  const int resource = docTemplate ? docTemplate->GetResourceId() : kMenuMapDocument;
+  auto* widget = new CSorvaleViewFace(m_frame, document,
+                                      BuildMenuBar(resource == kMenuMpxDocument ? kMenuMpxDocument : kMenuMapDocument));
   widget->Hide();
   auto* face = new CChildFace(childFrame, widget);
   childFrame.SetFace(face);
   // Bound after the window face: these run first.
   widget->Bind(wxEVT_MENU, &CMainFrameFace::OnMenu, this);
   widget->Bind(wxEVT_UPDATE_UI, &CMainFrameFace::OnUpdateUI, this);
+  // The frame's active child follows the tab the user picks.
+  const WindowHandle handle = childFrame.GetHandle();
+  widget->Bind(wxEVT_ACTIVATE, [this, handle](wxActivateEvent& event) {
+    if (event.GetActive())
+      if (auto* child = dynamic_cast<CFrameWindow*>(m_app.MainFrame().Loop().FindWindow(handle)))
+        m_app.MainFrame().SetActiveChild(child);
+    event.Skip();
+  });
   m_app.MainFrame().SetActiveChild(&childFrame);
+  ShowRecentFiles(widget->GetMenuBar());
 }
 
-void CMainFrameFace::OpenFile() {
-  const std::optional<std::string> path = GetShell().ChooseFile(
-      "Open", "Ostrel Map files (*.map)|*.map|Ostrel Map files v4(*.mpx)|*.mpx|List Map files (*.lsm)|*.lsm|"
-              "List Map files (*.lsx)|*.lsx|All Files (*.*)|*.*||",
-      false);
-  if (!path) return;
-  if (!m_app.Documents().OpenDocumentFile(*path)) {
-    const std::string& reason = m_app.Documents().LastOpenError();
-    GetShell().Prompt("Sorvale Windows Application",
-                      "(" + *path + ")The file is not opened: " + (reason.empty() ? "it is not a recording" : reason),
-                      EPromptKind::eError, eAnswerOk);
+void CMainFrameFace::AcceptDroppedFiles() { m_frame->DragAcceptFiles(m_app.AcceptsDroppedFiles()); }
+
+void CMainFrameFace::OnDropFiles(wxDropFilesEvent& event) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < event.GetNumberOfFiles(); ++i) paths.push_back(std::string(event.GetFiles()[i].utf8_str()));
+  m_app.OpenDroppedFiles(paths);
+}
+
+void CMainFrameFace::ShowAboutBox() {
+  CAboutDlg about(m_app.MainFrame().Loop());
+  CAboutDlgFace face(about, m_frame);
+  if (m_runner) {
+    about.ShowWindow(SW_SHOW);
+    m_runner(*face.Widget());
+  } else
+    face.Widget()->ShowModal();
+  if (face.Widget()) face.Widget()->Destroy();
+}
+
+wxToolBar* CMainFrameFace::ToolBar() const { return m_frame->GetToolBar(); }
+
+void CMainFrameFace::BuildToolBar(int resource) {
+  wxToolBar* bar = m_frame->GetToolBar();
+  const bool shown = !bar || bar->IsShown();
+  if (!bar) bar = m_frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+  bar->ClearTools();
+  for (uint32_t id : MainToolBar(resource)) {
+    if (id == 0) {
+      bar->AddSeparator();
+      continue;
+    }
+    const SCommandHelp help = CommandHelp(id);
+    bar->AddTool(MenuIdOfCommand(id), Wx(help.toolTip), ToolBitmap(id), Wx(help.toolTip), wxITEM_NORMAL);
+    bar->SetToolLongHelp(MenuIdOfCommand(id), Wx(help.prompt));
   }
+  bar->Realize();
+  bar->Show(shown);
+  m_nShownToolBar = resource;
+  m_frame->SendSizeEvent();
+}
+
+void CMainFrameFace::UpdateToolBar() {
+  m_app.MainFrame().SelectToolBar(m_app.MainFrame().ActiveDocumentResource());
+  if (m_app.MainFrame().GetToolBar() != m_nShownToolBar) BuildToolBar(m_app.MainFrame().GetToolBar());
+}
+
+void CMainFrameFace::ShowRecentFiles(wxMenuBar* bar) const {
+  if (!bar) return;
+  const int first = MenuIdOfCommand(ID_FILE_MRU_FILE1);
+  wxMenu* menu = nullptr;
+  wxMenuItem* item = bar->FindItem(first, &menu);
+  if (!item || !menu) return;
+  for (int i = 1; i < static_cast<int>(CRecentFileList::kDefaultSize); ++i)
+    if (menu->FindItem(first + i)) menu->Destroy(first + i);
+  if (m_shownRecent.empty()) {
+    item->SetItemLabel("Recent File");
+    return;
+  }
+  item->SetItemLabel(RecentLabel(0, m_shownRecent[0]));
+  size_t position = 0;
+  menu->FindChildItem(first, &position);
+  for (size_t i = 1; i < m_shownRecent.size(); ++i)
+    menu->Insert(position + i, first + static_cast<int>(i), RecentLabel(i, m_shownRecent[i]));
+}
+
+void CMainFrameFace::UpdateRecentFiles() {
+  const std::vector<std::string>& entries = m_app.Documents().RecentFiles().Entries();
+  if (m_recentShown && entries == m_shownRecent) return;
+  m_shownRecent = entries;
+  m_recentShown = true;
+  ShowRecentFiles(m_frame->GetMenuBar());
+  // Child frames live in the frame's client window.
+  if (wxWindow* client = m_frame->GetClientWindow())
+    for (wxWindow* child : client->GetChildren())
+      if (auto* view = dynamic_cast<CSorvaleViewFace*>(child)) ShowRecentFiles(view->GetMenuBar());
 }
 
 void CMainFrameFace::OnMenu(wxCommandEvent& event) {
   const uint32_t id = CommandOfMenuId(event.GetId());
   switch (id) {
-    case ID_FILE_OPEN: OpenFile(); return;
     case ID_VIEW_REPORT: ToggleReportWindow(); return;
     case ID_VIEW_STATUS_BAR:
       if (wxStatusBar* status = m_frame->GetStatusBar()) status->Show(!status->IsShown());
       m_frame->SendSizeEvent();
       return;
-    case ID_APP_ABOUT: m_app.MainFrame().ShowAboutBox(); return;
+    case ID_APP_ABOUT: ShowAboutBox(); return;
+    case ID_VIEW_TOOLBAR:
+      if (wxToolBar* bar = m_frame->GetToolBar()) bar->Show(!bar->IsShown());
+      m_frame->SendSizeEvent();
+      return;
     case ID_APP_EXIT: m_app.MainFrame().PostMessage(WM_CLOSE); return;
     case ID_FILE_CLOSE:
       if (CFrameWindow* child = m_app.MainFrame().GetActiveChild()) child->PostMessage(WM_CLOSE);
       return;
-    case 57650: m_frame->Cascade(); return;
-    case 57651: m_frame->Tile(); return;
+    case ID_WINDOW_CASCADE: m_frame->Cascade(); return;
+    case ID_WINDOW_TILE: m_frame->Tile(); return;
+    case ID_WINDOW_ARRANGE: m_frame->ArrangeIcons(); return;
     default:
       if (!m_app.MainFrame().ExecuteCommand(id)) event.Skip();
       return;
@@ -211,8 +311,9 @@ void CMainFrameFace::OnUpdateUI(wxUpdateUIEvent& event) {
   switch (id) {
     case ID_VIEW_REPORT: event.Check(m_report && m_report->IsShown()); return;
     case ID_VIEW_STATUS_BAR: event.Check(m_frame->GetStatusBar() && m_frame->GetStatusBar()->IsShown()); return;
-    case ID_FILE_OPEN: case ID_APP_ABOUT: case ID_APP_EXIT: event.Enable(true); return;
-    case ID_FILE_CLOSE: case 57650: case 57651:
+    case ID_VIEW_TOOLBAR: event.Check(m_frame->GetToolBar() && m_frame->GetToolBar()->IsShown()); return;
+    case ID_APP_ABOUT: case ID_APP_EXIT: event.Enable(true); return;
+    case ID_FILE_CLOSE: case ID_WINDOW_CASCADE: case ID_WINDOW_TILE: case ID_WINDOW_ARRANGE:
       event.Enable(m_app.MainFrame().GetActiveChild() != nullptr);
       return;
     default: {

@@ -4,8 +4,10 @@
 // the menus, status bar and the report window "File creating report") and
 // one child frame per open recording showing its header summary.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/wx/WxShellServices.h"
 
@@ -18,6 +20,10 @@ class wxFrame;
 class wxListBox;
 class wxCommandEvent;
 class wxUpdateUIEvent;
+class wxDialog;
+class wxDropFilesEvent;
+class wxMenuBar;
+class wxToolBar;
 
 // The report window: a list of report lines, shown and hidden by its command.
 class CReportWindowFace {
@@ -60,14 +66,33 @@ class CMainFrameFace {
   void ToggleReportWindow();
   void SetProgressText(const std::string& text);
 
+  // After start-up: files dropped on the window are opened when the command
+  // line was empty.
+  void AcceptDroppedFiles();
+  void OnDropFiles(wxDropFilesEvent& event);
+  // The About box, modal. Tests answer it through the runner.
+  using DialogRunner = std::function<int(wxDialog& dialog)>;
+  void SetDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
+  void ShowAboutBox();
+  // The toolbar of the active document's type, and the recent files in
+  // every File menu (both follow on idle).
+  void UpdateToolBar();
+  void UpdateRecentFiles();
+  wxToolBar* ToolBar() const;
+
  private:
   void AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document);
   void OnMenu(wxCommandEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
-  void OpenFile();
+  void BuildToolBar(int resource);
+  void ShowRecentFiles(wxMenuBar* bar) const;
 
   CSorvaleApp& m_app;
   wxMDIParentFrame* m_frame;
   std::unique_ptr<CWxWindowFace> m_face;
   std::unique_ptr<CReportWindowFace> m_report;
+  DialogRunner m_runner;
+  int m_nShownToolBar = 0;
+  std::vector<std::string> m_shownRecent;
+  bool m_recentShown = false;
 };

@@ -1,6 +1,5 @@
 #include "dialogs/wx/DialogFaces.h"
 
-#include "dialogs/wx/AboutDlgFace.h"
 #include "dialogs/wx/DlgConvertToTxtOptsFace.h"
 #include "dialogs/wx/DlgMatlabFace.h"
 #include "dialogs/wx/DlgOptionsFace.h"
@@ -10,7 +9,6 @@
 #include "ui/wx/WxDialogRunner.h"
 
 void RegisterDialogFaces(CWxDialogRunner& runner) {
-  runner.Register<CAboutDlg, CAboutDlgFace>();
   runner.Register<CDlgConvertToTxtOpts, CDlgConvertToTxtOptsFace>();
   runner.Register<CDlgMatlab, CDlgMatlabFace>();
   runner.Register<CDlgOptions, CDlgOptionsFace>();

@@ -54,3 +54,61 @@ TEST(OutputFormats, BatchNamesAndConverterBitsEachNameOneRow) {
     EXPECT_LE(sameBit, 1) << format.name;
   }
 }
+
+// Code names a format by its row id: each id names its own row, and the
+// extensions are the ones of the files users get.
+TEST(OutputFormats, RowIdsNameTheirRowsAndExtensions) {
+  const struct {
+    EOutputFormat id;
+    const char* name;
+    const char* extension;
+  } rows[] = {{EOutputFormat::eText, "Text", ".txt"},         {EOutputFormat::eBinMatrix, "BinMatrix", ".mtc"},
+              {EOutputFormat::eTxtMatrix, "TxtMatrix", ".txt"}, {EOutputFormat::eMatlab, "Matlab", ".mat"},
+              {EOutputFormat::eTxtMatlab, "TxtMatlab", ".txt"}, {EOutputFormat::eMap, "Map", ".map"},
+              {EOutputFormat::ePlexon, "Plexon", ".plx"},       {EOutputFormat::eCED, "CED", ".smr"},
+              {EOutputFormat::eWave, "Wave", ".wav"}};
+  ASSERT_EQ(OutputFormats().size(), std::size(rows));
+  for (const auto& row : rows) {
+    const SOutputFormat& format = OutputFormat(row.id);
+    EXPECT_EQ(format.id, row.id) << row.name;
+    EXPECT_STREQ(format.name, row.name);
+    EXPECT_STREQ(format.extension, row.extension);
+  }
+  // The menu batch starts exactly the outputs its items can ask for.
+  for (const SOutputFormat& format : OutputFormats())
+    EXPECT_EQ(format.startMenuBatch != nullptr, format.itemFlag != nullptr) << format.name;
+
+  EXPECT_EQ(OutputPathInFolder("/out/", "/data/rec.one.map", EOutputFormat::eMatlab), "/out/rec.one.mat");
+  EXPECT_EQ(OutputPathInFolder("/out", "/data/rec.map", EOutputFormat::eBinMatrix), "/out/rec.mtc");
+}
+
+TEST(OutputFormats, FormatSetHoldsWhatWasAdded) {
+  COutputFormatSet set{EOutputFormat::ePlexon};
+  EXPECT_FALSE(set.Empty());
+  set.Add(EOutputFormat::eMap);
+  for (const SOutputFormat& format : OutputFormats())
+    EXPECT_EQ(set.Has(format.id), format.id == EOutputFormat::ePlexon || format.id == EOutputFormat::eMap)
+        << format.name;
+  EXPECT_TRUE(COutputFormatSet{}.Empty());
+}
+
+// The document's commands that convert (menu and menu batch), as the menus send them.
+TEST(OutputFormats, DocumentCommandsNameTheirFormats) {
+  const struct {
+    uint32_t command;
+    const char* name;
+  } commands[] = {{57604, "Text"},   {32776, "BinMatrix"}, {32782, "Matlab"},    {32817, "Plexon"}, {32818, "CED"},
+                  {32827, "Wave"},   {40000, "Text"},      {40001, "TxtMatrix"}, {40002, "Matlab"}};
+  for (const auto& entry : commands) {
+    const SOutputFormat* format = FindOutputFormatByCommand(entry.command);
+    ASSERT_NE(format, nullptr) << entry.command;
+    EXPECT_STREQ(format->name, entry.name);
+  }
+  // Splitting, the matrix-to-text commands and sound are no row's command; 0 is no command.
+  for (const uint32_t other : {32821u, 32777u, 32780u, 32808u, 0u})
+    EXPECT_EQ(FindOutputFormatByCommand(other), nullptr) << other;
+  for (const SOutputFormat& format : OutputFormats()) {
+    EXPECT_EQ(format.command != 0, format.start != nullptr) << format.name;
+    EXPECT_EQ(format.batchCommand != 0, format.onBatchCommand != nullptr) << format.name;
+  }
+}

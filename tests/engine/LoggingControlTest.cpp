@@ -10,6 +10,7 @@
 #include "engine/FileSavingParams.h"
 #include "engine/LoggingControl.h"
 #include "engine/LoggingHandler.h"
+#include "platform/Clock.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/TraceFixture.h"
 
@@ -169,6 +170,80 @@ TEST_F(CControlTest, SplitByTimeAndFreeSpace) {
   r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 77, 0, 24000.0, &file, 0);
   r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 78, 0, 24000.0, &file, 0);
   EXPECT_EQ(r.Take(), (std::vector<SCommand>{{77, ChangeDirectory}}));
+}
+
+// The file system's probe is asked only now and then; the minimum must still
+// be found at the check where the free space drops below it.
+TEST_F(CControlTest, ASpacedProbeFindsTheMinimumAtTheSameCheck) {
+  CManualClock clock;
+  CScopedClock scope(clock);
+  SRig r;
+  r.Begin(eManual);
+  CTempDir dir;
+  CFileHandler file;
+  ASSERT_TRUE(file.Create(dir.File("f.map")).IsOK());
+  // A disk only this file fills: 130 MiB free at the start, 30 MiB minimum.
+  int asked = 0;
+  r.m_control.SetDiskSpaceProbe(
+      [&](const std::string&, uint64_t& bytes) {
+        ++asked;
+        bytes = (130ull << 20) - file.GetBytesWritten64();
+        return true;
+      },
+      true);
+  const std::vector<uint8_t> chunk(256 << 10, 0);
+  // After k chunks 130 MiB - k/4 MiB are free: below 30 MiB from k = 401.
+  uint32_t check = 0;
+  for (; check < 1000; ++check) {
+    r.m_control.CheckSplit(0, 0, 30 * 1024, 0, check, 0, 24000.0, &file, 0);
+    const std::vector<SCommand> taken = r.Take();
+    if (!taken.empty()) {
+      EXPECT_EQ(taken, (std::vector<SCommand>{{check, ChangeDirectory}}));
+      break;
+    }
+    ASSERT_TRUE(file.Write(chunk.data(), static_cast<uint32_t>(chunk.size())).IsOK());
+  }
+  EXPECT_EQ(check, 401u);
+  EXPECT_LT(asked, 40);  // far fewer than the 402 checks
+}
+
+TEST_F(CControlTest, ASpacedProbeIsAskedAgainAfterASecondAFolderChangeOrBelowTheMinimum) {
+  CManualClock clock;
+  CScopedClock scope(clock);
+  SRig r;
+  r.Begin(eManual);
+  CTempDir dir;
+  CFileHandler file;
+  ASSERT_TRUE(file.Create(dir.File("f.map")).IsOK());
+  uint64_t freeBytes = 1ull << 40;
+  std::vector<std::string> asked;
+  r.m_control.SetDiskSpaceProbe(
+      [&](const std::string& folder, uint64_t& bytes) {
+        asked.push_back(folder);
+        bytes = freeBytes;
+        return true;
+      },
+      true);
+  r.m_params.SetFilePath("/a/");
+  r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 10, 0, 24000.0, &file, 0);
+  r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 11, 0, 24000.0, &file, 0);
+  EXPECT_EQ(asked.size(), 1u);
+  // Another program fills the disk: seen once a second has passed.
+  freeBytes = 29ull << 20;
+  clock.Advance(999);
+  r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 12, 0, 24000.0, &file, 0);
+  EXPECT_TRUE(r.Take().empty());
+  clock.Advance(1);
+  r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 13, 0, 24000.0, &file, 0);
+  EXPECT_EQ(r.Take(), (std::vector<SCommand>{{13, ChangeDirectory}}));
+  // Below the minimum every check asks; so does a new folder.
+  r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 14, 0, 24000.0, &file, 0);
+  EXPECT_EQ(asked.size(), 3u);
+  freeBytes = 1ull << 40;
+  r.m_params.SetFilePath("/b/");
+  r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 15, 0, 24000.0, &file, 0);
+  r.m_control.CheckSplit(0, 0, 30 * 1024, 0, 16, 0, 24000.0, &file, 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/a/", "/a/", "/a/", "/b/"}));
 }
 
 }  // namespace

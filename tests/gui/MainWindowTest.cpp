@@ -20,6 +20,7 @@
 #include "app/SorvaleMessages.h"
 #include "app/wx/MainWindowFace.h"
 #include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
@@ -54,18 +55,6 @@ class CAnsweringShell : public CMainShell {
  private:
   std::string m_answer;
 };
-
-template <typename Done>
-bool PumpUntil(IEventLoop& loop, Done done, int seconds = 10) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    loop.PumpOnce();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-  return true;
-}
 
 bool MenuEnabled(wxFrame& frame, uint32_t id) {
   frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
@@ -188,8 +177,8 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
       {32771, false},  // analog input view
       {32772, false},  // input definition
       {32818, false},  // CED writer
-      {1, false},      // open continue
-      {ID_CLOSE_ALL, false},
+      {ID_OPEN_CONTINUE, true}, {ID_CLOSE_ALL, true}, {ID_CONVERT_ALL_MATRIX, true},
+      {ID_CONVERT_LIST_TEXT, false},  // file list dialog
   };
   for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
 }

@@ -250,15 +250,6 @@ TEST_F(SmallDialogs, StreamFormatDefinitionWritesTheCheckedRowsToTheCommandTable
   for (const auto& [id, status] : before) SetCommandStatus(id, status == 1);
 }
 
-TEST_F(SmallDialogs, AboutBoxShowsTheVersion) {
-  ASSERT_TRUE(RunCommand(face.Frame(), ID_APP_ABOUT, [&](CDialogFace& dialog) {
-    EXPECT_EQ(dialog.Widget()->GetTitle(), "About Sorvale");
-    EXPECT_NE(dialog.Widget()->FindWindowByLabel("Sorvale Application Version 5.1.10"), nullptr);
-    EXPECT_TRUE(SaveScreenshot(*dialog.Widget(), "AboutDlg"));
-    Press(dialog, wxID_OK);
-  }));
-}
-
 TEST_F(SmallDialogs, ScanResultAndMatlabOptionsFromTheDocumentsMenus) {
   wxMDIChildFrame* child = OpenRecording();
   ASSERT_NE(child, nullptr);
@@ -430,13 +421,13 @@ TEST_F(SmallDialogs, ModalDialogWaitsInItsOwnLoopUntilItEnds) {
     frameEnabledMeanwhile = face.Frame()->IsEnabled();
     for (wxWindow* window : wxTopLevelWindows) {
       auto* dialog = dynamic_cast<wxDialog*>(window);
-      if (!dialog || dialog->GetTitle() != "About Sorvale" || dialog->IsBeingDeleted()) continue;
+      if (!dialog || dialog->GetTitle() != "Options" || dialog->IsBeingDeleted()) continue;
       wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
       ok.SetEventObject(dialog->FindWindow(wxID_OK));
       dialog->FindWindow(wxID_OK)->HandleWindowEvent(ok);
     }
   });
-  app.MainFrame().ShowAboutBox();  // returns once OK ended the dialog
+  app.MainFrame().ShowOptions();  // returns once OK ended the dialog
   EXPECT_FALSE(frameEnabledMeanwhile);
   EXPECT_TRUE(face.Frame()->IsEnabled());
 }

@@ -110,13 +110,13 @@ struct SExport {
     set.m_bPerChannelExportWindow = 0;
     set.m_dExportStart = 0.0;
     set.m_dExportEnd = 0.199;
-    for (const auto& channel : board->m_pChannels) channel->m_bSelected = 1;
+    for (const auto& channel : board->m_aChannels) channel->m_bSelected = 1;
     for (CPort& port : board->m_aPorts) port.m_bSelected = 1;
   }
 
   void Collect() {
     CSetBoards& set = *rec.boards;
-    for (const auto& channel : board->m_pChannels) channel->BeginExport(0.0, 0.199, set);
+    for (const auto& channel : board->m_aChannels) channel->BeginExport(0.0, 0.199, set);
     board->ResetPortBuffers();
     const auto analog = [&](AChannel* channel, std::vector<int16_t> samples, uint32_t t, int unit = -1) {
       CItem item = CItem::Analog(samples, t);
@@ -145,7 +145,7 @@ struct SExport {
     MATFile* mat = matOpen(path.c_str(), "w");
     EXPECT_NE(mat, nullptr);
     int failures = 0;
-    for (const auto& channel : board->m_pChannels) failures += channel->WriteMatlab(mat, *rec.boards);
+    for (const auto& channel : board->m_aChannels) failures += channel->WriteMatlab(mat, *rec.boards);
     failures += board->WriteMatlabPorts(mat);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(matClose(mat), 0);
@@ -240,7 +240,7 @@ TEST(ChannelMatlab, GapListDropsLongZeroRuns) {
   CScopedMatlabOptions options(0, 1, 1000, 1);
   SExport ex;
   CSetBoards& set = *ex.rec.boards;
-  for (const auto& channel : ex.board->m_pChannels) channel->m_bSelected = 0;
+  for (const auto& channel : ex.board->m_aChannels) channel->m_bSelected = 0;
   ex.a1->m_bSelected = 1;
   ex.a1->BeginExport(0.0, 44.999, set);
   ASSERT_EQ(ex.a1->m_pSeries->GetLength(), 45000);
@@ -266,7 +266,7 @@ TEST(ChannelMatlab, PerChannelWindowSetsCountAndTimes) {
   SExport ex;
   CSetBoards& set = *ex.rec.boards;
   set.m_bPerChannelExportWindow = 1;
-  for (const auto& channel : ex.board->m_pChannels) channel->m_bSelected = 0;
+  for (const auto& channel : ex.board->m_aChannels) channel->m_bSelected = 0;
   ex.a1->m_bSelected = 1;
   ex.a1->m_dFirstTime = 0.002;
   ex.a1->m_dLastTime = 0.006;
@@ -315,19 +315,19 @@ TEST(ChannelMatlab, PortMapOfTheLastBoardNamesThePortsOfEveryBoard) {
   CTempDir dir;
   CSetBoards set;
   for (int16_t number : {int16_t(1), int16_t(2)}) {
-    set.m_pBoards.push_back(std::make_unique<CBoard>("", number, 1.0f));
-    CBoard& board = *set.m_pBoards.back();
+    set.m_aBoards.push_back(std::make_unique<CBoard>("", number, 1.0f));
+    CBoard& board = *set.m_aBoards.back();
     board.SetOwner(&set);
     board.m_aPorts.resize(1);
     board.m_aPorts[0].SetIndex(&board, 0);
     board.m_aPorts[0].m_bSelected = 1;
     board.m_aPorts[0].m_fRate = 2.0f;
   }
-  set.m_pBoards[1]->m_aPorts[0].m_aTransitions = {{10, 3}};
+  set.m_aBoards[1]->m_aPorts[0].m_aTransitions = {{10, 3}};
   const std::string path = dir.File("ports.mat");
   MATFile* mat = matOpen(path.c_str(), "w");
   ASSERT_NE(mat, nullptr);
-  for (const auto& board : set.m_pBoards) EXPECT_EQ(board->WriteMatlabPorts(mat), 0);
+  for (const auto& board : set.m_aBoards) EXPECT_EQ(board->WriteMatlabPorts(mat), 0);
   ASSERT_EQ(matClose(mat), 0);
   const auto vars = ReadBack(path);
   EXPECT_EQ(Names(vars), (std::vector<std::string>{"C2_Port_0", "C2_Port_0_KHz", "Ports_ID_Name_Map"}));
@@ -340,8 +340,8 @@ TEST(ChannelMatlab, PortMapOfTheLastBoardNamesThePortsOfEveryBoard) {
 
 TEST(ChannelMatlab, ChannelsWhoseNamesMeetKeepTheirOwnVariables) {
   CSetBoards set;
-  set.m_pBoards.push_back(std::make_unique<CBoard>("", 1, 1.0f));
-  CBoard& board = *set.m_pBoards.back();
+  set.m_aBoards.push_back(std::make_unique<CBoard>("", 1, 1.0f));
+  CBoard& board = *set.m_aBoards.back();
   board.SetOwner(&set);
   const std::pair<int16_t, const char*> channels[] = {{10001, "A-1"}, {10002, "A_1"}, {10003, "B"}, {10004, "A 1"}};
   for (const auto& [number, name] : channels) {

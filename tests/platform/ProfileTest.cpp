@@ -68,3 +68,26 @@ TEST_F(ProfileTest, DeleteKeyAndSection) {
 TEST_F(ProfileTest, WriteIntoMissingFolderFails) {
   EXPECT_FALSE(WritePrivateProfileString("A", "b", "c", dir.File("no/such/folder.ini")));
 }
+
+// A key written with a blank at its end is kept byte for byte, found again
+// and replaced in place.
+TEST_F(ProfileTest, KeyWithTrailingBlankIsFoundAndReplaced) {
+  ASSERT_TRUE(WritePrivateProfileString("D", "Offset Time_l ", "1.0", ini));
+  ASSERT_TRUE(WritePrivateProfileString("D", "Offset Time_l ", "2.0", ini));
+  EXPECT_EQ(ReadFileText(ini), "[D]\nOffset Time_l =2.0\n");
+  EXPECT_EQ(GetPrivateProfileString("D", "Offset Time_l ", "", ini), "2.0");
+}
+
+TEST_F(ProfileTest, SnapshotAnswersLikeTheFile) {
+  WriteFileText(ini, "[A]\r\nx = 1\r\n[B]\nx=2\n[a]\nx=3\ny=4\n");
+  CProfileSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Read(ini));
+  for (const char* key : {"x", "y", "z"}) {
+    for (const char* section : {"a", "B", "C"}) {
+      SCOPED_TRACE(std::string(section) + "/" + key);
+      EXPECT_EQ(snapshot.GetString(section, key, "d"), GetPrivateProfileString(section, key, "d", ini));
+    }
+  }
+  EXPECT_FALSE(snapshot.Read(dir.File("absent.ini")));
+  EXPECT_EQ(snapshot.GetString("A", "x", "d"), "d");
+}

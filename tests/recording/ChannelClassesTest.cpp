@@ -181,7 +181,7 @@ TEST(ChannelClasses, SubGroupAndChannelForgetEachOther) {
   CBoard board("", 1, 1.0f);
   AChannel* a = board.AddChannel(std::make_unique<CContinAnalog>(10001, &board));
   auto subGroup = std::make_unique<CSubGroupChannel>(1, nullptr);
-  subGroup->m_pChannels = {a, a};
+  subGroup->m_aChannels = {a, a};
   a->m_pSubGroup = subGroup.get();
   subGroup.reset();
   EXPECT_EQ(a->m_pSubGroup, nullptr);
@@ -190,7 +190,7 @@ TEST(ChannelClasses, SubGroupAndChannelForgetEachOther) {
   CSubGroupChannel holder(2, nullptr);
   {
     CContinAnalog temporary(10002, &board);
-    holder.m_pChannels.push_back(&temporary);
+    holder.m_aChannels.push_back(&temporary);
     temporary.m_pSubGroup = &holder;
   }
   EXPECT_EQ(holder.GetChannelCount(), 0);

@@ -211,7 +211,7 @@ TEST(ChannelText, OldContinuousFilePrintsTheRunningIndex) {
   // Line starts and sample counts of the text of one block.
   auto lines = [&](int blocks) {
     CMemoryText text;
-    for (int i = 0; i < blocks; ++i) channel.OnDataBlock(nullptr, nullptr, text.File(), block, 500, -1);
+    for (int i = 0; i < blocks; ++i) channel.OnDataBlock({.text = text.File()}, block, 500, -1);
     std::vector<std::pair<std::string, int>> result;
     const std::string all = text.Text();
     size_t start = 0;
@@ -260,7 +260,7 @@ TEST(ChannelText, DigitalInfoLineByLayoutAndWindowLine) {
   const std::vector<uint16_t> words{9, 8, 7, 6, 0x0000, 0x8000};  // time stamp 2^31 prints unsigned
   const SMapWords item{reinterpret_cast<const uint8_t*>(words.data()), 6};
   CMemoryText none;
-  window.OnDataBlock(nullptr, nullptr, none.File(), item, 6, -1);
+  window.OnDataBlock({.text = none.File()}, item, 6, -1);
   EXPECT_EQ(none.Text(), "");
   CMemoryText line;
   CFakeEngine engine;

@@ -25,8 +25,8 @@ CBoard* AddBoard(CSetBoards& set, int16_t number, int mapFormat) {
   board->m_nRms1 = 3;
   board->m_fRms2 = 1.25f;
   board->m_fRms4 = 2.5f;
-  set.m_pBoards.push_back(std::move(board));
-  return set.m_pBoards.back().get();
+  set.m_aBoards.push_back(std::move(board));
+  return set.m_aBoards.back().get();
 }
 
 template <class T, class... A>
@@ -135,7 +135,7 @@ std::unique_ptr<CSetBoards> MakeTestModel(const SModelVersion& v) {
   other->m_fSegmentMs = 1000.0f;
   Ports(b2, v);
 
-  for (const auto& board : set->m_pBoards) board->ComputeBoardRate();
+  for (const auto& board : set->m_aBoards) board->ComputeBoardRate();
 
   // Group 1: every channel in a sub-group of its own; group 2: one sub-group
   // of two channels, the current one.
@@ -263,7 +263,7 @@ void ExpectSameBoard(const CBoard& e, const CBoard& a, ECompare what) {
     }
   }
   ASSERT_EQ(e.GetChannelCount(), a.GetChannelCount());
-  for (const auto& channel : e.m_pChannels) {
+  for (const auto& channel : e.m_aChannels) {
     const AChannel* other = a.FindChannel(channel->m_nNumber);
     ASSERT_TRUE(other) << channel->m_nNumber;
     ExpectSameChannel(*channel, *other);

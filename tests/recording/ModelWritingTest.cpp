@@ -143,9 +143,9 @@ TEST(ModelCopy, CopyIsTheSameModelLinkedToItsOwnObjects) {
   copy.CopyFrom(*model);
   ExpectSameModel(*model, copy);
   // Nothing of the copy points into the source.
-  for (const auto& board : copy.m_pBoards) {
+  for (const auto& board : copy.m_aBoards) {
     EXPECT_EQ(board->GetOwner(), &copy);
-    for (const auto& channel : board->m_pChannels) EXPECT_EQ(channel->GetBoard(), board.get());
+    for (const auto& channel : board->m_aChannels) EXPECT_EQ(channel->GetBoard(), board.get());
   }
   model.reset();
   EXPECT_EQ(copy.FindChannel(10004)->m_sName, "External");

@@ -1,5 +1,6 @@
 // Small helpers of the recording code: the quotient search, log and error
-// lines, the workspace notice, screen fitting, placements, float rectangles.
+// lines, the workspace notice, screen fitting, placements, float rectangles,
+// the channel number index.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,11 +9,29 @@
 
 #include "platform/ScreenSize.h"
 #include "platform/ShellServices.h"
+#include "recording/ChannelNumberIndex.h"
 #include "recording/NumericHelpers.h"
 #include "recording/ReportHelpers.h"
 #include "recording/WindowGeometry.h"
 
 namespace {
+
+TEST(ChannelNumberIndex, FindsTheFirstIndexOfEveryNumberAndNothingElse) {
+  CChannelNumberIndex index;
+  EXPECT_EQ(index.Find(0), -1);
+  // Added out of order, below and above the first, negative, repeated.
+  const std::pair<int16_t, size_t> added[] = {{10, 0}, {3, 1}, {25, 2}, {10, 3}, {-4, 4}, {32767, 5}, {-32768, 6}};
+  for (const auto& [number, at] : added) index.Add(number, at);
+  const std::pair<int16_t, int> found[] = {{10, 0}, {3, 1}, {25, 2}, {-4, 4}, {32767, 5}, {-32768, 6},
+                                           {4, -1}, {0, -1}, {-5, -1}, {32766, -1}, {26, -1}};
+  for (const auto& [number, expected] : found) EXPECT_EQ(index.Find(number), expected) << number;
+  index.Clear();
+  EXPECT_EQ(index.Find(10), -1);
+  index.Add(7, 0);
+  EXPECT_EQ(index.Find(7), 0);
+  EXPECT_EQ(index.Find(-32768), -1);  // below the first number
+  EXPECT_EQ(index.Find(32767), -1);   // above the last
+}
 
 TEST(CountForQuotient, FindsTheCountOrEndsOnceThereIsNone) {
   struct SCase {

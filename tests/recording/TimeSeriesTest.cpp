@@ -20,8 +20,8 @@ struct SRecording {
   CSetBoards set;
   CBoard* board;
   SRecording() {
-    set.m_pBoards.push_back(std::make_unique<CBoard>("", 1, 1.0f));
-    board = set.m_pBoards.back().get();
+    set.m_aBoards.push_back(std::make_unique<CBoard>("", 1, 1.0f));
+    board = set.m_aBoards.back().get();
     board->SetOwner(&set);
   }
   template <typename T, typename... Args>

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "dialogs/AboutDlg.h"
 #include "ui/wx/DialogFace.h"
 
-// The About box: the program's icon, name, version and copyright.
+class CAboutDlg;
+
+// The About box: an icon, the version line and the maker's lines, and OK.
 class CAboutDlgFace : public CDialogFace {
  public:
   CAboutDlgFace(CAboutDlg& model, wxWindow* parent);

@@ -1,0 +1,44 @@
+#pragma once
+
+// The child frame of one open recording: the header summary drawn in a
+// scrolled window, and a status bar of its own with the progress percent,
+// a progress bar, the conversion state and the channel being exported.
+
+#include <string>
+#include <vector>
+
+#include <wx/mdi.h>
+#include <wx/scrolwin.h>
+
+class CSorvaleDoc;
+class wxGauge;
+
+class wxMenuBar;
+class wxStatusBar;
+
+class CSorvaleViewFace : public wxMDIChildFrame {
+ public:
+  CSorvaleViewFace(wxMDIParentFrame* parent, CSorvaleDoc& document, wxMenuBar* menuBar);
+
+  // Brings title, summary, panes, progress bar and cursor up to the document.
+  void UpdateFromDocument();
+
+  wxGauge* ProgressBar() const { return m_progress; }
+  wxStatusBar* StatusBar() const { return m_status; }
+  wxScrolledCanvas* Summary() const { return m_canvas; }
+  const std::vector<std::string>& SummaryLines() const { return m_lines; }
+  std::string PaneText(int pane) const;
+  bool ShowsWaitCursor() const { return m_busy; }
+
+ private:
+  void PlaceProgressBar();
+  void PaintSummary();
+
+  CSorvaleDoc& m_document;
+  wxScrolledCanvas* m_canvas = nullptr;
+  wxStatusBar* m_status = nullptr;
+  wxGauge* m_progress = nullptr;
+  std::vector<std::string> m_lines;
+  bool m_busy = false;
+  bool m_scrollSet = false;
+};

@@ -1,0 +1,310 @@
+// The main frame's commands without a window: File Open of lists and Open
+// Continue, convert all, close all, map to Plexon, the toolbar of the active
+// document, and the view's status panes and summary layout.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/MainMenus.h"
+#include "app/ShellGlobals.h"
+#include "app/SorvaleApp.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleView.h"
+#include "platform/Clock.h"
+#include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/PlxReader.h"
+#include "tests/support/TempDir.h"
+
+using namespace mapbuild;
+
+namespace {
+
+void WriteRecording(const std::string& path, int boards = 1) {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 65, .mapFormat = 4});
+  b.System({.boards = static_cast<uint16_t>(boards), .groups = 0});
+  for (int i = 0; i < boards; ++i) {
+    b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+    b.Channel(Continuous(static_cast<uint16_t>(10001 + 10000 * i), "A1", 5));
+    b.Channel(Digital(static_cast<uint16_t>(11001 + 10000 * i), "D1"));
+  }
+  b.BoardData(1, CBoardItems().Analog(10001, {11, -22, 33}, 100).Digital(11001, 104, 1));
+  b.EndMark();
+  b.Save(path);
+}
+
+class MainFrameCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0; }
+
+  CScopedProgramHome home;
+  CTempDir dir;
+  CScriptedShell shell;
+  CScopedShell useShell{shell};
+  CManualClock clock;
+  CHeadlessEventLoop loop{clock};
+  CSorvaleApp app{loop};
+
+  // Work started outside the loop (as a window's command does) wakes its idle stepping.
+  void Run(uint64_t ms) {
+    loop.PostCall([] {});
+    loop.RunFor(ms);
+  }
+  size_t Open() { return app.Documents().GetDocumentCount(); }
+  bool IsOpen(const std::string& name) {
+    return app.Documents().FindDocument(dir.File(name)) != nullptr;
+  }
+  // Prompts whose caption is the path (the list question).
+  int Questions(const std::string& name) const {
+    int n = 0;
+    for (const auto& prompt : shell.prompts) n += prompt.caption == dir.File(name);
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainFrameCommands, ListEntriesOpenInTurnAndAFailedEntryCanBeContinued) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("a.map"));
+  WriteRecording(dir.File("b.map"));
+  WriteFileText(dir.File("bad.map"), "not a recording");
+  // Entries as a Windows list names them: the file name counts, in the list's folder.
+  WriteFileText(dir.File("runs.lsm"), "c:\\rec\\a.map\r\nbad.map\r\nmissing.map\r\nb.map\r\n");
+
+  // bad.map fails: Yes keeps the rest of the list pending.
+  shell.QueueChoice(dir.File("runs.lsm"));
+  shell.QueueAnswer(eAnswerYes);
+  ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_FILE_OPEN));
+  EXPECT_TRUE(IsOpen("a.map"));
+  EXPECT_FALSE(IsOpen("b.map"));
+  EXPECT_EQ(Questions("bad.map"), 1);
+  EXPECT_TRUE(app.IsListPending());
+  EXPECT_TRUE(app.MainFrame().QueryCommand(ID_OPEN_CONTINUE).enabled);
+
+  // Still damaged: asked again, Yes keeps it pending.
+  shell.QueueAnswer(eAnswerYes);
+  app.MainFrame().ExecuteCommand(ID_OPEN_CONTINUE);
+  EXPECT_EQ(Questions("bad.map"), 2);
+  EXPECT_TRUE(app.IsListPending());
+
+  // Mended: it opens, File Open resumes the same list after it; the missing
+  // entry is skipped without a word.
+  WriteRecording(dir.File("bad.map"));
+  shell.QueueChoice(dir.File("runs.lsm"));
+  app.MainFrame().ExecuteCommand(ID_OPEN_CONTINUE);
+  EXPECT_TRUE(IsOpen("bad.map"));
+  EXPECT_TRUE(IsOpen("b.map"));
+  EXPECT_EQ(Open(), 3u);
+  EXPECT_EQ(Questions("missing.map"), 0);
+  EXPECT_FALSE(app.IsListPending());
+  EXPECT_FALSE(app.MainFrame().QueryCommand(ID_OPEN_CONTINUE).enabled);
+}
+
+TEST_F(MainFrameCommands, NoAbandonsTheListAndAnotherListStartsAtItsTop) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("a.map"));
+  WriteRecording(dir.File("b.map"));
+  WriteFileText(dir.File("bad.map"), "not a recording");
+  WriteFileText(dir.File("one.lsx"), "bad.map\na.map\n");
+  WriteFileText(dir.File("two.lsm"), "b.map\n");
+
+  shell.QueueChoice(dir.File("one.lsx"));  // .lsx lists are read as .lsm lists
+  shell.QueueAnswer(eAnswerNo);
+  app.OnFileOpen();
+  EXPECT_EQ(Open(), 0u);
+  EXPECT_FALSE(app.IsListPending());
+
+  shell.QueueChoice(dir.File("one.lsx"));
+  shell.QueueAnswer(eAnswerYes);
+  app.OnFileOpen();
+  EXPECT_TRUE(app.IsListPending());
+  shell.QueueChoice(dir.File("two.lsm"));
+  app.OnFileOpen();
+  EXPECT_TRUE(IsOpen("b.map"));
+  EXPECT_FALSE(IsOpen("a.map"));  // the pending list's place is not carried over
+}
+
+TEST_F(MainFrameCommands, OpenedFilesGoToTheRecentListAndOpenFromIt) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("a.map"));
+  WriteRecording(dir.File("b.map"));
+  for (const char* name : {"a.map", "b.map"}) {
+    shell.QueueChoice(dir.File(name));
+    app.OnFileOpen();
+  }
+  const CRecentFileList& recent = app.Documents().RecentFiles();
+  ASSERT_EQ(recent.GetCount(), 2u);
+  EXPECT_EQ(recent.Get(0), dir.File("b.map"));
+  EXPECT_TRUE(app.MainFrame().QueryCommand(ID_FILE_MRU_FILE1 + 1).enabled);
+  EXPECT_FALSE(app.MainFrame().QueryCommand(ID_FILE_MRU_FILE1 + 2).enabled);
+
+  app.Documents().CloseAllDocuments();
+  loop.RunPending();
+  ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_FILE_MRU_FILE1 + 1));
+  EXPECT_TRUE(IsOpen("a.map"));
+}
+
+TEST_F(MainFrameCommands, ConvertAllWaitsForEveryScanAndCloseAllAsksFirst) {
+  app.InitInstance(SCommandLine{});
+  EXPECT_FALSE(app.MainFrame().IsConvertAllAvailable());  // nothing open
+  WriteRecording(dir.File("a.map"));
+  WriteRecording(dir.File("b.map"));
+  auto* a = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(dir.File("a.map")));
+  ASSERT_NE(a, nullptr);
+  Run(1000);
+  auto* b = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(dir.File("b.map")));
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(a->IsScanDone());
+  ASSERT_TRUE(b->m_bScanning || !b->IsScanDone());
+  EXPECT_FALSE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
+  Run(1000);
+  EXPECT_TRUE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
+  EXPECT_TRUE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_MATLAB).enabled);
+  g_bBatchRunning = 1;
+  EXPECT_FALSE(app.MainFrame().IsConvertAllAvailable());
+  g_bBatchRunning = 0;
+
+  // Convert all to text: one folder for all, a text file per recording.
+  shell.QueueChoice(dir.Path());
+  ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_CONVERT_ALL_TEXT));
+  Run(2000);
+  EXPECT_NE(ReadFileText(dir.File("a.txt")).find("-22"), std::string::npos);
+  EXPECT_NE(ReadFileText(dir.File("b.txt")).find("-22"), std::string::npos);
+
+  shell.QueueAnswer(eAnswerNo);
+  app.MainFrame().CloseAllWindows();
+  EXPECT_EQ(Open(), 2u);
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_EQ(shell.prompts.back().caption, "Initialize");
+  EXPECT_EQ(shell.prompts.back().text, "Do you sure you want to close all windows?");
+  shell.QueueAnswer(eAnswerYes);
+  app.MainFrame().CloseAllWindows();
+  EXPECT_EQ(Open(), 0u);
+}
+
+TEST_F(MainFrameCommands, ToolbarFollowsTheActiveDocumentsType) {
+  app.InitInstance(SCommandLine{});
+  EXPECT_EQ(app.MainFrame().ActiveDocumentResource(), kMenuNoDocument);
+  WriteRecording(dir.File("a.map"));
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);
+  EXPECT_EQ(app.MainFrame().ActiveDocumentResource(), kMenuMapDocument);
+  EXPECT_EQ(app.MainFrame().SelectToolBar(kMenuMapDocument), 1);
+  EXPECT_EQ(app.MainFrame().GetToolBar(), kMenuMapDocument);
+  EXPECT_EQ(app.MainFrame().SelectToolBar(10), 0);  // a list's resource: not a toolbar
+  EXPECT_EQ(app.MainFrame().GetToolBar(), kMenuMapDocument);
+  // Every toolbar starts with Open; the .map toolbar carries the Plexon button.
+  for (int resource : {kMenuNoDocument, kMenuMapDocument, kMenuMpxDocument})
+    EXPECT_EQ(MainToolBar(resource).front(), ID_FILE_OPEN) << resource;
+  EXPECT_EQ(MainToolBar(kMenuMapDocument).size(), 22u);
+  EXPECT_EQ(MainToolBar(kMenuMpxDocument).size(), 12u);
+}
+
+TEST_F(MainFrameCommands, MapToPlexonWritesTheChosenFileOnly) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("rec.map"));
+  std::filesystem::create_directory(dir.File("out"));
+  WriteFileText(dir.File("out/keep.txt"), "untouched");
+  shell.QueueChoice(dir.File("rec.map"));
+  shell.QueueChoice(dir.File("out/chosen"));  // no extension: .plx is added
+  ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_CONVERT_MAP_TO_PLEXON));
+
+  const SPlxFile f = ReadPlx(ReadFileBytes(dir.File("out/chosen.plx")));
+  ASSERT_TRUE(f.wellFormed);
+  ASSERT_EQ(f.slows.size(), 1u);
+  EXPECT_EQ(f.slows[0].name, "A1");
+  std::vector<int16_t> samples;
+  for (const auto& block : f.blocks)
+    if (block.type == 5 && block.channel == f.slows[0].channel) samples.insert(samples.end(), block.words.begin(), block.words.end());
+  // The file keeps the upper 14 of the 16 bits.
+  EXPECT_EQ(samples, (std::vector<int16_t>{11 >> 2, -22 >> 2, 33 >> 2}));
+  // Only the chosen file and what was there before.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.File("out"))) ++entries;
+  EXPECT_EQ(entries, 2u);
+  ASSERT_FALSE(shell.reportLines.empty());
+  EXPECT_EQ(shell.reportLines.back().rfind("(" + dir.File("out/chosen.plx") + ")Plexon data file", 0), 0u)
+      << shell.reportLines.back();
+
+  // A damaged source: the user is told, nothing is left behind.
+  WriteFileText(dir.File("bad.map"), "not a recording");
+  shell.QueueChoice(dir.File("bad.map"));
+  shell.QueueChoice(dir.File("out/bad.plx"));
+  app.MainFrame().ConvertMapToPlexon();
+  EXPECT_FALSE(FileExists(dir.File("out/bad.plx")));
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_NE(shell.prompts.back().text.find("Plexon data file is not created"), std::string::npos);
+}
+
+TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("two.map"), 2);
+  auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(dir.File("two.map")));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(CSorvaleView::IsDocumentBusy(*doc));  // scanning
+  EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Scanning input file for matrix");
+  loop.RunFor(1000);
+  EXPECT_FALSE(CSorvaleView::IsDocumentBusy(*doc));
+  doc->m_nProgress = 57;
+  EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneProgress), "57  %");
+  EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Ready");
+  EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
+
+  // Text height 10: header at 2 and 14, board line at 30, boards from 46 in
+  // steps of 6 lines of 12.
+  const auto layout = CSorvaleView::HeaderSummaryLayout(*doc, 10);
+  ASSERT_EQ(layout.size(), 3u + 2 * 6);
+  EXPECT_EQ(layout[0].y, 2);
+  EXPECT_NE(layout[0].text.find("Application Version 6.5 ; MapFormat Version 4"), std::string::npos)
+      << layout[0].text;
+  EXPECT_EQ(layout[1].y, 14);
+  EXPECT_EQ(layout[2].y, 30);
+  EXPECT_EQ(layout[2].text.rfind("Total number of boards - 2", 0), 0u);
+  EXPECT_EQ(layout[3].y, 46);
+  EXPECT_EQ(layout[3].text, "Board 1");
+  EXPECT_EQ(layout[8].y, 46 + 5 * 12);
+  EXPECT_EQ(layout[9].y, 46 + 6 * 12);
+  EXPECT_EQ(layout[9].text, "Board 2");
+  // Scroll size: (10 x 2 boards + 3) lines of the header, and the sample line's width.
+  const CSorvaleView::SScrollSize size = CSorvaleView::ScrollSize(*doc, 700, 10);
+  EXPECT_EQ(size.cx, 710);
+  EXPECT_EQ(size.cy, 230);
+}
+
+TEST_F(MainFrameCommands, ComposedListLinePathTakesTheNameOfOneAndTheFolderOfTheOther) {
+  struct SCase {
+    const char* name;
+    const char* folder;
+    const char* path;
+  };
+  const SCase cases[] = {
+      {"c:\\rec\\a.map", "/data/runs.lsm", "/data/a.map"},
+      {"/old/b.mpx", "/data/sub/", "/data/sub/b.mpx"},
+      {"c.map", "runs.lsm", "c.map"},  // no folder to take
+  };
+  for (const SCase& c : cases) {
+    app.ComposeLinePath(c.name, c.folder);
+    EXPECT_EQ(app.GetListLine(), c.path) << c.name;
+  }
+}
+
+TEST_F(MainFrameCommands, ClosingTheProgramAsksADocumentAtWork) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("a.map"));
+  ASSERT_NE(app.Documents().OpenDocumentFile(dir.File("a.map")), nullptr);  // scanning now
+  shell.QueueAnswer(eAnswerNo);  // go on scanning
+  app.MainFrame().SendMessage(WM_CLOSE);
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_NE(shell.prompts.back().text.find("Do you wish to quit?"), std::string::npos);
+  EXPECT_EQ(Open(), 1u);
+  Run(1000);  // the scan ends; nothing asks any more
+  const size_t asked = shell.prompts.size();
+  app.MainFrame().SendMessage(WM_CLOSE);
+  EXPECT_EQ(shell.prompts.size(), asked);
+  EXPECT_EQ(Open(), 0u);
+}

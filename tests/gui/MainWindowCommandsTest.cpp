@@ -1,0 +1,332 @@
+// The main window's commands with real windows: every conversion of a
+// recording run from its menu command, its questions answered in the real
+// message boxes; dropped files, menus and toolbars by document type, the
+// recent-file list and the About box.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+#include <wx/mdi.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+#include "app/MainMenus.h"
+#include "app/SorvaleApp.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/SorvaleView.h"
+#include "app/wx/MainWindowFace.h"
+#include "app/wx/SorvaleViewFace.h"
+#include "platform/LeBytes.h"
+#include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiPump.h"
+#include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/PlxReader.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+using namespace mapbuild;
+
+namespace {
+
+// One board, A1 continuous with the samples 11, -22, 33, and D1. Without
+// its end mark the conversions ask whether to go on.
+void WriteRecording(const std::string& path, bool closed, uint8_t mapFormat = 3) {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = mapFormat});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  b.Channel(Continuous(10001, "A1", 5));
+  b.Channel(Digital(11001, "D1"));
+  b.BoardData(1, CBoardItems().Analog(10001, {11, -22, 33}, 100).Digital(11001, 104, 1));
+  if (closed) b.EndMark();
+  b.Save(path);
+}
+
+// Choosers answer from a queue; prompts are the toolkit's message boxes,
+// answered by the runner: Yes to questions, OK to the rest.
+class CGuiRun {
+ public:
+  class CShell : public CMainShell {
+   public:
+    using CMainShell::CMainShell;
+    std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return Next(); }
+    std::optional<std::string> ChooseFolder(const std::string&) override { return Next(); }
+    std::deque<std::string> choices;
+
+   private:
+    std::optional<std::string> Next() {
+      if (choices.empty()) return std::nullopt;
+      std::string next = choices.front();
+      choices.pop_front();
+      return next;
+    }
+  };
+
+  CGuiRun() : app(loop), face(app), shell(face), scoped(shell) {
+    shell.SetModalRunner([this](wxDialog& dialog) {
+      auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
+      if (!box) return static_cast<int>(wxID_CANCEL);
+      const bool question = (box->GetMessageDialogStyle() & wxYES_NO) != 0;
+      boxes.push_back(std::string(question ? "? " : "! ") + box->GetMessage().utf8_string());
+      return static_cast<int>(question ? wxID_YES : wxID_OK);
+    });
+    face.Frame()->Show();
+  }
+
+  template <typename Done>
+  bool PumpUntil(Done done, int seconds = 10) {
+    return ::PumpUntil(loop, done, seconds);
+  }
+
+  // The active child's view face.
+  CSorvaleViewFace* ActiveView() const { return dynamic_cast<CSorvaleViewFace*>(face.Frame()->GetActiveChild()); }
+
+  void Menu(wxWindow& window, uint32_t id) {
+    wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(id));
+    command.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(command);
+  }
+
+  size_t ReportCount() const { return face.HasReport() ? face.Report().List()->GetCount() : 0; }
+  std::string LastReport() const {
+    return ReportCount() ? face.Report().List()->GetString(static_cast<unsigned>(ReportCount() - 1)).utf8_string() : "";
+  }
+
+  CWxEventLoop loop;
+  CSorvaleApp app;
+  mutable CMainFrameFace face;
+  CShell shell;
+  CScopedShell scoped;
+  std::vector<std::string> boxes;
+};
+
+std::vector<int16_t> SoxSamples(const std::string& path) {
+  const SProgramRun run = RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
+  std::vector<int16_t> samples;
+  for (size_t i = 0; run.exitCode == 0 && i + 1 < run.out.size(); i += 2)
+    samples.push_back(le::GetI16(reinterpret_cast<const uint8_t*>(run.out.data()), i));
+  return samples;
+}
+
+std::string MatVariable(const std::string& path, const std::string& name) {
+  const SProgramRun run = RunProgram(
+      "/usr/bin/python3",
+      {"-c", "import sys\nfrom scipy.io import loadmat\nm = loadmat(sys.argv[1])\n"
+             "print(' '.join(str(int(x)) for x in m[sys.argv[2]].flatten()))",
+       path, name});
+  return run.exitCode == 0 ? run.out : "python failed: " + run.err;
+}
+
+std::vector<int16_t> PlexonSlowSamples(const std::string& path) {
+  const SPlxFile f = ReadPlx(ReadFileBytes(path));
+  std::vector<int16_t> samples;
+  if (!f.wellFormed || f.slows.empty()) return samples;
+  for (const auto& block : f.blocks)
+    if (block.type == 5 && block.channel == f.slows[0].channel)
+      samples.insert(samples.end(), block.words.begin(), block.words.end());
+  return samples;
+}
+
+}  // namespace
+
+TEST(MainWindowCommands, EveryConversionRunsFromTheMenuAndAsksInMessageBoxes) {
+  CTempDir dir;
+  const std::string source = dir.File("rec.map");
+  WriteRecording(source, false);
+  CGuiRun run;
+  run.app.InitInstance(SCommandLine{});
+  run.boxes.clear();
+  auto* doc = dynamic_cast<CSorvaleDoc*>(run.app.Documents().OpenDocumentFile(source));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle(); }));
+  CSorvaleViewFace* view = run.ActiveView();
+  ASSERT_NE(view, nullptr);
+
+  struct SCase {
+    const char* name;
+    uint32_t command;
+    std::vector<std::string> choices;  // files and folders, in the order asked
+    std::function<void()> check;
+  };
+  for (const char* folder : {"wav", "plx", "split"}) std::filesystem::create_directory(dir.File(folder));
+  const SCase cases[] = {
+      {"text matrix", ID_MAP_TO_TEXT_MATRIX, {dir.File("m.bin"), dir.File("m.txt")},
+       [&] {
+         const std::string text = ReadFileText(dir.File("m.txt"));
+         EXPECT_NE(text.find("-22"), std::string::npos) << text;
+         EXPECT_NE(text.find("33"), std::string::npos) << text;
+       }},
+      {"MATLAB", ID_CONVERT_TO_MATLAB, {dir.File("rec.mat")},
+       [&] { EXPECT_EQ(MatVariable(dir.File("rec.mat"), "CA1"), "11 -22 33\n"); }},
+      {"WAVE", ID_CONVERT_TO_WAVE, {dir.File("wav")},
+       [&] { EXPECT_EQ(SoxSamples(dir.File("wav/recA1.wav")), (std::vector<int16_t>{11, -22, 33})); }},
+      // Plexon keeps the upper 14 of the 16 bits.
+      {"Plexon", ID_CONVERT_TO_PLEXON, {dir.File("plx")},
+       [&] { EXPECT_EQ(PlexonSlowSamples(dir.File("plx/rec.plx")), (std::vector<int16_t>{2, -6, 8})); }},
+      {"split to map files", ID_SPLIT_CONVERT, {dir.File("split")},
+       [&] {
+         std::vector<std::string> maps;
+         for (const auto& entry : std::filesystem::directory_iterator(dir.File("split")))
+           if (entry.path().extension() == ".map") maps.push_back(entry.path().string());
+         ASSERT_EQ(maps.size(), 1u);
+         // The new map file reads back with the samples in place (closed this time).
+         auto* part = dynamic_cast<CSorvaleDoc*>(run.app.Documents().OpenDocumentFile(maps[0]));
+         ASSERT_NE(part, nullptr);
+         ASSERT_TRUE(run.PumpUntil([&] { return part->IsScanDone() && part->IsIdle(); }));
+         const std::vector<std::string> lines = CSorvaleView::HeaderSummaryLines(*part);
+         ASSERT_GE(lines.size(), 4u);
+         EXPECT_EQ(lines[2].rfind("Total number of boards - 1", 0), 0u) << lines[2];
+         run.app.Documents().CloseDocument(*part);
+       }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    run.boxes.clear();
+    const size_t reports = run.ReportCount();
+    for (const std::string& choice : c.choices) run.shell.choices.push_back(choice);
+    EXPECT_TRUE(run.app.MainFrame().QueryCommand(c.command).enabled);
+    run.Menu(*view, c.command);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ReportCount() > reports && doc->IsIdle(); }));
+    EXPECT_TRUE(run.shell.choices.empty());
+    // The unclosed recording: the question came as a message box, answered Yes.
+    ASSERT_FALSE(run.boxes.empty());
+    EXPECT_NE(run.boxes.front().find("? Error in the input file (the file is not closed)"), std::string::npos)
+        << run.boxes.front();
+    c.check();
+    // The view follows the conversion to its end.
+    EXPECT_EQ(view->ProgressBar()->GetValue(), 100);
+    EXPECT_EQ(view->PaneText(0), "100  %");
+    EXPECT_FALSE(view->ShowsWaitCursor());
+  }
+}
+
+TEST(MainWindowCommands, DroppedFilesOpenWithTheMenusToolbarsAndRecentListOfTheirType) {
+  CTempDir dir;
+  const std::string map = dir.File("a.map");
+  const std::string mpx = dir.File("b.mpx");
+  WriteRecording(map, true);
+  WriteRecording(mpx, true, 4);
+  CGuiRun run;
+  run.app.InitInstance(SCommandLine{});  // empty command line: drops are taken
+  run.face.AcceptDroppedFiles();
+  wxMDIParentFrame& frame = *run.face.Frame();
+
+  // The event owns the array of names.
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, new wxString[2]{wxString::FromUTF8(map), wxString::FromUTF8(mpx)});
+  frame.GetEventHandler()->ProcessEvent(drop);
+  ASSERT_EQ(run.app.Documents().GetDocumentCount(), 2u);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.face.ToolBar() && run.app.MainFrame().GetToolBar() == kMenuMpxDocument; }, 3));
+
+  // The .mpx window carries menu 11: no text conversions, Save As Sound there.
+  CSorvaleViewFace* view = run.ActiveView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetTitle(), "b.mpx");
+  EXPECT_EQ(view->GetMenuBar()->FindItem(MenuIdOfCommand(ID_CONVERT_TO_TEXT)), nullptr);
+  EXPECT_NE(view->GetMenuBar()->FindItem(MenuIdOfCommand(ID_SAVE_AS_SOUND)), nullptr);
+  // Its toolbar: Open, then the text command and the convert-all buttons.
+  wxToolBar* bar = run.face.ToolBar();
+  EXPECT_EQ(bar->GetToolsCount(), MainToolBar(kMenuMpxDocument).size());
+  EXPECT_NE(bar->FindById(MenuIdOfCommand(ID_CONVERT_ALL_MATLAB)), nullptr);
+  EXPECT_EQ(bar->FindById(MenuIdOfCommand(ID_CONVERT_TO_PLEXON)), nullptr);
+  EXPECT_EQ(bar->GetToolShortHelp(MenuIdOfCommand(ID_FILE_OPEN)), "Open Source File");
+
+  // The .map window brings toolbar 3 back when it becomes the active one.
+  wxMDIChildFrame* mapView = nullptr;
+  for (wxWindow* child : frame.GetClientWindow()->GetChildren())
+    if (auto* v = dynamic_cast<CSorvaleViewFace*>(child); v && v->GetTitle() == "a.map") mapView = v;
+  ASSERT_NE(mapView, nullptr);
+  mapView->Activate();
+  EXPECT_TRUE(run.PumpUntil([&] { return run.app.MainFrame().GetToolBar() == kMenuMapDocument; }, 3));
+  EXPECT_NE(run.face.ToolBar()->FindById(MenuIdOfCommand(ID_CONVERT_TO_PLEXON)), nullptr);
+  SaveScreenshot(frame, "MainFrameWithTwoRecordings");
+
+  // Both files are in the File menus, newest first; the second reopens.
+  ASSERT_TRUE(run.PumpUntil([&] { return frame.GetMenuBar()->FindItem(MenuIdOfCommand(ID_FILE_MRU_FILE1 + 1)); }, 3));
+  EXPECT_EQ(frame.GetMenuBar()->GetLabel(MenuIdOfCommand(ID_FILE_MRU_FILE1)), "&1 " + wxString::FromUTF8(mpx));
+  EXPECT_EQ(frame.GetMenuBar()->GetLabel(MenuIdOfCommand(ID_FILE_MRU_FILE1 + 1)), "&2 " + wxString::FromUTF8(map));
+  EXPECT_NE(view->GetMenuBar()->FindItem(MenuIdOfCommand(ID_FILE_MRU_FILE1 + 1)), nullptr);
+
+  run.boxes.clear();
+  run.Menu(frame, ID_CLOSE_ALL);  // asks first, in a message box
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0], "? Do you sure you want to close all windows?");
+  ASSERT_TRUE(run.PumpUntil([&] { return run.app.Documents().GetDocumentCount() == 0 && !frame.GetActiveChild(); }, 3));
+  run.Menu(frame, ID_FILE_MRU_FILE1 + 1);
+  ASSERT_EQ(run.app.Documents().GetDocumentCount(), 1u);
+  EXPECT_NE(run.app.Documents().FindDocument(map), nullptr);
+}
+
+TEST(MainWindowCommands, DropsAreRefusedAfterAFileOnTheCommandLine) {
+  CTempDir dir;
+  const std::string map = dir.File("a.map");
+  const std::string other = dir.File("b.map");
+  WriteRecording(map, true);
+  WriteRecording(other, true);
+  CGuiRun run;
+  SCommandLine line;
+  line.mode = EStartMode::eOpenFile;
+  line.fileToOpen = map;
+  run.app.InitInstance(line);
+  run.face.AcceptDroppedFiles();
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(other)});
+  run.face.Frame()->GetEventHandler()->ProcessEvent(drop);
+  EXPECT_EQ(run.app.Documents().GetDocumentCount(), 1u);
+  EXPECT_EQ(run.app.Documents().FindDocument(other), nullptr);
+}
+
+TEST(MainWindowCommands, AboutBoxShowsTheVersion) {
+  CGuiRun run;
+  std::vector<std::string> texts;
+  std::string title;
+  run.face.SetDialogRunner([&](wxDialog& dialog) {
+    title = dialog.GetTitle().utf8_string();
+    for (wxWindow* child : dialog.GetChildren())
+      if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel().utf8_string());
+    SaveScreenshot(dialog, "AboutBox");
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(ok);
+    return static_cast<int>(wxID_OK);
+  });
+  run.Menu(*run.face.Frame(), ID_APP_ABOUT);
+  EXPECT_EQ(title, "About Sorvale");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Sorvale Application Version 5.1.10");
+}
+
+TEST(MainWindowCommands, MainWindowComesBackWhereItWasLeft) {
+  {
+    CGuiRun run;
+    run.face.Frame()->Move(140, 90);
+    SettleGui();
+  }
+  CGuiRun run;
+  SettleGui();
+  EXPECT_EQ(run.face.Frame()->GetPosition(), wxPoint(140, 90));
+}
+
+TEST(MainWindowStart, TheProgramWithADisplayOpensItsWindowOnTheRecording) {
+  CTempDir dir;
+  CTempDir home;
+  const std::string source = dir.File("rec.map");
+  WriteRecording(source, true);
+  // It stays up with its window until it is closed (here: killed after 3 s);
+  // the summary a run without a display prints is not printed.
+  const SProgramRun run = RunProgram(SorvaleBinary(), {source}, {{"SORVALE_HOME", home.Path()}}, 3);
+  EXPECT_TRUE(run.timedOut) << run.err;
+  EXPECT_EQ(run.out.find("Total number of boards"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("could not"), std::string::npos) << run.err;
+}

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Profile.h"
+#include "postprocessing/ConversionWorkspace.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const char kHead[] =
+    "[Sort and Conversion Options]\nCompany=Corvent Eng.\nFile Type=Post Processing And Conversion Settings\n";
+
+SConversionChannelParams Record(uint32_t id, int type, const std::string& name) {
+  SConversionChannelParams c;
+  c.SetChannelId(id);
+  c.SetChannelType(type);
+  c.SetChannelName(name);
+  c.SetOutputChannelName(name + "_out");
+  c.SetSamplingRate(40000.0f);
+  c.SetMaxBlockSize(type == eChannelContinuous ? 64 : 1);
+  return c;
+}
+
+// A workspace with every kind of value set away from its defaults.
+CConversionWorkspace FullWorkspace(const std::string& path) {
+  CConversionWorkspace w;
+  w.SetPath(path);
+  w.SetInputFolder("/data/in put");
+  w.SetOutputFolder("/data/out");
+  w.SetSaveAsMap(0);
+  w.SetSaveAsPlx(1);
+  w.SetSaveAsSmr(1);
+  w.SetPassContinuousInfo(0);
+  w.SetPassSegmentedInfo(1);
+  w.SetStrobedPort(12000);
+  SPostProcessingParams d{0.5f, 0.25f, -0.125f, 2.0f, 4.5f, 1, 0, 0.75f, 1.5f, 0.5f, 4.25, 500.0f, -1.5f, "Def_s"};
+  w.SetDefaults(d);
+
+  SConversionChannelParams cont = Record(10001, eChannelContinuous, "Elec1");
+  cont.SetParams({0.1f, 0.2f, 0.3f, 0.4f, 2.5f, 1, 0, 0.6f, 0.7f, 0.8f, 5.5, 250.0f, 0.9f,
+                  "A segmented name of forty characters long"});
+  cont.SetConvert(0);
+  w.SetChannelParams(cont, 1);
+  SConversionChannelParams digital = Record(11001, eChannelDigital, "Det1");
+  digital.SetAnalogChannelId(10001);
+  digital.SetAnalogChannelName("Elec1");
+  w.SetChannelParams(digital, 1);
+  SConversionChannelParams port = Record(12000, eChannelPort, "Port0");
+  w.SetChannelParams(port, 1);
+  SConversionChannelParams level = Record(10002, eChannelLevel, "Lev");
+  level.SetSort(1);
+  w.SetChannelParams(level, 1);
+  return w;
+}
+
+void ExpectSameContent(const CConversionWorkspace& a, const CConversionWorkspace& b) {
+  EXPECT_EQ(a.GetInputFolder(), b.GetInputFolder());
+  EXPECT_EQ(a.GetOutputFolder(), b.GetOutputFolder());
+  EXPECT_EQ(a.GetSaveAsMap(), b.GetSaveAsMap());
+  EXPECT_EQ(a.GetSaveAsPlx(), b.GetSaveAsPlx());
+  EXPECT_EQ(a.GetSaveAsSmr(), b.GetSaveAsSmr());
+  EXPECT_EQ(a.GetPassContinuousInfo(), b.GetPassContinuousInfo());
+  EXPECT_EQ(a.GetPassSegmentedInfo(), b.GetPassSegmentedInfo());
+  EXPECT_EQ(a.GetStrobedPort(), b.GetStrobedPort());
+  EXPECT_EQ(a.GetDefaults(), b.GetDefaults());
+  ASSERT_EQ(a.GetChannelParamsCount(), b.GetChannelParamsCount());
+  for (int i = 0; i < a.GetChannelParamsCount(); ++i) {
+    SConversionChannelParams x = a.GetChannelParams(i), y = b.GetChannelParams(i);
+    x.SetModified(0);
+    y.SetModified(0);
+    EXPECT_EQ(x, y) << "record " << i;
+  }
+}
+
+TEST(WorkspaceFile, FullWorkspaceSurvivesSaveAndLoad) {
+  CTempDir dir;
+  const std::string path = dir.File("job.ini");
+  CConversionWorkspace saved = FullWorkspace(path);
+  ASSERT_EQ(saved.Save(), 1);
+  EXPECT_EQ(saved.IsHeaderModified(), 0);
+
+  const std::string text = ReadFileText(path);
+  EXPECT_NE(text.find("Company=Corvent Eng.\n"), std::string::npos);
+  EXPECT_NE(text.find("Save As Plx=True\n"), std::string::npos);
+  EXPECT_NE(text.find("Save As Map=False\n"), std::string::npos);
+  EXPECT_NE(text.find("Offset Time_l =0.400000\n"), std::string::npos);  // key with its trailing blank
+  EXPECT_NE(text.find("RMS Factor=5.500000\n"), std::string::npos);
+  EXPECT_NE(text.find("Segmented Channel Name=A segmented name of forty cha\n"), std::string::npos);  // 29 characters
+  EXPECT_NE(text.find("Analog Channel ID=10001\n"), std::string::npos);
+
+  CConversionWorkspace loaded;
+  loaded.SetPath(path);
+  ASSERT_EQ(loaded.Load(), 1) << loaded.GetLoadError();
+  ExpectSameContent(saved, loaded);
+  EXPECT_EQ(loaded.GetChannelParams(0).GetSort(), 1);
+  EXPECT_EQ(loaded.GetChannelParams(0).GetConvert(), 0);
+  EXPECT_EQ(loaded.IsHeaderModified(), 0);
+  EXPECT_EQ(loaded.GetChannelParams(1).IsModified(), 0);
+}
+
+// Hand-written files: spacing, CRLF, missing keys and odd values.
+TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
+  CTempDir dir;
+  const std::string path = dir.File("hand.ini");
+  WriteFileText(path,
+                "[Sort and Conversion Options]\r\n  Company = Corvent Eng. \r\nFile Type=Post Processing And Conversion "
+                "Settings\r\n[post processing output]\r\nSave As Map = TRUE\r\nSave As Plx=1\r\nSave As Smr=yes\r\n"
+                "Pass Continuous Info=False\r\n[Post Processing Defaults]\r\nDead Time=0.5\r\nRMS Factor=abc\r\n"
+                "[Post Processing Channels]\r\nChannels Count=5\r\n"
+                "[PP Channel 1]\r\nChannel ID=10001\r\nChannel Type=4\r\nConvert=true\r\nSort=2\r\n"
+                "Sampling Rate=junk\r\nPre Time=0.3\r\n"
+                "[PP Channel 2]\r\nChannel ID=10002\r\nChannel Type=1\r\nDead Time=9\r\nAnalog Channel ID=5\r\n"
+                "[PP Channel 3]\r\nChannel ID=11001\r\nChannel Type=7\r\nConvert=False\r\nAnalog Channel ID=10001\r\n"
+                "Analog Channel Name=Elec1\r\n"
+                "[PP Channel 4]\r\nChannel ID=12abc\r\nChannel Type=8\r\nConvert=yes\r\nSort=TRUE\r\n"
+                "[PP Channel 6]\r\nChannel ID=99\r\n");
+  CConversionWorkspace w;
+  w.SetPath(path);
+  ASSERT_EQ(w.Load(), 1) << w.GetLoadError();
+  EXPECT_EQ(w.GetSaveAsMap(), 1);
+  EXPECT_EQ(w.GetSaveAsPlx(), 1);
+  EXPECT_EQ(w.GetSaveAsSmr(), 0);
+  EXPECT_EQ(w.GetPassContinuousInfo(), 0);
+  EXPECT_EQ(w.GetPassSegmentedInfo(), 1);  // missing: true
+  EXPECT_EQ(w.GetInputFolder(), "");
+  const SPostProcessingParams d = w.GetDefaults();
+  EXPECT_FLOAT_EQ(d.fDeadTime, 0.5f);
+  EXPECT_EQ(d.dRMSFactor, 0.0);  // a factor that does not parse becomes 0
+  EXPECT_FLOAT_EQ(d.fPreTime, 2.0f);  // missing keys: pre 2.0, post 1.0, offsets 1.0, length 3.0
+  EXPECT_FLOAT_EQ(d.fPostTime, 1.0f);
+  EXPECT_FLOAT_EQ(d.fT1Offset, 1.0f);
+  EXPECT_FLOAT_EQ(d.fSegmentLength, 3.0f);
+  EXPECT_EQ(d.nDetectionOption, 1);
+
+  // "Channels Count" 5: five records, the fifth from a missing section; section 6 is ignored.
+  ASSERT_EQ(w.GetChannelParamsCount(), 5);
+  const SConversionChannelParams c1 = w.GetChannelParams(0);
+  EXPECT_EQ(c1.GetConvert(), 1);
+  EXPECT_EQ(c1.GetSort(), 0);  // "2" is not a true flag
+  EXPECT_EQ(c1.GetSamplingRate(), 0.0f);  // unparsed: the new record's value
+  EXPECT_FLOAT_EQ(c1.GetParams().fPreTime, 0.3f);
+  EXPECT_FLOAT_EQ(c1.GetParams().fPostTime, 1.0f);
+  const SConversionChannelParams c2 = w.GetChannelParams(1);  // type 1 reads no parameter keys
+  EXPECT_EQ(c2.GetParams(), SPostProcessingParams());
+  EXPECT_EQ(c2.GetAnalogChannelId(), 0u);
+  const SConversionChannelParams c3 = w.GetChannelParams(2);
+  EXPECT_EQ(c3.GetConvert(), 0);
+  EXPECT_EQ(c3.GetAnalogChannelId(), 10001u);
+  EXPECT_EQ(c3.GetAnalogChannelName(), "Elec1");
+  const SConversionChannelParams c4 = w.GetChannelParams(3);
+  EXPECT_EQ(c4.GetChannelId(), 12u);  // leading digits
+  EXPECT_EQ(c4.GetConvert(), 0);
+  EXPECT_EQ(c4.GetSort(), 1);
+  const SConversionChannelParams c5 = w.GetChannelParams(4);
+  EXPECT_EQ(c5.GetChannelId(), 0u);
+  EXPECT_EQ(c5.GetConvert(), 1);
+}
+
+// Files that must be refused, leaving the workspace as it was.
+TEST(WorkspaceFile, DamagedFilesAreRefusedAndChangeNothing) {
+  struct SCase {
+    const char* what;
+    std::string text;
+    const char* errorPart;  // expected in the message
+  };
+  const std::string channel = "[Post Processing Channels]\nChannels Count=1\n[PP Channel 1]\nChannel Type=4\n";
+  const SCase cases[] = {
+      {"company in other letter case",
+       "[Sort and Conversion Options]\nCompany=corvent eng.\nFile Type=Post Processing And Conversion Settings\n",
+       "not a Conversion options file"},
+      {"no file type", "[Sort and Conversion Options]\nCompany=Corvent Eng.\n", "not a Conversion options file"},
+      {"empty file", "", "not a Conversion options file"},
+      {"channel id beyond 32 bits", std::string(kHead) + channel + "Channel ID=99999999999\n", "Channel ID"},
+      {"negative channel id", std::string(kHead) + channel + "Channel ID=-1\n", "Channel ID"},
+      {"negative block size", std::string(kHead) + channel + "Max Block Size=-5\n", "Max Block Size"},
+      {"block size beyond int", std::string(kHead) + channel + "Max Block Size=3000000000\n", "Max Block Size"},
+      {"rate beyond float", std::string(kHead) + channel + "Sampling Rate=1e40\n", "Sampling Rate"},
+      {"rate not a number", std::string(kHead) + channel + "Sampling Rate=nan\n", "Sampling Rate"},
+      {"infinite dead time", std::string(kHead) + channel + "Dead Time=-inf\n", "Dead Time"},
+      {"huge channel count", std::string(kHead) + "[Post Processing Channels]\nChannels Count=2000000000\n",
+       "Channels Count"},
+      {"count beyond int", std::string(kHead) + "[Post Processing Channels]\nChannels Count=99999999999\n",
+       "Channels Count"},
+      {"strobe beyond 32 bits", std::string(kHead) + "[Post Processing Output]\nStrobe For Plexon=4294967296\n",
+       "Strobe For Plexon"},
+  };
+  CTempDir dir;
+  const std::string path = dir.File("bad.ini");
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileText(path, c.text);
+    CConversionWorkspace w = FullWorkspace(dir.File("other.ini"));
+    const CConversionWorkspace before = w;
+    w.SetPath(path);
+    EXPECT_EQ(w.Load(), 0);
+    EXPECT_NE(w.GetLoadError().find(c.errorPart), std::string::npos) << w.GetLoadError();
+    ExpectSameContent(before, w);
+  }
+}
+
+TEST(WorkspaceFile, MissingFileOrPathIsNotLoaded) {
+  CTempDir dir;
+  CConversionWorkspace w;
+  EXPECT_EQ(w.Load(), 0);
+  EXPECT_EQ(w.Save(), 0);
+  w.SetPath(dir.File("absent.ini"));
+  EXPECT_EQ(w.Load(), 0);
+  EXPECT_FALSE(FileExists(dir.File("absent.ini")));
+}
+
+TEST(WorkspaceFile, ResetAndMissingKeyDefaultsDiffer) {
+  CConversionWorkspace w;
+  const SPostProcessingParams d = w.GetDefaults();
+  EXPECT_FLOAT_EQ(d.fPreTime, 1.0f);
+  EXPECT_FLOAT_EQ(d.fPostTime, 2.0f);
+  EXPECT_FLOAT_EQ(d.fDeadTime, 1.0f);
+  EXPECT_EQ(d.dRMSFactor, 3.5);
+  EXPECT_FLOAT_EQ(d.fTestTime, 1000.0f);
+  EXPECT_EQ(d.fT1Offset, 0.0f);
+  EXPECT_EQ(d.nDetectionOption, 0);
+  EXPECT_EQ(w.GetSaveAsMap(), 1);
+  EXPECT_EQ(w.GetPassContinuousInfo(), 1);
+
+  CTempDir dir;
+  WriteFileText(dir.File("w.ini"), std::string(kHead) + "[Post Processing Channels]\nChannels Count=1\n"
+                                                         "[PP Channel 1]\nChannel ID=7\nChannel Type=4\n");
+  w.SetPath(dir.File("w.ini"));
+  ASSERT_EQ(w.Load(), 1);
+  EXPECT_FLOAT_EQ(w.GetDefaults().fPreTime, 2.0f);
+  EXPECT_FLOAT_EQ(w.GetChannelParams(0).GetParams().fPreTime, 2.0f);
+  EXPECT_FLOAT_EQ(w.GetChannelParams(0).GetParams().fPostTime, 1.0f);
+  EXPECT_EQ(w.GetSaveAsMap(), 0);  // missing on read: false
+}
+
+TEST(WorkspaceFile, SavingAgainWritesOnlyWhatChanged) {
+  CTempDir dir;
+  const std::string path = dir.File("job.ini");
+  CConversionWorkspace w = FullWorkspace(path);
+  ASSERT_EQ(w.Save(), 1);
+
+  // Hand edits that a save of unchanged records and header must not touch.
+  ASSERT_TRUE(WritePrivateProfileString("PP Channel 2", "Channel Name", "edited", path));
+  ASSERT_TRUE(WritePrivateProfileString("Post Processing Folders", "Input Folder", "/edited", path));
+  ASSERT_TRUE(WritePrivateProfileString("Post Processing Channels", "Channels Count", "1", path));
+  ASSERT_EQ(w.Save(), 1);
+  EXPECT_EQ(GetPrivateProfileString("PP Channel 2", "Channel Name", "", path), "edited");
+  EXPECT_EQ(GetPrivateProfileString("Post Processing Folders", "Input Folder", "", path), "/edited");
+  EXPECT_EQ(GetPrivateProfileString("Post Processing Channels", "Channels Count", "", path), "4");
+
+  // A changed record is written whole; the others stay as they are.
+  SConversionChannelParams digital = w.GetChannelParams(1);
+  digital.SetAnalogChannelId(0);
+  w.SetChannelParams(digital, 1);
+  ASSERT_EQ(w.Save(), 1);
+  EXPECT_EQ(GetPrivateProfileString("PP Channel 2", "Channel Name", "", path), "Det1");
+  EXPECT_EQ(GetPrivateProfileString("PP Channel 2", "Analog Channel ID", "", path), "0");
+  EXPECT_EQ(GetPrivateProfileString("Post Processing Folders", "Input Folder", "", path), "/edited");
+
+  // A new path makes the next save write everything.
+  const std::string copy = dir.File("copy.ini");
+  w.SetPath(copy);
+  ASSERT_EQ(w.Save(), 1);
+  CConversionWorkspace loaded;
+  loaded.SetPath(copy);
+  ASSERT_EQ(loaded.Load(), 1);
+  ExpectSameContent(w, loaded);
+}
+
+TEST(WorkspaceFile, FewerRecordsLeaveOldSectionsThatLoadIgnores) {
+  CTempDir dir;
+  const std::string path = dir.File("job.ini");
+  CConversionWorkspace w;
+  w.SetPath(path);
+  for (uint32_t id = 1; id <= 7; ++id) {
+    SConversionChannelParams c = Record(id, eChannelDigital, "D" + std::to_string(id));
+    w.SetChannelParams(c, 1);
+  }
+  ASSERT_EQ(w.Save(), 1);
+
+  CConversionWorkspace five;
+  five.SetPath(path);
+  for (uint32_t id = 1; id <= 5; ++id) {
+    SConversionChannelParams c = Record(id, eChannelDigital, "D" + std::to_string(id));
+    five.SetChannelParams(c, 1);
+  }
+  ASSERT_EQ(five.Save(), 1);
+  EXPECT_EQ(GetPrivateProfileString("PP Channel 7", "Channel Name", "", path), "D7");
+  EXPECT_EQ(GetPrivateProfileString("Post Processing Channels", "Channels Count", "", path), "5");
+  CConversionWorkspace loaded;
+  loaded.SetPath(path);
+  ASSERT_EQ(loaded.Load(), 1);
+  EXPECT_EQ(loaded.GetChannelParamsCount(), 5);
+}
+
+TEST(WorkspaceFile, FailedWriteIsReportedAndKeepsTheChangesPending) {
+  CTempDir dir;
+  WriteFileText(dir.File("file"), "not a folder");
+  CConversionWorkspace w = FullWorkspace(dir.File("file") + "/job.ini");
+  EXPECT_EQ(w.Save(), 0);
+  EXPECT_EQ(w.IsHeaderModified(), 1);
+  EXPECT_EQ(w.GetChannelParams(0).IsModified(), 1);
+}
+
+}  // namespace
