@@ -34,8 +34,6 @@ void CDialog::EndDialog(int result) {
 
 int CDialog::DoModal() {
   if (!IsWindow()) return IDCANCEL;
-  GetDialogRunner().RunModal(*this);
-  // A runner that left the dialog open ends it as Cancel.
-  if (IsWindow()) EndDialog(IDCANCEL);
-  return GetResult();
+  OnInitDialog();
+  return ::DoModal(*this);
 }

@@ -23,9 +23,9 @@ class CDialog : public CWindow {
   bool UpdateData(bool saveAndValidate = true);
   // IDOK or IDCANCEL once ended, 0 before.
   int GetResult() const { return m_nResult; }
-  // Runs the dialog until it ends, through the program's dialog runner (its
-  // face in the program; without one it runs with its current values).
-  // Returns IDOK or IDCANCEL.
+  // Initialises the dialog, then runs it until it ends through the runner
+  // registered for its class (ui/DialogRunner.h: its face in the program;
+  // without one it runs with its current values). IDOK or IDCANCEL.
   int DoModal();
   // Before the dialog is shown: fills lists and other state the face shows.
   virtual void OnInitDialog() {}

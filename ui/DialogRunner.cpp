@@ -1,21 +1,29 @@
 #include "ui/DialogRunner.h"
 
-#include "ui/Dialog.h"
+#include <map>
 
 namespace {
-CHeadlessDialogRunner g_headlessRunner;
-IDialogRunner* g_pRunner = &g_headlessRunner;
-}  // namespace
 
-int CHeadlessDialogRunner::RunModal(CDialog& dialog) {
-  dialog.OnInitDialog();
-  if (dialog.IsWindow()) dialog.ExecuteCommand(IDOK);
-  if (dialog.IsWindow()) dialog.ExecuteCommand(IDCANCEL);
-  return dialog.GetResult();
+std::map<std::type_index, DialogRunner>& Runners() {
+  static std::map<std::type_index, DialogRunner> runners;
+  return runners;
 }
 
-IDialogRunner& GetDialogRunner() { return *g_pRunner; }
+}  // namespace
 
-CScopedDialogRunner::CScopedDialogRunner(IDialogRunner& runner) : m_previous(g_pRunner) { g_pRunner = &runner; }
+void RegisterDialogRunner(std::type_index dialogClass, DialogRunner runner) {
+  Runners()[dialogClass] = std::move(runner);
+}
 
-CScopedDialogRunner::~CScopedDialogRunner() { g_pRunner = m_previous; }
+void UnregisterDialogRunner(std::type_index dialogClass) { Runners().erase(dialogClass); }
+
+int DoModal(CDialog& dialog) {
+  auto found = Runners().find(std::type_index(typeid(dialog)));
+  if (found != Runners().end() && dialog.IsWindow()) {
+    DialogRunner runner = found->second;
+    runner(dialog);
+  }
+  if (dialog.GetResult() == 0 && dialog.IsWindow()) dialog.ExecuteCommand(IDOK);
+  if (dialog.GetResult() == 0 && dialog.IsWindow()) dialog.ExecuteCommand(IDCANCEL);
+  return dialog.GetResult() == IDOK ? IDOK : IDCANCEL;
+}

@@ -1,35 +1,17 @@
 #pragma once
 
-// Who shows a modal dialog: the program with windows shows the dialog's face
-// and waits until it ends; runs without a face take the dialog's current
-// values (OK, and Cancel when OK does not end it); tests may answer instead.
+#include <functional>
+#include <typeindex>
 
-class CDialog;
+#include "ui/Dialog.h"
 
-class IDialogRunner {
- public:
-  virtual ~IDialogRunner() = default;
-  // Runs the dialog until it has ended; returns its result.
-  virtual int RunModal(CDialog& dialog) = 0;
-};
+// Runs dialog models modally. The program registers a runner (its face)
+// for each dialog class; without one, as in headless runs, the dialog takes
+// its current values the way OK would, and is cancelled when OK refuses.
+using DialogRunner = std::function<void(CDialog& dialog)>;
 
-// Initialises the dialog and presses OK; Cancel when the dialog stays open.
-class CHeadlessDialogRunner : public IDialogRunner {
- public:
-  int RunModal(CDialog& dialog) override;
-};
+void RegisterDialogRunner(std::type_index dialogClass, DialogRunner runner);
+void UnregisterDialogRunner(std::type_index dialogClass);
 
-// The program's runner (headless unless replaced).
-IDialogRunner& GetDialogRunner();
-
-// Replaces the program's runner for the lifetime of the object.
-class CScopedDialogRunner {
- public:
-  explicit CScopedDialogRunner(IDialogRunner& runner);
-  ~CScopedDialogRunner();
-  CScopedDialogRunner(const CScopedDialogRunner&) = delete;
-  CScopedDialogRunner& operator=(const CScopedDialogRunner&) = delete;
-
- private:
-  IDialogRunner* m_previous;
-};
+// IDOK or IDCANCEL.
+int DoModal(CDialog& dialog);

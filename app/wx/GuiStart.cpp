@@ -8,9 +8,8 @@
 
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
-#include "dialogs/wx/DialogFaces.h"
+#include "dialogs/wx/ShellDialogFaces.h"
 #include "platform/wx/WxEventLoop.h"
-#include "ui/wx/WxDialogRunner.h"
 
 int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
   // The toolkit gets only the program name: the arguments are the program's own.
@@ -29,9 +28,7 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
     CMainFrameFace face(app);
     CMainShell shell(face);
     CScopedShell scoped(shell);
-    CWxDialogRunner dialogs;
-    RegisterDialogFaces(dialogs);
-    CScopedDialogRunner scopedDialogs(dialogs);
+    RegisterShellDialogFaces();
     face.Frame()->Show();
     app.InitInstance(commandLine);
     face.AcceptDroppedFiles();

@@ -80,22 +80,17 @@ TEST(StrobeEvent, PortChosenInTheOptionsDialogReachesThePlexonConversion) {
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments().at(0));
   ASSERT_NE(doc, nullptr);
   // The user types board 1, port 1 and presses OK.
-  class CTypingRunner : public IDialogRunner {
-   public:
-    int RunModal(CDialog& dialog) override {
-      CFakeControls controls;
-      controls.texts = {{CDlgOptions::IDC_BOARD, ""}, {CDlgOptions::IDC_PORT, ""}};
-      dialog.OnInitDialog();
-      dialog.SetExchangeControls(&controls);
-      dialog.UpdateData(false);
-      controls.texts[CDlgOptions::IDC_PORT] = "1";
-      dialog.ExecuteCommand(IDOK);
-      dialog.SetExchangeControls(nullptr);
-      return dialog.GetResult();
-    }
-  } runner;
-  CScopedDialogRunner scoped(runner);
+  RegisterDialogRunner(typeid(CDlgOptions), [](CDialog& dialog) {
+    CFakeControls controls;
+    controls.texts = {{CDlgOptions::IDC_BOARD, ""}, {CDlgOptions::IDC_PORT, ""}};
+    dialog.SetExchangeControls(&controls);
+    dialog.UpdateData(false);
+    controls.texts[CDlgOptions::IDC_PORT] = "1";
+    dialog.ExecuteCommand(IDOK);
+    dialog.SetExchangeControls(nullptr);
+  });
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_CREATE_OPTIONS));
+  UnregisterDialogRunner(typeid(CDlgOptions));
   EXPECT_EQ(app.MainFrame().GetStrobeEvent(), 12001);
   ASSERT_EQ(doc->CreateLoggingHandler(), 1);
   ASSERT_EQ(doc->AddEngineChannels(), 1);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <typeindex>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -34,7 +36,13 @@
 #include "dialogs/DlgSound.h"
 #include "dialogs/DlgSplitter.h"
 #include "dialogs/DlgStatus.h"
-#include "dialogs/wx/DialogFaces.h"
+#include "dialogs/wx/DlgConvertToTxtOptsFace.h"
+#include "dialogs/wx/DlgMatlabFace.h"
+#include "dialogs/wx/DlgOptionsFace.h"
+#include "dialogs/wx/DlgScanInfoFace.h"
+#include "dialogs/wx/DlgSoundFace.h"
+#include "dialogs/wx/DlgSplitterFace.h"
+#include "dialogs/wx/ShellDialogFaces.h"
 #include "dialogs/wx/DlgStatusFace.h"
 #include "platform/LeBytes.h"
 #include "platform/wx/WxEventLoop.h"
@@ -49,7 +57,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "ui/wx/DialogFace.h"
-#include "ui/wx/WxDialogRunner.h"
+#include "ui/DialogRunner.h"
 #include "velloc/Velloc.h"
 
 using namespace mapbuild;
@@ -137,27 +145,45 @@ void Choose(CDialogFace& face, uint32_t id) {
 class SmallDialogs : public ::testing::Test {
  protected:
   SmallDialogs() {
-    RegisterDialogFaces(runner);
+    RegisterShellDialogFaces();
     face.Frame()->Show();
   }
+  ~SmallDialogs() override {
+    for (std::type_index type : kDialogTypes) UnregisterDialogRunner(type);
+  }
+
+  // Shows the dialog's face as the program does, then lets the test answer.
+  template <class TModel, class TFace>
+  void AnswerWith(std::function<void(CDialogFace&)>& answer, bool& shown) {
+    RegisterDialogRunner(typeid(TModel), [&answer, &shown](CDialog& dialog) {
+      TFace dialogFace(static_cast<TModel&>(dialog), ShellDialogParent());
+      dialog.ShowWindow(SW_SHOW);
+      shown = true;
+      SettleGui(3);
+      answer(dialogFace);
+    });
+  }
+  inline static const std::type_index kDialogTypes[] = {typeid(CDlgConvertToTxtOpts), typeid(CDlgMatlab),
+                                                        typeid(CDlgOptions),          typeid(CDlgScanInfo),
+                                                        typeid(CDlgSound),            typeid(CDlgSplitter)};
 
   // Runs a menu command of the window (frame or document child) with the
   // given answer to the dialog it opens; false when no dialog was shown.
   bool RunCommand(wxFrame* window, uint32_t id, std::function<void(CDialogFace&)> answer) {
     bool shown = false;
-    runner.SetShownHandler([&](CDialogFace& dialog) {
-      shown = true;
-      SettleGui(3);
-      answer(dialog);
-    });
+    AnswerWith<CDlgConvertToTxtOpts, CDlgConvertToTxtOptsFace>(answer, shown);
+    AnswerWith<CDlgMatlab, CDlgMatlabFace>(answer, shown);
+    AnswerWith<CDlgOptions, CDlgOptionsFace>(answer, shown);
+    AnswerWith<CDlgScanInfo, CDlgScanInfoFace>(answer, shown);
+    AnswerWith<CDlgSound, CDlgSoundFace>(answer, shown);
+    AnswerWith<CDlgSplitter, CDlgSplitterFace>(answer, shown);
     wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(id));
     command.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(command);
-    runner.SetShownHandler({});
+    RegisterShellDialogFaces();
     SettleGui(2);
     return shown;
   }
-
 
   // Opens the recording and waits for its scan; its child frame.
   wxMDIChildFrame* OpenRecording() {
@@ -182,8 +208,6 @@ class SmallDialogs : public ::testing::Test {
   CMainFrameFace face{app};
   CChoosingShell shell{face};
   CScopedShell scopedShell{shell};
-  CWxDialogRunner runner;
-  CScopedDialogRunner scopedRunner{runner};
   CSorvaleDoc* doc = nullptr;
 };
 

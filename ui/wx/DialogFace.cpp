@@ -38,7 +38,6 @@ void CDialogFace::CWindowFace::WindowDestroyed() {
   if (m_owner.m_model) m_owner.m_model->SetExchangeControls(nullptr);
   m_owner.m_model = nullptr;
   CWxWindowFace::WindowDestroyed();
-  if (auto ended = std::move(m_owner.m_onEnded)) ended();
 }
 
 bool CDialogFace::HasControl(uint32_t id) const {

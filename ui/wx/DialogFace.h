@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <wx/dialog.h>
@@ -33,9 +32,6 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
   bool GetControlCheck(uint32_t id) const override;
   void SetControlCheck(uint32_t id, bool checked) override;
 
-  // Called once when the model's window goes (the dialog has ended).
-  void SetEndedHandler(std::function<void()> handler) { m_onEnded = std::move(handler); }
-
  protected:
   // Lays the controls out above the buttons (wxOK, wxCANCEL; 0 for none),
   // loads the model's values and shows the dialog.
@@ -57,6 +53,5 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
 
   CDialog* m_model;
   wxDialog* m_dialog;
-  std::function<void()> m_onEnded;
   std::unique_ptr<CWindowFace> m_windowFace;
 };

@@ -1,6 +1,0 @@
-#pragma once
-
-class CWxDialogRunner;
-
-// Gives the runner the face of every modal dialog of the shell.
-void RegisterDialogFaces(CWxDialogRunner& runner);
