@@ -12,36 +12,37 @@
 #include "dialogs/DlgSplitter.h"
 #include "dialogs/DlgStatus.h"
 #include "recording/SetBoards.h"
+#include "ui/DialogRunner.h"
 
 bool CMainFrame::RunSplitterDialog(CDlgSplitterData& data) {
   CDlgSplitter dialog(*this, data);
-  return dialog.DoModal() == IDOK;
+  return DoModal(dialog) == IDOK;
 }
 
 bool CMainFrame::RunSoundDialog(CDlgSoundData& data) {
   const std::string documentPath = data.GetBoards() ? data.GetBoards()->GetPath() : std::string();
   CDlgSound dialog(*this, data, documentPath);
-  return dialog.DoModal() == IDOK;
+  return DoModal(dialog) == IDOK;
 }
 
 void CMainFrame::RunScanInfoDialog(CSetBoards& boards) {
   CDlgScanInfo dialog(*this, &boards);
-  dialog.DoModal();
+  DoModal(dialog);
 }
 
 void CMainFrame::RunMatlabOptionsDialog(CSetBoards& boards) {
   CDlgMatlab dialog(*this, &boards);
-  dialog.DoModal();
+  DoModal(dialog);
 }
 
 void CMainFrame::ShowOptions() {
   CDlgOptions dialog(*this, this);
-  dialog.DoModal();
+  DoModal(dialog);
 }
 
 void CMainFrame::ShowStreamCommandOptions() {
   CDlgConvertToTxtOpts dialog(*this);
-  dialog.DoModal();
+  DoModal(dialog);
 }
 
 bool CMainFrame::OnDialogCommand(uint32_t id) {

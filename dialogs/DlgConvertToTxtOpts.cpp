@@ -35,6 +35,7 @@ CDlgConvertToTxtOpts::CDlgConvertToTxtOpts(CWindow& parent, ICommandTable& table
   m_list.SetExtendedStyle(LVS_EX_CHECKBOXES);
   // The buttons below the list check rows; the header has no box of its own.
   m_list.GetHeaderCtrl().ShowCheckBox(false);
+  OnInitDialog();
 }
 
 void CDlgConvertToTxtOpts::OnInitDialog() {

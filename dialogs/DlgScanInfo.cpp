@@ -11,6 +11,7 @@ CDlgScanInfo::CDlgScanInfo(CWindow& parent, CSetBoards* boards, std::string trac
   SetWindowText("Result of scanning");
   if (m_pBoards) m_sPath = m_pBoards->GetPath();
   if (m_sTracePath.empty()) m_sTracePath = TraceFilePath();
+  OnInitDialog();
 }
 
 void CDlgScanInfo::OnInitDialog() {

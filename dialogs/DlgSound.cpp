@@ -7,6 +7,7 @@
 CDlgSound::CDlgSound(CWindow& parent, CDlgSoundData& data, std::string documentPath)
     : CDialog(parent, kTemplate), m_data(data), m_sDocumentPath(std::move(documentPath)) {
   SetWindowText("Convert signal to wave");
+  OnInitDialog();
 }
 
 void CDlgSound::OnInitDialog() { OnSelectBoard(m_data.BoardItems().empty() ? -1 : 0); }

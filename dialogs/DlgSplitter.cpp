@@ -2,6 +2,7 @@
 
 CDlgSplitter::CDlgSplitter(CWindow& parent, CDlgSplitterData& data) : CDialog(parent, kTemplate), m_data(data) {
   SetWindowText("Splitter");
+  OnInitDialog();
 }
 
 void CDlgSplitter::OnInitDialog() { m_data = CDlgSplitterData{}; }

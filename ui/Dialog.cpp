@@ -1,7 +1,5 @@
 #include "ui/Dialog.h"
 
-#include "ui/DialogRunner.h"
-
 bool CDialog::UpdateData(bool saveAndValidate) {
   CDataExchange exchange(*this, m_pControls, saveAndValidate);
   DoDataExchange(&exchange);
@@ -30,10 +28,4 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::EndDialog(int result) {
   m_nResult = result;
   DestroyWindow();
-}
-
-int CDialog::DoModal() {
-  if (!IsWindow()) return IDCANCEL;
-  OnInitDialog();
-  return ::DoModal(*this);
 }

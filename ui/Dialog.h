@@ -23,11 +23,8 @@ class CDialog : public CWindow {
   bool UpdateData(bool saveAndValidate = true);
   // IDOK or IDCANCEL once ended, 0 before.
   int GetResult() const { return m_nResult; }
-  // Initialises the dialog, then runs it until it ends through the runner
-  // registered for its class (ui/DialogRunner.h: its face in the program;
-  // without one it runs with its current values). IDOK or IDCANCEL.
-  int DoModal();
-  // Before the dialog is shown: fills lists and other state the face shows.
+  // Fills lists and other state the face shows; a dialog calls it when it
+  // is made, before its face exists.
   virtual void OnInitDialog() {}
 
   bool OnCommand(uint32_t id) override;
