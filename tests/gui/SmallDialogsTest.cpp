@@ -49,7 +49,7 @@
 #include "recording/ExportOptions.h"
 #include "recording/TraceFile.h"
 #include "tests/gui/support/GuiScreenshot.h"
-#include "tests/gui/support/PumpUntil.h"
+#include "tests/gui/support/GuiPump.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
