@@ -17,6 +17,7 @@
 
 CMainFrame::CMainFrame(IEventLoop& loop, CDocManager& documents) : CFrameWindow(loop), m_documents(documents) {
   if (!g_pBatchOptions) g_pBatchOptions = std::make_unique<SBatchOptions>();
+  SetStatusDialogFactory([](CMainFrame& frame) { return frame.MakeStatusDialog(); });
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -141,6 +142,7 @@ void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, in
   m_aBatchChannels = channels;
   m_nOpened = 0;
   if (format == eBatchTxtMatlab) g_bMatlabCompatibleText = 1;
+  CreateStatusDialog();
   SetTimer(kTimerOpenBatchFiles, 10);
 }
 
@@ -180,7 +182,7 @@ void CMainFrame::OnTimer(uint32_t id) {
       }
       for (CSorvaleDoc* doc : docs) {
         if (doc->IsScanDone() || doc->IsIdle()) continue;
-        if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile("Current file " + doc->m_sSourcePath);
+        if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile(doc->m_sSourcePath);
         return;
       }
       KillTimer(kTimerWaitForScans);
@@ -201,7 +203,7 @@ void CMainFrame::OnTimer(uint32_t id) {
         return;
       }
       m_nBatchDocument = next->GetSerial();
-      if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile("Current file " + next->m_sSourcePath);
+      if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile(next->m_sSourcePath);
       const int selected = next->ApplyCommandLineChannels(m_aBatchChannels);
       if (!m_aBatchChannels.empty() && selected == 0) {
         // The list names nothing this file has: there is nothing to convert.

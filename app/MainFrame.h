@@ -92,6 +92,18 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   IStatusDialog* GetStatusDialog() const { return m_pStatusDialog.get(); }
 
 
+  // ---- the small dialogs (MainFrameDialogs.cpp) ----
+  bool RunSplitterDialog(CDlgSplitterData& data) override;
+  bool RunSoundDialog(CDlgSoundData& data) override;
+  void RunScanInfoDialog(CSetBoards& boards) override;
+  void RunMatlabOptionsDialog(CSetBoards& boards) override;
+  // "Create Options ..." and "Stream Format Definition ...".
+  void ShowOptions();
+  void ShowStreamCommandOptions();
+  bool OnDialogCommand(uint32_t id);
+  // The command-line batch's progress window (CDlgStatus).
+  std::unique_ptr<IStatusDialog> MakeStatusDialog();
+
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
   // channel list. Starts opening the files one by one.

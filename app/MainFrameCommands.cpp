@@ -32,7 +32,7 @@ bool CMainFrame::OnCommand(uint32_t id) {
       ConvertMapToPlexon();
       return true;
     default:
-      return OnBatchCommand(id);
+      return OnDialogCommand(id) || OnBatchCommand(id);
   }
 }
 

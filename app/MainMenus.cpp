@@ -82,6 +82,9 @@ constexpr uint32_t kAvailable[] = {
     32799, 32802,  // run and validate the menu batch
     32829, 32830,  // multi-format converter
     32774, 32786, 32788,  // list conversions
+    ID_CREATE_OPTIONS, ID_STREAM_FORMAT_DEFINITION,
+    32783,  // MATLAB options
+    32796,  // scan result
 };
 
 }  // namespace

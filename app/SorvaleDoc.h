@@ -73,6 +73,14 @@ class ISorvaleDocHost {
   virtual bool RunSplitterDialog(CDlgSplitterData& /*data*/) { return true; }
   // The sound dialog; false on Cancel. Without a face no target can be chosen.
   virtual bool RunSoundDialog(CDlgSoundData& /*data*/) { return false; }
+  // The scan result list of a recording.
+  virtual void RunScanInfoDialog(CSetBoards& /*boards*/) {}
+  // The MATLAB export options (the recording's choices and the program's).
+  virtual void RunMatlabOptionsDialog(CSetBoards& /*boards*/) {}
+  // The read-only view of the boards and channels.
+  virtual void RunAnalogInputDialog(CSetBoards& /*boards*/) {}
+  // The channel selection and time range of a conversion.
+  virtual void RunInputDefinitionDialog(int /*mapFormat*/, CSetBoards& /*boards*/) {}
 };
 
 class CSorvaleDoc : public CDocument {
@@ -111,6 +119,11 @@ class CSorvaleDoc : public CDocument {
   // numbers: the command-line channel list (empty: no restriction). Returns
   // the number of channels and ports left selected.
   int ApplyCommandLineChannels(const std::vector<uint32_t>& numbers);
+  // The dialogs of the Options and Information menus (SorvaleDocDialogs.cpp).
+  void OnAnalogInput();
+  void OnInputDefinition();
+  void OnScanning();
+  void OnMatlabOptions();
   // Asks the main frame for the next file of the menu batch.
   void RequestNextBatchFile();
   bool IsBatchFree() const { return !m_bBatchBusy; }

@@ -330,6 +330,10 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
     case ID_MAP_TO_TEXT_MATRIX: OnMapToTextMatrix(); return true;
     case ID_SPLIT_CONVERT: OnSplitConvert(); return true;
     case ID_SAVE_AS_SOUND: OnSaveAsSound(); return true;
+    case ID_ANALOG_INPUT: OnAnalogInput(); return true;
+    case ID_INPUT_DEFINITION: OnInputDefinition(); return true;
+    case ID_SCANNING: OnScanning(); return true;
+    case ID_MATLAB_OPTIONS: OnMatlabOptions(); return true;
     case 32813: case 32816: case 32819: case 32820: return true;
     default: return false;
   }

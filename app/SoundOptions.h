@@ -36,6 +36,8 @@ class CDlgSoundData {
   // stays open); otherwise marks the channel and returns true.
   bool Ok();
 
+  CSetBoards* GetBoards() const { return m_pBoards; }
+
   std::string m_sTargetPath;
 
  private:

@@ -40,7 +40,7 @@ class CDlgBatchMode : public CDialog {
 
   void SetView(IDlgBatchModeView* view) { m_pView = view; }
   // After the caller has copied its job in: rows, channels and flags.
-  void OnInitDialog();
+  void OnInitDialog() override;
   // Empties the job and the default channel numbers.
   void ResetJob();
 

@@ -79,7 +79,7 @@ class CDlgMatlabFile : public CDialog {
   ~CDlgMatlabFile() override;
 
   // Opens the source and starts the worker (or says why it cannot).
-  void OnInitDialog();
+  void OnInitDialog() override;
   // 0 when the thread cannot be made.
   int StartImportThread();
   // The worker thread: runs ImportMatFile, gives 1.

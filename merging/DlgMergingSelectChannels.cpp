@@ -17,7 +17,7 @@ CDlgMergingSelectChannels::CDlgMergingSelectChannels(CWindow& parent, std::vecto
   SetWindowText("Select Channels");
 }
 
-bool CDlgMergingSelectChannels::OnInitDialog() {
+void CDlgMergingSelectChannels::OnInitDialog() {
   m_channelList.InsertColumn(0, "", 30);
   m_channelList.InsertColumn(1, "Channel", 60);
   m_channelList.InsertColumn(2, "ID", 50);
@@ -25,7 +25,6 @@ bool CDlgMergingSelectChannels::OnInitDialog() {
   FillFileCombo();
   SyncFileList();
   ShowFileChannels(m_fileCombo.GetCurSel());
-  return true;
 }
 
 void CDlgMergingSelectChannels::FillFileCombo() {

@@ -36,7 +36,7 @@ class CDlgMergingSelectChannels : public CDialog {
                             const std::vector<std::string>& paths);
 
   void SetView(IMergeSelectChannelsView* view) { m_pView = view; }
-  bool OnInitDialog();
+  void OnInitDialog() override;
   void FillFileCombo();
   // Scans the recordings the working list lacks and drops entries of others.
   void SyncFileList();

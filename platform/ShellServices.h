@@ -47,6 +47,11 @@ class IShellServices {
     std::optional<std::string> one = ChooseFile(title, filter, false);
     return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
   }
+  // A save chooser that proposes a path (its folder and file name).
+  virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
+                                                    const std::string& /*proposedPath*/) {
+    return ChooseFile(title, filter, true);
+  }
   // The same, opening at initialFolder (empty: the chooser's own start).
   virtual std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {
     return ChooseFolder(title);
@@ -100,6 +105,11 @@ class CScriptedShell : public IShellServices {
     fileStarts.push_back(initialPath);
     return ChooseFile(title, filter, forSaving);
   }
+  std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
+                                            const std::string& proposedPath) override {
+    proposedPaths.push_back(proposedPath);
+    return ChooseFile(title, filter, true);
+  }
   void ReportLine(const std::string& line) override { reportLines.push_back(line); }
   void Progress(int percent) override { progress.push_back(percent); }
   bool PumpOnce() override { ++pumps; return keepRunning; }
@@ -109,6 +119,7 @@ class CScriptedShell : public IShellServices {
   std::vector<int> progress;
   std::vector<std::string> folderStarts;  // initial folder of each folder choice
   std::vector<std::string> fileStarts;    // proposed path of each file choice made with one
+  std::vector<std::string> proposedPaths;  // proposal of each save choice that made one
   int pumps = 0;
   bool keepRunning = true;
 

@@ -1,6 +1,7 @@
 #include "ui/DataExchange.h"
 
 #include <cstdio>
+#include <type_traits>
 
 #include "platform/FormatText.h"
 #include "platform/window/Window.h"
@@ -141,5 +142,92 @@ void DDX_Text(CDataExchange* pDX, uint32_t id, std::string& value) {
     value = pDX->m_pControls->GetControlText(id);
   } else {
     pDX->m_pControls->SetControlText(id, value);
+  }
+}
+
+std::optional<std::string> CheckWholeNumberText(const std::string& text, bool isUnsigned, std::optional<int64_t> min,
+                                                std::optional<int64_t> max, int64_t& value) {
+  const char* notANumber = isUnsigned ? "Please enter a positive integer." : "Please enter an integer.";
+  size_t begin = text.find_first_not_of(" \t");
+  size_t end = text.find_last_not_of(" \t");
+  if (begin == std::string::npos) return notANumber;
+  const std::string digits = text.substr(begin, end - begin + 1);
+  size_t i = (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+  if (i == digits.size() || (isUnsigned && digits[0] == '-')) return notANumber;
+  int64_t parsed = 0;
+  for (; i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return notANumber;
+    parsed = parsed * 10 + (digits[i] - '0');
+    if (parsed > 0xFFFFFFFFLL) return notANumber;
+  }
+  if (digits[0] == '-') parsed = -parsed;
+  const int64_t lowest = isUnsigned ? 0 : INT32_MIN;
+  const int64_t highest = isUnsigned ? 0xFFFFFFFFLL : INT32_MAX;
+  if (parsed < lowest || parsed > highest) return notANumber;
+  if ((min && parsed < *min) || (max && parsed > *max)) {
+    return FormatText("Please enter an integer between %lld and %lld.", static_cast<long long>(min.value_or(lowest)),
+                      static_cast<long long>(max.value_or(highest)));
+  }
+  value = parsed;
+  return std::nullopt;
+}
+
+namespace {
+
+template <class T>
+void ExchangeWhole(CDataExchange* pDX, uint32_t id, T& value, std::optional<int64_t> min, std::optional<int64_t> max) {
+  constexpr bool isUnsigned = std::is_unsigned_v<T>;
+  if (!pDX->m_bSaveAndValidate) {
+    if (pDX->HasControl(id)) {
+      pDX->m_pControls->SetControlText(id, std::to_string(static_cast<int64_t>(value)));
+    }
+    return;
+  }
+  if (pDX->Failed() || !pDX->HasControl(id)) return;
+  int64_t parsed = static_cast<int64_t>(value);
+  if (auto message = CheckWholeNumberText(pDX->m_pControls->GetControlText(id), isUnsigned, min, max, parsed)) {
+    pDX->FailWith(id, *message);
+    return;
+  }
+  value = static_cast<T>(parsed);
+}
+
+}  // namespace
+
+void DDX_TextWhole(CDataExchange* pDX, uint32_t id, int& value) { ExchangeWhole(pDX, id, value, {}, {}); }
+
+void DDX_TextWholeRange(CDataExchange* pDX, uint32_t id, int& value, int min, int max) {
+  ExchangeWhole(pDX, id, value, min, max);
+}
+
+void DDX_TextUnsignedRange(CDataExchange* pDX, uint32_t id, uint32_t& value, uint32_t min, uint32_t max) {
+  ExchangeWhole(pDX, id, value, min, max);
+}
+
+void DDX_Check(CDataExchange* pDX, uint32_t id, int& value) {
+  if (pDX->Failed() || !pDX->m_pControls || !pDX->m_pControls->HasCheckControl(id)) return;
+  if (pDX->m_bSaveAndValidate) {
+    value = pDX->m_pControls->GetControlCheck(id) ? 1 : 0;
+  } else {
+    pDX->m_pControls->SetControlCheck(id, value != 0);
+  }
+}
+
+void DDX_Radio(CDataExchange* pDX, std::initializer_list<uint32_t> ids, int& value) {
+  if (pDX->Failed() || !pDX->m_pControls || ids.size() == 0 || !pDX->m_pControls->HasCheckControl(*ids.begin())) {
+    return;
+  }
+  int index = 0;
+  if (pDX->m_bSaveAndValidate) {
+    value = -1;
+    for (uint32_t id : ids) {
+      if (pDX->m_pControls->GetControlCheck(id)) {
+        value = index;
+        break;
+      }
+      ++index;
+    }
+  } else {
+    for (uint32_t id : ids) pDX->m_pControls->SetControlCheck(id, index++ == value);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ class IDataExchangeControls {
   virtual void SetControlText(uint32_t id, const std::string& text) = 0;
   // The edit that failed takes the focus with all its text selected.
   virtual void FocusAndSelect(uint32_t id) = 0;
+  // Check boxes and radio buttons.
+  virtual bool HasCheckControl(uint32_t /*id*/) const { return false; }
+  virtual bool GetControlCheck(uint32_t /*id*/) const { return false; }
+  virtual void SetControlCheck(uint32_t /*id*/, bool /*checked*/) {}
 };
 
 // One transfer between a dialog's controls and its members. Saving reads
@@ -81,3 +86,18 @@ void DDX_TextRealMax(CDataExchange* pDX, uint32_t id, const std::string& name, d
 void DDX_TextRealRange(CDataExchange* pDX, uint32_t id, const std::string& name, double& value, double min, double max);
 // A plain text member.
 void DDX_Text(CDataExchange* pDX, uint32_t id, std::string& value);
+
+// The toolkit's own checks of whole-number edits: "Please enter an integer."
+// (or "Please enter a positive integer." for an unsigned member) when the
+// text is no number, "Please enter an integer between %d and %d." when it is
+// out of bounds. A failing check keeps the member as it was.
+std::optional<std::string> CheckWholeNumberText(const std::string& text, bool isUnsigned, std::optional<int64_t> min,
+                                                std::optional<int64_t> max, int64_t& value);
+void DDX_TextWhole(CDataExchange* pDX, uint32_t id, int& value);
+void DDX_TextWholeRange(CDataExchange* pDX, uint32_t id, int& value, int min, int max);
+void DDX_TextUnsignedRange(CDataExchange* pDX, uint32_t id, uint32_t& value, uint32_t min, uint32_t max);
+// A check box: 1 checked, 0 not.
+void DDX_Check(CDataExchange* pDX, uint32_t id, int& value);
+// A radio group given by the ids of its buttons in order: the index of the
+// checked one (-1 when none is).
+void DDX_Radio(CDataExchange* pDX, std::initializer_list<uint32_t> ids, int& value);

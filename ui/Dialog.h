@@ -23,6 +23,9 @@ class CDialog : public CWindow {
   bool UpdateData(bool saveAndValidate = true);
   // IDOK or IDCANCEL once ended, 0 before.
   int GetResult() const { return m_nResult; }
+  // Fills lists and other state the face shows; a dialog calls it when it
+  // is made, before its face exists.
+  virtual void OnInitDialog() {}
 
   bool OnCommand(uint32_t id) override;
 

@@ -9,6 +9,7 @@
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
 #include "dialogs/wx/DialogFaces.h"
+#include "dialogs/wx/ShellDialogFaces.h"
 #include "platform/wx/WxEventLoop.h"
 
 int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
@@ -29,6 +30,7 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
     CMainFrameFace face(app);
     CMainShell shell(face);
     CScopedShell scoped(shell);
+    RegisterShellDialogFaces();
     face.Frame()->Show();
     app.InitInstance(commandLine);
     face.AcceptDroppedFiles();

@@ -59,7 +59,7 @@ TEST(SelectChannels, ListsTheInputsAndPortsThatCarryData) {
   std::vector<SMergeFileInfo> selection;
   CHeadlessEventLoop loop;
   CDlgMergingSelectChannels dialog(loop, selection, paths);
-  ASSERT_TRUE(dialog.OnInitDialog());
+  dialog.OnInitDialog();
   EXPECT_EQ(dialog.m_channelList.GetColumn(1).title, "Channel");
   EXPECT_EQ(dialog.m_channelList.GetColumn(2).title, "ID");
   EXPECT_EQ(Rows(dialog.m_channelList),

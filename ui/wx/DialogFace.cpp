@@ -1,6 +1,8 @@
 #include "ui/wx/DialogFace.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -22,7 +24,7 @@ CDialogFace::~CDialogFace() {
 void CDialogFace::Finish(wxSizer* controls, long buttonFlags) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(controls, 1, wxEXPAND | wxALL, 10);
-  if (wxSizer* buttons = m_dialog->CreateStdDialogButtonSizer(buttonFlags)) {
+  if (wxSizer* buttons = buttonFlags ? m_dialog->CreateStdDialogButtonSizer(buttonFlags) : nullptr) {
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   }
   m_dialog->SetSizerAndFit(top);
@@ -64,6 +66,34 @@ void CDialogFace::FocusAndSelect(uint32_t id) {
   if (auto* edit = dynamic_cast<wxTextCtrl*>(m_dialog->FindWindow(static_cast<int>(id)))) {
     edit->SetFocus();
     edit->SelectAll();
+  }
+}
+
+namespace {
+// A check box or radio button of the dialog by id, or null.
+wxCheckBox* CheckBoxOf(wxDialog* dialog, uint32_t id) {
+  return dialog ? dynamic_cast<wxCheckBox*>(dialog->FindWindow(static_cast<int>(id))) : nullptr;
+}
+wxRadioButton* RadioOf(wxDialog* dialog, uint32_t id) {
+  return dialog ? dynamic_cast<wxRadioButton*>(dialog->FindWindow(static_cast<int>(id))) : nullptr;
+}
+}  // namespace
+
+bool CDialogFace::HasCheckControl(uint32_t id) const {
+  return CheckBoxOf(m_dialog, id) != nullptr || RadioOf(m_dialog, id) != nullptr;
+}
+
+bool CDialogFace::GetControlCheck(uint32_t id) const {
+  if (wxCheckBox* box = CheckBoxOf(m_dialog, id)) return box->GetValue();
+  if (wxRadioButton* radio = RadioOf(m_dialog, id)) return radio->GetValue();
+  return false;
+}
+
+void CDialogFace::SetControlCheck(uint32_t id, bool checked) {
+  if (wxCheckBox* box = CheckBoxOf(m_dialog, id)) box->SetValue(checked);
+  if (wxRadioButton* radio = RadioOf(m_dialog, id)) {
+    // Clearing a radio button is done by checking another of its group.
+    if (checked) radio->SetValue(true);
   }
 }
 

@@ -29,11 +29,14 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
   std::string GetControlText(uint32_t id) const override;
   void SetControlText(uint32_t id, const std::string& text) override;
   void FocusAndSelect(uint32_t id) override;
+  bool HasCheckControl(uint32_t id) const override;
+  bool GetControlCheck(uint32_t id) const override;
+  void SetControlCheck(uint32_t id, bool checked) override;
 
  protected:
-  // Lays the controls out above the standard buttons (wxOK, wxCANCEL, ...),
+  // Lays the controls out above the buttons (wxOK, wxCANCEL; 0 for none),
   // loads the model's values and shows the dialog.
-  void Finish(wxSizer* controls, long buttonFlags = wxOK | wxCANCEL);
+  void Finish(wxSizer* controls, long buttons = wxOK | wxCANCEL);
   // Runs forget when the dialog widget goes (with the model's end, or
   // before the model with its parent), while Model() still answers.
   void WhenWidgetGoes(std::function<void()> forget);
