@@ -38,7 +38,7 @@ CLoggingHandler::CLoggingHandler(CFileSerializable* headerWriter, CLoggingListen
   const char* extensions[kSlotCount] = {".map", ".smr", ".plx"};
   for (int32_t i = 0; i < kSlotCount; ++i) {
     m_Slots[i].m_eType = types[i];
-    m_Slots[i].m_bEnabled = types[i] == eOutputMap ? 1 : 0;
+    m_Slots[i].m_bEnabled = types[i] == eOutputMap;
     m_Slots[i].m_Params.SetFileExt(extensions[i]);
     m_Slots[i].m_Params.SetFileName("NewFile");
   }
@@ -117,7 +117,7 @@ SStatus CLoggingHandler::SetOutputSlot(int32_t type, CFileSavingParams params) {
 int CLoggingHandler::EnableOutput(int32_t type, int32_t enabled) {
   SOutputSlot* slot = FindSlot(type);
   if (!slot) return 0;
-  slot->m_bEnabled = enabled;
+  slot->m_bEnabled = enabled != 0;
   return 1;
 }
 

@@ -46,7 +46,7 @@ std::string ListFileNameOf(const std::string& dataFile) {
 
 std::string CLoggingHandler::GetCurrentFileName() const {
   for (const auto& slot : m_Slots)
-    if (slot.m_bEnabled == 1) return slot.m_Params.GetFullFileName();
+    if (slot.m_bEnabled) return slot.m_Params.GetFullFileName();
   return std::string();
 }
 
@@ -224,7 +224,7 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
   std::string folder;
   for (auto& slot : m_Slots) {
     const std::string next = slot.m_Params.GetNextDirectory();
-    if (folder.empty() && !next.empty() && slot.m_bEnabled == 1) folder = next;
+    if (folder.empty() && !next.empty() && slot.m_bEnabled) folder = next;
   }
   if (!folder.empty()) {
     // What is due goes into the files being closed, as at any close.
@@ -270,11 +270,11 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
 
 void CLoggingHandler::AdvanceIndexes() {
   for (auto& slot : m_Slots)
-    if (slot.m_bEnabled == 1) slot.m_Params.IncrementIndex();
+    if (slot.m_bEnabled) slot.m_Params.IncrementIndex();
 }
 
 void CLoggingHandler::ClearSplitPending() {
-  if (m_pControl) m_pControl->m_bSplitPending = 0;
+  if (m_pControl) m_pControl->m_bSplitPending = false;
 }
 
 SStatus CLoggingHandler::WriteWindow(uint32_t from, uint32_t to, int32_t cut) {
