@@ -249,7 +249,7 @@ void CMainFrame::RunBatch() {
   m_documents.CloseAllDocuments(false);
   g_bBatchRunning = 1;
   g_pBatchOptions->currentItem = -1;
-  m_bDeleteBinaryMatrix = 1;
+  m_bDeleteBinaryMatrix = true;
   const SLocalTime now = GetClock().LocalNow();
   ReportFrameLine(std::string(g_bValidateBatch ? "Validate Batch mode started" : "Batch mode started") + "(" +
                   std::to_string(now.day) + "-" + std::to_string(now.month) + "-" + std::to_string(now.year) + ")");

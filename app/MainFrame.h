@@ -51,11 +51,11 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   // ---- ISorvaleDocHost ----
   WindowHandle GetMainFrameWindow() const override { return GetHandle(); }
-  bool IsConvertingAll() const override { return m_bConvertingAll != 0; }
+  bool IsConvertingAll() const override { return m_bConvertingAll; }
   std::string GetBatchTargetFolder() const override { return m_sBatchFolder; }
   const SBatchOptions* GetBatchOptions() const override;
   SMatrixTextOptions GetMatrixTextOptions() const override;
-  bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix != 0; }
+  bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix; }
   int GetStrobeEvent() const override { return m_nStrobeEvent; }
   void SetStrobeEvent(int strobeEvent) { m_nStrobeEvent = strobeEvent; }
   void SetFileProgress(int statusId, int percent) override;
@@ -176,13 +176,13 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   int Failures() const { return m_nFailures; }
 
   int m_nStrobeEvent = 12000;
-  int m_bMatrixDate = 1;
-  int m_bDeleteBinaryMatrix = 0;
-  int m_bMatrixChannelMode = 1;
-  int m_bMatrixChannelNumber = 1;
-  int m_bMatrixSamplingRate = 1;
-  int m_bMatrixFirstTimestamp = 1;
-  int m_bConvertingAll = 0;
+  bool m_bMatrixDate = true;
+  bool m_bDeleteBinaryMatrix = false;
+  bool m_bMatrixChannelMode = true;
+  bool m_bMatrixChannelNumber = true;
+  bool m_bMatrixSamplingRate = true;
+  bool m_bMatrixFirstTimestamp = true;
+  bool m_bConvertingAll = false;
 
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
@@ -236,5 +236,5 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   // Multi-format converter.
   std::unique_ptr<CBatchModeObject> m_pBatchJob;
-  int m_bMultiConverterRunning = 0;
+  bool m_bMultiConverterRunning = false;
 };

@@ -153,7 +153,7 @@ void CMainFrame::OnListConversionTimer() {
 // ---- the multi-format converter ---------------------------------------------
 
 void CMainFrame::ShowMultiConverterOptions() {
-  m_bMultiConverterRunning = 0;
+  m_bMultiConverterRunning = false;
   CDlgBatchMode dialog(Loop());
   if (m_pBatchJob) dialog.m_Job.CopyFrom(*m_pBatchJob);
   dialog.OnInitDialog();
@@ -167,7 +167,7 @@ void CMainFrame::ShowMultiConverterOptions() {
 
 void CMainFrame::RunMultiConverter() {
   if (!m_pBatchJob) return;
-  m_bMultiConverterRunning = 1;
+  m_bMultiConverterRunning = true;
   SendMessage(WM_MULTI_CONVERTER_NEXT);
 }
 
@@ -178,7 +178,7 @@ void CMainFrame::OnMultiConverterNext() {
   if (!entry) {
     // Past the last file: the run is over.
     m_pBatchJob.reset();
-    m_bMultiConverterRunning = 0;
+    m_bMultiConverterRunning = false;
     return;
   }
   if (entry->IsChecked() && (entry->m_uFormatBits & kConverterFormats) != 0) {

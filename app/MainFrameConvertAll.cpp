@@ -37,7 +37,7 @@ void CMainFrame::ConvertAllOpen(int type) {
   if (!format) return;
   const std::string target = ChooseWritableTargetFolder();
   if (target.empty()) return;
-  m_bConvertingAll = 1;
+  m_bConvertingAll = true;
   bool skippedMpx = false;
   for (CSorvaleDoc* doc : SorvaleDocuments()) {
     if (type == eOutputNameTextMatrix && EqualsNoCase(ExtensionOf(doc->GetPathName()), ".mpx")) {
@@ -48,7 +48,7 @@ void CMainFrame::ConvertAllOpen(int type) {
     doc->OnCommand(format->batchCommand);
   }
   if (skippedMpx) MessageBox("Mpx files will not be converted to matrix.", "Warning", EPromptKind::eWarning, eAnswerOk);
-  m_bConvertingAll = 0;
+  m_bConvertingAll = false;
 }
 
 void CMainFrame::ConvertAllOpenToMatlab() {

@@ -215,3 +215,13 @@ void CSorvaleView::StartMatlab() {
 void CSorvaleView::EndItem() {
   if (m_pMainFrame) m_pMainFrame->SendMessage(WM_BATCH_NEXT_FILE, 0, 0);
 }
+
+bool CSorvaleView::OnPreparePrinting(SPrintInfo& info) const {
+  info.minPage = 1;
+  info.maxPage = 1;
+  return true;
+}
+
+bool CSorvaleView::OnPrint(const SPrintInfo& info, int page) const {
+  return page >= info.minPage && page <= info.maxPage;
+}

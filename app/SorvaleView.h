@@ -61,6 +61,21 @@ class CSorvaleView : public CViewWindow {
   // The document works (the wait cursor shows).
   static bool IsDocumentBusy(const CSorvaleDoc& document);
   bool IsDocumentBusy() const { return IsDocumentBusy(m_doc); }
+  // Printing and print preview (the framework's commands) give one empty
+  // page: the summary is drawn on screen only.
+  static constexpr uint32_t ID_FILE_PRINT = 57607;
+  static constexpr uint32_t ID_FILE_PRINT_PREVIEW = 57609;
+  struct SPrintInfo {
+    int minPage = 1;
+    int maxPage = 1;
+    bool preview = false;
+  };
+  // Sets the page range; false cancels the job.
+  bool OnPreparePrinting(SPrintInfo& info) const;
+  void OnBeginPrinting(const SPrintInfo&) const {}
+  // Draws page `page` (nothing); false for a page out of the range.
+  bool OnPrint(const SPrintInfo& info, int page) const;
+  void OnEndPrinting(const SPrintInfo&) const {}
   // The menu batch's start functions of the output-format table: each
   // prepares its output name, readies the document and sends its command.
   void StartText();

@@ -10,9 +10,9 @@ struct CDlgSplitterData {
   static constexpr uint32_t kMaxSizeMB = 4000;
   static constexpr uint32_t kMaxTimeMinutes = 600;
 
-  int32_t m_bMapFiles = 1;     // "Corvent data files."
-  int32_t m_bPlexonFiles = 0;  // "Plexon data files."
-  int32_t m_bCedFiles = 0;     // "CED data files."
+  bool m_bMapFiles = true;      // "Corvent data files."
+  bool m_bPlexonFiles = false;  // "Plexon data files."
+  bool m_bCedFiles = false;     // "CED data files."
   uint32_t m_uSizeMB = 4;
   uint32_t m_uTimeMinutes = 4;
 

@@ -88,7 +88,7 @@ SStatus CAnalogChannelFifo::StoreSamples(const void* data, uint32_t count, uint3
 
 SStatus CAnalogChannelFifo::SetData(int32_t /*id*/, const void* data, uint32_t count, uint32_t timeStamp,
                                     uint8_t unit) {
-  if (m_bTraceOn == 1) TraceSetData(count, timeStamp, &unit);
+  if (m_bTraceOn) TraceSetData(count, timeStamp, &unit);
   return StoreSamples(data, count, timeStamp, 0, nullptr);
 }
 

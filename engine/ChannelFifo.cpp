@@ -86,7 +86,7 @@ int CChannelFifo::Create(int32_t elementSize, int32_t elementsNumber) {
   ResetTimeStampCheck();
   m_dPlexonTimeFactor = -1.0;
   const int result = CFifo::Create(elementSize, elementsNumber);
-  if (m_bTraceOn == 1)
+  if (m_bTraceOn)
     TraceLine("%-10u | CChannelFifo::Create ElementSize %u  ElementsNumber %u ==> %d\n", GetTickCount32(),
               static_cast<uint32_t>(elementSize), static_cast<uint32_t>(elementsNumber), result);
   return result;
@@ -102,7 +102,7 @@ void CChannelFifo::SetRateDivider(double factor) {
 void CChannelFifo::OpenTraceFile() {
   CChannelParams* params = GetChannelParams();
   if (!params) return;
-  m_bTraceOn = 1;
+  m_bTraceOn = true;
   m_pTraceFile.reset();
   // The name comes from the recording: keep it inside the trace folder.
   const std::string path = GetTraceFolder() + MakeSafeFileName(params->GetName()) + "_" +
@@ -111,7 +111,7 @@ void CChannelFifo::OpenTraceFile() {
 }
 
 void CChannelFifo::CloseTraceFile() {
-  m_bTraceOn = 0;
+  m_bTraceOn = false;
   m_pTraceFile.reset();
 }
 
@@ -178,7 +178,7 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
     return Refuse(eNoEnoughSpaceInBuffer);
 
   const uint32_t lastTimeStamp = timeStamp + count - 1;
-  if (m_bTraceOn == 1) {
+  if (m_bTraceOn) {
     const double traceRate = messages ? rate : GetSamplingRate();
     TraceLine("%-10u | %s Samples %u  Time <%f,%f>  Save<%f,%f>  TS<%u,%u> %s\n", GetTickCount32(), writerName,
               count, timeStamp / traceRate, lastTimeStamp / traceRate, from / traceRate, to / traceRate, timeStamp,
@@ -275,7 +275,7 @@ SStatus CChannelFifo::WriteMarkerData(SOutputSlot* slots, uint32_t slotCount, co
     return SStatus(eNullPointer);
   }
   if (!FitsElement(record, kMarkBytes)) return Refuse(eNoEnoughSpaceInBuffer);
-  if (m_bTraceOn == 1) {
+  if (m_bTraceOn) {
     const uint64_t time = le::GetU64(record, 6);
     TraceLine("%-10u | WriteMarkerData Time <%f>  TS<%u>  Channel %d %s\n", GetTickCount32(),
               static_cast<double>(time) / GetSamplingRate(), static_cast<uint32_t>(time),
@@ -301,7 +301,7 @@ SStatus CChannelFifo::WriteEventData(SOutputSlot* slots, uint32_t slotCount, con
   const uint32_t length = le::GetU16(record, 0);
   if (length < kEventHeadBytes || length % 2 != 0) return Refuse(eInvalidFormat);
   if (!FitsElement(record, length)) return Refuse(eNoEnoughSpaceInBuffer);
-  if (m_bTraceOn == 1) {
+  if (m_bTraceOn) {
     const uint32_t timeStamp = le::GetU32(record, 4);
     TraceLine("%-10u | WriteEventData  Time <%f>  TS<%u>  BlockType %c EventType %c  %s\n", GetTickCount32(),
               timeStamp / GetSamplingRate(), timeStamp, static_cast<char>(le::GetU8(record, 2)),

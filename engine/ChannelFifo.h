@@ -145,7 +145,7 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   int32_t m_nBlocksCount = 0;
   uint32_t m_uLastWrittenTimeStamp = 0;
   std::unique_ptr<CTextWriter> m_pTraceFile;
-  int32_t m_bTraceOn = 0;
+  bool m_bTraceOn = false;
   uint32_t m_uLastCheckedTimeStamp = 0;
   uint32_t m_dwLastCheckedTick = 0;
 };

@@ -31,7 +31,7 @@ int CCommandsFifo::Create() { return CChannelFifo::Create(kEntryBytes, ElementCo
 uint8_t* CCommandsFifo::Push(const void* /*element*/) { return nullptr; }
 
 void* CCommandsFifo::AddCommand(uint32_t timeStamp, int32_t command) {
-  if (m_bTraceOn == 1) {
+  if (m_bTraceOn) {
     if (command >= StopClose && command <= ChangeDirectory)
       TraceLine(kAddCommandLines[command], GetTickCount32(), timeStamp);
     else

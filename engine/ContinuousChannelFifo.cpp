@@ -64,7 +64,7 @@ int CContinuousChannelFifo::Enlarge(uint32_t blockSize) {
 
 SStatus CContinuousChannelFifo::SetData(int32_t /*id*/, const void* data, uint32_t count, uint32_t timeStamp,
                                         uint8_t /*unit*/) {
-  if (m_bTraceOn == 1) TraceSetData(count, timeStamp, nullptr);
+  if (m_bTraceOn) TraceSetData(count, timeStamp, nullptr);
   if (count == 0) return SStatus(eOK);
   if (count > kMaxBlockSize) {
     ReportError("block longer than a block can be", eNoEnoughSpaceInBuffer, __LINE__, kSource);

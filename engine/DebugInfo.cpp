@@ -90,8 +90,8 @@ bool CDebugInfo::IsCategoryEnabled(int category) const {
 }
 
 void CDebugInfo::SetEnabled(int flag) {
-  m_bEnabled = flag;
-  if (flag == 1 && !m_pFile) Open();
+  m_bEnabled = flag != 0;
+  if (m_bEnabled && !m_pFile) Open();
 }
 
 int CDebugInfo::Open() {

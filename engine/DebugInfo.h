@@ -38,7 +38,7 @@ class CDebugInfo {
   bool IsCategoryEnabled(int category) const;
 
   void SetEnabled(int flag);
-  bool IsEnabled() const { return m_bEnabled != 0; }
+  bool IsEnabled() const { return m_bEnabled; }
   bool IsOpen() const { return m_pFile != nullptr; }
   int Open();
   void Close();
@@ -63,7 +63,7 @@ class CDebugInfo {
 
   std::string m_sFileName;
   std::FILE* m_pFile = nullptr;
-  int32_t m_bEnabled = 0;
+  bool m_bEnabled = false;
   uint32_t m_uLineCount = 0;
   SCategory m_Categories[kCategoryCount];
   std::string m_sClassName;

@@ -14,7 +14,7 @@ void CEventChannelFifo::Reset() {
   CChannelFifo::Reset();
   m_uPlxLastDigitalTimeStamp = 0;
   m_uLastSavedTimeStamp = 0;
-  m_bFirstPlxEvent = 1;
+  m_bFirstPlxEvent = true;
 }
 
 uint8_t* CEventChannelFifo::Push(const void* /*element*/) { return TakeSlot(); }
@@ -58,8 +58,8 @@ void CEventChannelFifo::ResetTimeStampCheck() {
 }
 
 uint32_t CEventChannelFifo::MakePlxEventTimeStamp(uint32_t timeStamp) {
-  if (m_bFirstPlxEvent == 1) {
-    m_bFirstPlxEvent = 0;
+  if (m_bFirstPlxEvent) {
+    m_bFirstPlxEvent = false;
     m_uPlxLastDigitalTimeStamp = timeStamp;
     return timeStamp;
   }
@@ -70,7 +70,7 @@ uint32_t CEventChannelFifo::MakePlxEventTimeStamp(uint32_t timeStamp) {
   return ++m_uPlxLastDigitalTimeStamp;
 }
 
-void CEventChannelFifo::SetFirstPlxEvent(int32_t first) { m_bFirstPlxEvent = first; }
+void CEventChannelFifo::SetFirstPlxEvent(int32_t first) { m_bFirstPlxEvent = first != 0; }
 
 int32_t CEventChannelFifo::EventCount() const {
   return m_dwMaxEvents <= 2147483647u ? static_cast<int32_t>(m_dwMaxEvents) : 0;
@@ -82,7 +82,7 @@ SStatus CEventChannelFifo::StoreEvent(const void* data, uint32_t timeStamp, cons
     return SStatus(eNullPointer);
   }
   const int16_t value = le::GetI16(data, 0);
-  if (m_bTraceOn == 1)
+  if (m_bTraceOn)
     TraceLine("%-10u | SetData  TS %u  Time %f  Value %d\n", GetTickCount32(), timeStamp,
               timeStamp / GetSamplingRate(), static_cast<int>(value));
   uint8_t* slot = TakeSlot();

@@ -61,7 +61,7 @@ class CEventChannelFifo : public CChannelFifo {
   CChannelParams m_Params;
   uint32_t m_uPlxLastDigitalTimeStamp = 0;
   uint32_t m_uLastSavedTimeStamp = 0;
-  int32_t m_bFirstPlxEvent = 1;
+  bool m_bFirstPlxEvent = true;
 };
 
 // The channel value that AddValueAt put into a table entry.

@@ -39,7 +39,7 @@ SStatus CGeneralEventsFifo::SetData(const SKVEvent* event) {
   const char blockType = static_cast<char>(bytes[2]);
   const char eventType = static_cast<char>(bytes[3]);
   const uint32_t timeStamp = le::GetU32(bytes, 4);
-  if (m_bTraceOn == 1)
+  if (m_bTraceOn)
     TraceLine("%-10u | SetData Size %u BlockType %c EventType %c Time %f\n", GetTickCount32(), size, blockType,
               eventType, timeStamp / m_dSamplingRate);
   if (size > m_dwMaxEventSize) return Refuse("event too long", eNoEnoughSpaceInBuffer, __LINE__, eNoEnoughSpaceInBuffer);

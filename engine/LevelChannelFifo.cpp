@@ -18,7 +18,7 @@ int CLevelChannelFifo::Create() {
 
 SStatus CLevelChannelFifo::SetData(int32_t /*id*/, const void* data, uint32_t count, uint32_t timeStamp,
                                    uint8_t unit) {
-  if (m_bTraceOn == 1) TraceSetData(count, timeStamp, &unit);
+  if (m_bTraceOn) TraceSetData(count, timeStamp, &unit);
   return StoreSamples(data, count, timeStamp, 2, &unit);
 }
 

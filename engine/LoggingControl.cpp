@@ -53,7 +53,7 @@ void CLoggingControl::Reset() {
   m_eLastCommand = NoCommand;
   m_dwTriggerLastHandleTimeStamp = 0;
   m_dwAdvancedLastHandleTimeStamp = 0;
-  m_bSplitPending = 0;
+  m_bSplitPending = false;
   m_eState = Idle;
 }
 
@@ -454,7 +454,7 @@ void CLoggingControl::CheckSplit(int16_t maxFileTime, int16_t maxFileSize, int32
   if (FreeBytes(m_pFileSavingParams->GetFilePath(), *file, int64_t{minFreeKB} * 1024, freeBytes)) {
     if (static_cast<int64_t>(minFreeKB) > static_cast<int64_t>(freeBytes / 1024)) {
       if (!m_bSplitPending) AddCommand(currentTimeStamp, ChangeDirectory);
-      m_bSplitPending = 1;
+      m_bSplitPending = true;
       return;
     }
   }
@@ -470,9 +470,9 @@ void CLoggingControl::CheckSplit(int16_t maxFileTime, int16_t maxFileSize, int32
   if (split) {
     AddCommand(currentTimeStamp, StopClose);
     AddCommand(currentTimeStamp + 1, StartOpen);
-    m_bSplitPending = 1;
+    m_bSplitPending = true;
   } else {
-    m_bSplitPending = 0;
+    m_bSplitPending = false;
   }
 }
 

@@ -79,7 +79,7 @@ class CLoggingControl : public CTraceSupport {
   // The engine's master rate, for converting trigger block time stamps.
   void SetMasterRate(double rate) { m_dMasterRate = rate; }
 
-  int32_t m_bSplitPending = 0;
+  bool m_bSplitPending = false;
 
   int32_t GetState() const { return m_eState; }
   int32_t GetLastCommand() const { return m_eLastCommand; }

@@ -38,7 +38,7 @@ CLoggingHandler::CLoggingHandler(CFileSerializable* headerWriter, CLoggingListen
   const char* extensions[kSlotCount] = {".map", ".smr", ".plx"};
   for (int32_t i = 0; i < kSlotCount; ++i) {
     m_Slots[i].m_eType = types[i];
-    m_Slots[i].m_bEnabled = types[i] == eOutputMap ? 1 : 0;
+    m_Slots[i].m_bEnabled = types[i] == eOutputMap;
     m_Slots[i].m_Params.SetFileExt(extensions[i]);
     m_Slots[i].m_Params.SetFileName("NewFile");
   }
@@ -117,7 +117,7 @@ SStatus CLoggingHandler::SetOutputSlot(int32_t type, CFileSavingParams params) {
 int CLoggingHandler::EnableOutput(int32_t type, int32_t enabled) {
   SOutputSlot* slot = FindSlot(type);
   if (!slot) return 0;
-  slot->m_bEnabled = enabled;
+  slot->m_bEnabled = enabled != 0;
   return 1;
 }
 
@@ -200,7 +200,7 @@ SStatus CLoggingHandler::AddChannel(CChannelParams params) {
   CChannelFifo* raw = fifo.get();
   const SStatus added = m_Channels.Add(static_cast<int16_t>(raw->GetChannelId()), raw);
   if (!added.IsOK()) return added;  // the FIFO is freed, nothing else changes
-  if (params.GetType() == eChannelContinuous) m_bHasContinuous = 1;
+  if (params.GetType() == eChannelContinuous) m_bHasContinuous = true;
   m_aChannelFifos.push_back(std::move(fifo));
   if (rate > m_dMasterSamplingRate) m_dMasterSamplingRate = rate;
   if (params.GetTraceFile() == 1)
@@ -287,7 +287,7 @@ int CLoggingHandler::IsTSValid(uint32_t ts, CChannelFifo* fifo, uint32_t tick) {
                 id, tick, lastTick);
   WriteTrace(kLogTrace, invalid);
   WriteTrace(kErrorTrace, invalid);
-  m_bInvalidTimeStampSeen = 1;
+  m_bInvalidTimeStampSeen = true;
   return 0;
 }
 
@@ -312,7 +312,7 @@ SStatus CLoggingHandler::SetData(uint16_t id, const void* data, uint32_t count, 
       if (p && p->GetType() == eChannelContinuous) SetCurrentTimeStamp(ts);
     }
   }
-  m_bDataReceived = 1;
+  m_bDataReceived = true;
   return fifo->SetData(static_cast<int32_t>(id), data, count, timeStamp, unit);
 }
 
@@ -320,7 +320,7 @@ SStatus CLoggingHandler::AddMark(void* mark) {
   if (!mark) return SStatus(eNotCreated);
   le::PutU64(mark, 6, m_uCurrentTimeStamp);
   if (!m_pMarksFifo) return SStatus(eNotCreated);
-  m_bDataReceived = 1;
+  m_bDataReceived = true;
   return m_pMarksFifo->SetData(mark);
 }
 
@@ -332,7 +332,7 @@ SStatus CLoggingHandler::AddEvent(SKVEvent* event) {
   }
   event->m_uTimeStamp = m_uCurrentTimeStamp;
   if (!m_pEventsFifo) return SStatus(eNotCreated);
-  m_bDataReceived = 1;
+  m_bDataReceived = true;
   return m_pEventsFifo->SetData(event);
 }
 
@@ -344,7 +344,7 @@ SStatus CLoggingHandler::AddEventAt(SKVEvent* event, uint32_t ts) {
   }
   event->m_uTimeStamp = ts;
   if (!m_pEventsFifo) return SStatus(eNotCreated);
-  m_bDataReceived = 1;
+  m_bDataReceived = true;
   return m_pEventsFifo->SetData(event);
 }
 
@@ -357,7 +357,7 @@ SStatus CLoggingHandler::AddMessage(int32_t id, const void* message, uint32_t si
     return SStatus(eOK);
   }
   if (!m_pMessagesFifo) return SStatus(eNotCreated);
-  m_bDataReceived = 1;
+  m_bDataReceived = true;
   return m_pMessagesFifo->SetData(id, message, size, m_uCurrentTimeStamp, 0);
 }
 
@@ -413,7 +413,7 @@ SStatus CLoggingHandler::SetDefinition(SDefinitionStore& store, uint32_t boardKe
   entry->m_Event.m_cEventType = kKVEventByReference;
   entry->m_Event.m_uTimeStamp = 0;
   entry->m_Event.m_pData = entry->m_Record.data();
-  entry->m_bPending = m_bSaving ? 0 : 1;
+  entry->m_bPending = !m_bSaving;
   return SStatus(eOK);
 }
 
@@ -427,7 +427,7 @@ SStatus CLoggingHandler::SetChannelDefinition2(uint32_t boardKey, uint32_t chann
 
 SStatus CLoggingHandler::MarkDefinitions(int32_t flag) {
   for (SDefinitionStore* store : {&m_Definitions, &m_Definitions2})
-    for (auto& entry : store->m_Entries) entry->m_bPending = flag;
+    for (auto& entry : store->m_Entries) entry->m_bPending = flag != 0;
   return SStatus(eOK);
 }
 
@@ -437,10 +437,10 @@ void CLoggingHandler::QueueStore(SDefinitionStore& store, int32_t onlyPending) {
     for (uint32_t c = 0; table && c < table->GetCount(); ++c) {
       auto* entry = static_cast<SDefinitionEntry*>(table->GetAt(static_cast<int32_t>(c)));
       if (!entry) continue;
-      if (!onlyPending) entry->m_bPending = 1;
+      if (!onlyPending) entry->m_bPending = true;
       if (!entry->m_bPending) continue;
       AddEvent(&entry->m_Event);
-      entry->m_bPending = 0;
+      entry->m_bPending = false;
     }
   }
 }
@@ -456,7 +456,7 @@ SStatus CLoggingHandler::QueueDefinitions(int32_t onlyPending) {
 SStatus CLoggingHandler::StartSaving() {
   if (!m_pControl) return SStatus(eNotCreated);
   m_uStopSavingTick = 0;
-  m_bStopSavingPending = 0;
+  m_bStopSavingPending = false;
   if (m_pListener) m_pListener->OnSavingEnabled(m_uCurrentTimeStamp);
   return m_pControl->OnEnableSaving(m_uCurrentTimeStamp);
 }
@@ -464,7 +464,7 @@ SStatus CLoggingHandler::StartSaving() {
 SStatus CLoggingHandler::StopSaving() {
   if (!m_pControl) return SStatus(eNotCreated);
   m_uStopSavingTick = GetTickCount32();
-  m_bStopSavingPending = 1;
+  m_bStopSavingPending = true;
   if (m_pListener) m_pListener->OnSavingDisabled(m_uCurrentTimeStamp);
   return m_pControl->OnDisableSaving(m_uCurrentTimeStamp);
 }
@@ -491,7 +491,7 @@ SStatus CLoggingHandler::StopAcquisitionCore(uint32_t ts, bool& finished) {
   }
   if (m_bDataReceived) {
     m_uStopAcquisitionTick = GetTickCount32();
-    m_bStopAcquisitionPending = 1;
+    m_bStopAcquisitionPending = true;
     status = m_pControl->OnStopAcquisition(ts);
     if (!status.IsOK()) return status;
   }

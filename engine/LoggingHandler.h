@@ -123,7 +123,7 @@ class CLoggingHandler : public CTraceSupport {
   // taken at its own time stamp (the wall-clock plausibility check and the
   // far-ahead reset are for live acquisition), and a command at time stamp 0
   // runs at 0 rather than at the first block's time stamp.
-  void SetOfflineInput(int offline) { m_bOfflineInput = offline ? 1 : 0; }
+  void SetOfflineInput(int offline) { m_bOfflineInput = offline != 0; }
   int IsOfflineInput() const { return m_bOfflineInput; }
   CHashTable* GetChannelTable() { return &m_Channels; }
 
@@ -149,11 +149,11 @@ class CLoggingHandler : public CTraceSupport {
   SStatus MarkDefinitions(int32_t flag);
   SStatus QueueDefinitions(int32_t onlyPending);
   SStatus SetSavingFlag() {
-    m_bSaving = 1;
+    m_bSaving = true;
     return SStatus(eOK);
   }
   SStatus ClearSavingFlag() {
-    m_bSaving = 0;
+    m_bSaving = false;
     return SStatus(eOK);
   }
   int32_t IsSaving() const { return m_bSaving; }
@@ -172,7 +172,7 @@ class CLoggingHandler : public CTraceSupport {
   SStatus StopAcquisitionCore(uint32_t ts, bool& finished);
 
   struct SDefinitionEntry {
-    int32_t m_bPending = 0;
+    bool m_bPending = false;
     SKVEvent m_Event{};
     std::vector<uint8_t> m_Record;
   };
@@ -231,22 +231,22 @@ class CLoggingHandler : public CTraceSupport {
   double m_dReferenceSamplingRate = 0.0;
   uint32_t m_uStartTimeStamp = 0;
   uint32_t m_uCurrentTimeStamp = 0;
-  int32_t m_bDataReceived = 0;
-  int32_t m_bHasContinuous = 0;
+  bool m_bDataReceived = false;
+  bool m_bHasContinuous = false;
   double m_dTimeUnit = 1.25e-6;
   int32_t m_nClockFlags = 0;
-  int32_t m_bOfflineInput = 0;
-  int32_t m_bSaving = 0;
+  bool m_bOfflineInput = false;
+  bool m_bSaving = false;
   uint32_t m_uFileStartTimeStamp = 0;
   uint32_t m_uFileEndTimeStamp = 0;
-  int32_t m_bWrapPending = 0;
+  bool m_bWrapPending = false;
   uint32_t m_uWrapCount = 0;
   std::string m_sListFileName;
   std::unique_ptr<CTextWriter> m_pListFile;
   uint32_t m_uStopAcquisitionTick = 0;
-  int32_t m_bStopAcquisitionPending = 0;
+  bool m_bStopAcquisitionPending = false;
   uint32_t m_uStopSavingTick = 0;
-  int32_t m_bStopSavingPending = 0;
-  int32_t m_bInvalidTimeStampSeen = 0;
+  bool m_bStopSavingPending = false;
+  bool m_bInvalidTimeStampSeen = false;
   SStatus m_LastFailure;
 };

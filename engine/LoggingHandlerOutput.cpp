@@ -46,7 +46,7 @@ std::string ListFileNameOf(const std::string& dataFile) {
 
 std::string CLoggingHandler::GetCurrentFileName() const {
   for (const auto& slot : m_Slots)
-    if (slot.m_bEnabled == 1) return slot.m_Params.GetFullFileName();
+    if (slot.m_bEnabled) return slot.m_Params.GetFullFileName();
   return std::string();
 }
 
@@ -130,10 +130,10 @@ SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
         if (!status.IsOK()) return Fail(status, __LINE__);
       }
       if (m_bWrapPending && ts == 0xFFFFFFFFu) {
-        m_bWrapPending = 0;
+        m_bWrapPending = false;
         ++m_uWrapCount;
       }
-      m_bSaving = 0;
+      m_bSaving = false;
       status = CloseOutputFiles();
       NotifyFileClosed(ts);
       if (!status.IsOK()) return Fail(status, __LINE__);
@@ -142,13 +142,13 @@ SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
       return StartNewFiles(ts);
     case Overwrite:
       m_uFileEndTimeStamp = ts;
-      m_bSaving = 0;
+      m_bSaving = false;
       MarkDefinitions(1);
       status = OpenOutputFiles();
       if (!status.IsOK()) return Fail(status, __LINE__);
       ClearSplitPending();
       m_uFileStartTimeStamp = ts;
-      m_bSaving = 1;
+      m_bSaving = true;
       status = WriteHeaders(ts);
       if (!status.IsOK()) return Fail(status, __LINE__);
       QueueDefinitions(0);
@@ -157,7 +157,7 @@ SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
     case Start:
       m_uFileStartTimeStamp = ts;
       QueueDefinitions(1);
-      m_bSaving = 1;
+      m_bSaving = true;
       NotifyFileOpened(ts);
       break;
     case Stop:
@@ -166,7 +166,7 @@ SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
         status = WriteWindow(m_uFileStartTimeStamp, ts, 1);
         if (!status.IsOK()) return Fail(status, __LINE__);
       }
-      m_bSaving = 0;
+      m_bSaving = false;
       NotifyFileClosed(ts);
       break;
     case Open:
@@ -214,7 +214,7 @@ SStatus CLoggingHandler::StartNewFiles(uint32_t ts) {
   if (!status.IsOK()) return Fail(status, __LINE__);
   m_uFileStartTimeStamp = ts;
   QueueDefinitions(0);
-  m_bSaving = 1;
+  m_bSaving = true;
   NotifyFileOpened(ts);
   AppendListLine();
   return SStatus(eOK);
@@ -224,7 +224,7 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
   std::string folder;
   for (auto& slot : m_Slots) {
     const std::string next = slot.m_Params.GetNextDirectory();
-    if (folder.empty() && !next.empty() && slot.m_bEnabled == 1) folder = next;
+    if (folder.empty() && !next.empty() && slot.m_bEnabled) folder = next;
   }
   if (!folder.empty()) {
     // What is due goes into the files being closed, as at any close.
@@ -242,14 +242,14 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
       status = WriteHeaders(ts);
     }
     if (!status.IsOK()) {
-      m_bSaving = 0;
+      m_bSaving = false;
       if (m_pListener) m_pListener->OnSavingDisabled(ts);
       NotifyFileClosed(ts);
       return Fail(status, __LINE__);
     }
     m_uFileStartTimeStamp = ts;
     QueueDefinitions(0);
-    m_bSaving = 1;
+    m_bSaving = true;
     NotifyFileOpened(ts);
     AppendListLine();
     return SStatus(eOK);
@@ -260,7 +260,7 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
   if (m_bSaving) failure = WriteWindow(m_uFileStartTimeStamp, ts, 1);
   const SStatus closed = CloseOutputFiles();
   if (failure.IsOK() && !closed.IsOK()) failure = closed;
-  m_bSaving = 0;
+  m_bSaving = false;
   if (m_pListener) m_pListener->OnSavingDisabled(ts);
   NotifyFileClosed(ts);
   // The output is cut short for lack of disk space: a failure, not a result.
@@ -270,11 +270,11 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
 
 void CLoggingHandler::AdvanceIndexes() {
   for (auto& slot : m_Slots)
-    if (slot.m_bEnabled == 1) slot.m_Params.IncrementIndex();
+    if (slot.m_bEnabled) slot.m_Params.IncrementIndex();
 }
 
 void CLoggingHandler::ClearSplitPending() {
-  if (m_pControl) m_pControl->m_bSplitPending = 0;
+  if (m_pControl) m_pControl->m_bSplitPending = false;
 }
 
 SStatus CLoggingHandler::WriteWindow(uint32_t from, uint32_t to, int32_t cut) {
@@ -434,10 +434,10 @@ void CLoggingHandler::Reset() {
   SetCurrentTimeStamp(0);
   m_uStartTimeStamp = 0;
   m_nFifoSize = 5000;
-  m_bDataReceived = 0;
-  m_bWrapPending = 0;
+  m_bDataReceived = false;
+  m_bWrapPending = false;
   m_uWrapCount = 0;
-  m_bSaving = 0;
+  m_bSaving = false;
   m_uFileStartTimeStamp = 0;
   m_uFileEndTimeStamp = 0;
   if (m_pControl) m_pControl->Reset();
@@ -450,10 +450,10 @@ void CLoggingHandler::Reset() {
   CloseListFile();
   m_sListFileName.clear();
   m_uStopAcquisitionTick = 0;
-  m_bStopAcquisitionPending = 0;
+  m_bStopAcquisitionPending = false;
   m_uStopSavingTick = 0;
-  m_bStopSavingPending = 0;
-  m_bInvalidTimeStampSeen = 0;
+  m_bStopSavingPending = false;
+  m_bInvalidTimeStampSeen = false;
   m_LastFailure = SStatus(eOK);
 }
 
@@ -491,8 +491,8 @@ bool CLoggingHandler::CheckTimeouts() {
       NotifyFileClosed(m_uCurrentTimeStamp);
       result = true;
     }
-    m_bSaving = 0;
-    m_bStopSavingPending = 0;
+    m_bSaving = false;
+    m_bStopSavingPending = false;
     if (m_pCommandsFifo) m_pCommandsFifo->Reset();
   }
   if (m_bStopAcquisitionPending && now - m_uStopAcquisitionTick > TruncateToU32(perSample * 3000.0)) {

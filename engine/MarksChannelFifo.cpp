@@ -25,7 +25,7 @@ SStatus CMarksChannelFifo::SetData(const void* record) {
     return SStatus(eNotCreated);
   }
   const uint64_t time = le::GetU64(record, 6);
-  if (m_bTraceOn == 1)
+  if (m_bTraceOn)
     TraceLine("%-10u | SetData  Mark %d  TS %u  Time %f\n", GetTickCount32(), static_cast<int>(le::GetI16(record, 4)),
               static_cast<uint32_t>(time), static_cast<double>(time) / m_fSamplingRate);
   if (le::GetU16(record, 0) != kMarkBytes || le::GetU8(record, 2) != '8') {

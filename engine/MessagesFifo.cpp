@@ -29,7 +29,7 @@ void CMessagesFifo::Reset() {
 int CMessagesFifo::Create() { return CChannelFifo::Create(kElementBytes, ElementCount(m_dwMaxMessages)); }
 
 SStatus CMessagesFifo::SetData(int32_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t /*unit*/) {
-  if (m_bTraceOn == 1)
+  if (m_bTraceOn)
     TraceLine("%-10u | SetData  SizeInBytes %u  TS %u\n", GetTickCount32(), count, timeStamp);
   if (count > kMaxItemBytes)
     return Refuse("message item too long", eNoEnoughSpaceInBuffer, __LINE__, eNoEnoughSpaceInBuffer);

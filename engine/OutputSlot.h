@@ -19,7 +19,7 @@ struct SOutputSlot {
   std::unique_ptr<CFileHandler> m_pFileHandler;
   CFileSavingParams m_Params;
   int32_t m_eType = eOutputMap;
-  int32_t m_bEnabled = 0;
+  bool m_bEnabled = false;
 
   // Data are written into a slot only when it is enabled and has a file.
   bool IsServed() const { return m_bEnabled && m_pFileHandler; }

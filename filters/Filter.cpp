@@ -107,8 +107,8 @@ int CFilter::FrameRecord() {
 }
 
 int CFilter::ProcessWholeRecord(uint16_t size) {
-  m_bFragment = 0;
-  m_bDataRecord = 0;
+  m_bFragment = false;
+  m_bDataRecord = false;
   m_pPayload = nullptr;
   const int rc = ProcessRecord();
   if (rc != eOK) return rc;
@@ -123,8 +123,8 @@ int CFilter::ReassembleRecord(uint16_t size, uint32_t remaining) {
   if (m_pInputPipe->GetUsedCount() < 2) return eEmptyPipe;
   if (size - remaining > m_pInputPipe->GetCommittedLength(1)) return FormatError();
 
-  m_bFragment = 1;
-  m_bDataRecord = data ? 1 : 0;
+  m_bFragment = true;
+  m_bDataRecord = data;
   if (data) {
     const uint32_t header = piperec::kDataHeaderSize;
     const uint32_t first = remaining < header ? remaining : header;
@@ -147,7 +147,7 @@ int CFilter::ReassembleRecord(uint16_t size, uint32_t remaining) {
 }
 
 int CFilter::OfferReassembled() {
-  m_bFragment = 1;
+  m_bFragment = true;
   m_pPayload = m_bDataRecord ? m_pInputBlock + m_uReadOffset : nullptr;
   const int rc = ProcessRecord();
   m_bPending = rc != eOK;

@@ -79,7 +79,7 @@ class CFilter : public AFilter {
   // Writes a 14-byte 'd' header and count samples from memory.
   virtual int WriteRecordWithData(const uint8_t* header, const int16_t* samples, size_t count);
 
-  void SetDrainInput(bool drain) { m_bDrainInput = drain ? 1 : 0; }
+  void SetDrainInput(bool drain) { m_bDrainInput = drain; }
 
  protected:
   virtual void OnWriteRecord(const uint8_t* record) {}
@@ -103,11 +103,11 @@ class CFilter : public AFilter {
   IPipe* m_pOutputPipe = nullptr;
   IPipe* m_pInputPipe = nullptr;
   int m_nFlag = 0;
-  int m_bFragment = 0;  // 1 while the current record was reassembled from two blocks
+  bool m_bFragment = false;  // the current record was reassembled from two blocks
   uint8_t m_RecordBuffer[kRecordBufferSize] = {};
-  int m_bDataRecord = 0;                // 1 when the reassembled record is a 'd' record
+  bool m_bDataRecord = false;           // the reassembled record is a 'd' record
   const uint8_t* m_pPayload = nullptr;  // first sample of a reassembled 'd' record
-  int m_bDrainInput = 1;
+  bool m_bDrainInput = true;
 
  private:
   // Frames the record at the read offset and hands it to ProcessRecord.

@@ -41,13 +41,13 @@ int CFilterFile::OpenFile(const std::string& name) {
     return Fail(eCouldNotOpenFile);
   }
   m_Params.SetFileName(name);
-  m_bOpen = 1;
+  m_bOpen = true;
   return eOK;
 }
 
 void CFilterFile::CloseFile() {
   m_pFile.reset();
-  m_bOpen = 0;
+  m_bOpen = false;
   m_nFileLength = 0;
 }
 

@@ -46,7 +46,7 @@ class CFilterFile : public CFilter {
   // 9 for an empty name or a file that cannot be opened.
   int OpenFile(const std::string& name);
   std::string GetCurrentFileName() const;
-  bool IsFileOpen() const { return m_bOpen != 0; }
+  bool IsFileOpen() const { return m_bOpen; }
 
  protected:
   // Reads exactly count bytes; false on a short read.
@@ -60,7 +60,7 @@ class CFilterFile : public CFilter {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
   std::unique_ptr<std::FILE, SFileCloser> m_pFile;
-  int m_bOpen = 0;
+  bool m_bOpen = false;
   int64_t m_nFileLength = 0;
   CFilterFileParams m_Params;
   std::vector<uint8_t> m_MapRecord;

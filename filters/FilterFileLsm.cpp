@@ -89,7 +89,7 @@ int CFilterFileLsm::Process() {
   if (m_eState == EState::eDone) return Fail(eInvalidIndex);
   if (m_pOutputPipe == nullptr || m_nIndex < 0) return Fail(eNullPointer);
   if (m_bFirstCall) {
-    m_bFirstCall = 0;
+    m_bFirstCall = false;
     if (IsFileOpen()) SeekToHeaderRecord();
     if (const int result = QueueStartRecord(); result != eOK) return Fail(result);
   }

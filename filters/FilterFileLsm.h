@@ -39,6 +39,6 @@ class CFilterFileLsm : public CFilterFileMap {
 
   std::vector<std::string> m_aRecordings;
   int m_nIndex = -1;
-  int m_bFirstCall = 1;
+  bool m_bFirstCall = true;
   EState m_eState = EState::ePlaying;
 };

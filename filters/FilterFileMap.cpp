@@ -78,7 +78,7 @@ int CFilterFileMap::Close() {
 }
 
 void CFilterFileMap::ResetMapState() {
-  m_bScanPending = 1;
+  m_bScanPending = true;
   m_nMapFormat = 1;
   m_fVersion = 5.3f;
   m_pOutputBlock = nullptr;
@@ -111,7 +111,7 @@ SChannelHeader* CFilterFileMap::FindChannel(uint16_t number) {
 // ---- header scan -------------------------------------------------------------
 
 void CFilterFileMap::ScanHeader() {
-  m_bScanPending = 0;
+  m_bScanPending = false;
   const int64_t back = Tell();
   m_aChannels.clear();
   m_wTotalChannels = 0;
@@ -159,7 +159,7 @@ void CFilterFileMap::ScanHeader() {
           c.m_fRate = F32In(p, length, 18);
           c.m_wBlockLength = 1;
           c.m_nKind = -1;
-          c.m_bExternal = (input & 2) / 2;
+          c.m_bExternal = (input & 2) != 0;
         } else {
           c.m_fRate = F32In(p, length, 24);
           const int16_t mode = I16In(p, length, 18);
@@ -174,7 +174,7 @@ void CFilterFileMap::ScanHeader() {
           c.m_wSubBlockLength = SubBlockOf(c.m_wBlockLength);
           const int16_t pairing = I16In(p, length, 30);
           if (mode == 0 && pairing / 4096 != 0) {
-            c.m_bPairFlags = pairing / 4096 == 1 ? 2 : 1;
+            c.m_ePairRole = pairing / 4096 == 1 ? EPairRole::eFirst : EPairRole::eSecond;
             c.m_nPartner = (c.m_wNumber / 10000) * 10000 + (pairing & 0xFFF);
             c.m_wBlockLength /= 2;
             c.m_wSubBlockLength /= 2;
@@ -438,7 +438,7 @@ void CFilterFileMap::ConvertPort(const uint8_t* r, uint16_t length) {
       }
     }
     head.samplingRate = line ? static_cast<double>(line->m_fRate) * 1000.0 : (m_nMapFormat == 1 ? -1.0 : 0.0);
-    head.external = line != nullptr && line->m_bExternal != 0;
+    head.external = line != nullptr && line->m_bExternal;
   }
   piperec::BuildPortDefinition(m_PipeRecord, head);
   if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
@@ -516,7 +516,7 @@ void CFilterFileMap::ConvertChannelData(const uint8_t* r, uint16_t length) {
     return;
   }
   const uint32_t timeStamp = le::GetU32(r, 6 + 2 * n);
-  if (c->m_bPairFlags == 2) {
+  if (c->m_ePairRole == EPairRole::eFirst) {
     if (n >= 2) QueuePair(*c, unit, r + 6, n / 2, timeStamp);
     return;
   }
@@ -538,7 +538,7 @@ int CFilterFileMap::ConvertBoardData(const uint8_t* r, uint16_t length) {
     const SChannelHeader* c = FindChannel(static_cast<uint16_t>(code));
     if (c == nullptr) return eNullPointer;
     const size_t b = c->m_wBlockLength;
-    const bool pair = c->m_bPairFlags == 2 && c->m_nKind != -1;
+    const bool pair = c->m_ePairRole == EPairRole::eFirst && c->m_nKind != -1;
     const size_t bytes = 6 + (pair ? 4 : 2) * b;
     if (at + bytes > length) return eInvalidFormat;  // an item reaching past the record's end
     const uint8_t* item = r + at;

@@ -9,16 +9,20 @@
 #include "filters/MergeSelection.h"
 #include "filters/PipeRecords.h"
 
+// A continuous channel's place in an interleaved pair (the pairing word's
+// top nibble: 1 first, anything else second).
+enum class EPairRole : uint8_t { eNone, eSecond, eFirst };
+
 // One channel of a map file as the map-record conversion knows it.
 struct SChannelHeader {
   uint16_t m_wNumber = 0;  // channel number or port code
   float m_fRate = 0;       // kHz
-  uint8_t m_bPairFlags = 0;  // 2 first channel of an interleaved pair, 1 second
+  EPairRole m_ePairRole = EPairRole::eNone;
   int32_t m_nPartner = 0;
   uint16_t m_wBlockLength = 0;     // samples per map-file block
   uint16_t m_wSubBlockLength = 0;  // samples per pipe 'd' record
   int16_t m_nKind = 0;  // -1 digital, 0 continuous or compact digital, 1 level, 3 window, 98 port, else trigger
-  int32_t m_bExternal = 0;
+  bool m_bExternal = false;
 };
 
 // Turns the records of a map file into pipe records: the 'h' header and the
@@ -92,7 +96,7 @@ class CFilterFileMap : public CFilterFile {
   void QueuePair(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t pairs, uint32_t timeStamp);
   void QueueData(uint16_t number, uint8_t unit, uint32_t timeStamp, const int16_t* samples, size_t count);
 
-  int m_bScanPending = 1;
+  bool m_bScanPending = true;
   int m_nMapFormat = 1;
   float m_fVersion = 5.3f;
   uint16_t m_wTotalChannels = 0;

@@ -51,8 +51,8 @@ void CFilterMultiInputPipes::MakeCurrent(CPipeInfo& input) {
   // An assembled record stands in for the input block while it is handled.
   m_pInputBlock = input.m_bAssembled ? input.m_assembled.data() : input.m_pReadBlock;
   m_uReadOffset = input.m_bAssembled ? 0 : input.m_uReadOffset;
-  m_bFragment = 0;
-  m_bDataRecord = 0;
+  m_bFragment = false;
+  m_bDataRecord = false;
   m_pPayload = nullptr;
 }
 

@@ -11,15 +11,15 @@
 class CFilterSorterParams : public AParams {
  public:
   struct SBlockedChannel {
-    int m_bBlockDefinition = 0;
-    int m_bBlockData = 0;
+    bool m_bBlockDefinition = false;
+    bool m_bBlockData = false;
   };
 
   CFilterSorterParams() : AParams(eParamsSorter) {}
 
   // Sets or replaces the channel's pair.
   void SetBlocked(uint32_t channel, int blockDefinition, int blockData) {
-    m_blocked[channel] = {blockDefinition, blockData};
+    m_blocked[channel] = {blockDefinition != 0, blockData != 0};
   }
   // 0 for a channel that is not blocked.
   int GetBlockDefinition(uint32_t channel) const;

@@ -5,6 +5,7 @@
 #include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/print.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -20,6 +21,7 @@
 #include "platform/Paths.h"
 #include "app/wx/AboutDlgFace.h"
 #include "app/wx/SorvaleViewFace.h"
+#include "app/wx/SorvaleViewPrintout.h"
 #include "platform/ProgramFolder.h"
 #include "platform/wx/WxWindowFace.h"
 #include "ui/wx/WxPlacedWindow.h"
@@ -194,6 +196,34 @@ void CMainFrameFace::ShowAboutBox() {
   if (face.Widget()) face.Widget()->Destroy();
 }
 
+CSorvaleView* CMainFrameFace::ActiveView() const {
+  CFrameWindow* child = m_app.MainFrame().GetActiveChild();
+  return child ? dynamic_cast<CSorvaleView*>(child->GetActiveView()) : nullptr;
+}
+
+void CMainFrameFace::PrintActiveView() {
+  const CSorvaleView* view = ActiveView();
+  if (!view) return;
+  CSorvaleViewPrintout printout(*view, false);
+  wxPrinter printer;
+  printer.Print(m_frame, &printout, true);
+}
+
+void CMainFrameFace::PreviewActiveView() {
+  const CSorvaleView* view = ActiveView();
+  if (!view) return;
+  auto* preview = new wxPrintPreview(new CSorvaleViewPrintout(*view, true), new CSorvaleViewPrintout(*view, false));
+  if (!preview->IsOk()) {
+    delete preview;
+    m_app.MainFrame().MessageBox("The print preview cannot be shown: no printer is set up.", "Print Preview",
+                                 EPromptKind::eError, eAnswerOk);
+    return;
+  }
+  auto* frame = new wxPreviewFrame(preview, m_frame, "Print Preview", wxDefaultPosition, wxSize(700, 800));
+  frame->Initialize();
+  frame->Show();
+}
+
 void CMainFrameFace::ShowKeyStates() {
   wxStatusBar* status = m_frame->GetStatusBar();
   if (!status) return;
@@ -274,6 +304,8 @@ void CMainFrameFace::OnMenu(wxCommandEvent& event) {
       m_frame->SendSizeEvent();
       return;
     case ID_APP_ABOUT: ShowAboutBox(); return;
+    case CSorvaleView::ID_FILE_PRINT: PrintActiveView(); return;
+    case CSorvaleView::ID_FILE_PRINT_PREVIEW: PreviewActiveView(); return;
     case ID_VIEW_TOOLBAR:
       if (wxToolBar* bar = m_frame->GetToolBar()) bar->Show(!bar->IsShown());
       m_frame->SendSizeEvent();
@@ -297,6 +329,10 @@ void CMainFrameFace::OnUpdateUI(wxUpdateUIEvent& event) {
     return;
   }
   const uint32_t id = CommandOfMenuId(event.GetId());
+  if (id == CSorvaleView::ID_FILE_PRINT || id == CSorvaleView::ID_FILE_PRINT_PREVIEW) {
+    event.Enable(ActiveView() != nullptr);
+    return;
+  }
   if (!IsCommandAvailable(id)) {
     event.Enable(false);
     return;

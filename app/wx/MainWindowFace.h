@@ -14,6 +14,7 @@
 
 class CSorvaleApp;
 class CSorvaleDoc;
+class CSorvaleView;
 class CFrameWindow;
 class CWxWindowFace;
 class wxMDIParentFrame;
@@ -76,6 +77,10 @@ class CMainFrameFace {
   using DialogRunner = std::function<int(wxDialog& dialog)>;
   void SetDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
   void ShowAboutBox();
+  // Prints the active recording's view (the toolkit's print dialog first),
+  // or shows its print preview in a frame of its own.
+  void PrintActiveView();
+  void PreviewActiveView();
   // The toolbar of the active document's type, and the recent files in
   // every File menu (both follow on idle).
   void UpdateToolBar();
@@ -89,6 +94,7 @@ class CMainFrameFace {
   void BuildToolBar(int resource);
   // The CAP, NUM and SCRL panes of the status bar.
   void ShowKeyStates();
+  CSorvaleView* ActiveView() const;
   void ShowRecentFiles(wxMenuBar* bar) const;
 
   CSorvaleApp& m_app;

@@ -17,6 +17,7 @@
 #include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/print.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
@@ -27,6 +28,7 @@
 #include "app/SorvaleView.h"
 #include "app/wx/MainWindowFace.h"
 #include "app/wx/SorvaleViewFace.h"
+#include "app/wx/SorvaleViewPrintout.h"
 #include "platform/LeBytes.h"
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiPump.h"
@@ -321,6 +323,58 @@ TEST(MainWindowCommands, AboutBoxShowsTheVersion) {
   EXPECT_EQ(title, "About Sorvale");
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "Sorvale Application Version 5.1.10");
+}
+
+// The view prints one empty page; the preview shows it in a frame of its
+// own. No print job is sent.
+TEST(MainWindowCommands, PrintPreviewOfARecordingShowsOneEmptyPage) {
+  CTempDir dir;
+  const std::string source = dir.File("rec.map");
+  WriteRecording(source, true);
+  CGuiRun run;
+  wxMDIParentFrame& frame = *run.face.Frame();
+  const auto enabled = [&](uint32_t id) {
+    wxUpdateUIEvent update(MenuIdOfCommand(id));
+    update.SetEventObject(&frame);
+    frame.GetEventHandler()->ProcessEvent(update);
+    return update.GetEnabled();
+  };
+  EXPECT_FALSE(enabled(CSorvaleView::ID_FILE_PRINT_PREVIEW));  // no recording open
+  EXPECT_FALSE(enabled(CSorvaleView::ID_FILE_PRINT));
+  run.app.InitInstance(SCommandLine{});
+  auto* doc = dynamic_cast<CSorvaleDoc*>(run.app.Documents().OpenDocumentFile(source));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle(); }));
+  EXPECT_TRUE(enabled(CSorvaleView::ID_FILE_PRINT_PREVIEW));
+  EXPECT_TRUE(enabled(CSorvaleView::ID_FILE_PRINT));
+
+  // The pages the view gives a print job: page 1 only.
+  CFrameWindow* child = run.app.MainFrame().GetActiveChild();
+  ASSERT_NE(child, nullptr);
+  auto* view = dynamic_cast<CSorvaleView*>(child->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  CSorvaleViewPrintout printout(*view, false);
+  printout.OnPreparePrinting();
+  int minPage = 0, maxPage = 0, from = 0, to = 0;
+  printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+  EXPECT_EQ(std::vector<int>({minPage, maxPage, from, to}), std::vector<int>({1, 1, 1, 1}));
+  EXPECT_TRUE(printout.HasPage(1));
+  EXPECT_FALSE(printout.HasPage(2));
+
+  run.Menu(frame, CSorvaleView::ID_FILE_PRINT_PREVIEW);
+  wxPreviewFrame* preview = nullptr;
+  ASSERT_TRUE(run.PumpUntil(
+      [&] {
+        for (wxWindow* window : wxTopLevelWindows)
+          if (auto* p = dynamic_cast<wxPreviewFrame*>(window); p && p->IsShown()) preview = p;
+        return preview != nullptr;
+      },
+      5));
+  EXPECT_EQ(preview->GetTitle(), "Print Preview");
+  EXPECT_TRUE(run.boxes.empty());
+  SaveScreenshot(*preview, "PrintPreview");
+  preview->Close(true);
+  SettleGui();
 }
 
 TEST(MainWindowCommands, MainWindowComesBackWhereItWasLeft) {
