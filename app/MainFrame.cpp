@@ -29,9 +29,7 @@ void CMainFrame::LoadSettings() {
 }
 
 bool CMainFrame::SaveSettings() {
-  const std::string ini = ProgramSettingsPath();
-  bool ok = SaveMainSettings(ini, m_nStrobeEvent);
-  return SaveStreamCommandSettings(ini) && ok;
+  return SaveProgramSettings(ProgramSettingsPath(), m_nStrobeEvent);
 }
 
 void CMainFrame::StartTimers() {

@@ -1,5 +1,7 @@
 #include "app/ProgramSettings.h"
 
+#include "app/StreamCommandSettings.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -23,15 +25,23 @@ void LoadMainSettings(const std::string& iniPath, int& strobeEvent) {
   g_bVariablesInStruct = GetPrivateProfileInt(kMatlab, "Variables in struct", 0, iniPath);
 }
 
+std::vector<SProfileEntry> MainSettingsEntries(int strobeEvent) {
+  return {{kSettings, "Strobe Event", std::to_string(static_cast<unsigned>(strobeEvent))},
+          {kMatlab, "Padding Segments without zero", std::to_string(g_bPadSegmentsWithoutZero)},
+          {kMatlab, "Spk with gaps list", std::to_string(g_bSpkWithGapsList)},
+          {kMatlab, "min gap size", std::to_string(g_nMinGapSize)},
+          {kMatlab, "Variables in struct", std::to_string(g_bVariablesInStruct)}};
+}
+
 bool SaveMainSettings(const std::string& iniPath, int strobeEvent) {
-  bool ok = WritePrivateProfileString(kSettings, "Strobe Event", std::to_string(static_cast<unsigned>(strobeEvent)),
-                                      iniPath);
-  ok &= WritePrivateProfileString(kMatlab, "Padding Segments without zero", std::to_string(g_bPadSegmentsWithoutZero),
-                                  iniPath);
-  ok &= WritePrivateProfileString(kMatlab, "Spk with gaps list", std::to_string(g_bSpkWithGapsList), iniPath);
-  ok &= WritePrivateProfileString(kMatlab, "min gap size", std::to_string(g_nMinGapSize), iniPath);
-  ok &= WritePrivateProfileString(kMatlab, "Variables in struct", std::to_string(g_bVariablesInStruct), iniPath);
-  return ok;
+  return WritePrivateProfileStrings(MainSettingsEntries(strobeEvent), iniPath);
+}
+
+bool SaveProgramSettings(const std::string& iniPath, int strobeEvent) {
+  std::vector<SProfileEntry> entries = MainSettingsEntries(strobeEvent);
+  const std::vector<SProfileEntry> commands = StreamCommandSettingsEntries();
+  entries.insert(entries.end(), commands.begin(), commands.end());
+  return WritePrivateProfileStrings(entries, iniPath);
 }
 
 std::string StampReportLine(const std::string& line, const SLocalTime& now) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Profile.h"
 
 // "Sorvale.ini" in the program folder.
 std::string ProgramSettingsPath();
@@ -11,8 +13,15 @@ std::string ProgramSettingsPath();
 // missing keys take their defaults. g_bPadSegmentsWithoutZero is always 1.
 void LoadMainSettings(const std::string& iniPath, int& strobeEvent);
 
+// "Strobe Event" and the MATLAB options as settings-file entries.
+std::vector<SProfileEntry> MainSettingsEntries(int strobeEvent);
+
 // Writes "Strobe Event" and the MATLAB options. False when the file cannot be written.
 bool SaveMainSettings(const std::string& iniPath, int strobeEvent);
+
+// Writes the main settings and the stream-command rows with one write of the
+// file. False when it cannot be written.
+bool SaveProgramSettings(const std::string& iniPath, int strobeEvent);
 
 // A report line as the main frame shows and logs it: the line and ": h:m:s".
 std::string StampReportLine(const std::string& line, const SLocalTime& now);

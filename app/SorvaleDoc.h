@@ -233,6 +233,8 @@ class CSorvaleDoc : public CDocument {
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block);
+  // The scan of a board block, with the time range taken on the same walk.
+  void ScanBoardBlock(int16_t board, const SMapWords& items);
   // The range is read only by the writer engine: it is taken while scanning
   // and during an engine conversion, not again by every other pass.
   bool TracksTimeRange() const { return m_bScanning || m_pEngineRun != nullptr; }

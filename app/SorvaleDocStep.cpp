@@ -288,13 +288,29 @@ void CSorvaleDoc::ReportDiskFull() {
   m_eStepState = EStepState::eIdle;
 }
 
+void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
+  // The time range rides on the scan's walk of the block; a block the two
+  // walks read apart is walked again for it.
+  const uint32_t minStamp = m_uMinTimeStamp, maxStamp = m_uMaxTimeStamp;
+  maprec::SChannelItemHook hook;
+  hook.onChannel = [this](int16_t code, const SMapWords& words) {
+    TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes);
+  };
+  m_pBoards->ScanDataBlock(board, items, m_aChannelTable, &hook);
+  if (!hook.sameAsConverting) {
+    m_uMinTimeStamp = minStamp;
+    m_uMaxTimeStamp = maxStamp;
+    TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
+  }
+}
+
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const int16_t board = record.I16(4);
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
-  if (TracksTimeRange()) TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
   if (m_bScanning) {
-    m_pBoards->ScanDataBlock(board, items, m_aChannelTable);
+    ScanBoardBlock(board, items);
   } else {
+    if (TracksTimeRange()) TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items);
   }
   if (m_pTextFile && m_pTextFile->Failed()) {

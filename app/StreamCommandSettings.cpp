@@ -28,15 +28,19 @@ void LoadStreamCommandSettings(const std::string& iniPath) {
   }
 }
 
-bool SaveStreamCommandSettings(const std::string& iniPath) {
-  int count = GetCommandsCount();
-  bool ok = WritePrivateProfileString(kSection, "CMD Count", std::to_string(count), iniPath);
+std::vector<SProfileEntry> StreamCommandSettingsEntries() {
+  const int count = GetCommandsCount();
+  std::vector<SProfileEntry> entries{{kSection, "CMD Count", std::to_string(count)}};
   for (int row = 0; row < count; ++row) {
-    int id = GetCommandByIdx(row);
+    const int id = GetCommandByIdx(row);
     if (id == -1) continue;
-    int status = GetCommandStatus(id);
+    const int status = GetCommandStatus(id);
     if (status == -1) continue;
-    ok &= WritePrivateProfileString(kSection, RowKey(row), std::to_string(id) + "," + std::to_string(status), iniPath);
+    entries.push_back({kSection, RowKey(row), std::to_string(id) + "," + std::to_string(status)});
   }
-  return ok;
+  return entries;
+}
+
+bool SaveStreamCommandSettings(const std::string& iniPath) {
+  return WritePrivateProfileStrings(StreamCommandSettingsEntries(), iniPath);
 }

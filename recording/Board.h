@@ -74,7 +74,7 @@ class CBoard {
   // The Info lines of a text output: channels, then selected ports with a rate.
   void WriteInfoLines(CTextWriter* text);
   // The scan pass over a '7' block or a '5' record (BoardScan.cpp).
-  void ScanDataBlock(const SMapWords& items, CScanTable& table);
+  void ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook = nullptr);
   void ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table);
   // The first selected digital channel on port index 'port' (below MapFormat 4).
   AChannel* FindDigitalOnPort(int port, bool selectedOnly) const;

@@ -29,7 +29,7 @@ SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
 
 }  // namespace
 
-void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table) {
+void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
   CBoardWalkLookup lookup(*this);
   maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eScanning);
   maprec::SBoardItem item;
@@ -42,7 +42,11 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table) {
         ScanItem(item.code, item.words, true, table);
         break;
       case maprec::EBoardItemKind::eChannel:
+        if (hook) hook->onChannel(item.code, item.words);
         ScanItem(item.code, item.words, false, table);
+        break;
+      case maprec::EBoardItemKind::eUnknown:
+        if (hook) hook->sameAsConverting = false;
         break;
       default:
         break;
@@ -210,10 +214,11 @@ int ScanCanStop(const CSetBoards& boards, const CScanTable& table) {
 
 }  // namespace
 
-int CSetBoards::ScanDataBlock(int16_t boardNumber, const SMapWords& items, CScanTable& table) {
+int CSetBoards::ScanDataBlock(int16_t boardNumber, const SMapWords& items, CScanTable& table,
+                              maprec::SChannelItemHook* hook) {
   CBoard* board = GetBoard(boardNumber - 1);
   if (!board) return 0;
-  board->ScanDataBlock(items, table);
+  board->ScanDataBlock(items, table, hook);
   return ScanCanStop(*this, table);
 }
 

@@ -51,7 +51,8 @@ class CSetBoards {
   // One entry per channel of every board, each not met yet.
   CScanTable MakeScanTable() const;
   // 1 when the scan can stop: full scan off and every channel met.
-  int ScanDataBlock(int16_t boardNumber, const SMapWords& items, CScanTable& table);
+  int ScanDataBlock(int16_t boardNumber, const SMapWords& items, CScanTable& table,
+                    maprec::SChannelItemHook* hook = nullptr);
   int ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table);
   const std::string& GetPath() const;
 

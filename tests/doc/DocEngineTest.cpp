@@ -200,6 +200,27 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
   ASSERT_TRUE(run.opened);
   EXPECT_EQ(run.doc.m_uMinTimeStamp, 1000u);
   EXPECT_EQ(run.doc.m_uMaxTimeStamp, 2000u);
+  // Scanned board blocks add their items' times: one the walks read alike
+  // (channel 10001, 100 samples from 3000), and one that starts with an
+  // unknown negative code, which the conversion reads as no words and the
+  // scan as one: there the conversion's items count (100 samples from 5000).
+  {
+    std::vector<uint8_t> alike(2 * 103, 0), apart(2 * 104, 0);
+    le::PutI16(alike.data(), 0, 10001);
+    le::PutU32(alike.data(), 2 * 101, 3000);
+    le::PutI16(apart.data(), 0, -7);
+    le::PutI16(apart.data(), 2, 10001);
+    le::PutU32(apart.data(), 2 * 102, 5000);
+    run.doc.m_uMinTimeStamp = 0xFFFFFFFFu;
+    run.doc.m_uMaxTimeStamp = 0;
+    run.doc.ScanBoardBlock(1, SMapWords{alike.data(), 103});
+    EXPECT_EQ(run.doc.m_uMinTimeStamp, 3000u);
+    EXPECT_EQ(run.doc.m_uMaxTimeStamp, 3100u);
+    run.doc.ScanBoardBlock(1, SMapWords{apart.data(), 104});
+    EXPECT_EQ(run.doc.m_uMinTimeStamp, 3000u);
+    EXPECT_EQ(run.doc.m_uMaxTimeStamp, 5100u);
+    run.doc.m_uMinTimeStamp = 1000;
+  }
   // A channel block at half the master rate counts in master samples; items
   // that reach past their block are not read.
   run.doc.m_fMaxRateKHz = 2.0f;
