@@ -11,7 +11,11 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
+#include <wx/mdi.h>
 
+#include "app/MainMenus.h"
+#include "app/SorvaleApp.h"
+#include "app/wx/MainWindowFace.h"
 #include "platform/Profile.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
@@ -140,6 +144,36 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   recent.Read(f.home.File("Sorvale.ini"), "Post Processing Recent Workspaces");
   EXPECT_EQ(recent.GetCount(), 1);
   EXPECT_EQ(recent.GetFirst(), f.home.File("job.ini"));
+}
+
+// The main window's command opens the dialog with the window disabled until it closes.
+TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
+  SPostFolder f;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+
+  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(32825));
+  face.Frame()->GetEventHandler()->ProcessEvent(command);
+  ASSERT_NE(face.PostProcessing(), nullptr);
+  wxDialog& d = *face.PostProcessing()->Widget();
+  EXPECT_TRUE(d.IsShown());
+  EXPECT_FALSE(d.IsModal());
+  EXPECT_FALSE(face.Frame()->IsEnabled());
+  // Without a folder of its own the dialog takes the workspace's (none here).
+  EXPECT_EQ(FromWx(wxDynamicCast(d.FindWindow(kRecentWorkspaces), wxChoice)->GetStringSelection()),
+            f.home.File("job.ini"));
+  EXPECT_EQ(face.PostProcessing()->MapFiles()->GetItemCount(), 0);
+
+  Click(d, wxID_CANCEL);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return face.PostProcessing() == nullptr; }, 5));
+  EXPECT_TRUE(face.Frame()->IsEnabled());
+  face.ShowPostProcessing(f.in.Path());  // as the command line with a folder opens it
+  ASSERT_NE(face.PostProcessing(), nullptr);
+  EXPECT_EQ(face.PostProcessing()->MapFiles()->GetItemCount(), 2);
 }
 
 }  // namespace

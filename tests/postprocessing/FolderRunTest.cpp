@@ -38,7 +38,9 @@ void WriteWorkspace(const CScopedProgramHome& home, const std::string& outputFol
 }
 
 SProgramRun RunFolder(const CScopedProgramHome& home, const std::string& folder) {
-  return RunProgram(SorvaleBinary(), {folder + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
+  // Without a display the folder runs unattended.
+  return RunProgram(SorvaleBinary(), {folder + "/"},
+                    {{"SORVALE_HOME", home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
 }
 
 TEST(FolderPostProcessing, PlantedSpikesBecomeASpikeChannelInMapAndPlexonOutputs) {
