@@ -398,9 +398,20 @@ void CDlgPostProcessing::ChannelProperties() {
     const int at = m_workspace.FindChannelParams(row->GetChannelId());
     if (at < 0) continue;
     SConversionChannelParams record = m_workspace.GetChannelParams(at);
-    SPostProcessingParams values = row->GetParams();
-    values.sSegmentedChannelName = record.GetParams().sSegmentedChannelName;
-    record.SetParams(values);
+    const SPostProcessingParams v = row->GetParams();
+    record.SetDeadTime(v.fDeadTime);
+    record.SetPostTime(v.fPostTime);
+    record.SetPreTime(v.fPreTime);
+    record.SetRMSFactor(v.dRMSFactor);
+    record.SetShiftTime(v.fShiftTime);
+    record.SetTestTime(v.fTestTime);
+    record.SetKeepOverlap(v.nKeepOverlap);
+    record.SetT1Offset(v.fT1Offset);
+    record.SetT2Offset(v.fT2Offset);
+    record.SetT3Offset(v.fT3Offset);
+    record.SetLOffset(v.fLOffset);
+    record.SetSegmentLength(v.fSegmentLength);
+    record.SetDetectionOption(v.nDetectionOption);
     m_workspace.SetChannelParams(record, 1);
   }
   SaveSettings(m_sIniPath);
