@@ -16,6 +16,8 @@
 
 #include "platform/Paths.h"
 #include "postprocessing/DlgPostProcessing.h"
+#include "postprocessing/DlgPostProcessingChannelProperties.h"
+#include "postprocessing/wx/DlgPostProcessingChannelPropertiesFace.h"
 #include "ui/wx/ControlFace.h"
 
 using namespace postdlg;
@@ -146,6 +148,20 @@ CDlgPostProcessingFace::CDlgPostProcessingFace(CDlgPostProcessing& model, wxWind
   d->Bind(wxEVT_CHOICE, &CDlgPostProcessingFace::OnChoice, this);
 
   model.SetChangeListener([this](EPostDialogChange change) { OnModelChanged(change); });
+  // Channel properties: the segmentation properties dialog, modal.
+  model.SetPropertiesRunner([this](std::vector<CPostProcessingChannel*>& rows, SPostProcessingParams& defaults,
+                                   bool& defaultsChanged) {
+    CDlgPostProcessingChannelProperties properties(m_post->Loop());
+    for (CPostProcessingChannel* row : rows) properties.AddRow(*row);
+    properties.m_defaults = defaults;
+    CDlgPostProcessingChannelPropertiesFace face(properties, Widget());
+    properties.ShowWindow(SW_SHOW);
+    face.Widget()->ShowModal();
+    if (properties.GetResult() != IDOK) return false;
+    defaults = properties.m_defaults;
+    defaultsChanged = properties.m_nDefaultsChanged != 0;
+    return true;
+  });
   Finish(all);
   // The dialog closes with Cancel only; Enter does nothing.
   if (wxWindow* ok = d->FindWindow(wxID_OK)) ok->Hide();
