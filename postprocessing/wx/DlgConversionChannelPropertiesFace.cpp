@@ -7,21 +7,13 @@
 #include <wx/textctrl.h>
 
 #include "postprocessing/DlgConversionChannelProperties.h"
+#include "postprocessing/wx/MultiItemFields.h"
 #include "ui/wx/ControlFace.h"
 
 namespace {
 
 using Dlg = CDlgConversionChannelProperties;
 
-wxColour ColourOf(uint32_t rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
-wxCheckBoxState WxState(ECheckState state) {
-  switch (state) {
-    case ECheckState::eChecked: return wxCHK_CHECKED;
-    case ECheckState::eIndeterminate: return wxCHK_UNDETERMINED;
-    default: return wxCHK_UNCHECKED;
-  }
-}
 
 }  // namespace
 
@@ -33,7 +25,7 @@ CDlgConversionChannelPropertiesFace::CDlgConversionChannelPropertiesFace(CDlgCon
   model.OnInitDialog();
   m_convert = new wxCheckBox(d, Dlg::kConvert, "Convert and save.", wxDefaultPosition, wxDefaultSize,
                              model.IsThreeState() ? wxCHK_3STATE : wxCHK_2STATE);
-  m_convert->Set3StateValue(WxState(model.GetConvertState()));
+  m_convert->Set3StateValue(ToWxCheck(model.GetConvertState()));
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(m_convert, 0, wxBOTTOM, 8);
   auto* grid = new wxFlexGridSizer(2, 6, 8);
@@ -67,7 +59,7 @@ CDlgConversionChannelPropertiesFace::CDlgConversionChannelPropertiesFace(CDlgCon
     m_properties->OnConvertClicked(shown == wxCHK_CHECKED         ? ECheckState::eChecked
                                    : shown == wxCHK_UNDETERMINED ? ECheckState::eIndeterminate
                                                                  : ECheckState::eUnchecked);
-    m_convert->Set3StateValue(WxState(m_properties->GetConvertState()));
+    m_convert->Set3StateValue(ToWxCheck(m_properties->GetConvertState()));
   });
   Finish(column);
   Recolour();
@@ -77,9 +69,6 @@ void CDlgConversionChannelPropertiesFace::Recolour() {
   for (uint32_t id : {Dlg::kOriginalName, Dlg::kNewName, Dlg::kSegmentedName, Dlg::kRate}) {
     wxWindow* edit = Widget()->FindWindow(static_cast<int>(id));
     if (!edit) continue;
-    const bool plain = m_properties->IsFieldPlain(id);
-    edit->SetBackgroundColour(ColourOf(plain ? Dlg::kPlainBackground : Dlg::kGreyBackground));
-    edit->SetForegroundColour(plain ? *wxBLACK : ColourOf(Dlg::kGreyText));
-    edit->Refresh();
+    ShowAgreement(edit, m_properties->IsFieldPlain(id));
   }
 }

@@ -10,13 +10,13 @@
 #include <wx/textctrl.h>
 
 #include "postprocessing/DlgPostProcessingChannelProperties.h"
+#include "postprocessing/wx/MultiItemFields.h"
 #include "ui/wx/ControlFace.h"
 
 namespace {
 
 using Dlg = CDlgPostProcessingChannelProperties;
 
-wxColour ColourOf(uint32_t rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace
 
@@ -98,20 +98,13 @@ CDlgPostProcessingChannelPropertiesFace::CDlgPostProcessingChannelPropertiesFace
 void CDlgPostProcessingChannelPropertiesFace::ShowChoices() {
   m_online->SetValue(m_properties->IsOnlineChecked());
   m_rms->SetValue(m_properties->IsRmsChecked());
-  const ECheckState keep = m_properties->GetKeepOverlapState();
-  m_keepOverlap->Set3StateValue(keep == ECheckState::eChecked         ? wxCHK_CHECKED
-                                : keep == ECheckState::eIndeterminate ? wxCHK_UNDETERMINED
-                                                                      : wxCHK_UNCHECKED);
+  m_keepOverlap->Set3StateValue(ToWxCheck(m_properties->GetKeepOverlapState()));
 }
 
 void CDlgPostProcessingChannelPropertiesFace::Recolour() {
   for (const Dlg::SField& f : Dlg::Fields()) {
     wxWindow* edit = Widget()->FindWindow(static_cast<int>(f.id));
     if (!edit) continue;
-    const bool plain = m_properties->IsFieldPlain(f.id);
-    edit->SetBackgroundColour(ColourOf(plain ? CDlgConversionChannelProperties::kPlainBackground
-                                             : CDlgConversionChannelProperties::kGreyBackground));
-    edit->SetForegroundColour(plain ? *wxBLACK : ColourOf(CDlgConversionChannelProperties::kGreyText));
-    edit->Refresh();
+    ShowAgreement(edit, m_properties->IsFieldPlain(f.id));
   }
 }
