@@ -213,6 +213,12 @@ void DDX_Check(CDataExchange* pDX, uint32_t id, int& value) {
   }
 }
 
+void DDX_Check(CDataExchange* pDX, uint32_t id, bool& value) {
+  int checked = value ? 1 : 0;
+  DDX_Check(pDX, id, checked);
+  value = checked != 0;
+}
+
 void DDX_Radio(CDataExchange* pDX, std::initializer_list<uint32_t> ids, int& value) {
   if (pDX->Failed() || !pDX->m_pControls || ids.size() == 0 || !pDX->m_pControls->HasCheckControl(*ids.begin())) {
     return;

@@ -98,6 +98,7 @@ void DDX_TextWholeRange(CDataExchange* pDX, uint32_t id, int& value, int min, in
 void DDX_TextUnsignedRange(CDataExchange* pDX, uint32_t id, uint32_t& value, uint32_t min, uint32_t max);
 // A check box: 1 checked, 0 not.
 void DDX_Check(CDataExchange* pDX, uint32_t id, int& value);
+void DDX_Check(CDataExchange* pDX, uint32_t id, bool& value);
 // A radio group given by the ids of its buttons in order: the index of the
 // checked one (-1 when none is).
 void DDX_Radio(CDataExchange* pDX, std::initializer_list<uint32_t> ids, int& value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/window/Window.h"
 #include "ui/DataExchange.h"
@@ -31,6 +32,13 @@ class CDialog : public CWindow {
 
  protected:
   virtual void DoDataExchange(CDataExchange* pDX) {}
+  // The text of a control of the face ("" without one); writing does nothing without one.
+  std::string ControlText(uint32_t id) const {
+    return m_pControls && m_pControls->HasControl(id) ? m_pControls->GetControlText(id) : std::string();
+  }
+  void SetControlText(uint32_t id, const std::string& text) {
+    if (m_pControls && m_pControls->HasControl(id)) m_pControls->SetControlText(id, text);
+  }
   // Default: validate, then end with IDOK.
   virtual void OnOK();
   virtual void OnCancel();

@@ -85,8 +85,10 @@ int main(int argc, char** argv) {
   TraceReset();
 
   const SCommandLine commandLine = ParseCommandLine(JoinArguments(argc, argv));
-  // With a display, the program and a file to open get their windows.
-  if ((commandLine.mode == EStartMode::eInteractive || commandLine.mode == EStartMode::eOpenFile) && HasDisplay()) {
+  // With a display, the program, a file to open and a folder to post-process get their windows.
+  if ((commandLine.mode == EStartMode::eInteractive || commandLine.mode == EStartMode::eOpenFile ||
+       commandLine.mode == EStartMode::ePostProcessingFolder) &&
+      HasDisplay()) {
     const int status = RunWindowModule(argc, argv);
     if (status >= 0) return status;
   }

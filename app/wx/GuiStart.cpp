@@ -34,6 +34,7 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
     face.Frame()->Show();
     app.InitInstance(commandLine);
     face.AcceptDroppedFiles();
+    if (commandLine.mode == EStartMode::ePostProcessingFolder) face.ShowPostProcessing(commandLine.postProcessingFolder);
     status = app.Run();
   }
   wxTheApp->OnExit();

@@ -20,6 +20,8 @@
 #include "platform/ProgramVersion.h"
 #include "platform/Paths.h"
 #include "app/wx/AboutDlgFace.h"
+#include "postprocessing/DlgPostProcessing.h"
+#include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/SorvaleViewPrintout.h"
 #include "platform/ProgramFolder.h"
@@ -132,6 +134,9 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
 }
 
 CMainFrameFace::~CMainFrameFace() {
+  m_alive.reset();
+  m_postFace.reset();
+  m_postModel.reset();
   m_app.SetChildFrameHook({});
   m_app.MainFrame().SetCommandUpdater({});
   if (m_frame) SaveWindowPosition("Main Frame", "Position", *m_frame, RegistryFilePath());
@@ -224,6 +229,27 @@ void CMainFrameFace::PreviewActiveView() {
   frame->Show();
 }
 
+void CMainFrameFace::ShowPostProcessing(const std::string& folder) {
+  if (m_postModel) return;
+  m_postModel = std::make_unique<CDlgPostProcessing>(m_app.MainFrame().Loop(), folder);
+  m_postModel->LoadSettings(ProgramFilePath("Sorvale.ini"));
+  m_postFace = std::make_unique<CDlgPostProcessingFace>(*m_postModel, m_frame);
+  m_postModel->ShowWindow(SW_SHOW);
+  // The frame waits for the dialog; a segmentation window stays usable.
+  m_frame->Enable(false);
+  wxDialog* dialog = m_postFace->Widget();
+  // The dialog's widget may go after this face (its destruction is deferred).
+  dialog->Bind(wxEVT_DESTROY, [this, dialog, alive = std::weak_ptr<int>(m_alive)](wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (alive.expired() || event.GetEventObject() != dialog) return;
+    if (m_frame) m_frame->Enable(true);
+    m_frame->CallAfter([this] {
+      m_postFace.reset();
+      m_postModel.reset();
+    });
+  });
+}
+
 void CMainFrameFace::ShowKeyStates() {
   wxStatusBar* status = m_frame->GetStatusBar();
   if (!status) return;
@@ -306,6 +332,7 @@ void CMainFrameFace::OnMenu(wxCommandEvent& event) {
     case ID_APP_ABOUT: ShowAboutBox(); return;
     case CSorvaleView::ID_FILE_PRINT: PrintActiveView(); return;
     case CSorvaleView::ID_FILE_PRINT_PREVIEW: PreviewActiveView(); return;
+    case 32825: ShowPostProcessing(""); return;
     case ID_VIEW_TOOLBAR:
       if (wxToolBar* bar = m_frame->GetToolBar()) bar->Show(!bar->IsShown());
       m_frame->SendSizeEvent();

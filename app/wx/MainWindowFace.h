@@ -44,6 +44,8 @@ class CReportWindowFace {
 };
 
 class CMainFrameFace;
+class CDlgPostProcessing;
+class CDlgPostProcessingFace;
 
 // Report lines go to the report window, progress to the status bar.
 class CMainShell : public CWxShell {
@@ -81,6 +83,10 @@ class CMainFrameFace {
   // or shows its print preview in a frame of its own.
   void PrintActiveView();
   void PreviewActiveView();
+  // The post-processing dialog on the folder (empty: the workspace's),
+  // modeless with the frame disabled until it closes.
+  void ShowPostProcessing(const std::string& folder);
+  CDlgPostProcessingFace* PostProcessing() const { return m_postFace.get(); }
   // The toolbar of the active document's type, and the recent files in
   // every File menu (both follow on idle).
   void UpdateToolBar();
@@ -102,6 +108,9 @@ class CMainFrameFace {
   std::unique_ptr<CWxWindowFace> m_face;
   std::unique_ptr<CReportWindowFace> m_report;
   DialogRunner m_runner;
+  std::unique_ptr<CDlgPostProcessing> m_postModel;
+  std::unique_ptr<CDlgPostProcessingFace> m_postFace;
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // expires when the face goes
   int m_nShownToolBar = 0;
   std::vector<std::string> m_shownRecent;
   bool m_recentShown = false;

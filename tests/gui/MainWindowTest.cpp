@@ -89,7 +89,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_FILE_OPEN));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_VIEW_REPORT));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), 32798));   // batch options
-  EXPECT_FALSE(MenuEnabled(*face.Frame(), 32825));  // post processing
+  EXPECT_TRUE(MenuEnabled(*face.Frame(), 32825));   // post processing
 
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(source));
   ASSERT_NE(doc, nullptr);
@@ -168,7 +168,7 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
       {ID_FILE_OPEN, true}, {ID_VIEW_REPORT, true}, {ID_CONVERT_TO_TEXT, true}, {ID_CONVERT_TO_MATLAB, true},
       {ID_CONVERT_TO_PLEXON, true}, {ID_SPLIT_CONVERT, true}, {ID_CONVERT_TO_WAVE, true},
       {32798, true},   // batch options dialog
-      {32825, false},  // post processing
+      {32825, true},   // post processing
       {32831, false},  // merging
       {32781, true},   // create options
       {32833, true},   // stream format definition

@@ -31,33 +31,16 @@ constexpr uint16_t kSpikeChannel = 10002;  // the first new channel above the re
 
 // The workspace of the run, made the most recent one of the program settings.
 void WriteWorkspace(const CScopedProgramHome& home, const std::string& outputFolder, const std::string& channelName) {
-  CConversionWorkspace w;
-  w.SetPath(home.File("job.ini"));
-  w.SetOutputFolder(outputFolder);
-  w.SetSaveAsMap(1);
-  w.SetSaveAsPlx(1);
-  SConversionChannelParams c;
-  c.SetChannelId(kSource);
-  c.SetChannelType(eChannelContinuous);
-  c.SetChannelName(channelName);
-  c.SetOutputChannelName("Elec1");
-  c.SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
-  w.SetChannelParams(c, 1);
-  SConversionChannelParams d;  // online detections of the channel, when the recording has them
-  d.SetChannelId(planted::kDetections);
-  d.SetChannelType(eChannelDigital);
-  d.SetChannelName("Det1");
-  d.SetOutputChannelName("Det1");
-  d.SetAnalogChannelId(kSource);
-  w.SetChannelParams(d, 1);
-  ASSERT_EQ(w.Save(), 1);
+  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), outputFolder, channelName));
   CRecentFiles recent(10);
-  recent.AddToFront(w.GetPath());
+  recent.AddToFront(home.File("job.ini"));
   ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
 }
 
 SProgramRun RunFolder(const CScopedProgramHome& home, const std::string& folder) {
-  return RunProgram(SorvaleBinary(), {folder + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
+  // Without a display the folder runs unattended.
+  return RunProgram(SorvaleBinary(), {folder + "/"},
+                    {{"SORVALE_HOME", home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
 }
 
 TEST(FolderPostProcessing, PlantedSpikesBecomeASpikeChannelInMapAndPlexonOutputs) {

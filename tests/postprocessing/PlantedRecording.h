@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "postprocessing/ConversionWorkspace.h"
 #include "tests/support/MapFileBuilder.h"
 
 namespace planted {
@@ -46,6 +47,33 @@ inline std::string WriteRecording(const std::string& path, const std::vector<uin
   b.EndMark();
   b.Save(path);
   return path;
+}
+
+// A workspace for the recording at path: map and PLX outputs into
+// outputFolder, RMS detection on the source channel (10 samples before the
+// crossing, 20 from it) as segmented channel "Elec1_s", and the online
+// detections mapped to it. channelName is the source name it expects.
+inline bool WriteWorkspace(const std::string& path, const std::string& outputFolder, const std::string& channelName) {
+  CConversionWorkspace w;
+  w.SetPath(path);
+  w.SetOutputFolder(outputFolder);
+  w.SetSaveAsMap(1);
+  w.SetSaveAsPlx(1);
+  SConversionChannelParams c;
+  c.SetChannelId(kSource);
+  c.SetChannelType(eChannelContinuous);
+  c.SetChannelName(channelName);
+  c.SetOutputChannelName("Elec1");
+  c.SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
+  w.SetChannelParams(c, 1);
+  SConversionChannelParams d;  // online detections of the channel, when the recording has them
+  d.SetChannelId(kDetections);
+  d.SetChannelType(eChannelDigital);
+  d.SetChannelName("Det1");
+  d.SetOutputChannelName("Det1");
+  d.SetAnalogChannelId(kSource);
+  w.SetChannelParams(d, 1);
+  return w.Save() == 1;
 }
 
 }  // namespace planted

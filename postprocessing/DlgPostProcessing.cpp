@@ -1,0 +1,519 @@
+#include "postprocessing/DlgPostProcessing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/FormatText.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/ProgramFolder.h"
+#include "recording/ListFile.h"
+
+using namespace postdlg;
+
+namespace {
+
+const char kCaption[] = "Post Processing";
+const char kRecentSection[] = "Post Processing Recent Workspaces";
+const char kOutputSection[] = "Post Processing Output";
+const char kShowSpikesKey[] = "ShowSpikes";
+
+bool FileExistsAt(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The ".lsm" files of the folder, by name.
+std::vector<std::string> ListFilesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ec) && EqualsNoCase(ExtensionOf(entry.path().string()), ".lsm"))
+      names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadListFileMapPaths(const std::string& listPath) {
+  std::vector<std::string> paths;
+  std::ifstream in(listPath, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) break;
+    if (!EqualsNoCase(ExtensionOf(line), ".map")) continue;
+    const std::string inFolder = ListEntryInListFolder(listPath, line);
+    if (FileExistsAt(inFolder)) paths.push_back(inFolder);
+    else if (FileExistsAt(line)) paths.push_back(line);
+  }
+  return paths;
+}
+
+CDlgPostProcessing::CDlgPostProcessing(CWindow& parent, const std::string& inputFolder)
+    : CDialog(parent, kTemplateId), m_run(m_workspace, m_rows, GetShell()) {
+  Init(inputFolder);
+}
+
+CDlgPostProcessing::CDlgPostProcessing(IEventLoop& loop, const std::string& inputFolder)
+    : CDialog(loop, kTemplateId), m_run(m_workspace, m_rows, GetShell()) {
+  Init(inputFolder);
+}
+
+CDlgPostProcessing::~CDlgPostProcessing() = default;
+
+void CDlgPostProcessing::Init(const std::string& inputFolder) {
+  SetWindowText(kCaption);
+  m_sInitialFolder = inputFolder;
+  m_workspace.SetInputFolder(inputFolder);
+}
+
+void CDlgPostProcessing::Notify(EPostDialogChange change) {
+  if (m_listener) m_listener(change);
+}
+
+bool CDlgPostProcessing::IsRunning() const {
+  return m_run.GetState() != EPostProcessingState::eIdle || m_run.HasGraph();
+}
+
+// ---- settings ----
+
+void CDlgPostProcessing::LoadSettings(const std::string& iniPath) {
+  if (iniPath.empty()) return;
+  m_sIniPath = iniPath;
+  m_recent.Read(iniPath, kRecentSection);
+  for (const std::string& path : RecentWorkspaces())
+    if (!FileExistsAt(path)) m_recent.Remove(path);
+  m_sCurrentWorkspacePath.clear();
+  if (m_recent.GetCount() > 0) {
+    m_workspace.SetPath(m_recent.GetFirst());
+    m_workspace.Load();
+    m_sCurrentWorkspacePath = m_recent.GetFirst();
+    // The folder the dialog was opened on wins over the workspace's.
+    if (!m_sInitialFolder.empty()) m_workspace.SetInputFolder(m_sInitialFolder);
+  }
+  if (!m_sCurrentWorkspacePath.empty())
+    m_nShowSegmentation =
+        GetPrivateProfileInt(kOutputSection, kShowSpikesKey, m_nShowSegmentation, m_sCurrentWorkspacePath);
+}
+
+void CDlgPostProcessing::SaveSettings(const std::string& iniPath) {
+  if (iniPath.empty()) return;
+  m_sIniPath = iniPath;
+  if (!m_workspace.GetPath().empty()) {
+    const std::string path = m_workspace.GetPath();
+    m_recent.AddToFront(path);
+    m_workspace.SetPath(path);
+    m_workspace.Save();
+  }
+  m_recent.Write(iniPath, kRecentSection);
+  m_sCurrentWorkspacePath = m_workspace.GetPath();
+  // Without a workspace file the flag stays in memory only.
+  if (!m_sCurrentWorkspacePath.empty())
+    WritePrivateProfileString(kOutputSection, kShowSpikesKey, FormatText("%d", m_nShowSegmentation),
+                              m_sCurrentWorkspacePath);
+}
+
+// ---- initialisation and data exchange ----
+
+void CDlgPostProcessing::OnInitDialog() {
+  FillRecentCombo();
+  RefreshFromSourceFolder();
+  ExchangeIn();
+}
+
+void CDlgPostProcessing::DoDataExchange(CDataExchange* pDX) {
+  std::string input = m_workspace.GetInputFolder(), output = m_workspace.GetOutputFolder();
+  DDX_Text(pDX, kTargetFolder, output);
+  DDX_Text(pDX, kSourceFolder, input);
+  if (pDX->m_bSaveAndValidate) {
+    m_workspace.SetInputFolder(input);
+    m_workspace.SetOutputFolder(output);
+  }
+}
+
+void CDlgPostProcessing::ExchangeIn() {
+  UpdateData(false);
+  Notify(EPostDialogChange::eData);
+}
+
+void CDlgPostProcessing::ExchangeOut() { UpdateData(true); }
+
+void CDlgPostProcessing::FillRecentCombo() {
+  m_nSelectedRecent = m_recent.GetCount() > 0 ? 0 : -1;
+  Notify(EPostDialogChange::eLists);
+}
+
+std::vector<std::string> CDlgPostProcessing::RecentWorkspaces() const {
+  std::vector<std::string> paths;
+  for (int i = 0; i < m_recent.GetCount(); ++i)
+    if (!m_recent.GetAt(i).empty()) paths.push_back(m_recent.GetAt(i));
+  return paths;
+}
+
+// ---- source side ----
+
+void CDlgPostProcessing::RefreshFromSourceFolder() {
+  m_aListFiles.clear();
+  m_nSelectedList = -1;
+  m_aSourceMapPaths.clear();
+  m_fileItems.clear();
+  m_channelItems.clear();
+  m_portItems.clear();
+  m_rows.Clear();
+  if (!m_workspace.GetInputFolder().empty()) {
+    m_aListFiles = ListFilesOf(m_workspace.GetInputFolder());
+    m_workspace.RemoveAllChannelHeaders();
+    if (!m_aListFiles.empty()) {
+      m_nSelectedList = 0;
+      LoadListFile();
+    }
+  }
+  Notify(EPostDialogChange::eLists);
+}
+
+void CDlgPostProcessing::SelectListFile(int index) {
+  m_nSelectedList = index >= 0 && index < static_cast<int>(m_aListFiles.size()) ? index : -1;
+  LoadListFile();
+  Notify(EPostDialogChange::eLists);
+}
+
+void CDlgPostProcessing::LoadListFile() {
+  m_aSourceMapPaths.clear();
+  m_rows.Clear();
+  m_fileItems.clear();
+  m_channelItems.clear();
+  m_portItems.clear();
+  if (m_nSelectedList < 0) return;
+  const std::string listPath = JoinPath(m_workspace.GetInputFolder(), m_aListFiles[m_nSelectedList]);
+  m_aSourceMapPaths = ReadListFileMapPaths(listPath);
+  for (size_t i = 0; i < m_aSourceMapPaths.size(); ++i) m_fileItems.push_back({static_cast<int>(i), true, true});
+  if (!m_fileItems.empty()) ScanSelectedFiles();
+}
+
+void CDlgPostProcessing::ScanSelectedFiles() {
+  m_rows.Clear();
+  m_workspace.RemoveAllChannelHeaders();
+  for (const SFileItem& item : m_fileItems)
+    if (item.selected) m_rows.ReadMapChannels(m_aSourceMapPaths[item.index]);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  bool mismatch = false;
+  m_channelItems.clear();
+  for (const CPostProcessingChannel* row : CompareTemplate(m_rows, ConvertLogPath(), local, mismatch))
+    m_channelItems.push_back({row->GetChannelId(), row->GetSortFlag() != 0, false});
+  if (mismatch) PostMessage(kWmTemplateMismatch);
+  FillPortCombo();
+}
+
+void CDlgPostProcessing::FillPortCombo() {
+  m_portItems.clear();
+  for (const CPostProcessingChannel& row : m_rows.Rows())
+    if (row.IsPort()) m_portItems.push_back({row.GetName(), row.GetChannelId()});
+}
+
+int CDlgPostProcessing::GetSelectedPort() const {
+  for (size_t i = 0; i < m_portItems.size(); ++i)
+    if (m_portItems[i].channelId == m_workspace.GetStrobedPort()) return static_cast<int>(i);
+  return -1;
+}
+
+const CPostProcessingChannel* CDlgPostProcessing::RowOf(const SChannelItem& item) const {
+  return m_rows.FindRowByChannelId(item.channelId);
+}
+
+void CDlgPostProcessing::SetFileItem(int index, bool checked, bool selected, bool shiftOrCtrl) {
+  if (index < 0 || index >= static_cast<int>(m_fileItems.size())) return;
+  SFileItem& item = m_fileItems[index];
+  const bool checkChanged = item.checked != checked;
+  item.checked = checked;
+  item.selected = selected;
+  if (!m_bNotify || shiftOrCtrl || !checkChanged) return;
+  if (item.selected)
+    for (SFileItem& other : m_fileItems)
+      if (other.selected) other.checked = checked;
+  Notify(EPostDialogChange::eLists);
+}
+
+void CDlgPostProcessing::SetChannelItem(int index, bool checked, bool selected, bool shiftOrCtrl) {
+  if (index < 0 || index >= static_cast<int>(m_channelItems.size())) return;
+  SChannelItem& item = m_channelItems[index];
+  const bool checkChanged = item.checked != checked;
+  item.checked = checked;
+  item.selected = selected;
+  if (!m_bNotify || shiftOrCtrl || !checkChanged) return;
+  m_bNotify = false;
+  for (SChannelItem& other : m_channelItems) {
+    if (&other != &item && !(item.selected && other.selected)) continue;
+    other.checked = checked;
+    if (CPostProcessingChannel* row = m_rows.FindRowByChannelId(other.channelId)) row->SetSortFlag(checked ? 1 : 0);
+  }
+  m_bNotify = true;
+  Notify(EPostDialogChange::eLists);
+}
+
+void CDlgPostProcessing::SelectAllFiles() {
+  for (SFileItem& item : m_fileItems) item.selected = true;
+  Notify(EPostDialogChange::eLists);
+}
+
+void CDlgPostProcessing::SelectAllChannels() {
+  for (SChannelItem& item : m_channelItems) item.selected = true;
+  Notify(EPostDialogChange::eLists);
+}
+
+void CDlgPostProcessing::SelectStrobedPort(int index) {
+  m_workspace.SetStrobedPort(index >= 0 && index < static_cast<int>(m_portItems.size()) ? m_portItems[index].channelId
+                                                                                         : 0);
+}
+
+void CDlgPostProcessing::SetSourceFolder(const std::string& folder) {
+  m_workspace.SetInputFolder(folder);
+  ExchangeIn();
+  RefreshFromSourceFolder();
+}
+
+void CDlgPostProcessing::SetTargetFolder(const std::string& folder) {
+  m_workspace.SetOutputFolder(folder);
+  ExchangeIn();
+}
+
+// ---- workspace ----
+
+void CDlgPostProcessing::OpenWorkspace(const std::string& path) {
+  const std::string before = m_workspace.GetPath();
+  m_workspace.SetPath(path);
+  if (m_workspace.Load()) {
+    m_recent.AddToFront(path);
+    FillRecentCombo();
+    RefreshFromSourceFolder();
+    ExchangeIn();
+  } else {
+    m_workspace.SetPath(before);
+    MessageBox("The file is not a Conversion options file.\nPlease select a conversion options file.", "Error",
+               EPromptKind::eError);
+  }
+}
+
+void CDlgPostProcessing::SelectRecentWorkspace(int index) {
+  const std::vector<std::string> recent = RecentWorkspaces();
+  if (index < 0 || index >= static_cast<int>(recent.size())) return;
+  const std::string path = recent[index];
+  const std::string before = m_workspace.GetPath();
+  m_workspace.SetPath(path);
+  if (m_workspace.Load()) {
+    m_recent.AddToFront(path);
+    m_nSelectedRecent = 0;
+  } else {
+    m_workspace.SetPath(before);
+    MessageBox("The specified file is invalid.\nPlease select a valid file.", "Error", EPromptKind::eError);
+    m_recent.Remove(path);
+    FillRecentCombo();
+  }
+  RefreshFromSourceFolder();
+  ExchangeIn();
+}
+
+void CDlgPostProcessing::EditTemplate() {
+  if (m_workspace.GetPath().empty()) {
+    MessageBox("No workspace file exists,You need to save the current settings in a workspace.", "Warning",
+               EPromptKind::eWarning);
+    const std::optional<std::string> path =
+        GetShell().ChooseFile("Save Workspace As", "Ini Files (*.ini)|*.ini|All Files (*.*)|*.*||", true);
+    if (!path) return;
+    m_workspace.SetPath(*path);
+    if (m_workspace.Save()) {
+      m_recent.AddToFront(*path);
+      FillRecentCombo();
+    }
+  }
+  SaveSettings(m_sIniPath);
+}
+
+void CDlgPostProcessing::LoadMappingDefaults() {
+  std::vector<SDefaultMappingEntry> entries;
+  std::string error;
+  if (!::LoadMappingDefaults(m_workspace, ProgramFilePath("VemoDefaults.ini"), entries, error)) {
+    MessageBox(error, "Error", EPromptKind::eError);
+    return;
+  }
+  m_rows.ApplyMappingDefaults(entries);
+  SaveSettings(m_sIniPath);
+  ScanSelectedFiles();
+  Notify(EPostDialogChange::eLists);
+}
+
+intptr_t CDlgPostProcessing::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) {
+  if (message == kWmTemplateMismatch) {
+    MessageBox(FormatText("The template specified does not match the selected files.\n(For detailed information "
+                          "about the differences, please see %s).",
+                          ConvertLogPath().c_str()),
+               "Warning", EPromptKind::eWarning);
+    const std::string input = m_workspace.GetInputFolder();
+    m_workspace.Reset();
+    m_workspace.SetInputFolder(input);
+    m_nSelectedRecent = -1;
+    ExchangeIn();
+    RefreshFromSourceFolder();
+    ExchangeIn();
+    return 0;
+  }
+  if (message == kWmSpikesShowState) {
+    const int result = m_run.OnSpikesShowState(static_cast<unsigned>(wParam));
+    UpdateRunControls();
+    return result;
+  }
+  return 0;
+}
+
+// ---- channel properties ----
+
+void CDlgPostProcessing::OnChannelDoubleClick() {
+  if (std::count_if(m_channelItems.begin(), m_channelItems.end(), [](const SChannelItem& i) { return i.selected; }) <=
+      1)
+    ChannelProperties();
+}
+
+void CDlgPostProcessing::ChannelProperties() {
+  std::vector<CPostProcessingChannel*> selected;
+  for (const SChannelItem& item : m_channelItems)
+    if (item.selected)
+      if (CPostProcessingChannel* row = m_rows.FindRowByChannelId(item.channelId)) selected.push_back(row);
+  if (selected.empty()) {
+    MessageBox("Please select at least one channel.", kCaption, EPromptKind::eWarning);
+    return;
+  }
+  if (!m_propertiesRunner) return;
+  SPostProcessingParams defaults = m_workspace.GetDefaults();
+  bool defaultsChanged = false;
+  if (!m_propertiesRunner(selected, defaults, defaultsChanged)) return;
+  if (defaultsChanged) m_workspace.SetDefaults(defaults);
+  for (CPostProcessingChannel* row : selected) {
+    const int at = m_workspace.FindChannelParams(row->GetChannelId());
+    if (at < 0) continue;
+    SConversionChannelParams record = m_workspace.GetChannelParams(at);
+    const SPostProcessingParams v = row->GetParams();
+    record.SetDeadTime(v.fDeadTime);
+    record.SetPostTime(v.fPostTime);
+    record.SetPreTime(v.fPreTime);
+    record.SetRMSFactor(v.dRMSFactor);
+    record.SetShiftTime(v.fShiftTime);
+    record.SetTestTime(v.fTestTime);
+    record.SetKeepOverlap(v.nKeepOverlap);
+    record.SetT1Offset(v.fT1Offset);
+    record.SetT2Offset(v.fT2Offset);
+    record.SetT3Offset(v.fT3Offset);
+    record.SetLOffset(v.fLOffset);
+    record.SetSegmentLength(v.fSegmentLength);
+    record.SetDetectionOption(v.nDetectionOption);
+    m_workspace.SetChannelParams(record, 1);
+  }
+  SaveSettings(m_sIniPath);
+  Notify(EPostDialogChange::eLists);
+}
+
+// ---- statistics ----
+
+std::vector<std::string> CDlgPostProcessing::StatisticsChannels() const {
+  std::vector<std::string> names;
+  for (const SStatisticsRecord& record : m_run.GetStatistics().Records()) names.push_back(record.channelName);
+  return names;
+}
+
+void CDlgPostProcessing::SelectStatisticsChannel(const std::string& name) {
+  m_sStatisticsChannel = name;
+  Notify(EPostDialogChange::eStatistics);
+}
+
+std::vector<std::pair<std::string, std::string>> CDlgPostProcessing::StatisticsRows() const {
+  std::vector<std::pair<std::string, std::string>> rows;
+  const SStatisticsRecord* record = m_run.GetStatistics().Find(m_sStatisticsChannel);
+  if (!record) return rows;
+  rows.emplace_back("Channel Name", record->channelName);
+  rows.emplace_back("Potential Spikes", FormatText("%u", record->potentialSpikes));
+  for (size_t k = 0; k < record->unitNames.size() && k < record->unitCounts.size(); ++k)
+    rows.emplace_back(record->unitNames[k], FormatText("%u", record->unitCounts[k]));
+  return rows;
+}
+
+void CDlgPostProcessing::ClearStatistics() { m_sStatisticsChannel.clear(); }
+
+// ---- the run ----
+
+void CDlgPostProcessing::StartStop() {
+  if (!IsRunning()) {
+    ExchangeOut();
+    ClearStatistics();
+    std::vector<std::string> checked;
+    for (const SFileItem& item : m_fileItems)
+      if (item.checked) checked.push_back(m_aSourceMapPaths[item.index]);
+    m_run.SetCheckedFiles(checked);
+    m_run.SetShowSegmentation(m_nShowSegmentation);
+  }
+  m_run.OnStartStop();
+  UpdateRunControls();
+}
+
+void CDlgPostProcessing::UpdateRunControls() {
+  const bool running = IsRunning();
+  if (running && !m_bTimerOn) m_bTimerOn = SetTimer(kRunTimer, 10);
+  if (!running && m_bTimerOn) {
+    KillTimer(kRunTimer);
+    m_bTimerOn = false;
+  }
+  Notify(EPostDialogChange::eProgress);
+}
+
+void CDlgPostProcessing::OnTimer(uint32_t id) {
+  if (id != kRunTimer) return;
+  const size_t statistics = m_run.GetStatistics().Records().size();
+  m_run.RunStep();
+  if (m_run.GetStatistics().Records().size() != statistics || !m_sStatisticsChannel.empty())
+    Notify(EPostDialogChange::eStatistics);
+  UpdateRunControls();
+}
+
+// ---- commands ----
+
+bool CDlgPostProcessing::OnCommand(uint32_t id) {
+  switch (id) {
+    case kStartStop:
+      StartStop();
+      return true;
+    case kBrowseSource:
+      if (auto folder = GetShell().ChooseFolderFrom("Select source folder", m_workspace.GetInputFolder()))
+        SetSourceFolder(*folder);
+      return true;
+    case kBrowseTarget:
+      if (auto folder = GetShell().ChooseFolderFrom("Select target folder", m_workspace.GetOutputFolder()))
+        SetTargetFolder(*folder);
+      return true;
+    case kOpenWorkspace:
+      if (auto path = GetShell().ChooseFile("Open Workspace", "Ini Files (*.ini)|*.ini|All Files (*.*)|*.*||", false))
+        OpenWorkspace(*path);
+      return true;
+    case kEditTemplate:
+      EditTemplate();
+      return true;
+    case kLoadMappingDefaults:
+      LoadMappingDefaults();
+      return true;
+    case kProperties:
+      ChannelProperties();
+      return true;
+    default:
+      return CDialog::OnCommand(id);
+  }
+}
+
+void CDlgPostProcessing::OnCancel() {
+  if (!m_sIniPath.empty()) SaveSettings(m_sIniPath);
+  ClearStatistics();
+  CDialog::OnCancel();
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+// CDlgPostProcessing: the post-processing dialog (703 "Post Processing").
+// Source folder, its list files and their map files; the workspace (recent
+// list, open); target folder and output formats; the channel rows of the
+// checked map files; detection statistics; and the run, stepped by a 10 ms
+// timer. Shown modeless with its owner disabled, so that a segmentation
+// window stays usable during a run.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "postprocessing/ChannelRows.h"
+#include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/PostProcessingRun.h"
+#include "postprocessing/RecentFiles.h"
+#include "ui/Dialog.h"
+
+// Control ids of the dialog.
+namespace postdlg {
+inline constexpr uint32_t kSourceFolder = 1020, kBrowseSource = 1021, kListFiles = 1000, kMapFiles = 1001;
+inline constexpr uint32_t kRecentWorkspaces = 1045, kOpenWorkspace = 1016, kEditTemplate = 1017,
+                          kLoadMappingDefaults = 1018;
+inline constexpr uint32_t kTargetFolder = 1022, kBrowseTarget = 1015;
+inline constexpr uint32_t kSaveAsMap = 1023, kSaveAsPlx = 1024, kSaveAsSmr = 1025;
+inline constexpr uint32_t kSavePortText = 1039, kStrobedPort = 1038, kStrobedPortText = 1037;
+inline constexpr uint32_t kStatisticsChannel = 1034, kStatistics = 1035, kChannels = 1013, kProperties = 1004;
+inline constexpr uint32_t kShowSegmentation = 1064, kStartStop = 1009;
+inline constexpr uint32_t kProgress = 1031, kCurrentFile = 1032, kPercent = 1036;
+}  // namespace postdlg
+
+// What the face shows again after the model changed.
+enum class EPostDialogChange { eLists, eData, eProgress, eStatistics };
+
+class CDlgPostProcessing : public CDialog {
+ public:
+  static constexpr uint32_t kTemplateId = 703;
+  static constexpr uint32_t kRunTimer = 1;
+
+  // One row of the map-file list: its index into the source map paths.
+  struct SFileItem {
+    int index = 0;
+    bool checked = true;
+    bool selected = true;
+  };
+  // One row of the channel list: the channel row behind it.
+  struct SChannelItem {
+    uint32_t channelId = 0;
+    bool checked = false;
+    bool selected = false;
+  };
+  struct SPortItem {
+    std::string name;
+    uint32_t channelId = 0;
+  };
+
+  CDlgPostProcessing(CWindow& parent, const std::string& inputFolder);
+  CDlgPostProcessing(IEventLoop& loop, const std::string& inputFolder);
+  ~CDlgPostProcessing() override;
+
+  void LoadSettings(const std::string& iniPath);
+  void SaveSettings(const std::string& iniPath);
+  // Fills the recent combo, refreshes from the source folder and loads the controls.
+  void OnInitDialog();
+
+  // Called by the face whenever the model changed what it shows.
+  void SetChangeListener(std::function<void(EPostDialogChange)> listener) { m_listener = std::move(listener); }
+
+  // The lists as the face shows them.
+  const std::vector<std::string>& ListFiles() const { return m_aListFiles; }
+  int GetSelectedListFile() const { return m_nSelectedList; }
+  const std::vector<std::string>& SourceMapPaths() const { return m_aSourceMapPaths; }
+  const std::vector<SFileItem>& FileItems() const { return m_fileItems; }
+  const std::vector<SChannelItem>& ChannelItems() const { return m_channelItems; }
+  const std::vector<SPortItem>& PortItems() const { return m_portItems; }
+  int GetSelectedPort() const;
+  const CPostProcessingChannel* RowOf(const SChannelItem& item) const;
+  std::vector<std::string> RecentWorkspaces() const;
+  int GetSelectedRecent() const { return m_nSelectedRecent; }
+  std::vector<std::string> StatisticsChannels() const;
+  const std::string& GetStatisticsChannel() const { return m_sStatisticsChannel; }
+  // The rows of the statistics list: name and value.
+  std::vector<std::pair<std::string, std::string>> StatisticsRows() const;
+
+  // User actions on the lists.
+  void SelectListFile(int index);
+  void SetFileItem(int index, bool checked, bool selected, bool shiftOrCtrl = false);
+  void SetChannelItem(int index, bool checked, bool selected, bool shiftOrCtrl = false);
+  void SelectAllFiles();
+  void SelectAllChannels();
+  void SelectStrobedPort(int index);
+  void SelectRecentWorkspace(int index);
+  void SelectStatisticsChannel(const std::string& name);
+  void OpenWorkspace(const std::string& path);
+  void SetSourceFolder(const std::string& folder);
+  void SetTargetFolder(const std::string& folder);
+  // A double click on a channel row.
+  void OnChannelDoubleClick();
+
+  CConversionWorkspace& Workspace() { return m_workspace; }
+  CChannelRows& Rows() { return m_rows; }
+  CPostProcessingRun& Run() { return m_run; }
+  int GetShowSegmentation() const { return m_nShowSegmentation; }
+  void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
+  const std::string& GetIniPath() const { return m_sIniPath; }
+  const std::string& GetCurrentWorkspacePath() const { return m_sCurrentWorkspacePath; }
+  bool IsRunning() const;
+
+  bool OnCommand(uint32_t id) override;
+
+  // Opens the channel properties of the selected rows; the face puts its
+  // segmentation-properties dialog here (none: the command tells that it is missing).
+  using PropertiesRunner = std::function<bool(std::vector<CPostProcessingChannel*>&, SPostProcessingParams& defaults,
+                                              bool& defaultsChanged)>;
+  void SetPropertiesRunner(PropertiesRunner runner) { m_propertiesRunner = std::move(runner); }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnOK() override {}  // Enter does not close the dialog
+  void OnCancel() override;
+  void OnTimer(uint32_t id) override;
+  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
+
+ private:
+  void Init(const std::string& inputFolder);
+  void Notify(EPostDialogChange change);
+  void RefreshFromSourceFolder();
+  void LoadListFile();
+  void ScanSelectedFiles();
+  void FillPortCombo();
+  void FillRecentCombo();
+  void ExchangeIn();
+  void ExchangeOut();
+  void StartStop();
+  void ChannelProperties();
+  void EditTemplate();
+  void LoadMappingDefaults();
+  void ClearStatistics();
+  void UpdateRunControls();
+
+  CConversionWorkspace m_workspace;
+  CChannelRows m_rows{m_workspace};
+  CRecentFiles m_recent{10};
+  CPostProcessingRun m_run;
+  std::string m_sInitialFolder;
+  std::string m_sIniPath;
+  std::string m_sCurrentWorkspacePath;
+  int m_nShowSegmentation = 1;
+
+  std::vector<std::string> m_aListFiles;
+  int m_nSelectedList = -1;
+  std::vector<std::string> m_aSourceMapPaths;
+  std::vector<SFileItem> m_fileItems;
+  std::vector<SChannelItem> m_channelItems;
+  std::vector<SPortItem> m_portItems;
+  int m_nSelectedRecent = -1;
+  std::string m_sStatisticsChannel;
+  // Off while the dialog's own code changes checks and selections.
+  bool m_bNotify = true;
+  bool m_bTimerOn = false;
+
+  std::function<void(EPostDialogChange)> m_listener;
+  PropertiesRunner m_propertiesRunner;
+};
+
+// The map files a list file names, as the dialog lists them: lines with a
+// ".map" extension (any case), tried in the list file's folder first, then
+// as written; reading stops at the first empty line.
+std::vector<std::string> ReadListFileMapPaths(const std::string& listPath);

@@ -1,0 +1,179 @@
+// The post-processing dialog on a folder of generated recordings: lists
+// filled from the folder's list file, a full run from its Start button,
+// outputs read back, and the settings it leaves on close.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/mdi.h>
+
+#include "app/MainMenus.h"
+#include "app/SorvaleApp.h"
+#include "app/wx/MainWindowFace.h"
+#include "platform/Profile.h"
+#include "platform/wx/WxEventLoop.h"
+#include "postprocessing/DlgPostProcessing.h"
+#include "postprocessing/RecentFiles.h"
+#include "postprocessing/wx/DlgPostProcessingFace.h"
+#include "tests/filters/support/MapBlocks.h"
+#include "ui/wx/ControlFace.h"
+#include "tests/gui/support/GuiPump.h"
+#include "tests/gui/support/GuiScreenshot.h"
+#include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/Files.h"
+#include "tests/support/PlxReader.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace postdlg;
+
+void Click(wxDialog& dialog, int id) {
+  auto* button = wxDynamicCast(dialog.FindWindow(id), wxButton);
+  ASSERT_NE(button, nullptr) << id;
+  wxCommandEvent event(wxEVT_BUTTON, id);
+  event.SetEventObject(button);
+  button->ProcessWindowEvent(event);
+}
+
+// Runs the program's loop (timers included) until done() holds; false after the given seconds.
+template <typename Done>
+bool RunLoopUntil(CWxEventLoop& loop, Done done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool held = false;
+  loop.SetIdleHandler([&](int) {
+    held = done();
+    if (held || std::chrono::steady_clock::now() > end) loop.Quit(0);
+    return !held;
+  });
+  loop.Run();
+  loop.SetIdleHandler({});
+  return held;
+}
+
+struct SPostFolder {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  const std::vector<uint32_t> spikes = {1200, 2249, 3333, 4800};
+
+  SPostFolder() {
+    planted::WriteRecording(in.File("rec1.map"), spikes, 24);
+    planted::WriteRecording(in.File("rec2.MAP"), spikes, 24);
+    planted::WriteRecording(in.File("rec3.map"), spikes, 24);
+    // A moved path (found in the list's folder), a line of another kind, and
+    // an empty line that ends the list before rec3.
+    WriteFileText(in.File("job.lsm"), "rec1.map\n/moved/away/rec2.MAP\nnotes.txt\n\nrec3.map\n");
+    EXPECT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
+    CRecentFiles recent(10);
+    recent.AddToFront(home.File("gone.ini"));  // dropped: the file does not exist
+    recent.AddToFront(home.File("job.ini"));
+    EXPECT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
+  }
+};
+
+std::vector<std::string> Column(wxListCtrl& list, int column) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list.GetItemCount(); ++i) texts.push_back(FromWx(list.GetItemText(i, column)));
+  return texts;
+}
+
+TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs) {
+  SPostFolder f;
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg(loop, f.in.Path());
+  dlg.LoadSettings(f.home.File("Sorvale.ini"));
+  CDlgPostProcessingFace face(dlg, nullptr);
+  wxDialog& d = *face.Widget();
+
+  EXPECT_EQ(FromWx(wxDynamicCast(d.FindWindow(kListFiles), wxChoice)->GetStringSelection()), "job.lsm");
+  EXPECT_EQ(wxDynamicCast(d.FindWindow(kRecentWorkspaces), wxChoice)->GetCount(), 1u);
+  EXPECT_EQ(Column(*face.MapFiles(), 1), (std::vector<std::string>{"rec1.map", "rec2.MAP"}));
+  for (int i = 0; i < face.MapFiles()->GetItemCount(); ++i) EXPECT_TRUE(face.MapFiles()->IsItemChecked(i));
+  ASSERT_EQ(Column(*face.Channels(), 1), (std::vector<std::string>{"Elec1"}));
+  EXPECT_EQ(Column(*face.Channels(), 2), (std::vector<std::string>{"Elec1_s"}));
+  EXPECT_EQ(FromWx(wxDynamicCast(d.FindWindow(kTargetFolder), wxTextCtrl)->GetValue()), f.out.Path());
+  SaveScreenshot(d, "PostProcessingDialog");
+
+  Click(d, kStartStop);
+  ASSERT_TRUE(dlg.IsRunning());
+  EXPECT_FALSE(d.FindWindow(kProperties)->IsEnabled());
+  EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
+  ASSERT_TRUE(RunLoopUntil(loop, [&] { return !dlg.IsRunning(); }, 30));
+  EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
+  EXPECT_TRUE(d.FindWindow(kProperties)->IsEnabled());
+  for (const auto& p : shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
+
+  for (const std::string name : {"rec1", "rec2"}) {
+    SCOPED_TRACE(name);
+    std::vector<uint32_t> times;
+    size_t continuous = 0;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File(name + "Post.map"))) {
+      if (b.id == planted::kSource) continuous += b.samples.size();
+      else if (b.samples.size() == 30) times.push_back(b.timeStamp);
+    }
+    EXPECT_EQ(times, f.spikes);
+    EXPECT_EQ(continuous, 24u * planted::kBlock);
+    const SPlxFile plx = ReadPlx(ReadFileBytes(f.out.File(name + "Post.plx")));
+    ASSERT_TRUE(plx.wellFormed);
+    size_t plxSpikes = 0;
+    for (const SPlxFile::SBlock& b : plx.blocks) plxSpikes += b.type == 1 ? 1 : 0;
+    EXPECT_EQ(plxSpikes, f.spikes.size());
+  }
+  EXPECT_FALSE(FileExists(f.out.File("rec3Post.map")));
+  SaveScreenshot(d, "PostProcessingDialogAfterRun");
+
+  // Closing saves: the show flag goes into the workspace file, the recent list into the program settings.
+  wxDynamicCast(d.FindWindow(kShowSegmentation), wxCheckBox)->SetValue(false);
+  wxCommandEvent uncheck(wxEVT_CHECKBOX, kShowSegmentation);
+  uncheck.SetInt(0);
+  uncheck.SetEventObject(d.FindWindow(kShowSegmentation));
+  d.FindWindow(kShowSegmentation)->ProcessWindowEvent(uncheck);
+  Click(d, wxID_CANCEL);
+  EXPECT_FALSE(dlg.IsWindow());
+  EXPECT_EQ(GetPrivateProfileString("Post Processing Output", "ShowSpikes", "?", f.home.File("job.ini")), "0");
+  EXPECT_EQ(GetPrivateProfileString("Post Processing Output", "ShowSpikes", "?", f.home.File("Sorvale.ini")), "?");
+  CRecentFiles recent(10);
+  recent.Read(f.home.File("Sorvale.ini"), "Post Processing Recent Workspaces");
+  EXPECT_EQ(recent.GetCount(), 1);
+  EXPECT_EQ(recent.GetFirst(), f.home.File("job.ini"));
+}
+
+// The main window's command opens the dialog with the window disabled until it closes.
+TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
+  SPostFolder f;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+
+  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(32825));
+  face.Frame()->GetEventHandler()->ProcessEvent(command);
+  ASSERT_NE(face.PostProcessing(), nullptr);
+  wxDialog& d = *face.PostProcessing()->Widget();
+  EXPECT_TRUE(d.IsShown());
+  EXPECT_FALSE(d.IsModal());
+  EXPECT_FALSE(face.Frame()->IsEnabled());
+  // Without a folder of its own the dialog takes the workspace's (none here).
+  EXPECT_EQ(FromWx(wxDynamicCast(d.FindWindow(kRecentWorkspaces), wxChoice)->GetStringSelection()),
+            f.home.File("job.ini"));
+  EXPECT_EQ(face.PostProcessing()->MapFiles()->GetItemCount(), 0);
+
+  Click(d, wxID_CANCEL);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return face.PostProcessing() == nullptr; }, 5));
+  EXPECT_TRUE(face.Frame()->IsEnabled());
+  face.ShowPostProcessing(f.in.Path());  // as the command line with a folder opens it
+  ASSERT_NE(face.PostProcessing(), nullptr);
+  EXPECT_EQ(face.PostProcessing()->MapFiles()->GetItemCount(), 2);
+}
+
+}  // namespace
