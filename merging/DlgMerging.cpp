@@ -42,7 +42,13 @@ bool OutputNameExists(const std::string& folder, const std::string& base, bool a
 }  // namespace
 
 CDlgMerging::CDlgMerging(IEventLoop& loop, IShellServices& shell)
-    : CDialog(loop, kTemplateId), m_shell(shell), m_run(m_aRows, shell) {}
+    : CDialog(loop, kTemplateId), m_shell(shell), m_run(m_aRows, shell) {
+  SetWindowText("Merging");
+}
+
+void CDlgMerging::ShowRun() {
+  if (m_pView) m_pView->RunShown();
+}
 
 CDlgMerging::~CDlgMerging() = default;
 
@@ -115,6 +121,7 @@ int CDlgMerging::AddMergeRow(const std::string& path) {
   }
   if (m_nMergeType != 1) row.m_dShift = row.m_dEnteredShift = -row.m_dStartTime;
   m_aRows.push_back(row);
+  if (m_pView) m_pView->RowsShown();
   return 1;
 }
 
@@ -122,12 +129,14 @@ void CDlgMerging::SetParallel() {
   m_nMergeType = 0;
   for (SDataFileInfo& row : m_aRows) row.m_dShift = row.m_dEnteredShift = -row.m_dStartTime;
   m_bUseFirstFileStart = false;
+  if (m_pView) m_pView->RowsShown();
 }
 
 void CDlgMerging::SetConsecutive() {
   m_nMergeType = 1;
   for (SDataFileInfo& row : m_aRows) row.m_dShift = row.m_dEnteredShift = 0;
   m_bUseFirstFileStart = false;
+  if (m_pView) m_pView->RowsShown();
 }
 
 bool CDlgMerging::CheckBeforeRun() {
@@ -156,6 +165,7 @@ bool CDlgMerging::CheckBeforeRun() {
 void CDlgMerging::OnStartStop() {
   if (m_run.IsRunning()) {
     if (m_run.Stop()) KillTimer(kMergeTimer);
+    ShowRun();
     return;
   }
   if (!UpdateData(true)) return;
@@ -168,6 +178,7 @@ void CDlgMerging::OnStartStop() {
   settings.m_eMode = m_nMergeType == 1 ? EMergeMode::eConsecutive : EMergeMode::eParallel;
   settings.m_bUseFirstFileStart = m_bUseFirstFileStart;
   if (m_run.Start(settings)) SetTimer(kMergeTimer, CMergeRun::kTimerMs);
+  ShowRun();
 }
 
 bool CDlgMerging::OnCommand(uint32_t id) {
@@ -182,7 +193,11 @@ bool CDlgMerging::OnCommand(uint32_t id) {
 void CDlgMerging::OnTimer(uint32_t id) {
   if (id != kMergeTimer) return;
   m_run.OnTimer();
-  if (!m_run.IsRunning()) KillTimer(kMergeTimer);
+  if (!m_run.IsRunning()) {
+    KillTimer(kMergeTimer);
+    if (m_pView) m_pView->RowsShown();  // the scan's times and shifts
+  }
+  ShowRun();
 }
 
 void CDlgMerging::OnCancel() {

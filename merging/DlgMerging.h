@@ -10,6 +10,15 @@
 
 class IShellServices;
 
+// What the face shows again when the model changes it.
+class IMergingView {
+ public:
+  virtual ~IMergingView() = default;
+  virtual void RowsShown() = 0;
+  // Button text, status, progress and the Cancel button.
+  virtual void RunShown() = 0;
+};
+
 // "Merging": the recordings to merge in order, side by side or one after
 // another, the output folder, name and limits; starts and stops the merge
 // run, which its timer steps. The options live in the program's ini file.
@@ -26,11 +35,14 @@ class CDlgMerging : public CDialog {
   static constexpr uint32_t kParallel = 1062;
   static constexpr uint32_t kConsecutive = 1065;
   static constexpr uint32_t kUseFirstFileStart = 1079;
+  static constexpr uint32_t kMergeList = 1046;
+  static constexpr uint32_t kProgress = 1061;
   static constexpr uint32_t kMergeTimer = 1;
 
   CDlgMerging(IEventLoop& loop, IShellServices& shell);
   ~CDlgMerging() override;
 
+  void SetView(IMergingView* view) { m_pView = view; }
   void LoadOptions(const std::string& iniPath);
   bool SaveOptions() const;
 
@@ -60,11 +72,15 @@ class CDlgMerging : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  void OnOK() override {}
   void OnCancel() override;
   void OnClose() override;
 
  private:
+  void ShowRun();
+
   IShellServices& m_shell;
+  IMergingView* m_pView = nullptr;
   std::string m_sIniPath;
   std::vector<SDataFileInfo> m_aRows;
   CMergeRun m_run;
