@@ -6,6 +6,7 @@
 
 #include "platform/FormatText.h"
 #include "platform/LeBytes.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/TextLines.h"
@@ -16,21 +17,14 @@ namespace {
 
 constexpr const char* kSection = "Merging Options";
 
-std::string LowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
-}
+std::string LowerExtension(const std::string& path) { return AsciiLower(ExtensionOf(path)); }
 
 // Case-insensitive match of a name against "<base>*<ext>" or "<base><ext>".
 bool OutputNameExists(const std::string& folder, const std::string& base, bool anySuffix, const std::string& ext) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    std::string name = entry.path().filename().string();
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::string b = base;
-    std::transform(b.begin(), b.end(), b.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = AsciiLower(entry.path().filename().string());
+    const std::string b = AsciiLower(base);
     if (lower.size() < b.size() + ext.size() || lower.compare(0, b.size(), b) != 0 ||
         lower.compare(lower.size() - ext.size(), ext.size(), ext) != 0)
       continue;

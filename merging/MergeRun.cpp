@@ -31,11 +31,7 @@ constexpr uint32_t kOutputBlocks = 1000;
 // One merge run in the program at a time.
 bool g_bMergeRunInProgress = false;
 
-bool HasExtension(const std::string& path, const char* extension) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == extension;
-}
+bool HasExtension(const std::string& path, const char* extension) { return AsciiLower(ExtensionOf(path)) == extension; }
 
 // Enough 100000-byte blocks to hold the whole recording.
 uint32_t InputBlockCount(const std::string& recording) {
