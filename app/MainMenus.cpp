@@ -78,6 +78,7 @@ constexpr uint32_t kAvailable[] = {
     32827,         // WAVE
     32821,         // split
     32808,         // sound
+    kShowMerging,
 };
 
 }  // namespace

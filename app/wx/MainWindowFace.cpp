@@ -19,6 +19,9 @@
 #include "platform/Paths.h"
 #include "app/wx/AboutDlgFace.h"
 #include "app/wx/SorvaleViewFace.h"
+#include "merging/DlgMerging.h"
+#include "merging/wx/DlgMergingFace.h"
+#include "platform/ShellServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/wx/WxWindowFace.h"
 #include "ui/wx/WxPlacedWindow.h"
@@ -156,6 +159,8 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
 }
 
 CMainFrameFace::~CMainFrameFace() {
+  m_pMergingFace.reset();
+  m_pMerging.reset();
   m_app.SetChildFrameHook({});
   m_app.MainFrame().SetCommandUpdater({});
   if (m_frame) SaveWindowPosition("Main Frame", "Position", *m_frame, RegistryFilePath());
@@ -218,6 +223,28 @@ void CMainFrameFace::ShowAboutBox() {
   } else
     face.Widget()->ShowModal();
   if (face.Widget()) face.Widget()->Destroy();
+}
+
+void CMainFrameFace::ShowMerging() {
+  if (m_pMergingFace) {
+    if (wxDialog* dialog = m_pMergingFace->Widget()) dialog->Raise();
+    return;
+  }
+  m_pMerging = std::make_unique<CDlgMerging>(m_app.MainFrame().Loop(), GetShell());
+  m_pMerging->LoadOptions(ProgramFilePath("Sorvale.ini"));
+  m_pMergingFace = std::make_unique<CDlgMergingFace>(*m_pMerging, m_frame);
+  wxDialog* dialog = m_pMergingFace->Widget();
+  dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetWindow() != dialog) return;
+    m_frame->Enable(true);
+    m_frame->CallAfter([this] {
+      m_pMergingFace.reset();
+      m_pMerging.reset();
+    });
+  });
+  m_frame->Enable(false);
+  m_pMerging->ShowWindow(SW_SHOW);
 }
 
 void CMainFrameFace::ShowKeyStates() {
@@ -300,6 +327,7 @@ void CMainFrameFace::OnMenu(wxCommandEvent& event) {
       m_frame->SendSizeEvent();
       return;
     case ID_APP_ABOUT: ShowAboutBox(); return;
+    case kShowMerging: ShowMerging(); return;
     case ID_VIEW_TOOLBAR:
       if (wxToolBar* bar = m_frame->GetToolBar()) bar->Show(!bar->IsShown());
       m_frame->SendSizeEvent();

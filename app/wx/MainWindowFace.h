@@ -53,6 +53,9 @@ class CMainShell : public CWxShell {
   CMainFrameFace& m_face;
 };
 
+class CDlgMerging;
+class CDlgMergingFace;
+
 class CMainFrameFace {
  public:
   explicit CMainFrameFace(CSorvaleApp& app);
@@ -74,6 +77,9 @@ class CMainFrameFace {
   using DialogRunner = std::function<int(wxDialog& dialog)>;
   void SetDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
   void ShowAboutBox();
+  // The merging dialog, modeless with the main frame disabled until it goes.
+  void ShowMerging();
+  bool HasMerging() const { return m_pMergingFace != nullptr; }
   // The toolbar of the active document's type, and the recent files in
   // every File menu (both follow on idle).
   void UpdateToolBar();
@@ -93,6 +99,8 @@ class CMainFrameFace {
   wxMDIParentFrame* m_frame;
   std::unique_ptr<CWxWindowFace> m_face;
   std::unique_ptr<CReportWindowFace> m_report;
+  std::unique_ptr<CDlgMerging> m_pMerging;
+  std::unique_ptr<CDlgMergingFace> m_pMergingFace;
   DialogRunner m_runner;
   int m_nShownToolBar = 0;
   std::vector<std::string> m_shownRecent;

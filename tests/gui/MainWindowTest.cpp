@@ -169,11 +169,30 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
       {ID_CONVERT_TO_PLEXON, true}, {ID_SPLIT_CONVERT, true}, {ID_CONVERT_TO_WAVE, true},
       {32798, false},  // batch options dialog
       {32825, false},  // post processing
-      {32831, false},  // merging
+      {32831, true},   // merging
       {32781, false},  // create options
       {32818, false},  // CED writer
       {ID_OPEN_CONTINUE, true}, {ID_CLOSE_ALL, true}, {ID_CONVERT_ALL_MATRIX, true},
       {ID_CONVERT_LIST_TEXT, false},  // file list dialog
   };
   for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
+}
+
+TEST(MainWindow, MergingOpensModelessWithTheMainFrameDisabledUntilItCloses) {
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  face.Frame()->Show();
+  EXPECT_TRUE(MenuEnabled(*face.Frame(), kShowMerging));
+  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(kShowMerging));
+  face.Frame()->GetEventHandler()->ProcessEvent(command);
+  ASSERT_TRUE(face.HasMerging());
+  EXPECT_FALSE(face.Frame()->IsEnabled());
+  wxWindow* cancel = wxWindow::FindWindowById(wxID_CANCEL);
+  ASSERT_NE(cancel, nullptr);
+  wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+  click.SetEventObject(cancel);
+  cancel->GetEventHandler()->ProcessEvent(click);
+  EXPECT_TRUE(PumpUntil(loop, [&] { return !face.HasMerging(); }));
+  EXPECT_TRUE(face.Frame()->IsEnabled());
 }
