@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <locale>
+#include <sstream>
 
 #include "platform/FormatText.h"
 #include "platform/LeBytes.h"
@@ -117,6 +119,48 @@ int CDlgMerging::AddMergeRow(const std::string& path) {
   m_aRows.push_back(row);
   if (m_pView) m_pView->RowsShown();
   return 1;
+}
+
+std::vector<int> CDlgMerging::MoveUp(const std::vector<int>& selected) {
+  if (selected.empty() || selected.front() <= 0) return selected;
+  std::vector<int> moved;
+  for (int i : selected) {
+    if (i >= static_cast<int>(m_aRows.size())) continue;
+    std::swap(m_aRows[size_t(i)], m_aRows[size_t(i - 1)]);
+    moved.push_back(i - 1);
+  }
+  if (m_pView) m_pView->RowsShown();
+  return moved;
+}
+
+std::vector<int> CDlgMerging::MoveDown(const std::vector<int>& selected) {
+  if (selected.empty() || selected.back() + 1 >= static_cast<int>(m_aRows.size())) return selected;
+  std::vector<int> moved;
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+    if (*it < 0) continue;
+    std::swap(m_aRows[size_t(*it)], m_aRows[size_t(*it + 1)]);
+    moved.insert(moved.begin(), *it + 1);
+  }
+  if (m_pView) m_pView->RowsShown();
+  return moved;
+}
+
+void CDlgMerging::OnCellEdited(const std::vector<int>& selected, const std::string& text) {
+  if (!text.empty()) {
+    // Read as a double, without the locale's decimal comma.
+    double value = 0;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    if (!(in >> value)) value = 0;
+    if (value < 0 && m_nMergeType == 1) {
+      m_shell.Prompt("Error", "Illegal value. Only zero and positive value are valid for the gap.",
+                     EPromptKind::eError, eAnswerOk);
+    } else {
+      for (int i : selected)
+        if (i >= 0 && i < static_cast<int>(m_aRows.size())) m_aRows[size_t(i)].m_dShift = m_aRows[size_t(i)].m_dEnteredShift = value;
+    }
+  }
+  if (m_pView) m_pView->RowsShown();
 }
 
 void CDlgMerging::SetParallel() {

@@ -36,6 +36,8 @@ class CDlgMerging : public CDialog {
   static constexpr uint32_t kConsecutive = 1065;
   static constexpr uint32_t kUseFirstFileStart = 1079;
   static constexpr uint32_t kMergeList = 1046;
+  static constexpr uint32_t kMoveUp = 1051;
+  static constexpr uint32_t kMoveDown = 1052;
   static constexpr uint32_t kProgress = 1061;
   static constexpr uint32_t kMergeTimer = 1;
 
@@ -49,6 +51,14 @@ class CDlgMerging : public CDialog {
   // A recording (its first 60 bytes must hold a header) or a list file,
   // whose recordings are added one level deep. 1 when added.
   int AddMergeRow(const std::string& path);
+  // Rows at the selected indices (ascending) trade places with their
+  // neighbour above / below; nothing when the first / last is at the edge.
+  // Returns the new indices of the selected rows.
+  std::vector<int> MoveUp(const std::vector<int>& selected);
+  std::vector<int> MoveDown(const std::vector<int>& selected);
+  // A shift (side by side) or gap (one after another) typed into the rows'
+  // cell: empty text keeps the values, a negative gap is refused.
+  void OnCellEdited(const std::vector<int>& selected, const std::string& text);
   void SetParallel();
   void SetConsecutive();
   // The checks before a run; false (after their message) to not start.

@@ -58,7 +58,27 @@ CDlgMergingFace::CDlgMergingFace(CDlgMerging& model, wxWindow* parent)
   for (int c = 0; c < 6; ++c)
     mergeList->AppendColumn(titles[c], c == 1 || c == 2 || c == 4 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
                             c == 5 ? 120 : 80);
-  controls->Add(mergeList, 1, wxEXPAND | wxBOTTOM, 8);
+  auto* listRow = new wxBoxSizer(wxHORIZONTAL);
+  listRow->Add(mergeList, 1, wxEXPAND | wxRIGHT, 8);
+  auto* moves = new wxBoxSizer(wxVERTICAL);
+  moveUp = new wxButton(dialog, static_cast<int>(CDlgMerging::kMoveUp), "Move Up");
+  moveDown = new wxButton(dialog, static_cast<int>(CDlgMerging::kMoveDown), "Move Down");
+  for (wxButton* button : {moveUp, moveDown}) {
+    moves->Add(button, 0, wxEXPAND | wxBOTTOM, 6);
+    button->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+      if (!m_pModel) return;
+      std::vector<int> selected;
+      for (long i = mergeList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+           i = mergeList->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        selected.push_back(static_cast<int>(i));
+      const std::vector<int> moved = event.GetId() == static_cast<int>(CDlgMerging::kMoveUp)
+                                         ? m_pModel->MoveUp(selected)
+                                         : m_pModel->MoveDown(selected);
+      for (int i : moved) mergeList->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    });
+  }
+  listRow->Add(moves, 0);
+  controls->Add(listRow, 1, wxEXPAND | wxBOTTOM, 8);
 
   status = new wxStaticText(dialog, static_cast<int>(CDlgMerging::kStatus), "");
   controls->Add(status, 0, wxEXPAND | wxBOTTOM, 4);

@@ -21,6 +21,8 @@ class CDlgMergingFace : public CDialogFace, public IMergingView {
   void RunShown() override;
 
   wxListCtrl* mergeList = nullptr;
+  wxButton* moveUp = nullptr;
+  wxButton* moveDown = nullptr;
   wxRadioButton* parallel = nullptr;
   wxRadioButton* consecutive = nullptr;
   wxCheckBox* useFirstFileStart = nullptr;

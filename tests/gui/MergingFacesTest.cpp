@@ -250,6 +250,15 @@ TEST(MergingFaces, MergingDialogRunsAMergeFromItsStartButton) {
   ASSERT_EQ(face->mergeList->GetItemCount(), 2);
   EXPECT_EQ(face->mergeList->GetItemText(1, 0), "rec0002.map");
   EXPECT_EQ(face->startStop->GetLabel(), "Start");
+  // Move Down on the first row, then back up.
+  for (const auto& [button, first] : {std::pair{face->moveDown, "rec0002.map"}, std::pair{face->moveUp, "rec0001.map"}}) {
+    face->mergeList->SetItemState(button == face->moveDown ? 0 : 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxCommandEvent move(wxEVT_BUTTON, button->GetId());
+    move.SetEventObject(button);
+    button->HandleWindowEvent(move);
+    EXPECT_EQ(face->mergeList->GetItemText(0, 0), first);
+    EXPECT_EQ(dialog->GetRows()[0].m_sPath, dir.File(first));
+  }
   EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMerging"));
 
   wxCommandEvent click(wxEVT_BUTTON, int(CDlgMerging::kStartStop));

@@ -144,3 +144,37 @@ TEST(DlgMerging, StartRunsTheMergeAndCancelWaitsForItsEnd) {
   dialog.OnCommand(IDCANCEL);
   EXPECT_EQ(GetPrivateProfileString("Merging Options", "Output File", "", dir.File("Sorvale.ini")), "merged.dat");
 }
+
+TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
+  CTempDir dir;
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CDlgMerging dialog(loop, shell);
+  dialog.SetParallel();
+  for (const char* name : {"0.map", "1.map", "2.map", "3.map"}) dialog.AddMergeRow(SaveRecording(dir.File(name), 0.0));
+  auto order = [&] {
+    std::string names;
+    for (const SDataFileInfo& row : dialog.GetRows()) names += std::filesystem::path(row.m_sPath).stem().string();
+    return names;
+  };
+  EXPECT_EQ(dialog.MoveUp({0, 2}), (std::vector<int>{0, 2}));  // row 0 is at the top: nothing moves
+  EXPECT_EQ(order(), "0123");
+  EXPECT_EQ(dialog.MoveUp({1, 3}), (std::vector<int>{0, 2}));
+  EXPECT_EQ(order(), "1032");
+  EXPECT_EQ(dialog.MoveDown({0, 1}), (std::vector<int>{1, 2}));
+  EXPECT_EQ(order(), "3102");
+  EXPECT_EQ(dialog.MoveDown({3}), (std::vector<int>{3}));
+  EXPECT_EQ(order(), "3102");
+
+  dialog.OnCellEdited({1, 2}, "-1.5");  // side by side: a negative shift is fine
+  EXPECT_DOUBLE_EQ(dialog.GetRows()[1].m_dShift, -1.5);
+  EXPECT_DOUBLE_EQ(dialog.GetRows()[2].m_dEnteredShift, -1.5);
+  EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dShift, 0.0);
+  dialog.SetConsecutive();
+  dialog.OnCellEdited({0}, "-1");
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, "Illegal value. Only zero and positive value are valid for the gap.");
+  EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dShift, 0.0);
+  dialog.OnCellEdited({0}, "0.125");
+  EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dEnteredShift, 0.125);
+}
