@@ -86,6 +86,7 @@ constexpr uint32_t kAvailable[] = {
     32783,  // MATLAB options
     32796,  // scan result
     32825,         // post processing
+    kShowMerging,
 };
 
 }  // namespace

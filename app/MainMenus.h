@@ -27,6 +27,7 @@ inline constexpr uint32_t ID_FILE_OPEN = 57601;
 inline constexpr uint32_t ID_FILE_CLOSE = 57602;
 inline constexpr uint32_t ID_FILE_MRU_FILE1 = 57616;
 inline constexpr uint32_t ID_APP_ABOUT = 57664;
+inline constexpr uint32_t kShowMerging = 32831;  // "Merging..."
 inline constexpr uint32_t ID_APP_EXIT = 57665;
 inline constexpr uint32_t ID_VIEW_TOOLBAR = 59392;
 inline constexpr uint32_t ID_VIEW_STATUS_BAR = 59393;

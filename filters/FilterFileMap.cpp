@@ -465,6 +465,8 @@ bool CFilterFileMap::Selected(uint16_t number) const {
 
 void CFilterFileMap::QueueData(uint16_t number, uint8_t unit, uint32_t timeStamp, const int16_t* samples,
                                size_t count) {
+  // Board items and channel records alike leave out channels not selected.
+  if (!Selected(number)) return;
   piperec::SDataHeader header;
   header.number = number;
   header.unit = unit;

@@ -24,6 +24,9 @@
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/SorvaleViewPrintout.h"
+#include "merging/DlgMerging.h"
+#include "merging/wx/DlgMergingFace.h"
+#include "platform/ShellServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/wx/WxWindowFace.h"
 #include "ui/wx/WxPlacedWindow.h"
@@ -137,6 +140,8 @@ CMainFrameFace::~CMainFrameFace() {
   m_alive.reset();
   m_postFace.reset();
   m_postModel.reset();
+  m_pMergingFace.reset();
+  m_pMerging.reset();
   m_app.SetChildFrameHook({});
   m_app.MainFrame().SetCommandUpdater({});
   if (m_frame) SaveWindowPosition("Main Frame", "Position", *m_frame, RegistryFilePath());
@@ -250,6 +255,30 @@ void CMainFrameFace::ShowPostProcessing(const std::string& folder) {
   });
 }
 
+wxDialog* CMainFrameFace::MergingDialog() const { return m_pMergingFace ? m_pMergingFace->Widget() : nullptr; }
+
+void CMainFrameFace::ShowMerging() {
+  if (m_pMergingFace) {
+    if (wxDialog* dialog = m_pMergingFace->Widget()) dialog->Raise();
+    return;
+  }
+  m_pMerging = std::make_unique<CDlgMerging>(m_app.MainFrame().Loop(), GetShell());
+  m_pMerging->LoadOptions(ProgramFilePath("Sorvale.ini"));
+  m_pMergingFace = std::make_unique<CDlgMergingFace>(*m_pMerging, m_frame);
+  wxDialog* dialog = m_pMergingFace->Widget();
+  dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetWindow() != dialog) return;
+    m_frame->Enable(true);
+    m_frame->CallAfter([this] {
+      m_pMergingFace.reset();
+      m_pMerging.reset();
+    });
+  });
+  m_frame->Enable(false);
+  m_pMerging->ShowWindow(SW_SHOW);
+}
+
 void CMainFrameFace::ShowKeyStates() {
   wxStatusBar* status = m_frame->GetStatusBar();
   if (!status) return;
@@ -333,6 +362,7 @@ void CMainFrameFace::OnMenu(wxCommandEvent& event) {
     case CSorvaleView::ID_FILE_PRINT: PrintActiveView(); return;
     case CSorvaleView::ID_FILE_PRINT_PREVIEW: PreviewActiveView(); return;
     case 32825: ShowPostProcessing(""); return;
+    case kShowMerging: ShowMerging(); return;
     case ID_VIEW_TOOLBAR:
       if (wxToolBar* bar = m_frame->GetToolBar()) bar->Show(!bar->IsShown());
       m_frame->SendSizeEvent();

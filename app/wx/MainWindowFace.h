@@ -58,6 +58,9 @@ class CMainShell : public CWxShell {
   CMainFrameFace& m_face;
 };
 
+class CDlgMerging;
+class CDlgMergingFace;
+
 class CMainFrameFace {
  public:
   explicit CMainFrameFace(CSorvaleApp& app);
@@ -87,6 +90,10 @@ class CMainFrameFace {
   // modeless with the frame disabled until it closes.
   void ShowPostProcessing(const std::string& folder);
   CDlgPostProcessingFace* PostProcessing() const { return m_postFace.get(); }
+  // The merging dialog, modeless with the main frame disabled until it goes.
+  void ShowMerging();
+  bool HasMerging() const { return m_pMergingFace != nullptr; }
+  wxDialog* MergingDialog() const;
   // The toolbar of the active document's type, and the recent files in
   // every File menu (both follow on idle).
   void UpdateToolBar();
@@ -107,6 +114,8 @@ class CMainFrameFace {
   wxMDIParentFrame* m_frame;
   std::unique_ptr<CWxWindowFace> m_face;
   std::unique_ptr<CReportWindowFace> m_report;
+  std::unique_ptr<CDlgMerging> m_pMerging;
+  std::unique_ptr<CDlgMergingFace> m_pMergingFace;
   DialogRunner m_runner;
   std::unique_ptr<CDlgPostProcessing> m_postModel;
   std::unique_ptr<CDlgPostProcessingFace> m_postFace;

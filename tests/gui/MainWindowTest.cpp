@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
@@ -169,7 +170,7 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
       {ID_CONVERT_TO_PLEXON, true}, {ID_SPLIT_CONVERT, true}, {ID_CONVERT_TO_WAVE, true},
       {32798, true},   // batch options dialog
       {32825, true},   // post processing
-      {32831, false},  // merging
+      {32831, true},   // merging
       {32781, true},   // create options
       {32833, true},   // stream format definition
       {32783, true},   // MATLAB options
@@ -181,4 +182,23 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
       {ID_CONVERT_LIST_TEXT, true},  // file list dialog
   };
   for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
+}
+
+TEST(MainWindow, MergingOpensModelessWithTheMainFrameDisabledUntilItCloses) {
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  face.Frame()->Show();
+  EXPECT_TRUE(MenuEnabled(*face.Frame(), kShowMerging));
+  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(kShowMerging));
+  face.Frame()->GetEventHandler()->ProcessEvent(command);
+  ASSERT_TRUE(face.HasMerging());
+  EXPECT_FALSE(face.Frame()->IsEnabled());
+  wxWindow* cancel = wxWindow::FindWindowById(wxID_CANCEL, face.MergingDialog());
+  ASSERT_NE(cancel, nullptr);
+  wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+  click.SetEventObject(cancel);
+  cancel->GetEventHandler()->ProcessEvent(click);
+  EXPECT_TRUE(PumpUntil(loop, [&] { return !face.HasMerging(); }));
+  EXPECT_TRUE(face.Frame()->IsEnabled());
 }

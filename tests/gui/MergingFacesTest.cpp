@@ -3,12 +3,15 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "merging/DlgMerging.h"
 #include "merging/DlgMergingSelectChannels.h"
 #include "merging/ListCtrlEditable.h"
+#include "merging/wx/DlgMergingFace.h"
 #include "merging/wx/DlgMergingSelectChannelsFace.h"
 #include "merging/wx/ListCtrlEditableFace.h"
 #include "platform/ShellServices.h"
@@ -210,6 +213,69 @@ TEST(MergingFaces, SelectChannelsDialogShowsEachFilesChannels) {
   if (face->Widget()) face->Widget()->Hide();
   if (dialog->IsWindow()) dialog->DestroyWindow();
   Pump(loop);
+  face.reset();
+  SettleGui(2);
+}
+
+TEST(MergingFaces, MergingDialogRunsAMergeFromItsStartButton) {
+  CTempDir dir;
+  for (const char* name : {"rec0001.map", "rec0002.map"}) {
+    mapbuild::CMapFileBuilder b;
+    b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 0.015, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
+    mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "Elec 1", 302);
+    channel.rateKHz = 20.0f;
+    b.Channel(channel);
+    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(300, 5), 0));
+    b.EndMark();
+    b.Save(dir.File(name));
+  }
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  auto* dialog = new CDlgMerging(loop, shell);
+  std::unique_ptr<CDialog> owner(dialog);
+  dialog->LoadOptions(dir.File("Sorvale.ini"));
+  dialog->m_sInputFolder = dialog->m_sOutputFolder = dir.Path();
+  dialog->m_sOutputFile = "merged";
+  dialog->m_nMaxSize = 1;
+  dialog->m_nMaxTime = 0;
+  ASSERT_EQ(dialog->AddMergeRow(dir.File("rec0001.map")), 1);
+  ASSERT_EQ(dialog->AddMergeRow(dir.File("rec0002.map")), 1);
+  auto face = std::make_unique<CDlgMergingFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  Pump(loop);
+  EXPECT_EQ(face->Widget()->GetTitle(), "Merging");
+  ASSERT_EQ(face->mergeList->GetItemCount(), 2);
+  EXPECT_EQ(face->mergeList->GetItemText(1, 0), "rec0002.map");
+  EXPECT_EQ(face->startStop->GetLabel(), "Start");
+  // Move Down on the first row, then back up.
+  for (const auto& [button, first] : {std::pair{face->moveDown, "rec0002.map"}, std::pair{face->moveUp, "rec0001.map"}}) {
+    face->mergeList->SetItemState(button == face->moveDown ? 0 : 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxCommandEvent move(wxEVT_BUTTON, button->GetId());
+    move.SetEventObject(button);
+    button->HandleWindowEvent(move);
+    EXPECT_EQ(face->mergeList->GetItemText(0, 0), first);
+    EXPECT_EQ(dialog->GetRows()[0].m_sPath, dir.File(first));
+  }
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMerging"));
+
+  wxCommandEvent click(wxEVT_BUTTON, int(CDlgMerging::kStartStop));
+  click.SetEventObject(face->startStop);
+  face->startStop->HandleWindowEvent(click);
+  EXPECT_TRUE(dialog->Run().IsRunning());
+  EXPECT_EQ(face->startStop->GetLabel(), "Stop");
+  EXPECT_FALSE(face->cancel->IsEnabled());
+  for (int i = 0; i < 500 && dialog->Run().IsRunning(); ++i) Pump(loop);
+  EXPECT_FALSE(dialog->Run().IsRunning());
+  EXPECT_TRUE(shell.prompts.empty());
+  EXPECT_EQ(face->status->GetLabel(), "Done");
+  EXPECT_EQ(face->startStop->GetLabel(), "Start");
+  EXPECT_TRUE(face->cancel->IsEnabled());
+  ASSERT_EQ(dialog->Run().GetMadeOutputs().size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(dialog->Run().GetMadeOutputs()[0]));
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingDone"));
   face.reset();
   SettleGui(2);
 }

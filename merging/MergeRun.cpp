@@ -1,0 +1,441 @@
+#include "merging/MergeRun.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <new>
+
+#include "engine/LoggingHandler.h"
+#include "engine/StatusCodes.h"
+#include "filters/FilterFileLsm.h"
+#include "filters/FilterLoggingHandler.h"
+#include "filters/FilterMerging.h"
+#include "filters/Pipe.h"
+#include "merging/MergeChannelMap.h"
+#include "platform/FormatText.h"
+#include "platform/Paths.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Profile.h"
+#include "platform/ShellServices.h"
+#include "platform/TempFile.h"
+#include "platform/TextLines.h"
+
+namespace {
+
+constexpr const char* kMergeError = "Merge Error";
+constexpr uint32_t kDefaultInputBlocks = 1000;
+constexpr uint32_t kOutputBlocks = 1000;
+
+// One merge run in the program at a time.
+bool g_bMergeRunInProgress = false;
+
+bool HasExtension(const std::string& path, const char* extension) { return AsciiLower(ExtensionOf(path)) == extension; }
+
+// Enough 100000-byte blocks to hold the whole recording.
+uint32_t InputBlockCount(const std::string& recording) {
+  std::error_code ec;
+  const auto length = std::filesystem::file_size(recording, ec);
+  if (ec) return kDefaultInputBlocks;
+  return static_cast<uint32_t>(length / CMergeRun::kPipeBlockSize + 10);
+}
+
+// Reader statuses that are part of normal play.
+bool IsReaderProgress(int status) {
+  return status == eOK || status == eEndOfFile || status == eEndOfFrame || status == eNoEnoughSpaceInPipe ||
+         status == eInvalidIndex;
+}
+
+}  // namespace
+
+CMergeRun::CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell)
+    : m_rows(rows), m_shell(shell), m_scan(rows) {}
+
+CMergeRun::~CMergeRun() {
+  // A run that goes with its owner keeps what it wrote, closed.
+  if (IsRunning()) {
+    ReleasePipeline();
+    m_eState = EMergeState::eIdle;
+  }
+  if (m_bOwnsProgramRun) g_bMergeRunInProgress = false;
+}
+
+const std::vector<std::string> CMergeRun::GetListPaths() const {
+  std::vector<std::string> paths;
+  for (const FileFilterManager& input : m_aInputs) paths.push_back(input.m_sListPath);
+  return paths;
+}
+
+bool CMergeRun::Start(const SMergeSettings& settings) {
+  if (IsRunning() || g_bMergeRunInProgress) {
+    m_shell.Prompt("Merge", "A merge is already in progress.", EPromptKind::eError, eAnswerOk);
+    return false;
+  }
+  g_bMergeRunInProgress = true;
+  m_bOwnsProgramRun = true;
+  m_settings = settings;
+  for (SDataFileInfo& row : m_rows) row.m_dShift = row.m_dEnteredShift;
+  m_scan.SetMode(settings.m_eMode);
+  m_scan.SetUseFirstFileStart(settings.m_bUseFirstFileStart);
+  m_scan.StartRun();
+  m_scan.Scanned().clear();
+  m_scan.Channels().clear();
+  m_eState = EMergeState::eScanning;
+  m_aFinished.clear();
+  m_aMade.clear();
+  m_sCurrentOutput.clear();
+  m_nProgress = 0;
+  m_sStatus = "Scanning...";
+  return true;
+}
+
+void CMergeRun::OnTimer() {
+  for (int i = 0; i < kStepsPerTick && IsRunning(); ++i) {
+    if (m_scan.HasError()) {
+      Stop();
+      break;
+    }
+    MergeStep();
+  }
+}
+
+void CMergeRun::MergeStep() {
+  if (m_bInStep) return;
+  m_bInStep = true;
+  switch (m_eState) {
+    case EMergeState::eScanning: {
+      int percent = 0;
+      if (m_scan.ScanStep(percent) == 1) {
+        m_nProgress = percent;
+        break;
+      }
+      if (m_scan.HasError()) break;  // the next tick stops the run
+      if (m_settings.m_eMode == EMergeMode::eConsecutive) {
+        // Each recording starts where the previous one ended, plus its gap.
+        double c = 0.0;
+        for (SDataFileInfo& row : m_rows) {
+          row.m_dShift = row.m_dShift + c - row.m_dStartTime;
+          c = row.m_dShift + row.m_dEndTime;
+        }
+      }
+      m_eState = EMergeState::eIdle;
+      if (!BuildMergeObjects()) {
+        m_shell.Prompt(kMergeError, "Too much files to merge, can't allocate enough memory. Canceling...",
+                       EPromptKind::eError, eAnswerOk);
+      } else if (!ScanAllLists()) {
+        m_shell.Prompt(kMergeError, "Scanning all lsm files failed. Canceling...", EPromptKind::eError, eAnswerOk);
+      } else if (!CheckChannelClashes()) {
+        // its message is shown
+      } else if (!InitializeObjects()) {
+        m_shell.Prompt(kMergeError, "InitializeObjects failed. Canceling...", EPromptKind::eError, eAnswerOk);
+      } else {
+        m_eState = EMergeState::eMerging;
+        m_sStatus = "Merging...";
+      }
+      if (m_eState == EMergeState::eIdle) {
+        m_eState = EMergeState::eScanning;  // so that EndRun sees a run
+        EndRun("Done");
+      }
+      break;
+    }
+    case EMergeState::eMerging:
+      StepMerging();
+      break;
+    case EMergeState::eDone:
+      if (CloseOutputs()) {
+        m_aMade = m_aFinished;
+        EndRun("Done");
+      } else {
+        DeleteOutputs(m_aFinished);
+        EndRun("Failed");
+      }
+      break;
+    case EMergeState::eIdle:
+      break;
+  }
+  m_bInStep = false;
+}
+
+void CMergeRun::StepMerging() {
+  int finished = 0;
+  int sum = 0;
+  for (FileFilterManager& input : m_aInputs) {
+    if (!input.m_bFinished) {
+      const int status = input.m_pReader->Process();
+      if (!IsReaderProgress(status)) {
+        char text[256] = {};
+        input.m_pReader->GetErrorText(text, 255);
+        Fail(FormatText("Reading %s failed (%s). Canceling...", input.m_sListPath.c_str(), text));
+        return;
+      }
+      const double progress = input.m_pReader->GetProgress();
+      input.m_nProgress = progress > 100.0 ? 100 : progress < 0 ? 0 : static_cast<int>(progress);
+      // Only the end of the source means every record is in its pipe.
+      if (status == eEndOfFile) {
+        input.m_nProgress = 100;
+        input.m_bFinished = 1;
+        m_pMerger->SetInputDone(input.m_pPipe.get());
+      }
+    }
+    if (input.m_bFinished) ++finished;
+    sum += input.m_nProgress;
+  }
+  if (!m_aInputs.empty()) m_nProgress = sum / static_cast<int>(m_aInputs.size());
+  const int m = m_pMerger->Process();
+  const int s = m_pSink->Process();
+  if (m_pSink->GetEngine().HasFailed() || (s != eOK && s != eEmptyPipe)) {
+    CloseOutputs();
+    DeleteOutputs(m_aFinished);
+    EndRun("Failed");
+    return;
+  }
+  if (m != eOK && m != eEmptyPipe && m != eNoEnoughSpaceInPipe) {
+    char text[256] = {};
+    m_pMerger->GetErrorText(text, 255);
+    Fail(FormatText("Merging failed (%s). Canceling...", text));
+    return;
+  }
+  if (finished == static_cast<int>(m_aInputs.size()) && m == eEmptyPipe && s == eEmptyPipe) {
+    m_nProgress = 0;
+    m_eState = EMergeState::eDone;
+  }
+}
+
+void CMergeRun::Fail(const std::string& text) {
+  m_shell.Prompt(kMergeError, text, EPromptKind::eError, eAnswerOk);
+  CloseOutputs();
+  DeleteOutputs(m_aFinished);
+  EndRun("Failed");
+}
+
+bool CMergeRun::CloseOutputs() {
+  if (!m_pSink) return true;
+  m_pSink->Close();
+  CLoggingHandler& engine = m_pSink->GetEngine();
+  if (!engine.HasFailed()) return true;
+  const EStatusCode code = engine.GetLastFailure().m_eCode;
+  m_shell.Prompt(kMergeError,
+                 FormatText("The merged files in %s could not be written whole (%s, status %d). Canceling...",
+                            m_settings.m_sOutputFolder.c_str(), ::GetStatusText(code).c_str(), int(code)),
+                 EPromptKind::eError, eAnswerOk);
+  return false;
+}
+
+void CMergeRun::EndRun(const std::string& status) {
+  if (!IsRunning()) return;
+  m_eState = EMergeState::eIdle;
+  ReleasePipeline();
+  m_nProgress = 0;
+  m_sCurrentOutput.clear();
+  m_aFinished.clear();
+  m_sStatus = status;
+  g_bMergeRunInProgress = false;
+  m_bOwnsProgramRun = false;
+}
+
+bool CMergeRun::Stop() {
+  if (!IsRunning()) return true;
+  int answer = eAnswerNo;
+  if (!m_scan.HasError()) {
+    answer = m_shell.Prompt("Canceling Merge", "Would you like to keep merged files?", EPromptKind::eYesNoCancel,
+                            eAnswerYes);
+    if (answer == eAnswerCancel) return false;
+  }
+  if (m_eState == EMergeState::eScanning) {
+    int percent = 0;
+    if (m_scan.ScanStep(percent) == 1) m_scan.ScanFinish();
+  }
+  // Closing the outputs moves the open one to the finished ones: decide on
+  // the names as they stood before.
+  const std::string current = m_sCurrentOutput;
+  std::vector<std::string> finished = m_aFinished;
+  if (m_pSink) m_pSink->Close();
+  ReleasePipeline();
+  // Yes keeps every file, the one open until now closed whole; No deletes them all.
+  if (answer == eAnswerNo) {
+    std::vector<std::string> doomed = finished;
+    if (!current.empty() && std::find(doomed.begin(), doomed.end(), current) == doomed.end()) doomed.push_back(current);
+    DeleteOutputs(doomed);
+  }
+  m_eState = EMergeState::eScanning;  // EndRun ends a run in progress
+  EndRun("Cancelled");
+  return true;
+}
+
+void CMergeRun::DeleteOutputs(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    std::error_code ec;
+    if (!std::filesystem::remove(file, ec) && std::filesystem::exists(file, ec))
+      m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
+    else if (ec)
+      m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
+  }
+}
+
+void CMergeRun::OnFileOpened(const char* fileName, uint32_t) {
+  m_sCurrentOutput = fileName ? fileName : "";
+  m_sStatus = m_sCurrentOutput;
+}
+
+void CMergeRun::OnFileClosed(const char* fileName, uint32_t) {
+  m_sCurrentOutput.clear();
+  // The engine may tell of one close twice (at the stop record and at its own close).
+  if (fileName && *fileName && std::find(m_aFinished.begin(), m_aFinished.end(), fileName) == m_aFinished.end())
+    m_aFinished.emplace_back(fileName);
+  m_sStatus.clear();
+}
+
+std::string CMergeRun::CreateTempListFile(const std::string& recording, const char* prefix) {
+  // A new private file each time: a name planted in the shared folder is never followed.
+  const std::string list = MakeUniqueTempFile(prefix, ".TMP");
+  if (list.empty()) {
+    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
+    return {};
+  }
+  std::ofstream stream(list, std::ios::trunc);
+  stream << recording << "\n";
+  stream.close();
+  if (!stream) {
+    std::error_code ec;
+    std::filesystem::remove(list, ec);
+    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
+    return {};
+  }
+  return list;
+}
+
+int CMergeRun::BuildMergeObjects() {
+  try {
+    for (const SDataFileInfo& row : m_rows) {
+      FileFilterManager input;
+      if (HasExtension(row.m_sPath, ".map"))
+        input.m_sListPath = CreateTempListFile(row.m_sPath, "LSM");
+      else if (HasExtension(row.m_sPath, ".mpx"))
+        input.m_sListPath = CreateTempListFile(row.m_sPath, "LSX");
+      else
+        input.m_sListPath = row.m_sPath;
+      input.m_pReader = std::make_unique<CFilterFileLsm>();
+      input.m_pPipe = std::make_unique<CPipe>(kPipeBlockSize, InputBlockCount(row.m_sPath));
+      input.m_dShift = row.m_dShift;
+      m_aInputs.push_back(std::move(input));
+    }
+    m_pSink = std::make_unique<CFilterLoggingHandler>(this);
+    m_pMerger = std::make_unique<CFilterMerging>();
+    m_pOutputPipe = std::make_unique<CPipe>(kPipeBlockSize, kOutputBlocks);
+  } catch (const std::bad_alloc&) {
+    ReleasePipeline();
+    return 0;
+  }
+  return 1;
+}
+
+int CMergeRun::ScanAllLists() {
+  const bool parallel = m_settings.m_eMode == EMergeMode::eParallel;
+  for (size_t i = 0; i < m_aInputs.size(); ++i) {
+    FileFilterManager& input = m_aInputs[i];
+    if (!input.m_pReader || !input.m_pPipe || input.m_sListPath.empty()) return 0;
+    if (!BuildChannelMap(input.m_sListPath, input.m_pPipe.get(), parallel ? static_cast<int>(i) : 0, input.m_dShift,
+                         m_maps))
+      return 0;
+  }
+  return 1;
+}
+
+int CMergeRun::CheckChannelClashes() {
+  if (m_settings.m_eMode != EMergeMode::eParallel) return 1;
+  std::map<uint16_t, size_t> owner;  // new number -> input
+  for (size_t i = 0; i < m_aInputs.size(); ++i) {
+    const auto it = m_maps.find(m_aInputs[i].m_pPipe.get());
+    if (it == m_maps.end()) continue;
+    for (const auto& [number, entry] : it->second) {
+      const auto [where, fresh] = owner.emplace(entry.m_uNewNumber, i);
+      if (fresh || where->second == i) continue;
+      m_shell.Prompt(kMergeError,
+                     FormatText("Channel %u of %s and a channel of %s would both become channel %u. Canceling...",
+                                unsigned(number), m_rows[i].m_sPath.c_str(), m_rows[where->second].m_sPath.c_str(),
+                                unsigned(entry.m_uNewNumber)),
+                     EPromptKind::eError, eAnswerOk);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int CMergeRun::CountListLines() const {
+  int total = 0;
+  for (const FileFilterManager& input : m_aInputs) {
+    if (input.m_sListPath.empty()) continue;
+    std::vector<std::string> lines;
+    if (!ReadTextLines(input.m_sListPath, lines)) return 0;
+    total += static_cast<int>(lines.size());
+  }
+  return total;
+}
+
+int CMergeRun::InitializeObjects() {
+  for (FileFilterManager& input : m_aInputs) {
+    CFilterFileParams params;
+    params.SetFileName(input.m_sListPath);
+    if (input.m_pReader->Init(&params) != eOK) return 0;
+    if (input.m_pReader->SetOutputPipe(input.m_pPipe.get()) != eOK) return 0;
+    input.m_pReader->SetChannelSelection(&m_aSelection);
+  }
+  CFilterMergingParams mergingParams;
+  mergingParams.m_pChannelMaps = &m_maps;
+  mergingParams.m_uInputCount = static_cast<uint16_t>(m_aInputs.size());
+  mergingParams.m_uExpectedStopRecords = static_cast<uint16_t>(CountListLines());
+  if (m_pMerger->Init(&mergingParams) != eOK) return 0;
+  for (FileFilterManager& input : m_aInputs)
+    if (m_pMerger->SetInputPipe(input.m_pPipe.get()) != eOK) return 0;
+  if (m_pMerger->SetOutputPipe(m_pOutputPipe.get()) != eOK) return 0;
+
+  const std::string ini = ProgramFilePath("merge.ini");
+  CFilterLoggingHandlerParams sinkParams;
+  sinkParams.m_sOutputFolder = m_settings.m_sOutputFolder;
+  sinkParams.SetOutputName(m_settings.m_sOutputFile);
+  sinkParams.m_bPlxEnable = GetPrivateProfileInt("SaveOptions", "Plx", 0, ini) != 0;
+  sinkParams.m_nStrobedPort = GetPrivateProfileInt("SaveOptions", "AsStrobed", 0, ini);
+  sinkParams.m_bSmrEnable = GetPrivateProfileInt("SaveOptions", "Smr", 0, ini) != 0;
+  sinkParams.m_bMapEnable = GetPrivateProfileInt("SaveOptions", "Map", 1, ini) != 0;
+  sinkParams.m_nMaxFileSize = m_settings.m_nMaxFileSize;
+  sinkParams.m_nMaxFileTime = m_settings.m_nMaxFileTime;
+  if (m_pSink->Init(&sinkParams) != eOK) return 0;
+
+  if (!m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx")) {
+    // The merged recording carries the first input's identity.
+    CLoggingHandler& engine = m_pSink->GetEngine();
+    SRecordingAppInfo* info = engine.GetRecordingAppInfo();
+    const uint16_t version = m_scan.GetAppVersion();
+    info->m_wAppVersion = version;
+    info->m_aVersion[0] = static_cast<char>(version / 1000 % 10);
+    info->m_aVersion[1] = static_cast<char>(version / 100 % 10);
+    info->m_aVersion[2] = static_cast<char>(version / 10 % 10);
+    info->m_aVersion[3] = static_cast<char>(version % 10);
+    std::memset(info->m_szProgram, 0, sizeof info->m_szProgram);
+    std::memcpy(info->m_szProgram, m_scan.GetAppName().data(),
+                std::min(m_scan.GetAppName().size(), sizeof info->m_szProgram));
+    CFileSavingParams slot = engine.GetOutputSlotParams(eOutputMap);
+    slot.SetFileExt(".mpx");
+    engine.SetOutputSlot(eOutputMap, slot);
+    engine.StartAcquisition();
+  }
+  return m_pSink->SetInputPipe(m_pOutputPipe.get()) == eOK ? 1 : 0;
+}
+
+int CMergeRun::ReleasePipeline() {
+  m_pSink.reset();
+  m_pMerger.reset();
+  m_pOutputPipe.reset();
+  m_maps.clear();
+  // The temporary list files are the run's own: they go with it.
+  for (size_t i = 0; i < m_aInputs.size() && i < m_rows.size(); ++i) {
+    const std::string& list = m_aInputs[i].m_sListPath;
+    if (list.empty() || list == m_rows[i].m_sPath) continue;
+    std::error_code ec;
+    std::filesystem::remove(list, ec);
+  }
+  m_aInputs.clear();
+  m_aSelection.clear();
+  return 1;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/LoggingListener.h"
+#include "filters/ChannelNewNumAndSamplingRate.h"
+#include "filters/MergeSelection.h"
+#include "merging/MergeRow.h"
+#include "merging/MergeScan.h"
+
+class CFilterFileLsm;
+class CFilterLoggingHandler;
+class CFilterMerging;
+class CPipe;
+class IShellServices;
+
+// Run states, valued as the merging dialog keeps them.
+enum class EMergeState : int {
+  eScanning = 0,
+  eIdle = 1,
+  eDone = 2,
+  eMerging = 3,
+};
+
+// What a merge run is told by its dialog.
+struct SMergeSettings {
+  std::string m_sOutputFolder;
+  std::string m_sOutputFile;
+  int m_nMaxFileSize = 0;   // MB; 0 no limit
+  int m_nMaxFileTime = 0;   // minutes; 0 no limit
+  EMergeMode m_eMode = EMergeMode::eParallel;
+  bool m_bUseFirstFileStart = false;
+};
+
+// One input of the merge pipeline: a list-file source feeding its own pipe.
+struct FileFilterManager {
+  std::unique_ptr<CFilterFileLsm> m_pReader;
+  std::string m_sListPath;
+  std::unique_ptr<CPipe> m_pPipe;
+  int m_nProgress = 0;
+  int m_bFinished = 0;
+  double m_dShift = 0;  // s
+};
+
+// One merge run over the dialog's rows: the scan, then a pipeline of one
+// list-file source per recording, the merger and the writer sink, stepped by
+// the dialog's 5 ms timer. One run exists at a time in the program.
+class CMergeRun : public CLoggingListener {
+ public:
+  static constexpr int kStepsPerTick = 20;
+  static constexpr int kTimerMs = 5;
+  static constexpr uint32_t kPipeBlockSize = 100000;
+
+  CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell);
+  ~CMergeRun() override;
+  CMergeRun(const CMergeRun&) = delete;
+  CMergeRun& operator=(const CMergeRun&) = delete;
+
+  // The channel selection handed to every reader (emptied at every end of a run).
+  std::vector<SMergeFileInfo>& Selection() { return m_aSelection; }
+
+  // Starts a run over the rows (the checks of the dialog already passed).
+  // False when another run is in progress in the program.
+  bool Start(const SMergeSettings& settings);
+  // Stops a run: asks whether to keep the merged files unless the scan
+  // failed; false when the user cancelled the stop.
+  bool Stop();
+  // One tick of the timer: up to 20 steps.
+  void OnTimer();
+  void MergeStep();
+
+  EMergeState GetState() const { return m_eState; }
+  bool IsRunning() const { return m_eState != EMergeState::eIdle; }
+  int GetProgress() const { return m_nProgress; }
+  const std::string& GetStatusText() const { return m_sStatus; }
+  const std::string& GetCurrentOutput() const { return m_sCurrentOutput; }
+  const std::vector<std::string>& GetFinishedOutputs() const { return m_aFinished; }
+  // The outputs of the last run that completed (empty after a stop or a failure).
+  const std::vector<std::string>& GetMadeOutputs() const { return m_aMade; }
+  const std::vector<std::string> GetListPaths() const;
+  CMergeScan& Scan() { return m_scan; }
+
+  // The run's own temporary list file of one input: a new uniquely named file
+  // holding the path; "" (after a message) when none could be made.
+  std::string CreateTempListFile(const std::string& recording, const char* prefix);
+  // Number of lines of all inputs' list files; 0 when one cannot be read.
+  int CountListLines() const;
+
+  // CLoggingListener
+  void OnFileOpened(const char* fileName, uint32_t timeStamp) override;
+  void OnFileClosed(const char* fileName, uint32_t timeStamp) override;
+
+ private:
+  int BuildMergeObjects();
+  int ScanAllLists();
+  // Side by side, two inputs must not give one new channel number.
+  int CheckChannelClashes();
+  int InitializeObjects();
+  int ReleasePipeline();
+  void StepMerging();
+  // Ends a completed or failed run.
+  void EndRun(const std::string& status);
+  // Closes the outputs; false (after a message) when the writer failed.
+  bool CloseOutputs();
+  void DeleteOutputs(const std::vector<std::string>& files);
+  void Fail(const std::string& text);
+
+  std::vector<SDataFileInfo>& m_rows;
+  IShellServices& m_shell;
+  CMergeScan m_scan;
+  SMergeSettings m_settings;
+  EMergeState m_eState = EMergeState::eIdle;
+  bool m_bInStep = false;
+  bool m_bOwnsProgramRun = false;
+  int m_nProgress = 0;
+  std::string m_sStatus;
+  std::string m_sCurrentOutput;
+  std::vector<std::string> m_aFinished;
+  std::vector<std::string> m_aMade;
+  std::vector<SMergeFileInfo> m_aSelection;
+
+  std::vector<FileFilterManager> m_aInputs;
+  std::unique_ptr<CFilterLoggingHandler> m_pSink;
+  std::unique_ptr<CFilterMerging> m_pMerger;
+  std::unique_ptr<CPipe> m_pOutputPipe;
+  CMergeChannelMaps m_maps;
+};

@@ -1,0 +1,246 @@
+// Merge runs end to end: recordings -> scan -> list-file sources -> merger
+// -> writer sink -> merged map file, read back through the recording model.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "merging/MergeRun.h"
+#include "platform/ShellServices.h"
+#include "tests/filters/support/MapBlocks.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/ScopedTmpfs.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr int kBlock = 300;  // samples per data record; two records per channel
+
+// A recording whose channels are numbered as given, at 20 kHz; sample k of
+// channel j holds first + 1000 j + k (so every value names its channel and place).
+std::string SaveRecording(const std::string& path, const std::vector<uint16_t>& channels, int first, int parts = 2) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = static_cast<int16_t>(channels.size()),
+           .analogIn = static_cast<int16_t>(channels.size()), .digitalIn = 0, .portRecords = 0});
+  for (uint16_t number : channels) {
+    mapbuild::SChannelFields channel = mapbuild::Continuous(number, "C" + std::to_string(number), kBlock + 2);
+    channel.rateKHz = 20.0f;
+    b.Channel(channel);
+  }
+  for (int part = 0; part < parts; ++part) {
+    mapbuild::CBoardItems items;
+    for (size_t j = 0; j < channels.size(); ++j) {
+      std::vector<int16_t> v(kBlock);
+      for (int k = 0; k < kBlock; ++k) v[size_t(k)] = int16_t((first + 1000 * int(j) + part * kBlock + k) % 30000);
+      items.Analog(static_cast<int16_t>(channels[j]), v, uint32_t(part * kBlock));
+    }
+    b.BoardData(1, items);
+  }
+  b.EndMark();
+  b.Save(path);
+  return path;
+}
+
+SDataFileInfo Row(const std::string& path) {
+  SDataFileInfo row;
+  row.m_sPath = path;
+  row.m_dEndTime = (2 * kBlock - 1) / 20000.0;
+  return row;
+}
+
+// Samples by channel and time stamp.
+using CSamples = std::map<uint16_t, std::map<uint32_t, int16_t>>;
+CSamples ReadSamples(const std::string& path) {
+  CSamples samples;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(path))
+    for (size_t i = 0; i < b.samples.size(); ++i) samples[b.id][b.timeStamp + uint32_t(i)] = b.samples[i];
+  return samples;
+}
+
+void RunToEnd(CMergeRun& run) {
+  for (int tick = 0; tick < 5000 && run.IsRunning(); ++tick) run.OnTimer();
+  ASSERT_FALSE(run.IsRunning());
+}
+
+SMergeSettings Settings(const std::string& folder, EMergeMode mode) {
+  SMergeSettings s;
+  s.m_sOutputFolder = folder;
+  s.m_sOutputFile = "merged";
+  s.m_eMode = mode;
+  return s;
+}
+
+}  // namespace
+
+// Side by side: input i's channels move up by 64 i; a channel left out of the
+// selection leaves nothing in the merged file.
+TEST(MergeRun, SideBySideMergesEverySelectedChannelRenumbered) {
+  for (int inputs : {2, 3}) {
+    SCOPED_TRACE(inputs);
+    CTempDir dir;
+    std::vector<SDataFileInfo> rows;
+    for (int i = 0; i < inputs; ++i)
+      rows.push_back(Row(SaveRecording(dir.File("r" + std::to_string(i) + ".map"), {10001, 10002}, 10000 * i)));
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    for (int i = 0; i < inputs; ++i) {
+      SMergeFileInfo file;
+      file.m_sFileName = rows[size_t(i)].m_sPath;
+      file.m_aChannels = {{10001, "C10001", 1}, {10002, "C10002", i == 1 ? 0 : 1}};
+      run.Selection().push_back(file);
+    }
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+    RunToEnd(run);
+    EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+    EXPECT_EQ(run.GetStatusText(), "Done");
+    EXPECT_TRUE(run.Selection().empty());
+    ASSERT_EQ(run.GetMadeOutputs().size(), 1u);
+    EXPECT_EQ(std::filesystem::path(run.GetMadeOutputs()[0]).filename(), "merged.map");
+
+    CSamples samples = ReadSamples(dir.File("merged.map"));
+    std::map<uint16_t, int> expected;  // new number -> first value
+    for (int i = 0; i < inputs; ++i) {
+      expected[uint16_t(10001 + 64 * i)] = 10000 * i;
+      if (i != 1) expected[uint16_t(10002 + 64 * i)] = 10000 * i + 1000;
+    }
+    ASSERT_EQ(samples.size(), expected.size());
+    for (const auto& [id, first] : expected) {
+      ASSERT_EQ(samples[id].size(), size_t(2 * kBlock)) << id;
+      for (const auto& [t, v] : samples[id]) ASSERT_EQ(v, first + int(t)) << id << " at " << t;
+    }
+  }
+}
+
+// One after another: each recording starts one sample after the previous one
+// ended, under the same channel number, with no hole.
+TEST(MergeRun, OneAfterAnotherJoinsThreeRecordingsWithoutAHole) {
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows;
+  for (int i = 0; i < 3; ++i)
+    rows.push_back(Row(SaveRecording(dir.File("r" + std::to_string(i) + ".map"), {10001}, 2 * kBlock * i)));
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eConsecutive)));
+  RunToEnd(run);
+  EXPECT_EQ(run.GetStatusText(), "Done");
+  const double length = 2 * kBlock / 20000.0;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(rows[size_t(i)].m_dShift, i * length, 1e-9) << i;
+
+  CSamples samples = ReadSamples(dir.File("merged.map"));
+  ASSERT_EQ(samples.size(), 1u);
+  ASSERT_EQ(samples[10001].size(), size_t(6 * kBlock));
+  for (const auto& [t, v] : samples[10001]) ASSERT_EQ(v, int(t)) << t;
+}
+
+TEST(MergeRun, SideBySideChannelNumberClashIsRefused) {
+  CTempDir dir;
+  // Input 0's 10065 and input 1's 10001 (moved up by 64) would meet.
+  std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001, 10065}, 0)),
+                                     Row(SaveRecording(dir.File("b.map"), {10001}, 0))};
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
+  EXPECT_NE(shell.prompts[0].text.find("would both become channel 10065"), std::string::npos);
+  EXPECT_TRUE(run.GetMadeOutputs().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+}
+
+TEST(MergeRun, StopAnswersDecideWhatStays) {
+  struct SCase {
+    int answer;
+    bool running;  // after Stop
+    bool fileStays;
+  };
+  for (const SCase c : {SCase{eAnswerCancel, true, true}, SCase{eAnswerYes, false, true},
+                        SCase{eAnswerNo, false, false}}) {
+    SCOPED_TRACE(c.answer);
+    CTempDir dir;
+    std::vector<SDataFileInfo> rows;
+    for (int i = 0; i < 2; ++i)
+      rows.push_back(Row(SaveRecording(dir.File("r" + std::to_string(i) + ".map"), {10001}, 10000 * i, 400)));
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+    for (int step = 0; step < 10000 && run.GetCurrentOutput().empty() && run.IsRunning(); ++step) run.MergeStep();
+    ASSERT_EQ(run.GetState(), EMergeState::eMerging);
+    ASSERT_FALSE(run.GetCurrentOutput().empty());
+    const std::string output = run.GetCurrentOutput();
+    shell.QueueAnswer(c.answer);
+    EXPECT_EQ(run.Stop(), !c.running);
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].caption, "Canceling Merge");
+    EXPECT_EQ(run.IsRunning(), c.running);
+    if (c.running) {
+      RunToEnd(run);
+      EXPECT_EQ(run.GetStatusText(), "Done");
+    } else {
+      EXPECT_EQ(run.GetStatusText(), "Cancelled");
+      EXPECT_TRUE(run.GetMadeOutputs().empty());
+    }
+    EXPECT_EQ(std::filesystem::exists(output), c.fileStays);
+    // A kept file is closed: it reads back, with a channel of the first input.
+    if (c.fileStays) {
+      EXPECT_FALSE(ReadSamples(output).empty());
+    }
+  }
+}
+
+TEST(MergeRun, ScanErrorStopsWithoutAskingAndNothingIsMade) {
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
+                                     Row(dir.File("missing.map"))};
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  CMergeRun run(rows, shell);
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
+  EXPECT_EQ(run.GetStatusText(), "Cancelled");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+}
+
+TEST(MergeRun, OneRunAtATimeInTheProgram) {
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0))};
+  CScriptedShell shell;
+  CMergeRun first(rows, shell), second(rows, shell);
+  ASSERT_TRUE(first.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  EXPECT_FALSE(second.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(first);
+  EXPECT_TRUE(second.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(second);
+}
+
+// A folder that is full or cannot be written: the failure is told, no output
+// is reported as made and no partial file is left.
+TEST(MergeRun, UnwritableOrFullFolderFailsWithNothingMade) {
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows;
+  for (int i = 0; i < 2; ++i)
+    rows.push_back(Row(SaveRecording(dir.File("r" + std::to_string(i) + ".map"), {10001, 10002, 10003}, 0)));
+  for (bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly);
+    CScopedTmpfs fs(readOnly ? 64 * 1024 : 8 * 1024, readOnly);
+    if (!fs.Mounted()) GTEST_SKIP() << fs.Problem();
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(fs.Path(), EMergeMode::eParallel)));
+    RunToEnd(run);
+    ASSERT_FALSE(shell.prompts.empty());
+    EXPECT_EQ(shell.prompts.back().caption, "Merge Error");
+    EXPECT_NE(shell.prompts.back().text.find("could not be written whole"), std::string::npos)
+        << shell.prompts.back().text;
+    EXPECT_EQ(run.GetStatusText(), "Failed");
+    EXPECT_TRUE(run.GetMadeOutputs().empty());
+    EXPECT_FALSE(std::filesystem::exists(fs.Path() + "/merged.map"));
+  }
+}
