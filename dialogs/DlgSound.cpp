@@ -25,7 +25,7 @@ void CDlgSound::OnSelectChannel(int row) {
 void CDlgSound::OnChange() {
   if (!m_data.GetSelectedChannel()) return;
   std::optional<std::string> path =
-      GetShell().ChooseSaveFile("Ostrel wav file Save As", kFilter, m_data.ProposedPath(m_sDocumentPath));
+      GetShell().ChooseFileFrom("Ostrel wav file Save As", kFilter, true, m_data.ProposedPath(m_sDocumentPath));
   if (!path) return;
   // The default extension.
   if (std::filesystem::path(*path).extension().empty()) *path += ".wav";

@@ -39,18 +39,13 @@ class IShellServices {
   virtual std::optional<std::string> ChooseFolder(const std::string& title) = 0;
   // The same file chooser, proposing initialPath (empty: no proposal).
   virtual std::optional<std::string> ChooseFileFrom(const std::string& title, const std::string& filter,
-                                                    bool forSaving, const std::string& initialPath) {
+                                                    bool forSaving, const std::string& /*initialPath*/) {
     return ChooseFile(title, filter, forSaving);
   }
   // Several existing files at once (empty when cancelled); by default one choice.
   virtual std::vector<std::string> ChooseFiles(const std::string& title, const std::string& filter) {
     std::optional<std::string> one = ChooseFile(title, filter, false);
     return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
-  }
-  // A save chooser that proposes a path (its folder and file name).
-  virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
-                                                    const std::string& /*proposedPath*/) {
-    return ChooseFile(title, filter, true);
   }
   // The same, opening at initialFolder (empty: the chooser's own start).
   virtual std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {
@@ -105,11 +100,6 @@ class CScriptedShell : public IShellServices {
     fileStarts.push_back(initialPath);
     return ChooseFile(title, filter, forSaving);
   }
-  std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
-                                            const std::string& proposedPath) override {
-    proposedPaths.push_back(proposedPath);
-    return ChooseFile(title, filter, true);
-  }
   void ReportLine(const std::string& line) override { reportLines.push_back(line); }
   void Progress(int percent) override { progress.push_back(percent); }
   bool PumpOnce() override { ++pumps; return keepRunning; }
@@ -119,7 +109,6 @@ class CScriptedShell : public IShellServices {
   std::vector<int> progress;
   std::vector<std::string> folderStarts;  // initial folder of each folder choice
   std::vector<std::string> fileStarts;    // proposed path of each file choice made with one
-  std::vector<std::string> proposedPaths;  // proposal of each save choice that made one
   int pumps = 0;
   bool keepRunning = true;
 

@@ -82,15 +82,6 @@ std::vector<std::string> CWxShell::ChooseFiles(const std::string& title, const s
   return paths;
 }
 
-std::optional<std::string> CWxShell::ChooseSaveFile(const std::string& title, const std::string& filter,
-                                                    const std::string& proposedPath) {
-  wxFileName proposed(ToWx(proposedPath));
-  wxFileDialog dialog(Owner(), ToWx(title), proposed.GetPath(), proposed.GetFullName(),
-                      filter.empty() ? wxString("*") : ToWx(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (RunModal(dialog) != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
-  return std::string(dialog.GetPath().utf8_str());
-}
-
 std::optional<std::string> CWxShell::ChooseFolder(const std::string& title) { return ChooseFolderFrom(title, {}); }
 
 std::optional<std::string> CWxShell::ChooseFolderFrom(const std::string& title, const std::string& initialFolder) {

@@ -26,8 +26,6 @@ class CWxShell : public CHeadlessShell {
                                             const std::string& initialPath) override;
   std::optional<std::string> ChooseFolder(const std::string& title) override;
   std::vector<std::string> ChooseFiles(const std::string& title, const std::string& filter) override;
-  std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
-                                            const std::string& proposedPath) override;
   std::optional<std::string> ChooseFolderFrom(const std::string& title, const std::string& initialFolder) override;
   bool PumpOnce() override;
 

@@ -159,12 +159,12 @@ TEST_F(ListDialogTest, SoundAsksForATargetBeforeItMarksTheChosenChannel) {
   shell.QueueChoice(std::nullopt);
   dialog.ExecuteCommand(IDOK);
   EXPECT_TRUE(dialog.IsWindow());
-  ASSERT_EQ(shell.proposedPaths.size(), 1u);
-  EXPECT_EQ(shell.proposedPaths[0], dir.File("A_2.wav"));
+  ASSERT_EQ(shell.fileStarts.size(), 1u);
+  EXPECT_EQ(shell.fileStarts[0], dir.File("A_2.wav"));
   // Without a chosen channel OK does nothing at all.
   dialog.OnSelectChannel(-1);
   dialog.ExecuteCommand(IDOK);
-  EXPECT_EQ(shell.proposedPaths.size(), 1u);
+  EXPECT_EQ(shell.fileStarts.size(), 1u);
   dialog.OnSelectChannel(1);
   shell.QueueChoice(dir.File("sound"));
   dialog.ExecuteCommand(CDlgSound::IDC_CHANGE);

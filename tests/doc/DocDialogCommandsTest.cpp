@@ -63,6 +63,6 @@ TEST(DocDialogCommands, WithoutAFaceTheSplitterRunsWithItsDefaultsAndTheSoundDia
             std::tuple(4u, 4u, 1, 0, 0));
   CDlgSoundData sound(run.doc.m_pBoards.get());
   EXPECT_FALSE(frame.RunSoundDialog(sound));  // no target can be chosen
-  EXPECT_EQ(run.shell.proposedPaths.size(), 1u);  // OK asked for one
+  EXPECT_EQ(run.shell.fileStarts.size(), 1u);  // OK asked for one
   for (const AChanAnalog* channel : sound.Channels()) EXPECT_EQ(channel->m_bDumpRaw, 0);
 }

@@ -92,7 +92,7 @@ class CChoosingShell : public CMainShell {
  public:
   using CMainShell::CMainShell;
   std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return file; }
-  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&,
+  std::optional<std::string> ChooseFileFrom(const std::string&, const std::string&, bool,
                                             const std::string& proposed) override {
     proposals.push_back(proposed);
     return file;
