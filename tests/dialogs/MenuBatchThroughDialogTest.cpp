@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/HeadlessProgram.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/TempDir.h"
 
@@ -18,13 +19,10 @@ TEST(MenuBatchThroughDialog, ThreeFilesOneDamagedToEveryFormat) {
   CTempDir dir;
   CTempDir target;
   const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
-  CScriptedShell shell;
-  CScopedShell useShell(shell);
-  CManualClock clock;
-  CHeadlessEventLoop loop(clock);
-  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
-  CSorvaleApp app(loop);
-  app.InitInstance(SCommandLine{});
+  SHeadlessProgram program;
+  CScriptedShell& shell = program.shell;
+  CHeadlessEventLoop& loop = program.loop;
+  CSorvaleApp& app = program.app;
 
   CDlgBatch dialog(loop);
   dialog.AddFileRows(sources.All());

@@ -12,6 +12,7 @@
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
+#include "tests/support/HeadlessProgram.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
@@ -45,13 +46,10 @@ TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
   const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
   // The list names the damaged file between the two recordings.
   WriteFileText(dir.File("job.lsm"), "rec1.map\nbad.map\nrec2.map\n");
-  CScriptedShell shell;
-  CScopedShell useShell(shell);
-  CManualClock clock;
-  CHeadlessEventLoop loop(clock);
-  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
-  CSorvaleApp app(loop);
-  app.InitInstance(SCommandLine{});
+  SHeadlessProgram program;
+  CScriptedShell& shell = program.shell;
+  CHeadlessEventLoop& loop = program.loop;
+  CSorvaleApp& app = program.app;
 
   // The user: adds the list, ticks every channel, five formats, a folder, Start.
   RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
@@ -113,13 +111,10 @@ TEST(MultiConverterRun, OutputsThatCannotBeMadeAreReportedAndTheJobEnds) {
   CScopedProgramHome home;
   CTempDir dir;
   const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
-  CScriptedShell shell;
-  CScopedShell useShell(shell);
-  CManualClock clock;
-  CHeadlessEventLoop loop(clock);
-  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
-  CSorvaleApp app(loop);
-  app.InitInstance(SCommandLine{});
+  SHeadlessProgram program;
+  CScriptedShell& shell = program.shell;
+  CHeadlessEventLoop& loop = program.loop;
+  CSorvaleApp& app = program.app;
   RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
     auto& converter = static_cast<CDlgBatchMode&>(dialog);
     converter.AddConverterSource(sources.first);

@@ -1,0 +1,28 @@
+#pragma once
+
+// The program without a display for tests that drive its dialogs' models: a
+// scripted shell in use, a manual clock, the headless loop and the app after
+// InitInstance with an empty command line (batch flags cleared first).
+
+#include "app/ShellGlobals.h"
+#include "app/SorvaleApp.h"
+#include "platform/Clock.h"
+#include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
+
+struct SHeadlessProgram {
+  SHeadlessProgram() { app.InitInstance(SCommandLine{}); }
+
+  CScriptedShell shell;
+  CScopedShell useShell{shell};
+  CManualClock clock;
+  CHeadlessEventLoop loop{clock};
+  bool flagsCleared = ClearBatchFlags();
+  CSorvaleApp app{loop};
+
+ private:
+  static bool ClearBatchFlags() {
+    g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
+    return true;
+  }
+};
