@@ -2,9 +2,22 @@
 
 #include <memory>
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+wxWindow* ModalDialogParent() {
+  auto usable = [](wxWindow* window) {
+    return window && window->IsShown() && !window->IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(window);
+  };
+  if (!wxTheApp) return nullptr;
+  if (wxWindow* top = wxTheApp->GetTopWindow(); usable(top)) return top;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (usable(window)) return window;
+  return nullptr;
+}
 
 void RunFaceModal(CDialog& model, wxWindow* widget) {
   if (!widget || !model.IsWindow()) return;

@@ -6,6 +6,10 @@
 
 class wxWindow;
 
+// The window a dialog is shown over: the top window, or another shown
+// top-level window, never one on its way out (it would take the dialog along).
+wxWindow* ModalDialogParent();
+
 // Shows the dialog's face and runs the toolkit's events, with the other
 // windows disabled, until the dialog model has ended.
 void RunFaceModal(CDialog& model, wxWindow* widget);
@@ -14,7 +18,7 @@ void RunFaceModal(CDialog& model, wxWindow* widget);
 template <class TModel, class TFace>
 void RegisterModalFace() {
   RegisterDialogRunner(typeid(TModel), [](CDialog& dialog) {
-    TFace face(static_cast<TModel&>(dialog), wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    TFace face(static_cast<TModel&>(dialog), ModalDialogParent());
     RunFaceModal(dialog, face.Widget());
   });
 }
