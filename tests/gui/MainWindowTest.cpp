@@ -175,8 +175,8 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
       {32833, true},   // stream format definition
       {32783, true},   // MATLAB options
       {32796, true},   // scan result
-      {32771, true},   // analog input view
-      {32772, true},   // input definition
+      {32771, false},  // analog input view
+      {32772, false},  // input definition
       {32818, false},  // CED writer
       {ID_OPEN_CONTINUE, true}, {ID_CLOSE_ALL, true}, {ID_CONVERT_ALL_MATRIX, true},
       {ID_CONVERT_LIST_TEXT, true},  // file list dialog

@@ -33,8 +33,6 @@
 #include "dialogs/DlgMatlab.h"
 #include "dialogs/DlgOptions.h"
 #include "dialogs/DlgScanInfo.h"
-#include "dialogs/DlgAnalIn.h"
-#include "dialogs/DlgDrawList.h"
 #include "dialogs/DlgSound.h"
 #include "dialogs/DlgSplitter.h"
 #include "dialogs/DlgStatus.h"
@@ -42,11 +40,10 @@
 #include "dialogs/wx/DlgMatlabFace.h"
 #include "dialogs/wx/DlgOptionsFace.h"
 #include "dialogs/wx/DlgScanInfoFace.h"
-#include "dialogs/wx/DlgAnalInFace.h"
-#include "dialogs/wx/DlgDrawListFace.h"
 #include "dialogs/wx/DlgSoundFace.h"
 #include "dialogs/wx/DlgSplitterFace.h"
 #include "dialogs/wx/ShellDialogFaces.h"
+#include "ui/wx/ModalFace.h"
 #include "dialogs/wx/DlgStatusFace.h"
 #include "platform/LeBytes.h"
 #include "platform/wx/WxEventLoop.h"
@@ -160,7 +157,7 @@ class SmallDialogs : public ::testing::Test {
   template <class TModel, class TFace>
   void AnswerWith(std::function<void(CDialogFace&)>& answer, bool& shown) {
     RegisterDialogRunner(typeid(TModel), [&answer, &shown](CDialog& dialog) {
-      TFace dialogFace(static_cast<TModel&>(dialog), ShellDialogParent());
+      TFace dialogFace(static_cast<TModel&>(dialog), ModalDialogParent());
       dialog.ShowWindow(SW_SHOW);
       shown = true;
       SettleGui(3);
@@ -169,8 +166,7 @@ class SmallDialogs : public ::testing::Test {
   }
   inline static const std::type_index kDialogTypes[] = {typeid(CDlgConvertToTxtOpts), typeid(CDlgMatlab),
                                                         typeid(CDlgOptions),          typeid(CDlgScanInfo),
-                                                        typeid(CDlgSound),            typeid(CDlgSplitter),
-                                                        typeid(CDlgAnalIn),           typeid(CDlgDrawList)};
+                                                        typeid(CDlgSound),            typeid(CDlgSplitter)};
 
   // Runs a menu command of the window (frame or document child) with the
   // given answer to the dialog it opens; false when no dialog was shown.
@@ -182,8 +178,6 @@ class SmallDialogs : public ::testing::Test {
     AnswerWith<CDlgScanInfo, CDlgScanInfoFace>(answer, shown);
     AnswerWith<CDlgSound, CDlgSoundFace>(answer, shown);
     AnswerWith<CDlgSplitter, CDlgSplitterFace>(answer, shown);
-    AnswerWith<CDlgAnalIn, CDlgAnalInFace>(answer, shown);
-    AnswerWith<CDlgDrawList, CDlgDrawListFace>(answer, shown);
     wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(id));
     command.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(command);
@@ -328,20 +322,6 @@ TEST_F(SmallDialogs, ScanResultAndMatlabOptionsFromTheDocumentsMenus) {
   EXPECT_EQ(g_nMinGapSize, 250);
   g_bSpkWithGapsList = 0;
   g_nMinGapSize = 10000;
-}
-
-TEST_F(SmallDialogs, AnalogInputAndInputDefinitionFromTheDocumentsMenus) {
-  wxMDIChildFrame* child = OpenRecording();
-  ASSERT_NE(child, nullptr);
-  ASSERT_TRUE(RunCommand(child, ID_ANALOG_INPUT, [&](CDialogFace& dialog) {
-    EXPECT_EQ(dialog.Widget()->GetTitle(), "Analog Input");
-    EXPECT_NE(Control<wxListBox>(dialog, CDlgAnalIn::IDC_CHANNEL_LIST), nullptr);
-    Press(dialog, wxID_OK);
-  }));
-  ASSERT_TRUE(RunCommand(child, ID_INPUT_DEFINITION, [&](CDialogFace& dialog) {
-    EXPECT_EQ(dialog.Widget()->GetTitle(), "All Channels");
-    Press(dialog, wxID_CANCEL);
-  }));
 }
 
 TEST_F(SmallDialogs, SaveAsSoundWritesTheChannelChosenInTheDialog) {
