@@ -186,11 +186,17 @@ TEST_F(SEditTemplate, OkStoresTheEditsInTheWorkspaceAndTheNextRunFollowsThem) {
         loop, [&] { return face.EventListFace()->ComboFace() == nullptr; }, 5));
     EXPECT_EQ(FromWx(events.GetItemText(det, Options::kMappingColumn)), "Elec1");
 
-    // Elec1 is not converted, gets new names through Properties; segmented information is not passed.
+    // Elec1 is not converted and gets new names through its properties; segmented information is not passed.
     continuous.CheckItem(0, false);
     ClickCell(continuous, 0, 1);
     EXPECT_FALSE(events.GetItemState(det, wxLIST_STATE_SELECTED));
-    Click(d, Options::kProperties);
+    // A double click on the row opens its properties.
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, Options::kContinuousList);
+    activated.m_itemIndex = 0;
+    activated.SetEventObject(&continuous);
+    continuous.HandleWindowEvent(activated);
+    EXPECT_TRUE(PumpUntil(
+        loop, [&] { return FromWx(continuous.GetItemText(0, 2)) == "Spike"; }, 5));
     EXPECT_EQ(FromWx(continuous.GetItemText(0, 2)), "Spike");
     EXPECT_EQ(FromWx(continuous.GetItemText(0, 3)), "Spk");
     EXPECT_FALSE(continuous.IsItemChecked(0));
