@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -23,6 +24,7 @@
 #include "postprocessing/wx/DlgConversionChannelPropertiesFace.h"
 #include "postprocessing/wx/DlgConversionOptionsFace.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
+#include "postprocessing/wx/PostProcessingDialogFaces.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
@@ -186,11 +188,17 @@ TEST_F(SEditTemplate, OkStoresTheEditsInTheWorkspaceAndTheNextRunFollowsThem) {
         loop, [&] { return face.EventListFace()->ComboFace() == nullptr; }, 5));
     EXPECT_EQ(FromWx(events.GetItemText(det, Options::kMappingColumn)), "Elec1");
 
-    // Elec1 is not converted, gets new names through Properties; segmented information is not passed.
+    // Elec1 is not converted and gets new names through its properties; segmented information is not passed.
     continuous.CheckItem(0, false);
     ClickCell(continuous, 0, 1);
     EXPECT_FALSE(events.GetItemState(det, wxLIST_STATE_SELECTED));
-    Click(d, Options::kProperties);
+    // A double click on the row opens its properties.
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, Options::kContinuousList);
+    activated.m_itemIndex = 0;
+    activated.SetEventObject(&continuous);
+    continuous.HandleWindowEvent(activated);
+    EXPECT_TRUE(PumpUntil(
+        loop, [&] { return FromWx(continuous.GetItemText(0, 2)) == "Spike"; }, 5));
     EXPECT_EQ(FromWx(continuous.GetItemText(0, 2)), "Spike");
     EXPECT_EQ(FromWx(continuous.GetItemText(0, 3)), "Spk");
     EXPECT_FALSE(continuous.IsItemChecked(0));
@@ -244,6 +252,35 @@ TEST_F(SEditTemplate, CancelLeavesTheWorkspaceAndTheDialogAsTheyWere) {
   EXPECT_TRUE(shell.prompts.empty());
   EXPECT_EQ(Record(Saved(), planted::kSource).GetConvert(), 1);
   EXPECT_EQ(Saved().GetPassContinuousInfo(), 1);
+  EXPECT_EQ(postFace->Channels()->GetItemCount(), 1);
+}
+
+// The program's own modal run of the dialog: shown over the program's
+// windows until its OK ends it.
+TEST_F(SEditTemplate, TheProgramsModalFaceRunsUntilOk) {
+  RegisterPostProcessingDialogFaces();
+  post.ShowWindow(SW_SHOW);
+  bool pressed = false;
+  int tries = 0;
+  std::function<void()> pressOk = [&] {
+    for (wxWindow* window : wxTopLevelWindows) {
+      if (window->IsShown() && FromWx(window->GetLabel()) == "Workspace Configurations") {
+        EXPECT_FALSE(postFace->Widget()->IsEnabled());  // the other windows wait
+        pressed = true;
+        return Click(*window, wxID_OK);
+      }
+    }
+    if (++tries < 100) return wxTheApp->CallAfter(pressOk);
+    ADD_FAILURE() << "the dialog did not show";
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog != postFace->Widget())
+        Click(*dialog, wxID_CANCEL);
+  };
+  wxTheApp->CallAfter(pressOk);
+  Click(*postFace->Widget(), postdlg::kEditTemplate);
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(postFace->Widget()->IsEnabled());
+  EXPECT_TRUE(shell.prompts.empty());
   EXPECT_EQ(postFace->Channels()->GetItemCount(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "postprocessing/DlgConversionChannelProperties.h"
 #include "postprocessing/DlgConversionOptions.h"
+#include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -354,6 +355,36 @@ TEST(ConversionOptionsDialogWithoutWorkspace, OkAsksForAFileAndClosesWithOkEvenW
   EXPECT_EQ(dlg.GetResult(), IDOK);
   EXPECT_TRUE(shell.prompts.empty());
   EXPECT_FALSE(FileExists(home.File("Sorvale.ini")));
+}
+
+// Edit Template without a workspace file: one is saved first, the dialog
+// (taking its values as OK would) completes it, and the post-processing
+// dialog takes it back.
+TEST(EditTemplate, WithoutAWorkspaceSavesOneThatTheConfigurationsDialogCompletes) {
+  CScopedProgramHome home;
+  CTempDir folder;
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  WriteRecording(folder.File("rec.map"));
+  WriteFileText(folder.File("job.lsm"), "rec.map\n");
+  CDlgPostProcessing post(loop, folder.Path());
+  post.LoadSettings(home.File("Sorvale.ini"));
+  post.OnInitDialog();
+  ASSERT_EQ(post.SourceMapPaths().size(), 1u);
+  shell.QueueChoice(home.File("edited"));
+  post.ExecuteCommand(postdlg::kEditTemplate);
+
+  ASSERT_GE(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, "No workspace file exists,You need to save the current settings in a workspace.");
+  EXPECT_EQ(shell.prompts[0].caption, "Warning");
+  const CConversionWorkspace saved = LoadWorkspace(home.File("edited.ini"));
+  EXPECT_EQ(saved.GetChannelParamsCount(), 3 + kDigitals + 1);
+  EXPECT_EQ(saved.GetInputFolder(), folder.Path());
+  EXPECT_EQ(post.Workspace().GetPath(), home.File("edited.ini"));
+  EXPECT_EQ(post.Workspace().GetChannelParamsCount(), 3 + kDigitals + 1);
+  EXPECT_EQ(post.RecentWorkspaces(), std::vector<std::string>{home.File("edited.ini")});
+  EXPECT_EQ(post.SourceMapPaths().size(), 1u);
 }
 
 }  // namespace
