@@ -10,7 +10,10 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
+#include "postprocessing/DlgConversionOptions.h"
+#include "postprocessing/WorkspaceChooser.h"
 #include "recording/ListFile.h"
+#include "ui/DialogRunner.h"
 
 using namespace postdlg;
 
@@ -324,8 +327,7 @@ void CDlgPostProcessing::EditTemplate() {
   if (m_workspace.GetPath().empty()) {
     MessageBox("No workspace file exists,You need to save the current settings in a workspace.", "Warning",
                EPromptKind::eWarning);
-    const std::optional<std::string> path =
-        GetShell().ChooseFile("Save Workspace As", "Ini Files (*.ini)|*.ini|All Files (*.*)|*.*||", true);
+    const std::optional<std::string> path = ChooseWorkspaceToSave();
     if (!path) return;
     m_workspace.SetPath(*path);
     if (m_workspace.Save()) {
@@ -334,6 +336,35 @@ void CDlgPostProcessing::EditTemplate() {
     }
   }
   SaveSettings(m_sIniPath);
+  CDlgConversionOptions options(*this);
+  options.LoadRecentWorkspace(m_sIniPath);
+  for (const std::string& path : m_aSourceMapPaths) options.ScanRecordingFile(path);
+  options.OnInitDialog();
+
+  const int listIndex = m_nSelectedList;
+  std::vector<bool> fileChecks;
+  for (const SFileItem& item : m_fileItems) fileChecks.push_back(item.checked);
+  std::vector<uint32_t> checkedChannels;
+  for (const SChannelItem& item : m_channelItems)
+    if (item.checked) checkedChannels.push_back(item.channelId);
+  if (DoModal(options) != IDOK) return;
+
+  // The workspace file now holds the folder in use: it is taken as it stands.
+  m_sInitialFolder.clear();
+  LoadSettings(m_sIniPath);
+  FillRecentCombo();
+  RefreshFromSourceFolder();
+  ExchangeIn();
+  if (listIndex >= 0) SelectListFile(listIndex);
+  for (size_t i = 0; i < fileChecks.size() && i < m_fileItems.size(); ++i) {
+    m_fileItems[i].selected = false;
+    m_fileItems[i].checked = fileChecks[i];
+  }
+  for (SChannelItem& item : m_channelItems) {
+    item.checked = std::find(checkedChannels.begin(), checkedChannels.end(), item.channelId) != checkedChannels.end();
+    if (CPostProcessingChannel* row = m_rows.FindRowByChannelId(item.channelId)) row->SetSortFlag(item.checked ? 1 : 0);
+  }
+  Notify(EPostDialogChange::eLists);
 }
 
 void CDlgPostProcessing::LoadMappingDefaults() {
@@ -495,8 +526,7 @@ bool CDlgPostProcessing::OnCommand(uint32_t id) {
         SetTargetFolder(*folder);
       return true;
     case kOpenWorkspace:
-      if (auto path = GetShell().ChooseFile("Open Workspace", "Ini Files (*.ini)|*.ini|All Files (*.*)|*.*||", false))
-        OpenWorkspace(*path);
+      if (auto path = ChooseWorkspaceToOpen()) OpenWorkspace(*path);
       return true;
     case kEditTemplate:
       EditTemplate();

@@ -45,6 +45,12 @@ bool CListCtrlModel::SetItemText(int row, int column, const std::string& text) {
   return true;
 }
 
+bool CListCtrlModel::SetItemData(int row, uintptr_t data) {
+  if (!IsValidItem(row)) return false;
+  m_rows[row].data = data;
+  return true;
+}
+
 bool CListCtrlModel::StoreSelected(int row, bool selected) {
   if (!IsValidItem(row) || m_rows[row].selected == selected) return false;
   m_rows[row].selected = selected;

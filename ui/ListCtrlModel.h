@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct SListRow {
   bool selected = false;
   bool focused = false;
   bool checked = false;
+  uintptr_t data = 0;  // the owner's value for the row
 };
 
 class CListCtrlModel {
@@ -32,6 +34,8 @@ class CListCtrlModel {
   bool IsValidItem(int index) const { return index >= 0 && index < GetItemCount(); }
   std::string GetItemText(int row, int column) const;
   bool SetItemText(int row, int column, const std::string& text);
+  uintptr_t GetItemData(int row) const { return IsValidItem(row) ? m_rows[row].data : 0; }
+  bool SetItemData(int row, uintptr_t data);
 
   bool IsSelected(int row) const { return IsValidItem(row) && m_rows[row].selected; }
   bool IsFocused(int row) const { return IsValidItem(row) && m_rows[row].focused; }

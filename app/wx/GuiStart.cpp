@@ -11,6 +11,7 @@
 #include "dialogs/wx/DialogFaces.h"
 #include "dialogs/wx/ShellDialogFaces.h"
 #include "platform/wx/WxEventLoop.h"
+#include "postprocessing/wx/PostProcessingDialogFaces.h"
 
 int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
   // The toolkit gets only the program name: the arguments are the program's own.
@@ -26,6 +27,7 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
   if (wxTheApp->CallOnInit()) {
     CWxEventLoop loop;
     RegisterDialogFaces();
+    RegisterPostProcessingDialogFaces();
     CSorvaleApp app(loop);
     CMainFrameFace face(app);
     CMainShell shell(face);

@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ui/wx/ListRowsFace.h"
+
 namespace {
 
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
@@ -146,18 +148,7 @@ void CDlgBatchModeFace::OnKey(wxKeyEvent& event) {
 }
 
 void CDlgBatchModeFace::Fill(wxListCtrl* widget, const CListCtrlModel& rows) {
-  if (!widget) return;
-  widget->Freeze();
-  if (widget->GetItemCount() != rows.GetItemCount()) {
-    widget->DeleteAllItems();
-    for (int r = 0; r < rows.GetItemCount(); ++r) widget->InsertItem(r, Wx(rows.GetItemText(r, 0)));
-  }
-  for (int r = 0; r < rows.GetItemCount(); ++r) {
-    for (int c = 0; c < rows.GetColumnCount(); ++c) widget->SetItem(r, c, Wx(rows.GetItemText(r, c)));
-    if (widget->IsItemChecked(r) != rows.IsChecked(r)) widget->CheckItem(r, rows.IsChecked(r));
-    widget->SetItemState(r, rows.IsSelected(r) ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
-  }
-  widget->Thaw();
+  if (widget) ShowListRows(*widget, rows);
 }
 
 void CDlgBatchModeFace::ListsChanged() {

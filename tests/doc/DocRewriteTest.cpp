@@ -85,7 +85,7 @@ CMapFileBuilder RewriteSource(int mapFormat) {
     items.Analog(10001, {v, int16_t(v + 1), int16_t(v + 2), int16_t(v + 3)}, t)
         .Analog(10002, {1, 2, 3, v, 5, 6, 7, 8}, t + 3)
         .Analog(10003, {v, 9, 9, v}, t + 2)
-        .Analog(10004, {-v, 4, 4, -v}, t + 2)
+        .Analog(10004, {int16_t(-v), 4, 4, int16_t(-v)}, t + 2)
         .Digital(11001, t + 1, int16_t(k % 2))
         .Port(portCode, uint16_t(k), t + 1);
     if (k == 2) items.Code(-111, {5});

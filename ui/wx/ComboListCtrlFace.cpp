@@ -6,9 +6,9 @@
 #include "ui/InPlaceCombo.h"
 #include "ui/wx/InPlaceComboFace.h"
 
-CComboListCtrlFace::CComboListCtrlFace(CComboListCtrl& model, wxWindow* parent)
+CComboListCtrlFace::CComboListCtrlFace(CComboListCtrl& model, wxWindow* parent, long listStyle)
     : CControlFace(model, new wxListCtrl(parent, static_cast<int>(model.GetDlgCtrlID()), wxDefaultPosition,
-                                         wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN)) {
+                                         wxDefaultSize, wxLC_REPORT | listStyle | wxBORDER_SUNKEN)) {
   wxListCtrl* list = Widget();
   m_rows = RowsWindowOf(list);
   m_rows->Bind(wxEVT_LEFT_DOWN, &CComboListCtrlFace::OnLeftDown, this);

@@ -13,7 +13,8 @@ class CInPlaceComboFace;
 // model first; the in-place editor is a read-only wxComboBox over the cell.
 class CComboListCtrlFace : public CControlFace<CComboListCtrl, wxListCtrl>, public IComboListView {
  public:
-  CComboListCtrlFace(CComboListCtrl& model, wxWindow* parent);
+  // listStyle: the selection style of the widget (one row by default).
+  CComboListCtrlFace(CComboListCtrl& model, wxWindow* parent, long listStyle = wxLC_SINGLE_SEL);
   ~CComboListCtrlFace() override;
 
   // Rows, columns and texts of the model into the widget.
