@@ -97,6 +97,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   bool RunSoundDialog(CDlgSoundData& data) override;
   void RunScanInfoDialog(CSetBoards& boards) override;
   void RunMatlabOptionsDialog(CSetBoards& boards) override;
+  void RunAnalogInputDialog(CSetBoards& boards) override;
+  void RunInputDefinitionDialog(int mapFormat, CSetBoards& boards) override;
   // "Create Options ..." and "Stream Format Definition ...".
   void ShowOptions();
   void ShowStreamCommandOptions();

@@ -4,7 +4,9 @@
 #include "app/MainFrame.h"
 #include "app/MainMenus.h"
 #include "app/SorvaleMessages.h"
+#include "dialogs/DlgAnalIn.h"
 #include "dialogs/DlgConvertToTxtOpts.h"
+#include "dialogs/DlgDrawList.h"
 #include "dialogs/DlgMatlab.h"
 #include "dialogs/DlgOptions.h"
 #include "dialogs/DlgScanInfo.h"
@@ -32,6 +34,16 @@ void CMainFrame::RunScanInfoDialog(CSetBoards& boards) {
 
 void CMainFrame::RunMatlabOptionsDialog(CSetBoards& boards) {
   CDlgMatlab dialog(*this, &boards);
+  DoModal(dialog);
+}
+
+void CMainFrame::RunAnalogInputDialog(CSetBoards& boards) {
+  CDlgAnalIn dialog(Loop(), &boards);
+  DoModal(dialog);
+}
+
+void CMainFrame::RunInputDefinitionDialog(int mapFormat, CSetBoards& boards) {
+  CDlgDrawList dialog(Loop(), mapFormat, &boards);
   DoModal(dialog);
 }
 

@@ -85,6 +85,7 @@ constexpr uint32_t kAvailable[] = {
     ID_CREATE_OPTIONS, ID_STREAM_FORMAT_DEFINITION,
     32783,  // MATLAB options
     32796,  // scan result
+    32771, 32772,  // analog input view, input definition
     32825,         // post processing
     kShowMerging,
 };

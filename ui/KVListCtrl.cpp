@@ -7,9 +7,32 @@ uint32_t CKVListCtrl::SetExtendedStyle(uint32_t style) {
   return previous;
 }
 
+int CKVListCtrl::InsertItem(int index, const std::string& text) {
+  const int row = CListCtrlModel::InsertItem(index, text);
+  UpdateHeaderCheck();
+  return row;
+}
+
+bool CKVListCtrl::DeleteItem(int index) {
+  const bool deleted = CListCtrlModel::DeleteItem(index);
+  UpdateHeaderCheck();
+  return deleted;
+}
+
+void CKVListCtrl::DeleteAllItems() {
+  CListCtrlModel::DeleteAllItems();
+  UpdateHeaderCheck();
+}
+
 void CKVListCtrl::CheckAll(bool check) {
   for (int row = 0; row < GetItemCount(); ++row) SetCheck(row, check);
-  m_HeaderCtrl.SetCheck(check ? 1 : 0);
+  UpdateHeaderCheck();
+}
+
+void CKVListCtrl::UpdateHeaderCheck() {
+  bool allChecked = GetItemCount() > 0;  // an empty list has nothing checked
+  for (int row = 0; row < GetItemCount() && allChecked; ++row) allChecked = GetCheck(row);
+  if (m_HeaderCtrl.GetCheck() != (allChecked ? 1 : 0)) m_HeaderCtrl.SetCheck(allChecked ? 1 : 0);
 }
 
 bool CKVListCtrl::SetCheck(int row, bool check) {
@@ -35,9 +58,7 @@ void CKVListCtrl::OnHeaderItemClick(int item, int button) {
 }
 
 void CKVListCtrl::OnItemChanged(int item) {
-  bool allChecked = true;
-  for (int row = 0; row < GetItemCount() && allChecked; ++row) allChecked = GetCheck(row);
-  m_HeaderCtrl.SetCheck(allChecked ? 1 : 0);
+  UpdateHeaderCheck();
   Invalidate();
   if (m_bNotifyParent && GetParent()) {
     GetParent()->PostMessage(WM_KVLIST_CHECK_CHANGED, GetDlgCtrlID(), item);

@@ -21,7 +21,7 @@ class IKVListFace {
 
 // A list with item check boxes whose first column header carries a check
 // box of its own: clicking it checks or clears every item, and it shows
-// whether all items are checked.
+// whether there are items and all of them are checked.
 class CKVListCtrl : public CControl, public CListCtrlModel {
  public:
   CKVListCtrl(CWindow& parent, uint32_t id) : CControl(parent, id) {}
@@ -30,6 +30,10 @@ class CKVListCtrl : public CControl, public CListCtrlModel {
   CKVHeaderCtrl& GetHeaderCtrl() { return m_HeaderCtrl; }
 
   void SetNotifyParent(bool enable) { m_bNotifyParent = enable; }
+  // Adding and removing items also updates the header box.
+  int InsertItem(int index, const std::string& text);
+  bool DeleteItem(int index);
+  void DeleteAllItems();
   // Replaces the extended style, returns the previous one; the header box
   // shows exactly when items have check boxes.
   uint32_t SetExtendedStyle(uint32_t style);
@@ -50,6 +54,8 @@ class CKVListCtrl : public CControl, public CListCtrlModel {
   void OnItemChanged(int item);
 
  private:
+  void UpdateHeaderCheck();
+
   CKVHeaderCtrl m_HeaderCtrl;
   bool m_bNotifyParent = false;
   uint32_t m_dwExStyle = 0;

@@ -26,7 +26,7 @@ CDlgDrawListFace::CDlgDrawListFace(CDlgDrawList& model, wxWindow* parent)
   top->Add(m_boards, 0, wxBOTTOM, 6);
 
   auto* middle = new wxBoxSizer(wxHORIZONTAL);
-  m_list = new wxListCtrl(dialog, CDlgDrawList::IDC_CHANNEL_LIST, wxDefaultPosition, wxSize(900, 260),
+  m_list = new wxListCtrl(dialog, CDlgDrawList::IDC_CHANNEL_LIST, wxDefaultPosition, wxSize(940, 260),
                           wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   m_list->EnableCheckBoxes(true);
   const char* titles[] = {"Name", "Sampling rate (KHz)", "Mode", "PreTrigger (samples)", "Blocksize (samples)",

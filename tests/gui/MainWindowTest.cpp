@@ -22,6 +22,7 @@
 #include "app/wx/MainWindowFace.h"
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiPump.h"
+#include "tests/gui/support/MenuState.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
@@ -56,12 +57,6 @@ class CAnsweringShell : public CMainShell {
  private:
   std::string m_answer;
 };
-
-bool MenuEnabled(wxFrame& frame, uint32_t id) {
-  frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-  wxMenuItem* item = frame.GetMenuBar()->FindItem(MenuIdOfCommand(id));
-  return item && item->IsEnabled();
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -175,8 +170,8 @@ TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
       {32833, true},   // stream format definition
       {32783, true},   // MATLAB options
       {32796, true},   // scan result
-      {32771, false},  // analog input view
-      {32772, false},  // input definition
+      {32771, true},   // analog input view
+      {32772, true},   // input definition
       {32818, false},  // CED writer
       {ID_OPEN_CONTINUE, true}, {ID_CLOSE_ALL, true}, {ID_CONVERT_ALL_MATRIX, true},
       {ID_CONVERT_LIST_TEXT, true},  // file list dialog

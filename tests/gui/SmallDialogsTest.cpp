@@ -33,6 +33,8 @@
 #include "dialogs/DlgMatlab.h"
 #include "dialogs/DlgOptions.h"
 #include "dialogs/DlgScanInfo.h"
+#include "dialogs/DlgAnalIn.h"
+#include "dialogs/DlgDrawList.h"
 #include "dialogs/DlgSound.h"
 #include "dialogs/DlgSplitter.h"
 #include "dialogs/DlgStatus.h"
@@ -40,17 +42,21 @@
 #include "dialogs/wx/DlgMatlabFace.h"
 #include "dialogs/wx/DlgOptionsFace.h"
 #include "dialogs/wx/DlgScanInfoFace.h"
+#include "dialogs/wx/DlgAnalInFace.h"
+#include "dialogs/wx/DlgDrawListFace.h"
 #include "dialogs/wx/DlgSoundFace.h"
 #include "dialogs/wx/DlgSplitterFace.h"
 #include "dialogs/wx/ShellDialogFaces.h"
-#include "ui/wx/ModalFace.h"
 #include "dialogs/wx/DlgStatusFace.h"
+#include "ui/wx/ModalFace.h"
 #include "platform/LeBytes.h"
 #include "platform/wx/WxEventLoop.h"
 #include "recording/ExportOptions.h"
+#include "recording/SetBoards.h"
 #include "recording/TraceFile.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/gui/support/GuiPump.h"
+#include "tests/gui/support/MenuState.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -166,7 +172,8 @@ class SmallDialogs : public ::testing::Test {
   }
   inline static const std::type_index kDialogTypes[] = {typeid(CDlgConvertToTxtOpts), typeid(CDlgMatlab),
                                                         typeid(CDlgOptions),          typeid(CDlgScanInfo),
-                                                        typeid(CDlgSound),            typeid(CDlgSplitter)};
+                                                        typeid(CDlgSound),            typeid(CDlgSplitter),
+                                                        typeid(CDlgAnalIn),           typeid(CDlgDrawList)};
 
   // Runs a menu command of the window (frame or document child) with the
   // given answer to the dialog it opens; false when no dialog was shown.
@@ -178,6 +185,8 @@ class SmallDialogs : public ::testing::Test {
     AnswerWith<CDlgScanInfo, CDlgScanInfoFace>(answer, shown);
     AnswerWith<CDlgSound, CDlgSoundFace>(answer, shown);
     AnswerWith<CDlgSplitter, CDlgSplitterFace>(answer, shown);
+    AnswerWith<CDlgAnalIn, CDlgAnalInFace>(answer, shown);
+    AnswerWith<CDlgDrawList, CDlgDrawListFace>(answer, shown);
     wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(id));
     command.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(command);
@@ -322,6 +331,92 @@ TEST_F(SmallDialogs, ScanResultAndMatlabOptionsFromTheDocumentsMenus) {
   EXPECT_EQ(g_nMinGapSize, 250);
   g_bSpkWithGapsList = 0;
   g_nMinGapSize = 10000;
+}
+
+TEST_F(SmallDialogs, AnalogInputShowsTheChosenChannelAndChangesNothing) {
+  wxMDIChildFrame* child = OpenRecording();
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(MenuEnabled(*child, ID_ANALOG_INPUT));
+  auto selectedFlags = [&] {
+    std::vector<int> flags;
+    for (int16_t number : {10001, 10002, 11001}) flags.push_back(doc->m_pBoards->FindChannel(number)->m_bSelected);
+    return flags;
+  };
+  const std::vector<int> before = selectedFlags();
+  for (int answer : {wxID_OK, wxID_CANCEL}) {
+    ASSERT_TRUE(RunCommand(child, ID_ANALOG_INPUT, [&](CDialogFace& dialog) {
+      EXPECT_EQ(dialog.Widget()->GetTitle(), "Analog Input");
+      EXPECT_EQ(Control<wxChoice>(dialog, CDlgAnalIn::IDC_BOARD)->GetStringSelection(), "Board 1");
+      auto* channels = Control<wxListBox>(dialog, CDlgAnalIn::IDC_CHANNEL_LIST);
+      ASSERT_NE(channels, nullptr);
+      ASSERT_EQ(channels->GetCount(), 2u);  // the analog channels
+      EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgAnalIn::IDC_RATE)->GetValue(), "40.000");
+      channels->SetSelection(1);
+      wxCommandEvent select(wxEVT_LISTBOX, CDlgAnalIn::IDC_CHANNEL_LIST);
+      select.SetInt(1);
+      select.SetEventObject(channels);
+      channels->HandleWindowEvent(select);
+      EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgAnalIn::IDC_RATE)->GetValue(), "11.000");
+      if (answer == wxID_OK) EXPECT_TRUE(SaveScreenshot(*dialog.Widget(), "AnalogInputOfTheDocument"));
+      Press(dialog, answer);
+    }));
+  }
+  EXPECT_EQ(selectedFlags(), before);
+}
+
+// The channels checked in "All Channels" are the ones converted; the
+// desired times reach the board set on OK only.
+TEST_F(SmallDialogs, InputDefinitionChoosesTheConvertedChannelsAndTimes) {
+  wxMDIChildFrame* child = OpenRecording();
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(MenuEnabled(*child, ID_INPUT_DEFINITION));
+  CSetBoards& boards = *doc->m_pBoards;
+  boards.m_dRecordingStart = 0.5;
+  boards.m_dRecordingEnd = 2.0;
+  const double exportStart = boards.m_dExportStart, exportEnd = boards.m_dExportEnd;
+
+  ASSERT_TRUE(RunCommand(child, ID_INPUT_DEFINITION, [&](CDialogFace& dialog) {
+    Type(dialog, CDlgDrawList::IDC_DESIRED_START, "1");
+    Press(dialog, wxID_CANCEL);
+  }));
+  EXPECT_EQ(boards.m_dExportStart, exportStart);
+  EXPECT_EQ(boards.m_dExportEnd, exportEnd);
+
+  ASSERT_TRUE(RunCommand(child, ID_INPUT_DEFINITION, [&](CDialogFace& dialog) {
+    EXPECT_EQ(dialog.Widget()->GetTitle(), "All Channels");
+    auto* list = Control<wxListCtrl>(dialog, CDlgDrawList::IDC_CHANNEL_LIST);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 4);  // A1, A2, D1 and port "0"
+    EXPECT_EQ(list->GetItemText(1, 0), "A2");
+    EXPECT_EQ(list->GetItemText(1, 1), "11.000");
+    EXPECT_EQ(list->GetItemText(3, 0), "0");
+    EXPECT_EQ(list->GetItemText(3, 2), "Port");
+    // The scan selected the channels with data.
+    EXPECT_TRUE(list->IsItemChecked(0));
+    EXPECT_TRUE(list->IsItemChecked(1));
+    EXPECT_FALSE(list->IsItemChecked(2));
+    list->CheckItem(0, false);  // A1's box
+    Type(dialog, CDlgDrawList::IDC_DESIRED_START, "1");
+    Press(dialog, CDlgDrawList::IDC_MAXIMUM);
+    EXPECT_TRUE(SaveScreenshot(*dialog.Widget(), "InputDefinitionOfTheDocument"));
+    Press(dialog, wxID_OK);
+  }));
+  EXPECT_EQ(boards.FindChannel(10001)->m_bSelected, 0);
+  EXPECT_EQ(boards.FindChannel(10002)->m_bSelected, 1);
+  EXPECT_EQ(boards.m_dExportStart, 1.0);
+  EXPECT_EQ(boards.m_dExportEnd, 2.0);
+
+  // The WAVE conversion writes the checked analog channel only.
+  const std::string out = dir.File("waves");
+  std::filesystem::create_directory(out);
+  shell.folder = out;
+  wxCommandEvent convert(wxEVT_MENU, MenuIdOfCommand(ID_CONVERT_TO_WAVE));
+  convert.SetEventObject(child);
+  child->GetEventHandler()->ProcessEvent(convert);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return doc->IsIdle() && !ReportLines().empty(); }));
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) written.push_back(entry.path().filename());
+  EXPECT_EQ(written, std::vector<std::string>{"recA2.wav"});
 }
 
 TEST_F(SmallDialogs, SaveAsSoundWritesTheChannelChosenInTheDialog) {

@@ -213,6 +213,31 @@ TEST(KVListCtrl, HeaderBoxFollowsTheItemsAndChecksAll) {
   EXPECT_FALSE(list.GetCheck(0));
 }
 
+// The header box is ticked only while there are items and all are checked,
+// also after items come and go.
+TEST(KVListCtrl, HeaderBoxOfAnEmptyListIsClear) {
+  CHeadlessEventLoop loop;
+  CChoicesDialog dialog(loop);
+  CKVListCtrl list(dialog, 1400);
+  list.InsertColumn(0, "Channel", 80);
+  list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+  auto header = [&] { return list.GetHeaderCtrl().GetCheck(); };
+  list.OnHeaderItemClick(0, 0);  // nothing to check
+  EXPECT_EQ(header(), 0);
+  list.CheckAllItems();
+  EXPECT_EQ(header(), 0);
+
+  for (int r = 0; r < 2; ++r) list.InsertItem(r, "ch" + std::to_string(r));
+  list.CheckAllItems();
+  EXPECT_EQ(header(), 1);
+  list.InsertItem(2, "new");  // unchecked
+  EXPECT_EQ(header(), 0);
+  list.DeleteItem(2);
+  EXPECT_EQ(header(), 1);
+  list.DeleteAllItems();
+  EXPECT_EQ(header(), 0);
+}
+
 TEST(HScrollListBox, ExtentFollowsTheWidestString) {
   CHeadlessEventLoop loop;
   CWindow dialog(loop);

@@ -19,6 +19,22 @@ CDialogFace::CDialogFace(CDialog& model, wxWindow* parent)
 CDialogFace::~CDialogFace() {
   if (m_model) m_model->SetExchangeControls(nullptr);
   m_windowFace.reset();
+  if (m_dialog) LeaveWidget();
+}
+
+namespace {
+void StopEvents(wxWindow* window) {
+  window->SetEvtHandlerEnabled(false);
+  for (wxWindow* child : window->GetChildren()) StopEvents(child);
+}
+}  // namespace
+
+void CDialogFace::LeaveWidget() {
+  // Handlers of the derived face (bound to the dialog and its controls)
+  // point to it: the widget, destroyed later at idle time, must not run them.
+  StopEvents(m_dialog);
+  if (!m_dialog->IsBeingDeleted()) m_dialog->Destroy();
+  m_dialog = nullptr;
 }
 
 void CDialogFace::Finish(wxSizer* controls, long buttonFlags) {
@@ -34,14 +50,7 @@ void CDialogFace::Finish(wxSizer* controls, long buttonFlags) {
   m_windowFace = std::make_unique<CWindowFace>(*this, *m_model, m_dialog);
 }
 
-void CDialogFace::WhenWidgetGoes(std::function<void()> forget) {
-  wxDialog* dialog = m_dialog;
-  // Bound after the face's own handler, so it runs first.
-  dialog->Bind(wxEVT_DESTROY, [dialog, forget = std::move(forget)](wxWindowDestroyEvent& event) {
-    event.Skip();
-    if (event.GetEventObject() == dialog) forget();
-  });
-}
+void CDialogFace::WhenWidgetGoes(std::function<void()> forget) { m_forgetters.push_back(std::move(forget)); }
 
 void CDialogFace::CWindowFace::WindowDestroyed() {
   if (m_owner.m_model) m_owner.m_model->SetExchangeControls(nullptr);
@@ -114,6 +123,7 @@ void CDialogFace::OnButton(wxCommandEvent& event) {
 void CDialogFace::OnDestroyed(wxWindowDestroyEvent& event) {
   event.Skip();
   if (event.GetEventObject() != m_dialog) return;
+  for (const auto& forget : m_forgetters) forget();
   if (m_model) m_model->SetExchangeControls(nullptr);
   m_dialog = nullptr;
   m_model = nullptr;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/dialog.h>
 
@@ -14,7 +15,8 @@
 // Escape) and every other button send their command to the model; the
 // close box asks the model. Data exchange reads and writes the dialog's
 // edits by the model's control ids. A derived face builds its controls
-// with sizers in its constructor, then calls Finish.
+// with sizers in its constructor, then calls Finish. A face that goes
+// before its widget takes the widget along: no handler runs on it after.
 class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
  public:
   CDialogFace(CDialog& model, wxWindow* parent);
@@ -38,12 +40,15 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
   // loads the model's values and shows the dialog.
   void Finish(wxSizer* controls, long buttons = wxOK | wxCANCEL);
   // Runs forget when the dialog widget goes (with the model's end, or
-  // before the model with its parent), while Model() still answers.
+  // before the model with its parent), while Model() still answers; never
+  // once the face is gone.
   void WhenWidgetGoes(std::function<void()> forget);
 
  private:
   void OnButton(wxCommandEvent& event);
   void OnDestroyed(wxWindowDestroyEvent& event);
+  // The widget outlives the face: silences it and its controls and has it destroyed.
+  void LeaveWidget();
 
   // The window face, which also tells the dialog face when the model's window goes.
   class CWindowFace : public CWxWindowFace {
@@ -58,4 +63,5 @@ class CDialogFace : public wxEvtHandler, public IDataExchangeControls {
   CDialog* m_model;
   wxDialog* m_dialog;
   std::unique_ptr<CWindowFace> m_windowFace;
+  std::vector<std::function<void()>> m_forgetters;
 };
