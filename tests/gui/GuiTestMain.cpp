@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -19,10 +18,6 @@ int main(int argc, char** argv) {
   }
   wxImage::AddHandler(new wxPNGHandler);
   int result = wxTheApp->CallOnInit() ? RUN_ALL_TESTS() : 1;
-  // The toolkit's teardown of windows the tests left behind has crashed now
-  // and then under load after every test had passed; the results are out, so
-  // the process ends here without it.
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(result);
+  wxEntryCleanup();
+  return result;
 }
