@@ -401,7 +401,7 @@ void CMergeScan::ScanFinish() {
     row.m_dEndTime = scanned.m_dEndTime;
     if (m_eMode == EMergeMode::eConsecutive) {
       row.m_dShift = AlignConsecutiveStart(static_cast<int>(i), row.m_dEnteredShift);
-    } else {
+    } else if (!row.m_bShiftTyped) {
       row.m_dShift = row.m_dEnteredShift = -scanned.m_dStartTime;
     }
   }
