@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
 
 #include "merging/DlgMerging.h"
+#include "merging/DlgMergingSelectChannels.h"
 #include "platform/Profile.h"
+#include "ui/DialogRunner.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/filters/support/MapBlocks.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -355,4 +359,36 @@ TEST_F(MergingSources, RowsStayAsTheyAreWhileARunReadsThem) {
   EXPECT_EQ(Order(dialog), "bc");
   for (int tick = 0; tick < 5000 && dialog.Run().IsRunning(); ++tick) dialog.OnTimer(CDlgMerging::kMergeTimer);
   EXPECT_EQ(dialog.Run().GetStatusText(), "Done");
+}
+
+// Only what was left unchecked is left out: a recording added after the
+// choice keeps every channel.
+TEST_F(MergingSources, SelectChannelsLeavesOutTheUncheckedChannels) {
+  dialog.m_sOutputFolder = dir.Path();
+  dialog.m_sOutputFile = "merged";
+  dialog.m_nMaxSize = dialog.m_nMaxTime = 0;
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("b.map")), 1);
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("c.map")), 1);
+  int shown = 0;
+  RegisterDialogRunner(typeid(CDlgMergingSelectChannels), [&](CDialog& model) {
+    auto& channels = static_cast<CDlgMergingSelectChannels&>(model);
+    channels.OnInitDialog();
+    ++shown;
+    ASSERT_EQ(channels.m_channelList.GetItemCount(), 1);  // b.map's 10001
+    channels.m_channelList.SetCheck(0, true);
+    loop.RunPending();
+    model.ExecuteCommand(IDOK);
+  });
+  dialog.OnCommand(CDlgMerging::kSelectChannels);
+  UnregisterDialogRunner(typeid(CDlgMergingSelectChannels));
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(dialog.Run().Selection().size(), 2u);  // c.map's 10001 stays unchecked
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("e.mpx")), 1);
+  dialog.OnCommand(CDlgMerging::kStartStop);
+  for (int tick = 0; tick < 5000 && dialog.Run().IsRunning(); ++tick) dialog.OnTimer(CDlgMerging::kMergeTimer);
+  EXPECT_EQ(dialog.Run().GetStatusText(), "Done");
+  EXPECT_TRUE(shell.prompts.empty());
+  std::set<uint16_t> ids;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dir.File("merged.map"))) ids.insert(b.id);
+  EXPECT_EQ(ids, (std::set<uint16_t>{10001, 10001 + 2 * 64}));
 }
