@@ -417,13 +417,13 @@ bool CDlgMerging::OnCommand(uint32_t id) {
     case kMapFilesOnly: SetInputFileType(kMergeInputMapFiles); return true;
     case kListAndMapFiles: SetInputFileType(kMergeInputListAndMapFiles); return true;
     case kAllToMerge:
-      for (int i = 0; i < m_sourceList.GetItemCount(); ++i) m_sourceList.StoreSelected(i, true);
+      SelectAll(kSourceList);
       MoveToMerge();
       return true;
     case kToMerge: MoveToMerge(); return true;
     case kToSource: MoveToSource(); return true;
     case kAllToSource:
-      for (int i = 0; i < m_mergeList.GetItemCount(); ++i) m_mergeList.StoreSelected(i, true);
+      SelectAll(kMergeList);
       MoveToSource();
       return true;
     case kMoveUp: MoveUp(); return true;
