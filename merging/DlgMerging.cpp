@@ -56,7 +56,7 @@ CDlgMerging::CDlgMerging(IEventLoop& loop, IShellServices& shell)
   const char* titles[] = {"Name", "Start time", "End time", "Creation time", "Shift", "Folder"};
   for (int c = eName; c <= eFolder; ++c) {
     // Wide enough for a date and time, and for a folder.
-    m_mergeList.InsertColumn(c, titles[c], c == eFolder ? 200 : c == eCreationTime ? 130 : 80);
+    m_mergeList.InsertColumn(c, titles[c], c == eFolder ? 200 : c == eCreationTime ? 150 : 80);
     if (c == eStartTime || c == eEndTime || c == eShift) m_mergeList.SetColumnRightAligned(c);
   }
   m_sourceList.InsertColumn(0, "Name", 200);

@@ -78,7 +78,7 @@ CDlgMergingFace::CDlgMergingFace(CDlgMerging& model, wxWindow* parent)
   auto* mergeColumn = new wxBoxSizer(wxVERTICAL);
   mergeColumn->Add(Label(dialog, "Files for merging"), 0, wxBOTTOM, 4);
   mergeList = std::make_unique<CListCtrlEditableFace>(model.m_mergeList, dialog);
-  mergeList->Widget()->SetMinSize(wxSize(560, 220));
+  mergeList->Widget()->SetMinSize(wxSize(640, 220));
   mergeColumn->Add(mergeList->Widget(), 1, wxEXPAND);
   lists->Add(mergeColumn, 1, wxEXPAND | wxRIGHT, 8);
   auto* rowButtons = new wxBoxSizer(wxVERTICAL);
