@@ -392,3 +392,24 @@ TEST_F(MergingSources, SelectChannelsLeavesOutTheUncheckedChannels) {
   for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dir.File("merged.map"))) ids.insert(b.id);
   EXPECT_EQ(ids, (std::set<uint16_t>{10001, 10001 + 2 * 64}));
 }
+
+// Every channel left unchecked: the run writes nothing and says so.
+TEST_F(MergingSources, NothingCheckedWritesNoFileAndFails) {
+  dialog.m_sOutputFolder = dir.Path();
+  dialog.m_sOutputFile = "merged";
+  dialog.m_nMaxSize = dialog.m_nMaxTime = 0;
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("b.map")), 1);
+  RegisterDialogRunner(typeid(CDlgMergingSelectChannels), [](CDialog& model) {
+    model.OnInitDialog();
+    model.ExecuteCommand(IDOK);
+  });
+  dialog.OnCommand(CDlgMerging::kSelectChannels);
+  UnregisterDialogRunner(typeid(CDlgMergingSelectChannels));
+  dialog.OnCommand(CDlgMerging::kStartStop);
+  for (int tick = 0; tick < 5000 && dialog.Run().IsRunning(); ++tick) dialog.OnTimer(CDlgMerging::kMergeTimer);
+  EXPECT_EQ(dialog.Run().GetStatusText(), "Failed");
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, "No data of the chosen channels to merge: no file was written.");
+  EXPECT_TRUE(dialog.Run().GetMadeOutputs().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+}
