@@ -450,6 +450,8 @@ void CFilterFileMap::ConvertStreamMessage(const uint8_t* r, uint16_t length) {
   if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
 }
 
+// Only what the user left unchecked is left out: channels the selection
+// does not offer, and recordings it does not name, pass whole.
 bool CFilterFileMap::Selected(uint16_t number) const {
   if (m_pSelection == nullptr || m_pSelection->empty()) return true;
   const std::string name = GetCurrentFileName();
@@ -458,9 +460,9 @@ bool CFilterFileMap::Selected(uint16_t number) const {
     for (const SMergeChannelInfo& channel : file.m_aChannels) {
       if (channel.m_nChannelId == number) return channel.m_bSelected == 1;
     }
-    return false;
+    return true;
   }
-  return false;
+  return true;
 }
 
 void CFilterFileMap::QueueData(uint16_t number, uint8_t unit, uint32_t timeStamp, const int16_t* samples,

@@ -5,21 +5,34 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <tuple>
 
+#include "dialogs/TargetFolderPicker.h"
+#include "merging/DlgMergingSelectChannels.h"
+#include "merging/MergeSourceFiles.h"
 #include "platform/FormatText.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
-#include "platform/TextLines.h"
 #include "postprocessing/PostProcessingRun.h"
 #include "ui/DataExchange.h"
+#include "ui/DialogRunner.h"
 
 namespace {
 
 constexpr const char* kSection = "Merging Options";
 
 std::string LowerExtension(const std::string& path) { return AsciiLower(ExtensionOf(path)); }
+
+// Two folders alike but for case and a trailing separator.
+bool SameFolder(const std::string& a, const std::string& b) {
+  auto bare = [](std::string folder) {
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return AsciiLower(folder);
+  };
+  return bare(a) == bare(b);
+}
 
 // Case-insensitive match of a name against "<base>*<ext>" or "<base><ext>".
 bool OutputNameExists(const std::string& folder, const std::string& base, bool anySuffix, const std::string& ext) {
@@ -40,6 +53,25 @@ bool OutputNameExists(const std::string& folder, const std::string& base, bool a
 CDlgMerging::CDlgMerging(IEventLoop& loop, IShellServices& shell)
     : CDialog(loop, kTemplateId), m_shell(shell), m_run(m_aRows, shell) {
   SetWindowText("Merging");
+  const char* titles[] = {"Name", "Start time", "End time", "Creation time", "Shift", "Folder"};
+  for (int c = eName; c <= eFolder; ++c) {
+    // Wide enough for a date and time, and for a folder.
+    m_mergeList.InsertColumn(c, titles[c], c == eFolder ? 200 : c == eCreationTime ? 150 : 80);
+    if (c == eStartTime || c == eEndTime || c == eShift) m_mergeList.SetColumnRightAligned(c);
+  }
+  m_sourceList.InsertColumn(0, "Name", 200);
+}
+
+void CDlgMerging::OnInitDialog() {
+  RefreshSourceList();
+  if (m_nMergeType == 1)
+    SetConsecutive();
+  else
+    SetParallel();
+}
+
+void CDlgMerging::ShowRows() {
+  if (m_pView) m_pView->RowsShown();
 }
 
 void CDlgMerging::ShowRun() {
@@ -79,21 +111,15 @@ void CDlgMerging::DoDataExchange(CDataExchange* pDX) {
 }
 
 int CDlgMerging::AddMergeRow(const std::string& path) {
+  if (m_run.IsRunning()) return 0;  // the run reads the rows
   const std::string ext = LowerExtension(path);
   if (ext == ".lsm" || ext == ".lsx") {
-    std::vector<std::string> lines;
-    if (!ReadTextLines(path, lines)) return 0;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    for (std::string line : lines) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      std::error_code ec;
-      std::string file = (folder / std::filesystem::path(line).filename()).string();
-      if (!std::filesystem::exists(file, ec)) file = line;
-      // One level only: a list naming a list (itself too) adds no rows from it.
+    std::vector<std::string> files;
+    if (!ReadMergeListFile(path, files)) return 0;
+    // One level only: a list naming a list (itself too) adds no rows from it.
+    for (const std::string& file : files) {
       const std::string inner = LowerExtension(file);
-      if (inner == ".lsm" || inner == ".lsx" || !std::filesystem::exists(file, ec)) continue;
-      AddMergeRow(file);
+      if (inner != ".lsm" && inner != ".lsx") AddMergeRow(file);
     }
     return 1;
   }
@@ -116,37 +142,148 @@ int CDlgMerging::AddMergeRow(const std::string& path) {
     row.m_dEndTime = le::GetF64(head, 28);
   }
   if (m_nMergeType != 1) row.m_dShift = row.m_dEnteredShift = -row.m_dStartTime;
+  UpdateMergeRow(row, -1);
   m_aRows.push_back(row);
-  if (m_pView) m_pView->RowsShown();
+  ShowRows();
   return 1;
 }
 
-std::vector<int> CDlgMerging::MoveUp(const std::vector<int>& selected) {
-  if (selected.empty() || selected.front() <= 0) return selected;
-  std::vector<int> moved;
-  for (int i : selected) {
-    if (i >= static_cast<int>(m_aRows.size())) continue;
-    std::swap(m_aRows[size_t(i)], m_aRows[size_t(i - 1)]);
-    moved.push_back(i - 1);
-  }
-  if (m_pView) m_pView->RowsShown();
-  return moved;
+std::string CDlgMerging::FormatCreationTime(const SDataFileInfo& row) {
+  return FormatText("%04u-%02u-%02u %02u:%02u:%02u", unsigned(row.m_nYear), unsigned(row.m_nMonth),
+                    unsigned(row.m_nDay), unsigned(row.m_nHour), unsigned(row.m_nMinute), unsigned(row.m_nSecond));
 }
 
-std::vector<int> CDlgMerging::MoveDown(const std::vector<int>& selected) {
-  if (selected.empty() || selected.back() + 1 >= static_cast<int>(m_aRows.size())) return selected;
-  std::vector<int> moved;
+void CDlgMerging::UpdateMergeRow(const SDataFileInfo& row, int index) {
+  if (index < 0) index = m_mergeList.InsertItem(m_mergeList.GetItemCount(), "");
+  m_mergeList.SetItemText(index, eName, FileNameOfPath(row.m_sPath));
+  m_mergeList.SetItemText(index, eFolder, FolderOfPath(row.m_sPath));
+  m_mergeList.SetItemText(index, eStartTime, FormatText("%f", row.m_dStartTime));
+  m_mergeList.SetItemText(index, eEndTime, FormatText("%f", row.m_dEndTime));
+  m_mergeList.SetItemText(index, eCreationTime, FormatCreationTime(row));
+  m_mergeList.SetItemText(index, eShift, FormatText("%f", row.m_dShift + 0.0));
+}
+
+std::vector<int> CDlgMerging::GetSelectedRows(const CListCtrlModel& list) {
+  std::vector<int> rows;
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    if (list.IsSelected(i)) rows.push_back(i);
+  return rows;
+}
+
+bool CDlgMerging::IsInMergeList(const std::string& path) const {
+  return std::any_of(m_aRows.begin(), m_aRows.end(),
+                     [&](const SDataFileInfo& row) { return EqualsNoCase(row.m_sPath, path); });
+}
+
+bool CDlgMerging::IsInSourceList(const std::string& path) const {
+  if (!SameFolder(FolderOfPath(path), m_sInputFolder)) return true;
+  const std::string name = FileNameOfPath(path);
+  for (int i = 0; i < m_sourceList.GetItemCount(); ++i)
+    if (m_sourceList.GetItemText(i, 0) == name) return true;
+  return false;
+}
+
+void CDlgMerging::AddSourceFile(const std::string& path) {
+  if (!FitsMergeInputType(path, m_nInputFileType)) return;
+  m_sourceList.InsertItem(m_sourceList.GetItemCount(), FileNameOfPath(path));
+}
+
+void CDlgMerging::RefreshSourceList() {
+  if (m_sInputFolder.empty()) return;
+  m_sourceList.DeleteAllItems();
+  for (const std::string& path : MergeSourceFilesOf(m_sInputFolder, m_nInputFileType))
+    if (!IsInMergeList(path)) AddSourceFile(path);
+  if (m_pView) m_pView->SourceShown();
+}
+
+void CDlgMerging::SetInputFileType(int type) {
+  m_nInputFileType = type;
+  RefreshSourceList();
+}
+
+void CDlgMerging::MoveToMerge() {
+  if (m_run.IsRunning()) return;  // the run reads the rows
+  for (int i = 0; i < m_sourceList.GetItemCount(); ++i) {
+    if (!m_sourceList.IsSelected(i)) continue;
+    if (AddMergeRow(JoinPath(m_sInputFolder, m_sourceList.GetItemText(i, 0))) == 0)
+      m_sourceList.StoreSelected(i, false);
+  }
+  for (int i = m_sourceList.GetItemCount() - 1; i >= 0; --i)
+    if (m_sourceList.IsSelected(i)) m_sourceList.DeleteItem(i);
+  if (m_pView) m_pView->SourceShown();
+  ShowRows();
+}
+
+void CDlgMerging::MoveToSource() {
+  if (m_run.IsRunning()) return;  // the run reads the rows
+  const std::vector<int> selected = GetSelectedRows(m_mergeList);
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-    if (*it < 0) continue;
-    std::swap(m_aRows[size_t(*it)], m_aRows[size_t(*it + 1)]);
-    moved.insert(moved.begin(), *it + 1);
+    if (*it >= static_cast<int>(m_aRows.size())) continue;
+    const std::string path = m_aRows[size_t(*it)].m_sPath;
+    m_aRows.erase(m_aRows.begin() + *it);
+    m_mergeList.DeleteItem(*it);
+    if (!IsInSourceList(path)) AddSourceFile(path);
   }
-  if (m_pView) m_pView->RowsShown();
-  return moved;
+  if (m_pView) m_pView->SourceShown();
+  ShowRows();
 }
 
-void CDlgMerging::OnCellEdited(const std::vector<int>& selected, const std::string& text) {
-  if (!text.empty()) {
+void CDlgMerging::MoveUp() {
+  if (m_run.IsRunning()) return;  // the run reads the rows
+  const std::vector<int> selected = GetSelectedRows(m_mergeList);
+  if (selected.empty() || selected.front() == 0) return;
+  for (int i : selected) {
+    std::swap(m_aRows[size_t(i)], m_aRows[size_t(i - 1)]);
+    UpdateMergeRow(m_aRows[size_t(i - 1)], i - 1);
+    UpdateMergeRow(m_aRows[size_t(i)], i);
+    m_mergeList.StoreSelected(i, false);
+    m_mergeList.StoreSelected(i - 1, true);
+  }
+  ShowRows();
+}
+
+void CDlgMerging::MoveDown() {
+  if (m_run.IsRunning()) return;  // the run reads the rows
+  const std::vector<int> selected = GetSelectedRows(m_mergeList);
+  if (selected.empty() || selected.back() + 1 >= static_cast<int>(m_aRows.size())) return;
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+    const int i = *it;
+    std::swap(m_aRows[size_t(i)], m_aRows[size_t(i + 1)]);
+    UpdateMergeRow(m_aRows[size_t(i)], i);
+    UpdateMergeRow(m_aRows[size_t(i + 1)], i + 1);
+    m_mergeList.StoreSelected(i, false);
+    m_mergeList.StoreSelected(i + 1, true);
+  }
+  ShowRows();
+}
+
+void CDlgMerging::SortMergeRows(int column) {
+  auto creation = [](const SDataFileInfo& r) {
+    return std::tuple(r.m_nYear, r.m_nMonth, r.m_nDay, r.m_nHour, r.m_nMinute, r.m_nSecond);
+  };
+  auto greater = [&](const SDataFileInfo& a, const SDataFileInfo& b) {
+    switch (column) {
+      case eName: return AsciiLower(FileNameOfPath(a.m_sPath)) > AsciiLower(FileNameOfPath(b.m_sPath));
+      case eStartTime: return a.m_dStartTime > b.m_dStartTime;
+      case eEndTime: return a.m_dEndTime > b.m_dEndTime;
+      case eCreationTime: return creation(a) > creation(b);
+      case eShift: return a.m_dShift > b.m_dShift;
+      default: return AsciiLower(a.m_sPath) > AsciiLower(b.m_sPath);
+    }
+  };
+  if (column < eName || column > eFolder || m_run.IsRunning()) return;
+  // Neighbours swap only when the earlier is greater: equal rows keep their order.
+  std::stable_sort(m_aRows.begin(), m_aRows.end(),
+                   [&](const SDataFileInfo& a, const SDataFileInfo& b) { return greater(b, a); });
+  m_mergeList.DeleteAllItems();
+  for (const SDataFileInfo& row : m_aRows) UpdateMergeRow(row, -1);
+  ShowRows();
+}
+
+void CDlgMerging::OnCellEdited(int item, int column) {
+  const std::vector<int> selected = GetSelectedRows(m_mergeList);
+  const std::string text = m_mergeList.GetItemText(item, column);
+  if (!text.empty() && !m_run.IsRunning()) {
     // Read as a double, without the locale's decimal comma.
     double value = 0;
     std::istringstream in(text);
@@ -157,24 +294,76 @@ void CDlgMerging::OnCellEdited(const std::vector<int>& selected, const std::stri
                      EPromptKind::eError, eAnswerOk);
     } else {
       for (int i : selected)
-        if (i >= 0 && i < static_cast<int>(m_aRows.size())) m_aRows[size_t(i)].m_dShift = m_aRows[size_t(i)].m_dEnteredShift = value;
+        if (i < static_cast<int>(m_aRows.size())) {
+          SDataFileInfo& row = m_aRows[size_t(i)];
+          row.m_dShift = row.m_dEnteredShift = value;
+          row.m_bShiftTyped = m_nMergeType != 1;
+        }
     }
   }
-  if (m_pView) m_pView->RowsShown();
+  // Every row shows its value again: a refused or empty entry its old one.
+  for (size_t i = 0; i < m_aRows.size(); ++i) UpdateMergeRow(m_aRows[i], static_cast<int>(i));
+  ShowRows();
+}
+
+void CDlgMerging::SelectAll(uint32_t listId) {
+  CListCtrlModel& list = listId == kSourceList ? static_cast<CListCtrlModel&>(m_sourceList) : m_mergeList;
+  for (int i = 0; i < list.GetItemCount(); ++i) list.StoreSelected(i, true);
+  if (listId == kSourceList) {
+    if (m_pView) m_pView->SourceShown();
+  } else {
+    ShowRows();
+  }
+}
+
+void CDlgMerging::SelectChannels() {
+  if (m_run.IsRunning()) return;  // the run reads the rows
+  if (m_aRows.empty()) return;
+  std::vector<std::string> paths;
+  for (const SDataFileInfo& row : m_aRows) paths.push_back(row.m_sPath);
+  CDlgMergingSelectChannels dialog(*this, m_run.Selection(), paths);
+  DoModal(dialog);
+}
+
+void CDlgMerging::BrowseFolder(uint32_t id) {
+  std::string folder;
+  const bool input = id == kBrowseInput;
+  if (CTargetFolderPicker(folder, GetHandle()).Browse(input ? "Select source folder" : "Select target folder") != 1)
+    return;
+  // Only the chosen folder's edit changes: other edits keep what was typed.
+  if (input) {
+    m_sInputFolder = folder;
+    SetControlText(kInputFolder, folder);
+    RefreshSourceList();
+  } else {
+    m_sOutputFolder = folder;
+    SetControlText(kOutputFolder, folder);
+  }
+  if (m_pView) m_pView->OptionsShown();
 }
 
 void CDlgMerging::SetParallel() {
+  if (m_run.IsRunning()) return;  // the run reads the rows
   m_nMergeType = 0;
-  for (SDataFileInfo& row : m_aRows) row.m_dShift = row.m_dEnteredShift = -row.m_dStartTime;
+  for (SDataFileInfo& row : m_aRows) {
+    row.m_dShift = row.m_dEnteredShift = -row.m_dStartTime;
+    row.m_bShiftTyped = false;
+  }
   m_bUseFirstFileStart = false;
-  if (m_pView) m_pView->RowsShown();
+  for (size_t i = 0; i < m_aRows.size(); ++i) UpdateMergeRow(m_aRows[i], static_cast<int>(i));
+  ShowRows();
 }
 
 void CDlgMerging::SetConsecutive() {
+  if (m_run.IsRunning()) return;  // the run reads the rows
   m_nMergeType = 1;
-  for (SDataFileInfo& row : m_aRows) row.m_dShift = row.m_dEnteredShift = 0;
+  for (SDataFileInfo& row : m_aRows) {
+    row.m_dShift = row.m_dEnteredShift = 0;
+    row.m_bShiftTyped = false;
+  }
   m_bUseFirstFileStart = false;
-  if (m_pView) m_pView->RowsShown();
+  for (size_t i = 0; i < m_aRows.size(); ++i) UpdateMergeRow(m_aRows[i], static_cast<int>(i));
+  ShowRows();
 }
 
 bool CDlgMerging::CheckBeforeRun() {
@@ -224,7 +413,42 @@ bool CDlgMerging::OnCommand(uint32_t id) {
     case kStartStop: OnStartStop(); return true;
     case kParallel: SetParallel(); return true;
     case kConsecutive: SetConsecutive(); return true;
+    case kListFilesOnly: SetInputFileType(kMergeInputListFiles); return true;
+    case kMapFilesOnly: SetInputFileType(kMergeInputMapFiles); return true;
+    case kListAndMapFiles: SetInputFileType(kMergeInputListAndMapFiles); return true;
+    case kAllToMerge:
+      SelectAll(kSourceList);
+      MoveToMerge();
+      return true;
+    case kToMerge: MoveToMerge(); return true;
+    case kToSource: MoveToSource(); return true;
+    case kAllToSource:
+      SelectAll(kMergeList);
+      MoveToSource();
+      return true;
+    case kMoveUp: MoveUp(); return true;
+    case kMoveDown: MoveDown(); return true;
+    case kSelectChannels: SelectChannels(); return true;
+    case kBrowseInput:
+    case kBrowseOutput: BrowseFolder(id); return true;
     default: return CDialog::OnCommand(id);
+  }
+}
+
+bool CDlgMerging::OnUpdateCommand(uint32_t id, SCommandState& state) {
+  const bool idle = !m_run.IsRunning();
+  switch (id) {
+    case kAllToMerge:
+    case kToMerge:
+    case kToSource:
+    case kAllToSource:
+    case kMoveUp:
+    case kMoveDown:
+    case kParallel:
+    case kConsecutive: state.enabled = idle; return true;
+    case kSelectChannels: state.enabled = idle && CanSelectChannels(); return true;
+    case kUseFirstFileStart: state.enabled = idle && m_nMergeType == 1; return true;
+    default: return CDialog::OnUpdateCommand(id, state);
   }
 }
 
@@ -233,7 +457,9 @@ void CDlgMerging::OnTimer(uint32_t id) {
   m_run.OnTimer();
   if (!m_run.IsRunning()) {
     KillTimer(kMergeTimer);
-    if (m_pView) m_pView->RowsShown();  // the scan's times and shifts
+    // The scan's times and shifts.
+    for (size_t i = 0; i < m_aRows.size(); ++i) UpdateMergeRow(m_aRows[i], static_cast<int>(i));
+    ShowRows();
   }
   ShowRun();
 }
@@ -247,3 +473,11 @@ void CDlgMerging::OnCancel() {
 }
 
 void CDlgMerging::OnClose() { OnCancel(); }
+
+intptr_t CDlgMerging::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) {
+  if (message == WM_LISTEDIT_CELL_CHANGED) {
+    OnCellEdited(static_cast<int>(wParam), static_cast<int>(lParam));
+    return 0;
+  }
+  return CDialog::OnMessage(message, wParam, lParam, text);
+}

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "merging/ListCtrlEditable.h"
 #include "merging/MergeRow.h"
 #include "merging/MergeRun.h"
 #include "ui/Dialog.h"
+#include "ui/KVListCtrl.h"
 
 class IShellServices;
 
@@ -14,14 +16,21 @@ class IShellServices;
 class IMergingView {
  public:
   virtual ~IMergingView() = default;
+  // The merge list, the merge mode and what depends on the rows.
   virtual void RowsShown() = 0;
+  // The source list "Files selection".
+  virtual void SourceShown() = 0;
+  // The folder, file and limit edits.
+  virtual void OptionsShown() = 0;
   // Button text, status, progress and the Cancel button.
   virtual void RunShown() = 0;
 };
 
-// "Merging": the recordings to merge in order, side by side or one after
-// another, the output folder, name and limits; starts and stops the merge
-// run, which its timer steps. The options live in the program's ini file.
+// "Merging": the list and map files of an input folder ("Files selection")
+// and the recordings to merge in order ("Files for merging"), side by side
+// or one after another, each with its shift or gap and its channels; the
+// output folder, name and limits; starts and stops the merge run, which its
+// timer steps. The options live in the program's ini file.
 class CDlgMerging : public CDialog {
  public:
   static constexpr uint32_t kTemplateId = 711;
@@ -39,7 +48,20 @@ class CDlgMerging : public CDialog {
   static constexpr uint32_t kMoveUp = 1051;
   static constexpr uint32_t kMoveDown = 1052;
   static constexpr uint32_t kProgress = 1061;
+  static constexpr uint32_t kSourceList = 1050;
+  static constexpr uint32_t kBrowseInput = 1021;
+  static constexpr uint32_t kBrowseOutput = 1015;
+  static constexpr uint32_t kListFilesOnly = 1047;
+  static constexpr uint32_t kMapFilesOnly = 1048;
+  static constexpr uint32_t kListAndMapFiles = 1049;
+  static constexpr uint32_t kAllToMerge = 1053;
+  static constexpr uint32_t kToMerge = 1054;
+  static constexpr uint32_t kToSource = 1055;
+  static constexpr uint32_t kAllToSource = 1056;
+  static constexpr uint32_t kSelectChannels = 1066;
   static constexpr uint32_t kMergeTimer = 1;
+  // Columns of the merge list.
+  enum EMergeColumn { eName, eStartTime, eEndTime, eCreationTime, eShift, eFolder };
 
   CDlgMerging(IEventLoop& loop, IShellServices& shell);
   ~CDlgMerging() override;
@@ -48,17 +70,39 @@ class CDlgMerging : public CDialog {
   void LoadOptions(const std::string& iniPath);
   bool SaveOptions() const;
 
+  // The source list, then the merge mode.
+  void OnInitDialog() override;
+
   // A recording (its first 60 bytes must hold a header) or a list file,
   // whose recordings are added one level deep. 1 when added.
   int AddMergeRow(const std::string& path);
-  // Rows at the selected indices (ascending) trade places with their
-  // neighbour above / below; nothing when the first / last is at the edge.
-  // Returns the new indices of the selected rows.
-  std::vector<int> MoveUp(const std::vector<int>& selected);
-  std::vector<int> MoveDown(const std::vector<int>& selected);
-  // A shift (side by side) or gap (one after another) typed into the rows'
-  // cell: empty text keeps the values, a negative gap is refused.
-  void OnCellEdited(const std::vector<int>& selected, const std::string& text);
+  // Source list: the input folder's files of the input type that are no
+  // merge row.
+  void RefreshSourceList();
+  void SetInputFileType(int type);
+  // Selected source files become rows (a list file its recordings); those
+  // that could not be added stay, deselected.
+  void MoveToMerge();
+  // Selected rows leave the merge list; those of the input folder come
+  // back to the source list.
+  void MoveToSource();
+  bool IsInMergeList(const std::string& path) const;
+  bool IsInSourceList(const std::string& path) const;
+  // Selected rows trade places with their neighbour above / below and stay
+  // selected; nothing when the first / last selected is at the edge.
+  void MoveUp();
+  void MoveDown();
+  // A click on a header of the merge list: rows sorted ascending by that column.
+  void SortMergeRows(int column);
+  // The merge list's in-place edit of a shift (side by side) or gap (one
+  // after another): the typed value goes to every selected row; empty text
+  // keeps the values, a negative gap is refused.
+  void OnCellEdited(int item, int column);
+  // Ctrl+A in the source or merge list.
+  void SelectAll(uint32_t listId);
+  // The channel choice for every row, kept for the next run.
+  void SelectChannels();
+  bool CanSelectChannels() const { return !m_aRows.empty(); }
   void SetParallel();
   void SetConsecutive();
   // The checks before a run; false (after their message) to not start.
@@ -66,9 +110,16 @@ class CDlgMerging : public CDialog {
   void OnStartStop();
 
   bool OnCommand(uint32_t id) override;
+  // Commands that change the rows wait for the run's end.
+  bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
   void OnTimer(uint32_t id) override;
 
   const std::vector<SDataFileInfo>& GetRows() const { return m_aRows; }
+  static std::vector<int> GetSelectedRows(const CListCtrlModel& list);
+  static std::string FormatCreationTime(const SDataFileInfo& row);
+
+  CKVListCtrl m_sourceList{*this, kSourceList};
+  CListCtrlEditable m_mergeList{*this, kMergeList};
   CMergeRun& Run() { return m_run; }
 
   std::string m_sInputFolder;
@@ -85,9 +136,15 @@ class CDlgMerging : public CDialog {
   void OnOK() override {}
   void OnCancel() override;
   void OnClose() override;
+  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
 
  private:
   void ShowRun();
+  void ShowRows();
+  // Writes row index of the array into the merge list (appends for -1).
+  void UpdateMergeRow(const SDataFileInfo& row, int index);
+  void AddSourceFile(const std::string& path);
+  void BrowseFolder(uint32_t id);
 
   IShellServices& m_shell;
   IMergingView* m_pView = nullptr;

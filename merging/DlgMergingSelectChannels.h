@@ -41,7 +41,7 @@ class CDlgMergingSelectChannels : public CDialog {
   // Scans the recordings the working list lacks and drops entries of others.
   void SyncFileList();
   // Appends the recording's entry: its continuous inputs and ports that have
-  // channel data, unchecked, by ascending id. A recording that cannot be
+  // data (channel records or board data items), unchecked, by ascending id. A recording that cannot be
   // read gets the channels found up to there (none when it does not open).
   void ScanFileChannels(const std::string& path);
   void ShowFileChannels(int index);

@@ -58,6 +58,9 @@ class CListCtrlEditable : public CControl, public CListCtrlModel {
   int GetCurrentItem() const { return m_nItem; }
   int GetCurrentColumn() const { return m_nColumn; }
   void SetSelected(int row, bool selected) { StoreSelected(row, selected); }
+  // Numbers read better right-aligned.
+  void SetColumnRightAligned(int column) { m_rightAligned |= 1u << column; }
+  bool IsColumnRightAligned(int column) const { return column >= 0 && column < 32 && (m_rightAligned >> column & 1u); }
 
  private:
   void EditCell();
@@ -72,6 +75,7 @@ class CListCtrlEditable : public CControl, public CListCtrlModel {
   int m_nVisibleRows = 0;  // kept for Tab handling
   bool m_bEditBox = false;
   bool m_bEditVisible = false;
+  uint32_t m_rightAligned = 0;  // bit per column
   std::string m_sEditText;
   IListCtrlEditableView* m_pView = nullptr;
 };

@@ -11,4 +11,5 @@ struct SDataFileInfo {
   double m_dEndTime = 0;       // s: last sample time
   double m_dShift = 0;         // s: added to the recording's times in the merged file
   double m_dEnteredShift = 0;  // s: the user's shift (side by side) or gap (one after another)
+  bool m_bShiftTyped = false;  // side by side: the user typed the shift (else it starts the recording at 0)
 };

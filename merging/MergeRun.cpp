@@ -143,12 +143,17 @@ void CMergeRun::MergeStep() {
       StepMerging();
       break;
     case EMergeState::eDone:
-      if (CloseOutputs()) {
-        m_aMade = m_aFinished;
-        EndRun("Done");
-      } else {
+      if (!CloseOutputs()) {
         DeleteOutputs(m_aFinished);
         EndRun("Failed");
+      } else if (m_aFinished.empty()) {
+        // Every channel left out, or no data at all: nothing was written.
+        m_shell.Prompt(kMergeError, "No data of the chosen channels to merge: no file was written.",
+                       EPromptKind::eError, eAnswerOk);
+        EndRun("Failed");
+      } else {
+        m_aMade = m_aFinished;
+        EndRun("Done");
       }
       break;
     case EMergeState::eIdle:

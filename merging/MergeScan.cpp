@@ -173,7 +173,7 @@ void CMergeScan::CheckHeader(const SRecordView& record) {
   }
 }
 
-void CMergeScan::ReadChannelDefinition(const SRecordView& r) {
+std::optional<SChannelInfo> MergeChannelInfoOf(const SRecordView& r, int mapFormat) {
   SChannelInfo info;
   switch (r.Type()) {
     case '2':
@@ -196,7 +196,7 @@ void CMergeScan::ReadChannelDefinition(const SRecordView& r) {
           info.m_nItemWords = static_cast<int>(std::trunc(info.m_fRate * r.F32(36))) + pre;
           info.m_nPreSamples = pre;
         } else {
-          return;
+          return std::nullopt;
         }
       } else {
         info.m_nKind = eMergeDigital;
@@ -213,11 +213,39 @@ void CMergeScan::ReadChannelDefinition(const SRecordView& r) {
     default:  // 'b'
       info.m_nKind = eMergePort;
       info.m_nNumber = r.I32(8);
-      info.m_fRate = m_nMapFormat <= 3 ? 0.0f : r.F32(12);
+      info.m_fRate = mapFormat <= 3 ? 0.0f : r.F32(12);
       info.m_nItemWords = 1;
       break;
   }
-  CheckChannelConfiguration(std::move(info), r);
+  return info;
+}
+
+void WalkBoardItems(SMapWords words, const std::function<std::optional<int>(int16_t number)>& dataWords,
+                    const std::function<void(int16_t number, SMapWords item)>& onItem) {
+  uint32_t i = 0;
+  while (i < words.count) {
+    const int16_t code = words.I16(i);
+    if (code >= 0) {
+      const std::optional<int> data = dataWords(code);
+      if (!data) {
+        ++i;
+        continue;
+      }
+      const int w = *data + 2;
+      if (w < 2 || i + 1 + static_cast<uint32_t>(w) > words.count) return;
+      onItem(code, words.Sub(i + 1, static_cast<uint32_t>(w)));
+      i += 1 + static_cast<uint32_t>(w);
+    } else {
+      const int skip = SkipOfCode(code);
+      if (skip == 0) return;
+      i += static_cast<uint32_t>(skip);
+    }
+  }
+}
+
+void CMergeScan::ReadChannelDefinition(const SRecordView& r) {
+  if (std::optional<SChannelInfo> info = MergeChannelInfoOf(r, m_nMapFormat))
+    CheckChannelConfiguration(std::move(*info), r);
 }
 
 void CMergeScan::CheckChannelConfiguration(SChannelInfo info, const SRecordView& record) {
@@ -326,27 +354,15 @@ void CMergeScan::ReadChannelData(const SRecordView& record) {
 
 void CMergeScan::ReadBoardData(const SRecordView& record) {
   const SMapWords words{record.data + 6, record.length >= 6 ? (record.length - 6) / 2 : 0};
-  uint32_t i = 0;
-  while (i < words.count) {
-    const int16_t code = words.I16(i);
-    if (code >= 0) {
-      const int index = FindChannelInfo(code);
-      if (index < 0) {
-        ++i;
-        continue;
-      }
-      const SChannelInfo& channel = m_aChannels[static_cast<size_t>(index)];
-      const int w = channel.m_nItemWords * (channel.m_bPaired ? 2 : 1) + 2;
-      // An item that does not lie inside the record ends it.
-      if (w < 2 || i + 1 + static_cast<uint32_t>(w) > words.count) return;
-      UpdateChannelTimes(code, words.Sub(i + 1, static_cast<uint32_t>(w)), w);
-      i += 1 + static_cast<uint32_t>(w);
-    } else {
-      const int skip = SkipOfCode(code);
-      if (skip == 0) return;
-      i += static_cast<uint32_t>(skip);
-    }
-  }
+  WalkBoardItems(
+      words,
+      [this](int16_t number) -> std::optional<int> {
+        const int index = FindChannelInfo(number);
+        if (index < 0) return std::nullopt;
+        const SChannelInfo& channel = m_aChannels[static_cast<size_t>(index)];
+        return channel.m_nItemWords * (channel.m_bPaired ? 2 : 1);
+      },
+      [this](int16_t number, SMapWords item) { UpdateChannelTimes(number, item, static_cast<int>(item.count)); });
 }
 
 void CMergeScan::UpdateChannelTimes(int number, SMapWords words, int w) {
@@ -401,7 +417,7 @@ void CMergeScan::ScanFinish() {
     row.m_dEndTime = scanned.m_dEndTime;
     if (m_eMode == EMergeMode::eConsecutive) {
       row.m_dShift = AlignConsecutiveStart(static_cast<int>(i), row.m_dEnteredShift);
-    } else {
+    } else if (!row.m_bShiftTyped) {
       row.m_dShift = row.m_dEnteredShift = -scanned.m_dStartTime;
     }
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,20 @@ struct SChannelInfo {
   int m_nPartner = 0;
   std::vector<SChannelInfoInFile> m_aFiles;  // by scan index
 };
+
+// The definition a '2', 'S' or 'b' record gives (its rate, kind and item
+// words); none for a channel of a kind the merge does not know. Ports of
+// map formats up to 3 get their rate later.
+std::optional<SChannelInfo> MergeChannelInfoOf(const SRecordView& record, int mapFormat);
+
+// Walks the items of a board data record's words ('7', after its head): an
+// item is its channel number, then its data words (dataWords(number); none
+// for a number not defined, which is stepped over) and two time-stamp
+// words; onItem gets each item's data and time-stamp words. Negative codes
+// are stepped over by their length; an unknown code or an item that does
+// not lie whole inside the record ends the walk.
+void WalkBoardItems(SMapWords words, const std::function<std::optional<int>(int16_t number)>& dataWords,
+                    const std::function<void(int16_t number, SMapWords item)>& onItem);
 
 // How the recordings of a merge are laid out.
 enum class EMergeMode { eParallel, eConsecutive };

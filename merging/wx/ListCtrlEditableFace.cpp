@@ -2,7 +2,7 @@
 
 CListCtrlEditableFace::CListCtrlEditableFace(CListCtrlEditable& model, wxWindow* parent)
     : CControlFace(model, new wxListCtrl(parent, static_cast<int>(model.GetDlgCtrlID()), wxDefaultPosition,
-                                         wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL)) {
+                                         wxDefaultSize, wxLC_REPORT | wxLC_HRULES | wxLC_VRULES)) {
   wxListCtrl* list = Widget();
   RowsWindow()->Bind(wxEVT_LEFT_DOWN, &CListCtrlEditableFace::OnLeftDown, this);
   wxWindow* rows = RowsWindow();
@@ -13,14 +13,11 @@ CListCtrlEditableFace::CListCtrlEditableFace(CListCtrlEditable& model, wxWindow*
   rows->Bind(wxEVT_SCROLLWIN_PAGEUP, &CListCtrlEditableFace::OnScroll, this);
   rows->Bind(wxEVT_SCROLLWIN_PAGEDOWN, &CListCtrlEditableFace::OnScroll, this);
   rows->Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CListCtrlEditableFace::OnScroll, this);
-  list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
-    event.Skip();
-    if (m_model) m_model->CommitEdit();
-  });
-  list->Bind(wxEVT_LIST_COL_BEGIN_DRAG, [this](wxListEvent& event) {
-    event.Skip();
-    if (m_model) m_model->OnHeaderBeginTrack();
-  });
+  // Handlers are the face's own methods, so that they go with it.
+  list->Bind(wxEVT_LIST_ITEM_SELECTED, &CListCtrlEditableFace::OnSelection, this);
+  list->Bind(wxEVT_LIST_ITEM_DESELECTED, &CListCtrlEditableFace::OnSelection, this);
+  list->Bind(wxEVT_LIST_COL_CLICK, &CListCtrlEditableFace::OnHeaderClick, this);
+  list->Bind(wxEVT_LIST_COL_BEGIN_DRAG, &CListCtrlEditableFace::OnHeaderDrag, this);
   model.SetView(this);
   Refresh();
 }
@@ -34,13 +31,22 @@ void CListCtrlEditableFace::ModelGone() { m_model->SetView(nullptr); }
 void CListCtrlEditableFace::Refresh() {
   wxListCtrl* list = Widget();
   if (!list || !m_model) return;
-  list->ClearAll();
-  for (int c = 0; c < m_model->GetColumnCount(); ++c)
-    list->InsertColumn(c, ToWx(m_model->GetColumn(c).title), wxLIST_FORMAT_LEFT, m_model->GetColumnWidth(c));
-  for (int r = 0; r < m_model->GetItemCount(); ++r) {
-    list->InsertItem(r, ToWx(m_model->GetItemText(r, 0)));
-    for (int c = 1; c < m_model->GetColumnCount(); ++c) list->SetItem(r, c, ToWx(m_model->GetItemText(r, c)));
+  m_bShowing = true;
+  // Columns are made once, so that widths the user set stay.
+  if (list->GetColumnCount() != m_model->GetColumnCount()) {
+    list->ClearAll();
+    for (int c = 0; c < m_model->GetColumnCount(); ++c)
+      list->InsertColumn(c, ToWx(m_model->GetColumn(c).title),
+                         m_model->IsColumnRightAligned(c) ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
+                         m_model->GetColumnWidth(c));
   }
+  while (list->GetItemCount() > m_model->GetItemCount()) list->DeleteItem(list->GetItemCount() - 1);
+  for (int r = 0; r < m_model->GetItemCount(); ++r) {
+    if (r >= list->GetItemCount()) list->InsertItem(r, wxString());
+    for (int c = 0; c < m_model->GetColumnCount(); ++c) list->SetItem(r, c, ToWx(m_model->GetItemText(r, c)));
+    list->SetItemState(r, m_model->IsSelected(r) ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+  }
+  m_bShowing = false;
 }
 
 bool CListCtrlEditableFace::CellAt(wxPoint point, int& row, int& column) const {
@@ -68,9 +74,36 @@ void CListCtrlEditableFace::OnLeftDown(wxMouseEvent& event) {
   CellAt(event.GetPosition(), row, column);
   // The model acts once the list has handled the click, so that the edit
   // box keeps the focus it takes.
-  Widget()->CallAfter([this, row, column] {
-    if (m_model) m_model->OnClick(row, column);
-  });
+  // Queued on the face, so that it goes with the face.
+  CallAfter(&CListCtrlEditableFace::OnClickHandled, row, column);
+}
+
+void CListCtrlEditableFace::OnSelection(wxListEvent& event) {
+  event.Skip();
+  if (m_model && !m_bShowing)
+    m_model->SetSelected(static_cast<int>(event.GetIndex()), event.GetEventType() == wxEVT_LIST_ITEM_SELECTED);
+}
+
+void CListCtrlEditableFace::OnHeaderClick(wxListEvent& event) {
+  event.Skip();
+  if (m_model) m_model->CommitEdit();
+}
+
+void CListCtrlEditableFace::OnHeaderDrag(wxListEvent& event) {
+  event.Skip();
+  if (m_model) m_model->OnHeaderBeginTrack();
+}
+
+void CListCtrlEditableFace::OnClickHandled(int row, int column) {
+  if (m_model) m_model->OnClick(row, column);
+}
+
+void CListCtrlEditableFace::OnEditText(wxCommandEvent&) {
+  if (m_model && m_edit) m_model->SetEditText(FromWx(m_edit->GetValue()));
+}
+
+void CListCtrlEditableFace::OnEditEnter(wxCommandEvent&) {
+  if (m_model) m_model->OnKeyDown(CListCtrlEditable::EKey::eEnter);
 }
 
 void CListCtrlEditableFace::OnScroll(wxScrollWinEvent& event) {
@@ -97,12 +130,8 @@ void CListCtrlEditableFace::ShowEditBox(int row, int column, const std::string& 
     m_edit = new wxTextCtrl(list, static_cast<int>(CListCtrlEditable::kEditBoxId), wxEmptyString, cell.GetPosition(),
                             cell.GetSize(), wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB | wxBORDER_SIMPLE);
     m_edit->SetFont(list->GetFont());
-    m_edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-      if (m_model && m_edit) m_model->SetEditText(FromWx(m_edit->GetValue()));
-    });
-    m_edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
-      if (m_model) m_model->OnKeyDown(CListCtrlEditable::EKey::eEnter);
-    });
+    m_edit->Bind(wxEVT_TEXT, &CListCtrlEditableFace::OnEditText, this);
+    m_edit->Bind(wxEVT_TEXT_ENTER, &CListCtrlEditableFace::OnEditEnter, this);
     m_edit->Bind(wxEVT_KEY_DOWN, &CListCtrlEditableFace::OnEditKey, this);
   } else {
     m_edit->SetSize(cell);
@@ -127,8 +156,11 @@ void CListCtrlEditableFace::CellTextChanged(int row, int column) {
 void CListCtrlEditableFace::SelectionChanged() {
   wxListCtrl* list = Widget();
   if (!list || !m_model) return;
+  const bool showing = m_bShowing;
+  m_bShowing = true;
   for (int r = 0; r < list->GetItemCount(); ++r)
     list->SetItemState(r, m_model->IsSelected(r) ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+  m_bShowing = showing;
 }
 
 void CListCtrlEditableFace::EnsureCellVisible(int row, int column) {

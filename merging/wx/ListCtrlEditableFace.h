@@ -15,7 +15,7 @@ class CListCtrlEditableFace : public CControlFace<CListCtrlEditable, wxListCtrl>
   CListCtrlEditableFace(CListCtrlEditable& model, wxWindow* parent);
   ~CListCtrlEditableFace() override;
 
-  // Columns and rows of the model into the widget.
+  // Columns (made once), rows, texts and selection of the model into the widget.
   void Refresh();
   wxTextCtrl* EditBox() const { return m_edit.get(); }
   wxWindow* RowsWindow() const { return Widget() ? RowsWindowOf(Widget()) : nullptr; }
@@ -32,7 +32,14 @@ class CListCtrlEditableFace : public CControlFace<CListCtrlEditable, wxListCtrl>
   void ModelGone() override;
   void OnLeftDown(wxMouseEvent& event);
   void OnScroll(wxScrollWinEvent& event);
+  void OnSelection(wxListEvent& event);
+  void OnClickHandled(int row, int column);
+  void OnEditText(wxCommandEvent& event);
+  void OnEditEnter(wxCommandEvent& event);
+  void OnHeaderClick(wxListEvent& event);
+  void OnHeaderDrag(wxListEvent& event);
   void OnEditKey(wxKeyEvent& event);
 
   wxWeakRef<wxTextCtrl> m_edit;
+  bool m_bShowing = false;  // the face itself changes the widget
 };

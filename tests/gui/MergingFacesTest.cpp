@@ -4,8 +4,10 @@
 #include <wx/sizer.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "merging/DlgMerging.h"
@@ -16,6 +18,8 @@
 #include "merging/wx/ListCtrlEditableFace.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
+#include "ui/DialogRunner.h"
+#include "tests/filters/support/MapBlocks.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
@@ -217,6 +221,173 @@ TEST(MergingFaces, SelectChannelsDialogShowsEachFilesChannels) {
   SettleGui(2);
 }
 
+namespace {
+
+// A recording with channel data records ('5') of channels 10001 and 10002
+// at 20 kHz, 600 samples each from time stamp 0; sample k of channel j holds
+// first + 1000 j + k.
+void SaveChannelRecording(const std::string& path, int first) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 0.03, .mapFormat = 3});
+  for (uint16_t id : {10001, 10002}) {
+    mapbuild::SChannelFields channel = mapbuild::Continuous(id, "Elec " + std::to_string(id - 10000));
+    channel.rateKHz = 20.0f;
+    b.Channel(channel);
+  }
+  for (uint32_t part = 0; part < 2; ++part)
+    for (int j = 0; j < 2; ++j) {
+      std::vector<int16_t> v(300);
+      for (int k = 0; k < 300; ++k) v[size_t(k)] = int16_t(first + 1000 * j + int(part) * 300 + k);
+      b.AnalogData(int16_t(10001 + j), v, part * 300);
+    }
+  b.EndMark();
+  b.Save(path);
+}
+
+template <class TWidget>
+void Press(TWidget* control, wxEventType type) {
+  wxCommandEvent event(type, control->GetId());
+  event.SetEventObject(control);
+  if constexpr (std::is_same_v<TWidget, wxRadioButton>) control->SetValue(true);
+  control->HandleWindowEvent(event);
+}
+
+std::vector<std::string> Texts(wxListCtrl* list, int column = 0) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list->GetItemCount(); ++i) texts.push_back(list->GetItemText(i, column).ToStdString());
+  return texts;
+}
+
+}  // namespace
+
+// The whole way of a user: folders from the choosers, files moved in with
+// the buttons and Ctrl+A, sorted by a header click, a shift typed in place,
+// channels dropped in "Select Channels", then Start; the merged file read
+// back holds the chosen channels, renumbered and shifted as chosen.
+TEST(MergingFaces, FilesChosenInTheWindowMergeAsChosen) {
+  CTempDir in, out, home;
+  SaveChannelRecording(in.File("r1.map"), 0);
+  SaveChannelRecording(in.File("r2.map"), 10000);
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  auto* dialog = new CDlgMerging(loop, shell);
+  std::unique_ptr<CDialog> owner(dialog);
+  dialog->LoadOptions(home.File("Sorvale.ini"));
+  auto face = std::make_unique<CDlgMergingFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  Pump(loop);
+  wxListCtrl* source = face->sourceList->Widget();
+  wxListCtrl* merge = face->mergeList->Widget();
+  EXPECT_FALSE(face->selectChannels->IsEnabled());
+  face->Widget()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_FALSE(face->selectChannels->IsEnabled());
+
+  shell.QueueChoice(in.Path());
+  Press(face->browseInput, wxEVT_BUTTON);
+  EXPECT_EQ(FromWx(dynamic_cast<wxTextCtrl*>(face->Widget()->FindWindow(int(CDlgMerging::kInputFolder)))->GetValue()),
+            in.Path());
+  EXPECT_EQ(source->GetItemCount(), 0);  // list files only, and there are none
+  Press(face->inputTypes[1], wxEVT_RADIOBUTTON);
+  EXPECT_EQ(Texts(source), (std::vector<std::string>{"r1.map", "r2.map"}));
+  shell.QueueChoice(out.Path());
+  Press(face->browseOutput, wxEVT_BUTTON);
+  dynamic_cast<wxTextCtrl*>(face->Widget()->FindWindow(int(CDlgMerging::kOutputFile)))->SetValue("merged");
+
+  // r2 by ">", then r1 by Ctrl+A and ">": r2 comes first until the Name header sorts.
+  source->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  Press(face->toMerge, wxEVT_BUTTON);
+  EXPECT_EQ(Texts(source), (std::vector<std::string>{"r1.map"}));
+  wxKeyEvent ctrlA(wxEVT_KEY_DOWN);
+  ctrlA.m_keyCode = 'A';
+  ctrlA.m_controlDown = true;
+  wxWindow* sourceRows = RowsWindowOf(source);
+  ctrlA.SetEventObject(sourceRows);
+  sourceRows->HandleWindowEvent(ctrlA);
+  EXPECT_TRUE(source->GetItemState(0, wxLIST_STATE_SELECTED));
+  Press(face->toMerge, wxEVT_BUTTON);
+  EXPECT_EQ(source->GetItemCount(), 0);
+  EXPECT_EQ(Texts(merge), (std::vector<std::string>{"r2.map", "r1.map"}));
+  wxListEvent header(wxEVT_LIST_COL_CLICK, merge->GetId());
+  header.m_col = CDlgMerging::eName;
+  header.SetEventObject(merge);
+  merge->HandleWindowEvent(header);
+  EXPECT_EQ(Texts(merge), (std::vector<std::string>{"r1.map", "r2.map"}));
+  EXPECT_TRUE(face->selectChannels->IsEnabled());
+  Pump(loop);
+
+  // r2 shifted by 10 ms, typed into its Shift cell.
+  wxRect cell;
+  ASSERT_TRUE(merge->GetSubItemRect(1, CDlgMerging::eShift, cell));
+  Click(face->mergeList->RowsWindow(),
+        cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2) - face->mergeList->RowsWindow()->GetPosition());
+  Pump(loop);
+  wxTextCtrl* edit = face->mergeList->EditBox();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->IsShown());
+  edit->SetValue("0.01");
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, edit->GetId());
+  enter.SetEventObject(edit);
+  edit->HandleWindowEvent(enter);
+  EXPECT_EQ(merge->GetItemText(1, CDlgMerging::eShift), "0.010000");
+  EXPECT_EQ(merge->GetItemText(0, CDlgMerging::eShift), "0.000000");
+
+  // "Select Channels": both channels of r1, only 10001 of r2.
+  bool shown = false;
+  RegisterDialogRunner(typeid(CDlgMergingSelectChannels), [&](CDialog& model) {
+    CDlgMergingSelectChannelsFace channels(static_cast<CDlgMergingSelectChannels&>(model), face->Widget());
+    model.ShowWindow(SW_SHOW);
+    shown = true;
+    SettleGui(2);
+    wxListCtrl* list = channels.channels->Widget();
+    EXPECT_EQ(Texts(list, 2), (std::vector<std::string>{"10001", "10002"}));
+    list->CheckItem(0, true);
+    list->CheckItem(1, true);
+    Pump(loop);
+    wxCommandEvent pick(wxEVT_COMBOBOX, int(CDlgMergingSelectChannels::kFileCombo));
+    pick.SetInt(1);
+    pick.SetEventObject(channels.files->Widget());
+    channels.files->Widget()->SetSelection(1);
+    channels.files->Widget()->HandleWindowEvent(pick);
+    list->CheckItem(0, true);
+    Pump(loop);
+    EXPECT_FALSE(list->IsItemChecked(1));
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(channels.Widget());
+    channels.Widget()->FindWindow(wxID_OK)->HandleWindowEvent(ok);
+  });
+  Press(face->selectChannels, wxEVT_BUTTON);
+  UnregisterDialogRunner(typeid(CDlgMergingSelectChannels));
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(dialog->Run().Selection().size(), 2u);
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingChosen"));
+
+  Press(face->startStop, wxEVT_BUTTON);
+  EXPECT_TRUE(dialog->Run().IsRunning());
+  EXPECT_FALSE(face->toMerge->IsEnabled());
+  for (int i = 0; i < 500 && dialog->Run().IsRunning(); ++i) Pump(loop);
+  ASSERT_FALSE(dialog->Run().IsRunning());
+  for (const auto& prompt : shell.prompts) ADD_FAILURE() << prompt.caption << ": " << prompt.text;
+  EXPECT_EQ(face->status->GetLabel(), "Done");
+  EXPECT_TRUE(face->toMerge->IsEnabled());
+  ASSERT_EQ(dialog->Run().GetMadeOutputs().size(), 1u);
+
+  // Time stamp -> value per channel; r2's channels are 64 higher and 200 samples (10 ms at 20 kHz) later.
+  std::map<uint16_t, std::map<uint32_t, int>> samples;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dialog->Run().GetMadeOutputs()[0]))
+    for (size_t i = 0; i < b.samples.size(); ++i) samples[b.id][b.timeStamp + uint32_t(i)] = b.samples[i];
+  const std::map<uint16_t, std::pair<uint32_t, int>> expected = {
+      {10001, {0, 0}}, {10002, {0, 1000}}, {10001 + 64, {200, 10000}}};  // first time stamp, first value
+  ASSERT_EQ(samples.size(), expected.size());
+  for (const auto& [id, start] : expected) {
+    ASSERT_EQ(samples[id].size(), 600u) << id;
+    for (const auto& [t, v] : samples[id]) ASSERT_EQ(v, start.second + int(t - start.first)) << id << " at " << t;
+  }
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingMerged"));
+  face.reset();
+  SettleGui(2);
+}
+
 TEST(MergingFaces, MergingDialogRunsAMergeFromItsStartButton) {
   CTempDir dir;
   for (const char* name : {"rec0001.map", "rec0002.map"}) {
@@ -247,16 +418,17 @@ TEST(MergingFaces, MergingDialogRunsAMergeFromItsStartButton) {
   dialog->ShowWindow(SW_SHOW);
   Pump(loop);
   EXPECT_EQ(face->Widget()->GetTitle(), "Merging");
-  ASSERT_EQ(face->mergeList->GetItemCount(), 2);
-  EXPECT_EQ(face->mergeList->GetItemText(1, 0), "rec0002.map");
+  ASSERT_EQ(face->mergeList->Widget()->GetItemCount(), 2);
+  EXPECT_EQ(face->mergeList->Widget()->GetItemText(1, 0), "rec0002.map");
   EXPECT_EQ(face->startStop->GetLabel(), "Start");
   // Move Down on the first row, then back up.
   for (const auto& [button, first] : {std::pair{face->moveDown, "rec0002.map"}, std::pair{face->moveUp, "rec0001.map"}}) {
-    face->mergeList->SetItemState(button == face->moveDown ? 0 : 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    face->mergeList->Widget()->SetItemState(button == face->moveDown ? 0 : 1, wxLIST_STATE_SELECTED,
+                                            wxLIST_STATE_SELECTED);
     wxCommandEvent move(wxEVT_BUTTON, button->GetId());
     move.SetEventObject(button);
     button->HandleWindowEvent(move);
-    EXPECT_EQ(face->mergeList->GetItemText(0, 0), first);
+    EXPECT_EQ(face->mergeList->Widget()->GetItemText(0, 0), first);
     EXPECT_EQ(dialog->GetRows()[0].m_sPath, dir.File(first));
   }
   EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMerging"));

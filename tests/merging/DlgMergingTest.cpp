@@ -5,11 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <set>
 
 #include "merging/DlgMerging.h"
+#include "merging/DlgMergingSelectChannels.h"
 #include "platform/Profile.h"
+#include "ui/DialogRunner.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/filters/support/MapBlocks.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -145,6 +150,28 @@ TEST(DlgMerging, StartRunsTheMergeAndCancelWaitsForItsEnd) {
   EXPECT_EQ(GetPrivateProfileString("Merging Options", "Output File", "", dir.File("Sorvale.ini")), "merged.dat");
 }
 
+namespace {
+
+// Rows by their file stems, in order.
+std::string Order(const CDlgMerging& dialog) {
+  std::string names;
+  for (const SDataFileInfo& row : dialog.GetRows()) names += std::filesystem::path(row.m_sPath).stem().string();
+  return names;
+}
+
+void Select(CListCtrlModel& list, std::initializer_list<int> rows) {
+  for (int i = 0; i < list.GetItemCount(); ++i) list.StoreSelected(i, false);
+  for (int i : rows) list.StoreSelected(i, true);
+}
+
+std::vector<std::string> Items(const CListCtrlModel& list, int column = 0) {
+  std::vector<std::string> items;
+  for (int i = 0; i < list.GetItemCount(); ++i) items.push_back(list.GetItemText(i, column));
+  return items;
+}
+
+}  // namespace
+
 TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   CTempDir dir;
   CHeadlessEventLoop loop;
@@ -152,29 +179,237 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   CDlgMerging dialog(loop, shell);
   dialog.SetParallel();
   for (const char* name : {"0.map", "1.map", "2.map", "3.map"}) dialog.AddMergeRow(SaveRecording(dir.File(name), 0.0));
-  auto order = [&] {
-    std::string names;
-    for (const SDataFileInfo& row : dialog.GetRows()) names += std::filesystem::path(row.m_sPath).stem().string();
-    return names;
+  struct SMove {
+    uint32_t command;
+    std::initializer_list<int> selected;
+    const char* order;
+    std::vector<int> selectedAfter;
   };
-  EXPECT_EQ(dialog.MoveUp({0, 2}), (std::vector<int>{0, 2}));  // row 0 is at the top: nothing moves
-  EXPECT_EQ(order(), "0123");
-  EXPECT_EQ(dialog.MoveUp({1, 3}), (std::vector<int>{0, 2}));
-  EXPECT_EQ(order(), "1032");
-  EXPECT_EQ(dialog.MoveDown({0, 1}), (std::vector<int>{1, 2}));
-  EXPECT_EQ(order(), "3102");
-  EXPECT_EQ(dialog.MoveDown({3}), (std::vector<int>{3}));
-  EXPECT_EQ(order(), "3102");
+  // Row 0 selected: nothing moves up; rows 1 and 3 go up together and stay selected.
+  const SMove moves[] = {{CDlgMerging::kMoveUp, {0, 2}, "0123", {0, 2}},
+                         {CDlgMerging::kMoveUp, {1, 3}, "1032", {0, 2}},
+                         {CDlgMerging::kMoveDown, {0, 1}, "3102", {1, 2}},
+                         {CDlgMerging::kMoveDown, {3}, "3102", {3}}};
+  for (const SMove& m : moves) {
+    Select(dialog.m_mergeList, m.selected);
+    dialog.OnCommand(m.command);
+    EXPECT_EQ(Order(dialog), m.order);
+    EXPECT_EQ(CDlgMerging::GetSelectedRows(dialog.m_mergeList), m.selectedAfter) << m.order;
+    EXPECT_EQ(Items(dialog.m_mergeList), (std::vector<std::string>{std::string(1, m.order[0]) + ".map",
+                                                                    std::string(1, m.order[1]) + ".map",
+                                                                    std::string(1, m.order[2]) + ".map",
+                                                                    std::string(1, m.order[3]) + ".map"}));
+  }
 
-  dialog.OnCellEdited({1, 2}, "-1.5");  // side by side: a negative shift is fine
+  // The list tells of an edited cell; its text goes to every selected row.
+  auto edit = [&](int item, const std::string& text) {
+    dialog.m_mergeList.SetItemText(item, CDlgMerging::eShift, text);
+    dialog.SendMessage(WM_LISTEDIT_CELL_CHANGED, uintptr_t(item), CDlgMerging::eShift);
+  };
+  Select(dialog.m_mergeList, {1, 2});
+  edit(1, "-1.5");  // side by side: a negative shift is fine
   EXPECT_DOUBLE_EQ(dialog.GetRows()[1].m_dShift, -1.5);
   EXPECT_DOUBLE_EQ(dialog.GetRows()[2].m_dEnteredShift, -1.5);
   EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dShift, 0.0);
+  EXPECT_EQ(dialog.m_mergeList.GetItemText(2, CDlgMerging::eShift), "-1.500000");
+  edit(1, "");  // empty: the old value comes back
+  EXPECT_EQ(dialog.m_mergeList.GetItemText(1, CDlgMerging::eShift), "-1.500000");
   dialog.SetConsecutive();
-  dialog.OnCellEdited({0}, "-1");
+  EXPECT_EQ(dialog.m_mergeList.GetItemText(1, CDlgMerging::eShift), "0.000000");
+  Select(dialog.m_mergeList, {0});
+  edit(0, "-1");
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].text, "Illegal value. Only zero and positive value are valid for the gap.");
   EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dShift, 0.0);
-  dialog.OnCellEdited({0}, "0.125");
+  EXPECT_EQ(dialog.m_mergeList.GetItemText(0, CDlgMerging::eShift), "0.000000");
+  edit(0, "0.125");
   EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dEnteredShift, 0.125);
+  EXPECT_EQ(dialog.m_mergeList.GetItemText(0, CDlgMerging::eShift), "0.125000");
+}
+
+// The folder of the Part's example and one of every other kind.
+class MergingSources : public ::testing::Test {
+ protected:
+  MergingSources() {
+    SaveRecording(dir.File("b.map"), 0.5);
+    SaveRecording(dir.File("c.map"), 0.25);
+    SaveRecording(dir.File("e.mpx"), 0.0);
+    std::ofstream(dir.File("a.lsm")) << "b.map\n";
+    std::ofstream(dir.File("d.lsx")) << "c.map\n";
+    std::ofstream(dir.File("bad.map")) << std::string(60, '\0');
+    std::ofstream(dir.File("notes.txt")) << "x";
+    std::filesystem::create_directory(dir.File("sub.map"));
+    dialog.LoadOptions(dir.File("Sorvale.ini"));
+    dialog.m_sInputFolder = dir.Path();
+    dialog.OnInitDialog();
+  }
+  CTempDir dir;
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgMerging dialog{loop, shell};
+};
+
+TEST_F(MergingSources, SourceListOffersTheFilesOfTheInputType) {
+  struct SCase {
+    uint32_t radio;
+    std::vector<std::string> names;
+  };
+  const SCase cases[] = {{CDlgMerging::kListFilesOnly, {"a.lsm", "d.lsx"}},
+                         {CDlgMerging::kMapFilesOnly, {"b.map", "bad.map", "c.map", "e.mpx"}},
+                         // b.map is named by a.lsm; list files other than .lsm are not offered.
+                         {CDlgMerging::kListAndMapFiles, {"a.lsm", "bad.map", "c.map"}}};
+  for (const SCase& c : cases) {
+    dialog.OnCommand(c.radio);
+    EXPECT_EQ(Items(dialog.m_sourceList), c.names) << c.radio;
+  }
+  // A merge row is not offered again.
+  dialog.OnCommand(CDlgMerging::kMapFilesOnly);
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("c.map")), 1);
+  dialog.RefreshSourceList();
+  EXPECT_EQ(Items(dialog.m_sourceList), (std::vector<std::string>{"b.map", "bad.map", "e.mpx"}));
+}
+
+TEST_F(MergingSources, FilesMoveBetweenTheLists) {
+  dialog.OnCommand(CDlgMerging::kListAndMapFiles);  // a.lsm bad.map c.map
+  Select(dialog.m_sourceList, {0, 1});
+  dialog.OnCommand(CDlgMerging::kToMerge);
+  // The list file gives its recording; the unreadable map stays, deselected.
+  EXPECT_EQ(Order(dialog), "b");
+  EXPECT_EQ(Items(dialog.m_sourceList), (std::vector<std::string>{"bad.map", "c.map"}));
+  EXPECT_TRUE(CDlgMerging::GetSelectedRows(dialog.m_sourceList).empty());
+  EXPECT_EQ(Items(dialog.m_mergeList, CDlgMerging::eFolder), (std::vector<std::string>{dir.Path() + "/"}));
+  EXPECT_EQ(dialog.m_mergeList.GetItemText(0, CDlgMerging::eStartTime), "0.500000");
+  EXPECT_EQ(dialog.m_mergeList.GetItemText(0, CDlgMerging::eShift), "-0.500000");
+
+  dialog.OnCommand(CDlgMerging::kAllToMerge);
+  EXPECT_EQ(Order(dialog), "bc");
+  EXPECT_EQ(Items(dialog.m_sourceList), (std::vector<std::string>{"bad.map"}));
+
+  // A row of another folder leaves the merge list without joining the source list.
+  CTempDir other;
+  ASSERT_EQ(dialog.AddMergeRow(SaveRecording(other.File("z.map"), 0.0)), 1);
+  Select(dialog.m_mergeList, {1, 2});
+  dialog.OnCommand(CDlgMerging::kToSource);
+  EXPECT_EQ(Order(dialog), "b");
+  EXPECT_EQ(Items(dialog.m_sourceList), (std::vector<std::string>{"bad.map", "c.map"}));
+  EXPECT_TRUE(dialog.CanSelectChannels());
+  dialog.OnCommand(CDlgMerging::kAllToSource);
+  EXPECT_TRUE(dialog.GetRows().empty());
+  EXPECT_EQ(dialog.m_mergeList.GetItemCount(), 0);
+  // b.map is a map file: the list-and-map type offers it again.
+  EXPECT_EQ(Items(dialog.m_sourceList), (std::vector<std::string>{"bad.map", "c.map", "b.map"}));
+  EXPECT_FALSE(dialog.CanSelectChannels());
+
+  // Ctrl+A selects every item of the list it was pressed in.
+  dialog.SelectAll(CDlgMerging::kSourceList);
+  EXPECT_EQ(CDlgMerging::GetSelectedRows(dialog.m_sourceList), (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(CDlgMerging::GetSelectedRows(dialog.m_mergeList).empty());
+}
+
+TEST_F(MergingSources, HeaderClicksSortTheRowsAscending) {
+  SaveRecording(dir.File("B2.map"), 0.75);
+  for (const char* name : {"c.map", "B2.map", "b.map", "e.mpx"}) ASSERT_EQ(dialog.AddMergeRow(dir.File(name)), 1);
+  struct SCase {
+    int column;
+    const char* order;
+  };
+  // Start times: c 0.25, B2 0.75, b 0.5, e 0; parallel shifts are their negatives.
+  const SCase cases[] = {{CDlgMerging::eName, "bB2ce"},        {CDlgMerging::eStartTime, "ecbB2"},
+                         {CDlgMerging::eStartTime, "ecbB2"},   {CDlgMerging::eShift, "B2bce"},
+                         {CDlgMerging::eFolder, "bB2ce"},      {CDlgMerging::eEndTime, "bB2ce"},
+                         {6, "bB2ce"}};
+  for (const SCase& c : cases) {
+    dialog.SortMergeRows(c.column);
+    EXPECT_EQ(Order(dialog), c.order) << c.column;
+    std::string shown;
+    for (const std::string& name : Items(dialog.m_mergeList)) shown += std::filesystem::path(name).stem().string();
+    EXPECT_EQ(shown, c.order);
+  }
+}
+
+TEST_F(MergingSources, FolderButtonsTakeTheChosenFolder) {
+  CTempDir other;
+  SaveRecording(other.File("x.map"), 0.0);
+  dialog.OnCommand(CDlgMerging::kMapFilesOnly);
+  shell.QueueChoice(other.Path());
+  dialog.OnCommand(CDlgMerging::kBrowseInput);
+  EXPECT_EQ(dialog.m_sInputFolder, other.Path());
+  EXPECT_EQ(Items(dialog.m_sourceList), (std::vector<std::string>{"x.map"}));
+  shell.QueueChoice(std::nullopt);  // cancelled: nothing changes
+  dialog.OnCommand(CDlgMerging::kBrowseOutput);
+  EXPECT_EQ(dialog.m_sOutputFolder, "");
+  shell.QueueChoice(dir.Path());
+  dialog.OnCommand(CDlgMerging::kBrowseOutput);
+  EXPECT_EQ(dialog.m_sOutputFolder, dir.Path());
+  EXPECT_EQ(dialog.m_sInputFolder, other.Path());
+}
+
+TEST_F(MergingSources, RowsStayAsTheyAreWhileARunReadsThem) {
+  dialog.m_sOutputFolder = dir.Path();
+  dialog.m_sOutputFile = "merged";
+  dialog.m_nMaxSize = 150;
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("b.map")), 1);
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("c.map")), 1);
+  dialog.OnCommand(CDlgMerging::kStartStop);
+  ASSERT_TRUE(dialog.Run().IsRunning());
+  dialog.OnCommand(CDlgMerging::kAllToSource);
+  dialog.SortMergeRows(CDlgMerging::eStartTime);
+  EXPECT_EQ(dialog.AddMergeRow(dir.File("e.mpx")), 0);
+  EXPECT_EQ(Order(dialog), "bc");
+  for (int tick = 0; tick < 5000 && dialog.Run().IsRunning(); ++tick) dialog.OnTimer(CDlgMerging::kMergeTimer);
+  EXPECT_EQ(dialog.Run().GetStatusText(), "Done");
+}
+
+// Only what was left unchecked is left out: a recording added after the
+// choice keeps every channel.
+TEST_F(MergingSources, SelectChannelsLeavesOutTheUncheckedChannels) {
+  dialog.m_sOutputFolder = dir.Path();
+  dialog.m_sOutputFile = "merged";
+  dialog.m_nMaxSize = dialog.m_nMaxTime = 0;
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("b.map")), 1);
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("c.map")), 1);
+  int shown = 0;
+  RegisterDialogRunner(typeid(CDlgMergingSelectChannels), [&](CDialog& model) {
+    auto& channels = static_cast<CDlgMergingSelectChannels&>(model);
+    channels.OnInitDialog();
+    ++shown;
+    ASSERT_EQ(channels.m_channelList.GetItemCount(), 1);  // b.map's 10001
+    channels.m_channelList.SetCheck(0, true);
+    loop.RunPending();
+    model.ExecuteCommand(IDOK);
+  });
+  dialog.OnCommand(CDlgMerging::kSelectChannels);
+  UnregisterDialogRunner(typeid(CDlgMergingSelectChannels));
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(dialog.Run().Selection().size(), 2u);  // c.map's 10001 stays unchecked
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("e.mpx")), 1);
+  dialog.OnCommand(CDlgMerging::kStartStop);
+  for (int tick = 0; tick < 5000 && dialog.Run().IsRunning(); ++tick) dialog.OnTimer(CDlgMerging::kMergeTimer);
+  EXPECT_EQ(dialog.Run().GetStatusText(), "Done");
+  EXPECT_TRUE(shell.prompts.empty());
+  std::set<uint16_t> ids;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dir.File("merged.map"))) ids.insert(b.id);
+  EXPECT_EQ(ids, (std::set<uint16_t>{10001, 10001 + 2 * 64}));
+}
+
+// Every channel left unchecked: the run writes nothing and says so.
+TEST_F(MergingSources, NothingCheckedWritesNoFileAndFails) {
+  dialog.m_sOutputFolder = dir.Path();
+  dialog.m_sOutputFile = "merged";
+  dialog.m_nMaxSize = dialog.m_nMaxTime = 0;
+  ASSERT_EQ(dialog.AddMergeRow(dir.File("b.map")), 1);
+  RegisterDialogRunner(typeid(CDlgMergingSelectChannels), [](CDialog& model) {
+    model.OnInitDialog();
+    model.ExecuteCommand(IDOK);
+  });
+  dialog.OnCommand(CDlgMerging::kSelectChannels);
+  UnregisterDialogRunner(typeid(CDlgMergingSelectChannels));
+  dialog.OnCommand(CDlgMerging::kStartStop);
+  for (int tick = 0; tick < 5000 && dialog.Run().IsRunning(); ++tick) dialog.OnTimer(CDlgMerging::kMergeTimer);
+  EXPECT_EQ(dialog.Run().GetStatusText(), "Failed");
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, "No data of the chosen channels to merge: no file was written.");
+  EXPECT_TRUE(dialog.Run().GetMadeOutputs().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
 }

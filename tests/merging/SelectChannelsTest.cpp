@@ -72,6 +72,27 @@ TEST(SelectChannels, ListsTheInputsAndPortsThatCarryData) {
   EXPECT_THROW(entry.GetChannel(3), std::out_of_range);
 }
 
+// Most recordings keep their samples in board data items: those count as data too.
+TEST(SelectChannels, BoardDataItemsCountAsData) {
+  CTempDir dir;
+  mapbuild::CMapFileBuilder b;
+  b.Header({.mapFormat = 4});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 3, .analogIn = 3, .digitalIn = 0, .portRecords = 1});
+  for (uint16_t id : {10001, 10002, 10003}) b.Channel(mapbuild::Continuous(id, "A" + std::to_string(id % 10), 5));
+  b.Port({.layout = 4, .boardNumber = 1, .id = 12000, .name = "P0"});
+  b.BoardData(1, mapbuild::CBoardItems().Analog(10003, {1, 2, 3}, 0).Restart(7).Port(12000, 5, 0).Analog(10001, {4, 5, 6}, 0));
+  b.EndMark();
+  const std::vector<std::string> paths = {dir.File("board.map")};
+  b.Save(paths[0]);
+  std::vector<SMergeFileInfo> selection;
+  CHeadlessEventLoop loop;
+  CDlgMergingSelectChannels dialog(loop, selection, paths);
+  dialog.OnInitDialog();
+  EXPECT_EQ(Rows(dialog.m_channelList),
+            (std::vector<SRow>{{"A1", "10001", false}, {"A3", "10003", false}, {"P0", "12000", false}}));
+}
+
 TEST(SelectChannels, OkWritesTheChecksBackAndCanApplyThemToEveryRecording) {
   CTempDir dir;
   const std::vector<std::string> paths = {SaveRecording(dir, "a.map"), SaveRecording(dir, "b.map"),
