@@ -189,13 +189,20 @@ int CAdapterSegmented::AllocateUnitBuffers(int samplesPerBlock, int blocks) {
   return 0;
 }
 
-void CAdapterSegmented::Clear() {
-  for (int u = 0; u < kUnits; ++u) m_unitQueues[static_cast<size_t>(u)].Destroy();
+void CAdapterSegmented::FreeUnitBuffers() {
+  for (int u = 0; u < kUnits; ++u) {
+    m_unitQueues[static_cast<size_t>(u)].Destroy();
+    m_recordFifos[static_cast<size_t>(u)].Destroy();
+  }
   m_eraseQueue.Destroy();
   m_pool.Destroy();
   m_pointStore.clear();
   m_pointStore.shrink_to_fit();
   m_pointCapacity = 0;
+}
+
+void CAdapterSegmented::Clear() {
+  FreeUnitBuffers();
   CAdapterDisplaySpike::Clear();
 }
 
@@ -364,6 +371,7 @@ int CAdapterSegmented::SetParams(CAdapterParams* params) {
 }
 
 void CAdapterSegmented::CopyParams(CAdapterParams& params) {
+  const int pointsBefore = m_pointsPerSegment;
   CAdapterDisplaySpike::CopyParams(params);
   CAdapterSegmentedParams* own = GetSegmentedParams();
   auto* given = dynamic_cast<CAdapterSegmentedParams*>(&params);
@@ -376,7 +384,13 @@ void CAdapterSegmented::CopyParams(CAdapterParams& params) {
   if (m_pool.GetCapacity() > 0 && m_pointsPerSegment > m_pointCapacity) {
     EmptyEraseQueue();
     for (int u = 0; u < kUnits; ++u) ReturnUnitItems(u);
-    if (AllocateUnitBuffers(m_samplesPerBlock, m_blocksToHandle) != 0) Clear();
+    if (AllocateUnitBuffers(m_samplesPerBlock, m_blocksToHandle) != 0) FreeUnitBuffers();  // shows nothing
+  } else if (m_pointsPerSegment != pointsBefore) {
+    // More or fewer points of the same records: all of them placed again.
+    for (CItemFifo& queue : m_unitQueues) {
+      for (int j = 0; j < queue.GetCount(); ++j) queue.ItemAt(j)->yPending = 1;
+    }
+    m_xDirty = m_yDirty = 1;
   }
   TrimToDisplayCounts();
 }

@@ -109,6 +109,8 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   // x positions from the plot's left edge.
   void PlaceAtPlotLeft(SPointItem& item) const;
   void PlaceLevelButtons();
+  // The FIFOs and point arrays go; the adapter keeps nothing until made again.
+  void FreeUnitBuffers();
 
   CItemFifo m_pool;
   std::array<CItemFifo, kUnits> m_unitQueues;

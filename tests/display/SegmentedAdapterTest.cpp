@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/AdapterSortedSegments.h"
+#include "display/GraphObjectLevelLine.h"
 #include "filters/FilterDisplay.h"
 #include "tests/display/AdapterFixtures.h"
 #include "tests/display/RecordingPainter.h"
@@ -244,4 +245,41 @@ TEST(SegmentedAdapter, ALaterDefinitionWithLongerSegmentsGetsRoomForThem) {
   Paint(*adapter, painter);
   ASSERT_EQ(painter.polylines.size(), 1u);
   EXPECT_EQ(painter.polylines[0].points.size(), 240u);
+}
+
+TEST(SegmentedAdapter, WithTheLevelShownItMakesTheLevelLineAndFourButtonsAtTheTopRight) {
+  CAdapterSegmented adapter;
+  CAdapterSegmentedParams params;  // shows the level line
+  params.AmplitudeMinValue = -1.0;
+  params.AmplitudeMaxValue = 1.0;
+  params.LevelValue = 0.5;
+  params.LevelDirection = 2;
+  params.MaxBlocksToHandle = 10;
+  // Without images the buttons cannot be made.
+  CAdapterSegmented::SetImageSizer(nullptr);
+  EXPECT_EQ(adapter.SetParams(&params), 61);
+
+  CAdapterSegmented withImages;
+  CAdapterSegmented::SetImageSizer([](const std::string& file, int& width, int& height) {
+    width = file.find("UpDown") != std::string::npos ? 20 : 12;
+    height = 8;
+    return true;
+  });
+  ASSERT_EQ(withImages.SetParams(&params), 0);
+  CAdapterSegmented::SetImageSizer(nullptr);
+  ASSERT_NE(withImages.LevelLine(), nullptr);
+  EXPECT_DOUBLE_EQ(withImages.LevelLine()->RelativeY(), 0.25);
+  EXPECT_EQ(withImages.LevelLine()->Mode(), 2);
+  EXPECT_EQ(withImages.LevelButton(2)->Look(), CKVToolButton::eSelected);
+  EXPECT_EQ(withImages.LevelButton(0)->Look(), CKVToolButton::eNormal);
+
+  // Right to left from the cell's right edge: Up, Down, UpDown (wider), Change.
+  withImages.SetRect(nullptr, {0, 0, 200, 100});
+  const SRect expected[] = {{188, 0, 200, 8}, {176, 0, 188, 8}, {156, 0, 176, 8}, {144, 0, 156, 8}};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(withImages.LevelButton(i)->ImageRect(), expected[i]) << i;
+
+  // A drag of the line ending at the plot's top sets the level to full scale.
+  withImages.LevelLine()->SetRelative(0, 0);
+  withImages.OnObjectNotify(CGraphObjectLevelLine::kOwnerId);
+  EXPECT_DOUBLE_EQ(withImages.GetSegmentedParams()->GetLevelValue(), 1.0);
 }

@@ -159,3 +159,28 @@ TEST(SortedSegmentsAdapter, MakesOneTemplatePerUnitAndNoLevelControls) {
   ASSERT_EQ(adapter->SetParams(&params), 0);
   EXPECT_EQ(adapter->GetCount(), 9u);
 }
+
+TEST_F(SortedSegmentsWindow, TheAxesTakeTheMouseWhereNoTemplateDoesButAClickThereIsNoDrop) {
+  const SRect timeAxis = adapter->HorizontalScale()->GetRect();
+  ASSERT_EQ(timeAxis, (SRect{1, 101, 201, 113}));
+  const SPoint onAxis{100, 105};
+  EXPECT_EQ(window.RouteSetCursor(0, onAxis), 0);  // the time axis does not zoom
+  EXPECT_EQ(window.RouteLButtonDown(0, onAxis), 1);
+  EXPECT_EQ(host.invalidatedRects, std::vector<SRect>{timeAxis});
+  EXPECT_EQ(window.RouteLButtonUp(0, onAxis), 0);
+  EXPECT_EQ(host.invalidatedAll, 1);
+  // The adapter keeps the mouse until the next move finds nothing to do.
+  EXPECT_EQ(window.GetCapturedAdapter(), adapter.get());
+  EXPECT_EQ(window.RouteMouseMove(0, {300, 300}), 0);
+  EXPECT_EQ(window.GetCapturedAdapter(), nullptr);
+  EXPECT_FALSE(host.hasCapture);
+
+  // An amplitude axis, when shown, zooms: the up-down cursor over it.
+  CAdapterSortedSegmentsParams params;
+  params.AmplitudeScale = 1;
+  CAdapterSortedSegments withAmplitude;
+  ASSERT_EQ(withAmplitude.SetParams(&params), 0);
+  withAmplitude.SetRect(&host, kCell);
+  EXPECT_EQ(withAmplitude.OnSetCursor(&host, 0, {5, 50}), 1);
+  EXPECT_EQ(host.cursors.back(), IAdapterHost::kCursorSizeNS);
+}
