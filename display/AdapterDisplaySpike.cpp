@@ -210,7 +210,8 @@ void CAdapterDisplaySpike::SetRect(IAdapterHost* window, const SRect& cell) {
 // Records.
 
 bool CAdapterDisplaySpike::IsDisplayRecord(const uint8_t* record) const {
-  return record && piperec::GetType(record) == 'd';
+  // A 'd' record shorter than its header has no channel or unit to read.
+  return record && piperec::GetType(record) == 'd' && piperec::GetSize(record) >= piperec::kDataHeaderSize;
 }
 
 bool CAdapterDisplaySpike::IsOwnChannel(const uint8_t* record) const {

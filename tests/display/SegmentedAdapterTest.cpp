@@ -74,13 +74,16 @@ TEST(SegmentedAdapter, KeepsOnlyRecordsOfItsChannelAndOfShownUnits) {
   adapter->SetUnitShown(2, false);
   Bytes notData = Segment(-3, 0, 1);
   notData[2] = 'D';
+  Bytes headerCut = Segment(-3, 0, 2);
+  headerCut[0] = 4;  // the size word leaves out channel and unit
+  headerCut[1] = 0;
   const struct {
     Bytes record;
     int unit;  // where it is kept, -1 nowhere
   } cases[] = {
       {Segment(0xFFFD, 0, 10), 0},  // channel -3 as the record carries it
-      {Segment(0xFFFD, 8, 11), 8}, {Segment(3, 0, 12), -1},     {notData, -1},
-      {Segment(-3, 9, 13), -1},    {Segment(-3, 0xFF, 14), -1}, {Segment(-3, 2, 15), -1},
+      {Segment(0xFFFD, 8, 11), 8}, {Segment(3, 0, 12), -1},  {notData, -1}, {headerCut, -1}, {Segment(-3, 9, 13), -1},
+      {Segment(-3, 0xFF, 14), -1}, {Segment(-3, 2, 15), -1},
   };
   for (const auto& c : cases) {
     int before[9];
@@ -282,4 +285,28 @@ TEST(SegmentedAdapter, WithTheLevelShownItMakesTheLevelLineAndFourButtonsAtTheTo
   withImages.LevelLine()->SetRelative(0, 0);
   withImages.OnObjectNotify(CGraphObjectLevelLine::kOwnerId);
   EXPECT_DOUBLE_EQ(withImages.GetSegmentedParams()->GetLevelValue(), 1.0);
+}
+
+TEST(SegmentedAdapter, AVeryLongSegmentIsDrawnThroughEveryFewSamplesAcrossTheWholePlot) {
+  // 100 ms at 24 kHz: 2400 samples a segment, drawn with 1024 points.
+  auto adapter = MakeSortedAdapter({.postMs = 100.0, .counts = std::vector<int>(9, 8)});
+  ASSERT_EQ(adapter->PointsPerSegment(), 2400);
+  EXPECT_EQ(adapter->PointCapacity(), CAdapterSegmented::kMaxDrawnPoints);
+  std::vector<int16_t> ramp(2400);
+  for (size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<int16_t>(k % 200 - 100);
+  adapter->AddData(pipebuild::Data(10001, ramp, 1, 0).data());
+  adapter->AddData(pipebuild::Data(10001, std::vector<int16_t>(ramp.begin(), ramp.begin() + 1200), 2, 1).data());
+  adapter->SetRect(nullptr, {0, 0, 242, 213});  // plot 1..241 (240 wide: 10 samples a pixel), 1..200
+  CRecordingPainter painter;
+  Paint(*adapter, painter);
+  ASSERT_EQ(painter.polylines.size(), 2u);
+  const auto& whole = painter.polylines[0].points;
+  ASSERT_EQ(whole.size(), 1024u);
+  for (size_t k : {size_t{0}, size_t{1}, size_t{512}, size_t{1023}}) {
+    const size_t sample = k * 2400 / 1024;
+    EXPECT_EQ(whole[k].x, 1 + static_cast<int>(sample / 10)) << k;
+    EXPECT_EQ(whole[k].y, static_cast<int>(100.5 - ramp[sample] * 0.995)) << k;
+  }
+  // Half the samples: the points that show them.
+  EXPECT_EQ(painter.polylines[1].points.size(), 512u);
 }
