@@ -1,0 +1,16 @@
+#include "display/AdapterWindowContainer.h"
+
+void CAdapterWindowContainer::RemoveAllWindows() {
+  while (m_windows.Count() > 0) RemoveWindowAt(m_windows.Count() - 1);
+}
+
+int CAdapterWindowContainer::RemoveWindowAt(int index) { return m_windows.RemoveAt(index); }
+
+int CAdapterWindowContainer::RemoveWindow(CWindowAdapterContainer* window) {
+  const int index = m_windows.IndexOf(window);
+  return index < 0 ? kAbsent : RemoveWindowAt(index);
+}
+
+CWindowAdapterContainer* CAdapterWindowContainer::GetWindowAt(int index) const { return m_windows.GetAt(index); }
+
+int CAdapterWindowContainer::AddWindow(CWindowAdapterContainer* window) { return m_windows.Add(window); }
