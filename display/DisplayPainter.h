@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/Rect.h"
+
 // What the display objects draw with: resources are chosen by the pool's
 // ids, so the geometry stays free of the toolkit. The wx face draws into a
 // device context; tests record the calls.
@@ -23,6 +25,12 @@ class IDisplayPainter {
   virtual uint32_t SetBackColor(uint32_t id) = 0;
 
   virtual void Line(int x1, int y1, int x2, int y2) = 0;
+  // Joined lines through the points, with the current pen.
+  virtual void Polyline(const SPoint* points, int count) {
+    for (int i = 1; i < count; ++i) Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+  }
+  // The rectangle filled with the brush of the id (nothing when the pool lacks it).
+  virtual void FillRect(const SRect& rect, uint32_t brushId) {}
   virtual Extent TextExtent(const std::string& text) = 0;
   // Text with an opaque background of the back colour.
   virtual void Text(int x, int y, const std::string& text) = 0;

@@ -39,6 +39,21 @@ uint32_t CDcPainter::SetBackColor(uint32_t id) {
 
 void CDcPainter::Line(int x1, int y1, int x2, int y2) { m_dc.DrawLine(x1, y1, x2, y2); }
 
+void CDcPainter::Polyline(const SPoint* points, int count) {
+  if (!points || count < 2) return;
+  m_points.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) m_points[static_cast<size_t>(i)] = wxPoint(points[i].x, points[i].y);
+  m_dc.DrawLines(count, m_points.data());
+}
+
+void CDcPainter::FillRect(const SRect& rect, uint32_t brushId) {
+  const wxBrush* brush = DisplayBrush(brushId);
+  if (!brush || rect.IsEmpty()) return;
+  wxDCBrushChanger brushChanger(m_dc, *brush);
+  wxDCPenChanger penChanger(m_dc, *wxTRANSPARENT_PEN);
+  m_dc.DrawRectangle(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
 IDisplayPainter::Extent CDcPainter::TextExtent(const std::string& text) {
   const wxSize size = m_dc.GetTextExtent(wxString::FromUTF8(text));
   return {size.x, size.y};

@@ -25,3 +25,8 @@ const wxColour* DisplayColor(uint32_t id) {
   EnsurePool();
   return GetGlobalColor(id);
 }
+
+const wxBrush* DisplayBrush(uint32_t id) {
+  EnsurePool();
+  return GetGlobalBrush(id);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <wx/brush.h>
 #include <wx/colour.h>
 #include <wx/font.h>
 #include <wx/pen.h>
@@ -13,3 +14,4 @@
 const wxPen* DisplayPen(uint32_t id);
 const wxFont* DisplayFont(uint32_t id);
 const wxColour* DisplayColor(uint32_t id);
+const wxBrush* DisplayBrush(uint32_t id);
