@@ -261,6 +261,7 @@ void CDlgPostProcessingFace::ShowProgress() {
   m_currentFile->SetLabel(ToWx(m.Run().GetStatusText()));
   // During a run only the statistics, the show flag and Start/Stop stay usable.
   for (wxWindow* child : Widget()->GetChildren()) {
+    if (child->IsTopLevel()) continue;  // the segmentation-results window stays usable
     const int id = child->GetId();
     if (id == kStatisticsChannel || id == kStatistics || id == kShowSegmentation || id == kStartStop ||
         id == wxID_CANCEL || id == kProgress || id == kCurrentFile || id == kPercent)
