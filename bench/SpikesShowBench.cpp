@@ -17,8 +17,10 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/init.h>
+#include <wx/utils.h>
 
 #include "display/DlgSpikesShow.h"
 #include "display/wx/DlgSpikesShowFace.h"
@@ -93,7 +95,7 @@ void BenchRepaint(CWxEventLoop& loop, const std::string& folder) {
   piperec::Bytes record;
   for (int c = 0; c < kChannels; ++c) {
     piperec::Bytes level;
-    piperec::BuildLevelDefinition(level, {.number = uint16_t(20001 + c), .samplingRate = kRateKHz * 1000.0},
+    piperec::BuildLevelDefinition(level, {.number = uint16_t(20001 + c), .samplingRate = kRateKHz * 1000.0, .name = "s"},
                                   {.blockSize = 30, .preTime = 0.25f, .postTime = 0.5f});
     window->OnDisplayRecord(level.data());
     for (int i = 0; i < 1000; ++i) {
@@ -117,8 +119,8 @@ void BenchRepaint(CWxEventLoop& loop, const std::string& folder) {
   const double offscreen = WallMs(start) / kRounds;
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < kRounds; ++i) {
-    canvas->Refresh(false);
-    canvas->Update();
+    wxClientDC client(canvas);
+    face.Render(client);
   }
   const double onscreen = WallMs(start) / kRounds;
   std::printf("repaint of %d channels x 1000 segments (%dx%d): off-screen %.1f ms, on screen %.1f ms; goal 50 ms: "
@@ -155,7 +157,7 @@ void WriteRecording(const std::string& path, int seconds) {
   b.Save(path);
 }
 
-// 2. One post-processing run, stepped as fast as it goes with the toolkit's
+// 2. One post-processing run stepped as the dialog steps it, with the toolkit's
 // events (paints included) handled after every step; its CPU seconds.
 double RunPostProcessing(CWxEventLoop& loop, const std::string& folder, const std::string& file, bool window) {
   CConversionWorkspace workspace;
@@ -180,12 +182,24 @@ double RunPostProcessing(CWxEventLoop& loop, const std::string& folder, const st
   run.SetCheckedFiles({file});
   const double start = CpuSeconds();
   if (!run.OnStartStop()) return -1;
+  // A step every 10 ms, as the dialog's timer makes them, with the toolkit's
+  // events (the window's paints) handled in between.
+  auto next = std::chrono::steady_clock::now();
   do {
     run.RunStep();
-    Pump(loop);
+    next += std::chrono::milliseconds(10);
+    do Pump(loop);
+    while (std::chrono::steady_clock::now() < next && (wxMilliSleep(1), true));
   } while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
   const double cpu = CpuSeconds() - start;
-  if (g_pDlgSpikesShow) g_pDlgSpikesShow->ExecuteCommand(IDCANCEL);
+  if (g_pDlgSpikesShow) {
+    int kept = 0;
+    for (int i = 0; i < g_pDlgSpikesShow->GetCount(); ++i)
+      for (int unit = 0; unit < CAdapterSegmentedParams::kUnits; ++unit)
+        kept += static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(i))->UnitSegmentCount(unit);
+    std::printf("  the window showed %d channels, %d segments at the end\n", g_pDlgSpikesShow->GetCount(), kept);
+    g_pDlgSpikesShow->ExecuteCommand(IDCANCEL);
+  }
   Pump(loop);
   if (!run.GetFailure().empty()) std::fprintf(stderr, "%s\n", run.GetFailure().c_str());
   return cpu;
@@ -197,7 +211,8 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
   if (seconds <= 0) return 2;
   wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) {
+  int toolkitArgc = 1;
+  if (!wxEntryStart(toolkitArgc, argv)) {
     std::fprintf(stderr, "no display: run under xvfb-run\n");
     return 1;
   }
@@ -216,8 +231,8 @@ int main(int argc, char** argv) {
       without = std::min(without, RunPostProcessing(loop, folder.string(), file, false));
       with = std::min(with, RunPostProcessing(loop, folder.string(), file, true));
     }
-    std::printf("post-processing %d s of %d channels: %.2f s CPU without the window, %.2f s with it: %.2fx "
-                "(goal 1.2x)\n",
+    std::printf("post-processing %d s of %d channels, a step every 10 ms: %.2f s CPU without the window, %.2f s "
+                "with it: %.2fx (goal 1.2x)\n",
                 seconds, kChannels, without, with, with / without);
   }
   std::filesystem::remove_all(folder);

@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "display/wx/DcPainter.h"
+#include "display/wx/PathBatchingPainter.h"
 #include "display/wx/DlgSpikeshowParamsFace.h"
 #include "display/wx/UnitLegendFace.h"
 #include "ui/wx/KVResources.h"
@@ -43,7 +43,7 @@ class CSpikesGridCanvas : public wxWindow {
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(0, 0, size.x, size.y);
     if (!m_model) return;
-    CDcPainter painter(dc, this);
+    CPathBatchingPainter painter(dc, this);
     m_model->Paint(painter);
   }
 
