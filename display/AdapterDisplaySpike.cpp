@@ -71,18 +71,21 @@ void CAdapterDisplaySpike::SetUnitShown(int unit, bool shown) {
 
 // Mouse.
 
+int CAdapterDisplaySpike::AskAxes(IAdapterHost* window, int (CKVScaleEx::*handler)(SPoint), SPoint point) {
+  for (CKVScaleEx* scale : {static_cast<CKVScaleEx*>(HorizontalShown() ? m_hScale.get() : nullptr),
+                            static_cast<CKVScaleEx*>(VerticalShown() ? m_vScale.get() : nullptr)}) {
+    if (!scale || !(scale->*handler)(point)) continue;
+    if (scale->NeedsRedraw() && window) window->InvalidateRect(scale->GetRect(), true);
+    return 1;
+  }
+  return 0;
+}
+
 int CAdapterDisplaySpike::OnLButtonDown(IAdapterHost* window, unsigned flags, SPoint point) {
   CHostWindowPainter painter(window);
   SetCaptured(nullptr);
   if (RouteLButtonDown(painter.Window(), flags, point)) return 1;
-  for (CKVScaleEx* scale : {static_cast<CKVScaleEx*>(HorizontalShown() ? m_hScale.get() : nullptr),
-                            static_cast<CKVScaleEx*>(VerticalShown() ? m_vScale.get() : nullptr)}) {
-    if (scale && scale->OnLButtonDown(point)) {
-      if (scale->NeedsRedraw() && window) window->InvalidateRect(scale->GetRect(), true);
-      return 1;
-    }
-  }
-  return 0;
+  return AskAxes(window, &CKVScaleEx::OnLButtonDown, point);
 }
 
 int CAdapterDisplaySpike::OnLButtonUp(IAdapterHost* window, unsigned flags, SPoint point) {
@@ -104,14 +107,7 @@ int CAdapterDisplaySpike::OnMouseMove(IAdapterHost* window, unsigned flags, SPoi
     if (!object->OnMouseMove(painter.Window(), flags, point)) SetCaptured(nullptr);
     return 1;
   }
-  for (CKVScaleEx* scale : {static_cast<CKVScaleEx*>(HorizontalShown() ? m_hScale.get() : nullptr),
-                            static_cast<CKVScaleEx*>(VerticalShown() ? m_vScale.get() : nullptr)}) {
-    if (scale && scale->OnMouseMove(point)) {
-      if (scale->NeedsRedraw() && window) window->InvalidateRect(scale->GetRect(), true);
-      return 1;
-    }
-  }
-  return 0;
+  return AskAxes(window, &CKVScaleEx::OnMouseMove, point);
 }
 
 int CAdapterDisplaySpike::OnSetCursor(IAdapterHost* window, unsigned flags, SPoint point) {
@@ -214,7 +210,8 @@ void CAdapterDisplaySpike::SetRect(IAdapterHost* window, const SRect& cell) {
 // Records.
 
 bool CAdapterDisplaySpike::IsDisplayRecord(const uint8_t* record) const {
-  return record && piperec::GetType(record) == 'd';
+  // A 'd' record shorter than its header has no channel or unit to read.
+  return record && piperec::GetType(record) == 'd' && piperec::GetSize(record) >= piperec::kDataHeaderSize;
 }
 
 bool CAdapterDisplaySpike::IsOwnChannel(const uint8_t* record) const {

@@ -105,6 +105,9 @@ class CAdapterDisplaySpike : public CAdapterDisplay, public CGraphObjectsContain
  protected:
   bool HorizontalShown() const;
   bool VerticalShown() const;
+  // The shown axes in turn (horizontal first) until one takes the event; its
+  // rectangle is repainted when it must be redrawn. 1 when one took it.
+  int AskAxes(IAdapterHost* window, int (CKVScaleEx::*handler)(SPoint), SPoint point);
 
   std::array<CFifoStreamData, kUnits> m_recordFifos;
   std::array<int, kUnits> m_unitShown{1, 0, 0, 0, 0, 0, 0, 0, 0};

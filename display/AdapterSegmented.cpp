@@ -84,8 +84,27 @@ int CAdapterSegmented::KeptCount(int unit) const {
   return std::clamp(count, 0, m_unitQueues[static_cast<size_t>(unit)].GetCapacity());
 }
 
+int CAdapterSegmented::PointSlots() const { return std::max(0, std::min(m_pointsPerSegment, m_pointCapacity)); }
+
+int CAdapterSegmented::SampleOfPoint(int k) const {
+  const int slots = PointSlots();
+  return slots == m_pointsPerSegment ? k : static_cast<int>(static_cast<int64_t>(k) * m_pointsPerSegment / slots);
+}
+
 int CAdapterSegmented::DrawnPoints(const SPointItem& item) const {
-  return std::max(0, std::min({item.count, m_pointsPerSegment, m_pointCapacity}));
+  const int slots = PointSlots();
+  const int samples = std::min(item.count, m_pointsPerSegment);
+  if (slots <= 0 || samples <= 0) return 0;
+  // Point k is drawn while its sample k * pps / slots lies in the record.
+  const int64_t points = (static_cast<int64_t>(samples) * slots + m_pointsPerSegment - 1) / m_pointsPerSegment;
+  return static_cast<int>(std::min<int64_t>(points, slots));
+}
+
+void CAdapterSegmented::PlaceFrom(SPointItem& item, int left) const {
+  if (!item.points || m_pointsPerSegment <= 0) return;
+  const double step = static_cast<double>(m_plot.right - m_plot.left) / m_pointsPerSegment;
+  const int slots = PointSlots();
+  for (int k = 0; k < slots; ++k) item.points[k].x = TruncToInt(SampleOfPoint(k) * step + left);
 }
 
 void CAdapterSegmented::ToPool(const SPointItem& item) {
@@ -132,12 +151,7 @@ void CAdapterSegmented::TrimToDisplayCounts() {
   }
 }
 
-void CAdapterSegmented::PlaceAtPlotLeft(SPointItem& item) const {
-  if (!item.points || m_pointsPerSegment <= 0) return;
-  const double step = static_cast<double>(m_plot.right - m_plot.left) / m_pointsPerSegment;
-  const int n = std::min(m_pointsPerSegment, m_pointCapacity);
-  for (int k = 0; k < n; ++k) item.points[k].x = TruncToInt(k * step + m_plot.left);
-}
+void CAdapterSegmented::PlaceAtPlotLeft(SPointItem& item) const { PlaceFrom(item, m_plot.left); }
 
 int CAdapterSegmented::UnitSegmentCount(int unit) const {
   return unit >= 0 && unit < kUnits ? m_unitQueues[static_cast<size_t>(unit)].GetCount() : 0;
@@ -171,7 +185,7 @@ int CAdapterSegmented::AllocateUnitBuffers(int samplesPerBlock, int blocks) {
   // runs dry, so every kept record has its points.
   const int items = (kUnits + 1) * blocks;
   if (!m_pool.Create(items) || !m_eraseQueue.Create(blocks)) return 1;
-  const int capacity = std::max(0, m_pointsPerSegment);
+  const int capacity = std::clamp(m_pointsPerSegment, 0, kMaxDrawnPoints);
   try {
     m_pointStore.assign(static_cast<size_t>(items) * static_cast<size_t>(capacity), SPoint{});
   } catch (const std::bad_alloc&) {
@@ -189,13 +203,20 @@ int CAdapterSegmented::AllocateUnitBuffers(int samplesPerBlock, int blocks) {
   return 0;
 }
 
-void CAdapterSegmented::Clear() {
-  for (int u = 0; u < kUnits; ++u) m_unitQueues[static_cast<size_t>(u)].Destroy();
+void CAdapterSegmented::FreeUnitBuffers() {
+  for (int u = 0; u < kUnits; ++u) {
+    m_unitQueues[static_cast<size_t>(u)].Destroy();
+    m_recordFifos[static_cast<size_t>(u)].Destroy();
+  }
   m_eraseQueue.Destroy();
   m_pool.Destroy();
   m_pointStore.clear();
   m_pointStore.shrink_to_fit();
   m_pointCapacity = 0;
+}
+
+void CAdapterSegmented::Clear() {
+  FreeUnitBuffers();
   CAdapterDisplaySpike::Clear();
 }
 
@@ -254,7 +275,7 @@ bool CAdapterSegmented::ComputeY() {
       if (!item || !record || !item->yPending) continue;
       const int n = item->points ? DrawnPoints(*item) : 0;
       for (int k = 0; k < n; ++k) {
-        const int y = TruncToInt(m_yOffset - SampleAt(record, k) * static_cast<double>(m_yScale));
+        const int y = TruncToInt(m_yOffset - SampleAt(record, SampleOfPoint(k)) * static_cast<double>(m_yScale));
         item->points[k].y = std::clamp(y, m_plot.top, std::max(m_plot.top, m_plot.bottom));
       }
       item->drawPending = 1;
@@ -364,6 +385,7 @@ int CAdapterSegmented::SetParams(CAdapterParams* params) {
 }
 
 void CAdapterSegmented::CopyParams(CAdapterParams& params) {
+  const int pointsBefore = m_pointsPerSegment;
   CAdapterDisplaySpike::CopyParams(params);
   CAdapterSegmentedParams* own = GetSegmentedParams();
   auto* given = dynamic_cast<CAdapterSegmentedParams*>(&params);
@@ -373,10 +395,16 @@ void CAdapterSegmented::CopyParams(CAdapterParams& params) {
   }
   // A new definition may ask for more points than the arrays hold: the
   // storage is made again (the kept segments go).
-  if (m_pool.GetCapacity() > 0 && m_pointsPerSegment > m_pointCapacity) {
+  if (m_pool.GetCapacity() > 0 && std::min(m_pointsPerSegment, kMaxDrawnPoints) > m_pointCapacity) {
     EmptyEraseQueue();
     for (int u = 0; u < kUnits; ++u) ReturnUnitItems(u);
-    if (AllocateUnitBuffers(m_samplesPerBlock, m_blocksToHandle) != 0) Clear();
+    if (AllocateUnitBuffers(m_samplesPerBlock, m_blocksToHandle) != 0) FreeUnitBuffers();  // shows nothing
+  } else if (m_pointsPerSegment != pointsBefore) {
+    // More or fewer points of the same records: all of them placed again.
+    for (CItemFifo& queue : m_unitQueues) {
+      for (int j = 0; j < queue.GetCount(); ++j) queue.ItemAt(j)->yPending = 1;
+    }
+    m_xDirty = m_yDirty = 1;
   }
   TrimToDisplayCounts();
 }

@@ -24,6 +24,9 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   static constexpr uint32_t kColorTitleText = 259;
   static constexpr uint32_t kColorTitleBack = 257;
   static constexpr int kLevelButtons = 4;
+  // Longer segments are drawn through every n-th sample, so that the point
+  // arrays stay small whatever window a definition asks for.
+  static constexpr int kMaxDrawnPoints = 1024;
 
   // The drawn points of one segment; the point array belongs to the item.
   struct SPointItem {
@@ -95,8 +98,15 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
     const SPointItem* ItemAt(int32_t index) const;
   };
 
-  // Points of the unit's kept segments, the number of them drawn.
+  // Points laid out per segment: the points per segment, at most the
+  // arrays' capacity.
+  int PointSlots() const;
+  // The sample that point k shows.
+  int SampleOfPoint(int k) const;
+  // The points of an item that show samples of its record.
   int DrawnPoints(const SPointItem& item) const;
+  // x positions of the points from the column of the segment's start.
+  void PlaceFrom(SPointItem& item, int left) const;
   // The oldest kept segment of the unit leaves: its item to the erase queue
   // (when old spikes are erased) or the pool, its record dropped.
   void RetireOldest(int unit);
@@ -109,6 +119,8 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   // x positions from the plot's left edge.
   void PlaceAtPlotLeft(SPointItem& item) const;
   void PlaceLevelButtons();
+  // The FIFOs and point arrays go; the adapter keeps nothing until made again.
+  void FreeUnitBuffers();
 
   CItemFifo m_pool;
   std::array<CItemFifo, kUnits> m_unitQueues;

@@ -48,9 +48,6 @@ CAdapterSortedSegments::SOffsets CAdapterSortedSegments::EditedOffsets(double le
 }
 
 bool CAdapterSortedSegments::ComputeX() {
-  if (m_pointsPerSegment <= 0) return true;
-  const double step = static_cast<double>(m_plot.right - m_plot.left) / m_pointsPerSegment;
-  const int n = std::min(m_pointsPerSegment, m_pointCapacity);
   for (int u = 0; u < kUnits; ++u) {
     if (!IsUnitShownFlag(u)) continue;
     const CGraphObjectUnitSpikes* unitTemplate = GetUnitTemplate(u);
@@ -63,7 +60,7 @@ bool CAdapterSortedSegments::ComputeX() {
     for (int j = 0; j < queue.GetCount(); ++j) {
       SPointItem* item = queue.ItemAt(j);
       if (!item->points) continue;
-      for (int k = 0; k < n; ++k) item->points[k].x = TruncToInt(k * step + start);
+      PlaceFrom(*item, start);
       item->drawPending = 1;
     }
   }

@@ -1,25 +1,16 @@
 #pragma once
 
 #include "display/AdapterHost.h"
-#include "display/DisplayPainter.h"
+#include "display/SilentPainter.h"
 
-// What the graph objects get as their window while the mouse is handled:
-// drawing outside a paint does nothing here, the objects change their state
-// and ask the window to repaint. Window() is null without a window.
-class CHostWindowPainter : public IDisplayPainter {
+// The window the graph objects get while an adapter handles the mouse: a
+// repaint request reaches the adapter's host. Window() is null without a
+// host (or once it is gone), which the objects take as no window at all.
+class CHostWindowPainter : public CSilentPainter {
  public:
   explicit CHostWindowPainter(IAdapterHost* host) : m_host(host && host->IsAlive() ? host : nullptr) {}
 
   IDisplayPainter* Window() { return m_host ? this : nullptr; }
-
-  uint32_t SelectPen(uint32_t id) override { return 0; }
-  uint32_t SelectFont(uint32_t id) override { return 0; }
-  uint32_t SetTextColor(uint32_t id) override { return 0; }
-  uint32_t SetBackColor(uint32_t id) override { return 0; }
-  void Line(int, int, int, int) override {}
-  Extent TextExtent(const std::string&) override { return {}; }
-  void Text(int, int, const std::string&) override {}
-  bool Image(const std::string&, int, int) override { return true; }
   void InvalidateAll() override {
     if (m_host) m_host->InvalidateAll(true);
   }

@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 
 #include "display/GraphDragObject.h"
+#include "display/SilentPainter.h"
 #include "display/wx/DcPainter.h"
 
 namespace {
@@ -10,17 +11,9 @@ namespace {
 // Handlers get this in place of the window's device context: the objects
 // change their state and the window repaints (drawing on a client context
 // outside painting does nothing on some platforms).
-class CRepaintPainter : public IDisplayPainter {
+class CRepaintPainter : public CSilentPainter {
  public:
   explicit CRepaintPainter(wxWindow& window) : m_window(window) {}
-  uint32_t SelectPen(uint32_t id) override { return 0; }
-  uint32_t SelectFont(uint32_t id) override { return 0; }
-  uint32_t SetTextColor(uint32_t id) override { return 0; }
-  uint32_t SetBackColor(uint32_t id) override { return 0; }
-  void Line(int, int, int, int) override {}
-  Extent TextExtent(const std::string&) override { return {}; }
-  void Text(int, int, const std::string&) override {}
-  bool Image(const std::string&, int, int) override { return true; }
   void InvalidateAll() override { m_window.Refresh(); }
 
  private:
