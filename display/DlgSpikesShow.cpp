@@ -251,7 +251,13 @@ void CDlgSpikesShow::OnLButtonDown(unsigned flags, SPoint point) { RouteLButtonD
 void CDlgSpikesShow::OnMouseMove(unsigned flags, SPoint point) { RouteMouseMove(flags, point); }
 
 void CDlgSpikesShow::OnLButtonUp(unsigned flags, SPoint point) {
-  if (RouteLButtonUp(flags, point)) OnTemplateDropped();
+  if (RouteLButtonUp(flags, point)) {
+    OnTemplateDropped();
+    return;
+  }
+  // Nothing is dragged once the button is up: an adapter that took the
+  // press (a click on its time axis) lets the mouse go.
+  SetCapturedAdapter(nullptr);
 }
 
 bool CDlgSpikesShow::OnSetCursor(SPoint point) { return RouteSetCursor(0, point) != 0; }

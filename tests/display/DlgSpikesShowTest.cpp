@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/DlgSpikesShow.h"
+#include "display/DlgSpikeshowParams.h"
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellServices.h"
@@ -18,6 +19,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/PipeRecordBuilder.h"
 #include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
 #include "ui/WindowPosition.h"
 
 namespace {
@@ -340,6 +342,31 @@ TEST(DlgSpikesShow, RecordsReachTheirChannelAndDefinitionsTakeTheCountsOfTheSett
   EXPECT_EQ(f.window->GetRectAt(0), cell);
 }
 
+TEST(DlgSpikesShow, ParametersDialogChangesTheCountsEveryAdapterKeeps) {
+  SWindowFixture f;
+  ASSERT_EQ(f.Init(), 0);
+  f.Define(kRms, 0.25f, 1.25f);
+  for (uint32_t i = 0; i < 12; ++i) f.Segment(kRms, 0, 1000 + i);
+  EXPECT_EQ(f.Adapter(kRms).UnitSegmentCount(0), 8);
+  // The user keeps 2 unsorted segments and cancels once.
+  bool ok = false;
+  RegisterDialogRunner(typeid(CDlgSpikeshowParams), [&](CDialog& dialog) {
+    auto& params = static_cast<CDlgSpikeshowParams&>(dialog);
+    EXPECT_EQ(params.GetSettingsFile(), f.settings);
+    params.SetCount(4, 2);
+    dialog.ExecuteCommand(ok ? IDOK : IDCANCEL);
+  });
+  f.window->ExecuteCommand(CDlgSpikesShow::kParameters);
+  EXPECT_EQ(f.Adapter(kRms).UnitSegmentCount(0), 8);
+  ok = true;
+  f.window->ExecuteCommand(CDlgSpikesShow::kParameters);
+  UnregisterDialogRunner(typeid(CDlgSpikeshowParams));
+  EXPECT_EQ(GetPrivateProfileInt("Post Processing Defaults", "DisplaySpikesCount0", 0, f.settings), 2);
+  EXPECT_EQ(f.Adapter(kRms).UnitSegmentCount(0), 2);
+  EXPECT_EQ(f.Adapter(kRms).GetSegmentedParams()->DisplaySpikesCount[1], 80);
+  EXPECT_EQ(f.Adapter(kRms).GetSegmentedParams()->DisplaySpikesCount[5], 8);
+}
+
 TEST(DlgSpikesShow, DraggedTemplateStopsTheRunAndStartHandsOverTheMovedOffsets) {
   SWindowFixture f;
   ASSERT_EQ(f.Init(), 0);
@@ -354,9 +381,12 @@ TEST(DlgSpikesShow, DraggedTemplateStopsTheRunAndStartHandsOverTheMovedOffsets) 
   const SRect plot = f.Adapter(kCd1).PlotRect();
   f.Pump();
 
-  // While the run goes on the templates cannot be taken.
-  f.window->OnLButtonDown(1, peak);
-  f.window->OnLButtonUp(0, peak);
+  // While the run goes on the templates cannot be taken; a click on the time axis is no drop either.
+  const SPoint onAxis{(plot.left + plot.right) / 2, plot.bottom + 5};
+  for (SPoint at : {peak, onAxis}) {
+    f.window->OnLButtonDown(1, at);
+    f.window->OnLButtonUp(0, at);
+  }
   EXPECT_TRUE(f.Pump().empty());
   EXPECT_FALSE(f.host.captured);
 
