@@ -22,6 +22,7 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include "bench/SpikyRecording.h"
 #include "display/DlgSpikesShow.h"
 #include "display/wx/DlgSpikesShowFace.h"
 #include "filters/PipeRecords.h"
@@ -32,14 +33,12 @@
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/PostProcessingRun.h"
 #include "postprocessing/SpikesWindowLink.h"
-#include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-constexpr int kChannels = 16;
-constexpr float kRateKHz = 40.0f;
-constexpr int kBlock = 400;  // 10 ms
+constexpr int kChannels = bench::kSpikyChannels;
+constexpr float kRateKHz = bench::kSpikyRateKHz;
 
 double CpuSeconds() {
   timespec t{};
@@ -130,32 +129,6 @@ void BenchRepaint(CWxEventLoop& loop, const std::string& folder) {
   Pump(loop);
 }
 
-void WriteRecording(const std::string& path, int seconds) {
-  mapbuild::CMapFileBuilder b;
-  b.Header({.endTime = double(seconds)});
-  b.System({.boards = 1});
-  b.Board({.channelRecords = kChannels, .analogIn = kChannels, .digitalIn = 16});
-  for (int c = 0; c < kChannels; ++c) {
-    mapbuild::SChannelFields ch = mapbuild::Continuous(uint16_t(10001 + c), "Elec" + std::to_string(c + 1), kBlock + 2);
-    ch.rateKHz = kRateKHz;
-    b.Channel(ch);
-  }
-  b.Group({});
-  std::mt19937 rng(3);
-  std::vector<int16_t> samples(kBlock);
-  const int blocks = seconds * int(kRateKHz * 1000) / kBlock;
-  for (int i = 0; i < blocks; ++i) {
-    mapbuild::CBoardItems items;
-    for (int c = 0; c < kChannels; ++c) {
-      for (int16_t& v : samples) v = int16_t(int(rng() % 201) - 100);
-      for (int k = 0; k < 4; ++k) samples[200 + k] = int16_t(k == 1 ? 3000 : 1500);
-      items.Analog(int16_t(10001 + c), samples, uint32_t(i * kBlock));
-    }
-    b.BoardData(1, items);
-  }
-  b.EndMark();
-  b.Save(path);
-}
 
 // 2. One post-processing run stepped as the dialog steps it, with the toolkit's
 // events (paints included) handled after every step; its CPU seconds.
@@ -225,7 +198,7 @@ int main(int argc, char** argv) {
     CWxEventLoop loop;
     BenchRepaint(loop, folder.string());
     const std::string file = (folder / "rec.map").string();
-    WriteRecording(file, seconds);
+    bench::WriteSpikyRecording(file, seconds);
     double without = 1e9, with = 1e9;
     for (int i = 0; i < 2; ++i) {
       without = std::min(without, RunPostProcessing(loop, folder.string(), file, false));
