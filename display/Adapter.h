@@ -46,6 +46,8 @@ class CAdapter : public CKVBase, public CKVEventListener, public CAdapterWindowC
   virtual void Reserved15() {}
   virtual void Reserved16() {}
   virtual void OnTick() {}
+  // The window lost the mouse: a drag under way ends where it began.
+  virtual void CancelDrag() {}
   // Called before every Draw.
   virtual void PrepareDraw() {}
   virtual void DrawFrame(IAdapterHost* window, IDisplayPainter& dc) { m_frameErasePending = 0; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/GraphDragObject.h"
 #include "display/HostWindowPainter.h"
 #include "display/XmlStore.h"
 #include "filters/PipeRecords.h"
@@ -127,6 +128,11 @@ int CAdapterDisplaySpike::OnSetCursor(IAdapterHost* window, unsigned flags, SPoi
     return 1;
   }
   return 0;
+}
+
+void CAdapterDisplaySpike::CancelDrag() {
+  if (auto* dragged = dynamic_cast<CGraphDragObject*>(GetCaptured())) dragged->EndDrag();
+  SetCaptured(nullptr);
 }
 
 // Not routed by the window: the axes alone, the graph objects first for the right button.

@@ -42,6 +42,8 @@ class CAdapterDisplaySpike : public CAdapterDisplay, public CGraphObjectsContain
   int OnRButtonUp(IAdapterHost* window, unsigned flags, SPoint point) override;
   int OnRButtonDblClk(IAdapterHost* window, unsigned flags, SPoint point) override;
   int OnMouseMove(IAdapterHost* window, unsigned flags, SPoint point) override;
+  // A dragged graph object goes back to where the drag began.
+  void CancelDrag() override;
   // The hand over a graph object, the resize cursors over a zooming axis.
   int OnSetCursor(IAdapterHost* window, unsigned flags, SPoint point) override;
   // Positions when dirty, frame, axes, segments, graph objects, title.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include "display/BoundedList.h"
 
 class CWindowAdapterContainer;
 
@@ -26,9 +26,8 @@ class CAdapterWindowContainer {
   // -2 for null, 57 when full.
   virtual int AddWindow(CWindowAdapterContainer* window);
 
-  int GetWindowCount() const { return m_count; }
+  int GetWindowCount() const { return m_windows.Count(); }
 
  private:
-  std::array<CWindowAdapterContainer*, kMaxWindows> m_windows{};
-  int m_count = 0;
+  TBoundedList<CWindowAdapterContainer, kMaxWindows> m_windows;
 };

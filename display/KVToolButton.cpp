@@ -58,28 +58,16 @@ void CKVToolButton::Draw(IDisplayPainter& dc) {
   CGraphObject::Draw(dc);
 }
 
-int CKVToolButtonsContainer::RemoveAt(int index) {
-  if (index < 0 || index >= m_count) return kOutOfRange;
-  std::copy(m_buttons.begin() + index + 1, m_buttons.begin() + m_count, m_buttons.begin() + index);
-  m_buttons[static_cast<size_t>(--m_count)] = nullptr;
-  return 0;
-}
+int CKVToolButtonsContainer::RemoveAt(int index) { return m_buttons.RemoveAt(index); }
 
-CKVToolButton* CKVToolButtonsContainer::GetAt(int index) const {
-  return index >= 0 && index < m_count ? m_buttons[static_cast<size_t>(index)] : nullptr;
-}
+CKVToolButton* CKVToolButtonsContainer::GetAt(int index) const { return m_buttons.GetAt(index); }
 
-int CKVToolButtonsContainer::Add(CKVToolButton* button) {
-  if (!button) return -2;
-  if (m_count >= kMaxButtons) return kOutOfRange;
-  m_buttons[static_cast<size_t>(m_count++)] = button;
-  return 0;
-}
+int CKVToolButtonsContainer::Add(CKVToolButton* button) { return m_buttons.Add(button); }
 
 void CKVToolButtonsContainer::UpdateBounds() {
   m_bounds = {};
-  for (int i = 0; i < m_count; ++i) {
-    const SRect r = m_buttons[static_cast<size_t>(i)]->ImageRect();
+  for (int i = 0; i < m_buttons.Count(); ++i) {
+    const SRect r = m_buttons.GetAt(i)->ImageRect();
     if (r.IsEmpty()) continue;
     if (m_bounds.IsEmpty()) {
       m_bounds = r;
@@ -97,5 +85,5 @@ bool CKVToolButtonsContainer::HitTest(SPoint point) {
 }
 
 void CKVToolButtonsContainer::MarkAllForDraw() {
-  for (int i = 0; i < m_count; ++i) m_buttons[static_cast<size_t>(i)]->MarkForDraw();
+  for (int i = 0; i < m_buttons.Count(); ++i) m_buttons.GetAt(i)->MarkForDraw();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "display/BoundedList.h"
 #include "display/GraphObject.h"
 
 // A bitmap button drawn over a plot, with four looks.
@@ -71,11 +72,10 @@ class CKVToolButtonsContainer {
   bool HitTest(SPoint point);
   void MarkAllForDraw();
 
-  int Count() const { return m_count; }
+  int Count() const { return m_buttons.Count(); }
   const SRect& Bounds() const { return m_bounds; }
 
  private:
-  std::array<CKVToolButton*, kMaxButtons> m_buttons{};
-  int m_count = 0;
+  TBoundedList<CKVToolButton, kMaxButtons> m_buttons;
   SRect m_bounds;
 };

@@ -76,6 +76,14 @@ void CWindowAdapterContainer::SetCapturedAdapter(CAdapter* adapter) {
   }
 }
 
+void CWindowAdapterContainer::OnCaptureLost() {
+  CAdapter* adapter = m_captured;
+  m_captured = nullptr;
+  if (!adapter) return;
+  adapter->CancelDrag();
+  if (m_host && m_host->IsAlive()) m_host->InvalidateAll(true);
+}
+
 CAdapter* CWindowAdapterContainer::HitTest(SPoint point) const {
   for (int i = 0; i < m_count; ++i) {
     const SEntry& entry = m_entries[static_cast<size_t>(i)];

@@ -54,6 +54,9 @@ class CWindowAdapterContainer {
   // window is gone.
   void SetCapturedAdapter(CAdapter* adapter);
   CAdapter* GetCapturedAdapter() const { return m_captured; }
+  // The window lost the mouse capture (another window took it): the
+  // adapter with the mouse cancels its drag and is forgotten.
+  void OnCaptureLost();
   // The first adapter whose cell contains the point, or null.
   CAdapter* HitTest(SPoint point) const;
   // The adapter with the mouse, else the one under the point.

@@ -184,3 +184,17 @@ TEST_F(SortedSegmentsWindow, TheAxesTakeTheMouseWhereNoTemplateDoesButAClickTher
   EXPECT_EQ(withAmplitude.OnSetCursor(&host, 0, {5, 50}), 1);
   EXPECT_EQ(host.cursors.back(), IAdapterHost::kCursorSizeNS);
 }
+
+TEST_F(SortedSegmentsWindow, ALostCaptureEndsTheDragWhereItBegan) {
+  adapter->SetTemplatesEditable(true);
+  const SPoint grab = PointOnUnit1(10);
+  ASSERT_EQ(window.RouteLButtonDown(0, grab), 1);
+  window.RouteMouseMove(0, {grab.x + 30, grab.y});
+  window.OnCaptureLost();
+  EXPECT_EQ(window.GetCapturedAdapter(), nullptr);
+  EXPECT_EQ(adapter->GetCaptured(), nullptr);
+  EXPECT_EQ(adapter->TemplatePixelX(1), 1);
+  EXPECT_DOUBLE_EQ(adapter->TemplateRelativeX(1), 0.0);
+  // The release that follows is no drop.
+  EXPECT_EQ(window.RouteLButtonUp(0, {grab.x + 30, grab.y}), 0);
+}
