@@ -26,7 +26,7 @@ class CSpikesGridCanvas : public wxWindow {
     Bind(wxEVT_LEFT_UP, &CSpikesGridCanvas::OnMouse, this);
     Bind(wxEVT_MOTION, &CSpikesGridCanvas::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
-      if (m_model) m_model->SetCapturedAdapter(nullptr);
+      if (m_model) m_model->OnCaptureLost();
     });
   }
 
