@@ -94,12 +94,12 @@ void BenchRepaint(CWxEventLoop& loop, const std::string& folder) {
   piperec::Bytes record;
   for (int c = 0; c < kChannels; ++c) {
     piperec::Bytes level;
-    piperec::BuildLevelDefinition(level, {.number = uint16_t(20001 + c), .samplingRate = kRateKHz * 1000.0, .name = "s"},
+    piperec::BuildLevelDefinition(level,
+                                  {.number = uint16_t(20001 + c), .samplingRate = kRateKHz * 1000.0, .name = "s"},
                                   {.blockSize = 30, .preTime = 0.25f, .postTime = 0.5f});
     window->OnDisplayRecord(level.data());
     for (int i = 0; i < 1000; ++i) {
-      for (size_t k = 0; k < samples.size(); ++k)
-        samples[k] = int16_t((k == 10 ? 1500 : 0) + int(rng() % 400) - 200);
+      for (size_t k = 0; k < samples.size(); ++k) samples[k] = int16_t((k == 10 ? 1500 : 0) + int(rng() % 400) - 200);
       piperec::BuildDataRecord(record, {uint16_t(20001 + c), uint8_t(i % 4), uint32_t(i * 400), 0}, samples.data(),
                                samples.size());
       window->OnDisplayRecord(record.data());
@@ -122,13 +122,13 @@ void BenchRepaint(CWxEventLoop& loop, const std::string& folder) {
     face.Render(client);
   }
   const double onscreen = WallMs(start) / kRounds;
-  std::printf("repaint of %d channels x 1000 segments (%dx%d): off-screen %.1f ms, on screen %.1f ms; goal 50 ms: "
-              "%.2fx and %.2fx of it\n",
-              kChannels, size.x, size.y, offscreen, onscreen, offscreen / 50.0, onscreen / 50.0);
+  std::printf(
+      "repaint of %d channels x 1000 segments (%dx%d): off-screen %.1f ms, on screen %.1f ms; goal 50 ms: "
+      "%.2fx and %.2fx of it\n",
+      kChannels, size.x, size.y, offscreen, onscreen, offscreen / 50.0, onscreen / 50.0);
   window->ExecuteCommand(IDCANCEL);
   Pump(loop);
 }
-
 
 // 2. One post-processing run stepped as the dialog steps it, with the toolkit's
 // events (paints included) handled after every step; its CPU seconds.
@@ -204,9 +204,10 @@ int main(int argc, char** argv) {
       without = std::min(without, RunPostProcessing(loop, folder.string(), file, false));
       with = std::min(with, RunPostProcessing(loop, folder.string(), file, true));
     }
-    std::printf("post-processing %d s of %d channels, a step every 10 ms: %.2f s CPU without the window, %.2f s "
-                "with it: %.2fx (goal 1.2x)\n",
-                seconds, kChannels, without, with, with / without);
+    std::printf(
+        "post-processing %d s of %d channels, a step every 10 ms: %.2f s CPU without the window, %.2f s "
+        "with it: %.2fx (goal 1.2x)\n",
+        seconds, kChannels, without, with, with / without);
   }
   std::filesystem::remove_all(folder);
   std::fflush(stdout);

@@ -136,9 +136,12 @@ int CDlgSpikesShow::OnDisplayRecord(const uint8_t* record) {
 
 const char* CDlgSpikesShow::GetRunCaption() const {
   switch (m_eRunState) {
-    case ESpikesRunState::eRunning: return "Pause";
-    case ESpikesRunState::ePaused: return "Continue";
-    case ESpikesRunState::eTemplateDropped: return "Start";
+    case ESpikesRunState::eRunning:
+      return "Pause";
+    case ESpikesRunState::ePaused:
+      return "Continue";
+    case ESpikesRunState::eTemplateDropped:
+      return "Start";
   }
   return "Pause";
 }

@@ -25,8 +25,8 @@ inline constexpr uint32_t WM_SPIKES_SHOW_STATE = 0x508;
 enum ESpikesShowCode : int {
   eSpikesContinue = 0,
   eSpikesPause = 1,
-  eSpikesStartStop = 2,      // a template was dropped, or Start was pressed
-  eSpikesTemplatesReady = 3, // the edited offsets are in the continuous-digital copy
+  eSpikesStartStop = 2,       // a template was dropped, or Start was pressed
+  eSpikesTemplatesReady = 3,  // the edited offsets are in the continuous-digital copy
   eSpikesClosedPaused = 4,
 };
 

@@ -25,8 +25,8 @@ void CDlgSpikeshowParams::OnOK() {
       if (kUnitLegend[i].unit == unit)
         entries.push_back({kDisplayCountsSection, DisplaySpikesCountKey(unit), FormatText("%d", m_nCounts[i])});
   if (!WritePrivateProfileStrings(entries, m_sSettingsFile)) {
-    MessageBox(FormatText("The display counts could not be written to %s.", m_sSettingsFile.c_str()),
-               GetWindowText(), EPromptKind::eError);
+    MessageBox(FormatText("The display counts could not be written to %s.", m_sSettingsFile.c_str()), GetWindowText(),
+               EPromptKind::eError);
     return;
   }
   EndDialog(IDOK);

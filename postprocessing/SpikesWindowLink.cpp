@@ -2,6 +2,8 @@
 
 #include "display/DlgSpikesShow.h"
 
+static_assert(kWmSpikesShowState == WM_SPIKES_SHOW_STATE, "the run and the window speak of one message");
+
 void CSpikesWindowLink::Init(const CFilterRMSSpikeDetectionParams& rms,
                              const CFilterContDigitSpikeDetectionParams& contDigit, const std::string& workspacePath) {
   if (!g_pDlgSpikesShow) {

@@ -5,8 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "display/wx/PathBatchingPainter.h"
 #include "display/wx/DlgSpikeshowParamsFace.h"
+#include "display/wx/PathBatchingPainter.h"
 #include "display/wx/UnitLegendFace.h"
 #include "ui/wx/KVResources.h"
 #include "ui/wx/ModalFace.h"
@@ -63,9 +63,12 @@ class CSpikesGridCanvas : public wxWindow {
     if (!m_model) return;
     const SPoint point{event.GetX(), event.GetY()};
     const unsigned flags = event.LeftIsDown() ? 1u : 0u;
-    if (event.GetEventType() == wxEVT_LEFT_DOWN) m_model->OnLButtonDown(flags, point);
-    else if (event.GetEventType() == wxEVT_LEFT_UP) m_model->OnLButtonUp(flags, point);
-    else m_model->OnMouseMove(flags, point);
+    if (event.GetEventType() == wxEVT_LEFT_DOWN)
+      m_model->OnLButtonDown(flags, point);
+    else if (event.GetEventType() == wxEVT_LEFT_UP)
+      m_model->OnLButtonUp(flags, point);
+    else
+      m_model->OnMouseMove(flags, point);
     // The hand over a template the mouse can take; the arrow elsewhere.
     if (m_model && !m_model->OnSetCursor(point)) SetCursor(wxNullCursor);
   }

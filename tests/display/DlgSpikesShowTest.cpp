@@ -156,8 +156,8 @@ TEST(DlgSpikesShow, InitMakesOneAdapterPerSpikeChannelContinuousDigitalFirst) {
     double pre, post;
     float t1;
   };
-  for (const SCase& c : {SCase{kCd1, 1, 0.0, 1.5, -0.5f}, SCase{kCd2, 1, 0.0, 1.5, -0.4f},
-                         SCase{kRms, 0, -0.5, 1.0, 0.0f}}) {
+  for (const SCase& c :
+       {SCase{kCd1, 1, 0.0, 1.5, -0.5f}, SCase{kCd2, 1, 0.0, 1.5, -0.4f}, SCase{kRms, 0, -0.5, 1.0, 0.0f}}) {
     SCOPED_TRACE(c.channel);
     CAdapterSortedSegments& a = f.Adapter(c.channel);
     const CAdapterSegmentedParams& p = *a.GetSegmentedParams();
@@ -209,8 +209,8 @@ TEST(DlgSpikesShow, GridIsNearSquareWithTheRemainderLeftEmpty) {
     int adapters;
     int perRow, rows;
   };
-  for (const SCase& c : {SCase{1, 1, 1}, SCase{2, 1, 2}, SCase{3, 1, 3}, SCase{4, 2, 2}, SCase{5, 2, 3},
-                         SCase{10, 3, 4}}) {
+  for (const SCase& c :
+       {SCase{1, 1, 1}, SCase{2, 1, 2}, SCase{3, 1, 3}, SCase{4, 2, 2}, SCase{5, 2, 3}, SCase{10, 3, 4}}) {
     SCOPED_TRACE(c.adapters);
     SWindowFixture f;
     f.contDigit.Create(0, 0);
@@ -259,8 +259,7 @@ TEST(DlgSpikesShow, RunButtonAndDropsPostTheirCodes) {
        {'r', {3, 2}, ESpikesRunState::eTemplateDropped, "Start"},
        {'r', {3, 2}, ESpikesRunState::eTemplateDropped, "Start"},
        {'c', {}, ESpikesRunState::eTemplateDropped, "Start"}},
-      {{'r', {1}, ESpikesRunState::ePaused, "Continue"},
-       {'d', {2}, ESpikesRunState::eTemplateDropped, "Start"}},
+      {{'r', {1}, ESpikesRunState::ePaused, "Continue"}, {'d', {2}, ESpikesRunState::eTemplateDropped, "Start"}},
       {{'c', {}, ESpikesRunState::eRunning, "Pause"}},
       {{'r', {1}, ESpikesRunState::ePaused, "Continue"}, {'k', {4}, ESpikesRunState::ePaused, "Continue"}},
   };
@@ -271,10 +270,18 @@ TEST(DlgSpikesShow, RunButtonAndDropsPostTheirCodes) {
     for (const SStep& step : sequences[s]) {
       SCOPED_TRACE(testing::Message() << "sequence " << s << " action " << step.action);
       switch (step.action) {
-        case 'r': f.window->ExecuteCommand(CDlgSpikesShow::kRunButton); break;
-        case 'd': f.window->OnTemplateDropped(); break;
-        case 'c': f.window->ExecuteCommand(IDCANCEL); break;
-        case 'k': f.window->ExecuteCommand(IDOK); break;
+        case 'r':
+          f.window->ExecuteCommand(CDlgSpikesShow::kRunButton);
+          break;
+        case 'd':
+          f.window->OnTemplateDropped();
+          break;
+        case 'c':
+          f.window->ExecuteCommand(IDCANCEL);
+          break;
+        case 'k':
+          f.window->ExecuteCommand(IDOK);
+          break;
       }
       if (step.action == 'c' || step.action == 'k') {
         EXPECT_EQ(f.window, nullptr);  // gone, and the pointer cleared

@@ -39,8 +39,9 @@ struct SParamsFixture {
 
 TEST(DlgSpikeshowParams, ShowsStoredCountsAnd80ForAbsentKeysAndWritesAllFiveOnOk) {
   SParamsFixture f;
-  WriteFileText(f.file, "[Post Processing Defaults]\nDisplaySpikesCount2=15\nDisplaySpikesCount0=3\n"
-                        "DisplaySpikesCount7=44\nDead Time=0.5\n");
+  WriteFileText(f.file,
+                "[Post Processing Defaults]\nDisplaySpikesCount2=15\nDisplaySpikesCount0=3\n"
+                "DisplaySpikesCount7=44\nDead Time=0.5\n");
   auto dialog = f.Show();
   // Edits in the order T1, T2, T3, L, Unsorted (units 1, 2, 3, 4, 0).
   const std::vector<std::string> shown = {"80", "15", "80", "80", "3"};

@@ -11,18 +11,18 @@
 
 #include "display/DlgSpikesShow.h"
 #include "display/DlgSpikeshowParams.h"
-#include "display/wx/DlgSpikeshowParamsFace.h"
 #include "display/wx/DlgSpikesShowFace.h"
+#include "display/wx/DlgSpikeshowParamsFace.h"
+#include "platform/Profile.h"
+#include "platform/ShellServices.h"
+#include "platform/wx/WxEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "tests/filters/support/MapBlocks.h"
-#include "tests/postprocessing/PlantedRecording.h"
-#include "platform/Profile.h"
-#include "platform/ShellServices.h"
-#include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "ui/wx/ControlFace.h"
@@ -188,7 +188,8 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
   const CConversionWorkspace& w = dlg.Workspace();
   EXPECT_FLOAT_EQ(w.GetChannelParams(w.FindChannelParams(planted::kSource)).GetParams().fT1Offset, movedT1);
   EXPECT_FLOAT_EQ(dlg.Rows().FindRowByChannelId(planted::kSource)->GetParams().fT1Offset, movedT1);
-  ASSERT_TRUE(PumpUntil(loop, [&] { return !dlg.IsRunning(); }, 30));
+  ASSERT_TRUE(PumpUntil(
+      loop, [&] { return !dlg.IsRunning(); }, 30));
   ASSERT_EQ(shell.prompts.size(), 1u);  // the outputs of the stopped run are replaced
   const std::vector<uint32_t> times = f.SegmentTimes();
   ASSERT_EQ(times.size(), f.spikes.size());
