@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "bench/SpikyRecording.h"
 #include "platform/ShellServices.h"
 #include "postprocessing/ChannelRows.h"
@@ -22,12 +23,6 @@ namespace {
 
 constexpr int kChannels = bench::kSpikyChannels;
 constexpr float kRateKHz = bench::kSpikyRateKHz;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 
 }  // namespace
@@ -51,11 +46,11 @@ int main(int argc, char** argv) {
   CPostProcessingRun run(workspace, rows, shell);
   run.SetCheckedFiles({file});
 
-  const double start = CpuSeconds();
+  const double start = bench::CpuSeconds();
   if (!run.OnStartStop()) return 1;
   do run.RunStep();
   while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
-  const double cpu = CpuSeconds() - start;
+  const double cpu = bench::CpuSeconds() - start;
   std::filesystem::remove_all(folder);
   if (!run.GetFailure().empty()) {
     std::fprintf(stderr, "%s\n", run.GetFailure().c_str());

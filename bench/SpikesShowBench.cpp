@@ -22,6 +22,7 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include "bench/CpuTime.h"
 #include "bench/SpikyRecording.h"
 #include "display/DlgSpikesShow.h"
 #include "display/wx/DlgSpikesShowFace.h"
@@ -39,12 +40,6 @@ namespace {
 
 constexpr int kChannels = bench::kSpikyChannels;
 constexpr float kRateKHz = bench::kSpikyRateKHz;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 double WallMs(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
@@ -153,7 +148,7 @@ double RunPostProcessing(CWxEventLoop& loop, const std::string& folder, const st
   run.SetSpikesWindow(&link);
   run.SetShowSegmentation(window ? 1 : 0);
   run.SetCheckedFiles({file});
-  const double start = CpuSeconds();
+  const double start = bench::CpuSeconds();
   if (!run.OnStartStop()) return -1;
   // A step every 10 ms, as the dialog's timer makes them, with the toolkit's
   // events (the window's paints) handled in between.
@@ -164,7 +159,7 @@ double RunPostProcessing(CWxEventLoop& loop, const std::string& folder, const st
     do Pump(loop);
     while (std::chrono::steady_clock::now() < next && (wxMilliSleep(1), true));
   } while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
-  const double cpu = CpuSeconds() - start;
+  const double cpu = bench::CpuSeconds() - start;
   if (g_pDlgSpikesShow) {
     int kept = 0;
     for (int i = 0; i < g_pDlgSpikesShow->GetCount(); ++i)
