@@ -9,54 +9,21 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/CpuTime.h"
+#include "bench/SpikyRecording.h"
 #include "platform/ShellServices.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/PostProcessingRun.h"
-#include "tests/support/MapFileBuilder.h"
 
 namespace {
 
-constexpr int kChannels = 16;
-constexpr float kRateKHz = 40.0f;
-constexpr int kBlock = 400;  // 10 ms
+constexpr int kChannels = bench::kSpikyChannels;
+constexpr float kRateKHz = bench::kSpikyRateKHz;
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-void WriteRecording(const std::string& path, int seconds) {
-  mapbuild::CMapFileBuilder b;
-  b.Header({.endTime = double(seconds)});
-  b.System({.boards = 1});
-  b.Board({.channelRecords = kChannels, .analogIn = kChannels, .digitalIn = 16});
-  for (int c = 0; c < kChannels; ++c) {
-    mapbuild::SChannelFields ch = mapbuild::Continuous(uint16_t(10001 + c), "Elec" + std::to_string(c + 1), kBlock + 2);
-    ch.rateKHz = kRateKHz;
-    b.Channel(ch);
-  }
-  b.Group({});
-  std::mt19937 rng(3);
-  std::vector<int16_t> samples(kBlock);
-  const int blocks = seconds * int(kRateKHz * 1000) / kBlock;
-  for (int i = 0; i < blocks; ++i) {
-    mapbuild::CBoardItems items;
-    for (int c = 0; c < kChannels; ++c) {
-      for (int16_t& v : samples) v = int16_t(int(rng() % 201) - 100);
-      for (int k = 0; k < 4; ++k) samples[200 + k] = int16_t(k == 1 ? 3000 : 1500);
-      items.Analog(int16_t(10001 + c), samples, uint32_t(i * kBlock));
-    }
-    b.BoardData(1, items);
-  }
-  b.EndMark();
-  b.Save(path);
-}
 
 }  // namespace
 
@@ -66,7 +33,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "sorvale_pp_bench";
   std::filesystem::create_directories(folder / "out");
   const std::string file = (folder / "rec.map").string();
-  WriteRecording(file, seconds);
+  bench::WriteSpikyRecording(file, seconds);
 
   CConversionWorkspace workspace;
   workspace.SetInputFolder(folder.string());
@@ -79,11 +46,11 @@ int main(int argc, char** argv) {
   CPostProcessingRun run(workspace, rows, shell);
   run.SetCheckedFiles({file});
 
-  const double start = CpuSeconds();
+  const double start = bench::CpuSeconds();
   if (!run.OnStartStop()) return 1;
   do run.RunStep();
   while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
-  const double cpu = CpuSeconds() - start;
+  const double cpu = bench::CpuSeconds() - start;
   std::filesystem::remove_all(folder);
   if (!run.GetFailure().empty()) {
     std::fprintf(stderr, "%s\n", run.GetFailure().c_str());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filters/Params.h"
@@ -87,6 +88,9 @@ class TFilterSpikeDetectionParams : public CFilterSpikeDetectionParams {
     for (const TEntry& e : m_channels)
       if (e.spikeChannel == channel) return &e;
     return nullptr;
+  }
+  TEntry* FindSpikeChannel(uint16_t channel) {
+    return const_cast<TEntry*>(std::as_const(*this).FindSpikeChannel(channel));
   }
   bool GetChannel(TEntry& out, int i) const {
     if (i < 0 || i >= static_cast<int>(m_channels.size())) return false;

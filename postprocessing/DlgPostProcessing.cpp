@@ -72,6 +72,7 @@ CDlgPostProcessing::~CDlgPostProcessing() = default;
 
 void CDlgPostProcessing::Init(const std::string& inputFolder) {
   SetWindowText(kCaption);
+  m_run.SetSpikesWindow(&m_spikesWindow);
   m_sInitialFolder = inputFolder;
   m_workspace.SetInputFolder(inputFolder);
 }

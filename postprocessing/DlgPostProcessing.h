@@ -16,6 +16,7 @@
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/PostProcessingRun.h"
 #include "postprocessing/RecentFiles.h"
+#include "postprocessing/SpikesWindowLink.h"
 #include "ui/Dialog.h"
 
 // Control ids of the dialog.
@@ -102,6 +103,8 @@ class CDlgPostProcessing : public CDialog {
   CConversionWorkspace& Workspace() { return m_workspace; }
   CChannelRows& Rows() { return m_rows; }
   CPostProcessingRun& Run() { return m_run; }
+  // The segmentation-results window of the runs (made when a run shows segments).
+  CSpikesWindowLink& SpikesWindow() { return m_spikesWindow; }
   int GetShowSegmentation() const { return m_nShowSegmentation; }
   void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
   const std::string& GetIniPath() const { return m_sIniPath; }
@@ -143,6 +146,7 @@ class CDlgPostProcessing : public CDialog {
   CConversionWorkspace m_workspace;
   CChannelRows m_rows{m_workspace};
   CRecentFiles m_recent{10};
+  CSpikesWindowLink m_spikesWindow{*this};
   CPostProcessingRun m_run;
   std::string m_sInitialFolder;
   std::string m_sIniPath;

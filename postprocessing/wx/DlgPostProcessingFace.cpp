@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "display/wx/DlgSpikesShowFace.h"
 #include "platform/Paths.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/DlgPostProcessingChannelProperties.h"
@@ -162,6 +163,9 @@ CDlgPostProcessingFace::CDlgPostProcessingFace(CDlgPostProcessing& model, wxWind
     defaultsChanged = properties.m_nDefaultsChanged != 0;
     return true;
   });
+  // The segmentation-results window shows itself over this dialog.
+  model.SpikesWindow().SetFaceMaker(
+      [this](CDlgSpikesShow& window) { m_spikesFace = std::make_unique<CDlgSpikesShowFace>(window, Widget()); });
   Finish(all);
   // The dialog closes with Cancel only; Enter does nothing.
   if (wxWindow* ok = d->FindWindow(wxID_OK)) ok->Hide();
@@ -172,7 +176,10 @@ CDlgPostProcessingFace::CDlgPostProcessingFace(CDlgPostProcessing& model, wxWind
 }
 
 CDlgPostProcessingFace::~CDlgPostProcessingFace() {
-  if (CDlgPostProcessing* model = PostModel()) model->SetChangeListener({});
+  if (CDlgPostProcessing* model = PostModel()) {
+    model->SetChangeListener({});
+    model->SpikesWindow().SetFaceMaker({});
+  }
 }
 
 CDlgPostProcessing* CDlgPostProcessingFace::PostModel() const { return Model() ? m_post : nullptr; }
@@ -254,6 +261,7 @@ void CDlgPostProcessingFace::ShowProgress() {
   m_currentFile->SetLabel(ToWx(m.Run().GetStatusText()));
   // During a run only the statistics, the show flag and Start/Stop stay usable.
   for (wxWindow* child : Widget()->GetChildren()) {
+    if (child->IsTopLevel()) continue;  // the segmentation-results window stays usable
     const int id = child->GetId();
     if (id == kStatisticsChannel || id == kStatistics || id == kShowSegmentation || id == kStartStop ||
         id == wxID_CANCEL || id == kProgress || id == kCurrentFile || id == kPercent)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "ui/wx/DialogFace.h"
 
 class CDlgPostProcessing;
+class CDlgSpikesShowFace;
 enum class EPostDialogChange;
 class wxButton;
 class wxCheckBox;
@@ -54,4 +57,6 @@ class CDlgPostProcessingFace : public CDialogFace {
   wxGauge* m_progress = nullptr;
   wxStaticText* m_currentFile = nullptr;
   wxStaticText* m_percent = nullptr;
+  // The face of the segmentation-results window the runs opened.
+  std::unique_ptr<CDlgSpikesShowFace> m_spikesFace;
 };

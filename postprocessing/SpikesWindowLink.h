@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+#include "postprocessing/PostProcessingRun.h"
+
+class CDlgSpikesShow;
+class CWindow;
+
+// The run's way to the program's one segmentation-results window: the
+// window is made at the first run that shows segments, with the
+// post-processing dialog as its parent, and lives until the user closes it
+// (or the dialog goes); every call finds it through the program-wide
+// pointer, which the window clears when it is destroyed.
+class CSpikesWindowLink : public ISpikesWindow {
+ public:
+  explicit CSpikesWindowLink(CWindow& parent) : m_parent(parent) {}
+
+  // Gives each new window its face (the program's wx window); none headless.
+  using FaceMaker = std::function<void(CDlgSpikesShow&)>;
+  void SetFaceMaker(FaceMaker maker) { m_faceMaker = std::move(maker); }
+
+  // Makes the window when there is none, then starts it on the run's channels.
+  void Init(const CFilterRMSSpikeDetectionParams& rms, const CFilterContDigitSpikeDetectionParams& contDigit,
+            const std::string& workspacePath) override;
+  int OnDisplayRecord(const uint8_t* record) override;
+  // The window's copy with the edited templates; empty without a window.
+  const CFilterContDigitSpikeDetectionParams& GetEditedParams() const override;
+
+ private:
+  CWindow& m_parent;
+  FaceMaker m_faceMaker;
+};

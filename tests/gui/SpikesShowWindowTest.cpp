@@ -1,0 +1,204 @@
+// The segmentation-results window and its options dialog on the virtual
+// display: the options edited through their edits, the window fed by a real
+// post-processing run started from its dialog, paused, continued, and a unit
+// template dragged with mouse events until the edited offsets reach the run.
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+
+#include "display/DlgSpikesShow.h"
+#include "display/DlgSpikeshowParams.h"
+#include "display/wx/DlgSpikesShowFace.h"
+#include "display/wx/DlgSpikeshowParamsFace.h"
+#include "platform/Profile.h"
+#include "platform/ShellServices.h"
+#include "platform/wx/WxEventLoop.h"
+#include "postprocessing/DlgPostProcessing.h"
+#include "postprocessing/RecentFiles.h"
+#include "postprocessing/wx/DlgPostProcessingFace.h"
+#include "tests/filters/support/MapBlocks.h"
+#include "tests/gui/support/GuiPump.h"
+#include "tests/gui/support/GuiScreenshot.h"
+#include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+#include "ui/wx/ControlFace.h"
+#include "ui/wx/KVResources.h"
+
+namespace {
+
+void ClickButton(wxWindow& window, int id) {
+  auto* button = wxDynamicCast(window.FindWindow(id), wxButton);
+  ASSERT_NE(button, nullptr) << id;
+  wxCommandEvent event(wxEVT_BUTTON, id);
+  event.SetEventObject(button);
+  button->ProcessWindowEvent(event);
+}
+
+void Type(wxWindow& window, uint32_t id, const char* text) {
+  auto* edit = wxDynamicCast(window.FindWindow(static_cast<int>(id)), wxTextCtrl);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->SelectAll();
+  edit->WriteText(text);
+}
+
+// The display's pens and colours come from the program's pool; it goes with each test.
+class SpikesShowWindow : public ::testing::Test {
+ protected:
+  ~SpikesShowWindow() override { ReleaseGlobalResources(); }
+};
+
+TEST_F(SpikesShowWindow, OptionsDialogEditsTheCountsOfTheWorkspaceFile) {
+  CTempDir dir;
+  const std::string file = dir.File("work.ini");
+  WriteFileText(file, "[Post Processing Defaults]\nDisplaySpikesCount1=12\n");
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  CDlgSpikeshowParams model(loop, file);
+  CDlgSpikeshowParamsFace face(model, nullptr);
+  model.ShowWindow(SW_SHOW);
+  wxDialog& d = *face.Widget();
+  EXPECT_EQ(FromWx(d.GetTitle()), "Segmentation results options");
+  EXPECT_EQ(wxDynamicCast(d.FindWindow(1075), wxTextCtrl)->GetValue(), "12");
+  EXPECT_EQ(wxDynamicCast(d.FindWindow(1079), wxTextCtrl)->GetValue(), "80");
+  for (uint32_t box : {1065, 1066, 1067, 1068, 1069}) EXPECT_NE(d.FindWindow(static_cast<int>(box)), nullptr);
+  EXPECT_TRUE(SaveScreenshot(d, "DlgSpikeshowParams"));
+
+  Type(d, 1077, "101");
+  ClickButton(d, wxID_OK);
+  EXPECT_TRUE(model.IsWindow());
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(GetPrivateProfileString("Post Processing Defaults", "DisplaySpikesCount3", "absent", file), "absent");
+
+  Type(d, 1077, "25");
+  ClickButton(d, wxID_OK);
+  EXPECT_EQ(model.GetResult(), IDOK);
+  EXPECT_EQ(GetPrivateProfileInt("Post Processing Defaults", "DisplaySpikesCount3", 0, file), 25);
+  EXPECT_EQ(GetPrivateProfileInt("Post Processing Defaults", "DisplaySpikesCount1", 0, file), 12);
+  EXPECT_EQ(GetPrivateProfileInt("Post Processing Defaults", "DisplaySpikesCount0", 0, file), 80);
+}
+
+// A recording long enough to be paused on its way: a spike with its
+// online detection every 100 ms, 25 s of signal.
+struct SPlantedFolder {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  std::vector<uint32_t> spikes;
+
+  SPlantedFolder() {
+    for (uint32_t at = 1000; at + 100 < 2000u * planted::kBlock; at += 2000) spikes.push_back(at);
+    planted::WriteRecording(in.File("rec.map"), spikes, 2000, spikes);
+    WriteFileText(in.File("job.lsm"), "rec.map\n");
+    // The channel segmented by its online detections: 1.5 ms from 0.25 ms before each.
+    EXPECT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
+    CConversionWorkspace w;
+    w.SetPath(home.File("job.ini"));
+    w.Load();
+    SConversionChannelParams c = w.GetChannelParams(w.FindChannelParams(planted::kSource));
+    c.SetParams({-0.25f, -0.3f, -0.2f, -0.1f, 1.5f, 0, 0, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
+    w.SetChannelParams(c, 1);
+    EXPECT_EQ(w.Save(), 1);
+    CRecentFiles recent(10);
+    recent.AddToFront(home.File("job.ini"));
+    EXPECT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
+  }
+  // The time stamps of the segments in the output.
+  std::vector<uint32_t> SegmentTimes() const {
+    std::vector<uint32_t> times;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))
+      if (b.id != planted::kSource && b.samples.size() == 30) times.push_back(b.timeStamp);
+    return times;
+  }
+};
+
+void SendMouse(wxWindow& window, wxEventType type, SPoint at, bool leftDown) {
+  wxMouseEvent event(type);
+  event.SetPosition(wxPoint(at.x, at.y));
+  event.SetLeftDown(leftDown);
+  event.SetEventObject(&window);
+  window.GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNextRunsSegments) {
+  SPlantedFolder f;
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg(loop, f.in.Path());
+  dlg.LoadSettings(f.home.File("Sorvale.ini"));
+  CDlgPostProcessingFace face(dlg, nullptr);
+  ASSERT_EQ(dlg.GetShowSegmentation(), 1);
+  ClickButton(*face.Widget(), postdlg::kStartStop);
+  ASSERT_TRUE(PumpUntil(loop, [&] {
+    return g_pDlgSpikesShow && g_pDlgSpikesShow->GetCount() == 1 &&
+           static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(0))->UnitSegmentCount(1) >= 8;
+  }));
+  CDlgSpikesShow& window = *g_pDlgSpikesShow;
+  wxWindow* canvasWindow = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
+  ASSERT_NE(canvasWindow, nullptr);
+  auto* widget = dynamic_cast<wxDialog*>(canvasWindow->GetParent());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(FromWx(widget->GetTitle()), "Segmentation results");
+  EXPECT_EQ(FromWx(widget->FindWindow(CDlgSpikesShow::kRunButton)->GetLabel()), "Pause");
+  EXPECT_FALSE(widget->FindWindow(CDlgSpikesShow::kParameters)->IsEnabled());
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowDuringRun"));
+
+  // Pause: the run stands still; Continue: it goes on; Pause again.
+  ClickButton(*widget, CDlgSpikesShow::kRunButton);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.Run().GetState() == EPostProcessingState::ePaused; }));
+  const int percent = dlg.Run().GetPercent();
+  SettleGui(5);
+  EXPECT_EQ(dlg.Run().GetPercent(), percent);
+  EXPECT_EQ(FromWx(widget->FindWindow(CDlgSpikesShow::kRunButton)->GetLabel()), "Continue");
+  EXPECT_TRUE(widget->IsEnabled());
+  EXPECT_TRUE(widget->FindWindow(CDlgSpikesShow::kParameters)->IsEnabled());
+  ClickButton(*widget, CDlgSpikesShow::kRunButton);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.Run().GetState() == EPostProcessingState::eRunning; }));
+  ClickButton(*widget, CDlgSpikesShow::kRunButton);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.Run().GetState() == EPostProcessingState::ePaused; }));
+  ASSERT_LT(dlg.Run().GetPercent(), 100);
+  SettleGui(3);
+
+  // Drag unit 1's segments 60 pixels to the right: the run stops.
+  auto& adapter = *static_cast<CAdapterSortedSegments*>(window.GetAt(0));
+  const CAdapterSortedSegments::SPointItem* item = adapter.UnitItem(1, 0);
+  ASSERT_NE(item, nullptr);
+  const SPoint grab = item->points[5];
+  const SRect plot = adapter.PlotRect();
+  wxWindow& canvas = *widget->FindWindow(CDlgSpikesShow::kGroupBox);
+  SendMouse(canvas, wxEVT_LEFT_DOWN, grab, true);
+  EXPECT_TRUE(canvas.HasCapture());
+  for (int dx = 10; dx <= 60; dx += 10) SendMouse(canvas, wxEVT_MOTION, {grab.x + dx, grab.y}, true);
+  SendMouse(canvas, wxEVT_LEFT_UP, {grab.x + 60, grab.y}, false);
+  EXPECT_FALSE(canvas.HasCapture());
+  ASSERT_TRUE(PumpUntil(loop, [&] { return !dlg.IsRunning(); }));
+  EXPECT_EQ(window.GetRunState(), ESpikesRunState::eTemplateDropped);
+  EXPECT_EQ(FromWx(widget->FindWindow(CDlgSpikesShow::kRunButton)->GetLabel()), "Start");
+  SettleGui(3);
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowTemplateDragged"));
+
+  // Start: the moved offset reaches the channel's row and workspace record, and a new run cuts with it.
+  const float movedT1 = static_cast<float>(-0.25 - 1.5 * 60.0 / (plot.right - plot.left));
+  ClickButton(*widget, CDlgSpikesShow::kRunButton);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.IsRunning(); }));
+  const CConversionWorkspace& w = dlg.Workspace();
+  EXPECT_FLOAT_EQ(w.GetChannelParams(w.FindChannelParams(planted::kSource)).GetParams().fT1Offset, movedT1);
+  EXPECT_FLOAT_EQ(dlg.Rows().FindRowByChannelId(planted::kSource)->GetParams().fT1Offset, movedT1);
+  ASSERT_TRUE(PumpUntil(
+      loop, [&] { return !dlg.IsRunning(); }, 30));
+  ASSERT_EQ(shell.prompts.size(), 1u);  // the outputs of the stopped run are replaced
+  const std::vector<uint32_t> times = f.SegmentTimes();
+  ASSERT_EQ(times.size(), f.spikes.size());
+  const int64_t shift = MsToSamples(movedT1, 20000.0);
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(int64_t(times[i]), int64_t(f.spikes[i]) + shift) << i;
+  EXPECT_EQ(window.GetRunState(), ESpikesRunState::eRunning);
+
+  ClickButton(*widget, wxID_CANCEL);
+  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
+}
+
+}  // namespace
