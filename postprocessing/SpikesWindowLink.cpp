@@ -4,6 +4,10 @@
 
 static_assert(kWmSpikesShowState == WM_SPIKES_SHOW_STATE, "the run and the window speak of one message");
 
+CSpikesWindowLink::~CSpikesWindowLink() {
+  if (g_pDlgSpikesShow && g_pDlgSpikesShow->GetParent() == &m_parent) g_pDlgSpikesShow->DestroyWindow();
+}
+
 void CSpikesWindowLink::Init(const CFilterRMSSpikeDetectionParams& rms,
                              const CFilterContDigitSpikeDetectionParams& contDigit, const std::string& workspacePath) {
   if (!g_pDlgSpikesShow) {

@@ -15,6 +15,10 @@ class CWindow;
 class CSpikesWindowLink : public ISpikesWindow {
  public:
   explicit CSpikesWindowLink(CWindow& parent) : m_parent(parent) {}
+  // A window left open goes with the dialog, even one that is not destroyed first.
+  ~CSpikesWindowLink() override;
+  CSpikesWindowLink(const CSpikesWindowLink&) = delete;
+  CSpikesWindowLink& operator=(const CSpikesWindowLink&) = delete;
 
   // Gives each new window its face (the program's wx window); none headless.
   using FaceMaker = std::function<void(CDlgSpikesShow&)>;

@@ -459,4 +459,16 @@ TEST(DlgSpikesShow, CloseKeepsTheWindowPositionAndTheLinkMakesOneWindow) {
   g_pDlgSpikesShow->DestroyWindow();
 }
 
+TEST(DlgSpikesShow, WindowGoesWithTheLinkThatMadeIt) {
+  SWindowFixture f;
+  {
+    CSpikesWindowLink link(f.parent);
+    link.Init(f.rms, f.contDigit, f.settings);
+    ASSERT_NE(g_pDlgSpikesShow, nullptr);
+  }
+  // The dialog that owned the link went without destroying its windows first.
+  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
+  f.Pump();
+}
+
 }  // namespace
