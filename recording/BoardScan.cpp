@@ -142,7 +142,7 @@ void CBoard::ScanErase(const SMapWords& item) {
 void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table) {
   CSetBoards* boards = m_pOwner;
   const int itemLength = static_cast<int>(item.count);
-  auto* continuous = dynamic_cast<CContinAnalog*>(&channel);
+  CContinAnalog* continuous = channel.AsContinuous();
   AChannel* partner = continuous ? continuous->FindPartner() : nullptr;
 
   uint32_t first;
@@ -172,9 +172,8 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     if (boards->m_dRecordingStart < 0.0 || firstTime < boards->m_dRecordingStart) boards->m_dRecordingStart = firstTime;
     if (lastTime > boards->m_dRecordingEnd) boards->m_dRecordingEnd = lastTime;
   }
-  const std::string& path = PathOf(boards);
   if (channel.m_bResumed) {
-    TraceWrite(path + FormatText(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
+    TraceWrite(PathOf(boards) + FormatText(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
                              lastTime - channel.m_dFirstTime));
     channel.m_bResumed = false;
   }
@@ -191,7 +190,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
       const uint32_t gapFirst = channel.m_uPrevItemFirst + static_cast<uint32_t>(itemLength - 2);
       const uint32_t gapLast = first - 1;
       const int32_t missing = static_cast<int32_t>(gapLast - gapFirst + 1);
-      TraceWrite(path + FormatText(":%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel.m_nNumber,
+      TraceWrite(PathOf(boards) + FormatText(":%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel.m_nNumber,
                                channel.m_sName.c_str(), AsLong(gapFirst), AsLong(gapLast), missing,
                                Seconds(missing, channel.m_fRate)));
       if (boards) ++boards->m_nEraseCount;
