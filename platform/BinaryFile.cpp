@@ -68,6 +68,23 @@ EFileCause CBinaryFile::Read(void* data, size_t count, size_t& got) {
   return eCauseNone;
 }
 
+EFileCause CBinaryFile::ReadAt(int64_t offset, void* data, size_t count, size_t& got) {
+  got = 0;
+  if (m_fd < 0) return eCauseInvalidFile;
+  if (offset < 0) return eCauseBadSeek;
+  char* p = static_cast<char*>(data);
+  while (got < count) {
+    ssize_t n = ::pread(m_fd, p + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FileCauseFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return eCauseNone;
+}
+
 EFileCause CBinaryFile::Write(const void* data, size_t count) {
   if (m_fd < 0) return eCauseInvalidFile;
   const char* p = static_cast<const char*>(data);
