@@ -93,6 +93,9 @@ void CMainFrame::OnReportLine(const std::string& line) {
     // every document has reported.
     GetShell().ReportLine(line);
     if (AreAllDocumentsFinished()) PostMessage(WM_CLOSE);
+    // A document that reported may be free: the next one need not wait for
+    // the timer's period.
+    if (m_nBatchDocument) PostMessage(WM_TIMER, kTimerConvertNext);
     return;
   }
   const std::string stamped = StampReportLine(line.substr(0, 350), GetClock().LocalNow());
@@ -142,6 +145,8 @@ void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, in
   if (format == eBatchTxtMatlab) g_bMatlabCompatibleText = 1;
   CreateStatusDialog();
   SetTimer(kTimerOpenBatchFiles, 10);
+  // The batch starts now, not a period later.
+  PostMessage(WM_TIMER, kTimerOpenBatchFiles);
 }
 
 void CMainFrame::OnTimer(uint32_t id) {
@@ -185,6 +190,7 @@ void CMainFrame::OnTimer(uint32_t id) {
       }
       KillTimer(kTimerWaitForScans);
       SetTimer(kTimerConvertNext, 100);
+      PostMessage(WM_TIMER, kTimerConvertNext);
       return;
     }
     case kTimerConvertNext: {
@@ -196,8 +202,8 @@ void CMainFrame::OnTimer(uint32_t id) {
       }
       CSorvaleDoc* next = NextBatchDocument();
       if (!next) {
-        KillTimer(kTimerConvertNext);
-        PostMessage(WM_CLOSE);
+        // Once: a tick posted after a report may come after the last one.
+        if (KillTimer(kTimerConvertNext)) PostMessage(WM_CLOSE);
         return;
       }
       m_nBatchDocument = next->GetSerial();

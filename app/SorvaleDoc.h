@@ -233,6 +233,8 @@ class CSorvaleDoc : public CDocument {
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block);
+  // Widens the range by each channel item a walk hands it.
+  maprec::SChannelItemHook TimeRangeHook();
   // The scan of a board block, with the time range taken on the same walk.
   void ScanBoardBlock(int16_t board, const SMapWords& items);
   // The range is read only by the writer engine: it is taken while scanning

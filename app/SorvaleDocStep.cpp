@@ -288,14 +288,19 @@ void CSorvaleDoc::ReportDiskFull() {
   m_eStepState = EStepState::eIdle;
 }
 
-void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
-  // The time range rides on the scan's walk of the block; a block the two
-  // walks read apart is walked again for it.
-  const uint32_t minStamp = m_uMinTimeStamp, maxStamp = m_uMaxTimeStamp;
+maprec::SChannelItemHook CSorvaleDoc::TimeRangeHook() {
   maprec::SChannelItemHook hook;
   hook.onChannel = [this](int16_t code, const SMapWords& words) {
     TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes);
   };
+  return hook;
+}
+
+void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
+  // The time range rides on the scan's walk of the block; a block the two
+  // walks read apart is walked again for it.
+  const uint32_t minStamp = m_uMinTimeStamp, maxStamp = m_uMaxTimeStamp;
+  maprec::SChannelItemHook hook = TimeRangeHook();
   m_pBoards->ScanDataBlock(board, items, m_aChannelTable, &hook);
   if (!hook.sameAsConverting) {
     m_uMinTimeStamp = minStamp;
@@ -310,8 +315,9 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   if (m_bScanning) {
     ScanBoardBlock(board, items);
   } else {
-    if (TracksTimeRange()) TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
-    m_pBoards->OnDataBlock(BlockOutputs(true), board, items);
+    // The time range rides on the conversion's own walk of the block.
+    maprec::SChannelItemHook hook = TimeRangeHook();
+    m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
   }
   if (m_pTextFile && m_pTextFile->Failed()) {
     ReportDiskFull();

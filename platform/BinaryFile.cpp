@@ -7,6 +7,29 @@
 #include <unistd.h>
 #include <utility>
 
+namespace {
+
+// Reads until count bytes are in or the file ends; readCall(to, bytes, done)
+// makes one system call.
+template <typename ReadCall>
+EFileCause ReadFully(int fd, void* data, size_t count, size_t& got, ReadCall readCall) {
+  got = 0;
+  if (fd < 0) return eCauseInvalidFile;
+  char* p = static_cast<char*>(data);
+  while (got < count) {
+    ssize_t n = readCall(p + got, count - got, got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FileCauseFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return eCauseNone;
+}
+
+}  // namespace
+
 CBinaryFile::~CBinaryFile() { Close(); }
 
 CBinaryFile::CBinaryFile(CBinaryFile&& other) noexcept
@@ -53,19 +76,17 @@ EFileCause CBinaryFile::Close() {
 }
 
 EFileCause CBinaryFile::Read(void* data, size_t count, size_t& got) {
-  got = 0;
-  if (m_fd < 0) return eCauseInvalidFile;
-  char* p = static_cast<char*>(data);
-  while (got < count) {
-    ssize_t n = ::read(m_fd, p + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FileCauseFromErrno(errno);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+  return ReadFully(m_fd, data, count, got, [this](char* to, size_t bytes, size_t) { return ::read(m_fd, to, bytes); });
+}
+
+EFileCause CBinaryFile::ReadAt(int64_t offset, void* data, size_t count, size_t& got) {
+  if (m_fd >= 0 && offset < 0) {
+    got = 0;
+    return eCauseBadSeek;
   }
-  return eCauseNone;
+  return ReadFully(m_fd, data, count, got, [this, offset](char* to, size_t bytes, size_t done) {
+    return ::pread(m_fd, to, bytes, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+  });
 }
 
 EFileCause CBinaryFile::Write(const void* data, size_t count) {

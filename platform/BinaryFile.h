@@ -34,6 +34,8 @@ class CBinaryFile {
   // Reads up to count bytes; got holds how many were read (fewer at the end of
   // the file, which is not a failure).
   EFileCause Read(void* data, size_t count, size_t& got);
+  // The same from offset, one call, leaving the file position where it was.
+  EFileCause ReadAt(int64_t offset, void* data, size_t count, size_t& got);
   // Writes all bytes or fails (a short write is a failure: disk full).
   EFileCause Write(const void* data, size_t count);
   EFileCause Seek(int64_t offset, EOrigin origin);

@@ -66,8 +66,9 @@ class CBoard {
   int WriteMatlabPorts(MATFile* file);
 
   // Data blocks while converting (BoardDemux.cpp). ParseDataBlock walks a '7'
-  // block's items; it returns 0 when a matrix write asked to stop, else 1.
-  int ParseDataBlock(const SBlockOutputs& out, const SMapWords& items);
+  // block's items, handing each channel item to the hook first when one is
+  // given; it returns 0 when a matrix write asked to stop, else 1.
+  int ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, maprec::SChannelItemHook* hook = nullptr);
   // A '5' record: one item of a channel or port, without a code.
   void ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit);
   void WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item);

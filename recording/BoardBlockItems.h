@@ -25,10 +25,11 @@ enum class EBoardItemKind {
 // Unknown negative codes count 0 words when converting and 1 when scanning.
 enum class EBoardWalkMode { eConverting, eScanning };
 
-// Told of every channel item a scanning walk meets, so that work done on a
-// converting walk's channel items can share the scan's walk. The two walks
-// meet the same items unless the block holds an unknown negative code: then
-// sameAsConverting turns false and the caller walks the block again.
+// Told of every channel item a walk meets, so that work done on a converting
+// walk's channel items can share the scan's or the conversion's own walk. A
+// scanning walk meets the same items unless the block holds an unknown
+// negative code: then sameAsConverting turns false and the caller walks the
+// block again.
 struct SChannelItemHook {
   std::function<void(int16_t code, const SMapWords& words)> onChannel;
   bool sameAsConverting = true;

@@ -41,7 +41,7 @@ AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
   return nullptr;
 }
 
-int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items) {
+int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, maprec::SChannelItemHook* hook) {
   CBoardWalkLookup lookup(*this);
   maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eConverting);
   const bool plainText = out.text && !out.matrix && !out.matlabCollect && !m_bSoundMode;
@@ -66,6 +66,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items) {
         WritePortItem(out, item.code, item.words);
         break;
       case maprec::EBoardItemKind::eChannel: {
+        if (hook) hook->onChannel(item.code, item.words);
         AChannel* channel = FindChannel(item.code);
         if (!channel) break;
         if (!IsDecodable(*channel, item.words)) {
@@ -231,8 +232,9 @@ void CBoard::WriteInfoLines(CTextWriter* text) {
 
 // ---- the board set ---------------------------------------------------------
 
-void CSetBoards::OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, const SMapWords& items) {
-  if (CBoard* board = GetBoard(boardNumber - 1)) board->ParseDataBlock(out, items);
+void CSetBoards::OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, const SMapWords& items,
+                             maprec::SChannelItemHook* hook) {
+  if (CBoard* board = GetBoard(boardNumber - 1)) board->ParseDataBlock(out, items, hook);
 }
 
 void CSetBoards::OnChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit) {

@@ -21,6 +21,13 @@ double Seconds(double samples, float rateKHz) {
   return rateKHz > 0.0f ? samples / (static_cast<double>(rateKHz) * 1000.0) : 0.0;
 }
 
+// The recording's path, by reference (a conditional with a temporary string
+// would copy it for every item).
+const std::string& PathOf(const CSetBoards* boards) {
+  static const std::string kNoPath;
+  return boards ? boards->GetPath() : kNoPath;
+}
+
 SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
   for (SScanTableEntry& entry : table)
     if (entry.number == static_cast<uint16_t>(number)) return &entry;
@@ -102,7 +109,7 @@ void CBoard::ScanErase(const SMapWords& item) {
   const int64_t first = erase.first;
   const int64_t last = erase.last;
   const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u);
-  const std::string& path = m_pOwner ? m_pOwner->GetPath() : std::string();
+  const std::string& path = PathOf(m_pOwner);
   bool counted = true;
   if (erase.target >= 1) {
     if (const AChannel* channel = FindChannel(erase.target)) {
@@ -135,7 +142,7 @@ void CBoard::ScanErase(const SMapWords& item) {
 void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table) {
   CSetBoards* boards = m_pOwner;
   const int itemLength = static_cast<int>(item.count);
-  auto* continuous = dynamic_cast<CContinAnalog*>(&channel);
+  CContinAnalog* continuous = channel.AsContinuous();
   AChannel* partner = continuous ? continuous->FindPartner() : nullptr;
 
   uint32_t first;
@@ -165,9 +172,8 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     if (boards->m_dRecordingStart < 0.0 || firstTime < boards->m_dRecordingStart) boards->m_dRecordingStart = firstTime;
     if (lastTime > boards->m_dRecordingEnd) boards->m_dRecordingEnd = lastTime;
   }
-  const std::string& path = boards ? boards->GetPath() : std::string();
   if (channel.m_bResumed) {
-    TraceWrite(path + FormatText(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
+    TraceWrite(PathOf(boards) + FormatText(" continue after channel %s time %.3fsec", channel.m_sName.c_str(),
                              lastTime - channel.m_dFirstTime));
     channel.m_bResumed = false;
   }
@@ -184,7 +190,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
       const uint32_t gapFirst = channel.m_uPrevItemFirst + static_cast<uint32_t>(itemLength - 2);
       const uint32_t gapLast = first - 1;
       const int32_t missing = static_cast<int32_t>(gapLast - gapFirst + 1);
-      TraceWrite(path + FormatText(":%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel.m_nNumber,
+      TraceWrite(PathOf(boards) + FormatText(":%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel.m_nNumber,
                                channel.m_sName.c_str(), AsLong(gapFirst), AsLong(gapLast), missing,
                                Seconds(missing, channel.m_fRate)));
       if (boards) ++boards->m_nEraseCount;

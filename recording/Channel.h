@@ -21,6 +21,7 @@ class CBoard;
 class CSetBoards;
 class CGroupChannel;
 class CSubGroupChannel;
+class CContinAnalog;
 class CSetWaveFileChannels;
 class CMatrixFile;
 class CDefinitionWriting;
@@ -56,6 +57,9 @@ class AChannel : public AChannelBase {
   virtual int GetPreTriggerCount() const { return 0; }
   virtual int GetReserved() const { return 0; }
   virtual const char* GetKindName() const = 0;
+  // The continuous analog channel this is, else null (cheaper than a
+  // dynamic_cast for the passes that ask it of every item).
+  virtual CContinAnalog* AsContinuous() { return nullptr; }
   // 1 when the text equals the kind name exactly.
   int IsKind(const char* name) const;
 

@@ -27,6 +27,7 @@ class CContinAnalog : public AChanAnalog {
   // The item length of newer files; the old-file block size otherwise.
   int GetSamplesPerBlock() const override;
   const char* GetKindName() const override { return "ContinAnalog"; }
+  CContinAnalog* AsContinuous() override { return this; }
 
   // Block layout of old files from the segment length and the rate.
   void ComputeOldBlocks();

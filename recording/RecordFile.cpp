@@ -102,9 +102,15 @@ int CRecordFile::Close() {
 bool CRecordFile::LoadWindow(int64_t offset) {
   m_nWindowStart = -1;
   m_nWindowEnd = 0;
-  EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
   size_t got = 0;
-  if (cause == eCauseNone) cause = m_file.Read(m_window.data(), m_window.size(), got);
+  // Reading only, the file position serves nobody: one call per window.
+  EFileCause cause = eCauseNone;
+  if (m_bReadMode) {
+    cause = m_file.ReadAt(offset, m_window.data(), m_window.size(), got);
+  } else {
+    cause = m_file.Seek(offset, CBinaryFile::eBegin);
+    if (cause == eCauseNone) cause = m_file.Read(m_window.data(), m_window.size(), got);
+  }
   if (cause != eCauseNone && cause != eCauseEndOfFile) {
     ReportFileError(cause);
     m_bEnd = true;

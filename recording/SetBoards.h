@@ -42,7 +42,8 @@ class CSetBoards {
 
   // Data records while converting, and the scan pass (BoardDemux.cpp,
   // BoardScan.cpp). A board number or id without a board is passed over.
-  void OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, const SMapWords& items);
+  void OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, const SMapWords& items,
+                   maprec::SChannelItemHook* hook = nullptr);
   void OnChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit);
   // An '8' record: a mark for the channel while collecting for MATLAB, else a
   // "Mark" text line; the record also goes to the writer engine.

@@ -268,6 +268,18 @@ std::string ConvertToOneMap(SSplitRun& split) {
 
 }  // namespace
 
+TEST(DocEngine, ConversionWidensTheTimeRangeOnItsOwnWalk) {
+  // As after a scan that stopped early: the range ends at the first block.
+  // The conversion's walk of every block carries it to the recording's end
+  // (blocks from 1000 to 1999 at the master rate: one sample past them).
+  SSplitRun split(BuildEngineRecording(10), Splitter(0, 0));
+  ASSERT_TRUE(split.run.opened);
+  split.run.doc.m_uMaxTimeStamp = 1000;
+  ASSERT_FALSE(ConvertToOneMap(split).empty());
+  EXPECT_EQ(split.run.doc.m_uMinTimeStamp, 1000u);
+  EXPECT_EQ(split.run.doc.m_uMaxTimeStamp, 2000u);
+}
+
 TEST(DocEngine, LongPausesAndAStartAtZeroKeepEveryBlock) {
   // A pause of 11,000,000 samples (3 hours at 1 kHz) is far beyond anything a
   // live clock could jump; the recording's first block may start at 0.

@@ -39,6 +39,14 @@ TEST(BinaryFile, ReadWriteSeekWith64BitOffsets) {
   ASSERT_EQ(f.Read(buf, sizeof buf, got), eCauseNone);
   EXPECT_EQ(got, 2u);  // short read at the end is not a failure
   EXPECT_EQ(std::string(buf, 2), "xy");
+  // ReadAt reads from its offset and leaves the position alone.
+  ASSERT_EQ(f.Seek(0, CBinaryFile::eBegin), eCauseNone);
+  ASSERT_EQ(f.ReadAt((int64_t{5} << 30) + 1, buf, sizeof buf, got), eCauseNone);
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(buf[0], 'y');
+  int64_t position = -1;
+  ASSERT_EQ(f.Position(position), eCauseNone);
+  EXPECT_EQ(position, 0);
   EXPECT_EQ(f.Close(), eCauseNone);
 }
 

@@ -1,0 +1,45 @@
+// The command-line batch in this process, on a headless loop with a manual
+// clock: the clock moves only while the loop waits, so it shows how long the
+// batch sat waiting for its timers between the documents.
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/ShellGlobals.h"
+#include "app/SorvaleApp.h"
+#include "platform/Clock.h"
+#include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+TEST(CommandLineBatchPace, DocumentsFollowEachOtherWithoutWaitingForTheConvertTimer) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  for (const char* name : {"a.map", "b.map"})
+    ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File(name), "--channels", "2", "--seconds", "0.05"}).exitCode, 0);
+  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
+  CScriptedShell shell;
+  CScopedShell useShell{shell};
+  CManualClock clock;
+  CHeadlessEventLoop loop{clock};
+  {
+    CSorvaleApp app(loop);
+    SCommandLine line;
+    line.mode = EStartMode::eBatch;
+    line.batchFiles = {dir.File("a.map"), dir.File("b.map")};
+    line.batchFormat = eBatchBinMatrix;
+    line.batchFolder = dir.Path();
+    const uint64_t start = clock.NowMs();
+    app.InitInstance(line);
+    for (int ms = 0; ms < 10000 && shell.reportLines.size() < 2; ++ms) loop.RunFor(1);
+    // Two documents, each started at once and followed at once when it
+    // reported: the 100 ms timer between them never had to fire.
+    EXPECT_LT(clock.NowMs() - start, 100u);
+  }
+  EXPECT_TRUE(FileExists(dir.File("a.mtc")));
+  EXPECT_TRUE(FileExists(dir.File("b.mtc")));
+  ASSERT_EQ(shell.reportLines.size(), 2u);
+  for (const std::string& report : shell.reportLines) EXPECT_NE(report.find("Matrix file"), std::string::npos) << report;
+}
