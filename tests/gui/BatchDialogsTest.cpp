@@ -33,16 +33,9 @@
 #include "tests/support/RecordingLoader.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/TempDir.h"
+#include "tests/gui/support/GuiClick.h"
 
 namespace {
-
-void Click(wxWindow* parent, int id) {
-  wxWindow* button = parent->FindWindow(id);
-  ASSERT_NE(button, nullptr) << id;
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(button);
-  button->HandleWindowEvent(event);
-}
 
 void Type(wxWindow* parent, int id, const char* text) {
   auto* edit = dynamic_cast<wxTextCtrl*>(parent->FindWindow(id));
@@ -96,15 +89,15 @@ TEST(BatchDialogs, BatchDialogPreparesTheMenuBatchThatThenRuns) {
   wxWindow* widget = face->Widget();
   for (const std::string& path : sources.All()) {
     shell.QueueChoice(path);
-    Click(widget, CDlgBatch::IDC_ADD_FILES);
+    ClickButton(*widget, CDlgBatch::IDC_ADD_FILES);
   }
-  Click(widget, CDlgBatch::IDC_SELECT_ALL);
-  Click(widget, CDlgBatch::IDC_YES_TEXT);
-  Click(widget, CDlgBatch::IDC_YES_MATRIX);
-  Click(widget, CDlgBatch::IDC_YES_MATLAB);
+  ClickButton(*widget, CDlgBatch::IDC_SELECT_ALL);
+  ClickButton(*widget, CDlgBatch::IDC_YES_TEXT);
+  ClickButton(*widget, CDlgBatch::IDC_YES_MATRIX);
+  ClickButton(*widget, CDlgBatch::IDC_YES_MATLAB);
   Type(widget, CDlgBatch::IDC_ANALOG_PINS, "0-1");
   shell.QueueChoice(target.Path());
-  Click(widget, CDlgBatch::IDC_SELECT_FOLDER);
+  ClickButton(*widget, CDlgBatch::IDC_SELECT_FOLDER);
 
   wxListCtrl* list = face->FileList();
   ASSERT_EQ(list->GetItemCount(), 3);
@@ -114,7 +107,7 @@ TEST(BatchDialogs, BatchDialogPreparesTheMenuBatchThatThenRuns) {
   EXPECT_EQ(folder->GetValue().ToStdString(), target.Path());
   EXPECT_TRUE(SaveScreenshot(*widget, "DlgBatch"));
 
-  Click(widget, wxID_OK);
+  ClickButton(*widget, wxID_OK);
   ASSERT_EQ(dialog->GetResult(), IDOK);
   EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
   EXPECT_EQ(g_pBatchOptions->analogPins, (std::vector<int>{0, 1}));
@@ -138,13 +131,13 @@ TEST(BatchDialogs, ReportWindowHidesAndComesBackWithItsLines) {
   EXPECT_TRUE(face.Widget()->IsShown());
   EXPECT_TRUE(SaveScreenshot(*face.Widget(), "DlgCreate"));
 
-  Click(face.Widget(), wxID_CANCEL);  // "Close"
+  ClickButton(*face.Widget(), wxID_CANCEL);  // "Close"
   EXPECT_FALSE(face.Widget()->IsShown());
   report.AddLine("third");
   EXPECT_TRUE(face.Widget()->IsShown());
   EXPECT_EQ(face.List()->GetCount(), 3u);
 
-  Click(face.Widget(), CDlgCreate::IDC_CLEAR_AND_CLOSE);
+  ClickButton(*face.Widget(), CDlgCreate::IDC_CLEAR_AND_CLOSE);
   EXPECT_FALSE(face.Widget()->IsShown());
   EXPECT_EQ(face.List()->GetCount(), 0u);
   report.AddLine("after clearing");
@@ -178,7 +171,7 @@ TEST(BatchDialogs, ConverterDialogTakesFilesChannelsFormatsAndStarts) {
   EXPECT_FALSE(enabled(wxID_OK));
 
   shell.QueueChoice(dir.File("job.lsm"));
-  Click(widget, CDlgBatchMode::IDC_ADD);
+  ClickButton(*widget, CDlgBatchMode::IDC_ADD);
   ASSERT_EQ(face->FileList()->GetItemCount(), 2);
   ASSERT_EQ(face->ChannelList()->GetItemCount(), 3);  // Elec1, Elec2 and the digital line
   EXPECT_EQ(face->FileList()->GetItemText(1, 1), "rec2.map");
@@ -199,14 +192,14 @@ TEST(BatchDialogs, ConverterDialogTakesFilesChannelsFormatsAndStarts) {
   }
   EXPECT_FALSE(enabled(CDlgBatchMode::IDC_START));  // no folder yet
   shell.QueueChoice(target.Path());
-  Click(widget, CDlgBatchMode::IDC_BROWSE);
+  ClickButton(*widget, CDlgBatchMode::IDC_BROWSE);
   EXPECT_EQ(dynamic_cast<wxTextCtrl*>(widget->FindWindow(CDlgBatchMode::IDC_OUTPUT_FOLDER))->GetValue().ToStdString(),
             target.Path());
   EXPECT_TRUE(enabled(CDlgBatchMode::IDC_START));
   EXPECT_TRUE(enabled(wxID_OK));
   EXPECT_TRUE(SaveScreenshot(*widget, "DlgBatchMode"));
 
-  Click(widget, CDlgBatchMode::IDC_START);
+  ClickButton(*widget, CDlgBatchMode::IDC_START);
   EXPECT_EQ(dialog.GetResult(), IDOK);
   EXPECT_EQ(dialog.m_bStarted, 1);
   ASSERT_EQ(dialog.m_Job.GetCount(), 2);
@@ -233,7 +226,7 @@ TEST(BatchDialogs, FileListDialogKeepsTheChosenDocument) {
   face->List()->HandleWindowEvent(select);
   EXPECT_TRUE(dialog.IsRowSelected(1));
   EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgFileList"));
-  Click(face->Widget(), wxID_OK);
+  ClickButton(*face->Widget(), wxID_OK);
   EXPECT_EQ(dialog.GetResult(), IDOK);
   EXPECT_EQ(entries[0].window, kNoWindow);
   EXPECT_EQ(entries[1].window, 32u);
@@ -283,7 +276,7 @@ TEST(BatchDialogs, AnalogInputShowsTheChosenChannel) {
   EXPECT_TRUE(dynamic_cast<wxRadioButton*>(widget->FindWindow(CDlgAnalIn::IDC_UP))->GetValue());
   SettleGui();
   EXPECT_TRUE(SaveScreenshot(*widget, "DlgAnalIn"));
-  Click(widget, wxID_OK);
+  ClickButton(*widget, wxID_OK);
   EXPECT_EQ(dialog.GetResult(), IDOK);
   face.reset();
   SettleGui(2);
@@ -321,17 +314,17 @@ TEST(BatchDialogs, AllChannelsDialogChecksChannelsAndPorts) {
   const bool before = dialog.IsRowChecked(1);
   list->CheckItem(1, !before);
   EXPECT_EQ(dialog.IsRowChecked(1), !before);
-  Click(face->Widget(), CDlgDrawList::IDC_SELECT_ALL);
+  ClickButton(*face->Widget(), CDlgDrawList::IDC_SELECT_ALL);
   for (int r = 0; r < 19; ++r) EXPECT_TRUE(list->IsItemChecked(r)) << r;
   EXPECT_EQ(dynamic_cast<wxTextCtrl*>(face->Widget()->FindWindow(CDlgDrawList::IDC_DESIRED_END))->GetValue(), "12.25");
   EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgDrawList"));
 
   Type(face->Widget(), CDlgDrawList::IDC_DESIRED_START, "0.25");
   shell.QueueAnswer(eAnswerNo);
-  Click(face->Widget(), wxID_OK);
+  ClickButton(*face->Widget(), wxID_OK);
   EXPECT_EQ(dialog.GetResult(), 0);  // before the recording: No keeps the dialog
-  Click(face->Widget(), CDlgDrawList::IDC_MINIMUM);
-  Click(face->Widget(), wxID_OK);
+  ClickButton(*face->Widget(), CDlgDrawList::IDC_MINIMUM);
+  ClickButton(*face->Widget(), wxID_OK);
   EXPECT_EQ(dialog.GetResult(), IDOK);
   EXPECT_DOUBLE_EQ(recording.boards->m_dExportStart, 0.5);
   face.reset();

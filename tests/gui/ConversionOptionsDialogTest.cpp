@@ -31,6 +31,7 @@
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
+#include "tests/gui/support/GuiClick.h"
 #include "ui/DialogRunner.h"
 #include "ui/wx/ComboListCtrlFace.h"
 #include "ui/wx/ControlFace.h"
@@ -40,14 +41,6 @@ namespace {
 
 using Options = CDlgConversionOptions;
 using Properties = CDlgConversionChannelProperties;
-
-void Click(wxWindow& dialog, int id) {
-  wxWindow* button = dialog.FindWindow(id);
-  ASSERT_NE(button, nullptr) << id;
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(button);
-  button->ProcessWindowEvent(event);
-}
 
 // A left click in the middle of a cell, on the list's rows window, which takes the focus.
 void ClickCell(wxListCtrl& list, int row, int column) {
@@ -161,7 +154,7 @@ TEST_F(SEditTemplate, OkStoresTheEditsInTheWorkspaceAndTheNextRunFollowsThem) {
           wxDialog& p = *face.Widget();
           wxDynamicCast(p.FindWindow(Properties::kNewName), wxTextCtrl)->SetValue("Spike");
           wxDynamicCast(p.FindWindow(Properties::kSegmentedName), wxTextCtrl)->SetValue("Spk");
-          Click(p, wxID_OK);
+          ClickButton(p, wxID_OK);
         });
   });
   user = [this](CDlgConversionOptionsFace& face) {
@@ -204,9 +197,9 @@ TEST_F(SEditTemplate, OkStoresTheEditsInTheWorkspaceAndTheNextRunFollowsThem) {
     EXPECT_FALSE(continuous.IsItemChecked(0));
     wxDynamicCast(d.FindWindow(Options::kPassSegmented), wxCheckBox)->SetValue(false);
     EXPECT_TRUE(SaveScreenshot(d, "WorkspaceConfigurations"));
-    Click(d, wxID_OK);
+    ClickButton(d, wxID_OK);
   };
-  Click(*postFace->Widget(), postdlg::kEditTemplate);
+  ClickButton(*postFace->Widget(), postdlg::kEditTemplate);
   EXPECT_TRUE(shell.prompts.empty());
 
   const CConversionWorkspace w = Saved();
@@ -226,7 +219,7 @@ TEST_F(SEditTemplate, OkStoresTheEditsInTheWorkspaceAndTheNextRunFollowsThem) {
   EXPECT_TRUE(postFace->MapFiles()->IsItemChecked(0));
 
   // The run keeps the spikes and drops the samples of the channel that is not converted.
-  Click(*postFace->Widget(), postdlg::kStartStop);
+  ClickButton(*postFace->Widget(), postdlg::kStartStop);
   ASSERT_TRUE(PumpUntil(
       loop, [&] { return !post.IsRunning(); }, 30));
   for (const auto& p : shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
@@ -246,9 +239,9 @@ TEST_F(SEditTemplate, CancelLeavesTheWorkspaceAndTheDialogAsTheyWere) {
   user = [](CDlgConversionOptionsFace& face) {
     face.List(Options::kContinuousList)->CheckItem(0, false);
     wxDynamicCast(face.Widget()->FindWindow(Options::kPassContinuous), wxCheckBox)->SetValue(false);
-    Click(*face.Widget(), wxID_CANCEL);
+    ClickButton(*face.Widget(), wxID_CANCEL);
   };
-  Click(*postFace->Widget(), postdlg::kEditTemplate);
+  ClickButton(*postFace->Widget(), postdlg::kEditTemplate);
   EXPECT_TRUE(shell.prompts.empty());
   EXPECT_EQ(Record(Saved(), planted::kSource).GetConvert(), 1);
   EXPECT_EQ(Saved().GetPassContinuousInfo(), 1);
@@ -267,17 +260,17 @@ TEST_F(SEditTemplate, TheProgramsModalFaceRunsUntilOk) {
       if (window->IsShown() && FromWx(window->GetLabel()) == "Workspace Configurations") {
         EXPECT_FALSE(postFace->Widget()->IsEnabled());  // the other windows wait
         pressed = true;
-        return Click(*window, wxID_OK);
+        return ClickButton(*window, wxID_OK);
       }
     }
     if (++tries < 100) return wxTheApp->CallAfter(pressOk);
     ADD_FAILURE() << "the dialog did not show";
     for (wxWindow* window : wxTopLevelWindows)
       if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog != postFace->Widget())
-        Click(*dialog, wxID_CANCEL);
+        ClickButton(*dialog, wxID_CANCEL);
   };
   wxTheApp->CallAfter(pressOk);
-  Click(*postFace->Widget(), postdlg::kEditTemplate);
+  ClickButton(*postFace->Widget(), postdlg::kEditTemplate);
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(postFace->Widget()->IsEnabled());
   EXPECT_TRUE(shell.prompts.empty());

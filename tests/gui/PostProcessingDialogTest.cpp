@@ -29,18 +29,11 @@
 #include "tests/support/Files.h"
 #include "tests/support/PlxReader.h"
 #include "tests/support/TempDir.h"
+#include "tests/gui/support/GuiClick.h"
 
 namespace {
 
 using namespace postdlg;
-
-void Click(wxDialog& dialog, int id) {
-  auto* button = wxDynamicCast(dialog.FindWindow(id), wxButton);
-  ASSERT_NE(button, nullptr) << id;
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(button);
-  button->ProcessWindowEvent(event);
-}
 
 // Runs the program's loop (timers included) until done() holds; false after the given seconds.
 template <typename Done>
@@ -102,7 +95,7 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   EXPECT_EQ(FromWx(wxDynamicCast(d.FindWindow(kTargetFolder), wxTextCtrl)->GetValue()), f.out.Path());
   SaveScreenshot(d, "PostProcessingDialog");
 
-  Click(d, kStartStop);
+  ClickButton(d, kStartStop);
   ASSERT_TRUE(dlg.IsRunning());
   EXPECT_FALSE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
@@ -136,7 +129,7 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   uncheck.SetInt(0);
   uncheck.SetEventObject(d.FindWindow(kShowSegmentation));
   d.FindWindow(kShowSegmentation)->ProcessWindowEvent(uncheck);
-  Click(d, wxID_CANCEL);
+  ClickButton(d, wxID_CANCEL);
   EXPECT_FALSE(dlg.IsWindow());
   EXPECT_EQ(GetPrivateProfileString("Post Processing Output", "ShowSpikes", "?", f.home.File("job.ini")), "0");
   EXPECT_EQ(GetPrivateProfileString("Post Processing Output", "ShowSpikes", "?", f.home.File("Sorvale.ini")), "?");
@@ -168,7 +161,7 @@ TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
             f.home.File("job.ini"));
   EXPECT_EQ(face.PostProcessing()->MapFiles()->GetItemCount(), 0);
 
-  Click(d, wxID_CANCEL);
+  ClickButton(d, wxID_CANCEL);
   ASSERT_TRUE(PumpUntil(loop, [&] { return face.PostProcessing() == nullptr; }, 5));
   EXPECT_TRUE(face.Frame()->IsEnabled());
   face.ShowPostProcessing(f.in.Path());  // as the command line with a folder opens it

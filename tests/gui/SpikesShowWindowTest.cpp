@@ -25,18 +25,11 @@
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
+#include "tests/gui/support/GuiClick.h"
 #include "ui/wx/ControlFace.h"
 #include "ui/wx/KVResources.h"
 
 namespace {
-
-void ClickButton(wxWindow& window, int id) {
-  auto* button = wxDynamicCast(window.FindWindow(id), wxButton);
-  ASSERT_NE(button, nullptr) << id;
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(button);
-  button->ProcessWindowEvent(event);
-}
 
 void Type(wxWindow& window, uint32_t id, const char* text) {
   auto* edit = wxDynamicCast(window.FindWindow(static_cast<int>(id)), wxTextCtrl);
