@@ -4,6 +4,9 @@
 #include <wx/dcbuffer.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <chrono>
 
 #include "display/wx/DlgSpikeshowParamsFace.h"
 #include "display/wx/PathBatchingPainter.h"
@@ -12,14 +15,17 @@
 #include "ui/wx/ModalFace.h"
 
 // The grid of adapters: painted from the window model, with the mouse
-// routed to it. Repaints asked for between two paints are merged into one.
+// routed to it. Repaints asked for between two paints are merged into one,
+// and a run's records repaint it at most 25 times a second, so the window
+// does not slow the run it shows.
 class CSpikesGridCanvas : public wxWindow {
  public:
   CSpikesGridCanvas(wxWindow* parent, CDlgSpikesShow& model)
       : wxWindow(parent, static_cast<int>(CDlgSpikesShow::kGroupBox), wxDefaultPosition, wxDefaultSize,
                  wxBORDER_SUNKEN | wxFULL_REPAINT_ON_RESIZE),
-        m_model(&model) {
+        m_model(&model), m_paintTimer(this) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); }, m_paintTimer.GetId());
     Bind(wxEVT_PAINT, &CSpikesGridCanvas::OnPaint, this);
     Bind(wxEVT_SIZE, &CSpikesGridCanvas::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &CSpikesGridCanvas::OnMouse, this);
@@ -34,7 +40,12 @@ class CSpikesGridCanvas : public wxWindow {
   void RequestRepaint() {
     if (m_repaintPending) return;
     m_repaintPending = true;
-    Refresh(false);
+    const auto sinceLast = std::chrono::steady_clock::now() - m_lastPaint;
+    if (sinceLast >= kMinPaintInterval)
+      Refresh(false);
+    else
+      m_paintTimer.StartOnce(static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(kMinPaintInterval - sinceLast).count()));
   }
   // Draws the grid into the context, as the paint handler does.
   void Render(wxDC& dc) {
@@ -50,6 +61,7 @@ class CSpikesGridCanvas : public wxWindow {
  private:
   void OnPaint(wxPaintEvent&) {
     m_repaintPending = false;
+    m_lastPaint = std::chrono::steady_clock::now();
     wxAutoBufferedPaintDC dc(this);
     Render(dc);
   }
@@ -73,8 +85,12 @@ class CSpikesGridCanvas : public wxWindow {
     if (m_model && !m_model->OnSetCursor(point)) SetCursor(wxNullCursor);
   }
 
+  static constexpr std::chrono::milliseconds kMinPaintInterval{40};
+
   CDlgSpikesShow* m_model;
   bool m_repaintPending = false;
+  std::chrono::steady_clock::time_point m_lastPaint;
+  wxTimer m_paintTimer;
 };
 
 CDlgSpikesShowFace::CDlgSpikesShowFace(CDlgSpikesShow& model, wxWindow* parent) : CDialogFace(model, parent) {
