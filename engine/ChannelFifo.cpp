@@ -195,11 +195,13 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
     if (!IsServed(slots, slot)) continue;
     if (slot.m_eType == eOutputMap) {
       le::PutU16(head, 0, static_cast<uint16_t>(length));
-      CFileHandler& file = *slot.m_pFileHandler;
-      Keep(result, file.WriteChecked(head, kHeadBytes));
-      if (kind == EBlockKind::eDigital) Keep(result, file.WriteChecked(stamp, sizeof stamp));
-      Keep(result, file.WriteChecked(data, static_cast<uint32_t>(dataBytes)));
-      if (kind != EBlockKind::eDigital && !messages) Keep(result, file.WriteChecked(stamp, sizeof stamp));
+      // The time stamp leads a digital record, ends the other data records
+      // and is not part of a messages record.
+      const SWritePart body{data, static_cast<uint32_t>(dataBytes)};
+      const SWritePart time{stamp, messages ? 0u : static_cast<uint32_t>(sizeof stamp)};
+      const bool stampFirst = kind == EBlockKind::eDigital;
+      Keep(result, slot.m_pFileHandler->WritePartsChecked(
+                       {{head, kHeadBytes}, stampFirst ? time : body, stampFirst ? body : time}));
     } else if (slot.m_eType == eOutputPlexon && !messages && WritesPlexonBlocks()) {
       Keep(result, WritePlexonBlock(kind, slot, head, data, count, bytesPerItem, timeStamp, from, scaled));
     }
@@ -262,10 +264,7 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
   le::PutI16(header, 10, unit);
   le::PutI16(header, 12, waveforms);
   le::PutI16(header, 14, words);
-  CFileHandler& file = *slot.m_pFileHandler;
-  SStatus result = file.WriteChecked(header, sizeof header);
-  if (dataBytes > 0) Keep(result, file.WriteChecked(data, dataBytes));
-  return result;
+  return slot.m_pFileHandler->WritePartsChecked({{header, sizeof header}, {data, dataBytes}});
 }
 
 SStatus CChannelFifo::WriteMarkerData(SOutputSlot* slots, uint32_t slotCount, const void* record) {

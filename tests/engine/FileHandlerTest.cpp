@@ -131,6 +131,32 @@ TEST(FileHandler, HeldWritesReachTheFileInOrderAroundSeeks) {
   EXPECT_EQ(ReadFileText(path), "HEADabcdef0123456789!");
 }
 
+TEST(FileHandler, PartsAreOneWriteInTheirOrder) {
+  CTempDir dir;
+  const std::string path = dir.File("out.map");
+  CFileHandler file;
+  file.SetWriteBufferBytes(8);
+  ASSERT_EQ(file.Create(path).m_eCode, eOK);
+  EXPECT_TRUE(file.WriteParts({{"ab", 2}, {nullptr, 0}, {"cd", 2}}).IsOK());
+  EXPECT_TRUE(file.WriteParts({{"efg", 3}, {"hi", 2}}).IsOK());         // passes the 8 bytes: "abcd" goes first
+  EXPECT_TRUE(file.WriteParts({{"01234", 5}, {"56789", 5}}).IsOK());  // larger than the buffer
+  EXPECT_EQ(file.WriteParts({{"x", 1}, {nullptr, 1}}).m_eCode, eNullPointer);
+  EXPECT_EQ(file.GetBytesWritten(), 19u);
+  ASSERT_TRUE(file.Close().IsOK());
+  EXPECT_EQ(ReadFileText(path), "abcdefghi0123456789");
+
+  // On a full disk no part of a failed write is counted, held or not.
+  for (uint32_t buffer : {0u, 8u}) {
+    CFileHandler full;
+    full.SetWriteBufferBytes(buffer);
+    ASSERT_EQ(full.Create("/dev/full").m_eCode, eOK);
+    const SStatus first = full.WritePartsChecked({{"abc", 3}, {"de", 2}});
+    EXPECT_EQ(first.m_eCode, buffer ? eOK : 19) << buffer;
+    if (buffer) EXPECT_EQ(full.WritePartsChecked({{"fgh", 3}, {"ij", 2}}).m_eCode, 19);
+    EXPECT_EQ(full.GetBytesWritten(), 0u) << buffer;
+  }
+}
+
 TEST(FileHandler, OpenExisting) {
   CTempDir dir;
   WriteFileText(dir.File("empty.map"), "");
