@@ -69,13 +69,6 @@ uint8_t* CFifo::Pop() {
   return element;
 }
 
-uint8_t* CFifo::GetAt(int32_t i) {
-  if (m_nCount == 0 || !m_pBuffer || i < 0 || i >= m_nCapacity) return nullptr;
-  int64_t offset = static_cast<int64_t>(i) * m_nElementSize + m_nReadOffset;
-  if (offset >= BufferBytes()) offset -= BufferBytes();
-  return m_pBuffer.get() + offset;
-}
-
 void CFifo::RemoveAt(int32_t i) {
   if (m_nCount == 0 || i < 0 || i >= m_nCount) return;
   if (i == 0) {

@@ -29,7 +29,12 @@ class CFifo {
   uint8_t* Pop();
   // Element i counted from the oldest, kept; null when empty or when i lies
   // outside the buffer (i < 0 or i >= capacity).
-  uint8_t* GetAt(int32_t i);
+  uint8_t* GetAt(int32_t i) {
+    if (m_nCount == 0 || !m_pBuffer || i < 0 || i >= m_nCapacity) return nullptr;
+    int64_t offset = static_cast<int64_t>(i) * m_nElementSize + m_nReadOffset;
+    if (offset >= BufferBytes()) offset -= BufferBytes();
+    return m_pBuffer.get() + offset;
+  }
   uint8_t* ElementAt(int32_t i) { return GetAt(i); }
   void RemoveAt(int32_t i);
 
