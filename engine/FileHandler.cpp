@@ -86,7 +86,7 @@ SStatus CFileHandler::OpenExisting(const std::string& fullName) {
 
 SStatus CFileHandler::Write(const void* data, uint32_t count) { return WriteParts({{data, count}}); }
 
-SStatus CFileHandler::WriteParts(std::initializer_list<SWritePart> parts) {
+SStatus CFileHandler::WriteAnyParts(std::initializer_list<SWritePart> parts) {
   if (!m_pFile) {
     ReportError("Null Pointer", 1000, __LINE__, kSource);
     return SStatus(eOK);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -45,7 +46,18 @@ class CFileHandler : public CTraceSupport {
   SStatus Write(const void* data, uint32_t count);
   // The parts, in order, as one write of their total: all of them are held
   // (or written) or, on a failure, none of them is counted.
-  SStatus WriteParts(std::initializer_list<SWritePart> parts);
+  SStatus WriteParts(std::initializer_list<SWritePart> parts) {
+    // Parts that fit into the held bytes are copied here; anything else (a
+    // flush, a write too large to hold, a failure) goes through WriteAnyParts.
+    const uint64_t total = HeldRoomFor(parts);
+    if (total == 0) return WriteAnyParts(parts);
+    for (const SWritePart& part : parts) {
+      std::memcpy(m_pHeld.get() + m_dwHeldBytes, part.m_pData, part.m_dwCount);
+      m_dwHeldBytes += part.m_dwCount;
+    }
+    m_qwBytesWritten += total;
+    return SStatus(eOK);
+  }
   // Passes the held writes on to the file.
   SStatus Flush();
   // Bytes held before they go to the file (kWriteBufferBytes by default; 0
@@ -73,6 +85,19 @@ class CFileHandler : public CTraceSupport {
 
  private:
   SStatus OpenFile(const std::string& fullName, bool create);
+  // The parts' total when they all have data and fit, whole, into the held
+  // buffer without a flush; 0 otherwise.
+  uint64_t HeldRoomFor(std::initializer_list<SWritePart> parts) const {
+    if (!m_pFile || !m_pHeld) return 0;
+    uint64_t total = 0;
+    for (const SWritePart& part : parts) {
+      if (!part.m_pData) return 0;
+      total += part.m_dwCount;
+    }
+    const uint64_t held = uint64_t{m_dwHeldBytes} + total;
+    return total < m_dwWriteBufferBytes && held <= m_dwWriteBufferBytes && held <= m_dwHeldCapacity ? total : 0;
+  }
+  SStatus WriteAnyParts(std::initializer_list<SWritePart> parts);
   // Makes the held buffer hold m_dwWriteBufferBytes, keeping what it holds.
   bool ReserveHeld();
   void ReleaseHeld();
