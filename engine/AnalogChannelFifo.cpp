@@ -123,6 +123,14 @@ uint32_t CAnalogChannelFifo::GetWrittenSamples(int32_t /*index*/) { return 0; }
 
 void CAnalogChannelFifo::SetWrittenSamples(int32_t /*index*/, uint32_t /*samples*/) {}
 
+bool CAnalogChannelFifo::QueuedBlockAt(int32_t index, SQueuedBlock& block) {
+  block.m_pSamples =
+      static_cast<uint8_t*>(GetBlockAt(index, nullptr, &block.m_dwCount, &block.m_dwTimeStamp, nullptr));
+  if (!block.m_pSamples) return false;
+  block.m_dwWritten = GetWrittenSamples(index);
+  return true;
+}
+
 SStatus CAnalogChannelFifo::WriteRun(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples,
                                      uint32_t count, uint32_t timeStamp, uint32_t from, uint32_t to, double rate) {
   return WriteAnalogData(slots, slotCount, head, samples, count, 2, timeStamp, from, to, rate);
@@ -150,11 +158,12 @@ SStatus CAnalogChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
 
   int32_t i = 0;
   while (i < GetCount()) {
-    uint32_t n = 0;
-    uint32_t first = 0;
-    uint8_t* p = static_cast<uint8_t*>(GetBlockAt(i, nullptr, &n, &first, nullptr));
-    if (!p) break;
-    const uint32_t written = GetWrittenSamples(i);
+    SQueuedBlock block;
+    if (!QueuedBlockAt(i, block)) break;
+    uint8_t* p = block.m_pSamples;
+    uint32_t n = block.m_dwCount;
+    const uint32_t first = block.m_dwTimeStamp;
+    const uint32_t written = block.m_dwWritten;
     if (written >= n) {  // nothing left to write
       RemoveAt(i);
       i = 0;

@@ -56,6 +56,16 @@ class CAnalogChannelFifo : public CChannelFifo {
  protected:
   using CChannelFifo::SetData;
 
+  // One queued block as the window writer reads it.
+  struct SQueuedBlock {
+    uint8_t* m_pSamples = nullptr;
+    uint32_t m_dwCount = 0;
+    uint32_t m_dwTimeStamp = 0;  // of its first sample
+    uint32_t m_dwWritten = 0;    // samples written by a partial write
+  };
+  // Block index with its written samples; false when there is none.
+  virtual bool QueuedBlockAt(int32_t index, SQueuedBlock& block);
+
   // Samples an element of this FIFO holds, from its geometry.
   uint32_t ElementSamples(int32_t extraBytes) const;
   // Writes count samples starting at time stamp ts as one record.

@@ -1,6 +1,8 @@
 #include "engine/ChannelFifo.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdarg>
 
 #include "engine/ChannelParams.h"
@@ -24,6 +26,22 @@ bool IsServed(const SOutputSlot* slots, const SOutputSlot& slot) { return slots 
 SStatus Refuse(EStatusCode code) {
   ReportError("", code, __LINE__, kSource);
   return SStatus(code);
+}
+
+// Divides count little-endian 16-bit samples by 4 in place (arithmetic shift).
+void QuarterSamples(uint8_t* data, uint32_t count) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight samples at a time.
+    using SLanes = int16_t __attribute__((vector_size(16)));
+    for (; i + 8 <= count; i += 8) {
+      SLanes lanes;
+      std::memcpy(&lanes, data + 2 * i, sizeof lanes);
+      lanes = lanes >> 2;
+      std::memcpy(data + 2 * i, &lanes, sizeof lanes);
+    }
+  }
+  for (; i < count; ++i) le::PutI16(data, 2 * i, static_cast<int16_t>(le::GetI16(data, 2 * i) >> 2));
 }
 
 // Keeps the first failure of a series of writes.
@@ -195,11 +213,13 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
     if (!IsServed(slots, slot)) continue;
     if (slot.m_eType == eOutputMap) {
       le::PutU16(head, 0, static_cast<uint16_t>(length));
-      CFileHandler& file = *slot.m_pFileHandler;
-      Keep(result, file.WriteChecked(head, kHeadBytes));
-      if (kind == EBlockKind::eDigital) Keep(result, file.WriteChecked(stamp, sizeof stamp));
-      Keep(result, file.WriteChecked(data, static_cast<uint32_t>(dataBytes)));
-      if (kind != EBlockKind::eDigital && !messages) Keep(result, file.WriteChecked(stamp, sizeof stamp));
+      // The time stamp leads a digital record, ends the other data records
+      // and is not part of a messages record.
+      const SWritePart body{data, static_cast<uint32_t>(dataBytes)};
+      const SWritePart time{stamp, messages ? 0u : static_cast<uint32_t>(sizeof stamp)};
+      const bool stampFirst = kind == EBlockKind::eDigital;
+      Keep(result, slot.m_pFileHandler->WritePartsChecked(
+                       {{head, kHeadBytes}, stampFirst ? time : body, stampFirst ? body : time}));
     } else if (slot.m_eType == eOutputPlexon && !messages && WritesPlexonBlocks()) {
       Keep(result, WritePlexonBlock(kind, slot, head, data, count, bytesPerItem, timeStamp, from, scaled));
     }
@@ -229,8 +249,7 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
       if (kind == EBlockKind::eLevel) unit = head[3] == 0xFF ? 0 : static_cast<int8_t>(head[3]);
       if (!scaled) {
         // The Plexon samples are the recorded ones scaled down by 4, in place.
-        for (uint32_t i = 0; i < dataBytes / 2; ++i)
-          le::PutI16(data, 2 * i, static_cast<int16_t>(le::GetI16(data, 2 * i) >> 2));
+        QuarterSamples(static_cast<uint8_t*>(data), dataBytes / 2);
         scaled = true;
       }
       break;
@@ -262,10 +281,7 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
   le::PutI16(header, 10, unit);
   le::PutI16(header, 12, waveforms);
   le::PutI16(header, 14, words);
-  CFileHandler& file = *slot.m_pFileHandler;
-  SStatus result = file.WriteChecked(header, sizeof header);
-  if (dataBytes > 0) Keep(result, file.WriteChecked(data, dataBytes));
-  return result;
+  return slot.m_pFileHandler->WritePartsChecked({{header, sizeof header}, {data, dataBytes}});
 }
 
 SStatus CChannelFifo::WriteMarkerData(SOutputSlot* slots, uint32_t slotCount, const void* record) {

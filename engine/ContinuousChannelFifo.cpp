@@ -114,6 +114,16 @@ void CContinuousChannelFifo::SetWrittenSamples(int32_t index, uint32_t samples) 
   if (element) le::PutU16(element, 4, static_cast<uint16_t>(samples));
 }
 
+bool CContinuousChannelFifo::QueuedBlockAt(int32_t index, SQueuedBlock& block) {
+  uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
+  if (!element) return false;
+  block.m_pSamples = element + kElementHeadBytes;
+  block.m_dwCount = le::GetU32(element, 0);
+  block.m_dwWritten = le::GetU16(element, 4);
+  block.m_dwTimeStamp = le::GetU32(element, 6);
+  return true;
+}
+
 bool CContinuousChannelFifo::WritesPlexonBlocks() {
   return !IsCompactDigital() && CAnalogChannelFifo::WritesPlexonBlocks();
 }

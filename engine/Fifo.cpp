@@ -60,28 +60,8 @@ uint8_t* CFifo::Push(const void* element) {
   return slot;
 }
 
-uint8_t* CFifo::Pop() {
-  if (m_nCount == 0 || !m_pBuffer) return nullptr;
-  if (m_nReadOffset >= BufferBytes()) m_nReadOffset = 0;
-  uint8_t* element = m_pBuffer.get() + m_nReadOffset;
-  m_nReadOffset += m_nElementSize;
-  --m_nCount;
-  return element;
-}
-
-uint8_t* CFifo::GetAt(int32_t i) {
-  if (m_nCount == 0 || !m_pBuffer || i < 0 || i >= m_nCapacity) return nullptr;
-  int64_t offset = static_cast<int64_t>(i) * m_nElementSize + m_nReadOffset;
-  if (offset >= BufferBytes()) offset -= BufferBytes();
-  return m_pBuffer.get() + offset;
-}
-
-void CFifo::RemoveAt(int32_t i) {
-  if (m_nCount == 0 || i < 0 || i >= m_nCount) return;
-  if (i == 0) {
-    Pop();
-    return;
-  }
+void CFifo::RemoveInside(int32_t i) {
+  if (m_nCount == 0 || i <= 0 || i >= m_nCount) return;
   for (int32_t j = i; j <= m_nCount - 2; ++j)
     std::memcpy(GetAt(j), GetAt(j + 1), static_cast<size_t>(m_nElementSize));
   --m_nCount;
@@ -94,7 +74,8 @@ bool CFifo::FitsElement(const void* data, uint64_t bytes) const {
   const uintptr_t p = reinterpret_cast<uintptr_t>(data);
   const uintptr_t begin = reinterpret_cast<uintptr_t>(m_pBuffer.get());
   if (p < begin || p >= begin + static_cast<uintptr_t>(BufferBytes())) return true;
-  const uint64_t offset = p - begin;
-  const uint64_t elementEnd = (offset / m_nElementSize + 1) * m_nElementSize;
+  // Offsets inside the buffer fit 32 bits.
+  const uint32_t offset = static_cast<uint32_t>(p - begin);
+  const uint64_t elementEnd = uint64_t{offset / static_cast<uint32_t>(m_nElementSize) + 1} * m_nElementSize;
   return bytes <= elementEnd - offset;
 }

@@ -26,12 +26,29 @@ class CFifo {
   void Destroy();
 
   // Oldest element, removed; null when empty.
-  uint8_t* Pop();
+  uint8_t* Pop() {
+    if (m_nCount == 0 || !m_pBuffer) return nullptr;
+    if (m_nReadOffset >= BufferBytes()) m_nReadOffset = 0;
+    uint8_t* element = m_pBuffer.get() + m_nReadOffset;
+    m_nReadOffset += m_nElementSize;
+    --m_nCount;
+    return element;
+  }
   // Element i counted from the oldest, kept; null when empty or when i lies
   // outside the buffer (i < 0 or i >= capacity).
-  uint8_t* GetAt(int32_t i);
+  uint8_t* GetAt(int32_t i) {
+    if (m_nCount == 0 || !m_pBuffer || i < 0 || i >= m_nCapacity) return nullptr;
+    int64_t offset = static_cast<int64_t>(i) * m_nElementSize + m_nReadOffset;
+    if (offset >= BufferBytes()) offset -= BufferBytes();
+    return m_pBuffer.get() + offset;
+  }
   uint8_t* ElementAt(int32_t i) { return GetAt(i); }
-  void RemoveAt(int32_t i);
+  void RemoveAt(int32_t i) {
+    if (i == 0)
+      Pop();
+    else
+      RemoveInside(i);
+  }
 
   int32_t GetCount() const { return m_nCount; }
   int32_t GetCapacity() const { return m_nCapacity; }
@@ -46,6 +63,8 @@ class CFifo {
   // True when [data, data + bytes) lies inside one element of the buffer, or
   // when data is not inside the buffer at all (memory the queue cannot judge).
   bool FitsElement(const void* data, uint64_t bytes) const;
+  // Removes element i > 0, moving the later ones up.
+  void RemoveInside(int32_t i);
   int32_t BufferBytes() const { return m_nCapacity * m_nElementSize; }
 
   // Zeroed by calloc: a large buffer takes fresh pages from the system, so the

@@ -1,5 +1,6 @@
 #include "engine/FileHandler.h"
 
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -83,48 +84,76 @@ SStatus CFileHandler::OpenExisting(const std::string& fullName) {
   return status;
 }
 
-SStatus CFileHandler::Write(const void* data, uint32_t count) {
+SStatus CFileHandler::Write(const void* data, uint32_t count) { return WriteParts({{data, count}}); }
+
+SStatus CFileHandler::WriteAnyParts(std::initializer_list<SWritePart> parts) {
   if (!m_pFile) {
     ReportError("Null Pointer", 1000, __LINE__, kSource);
     return SStatus(eOK);
   }
-  if (count == 0) return SStatus(eOK);
-  if (!data) {
-    ReportError("Null Pointer", 1000, __LINE__, kSource);
-    return SStatus(eNullPointer);
+  uint64_t total = 0;
+  for (const SWritePart& part : parts) {
+    if (!part.m_pData && part.m_dwCount > 0) {
+      ReportError("Null Pointer", 1000, __LINE__, kSource);
+      return SStatus(eNullPointer);
+    }
+    total += part.m_dwCount;
   }
-  if (m_pending.size() + uint64_t{count} > m_dwWriteBufferBytes) {
+  if (total == 0) return SStatus(eOK);
+  if (m_dwHeldBytes + total > m_dwWriteBufferBytes) {
     const SStatus flushed = Flush();
     if (!flushed.IsOK()) return flushed;
   }
-  if (count >= m_dwWriteBufferBytes) {
-    const EFileCause cause = m_pFile->Write(data, count);
-    if (cause != eCauseNone) return FromCause(cause);
-  } else {
-    try {
-      if (m_pending.capacity() < m_dwWriteBufferBytes) m_pending.reserve(m_dwWriteBufferBytes);
-    } catch (const std::bad_alloc&) {
-      return SStatus(eAllocationFailed);
+  if (total >= m_dwWriteBufferBytes) {
+    // Too large to hold: straight to the file, counting what reached it.
+    for (const SWritePart& part : parts) {
+      if (part.m_dwCount == 0) continue;
+      const EFileCause cause = m_pFile->Write(part.m_pData, part.m_dwCount);
+      if (cause != eCauseNone) return FromCause(cause);
+      m_qwBytesWritten += part.m_dwCount;
     }
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    m_pending.insert(m_pending.end(), bytes, bytes + count);
+    return SStatus(eOK);
   }
-  m_qwBytesWritten += count;
+  if (!ReserveHeld()) return SStatus(eAllocationFailed);
+  for (const SWritePart& part : parts) {
+    if (part.m_dwCount == 0) continue;
+    std::memcpy(m_pHeld.get() + m_dwHeldBytes, part.m_pData, part.m_dwCount);
+    m_dwHeldBytes += part.m_dwCount;
+  }
+  m_qwBytesWritten += total;
   return SStatus(eOK);
 }
 
+bool CFileHandler::ReserveHeld() {
+  if (m_pHeld && m_dwHeldCapacity >= m_dwWriteBufferBytes) return true;
+  std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[m_dwWriteBufferBytes]);
+  if (!larger) return false;
+  if (m_dwHeldBytes > 0) std::memcpy(larger.get(), m_pHeld.get(), m_dwHeldBytes);
+  m_pHeld = std::move(larger);
+  m_dwHeldCapacity = m_dwWriteBufferBytes;
+  return true;
+}
+
+void CFileHandler::ReleaseHeld() {
+  m_pHeld.reset();
+  m_dwHeldCapacity = 0;
+  m_dwHeldBytes = 0;
+}
+
 SStatus CFileHandler::Flush() {
-  if (!m_pFile || m_pending.empty()) return SStatus(eOK);
-  const EFileCause cause = m_pFile->Write(m_pending.data(), m_pending.size());
-  const uint64_t held = m_pending.size();
-  m_pending.clear();
+  if (!m_pFile || m_dwHeldBytes == 0) return SStatus(eOK);
+  const uint32_t held = m_dwHeldBytes;
+  m_dwHeldBytes = 0;
+  const EFileCause cause = m_pFile->Write(m_pHeld.get(), held);
   if (cause == eCauseNone) return SStatus(eOK);
   m_qwBytesWritten -= held;
   return FromCause(cause);
 }
 
-SStatus CFileHandler::WriteChecked(const void* data, uint32_t count) {
-  SStatus status = Write(data, count);
+SStatus CFileHandler::WriteChecked(const void* data, uint32_t count) { return WritePartsChecked({{data, count}}); }
+
+SStatus CFileHandler::WritePartsChecked(std::initializer_list<SWritePart> parts) {
+  SStatus status = WriteParts(parts);
   if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
   return status;
 }
@@ -147,7 +176,7 @@ SStatus CFileHandler::Close() {
   const SStatus flushed = Flush();
   const EFileCause cause = m_pFile->Close();
   m_pFile.reset();
-  m_pending = std::vector<uint8_t>();
+  ReleaseHeld();
   if (!flushed.IsOK()) return flushed;
   return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
 }
@@ -172,7 +201,7 @@ void CFileHandler::Free() {
   // An abandoned file keeps what was written to it.
   if (const SStatus flushed = Flush(); !flushed.IsOK()) ReportError("", flushed.m_eCode, __LINE__, kSource);
   m_pFile.reset();  // closes an open file
-  m_pending = std::vector<uint8_t>();
+  ReleaseHeld();
   m_sFileName.clear();
   m_qwBytesWritten = 0;
   m_dwBufferSize = 0;

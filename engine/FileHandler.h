@@ -1,14 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/StatusCodes.h"
 #include "engine/TraceSupport.h"
 
 class CBinaryFile;
+
+// One piece of a write made of several pieces (a record's head, data and time
+// stamp, say).
+struct SWritePart {
+  const void* m_pData;
+  uint32_t m_dwCount;
+};
 
 // The engine's output file. Every failure comes back as a status: a failed
 // file operation gives 6 + its cause (8 not found, 9 bad path, 11 access
@@ -36,13 +44,28 @@ class CFileHandler : public CTraceSupport {
 
   // Without an open file nothing is written and the result is eOK.
   SStatus Write(const void* data, uint32_t count);
+  // The parts, in order, as one write of their total: all of them are held
+  // (or written) or, on a failure, none of them is counted.
+  SStatus WriteParts(std::initializer_list<SWritePart> parts) {
+    // Parts that fit into the held bytes are copied here; anything else (a
+    // flush, a write too large to hold, a failure) goes through WriteAnyParts.
+    const uint64_t total = HeldRoomFor(parts);
+    if (total == 0) return WriteAnyParts(parts);
+    for (const SWritePart& part : parts) {
+      std::memcpy(m_pHeld.get() + m_dwHeldBytes, part.m_pData, part.m_dwCount);
+      m_dwHeldBytes += part.m_dwCount;
+    }
+    m_qwBytesWritten += total;
+    return SStatus(eOK);
+  }
   // Passes the held writes on to the file.
   SStatus Flush();
   // Bytes held before they go to the file (kWriteBufferBytes by default; 0
   // writes straight through). Takes effect when nothing is held.
   void SetWriteBufferBytes(uint32_t bytes) { m_dwWriteBufferBytes = bytes; }
-  // Write, reporting a failure to ReportError.
+  // Write and WriteParts, reporting a failure to ReportError.
   SStatus WriteChecked(const void* data, uint32_t count);
+  SStatus WritePartsChecked(std::initializer_list<SWritePart> parts);
   SStatus SeekToBegin();
   SStatus SeekToEnd();
   // origin 0 start, 1 current, 2 end.
@@ -62,11 +85,29 @@ class CFileHandler : public CTraceSupport {
 
  private:
   SStatus OpenFile(const std::string& fullName, bool create);
+  // The parts' total when they all have data and fit, whole, into the held
+  // buffer without a flush; 0 otherwise.
+  uint64_t HeldRoomFor(std::initializer_list<SWritePart> parts) const {
+    if (!m_pFile || !m_pHeld) return 0;
+    uint64_t total = 0;
+    for (const SWritePart& part : parts) {
+      if (!part.m_pData) return 0;
+      total += part.m_dwCount;
+    }
+    const uint64_t held = uint64_t{m_dwHeldBytes} + total;
+    return total < m_dwWriteBufferBytes && held <= m_dwWriteBufferBytes && held <= m_dwHeldCapacity ? total : 0;
+  }
+  SStatus WriteAnyParts(std::initializer_list<SWritePart> parts);
+  // Makes the held buffer hold m_dwWriteBufferBytes, keeping what it holds.
+  bool ReserveHeld();
+  void ReleaseHeld();
 
   std::unique_ptr<CBinaryFile> m_pFile;
   std::string m_sFileName;
   uint64_t m_qwBytesWritten = 0;
-  std::vector<uint8_t> m_pending;
+  std::unique_ptr<uint8_t[]> m_pHeld;
+  uint32_t m_dwHeldCapacity = 0;
+  uint32_t m_dwHeldBytes = 0;
   uint32_t m_dwWriteBufferBytes = kWriteBufferBytes;
   std::unique_ptr<uint8_t[]> m_pBuffer;
   uint32_t m_dwBufferSize = 0;

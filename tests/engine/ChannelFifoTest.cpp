@@ -92,6 +92,20 @@ TEST(ChannelFifoWriters, AnalogBlockIntoMapAndPlexon) {
   EXPECT_TRUE(out.Ced().empty());
 }
 
+TEST(ChannelFifoWriters, PlexonSamplesAreTheRecordedOnesDividedBy4RoundedDown) {
+  COutputs out;
+  CProbeFifo fifo(16);
+  ASSERT_EQ(fifo.Create(), 1);
+  fifo.SetPlexonTimeFactor(1.0);
+  // Twelve samples: a run of eight and a rest of four.
+  int16_t samples[12] = {-32768, -32767, -5, -4, -3, -1, 0, 1, 3, 32767, 7, -9};
+  SHead head('5', 0, 10003);
+  ASSERT_TRUE(fifo.WriteAnalogData(out.slots, 3, head.bytes, samples, 12, 2, 100, 20, 200, 24000.0).IsOK());
+  std::vector<SPlexonBlock> blocks = DecodePlexonBlocks(out.Plexon());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].data, (std::vector<int16_t>{-8192, -8192, -2, -1, -1, -1, 0, 0, 0, 8191, 1, -3}));
+}
+
 TEST(ChannelFifoWriters, EachKindOfRecord) {
   COutputs out;
   CProbeFifo fifo;

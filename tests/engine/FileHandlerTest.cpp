@@ -113,12 +113,19 @@ TEST(FileHandler, FullDiskFailsTheWritesItHoldsWithoutCountingThem) {
   }
 }
 
-TEST(FileHandler, HeldWritesReachTheFileInOrderAroundSeeks) {
+// A new file whose handler holds at most 8 bytes before they go to the disk.
+class FileHandlerHolding8 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file.SetWriteBufferBytes(8);
+    ASSERT_EQ(file.Create(path).m_eCode, eOK);
+  }
   CTempDir dir;
   const std::string path = dir.File("out.map");
   CFileHandler file;
-  file.SetWriteBufferBytes(8);
-  ASSERT_EQ(file.Create(path).m_eCode, eOK);
+};
+
+TEST_F(FileHandlerHolding8, HeldWritesReachTheFileInOrderAroundSeeks) {
   ASSERT_TRUE(file.Write("0000", 4).IsOK());
   ASSERT_TRUE(file.Write("abcdef", 6).IsOK());       // passes the 8 bytes: "0000" goes first
   ASSERT_TRUE(file.Write("0123456789", 10).IsOK());  // larger than the buffer: straight through
@@ -129,6 +136,27 @@ TEST(FileHandler, HeldWritesReachTheFileInOrderAroundSeeks) {
   EXPECT_EQ(file.GetBytesWritten(), 25u);
   ASSERT_TRUE(file.Close().IsOK());
   EXPECT_EQ(ReadFileText(path), "HEADabcdef0123456789!");
+}
+
+TEST_F(FileHandlerHolding8, PartsAreOneWriteInTheirOrder) {
+  EXPECT_TRUE(file.WriteParts({{"ab", 2}, {nullptr, 0}, {"cd", 2}}).IsOK());
+  EXPECT_TRUE(file.WriteParts({{"efg", 3}, {"hi", 2}}).IsOK());         // passes the 8 bytes: "abcd" goes first
+  EXPECT_TRUE(file.WriteParts({{"01234", 5}, {"56789", 5}}).IsOK());  // larger than the buffer
+  EXPECT_EQ(file.WriteParts({{"x", 1}, {nullptr, 1}}).m_eCode, eNullPointer);
+  EXPECT_EQ(file.GetBytesWritten(), 19u);
+  ASSERT_TRUE(file.Close().IsOK());
+  EXPECT_EQ(ReadFileText(path), "abcdefghi0123456789");
+
+  // On a full disk no part of a failed write is counted, held or not.
+  for (uint32_t buffer : {0u, 8u}) {
+    CFileHandler full;
+    full.SetWriteBufferBytes(buffer);
+    ASSERT_EQ(full.Create("/dev/full").m_eCode, eOK);
+    const SStatus first = full.WritePartsChecked({{"abc", 3}, {"de", 2}});
+    EXPECT_EQ(first.m_eCode, buffer ? eOK : 19) << buffer;
+    if (buffer) EXPECT_EQ(full.WritePartsChecked({{"fgh", 3}, {"ij", 2}}).m_eCode, 19);
+    EXPECT_EQ(full.GetBytesWritten(), 0u) << buffer;
+  }
 }
 
 TEST(FileHandler, OpenExisting) {
