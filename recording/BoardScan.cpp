@@ -34,6 +34,18 @@ SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
   return nullptr;
 }
 
+// The first entry with the channel's number, looked up again only when the
+// table or the number changed since the channel's last item.
+SScanTableEntry* ScanEntryOf(AChannel& channel, CScanTable& table) {
+  AChannel::SScanEntryIndex& known = channel.m_scanEntry;
+  if (known.table != table.data() || known.size != table.size() || known.number != channel.m_nNumber ||
+      (known.index >= 0 && table[static_cast<size_t>(known.index)].number != static_cast<uint16_t>(channel.m_nNumber))) {
+    SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
+    known = {table.data(), table.size(), channel.m_nNumber, entry ? entry - table.data() : -1};
+  }
+  return known.index < 0 ? nullptr : &table[static_cast<size_t>(known.index)];
+}
+
 }  // namespace
 
 void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
@@ -178,7 +190,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     channel.m_bResumed = false;
   }
 
-  SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
+  SScanTableEntry* entry = ScanEntryOf(channel, table);
   if (entry && entry->firstTimeStamp == -1) {
     entry->firstTimeStamp = static_cast<int32_t>(first);
     if (partner)
