@@ -131,7 +131,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   m_header.assign(2u * (12u * static_cast<uint32_t>(n) + 10u), 0);
   m_rowSteps.assign(static_cast<size_t>(n), 0);
   m_lastRowOfColumn.assign(static_cast<size_t>(n), -1);
-  m_columnOfChannel.clear();
+  m_columnOfChannel.Clear();
 
   uint64_t firstRow = UINT64_MAX;
   for (int i = 0; i < n; ++i) {
@@ -140,7 +140,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
     if (step > 32767.0)
       return Fail("Sampling rate of channel " + std::to_string(c.nChannel) + " too low for a matrix file");
     m_rowSteps[static_cast<size_t>(i)] = static_cast<int16_t>(step);
-    m_columnOfChannel.emplace(c.nChannel, i);
+    m_columnOfChannel.Add(c.nChannel, static_cast<size_t>(i));
 
     uint8_t* e = m_header.data() + kFileHeaderBytes + kEntryBytes * static_cast<uint32_t>(i);
     le::PutI16(e, 0, c.nChannel);
@@ -260,8 +260,7 @@ bool CMatrixFile::MergeIntoFileRow(int64_t row, int column, int16_t value, bool 
 }
 
 int CMatrixFile::ColumnOf(int channel) const {
-  const auto found = m_columnOfChannel.find(static_cast<int16_t>(channel));
-  return found == m_columnOfChannel.end() ? -1 : found->second;
+  return m_columnOfChannel.Find(static_cast<int16_t>(channel));
 }
 
 bool CMatrixFile::PutCell(int column, uint32_t index, int16_t value, bool marked) {
