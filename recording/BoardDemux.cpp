@@ -67,7 +67,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         break;
       case maprec::EBoardItemKind::eChannel: {
         if (hook) hook->onChannel(item.code, item.words);
-        AChannel* channel = FindChannel(item.code);
+        AChannel* channel = lookup.ChannelOf(item.code);
         if (!channel) break;
         if (!IsDecodable(*channel, item.words)) {
           TraceShortItem(item.position + 1, item.words.count, item.code);

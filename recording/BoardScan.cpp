@@ -62,7 +62,7 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
         break;
       case maprec::EBoardItemKind::eChannel:
         if (hook) hook->onChannel(item.code, item.words);
-        ScanItem(item.code, item.words, false, table);
+        ScanChannelOrSkip(lookup.ChannelOf(item.code), item.code, item.words, table);
         break;
       case maprec::EBoardItemKind::eUnknown:
         if (hook) hook->sameAsConverting = false;
@@ -96,7 +96,10 @@ void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable
       TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
     return;
   }
-  AChannel* channel = FindChannel(code);
+  ScanChannelOrSkip(FindChannel(code), code, item, table);
+}
+
+void CBoard::ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table) {
   if (!channel) return;
   if (item.count < (channel->IsAnalog() ? 2u : 3u)) {
     TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
