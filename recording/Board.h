@@ -162,6 +162,8 @@ class CBoard {
                          int itemLength, int unit, bool exportWindow);
   bool IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const;
   void ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table);
+  // A channel item of the channel found for code (none: skipped).
+  void ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table);
   void ScanErase(const SMapWords& item);
   void ScanPortItem(int16_t code);
   void ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table);

@@ -67,7 +67,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         break;
       case maprec::EBoardItemKind::eChannel: {
         if (hook) hook->onChannel(item.code, item.words);
-        AChannel* channel = FindChannel(item.code);
+        AChannel* channel = lookup.ChannelOf(item.code);
         if (!channel) break;
         if (!IsDecodable(*channel, item.words)) {
           TraceShortItem(item.position + 1, item.words.count, item.code);
@@ -136,6 +136,9 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
 bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const {
   const CSetBoards* boards = m_pOwner;
   if (!boards || (boards->m_dExportStart == -1.0 && boards->m_dExportEnd == -1.0)) return false;
+  const bool cutsStart = boards->m_dExportStart != boards->m_dRecordingStart;
+  const bool cutsEnd = boards->m_dExportEnd != boards->m_dRecordingEnd;
+  if (!cutsStart && !cutsEnd) return false;  // the whole recording: no item's times needed
   int64_t first, last;
   if (channel.IsAnalog()) {
     const uint32_t reference = maprec::AnalogItemTimeStamp(item);
@@ -147,12 +150,8 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
   // Compared as doubles: a window edge times a damaged rate may lie beyond
   // every integer (or be NaN, which keeps the item).
   const double perSecond = static_cast<double>(channel.m_fRate) * 1000.0;
-  if (boards->m_dExportStart != boards->m_dRecordingStart &&
-      static_cast<double>(last) < std::trunc(boards->m_dExportStart * perSecond))
-    return true;
-  if (boards->m_dExportEnd != boards->m_dRecordingEnd &&
-      static_cast<double>(first) > std::trunc(boards->m_dExportEnd * perSecond))
-    return true;
+  if (cutsStart && static_cast<double>(last) < std::trunc(boards->m_dExportStart * perSecond)) return true;
+  if (cutsEnd && static_cast<double>(first) > std::trunc(boards->m_dExportEnd * perSecond)) return true;
   return false;
 }
 

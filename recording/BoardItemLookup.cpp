@@ -14,6 +14,12 @@ bool CBoardWalkLookup::HasPort(int16_t code) const {
 }
 
 int CBoardWalkLookup::ChannelItemWords(int16_t code) const {
-  const AChannel* channel = m_board.FindChannel(code);
-  return channel ? channel->GetItemLength() : -1;
+  m_pLastChannel = m_board.FindChannel(code);
+  m_nLastCode = code;
+  m_bHasLast = true;
+  return m_pLastChannel ? m_pLastChannel->GetItemLength() : -1;
+}
+
+AChannel* CBoardWalkLookup::ChannelOf(int16_t code) const {
+  return m_bHasLast && code == m_nLastCode ? m_pLastChannel : m_board.FindChannel(code);
 }

@@ -2,6 +2,7 @@
 
 #include "recording/BoardBlockItems.h"
 
+class AChannel;
 class CBoard;
 class CSetBoards;
 
@@ -27,7 +28,13 @@ class CBoardWalkLookup : public maprec::IBoardItemLookup {
 
   bool HasPort(int16_t code) const override;
   int ChannelItemWords(int16_t code) const override;
+  // The board's channel with this number; the one the walker just asked
+  // about is not looked up again.
+  AChannel* ChannelOf(int16_t code) const;
 
  private:
   CBoard& m_board;
+  mutable int16_t m_nLastCode = 0;
+  mutable AChannel* m_pLastChannel = nullptr;
+  mutable bool m_bHasLast = false;
 };

@@ -34,6 +34,18 @@ SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
   return nullptr;
 }
 
+// The first entry with the channel's number, looked up again only when the
+// table or the number changed since the channel's last item.
+SScanTableEntry* ScanEntryOf(AChannel& channel, CScanTable& table) {
+  AChannel::SScanEntryIndex& known = channel.m_scanEntry;
+  if (known.table != table.data() || known.size != table.size() || known.number != channel.m_nNumber ||
+      (known.index >= 0 && table[static_cast<size_t>(known.index)].number != static_cast<uint16_t>(channel.m_nNumber))) {
+    SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
+    known = {table.data(), table.size(), channel.m_nNumber, entry ? entry - table.data() : -1};
+  }
+  return known.index < 0 ? nullptr : &table[static_cast<size_t>(known.index)];
+}
+
 }  // namespace
 
 void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
@@ -50,7 +62,7 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
         break;
       case maprec::EBoardItemKind::eChannel:
         if (hook) hook->onChannel(item.code, item.words);
-        ScanItem(item.code, item.words, false, table);
+        ScanChannelOrSkip(lookup.ChannelOf(item.code), item.code, item.words, table);
         break;
       case maprec::EBoardItemKind::eUnknown:
         if (hook) hook->sameAsConverting = false;
@@ -84,7 +96,10 @@ void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable
       TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
     return;
   }
-  AChannel* channel = FindChannel(code);
+  ScanChannelOrSkip(FindChannel(code), code, item, table);
+}
+
+void CBoard::ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table) {
   if (!channel) return;
   if (item.count < (channel->IsAnalog() ? 2u : 3u)) {
     TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
@@ -178,7 +193,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     channel.m_bResumed = false;
   }
 
-  SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
+  SScanTableEntry* entry = ScanEntryOf(channel, table);
   if (entry && entry->firstTimeStamp == -1) {
     entry->firstTimeStamp = static_cast<int32_t>(first);
     if (partner)

@@ -133,6 +133,14 @@ class AChannel : public AChannelBase {
   double m_dLatestTime = -1.0;
   uint32_t m_uPrevItemFirst = 0;
   bool m_bResumed = false;
+  // The scan-table entry of the channel's number, found once per table (the
+  // table is known by its storage and length) instead of once per item.
+  struct SScanEntryIndex {
+    const SScanTableEntry* table = nullptr;
+    size_t size = 0;
+    int16_t number = 0;
+    ptrdiff_t index = -1;  // -1: the table has no entry for the number
+  } m_scanEntry;
 };
 
 class AChanAnalog : public AChannel {

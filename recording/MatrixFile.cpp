@@ -46,6 +46,46 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !ec && ca == cb;
 }
 
+// Stores count samples, Step words apart, into cells stride bytes apart and
+// sets presentBit in the byte toPresent after each cell. The cells are in
+// different rows, so every store is its own: four a turn, with the source
+// offsets fixed, halves the loop's own instructions.
+template <size_t Step>
+void FillColumn(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const uint8_t* source, uint8_t presentBit,
+                uint32_t count) {
+  const size_t stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride;
+  uint32_t k = 0;
+  for (; k + 4 <= count; k += 4, cell += stride4, source += 8 * Step) {
+    std::memcpy(cell, source, 2);
+    std::memcpy(cell + stride, source + 2 * Step, 2);
+    std::memcpy(cell + stride2, source + 4 * Step, 2);
+    std::memcpy(cell + stride3, source + 6 * Step, 2);
+    cell[toPresent] |= presentBit;
+    cell[toPresent + static_cast<std::ptrdiff_t>(stride)] |= presentBit;
+    cell[toPresent + static_cast<std::ptrdiff_t>(stride2)] |= presentBit;
+    cell[toPresent + static_cast<std::ptrdiff_t>(stride3)] |= presentBit;
+  }
+  for (; k < count; ++k, cell += stride, source += 2 * Step) {
+    std::memcpy(cell, source, 2);
+    cell[toPresent] |= presentBit;
+  }
+}
+
+// Every step-th sample; steps 1 and 2 (a channel, an interleaved pair) four
+// cells a turn.
+void FillColumn(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const uint8_t* source, size_t step,
+                uint8_t presentBit, uint32_t count) {
+  switch (step) {
+    case 1: return FillColumn<1>(cell, toPresent, stride, source, presentBit, count);
+    case 2: return FillColumn<2>(cell, toPresent, stride, source, presentBit, count);
+    default:
+      for (uint32_t k = 0; k < count; ++k, cell += stride, source += 2 * step) {
+        std::memcpy(cell, source, 2);
+        cell[toPresent] |= presentBit;
+      }
+  }
+}
+
 }  // namespace
 
 const char* MatrixWeekdayName(uint16_t weekday) {
@@ -91,7 +131,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   m_header.assign(2u * (12u * static_cast<uint32_t>(n) + 10u), 0);
   m_rowSteps.assign(static_cast<size_t>(n), 0);
   m_lastRowOfColumn.assign(static_cast<size_t>(n), -1);
-  m_columnOfChannel.clear();
+  m_columnOfChannel.Clear();
 
   uint64_t firstRow = UINT64_MAX;
   for (int i = 0; i < n; ++i) {
@@ -100,7 +140,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
     if (step > 32767.0)
       return Fail("Sampling rate of channel " + std::to_string(c.nChannel) + " too low for a matrix file");
     m_rowSteps[static_cast<size_t>(i)] = static_cast<int16_t>(step);
-    m_columnOfChannel.emplace(c.nChannel, i);
+    m_columnOfChannel.Add(c.nChannel, static_cast<size_t>(i));
 
     uint8_t* e = m_header.data() + kFileHeaderBytes + kEntryBytes * static_cast<uint32_t>(i);
     le::PutI16(e, 0, c.nChannel);
@@ -220,8 +260,7 @@ bool CMatrixFile::MergeIntoFileRow(int64_t row, int column, int16_t value, bool 
 }
 
 int CMatrixFile::ColumnOf(int channel) const {
-  const auto found = m_columnOfChannel.find(static_cast<int16_t>(channel));
-  return found == m_columnOfChannel.end() ? -1 : found->second;
+  return m_columnOfChannel.Find(static_cast<int16_t>(channel));
 }
 
 bool CMatrixFile::PutCell(int column, uint32_t index, int16_t value, bool marked) {
@@ -265,16 +304,12 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
       // Cells and samples are both little-endian words, so bytes are copied
       // as they stand; the presence bit is set in its byte of the bit word.
       const size_t stride = static_cast<size_t>(rowStep) * m_uRowBytes;
-      const size_t sourceStride = 2 * static_cast<size_t>(step);
       const uint8_t presentBit = static_cast<uint8_t>(1u << (column % 8));
       uint8_t* row = m_window.data() + static_cast<size_t>(firstRow - m_nWindowFirstRow) * m_uRowBytes;
       uint8_t* cell = row + 2 * static_cast<size_t>(column);
       uint8_t* present = row + 2 * static_cast<size_t>(m_nColumns + column / 16) + (column % 16) / 8;
       const uint8_t* source = samples.bytes + 2 * static_cast<size_t>(first);
-      for (uint32_t k = 0; k < count; ++k, source += sourceStride, cell += stride, present += stride) {
-        std::memcpy(cell, source, 2);
-        *present |= presentBit;
-      }
+      FillColumn(cell, present - cell, stride, source, step, presentBit, count);
       if (markedIndex >= index && markedIndex < int64_t{index} + count) {
         const int64_t marked = firstRow + (markedIndex - index) * rowStep;
         uint8_t* cell = m_window.data() + static_cast<size_t>(marked - m_nWindowFirstRow) * m_uRowBytes;

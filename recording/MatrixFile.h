@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/BinaryFile.h"
 #include "platform/TextWriter.h"
 #include "recording/BlockOutputs.h"
+#include "recording/ChannelNumberIndex.h"
 
 // What the matrix needs of one selected channel (one column).
 struct SMatrixColumn {
@@ -141,7 +141,7 @@ class CMatrixFile : public IMatrixSink {
 
   std::vector<int16_t> m_rowSteps;
   std::vector<int64_t> m_lastRowOfColumn;
-  std::unordered_map<int16_t, int> m_columnOfChannel;
+  CChannelNumberIndex m_columnOfChannel;  // a channel number's first column
   // Rows from m_nWindowFirstRow to m_nLastRow not yet written to the file.
   std::vector<uint8_t> m_window;
   int64_t m_nWindowFirstRow = 0;

@@ -216,6 +216,44 @@ TEST(MatrixFile, RunsOfInterleavedChannelsGiveTheSameRowsAsSingleCells) {
   }
 }
 
+TEST(MatrixFile, RunsTakingEveryStepthSampleGiveTheSameRowsAsSingleCells) {
+  CTempDir dir;
+  // One item of 11 words shared out with steps 1, 2 (a pair) and 3: runs of
+  // 11, 6, 5 and 4 cells, whole turns of four and remainders.
+  const std::vector<SMatrixColumn> columns = {
+      {10001, 0, 1.0f, 11, 11, 0}, {10002, 0, 1.0f, 6, 6, 0}, {10003, 0, 1.0f, 5, 5, 0}, {10004, 0, 1.0f, 4, 4, 0}};
+  std::vector<uint8_t> words(2 * 11);
+  for (uint32_t i = 0; i < 11; ++i) le::PutI16(words.data(), 2 * i, static_cast<int16_t>(-300 + 7 * i));
+  const SMapWords samples{words.data(), 11};
+  const struct { int channel; uint32_t first, step; } runs[] = {{10001, 0, 1}, {10002, 0, 2}, {10003, 1, 2}, {10004, 2, 3}};
+  auto write = [&](const std::string& path, bool asRuns) {
+    CMatrixFile matrix;
+    ASSERT_TRUE(matrix.Create(path, columns, Recording()));
+    for (const auto& run : runs) {
+      const uint32_t index = 5;
+      if (asRuns) {
+        ASSERT_EQ(matrix.WriteChannelRun(run.channel, index, samples, run.first, run.step, index + 1), 1);
+      } else {
+        uint32_t at = index;
+        for (uint32_t i = run.first; i < 11; i += run.step, ++at)
+          ASSERT_EQ(matrix.WriteChannelSamples(run.channel, at, samples.I16(i), at == index + 1), 1);
+      }
+    }
+    ASSERT_TRUE(matrix.Close()) << matrix.GetError();
+  };
+  write(dir.File("cells.mtc"), false);
+  write(dir.File("runs.mtc"), true);
+  const std::vector<uint8_t> expected = ReadFileBytes(dir.File("cells.mtc"));
+  // Row 7 (the columns start at row 0): each column's third sample.
+  const uint8_t* row = expected.data() + 2 * (12 * 4 + 10) + 7 * 12;
+  EXPECT_EQ(le::GetI16(row, 0), -300 + 7 * 2);
+  EXPECT_EQ(le::GetI16(row, 2), -300 + 7 * 4);
+  EXPECT_EQ(le::GetI16(row, 4), -300 + 7 * 5);
+  EXPECT_EQ(le::GetI16(row, 6), -300 + 7 * 8);
+  EXPECT_EQ(le::GetU16(row, 8), 0b1111);
+  EXPECT_EQ(ReadFileBytes(dir.File("runs.mtc")), expected);
+}
+
 TEST(MatrixFile, HeaderLinesFollowTheOptions) {
   CTempDir dir;
   WriteBinary(dir.File("a.mtc"), 0);

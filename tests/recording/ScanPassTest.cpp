@@ -42,6 +42,32 @@ SLoadedRecording Load(const CMapFileBuilder& b, CTempDir& dir) {
 
 }  // namespace
 
+TEST(ScanPass, EachTableGetsTheFirstStampsWhateverItsOrder) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b = PairedBoard();
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4}, 1000).Analog(10003, {0, 0, 0, 0, 0}, 2002));
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4}, 1002).Digital(11001, 2500, 1));
+  b.EndMark();
+  SLoadedRecording rec = Load(b, dir);
+  // The same recording scanned into tables of other orders and lengths: each
+  // entry is found in the table at hand, a repeated number's first entry
+  // takes the stamp.
+  const std::vector<std::vector<SScanTableEntry>> tables = {
+      rec.boards->MakeScanTable(),
+      {{11001, -1}, {10004, -1}, {10003, -1}, {10002, -1}, {10001, -1}},
+      {{10003, -1}, {10001, -1}, {10001, -1}, {11001, -1}}};
+  const std::vector<std::vector<int32_t>> expected = {
+      {1000, 1000, 2000, 2500, -1}, {2500, -1, 2000, 1000, 1000}, {2000, 1000, -1, 2500}};
+  for (size_t t = 0; t < tables.size(); ++t) {
+    CScanTable table = tables[t];
+    ScanRecording(rec, table);
+    std::vector<int32_t> stamps;
+    for (const SScanTableEntry& entry : table) stamps.push_back(entry.firstTimeStamp);
+    EXPECT_EQ(stamps, expected[t]) << t;
+  }
+}
+
 TEST(ScanPass, SelectsTimesAndTable) {
   CScopedProgramHome home;
   CTempDir dir;
