@@ -135,7 +135,7 @@ void CMergeRun::MergeStep() {
       }
       if (m_eState == EMergeState::eIdle) {
         m_eState = EMergeState::eScanning;  // so that EndRun sees a run
-        EndRun("Done");
+        EndRun("Failed");
       }
       break;
     }
@@ -264,7 +264,7 @@ bool CMergeRun::Stop() {
     DeleteOutputs(doomed);
   }
   m_eState = EMergeState::eScanning;  // EndRun ends a run in progress
-  EndRun("Cancelled");
+  EndRun(m_scan.HasError() ? "Failed" : "Cancelled");
   return true;
 }
 

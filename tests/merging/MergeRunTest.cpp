@@ -149,6 +149,7 @@ TEST(MergeRun, SideBySideChannelNumberClashIsRefused) {
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
   EXPECT_NE(shell.prompts[0].text.find("would both become channel 10065"), std::string::npos);
+  EXPECT_EQ(run.GetStatusText(), "Failed");
   EXPECT_TRUE(run.GetMadeOutputs().empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
 }
@@ -204,7 +205,7 @@ TEST(MergeRun, ScanErrorStopsWithoutAskingAndNothingIsMade) {
   RunToEnd(run);
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
-  EXPECT_EQ(run.GetStatusText(), "Cancelled");
+  EXPECT_EQ(run.GetStatusText(), "Failed");
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
 }
 
