@@ -1,6 +1,5 @@
 #include "engine/FileHandler.h"
 
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -115,12 +114,7 @@ SStatus CFileHandler::WriteAnyParts(std::initializer_list<SWritePart> parts) {
     return SStatus(eOK);
   }
   if (!ReserveHeld()) return SStatus(eAllocationFailed);
-  for (const SWritePart& part : parts) {
-    if (part.m_dwCount == 0) continue;
-    std::memcpy(m_pHeld.get() + m_dwHeldBytes, part.m_pData, part.m_dwCount);
-    m_dwHeldBytes += part.m_dwCount;
-  }
-  m_qwBytesWritten += total;
+  HoldParts(parts, total);
   return SStatus(eOK);
 }
 

@@ -51,11 +51,7 @@ class CFileHandler : public CTraceSupport {
     // flush, a write too large to hold, a failure) goes through WriteAnyParts.
     const uint64_t total = HeldRoomFor(parts);
     if (total == 0) return WriteAnyParts(parts);
-    for (const SWritePart& part : parts) {
-      std::memcpy(m_pHeld.get() + m_dwHeldBytes, part.m_pData, part.m_dwCount);
-      m_dwHeldBytes += part.m_dwCount;
-    }
-    m_qwBytesWritten += total;
+    HoldParts(parts, total);
     return SStatus(eOK);
   }
   // Passes the held writes on to the file.
@@ -98,6 +94,15 @@ class CFileHandler : public CTraceSupport {
     return total < m_dwWriteBufferBytes && held <= m_dwWriteBufferBytes && held <= m_dwHeldCapacity ? total : 0;
   }
   SStatus WriteAnyParts(std::initializer_list<SWritePart> parts);
+  // Appends the parts (total bytes, known to fit) to the held buffer.
+  void HoldParts(std::initializer_list<SWritePart> parts, uint64_t total) {
+    for (const SWritePart& part : parts) {
+      if (part.m_dwCount == 0) continue;
+      std::memcpy(m_pHeld.get() + m_dwHeldBytes, part.m_pData, part.m_dwCount);
+      m_dwHeldBytes += part.m_dwCount;
+    }
+    m_qwBytesWritten += total;
+  }
   // Makes the held buffer hold m_dwWriteBufferBytes, keeping what it holds.
   bool ReserveHeld();
   void ReleaseHeld();

@@ -46,10 +46,19 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !ec && ca == cb;
 }
 
-// Stores count samples, Step words apart, into cells stride bytes apart and
-// sets presentBit in the byte toPresent after each cell. The cells are in
-// different rows, so every store is its own: four a turn, with the source
-// offsets fixed, halves the loop's own instructions.
+// Stores count samples, step words apart, into cells stride bytes apart and
+// sets presentBit in the byte toPresent after each cell.
+void FillCells(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const uint8_t* source, size_t step,
+               uint8_t presentBit, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k, cell += stride, source += 2 * step) {
+    std::memcpy(cell, source, 2);
+    cell[toPresent] |= presentBit;
+  }
+}
+
+// The same for a fixed step. The cells are in different rows, so every store
+// is its own: four a turn, with the source offsets fixed, halves the loop's
+// own instructions.
 template <size_t Step>
 void FillColumn(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const uint8_t* source, uint8_t presentBit,
                 uint32_t count) {
@@ -65,10 +74,7 @@ void FillColumn(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const ui
     cell[toPresent + static_cast<std::ptrdiff_t>(stride2)] |= presentBit;
     cell[toPresent + static_cast<std::ptrdiff_t>(stride3)] |= presentBit;
   }
-  for (; k < count; ++k, cell += stride, source += 2 * Step) {
-    std::memcpy(cell, source, 2);
-    cell[toPresent] |= presentBit;
-  }
+  FillCells(cell, toPresent, stride, source, Step, presentBit, count - k);
 }
 
 // Every step-th sample; steps 1 and 2 (a channel, an interleaved pair) four
@@ -78,11 +84,7 @@ void FillColumn(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const ui
   switch (step) {
     case 1: return FillColumn<1>(cell, toPresent, stride, source, presentBit, count);
     case 2: return FillColumn<2>(cell, toPresent, stride, source, presentBit, count);
-    default:
-      for (uint32_t k = 0; k < count; ++k, cell += stride, source += 2 * step) {
-        std::memcpy(cell, source, 2);
-        cell[toPresent] |= presentBit;
-      }
+    default: return FillCells(cell, toPresent, stride, source, step, presentBit, count);
   }
 }
 

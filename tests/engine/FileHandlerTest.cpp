@@ -154,7 +154,9 @@ TEST_F(FileHandlerHolding8, PartsAreOneWriteInTheirOrder) {
     ASSERT_EQ(full.Create("/dev/full").m_eCode, eOK);
     const SStatus first = full.WritePartsChecked({{"abc", 3}, {"de", 2}});
     EXPECT_EQ(first.m_eCode, buffer ? eOK : 19) << buffer;
-    if (buffer) EXPECT_EQ(full.WritePartsChecked({{"fgh", 3}, {"ij", 2}}).m_eCode, 19);
+    if (buffer) {
+      EXPECT_EQ(full.WritePartsChecked({{"fgh", 3}, {"ij", 2}}).m_eCode, 19);
+    }
     EXPECT_EQ(full.GetBytesWritten(), 0u) << buffer;
   }
 }
