@@ -212,6 +212,8 @@ CSorvaleDoc::EMatWriteResult CSorvaleDoc::WriteMatFile() {
     if (!m_hMatFile) m_sMatError = error.empty() ? kMatNotCreated : error;
   }
   if (!m_hMatFile) {
+    // The empty file the job's start made stays no longer.
+    RemoveIncompleteOutput(m_sMatPath);
     if (BatchMode()) {
       Log(kMatNotCreated, m_sMatPath);
       PostBatchResult(eBatchError);

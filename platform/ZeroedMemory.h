@@ -9,6 +9,7 @@
 
 class CZeroedMemory {
  public:
+  static constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
   CZeroedMemory() = default;
   ~CZeroedMemory() { Free(); }
   CZeroedMemory(CZeroedMemory&& other) noexcept;
@@ -18,8 +19,9 @@ class CZeroedMemory {
 
   // Replaces what is held by bytes of zeros. False, holding nothing, when
   // the system refuses the address space. A populated block has all its
-  // memory at once (one call, no fault per page); otherwise pages come as
-  // they are written, so that scattered writes cost little.
+  // memory at once (one call, no fault per page), in huge pages where the
+  // system gives them; otherwise pages come as they are written, so that
+  // scattered writes cost little.
   bool Allocate(std::size_t bytes, bool populate = false);
   void Free();
 

@@ -158,12 +158,19 @@ MxArrayPtr SampleRow(const int16_t* samples, int64_t count) {
   return MakeNumericView(1, mwSize(count), mxINT16_CLASS, samples);
 }
 
-// The first count samples of a contiguous series, made from its pieces as
-// they are written, zeros where no sample was placed.
+// The first count samples of a contiguous series, written from its pieces
+// where they lie, zeros where no sample was placed.
 MxArrayPtr SeriesRow(const CTimeSeriesInt16* series, int64_t count) {
   if (!series || count <= 0) return Numbers<int16_t>(mxINT16_CLASS, 1, 0, nullptr);
-  return MakeGeneratedArray(1, mwSize(count), mxINT16_CLASS, [series](void* dest, mwSize first, mwSize n) {
-    series->CopySamples(static_cast<int16_t*>(dest), int64_t(first), int64_t(n));
+  if (count > series->GetLength() || series->GetStorageMode() != CTimeSeriesInt16::eContiguous)
+    return MakeGeneratedArray(1, mwSize(count), mxINT16_CLASS, [series](void* dest, mwSize first, mwSize n) {
+      series->CopySamples(static_cast<int16_t*>(dest), int64_t(first), int64_t(n));
+    });
+  return MakeViewedArray(1, mwSize(count), mxINT16_CLASS, [series](mwSize first, mwSize& n) -> const void* {
+    int64_t together = int64_t(n);
+    const int16_t* samples = series->SamplesAt(int64_t(first), together);
+    n = mwSize(together);
+    return samples;
   });
 }
 

@@ -18,12 +18,12 @@ SWordSamples ItemSamples(const SMapWords& item, int first = 0, int step = 1) { r
 
 // The paired continuous channel that receives a carrier's odd words, when it
 // exists on the board.
-CContinAnalog* PartnerOf(const AChannel& channel) {
-  const auto* contin = dynamic_cast<const CContinAnalog*>(&channel);
+CContinAnalog* PartnerOf(AChannel& channel) {
+  const CContinAnalog* contin = channel.AsContinuous();
   if (!contin || contin->m_nInterleave != 1 || !channel.GetBoard()) return nullptr;
   AChannel* partner = channel.GetBoard()->FindChannel(static_cast<int16_t>(contin->m_uPartner));
-  if (partner == &channel) return nullptr;
-  return dynamic_cast<CContinAnalog*>(partner);
+  if (!partner || partner == &channel) return nullptr;
+  return partner->AsContinuous();
 }
 
 bool UsableRate(float rateKHz) { return std::isfinite(rateKHz) && rateKHz > 0.0f; }
@@ -90,7 +90,7 @@ void AChanAnalog::AddExportBlock(const SMapWords& item, int itemLength, double s
   if (itemLength < 2) return;
   OwnWindow(*this, boards, start, end);
   CContinAnalog* partner = PartnerOf(*this);
-  const auto* contin = dynamic_cast<const CContinAnalog*>(this);
+  const CContinAnalog* contin = AsContinuous();
   const bool carrier = contin && contin->m_nInterleave == 1;
   const int n = carrier ? (itemLength - 2) / 2 : itemLength - 2;
   double time = 0.0;

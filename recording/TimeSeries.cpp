@@ -136,6 +136,14 @@ void CTimeSeriesInt16::CopySamples(int16_t* dest, int64_t first, int64_t count) 
   }
 }
 
+const int16_t* CTimeSeriesInt16::SamplesAt(int64_t first, int64_t& count) const {
+  static const int16_t kZeros[kChunkSamples] = {};
+  const int offset = int(first % kChunkSamples);
+  count = std::min<int64_t>(count, kChunkSamples - offset);
+  const int16_t* chunk = m_aChunks[size_t(first / kChunkSamples)];
+  return chunk ? chunk + offset : kZeros + offset;
+}
+
 template <class TSamples>
 bool CTimeSeriesInt16::Resample(double a, double b, int n, const TSamples& samples) {
   const double c = m_dStart, d = m_dPeriod;

@@ -95,6 +95,10 @@ class CTimeSeriesInt16 {
   // Contiguous: copies samples first .. first + count - 1 into dest (zeros
   // where none was placed or outside the series).
   void CopySamples(int16_t* dest, int64_t first, int64_t count) const;
+  // Contiguous: the samples from first on (0 <= first < length) where they
+  // lie, zeros where none was placed; count is lowered to how many lie
+  // together there.
+  const int16_t* SamplesAt(int64_t first, int64_t& count) const;
 
  private:
   struct SSegment {

@@ -131,7 +131,7 @@ void PutBytes(CDeflater& out, uint32_t type, const void* bytes, size_t n) {
   out.Zeros((8 - n % 8) % 8);
 }
 
-// The numeric data of an array, held or generated, in pieces.
+// The numeric data of an array, held, viewed or generated, in pieces.
 void PutData(CDeflater& out, const mxArray& array) {
   const size_t size = ElementSize(array.classId);
   const size_t bytes = array.count * size;
@@ -147,6 +147,18 @@ void PutData(CDeflater& out, const mxArray& array) {
     return;
   }
   out.PutU32(DataType(array.classId), uint32_t(bytes));
+  if (array.view) {
+    for (size_t first = 0; first < array.count;) {
+      const size_t left = array.count - first;
+      size_t n = left;
+      const void* piece = array.view(first, n);
+      n = std::clamp<size_t>(n, 1, left);
+      out.Put(piece, n * size);
+      first += n;
+    }
+    out.Zeros((8 - bytes % 8) % 8);
+    return;
+  }
   const size_t perPiece = std::max<size_t>(kPieceBytes / size, 1);
   std::unique_ptr<uint8_t[]> piece(new uint8_t[std::min(perPiece, array.count) * size]);
   for (size_t first = 0; first < array.count; first += perPiece) {

@@ -9,15 +9,6 @@
 
 namespace matlayer {
 
-namespace {
-
-std::string WithDetail(std::string text, const CMatioMessages& messages) {
-  if (!messages.Text().empty()) text += " (" + messages.Text() + ")";
-  return text;
-}
-
-}  // namespace
-
 std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::string& error) {
   if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
     std::fclose(probe);
@@ -25,15 +16,20 @@ std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::strin
     error = "Cannot open the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(errno));
     return nullptr;
   }
+  std::string why;
+  if (!LoadMatio(why)) {
+    error = "MATLAB files cannot be read: " + why;
+    return nullptr;
+  }
   CMatioMessages messages;
-  mat_t* mat = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+  mat_t* mat = Matio().Open(path.c_str(), MAT_ACC_RDONLY);
   if (!mat) {
-    error = WithDetail("The file " + path + " is not a MAT file", messages);
+    error = messages.Detailed("The file " + path + " is not a MAT file");
     return nullptr;
   }
   auto reader = std::make_unique<CMatReader>(path);
   reader->m_mat = mat;
-  if (Mat_GetVersion(mat) == MAT_FT_MAT5) {
+  if (Matio().GetVersion(mat) == MAT_FT_MAT5) {
     // A damaged last variable counts too: reading must stop there with an error.
     std::vector<MatElement> elements;
     std::string why;
@@ -44,18 +40,18 @@ std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::strin
 }
 
 CMatReader::~CMatReader() {
-  if (m_mat) Mat_Close(m_mat);
+  if (m_mat) Matio().Close(m_mat);
 }
 
 std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
   name.clear();
   if (!m_mat) return nullptr;
   CMatioMessages messages;
-  MatvarPtr var(Mat_VarReadNext(m_mat));
+  MatvarPtr var(Matio().VarReadNext(m_mat));
   if (!var) {
     if (m_readCount < m_expectedCount || !messages.Text().empty()) {
       m_errors.push_back(
-          WithDetail("Variable " + std::to_string(m_readCount + 1) + " of " + m_path + " cannot be read", messages));
+          messages.Detailed("Variable " + std::to_string(m_readCount + 1) + " of " + m_path + " cannot be read"));
     }
     return nullptr;
   }
@@ -72,7 +68,7 @@ std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
 }
 
 bool CMatReader::Close() {
-  if (m_mat && Mat_Close(m_mat) != 0) m_errors.push_back("Cannot close the MAT file " + m_path);
+  if (m_mat && Matio().Close(m_mat) != 0) m_errors.push_back("Cannot close the MAT file " + m_path);
   m_mat = nullptr;
   return m_errors.empty();
 }

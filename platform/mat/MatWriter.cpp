@@ -21,11 +21,6 @@ namespace {
 // end; larger ones go to the file at once.
 constexpr size_t kLargeVariableBytes = 1 << 20;
 
-std::string WithDetail(std::string text, const CMatioMessages& messages) {
-  if (!messages.Text().empty()) text += " (" + messages.Text() + ")";
-  return text;
-}
-
 }  // namespace
 
 std::unique_ptr<CMatWriter> CMatWriter::Create(const std::string& path, std::string& error) {
@@ -34,13 +29,17 @@ std::unique_ptr<CMatWriter> CMatWriter::Create(const std::string& path, std::str
     error = "Cannot write the MAT file " + path + ": it is not a regular file.";
     return nullptr;
   }
+  std::string why;
+  if (!LoadMatio(why)) {
+    error = "MATLAB files cannot be written: " + why;
+    return nullptr;
+  }
   CMatioMessages messages;
   errno = 0;
-  mat_t* mat = Mat_CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
+  mat_t* mat = Matio().CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
   int err = errno;
   if (!mat) {
-    error = WithDetail("Cannot create the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(err)),
-                       messages);
+    error = messages.Detailed("Cannot create the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(err)));
     return nullptr;
   }
   auto writer = std::make_unique<CMatWriter>(path);
@@ -50,7 +49,7 @@ std::unique_ptr<CMatWriter> CMatWriter::Create(const std::string& path, std::str
 }
 
 CMatWriter::~CMatWriter() {
-  if (m_mat) Mat_Close(m_mat);
+  if (m_mat) Matio().Close(m_mat);
   RemoveParts();
 }
 
@@ -123,11 +122,11 @@ bool CMatWriter::Write(const std::string& name, const mxArray& array) {
   CMatioMessages messages;
   MatvarPtr var = ToMatvar(array, name.c_str());
   if (!var) {
-    m_errors.push_back(WithDetail("Cannot prepare variable \"" + name + "\" for writing", messages));
+    m_errors.push_back(messages.Detailed("Cannot prepare variable \"" + name + "\" for writing"));
     return false;
   }
-  if (Mat_VarWrite(m_mat, var.get(), MAT_COMPRESSION_ZLIB) != 0) {
-    m_errors.push_back(WithDetail("Cannot write variable \"" + name + "\"", messages));
+  if (Matio().VarWrite(m_mat, var.get(), MAT_COMPRESSION_ZLIB) != 0) {
+    m_errors.push_back(messages.Detailed("Cannot write variable \"" + name + "\""));
     return false;
   }
   m_parts.back().names.push_back(name);
@@ -141,10 +140,10 @@ bool CMatWriter::WriteEncoded(const std::string& name, const mxArray& array) {
   SPart& part = m_parts.back();
   if (m_mat) {
     CMatioMessages messages;
-    const int closed = Mat_Close(m_mat);
+    const int closed = Matio().Close(m_mat);
     m_mat = nullptr;
     if (closed != 0) {
-      Fail(WithDetail("closing it failed", messages));
+      Fail(messages.Detailed("closing it failed"));
       return false;
     }
   }
@@ -182,12 +181,12 @@ void CMatWriter::DropPending(const std::string& name) {
 // the disk whole.
 bool CMatWriter::CloseCurrentPart() {
   CMatioMessages messages;
-  int closed = m_mat ? Mat_Close(m_mat) : 0;
+  int closed = m_mat ? Matio().Close(m_mat) : 0;
   m_mat = nullptr;
   SPart& part = m_parts.back();
   std::string why;
   if (closed != 0) {
-    Fail(WithDetail("closing it failed", messages));
+    Fail(messages.Detailed("closing it failed"));
   } else if (!ListMatElements(part.path, part.elements, why)) {
     Fail(why);
   } else if (part.elements.size() != part.names.size()) {
@@ -209,8 +208,8 @@ bool CMatWriter::StartPart() {
   close(fd);
   m_parts.push_back({path, {}, {}, {}});
   CMatioMessages messages;
-  m_mat = Mat_CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
-  if (!m_mat) Fail(WithDetail("the part file " + path + " could not be written", messages));
+  m_mat = Matio().CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
+  if (!m_mat) Fail(messages.Detailed("the part file " + path + " could not be written"));
   return !m_broken;
 }
 
@@ -221,7 +220,7 @@ void CMatWriter::Fail(const std::string& why) {
 
 void CMatWriter::RemoveParts() {
   if (m_mat) {
-    Mat_Close(m_mat);
+    Matio().Close(m_mat);
     m_mat = nullptr;
   }
   for (size_t i = 1; i < m_parts.size(); ++i) std::remove(m_parts[i].path.c_str());

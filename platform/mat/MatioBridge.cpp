@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -59,7 +58,7 @@ bool MatioTypes(mxClassID classId, STypes& types) {
 
 MatvarPtr EmptyDouble() {
   size_t dims[2] = {0, 0};
-  return MatvarPtr(Mat_VarCreate(nullptr, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, nullptr, MAT_F_DONT_COPY_DATA));
+  return MatvarPtr(Matio().VarCreate(nullptr, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, nullptr, MAT_F_DONT_COPY_DATA));
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ MatvarPtr ToMatvar(const mxArray& array, const char* name) {
       std::vector<const char*> names;
       for (const std::string& field : array.fieldNames) names.push_back(field.c_str());
       size_t fieldCount = names.size();
-      MatvarPtr var(Mat_VarCreateStruct(name, rank, dims.data(), names.empty() ? nullptr : names.data(),
+      MatvarPtr var(Matio().VarCreateStruct(name, rank, dims.data(), names.empty() ? nullptr : names.data(),
                                         static_cast<unsigned>(fieldCount)));
       if (!var) return nullptr;
       for (size_t element = 0; element < array.count; ++element) {
@@ -80,17 +79,17 @@ MatvarPtr ToMatvar(const mxArray& array, const char* name) {
           const mxArray* value = array.values[element * fieldCount + field].get();
           MatvarPtr child = value ? ToMatvar(*value, nullptr) : EmptyDouble();
           if (!child) return nullptr;
-          matvar_t* old = Mat_VarSetStructFieldByIndex(var.get(), field, element, child.get());
-          if (Mat_VarGetStructFieldByIndex(var.get(), field, element) != child.get()) return nullptr;
+          matvar_t* old = Matio().VarSetStructFieldByIndex(var.get(), field, element, child.get());
+          if (Matio().VarGetStructFieldByIndex(var.get(), field, element) != child.get()) return nullptr;
           child.release();
-          Mat_VarFree(old);
+          Matio().VarFree(old);
         }
       }
       return var;
     }
     STypes types{};
     if (!MatioTypes(array.classId, types)) return nullptr;
-    return MatvarPtr(Mat_VarCreate(name, types.classType, types.dataType, rank, dims.data(),
+    return MatvarPtr(Matio().VarCreate(name, types.classType, types.dataType, rank, dims.data(),
                                    array.count == 0 ? nullptr : array.data.get(), MAT_F_DONT_COPY_DATA));
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -302,8 +301,8 @@ std::unique_ptr<mxArray> FromMatvar(const matvar_t& var, std::string& error) {
     auto* matvar = const_cast<matvar_t*>(&var);
 
     if (classId == mxSTRUCT_CLASS) {
-      unsigned fieldCount = Mat_VarGetNumberOfFields(matvar);
-      char* const* names = Mat_VarGetStructFieldnames(&var);
+      unsigned fieldCount = Matio().VarGetNumberOfFields(matvar);
+      char* const* names = Matio().VarGetStructFieldnames(&var);
       std::vector<std::string> fieldNames;
       for (unsigned f = 0; f < fieldCount; ++f) fieldNames.emplace_back(names && names[f] ? names[f] : "");
       auto array = MakeStruct(dims.data(), dims.size(), std::move(fieldNames));
@@ -313,7 +312,7 @@ std::unique_ptr<mxArray> FromMatvar(const matvar_t& var, std::string& error) {
       }
       for (size_t element = 0; element < array->count && fieldCount > 0; ++element) {
         for (unsigned f = 0; f < fieldCount; ++f) {
-          const matvar_t* child = Mat_VarGetStructFieldByIndex(matvar, f, element);
+          const matvar_t* child = Matio().VarGetStructFieldByIndex(matvar, f, element);
           if (!child) continue;
           auto value = FromMatvar(*child, error);
           if (!value) return nullptr;
@@ -338,7 +337,7 @@ std::unique_ptr<mxArray> FromMatvar(const matvar_t& var, std::string& error) {
     if (ok && classId == mxCHAR_CLASS) {
       ok = ConvertChars(*array, var);
     } else if (ok) {
-      size_t stored = Mat_SizeOf(var.data_type);
+      size_t stored = Matio().SizeOf(var.data_type);
       ok = stored != 0 && var.nbytes / stored >= array->count && ConvertClassData(*array, source, var.data_type);
     }
     if (!ok) {
@@ -356,19 +355,20 @@ namespace {
 
 thread_local CMatioMessages* t_messages = nullptr;
 
-void CollectMessage(int level, char* message) {
+}  // namespace
+
+void CollectMatioMessage(int level, char* message) {
   if (t_messages && message && level <= MATIO_LOG_LEVEL_WARNING) t_messages->Add(message);
 }
 
-}  // namespace
-
-CMatioMessages::CMatioMessages() : m_outer(t_messages) {
-  static std::once_flag once;
-  std::call_once(once, [] { Mat_LogInitFunc("sorvale", CollectMessage); });
-  t_messages = this;
-}
+CMatioMessages::CMatioMessages() : m_outer(t_messages) { t_messages = this; }
 
 CMatioMessages::~CMatioMessages() { t_messages = m_outer; }
+
+std::string CMatioMessages::Detailed(std::string text) const {
+  if (!m_text.empty()) text += " (" + m_text + ")";
+  return text;
+}
 
 void CMatioMessages::Add(const char* message) {
   if (!m_text.empty()) m_text += "; ";

@@ -1,18 +1,18 @@
 #pragma once
 
-// Our arrays to and from matio's variables, and matio's messages.
+// Our arrays to and from matio's variables, and matio's messages. matio must
+// be loaded (LoadMatio) before any of these is used.
 
 #include <memory>
 #include <string>
 
-#include <matio.h>
-
+#include "platform/mat/MatioLibrary.h"
 #include "platform/mat/MxArrayImpl.h"
 
 namespace matlayer {
 
 struct MatvarDeleter {
-  void operator()(matvar_t* var) const { Mat_VarFree(var); }
+  void operator()(matvar_t* var) const { Matio().VarFree(var); }
 };
 using MatvarPtr = std::unique_ptr<matvar_t, MatvarDeleter>;
 
@@ -36,11 +36,17 @@ class CMatioMessages {
 
   // The messages so far, joined by "; " ("" when none).
   const std::string& Text() const { return m_text; }
+  // text, followed by the messages in brackets when there are any.
+  std::string Detailed(std::string text) const;
   void Add(const char* message);
 
  private:
   std::string m_text;
   CMatioMessages* m_outer;
 };
+
+// matio's log function (set when the library is loaded): hands errors and
+// warnings to the innermost CMatioMessages of the calling thread.
+void CollectMatioMessage(int level, char* message);
 
 }  // namespace matlayer

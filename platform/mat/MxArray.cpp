@@ -1,5 +1,6 @@
 #include "platform/mat/MxArray.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -161,6 +162,25 @@ MxArrayPtr MakeGeneratedArray(mwSize m, mwSize n, mxClassID classId, MxFill fill
   if (!array || !fill) return nullptr;
   if (array->count != 0) array->generate = std::move(fill);
   return MxArrayPtr(array.release());
+}
+
+MxArrayPtr MakeViewedArray(mwSize m, mwSize n, mxClassID classId, MxView view) {
+  if (!view) return nullptr;
+  const size_t size = matlayer::ElementSize(classId);
+  MxFill copy = [view, size](void* dest, mwSize first, mwSize count) {
+    while (count > 0) {
+      mwSize n = count;
+      const void* source = view(first, n);
+      n = std::clamp<mwSize>(n, 1, count);
+      std::memcpy(dest, source, n * size);
+      dest = static_cast<char*>(dest) + n * size;
+      first += n;
+      count -= n;
+    }
+  };
+  MxArrayPtr array = MakeGeneratedArray(m, n, classId, std::move(copy));
+  if (array && array->count != 0) array->view = std::move(view);
+  return array;
 }
 
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {

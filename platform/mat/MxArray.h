@@ -134,3 +134,10 @@ using MxFill = std::function<void(void* dest, mwSize first, mwSize count)>;
 // data (mxGetData gives null); the fill must stay valid until the array is
 // stored, and a copy of the array holds the made elements.
 MxArrayPtr MakeGeneratedArray(mwSize m, mwSize n, mxClassID classId, MxFill fill);
+
+// The elements from first on that lie together in memory: a pointer to them,
+// with count lowered to how many there are (at least one).
+using MxView = std::function<const void*(mwSize first, mwSize& count)>;
+// A generated array whose elements are read where they lie when it is
+// stored, piece by piece, without being copied out first.
+MxArrayPtr MakeViewedArray(mwSize m, mwSize n, mxClassID classId, MxView view);

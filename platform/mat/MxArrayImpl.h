@@ -34,7 +34,10 @@ struct mxArray {
   // Numeric and char classes: count elements (null when count is 0).
   std::unique_ptr<void, matlayer::FreeDeleter> data;
   // Numeric arrays made when written (no data held): see MakeGeneratedArray.
+  // A viewed array (MakeViewedArray) has both: the view, and a fill that
+  // copies through it.
   MxFill generate;
+  MxView view;
 
   // Structures: field names and the values, element-major
   // (values[element * fieldNames.size() + field]); null values are empty.

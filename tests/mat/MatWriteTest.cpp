@@ -391,3 +391,28 @@ TEST(MatWrite, GeneratedArraysGoInPiecesBetweenMatioVariables) {
                 "Twice class=double shape=[1, 1] value=float64[1, 1][3.0]",
             }));
 }
+
+TEST(MatWrite, ViewedArraysAreWrittenFromWhereTheirPiecesLie) {
+  // Pieces of one to seven samples, as a series' chunks would hand them out.
+  std::vector<int16_t> samples(3000000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(int(i % 9) - 4);
+  const auto view = [&samples](mwSize first, mwSize& count) -> const void* {
+    count = std::min<mwSize>(count, 1 + first % 7);
+    return samples.data() + first;
+  };
+  CTempDir dir;
+  const std::string path = dir.File("viewed.mat");
+  MATFile* file = matOpen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(Put(file, "Large", MakeViewedArray(1, samples.size(), mxINT16_CLASS, view)), 0);
+  // Small ones wait for the close as a copy made through the view.
+  EXPECT_EQ(Put(file, "Small", MakeViewedArray(1, 1000, mxINT16_CLASS, view)), 0);
+  std::string error;
+  EXPECT_EQ(MatCloseReporting(file, error), 0) << error;
+
+  EXPECT_EQ(DescribeWithScipy(path),
+            (std::vector<std::string>{
+                "Large class=int16 shape=[1, 3000000] value=int16[1, 3000000][n=3000000 first=-4 last=-2 sum=-9]",
+                "Small class=int16 shape=[1, 1000] value=int16[1, 1000][n=1000 first=-4 last=-4 sum=-4]",
+            }));
+}
