@@ -17,6 +17,7 @@
 #include "platform/window/StepScheduler.h"
 #include "app/CommandMessages.h"
 #include "app/OutputFormats.h"
+#include "app/TimeRange.h"
 #include "platform/mat/MatFile.h"
 #include "recording/BlockOutputs.h"
 #include "recording/MatrixFile.h"
@@ -177,8 +178,8 @@ class CSorvaleDoc : public CDocument {
   int64_t m_nDataLength = 0;
   int16_t m_nProgress = 0;
   float m_fMaxRateKHz = 0.0f;
-  uint32_t m_uMinTimeStamp = 0xFFFFFFFFu;
-  uint32_t m_uMaxTimeStamp = 0;
+  // The range the writer engine runs over, in master samples.
+  CTimeRange m_timeRange;
   bool m_bScanning = false;
   bool m_bScanned = false;
   bool m_bScanDone = false;
@@ -237,6 +238,7 @@ class CSorvaleDoc : public CDocument {
   maprec::SChannelItemHook TimeRangeHook();
   // The scan of a board block, with the time range taken on the same walk.
   void ScanBoardBlock(int16_t board, const SMapWords& items);
+  CTimeRange m_timeRangeBeforeBlock;  // ScanBoardBlock's copy, kept for its storage
   // The range is read only by the writer engine: it is taken while scanning
   // and during an engine conversion, not again by every other pass.
   bool TracksTimeRange() const { return m_bScanning || m_pEngineRun != nullptr; }

@@ -299,12 +299,11 @@ maprec::SChannelItemHook CSorvaleDoc::TimeRangeHook() {
 void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
   // The time range rides on the scan's walk of the block; a block the two
   // walks read apart is walked again for it.
-  const uint32_t minStamp = m_uMinTimeStamp, maxStamp = m_uMaxTimeStamp;
+  m_timeRangeBeforeBlock = m_timeRange;
   maprec::SChannelItemHook hook = TimeRangeHook();
   m_pBoards->ScanDataBlock(board, items, m_aChannelTable, &hook);
   if (!hook.sameAsConverting) {
-    m_uMinTimeStamp = minStamp;
-    m_uMaxTimeStamp = maxStamp;
+    m_timeRange = m_timeRangeBeforeBlock;
     TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
   }
 }
