@@ -233,9 +233,16 @@ class CSorvaleDoc : public CDocument {
   // 1 when the recording's channel blocks are too long for the engine's
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
-  void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block);
+  // walked: the channel a board walk found for the item, when it has one.
+  void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
   // Widens the range by each channel item a walk hands it.
-  maprec::SChannelItemHook TimeRangeHook();
+  struct STimeRangeHook final : maprec::SChannelItemHook {
+    explicit STimeRangeHook(CSorvaleDoc& owner) : doc(owner) {}
+    void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) override {
+      doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
+    }
+    CSorvaleDoc& doc;
+  };
   // The scan of a board block, with the time range taken on the same walk.
   void ScanBoardBlock(int16_t board, const SMapWords& items);
   CTimeRange m_timeRangeBeforeBlock;  // ScanBoardBlock's copy, kept for its storage

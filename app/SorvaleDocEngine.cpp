@@ -303,9 +303,12 @@ int CSorvaleDoc::AddEngineChannels() {
 
 // ---- time range -------------------------------------------------------------
 
-void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* block) {
+void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* block, const AChannel* walked) {
   if (m_fMaxRateKHz <= 0.0f || !m_pBoards || count < 2) return;
-  const AChannel* channel = m_pBoards->FindChannel(number);
+  // An item counts for the first channel of its number in the whole set: the
+  // walked one when its board is the first.
+  const AChannel* channel =
+      walked && walked->GetBoard() == m_pBoards->GetBoard(0) ? walked : m_pBoards->FindChannel(number);
   if (!channel || channel->m_fRate <= 0.0f) return;
   const bool digitalInput = !channel->m_nAnalog && channel->m_nInput != 0;
   const uint32_t t = digitalInput ? le::GetU32(block, 0) : le::GetU32(block, size_t(count - 2) * 2);
@@ -322,7 +325,7 @@ void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int1
   maprec::SBoardItem item;
   while (walker.Next(item)) {
     if (item.kind == maprec::EBoardItemKind::eChannel)
-      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes);
+      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes, lookup.ChannelOf(item.code));
   }
 }
 
