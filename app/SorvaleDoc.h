@@ -238,9 +238,7 @@ class CSorvaleDoc : public CDocument {
   // Widens the range by each channel item a walk hands it.
   struct STimeRangeHook final : maprec::SChannelItemHook {
     explicit STimeRangeHook(CSorvaleDoc& owner) : doc(owner) {}
-    void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) override {
-      doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
-    }
+    void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) override;
     CSorvaleDoc& doc;
   };
   // The scan of a board block, with the time range taken on the same walk.

@@ -306,13 +306,16 @@ int CSorvaleDoc::AddEngineChannels() {
 void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* block, const AChannel* walked) {
   if (m_fMaxRateKHz <= 0.0f || !m_pBoards || count < 2) return;
   // An item counts for the first channel of its number in the whole set: the
-  // walked one when its board is the first.
-  const AChannel* channel =
-      walked && walked->GetBoard() == m_pBoards->GetBoard(0) ? walked : m_pBoards->FindChannel(number);
+  // walked one when its board is the only one.
+  const AChannel* channel = walked && m_pBoards->GetBoardCount() == 1 ? walked : m_pBoards->FindChannel(number);
   if (!channel || channel->m_fRate <= 0.0f) return;
   const bool digitalInput = !channel->m_nAnalog && channel->m_nInput != 0;
   const uint32_t t = digitalInput ? le::GetU32(block, 0) : le::GetU32(block, size_t(count - 2) * 2);
   m_timeRange.Add(*channel, channel->m_fRate, t, int64_t{t} + count - 2, m_fMaxRateKHz);
+}
+
+void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) {
+  doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
 }
 
 void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber) {
