@@ -17,6 +17,7 @@
 #include "platform/window/StepScheduler.h"
 #include "app/CommandMessages.h"
 #include "app/OutputFormats.h"
+#include "app/TimeRange.h"
 #include "platform/mat/MatFile.h"
 #include "recording/BlockOutputs.h"
 #include "recording/MatrixFile.h"
@@ -177,8 +178,8 @@ class CSorvaleDoc : public CDocument {
   int64_t m_nDataLength = 0;
   int16_t m_nProgress = 0;
   float m_fMaxRateKHz = 0.0f;
-  uint32_t m_uMinTimeStamp = 0xFFFFFFFFu;
-  uint32_t m_uMaxTimeStamp = 0;
+  // The range the writer engine runs over, in master samples.
+  CTimeRange m_timeRange;
   bool m_bScanning = false;
   bool m_bScanned = false;
   bool m_bScanDone = false;
@@ -232,11 +233,17 @@ class CSorvaleDoc : public CDocument {
   // 1 when the recording's channel blocks are too long for the engine's
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
-  void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block);
+  // walked: the channel a board walk found for the item, when it has one.
+  void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
   // Widens the range by each channel item a walk hands it.
-  maprec::SChannelItemHook TimeRangeHook();
+  struct STimeRangeHook final : maprec::SChannelItemHook {
+    explicit STimeRangeHook(CSorvaleDoc& owner) : doc(owner) {}
+    void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) override;
+    CSorvaleDoc& doc;
+  };
   // The scan of a board block, with the time range taken on the same walk.
   void ScanBoardBlock(int16_t board, const SMapWords& items);
+  CTimeRange m_timeRangeBeforeBlock;  // ScanBoardBlock's copy, kept for its storage
   // The range is read only by the writer engine: it is taken while scanning
   // and during an engine conversion, not again by every other pass.
   bool TracksTimeRange() const { return m_bScanning || m_pEngineRun != nullptr; }

@@ -303,21 +303,19 @@ int CSorvaleDoc::AddEngineChannels() {
 
 // ---- time range -------------------------------------------------------------
 
-void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* block) {
+void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* block, const AChannel* walked) {
   if (m_fMaxRateKHz <= 0.0f || !m_pBoards || count < 2) return;
-  const AChannel* channel = m_pBoards->FindChannel(number);
+  // An item counts for the first channel of its number in the whole set: the
+  // walked one when its board is the only one.
+  const AChannel* channel = walked && m_pBoards->GetBoardCount() == 1 ? walked : m_pBoards->FindChannel(number);
   if (!channel || channel->m_fRate <= 0.0f) return;
   const bool digitalInput = !channel->m_nAnalog && channel->m_nInput != 0;
   const uint32_t t = digitalInput ? le::GetU32(block, 0) : le::GetU32(block, size_t(count - 2) * 2);
-  const double rate = double(channel->m_fRate) * 1000.0;
-  const double master = double(m_fMaxRateKHz) * 1000.0;
-  auto toStamp = [](double value) {
-    return static_cast<uint32_t>(std::clamp(value, 0.0, double(UINT32_MAX)));
-  };
-  const uint32_t start = toStamp(double(t) / rate * master + 0.5);
-  const uint32_t end = toStamp((double(t) + count - 2) / rate * master + 0.5);
-  m_uMinTimeStamp = std::min(m_uMinTimeStamp, start);
-  m_uMaxTimeStamp = std::max(m_uMaxTimeStamp, end);
+  m_timeRange.Add(*channel, channel->m_fRate, t, int64_t{t} + count - 2, m_fMaxRateKHz);
+}
+
+void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) {
+  doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
 }
 
 void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber) {
@@ -330,7 +328,7 @@ void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int1
   maprec::SBoardItem item;
   while (walker.Next(item)) {
     if (item.kind == maprec::EBoardItemKind::eChannel)
-      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes);
+      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes, lookup.ChannelOf(item.code));
   }
 }
 
@@ -456,10 +454,11 @@ void CSorvaleDoc::StartEngineConversion(COutputFormatSet outputs, uint32_t sizeM
     return;
   }
   // A recording without data blocks gives an empty range: start and stop at 0.
-  if (m_uMinTimeStamp > m_uMaxTimeStamp) m_uMinTimeStamp = m_uMaxTimeStamp = 0;
+  if (m_timeRange.Min() > m_timeRange.Max()) m_timeRange.Set(0, 0);
   CLoggingHandler* engine = GetLoggingHandler();
-  SStatus status = engine->StartAcquisitionAt(m_uMinTimeStamp);
-  if (status.IsOK()) status = engine->OpenFileAt(m_uMinTimeStamp);
+  const uint32_t start = m_timeRange.Min();
+  SStatus status = engine->StartAcquisitionAt(start);
+  if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK()) {
     AbandonEngineConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
                             m_sSourcePath);
@@ -525,8 +524,9 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   auto keep = [&status](const SStatus& next) {
     if (status.IsOK() && !next.IsOK()) status = next;
   };
-  keep(engine.CloseFileAt(m_uMaxTimeStamp));
-  keep(engine.StopAcquisitionAt(m_uMaxTimeStamp));
+  const uint32_t end = m_timeRange.Max();
+  keep(engine.CloseFileAt(end));
+  keep(engine.StopAcquisitionAt(end));
   keep(engine.ControlStep());
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());

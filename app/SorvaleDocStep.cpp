@@ -288,23 +288,14 @@ void CSorvaleDoc::ReportDiskFull() {
   m_eStepState = EStepState::eIdle;
 }
 
-maprec::SChannelItemHook CSorvaleDoc::TimeRangeHook() {
-  maprec::SChannelItemHook hook;
-  hook.onChannel = [this](int16_t code, const SMapWords& words) {
-    TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes);
-  };
-  return hook;
-}
-
 void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
   // The time range rides on the scan's walk of the block; a block the two
   // walks read apart is walked again for it.
-  const uint32_t minStamp = m_uMinTimeStamp, maxStamp = m_uMaxTimeStamp;
-  maprec::SChannelItemHook hook = TimeRangeHook();
+  m_timeRangeBeforeBlock = m_timeRange;
+  STimeRangeHook hook(*this);
   m_pBoards->ScanDataBlock(board, items, m_aChannelTable, &hook);
   if (!hook.sameAsConverting) {
-    m_uMinTimeStamp = minStamp;
-    m_uMaxTimeStamp = maxStamp;
+    m_timeRange = m_timeRangeBeforeBlock;
     TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
   }
 }
@@ -316,7 +307,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
     ScanBoardBlock(board, items);
   } else {
     // The time range rides on the conversion's own walk of the block.
-    maprec::SChannelItemHook hook = TimeRangeHook();
+    STimeRangeHook hook(*this);
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
   }
   if (m_pTextFile && m_pTextFile->Failed()) {

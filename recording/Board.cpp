@@ -17,7 +17,10 @@ CBoard::CBoard(const std::string& typeName, int16_t boardNumber, float boardRate
 
 CBoard::~CBoard() = default;
 
-SRecordingContext& CBoard::Context() { return m_pOwner ? m_pOwner->Context() : m_ownContext; }
+void CBoard::SetOwner(CSetBoards* owner) {
+  m_pOwner = owner;
+  m_pContext = owner ? &owner->Context() : &m_ownContext;
+}
 
 AChannel* CBoard::GetChannel(int index) const {
   if (index < 0 || index >= static_cast<int>(m_aChannels.size())) return nullptr;

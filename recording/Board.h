@@ -116,9 +116,10 @@ class CBoard {
   void ReadSettings(CModelSettings& in, int16_t appVersion);
   void WriteSettings(CModelSettings& out);
 
-  SRecordingContext& Context();
+  // The board set's context, or the board's own without a set.
+  SRecordingContext& Context() { return *m_pContext; }
   CSetBoards* GetOwner() const { return m_pOwner; }
-  void SetOwner(CSetBoards* owner) { m_pOwner = owner; }
+  void SetOwner(CSetBoards* owner);
 
   float m_fBoardRate = 1.0f;
   std::vector<std::unique_ptr<AChannel>> m_aChannels;
@@ -160,6 +161,8 @@ class CBoard {
   void PassControlItem(const SBlockOutputs& out, const maprec::SBoardItem& item);
   int DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
                          int itemLength, int unit, bool exportWindow);
+  // Whether the export window leaves out part of the recording (else no item is outside it).
+  bool ExportWindowCuts() const;
   bool IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const;
   void ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table);
   // A channel item of the channel found for code (none: skipped).
@@ -170,5 +173,6 @@ class CBoard {
 
   CSetBoards* m_pOwner = nullptr;
   SRecordingContext m_ownContext;  // used only by a board without a board set
+  SRecordingContext* m_pContext = &m_ownContext;  // read for every item
   CChannelNumberIndex m_channelCache;
 };

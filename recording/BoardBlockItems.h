@@ -5,9 +5,10 @@
 // words would run past the end ends the walk and is not handed out.
 
 #include <cstdint>
-#include <functional>
 
 #include "recording/RecordView.h"
+
+class AChannel;
 
 namespace maprec {
 
@@ -31,7 +32,9 @@ enum class EBoardWalkMode { eConverting, eScanning };
 // negative code: then sameAsConverting turns false and the caller walks the
 // block again.
 struct SChannelItemHook {
-  std::function<void(int16_t code, const SMapWords& words)> onChannel;
+  virtual ~SChannelItemHook() = default;
+  // channel: the block's board's first channel with the item's code.
+  virtual void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) = 0;
   bool sameAsConverting = true;
 };
 

@@ -45,6 +45,8 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
   CBoardWalkLookup lookup(*this);
   maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eConverting);
   const bool plainText = out.text && !out.matrix && !out.matlabCollect && !m_bSoundMode;
+  // Items are tested against the export window only when it cuts the recording.
+  const bool windowCuts = ExportWindowCuts();
   maprec::SBoardItem item;
   while (walker.Next(item)) {
     switch (item.kind) {
@@ -66,14 +68,15 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         WritePortItem(out, item.code, item.words);
         break;
       case maprec::EBoardItemKind::eChannel: {
-        if (hook) hook->onChannel(item.code, item.words);
         AChannel* channel = lookup.ChannelOf(item.code);
         if (!channel) break;
+        if (hook) hook->OnChannelItem(*channel, item.code, item.words);
         if (!IsDecodable(*channel, item.words)) {
           TraceShortItem(item.position + 1, item.words.count, item.code);
           break;
         }
-        if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1, true) == 0)
+        if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1,
+                               windowCuts) == 0)
           return 0;
         break;
       }
@@ -133,12 +136,17 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
   }
 }
 
-bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const {
+bool CBoard::ExportWindowCuts() const {
   const CSetBoards* boards = m_pOwner;
   if (!boards || (boards->m_dExportStart == -1.0 && boards->m_dExportEnd == -1.0)) return false;
+  return boards->m_dExportStart != boards->m_dRecordingStart || boards->m_dExportEnd != boards->m_dRecordingEnd;
+}
+
+bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const {
+  if (!ExportWindowCuts()) return false;  // the whole recording: no item's times needed
+  const CSetBoards* boards = m_pOwner;
   const bool cutsStart = boards->m_dExportStart != boards->m_dRecordingStart;
   const bool cutsEnd = boards->m_dExportEnd != boards->m_dRecordingEnd;
-  if (!cutsStart && !cutsEnd) return false;  // the whole recording: no item's times needed
   int64_t first, last;
   if (channel.IsAnalog()) {
     const uint32_t reference = maprec::AnalogItemTimeStamp(item);

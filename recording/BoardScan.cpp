@@ -60,10 +60,12 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
       case maprec::EBoardItemKind::ePort:
         ScanItem(item.code, item.words, true, table);
         break;
-      case maprec::EBoardItemKind::eChannel:
-        if (hook) hook->onChannel(item.code, item.words);
-        ScanChannelOrSkip(lookup.ChannelOf(item.code), item.code, item.words, table);
+      case maprec::EBoardItemKind::eChannel: {
+        AChannel* channel = lookup.ChannelOf(item.code);
+        if (hook && channel) hook->OnChannelItem(*channel, item.code, item.words);
+        ScanChannelOrSkip(channel, item.code, item.words, table);
         break;
+      }
       case maprec::EBoardItemKind::eUnknown:
         if (hook) hook->sameAsConverting = false;
         break;

@@ -141,6 +141,9 @@ class AChannel : public AChannelBase {
     int16_t number = 0;
     ptrdiff_t index = -1;  // -1: the table has no entry for the number
   } m_scanEntry;
+  // Where a time range (app/TimeRange.h) last kept this channel's stamps; it
+  // checks the slot before using it.
+  mutable size_t m_nTimeRangeSlot = SIZE_MAX;
 };
 
 class AChanAnalog : public AChannel {

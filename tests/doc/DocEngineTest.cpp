@@ -198,8 +198,8 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
   // one sample past the last block.
   SDocRun run(BuildEngineRecording(10));
   ASSERT_TRUE(run.opened);
-  EXPECT_EQ(run.doc.m_uMinTimeStamp, 1000u);
-  EXPECT_EQ(run.doc.m_uMaxTimeStamp, 2000u);
+  EXPECT_EQ(run.doc.m_timeRange.Min(), 1000u);
+  EXPECT_EQ(run.doc.m_timeRange.Max(), 2000u);
   // Scanned board blocks add their items' times: one the walks read alike
   // (channel 10001, 100 samples from 3000), and one that starts with an
   // unknown negative code, which the conversion reads as no words and the
@@ -211,15 +211,14 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
     le::PutI16(apart.data(), 0, -7);
     le::PutI16(apart.data(), 2, 10001);
     le::PutU32(apart.data(), 2 * 102, 5000);
-    run.doc.m_uMinTimeStamp = 0xFFFFFFFFu;
-    run.doc.m_uMaxTimeStamp = 0;
+    run.doc.m_timeRange.Set(0xFFFFFFFFu, 0);
     run.doc.ScanBoardBlock(1, SMapWords{alike.data(), 103});
-    EXPECT_EQ(run.doc.m_uMinTimeStamp, 3000u);
-    EXPECT_EQ(run.doc.m_uMaxTimeStamp, 3100u);
+    EXPECT_EQ(run.doc.m_timeRange.Min(), 3000u);
+    EXPECT_EQ(run.doc.m_timeRange.Max(), 3100u);
     run.doc.ScanBoardBlock(1, SMapWords{apart.data(), 104});
-    EXPECT_EQ(run.doc.m_uMinTimeStamp, 3000u);
-    EXPECT_EQ(run.doc.m_uMaxTimeStamp, 5100u);
-    run.doc.m_uMinTimeStamp = 1000;
+    EXPECT_EQ(run.doc.m_timeRange.Min(), 3000u);
+    EXPECT_EQ(run.doc.m_timeRange.Max(), 5100u);
+    run.doc.m_timeRange.Set(1000, run.doc.m_timeRange.Max());
   }
   // A channel block at half the master rate counts in master samples; items
   // that reach past their block are not read.
@@ -227,12 +226,12 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
   uint8_t block[2 * 5] = {};
   le::PutU32(block, 6, 5000);  // three samples, then the time stamp
   run.doc.TrackTimeRange(10001, 5, block);
-  EXPECT_EQ(run.doc.m_uMaxTimeStamp, 10006u);
+  EXPECT_EQ(run.doc.m_timeRange.Max(), 10006u);
   uint8_t items[2 * 3] = {};
   le::PutI16(items, 0, 10001);
   le::PutU32(items, 2, 1);
   run.doc.TrackBoardBlockTimes(3, items);  // item length 102 does not fit
-  EXPECT_EQ(run.doc.m_uMinTimeStamp, 1000u);
+  EXPECT_EQ(run.doc.m_timeRange.Min(), 1000u);
 }
 
 TEST(DocEngine, SplitToMapAndPlexonNamesBothAndRefusesCed) {
@@ -274,10 +273,10 @@ TEST(DocEngine, ConversionWidensTheTimeRangeOnItsOwnWalk) {
   // (blocks from 1000 to 1999 at the master rate: one sample past them).
   SSplitRun split(BuildEngineRecording(10), Splitter(0, 0));
   ASSERT_TRUE(split.run.opened);
-  split.run.doc.m_uMaxTimeStamp = 1000;
+  split.run.doc.m_timeRange.Set(split.run.doc.m_timeRange.Min(), 1000);
   ASSERT_FALSE(ConvertToOneMap(split).empty());
-  EXPECT_EQ(split.run.doc.m_uMinTimeStamp, 1000u);
-  EXPECT_EQ(split.run.doc.m_uMaxTimeStamp, 2000u);
+  EXPECT_EQ(split.run.doc.m_timeRange.Min(), 1000u);
+  EXPECT_EQ(split.run.doc.m_timeRange.Max(), 2000u);
 }
 
 TEST(DocEngine, LongPausesAndAStartAtZeroKeepEveryBlock) {

@@ -1,0 +1,53 @@
+#include "app/TimeRange.h"
+
+#include <algorithm>
+
+#include "recording/Channel.h"
+
+uint32_t CTimeRange::ToMaster(double stamp, float rateKHz, float masterKHz) {
+  const double rate = double(rateKHz) * 1000.0;
+  const double master = double(masterKHz) * 1000.0;
+  return static_cast<uint32_t>(std::clamp(stamp / rate * master + 0.5, 0.0, double(UINT32_MAX)));
+}
+
+uint32_t CTimeRange::Min() const {
+  uint32_t min = m_min;
+  for (const SChannelStamps& s : m_channels) min = std::min(min, ToMaster(double(s.first), s.rateKHz, s.masterKHz));
+  return min;
+}
+
+uint32_t CTimeRange::Max() const {
+  uint32_t max = m_max;
+  for (const SChannelStamps& s : m_channels) max = std::max(max, ToMaster(double(s.last), s.rateKHz, s.masterKHz));
+  return max;
+}
+
+void CTimeRange::Set(uint32_t min, uint32_t max) {
+  m_min = min;
+  m_max = max;
+  m_channels.clear();
+}
+
+void CTimeRange::AddOther(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz) {
+  for (size_t k = 0; k < m_channels.size(); ++k) {
+    SChannelStamps& stamps = m_channels[k];
+    if (stamps.channel != &channel) continue;
+    channel.m_nTimeRangeSlot = k;
+    if (stamps.rateKHz == rateKHz && stamps.masterKHz == masterKHz) {
+      stamps.first = std::min(stamps.first, first);
+      stamps.last = std::max(stamps.last, last);
+    } else {
+      // A rate changed: what came before is converted at the old rates.
+      Fold(stamps);
+      stamps = {&channel, rateKHz, masterKHz, first, last};
+    }
+    return;
+  }
+  channel.m_nTimeRangeSlot = m_channels.size();
+  m_channels.push_back({&channel, rateKHz, masterKHz, first, last});
+}
+
+void CTimeRange::Fold(const SChannelStamps& s) {
+  m_min = std::min(m_min, ToMaster(double(s.first), s.rateKHz, s.masterKHz));
+  m_max = std::max(m_max, ToMaster(double(s.last), s.rateKHz, s.masterKHz));
+}

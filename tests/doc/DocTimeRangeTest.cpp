@@ -1,0 +1,96 @@
+// The time range the writer engine runs over, taken by the scan at open:
+// the lowest first and highest last master-clock sample of every channel
+// item, whatever order the items come in. Master clock 2 kHz; a stamp at
+// 1 kHz counts twice. Expected ranges are worked out from the stamps below.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/SorvaleDoc.h"
+#include "tests/doc/DocFixture.h"
+
+namespace {
+
+constexpr int16_t kFast = 10001;     // continuous, 2 kHz, 4 samples an item
+constexpr int16_t kSlow = 10002;     // continuous, 1 kHz, 4 samples an item
+constexpr int16_t kDigital = 11001;  // digital, 1 kHz
+const std::vector<int16_t> kSamples{1, 2, 3, 4};
+
+struct SRangeRecording {
+  bool secondBoard = false;  // a board 2 whose channel 10001 runs at 1 kHz
+  bool unknownCode = false;  // a block the scan and the conversion walk apart
+};
+
+mapbuild::CMapFileBuilder BuildRangeRecording(const SRangeRecording& spec) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = static_cast<uint16_t>(spec.secondBoard ? 2 : 1), .groups = 0});
+  b.Board({.channelRecords = 3, .analogIn = 2, .digitalIn = 16, .portRecords = 0});
+  for (const auto& [number, rate] : {std::pair{kFast, 2.0f}, std::pair{kSlow, 1.0f}}) {
+    mapbuild::SChannelFields channel = mapbuild::Continuous(uint16_t(number), number == kFast ? "F" : "S", 6);
+    channel.rateKHz = rate;
+    channel.gainWord = 0;
+    b.Channel(channel);
+  }
+  b.Channel(mapbuild::Digital(uint16_t(kDigital), "D", 1.0f));
+  if (spec.secondBoard) {
+    b.Board({.index = 1, .channelRecords = 1, .analogIn = 1, .portRecords = 0});
+    mapbuild::SChannelFields shared = mapbuild::Continuous(uint16_t(kFast), "F2", 6);
+    shared.rateKHz = 1.0f;
+    shared.gainWord = 0;
+    b.Channel(shared);
+  }
+  // F: 5000, its highest at 9000, then back down by 10 for 40 items and a
+  // last item at 100. S: 3000, then back to 2000. D: 2500, then 40 last.
+  b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 5000).Analog(kSlow, kSamples, 3000));
+  b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 9000).Analog(kSlow, kSamples, 2000).Digital(
+                     kDigital, 2500, 1));
+  if (spec.unknownCode) {
+    // Read as the conversion reads it (-7 without words): F at 7000 and
+    // 7100. The scan gives -7 one word and then finds an F item whose stamp
+    // is 10001 x 65536: that item must not count.
+    b.BoardData(1, mapbuild::CBoardItems()
+                       .Code(-7)
+                       .Code(kFast, {uint16_t(kFast), 0, 0, 0, 7000, 0})
+                       .Code(kFast, {0, 0, 0, 0, 7100, 0}));
+  }
+  for (uint32_t k = 1; k <= 40; ++k) {
+    mapbuild::CBoardItems items;
+    items.Analog(kFast, kSamples, 9000 - 10 * k).Analog(kSlow, kSamples, 2000 + 10 * k);
+    b.BoardData(1, items);
+  }
+  if (spec.secondBoard) b.BoardData(2, mapbuild::CBoardItems().Analog(kFast, kSamples, 60));
+  b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 100).Digital(kDigital, 40, 0));
+  b.EndMark();
+  return b;
+}
+
+}  // namespace
+
+TEST(DocTimeRange, ScanTakesTheLowestAndHighestItemTimesWhateverTheirOrder) {
+  // Highest: F's item at 9000 ends at 9004 (S's highest, 3000 + 4 at 1 kHz,
+  // is 6008). Lowest: D's last item, 40 at 1 kHz = 80, after F's 100.
+  // Board 2's channel 10001 is taken for board 1's (the first of the
+  // number), at 2 kHz: its item at 60 is the lowest, 60.
+  struct SCase {
+    const char* name;
+    SRangeRecording spec;
+    uint32_t min, max;
+  };
+  for (const SCase& c : {SCase{"one board", {}, 80, 9004}, SCase{"unknown code", {.unknownCode = true}, 80, 9004},
+                         SCase{"shared number", {.secondBoard = true}, 60, 9004}}) {
+    SCOPED_TRACE(c.name);
+    SDocRun run(BuildRangeRecording(c.spec));
+    ASSERT_TRUE(run.opened);
+    ASSERT_EQ(run.doc.m_fMaxRateKHz, 2.0f);
+    EXPECT_EQ(run.doc.m_timeRange.Min(), c.min);
+    EXPECT_EQ(run.doc.m_timeRange.Max(), c.max);
+    // Scanned again, the same items give the same range.
+    ASSERT_TRUE(run.doc.OnOpenDocument(run.source));
+    ASSERT_TRUE(run.StepUntilIdle());
+    EXPECT_EQ(run.doc.m_timeRange.Min(), c.min);
+    EXPECT_EQ(run.doc.m_timeRange.Max(), c.max);
+  }
+}
