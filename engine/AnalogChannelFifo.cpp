@@ -155,6 +155,7 @@ SStatus CAnalogChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
   auto write = [&](uint8_t* samples, uint32_t count, uint32_t timeStamp) {
     KeepFirstFailure(result, WriteRun(slots, slotCount, head, samples, count, timeStamp, from, to, masterRate));
   };
+  const bool inPlace = FormsRecordsInPlace();
 
   int32_t i = 0;
   while (i < GetCount()) {
@@ -183,7 +184,11 @@ SStatus CAnalogChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
     }
     if (ts >= from && last <= to) {
       if (ts <= last) {
-        write(p, n, ts);
+        if (inPlace && written == 0)
+          KeepFirstFailure(result, WriteBlock(EBlockKind::eAnalog, "WriteAnalogData", slots, slotCount, head, p, n, 2,
+                                              ts, from, to, masterRate, true));
+        else
+          write(p, n, ts);
         result.m_nValue2 = static_cast<int32_t>(last);
         RemoveAt(i);
         i = 0;

@@ -65,6 +65,9 @@ class CAnalogChannelFifo : public CChannelFifo {
   };
   // Block index with its written samples; false when there is none.
   virtual bool QueuedBlockAt(int32_t index, SQueuedBlock& block);
+  // Whether a block written whole has its map record formed in its element
+  // (see WriteBlock's inPlace).
+  virtual bool FormsRecordsInPlace() { return false; }
 
   // Samples an element of this FIFO holds, from its geometry.
   uint32_t ElementSamples(int32_t extraBytes) const;

@@ -15,7 +15,7 @@ constexpr const char* kSource = "ContinuousChannelFifo";
 CContinuousChannelFifo::CContinuousChannelFifo(const CChannelParams& params) : CAnalogChannelFifo(params) {}
 
 int CContinuousChannelFifo::Create() {
-  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementHeadBytes),
+  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementExtraBytes),
                               FeedbackBlocks(m_Params));
 }
 
@@ -45,7 +45,7 @@ int CContinuousChannelFifo::Enlarge(uint32_t blockSize) {
     m_Params.SetBlockSize(oldBlockSize);
     Create();
   }
-  const uint32_t room = m_nElementSize > kElementHeadBytes ? (m_nElementSize - kElementHeadBytes) / 2 : 0;
+  const uint32_t room = ElementSamples(kElementExtraBytes);
   for (const SHeld& block : held) {
     if (block.count > room) continue;
     uint8_t* slot = TakeSlot();
@@ -70,7 +70,7 @@ SStatus CContinuousChannelFifo::SetData(int32_t /*id*/, const void* data, uint32
     ReportError("block longer than a block can be", eNoEnoughSpaceInBuffer, __LINE__, kSource);
     return SStatus(eNoEnoughSpaceInBuffer);
   }
-  if (count > m_Params.GetBlockSize() || (m_pBuffer && count > ElementSamples(kElementHeadBytes))) {
+  if (count > m_Params.GetBlockSize() || (m_pBuffer && count > ElementSamples(kElementExtraBytes))) {
     if (!Enlarge(count)) {
       ReportError("out of memory", eCouldNotAllocateMemory, __LINE__, kSource);
       return SStatus(eCouldNotAllocateMemory);

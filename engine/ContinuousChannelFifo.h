@@ -6,7 +6,10 @@
 
 // FIFO of a continuous channel (and of a compact digital one): each element
 // holds u32 samples in the block, u16 samples already written, u32 time
-// stamp of the first sample, then block-size 16-bit samples. Blocks shorter
+// stamp of the first sample, block-size 16-bit samples, then 4 spare bytes:
+// a block written whole gets its map record formed around its samples (the
+// head over the written count and time stamp, the time stamp after the last
+// sample) and goes out as one piece. Blocks shorter
 // than the block size keep their own length; a longer block enlarges the
 // elements. Partial writes are remembered, so a block cut by a window
 // boundary is written in parts without a gap or a repeat.
@@ -17,6 +20,8 @@
 class CContinuousChannelFifo : public CAnalogChannelFifo {
  public:
   static constexpr int32_t kElementHeadBytes = 10;
+  // Bytes of an element besides its samples.
+  static constexpr int32_t kElementExtraBytes = kElementHeadBytes + static_cast<int32_t>(kStampBytes);
 
   explicit CContinuousChannelFifo(const CChannelParams& params);
 
@@ -35,6 +40,7 @@ class CContinuousChannelFifo : public CAnalogChannelFifo {
 
   bool IsCompactDigital() const { return m_Params.GetType() == eChannelCompactDigital; }
   bool QueuedBlockAt(int32_t index, SQueuedBlock& block) override;
+  bool FormsRecordsInPlace() override { return !IsCompactDigital(); }
   bool WritesPlexonBlocks() override;
   SStatus WriteRun(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples, uint32_t count,
                    uint32_t timeStamp, uint32_t from, uint32_t to, double rate) override;

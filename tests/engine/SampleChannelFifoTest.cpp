@@ -46,10 +46,10 @@ TEST(SampleChannelFifo, SizingPerKind) {
   } cases[] = {
       {"continuous: 100 ms of 10-sample blocks at 1 kHz, plus one",
        [] { return std::make_unique<CContinuousChannelFifo>(Channel(eChannelContinuous, 10001, 1000, 10, 100)); }, 1,
-       11, 30},
+       11, 34},
       {"compact digital in a continuous FIFO",
        [] { return std::make_unique<CContinuousChannelFifo>(Channel(eChannelCompactDigital, 11001, 1000, 1, 10)); },
-       1, 11, 12},
+       1, 11, 16},
       {"level: feedback raised from 2 to 4 ms",
        [] { return std::make_unique<CLevelChannelFifo>(Channel(eChannelLevel, 10002, 24000, 48, 2)); }, 1, 3, 102},
       {"window discriminator sized as level",
@@ -216,7 +216,7 @@ TEST(SampleChannelFifo, ContinuousLongerBlockEnlargesAndKeepsTheQueue) {
   ASSERT_TRUE(fifo.SetData(0, second.data(), 7, 110, 0).IsOK());
   ASSERT_TRUE(fifo.SetData(0, longer.data(), 20, 117, 0).IsOK());
   EXPECT_EQ(fifo.GetChannelParams()->GetBlockSize(), 20u);
-  EXPECT_EQ(fifo.GetElementSize(), 50);
+  EXPECT_EQ(fifo.GetElementSize(), 54);
   EXPECT_EQ(fifo.GetCapacity(), 6);
   EXPECT_EQ(fifo.GetCount(), 3);
   EXPECT_EQ(fifo.GetPlexonTimeFactor(), 1.0);
@@ -352,7 +352,7 @@ TEST_F(SampleChannelFifoTrace, OwnTraceLinesOfTheIntake) {
   fifo.CloseTraceFile();
   level.CloseTraceFile();
   EXPECT_EQ(ReadFileText(GetTraceFolder() + "Ch_10001.txt"),
-            "0          | CChannelFifo::Create ElementSize 30  ElementsNumber 11 ==> 1\n"
+            "0          | CChannelFifo::Create ElementSize 34  ElementsNumber 11 ==> 1\n"
             "0          | SetData  Samples 4  TS <2000,2003>  Time <2.000000,2.003000>\n");
   EXPECT_EQ(ReadFileText(GetTraceFolder() + "Ch_10002.txt"),
             "0          | CChannelFifo::Create ElementSize 14  ElementsNumber 26 ==> 1\n"
