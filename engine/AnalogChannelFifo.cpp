@@ -123,14 +123,6 @@ uint32_t CAnalogChannelFifo::GetWrittenSamples(int32_t /*index*/) { return 0; }
 
 void CAnalogChannelFifo::SetWrittenSamples(int32_t /*index*/, uint32_t /*samples*/) {}
 
-bool CAnalogChannelFifo::QueuedBlockAt(int32_t index, SQueuedBlock& block) {
-  block.m_pSamples =
-      static_cast<uint8_t*>(GetBlockAt(index, nullptr, &block.m_dwCount, &block.m_dwTimeStamp, nullptr));
-  if (!block.m_pSamples) return false;
-  block.m_dwWritten = GetWrittenSamples(index);
-  return true;
-}
-
 SStatus CAnalogChannelFifo::WriteRun(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples,
                                      uint32_t count, uint32_t timeStamp, uint32_t from, uint32_t to, double rate) {
   return WriteAnalogData(slots, slotCount, head, samples, count, 2, timeStamp, from, to, rate);

@@ -12,7 +12,9 @@ constexpr const char* kSource = "ContinuousChannelFifo";
 
 }  // namespace
 
-CContinuousChannelFifo::CContinuousChannelFifo(const CChannelParams& params) : CAnalogChannelFifo(params) {}
+CContinuousChannelFifo::CContinuousChannelFifo(const CChannelParams& params) : CAnalogChannelFifo(params) {
+  m_BlockLayout = {kElementHeadBytes, 0, 4, 6};
+}
 
 int CContinuousChannelFifo::Create() {
   return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementExtraBytes),
@@ -112,16 +114,6 @@ uint32_t CContinuousChannelFifo::GetWrittenSamples(int32_t index) {
 void CContinuousChannelFifo::SetWrittenSamples(int32_t index, uint32_t samples) {
   uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
   if (element) le::PutU16(element, 4, static_cast<uint16_t>(samples));
-}
-
-bool CContinuousChannelFifo::QueuedBlockAt(int32_t index, SQueuedBlock& block) {
-  uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
-  if (!element) return false;
-  block.m_pSamples = element + kElementHeadBytes;
-  block.m_dwCount = le::GetU32(element, 0);
-  block.m_dwWritten = le::GetU16(element, 4);
-  block.m_dwTimeStamp = le::GetU32(element, 6);
-  return true;
 }
 
 bool CContinuousChannelFifo::WritesPlexonBlocks() {

@@ -39,7 +39,6 @@ class CContinuousChannelFifo : public CAnalogChannelFifo {
   using CAnalogChannelFifo::SetData;
 
   bool IsCompactDigital() const { return m_Params.GetType() == eChannelCompactDigital; }
-  bool QueuedBlockAt(int32_t index, SQueuedBlock& block) override;
   bool FormsRecordsInPlace() override { return !IsCompactDigital(); }
   bool WritesPlexonBlocks() override;
   SStatus WriteRun(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples, uint32_t count,
