@@ -169,6 +169,44 @@ TEST(SampleChannelFifo, ContinuousWindows) {
   }
 }
 
+TEST(SampleChannelFifo, ContinuousBlocksAroundTheRingEndKeepTheirNeighbours) {
+  // Five elements; blocks of 10, 7, 10, 10 and 3 samples, then one more that
+  // takes the slot of the first: every sample once, in order, each record
+  // with its own length and time stamp.
+  COutputs out;
+  CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 40));
+  ASSERT_EQ(fifo.Create(), 1);
+  ASSERT_EQ(fifo.GetCapacity(), 5);
+  const std::pair<uint32_t, uint32_t> blocks[] = {{100, 10}, {110, 7}, {117, 10}, {127, 10}, {137, 3}};
+  for (auto [first, count] : blocks) {
+    std::vector<int16_t> samples = Ramp(first, count);
+    ASSERT_TRUE(fifo.SetData(10001, samples.data(), count, first, 0).IsOK());
+  }
+  EXPECT_TRUE(fifo.IsFull());
+  // The first block whole, the second cut at 114.
+  EXPECT_EQ(fifo.WriteWindow(100, 114, out.slots, 3, 1, 1000.0).m_nValue2, 114);
+  EXPECT_EQ(fifo.GetCount(), 4);
+  std::vector<int16_t> next = Ramp(140, 10);
+  ASSERT_TRUE(fifo.SetData(10001, next.data(), 10, 140, 0).IsOK());
+  EXPECT_EQ(fifo.WriteWindow(115, 200, out.slots, 3, 0, 1000.0).m_nValue2, 149);
+  EXPECT_EQ(fifo.GetCount(), 0);
+
+  const std::pair<uint32_t, uint32_t> expected[] = {{100, 10}, {110, 5}, {115, 2}, {117, 10},
+                                                    {127, 10}, {137, 3}, {140, 10}};
+  std::vector<SMapRecord> records = DecodeMapRecords(out.Map());
+  ASSERT_EQ(records.size(), std::size(expected));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto [first, count] = expected[i];
+    EXPECT_EQ(records[i].length, 6 + 2 * count + 4) << i;
+    EXPECT_EQ(records[i].type, '5') << i;
+    EXPECT_EQ(records[i].sub, 0) << i;
+    EXPECT_EQ(records[i].id, 10001) << i;
+    const SSamplesItem item = ReadAnalogItem(records[i]);
+    EXPECT_EQ(item.timeStamp, first) << i;
+    EXPECT_EQ(item.samples, Ramp(first, count)) << i;
+  }
+}
+
 TEST(SampleChannelFifo, ContinuousIntoPlexonAndSlotRules) {
   COutputs out;
   CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 100));
