@@ -230,7 +230,7 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
       Keep(result, slot.m_pFileHandler->WritePartsChecked(
                        {{head, kHeadBytes}, stampFirst ? time : body, stampFirst ? body : time}));
     } else if (slot.m_eType == eOutputPlexon && !messages && WritesPlexonBlocks()) {
-      Keep(result, WritePlexonBlock(kind, slot, head, data, count, bytesPerItem, timeStamp, from, scaled));
+      Keep(result, WritePlexonBlock(kind, slot, head, data, count, bytesPerItem, timeStamp, from, scaled, inPlace));
     }
   }
   IncrementBlocksCount();
@@ -239,7 +239,7 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
 
 SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const uint8_t* head, void* data,
                                        uint32_t count, uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from,
-                                       bool& scaled) {
+                                       bool& scaled, bool inPlace) {
   const CChannelParams& params = *GetChannelParams();
   int16_t type = kPlexonContinuous;
   uint32_t plexonStamp = 0;
@@ -282,7 +282,8 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
     case EBlockKind::eMessages:
       return SStatus(eOK);
   }
-  uint8_t header[kPlexonBlockHeaderBytes];
+  uint8_t own[kPlexonBlockHeaderBytes];
+  uint8_t* header = inPlace ? static_cast<uint8_t*>(data) - kPlexonBlockHeaderBytes : own;
   le::PutI16(header, 0, type);
   le::PutU16(header, 2, 0);
   le::PutU32(header, 4, plexonStamp);
@@ -290,7 +291,8 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
   le::PutI16(header, 10, unit);
   le::PutI16(header, 12, waveforms);
   le::PutI16(header, 14, words);
-  return slot.m_pFileHandler->WritePartsChecked({{header, sizeof header}, {data, dataBytes}});
+  if (inPlace) return slot.m_pFileHandler->WritePartsChecked({{header, uint32_t{kPlexonBlockHeaderBytes} + dataBytes}});
+  return slot.m_pFileHandler->WritePartsChecked({{header, kPlexonBlockHeaderBytes}, {data, dataBytes}});
 }
 
 SStatus CChannelFifo::WriteMarkerData(SOutputSlot* slots, uint32_t slotCount, const void* record) {

@@ -13,7 +13,7 @@ constexpr const char* kSource = "ContinuousChannelFifo";
 }  // namespace
 
 CContinuousChannelFifo::CContinuousChannelFifo(const CChannelParams& params) : CAnalogChannelFifo(params) {
-  m_BlockLayout = {kElementHeadBytes, 0, 4, 6};
+  m_BlockLayout = {kElementHeadBytes, kCountAt, kWrittenAt, kTimeStampAt};
 }
 
 int CContinuousChannelFifo::Create() {
@@ -31,8 +31,8 @@ int CContinuousChannelFifo::Enlarge(uint32_t blockSize) {
   std::vector<SHeld> held;
   for (int32_t i = 0; i < GetCount(); ++i) {
     const uint8_t* element = GetAt(i);
-    const uint32_t count = le::GetU32(element, 0);
-    held.push_back({count, le::GetU16(element, 4), le::GetU32(element, 6),
+    const uint32_t count = le::GetU32(element, kCountAt);
+    held.push_back({count, le::GetU16(element, kWrittenAt), le::GetU32(element, kTimeStampAt),
                     std::vector<uint8_t>(element + kElementHeadBytes, element + kElementHeadBytes + 2 * count)});
   }
   const double plexonFactor = m_dPlexonTimeFactor;
@@ -52,9 +52,9 @@ int CContinuousChannelFifo::Enlarge(uint32_t blockSize) {
     if (block.count > room) continue;
     uint8_t* slot = TakeSlot();
     if (!slot) break;
-    le::PutU32(slot, 0, block.count);
-    le::PutU16(slot, 4, block.written);
-    le::PutU32(slot, 6, block.timeStamp);
+    le::PutU32(slot, kCountAt, block.count);
+    le::PutU16(slot, kWrittenAt, block.written);
+    le::PutU32(slot, kTimeStampAt, block.timeStamp);
     if (!block.samples.empty()) std::memcpy(slot + kElementHeadBytes, block.samples.data(), block.samples.size());
   }
   m_dPlexonTimeFactor = plexonFactor;
@@ -87,9 +87,9 @@ SStatus CContinuousChannelFifo::SetData(int32_t /*id*/, const void* data, uint32
     return SStatus(eNullPointer);
   }
   uint8_t* slot = TakeSlot();
-  le::PutU32(slot, 0, count);
-  le::PutU16(slot, 4, 0);
-  le::PutU32(slot, 6, timeStamp);
+  le::PutU32(slot, kCountAt, count);
+  le::PutU16(slot, kWrittenAt, 0);
+  le::PutU32(slot, kTimeStampAt, timeStamp);
   std::memcpy(slot + kElementHeadBytes, data, 2 * static_cast<size_t>(count));
   return SStatus(eOK);
 }
@@ -100,20 +100,20 @@ void* CContinuousChannelFifo::GetBlockAt(int32_t index, uint32_t* id, uint32_t* 
   uint8_t* element = GetAt(index);
   if (!element) return nullptr;
   if (id) *id = GetChannelId();
-  if (count) *count = le::GetU32(element, 0);
-  if (timeStamp) *timeStamp = le::GetU32(element, 6);
+  if (count) *count = le::GetU32(element, kCountAt);
+  if (timeStamp) *timeStamp = le::GetU32(element, kTimeStampAt);
   if (unit) *unit = 0;
   return element + kElementHeadBytes;
 }
 
 uint32_t CContinuousChannelFifo::GetWrittenSamples(int32_t index) {
   const uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
-  return element ? le::GetU16(element, 4) : 0;
+  return element ? le::GetU16(element, kWrittenAt) : 0;
 }
 
 void CContinuousChannelFifo::SetWrittenSamples(int32_t index, uint32_t samples) {
   uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
-  if (element) le::PutU16(element, 4, static_cast<uint16_t>(samples));
+  if (element) le::PutU16(element, kWrittenAt, static_cast<uint16_t>(samples));
 }
 
 bool CContinuousChannelFifo::WritesPlexonBlocks() {
