@@ -40,10 +40,6 @@ int32_t CAnalogChannelFifo::SampleElementBytes(uint32_t blockSize, int32_t extra
   return 2 * static_cast<int32_t>(blockSize) + extraBytes;
 }
 
-uint32_t CAnalogChannelFifo::ElementSamples(int32_t extraBytes) const {
-  return m_nElementSize > extraBytes ? static_cast<uint32_t>(m_nElementSize - extraBytes) / 2 : 0;
-}
-
 int CAnalogChannelFifo::Create() {
   return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), 4), FeedbackBlocks(m_Params));
 }

@@ -88,7 +88,9 @@ class CAnalogChannelFifo : public CChannelFifo {
   virtual bool FormsRecordsInPlace() { return false; }
 
   // Samples an element of this FIFO holds, from its geometry.
-  uint32_t ElementSamples(int32_t extraBytes) const;
+  uint32_t ElementSamples(int32_t extraBytes) const {
+    return m_nElementSize > extraBytes ? static_cast<uint32_t>(m_nElementSize - extraBytes) / 2 : 0;
+  }
   // Writes count samples starting at time stamp ts as one record.
   virtual SStatus WriteRun(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples, uint32_t count,
                            uint32_t timeStamp, uint32_t from, uint32_t to, double rate);

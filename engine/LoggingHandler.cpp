@@ -142,10 +142,6 @@ CChannelFifo* CLoggingHandler::GetChannelFifo(int32_t index) const {
   return m_aChannelFifos[static_cast<size_t>(index)].get();
 }
 
-CChannelFifo* CLoggingHandler::FindChannelFifo(uint16_t id) {
-  return static_cast<CChannelFifo*>(m_Channels.Find(static_cast<int16_t>(id)));
-}
-
 double CLoggingHandler::GetMaxSamplingRate() const {
   double rate = 0.0;
   for (const auto& fifo : m_aChannelFifos)
