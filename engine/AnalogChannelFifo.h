@@ -80,11 +80,11 @@ class CAnalogChannelFifo : public CChannelFifo {
     block.m_dwCount = at.m_nCountAt < 0 ? ElementSamples(at.m_nSamplesAt + 4) : le::GetU32(element, at.m_nCountAt);
     block.m_dwWritten = at.m_nWrittenAt < 0 ? 0 : le::GetU16(element, at.m_nWrittenAt);
     block.m_dwTimeStamp = le::GetU32(element, at.m_nTimeStampAt >= 0 ? static_cast<size_t>(at.m_nTimeStampAt)
-                                                                      : at.m_nSamplesAt + 2 * size_t{block.m_dwCount});
+                                                                     : at.m_nSamplesAt + 2 * size_t{block.m_dwCount});
     return true;
   }
-  // Whether a block written whole has its map record formed in its element
-  // (see WriteBlock's inPlace).
+  // Whether a block written whole has its records formed in its element (see
+  // WriteBlock's inPlace).
   virtual bool FormsRecordsInPlace() { return false; }
 
   // Samples an element of this FIFO holds, from its geometry.
