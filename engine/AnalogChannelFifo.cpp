@@ -40,10 +40,6 @@ int32_t CAnalogChannelFifo::SampleElementBytes(uint32_t blockSize, int32_t extra
   return 2 * static_cast<int32_t>(blockSize) + extraBytes;
 }
 
-uint32_t CAnalogChannelFifo::ElementSamples(int32_t extraBytes) const {
-  return m_nElementSize > extraBytes ? static_cast<uint32_t>(m_nElementSize - extraBytes) / 2 : 0;
-}
-
 int CAnalogChannelFifo::Create() {
   return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), 4), FeedbackBlocks(m_Params));
 }
@@ -123,14 +119,6 @@ uint32_t CAnalogChannelFifo::GetWrittenSamples(int32_t /*index*/) { return 0; }
 
 void CAnalogChannelFifo::SetWrittenSamples(int32_t /*index*/, uint32_t /*samples*/) {}
 
-bool CAnalogChannelFifo::QueuedBlockAt(int32_t index, SQueuedBlock& block) {
-  block.m_pSamples =
-      static_cast<uint8_t*>(GetBlockAt(index, nullptr, &block.m_dwCount, &block.m_dwTimeStamp, nullptr));
-  if (!block.m_pSamples) return false;
-  block.m_dwWritten = GetWrittenSamples(index);
-  return true;
-}
-
 SStatus CAnalogChannelFifo::WriteRun(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples,
                                      uint32_t count, uint32_t timeStamp, uint32_t from, uint32_t to, double rate) {
   return WriteAnalogData(slots, slotCount, head, samples, count, 2, timeStamp, from, to, rate);
@@ -155,6 +143,7 @@ SStatus CAnalogChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
   auto write = [&](uint8_t* samples, uint32_t count, uint32_t timeStamp) {
     KeepFirstFailure(result, WriteRun(slots, slotCount, head, samples, count, timeStamp, from, to, masterRate));
   };
+  const bool inPlace = FormsRecordsInPlace();
 
   int32_t i = 0;
   while (i < GetCount()) {
@@ -183,7 +172,11 @@ SStatus CAnalogChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
     }
     if (ts >= from && last <= to) {
       if (ts <= last) {
-        write(p, n, ts);
+        if (inPlace && written == 0)
+          KeepFirstFailure(result, WriteBlock(EBlockKind::eAnalog, "WriteAnalogData", slots, slotCount, head, p, n, 2,
+                                              ts, from, to, masterRate, true));
+        else
+          write(p, n, ts);
         result.m_nValue2 = static_cast<int32_t>(last);
         RemoveAt(i);
         i = 0;

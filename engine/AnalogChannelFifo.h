@@ -4,6 +4,7 @@
 
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
+#include "platform/LeBytes.h"
 
 // FIFO of an analog channel: each element one block of block-size 16-bit
 // samples followed by the u32 channel time stamp of its first sample. Its
@@ -63,11 +64,33 @@ class CAnalogChannelFifo : public CChannelFifo {
     uint32_t m_dwTimeStamp = 0;  // of its first sample
     uint32_t m_dwWritten = 0;    // samples written by a partial write
   };
+  // Where the window writer finds a queued block's fields in its element.
+  struct SBlockLayout {
+    int32_t m_nSamplesAt = 0;     // the first sample
+    int32_t m_nCountAt = -1;      // u32 samples in the block; -1: the element is full of samples
+    int32_t m_nWrittenAt = -1;    // u16 samples written by a partial write; -1: none
+    int32_t m_nTimeStampAt = -1;  // u32 time stamp of the first sample; -1: after the samples
+  };
   // Block index with its written samples; false when there is none.
-  virtual bool QueuedBlockAt(int32_t index, SQueuedBlock& block);
+  bool QueuedBlockAt(int32_t index, SQueuedBlock& block) {
+    uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
+    if (!element) return false;
+    const SBlockLayout& at = m_BlockLayout;
+    block.m_pSamples = element + at.m_nSamplesAt;
+    block.m_dwCount = at.m_nCountAt < 0 ? ElementSamples(at.m_nSamplesAt + 4) : le::GetU32(element, at.m_nCountAt);
+    block.m_dwWritten = at.m_nWrittenAt < 0 ? 0 : le::GetU16(element, at.m_nWrittenAt);
+    block.m_dwTimeStamp = le::GetU32(element, at.m_nTimeStampAt >= 0 ? static_cast<size_t>(at.m_nTimeStampAt)
+                                                                     : at.m_nSamplesAt + 2 * size_t{block.m_dwCount});
+    return true;
+  }
+  // Whether a block written whole has its records formed in its element (see
+  // WriteBlock's inPlace).
+  virtual bool FormsRecordsInPlace() { return false; }
 
   // Samples an element of this FIFO holds, from its geometry.
-  uint32_t ElementSamples(int32_t extraBytes) const;
+  uint32_t ElementSamples(int32_t extraBytes) const {
+    return m_nElementSize > extraBytes ? static_cast<uint32_t>(m_nElementSize - extraBytes) / 2 : 0;
+  }
   // Writes count samples starting at time stamp ts as one record.
   virtual SStatus WriteRun(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples, uint32_t count,
                            uint32_t timeStamp, uint32_t from, uint32_t to, double rate);
@@ -80,4 +103,5 @@ class CAnalogChannelFifo : public CChannelFifo {
                        const uint8_t* unit);
 
   CChannelParams m_Params;
+  SBlockLayout m_BlockLayout;
 };

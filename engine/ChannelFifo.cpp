@@ -181,7 +181,7 @@ SStatus CChannelFifo::WriteMesData(SOutputSlot* slots, uint32_t slotCount, uint8
 
 SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutputSlot* slots, uint32_t slotCount,
                                  uint8_t* head, void* data, uint32_t count, uint32_t bytesPerItem,
-                                 uint32_t timeStamp, uint32_t from, uint32_t to, double rate) {
+                                 uint32_t timeStamp, uint32_t from, uint32_t to, double rate, bool inPlace) {
   const bool messages = kind == EBlockKind::eMessages;
   if (!head || (!data && count > 0)) {
     ReportError("Null Pointer", 1000, __LINE__, kSource);
@@ -192,8 +192,10 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
   if (messages ? (bytesPerItem != 1 && bytesPerItem != 2) : bytesPerItem != 2) return Refuse(eIllegalValues);
   const uint64_t dataBytes = static_cast<uint64_t>(count) * bytesPerItem;
   const uint64_t length = (messages ? kHeadBytes : kHeadBytes + 4) + dataBytes;
-  if (length > kMaxRecordLength || length % 2 != 0 || !FitsElement(data, dataBytes))
+  // A block written in place lies in its element by construction.
+  if (length > kMaxRecordLength || length % 2 != 0 || (!inPlace && !FitsElement(data, dataBytes)))
     return Refuse(eNoEnoughSpaceInBuffer);
+  inPlace = inPlace && kind == EBlockKind::eAnalog;
 
   const uint32_t lastTimeStamp = timeStamp + count - 1;
   if (m_bTraceOn) {
@@ -213,6 +215,13 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
     if (!IsServed(slots, slot)) continue;
     if (slot.m_eType == eOutputMap) {
       le::PutU16(head, 0, static_cast<uint16_t>(length));
+      if (inPlace) {
+        uint8_t* record = static_cast<uint8_t*>(data) - kHeadBytes;
+        std::memcpy(record, head, kHeadBytes);
+        std::memcpy(record + kHeadBytes + dataBytes, stamp, sizeof stamp);
+        Keep(result, slot.m_pFileHandler->WritePartsChecked({{record, static_cast<uint32_t>(length)}}));
+        continue;
+      }
       // The time stamp leads a digital record, ends the other data records
       // and is not part of a messages record.
       const SWritePart body{data, static_cast<uint32_t>(dataBytes)};
@@ -221,7 +230,7 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
       Keep(result, slot.m_pFileHandler->WritePartsChecked(
                        {{head, kHeadBytes}, stampFirst ? time : body, stampFirst ? body : time}));
     } else if (slot.m_eType == eOutputPlexon && !messages && WritesPlexonBlocks()) {
-      Keep(result, WritePlexonBlock(kind, slot, head, data, count, bytesPerItem, timeStamp, from, scaled));
+      Keep(result, WritePlexonBlock(kind, slot, head, data, count, bytesPerItem, timeStamp, from, scaled, inPlace));
     }
   }
   IncrementBlocksCount();
@@ -230,7 +239,7 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
 
 SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const uint8_t* head, void* data,
                                        uint32_t count, uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from,
-                                       bool& scaled) {
+                                       bool& scaled, bool inPlace) {
   const CChannelParams& params = *GetChannelParams();
   int16_t type = kPlexonContinuous;
   uint32_t plexonStamp = 0;
@@ -273,7 +282,8 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
     case EBlockKind::eMessages:
       return SStatus(eOK);
   }
-  uint8_t header[kPlexonBlockHeaderBytes];
+  uint8_t own[kPlexonBlockHeaderBytes];
+  uint8_t* header = inPlace ? static_cast<uint8_t*>(data) - kPlexonBlockHeaderBytes : own;
   le::PutI16(header, 0, type);
   le::PutU16(header, 2, 0);
   le::PutU32(header, 4, plexonStamp);
@@ -281,7 +291,8 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
   le::PutI16(header, 10, unit);
   le::PutI16(header, 12, waveforms);
   le::PutI16(header, 14, words);
-  return slot.m_pFileHandler->WritePartsChecked({{header, sizeof header}, {data, dataBytes}});
+  if (inPlace) return slot.m_pFileHandler->WritePartsChecked({{header, uint32_t{kPlexonBlockHeaderBytes} + dataBytes}});
+  return slot.m_pFileHandler->WritePartsChecked({{header, kPlexonBlockHeaderBytes}, {data, dataBytes}});
 }
 
 SStatus CChannelFifo::WriteMarkerData(SOutputSlot* slots, uint32_t slotCount, const void* record) {

@@ -30,6 +30,7 @@ struct SOutputSlot;
 class CChannelFifo : public CFifo, public CTraceSupport {
  public:
   static constexpr size_t kHeadBytes = 6;
+  static constexpr size_t kStampBytes = 4;
   static constexpr size_t kPlexonBlockHeaderBytes = 16;
   static constexpr int16_t kPlexonSpike = 1;
   static constexpr int16_t kPlexonEvent = 4;
@@ -125,11 +126,15 @@ class CChannelFifo : public CFifo, public CTraceSupport {
  protected:
   enum class EBlockKind { eAnalog, eLevel, eDigital, ePort, eMessages };
 
+  // inPlace: data is a whole block of this FIFO's queue element with
+  // kPlexonBlockHeaderBytes before it that may be overwritten and kStampBytes
+  // free after it; an analog block's map record and Plexon block are then
+  // formed around the samples and each written as one part.
   SStatus WriteBlock(EBlockKind kind, const char* writerName, SOutputSlot* slots, uint32_t slotCount, uint8_t* head,
                      void* data, uint32_t count, uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from,
-                     uint32_t to, double rate);
+                     uint32_t to, double rate, bool inPlace = false);
   SStatus WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const uint8_t* head, void* data, uint32_t count,
-                           uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from, bool& scaled);
+                           uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from, bool& scaled, bool inPlace);
   // Whether the channel writers give Plexon blocks: only a FIFO with channel
   // parameters, and not for a channel kind the Plexon file has no header for.
   virtual bool WritesPlexonBlocks();

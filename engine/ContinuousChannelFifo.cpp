@@ -12,10 +12,12 @@ constexpr const char* kSource = "ContinuousChannelFifo";
 
 }  // namespace
 
-CContinuousChannelFifo::CContinuousChannelFifo(const CChannelParams& params) : CAnalogChannelFifo(params) {}
+CContinuousChannelFifo::CContinuousChannelFifo(const CChannelParams& params) : CAnalogChannelFifo(params) {
+  m_BlockLayout = {kElementHeadBytes, kCountAt, kWrittenAt, kTimeStampAt};
+}
 
 int CContinuousChannelFifo::Create() {
-  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementHeadBytes),
+  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementExtraBytes),
                               FeedbackBlocks(m_Params));
 }
 
@@ -29,8 +31,8 @@ int CContinuousChannelFifo::Enlarge(uint32_t blockSize) {
   std::vector<SHeld> held;
   for (int32_t i = 0; i < GetCount(); ++i) {
     const uint8_t* element = GetAt(i);
-    const uint32_t count = le::GetU32(element, 0);
-    held.push_back({count, le::GetU16(element, 4), le::GetU32(element, 6),
+    const uint32_t count = le::GetU32(element, kCountAt);
+    held.push_back({count, le::GetU16(element, kWrittenAt), le::GetU32(element, kTimeStampAt),
                     std::vector<uint8_t>(element + kElementHeadBytes, element + kElementHeadBytes + 2 * count)});
   }
   const double plexonFactor = m_dPlexonTimeFactor;
@@ -45,14 +47,14 @@ int CContinuousChannelFifo::Enlarge(uint32_t blockSize) {
     m_Params.SetBlockSize(oldBlockSize);
     Create();
   }
-  const uint32_t room = m_nElementSize > kElementHeadBytes ? (m_nElementSize - kElementHeadBytes) / 2 : 0;
+  const uint32_t room = ElementSamples(kElementExtraBytes);
   for (const SHeld& block : held) {
     if (block.count > room) continue;
     uint8_t* slot = TakeSlot();
     if (!slot) break;
-    le::PutU32(slot, 0, block.count);
-    le::PutU16(slot, 4, block.written);
-    le::PutU32(slot, 6, block.timeStamp);
+    le::PutU32(slot, kCountAt, block.count);
+    le::PutU16(slot, kWrittenAt, block.written);
+    le::PutU32(slot, kTimeStampAt, block.timeStamp);
     if (!block.samples.empty()) std::memcpy(slot + kElementHeadBytes, block.samples.data(), block.samples.size());
   }
   m_dPlexonTimeFactor = plexonFactor;
@@ -70,7 +72,7 @@ SStatus CContinuousChannelFifo::SetData(int32_t /*id*/, const void* data, uint32
     ReportError("block longer than a block can be", eNoEnoughSpaceInBuffer, __LINE__, kSource);
     return SStatus(eNoEnoughSpaceInBuffer);
   }
-  if (count > m_Params.GetBlockSize() || (m_pBuffer && count > ElementSamples(kElementHeadBytes))) {
+  if (count > m_Params.GetBlockSize() || (m_pBuffer && count > ElementSamples(kElementExtraBytes))) {
     if (!Enlarge(count)) {
       ReportError("out of memory", eCouldNotAllocateMemory, __LINE__, kSource);
       return SStatus(eCouldNotAllocateMemory);
@@ -85,9 +87,9 @@ SStatus CContinuousChannelFifo::SetData(int32_t /*id*/, const void* data, uint32
     return SStatus(eNullPointer);
   }
   uint8_t* slot = TakeSlot();
-  le::PutU32(slot, 0, count);
-  le::PutU16(slot, 4, 0);
-  le::PutU32(slot, 6, timeStamp);
+  le::PutU32(slot, kCountAt, count);
+  le::PutU16(slot, kWrittenAt, 0);
+  le::PutU32(slot, kTimeStampAt, timeStamp);
   std::memcpy(slot + kElementHeadBytes, data, 2 * static_cast<size_t>(count));
   return SStatus(eOK);
 }
@@ -98,30 +100,20 @@ void* CContinuousChannelFifo::GetBlockAt(int32_t index, uint32_t* id, uint32_t* 
   uint8_t* element = GetAt(index);
   if (!element) return nullptr;
   if (id) *id = GetChannelId();
-  if (count) *count = le::GetU32(element, 0);
-  if (timeStamp) *timeStamp = le::GetU32(element, 6);
+  if (count) *count = le::GetU32(element, kCountAt);
+  if (timeStamp) *timeStamp = le::GetU32(element, kTimeStampAt);
   if (unit) *unit = 0;
   return element + kElementHeadBytes;
 }
 
 uint32_t CContinuousChannelFifo::GetWrittenSamples(int32_t index) {
   const uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
-  return element ? le::GetU16(element, 4) : 0;
+  return element ? le::GetU16(element, kWrittenAt) : 0;
 }
 
 void CContinuousChannelFifo::SetWrittenSamples(int32_t index, uint32_t samples) {
   uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
-  if (element) le::PutU16(element, 4, static_cast<uint16_t>(samples));
-}
-
-bool CContinuousChannelFifo::QueuedBlockAt(int32_t index, SQueuedBlock& block) {
-  uint8_t* element = index < GetCount() ? GetAt(index) : nullptr;
-  if (!element) return false;
-  block.m_pSamples = element + kElementHeadBytes;
-  block.m_dwCount = le::GetU32(element, 0);
-  block.m_dwWritten = le::GetU16(element, 4);
-  block.m_dwTimeStamp = le::GetU32(element, 6);
-  return true;
+  if (element) le::PutU16(element, kWrittenAt, static_cast<uint16_t>(samples));
 }
 
 bool CContinuousChannelFifo::WritesPlexonBlocks() {

@@ -41,19 +41,6 @@ void CFifo::Destroy() {
   CFifo::Reset();
 }
 
-uint8_t* CFifo::TakeSlot() {
-  if (!m_pBuffer) return nullptr;
-  if (m_nWriteOffset >= BufferBytes()) m_nWriteOffset = 0;
-  uint8_t* slot = m_pBuffer.get() + m_nWriteOffset;
-  m_nWriteOffset += m_nElementSize;
-  if (++m_nCount > m_nCapacity) {
-    // The oldest element was overwritten; the one after it is now the oldest.
-    m_nCount = m_nCapacity;
-    m_nReadOffset = m_nWriteOffset;
-  }
-  return slot;
-}
-
 uint8_t* CFifo::Push(const void* element) {
   uint8_t* slot = TakeSlot();
   if (slot && element) std::memcpy(slot, element, static_cast<size_t>(m_nElementSize));

@@ -59,7 +59,18 @@ class CFifo {
  protected:
   // Advances the write position as a push does and returns the slot, without
   // copying anything into it; null when there is no buffer.
-  uint8_t* TakeSlot();
+  uint8_t* TakeSlot() {
+    if (!m_pBuffer) return nullptr;
+    if (m_nWriteOffset >= BufferBytes()) m_nWriteOffset = 0;
+    uint8_t* slot = m_pBuffer.get() + m_nWriteOffset;
+    m_nWriteOffset += m_nElementSize;
+    if (++m_nCount > m_nCapacity) {
+      // The oldest element was overwritten; the one after it is now the oldest.
+      m_nCount = m_nCapacity;
+      m_nReadOffset = m_nWriteOffset;
+    }
+    return slot;
+  }
   // True when [data, data + bytes) lies inside one element of the buffer, or
   // when data is not inside the buffer at all (memory the queue cannot judge).
   bool FitsElement(const void* data, uint64_t bytes) const;

@@ -142,10 +142,6 @@ CChannelFifo* CLoggingHandler::GetChannelFifo(int32_t index) const {
   return m_aChannelFifos[static_cast<size_t>(index)].get();
 }
 
-CChannelFifo* CLoggingHandler::FindChannelFifo(uint16_t id) {
-  return static_cast<CChannelFifo*>(m_Channels.Find(static_cast<int16_t>(id)));
-}
-
 double CLoggingHandler::GetMaxSamplingRate() const {
   double rate = 0.0;
   for (const auto& fifo : m_aChannelFifos)
@@ -253,6 +249,9 @@ uint32_t CLoggingHandler::SamplesToTimeStamp(uint32_t samples, double channelRat
     return 0;
   }
   if (!(m_dMasterSamplingRate > 0.0) || !(channelRate > 0.0)) return 0;
+  // At the master rate the product below is the count itself: its rounding
+  // error stays far below the 0.5 added.
+  if (channelRate == m_dMasterSamplingRate) return samples;
   return TruncateToU32(static_cast<double>(samples) / channelRate * m_dMasterSamplingRate + 0.5);
 }
 

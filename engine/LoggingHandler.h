@@ -114,7 +114,9 @@ class CLoggingHandler : public CTraceSupport {
   // Channels.
   int32_t GetChannelCount() const { return static_cast<int32_t>(m_aChannelFifos.size()); }
   CChannelFifo* GetChannelFifo(int32_t index) const;
-  CChannelFifo* FindChannelFifo(uint16_t id);
+  CChannelFifo* FindChannelFifo(uint16_t id) {
+    return static_cast<CChannelFifo*>(m_Channels.Find(static_cast<int16_t>(id)));
+  }
   double GetMaxSamplingRate() const;
   double GetReferenceSamplingRate() const { return m_dReferenceSamplingRate; }
   double GetMasterSamplingRate() const { return m_dMasterSamplingRate; }

@@ -296,6 +296,10 @@ SStatus CLoggingHandler::WriteWindowPass(uint32_t from, uint32_t to, int32_t cut
     if (result.IsOK() && !status.IsOK()) result = status;
     return result.IsOK();
   };
+  // The window in a channel's clock; channels mostly share a rate, so the
+  // last conversion is kept for the next channel of the same rate.
+  double convertedRate = 0.0;
+  uint32_t convertedFrom = from, convertedTo = to;
   auto convert = [&](CChannelFifo* fifo, uint32_t& channelFrom, uint32_t& channelTo) {
     const double rate = fifo->GetSamplingRate();
     if (!(master > 0.0)) {
@@ -303,13 +307,18 @@ SStatus CLoggingHandler::WriteWindowPass(uint32_t from, uint32_t to, int32_t cut
       channelTo = to;
       return;
     }
-    channelFrom = TruncateToLow32(from / master * rate);
-    channelTo = TruncateToLow32(to / master * rate + 0.5);
-    if (m_uWrapCount) {
-      const uint32_t wrap = m_uWrapCount * TruncateToLow32(rate / master * 4294967296.0 + 0.5);
-      channelFrom += wrap;
-      channelTo += wrap;
+    if (rate != convertedRate || convertedRate == 0.0) {
+      convertedRate = rate;
+      convertedFrom = TruncateToLow32(from / master * rate);
+      convertedTo = TruncateToLow32(to / master * rate + 0.5);
+      if (m_uWrapCount) {
+        const uint32_t wrap = m_uWrapCount * TruncateToLow32(rate / master * 4294967296.0 + 0.5);
+        convertedFrom += wrap;
+        convertedTo += wrap;
+      }
     }
+    channelFrom = convertedFrom;
+    channelTo = convertedTo;
   };
   for (const auto& fifo : m_aChannelFifos) {
     const uint32_t gateId = fifo->GetDigitalChannel();

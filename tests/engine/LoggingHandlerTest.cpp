@@ -49,6 +49,9 @@ TEST_F(CLoggingHandlerTest, ChannelTableAndTimeBase) {
   EXPECT_DOUBLE_EQ(engine.FindChannelFifo(11001)->GetConvertASDTS(), 24000.0 / 44000.0);
   EXPECT_EQ(engine.SetFeedBack(100), 4400u);
   EXPECT_EQ(engine.SamplesToTimeStamp(100, 1000.0), 4400u);
+  // At the master rate a sample count is its own time stamp, up to the clock's end.
+  for (uint32_t samples : {0u, 1u, 3u, 44001u, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu})
+    EXPECT_EQ(engine.SamplesToTimeStamp(samples, 44000.0), samples) << samples;
 
   // The same id again keeps one FIFO with the new parameters.
   ASSERT_TRUE(engine.AddChannel(MakeChannel(eChannelContinuous, 10001, "renamed", 24000.0f, 100)).IsOK());

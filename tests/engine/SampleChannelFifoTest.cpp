@@ -46,10 +46,10 @@ TEST(SampleChannelFifo, SizingPerKind) {
   } cases[] = {
       {"continuous: 100 ms of 10-sample blocks at 1 kHz, plus one",
        [] { return std::make_unique<CContinuousChannelFifo>(Channel(eChannelContinuous, 10001, 1000, 10, 100)); }, 1,
-       11, 30},
+       11, 40},
       {"compact digital in a continuous FIFO",
        [] { return std::make_unique<CContinuousChannelFifo>(Channel(eChannelCompactDigital, 11001, 1000, 1, 10)); },
-       1, 11, 12},
+       1, 11, 22},
       {"level: feedback raised from 2 to 4 ms",
        [] { return std::make_unique<CLevelChannelFifo>(Channel(eChannelLevel, 10002, 24000, 48, 2)); }, 1, 3, 102},
       {"window discriminator sized as level",
@@ -169,6 +169,58 @@ TEST(SampleChannelFifo, ContinuousWindows) {
   }
 }
 
+TEST(SampleChannelFifo, ContinuousBlocksAroundTheRingEndKeepTheirNeighbours) {
+  // Five elements; blocks of 10, 7, 10, 10 and 3 samples, then one more that
+  // takes the slot of the first: every sample once, in order, each map record
+  // and Plexon block with its own length and time stamp.
+  COutputs out;
+  CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 40));
+  ASSERT_EQ(fifo.Create(), 1);
+  fifo.SetPlexonTimeFactor(1.0);
+  ASSERT_EQ(fifo.GetCapacity(), 5);
+  const std::pair<uint32_t, uint32_t> blocks[] = {{100, 10}, {110, 7}, {117, 10}, {127, 10}, {137, 3}};
+  for (auto [first, count] : blocks) {
+    std::vector<int16_t> samples = Ramp(first, count);
+    ASSERT_TRUE(fifo.SetData(10001, samples.data(), count, first, 0).IsOK());
+  }
+  EXPECT_TRUE(fifo.IsFull());
+  // The first block whole, the second cut at 114.
+  EXPECT_EQ(fifo.WriteWindow(100, 114, out.slots, 3, 1, 1000.0).m_nValue2, 114);
+  EXPECT_EQ(fifo.GetCount(), 4);
+  std::vector<int16_t> next = Ramp(140, 10);
+  ASSERT_TRUE(fifo.SetData(10001, next.data(), 10, 140, 0).IsOK());
+  EXPECT_EQ(fifo.WriteWindow(115, 200, out.slots, 3, 0, 1000.0).m_nValue2, 149);
+  EXPECT_EQ(fifo.GetCount(), 0);
+
+  const std::pair<uint32_t, uint32_t> expected[] = {{100, 10}, {110, 5}, {115, 2}, {117, 10},
+                                                    {127, 10}, {137, 3}, {140, 10}};
+  std::vector<SMapRecord> records = DecodeMapRecords(out.Map());
+  ASSERT_EQ(records.size(), std::size(expected));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto [first, count] = expected[i];
+    EXPECT_EQ(records[i].length, 6 + 2 * count + 4) << i;
+    EXPECT_EQ(records[i].type, '5') << i;
+    EXPECT_EQ(records[i].sub, 0) << i;
+    EXPECT_EQ(records[i].id, 10001) << i;
+    const SSamplesItem item = ReadAnalogItem(records[i]);
+    EXPECT_EQ(item.timeStamp, first) << i;
+    EXPECT_EQ(item.samples, Ramp(first, count)) << i;
+  }
+  // Plexon: time stamps from each window's start (100, then 115), samples
+  // divided by 4.
+  const uint32_t plexonTimes[] = {0, 10, 0, 2, 12, 22, 25};
+  std::vector<SPlexonBlock> plexon = DecodePlexonBlocks(out.Plexon());
+  ASSERT_EQ(plexon.size(), std::size(expected));
+  for (size_t i = 0; i < plexon.size(); ++i) {
+    const auto [first, count] = expected[i];
+    std::vector<int16_t> quarters;
+    for (uint32_t k = 0; k < count; ++k) quarters.push_back(static_cast<int16_t>((first + k) / 4));
+    EXPECT_EQ(plexon[i].type, 5) << i;
+    EXPECT_EQ(plexon[i].timeStamp, plexonTimes[i]) << i;
+    EXPECT_EQ(plexon[i].data, quarters) << i;
+  }
+}
+
 TEST(SampleChannelFifo, ContinuousIntoPlexonAndSlotRules) {
   COutputs out;
   CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 100));
@@ -216,7 +268,7 @@ TEST(SampleChannelFifo, ContinuousLongerBlockEnlargesAndKeepsTheQueue) {
   ASSERT_TRUE(fifo.SetData(0, second.data(), 7, 110, 0).IsOK());
   ASSERT_TRUE(fifo.SetData(0, longer.data(), 20, 117, 0).IsOK());
   EXPECT_EQ(fifo.GetChannelParams()->GetBlockSize(), 20u);
-  EXPECT_EQ(fifo.GetElementSize(), 50);
+  EXPECT_EQ(fifo.GetElementSize(), 60);
   EXPECT_EQ(fifo.GetCapacity(), 6);
   EXPECT_EQ(fifo.GetCount(), 3);
   EXPECT_EQ(fifo.GetPlexonTimeFactor(), 1.0);
@@ -352,7 +404,7 @@ TEST_F(SampleChannelFifoTrace, OwnTraceLinesOfTheIntake) {
   fifo.CloseTraceFile();
   level.CloseTraceFile();
   EXPECT_EQ(ReadFileText(GetTraceFolder() + "Ch_10001.txt"),
-            "0          | CChannelFifo::Create ElementSize 30  ElementsNumber 11 ==> 1\n"
+            "0          | CChannelFifo::Create ElementSize 40  ElementsNumber 11 ==> 1\n"
             "0          | SetData  Samples 4  TS <2000,2003>  Time <2.000000,2.003000>\n");
   EXPECT_EQ(ReadFileText(GetTraceFolder() + "Ch_10002.txt"),
             "0          | CChannelFifo::Create ElementSize 14  ElementsNumber 26 ==> 1\n"
