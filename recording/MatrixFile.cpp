@@ -58,14 +58,14 @@ void FillCells(uint8_t* cell, size_t stride, const uint8_t* source, size_t step,
 template <size_t Step>
 void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, uint32_t count) {
   const size_t stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride;
-  uint32_t k = 0;
-  for (; k + 4 <= count; k += 4, cell += stride4, source += 8 * Step) {
+  const uint8_t* const turnsEnd = source + 2 * Step * (count & ~3u);
+  for (; source != turnsEnd; cell += stride4, source += 8 * Step) {
     std::memcpy(cell, source, 2);
     std::memcpy(cell + stride, source + 2 * Step, 2);
     std::memcpy(cell + stride2, source + 4 * Step, 2);
     std::memcpy(cell + stride3, source + 6 * Step, 2);
   }
-  FillCells(cell, stride, source, Step, count - k);
+  FillCells(cell, stride, source, Step, count & 3u);
 }
 
 // Every step-th sample; steps 1 and 2 (a channel, an interleaved pair) four
