@@ -233,18 +233,9 @@ void CMatrixFile::SetPresentBits(int column, int64_t first, int64_t last) {
   for (int64_t row = first; row <= last; row += step) WindowRow(row)[present] |= bit;
 }
 
-void CMatrixFile::NoteStoredRows(int column, int64_t first, int64_t last) {
+void CMatrixFile::StartStoredRows(int column, int64_t first, int64_t last) {
   SRowSpan& rows = m_unmarkedRows[static_cast<size_t>(column)];
-  if (rows.last >= rows.first) {
-    // A run that goes on from (or repeats rows of) the span extends it; a
-    // column's rows are all on its step.
-    const int64_t step = m_rowSteps[static_cast<size_t>(column)];
-    if (first >= rows.first && first <= rows.last + step) {
-      rows.last = std::max(rows.last, last);
-      return;
-    }
-    SetPresentBits(column, rows.first, rows.last);
-  }
+  if (rows.last >= rows.first) SetPresentBits(column, rows.first, rows.last);
   rows = {first, last};
 }
 
@@ -359,7 +350,8 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
   if (m_nColumns == 0 || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
   const int column = ColumnOf(channel);
   if (column < 0 || step == 0) return 1;
-  const uint32_t count = first < samples.count ? (samples.count - first + step - 1) / step : 0;
+  const uint32_t words = first < samples.count ? samples.count - first : 0;
+  const uint32_t count = step == 1 ? words : (words + step - 1) / step;
   const int64_t rowStep = m_rowSteps[static_cast<size_t>(column)];
   const int64_t firstRow = static_cast<int64_t>(index) * rowStep - m_nRowBase;
   const bool indexWraps = count > 0 && uint64_t{index} + count - 1 > UINT32_MAX;
@@ -374,7 +366,13 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
       uint8_t* cell = WindowRow(firstRow) + 2 * static_cast<size_t>(column);
       const uint8_t* source = samples.bytes + 2 * static_cast<size_t>(first);
       FillColumn(cell, stride, source, step, count);
-      NoteStoredRows(column, firstRow, lastRow);
+      // A run that goes on from (or repeats rows of) the column's span
+      // extends it; a column's rows are all on its step.
+      SRowSpan& span = m_unmarkedRows[static_cast<size_t>(column)];
+      if (span.last >= span.first && firstRow >= span.first && firstRow <= span.last + rowStep)
+        span.last = std::max(span.last, lastRow);
+      else
+        StartStoredRows(column, firstRow, lastRow);
       if (markedIndex >= index && markedIndex < int64_t{index} + count) {
         uint8_t* row = WindowRow(firstRow + (markedIndex - index) * rowStep);
         SetCell(row, column, le::GetI16(row, 2 * static_cast<size_t>(column)), true);

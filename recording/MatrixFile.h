@@ -124,7 +124,8 @@ class CMatrixFile : public IMatrixSink {
     int64_t first = 0;
     int64_t last = -1;
   };
-  void NoteStoredRows(int column, int64_t first, int64_t last);
+  // Sets the bits of the column's span and starts a new one.
+  void StartStoredRows(int column, int64_t first, int64_t last);
   void SetPresentBits(int column, int64_t first, int64_t last);
   // Sets the present bits of the stored rows before end.
   void SettlePresentBits(int64_t end);
