@@ -12,6 +12,8 @@ namespace {
 
 constexpr size_t kWindowBytes = 1 << 20;
 constexpr uint32_t kChunkWords = 512;
+// About one board block of 16 channels.
+constexpr uint32_t kCellsPerPump = 1024;
 // The header length is a 16-bit byte count: 2 × (12 n + 10) ≤ 65535.
 constexpr int kMaxColumns = (65535 / 2 - 10) / 12;
 
@@ -46,46 +48,39 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !ec && ca == cb;
 }
 
-// Stores count samples, step words apart, into cells stride bytes apart and
-// sets presentBit in the byte toPresent after each cell.
-void FillCells(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const uint8_t* source, size_t step,
-               uint8_t presentBit, uint32_t count) {
-  for (uint32_t k = 0; k < count; ++k, cell += stride, source += 2 * step) {
-    std::memcpy(cell, source, 2);
-    cell[toPresent] |= presentBit;
-  }
+// Stores count samples, step words apart, into cells stride bytes apart.
+void FillCells(uint8_t* cell, size_t stride, const uint8_t* source, size_t step, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k, cell += stride, source += 2 * step) std::memcpy(cell, source, 2);
 }
 
 // The same for a fixed step. The cells are in different rows, so every store
-// is its own: four a turn, with the source offsets fixed, halves the loop's
-// own instructions.
+// is its own: four a turn, with the source offsets fixed.
 template <size_t Step>
-void FillColumn(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const uint8_t* source, uint8_t presentBit,
-                uint32_t count) {
+void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, uint32_t count) {
   const size_t stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride;
-  uint32_t k = 0;
-  for (; k + 4 <= count; k += 4, cell += stride4, source += 8 * Step) {
+  const uint8_t* const turnsEnd = source + 2 * Step * (count & ~3u);
+  for (; source != turnsEnd; cell += stride4, source += 8 * Step) {
     std::memcpy(cell, source, 2);
     std::memcpy(cell + stride, source + 2 * Step, 2);
     std::memcpy(cell + stride2, source + 4 * Step, 2);
     std::memcpy(cell + stride3, source + 6 * Step, 2);
-    cell[toPresent] |= presentBit;
-    cell[toPresent + static_cast<std::ptrdiff_t>(stride)] |= presentBit;
-    cell[toPresent + static_cast<std::ptrdiff_t>(stride2)] |= presentBit;
-    cell[toPresent + static_cast<std::ptrdiff_t>(stride3)] |= presentBit;
   }
-  FillCells(cell, toPresent, stride, source, Step, presentBit, count - k);
+  FillCells(cell, stride, source, Step, count & 3u);
 }
 
 // Every step-th sample; steps 1 and 2 (a channel, an interleaved pair) four
 // cells a turn.
-void FillColumn(uint8_t* cell, std::ptrdiff_t toPresent, size_t stride, const uint8_t* source, size_t step,
-                uint8_t presentBit, uint32_t count) {
+void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, size_t step, uint32_t count) {
   switch (step) {
-    case 1: return FillColumn<1>(cell, toPresent, stride, source, presentBit, count);
-    case 2: return FillColumn<2>(cell, toPresent, stride, source, presentBit, count);
-    default: return FillCells(cell, toPresent, stride, source, step, presentBit, count);
+    case 1: return FillColumn<1>(cell, stride, source, count);
+    case 2: return FillColumn<2>(cell, stride, source, count);
+    default: return FillCells(cell, stride, source, step, count);
   }
+}
+
+// Sets the bits of mask in count words stride bytes apart.
+void OrIntoWords(uint8_t* word, size_t stride, uint16_t mask, size_t count) {
+  for (size_t k = 0; k < count; ++k, word += stride) le::PutU16(word, 0, le::GetU16(word, 0) | mask);
 }
 
 }  // namespace
@@ -107,6 +102,13 @@ bool CMatrixFile::Pump() {
   if (m_bStopped) return false;
   if (!GetShell().PumpOnce() || (m_stopCheck && m_stopCheck())) m_bStopped = true;
   return !m_bStopped;
+}
+
+bool CMatrixFile::PumpAfterCells(uint32_t cells) {
+  m_nCellsSincePump += cells;
+  if (m_nCellsSincePump < kCellsPerPump) return !m_bStopped;
+  m_nCellsSincePump = 0;
+  return Pump();
 }
 
 bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColumn>& columns,
@@ -133,6 +135,9 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   m_header.assign(2u * (12u * static_cast<uint32_t>(n) + 10u), 0);
   m_rowSteps.assign(static_cast<size_t>(n), 0);
   m_lastRowOfColumn.assign(static_cast<size_t>(n), -1);
+  m_unmarkedRows.assign(static_cast<size_t>(n), SRowSpan{});
+  m_bitMasks.assign(static_cast<size_t>(m_nBitWords), 0);
+  m_nCellsSincePump = 0;
   m_columnOfChannel.Clear();
 
   uint64_t firstRow = UINT64_MAX;
@@ -209,6 +214,7 @@ bool CMatrixFile::WriteWindowRows(size_t rows) {
   if (m_window.empty() || m_uRowBytes == 0) return true;
   rows = std::min(rows, m_window.size() / m_uRowBytes);
   if (rows == 0) return true;
+  SettlePresentBits(m_nWindowFirstRow + static_cast<int64_t>(rows));
   const size_t bytes = rows * m_uRowBytes;
   const int64_t offset = static_cast<int64_t>(m_header.size()) + m_nWindowFirstRow * m_uRowBytes;
   EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
@@ -218,6 +224,56 @@ bool CMatrixFile::WriteWindowRows(size_t rows) {
   m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(bytes));
   m_nWindowFirstRow += static_cast<int64_t>(rows);
   return true;
+}
+
+void CMatrixFile::SetPresentBits(int column, int64_t first, int64_t last) {
+  const int64_t step = m_rowSteps[static_cast<size_t>(column)];
+  const uint8_t bit = static_cast<uint8_t>(1u << (column % 8));
+  const size_t present = 2 * static_cast<size_t>(m_nColumns + column / 16) + (column % 16) / 8;
+  for (int64_t row = first; row <= last; row += step) WindowRow(row)[present] |= bit;
+}
+
+void CMatrixFile::StartStoredRows(int column, int64_t first, int64_t last) {
+  SRowSpan& rows = m_unmarkedRows[static_cast<size_t>(column)];
+  if (rows.last >= rows.first) SetPresentBits(column, rows.first, rows.last);
+  rows = {first, last};
+}
+
+void CMatrixFile::SettlePresentBits(int64_t end) {
+  // Columns of the fastest rate mark every row of their span: their bits are
+  // gathered into masks that change only where a span starts or ends.
+  m_bitEvents.clear();
+  for (int c = 0; c < m_nColumns; ++c) {
+    SRowSpan& rows = m_unmarkedRows[static_cast<size_t>(c)];
+    if (rows.last < rows.first || rows.first >= end) continue;
+    const int64_t step = m_rowSteps[static_cast<size_t>(c)];
+    const int64_t last = std::min(rows.last, end - 1);
+    if (step == 1) {
+      m_bitEvents.push_back({rows.first, c, true});
+      m_bitEvents.push_back({last + 1, c, false});
+    } else {
+      SetPresentBits(c, rows.first, last);
+    }
+    rows.first += ((last - rows.first) / step + 1) * step;
+  }
+  if (m_bitEvents.empty()) return;
+  std::sort(m_bitEvents.begin(), m_bitEvents.end(),
+            [](const SBitEvent& a, const SBitEvent& b) { return a.row < b.row; });
+  const size_t present = 2 * static_cast<size_t>(m_nColumns);
+  for (size_t e = 0; e < m_bitEvents.size();) {
+    const int64_t from = m_bitEvents[e].row;
+    for (; e < m_bitEvents.size() && m_bitEvents[e].row == from; ++e) {
+      const int c = m_bitEvents[e].column;
+      const uint16_t bit = static_cast<uint16_t>(1u << (c % 16));
+      uint16_t& mask = m_bitMasks[static_cast<size_t>(c / 16)];
+      mask = m_bitEvents[e].starts ? mask | bit : mask & ~bit;
+    }
+    if (e == m_bitEvents.size()) break;
+    const size_t rows = static_cast<size_t>(m_bitEvents[e].row - from);
+    for (int w = 0; w < m_nBitWords; ++w)
+      if (const uint16_t mask = m_bitMasks[static_cast<size_t>(w)])
+        OrIntoWords(WindowRow(from) + present + 2 * static_cast<size_t>(w), m_uRowBytes, mask, rows);
+  }
 }
 
 bool CMatrixFile::FlushWindow() { return WriteWindowRows(m_window.size()); }
@@ -275,7 +331,7 @@ bool CMatrixFile::PutCell(int column, uint32_t index, int16_t value, bool marked
   int64_t& last = m_lastRowOfColumn[static_cast<size_t>(column)];
   last = std::max(last, row);
   if (row >= m_nWindowFirstRow) {
-    SetCell(m_window.data() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes, column, value, marked);
+    SetCell(WindowRow(row), column, value, marked);
     return true;
   }
   return MergeIntoFileRow(row, column, value, marked);
@@ -294,7 +350,8 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
   if (m_nColumns == 0 || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
   const int column = ColumnOf(channel);
   if (column < 0 || step == 0) return 1;
-  const uint32_t count = first < samples.count ? (samples.count - first + step - 1) / step : 0;
+  const uint32_t words = first < samples.count ? samples.count - first : 0;
+  const uint32_t count = step == 1 ? words : (words + step - 1) / step;
   const int64_t rowStep = m_rowSteps[static_cast<size_t>(column)];
   const int64_t firstRow = static_cast<int64_t>(index) * rowStep - m_nRowBase;
   const bool indexWraps = count > 0 && uint64_t{index} + count - 1 > UINT32_MAX;
@@ -304,27 +361,30 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
     if (lastRow > m_nLastRow && !AppendEmptyRows(lastRow - m_nLastRow)) return 0;
     if (firstRow >= m_nWindowFirstRow) {
       // Cells and samples are both little-endian words, so bytes are copied
-      // as they stand; the presence bit is set in its byte of the bit word.
+      // as they stand.
       const size_t stride = static_cast<size_t>(rowStep) * m_uRowBytes;
-      const uint8_t presentBit = static_cast<uint8_t>(1u << (column % 8));
-      uint8_t* row = m_window.data() + static_cast<size_t>(firstRow - m_nWindowFirstRow) * m_uRowBytes;
-      uint8_t* cell = row + 2 * static_cast<size_t>(column);
-      uint8_t* present = row + 2 * static_cast<size_t>(m_nColumns + column / 16) + (column % 16) / 8;
+      uint8_t* cell = WindowRow(firstRow) + 2 * static_cast<size_t>(column);
       const uint8_t* source = samples.bytes + 2 * static_cast<size_t>(first);
-      FillColumn(cell, present - cell, stride, source, step, presentBit, count);
+      FillColumn(cell, stride, source, step, count);
+      // A run that goes on from (or repeats rows of) the column's span
+      // extends it; a column's rows are all on its step.
+      SRowSpan& span = m_unmarkedRows[static_cast<size_t>(column)];
+      if (span.last >= span.first && firstRow >= span.first && firstRow <= span.last + rowStep)
+        span.last = std::max(span.last, lastRow);
+      else
+        StartStoredRows(column, firstRow, lastRow);
       if (markedIndex >= index && markedIndex < int64_t{index} + count) {
-        const int64_t marked = firstRow + (markedIndex - index) * rowStep;
-        uint8_t* cell = m_window.data() + static_cast<size_t>(marked - m_nWindowFirstRow) * m_uRowBytes;
-        SetCell(cell, column, le::GetI16(cell, 2 * static_cast<size_t>(column)), true);
+        uint8_t* row = WindowRow(firstRow + (markedIndex - index) * rowStep);
+        SetCell(row, column, le::GetI16(row, 2 * static_cast<size_t>(column)), true);
       }
       int64_t& last = m_lastRowOfColumn[static_cast<size_t>(column)];
       last = std::max(last, lastRow);
-      return Pump() ? 1 : 0;
+      return PumpAfterCells(count) ? 1 : 0;
     }
   }
   for (uint32_t i = first; i < samples.count; i += step, ++index)
     if (!PutCell(column, index, samples.I16(i), int64_t{index} == markedIndex)) return 0;
-  return Pump() ? 1 : 0;
+  return PumpAfterCells(count) ? 1 : 0;
 }
 
 bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& textPath,

@@ -49,8 +49,9 @@ struct SMatrixTextOptions {
 // channel has passed are written, in batches, so only Close's result says that
 // the file is complete.
 // Text stage: OpenForText, WriteTextRows until it returns 0, Close.
-// Both stages pump the shell once per block of samples or chunk of rows and
-// stop when the shell or the owner's stop check asks for it.
+// The binary stage pumps the shell once per single cell and once per about a
+// board block of cells stored by runs, the text stage once per chunk of rows;
+// both stop when the shell or the owner's stop check asks for it.
 class CMatrixFile : public IMatrixSink {
  public:
   static constexpr uint32_t kFileHeaderBytes = 20;
@@ -107,12 +108,27 @@ class CMatrixFile : public IMatrixSink {
  private:
   bool Fail(const std::string& text);
   bool Pump();
+  // Pumps once every kCellsPerPump cells stored by runs.
+  bool PumpAfterCells(uint32_t cells);
   void SetCell(uint8_t* row, int column, int16_t value, bool marked) const;
   // The column of a channel, or -1 when it has none.
   int ColumnOf(int channel) const;
   // Stores one cell without pumping; false on a write failure.
   bool PutCell(int column, uint32_t index, int16_t value, bool marked);
   bool AppendEmptyRows(int64_t count);
+  uint8_t* WindowRow(int64_t row) { return m_window.data() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes; }
+  // Present bits of the cells runs store are set when their rows leave the
+  // window, a row's bit word at a time, not one bit per cell. A column's rows
+  // stored and not yet marked present: every step-th row from first to last.
+  struct SRowSpan {
+    int64_t first = 0;
+    int64_t last = -1;
+  };
+  // Sets the bits of the column's span and starts a new one.
+  void StartStoredRows(int column, int64_t first, int64_t last);
+  void SetPresentBits(int column, int64_t first, int64_t last);
+  // Sets the present bits of the stored rows before end.
+  void SettlePresentBits(int64_t end);
   // Writes the oldest rows of the window: those every channel still writing
   // has passed, or at least half of it.
   bool FlushCompleteRows();
@@ -147,6 +163,15 @@ class CMatrixFile : public IMatrixSink {
   int64_t m_nWindowFirstRow = 0;
   size_t m_windowCapacity = 0;
   size_t m_nPendingRows = 0;
+  std::vector<SRowSpan> m_unmarkedRows;  // per column
+  struct SBitEvent {
+    int64_t row;
+    int column;
+    bool starts;
+  };
+  std::vector<SBitEvent> m_bitEvents;
+  std::vector<uint16_t> m_bitMasks;
+  uint32_t m_nCellsSincePump = 0;
 
   std::function<bool()> m_stopCheck;
   bool m_bStopped = false;

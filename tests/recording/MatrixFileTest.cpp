@@ -413,3 +413,119 @@ TEST(MatrixFile, FailuresAreReported) {
     EXPECT_FALSE(FileExists(dir.File("bad.txt")));
   }
 }
+
+namespace {
+
+// One call of the matrix: a run of every step-th word of an item from first,
+// or a single cell (step 0).
+struct SRunCall {
+  int column;
+  uint32_t index;
+  std::vector<int16_t> item;
+  uint32_t first;
+  uint32_t step;
+  int64_t marked;
+};
+
+// The rows the calls give, built cell by cell without the matrix: every
+// cell in its row (index × row step), the last value of a repeated cell,
+// absent cells 0, present and marked bits per column.
+std::vector<uint8_t> ExpectedRows(int columns, const std::vector<int>& rowSteps, const std::vector<SRunCall>& calls) {
+  struct SCell {
+    int16_t value = 0;
+    bool present = false, marked = false;
+  };
+  std::vector<std::vector<SCell>> rows;
+  for (const SRunCall& call : calls) {
+    uint32_t index = call.index;
+    const uint32_t step = call.step ? call.step : 1;
+    for (uint32_t i = call.first; i < call.item.size(); i += step, ++index) {
+      const size_t row = static_cast<size_t>(index) * static_cast<size_t>(rowSteps[static_cast<size_t>(call.column)]);
+      if (row >= rows.size()) rows.resize(row + 1, std::vector<SCell>(static_cast<size_t>(columns)));
+      SCell& cell = rows[row][static_cast<size_t>(call.column)];
+      cell.value = call.item[i];
+      cell.present = true;
+      cell.marked = cell.marked || int64_t{index} == call.marked;
+    }
+  }
+  const int words = (columns + 15) / 16;
+  std::vector<uint8_t> bytes;
+  for (const std::vector<SCell>& row : rows) {
+    std::vector<uint8_t> out(2 * static_cast<size_t>(columns + 2 * words), 0);
+    for (int c = 0; c < columns; ++c) {
+      const SCell& cell = row[static_cast<size_t>(c)];
+      le::PutI16(out.data(), 2 * static_cast<size_t>(c), cell.value);
+      const size_t present = 2 * static_cast<size_t>(columns + c / 16), mark = present + 2 * static_cast<size_t>(words);
+      if (cell.present) le::PutU16(out.data(), present, le::GetU16(out.data(), present) | (1u << (c % 16)));
+      if (cell.marked) le::PutU16(out.data(), mark, le::GetU16(out.data(), mark) | (1u << (c % 16)));
+    }
+    bytes.insert(bytes.end(), out.begin(), out.end());
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST(MatrixFile, RunsThatSkipRepeatOrGoBackLandInTheirRowsWhateverTheWindow) {
+  CTempDir dir;
+  // 18 columns (two bit words); 0, 16 and 17 at 4 kHz, 1 at 2 kHz (every
+  // other row), the others never written.
+  std::vector<SMatrixColumn> columns;
+  for (int c = 0; c < 18; ++c)
+    columns.push_back({static_cast<int16_t>(10001 + c), 0, c == 1 ? 2.0f : 4.0f, 4, 4, c == 0 ? 0 : -1});
+  const std::vector<int> rowSteps = {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const int64_t none = IMatrixSink::kNoMark;
+  const std::vector<SRunCall> calls = {
+      {0, 0, {10, 11, 12, 13, 14, 15}, 0, 1, none},
+      {1, 0, {20, 21, 22}, 0, 1, none},                           // rows 0, 2, 4
+      {16, 0, {30, -1, 31, -1, 32, -1, 33, -1, 34, -1}, 0, 2, none},  // rows 0-4
+      {17, 1, {-1, 40, -1, 41, -1, 42, -1, 43, -1, 44, -1}, 1, 2, none},  // rows 1-5, six words: a turn and one
+      {0, 6, {16, 17, 18, 19}, 0, 1, 7},                          // goes on, row 7 marked
+      {0, 3, {-13, -14}, 0, 1, none},                             // repeats rows 3 and 4
+      {1, 3, {23, 24}, 0, 1, none},                               // rows 6, 8: goes on
+      {1, 3, {-23}, 0, 1, none},                                  // row 6 again
+      {0, 12, {50, 51, 52}, 0, 1, none},                          // skips rows 10 and 11
+      {16, 5, {35}, 0, 1, none},
+      {16, 7, {37, 38}, 0, 1, none},                              // skips row 6
+      {17, 20, {60, 61, 62}, 0, 1, 21},                           // empty rows 15-19 before it
+      {1, 11, {70}, 0, 1, none},                                  // row 22
+      {1, 10, {71}, 0, 1, none},                                  // row 20: back
+      {16, 13, {80}, 0, 0, 13},                                   // a single marked cell
+      {0, 22, {90, 91, 92, 93, 94, 95, 96}, 0, 1, none},          // three turns ending mid-turn
+  };
+  const std::vector<uint8_t> rows = ExpectedRows(18, rowSteps, calls);
+  // A few cells by hand: rows of 18 cells, two present and two marked words.
+  constexpr size_t kRow = 2 * (18 + 4);
+  ASSERT_EQ(rows.size(), 29 * kRow);
+  EXPECT_EQ(le::GetI16(rows.data() + 3 * kRow, 0), -13);
+  EXPECT_EQ(le::GetI16(rows.data() + 6 * kRow, 2), -23);
+  EXPECT_EQ(le::GetU16(rows.data() + 6 * kRow, 36), 0b11u);
+  EXPECT_EQ(le::GetU16(rows.data() + 6 * kRow, 38), 0u);
+  EXPECT_EQ(le::GetU16(rows.data() + 8 * kRow, 38), 0b01u);
+  EXPECT_EQ(std::vector<uint8_t>(rows.data() + 10 * kRow, rows.data() + 12 * kRow), std::vector<uint8_t>(2 * kRow, 0));
+  EXPECT_EQ(le::GetU16(rows.data() + 21 * kRow, 38), 0b10u);
+  EXPECT_EQ(le::GetU16(rows.data() + 21 * kRow, 42), 0b10u);
+  EXPECT_EQ(le::GetU16(rows.data() + 4 * kRow, 36), 0b11u);
+
+  for (const size_t pending : {0, 1, 2, 3, 5, 8}) {
+    SCOPED_TRACE(pending);
+    CMatrixFile matrix;
+    matrix.SetPendingRows(pending);
+    ASSERT_TRUE(matrix.Create(dir.File("m.mtc"), columns, Recording()));
+    for (const SRunCall& call : calls) {
+      const int channel = 10001 + call.column;
+      std::vector<uint8_t> words(2 * call.item.size());
+      for (size_t i = 0; i < call.item.size(); ++i) le::PutI16(words.data(), 2 * i, call.item[i]);
+      const SMapWords item{words.data(), static_cast<uint32_t>(call.item.size())};
+      if (call.step == 0)
+        ASSERT_EQ(matrix.WriteChannelSamples(channel, call.index, call.item[0], call.marked == call.index), 1);
+      else
+        ASSERT_EQ(matrix.WriteChannelRun(channel, call.index, item, call.first, call.step, call.marked), 1);
+    }
+    ASSERT_TRUE(matrix.Close()) << matrix.GetError();
+    const std::vector<uint8_t> file = ReadFileBytes(dir.File("m.mtc"));
+    const size_t header = 2 * (12 * 18 + 10);
+    ASSERT_EQ(file.size(), header + rows.size());
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(header), file.end()), rows);
+  }
+}
