@@ -444,3 +444,104 @@ TEST(RecordFile, OffsetsBeyondFourGigabytes) {
   EXPECT_EQ(file.GetRecordAt(at + r.view.length).status, ERecordStatus::eEndMark);
   EXPECT_EQ(file.Resync(at - 64), at);
 }
+
+namespace {
+
+// Walks a file record by record the way the document does, resynchronising
+// behind damaged records, with a rewind and a resync on the way. Every view
+// must hold the file's bytes; the result lists what each request gave.
+std::string WalkWithDetours(CRecordFile& file, const std::vector<uint8_t>& bytes) {
+  std::string trace;
+  auto note = [&](auto... values) { ((trace += std::to_string(values) + ' '), ...), trace += '\n'; };
+  int64_t at = 0;
+  bool rewound = false;
+  for (int steps = 0; steps < 100000; ++steps) {
+    const SRecordResult r = file.GetRecordAt(at);
+    note(at, int(r.status), int(r.damage), r.view.length, file.WindowStart(), file.LoadCount());
+    if (r.view.data) ExpectSameBytes(r.view, bytes);
+    if (steps == 300 && !rewound) {
+      rewound = true;
+      file.Rewind();
+      at = 0;
+    } else if (steps == 500) {
+      at = file.Resync(at + 3);
+      note(at);
+    } else if (r) {
+      at += r.view.length;
+    } else if (r.IsDamaged()) {
+      at = file.Resync(at + 10);
+      note(at);
+      if (at == 0) break;
+    } else {
+      break;
+    }
+  }
+  return trace;
+}
+
+}  // namespace
+
+TEST(RecordFile, ReadAheadGivesWhatDirectReadsGive) {
+  // Records of 4 to 126 bytes around a 128-byte window, some damaged ones and
+  // board records for the resyncs, then the end mark: about 40 KB.
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 800; ++i) {
+    const auto length = uint16_t(4 + (i * 38) % 124);
+    const std::vector<uint8_t> record = i % 150 == 75   ? RawRecord(130, '5', 20)  // longer than the window
+                                        : i % 150 == 140 ? RawRecord(9, '5', 12)   // odd length
+                                        : RawRecord(length, i % 7 == 0 ? '7' : '5');
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  bytes.insert(bytes.end(), kEndMark.begin(), kEndMark.end());
+  SReaderFixture f;
+  f.Write(bytes);
+
+  CRecordFile direct(f.path, 100, 0, 64);
+  direct.SetReadAhead(0, 0);
+  ASSERT_EQ(direct.OpenForRead(), 0);
+  const std::string expected = WalkWithDetours(direct, f.bytes);
+  ASSERT_NE(expected.find(std::to_string(int(ERecordStatus::eEndMark))), std::string::npos);
+
+  struct Case {
+    size_t chunkBytes;
+    int chunks;
+  } cases[] = {{300, 3}, {1000, 2}, {129, 2}, {CReadAhead::kDefaultChunkBytes, CReadAhead::kDefaultChunks}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.chunkBytes << " x " << c.chunks);
+    CRecordFile file(f.path, 100, 0, 64);
+    file.SetReadAhead(c.chunkBytes, c.chunks);
+    ASSERT_EQ(file.OpenForRead(), 0);
+    EXPECT_EQ(WalkWithDetours(file, f.bytes), expected);
+  }
+}
+
+TEST(RecordFile, AFileCutShortAfterOpeningEndsTheWalk) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 400; ++i) {
+    const std::vector<uint8_t> record = RawRecord(uint16_t(20 + (i * 14) % 100));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  bytes.insert(bytes.end(), kEndMark.begin(), kEndMark.end());
+  SReaderFixture f;
+  f.Write(bytes);
+  CRecordFile file(f.path, 100, 0, 64);
+  file.SetReadAhead(256, 3);
+  ASSERT_EQ(file.OpenForRead(), 0);
+  int64_t at = 0;
+  for (int i = 0; i < 50; ++i) {
+    SRecordResult r = file.GetRecordAt(at);
+    ASSERT_TRUE(r);
+    at += r.view.length;
+  }
+  std::filesystem::resize_file(f.path, 5000);
+  SRecordResult r;
+  int steps = 0;
+  while ((r = file.GetRecordAt(at)) && ++steps < 1000) {
+    ExpectSameBytes(r.view, f.bytes);  // what was read before the cut, or still there
+    at += r.view.length;
+  }
+  EXPECT_EQ(r.status, ERecordStatus::eDamaged);
+  EXPECT_EQ(r.damage, ERecordDamage::eCutByEndOfFile);
+  EXPECT_LT(at, int64_t(bytes.size()) - 5);
+  EXPECT_EQ(file.Close(), 0);
+}
