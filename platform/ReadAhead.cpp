@@ -25,8 +25,8 @@ void CReadAhead::Start(int64_t offset, int64_t end) {
     m_bDone = offset >= end;
     m_failure = eCauseNone;
     m_nFailedAt = 0;
+    m_changed.notify_all();
   }
-  m_changed.notify_all();
   if (m_thread.joinable()) return;
   // The chunks exist only while a thread may write them; the thread sees them
   // through the start of the thread.
@@ -42,8 +42,8 @@ void CReadAhead::Stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bQuit = true;
     m_bStreaming = false;
+    m_changed.notify_all();
   }
-  m_changed.notify_all();
   m_thread.join();
   m_chunks.clear();
 }
