@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 CReadAhead::CReadAhead(ReadFn read, size_t windowBytes, size_t chunkBytes, int chunks)
@@ -13,7 +14,7 @@ CReadAhead::CReadAhead(ReadFn read, size_t windowBytes, size_t chunkBytes, int c
 
 CReadAhead::~CReadAhead() { Stop(); }
 
-void CReadAhead::Start(int64_t offset, int64_t end) {
+bool CReadAhead::Start(int64_t offset, int64_t end) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_nGeneration;
@@ -27,13 +28,20 @@ void CReadAhead::Start(int64_t offset, int64_t end) {
     m_nFailedAt = 0;
     m_changed.notify_all();
   }
-  if (m_thread.joinable()) return;
+  if (m_thread.joinable()) return true;
   // The chunks exist only while a thread may write them; the thread sees them
   // through the start of the thread.
-  m_chunks.clear();
-  for (int i = 0; i < m_nChunks; ++i) m_chunks.emplace_back(new uint8_t[m_nChunkBytes + m_nWindowBytes]);
-  m_bQuit = false;
-  m_thread = std::thread(&CReadAhead::Run, this);
+  try {
+    m_chunks.clear();
+    for (int i = 0; i < m_nChunks; ++i) m_chunks.emplace_back(new uint8_t[m_nChunkBytes + m_nWindowBytes]);
+    m_bQuit = false;
+    m_thread = std::thread(&CReadAhead::Run, this);
+  } catch (const std::exception&) {  // no memory or no thread: the caller reads for itself
+    m_chunks.clear();
+    m_bStreaming = false;
+    return false;
+  }
+  return true;
 }
 
 void CReadAhead::Stop() {

@@ -50,7 +50,8 @@ class CReadAhead {
   EWindow Window(int64_t offset, const uint8_t*& data, EFileCause& cause);
 
   // Reads ahead from offset up to end (restarting when already running).
-  void Start(int64_t offset, int64_t end);
+  // False when no thread or memory could be had: every window then misses.
+  bool Start(int64_t offset, int64_t end);
   // Ends the thread and frees the chunks.
   void Stop();
   bool IsRunning() const { return m_thread.joinable() && m_bStreaming; }

@@ -173,10 +173,10 @@ class CRecordFile {
   int64_t m_nLastLoad = -1;            // offset of the last window load
   size_t m_nAheadChunkBytes = CReadAhead::kDefaultChunkBytes;
   int m_nAheadChunks = CReadAhead::kDefaultChunks;
-  std::unique_ptr<CReadAhead> m_readAhead;  // read mode only
   std::string m_sPath;
   bool m_bOpen = false;
   CBinaryFile m_file;
+  std::unique_ptr<CReadAhead> m_readAhead;  // read mode only; reads m_file, so declared after it
   uint64_t m_nLoads = 0;
 };
 
