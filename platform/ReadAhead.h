@@ -32,7 +32,7 @@ class CReadAhead {
   // read-ahead thread.
   using ReadFn = std::function<EFileCause(int64_t offset, void* data, size_t count, size_t& got)>;
 
-  static constexpr size_t kDefaultChunkBytes = size_t(1) << 20;
+  static constexpr size_t kDefaultChunkBytes = size_t(512) << 10;
   static constexpr int kDefaultChunks = 3;
 
   CReadAhead(ReadFn read, size_t windowBytes, size_t chunkBytes = kDefaultChunkBytes, int chunks = kDefaultChunks);

@@ -10,7 +10,7 @@
 // end of the file is not an error.
 //
 // In read mode, once the windows move forward through the file, a read-ahead
-// thread (CReadAhead) reads the following megabytes, and a window that lies in
+// thread (CReadAhead) reads the next few hundred kilobytes, and a window in
 // what it read is served from there; any other window is read directly and
 // restarts the read-ahead from it.
 //
