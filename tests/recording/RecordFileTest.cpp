@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 #include "platform/ShellServices.h"
@@ -450,6 +451,17 @@ namespace {
 // Walks a file record by record the way the document does, resynchronising
 // behind damaged records, with a rewind and a resync on the way. Every view
 // must hold the file's bytes; the result lists what each request gave.
+// count records made by recordAt(i), then the end mark.
+std::vector<uint8_t> RecordsThenEndMark(int count, const std::function<std::vector<uint8_t>(int)>& recordAt) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < count; ++i) {
+    const std::vector<uint8_t> record = recordAt(i);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  bytes.insert(bytes.end(), kEndMark.begin(), kEndMark.end());
+  return bytes;
+}
+
 std::string WalkWithDetours(CRecordFile& file, const std::vector<uint8_t>& bytes) {
   std::string trace;
   auto note = [&](auto... values) { ((trace += std::to_string(values) + ' '), ...), trace += '\n'; };
@@ -484,17 +496,12 @@ std::string WalkWithDetours(CRecordFile& file, const std::vector<uint8_t>& bytes
 TEST(RecordFile, ReadAheadGivesWhatDirectReadsGive) {
   // Records of 4 to 126 bytes around a 128-byte window, some damaged ones and
   // board records for the resyncs, then the end mark: about 40 KB.
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < 800; ++i) {
-    const auto length = uint16_t(4 + (i * 38) % 124);
-    const std::vector<uint8_t> record = i % 150 == 75   ? RawRecord(130, '5', 20)  // longer than the window
-                                        : i % 150 == 140 ? RawRecord(9, '5', 12)   // odd length
-                                        : RawRecord(length, i % 7 == 0 ? '7' : '5');
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  }
-  bytes.insert(bytes.end(), kEndMark.begin(), kEndMark.end());
   SReaderFixture f;
-  f.Write(bytes);
+  f.Write(RecordsThenEndMark(800, [](int i) {
+    return i % 150 == 75    ? RawRecord(130, '5', 20)  // longer than the window
+           : i % 150 == 140 ? RawRecord(9, '5', 12)    // odd length
+                            : RawRecord(uint16_t(4 + (i * 38) % 124), i % 7 == 0 ? '7' : '5');
+  }));
 
   CRecordFile direct(f.path, 100, 0, 64);
   direct.SetReadAhead(0, 0);
@@ -516,14 +523,8 @@ TEST(RecordFile, ReadAheadGivesWhatDirectReadsGive) {
 }
 
 TEST(RecordFile, AFileCutShortAfterOpeningEndsTheWalk) {
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < 400; ++i) {
-    const std::vector<uint8_t> record = RawRecord(uint16_t(20 + (i * 14) % 100));
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  }
-  bytes.insert(bytes.end(), kEndMark.begin(), kEndMark.end());
   SReaderFixture f;
-  f.Write(bytes);
+  f.Write(RecordsThenEndMark(400, [](int i) { return RawRecord(uint16_t(20 + (i * 14) % 100)); }));
   CRecordFile file(f.path, 100, 0, 64);
   file.SetReadAhead(256, 3);
   ASSERT_EQ(file.OpenForRead(), 0);
@@ -542,6 +543,6 @@ TEST(RecordFile, AFileCutShortAfterOpeningEndsTheWalk) {
   }
   EXPECT_EQ(r.status, ERecordStatus::eDamaged);
   EXPECT_EQ(r.damage, ERecordDamage::eCutByEndOfFile);
-  EXPECT_LT(at, int64_t(bytes.size()) - 5);
+  EXPECT_LT(at, int64_t(f.bytes.size()) - 5);
   EXPECT_EQ(file.Close(), 0);
 }
