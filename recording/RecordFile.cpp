@@ -45,6 +45,7 @@ CRecordFile::CRecordFile(const std::string& path, uint32_t retryCount, int16_t r
     : m_nReserved(reservedValue),
       m_nRetryCount(std::clamp<uint32_t>(retryCount, 1, 2147)),
       m_window(2 * static_cast<size_t>(std::max(windowWords, kMinWindowWords))),
+      m_pWindow(m_window.data()),
       m_sPath(path) {}
 
 CRecordFile::~CRecordFile() { Close(); }
@@ -65,13 +66,21 @@ int CRecordFile::OpenForRead() {
   m_bEnd = false;
   m_bReadMode = true;
   m_nLoads = 0;
+  m_nLastLoad = -1;
   return 0;
+}
+
+void CRecordFile::SetReadAhead(size_t chunkBytes, int chunks) {
+  m_readAhead.reset();
+  m_nAheadChunkBytes = chunkBytes;
+  m_nAheadChunks = chunks;
 }
 
 int CRecordFile::Close() {
   if (!m_bOpen) return 0;
   int result = 0;
   if (m_bReadMode) {
+    m_readAhead.reset();  // joins the thread before the file goes
     m_file.Close();  // read only: nothing is lost when closing fails
   } else {
     // The held words, then the end mark that says the file was closed.
@@ -102,11 +111,23 @@ int CRecordFile::Close() {
 bool CRecordFile::LoadWindow(int64_t offset) {
   m_nWindowStart = -1;
   m_nWindowEnd = 0;
+  m_pWindow = m_window.data();
   size_t got = 0;
-  // Reading only, the file position serves nobody: one call per window.
   EFileCause cause = eCauseNone;
   if (m_bReadMode) {
-    cause = m_file.ReadAt(offset, m_window.data(), m_window.size(), got);
+    const uint8_t* ahead = nullptr;
+    switch (m_readAhead ? m_readAhead->Window(offset, ahead, cause) : CReadAhead::EWindow::eMiss) {
+      case CReadAhead::EWindow::eHit:
+        m_pWindow = ahead;
+        got = m_window.size();
+        break;
+      case CReadAhead::EWindow::eFailed:
+        break;
+      case CReadAhead::EWindow::eMiss:
+        cause = ReadWindowDirectly(offset, got);
+        break;
+    }
+    m_nLastLoad = offset;
   } else {
     cause = m_file.Seek(offset, CBinaryFile::eBegin);
     if (cause == eCauseNone) cause = m_file.Read(m_window.data(), m_window.size(), got);
@@ -120,6 +141,25 @@ bool CRecordFile::LoadWindow(int64_t offset) {
   m_nWindowStart = offset;
   m_nWindowEnd = offset + static_cast<int64_t>(got);
   return true;
+}
+
+EFileCause CRecordFile::ReadWindowDirectly(int64_t offset, size_t& got) {
+  // Reading only, the file position serves nobody: one call per window.
+  const EFileCause cause = m_file.ReadAt(offset, m_window.data(), m_window.size(), got);
+  const int64_t windowBytes = static_cast<int64_t>(m_window.size());
+  const bool forward = m_nLastLoad >= 0 && offset > m_nLastLoad && offset <= m_nLastLoad + windowBytes;
+  const bool worthIt = cause == eCauseNone && m_nAheadChunks > 0 && m_nFileLength - offset > 2 * windowBytes;
+  if (!worthIt) {
+    m_readAhead.reset();
+  } else if (forward || (m_readAhead && m_readAhead->IsRunning())) {
+    if (!m_readAhead) {
+      m_readAhead = std::make_unique<CReadAhead>(
+          [this](int64_t at, void* data, size_t count, size_t& read) { return m_file.ReadAt(at, data, count, read); },
+          m_window.size(), m_nAheadChunkBytes, m_nAheadChunks);
+    }
+    m_readAhead->Start(offset, m_nFileLength);
+  }
+  return cause;
 }
 
 size_t CRecordFile::HeldFrom(int64_t offset) const {
@@ -139,7 +179,7 @@ SRecordResult CRecordFile::GetRecordAt(int64_t offset) {
     return result;
   }
   size_t held = HeldFrom(offset);
-  const uint8_t* p = m_window.data() + (offset - m_nWindowStart);
+  const uint8_t* p = m_pWindow + (offset - m_nWindowStart);
 
   auto damaged = [&](ERecordDamage why) {
     result.status = ERecordStatus::eDamaged;
@@ -167,7 +207,7 @@ SRecordResult CRecordFile::GetRecordAt(int64_t offset) {
       return result;
     }
     held = HeldFrom(offset);
-    p = m_window.data();
+    p = m_pWindow;
   }
   if (length > windowBytes - 1) return damaged(ERecordDamage::eLongerThanWindow);
   if (length > held) return damaged(ERecordDamage::eCutByEndOfFile);
@@ -217,7 +257,7 @@ int64_t CRecordFile::Resync(int64_t offset) {
     const size_t held = HeldFrom(start);
     if (held < 2) return 0;
     for (size_t i = 0; i + 1 < held; i += 2) {
-      if (m_window[i] != '7') continue;
+      if (m_pWindow[i] != '7') continue;
       const int64_t candidate = start + static_cast<int64_t>(i) - 2;
       if (candidate < 0) continue;
       if (!LoadWindow(candidate)) return 0;

@@ -9,15 +9,22 @@
 // File errors are shown once through the shell (ReportFileError); reaching the
 // end of the file is not an error.
 //
+// In read mode, once the windows move forward through the file, a read-ahead
+// thread (CReadAhead) reads the next few hundred kilobytes, and a window in
+// what it read is served from there; any other window is read directly and
+// restarts the read-ahead from it.
+//
 // The write side (RecordFileWriting.cpp) writes a map file through the same
 // object: records are appended at the end, words may be held back and
 // written with the next block, and Close appends the end mark.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/BinaryFile.h"
+#include "platform/ReadAhead.h"
 #include "recording/RecordView.h"
 
 // What GetRecordAt found at an offset.
@@ -130,12 +137,19 @@ class CRecordFile {
   int16_t ReservedValue() const { return m_nReserved; }
   // Number of window loads since opening (for tests and diagnostics).
   uint64_t LoadCount() const { return m_nLoads; }
+  // Chunk size and count of the read-ahead (tests use small ones); a count
+  // of 0 reads every window directly. Stops a running read-ahead (a view
+  // is then no longer valid).
+  void SetReadAhead(size_t chunkBytes, int chunks);
 
  private:
   // Reads the window from offset. False on a failure other than the end of
   // the file (shown, end flag set).
   bool LoadWindow(int64_t offset);
   size_t HeldFrom(int64_t offset) const;
+  // Reads the window at offset from the file and decides whether to read
+  // ahead of it.
+  EFileCause ReadWindowDirectly(int64_t offset, size_t& got);
   // Opens the stored path for writing in the given mode (read mode off).
   int OpenForWriting(CBinaryFile::EMode mode);
   // Writes the held words at the end of the file; false when that failed.
@@ -155,9 +169,14 @@ class CRecordFile {
   int m_nPendingWords = 0;
   std::vector<uint8_t> m_pending;  // the held words
   std::vector<uint8_t> m_window;
+  const uint8_t* m_pWindow = nullptr;  // the window's bytes: m_window or read-ahead memory
+  int64_t m_nLastLoad = -1;            // offset of the last window load
+  size_t m_nAheadChunkBytes = CReadAhead::kDefaultChunkBytes;
+  int m_nAheadChunks = CReadAhead::kDefaultChunks;
   std::string m_sPath;
   bool m_bOpen = false;
   CBinaryFile m_file;
+  std::unique_ptr<CReadAhead> m_readAhead;  // read mode only; reads m_file, so declared after it
   uint64_t m_nLoads = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 #include "platform/ShellServices.h"
@@ -443,4 +444,105 @@ TEST(RecordFile, OffsetsBeyondFourGigabytes) {
   EXPECT_EQ(r.view.I16(4), 2);
   EXPECT_EQ(file.GetRecordAt(at + r.view.length).status, ERecordStatus::eEndMark);
   EXPECT_EQ(file.Resync(at - 64), at);
+}
+
+namespace {
+
+// Walks a file record by record the way the document does, resynchronising
+// behind damaged records, with a rewind and a resync on the way. Every view
+// must hold the file's bytes; the result lists what each request gave.
+// count records made by recordAt(i), then the end mark.
+std::vector<uint8_t> RecordsThenEndMark(int count, const std::function<std::vector<uint8_t>(int)>& recordAt) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < count; ++i) {
+    const std::vector<uint8_t> record = recordAt(i);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  bytes.insert(bytes.end(), kEndMark.begin(), kEndMark.end());
+  return bytes;
+}
+
+std::string WalkWithDetours(CRecordFile& file, const std::vector<uint8_t>& bytes) {
+  std::string trace;
+  auto note = [&](auto... values) { ((trace += std::to_string(values) + ' '), ...), trace += '\n'; };
+  int64_t at = 0;
+  bool rewound = false;
+  for (int steps = 0; steps < 100000; ++steps) {
+    const SRecordResult r = file.GetRecordAt(at);
+    note(at, int(r.status), int(r.damage), r.view.length, file.WindowStart(), file.LoadCount());
+    if (r.view.data) ExpectSameBytes(r.view, bytes);
+    if (steps == 300 && !rewound) {
+      rewound = true;
+      file.Rewind();
+      at = 0;
+    } else if (steps == 500) {
+      at = file.Resync(at + 3);
+      note(at);
+    } else if (r) {
+      at += r.view.length;
+    } else if (r.IsDamaged()) {
+      at = file.Resync(at + 10);
+      note(at);
+      if (at == 0) break;
+    } else {
+      break;
+    }
+  }
+  return trace;
+}
+
+}  // namespace
+
+TEST(RecordFile, ReadAheadGivesWhatDirectReadsGive) {
+  // Records of 4 to 126 bytes around a 128-byte window, some damaged ones and
+  // board records for the resyncs, then the end mark: about 40 KB.
+  SReaderFixture f;
+  f.Write(RecordsThenEndMark(800, [](int i) {
+    return i % 150 == 75    ? RawRecord(130, '5', 20)  // longer than the window
+           : i % 150 == 140 ? RawRecord(9, '5', 12)    // odd length
+                            : RawRecord(uint16_t(4 + (i * 38) % 124), i % 7 == 0 ? '7' : '5');
+  }));
+
+  CRecordFile direct(f.path, 100, 0, 64);
+  direct.SetReadAhead(0, 0);
+  ASSERT_EQ(direct.OpenForRead(), 0);
+  const std::string expected = WalkWithDetours(direct, f.bytes);
+  ASSERT_NE(expected.find(std::to_string(int(ERecordStatus::eEndMark))), std::string::npos);
+
+  struct Case {
+    size_t chunkBytes;
+    int chunks;
+  } cases[] = {{300, 3}, {1000, 2}, {129, 2}, {CReadAhead::kDefaultChunkBytes, CReadAhead::kDefaultChunks}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.chunkBytes << " x " << c.chunks);
+    CRecordFile file(f.path, 100, 0, 64);
+    file.SetReadAhead(c.chunkBytes, c.chunks);
+    ASSERT_EQ(file.OpenForRead(), 0);
+    EXPECT_EQ(WalkWithDetours(file, f.bytes), expected);
+  }
+}
+
+TEST(RecordFile, AFileCutShortAfterOpeningEndsTheWalk) {
+  SReaderFixture f;
+  f.Write(RecordsThenEndMark(400, [](int i) { return RawRecord(uint16_t(20 + (i * 14) % 100)); }));
+  CRecordFile file(f.path, 100, 0, 64);
+  file.SetReadAhead(256, 3);
+  ASSERT_EQ(file.OpenForRead(), 0);
+  int64_t at = 0;
+  for (int i = 0; i < 50; ++i) {
+    SRecordResult r = file.GetRecordAt(at);
+    ASSERT_TRUE(r);
+    at += r.view.length;
+  }
+  std::filesystem::resize_file(f.path, 5000);
+  SRecordResult r;
+  int steps = 0;
+  while ((r = file.GetRecordAt(at)) && ++steps < 1000) {
+    ExpectSameBytes(r.view, f.bytes);  // what was read before the cut, or still there
+    at += r.view.length;
+  }
+  EXPECT_EQ(r.status, ERecordStatus::eDamaged);
+  EXPECT_EQ(r.damage, ERecordDamage::eCutByEndOfFile);
+  EXPECT_LT(at, int64_t(f.bytes.size()) - 5);
+  EXPECT_EQ(file.Close(), 0);
 }
