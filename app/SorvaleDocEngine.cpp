@@ -308,13 +308,17 @@ void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* b
   // An item counts for the first channel of its number in the whole set: the
   // walked one when its board is the only one.
   const AChannel* channel = walked && m_pBoards->GetBoardCount() == 1 ? walked : m_pBoards->FindChannel(number);
-  if (!channel || channel->m_fRate <= 0.0f) return;
-  const bool digitalInput = !channel->m_nAnalog && channel->m_nInput != 0;
-  const uint32_t t = digitalInput ? le::GetU32(block, 0) : le::GetU32(block, size_t(count - 2) * 2);
-  m_timeRange.Add(*channel, channel->m_fRate, t, int64_t{t} + count - 2, m_fMaxRateKHz);
+  if (channel) m_timeRange.AddItem(*channel, count, block, m_fMaxRateKHz);
 }
 
 void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) {
+  // Every item of the scan and of the conversion comes here: a one-board set
+  // takes the walked channel without the call.
+  if (doc.m_pBoards && doc.m_pBoards->GetBoardCount() == 1) {
+    if (doc.m_fMaxRateKHz > 0.0f)
+      doc.m_timeRange.AddItem(channel, static_cast<int32_t>(words.count), words.bytes, doc.m_fMaxRateKHz);
+    return;
+  }
   doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/LeBytes.h"
 #include "recording/Channel.h"
 
 class CTimeRange {
@@ -26,6 +27,17 @@ class CTimeRange {
       }
     }
     AddOther(channel, rateKHz, first, last, masterKHz);
+  }
+
+  // One channel item of count words at the channel's own rate: samples
+  // followed by the last sample's two-word stamp, or, for a digital input,
+  // the stamp first. Items under two words and channels without a rate do
+  // not count.
+  void AddItem(const AChannel& channel, int32_t count, const uint8_t* item, float masterKHz) {
+    if (count < 2 || channel.m_fRate <= 0.0f) return;
+    const bool digitalInput = !channel.m_nAnalog && channel.m_nInput != 0;
+    const uint32_t t = digitalInput ? le::GetU32(item, 0) : le::GetU32(item, size_t(count - 2) * 2);
+    Add(channel, channel.m_fRate, t, int64_t{t} + count - 2, masterKHz);
   }
 
   // The range so far; Min() > Max() while nothing was added.

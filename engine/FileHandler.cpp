@@ -146,11 +146,7 @@ SStatus CFileHandler::Flush() {
 
 SStatus CFileHandler::WriteChecked(const void* data, uint32_t count) { return WritePartsChecked({{data, count}}); }
 
-SStatus CFileHandler::WritePartsChecked(std::initializer_list<SWritePart> parts) {
-  SStatus status = WriteParts(parts);
-  if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
-  return status;
-}
+void CFileHandler::ReportWriteFailure(const SStatus& status) { ReportError("", status.m_eCode, __LINE__, kSource); }
 
 SStatus CFileHandler::Seek(int32_t offset, int32_t origin) {
   if (!m_pFile) return SStatus(eNotCreated);

@@ -61,7 +61,11 @@ class CFileHandler : public CTraceSupport {
   void SetWriteBufferBytes(uint32_t bytes) { m_dwWriteBufferBytes = bytes; }
   // Write and WriteParts, reporting a failure to ReportError.
   SStatus WriteChecked(const void* data, uint32_t count);
-  SStatus WritePartsChecked(std::initializer_list<SWritePart> parts);
+  SStatus WritePartsChecked(std::initializer_list<SWritePart> parts) {
+    SStatus status = WriteParts(parts);
+    if (!status.IsOK()) ReportWriteFailure(status);
+    return status;
+  }
   SStatus SeekToBegin();
   SStatus SeekToEnd();
   // origin 0 start, 1 current, 2 end.
@@ -80,6 +84,8 @@ class CFileHandler : public CTraceSupport {
   void Free();
 
  private:
+  // A failed checked write, to ReportError.
+  void ReportWriteFailure(const SStatus& status);
   SStatus OpenFile(const std::string& fullName, bool create);
   // The parts' total when they all have data and fit, whole, into the held
   // buffer without a flush; 0 otherwise.

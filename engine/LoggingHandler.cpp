@@ -243,14 +243,12 @@ void CLoggingHandler::RecomputeTimeBase() {
   }
 }
 
-uint32_t CLoggingHandler::SamplesToTimeStamp(uint32_t samples, double channelRate) {
+uint32_t CLoggingHandler::ScaledSamplesToTimeStamp(uint32_t samples, double channelRate) {
   if (m_dMasterSamplingRate == 0.0) {
     ReportError("Illegal Samplingrate", 1000, __LINE__, kSource);
     return 0;
   }
   if (!(m_dMasterSamplingRate > 0.0) || !(channelRate > 0.0)) return 0;
-  // At the master rate the product below is the count itself: its rounding
-  // error stays far below the 0.5 added.
   if (channelRate == m_dMasterSamplingRate) return samples;
   return TruncateToU32(static_cast<double>(samples) / channelRate * m_dMasterSamplingRate + 0.5);
 }

@@ -135,7 +135,13 @@ class CLoggingHandler : public CTraceSupport {
   double GetCurrentTime() const;
   uint32_t GetFeedBackSamples() const { return m_uFeedBackSamples; }
   void SetCurrentTimeStamp(uint32_t ts);
-  uint32_t SamplesToTimeStamp(uint32_t samples, double channelRate);
+  // A channel's sample count in master samples; 0 for a rate of 0 or less.
+  // At the master rate the count itself (the scaled product's rounding error
+  // stays far below the 0.5 added), without a call.
+  uint32_t SamplesToTimeStamp(uint32_t samples, double channelRate) {
+    if (channelRate == m_dMasterSamplingRate && channelRate > 0.0) return samples;
+    return ScaledSamplesToTimeStamp(samples, channelRate);
+  }
   int IsTSValid(uint32_t ts, CChannelFifo* fifo, uint32_t tick);
 
   // Output side.
@@ -170,6 +176,9 @@ class CLoggingHandler : public CTraceSupport {
   bool HasFailed() const { return !m_LastFailure.IsOK(); }
 
  protected:
+  // SamplesToTimeStamp at another rate than the master's.
+  uint32_t ScaledSamplesToTimeStamp(uint32_t samples, double channelRate);
+
   // The shared body of StopAcquisition and StopAcquisitionAt.
   SStatus StopAcquisitionCore(uint32_t ts, bool& finished);
 
