@@ -94,15 +94,47 @@ class CBlockDeflater::CWorkerStream {
   bool m_bOk = false;
 };
 
-CBlockDeflater::CBlockDeflater(SinkFn sink, int level, int memLevel, size_t blockBytes, unsigned workers)
-    : m_sink(std::move(sink)), m_nLevel(level), m_nMemLevel(memLevel), m_nBlockBytes(std::max<size_t>(blockBytes, 1)) {
-  if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultWorkers);
+CBlockDeflater::CBlockDeflater(int level, int memLevel, size_t blockBytes, unsigned workers)
+    : m_nLevel(level),
+      m_nMemLevel(memLevel),
+      m_nBlockBytes(std::max<size_t>(blockBytes, 1)),
+      m_nWantedWorkers(workers != 0 ? workers
+                                    : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultWorkers)) {}
+
+void CBlockDeflater::StartWorkers() {
+  m_bWorkersStarted = true;
   try {
-    while (m_workers.size() < workers) m_workers.emplace_back(&CBlockDeflater::Work, this);
+    while (m_workers.size() < m_nWantedWorkers) m_workers.emplace_back(&CBlockDeflater::Work, this);
   } catch (const std::system_error&) {
     // Fewer workers (or none: blocks are then deflated on the caller's thread).
   }
   m_nMaxInFlight = 2 * std::max<size_t>(m_workers.size(), 1);
+}
+
+void CBlockDeflater::Start(SinkFn sink) {
+  Drop();
+  if (!m_bWorkersStarted) StartWorkers();
+  m_sink = std::move(sink);
+  m_nAdler = 1;
+  m_nWritten = 0;
+  m_bOk = true;
+  m_bHeaderWritten = m_bFinished = false;
+}
+
+// Takes back the blocks of an unfinished stream, once no worker holds them.
+void CBlockDeflater::Drop() {
+  {
+    std::unique_lock lock(m_mutex);
+    for (SBlock* block : m_queue) block->state = SBlock::EState::eFailed;
+    m_queue.clear();
+    m_done.wait(lock, [this] {
+      return std::none_of(m_inFlight.begin(), m_inFlight.end(),
+                          [](const auto& block) { return block->state == SBlock::EState::eQueued; });
+    });
+  }
+  for (auto& block : m_inFlight) m_spare.push_back(std::move(block));
+  m_inFlight.clear();
+  if (m_filling) m_spare.push_back(std::move(m_filling));
 }
 
 CBlockDeflater::~CBlockDeflater() {
@@ -234,7 +266,7 @@ void CBlockDeflater::WriteOut(bool wait) {
     }
     Write(block.output.get(), block.outBytes);
     m_nAdler = static_cast<uint32_t>(adler32_combine(m_nAdler, block.adler, static_cast<z_off_t>(block.dataBytes)));
-    if (m_spare.size() < m_nMaxInFlight) m_spare.push_back(std::move(m_inFlight.front()));
+    if (m_spare.size() <= m_nMaxInFlight) m_spare.push_back(std::move(m_inFlight.front()));
     m_inFlight.pop_front();
   }
 }

@@ -64,11 +64,10 @@ struct SDeflateState {
 // in blocks on several cores when the input fills more than one block.
 class CDeflater {
  public:
-  CDeflater(std::FILE* file, uint64_t inputBytes) : m_file(file), m_state(State()) {
+  CDeflater(std::FILE* file, uint64_t inputBytes, CBlockDeflater& blocks) : m_file(file), m_state(State()) {
     if (inputBytes >= CBlockDeflater::kDefaultBlockBytes) {
-      m_blocks = std::make_unique<CBlockDeflater>(
-          [file](const uint8_t* bytes, size_t n) { return std::fwrite(bytes, 1, n, file) == n; },
-          Z_DEFAULT_COMPRESSION, kMemLevel);
+      m_blocks = &blocks;
+      m_blocks->Start([file](const uint8_t* bytes, size_t n) { return std::fwrite(bytes, 1, n, file) == n; });
       return;
     }
     m_ok = m_state.ok && deflateReset(&m_state.stream) == Z_OK;
@@ -131,7 +130,7 @@ class CDeflater {
 
   std::FILE* m_file;
   SDeflateState& m_state;
-  std::unique_ptr<CBlockDeflater> m_blocks;
+  CBlockDeflater* m_blocks = nullptr;  // deflating in blocks
   uint64_t m_written = 0;
   bool m_ok = false;
 };
@@ -227,8 +226,12 @@ struct FileCloser {
 
 }  // namespace
 
+std::unique_ptr<CBlockDeflater> MakeVariableBlockDeflater() {
+  return std::make_unique<CBlockDeflater>(Z_DEFAULT_COMPRESSION, kMemLevel);
+}
+
 bool AppendCompressedVariable(const std::string& path, const mxArray& array, std::string_view name,
-                              std::string& error) {
+                              CBlockDeflater& blocks, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r+b"));
   if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
     error = "cannot open " + path + " to add \"" + std::string(name) + "\"";
@@ -239,7 +242,7 @@ bool AppendCompressedVariable(const std::string& path, const mxArray& array, std
   le::PutU32(tag, 0, miCOMPRESSED);
   le::PutU32(tag, 4, 0);
   bool ok = start >= 0 && std::fwrite(tag, 1, sizeof tag, file.get()) == sizeof tag;
-  CDeflater out(file.get(), EncodedVariableSize(array, name));
+  CDeflater out(file.get(), EncodedVariableSize(array, name), blocks);
   if (ok && !PutMatrix(out, array, name)) {
     error = "\"" + std::string(name) + "\" holds arrays of a class that cannot be written this way";
     return false;

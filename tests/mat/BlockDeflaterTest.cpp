@@ -51,20 +51,40 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream, int& result) {
 
 // Deflates input put in pieces of pieceBytes; the stream and the count the
 // deflater says it wrote.
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& input, size_t pieceBytes, unsigned workers,
+std::vector<uint8_t> Deflate(CBlockDeflater& deflater, const std::vector<uint8_t>& input, size_t pieceBytes,
                              uint64_t& written) {
   std::vector<uint8_t> stream;
-  CBlockDeflater deflater(
-      [&stream](const uint8_t* bytes, size_t n) {
-        stream.insert(stream.end(), bytes, bytes + n);
-        return true;
-      },
-      Z_DEFAULT_COMPRESSION, 8, kBlock, workers);
+  deflater.Start([&stream](const uint8_t* bytes, size_t n) {
+    stream.insert(stream.end(), bytes, bytes + n);
+    return true;
+  });
   for (size_t at = 0; at < input.size(); at += pieceBytes)
     deflater.Put(input.data() + at, std::min(pieceBytes, input.size() - at));
   EXPECT_TRUE(deflater.Finish());
   written = deflater.Written();
   return stream;
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& input, size_t pieceBytes, unsigned workers,
+                             uint64_t& written) {
+  CBlockDeflater deflater(Z_DEFAULT_COMPRESSION, 8, kBlock, workers);
+  return Deflate(deflater, input, pieceBytes, written);
+}
+
+// The stream inflates to input, ends with its adler32 and starts as zlib's own.
+void ExpectStreamOf(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& input) {
+  ASSERT_GE(stream.size(), 6u);
+  EXPECT_EQ(stream[0], 0x78);
+  EXPECT_EQ(stream[1], 0x9C);
+  const uint32_t adler = uint32_t(adler32_z(adler32(0, nullptr, 0), input.data(), input.size()));
+  const size_t n = stream.size();
+  EXPECT_EQ(
+      uint32_t(stream[n - 4]) << 24 | uint32_t(stream[n - 3]) << 16 | uint32_t(stream[n - 2]) << 8 | stream[n - 1],
+      adler);
+  int result = 0;
+  const std::vector<uint8_t> inflated = Inflate(stream, result);
+  EXPECT_EQ(result, Z_STREAM_END) << "inflate refused the stream";
+  EXPECT_TRUE(inflated == input) << "inflated " << inflated.size() << " of " << input.size() << " bytes";
 }
 
 TEST(BlockDeflater, StreamsOfOneOrSeveralBlocksInflateToTheirInput) {
@@ -88,20 +108,7 @@ TEST(BlockDeflater, StreamsOfOneOrSeveralBlocksInflateToTheirInput) {
     uint64_t written = 0;
     const std::vector<uint8_t> stream = Deflate(c.input, c.pieceBytes, c.workers, written);
     EXPECT_EQ(written, stream.size());
-    ASSERT_GE(stream.size(), 6u);
-    // The header zlib itself writes at this level, and the adler32 of the
-    // whole input, big-endian, at the end.
-    EXPECT_EQ(stream[0], 0x78);
-    EXPECT_EQ(stream[1], 0x9C);
-    const uint32_t adler = uint32_t(adler32_z(adler32(0, nullptr, 0), c.input.data(), c.input.size()));
-    const size_t n = stream.size();
-    EXPECT_EQ(
-        uint32_t(stream[n - 4]) << 24 | uint32_t(stream[n - 3]) << 16 | uint32_t(stream[n - 2]) << 8 | stream[n - 1],
-        adler);
-    int result = 0;
-    const std::vector<uint8_t> inflated = Inflate(stream, result);
-    EXPECT_EQ(result, Z_STREAM_END) << "inflate refused the stream";
-    EXPECT_TRUE(inflated == c.input) << "inflated " << inflated.size() << " of " << c.input.size() << " bytes";
+    ExpectStreamOf(stream, c.input);
   }
 }
 
@@ -119,29 +126,35 @@ TEST(BlockDeflater, ARefusedWriteFailsTheStreamWithoutHanging) {
     SCOPED_TRACE(workers);
     int calls = 0;
     uint64_t accepted = 0;
-    CBlockDeflater deflater(
-        [&](const uint8_t*, size_t n) {
-          if (++calls > 2) return false;
-          accepted += n;
-          return true;
-        },
-        Z_DEFAULT_COMPRESSION, 8, kBlock, workers);
+    CBlockDeflater deflater(Z_DEFAULT_COMPRESSION, 8, kBlock, workers);
+    deflater.Start([&](const uint8_t*, size_t n) {
+      if (++calls > 2) return false;
+      accepted += n;
+      return true;
+    });
     const std::vector<uint8_t> input = Random(kBlock, 9);
     for (int i = 0; i < 20; ++i) deflater.Put(input.data(), input.size());
     EXPECT_FALSE(deflater.Finish());
     EXPECT_EQ(deflater.Written(), accepted);
     EXPECT_EQ(calls, 3) << "nothing is written after the failure";
+
+    // The next stream starts afresh on the same workers and blocks.
+    const std::vector<uint8_t> next = Random(2 * kBlock + 5, 10);
+    uint64_t written = 0;
+    ExpectStreamOf(Deflate(deflater, next, 100000, written), next);
   }
 }
 
-TEST(BlockDeflater, ADeflaterLeftUnfinishedEndsItsWorkers) {
-  bool wrote = false;
-  {
-    CBlockDeflater deflater([&](const uint8_t*, size_t) { return wrote = true; }, Z_DEFAULT_COMPRESSION, 8, kBlock, 4);
-    const std::vector<uint8_t> input = Random(3 * kBlock, 11);
-    deflater.Put(input.data(), input.size());
-  }
-  SUCCEED() << "the destructor returned" << (wrote ? " after writing" : "");
+TEST(BlockDeflater, AStreamLeftUnfinishedIsDroppedByTheNextAndByTheEnd) {
+  CBlockDeflater deflater(Z_DEFAULT_COMPRESSION, 8, kBlock, 4);
+  const std::vector<uint8_t> input = Random(9 * kBlock, 11);
+  deflater.Start([](const uint8_t*, size_t) { return true; });
+  deflater.Put(input.data(), input.size());
+  uint64_t written = 0;
+  ExpectStreamOf(Deflate(deflater, input, input.size(), written), input);
+  deflater.Start([](const uint8_t*, size_t) { return true; });
+  deflater.Put(input.data(), input.size());
+  // The destructor joins the workers with blocks still queued.
 }
 
 }  // namespace
