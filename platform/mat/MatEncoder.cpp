@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/LeBytes.h"
+#include "platform/mat/BlockDeflater.h"
 #include "platform/mat/MatFormat.h"
 #include "platform/mat/MxArrayImpl.h"
 
@@ -23,6 +24,8 @@ enum : uint32_t {
 
 // Small enough to be reused from the heap without fresh pages each time.
 constexpr size_t kPieceBytes = 64 * 1024;
+// zlib's default, which deflateInit takes.
+constexpr int kMemLevel = 8;
 
 uint32_t DataType(mxClassID classId) {
   switch (classId) {
@@ -44,7 +47,9 @@ uint32_t DataType(mxClassID classId) {
 // The zlib state and output buffer, made once per thread and reset for each
 // variable (a fresh state per variable costs more than a small variable).
 struct SDeflateState {
-  SDeflateState() : out(new uint8_t[kPieceBytes]) { ok = deflateInit(&stream, Z_DEFAULT_COMPRESSION) == Z_OK; }
+  SDeflateState() : out(new uint8_t[kPieceBytes]) {
+    ok = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
   ~SDeflateState() {
     if (ok) deflateEnd(&stream);
   }
@@ -55,16 +60,27 @@ struct SDeflateState {
   bool ok = false;
 };
 
-// Deflates what it is given into the file.
+// Deflates what it is given into the file: as one stream on this thread, or
+// in blocks on several cores when the input fills more than one block.
 class CDeflater {
  public:
-  explicit CDeflater(std::FILE* file) : m_file(file), m_state(State()) {
+  CDeflater(std::FILE* file, uint64_t inputBytes, CBlockDeflater& blocks) : m_file(file), m_state(State()) {
+    if (inputBytes >= CBlockDeflater::kDefaultBlockBytes) {
+      m_blocks = &blocks;
+      m_blocks->Start([file](const uint8_t* bytes, size_t n) { return std::fwrite(bytes, 1, n, file) == n; });
+      return;
+    }
     m_ok = m_state.ok && deflateReset(&m_state.stream) == Z_OK;
   }
   CDeflater(const CDeflater&) = delete;
   CDeflater& operator=(const CDeflater&) = delete;
 
-  void Put(const void* bytes, size_t n) { Pump(bytes, n, Z_NO_FLUSH); }
+  void Put(const void* bytes, size_t n) {
+    if (m_blocks)
+      m_blocks->Put(bytes, n);
+    else
+      Pump(bytes, n, Z_NO_FLUSH);
+  }
   void PutU32(uint32_t a, uint32_t b) {
     uint8_t tag[8];
     le::PutU32(tag, 0, a);
@@ -77,10 +93,11 @@ class CDeflater {
   }
   // Ends the stream; false when anything failed.
   bool Finish() {
+    if (m_blocks) return m_blocks->Finish();
     Pump(nullptr, 0, Z_FINISH);
     return m_ok;
   }
-  uint64_t Written() const { return m_written; }
+  uint64_t Written() const { return m_blocks ? m_blocks->Written() : m_written; }
 
  private:
   static SDeflateState& State() {
@@ -113,6 +130,7 @@ class CDeflater {
 
   std::FILE* m_file;
   SDeflateState& m_state;
+  CBlockDeflater* m_blocks = nullptr;  // deflating in blocks
   uint64_t m_written = 0;
   bool m_ok = false;
 };
@@ -208,8 +226,12 @@ struct FileCloser {
 
 }  // namespace
 
+std::unique_ptr<CBlockDeflater> MakeVariableBlockDeflater() {
+  return std::make_unique<CBlockDeflater>(Z_DEFAULT_COMPRESSION, kMemLevel);
+}
+
 bool AppendCompressedVariable(const std::string& path, const mxArray& array, std::string_view name,
-                              std::string& error) {
+                              CBlockDeflater& blocks, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r+b"));
   if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
     error = "cannot open " + path + " to add \"" + std::string(name) + "\"";
@@ -220,7 +242,7 @@ bool AppendCompressedVariable(const std::string& path, const mxArray& array, std
   le::PutU32(tag, 0, miCOMPRESSED);
   le::PutU32(tag, 4, 0);
   bool ok = start >= 0 && std::fwrite(tag, 1, sizeof tag, file.get()) == sizeof tag;
-  CDeflater out(file.get());
+  CDeflater out(file.get(), EncodedVariableSize(array, name), blocks);
   if (ok && !PutMatrix(out, array, name)) {
     error = "\"" + std::string(name) + "\" holds arrays of a class that cannot be written this way";
     return false;

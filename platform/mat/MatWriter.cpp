@@ -148,7 +148,8 @@ bool CMatWriter::WriteEncoded(const std::string& name, const mxArray& array) {
     }
   }
   std::string why;
-  if (!AppendCompressedVariable(part.path, array, name, why)) {
+  if (!m_blocks) m_blocks = MakeVariableBlockDeflater();
+  if (!AppendCompressedVariable(part.path, array, name, *m_blocks, why)) {
     Fail(why);
     return false;
   }

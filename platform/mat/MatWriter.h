@@ -17,6 +17,7 @@
 
 #include <matio.h>
 
+#include "platform/mat/BlockDeflater.h"
 #include "platform/mat/MatFormat.h"
 
 struct mxArray;
@@ -66,7 +67,8 @@ class CMatWriter {
   std::vector<SPart> m_parts;       // the first is the target itself
   std::vector<SPending> m_pending;  // in the order stored, names unique
   std::vector<std::string> m_errors;
-  bool m_broken = false;  // nothing more can be written
+  bool m_broken = false;                     // nothing more can be written
+  std::unique_ptr<CBlockDeflater> m_blocks;  // its workers deflate the large variables
 };
 
 }  // namespace matlayer
