@@ -46,6 +46,25 @@ SScanTableEntry* ScanEntryOf(AChannel& channel, CScanTable& table) {
   return known.index < 0 ? nullptr : &table[static_cast<size_t>(known.index)];
 }
 
+// Whether an item's first time could lower a target's first time or the
+// recording start. Not when its stamp is at or above the channel's lowest
+// known one at the same rate (stamp to seconds never decreases) and every
+// time it could lower is already at or below that one's time.
+bool FirstTimeCanMatter(const AChannel& channel, uint32_t first, const AChannel* partner,
+                        const CSetBoards* recording) {
+  const AChannel::SScanLowestStamp& lowest = channel.m_scanLowest;
+  if (!lowest.known || lowest.rateKHz != channel.m_fRate || first < lowest.stamp) return true;
+  const auto atOrBelow = [&](double time) { return time >= 0.0 && time <= lowest.time; };
+  if (!atOrBelow(channel.m_dFirstTime) || (partner && !atOrBelow(partner->m_dFirstTime))) return true;
+  return recording && !atOrBelow(recording->m_dRecordingStart);
+}
+
+void RememberIfLowest(AChannel& channel, uint32_t first, double firstTime) {
+  AChannel::SScanLowestStamp& lowest = channel.m_scanLowest;
+  if (lowest.known && lowest.rateKHz == channel.m_fRate && first >= lowest.stamp) return;
+  lowest = {true, first, channel.m_fRate, firstTime};
+}
+
 }  // namespace
 
 void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
@@ -174,19 +193,23 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     first = item.U32(0);
     last = first;
   }
-  const double firstTime = Seconds(first, channel.m_fRate);
   const double lastTime = Seconds(static_cast<double>(last), channel.m_fRate);
   const bool fullScan = boards ? boards->m_bFullScan : true;
+  const bool firstMatters = FirstTimeCanMatter(channel, first, partner, fullScan ? boards : nullptr);
+  const double firstTime = firstMatters ? Seconds(first, channel.m_fRate) : 0.0;
+  if (firstMatters) RememberIfLowest(channel, first, firstTime);
 
   for (AChannel* target : {&channel, partner}) {
     if (!target) continue;
     target->m_bSelected = true;
     target->m_dLatestTime = lastTime;
-    if (target->m_dFirstTime < 0.0 || firstTime < target->m_dFirstTime) target->m_dFirstTime = firstTime;
+    if (firstMatters && (target->m_dFirstTime < 0.0 || firstTime < target->m_dFirstTime))
+      target->m_dFirstTime = firstTime;
     if (fullScan && lastTime > target->m_dLastTime) target->m_dLastTime = lastTime;
   }
   if (fullScan && boards) {
-    if (boards->m_dRecordingStart < 0.0 || firstTime < boards->m_dRecordingStart) boards->m_dRecordingStart = firstTime;
+    if (firstMatters && (boards->m_dRecordingStart < 0.0 || firstTime < boards->m_dRecordingStart))
+      boards->m_dRecordingStart = firstTime;
     if (lastTime > boards->m_dRecordingEnd) boards->m_dRecordingEnd = lastTime;
   }
   if (channel.m_bResumed) {
