@@ -27,11 +27,6 @@ AChannel* CBoard::GetChannel(int index) const {
   return m_aChannels[size_t(index)].get();
 }
 
-AChannel* CBoard::FindChannel(int16_t number) const {
-  const int index = m_channelCache.Find(number);
-  return index < 0 ? nullptr : m_aChannels[size_t(index)].get();
-}
-
 CTrigger* CBoard::GetTrigger(int index) const {
   if (index < 0 || index >= GetTriggerCount()) return nullptr;
   return m_aTriggers[size_t(index)].get();

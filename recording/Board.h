@@ -40,7 +40,10 @@ class CBoard {
   int16_t GetChannelCount() const { return static_cast<int16_t>(m_aChannels.size()); }
   AChannel* GetChannel(int index) const;
   // The first channel whose number equals this one (16-bit compare).
-  AChannel* FindChannel(int16_t number) const;
+  AChannel* FindChannel(int16_t number) const {
+    const int index = m_channelCache.Find(number);
+    return index < 0 ? nullptr : m_aChannels[size_t(index)].get();
+  }
   int GetTriggerCount() const { return static_cast<int>(m_aTriggers.size()); }
   CTrigger* GetTrigger(int index) const;
   CTrigger* FindTriggerById(int16_t id) const;

@@ -64,20 +64,56 @@ inline bool IsPortCodeByDigits(int16_t code) { return code >= 0 && (code / 1000)
 // Words after a negative code (mode decides the unknown ones).
 int NegativeCodeWords(int16_t code, EBoardWalkMode mode, EBoardItemKind* kind = nullptr);
 
+// Walks the items with a lookup of IBoardItemLookup's shape; taken by its own
+// type (a final class calls in place, once per item).
+template <class TLookup>
 class CBoardItemWalker {
  public:
-  CBoardItemWalker(SMapWords items, int mapFormat, const IBoardItemLookup& lookup, EBoardWalkMode mode)
+  CBoardItemWalker(SMapWords items, int mapFormat, const TLookup& lookup, EBoardWalkMode mode)
       : m_items(items), m_mapFormat(mapFormat), m_lookup(lookup), m_mode(mode) {}
 
   // The next item; false at the end of the block or at an item that runs
   // past it (then Overran() is true).
-  bool Next(SBoardItem& item);
+  bool Next(SBoardItem& item) {
+    if (m_overran || m_position >= m_items.count) return false;
+    const int16_t code = m_items.I16(m_position);
+    EBoardItemKind kind;
+    uint32_t words;
+    if (code < 0) {
+      words = static_cast<uint32_t>(NegativeCodeWords(code, m_mode, &kind));
+    } else {
+      const bool port = m_mapFormat < 4 ? IsPortCodeByDigits(code) : m_lookup.HasPort(code);
+      const int channelWords = port ? -1 : m_lookup.ChannelItemWords(code);
+      if (port) {
+        kind = EBoardItemKind::ePort;
+        words = 3;
+      } else if (channelWords >= 0) {
+        kind = EBoardItemKind::eChannel;
+        words = static_cast<uint32_t>(channelWords);
+      } else {
+        kind = EBoardItemKind::eUndecodable;
+        words = m_previousWords;
+      }
+    }
+    const uint32_t first = m_position + 1;
+    if (words > m_items.count - first) {
+      m_overran = true;
+      return false;
+    }
+    item.code = code;
+    item.kind = kind;
+    item.position = m_position;
+    item.words = m_items.Sub(first, words);
+    m_previousWords = words;
+    m_position = first + words;
+    return true;
+  }
   bool Overran() const { return m_overran; }
 
  private:
   SMapWords m_items;
   int m_mapFormat;
-  const IBoardItemLookup& m_lookup;
+  const TLookup& m_lookup;
   EBoardWalkMode m_mode;
   uint32_t m_position = 0;
   uint32_t m_previousWords = 0;

@@ -12,14 +12,3 @@ int CBoardItemLookup::ChannelItemWords(int16_t code) const {
 bool CBoardWalkLookup::HasPort(int16_t code) const {
   return (m_board.GetOwner() ? m_board.GetOwner()->FindPort(code) : m_board.FindPort(code)) != nullptr;
 }
-
-int CBoardWalkLookup::ChannelItemWords(int16_t code) const {
-  m_pLastChannel = m_board.FindChannel(code);
-  m_nLastCode = code;
-  m_bHasLast = true;
-  return m_pLastChannel ? m_pLastChannel->GetItemLength() : -1;
-}
-
-AChannel* CBoardWalkLookup::ChannelOf(int16_t code) const {
-  return m_bHasLast && code == m_nLastCode ? m_pLastChannel : m_board.FindChannel(code);
-}

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "recording/Board.h"
 #include "recording/BoardBlockItems.h"
 
-class AChannel;
-class CBoard;
 class CSetBoards;
 
 // What the board-block walker needs to know, answered by a board of a board
 // set: ports are looked up over the whole set, channels on the board.
-class CBoardItemLookup : public maprec::IBoardItemLookup {
+class CBoardItemLookup final : public maprec::IBoardItemLookup {
  public:
   CBoardItemLookup(const CSetBoards& boards, const CBoard* board) : m_boards(boards), m_board(board) {}
 
@@ -22,15 +21,22 @@ class CBoardItemLookup : public maprec::IBoardItemLookup {
 
 // The same for a board that may stand alone: ports over its board set when
 // it has one, else over the board.
-class CBoardWalkLookup : public maprec::IBoardItemLookup {
+class CBoardWalkLookup final : public maprec::IBoardItemLookup {
  public:
   explicit CBoardWalkLookup(CBoard& board) : m_board(board) {}
 
   bool HasPort(int16_t code) const override;
-  int ChannelItemWords(int16_t code) const override;
+  int ChannelItemWords(int16_t code) const override {
+    m_pLastChannel = m_board.FindChannel(code);
+    m_nLastCode = code;
+    m_bHasLast = true;
+    return m_pLastChannel ? m_pLastChannel->GetItemLength() : -1;
+  }
   // The board's channel with this number; the one the walker just asked
   // about is not looked up again.
-  AChannel* ChannelOf(int16_t code) const;
+  AChannel* ChannelOf(int16_t code) const {
+    return m_bHasLast && code == m_nLastCode ? m_pLastChannel : m_board.FindChannel(code);
+  }
 
  private:
   CBoard& m_board;

@@ -2,6 +2,7 @@
 // and port whose data occur, finds the channels' first and last times, counts
 // erases and port items, and traces gaps and erases.
 
+#include <bit>
 #include <string>
 
 #include "platform/FormatText.h"
@@ -45,6 +46,41 @@ SScanTableEntry* ScanEntryOf(AChannel& channel, CScanTable& table) {
   }
   return known.index < 0 ? nullptr : &table[static_cast<size_t>(known.index)];
 }
+
+// An item's first time, worked out only when it could lower a time: not when
+// its stamp is at or above the channel's lowest known one at the same rate
+// (stamp to seconds never decreases) and the time is already at or below
+// that one's.
+class CItemFirstTime {
+ public:
+  CItemFirstTime(AChannel& channel, uint32_t first) : m_channel(channel), m_first(first) {
+    const AChannel::SScanLowestStamp& lowest = channel.m_scanLowest;
+    if (first >= lowest.stamp && std::bit_cast<uint32_t>(channel.m_fRate) == lowest.rateBits) m_bound = lowest.time;
+  }
+  // Whether the item's first time is below this one, or this one is below 0.
+  bool Lowers(double time) {
+    if (time < 0.0) return true;
+    if (time <= m_bound) return false;
+    return Value() < time;
+  }
+  double Value() {
+    if (!m_bKnown) {
+      m_value = Seconds(m_first, m_channel.m_fRate);
+      m_bKnown = true;
+      AChannel::SScanLowestStamp& lowest = m_channel.m_scanLowest;
+      const uint32_t rateBits = std::bit_cast<uint32_t>(m_channel.m_fRate);
+      if (m_first < lowest.stamp || rateBits != lowest.rateBits) lowest = {m_first, rateBits, m_value};
+    }
+    return m_value;
+  }
+
+ private:
+  AChannel& m_channel;
+  uint32_t m_first;
+  double m_bound = -1.0;  // no time at or above 0 is at or below it
+  double m_value = 0.0;
+  bool m_bKnown = false;
+};
 
 }  // namespace
 
@@ -174,19 +210,19 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     first = item.U32(0);
     last = first;
   }
-  const double firstTime = Seconds(first, channel.m_fRate);
   const double lastTime = Seconds(static_cast<double>(last), channel.m_fRate);
   const bool fullScan = boards ? boards->m_bFullScan : true;
+  CItemFirstTime firstTime(channel, first);
 
   for (AChannel* target : {&channel, partner}) {
     if (!target) continue;
     target->m_bSelected = true;
     target->m_dLatestTime = lastTime;
-    if (target->m_dFirstTime < 0.0 || firstTime < target->m_dFirstTime) target->m_dFirstTime = firstTime;
+    if (firstTime.Lowers(target->m_dFirstTime)) target->m_dFirstTime = firstTime.Value();
     if (fullScan && lastTime > target->m_dLastTime) target->m_dLastTime = lastTime;
   }
   if (fullScan && boards) {
-    if (boards->m_dRecordingStart < 0.0 || firstTime < boards->m_dRecordingStart) boards->m_dRecordingStart = firstTime;
+    if (firstTime.Lowers(boards->m_dRecordingStart)) boards->m_dRecordingStart = firstTime.Value();
     if (lastTime > boards->m_dRecordingEnd) boards->m_dRecordingEnd = lastTime;
   }
   if (channel.m_bResumed) {

@@ -141,6 +141,14 @@ class AChannel : public AChannelBase {
     int16_t number = 0;
     ptrdiff_t index = -1;  // -1: the table has no entry for the number
   } m_scanEntry;
+  // The lowest item stamp whose first time the scan worked out, with the bits
+  // of its rate and its time: at the same rate a stamp at or above it gives
+  // no earlier time. Above every stamp until one is known.
+  struct SScanLowestStamp {
+    uint64_t stamp = UINT64_MAX;
+    uint32_t rateBits = 0;
+    double time = 0.0;
+  } m_scanLowest;
   // Where a time range (app/TimeRange.h) last kept this channel's stamps; it
   // checks the slot before using it.
   mutable size_t m_nTimeRangeSlot = SIZE_MAX;

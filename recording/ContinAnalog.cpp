@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "recording/Board.h"
+
 CContinAnalog::CContinAnalog(int16_t number, CBoard* board, float segmentMs)
     : AChanAnalog(number, board, 0), m_fSegmentMs(segmentMs) {}
 
@@ -14,8 +16,9 @@ void CContinAnalog::ReadDefinition(const maprec::SMapChannel& r) {
   ReadGain(r);
 }
 
+// Asked for every item: the board's version and format read in place.
 int CContinAnalog::GetSamplesPerBlock() const {
-  if (AppVersion() > 10 || MapFormat() > 3) return m_uItemLength;
+  if (m_pBoard && (m_pBoard->Context().appVersion > 10 || m_pBoard->m_nMapFormat > 3)) return m_uItemLength;
   return m_nOldBlockSamples;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "recording/ContinAnalog.h"
 #include "recording/TraceFile.h"
 #include "tests/recording/DataPass.h"
@@ -132,6 +134,45 @@ TEST(ScanPass, SelectsTimesAndTable) {
             "Contin \t10002 \t       1000 \t \t 2 4\n"
             "Contin \t10001 \t       1002 \t \t 1 3\n"
             "Contin \t10002 \t       1002 \t \t 2 4\n");
+}
+
+// The first times and the recording start follow the lowest item stamp,
+// wherever it comes, on every scan: also when only the recording start or
+// the partner's time was set back, or when the rate changed.
+TEST(ScanPass, FirstTimesFollowTheLowestStampOnEveryScan) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b = PairedBoard();
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4}, 3000).Analog(10003, {0, 0, 0, 0, 0}, 4002));
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4}, 5000).Analog(10001, {1, 2, 3, 4}, 1000));
+  b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4}, 7000));
+  b.EndMark();
+  SLoadedRecording rec = Load(b, dir);
+  CSetBoards& boards = *rec.boards;
+  AChannel& carrier = *boards.FindChannel(10001);
+  AChannel& partner = *boards.FindChannel(10002);
+  const AChannel& level = *boards.FindChannel(10003);
+  struct SCase {
+    const char* name;
+    std::function<void()> before;
+    double carrierFirst, start;
+  };
+  const SCase cases[] = {
+      {"first scan", [] {}, 1.0, 1.0},
+      {"start set later", [&] { boards.m_dRecordingStart = 9.0; }, 1.0, 1.0},
+      {"partner set back", [&] { partner.m_dFirstTime = -1.0; }, 1.0, 1.0},
+      {"carrier at 2 kHz", [&] { carrier.m_fRate = 2.0f; }, 0.5, 0.5},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    ScanRecording(rec);
+    EXPECT_DOUBLE_EQ(carrier.m_dFirstTime, c.carrierFirst);
+    EXPECT_DOUBLE_EQ(partner.m_dFirstTime, c.carrierFirst);
+    EXPECT_DOUBLE_EQ(level.m_dFirstTime, 4.0);
+    EXPECT_DOUBLE_EQ(boards.m_dRecordingStart, c.start);
+    EXPECT_DOUBLE_EQ(carrier.m_dLatestTime, 7001.0 / (carrier.m_fRate * 1000.0));
+  }
 }
 
 TEST(ScanPass, GapsAndErasesAreTracedWithThePathAsWritten) {
