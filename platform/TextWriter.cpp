@@ -1,9 +1,12 @@
 #include "platform/TextWriter.h"
 
 #include <cstdarg>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/LeBytes.h"
 
 namespace {
 
@@ -28,6 +31,35 @@ size_t FormatMagnitude(char* out, uint64_t magnitude, bool negative, int width) 
   std::memcpy(out + pad, p, length);
   return pad + length;
 }
+
+// Every 16-bit value's text, made once: " %6d" in 7 bytes (plus one spare so
+// a cell is one 8-byte copy) and " %d" with its length.
+struct SSampleCells {
+  std::array<std::array<char, 8>, 65536> padded;
+  std::array<std::array<char, 8>, 65536> plain;
+  std::array<uint8_t, 65536> plainLength;
+
+  SSampleCells() {
+    for (uint32_t word = 0; word < 65536; ++word) {
+      const int value = static_cast<int16_t>(word);
+      char text[16];
+      std::snprintf(text, sizeof text, " %6d ", value);
+      std::memcpy(padded[word].data(), text, 8);
+      const int length = std::snprintf(text, sizeof text, " %d", value);
+      std::memset(plain[word].data(), ' ', 8);
+      std::memcpy(plain[word].data(), text, static_cast<size_t>(length));
+      plainLength[word] = static_cast<uint8_t>(length);
+    }
+  }
+};
+
+const SSampleCells& SampleCells() {
+  static const auto* cells = new SSampleCells;
+  return *cells;
+}
+
+// Samples written between two checks of the buffer's room.
+constexpr size_t kSamplesPerTurn = 4096;
 
 uint64_t Magnitude(int64_t value) {
   return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
@@ -137,6 +169,56 @@ void CTextWriter::PutDigits(uint64_t magnitude, bool negative, int width) {
   m_used += FormatMagnitude(m_buffer.get() + m_used, magnitude, negative, width);
   if (m_used >= kBufferBytes) Flush();
 }
+
+void CTextWriter::PutPaddedSamples(const uint8_t* words, size_t count) {
+  const SSampleCells& cells = SampleCells();
+  while (count != 0) {
+    const size_t turn = count < kSamplesPerTurn ? count : kSamplesPerTurn;
+    if (!Reserve(turn * 7 + 8)) return;
+    char* out = m_buffer.get() + m_used;
+    for (size_t i = 0; i < turn; ++i, out += 7) std::memcpy(out, cells.padded[le::GetU16(words, 2 * i)].data(), 8);
+    m_used += turn * 7;
+    words += 2 * turn;
+    count -= turn;
+    if (m_used >= kBufferBytes) Flush();
+  }
+}
+
+void CTextWriter::PutPlainSamples(const uint8_t* words, size_t first, size_t end, size_t step) {
+  if (step == 0) return;
+  const SSampleCells& cells = SampleCells();
+  for (size_t i = first; i < end;) {
+    if (!Reserve(kSamplesPerTurn * 8)) return;
+    char* out = m_buffer.get() + m_used;
+    char* const start = out;
+    for (size_t n = 0; n < kSamplesPerTurn && i < end; ++n, i += step) {
+      const uint16_t word = le::GetU16(words, 2 * i);
+      std::memcpy(out, cells.plain[word].data(), 8);
+      out += cells.plainLength[word];
+    }
+    m_used += static_cast<size_t>(out - start);
+    if (m_used >= kBufferBytes) Flush();
+  }
+}
+
+void CTextWriter::PutPadded16(int16_t value) {
+  if (!Reserve(8)) return;
+  std::memcpy(m_buffer.get() + m_used, PaddedSampleText(value) + 1, 7);
+  m_used += 6;
+  if (m_used >= kBufferBytes) Flush();
+}
+
+char* CTextWriter::RoomFor(size_t count) {
+  if (count > kSlackBytes || !Reserve(count)) return nullptr;
+  return m_buffer.get() + m_used;
+}
+
+void CTextWriter::Advance(size_t n) {
+  m_used += n;
+  if (m_used >= kBufferBytes) Flush();
+}
+
+const char* PaddedSampleText(int16_t value) { return SampleCells().padded[static_cast<uint16_t>(value)].data(); }
 
 void CTextWriter::PutDecimal(int64_t value, int width) { PutDigits(Magnitude(value), value < 0, width); }
 

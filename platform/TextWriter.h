@@ -47,6 +47,16 @@ class CTextWriter {
   // A decimal right-aligned in width characters, as "%*d" and "%*.1d" print.
   void PutDecimal(int64_t value, int width = 0);
   void PutUnsigned(uint64_t value, int width = 0);
+  // 16-bit samples from little-endian words, as the per-sample loops print
+  // them: " %6d" each (PutPaddedSamples), " %d" for every step-th word from
+  // first up to end (PutPlainSamples), or one "%6d" (PutPadded16).
+  void PutPaddedSamples(const uint8_t* words, size_t count);
+  void PutPlainSamples(const uint8_t* words, size_t first, size_t end, size_t step);
+  void PutPadded16(int16_t value);
+  // Room to write up to count bytes (at most 64 KiB) straight into the
+  // buffer, null after a failure; Advance keeps the first n of them.
+  char* RoomFor(size_t count);
+  void Advance(size_t n);
 
   // Writes count bytes at offset of the file (after what is held), then goes
   // on at the end. For headers whose fields are known only at the end.
@@ -69,6 +79,9 @@ class CTextWriter {
 // Formats a decimal right-aligned in width characters into out (room for at
 // least max(width, 20) characters); returns the number of characters.
 size_t FormatDecimal(char* out, int64_t value, int width = 0);
+
+// " %6d" of a 16-bit value: 7 characters and a spare, for 8-byte copies.
+const char* PaddedSampleText(int16_t value);
 
 // A writer of a new (or emptied) file; null when the file cannot be created.
 std::unique_ptr<CTextWriter> CreateTextWriter(const std::string& path);

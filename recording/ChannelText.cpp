@@ -4,6 +4,7 @@
 // Time stamps and other 32-bit values go through %lu / %ld formats: they are
 // cast from their 32-bit types so that they print as on a 32-bit long.
 
+#include <algorithm>
 #include <vector>
 
 #include "recording/Board.h"
@@ -27,18 +28,16 @@ SMapWords ItemWords(const SMapWords& item, int itemLength) {
 
 // " %6.1d" per sample.
 void WriteSamples(CTextWriter* text, const SMapWords& samples) {
-  for (uint32_t i = 0; i < samples.count; ++i) {
-    text->PutChar(' ');
-    text->PutDecimal(samples.I16(i), 6);
-  }
+  text->PutPaddedSamples(samples.bytes, samples.count);
 }
 
 // " %.1d" for every step-th sample from first, up to end.
 void WritePlainSamples(CTextWriter* text, const SMapWords& samples, uint32_t first, uint32_t end, uint32_t step) {
-  for (uint32_t i = first; i < end; i += step) {
-    text->PutChar(' ');
-    text->PutDecimal(samples.I16(i));
-  }
+  const uint32_t held = std::min(end, samples.count);
+  text->PutPlainSamples(samples.bytes, first, held, step);
+  // Words past the item read as 0.
+  uint32_t i = first < held ? first + (held - first + step - 1) / step * step : first;
+  for (; i < end; i += step) text->Put(" 0");
 }
 
 // "%.1d \t%11.1lu \t \t" (or "%.1lu" with width 0): the head of a continuous line.

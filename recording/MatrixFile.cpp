@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kWindowBytes = 1 << 20;
 constexpr uint32_t kChunkWords = 512;
+constexpr size_t kTextReadBytes = size_t{1} << 20;  // binary rows read at once by the text stage
 // About one board block of 16 channels.
 constexpr uint32_t kCellsPerPump = 1024;
 // The header length is a 16-bit byte count: 2 × (12 n + 10) ≤ 65535.
@@ -426,6 +427,9 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
   m_uChunkBytes = 2 * chunkWords;
   m_uRowsPerChunk = m_uRowBytes ? m_uChunkBytes / m_uRowBytes : 0;
   m_row.assign(m_uChunkBytes, 0);
+  m_textRows.clear();
+  m_nTextRowsAt = 0;
+  m_nTextRowsHeld = 0;
 
   if (m_text.Create(textPath) != eCauseNone) return Fail("Can't create file " + textPath);
   return WriteTextHeader(options);
@@ -464,11 +468,19 @@ bool CMatrixFile::CloseText() {
 
 int CMatrixFile::WriteTextRows() {
   if (m_uRowBytes == 0 || !m_text.IsOpen() || !m_file.IsOpen() || !m_sError.empty() || m_bStopped) return 0;
-  size_t got = 0;
-  if (EFileCause cause = m_file.Read(m_row.data(), m_uChunkBytes, got); cause != eCauseNone) {
-    Fail(std::string("Can't read file ") + m_sPath + ": " + GetFileExceptionText(cause));
-    return 0;
+  // The rows are read about a MiB at a time and handed out a chunk per call.
+  if (m_nTextRowsAt >= m_textRows.size() || m_nTextRowsAt >= m_nTextRowsHeld) {
+    if (m_textRows.empty()) m_textRows.resize(std::max<size_t>(1, kTextReadBytes / m_uChunkBytes) * m_uChunkBytes);
+    m_nTextRowsAt = 0;
+    m_nTextRowsHeld = 0;
+    if (EFileCause cause = m_file.Read(m_textRows.data(), m_textRows.size(), m_nTextRowsHeld); cause != eCauseNone) {
+      Fail(std::string("Can't read file ") + m_sPath + ": " + GetFileExceptionText(cause));
+      return 0;
+    }
   }
+  const size_t got = std::min<size_t>(m_uChunkBytes, m_nTextRowsHeld - m_nTextRowsAt);
+  const uint8_t* const rows = m_textRows.data() + m_nTextRowsAt;
+  m_nTextRowsAt += got;
   if (got == 0) {
     const bool textOk = CloseText();
     m_file.Close();
@@ -477,8 +489,27 @@ int CMatrixFile::WriteTextRows() {
   }
   const size_t presentOffset = 2 * static_cast<size_t>(m_nColumns);
   const size_t markOffset = presentOffset + 2 * static_cast<size_t>(m_nBitWords);
+  // A row's cells take 8 characters each: "\t%6d" and '!' or ' ', or "\t-1     ".
+  const size_t rowText = 8 * static_cast<size_t>(m_nColumns) + 1;
   for (size_t r = 0; r + m_uRowBytes <= got; r += m_uRowBytes) {
-    const uint8_t* row = m_row.data() + r;
+    const uint8_t* row = rows + r;
+    if (char* out = m_text.RoomFor(rowText)) {
+      for (int c = 0; c < m_nColumns; ++c, out += 8) {
+        const uint16_t bit = static_cast<uint16_t>(1u << (c % 16));
+        const size_t word = 2 * static_cast<size_t>(c / 16);
+        if (le::GetU16(row, presentOffset + word) & bit) {
+          std::memcpy(out, PaddedSampleText(le::GetI16(row, 2 * static_cast<size_t>(c))), 8);
+          out[0] = '\t';
+          out[7] = (le::GetU16(row, markOffset + word) & bit) != 0 ? '!' : ' ';
+        } else {
+          std::memcpy(out, "\t-1     ", 8);
+        }
+      }
+      *out = '\n';
+      m_text.Advance(rowText);
+      continue;
+    }
+    if (m_text.Failed()) break;
     for (int c = 0; c < m_nColumns; ++c) {
       const uint16_t bit = static_cast<uint16_t>(1u << (c % 16));
       const size_t word = 2 * static_cast<size_t>(c / 16);
@@ -486,7 +517,7 @@ int CMatrixFile::WriteTextRows() {
         // "\t%6d!" for a marked cell, "\t%6d " otherwise.
         const bool marked = (le::GetU16(row, markOffset + word) & bit) != 0;
         m_text.PutChar('\t');
-        m_text.PutDecimal(le::GetI16(row, 2 * static_cast<size_t>(c)), 6);
+        m_text.PutPadded16(le::GetI16(row, 2 * static_cast<size_t>(c)));
         m_text.PutChar(marked ? '!' : ' ');
       } else {
         m_text.Put("\t-1     ");

@@ -143,6 +143,9 @@ class CMatrixFile : public IMatrixSink {
   int64_t m_nRowBase = 0;  // m_uFirstRow, or 0 when no channel gave a start
   int m_nColumns = 0;
   std::vector<uint8_t> m_row;  // one row (binary stage) or one chunk (text stage)
+  std::vector<uint8_t> m_textRows;  // text stage: rows read ahead, whole chunks
+  size_t m_nTextRowsAt = 0;         // the next chunk's offset in m_textRows
+  size_t m_nTextRowsHeld = 0;       // bytes read into m_textRows
   uint32_t m_uRowBytes = 0;
   uint32_t m_uChunkBytes = 0;
   uint32_t m_uRowsPerChunk = 0;

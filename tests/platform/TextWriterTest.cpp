@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -77,4 +78,51 @@ TEST(TextWriter, KeepsTheFirstFailure) {
 
   CTempDir dir;
   EXPECT_EQ(CreateTextWriter(dir.File("missing/out.txt")), nullptr);
+}
+
+// Every 16-bit value, in runs that pass the buffer several times, against
+// printf's " %6.1d" and " %.1d".
+TEST(TextWriter, SampleCellsPrintEveryValueAsPrintf) {
+  CTempDir dir;
+  const std::string path = dir.File("samples.txt");
+  std::vector<uint8_t> words(2 * 65536 * 3);
+  for (size_t i = 0; i < words.size() / 2; ++i) {
+    words[2 * i] = static_cast<uint8_t>(i * 37);
+    words[2 * i + 1] = static_cast<uint8_t>((i * 37) >> 8);
+  }
+  const size_t count = words.size() / 2;
+  auto valueAt = [&](size_t i) { return static_cast<int16_t>(words[2 * i] | (words[2 * i + 1] << 8)); };
+  std::string expected;
+  char cell[16];
+  {
+    CTextWriter writer;
+    ASSERT_EQ(writer.Create(path), eCauseNone);
+    writer.PutPaddedSamples(words.data(), count);
+    for (size_t i = 0; i < count; ++i) {
+      std::snprintf(cell, sizeof cell, " %6.1d", valueAt(i));
+      expected += cell;
+    }
+    writer.PutChar('\n');
+    expected += "\n";
+    // Every second word from word 1, then a run of 3 that ends mid-way.
+    writer.PutPlainSamples(words.data(), 1, count, 2);
+    for (size_t i = 1; i < count; i += 2) {
+      std::snprintf(cell, sizeof cell, " %.1d", valueAt(i));
+      expected += cell;
+    }
+    writer.PutPlainSamples(words.data(), 5, 8, 1);
+    for (size_t i = 5; i < 8; ++i) {
+      std::snprintf(cell, sizeof cell, " %.1d", valueAt(i));
+      expected += cell;
+    }
+    for (int16_t value : {int16_t{-32768}, int16_t{0}, int16_t{32767}, int16_t{-5}}) {
+      writer.PutChar('\t');
+      writer.PutPadded16(value);
+      std::snprintf(cell, sizeof cell, "\t%6d", value);
+      expected += cell;
+    }
+    EXPECT_EQ(writer.Size(), expected.size());
+    EXPECT_EQ(writer.Close(), eCauseNone);
+  }
+  EXPECT_EQ(ReadFileText(path), expected);
 }

@@ -529,3 +529,33 @@ TEST(MatrixFile, RunsThatSkipRepeatOrGoBackLandInTheirRowsWhateverTheWindow) {
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(header), file.end()), rows);
   }
 }
+
+// The text stage reads the binary rows a MiB at a time: a matrix of several
+// MiB, not a whole number of reads, gives every row once and in order.
+TEST(MatrixFile, TextOfAMatrixLargerThanItsReadsHasEveryRow) {
+  CTempDir dir;
+  const int rows = 400000;  // 6-byte rows: 2.4 MB
+  {
+    CMatrixFile matrix;
+    ASSERT_TRUE(matrix.Create(dir.File("big.mtc"), {ThreeColumns()[0]}, Recording())) << matrix.GetError();
+    for (int i = 0; i < rows; ++i)
+      ASSERT_EQ(matrix.WriteChannelSamples(10001, 100 + i, static_cast<int16_t>(i % 2000 - 1000), i % 7 == 0), 1);
+    ASSERT_TRUE(matrix.Close()) << matrix.GetError();
+  }
+  CMatrixFile text;
+  ASSERT_TRUE(text.OpenForText(dir.File("big.mtc"), dir.File("big.txt"), SMatrixTextOptions{})) << text.GetError();
+  WriteText(text);
+  EXPECT_TRUE(text.IsTextComplete());
+  EXPECT_TRUE(text.Close());
+
+  std::string expected;
+  char cell[32];
+  for (int i = 0; i < rows; ++i) {
+    std::snprintf(cell, sizeof cell, "\t%6d%c\n", i % 2000 - 1000, i % 7 == 0 ? '!' : ' ');
+    expected += cell;
+  }
+  const std::string written = ReadFileText(dir.File("big.txt"));
+  ASSERT_GE(written.size(), expected.size());
+  EXPECT_EQ(written.substr(written.size() - expected.size()), expected);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), rows + 5);  // five header lines
+}
