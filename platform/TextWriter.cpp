@@ -201,13 +201,6 @@ void CTextWriter::PutPlainSamples(const uint8_t* words, size_t first, size_t end
   }
 }
 
-void CTextWriter::PutPadded16(int16_t value) {
-  if (!Reserve(8)) return;
-  std::memcpy(m_buffer.get() + m_used, PaddedSampleText(value) + 1, 7);
-  m_used += 6;
-  if (m_used >= kBufferBytes) Flush();
-}
-
 char* CTextWriter::RoomFor(size_t count) {
   if (count > kSlackBytes || !Reserve(count)) return nullptr;
   return m_buffer.get() + m_used;

@@ -48,11 +48,10 @@ class CTextWriter {
   void PutDecimal(int64_t value, int width = 0);
   void PutUnsigned(uint64_t value, int width = 0);
   // 16-bit samples from little-endian words, as the per-sample loops print
-  // them: " %6d" each (PutPaddedSamples), " %d" for every step-th word from
-  // first up to end (PutPlainSamples), or one "%6d" (PutPadded16).
+  // them: " %6d" each (PutPaddedSamples), or " %d" for every step-th word
+  // from first up to end (PutPlainSamples).
   void PutPaddedSamples(const uint8_t* words, size_t count);
   void PutPlainSamples(const uint8_t* words, size_t first, size_t end, size_t step);
-  void PutPadded16(int16_t value);
   // Room to write up to count bytes (at most 64 KiB) straight into the
   // buffer, null after a failure; Advance keeps the first n of them.
   char* RoomFor(size_t count);

@@ -489,12 +489,16 @@ int CMatrixFile::WriteTextRows() {
   }
   const size_t presentOffset = 2 * static_cast<size_t>(m_nColumns);
   const size_t markOffset = presentOffset + 2 * static_cast<size_t>(m_nBitWords);
-  // A row's cells take 8 characters each: "\t%6d" and '!' or ' ', or "\t-1     ".
-  const size_t rowText = 8 * static_cast<size_t>(m_nColumns) + 1;
-  for (size_t r = 0; r + m_uRowBytes <= got; r += m_uRowBytes) {
+  // Every cell takes 8 characters: "\t%6d" and '!' or ' ', or "\t-1     ".
+  // A row goes into the buffer in turns of at most kCellsPerTurn cells.
+  constexpr int kCellsPerTurn = 4096;
+  for (size_t r = 0; r + m_uRowBytes <= got && !m_text.Failed(); r += m_uRowBytes) {
     const uint8_t* row = rows + r;
-    if (char* out = m_text.RoomFor(rowText)) {
-      for (int c = 0; c < m_nColumns; ++c, out += 8) {
+    for (int first = 0; first < m_nColumns; first += kCellsPerTurn) {
+      const int last = std::min(m_nColumns, first + kCellsPerTurn);
+      char* out = m_text.RoomFor(8 * static_cast<size_t>(last - first));
+      if (!out) break;
+      for (int c = first; c < last; ++c, out += 8) {
         const uint16_t bit = static_cast<uint16_t>(1u << (c % 16));
         const size_t word = 2 * static_cast<size_t>(c / 16);
         if (le::GetU16(row, presentOffset + word) & bit) {
@@ -505,23 +509,7 @@ int CMatrixFile::WriteTextRows() {
           std::memcpy(out, "\t-1     ", 8);
         }
       }
-      *out = '\n';
-      m_text.Advance(rowText);
-      continue;
-    }
-    if (m_text.Failed()) break;
-    for (int c = 0; c < m_nColumns; ++c) {
-      const uint16_t bit = static_cast<uint16_t>(1u << (c % 16));
-      const size_t word = 2 * static_cast<size_t>(c / 16);
-      if (le::GetU16(row, presentOffset + word) & bit) {
-        // "\t%6d!" for a marked cell, "\t%6d " otherwise.
-        const bool marked = (le::GetU16(row, markOffset + word) & bit) != 0;
-        m_text.PutChar('\t');
-        m_text.PutPadded16(le::GetI16(row, 2 * static_cast<size_t>(c)));
-        m_text.PutChar(marked ? '!' : ' ');
-      } else {
-        m_text.Put("\t-1     ");
-      }
+      m_text.Advance(8 * static_cast<size_t>(last - first));
     }
     m_text.PutChar('\n');
   }

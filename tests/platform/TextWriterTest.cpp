@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,13 @@ TEST(TextWriter, SampleCellsPrintEveryValueAsPrintf) {
       std::snprintf(cell, sizeof cell, " %.1d", valueAt(i));
       expected += cell;
     }
+    // Cells written in place from the padded texts, as the text matrix does.
     for (int16_t value : {int16_t{-32768}, int16_t{0}, int16_t{32767}, int16_t{-5}}) {
-      writer.PutChar('\t');
-      writer.PutPadded16(value);
+      char* out = writer.RoomFor(8);
+      ASSERT_NE(out, nullptr);
+      std::memcpy(out, PaddedSampleText(value), 8);
+      out[0] = '\t';
+      writer.Advance(7);
       std::snprintf(cell, sizeof cell, "\t%6d", value);
       expected += cell;
     }
