@@ -3,7 +3,7 @@
 //   sorvale_engine_convert map|split|plexon SOURCE.map OUTPUT_FOLDER [SPLIT_MB]
 // "map" rewrites the recording as one new map file, "split" cuts it into map
 // files of SPLIT_MB (default 50), "plexon" writes a .plx. Exit status 0 when
-// the document reported the output as made.
+// the document reported the output as made and no error.
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   bool made = !shell.reportLines.empty();
   for (const std::string& line : shell.reportLines) {
     std::printf("%s\n", line.c_str());
-    if (line.find("data file") == std::string::npos) made = false;
+    if (line.find("data file") == std::string::npos || line.find("Error") != std::string::npos) made = false;
   }
   return made ? 0 : 1;
 }
