@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/FormatText.h"
+#include "platform/LeBytes.h"
 #include "recording/Board.h"
 #include "recording/BoardBlockItems.h"
 #include "recording/BoardItemLookup.h"
@@ -82,6 +83,35 @@ class CItemFirstTime {
   bool m_bKnown = false;
 };
 
+// The common item, scanned in place: an item of a continuous channel without
+// a partner, on a full scan of a board set, after the channel's first item in
+// the table, that neither leaves a gap after the previous item nor can lower
+// a first time (see CItemFirstTime), and not the first after a resumption.
+// It does what ScanChannelItem does with such an item; any other item returns
+// false having changed nothing. (A continuous channel has no pre-trigger
+// samples.)
+bool ScanPlainItem(AChannel& channel, const SMapWords& item, CScanTable& table, CSetBoards* boards) {
+  if (!boards || !boards->m_bFullScan || item.count < 2 || !channel.IsAnalog() || channel.m_bResumed) return false;
+  const CContinAnalog* continuous = channel.AsContinuous();
+  if (!continuous || continuous->m_nInterleave != 0) return false;
+  const uint32_t first = le::GetU32(item.bytes, 2 * size_t(item.count - 2));
+  if (first - channel.m_uPrevItemFirst > item.count - 2) return false;  // a gap, traced by the full path
+  const AChannel::SScanLowestStamp& lowest = channel.m_scanLowest;
+  if (first < lowest.stamp || std::bit_cast<uint32_t>(channel.m_fRate) != lowest.rateBits) return false;
+  if (!(channel.m_dFirstTime >= 0.0 && channel.m_dFirstTime <= lowest.time)) return false;
+  if (!(boards->m_dRecordingStart >= 0.0 && boards->m_dRecordingStart <= lowest.time)) return false;
+  const SScanTableEntry* entry = ScanEntryOf(channel, table);
+  if (!entry || entry->firstTimeStamp == -1) return false;
+
+  const double lastTime = Seconds(static_cast<double>(int64_t(first) + item.count - 3), channel.m_fRate);
+  channel.m_bSelected = true;
+  channel.m_dLatestTime = lastTime;
+  if (lastTime > channel.m_dLastTime) channel.m_dLastTime = lastTime;
+  if (lastTime > boards->m_dRecordingEnd) boards->m_dRecordingEnd = lastTime;
+  channel.m_uPrevItemFirst = first;
+  return true;
+}
+
 }  // namespace
 
 void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
@@ -98,12 +128,17 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
         break;
       case maprec::EBoardItemKind::eChannel: {
         AChannel* channel = lookup.ChannelOf(item.code);
-        if (hook && channel) hook->OnChannelItem(*channel, item.code, item.words);
-        ScanChannelOrSkip(channel, item.code, item.words, table);
+        if (!channel) break;
+        if (hook) hook->OnChannelItem(*channel, item.code, item.words);
+        if (!ScanPlainItem(*channel, item.words, table, m_pOwner)) ScanChannelOrSkip(channel, item.code, item.words, table);
         break;
       }
       case maprec::EBoardItemKind::eUnknown:
-        if (hook) hook->sameAsConverting = false;
+        // From here the walks read the block apart: the hook hears no more.
+        if (hook) {
+          hook->sameAsConverting = false;
+          hook = nullptr;
+        }
         break;
       default:
         break;
