@@ -313,8 +313,8 @@ void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* b
 
 void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) {
   // Every item of the scan and of the conversion comes here.
-  if (direct) {
-    direct->AddItem(channel, static_cast<int32_t>(words.count), words.bytes, masterKHz);
+  if (timeRange) {
+    timeRange->AddItem(channel, static_cast<int32_t>(words.count), words.bytes, masterKHz);
     return;
   }
   doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);

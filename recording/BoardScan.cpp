@@ -12,6 +12,7 @@
 #include "recording/BoardItemLookup.h"
 #include "recording/ContinAnalog.h"
 #include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 #include "recording/TraceFile.h"
 
 namespace {
@@ -40,12 +41,14 @@ SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
 // table or the number changed since the channel's last item.
 SScanTableEntry* ScanEntryOf(AChannel& channel, CScanTable& table) {
   AChannel::SScanEntryIndex& known = channel.m_scanEntry;
-  if (known.table != table.data() || known.size != table.size() || known.number != channel.m_nNumber ||
-      (known.index >= 0 && table[static_cast<size_t>(known.index)].number != static_cast<uint16_t>(channel.m_nNumber))) {
-    SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
-    known = {table.data(), table.size(), channel.m_nNumber, entry ? entry - table.data() : -1};
+  if (known.table == table.data() && known.size == table.size() && known.number == channel.m_nNumber) {
+    if (known.index < 0) return nullptr;
+    SScanTableEntry* entry = table.data() + known.index;
+    if (entry->number == static_cast<uint16_t>(channel.m_nNumber)) return entry;
   }
-  return known.index < 0 ? nullptr : &table[static_cast<size_t>(known.index)];
+  SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
+  known = {table.data(), table.size(), channel.m_nNumber, entry ? entry - table.data() : -1};
+  return entry;
 }
 
 // An item's first time, worked out only when it could lower a time: not when
@@ -115,6 +118,7 @@ bool ScanPlainItem(AChannel& channel, const SMapWords& item, CScanTable& table, 
 }  // namespace
 
 void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
+  CTimeRange* timeRange = hook ? hook->timeRange : nullptr;
   CBoardWalkLookup lookup(*this);
   maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eScanning);
   maprec::SBoardItem item;
@@ -129,7 +133,10 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
       case maprec::EBoardItemKind::eChannel: {
         AChannel* channel = lookup.ChannelOf(item.code);
         if (!channel) break;
-        if (hook) hook->OnChannelItem(*channel, item.code, item.words);
+        if (timeRange)
+          timeRange->AddItem(*channel, static_cast<int32_t>(item.words.count), item.words.bytes, hook->masterKHz);
+        else if (hook)
+          hook->OnChannelItem(*channel, item.code, item.words);
         if (!ScanPlainItem(*channel, item.words, table, m_pOwner)) ScanChannelOrSkip(channel, item.code, item.words, table);
         break;
       }
@@ -138,6 +145,7 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
         if (hook) {
           hook->sameAsConverting = false;
           hook = nullptr;
+          timeRange = nullptr;
         }
         break;
       default:
