@@ -118,7 +118,9 @@ bool ScanPlainItem(AChannel& channel, const SMapWords& item, CScanTable& table, 
 }  // namespace
 
 void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
+  // A hook that only keeps a time range is done in place.
   CTimeRange* timeRange = hook ? hook->timeRange : nullptr;
+  const float masterKHz = hook ? hook->masterKHz : 0.0f;
   CBoardWalkLookup lookup(*this);
   maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eScanning);
   maprec::SBoardItem item;
@@ -134,7 +136,7 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
         AChannel* channel = lookup.ChannelOf(item.code);
         if (!channel) break;
         if (timeRange)
-          timeRange->AddItem(*channel, static_cast<int32_t>(item.words.count), item.words.bytes, hook->masterKHz);
+          timeRange->AddItem(*channel, static_cast<int32_t>(item.words.count), item.words.bytes, masterKHz);
         else if (hook)
           hook->OnChannelItem(*channel, item.code, item.words);
         if (!ScanPlainItem(*channel, item.words, table, m_pOwner)) ScanChannelOrSkip(channel, item.code, item.words, table);
