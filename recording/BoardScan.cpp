@@ -3,6 +3,7 @@
 // erases and port items, and traces gaps and erases.
 
 #include <bit>
+#include <span>
 #include <string>
 
 #include "platform/FormatText.h"
@@ -31,7 +32,7 @@ const std::string& PathOf(const CSetBoards* boards) {
   return boards ? boards->GetPath() : kNoPath;
 }
 
-SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
+SScanTableEntry* FindEntry(std::span<SScanTableEntry> table, int16_t number) {
   for (SScanTableEntry& entry : table)
     if (entry.number == static_cast<uint16_t>(number)) return &entry;
   return nullptr;
@@ -39,7 +40,7 @@ SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
 
 // The first entry with the channel's number, looked up again only when the
 // table or the number changed since the channel's last item.
-SScanTableEntry* ScanEntryOf(AChannel& channel, CScanTable& table) {
+SScanTableEntry* ScanEntryOf(AChannel& channel, std::span<SScanTableEntry> table) {
   AChannel::SScanEntryIndex& known = channel.m_scanEntry;
   if (known.table == table.data() && known.size == table.size() && known.number == channel.m_nNumber) {
     if (known.index < 0) return nullptr;
@@ -92,9 +93,9 @@ class CItemFirstTime {
 // a first time (see CItemFirstTime), and not the first after a resumption.
 // It does what ScanChannelItem does with such an item; any other item returns
 // false having changed nothing. (A continuous channel has no pre-trigger
-// samples.)
-bool ScanPlainItem(AChannel& channel, const SMapWords& item, CScanTable& table, CSetBoards* boards) {
-  if (!boards || !boards->m_bFullScan || item.count < 2 || !channel.IsAnalog() || channel.m_bResumed) return false;
+// samples.) boards: the board set when it scans fully, else null.
+bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTableEntry> table, CSetBoards* boards) {
+  if (!boards || item.count < 2 || !channel.IsAnalog() || channel.m_bResumed) return false;
   const CContinAnalog* continuous = channel.AsContinuous();
   if (!continuous || continuous->m_nInterleave != 0) return false;
   const uint32_t first = le::GetU32(item.bytes, 2 * size_t(item.count - 2));
@@ -121,6 +122,9 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
   // A hook that only keeps a time range is done in place.
   CTimeRange* timeRange = hook ? hook->timeRange : nullptr;
   const float masterKHz = hook ? hook->masterKHz : 0.0f;
+  // Neither changes while the block is walked.
+  CSetBoards* const fullScanBoards = m_pOwner && m_pOwner->m_bFullScan ? m_pOwner : nullptr;
+  const std::span<SScanTableEntry> entries(table);
   CBoardWalkLookup lookup(*this);
   maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eScanning);
   maprec::SBoardItem item;
@@ -139,7 +143,7 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
           timeRange->AddItem(*channel, static_cast<int32_t>(item.words.count), item.words.bytes, masterKHz);
         else if (hook)
           hook->OnChannelItem(*channel, item.code, item.words);
-        if (!ScanPlainItem(*channel, item.words, table, m_pOwner)) ScanChannelOrSkip(channel, item.code, item.words, table);
+        if (!ScanPlainItem(*channel, item.words, entries, fullScanBoards)) ScanChannelOrSkip(channel, item.code, item.words, table);
         break;
       }
       case maprec::EBoardItemKind::eUnknown:
