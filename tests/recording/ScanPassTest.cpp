@@ -35,6 +35,21 @@ CMapFileBuilder PairedBoard() {
   return b;
 }
 
+// One board with two continuous channels, A (10001) and B (10002); a rate
+// of 0 keeps the builder's.
+CMapFileBuilder TwoContinuous(uint16_t itemLength, float rateKHz = 0.0f) {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .name = "DAP"});
+  for (const auto& [number, name] : {std::pair{10001, "A"}, std::pair{10002, "B"}}) {
+    SChannelFields channel = Continuous(uint16_t(number), name, itemLength);
+    if (rateKHz > 0.0f) channel.rateKHz = rateKHz;
+    b.Channel(channel);
+  }
+  return b;
+}
+
 SLoadedRecording Load(const CMapFileBuilder& b, CTempDir& dir) {
   b.Save(dir.File("rec.map"));
   SLoadedRecording rec = LoadRecording(dir.File("rec.map"));
@@ -213,12 +228,7 @@ TEST(ScanPass, GapsAndErasesAreTracedWithThePathAsWritten) {
 TEST(ScanPass, StopsEarlyOnlyWithFullScanOff) {
   CScopedProgramHome home;
   CTempDir dir;
-  CMapFileBuilder b;
-  b.Header({.appVersion = 60, .mapFormat = 3});
-  b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 2, .analogIn = 2, .name = "DAP"});
-  b.Channel(Continuous(10001, "A", 4));
-  b.Channel(Continuous(10002, "B", 4));
+  CMapFileBuilder b = TwoContinuous(4);
   b.BoardData(1, CBoardItems().Analog(10001, {1, 2}, 0));
   b.BoardData(2, CBoardItems().Analog(20001, {1, 2}, 0));  // no such board: passed over
   b.BoardData(1, CBoardItems().Analog(10001, {1, 2}, 2).Analog(10002, {1, 2}, 2));
@@ -272,15 +282,7 @@ TEST(ScanPass, DamagedItemsAreSkippedWithOneTraceLine) {
 TEST(ScanPass, PlainItemsFollowChangesBetweenBlocks) {
   CScopedProgramHome home;
   CTempDir dir;
-  CMapFileBuilder b;
-  b.Header({.appVersion = 60, .mapFormat = 3});
-  b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 2, .analogIn = 2, .name = "DAP"});
-  for (const auto& [number, name] : {std::pair{10001, "A"}, std::pair{10002, "B"}}) {
-    SChannelFields channel = Continuous(uint16_t(number), name, 6);
-    channel.rateKHz = 1.0f;
-    b.Channel(channel);
-  }
+  CMapFileBuilder b = TwoContinuous(6, 1.0f);
   b.EndMark();
   SLoadedRecording rec = Load(b, dir);
   CSetBoards& boards = *rec.boards;
