@@ -17,7 +17,7 @@
 #include "platform/window/StepScheduler.h"
 #include "app/CommandMessages.h"
 #include "app/OutputFormats.h"
-#include "app/TimeRange.h"
+#include "recording/TimeRange.h"
 #include "platform/mat/MatFile.h"
 #include "recording/BlockOutputs.h"
 #include "recording/MatrixFile.h"
@@ -236,14 +236,20 @@ class CSorvaleDoc : public CDocument {
   // walked: the channel a board walk found for the item, when it has one.
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
   // Widens the range by each channel item a walk hands it.
+  // Lives for one block: a one-board set with a master rate adds the walked
+  // channel's items to the range directly (the hook's timeRange).
   struct STimeRangeHook final : maprec::SChannelItemHook {
-    explicit STimeRangeHook(CSorvaleDoc& owner) : doc(owner) {}
+    explicit STimeRangeHook(CSorvaleDoc& owner) : doc(owner) {
+      if (owner.m_pBoards && owner.m_pBoards->GetBoardCount() == 1 && owner.m_fMaxRateKHz > 0.0f) {
+        timeRange = &owner.m_timeRange;
+        masterKHz = owner.m_fMaxRateKHz;
+      }
+    }
     void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) override;
     CSorvaleDoc& doc;
   };
   // The scan of a board block, with the time range taken on the same walk.
   void ScanBoardBlock(int16_t board, const SMapWords& items);
-  CTimeRange m_timeRangeBeforeBlock;  // ScanBoardBlock's copy, kept for its storage
   // The range is read only by the writer engine: it is taken while scanning
   // and during an engine conversion, not again by every other pass.
   bool TracksTimeRange() const { return m_bScanning || m_pEngineRun != nullptr; }

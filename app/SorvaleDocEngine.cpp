@@ -312,11 +312,9 @@ void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* b
 }
 
 void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) {
-  // Every item of the scan and of the conversion comes here: a one-board set
-  // takes the walked channel without the call.
-  if (doc.m_pBoards && doc.m_pBoards->GetBoardCount() == 1) {
-    if (doc.m_fMaxRateKHz > 0.0f)
-      doc.m_timeRange.AddItem(channel, static_cast<int32_t>(words.count), words.bytes, doc.m_fMaxRateKHz);
+  // Every item of the scan and of the conversion comes here.
+  if (timeRange) {
+    timeRange->AddItem(channel, static_cast<int32_t>(words.count), words.bytes, masterKHz);
     return;
   }
   doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);

@@ -289,15 +289,13 @@ void CSorvaleDoc::ReportDiskFull() {
 }
 
 void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
-  // The time range rides on the scan's walk of the block; a block the two
-  // walks read apart is walked again for it.
-  m_timeRangeBeforeBlock = m_timeRange;
+  // The time range rides on the scan's walk of the block. A block the two
+  // walks read apart is walked again for it: the scan's walk stopped telling
+  // the hook where they parted, and the items before count twice, which
+  // changes no range (the rates are those of the block both times).
   STimeRangeHook hook(*this);
   m_pBoards->ScanDataBlock(board, items, m_aChannelTable, &hook);
-  if (!hook.sameAsConverting) {
-    m_timeRange = m_timeRangeBeforeBlock;
-    TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
-  }
+  if (!hook.sameAsConverting) TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
 }
 
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {

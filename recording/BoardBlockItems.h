@@ -9,6 +9,7 @@
 #include "recording/RecordView.h"
 
 class AChannel;
+class CTimeRange;
 
 namespace maprec {
 
@@ -30,12 +31,17 @@ enum class EBoardWalkMode { eConverting, eScanning };
 // walk's channel items can share the scan's or the conversion's own walk. A
 // scanning walk meets the same items unless the block holds an unknown
 // negative code: then sameAsConverting turns false and the caller walks the
-// block again.
+// block again. From that code on the scanning walk tells the hook nothing.
 struct SChannelItemHook {
   virtual ~SChannelItemHook() = default;
   // channel: the block's board's first channel with the item's code.
   virtual void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) = 0;
   bool sameAsConverting = true;
+  // When set, OnChannelItem only adds the item to this range with the
+  // master clock at masterKHz (CTimeRange::AddItem): a walk may do that in
+  // place of the call.
+  CTimeRange* timeRange = nullptr;
+  float masterKHz = 0.0f;
 };
 
 // What the walker needs to know of the recording.
@@ -59,7 +65,9 @@ struct SBoardItem {
 
 // Below MapFormat 4 a port code has the digit 2 in its thousands:
 // board x 10000 + 2000 + port index.
-inline bool IsPortCodeByDigits(int16_t code) { return code >= 0 && (code / 1000) % 10 == 2; }
+inline bool IsPortCodeByDigits(int16_t code) {
+  return code >= 0 && static_cast<uint32_t>(code) % 10000u - 2000u < 1000u;  // thousands digit 2
+}
 
 // Words after a negative code (mode decides the unknown ones).
 int NegativeCodeWords(int16_t code, EBoardWalkMode mode, EBoardItemKind* kind = nullptr);

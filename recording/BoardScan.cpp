@@ -3,14 +3,17 @@
 // erases and port items, and traces gaps and erases.
 
 #include <bit>
+#include <span>
 #include <string>
 
 #include "platform/FormatText.h"
+#include "platform/LeBytes.h"
 #include "recording/Board.h"
 #include "recording/BoardBlockItems.h"
 #include "recording/BoardItemLookup.h"
 #include "recording/ContinAnalog.h"
 #include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 #include "recording/TraceFile.h"
 
 namespace {
@@ -29,7 +32,7 @@ const std::string& PathOf(const CSetBoards* boards) {
   return boards ? boards->GetPath() : kNoPath;
 }
 
-SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
+SScanTableEntry* FindEntry(std::span<SScanTableEntry> table, int16_t number) {
   for (SScanTableEntry& entry : table)
     if (entry.number == static_cast<uint16_t>(number)) return &entry;
   return nullptr;
@@ -37,14 +40,16 @@ SScanTableEntry* FindEntry(CScanTable& table, int16_t number) {
 
 // The first entry with the channel's number, looked up again only when the
 // table or the number changed since the channel's last item.
-SScanTableEntry* ScanEntryOf(AChannel& channel, CScanTable& table) {
+SScanTableEntry* ScanEntryOf(AChannel& channel, std::span<SScanTableEntry> table) {
   AChannel::SScanEntryIndex& known = channel.m_scanEntry;
-  if (known.table != table.data() || known.size != table.size() || known.number != channel.m_nNumber ||
-      (known.index >= 0 && table[static_cast<size_t>(known.index)].number != static_cast<uint16_t>(channel.m_nNumber))) {
-    SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
-    known = {table.data(), table.size(), channel.m_nNumber, entry ? entry - table.data() : -1};
+  if (known.table == table.data() && known.size == table.size() && known.number == channel.m_nNumber) {
+    if (known.index < 0) return nullptr;
+    SScanTableEntry* entry = table.data() + known.index;
+    if (entry->number == static_cast<uint16_t>(channel.m_nNumber)) return entry;
   }
-  return known.index < 0 ? nullptr : &table[static_cast<size_t>(known.index)];
+  SScanTableEntry* entry = FindEntry(table, channel.m_nNumber);
+  known = {table.data(), table.size(), channel.m_nNumber, entry ? entry - table.data() : -1};
+  return entry;
 }
 
 // An item's first time, worked out only when it could lower a time: not when
@@ -82,9 +87,44 @@ class CItemFirstTime {
   bool m_bKnown = false;
 };
 
+// The common item, scanned in place: an item of a continuous channel without
+// a partner, on a full scan of a board set, after the channel's first item in
+// the table, that neither leaves a gap after the previous item nor can lower
+// a first time (see CItemFirstTime), and not the first after a resumption.
+// It does what ScanChannelItem does with such an item; any other item returns
+// false having changed nothing. (A continuous channel has no pre-trigger
+// samples.) boards: the board set when it scans fully, else null.
+bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTableEntry> table, CSetBoards* boards) {
+  if (!boards || item.count < 2 || !channel.IsAnalog() || channel.m_bResumed) return false;
+  const CContinAnalog* continuous = channel.AsContinuous();
+  if (!continuous || continuous->m_nInterleave != 0) return false;
+  const uint32_t first = le::GetU32(item.bytes, 2 * size_t(item.count - 2));
+  if (first - channel.m_uPrevItemFirst > item.count - 2) return false;  // a gap, traced by the full path
+  const AChannel::SScanLowestStamp& lowest = channel.m_scanLowest;
+  if (first < lowest.stamp || std::bit_cast<uint32_t>(channel.m_fRate) != lowest.rateBits) return false;
+  if (!(channel.m_dFirstTime >= 0.0 && channel.m_dFirstTime <= lowest.time)) return false;
+  if (!(boards->m_dRecordingStart >= 0.0 && boards->m_dRecordingStart <= lowest.time)) return false;
+  const SScanTableEntry* entry = ScanEntryOf(channel, table);
+  if (!entry || entry->firstTimeStamp == -1) return false;
+
+  const double lastTime = Seconds(static_cast<double>(int64_t(first) + item.count - 3), channel.m_fRate);
+  channel.m_bSelected = true;
+  channel.m_dLatestTime = lastTime;
+  if (lastTime > channel.m_dLastTime) channel.m_dLastTime = lastTime;
+  if (lastTime > boards->m_dRecordingEnd) boards->m_dRecordingEnd = lastTime;
+  channel.m_uPrevItemFirst = first;
+  return true;
+}
+
 }  // namespace
 
 void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
+  // A hook that only keeps a time range is done in place.
+  CTimeRange* timeRange = hook ? hook->timeRange : nullptr;
+  const float masterKHz = hook ? hook->masterKHz : 0.0f;
+  // Neither changes while the block is walked.
+  CSetBoards* const fullScanBoards = m_pOwner && m_pOwner->m_bFullScan ? m_pOwner : nullptr;
+  const std::span<SScanTableEntry> entries(table);
   CBoardWalkLookup lookup(*this);
   maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eScanning);
   maprec::SBoardItem item;
@@ -98,12 +138,21 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
         break;
       case maprec::EBoardItemKind::eChannel: {
         AChannel* channel = lookup.ChannelOf(item.code);
-        if (hook && channel) hook->OnChannelItem(*channel, item.code, item.words);
-        ScanChannelOrSkip(channel, item.code, item.words, table);
+        if (!channel) break;
+        if (timeRange)
+          timeRange->AddItem(*channel, static_cast<int32_t>(item.words.count), item.words.bytes, masterKHz);
+        else if (hook)
+          hook->OnChannelItem(*channel, item.code, item.words);
+        if (!ScanPlainItem(*channel, item.words, entries, fullScanBoards)) ScanChannelOrSkip(channel, item.code, item.words, table);
         break;
       }
       case maprec::EBoardItemKind::eUnknown:
-        if (hook) hook->sameAsConverting = false;
+        // From here the walks read the block apart: the hook hears no more.
+        if (hook) {
+          hook->sameAsConverting = false;
+          hook = nullptr;
+          timeRange = nullptr;
+        }
         break;
       default:
         break;

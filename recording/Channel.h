@@ -149,7 +149,7 @@ class AChannel : public AChannelBase {
     uint32_t rateBits = 0;
     double time = 0.0;
   } m_scanLowest;
-  // Where a time range (app/TimeRange.h) last kept this channel's stamps; it
+  // Where a time range (recording/TimeRange.h) last kept this channel's stamps; it
   // checks the slot before using it.
   mutable size_t m_nTimeRangeSlot = SIZE_MAX;
 };

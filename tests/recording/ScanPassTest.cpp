@@ -35,6 +35,21 @@ CMapFileBuilder PairedBoard() {
   return b;
 }
 
+// One board with two continuous channels, A (10001) and B (10002); a rate
+// of 0 keeps the builder's.
+CMapFileBuilder TwoContinuous(uint16_t itemLength, float rateKHz = 0.0f) {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .name = "DAP"});
+  for (const auto& [number, name] : {std::pair{10001, "A"}, std::pair{10002, "B"}}) {
+    SChannelFields channel = Continuous(uint16_t(number), name, itemLength);
+    if (rateKHz > 0.0f) channel.rateKHz = rateKHz;
+    b.Channel(channel);
+  }
+  return b;
+}
+
 SLoadedRecording Load(const CMapFileBuilder& b, CTempDir& dir) {
   b.Save(dir.File("rec.map"));
   SLoadedRecording rec = LoadRecording(dir.File("rec.map"));
@@ -213,12 +228,7 @@ TEST(ScanPass, GapsAndErasesAreTracedWithThePathAsWritten) {
 TEST(ScanPass, StopsEarlyOnlyWithFullScanOff) {
   CScopedProgramHome home;
   CTempDir dir;
-  CMapFileBuilder b;
-  b.Header({.appVersion = 60, .mapFormat = 3});
-  b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 2, .analogIn = 2, .name = "DAP"});
-  b.Channel(Continuous(10001, "A", 4));
-  b.Channel(Continuous(10002, "B", 4));
+  CMapFileBuilder b = TwoContinuous(4);
   b.BoardData(1, CBoardItems().Analog(10001, {1, 2}, 0));
   b.BoardData(2, CBoardItems().Analog(20001, {1, 2}, 0));  // no such board: passed over
   b.BoardData(1, CBoardItems().Analog(10001, {1, 2}, 2).Analog(10002, {1, 2}, 2));
@@ -263,4 +273,85 @@ TEST(ScanPass, DamagedItemsAreSkippedWithOneTraceLine) {
             "error dap data: item too short\t0.0,\t2.0,\t11001.0,\n"
             "error dap data: item too short\t0.0,\t1.0,\t12000.0,\n"
             "error dap data\t1.0,\t0.0,\t7777.0,\n");
+}
+
+// Most items are scanned by a shorter path; block by block, every change to
+// what that path assumes must still give the full scan's values. Two
+// continuous channels at 1 kHz, 4 samples an item (the last sample is the
+// stamp + 3).
+TEST(ScanPass, PlainItemsFollowChangesBetweenBlocks) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CMapFileBuilder b = TwoContinuous(6, 1.0f);
+  b.EndMark();
+  SLoadedRecording rec = Load(b, dir);
+  CSetBoards& boards = *rec.boards;
+  const std::string path = "rec";
+  boards.m_pPath = &path;
+  AChannel& a = *boards.FindChannel(10001);
+  AChannel& partner = *boards.FindChannel(10002);
+  CContinAnalog& carrier = *a.AsContinuous();
+  CScanTable table = boards.MakeScanTable();
+  const auto scan = [&](const CBoardItems& items) {
+    std::vector<uint8_t> bytes;
+    for (uint16_t word : items.Words()) bytes.insert(bytes.end(), {uint8_t(word & 0xFF), uint8_t(word >> 8)});
+    boards.ScanDataBlock(1, SMapWords{bytes.data(), uint32_t(items.Words().size())}, table);
+  };
+  const std::vector<int16_t> samples{1, 2, 3, 4};
+  scan(CBoardItems().Analog(10001, samples, 1000).Analog(10002, samples, 1000));
+  scan(CBoardItems().Analog(10001, samples, 1004).Analog(10002, samples, 1004));
+  EXPECT_DOUBLE_EQ(boards.m_dRecordingEnd, 1.007);
+
+  // The recording start set later is set again by the next item.
+  boards.m_dRecordingStart = 9.0;
+  scan(CBoardItems().Analog(10001, samples, 1008).Analog(10002, samples, 1008));
+  EXPECT_DOUBLE_EQ(boards.m_dRecordingStart, 1.008);
+  boards.m_dRecordingStart = 1.0;  // back to the scan's own
+  // So is a channel's first time set back.
+  partner.m_dFirstTime = -1.0;
+  scan(CBoardItems().Analog(10002, samples, 1012));
+  EXPECT_DOUBLE_EQ(partner.m_dFirstTime, 1.012);
+  partner.m_dFirstTime = 1.0;
+
+  // Resumed after a damaged record: traced at the channel's next item.
+  a.m_bResumed = true;
+  scan(CBoardItems().Analog(10001, samples, 1012));
+  EXPECT_FALSE(a.m_bResumed);
+
+  // Paired with B: the carrier's item sets B's times (2 samples each).
+  carrier.m_nInterleave = 1;
+  carrier.m_uPartner = 10002;
+  scan(CBoardItems().Analog(10001, samples, 1016));
+  EXPECT_DOUBLE_EQ(partner.m_dLatestTime, 1.017);
+  EXPECT_DOUBLE_EQ(partner.m_dLastTime, 1.017);
+  carrier.m_nInterleave = 0;
+
+  // Without the full scan the last times stay; the latest time moves.
+  boards.m_bFullScan = false;
+  scan(CBoardItems().Analog(10001, samples, 1020));
+  EXPECT_DOUBLE_EQ(a.m_dLatestTime, 1.023);
+  EXPECT_DOUBLE_EQ(a.m_dLastTime, 1.017);
+  EXPECT_DOUBLE_EQ(boards.m_dRecordingEnd, 1.017);
+  boards.m_bFullScan = true;
+
+  // At 2 kHz the same stamps are earlier times: the first times go down.
+  a.m_fRate = 2.0f;
+  scan(CBoardItems().Analog(10001, samples, 1024));
+  EXPECT_DOUBLE_EQ(a.m_dFirstTime, 0.512);
+  EXPECT_DOUBLE_EQ(boards.m_dRecordingStart, 0.512);
+  EXPECT_DOUBLE_EQ(a.m_dLatestTime, 0.5135);
+
+  // A gap after plain items: traced and counted.
+  scan(CBoardItems().Analog(10001, samples, 1028).Analog(10001, samples, 1100));
+  EXPECT_EQ(boards.m_nEraseCount, 1);
+
+  // A new table takes the channel's next stamp as its first.
+  table = boards.MakeScanTable();
+  scan(CBoardItems().Analog(10001, samples, 1104));
+  EXPECT_EQ(table[0].firstTimeStamp, 1104);
+  EXPECT_EQ(table[1].firstTimeStamp, -1);
+
+  EXPECT_EQ(ReadFileText(TraceFilePath()),
+            "rec continue after channel A time 0.015sec\n"
+            "rec:10001,A - erased samples: 1032 - 1099 (68)(0.034sec)\n");
 }

@@ -18,15 +18,7 @@ class CTimeRange {
   // channel's rate (rateKHz), with the master clock at masterKHz; both rates
   // above zero.
   void Add(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz) {
-    if (channel.m_nTimeRangeSlot < m_channels.size()) {
-      SChannelStamps& stamps = m_channels[channel.m_nTimeRangeSlot];
-      if (stamps.channel == &channel && stamps.rateKHz == rateKHz && stamps.masterKHz == masterKHz) {
-        if (first < stamps.first) stamps.first = first;
-        if (last > stamps.last) stamps.last = last;
-        return;
-      }
-    }
-    AddOther(channel, rateKHz, first, last, masterKHz);
+    if (!AddAtSlot(channel, rateKHz, first, last, masterKHz)) AddOther(channel, rateKHz, first, last, masterKHz);
   }
 
   // One channel item of count words at the channel's own rate: samples
@@ -34,10 +26,13 @@ class CTimeRange {
   // the stamp first. Items under two words and channels without a rate do
   // not count.
   void AddItem(const AChannel& channel, int32_t count, const uint8_t* item, float masterKHz) {
-    if (count < 2 || channel.m_fRate <= 0.0f) return;
+    if (count < 2) return;
     const bool digitalInput = !channel.m_nAnalog && channel.m_nInput != 0;
     const uint32_t t = digitalInput ? le::GetU32(item, 0) : le::GetU32(item, size_t(count - 2) * 2);
-    Add(channel, channel.m_fRate, t, int64_t{t} + count - 2, masterKHz);
+    const int64_t last = int64_t{t} + count - 2;
+    // A slot's rate is above zero: a channel found at its slot has a rate.
+    if (AddAtSlot(channel, channel.m_fRate, t, last, masterKHz) || channel.m_fRate <= 0.0f) return;
+    AddOther(channel, channel.m_fRate, t, last, masterKHz);
   }
 
   // The range so far; Min() > Max() while nothing was added.
@@ -57,6 +52,16 @@ class CTimeRange {
     uint32_t first;
     int64_t last;
   };
+  // Add() for a channel found at its slot with the same rates; false when
+  // it is not.
+  bool AddAtSlot(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz) {
+    if (channel.m_nTimeRangeSlot >= m_channels.size()) return false;
+    SChannelStamps& stamps = m_channels[channel.m_nTimeRangeSlot];
+    if (stamps.channel != &channel || stamps.rateKHz != rateKHz || stamps.masterKHz != masterKHz) return false;
+    if (first < stamps.first) stamps.first = first;
+    if (last > stamps.last) stamps.last = last;
+    return true;
+  }
   // Add() for a channel not at its slot, new, or at other rates.
   void AddOther(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz);
   // Folds the channel's stamps into m_min and m_max.

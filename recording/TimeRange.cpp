@@ -1,4 +1,4 @@
-#include "app/TimeRange.h"
+#include "recording/TimeRange.h"
 
 #include <algorithm>
 
