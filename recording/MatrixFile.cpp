@@ -55,16 +55,30 @@ void FillCells(uint8_t* cell, size_t stride, const uint8_t* source, size_t step,
 }
 
 // The same for a fixed step. The cells are in different rows, so every store
-// is its own: four a turn, with the source offsets fixed.
+// is its own: eight a turn from two row pointers, with the source offsets
+// fixed, then four.
 template <size_t Step>
 void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, uint32_t count) {
-  const size_t stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride;
-  const uint8_t* const turnsEnd = source + 2 * Step * (count & ~3u);
-  for (; source != turnsEnd; cell += stride4, source += 8 * Step) {
+  const size_t stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride, stride8 = 8 * stride;
+  uint8_t* half = cell + stride4;
+  const uint8_t* const turnsEnd = source + 2 * Step * (count & ~7u);
+  for (; source != turnsEnd; cell += stride8, half += stride8, source += 16 * Step) {
     std::memcpy(cell, source, 2);
     std::memcpy(cell + stride, source + 2 * Step, 2);
     std::memcpy(cell + stride2, source + 4 * Step, 2);
     std::memcpy(cell + stride3, source + 6 * Step, 2);
+    std::memcpy(half, source + 8 * Step, 2);
+    std::memcpy(half + stride, source + 10 * Step, 2);
+    std::memcpy(half + stride2, source + 12 * Step, 2);
+    std::memcpy(half + stride3, source + 14 * Step, 2);
+  }
+  if (count & 4u) {
+    std::memcpy(cell, source, 2);
+    std::memcpy(cell + stride, source + 2 * Step, 2);
+    std::memcpy(cell + stride2, source + 4 * Step, 2);
+    std::memcpy(cell + stride3, source + 6 * Step, 2);
+    cell += stride4;
+    source += 8 * Step;
   }
   FillCells(cell, stride, source, Step, count & 3u);
 }
@@ -76,6 +90,26 @@ void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, size_t step
     case 1: return FillColumn<1>(cell, stride, source, count);
     case 2: return FillColumn<2>(cell, stride, source, count);
     default: return FillCells(cell, stride, source, step, count);
+  }
+}
+
+// Zeroes a two-byte cell in count rows stride bytes apart.
+void ZeroCells(uint8_t* cell, size_t stride, int64_t count) {
+  for (int64_t k = 0; k < count; ++k, cell += stride) std::memset(cell, 0, 2);
+}
+
+// Zeroes the bytes (the bit words) at the same place of count rows.
+template <size_t Bytes>
+void ZeroRowTails(uint8_t* tail, size_t stride, size_t count) {
+  for (size_t k = 0; k < count; ++k, tail += stride) std::memset(tail, 0, Bytes);
+}
+
+void ZeroRowTails(uint8_t* tail, size_t stride, size_t bytes, size_t count) {
+  switch (bytes) {
+    case 4: return ZeroRowTails<4>(tail, stride, count);
+    case 8: return ZeroRowTails<8>(tail, stride, count);
+    default:
+      for (size_t k = 0; k < count; ++k, tail += stride) std::memset(tail, 0, bytes);
   }
 }
 
@@ -137,6 +171,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   m_rowSteps.assign(static_cast<size_t>(n), 0);
   m_lastRowOfColumn.assign(static_cast<size_t>(n), -1);
   m_unmarkedRows.assign(static_cast<size_t>(n), SRowSpan{});
+  m_definedRows.assign(static_cast<size_t>(n), 0);
   m_bitMasks.assign(static_cast<size_t>(m_nBitWords), 0);
   m_nCellsSincePump = 0;
   m_columnOfChannel.Clear();
@@ -191,10 +226,10 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
     return Fail(std::string("Can't write file ") + path + ": " + GetFileExceptionText(cause));
   }
   m_row.assign(m_uRowBytes, 0);
-  m_window.clear();
   const size_t rows = m_nPendingRows ? m_nPendingRows : kWindowBytes / std::max<uint32_t>(m_uRowBytes, 1);
   m_windowCapacity = std::max<size_t>(rows, 1) * m_uRowBytes;
-  m_window.reserve(m_windowCapacity);
+  m_window = std::make_unique_for_overwrite<uint8_t[]>(m_windowCapacity);
+  m_nWindowBytes = 0;
   m_nWindowFirstRow = 0;
   m_nLastRow = -1;
   return true;
@@ -212,19 +247,30 @@ void CMatrixFile::SetCell(uint8_t* row, int column, int16_t value, bool marked) 
 }
 
 bool CMatrixFile::WriteWindowRows(size_t rows) {
-  if (m_window.empty() || m_uRowBytes == 0) return true;
-  rows = std::min(rows, m_window.size() / m_uRowBytes);
+  if (m_nWindowBytes == 0 || m_uRowBytes == 0) return true;
+  rows = std::min(rows, m_nWindowBytes / m_uRowBytes);
   if (rows == 0) return true;
-  SettlePresentBits(m_nWindowFirstRow + static_cast<int64_t>(rows));
+  const int64_t end = m_nWindowFirstRow + static_cast<int64_t>(rows);
+  for (int c = 0; c < m_nColumns; ++c) DefineCells(c, end);
+  SettlePresentBits(end);
   const size_t bytes = rows * m_uRowBytes;
   const int64_t offset = static_cast<int64_t>(m_header.size()) + m_nWindowFirstRow * m_uRowBytes;
   EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
-  if (cause == eCauseNone) cause = m_file.Write(m_window.data(), bytes);
+  if (cause == eCauseNone) cause = m_file.Write(m_window.get(), bytes);
   if (cause != eCauseNone)
     return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
-  m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(bytes));
+  m_nWindowBytes -= bytes;
+  std::memmove(m_window.get(), m_window.get() + bytes, m_nWindowBytes);
   m_nWindowFirstRow += static_cast<int64_t>(rows);
   return true;
+}
+
+void CMatrixFile::DefineCells(int column, int64_t end) {
+  int64_t& defined = m_definedRows[static_cast<size_t>(column)];
+  if (defined >= end) return;
+  const int64_t from = std::max(defined, m_nWindowFirstRow);
+  ZeroCells(WindowRow(from) + 2 * static_cast<size_t>(column), m_uRowBytes, end - from);
+  defined = end;
 }
 
 void CMatrixFile::SetPresentBits(int column, int64_t first, int64_t last) {
@@ -277,7 +323,7 @@ void CMatrixFile::SettlePresentBits(int64_t end) {
   }
 }
 
-bool CMatrixFile::FlushWindow() { return WriteWindowRows(m_window.size()); }
+bool CMatrixFile::FlushWindow() { return WriteWindowRows(m_nWindowBytes); }
 
 bool CMatrixFile::FlushCompleteRows() {
   // A channel whose last cell lies before the window (a sparse or ended one)
@@ -285,17 +331,20 @@ bool CMatrixFile::FlushCompleteRows() {
   int64_t frontier = m_nLastRow;
   for (const int64_t last : m_lastRowOfColumn)
     if (last >= m_nWindowFirstRow) frontier = std::min(frontier, last);
-  const size_t held = m_window.size() / m_uRowBytes;
+  const size_t held = m_nWindowBytes / m_uRowBytes;
   const size_t complete = static_cast<size_t>(frontier - m_nWindowFirstRow + 1);
   return WriteWindowRows(std::max(complete, (held + 1) / 2));
 }
 
 bool CMatrixFile::AppendEmptyRows(int64_t count) {
   while (count > 0) {
-    if (m_window.size() + m_uRowBytes > m_windowCapacity && !FlushCompleteRows()) return false;
-    const size_t room = (m_windowCapacity - m_window.size()) / m_uRowBytes;
-    const size_t rows = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(std::max<size_t>(room, 1))));
-    m_window.resize(m_window.size() + rows * m_uRowBytes, 0);
+    if (m_nWindowBytes + m_uRowBytes > m_windowCapacity && !FlushCompleteRows()) return false;
+    const size_t room = (m_windowCapacity - m_nWindowBytes) / m_uRowBytes;
+    if (room == 0) return Fail("Matrix window full: " + m_sPath);
+    const size_t rows = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(room)));
+    const size_t cellBytes = 2 * static_cast<size_t>(m_nColumns);
+    ZeroRowTails(m_window.get() + m_nWindowBytes + cellBytes, m_uRowBytes, m_uRowBytes - cellBytes, rows);
+    m_nWindowBytes += rows * m_uRowBytes;
     m_nLastRow += static_cast<int64_t>(rows);
     count -= static_cast<int64_t>(rows);
   }
@@ -332,7 +381,10 @@ bool CMatrixFile::PutCell(int column, uint32_t index, int16_t value, bool marked
   int64_t& last = m_lastRowOfColumn[static_cast<size_t>(column)];
   last = std::max(last, row);
   if (row >= m_nWindowFirstRow) {
+    DefineCells(column, row);
     SetCell(WindowRow(row), column, value, marked);
+    int64_t& defined = m_definedRows[static_cast<size_t>(column)];
+    defined = std::max(defined, row + 1);
     return true;
   }
   return MergeIntoFileRow(row, column, value, marked);
@@ -366,7 +418,11 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
       const size_t stride = static_cast<size_t>(rowStep) * m_uRowBytes;
       uint8_t* cell = WindowRow(firstRow) + 2 * static_cast<size_t>(column);
       const uint8_t* source = samples.bytes + 2 * static_cast<size_t>(first);
+      // Rows between the column's cells are zeroed first.
+      DefineCells(column, rowStep == 1 ? firstRow : lastRow + 1);
       FillColumn(cell, stride, source, step, count);
+      int64_t& defined = m_definedRows[static_cast<size_t>(column)];
+      defined = std::max(defined, lastRow + 1);
       // A run that goes on from (or repeats rows of) the column's span
       // extends it; a column's rows are all on its step.
       SRowSpan& span = m_unmarkedRows[static_cast<size_t>(column)];
@@ -527,7 +583,8 @@ bool CMatrixFile::Close() {
     if (m_file.Close() != eCauseNone) ok = Fail("Can't write file " + m_sPath);
   }
   if (!CloseText()) ok = false;
-  m_window.clear();
+  m_window.reset();
+  m_nWindowBytes = 0;
   m_row.clear();
   m_row.shrink_to_fit();
   return ok;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,14 @@ class CMatrixFile : public IMatrixSink {
   int ColumnOf(int channel) const;
   // Stores one cell without pumping; false on a write failure.
   bool PutCell(int column, uint32_t index, int16_t value, bool marked);
+  // Appends rows whose bit words are clear; their cells are set by
+  // DefineCells before they are read or written out.
   bool AppendEmptyRows(int64_t count);
-  uint8_t* WindowRow(int64_t row) { return m_window.data() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes; }
+  uint8_t* WindowRow(int64_t row) { return m_window.get() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes; }
+  // Window rows are not cleared when appended: each column's cells are
+  // written by its samples or zeroed, rows in order, so a cell no sample
+  // covers reads 0. Zeroes the column's cells from its defined rows up to end.
+  void DefineCells(int column, int64_t end);
   // Present bits of the cells runs store are set when their rows leave the
   // window, a row's bit word at a time, not one bit per cell. A column's rows
   // stored and not yet marked present: every step-th row from first to last.
@@ -161,9 +168,13 @@ class CMatrixFile : public IMatrixSink {
   std::vector<int16_t> m_rowSteps;
   std::vector<int64_t> m_lastRowOfColumn;
   CChannelNumberIndex m_columnOfChannel;  // a channel number's first column
-  // Rows from m_nWindowFirstRow to m_nLastRow not yet written to the file.
-  std::vector<uint8_t> m_window;
+  // Rows from m_nWindowFirstRow to m_nLastRow not yet written to the file:
+  // m_nWindowBytes of m_windowCapacity.
+  std::unique_ptr<uint8_t[]> m_window;
+  size_t m_nWindowBytes = 0;
   int64_t m_nWindowFirstRow = 0;
+  // Per column: the window's rows before this one hold its cell (a sample or 0).
+  std::vector<int64_t> m_definedRows;
   size_t m_windowCapacity = 0;
   size_t m_nPendingRows = 0;
   std::vector<SRowSpan> m_unmarkedRows;  // per column
