@@ -164,6 +164,9 @@ class CBoard {
   void PassControlItem(const SBlockOutputs& out, const maprec::SBoardItem& item);
   int DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
                          int itemLength, int unit, bool exportWindow);
+  // The MATLAB collection and sound-mode outputs of a channel item.
+  void CollectChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
+                          int itemLength, int unit);
   // Whether the export window leaves out part of the recording (else no item is outside it).
   bool ExportWindowCuts() const;
   bool IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const;

@@ -41,6 +41,19 @@ AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
   return nullptr;
 }
 
+// Every channel item of a conversion passes here: compiled into the walk.
+inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code,
+                                      const SMapWords& item, int itemLength, int unit, bool exportWindow) {
+  if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) return 1;
+  if (out.matrix) return channel.WriteMatrixSamples(*out.matrix, item, itemLength);
+  if (out.matlabCollect || m_bSoundMode) {
+    CollectChannelItem(out, channel, code, item, itemLength, unit);
+    return 1;
+  }
+  channel.OnDataBlock(out, item, itemLength, unit);
+  return 1;
+}
+
 int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, maprec::SChannelItemHook* hook) {
   CBoardWalkLookup lookup(*this);
   maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eConverting);
@@ -163,24 +176,17 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
   return false;
 }
 
-int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
-                               int itemLength, int unit, bool exportWindow) {
-  if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) return 1;
-  if (out.matrix) return channel.WriteMatrixSamples(*out.matrix, item, itemLength);
+void CBoard::CollectChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
+                                int itemLength, int unit) {
   if (out.matlabCollect) {
     if (m_pOwner && ((!g_bMatlabDirectWrite && out.channelFilter == -1) || code == out.channelFilter))
       channel.AddExportBlock(item, itemLength, m_pOwner->m_dExportStart, m_pOwner->m_dExportEnd, *m_pOwner, unit);
-    return 1;
+    return;
   }
-  if (m_bSoundMode) {
-    const auto* analog = dynamic_cast<const AChanAnalog*>(&channel);
-    if (analog && analog->m_bDumpRaw && out.text && itemLength >= 2) {
-      out.text->Put(item.bytes, 2 * static_cast<size_t>(itemLength - 2));
-    }
-    return 1;
+  const auto* analog = dynamic_cast<const AChanAnalog*>(&channel);
+  if (analog && analog->m_bDumpRaw && out.text && itemLength >= 2) {
+    out.text->Put(item.bytes, 2 * static_cast<size_t>(itemLength - 2));
   }
-  channel.OnDataBlock(out, item, itemLength, unit);
-  return 1;
 }
 
 void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit) {

@@ -28,14 +28,12 @@ int AChannelSpike::WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords&
 }
 
 int CContinAnalog::WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) {
-  if (!m_bSelected) return 1;
-  SRecordingContext* context = Context();  // once: it holds the version too
-  const int16_t appVersion = context ? context->appVersion : 0;
-  if (!(appVersion > 10 || MapFormat() > 3)) return 1;  // old files have no time stamps to place by
+  // Old files have no time stamps to place by.
+  if (!m_bSelected || !HasTimeStampedItems()) return 1;
   const SMapWords block = ItemWords(item, itemLength);
   if (block.count < 2) return 1;
   const uint32_t t = maprec::AnalogItemTimeStamp(block);
-  if (context) context->lastTimeStamp = t;
+  m_pBoard->Context().lastTimeStamp = t;
   const SMapWords samples = maprec::AnalogItemSamples(block);
   if (m_nInterleave == 0) return matrix.WriteChannelRun(m_nNumber, t, samples, 0, 1);
   if (matrix.WriteChannelRun(m_nNumber, t, samples, 0, 2) == 0) return 0;

@@ -16,12 +16,6 @@ void CContinAnalog::ReadDefinition(const maprec::SMapChannel& r) {
   ReadGain(r);
 }
 
-// Asked for every item: the board's version and format read in place.
-int CContinAnalog::GetSamplesPerBlock() const {
-  if (m_pBoard && (m_pBoard->Context().appVersion > 10 || m_pBoard->m_nMapFormat > 3)) return m_uItemLength;
-  return m_nOldBlockSamples;
-}
-
 void CContinAnalog::ComputeOldBlocks() {
   // The counts are 16-bit: a damaged segment length or rate is held to the
   // largest layout they can describe.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "recording/Board.h"
 #include "recording/Channel.h"
 
 // An erase interval of old continuous files: sample indexes, both inclusive.
@@ -23,9 +24,15 @@ class CContinAnalog : public AChanAnalog {
   CContinAnalog(int16_t number, CBoard* board, float segmentMs = 0.0f);
 
   void ReadDefinition(const maprec::SMapChannel& record) override;
-  int GetItemLength() const override { return GetSamplesPerBlock(); }
-  // The item length of newer files; the old-file block size otherwise.
-  int GetSamplesPerBlock() const override;
+  // Asked for every item: the item length of newer files, the old-file
+  // block size otherwise.
+  int GetItemLength() const override { return HasTimeStampedItems() ? m_uItemLength : m_nOldBlockSamples; }
+  int GetSamplesPerBlock() const override { return GetItemLength(); }
+  // Newer files (and every map format above 3) give each item its time stamp;
+  // older ones place blocks by a running index.
+  bool HasTimeStampedItems() const {
+    return m_pBoard && (m_pBoard->Context().appVersion > 10 || m_pBoard->m_nMapFormat > 3);
+  }
   const char* GetKindName() const override { return "ContinAnalog"; }
   CContinAnalog* AsContinuous() override { return this; }
 

@@ -13,8 +13,6 @@ namespace {
 constexpr size_t kWindowBytes = 1 << 20;
 constexpr uint32_t kChunkWords = 512;
 constexpr size_t kTextReadBytes = size_t{1} << 20;  // binary rows read at once by the text stage
-// About one board block of 16 channels.
-constexpr uint32_t kCellsPerPump = 1024;
 // The header length is a 16-bit byte count: 2 × (12 n + 10) ≤ 65535.
 constexpr int kMaxColumns = (65535 / 2 - 10) / 12;
 
@@ -55,16 +53,30 @@ void FillCells(uint8_t* cell, size_t stride, const uint8_t* source, size_t step,
 }
 
 // The same for a fixed step. The cells are in different rows, so every store
-// is its own: four a turn, with the source offsets fixed.
+// is its own: eight a turn from two row pointers, with the source offsets
+// fixed, then four.
 template <size_t Step>
 void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, uint32_t count) {
-  const size_t stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride;
-  const uint8_t* const turnsEnd = source + 2 * Step * (count & ~3u);
-  for (; source != turnsEnd; cell += stride4, source += 8 * Step) {
+  const size_t stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride, stride8 = 8 * stride;
+  uint8_t* half = cell + stride4;
+  const uint8_t* const turnsEnd = source + 2 * Step * (count & ~7u);
+  for (; source != turnsEnd; cell += stride8, half += stride8, source += 16 * Step) {
     std::memcpy(cell, source, 2);
     std::memcpy(cell + stride, source + 2 * Step, 2);
     std::memcpy(cell + stride2, source + 4 * Step, 2);
     std::memcpy(cell + stride3, source + 6 * Step, 2);
+    std::memcpy(half, source + 8 * Step, 2);
+    std::memcpy(half + stride, source + 10 * Step, 2);
+    std::memcpy(half + stride2, source + 12 * Step, 2);
+    std::memcpy(half + stride3, source + 14 * Step, 2);
+  }
+  if (count & 4u) {
+    std::memcpy(cell, source, 2);
+    std::memcpy(cell + stride, source + 2 * Step, 2);
+    std::memcpy(cell + stride2, source + 4 * Step, 2);
+    std::memcpy(cell + stride3, source + 6 * Step, 2);
+    cell += stride4;
+    source += 8 * Step;
   }
   FillCells(cell, stride, source, Step, count & 3u);
 }
@@ -76,6 +88,30 @@ void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, size_t step
     case 1: return FillColumn<1>(cell, stride, source, count);
     case 2: return FillColumn<2>(cell, stride, source, count);
     default: return FillCells(cell, stride, source, step, count);
+  }
+}
+
+// Zeroes Bytes bytes at the same place of count rows stride bytes apart,
+// four rows a turn.
+template <size_t Bytes>
+void ZeroInRows(uint8_t* at, size_t stride, size_t count) {
+  const size_t stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride;
+  for (uint8_t* const turnsEnd = at + stride4 * (count / 4); at != turnsEnd; at += stride4) {
+    std::memset(at, 0, Bytes);
+    std::memset(at + stride, 0, Bytes);
+    std::memset(at + stride2, 0, Bytes);
+    std::memset(at + stride3, 0, Bytes);
+  }
+  for (size_t k = 0; k < count % 4; ++k, at += stride) std::memset(at, 0, Bytes);
+}
+
+// The same for the bit words at the end of the rows.
+void ZeroRowTails(uint8_t* tail, size_t stride, size_t bytes, size_t count) {
+  switch (bytes) {
+    case 4: return ZeroInRows<4>(tail, stride, count);
+    case 8: return ZeroInRows<8>(tail, stride, count);
+    default:
+      for (size_t k = 0; k < count; ++k, tail += stride) std::memset(tail, 0, bytes);
   }
 }
 
@@ -105,13 +141,6 @@ bool CMatrixFile::Pump() {
   return !m_bStopped;
 }
 
-bool CMatrixFile::PumpAfterCells(uint32_t cells) {
-  m_nCellsSincePump += cells;
-  if (m_nCellsSincePump < kCellsPerPump) return !m_bStopped;
-  m_nCellsSincePump = 0;
-  return Pump();
-}
-
 bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColumn>& columns,
                          const SMatrixRecording& recording) {
   Close();
@@ -134,9 +163,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   m_nBitWords = (n + 15) / 16;
   m_uRowBytes = static_cast<uint32_t>(2 * (n + 2 * m_nBitWords));
   m_header.assign(2u * (12u * static_cast<uint32_t>(n) + 10u), 0);
-  m_rowSteps.assign(static_cast<size_t>(n), 0);
-  m_lastRowOfColumn.assign(static_cast<size_t>(n), -1);
-  m_unmarkedRows.assign(static_cast<size_t>(n), SRowSpan{});
+  m_columnRows.assign(static_cast<size_t>(n), SColumnRows{});
   m_bitMasks.assign(static_cast<size_t>(m_nBitWords), 0);
   m_nCellsSincePump = 0;
   m_columnOfChannel.Clear();
@@ -147,7 +174,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
     const double step = std::trunc(static_cast<double>(maxRate) / static_cast<double>(c.fRate));
     if (step > 32767.0)
       return Fail("Sampling rate of channel " + std::to_string(c.nChannel) + " too low for a matrix file");
-    m_rowSteps[static_cast<size_t>(i)] = static_cast<int16_t>(step);
+    m_columnRows[static_cast<size_t>(i)].step = static_cast<int16_t>(step);
     m_columnOfChannel.Add(c.nChannel, static_cast<size_t>(i));
 
     uint8_t* e = m_header.data() + kFileHeaderBytes + kEntryBytes * static_cast<uint32_t>(i);
@@ -191,10 +218,10 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
     return Fail(std::string("Can't write file ") + path + ": " + GetFileExceptionText(cause));
   }
   m_row.assign(m_uRowBytes, 0);
-  m_window.clear();
   const size_t rows = m_nPendingRows ? m_nPendingRows : kWindowBytes / std::max<uint32_t>(m_uRowBytes, 1);
   m_windowCapacity = std::max<size_t>(rows, 1) * m_uRowBytes;
-  m_window.reserve(m_windowCapacity);
+  m_window = std::make_unique_for_overwrite<uint8_t[]>(m_windowCapacity);
+  m_nWindowBytes = 0;
   m_nWindowFirstRow = 0;
   m_nLastRow = -1;
   return true;
@@ -212,30 +239,41 @@ void CMatrixFile::SetCell(uint8_t* row, int column, int16_t value, bool marked) 
 }
 
 bool CMatrixFile::WriteWindowRows(size_t rows) {
-  if (m_window.empty() || m_uRowBytes == 0) return true;
-  rows = std::min(rows, m_window.size() / m_uRowBytes);
+  if (m_nWindowBytes == 0 || m_uRowBytes == 0) return true;
+  rows = std::min(rows, m_nWindowBytes / m_uRowBytes);
   if (rows == 0) return true;
-  SettlePresentBits(m_nWindowFirstRow + static_cast<int64_t>(rows));
+  const int64_t end = m_nWindowFirstRow + static_cast<int64_t>(rows);
+  for (int c = 0; c < m_nColumns; ++c) DefineCells(c, end);
+  SettlePresentBits(end);
   const size_t bytes = rows * m_uRowBytes;
   const int64_t offset = static_cast<int64_t>(m_header.size()) + m_nWindowFirstRow * m_uRowBytes;
   EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
-  if (cause == eCauseNone) cause = m_file.Write(m_window.data(), bytes);
+  if (cause == eCauseNone) cause = m_file.Write(m_window.get(), bytes);
   if (cause != eCauseNone)
     return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
-  m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(bytes));
+  m_nWindowBytes -= bytes;
+  std::memmove(m_window.get(), m_window.get() + bytes, m_nWindowBytes);
   m_nWindowFirstRow += static_cast<int64_t>(rows);
   return true;
 }
 
+void CMatrixFile::DefineCells(int column, int64_t end) {
+  int64_t& defined = m_columnRows[static_cast<size_t>(column)].defined;
+  if (defined >= end) return;
+  const int64_t from = std::max(defined, m_nWindowFirstRow);
+  ZeroInRows<2>(WindowRow(from) + 2 * static_cast<size_t>(column), m_uRowBytes, static_cast<size_t>(end - from));
+  defined = end;
+}
+
 void CMatrixFile::SetPresentBits(int column, int64_t first, int64_t last) {
-  const int64_t step = m_rowSteps[static_cast<size_t>(column)];
+  const int64_t step = m_columnRows[static_cast<size_t>(column)].step;
   const uint8_t bit = static_cast<uint8_t>(1u << (column % 8));
   const size_t present = 2 * static_cast<size_t>(m_nColumns + column / 16) + (column % 16) / 8;
   for (int64_t row = first; row <= last; row += step) WindowRow(row)[present] |= bit;
 }
 
 void CMatrixFile::StartStoredRows(int column, int64_t first, int64_t last) {
-  SRowSpan& rows = m_unmarkedRows[static_cast<size_t>(column)];
+  SRowSpan& rows = m_columnRows[static_cast<size_t>(column)].unmarked;
   if (rows.last >= rows.first) SetPresentBits(column, rows.first, rows.last);
   rows = {first, last};
 }
@@ -245,9 +283,9 @@ void CMatrixFile::SettlePresentBits(int64_t end) {
   // gathered into masks that change only where a span starts or ends.
   m_bitEvents.clear();
   for (int c = 0; c < m_nColumns; ++c) {
-    SRowSpan& rows = m_unmarkedRows[static_cast<size_t>(c)];
+    SRowSpan& rows = m_columnRows[static_cast<size_t>(c)].unmarked;
     if (rows.last < rows.first || rows.first >= end) continue;
-    const int64_t step = m_rowSteps[static_cast<size_t>(c)];
+    const int64_t step = m_columnRows[static_cast<size_t>(c)].step;
     const int64_t last = std::min(rows.last, end - 1);
     if (step == 1) {
       m_bitEvents.push_back({rows.first, c, true});
@@ -277,25 +315,28 @@ void CMatrixFile::SettlePresentBits(int64_t end) {
   }
 }
 
-bool CMatrixFile::FlushWindow() { return WriteWindowRows(m_window.size()); }
+bool CMatrixFile::FlushWindow() { return WriteWindowRows(m_nWindowBytes); }
 
 bool CMatrixFile::FlushCompleteRows() {
   // A channel whose last cell lies before the window (a sparse or ended one)
   // holds nothing back.
   int64_t frontier = m_nLastRow;
-  for (const int64_t last : m_lastRowOfColumn)
-    if (last >= m_nWindowFirstRow) frontier = std::min(frontier, last);
-  const size_t held = m_window.size() / m_uRowBytes;
+  for (const SColumnRows& column : m_columnRows)
+    if (column.last >= m_nWindowFirstRow) frontier = std::min(frontier, column.last);
+  const size_t held = m_nWindowBytes / m_uRowBytes;
   const size_t complete = static_cast<size_t>(frontier - m_nWindowFirstRow + 1);
   return WriteWindowRows(std::max(complete, (held + 1) / 2));
 }
 
 bool CMatrixFile::AppendEmptyRows(int64_t count) {
   while (count > 0) {
-    if (m_window.size() + m_uRowBytes > m_windowCapacity && !FlushCompleteRows()) return false;
-    const size_t room = (m_windowCapacity - m_window.size()) / m_uRowBytes;
-    const size_t rows = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(std::max<size_t>(room, 1))));
-    m_window.resize(m_window.size() + rows * m_uRowBytes, 0);
+    if (m_nWindowBytes + m_uRowBytes > m_windowCapacity && !FlushCompleteRows()) return false;
+    const size_t room = (m_windowCapacity - m_nWindowBytes) / m_uRowBytes;
+    if (room == 0) return Fail("Matrix window full: " + m_sPath);
+    const size_t rows = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(room)));
+    const size_t cellBytes = 2 * static_cast<size_t>(m_nColumns);
+    ZeroRowTails(m_window.get() + m_nWindowBytes + cellBytes, m_uRowBytes, m_uRowBytes - cellBytes, rows);
+    m_nWindowBytes += rows * m_uRowBytes;
     m_nLastRow += static_cast<int64_t>(rows);
     count -= static_cast<int64_t>(rows);
   }
@@ -326,13 +367,15 @@ bool CMatrixFile::PutCell(int column, uint32_t index, int16_t value, bool marked
   // The row is a 32-bit signed count from the first row: a damaged time
   // stamp far outside the recording gives a row out of that range, which is
   // dropped instead of growing the file by gigabytes.
-  const int64_t row = static_cast<int64_t>(index) * m_rowSteps[static_cast<size_t>(column)] - m_nRowBase;
+  SColumnRows& rows = m_columnRows[static_cast<size_t>(column)];
+  const int64_t row = static_cast<int64_t>(index) * rows.step - m_nRowBase;
   if (row < 0 || row > INT32_MAX) return true;
   if (row > m_nLastRow && !AppendEmptyRows(row - m_nLastRow)) return false;
-  int64_t& last = m_lastRowOfColumn[static_cast<size_t>(column)];
-  last = std::max(last, row);
+  rows.last = std::max(rows.last, row);
   if (row >= m_nWindowFirstRow) {
+    DefineCells(column, row);
     SetCell(WindowRow(row), column, value, marked);
+    rows.defined = std::max(rows.defined, row + 1);
     return true;
   }
   return MergeIntoFileRow(row, column, value, marked);
@@ -353,7 +396,8 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
   if (column < 0 || step == 0) return 1;
   const uint32_t words = first < samples.count ? samples.count - first : 0;
   const uint32_t count = step == 1 ? words : (words + step - 1) / step;
-  const int64_t rowStep = m_rowSteps[static_cast<size_t>(column)];
+  SColumnRows& rows = m_columnRows[static_cast<size_t>(column)];
+  const int64_t rowStep = rows.step;
   const int64_t firstRow = static_cast<int64_t>(index) * rowStep - m_nRowBase;
   const bool indexWraps = count > 0 && uint64_t{index} + count - 1 > UINT32_MAX;
   const int64_t lastRow = count > 0 ? firstRow + static_cast<int64_t>(count - 1) * rowStep : firstRow;
@@ -366,10 +410,15 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
       const size_t stride = static_cast<size_t>(rowStep) * m_uRowBytes;
       uint8_t* cell = WindowRow(firstRow) + 2 * static_cast<size_t>(column);
       const uint8_t* source = samples.bytes + 2 * static_cast<size_t>(first);
+      // Rows before the run and between its cells that the column has not
+      // defined are zeroed first.
+      const int64_t zeroedEnd = rowStep == 1 ? firstRow : lastRow + 1;
+      if (rows.defined < zeroedEnd) DefineCells(column, zeroedEnd);
       FillColumn(cell, stride, source, step, count);
+      rows.defined = std::max(rows.defined, lastRow + 1);
       // A run that goes on from (or repeats rows of) the column's span
       // extends it; a column's rows are all on its step.
-      SRowSpan& span = m_unmarkedRows[static_cast<size_t>(column)];
+      SRowSpan& span = rows.unmarked;
       if (span.last >= span.first && firstRow >= span.first && firstRow <= span.last + rowStep)
         span.last = std::max(span.last, lastRow);
       else
@@ -378,8 +427,7 @@ int CMatrixFile::WriteChannelRun(int channel, uint32_t index, const SMapWords& s
         uint8_t* row = WindowRow(firstRow + (markedIndex - index) * rowStep);
         SetCell(row, column, le::GetI16(row, 2 * static_cast<size_t>(column)), true);
       }
-      int64_t& last = m_lastRowOfColumn[static_cast<size_t>(column)];
-      last = std::max(last, lastRow);
+      rows.last = std::max(rows.last, lastRow);
       return PumpAfterCells(count) ? 1 : 0;
     }
   }
@@ -527,7 +575,8 @@ bool CMatrixFile::Close() {
     if (m_file.Close() != eCauseNone) ok = Fail("Can't write file " + m_sPath);
   }
   if (!CloseText()) ok = false;
-  m_window.clear();
+  m_window.reset();
+  m_nWindowBytes = 0;
   m_row.clear();
   m_row.shrink_to_fit();
   return ok;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,15 +109,28 @@ class CMatrixFile : public IMatrixSink {
  private:
   bool Fail(const std::string& text);
   bool Pump();
-  // Pumps once every kCellsPerPump cells stored by runs.
-  bool PumpAfterCells(uint32_t cells);
+  // Pumps once every kCellsPerPump cells stored by runs (about one board
+  // block of 16 channels).
+  static constexpr uint32_t kCellsPerPump = 1024;
+  bool PumpAfterCells(uint32_t cells) {
+    m_nCellsSincePump += cells;
+    if (m_nCellsSincePump < kCellsPerPump) return !m_bStopped;
+    m_nCellsSincePump = 0;
+    return Pump();
+  }
   void SetCell(uint8_t* row, int column, int16_t value, bool marked) const;
   // The column of a channel, or -1 when it has none.
   int ColumnOf(int channel) const;
   // Stores one cell without pumping; false on a write failure.
   bool PutCell(int column, uint32_t index, int16_t value, bool marked);
+  // Appends rows whose bit words are clear; their cells are set by
+  // DefineCells before they are read or written out.
   bool AppendEmptyRows(int64_t count);
-  uint8_t* WindowRow(int64_t row) { return m_window.data() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes; }
+  uint8_t* WindowRow(int64_t row) { return m_window.get() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes; }
+  // Window rows are not cleared when appended: each column's cells are
+  // written by its samples or zeroed, rows in order, so a cell no sample
+  // covers reads 0. Zeroes the column's cells from its defined rows up to end.
+  void DefineCells(int column, int64_t end);
   // Present bits of the cells runs store are set when their rows leave the
   // window, a row's bit word at a time, not one bit per cell. A column's rows
   // stored and not yet marked present: every step-th row from first to last.
@@ -158,15 +172,22 @@ class CMatrixFile : public IMatrixSink {
   int64_t m_nLastRow = -1;
   int64_t m_nRowCount = 0;
 
-  std::vector<int16_t> m_rowSteps;
-  std::vector<int64_t> m_lastRowOfColumn;
   CChannelNumberIndex m_columnOfChannel;  // a channel number's first column
-  // Rows from m_nWindowFirstRow to m_nLastRow not yet written to the file.
-  std::vector<uint8_t> m_window;
+  // Rows from m_nWindowFirstRow to m_nLastRow not yet written to the file:
+  // m_nWindowBytes of m_windowCapacity.
+  std::unique_ptr<uint8_t[]> m_window;
+  size_t m_nWindowBytes = 0;
   int64_t m_nWindowFirstRow = 0;
   size_t m_windowCapacity = 0;
   size_t m_nPendingRows = 0;
-  std::vector<SRowSpan> m_unmarkedRows;  // per column
+  // What the matrix keeps of each column, read together for every run.
+  struct SColumnRows {
+    int64_t step = 1;     // rows from one of its cells to the next
+    int64_t last = -1;    // the highest row it has stored
+    int64_t defined = 0;  // the window's rows before this one hold its cell (a sample or 0)
+    SRowSpan unmarked;    // stored rows whose present bits are not yet set
+  };
+  std::vector<SColumnRows> m_columnRows;
   struct SBitEvent {
     int64_t row;
     int column;
