@@ -237,6 +237,35 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
   return result;
 }
 
+SStatus CChannelFifo::WriteAnalogInPlace(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples,
+                                         uint32_t count, uint32_t timeStamp, uint32_t from, uint32_t to, double rate) {
+  const uint32_t dataBytes = 2 * count;
+  const uint32_t length = kHeadBytes + kStampBytes + dataBytes;
+  // A trace line or a refusal: the general writer.
+  if (m_bTraceOn || count > kMaxRecordLength / 2 || length > kMaxRecordLength)
+    return WriteBlock(EBlockKind::eAnalog, "WriteAnalogData", slots, slotCount, head, samples, count, 2, timeStamp,
+                      from, to, rate, true);
+  m_uLastWrittenTimeStamp = timeStamp + count - 1;
+  SStatus result(eOK);
+  bool scaled = false;
+  for (uint32_t i = 0; slots && i < slotCount; ++i) {
+    SOutputSlot& slot = slots[i];
+    if (!slot.IsServed()) continue;
+    if (slot.m_eType == eOutputMap) {
+      le::PutU16(head, 0, static_cast<uint16_t>(length));
+      uint8_t* record = samples - kHeadBytes;
+      std::memcpy(record, head, kHeadBytes);
+      le::PutU32(samples, dataBytes, timeStamp);
+      Keep(result, slot.m_pFileHandler->WritePartsChecked({{record, length}}));
+    } else if (slot.m_eType == eOutputPlexon && WritesPlexonBlocks()) {
+      Keep(result,
+           WritePlexonBlock(EBlockKind::eAnalog, slot, head, samples, count, 2, timeStamp, from, scaled, true));
+    }
+  }
+  IncrementBlocksCount();
+  return result;
+}
+
 SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const uint8_t* head, void* data,
                                        uint32_t count, uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from,
                                        bool& scaled, bool inPlace) {

@@ -133,6 +133,10 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   SStatus WriteBlock(EBlockKind kind, const char* writerName, SOutputSlot* slots, uint32_t slotCount, uint8_t* head,
                      void* data, uint32_t count, uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from,
                      uint32_t to, double rate, bool inPlace = false);
+  // WriteBlock of a whole analog block in place (see inPlace) without the
+  // checks its element vouches for; the same records, counts and result.
+  SStatus WriteAnalogInPlace(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples, uint32_t count,
+                             uint32_t timeStamp, uint32_t from, uint32_t to, double rate);
   SStatus WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const uint8_t* head, void* data, uint32_t count,
                            uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from, bool& scaled, bool inPlace);
   // Whether the channel writers give Plexon blocks: only a FIFO with channel

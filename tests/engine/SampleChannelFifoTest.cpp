@@ -221,6 +221,49 @@ TEST(SampleChannelFifo, ContinuousBlocksAroundTheRingEndKeepTheirNeighbours) {
   }
 }
 
+TEST(SampleChannelFifo, ContinuousWindowEndingInsideABlockStillFindsTheBlocksBehindIt) {
+  // A window (cut 0) that ends inside a queued block leaves it waiting, but a
+  // block queued after it that lies inside the window is written; with the
+  // two waiting blocks on both sides of the ring's end nothing is written
+  // until a window reaches them.
+  COutputs out;
+  CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 40));
+  ASSERT_EQ(fifo.Create(), 1);
+  ASSERT_EQ(fifo.GetCapacity(), 5);
+  auto queue = [&fifo](uint32_t first, uint32_t count) {
+    std::vector<int16_t> samples = Ramp(first, count);
+    ASSERT_TRUE(fifo.SetData(10001, samples.data(), count, first, 0).IsOK());
+  };
+  queue(100, 10);
+  queue(108, 10);  // runs past 112
+  queue(111, 2);   // inside, behind it
+  queue(118, 10);
+  EXPECT_EQ(fifo.WriteWindow(100, 112, out.slots, 3, 0, 1000.0).m_nValue2, 112);
+  EXPECT_EQ(fifo.GetCount(), 2);
+  EXPECT_EQ(fifo.WriteWindow(113, 127, out.slots, 3, 0, 1000.0).m_nValue2, 127);
+  EXPECT_EQ(fifo.GetCount(), 0);
+  // The ring's next free element is its last: 128 goes there, 138 into the first.
+  queue(128, 10);
+  queue(138, 10);
+  EXPECT_EQ(fifo.WriteWindow(128, 135, out.slots, 3, 0, 1000.0).m_nValue2, 135);
+  EXPECT_EQ(fifo.GetCount(), 2);
+  EXPECT_EQ(fifo.WriteWindow(128, 150, out.slots, 3, 0, 1000.0).m_nValue2, 147);
+  EXPECT_EQ(fifo.GetCount(), 0);
+
+  const std::pair<uint32_t, uint32_t> expected[] = {{100, 10}, {111, 2}, {113, 5}, {118, 10},
+                                                    {128, 10}, {138, 10}};
+  std::vector<SMapRecord> records = DecodeMapRecords(out.Map());
+  ASSERT_EQ(records.size(), std::size(expected));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto [first, count] = expected[i];
+    EXPECT_EQ(records[i].length, 6 + 2 * count + 4) << i;
+    const SSamplesItem item = ReadAnalogItem(records[i]);
+    EXPECT_EQ(item.timeStamp, first) << i;
+    EXPECT_EQ(item.samples, Ramp(first, count)) << i;
+  }
+  EXPECT_EQ(DecodePlexonBlocks(out.Plexon()).size(), std::size(expected));
+}
+
 TEST(SampleChannelFifo, ContinuousIntoPlexonAndSlotRules) {
   COutputs out;
   CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 100));
