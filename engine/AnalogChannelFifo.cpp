@@ -17,7 +17,10 @@ bool IsPartOf(uint32_t offset, uint32_t count, uint32_t n) { return count > 0 &&
 
 }  // namespace
 
-CAnalogChannelFifo::CAnalogChannelFifo(const CChannelParams& params) : m_Params(params) {}
+CAnalogChannelFifo::CAnalogChannelFifo(const CChannelParams& params) : m_Params(params) {
+  m_pRateSource = &m_Params;
+  m_bMayBeGated = false;
+}
 
 uint8_t* CAnalogChannelFifo::Push(const void* /*element*/) { return TakeSlot(); }
 

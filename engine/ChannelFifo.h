@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ChannelParams.h"
 #include "engine/Fifo.h"
 #include "engine/StatusCodes.h"
 #include "engine/TraceSupport.h"
@@ -60,6 +61,11 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   virtual SStatus SetData(const void* record) = 0;
   virtual SStatus SetData(int32_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) = 0;
   virtual double GetSamplingRate() = 0;
+  // GetSamplingRate, read from the channel parameters in place for a FIFO
+  // that keeps them (whose GetSamplingRate reads nothing else).
+  double SamplingRate() { return m_pRateSource ? m_pRateSource->GetSamplingRate() : GetSamplingRate(); }
+  // False for a FIFO kind whose GetDigitalChannel is always 0 (no gate).
+  bool MayBeGated() const { return m_bMayBeGated; }
   virtual uint32_t GetChannelId() = 0;
   virtual uint32_t GetDigitalChannel() = 0;
   virtual void* GetBlockAt(int32_t index, uint32_t* id, uint32_t* count, uint32_t* timeStamp, uint8_t* unit) = 0;
@@ -147,6 +153,8 @@ class CChannelFifo : public CFifo, public CTraceSupport {
     if (result.IsOK() && !next.IsOK()) result.m_eCode = next.m_eCode;
   }
 
+  const CChannelParams* m_pRateSource = nullptr;
+  bool m_bMayBeGated = true;
   double m_nConvertContinuousTS = 1.0;
   double m_fConvertASDTS = 1.0;
   double m_dPlexonTimeFactor = -1.0;
