@@ -32,8 +32,17 @@ SStatus Refuse(EStatusCode code) {
 void QuarterSamples(uint8_t* data, uint32_t count) {
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Eight samples at a time.
+    // Sixteen samples at a time, then eight.
     using SLanes = int16_t __attribute__((vector_size(16)));
+    for (; i + 16 <= count; i += 16) {
+      SLanes low, high;
+      std::memcpy(&low, data + 2 * i, sizeof low);
+      std::memcpy(&high, data + 2 * i + sizeof low, sizeof high);
+      low = low >> 2;
+      high = high >> 2;
+      std::memcpy(data + 2 * i, &low, sizeof low);
+      std::memcpy(data + 2 * i + sizeof low, &high, sizeof high);
+    }
     for (; i + 8 <= count; i += 8) {
       SLanes lanes;
       std::memcpy(&lanes, data + 2 * i, sizeof lanes);
