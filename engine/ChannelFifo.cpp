@@ -265,10 +265,10 @@ SStatus CChannelFifo::WriteAnalogInPlace(SOutputSlot* slots, uint32_t slotCount,
       uint8_t* record = samples - kHeadBytes;
       std::memcpy(record, head, kHeadBytes);
       le::PutU32(samples, dataBytes, timeStamp);
-      Keep(result, slot.m_pFileHandler->WritePartsChecked({{record, length}}));
+      KeepFirstFailure(result, slot.m_pFileHandler->WritePartsChecked({{record, length}}));
     } else if (slot.m_eType == eOutputPlexon && WritesPlexonBlocks()) {
-      Keep(result,
-           WritePlexonBlock(EBlockKind::eAnalog, slot, head, samples, count, 2, timeStamp, from, scaled, true));
+      KeepFirstFailure(
+          result, WritePlexonBlock(EBlockKind::eAnalog, slot, head, samples, count, 2, timeStamp, from, scaled, true));
     }
   }
   IncrementBlocksCount();

@@ -11,7 +11,6 @@
 #include "engine/TraceSupport.h"
 #include "platform/TextWriter.h"
 
-class CChannelParams;
 class CHashTable;
 struct SOutputSlot;
 
