@@ -225,10 +225,14 @@ TEST(SampleChannelFifo, ContinuousWindowEndingInsideABlockStillFindsTheBlocksBeh
   // A window (cut 0) that ends inside a queued block leaves it waiting, but a
   // block queued after it that lies inside the window is written; with the
   // two waiting blocks on both sides of the ring's end nothing is written
-  // until a window reaches them.
+  // until a window reaches them. Small held buffers make the files take some
+  // blocks into what they hold and pass others on with a flush.
   COutputs out;
+  out.slots[0].m_pFileHandler->SetWriteBufferBytes(50);
+  out.slots[2].m_pFileHandler->SetWriteBufferBytes(60);
   CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 40));
   ASSERT_EQ(fifo.Create(), 1);
+  fifo.SetPlexonTimeFactor(1.0);
   ASSERT_EQ(fifo.GetCapacity(), 5);
   auto queue = [&fifo](uint32_t first, uint32_t count) {
     std::vector<int16_t> samples = Ramp(first, count);
@@ -261,7 +265,17 @@ TEST(SampleChannelFifo, ContinuousWindowEndingInsideABlockStillFindsTheBlocksBeh
     EXPECT_EQ(item.timeStamp, first) << i;
     EXPECT_EQ(item.samples, Ramp(first, count)) << i;
   }
-  EXPECT_EQ(DecodePlexonBlocks(out.Plexon()).size(), std::size(expected));
+  // Plexon: time stamps from each window's start, samples divided by 4.
+  const uint32_t plexonTimes[] = {0, 11, 0, 5, 0, 10};
+  std::vector<SPlexonBlock> plexon = DecodePlexonBlocks(out.Plexon());
+  ASSERT_EQ(plexon.size(), std::size(expected));
+  for (size_t i = 0; i < plexon.size(); ++i) {
+    const auto [first, count] = expected[i];
+    std::vector<int16_t> quarters;
+    for (uint32_t k = 0; k < count; ++k) quarters.push_back(static_cast<int16_t>((first + k) / 4));
+    EXPECT_EQ(plexon[i].timeStamp, plexonTimes[i]) << i;
+    EXPECT_EQ(plexon[i].data, quarters) << i;
+  }
 }
 
 TEST(SampleChannelFifo, ContinuousIntoPlexonAndSlotRules) {
