@@ -214,8 +214,7 @@ SStatus CAnalogChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
     if (ts >= from && last <= to) {
       if (ts <= last) {
         if (inPlace && written == 0)
-          KeepFirstFailure(result, WriteBlock(EBlockKind::eAnalog, "WriteAnalogData", slots, slotCount, head, p, n, 2,
-                                              ts, from, to, masterRate, true));
+          KeepFirstFailure(result, WriteAnalogInPlace(slots, slotCount, head, p, n, ts, from, to, masterRate));
         else
           write(p, n, ts);
         result.m_nValue2 = static_cast<int32_t>(last);

@@ -263,10 +263,20 @@ SStatus CChannelFifo::WriteAnalogInPlace(SOutputSlot* slots, uint32_t slotCount,
     if (!slot.IsServed()) continue;
     if (slot.m_eType == eOutputMap) {
       le::PutU16(head, 0, static_cast<uint16_t>(length));
+      // Formed straight in the file's held writes when they have room, else
+      // in the element around the samples.
+      CFileHandler& file = *slot.m_pFileHandler;
+      if (uint8_t* held = file.HeldRoom(length)) {
+        std::memcpy(held, head, kHeadBytes);
+        std::memcpy(held + kHeadBytes, samples, dataBytes);
+        le::PutU32(held, kHeadBytes + dataBytes, timeStamp);
+        file.KeepHeld(length);
+        continue;
+      }
       uint8_t* record = samples - kHeadBytes;
       std::memcpy(record, head, kHeadBytes);
       le::PutU32(samples, dataBytes, timeStamp);
-      KeepFirstFailure(result, slot.m_pFileHandler->WritePartsChecked({{record, length}}));
+      KeepFirstFailure(result, file.WritePartsChecked({{record, length}}));
     } else if (slot.m_eType == eOutputPlexon && WritesPlexonBlocks()) {
       KeepFirstFailure(
           result, WritePlexonBlock(EBlockKind::eAnalog, slot, head, samples, count, 2, timeStamp, from, scaled, true));

@@ -228,8 +228,8 @@ TEST(SampleChannelFifo, ContinuousWindowEndingInsideABlockStillFindsTheBlocksBeh
   // until a window reaches them. Small held buffers make the files take some
   // blocks into what they hold and pass others on with a flush.
   COutputs out;
-  out.slots[0].m_pFileHandler->SetWriteBufferBytes(50);
-  out.slots[2].m_pFileHandler->SetWriteBufferBytes(60);
+  out.slots[0].m_pFileHandler->SetWriteBufferBytes(100);
+  out.slots[2].m_pFileHandler->SetWriteBufferBytes(100);
   CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 40));
   ASSERT_EQ(fifo.Create(), 1);
   fifo.SetPlexonTimeFactor(1.0);
