@@ -37,6 +37,35 @@ std::vector<int16_t> Ramp(uint32_t first, uint32_t count) {
   return samples;
 }
 
+// The map file holds one '5' record of channel 10001 per run (first time
+// stamp, samples) with the ramp's samples, and the Plexon file one continuous
+// block per run with the given time stamp and the samples divided by 4.
+void ExpectRampRuns(COutputs& out, const std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                    const std::vector<uint32_t>& plexonTimes) {
+  std::vector<SMapRecord> records = DecodeMapRecords(out.Map());
+  ASSERT_EQ(records.size(), runs.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto [first, count] = runs[i];
+    EXPECT_EQ(records[i].length, 6 + 2 * count + 4) << i;
+    EXPECT_EQ(records[i].type, '5') << i;
+    EXPECT_EQ(records[i].sub, 0) << i;
+    EXPECT_EQ(records[i].id, 10001) << i;
+    const SSamplesItem item = ReadAnalogItem(records[i]);
+    EXPECT_EQ(item.timeStamp, first) << i;
+    EXPECT_EQ(item.samples, Ramp(first, count)) << i;
+  }
+  std::vector<SPlexonBlock> plexon = DecodePlexonBlocks(out.Plexon());
+  ASSERT_EQ(plexon.size(), runs.size());
+  for (size_t i = 0; i < plexon.size(); ++i) {
+    const auto [first, count] = runs[i];
+    std::vector<int16_t> quarters;
+    for (uint32_t k = 0; k < count; ++k) quarters.push_back(static_cast<int16_t>((first + k) / 4));
+    EXPECT_EQ(plexon[i].type, 5) << i;
+    EXPECT_EQ(plexon[i].timeStamp, plexonTimes[i]) << i;
+    EXPECT_EQ(plexon[i].data, quarters) << i;
+  }
+}
+
 TEST(SampleChannelFifo, SizingPerKind) {
   struct SCase {
     const char* what;
@@ -192,33 +221,9 @@ TEST(SampleChannelFifo, ContinuousBlocksAroundTheRingEndKeepTheirNeighbours) {
   EXPECT_EQ(fifo.WriteWindow(115, 200, out.slots, 3, 0, 1000.0).m_nValue2, 149);
   EXPECT_EQ(fifo.GetCount(), 0);
 
-  const std::pair<uint32_t, uint32_t> expected[] = {{100, 10}, {110, 5}, {115, 2}, {117, 10},
-                                                    {127, 10}, {137, 3}, {140, 10}};
-  std::vector<SMapRecord> records = DecodeMapRecords(out.Map());
-  ASSERT_EQ(records.size(), std::size(expected));
-  for (size_t i = 0; i < records.size(); ++i) {
-    const auto [first, count] = expected[i];
-    EXPECT_EQ(records[i].length, 6 + 2 * count + 4) << i;
-    EXPECT_EQ(records[i].type, '5') << i;
-    EXPECT_EQ(records[i].sub, 0) << i;
-    EXPECT_EQ(records[i].id, 10001) << i;
-    const SSamplesItem item = ReadAnalogItem(records[i]);
-    EXPECT_EQ(item.timeStamp, first) << i;
-    EXPECT_EQ(item.samples, Ramp(first, count)) << i;
-  }
-  // Plexon: time stamps from each window's start (100, then 115), samples
-  // divided by 4.
-  const uint32_t plexonTimes[] = {0, 10, 0, 2, 12, 22, 25};
-  std::vector<SPlexonBlock> plexon = DecodePlexonBlocks(out.Plexon());
-  ASSERT_EQ(plexon.size(), std::size(expected));
-  for (size_t i = 0; i < plexon.size(); ++i) {
-    const auto [first, count] = expected[i];
-    std::vector<int16_t> quarters;
-    for (uint32_t k = 0; k < count; ++k) quarters.push_back(static_cast<int16_t>((first + k) / 4));
-    EXPECT_EQ(plexon[i].type, 5) << i;
-    EXPECT_EQ(plexon[i].timeStamp, plexonTimes[i]) << i;
-    EXPECT_EQ(plexon[i].data, quarters) << i;
-  }
+  // Plexon: time stamps from each window's start (100, then 115).
+  ExpectRampRuns(out, {{100, 10}, {110, 5}, {115, 2}, {117, 10}, {127, 10}, {137, 3}, {140, 10}},
+                 {0, 10, 0, 2, 12, 22, 25});
 }
 
 TEST(SampleChannelFifo, ContinuousWindowEndingInsideABlockStillFindsTheBlocksBehindIt) {
@@ -254,28 +259,8 @@ TEST(SampleChannelFifo, ContinuousWindowEndingInsideABlockStillFindsTheBlocksBeh
   EXPECT_EQ(fifo.WriteWindow(128, 150, out.slots, 3, 0, 1000.0).m_nValue2, 147);
   EXPECT_EQ(fifo.GetCount(), 0);
 
-  const std::pair<uint32_t, uint32_t> expected[] = {{100, 10}, {111, 2}, {113, 5}, {118, 10},
-                                                    {128, 10}, {138, 10}};
-  std::vector<SMapRecord> records = DecodeMapRecords(out.Map());
-  ASSERT_EQ(records.size(), std::size(expected));
-  for (size_t i = 0; i < records.size(); ++i) {
-    const auto [first, count] = expected[i];
-    EXPECT_EQ(records[i].length, 6 + 2 * count + 4) << i;
-    const SSamplesItem item = ReadAnalogItem(records[i]);
-    EXPECT_EQ(item.timeStamp, first) << i;
-    EXPECT_EQ(item.samples, Ramp(first, count)) << i;
-  }
-  // Plexon: time stamps from each window's start, samples divided by 4.
-  const uint32_t plexonTimes[] = {0, 11, 0, 5, 0, 10};
-  std::vector<SPlexonBlock> plexon = DecodePlexonBlocks(out.Plexon());
-  ASSERT_EQ(plexon.size(), std::size(expected));
-  for (size_t i = 0; i < plexon.size(); ++i) {
-    const auto [first, count] = expected[i];
-    std::vector<int16_t> quarters;
-    for (uint32_t k = 0; k < count; ++k) quarters.push_back(static_cast<int16_t>((first + k) / 4));
-    EXPECT_EQ(plexon[i].timeStamp, plexonTimes[i]) << i;
-    EXPECT_EQ(plexon[i].data, quarters) << i;
-  }
+  // Plexon: time stamps from each window's start.
+  ExpectRampRuns(out, {{100, 10}, {111, 2}, {113, 5}, {118, 10}, {128, 10}, {138, 10}}, {0, 11, 0, 5, 0, 10});
 }
 
 TEST(SampleChannelFifo, ContinuousIntoPlexonAndSlotRules) {
