@@ -17,7 +17,10 @@ bool IsPartOf(uint32_t offset, uint32_t count, uint32_t n) { return count > 0 &&
 
 }  // namespace
 
-CAnalogChannelFifo::CAnalogChannelFifo(const CChannelParams& params) : m_Params(params) {}
+CAnalogChannelFifo::CAnalogChannelFifo(const CChannelParams& params) : m_Params(params) {
+  m_pRateSource = &m_Params;
+  m_bMayBeGated = false;
+}
 
 uint8_t* CAnalogChannelFifo::Push(const void* /*element*/) { return TakeSlot(); }
 
@@ -144,6 +147,44 @@ SStatus CAnalogChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
     KeepFirstFailure(result, WriteRun(slots, slotCount, head, samples, count, timeStamp, from, to, masterRate));
   };
   const bool inPlace = FormsRecordsInPlace();
+  const SBlockLayout at = m_BlockLayout;
+  if (inPlace && from <= to && at.m_nCountAt >= 0 && at.m_nWrittenAt >= 0 && at.m_nTimeStampAt >= 0) {
+    // The common pass: whole blocks at the head written in place, then the
+    // window ends before the next block, or inside it (not cut) with the one
+    // after it starting past the window. What the loop below would do, without
+    // its general checks.
+    auto read = [&at](uint8_t* element, SQueuedBlock& block) {
+      block.m_pSamples = element + at.m_nSamplesAt;
+      block.m_dwCount = le::GetU32(element, static_cast<size_t>(at.m_nCountAt));
+      block.m_dwWritten = le::GetU16(element, static_cast<size_t>(at.m_nWrittenAt));
+      block.m_dwTimeStamp = le::GetU32(element, static_cast<size_t>(at.m_nTimeStampAt));
+    };
+    SQueuedBlock block;
+    uint8_t* element = nullptr;
+    for (;;) {
+      element = Head();
+      if (!element) return result;
+      read(element, block);
+      const uint32_t ts = block.m_dwTimeStamp;
+      const uint32_t last = ts + block.m_dwCount - 1;
+      if (block.m_dwWritten != 0 || block.m_dwCount == 0 || ts < from || last > to || last < ts) break;
+      KeepFirstFailure(result, WriteAnalogInPlace(slots, slotCount, head, block.m_pSamples, block.m_dwCount, ts, from,
+                                                  to, masterRate));
+      result.m_nValue2 = static_cast<int32_t>(last);
+      Pop();
+    }
+    if (block.m_dwWritten < block.m_dwCount) {
+      const uint32_t ts = block.m_dwTimeStamp + block.m_dwWritten;
+      if (ts > to) return result;
+      const uint32_t last = ts + (block.m_dwCount - block.m_dwWritten) - 1;
+      if (cut != 1 && ts >= from && last > to) {
+        if (GetCount() < 2) return result;
+        SQueuedBlock next;
+        read(After(element), next);
+        if (next.m_dwWritten < next.m_dwCount && next.m_dwTimeStamp + next.m_dwWritten > to) return result;
+      }
+    }
+  }
 
   int32_t i = 0;
   while (i < GetCount()) {
@@ -173,8 +214,7 @@ SStatus CAnalogChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
     if (ts >= from && last <= to) {
       if (ts <= last) {
         if (inPlace && written == 0)
-          KeepFirstFailure(result, WriteBlock(EBlockKind::eAnalog, "WriteAnalogData", slots, slotCount, head, p, n, 2,
-                                              ts, from, to, masterRate, true));
+          KeepFirstFailure(result, WriteAnalogInPlace(slots, slotCount, head, p, n, ts, from, to, masterRate));
         else
           write(p, n, ts);
         result.m_nValue2 = static_cast<int32_t>(last);

@@ -35,9 +35,9 @@ class CAnalogChannelFifo : public CChannelFifo {
   // Stores a block of at most block-size samples (the rest of the element is
   // zeroed); a longer block is refused with eNoEnoughSpaceInBuffer.
   SStatus SetData(int32_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override;
-  double GetSamplingRate() override;
-  uint32_t GetChannelId() override;
-  uint32_t GetDigitalChannel() override;
+  double GetSamplingRate() final;
+  uint32_t GetChannelId() final;
+  uint32_t GetDigitalChannel() final;
   void* GetBlockAt(int32_t index, uint32_t* id, uint32_t* count, uint32_t* timeStamp, uint8_t* unit) override;
   void* PopCommand(uint32_t* timeStamp, int32_t* command) override;
   void* GetCommandAt(int32_t index, uint32_t* timeStamp, int32_t* command) override;

@@ -28,20 +28,30 @@ SStatus Refuse(EStatusCode code) {
   return SStatus(code);
 }
 
-// Divides count little-endian 16-bit samples by 4 in place (arithmetic shift).
-void QuarterSamples(uint8_t* data, uint32_t count) {
+// Puts count little-endian 16-bit samples of from, divided by 4 (arithmetic
+// shift), into to; to may be from itself.
+void QuarterSamples(uint8_t* to, const uint8_t* from, uint32_t count) {
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Eight samples at a time.
+    // Sixteen samples at a time, then eight.
     using SLanes = int16_t __attribute__((vector_size(16)));
+    for (; i + 16 <= count; i += 16) {
+      SLanes low, high;
+      std::memcpy(&low, from + 2 * i, sizeof low);
+      std::memcpy(&high, from + 2 * i + sizeof low, sizeof high);
+      low = low >> 2;
+      high = high >> 2;
+      std::memcpy(to + 2 * i, &low, sizeof low);
+      std::memcpy(to + 2 * i + sizeof low, &high, sizeof high);
+    }
     for (; i + 8 <= count; i += 8) {
       SLanes lanes;
-      std::memcpy(&lanes, data + 2 * i, sizeof lanes);
+      std::memcpy(&lanes, from + 2 * i, sizeof lanes);
       lanes = lanes >> 2;
-      std::memcpy(data + 2 * i, &lanes, sizeof lanes);
+      std::memcpy(to + 2 * i, &lanes, sizeof lanes);
     }
   }
-  for (; i < count; ++i) le::PutI16(data, 2 * i, static_cast<int16_t>(le::GetI16(data, 2 * i) >> 2));
+  for (; i < count; ++i) le::PutI16(to, 2 * i, static_cast<int16_t>(le::GetI16(from, 2 * i) >> 2));
 }
 
 // Keeps the first failure of a series of writes.
@@ -237,6 +247,45 @@ SStatus CChannelFifo::WriteBlock(EBlockKind kind, const char* writerName, SOutpu
   return result;
 }
 
+SStatus CChannelFifo::WriteAnalogInPlace(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples,
+                                         uint32_t count, uint32_t timeStamp, uint32_t from, uint32_t to, double rate) {
+  const uint32_t dataBytes = 2 * count;
+  const uint32_t length = kHeadBytes + kStampBytes + dataBytes;
+  // A trace line or a refusal: the general writer.
+  if (m_bTraceOn || count > kMaxRecordLength / 2 || length > kMaxRecordLength)
+    return WriteBlock(EBlockKind::eAnalog, "WriteAnalogData", slots, slotCount, head, samples, count, 2, timeStamp,
+                      from, to, rate, true);
+  m_uLastWrittenTimeStamp = timeStamp + count - 1;
+  SStatus result(eOK);
+  bool scaled = false;
+  for (uint32_t i = 0; slots && i < slotCount; ++i) {
+    SOutputSlot& slot = slots[i];
+    if (!slot.IsServed()) continue;
+    if (slot.m_eType == eOutputMap) {
+      le::PutU16(head, 0, static_cast<uint16_t>(length));
+      // Formed straight in the file's held writes when they have room, else
+      // in the element around the samples.
+      CFileHandler& file = *slot.m_pFileHandler;
+      if (uint8_t* held = file.HeldRoom(length)) {
+        std::memcpy(held, head, kHeadBytes);
+        std::memcpy(held + kHeadBytes, samples, dataBytes);
+        le::PutU32(held, kHeadBytes + dataBytes, timeStamp);
+        file.KeepHeld(length);
+        continue;
+      }
+      uint8_t* record = samples - kHeadBytes;
+      std::memcpy(record, head, kHeadBytes);
+      le::PutU32(samples, dataBytes, timeStamp);
+      KeepFirstFailure(result, file.WritePartsChecked({{record, length}}));
+    } else if (slot.m_eType == eOutputPlexon && WritesPlexonBlocks()) {
+      KeepFirstFailure(
+          result, WritePlexonBlock(EBlockKind::eAnalog, slot, head, samples, count, 2, timeStamp, from, scaled, true));
+    }
+  }
+  IncrementBlocksCount();
+  return result;
+}
+
 SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const uint8_t* head, void* data,
                                        uint32_t count, uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from,
                                        bool& scaled, bool inPlace) {
@@ -248,6 +297,9 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
   int16_t waveforms = 1;
   int16_t words = static_cast<int16_t>(count);
   uint32_t dataBytes = count * bytesPerItem;
+  // A whole block goes straight into the file's held writes when they have
+  // room, its samples quartered on the way; its queue element keeps them.
+  uint8_t* held = nullptr;
   switch (kind) {
     case EBlockKind::eAnalog:
     case EBlockKind::eLevel:
@@ -257,9 +309,14 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
       // unsorted waveform, unit 0.
       if (kind == EBlockKind::eLevel) unit = head[3] == 0xFF ? 0 : static_cast<int8_t>(head[3]);
       if (!scaled) {
-        // The Plexon samples are the recorded ones scaled down by 4, in place.
-        QuarterSamples(static_cast<uint8_t*>(data), dataBytes / 2);
-        scaled = true;
+        // The Plexon samples are the recorded ones scaled down by 4.
+        held = inPlace ? slot.m_pFileHandler->HeldRoom(uint32_t{kPlexonBlockHeaderBytes} + dataBytes) : nullptr;
+        if (held) {
+          QuarterSamples(held + kPlexonBlockHeaderBytes, static_cast<const uint8_t*>(data), dataBytes / 2);
+        } else {
+          QuarterSamples(static_cast<uint8_t*>(data), static_cast<const uint8_t*>(data), dataBytes / 2);
+          scaled = true;
+        }
       }
       break;
     case EBlockKind::eDigital:
@@ -283,7 +340,7 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
       return SStatus(eOK);
   }
   uint8_t own[kPlexonBlockHeaderBytes];
-  uint8_t* header = inPlace ? static_cast<uint8_t*>(data) - kPlexonBlockHeaderBytes : own;
+  uint8_t* header = held ? held : inPlace ? static_cast<uint8_t*>(data) - kPlexonBlockHeaderBytes : own;
   le::PutI16(header, 0, type);
   le::PutU16(header, 2, 0);
   le::PutU32(header, 4, plexonStamp);
@@ -291,6 +348,10 @@ SStatus CChannelFifo::WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const
   le::PutI16(header, 10, unit);
   le::PutI16(header, 12, waveforms);
   le::PutI16(header, 14, words);
+  if (held) {
+    slot.m_pFileHandler->KeepHeld(uint32_t{kPlexonBlockHeaderBytes} + dataBytes);
+    return SStatus(eOK);
+  }
   if (inPlace) return slot.m_pFileHandler->WritePartsChecked({{header, uint32_t{kPlexonBlockHeaderBytes} + dataBytes}});
   return slot.m_pFileHandler->WritePartsChecked({{header, kPlexonBlockHeaderBytes}, {data, dataBytes}});
 }

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/ChannelParams.h"
 #include "engine/Fifo.h"
 #include "engine/StatusCodes.h"
 #include "engine/TraceSupport.h"
 #include "platform/TextWriter.h"
 
-class CChannelParams;
 class CHashTable;
 struct SOutputSlot;
 
@@ -60,6 +60,11 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   virtual SStatus SetData(const void* record) = 0;
   virtual SStatus SetData(int32_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) = 0;
   virtual double GetSamplingRate() = 0;
+  // GetSamplingRate, read from the channel parameters in place for a FIFO
+  // that keeps them (whose GetSamplingRate reads nothing else).
+  double SamplingRate() { return m_pRateSource ? m_pRateSource->GetSamplingRate() : GetSamplingRate(); }
+  // False for a FIFO kind whose GetDigitalChannel is always 0 (no gate).
+  bool MayBeGated() const { return m_bMayBeGated; }
   virtual uint32_t GetChannelId() = 0;
   virtual uint32_t GetDigitalChannel() = 0;
   virtual void* GetBlockAt(int32_t index, uint32_t* id, uint32_t* count, uint32_t* timeStamp, uint8_t* unit) = 0;
@@ -133,6 +138,10 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   SStatus WriteBlock(EBlockKind kind, const char* writerName, SOutputSlot* slots, uint32_t slotCount, uint8_t* head,
                      void* data, uint32_t count, uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from,
                      uint32_t to, double rate, bool inPlace = false);
+  // WriteBlock of a whole analog block in place (see inPlace) without the
+  // checks its element vouches for; the same records, counts and result.
+  SStatus WriteAnalogInPlace(SOutputSlot* slots, uint32_t slotCount, uint8_t* head, uint8_t* samples, uint32_t count,
+                             uint32_t timeStamp, uint32_t from, uint32_t to, double rate);
   SStatus WritePlexonBlock(EBlockKind kind, SOutputSlot& slot, const uint8_t* head, void* data, uint32_t count,
                            uint32_t bytesPerItem, uint32_t timeStamp, uint32_t from, bool& scaled, bool inPlace);
   // Whether the channel writers give Plexon blocks: only a FIFO with channel
@@ -143,6 +152,8 @@ class CChannelFifo : public CFifo, public CTraceSupport {
     if (result.IsOK() && !next.IsOK()) result.m_eCode = next.m_eCode;
   }
 
+  const CChannelParams* m_pRateSource = nullptr;
+  bool m_bMayBeGated = true;
   double m_nConvertContinuousTS = 1.0;
   double m_fConvertASDTS = 1.0;
   double m_dPlexonTimeFactor = -1.0;

@@ -8,7 +8,9 @@
 #include "platform/LeBytes.h"
 
 CEventChannelFifo::CEventChannelFifo(const CChannelParams& params, uint32_t maxEvents)
-    : m_dwMaxEvents(maxEvents), m_Params(params) {}
+    : m_dwMaxEvents(maxEvents), m_Params(params) {
+  m_pRateSource = &m_Params;
+}
 
 void CEventChannelFifo::Reset() {
   CChannelFifo::Reset();

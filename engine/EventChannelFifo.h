@@ -26,7 +26,7 @@ class CEventChannelFifo : public CChannelFifo {
   SStatus SetData(const void* record) override;
   // Nothing stored here; the digital and port FIFOs store events.
   SStatus SetData(int32_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override;
-  double GetSamplingRate() override;
+  double GetSamplingRate() final;
   uint32_t GetChannelId() override;
   uint32_t GetDigitalChannel() override;
   void* GetBlockAt(int32_t index, uint32_t* id, uint32_t* count, uint32_t* timeStamp, uint8_t* unit) override;

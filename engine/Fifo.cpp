@@ -30,6 +30,7 @@ int CFifo::Create(int32_t elementSize, int32_t count) {
   }
   m_nCapacity = count;
   m_nElementSize = elementSize;
+  m_nBufferBytes = static_cast<int32_t>(bytes);
   CFifo::Reset();
   return 1;
 }
@@ -38,6 +39,7 @@ void CFifo::Destroy() {
   m_pBuffer.reset();
   m_nCapacity = 0;
   m_nElementSize = 0;
+  m_nBufferBytes = 0;
   CFifo::Reset();
 }
 

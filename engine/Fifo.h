@@ -43,6 +43,16 @@ class CFifo {
     return m_pBuffer.get() + offset;
   }
   uint8_t* ElementAt(int32_t i) { return GetAt(i); }
+  // The oldest element, kept (GetAt(0)); null when empty.
+  uint8_t* Head() {
+    if (m_nCount == 0 || !m_pBuffer) return nullptr;
+    return m_pBuffer.get() + (m_nReadOffset >= m_nBufferBytes ? m_nReadOffset - m_nBufferBytes : m_nReadOffset);
+  }
+  // The element after element, an element of the buffer, in ring order.
+  uint8_t* After(uint8_t* element) {
+    element += m_nElementSize;
+    return element == m_pBuffer.get() + m_nBufferBytes ? m_pBuffer.get() : element;
+  }
   void RemoveAt(int32_t i) {
     if (i == 0)
       Pop();
@@ -76,7 +86,7 @@ class CFifo {
   bool FitsElement(const void* data, uint64_t bytes) const;
   // Removes element i > 0, moving the later ones up.
   void RemoveInside(int32_t i);
-  int32_t BufferBytes() const { return m_nCapacity * m_nElementSize; }
+  int32_t BufferBytes() const { return m_nBufferBytes; }
 
   // Zeroed by calloc: a large buffer takes fresh pages from the system, so the
   // part of it never used costs nothing.
@@ -86,6 +96,7 @@ class CFifo {
   std::unique_ptr<uint8_t, SFreeBuffer> m_pBuffer;
   int32_t m_nCapacity = 0;
   int32_t m_nElementSize = 0;
+  int32_t m_nBufferBytes = 0;  // capacity x element size
   int32_t m_nWriteOffset = 0;
   int32_t m_nReadOffset = 0;
   int32_t m_nCount = 0;

@@ -54,6 +54,21 @@ class CFileHandler : public CTraceSupport {
     HoldParts(parts, total);
     return SStatus(eOK);
   }
+  // Room for count bytes after the held writes, for the caller to fill and
+  // then keep with KeepHeld(count) as one write; null when a write of count
+  // bytes would not simply be held (no file, a flush due, too large), the
+  // caller then writes them with WriteParts.
+  uint8_t* HeldRoom(uint32_t count) {
+    if (!m_pFile || !m_pHeld) return nullptr;
+    const uint64_t held = uint64_t{m_dwHeldBytes} + count;
+    return count < m_dwWriteBufferBytes && held <= m_dwWriteBufferBytes && held <= m_dwHeldCapacity
+               ? m_pHeld.get() + m_dwHeldBytes
+               : nullptr;
+  }
+  void KeepHeld(uint32_t count) {
+    m_dwHeldBytes += count;
+    m_qwBytesWritten += count;
+  }
   // Passes the held writes on to the file.
   SStatus Flush();
   // Bytes held before they go to the file (kWriteBufferBytes by default; 0

@@ -295,7 +295,7 @@ SStatus CLoggingHandler::SetData(uint16_t id, const void* data, uint32_t count, 
   }
   CChannelFifo* fifo = FindChannelFifo(id);
   if (!fifo) return SStatus(eNotCreated);
-  const uint32_t ts = SamplesToTimeStamp(timeStamp + count, fifo->GetSamplingRate());
+  const uint32_t ts = SamplesToTimeStamp(timeStamp + count, fifo->SamplingRate());
   if (!m_bOfflineInput && !IsTSValid(ts, fifo, GetTickCount32())) return SStatus(eOK);
   if (ts > m_uCurrentTimeStamp) {
     if (!m_bHasContinuous || (m_nClockFlags & 1)) {

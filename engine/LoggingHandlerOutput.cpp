@@ -301,7 +301,7 @@ SStatus CLoggingHandler::WriteWindowPass(uint32_t from, uint32_t to, int32_t cut
   double convertedRate = 0.0;
   uint32_t convertedFrom = from, convertedTo = to;
   auto convert = [&](CChannelFifo* fifo, uint32_t& channelFrom, uint32_t& channelTo) {
-    const double rate = fifo->GetSamplingRate();
+    const double rate = fifo->SamplingRate();
     if (!(master > 0.0)) {
       channelFrom = from;
       channelTo = to;
@@ -321,6 +321,7 @@ SStatus CLoggingHandler::WriteWindowPass(uint32_t from, uint32_t to, int32_t cut
     channelTo = convertedTo;
   };
   for (const auto& fifo : m_aChannelFifos) {
+    if (!fifo || !fifo->MayBeGated()) continue;
     const uint32_t gateId = fifo->GetDigitalChannel();
     if (gateId == 0) continue;
     CChannelFifo* gate = FindChannelFifo(static_cast<uint16_t>(gateId));

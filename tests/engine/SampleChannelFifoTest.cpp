@@ -37,6 +37,35 @@ std::vector<int16_t> Ramp(uint32_t first, uint32_t count) {
   return samples;
 }
 
+// The map file holds one '5' record of channel 10001 per run (first time
+// stamp, samples) with the ramp's samples, and the Plexon file one continuous
+// block per run with the given time stamp and the samples divided by 4.
+void ExpectRampRuns(COutputs& out, const std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                    const std::vector<uint32_t>& plexonTimes) {
+  std::vector<SMapRecord> records = DecodeMapRecords(out.Map());
+  ASSERT_EQ(records.size(), runs.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto [first, count] = runs[i];
+    EXPECT_EQ(records[i].length, 6 + 2 * count + 4) << i;
+    EXPECT_EQ(records[i].type, '5') << i;
+    EXPECT_EQ(records[i].sub, 0) << i;
+    EXPECT_EQ(records[i].id, 10001) << i;
+    const SSamplesItem item = ReadAnalogItem(records[i]);
+    EXPECT_EQ(item.timeStamp, first) << i;
+    EXPECT_EQ(item.samples, Ramp(first, count)) << i;
+  }
+  std::vector<SPlexonBlock> plexon = DecodePlexonBlocks(out.Plexon());
+  ASSERT_EQ(plexon.size(), runs.size());
+  for (size_t i = 0; i < plexon.size(); ++i) {
+    const auto [first, count] = runs[i];
+    std::vector<int16_t> quarters;
+    for (uint32_t k = 0; k < count; ++k) quarters.push_back(static_cast<int16_t>((first + k) / 4));
+    EXPECT_EQ(plexon[i].type, 5) << i;
+    EXPECT_EQ(plexon[i].timeStamp, plexonTimes[i]) << i;
+    EXPECT_EQ(plexon[i].data, quarters) << i;
+  }
+}
+
 TEST(SampleChannelFifo, SizingPerKind) {
   struct SCase {
     const char* what;
@@ -192,33 +221,46 @@ TEST(SampleChannelFifo, ContinuousBlocksAroundTheRingEndKeepTheirNeighbours) {
   EXPECT_EQ(fifo.WriteWindow(115, 200, out.slots, 3, 0, 1000.0).m_nValue2, 149);
   EXPECT_EQ(fifo.GetCount(), 0);
 
-  const std::pair<uint32_t, uint32_t> expected[] = {{100, 10}, {110, 5}, {115, 2}, {117, 10},
-                                                    {127, 10}, {137, 3}, {140, 10}};
-  std::vector<SMapRecord> records = DecodeMapRecords(out.Map());
-  ASSERT_EQ(records.size(), std::size(expected));
-  for (size_t i = 0; i < records.size(); ++i) {
-    const auto [first, count] = expected[i];
-    EXPECT_EQ(records[i].length, 6 + 2 * count + 4) << i;
-    EXPECT_EQ(records[i].type, '5') << i;
-    EXPECT_EQ(records[i].sub, 0) << i;
-    EXPECT_EQ(records[i].id, 10001) << i;
-    const SSamplesItem item = ReadAnalogItem(records[i]);
-    EXPECT_EQ(item.timeStamp, first) << i;
-    EXPECT_EQ(item.samples, Ramp(first, count)) << i;
-  }
-  // Plexon: time stamps from each window's start (100, then 115), samples
-  // divided by 4.
-  const uint32_t plexonTimes[] = {0, 10, 0, 2, 12, 22, 25};
-  std::vector<SPlexonBlock> plexon = DecodePlexonBlocks(out.Plexon());
-  ASSERT_EQ(plexon.size(), std::size(expected));
-  for (size_t i = 0; i < plexon.size(); ++i) {
-    const auto [first, count] = expected[i];
-    std::vector<int16_t> quarters;
-    for (uint32_t k = 0; k < count; ++k) quarters.push_back(static_cast<int16_t>((first + k) / 4));
-    EXPECT_EQ(plexon[i].type, 5) << i;
-    EXPECT_EQ(plexon[i].timeStamp, plexonTimes[i]) << i;
-    EXPECT_EQ(plexon[i].data, quarters) << i;
-  }
+  // Plexon: time stamps from each window's start (100, then 115).
+  ExpectRampRuns(out, {{100, 10}, {110, 5}, {115, 2}, {117, 10}, {127, 10}, {137, 3}, {140, 10}},
+                 {0, 10, 0, 2, 12, 22, 25});
+}
+
+TEST(SampleChannelFifo, ContinuousWindowEndingInsideABlockStillFindsTheBlocksBehindIt) {
+  // A window (cut 0) that ends inside a queued block leaves it waiting, but a
+  // block queued after it that lies inside the window is written; with the
+  // two waiting blocks on both sides of the ring's end nothing is written
+  // until a window reaches them. Small held buffers make the files take some
+  // blocks into what they hold and pass others on with a flush.
+  COutputs out;
+  out.slots[0].m_pFileHandler->SetWriteBufferBytes(100);
+  out.slots[2].m_pFileHandler->SetWriteBufferBytes(100);
+  CContinuousChannelFifo fifo(Channel(eChannelContinuous, 10001, 1000, 10, 40));
+  ASSERT_EQ(fifo.Create(), 1);
+  fifo.SetPlexonTimeFactor(1.0);
+  ASSERT_EQ(fifo.GetCapacity(), 5);
+  auto queue = [&fifo](uint32_t first, uint32_t count) {
+    std::vector<int16_t> samples = Ramp(first, count);
+    ASSERT_TRUE(fifo.SetData(10001, samples.data(), count, first, 0).IsOK());
+  };
+  queue(100, 10);
+  queue(108, 10);  // runs past 112
+  queue(111, 2);   // inside, behind it
+  queue(118, 10);
+  EXPECT_EQ(fifo.WriteWindow(100, 112, out.slots, 3, 0, 1000.0).m_nValue2, 112);
+  EXPECT_EQ(fifo.GetCount(), 2);
+  EXPECT_EQ(fifo.WriteWindow(113, 127, out.slots, 3, 0, 1000.0).m_nValue2, 127);
+  EXPECT_EQ(fifo.GetCount(), 0);
+  // The ring's next free element is its last: 128 goes there, 138 into the first.
+  queue(128, 10);
+  queue(138, 10);
+  EXPECT_EQ(fifo.WriteWindow(128, 135, out.slots, 3, 0, 1000.0).m_nValue2, 135);
+  EXPECT_EQ(fifo.GetCount(), 2);
+  EXPECT_EQ(fifo.WriteWindow(128, 150, out.slots, 3, 0, 1000.0).m_nValue2, 147);
+  EXPECT_EQ(fifo.GetCount(), 0);
+
+  // Plexon: time stamps from each window's start.
+  ExpectRampRuns(out, {{100, 10}, {111, 2}, {113, 5}, {118, 10}, {128, 10}, {138, 10}}, {0, 11, 0, 5, 0, 10});
 }
 
 TEST(SampleChannelFifo, ContinuousIntoPlexonAndSlotRules) {
