@@ -5,6 +5,7 @@
 // cast from their 32-bit types so that they print as on a 32-bit long.
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "recording/Board.h"
@@ -40,13 +41,26 @@ void WritePlainSamples(CTextWriter* text, const SMapWords& samples, uint32_t fir
   for (; i < end; i += step) text->Put(" 0");
 }
 
-// "%.1d \t%11.1lu \t \t" (or "%.1lu" with width 0): the head of a continuous line.
+// "%.1d \t%11.1lu \t \t" (or "%.1lu" with width 0): the head of a continuous
+// line, formed in place. Channel numbers and the time stamps a block's
+// channels share recur line after line.
 void WriteContinuousHead(CTextWriter* text, int number, uint32_t index, int width) {
-  AChannel::WriteKindWord(text, "Contin \t");
-  text->PutDecimal(number);
-  text->Put(" \t");
-  text->PutUnsigned(index, width);
-  text->Put(" \t \t");
+  // Kind word, two fields of at most 24 characters each and their tabs.
+  constexpr size_t kHeadRoom = 8 + 24 + 2 + 24 + 4;
+  char* const start = text->RoomFor(kHeadRoom);
+  if (!start) return;
+  char* out = start;
+  if (!g_bMatlabCompatibleText) {
+    std::memcpy(out, "Contin \t", 8);
+    out += 8;
+  }
+  out += number >= 0 ? text->FormatRecurring(out, static_cast<uint64_t>(number)) : FormatDecimal(out, number);
+  std::memcpy(out, " \t", 2);
+  out += 2;
+  out += text->FormatRecurring(out, index, width);
+  std::memcpy(out, " \t \t", 4);
+  out += 4;
+  text->Advance(static_cast<size_t>(out - start));
 }
 
 }  // namespace
