@@ -123,20 +123,23 @@ char* FormatMatrixCells(char* out, const uint8_t* values, const uint8_t* present
   // marked: one XOR on the 8 bytes.
   constexpr int kFirstByteShift = std::endian::native == std::endian::little ? 0 : 56;
   constexpr uint64_t kTab = uint64_t{' ' ^ '\t'} << kFirstByteShift;
-  constexpr uint64_t kMark = uint64_t{' ' ^ '!'} << (56 - kFirstByteShift);
+  static_assert((' ' ^ '!') == 1);
+  constexpr int kMarkShift = 56 - kFirstByteShift;
   uint64_t absent;
   std::memcpy(&absent, "\t-1     ", 8);
+  const uint8_t* value = values + 2 * static_cast<size_t>(first);
   for (int c = first; c < last;) {
+    // The rest of this bit word's cells, their bits shifted out in turn.
     const size_t word = 2 * static_cast<size_t>(c / 16);
-    const uint32_t presentBits = le::GetU16(present, word);
-    const uint32_t markBits = le::GetU16(marks, word);
-    const int stop = std::min(last, (c / 16 + 1) * 16);
-    for (; c < stop; ++c, out += 8) {
-      const uint32_t bit = 1u << (c % 16);
+    const int offset = c % 16;
+    uint32_t presentBits = static_cast<uint32_t>(le::GetU16(present, word)) >> offset;
+    uint32_t markBits = static_cast<uint32_t>(le::GetU16(marks, word)) >> offset;
+    const int stop = std::min(last, c - offset + 16);
+    for (; c < stop; ++c, out += 8, value += 2, presentBits >>= 1, markBits >>= 1) {
       uint64_t cell = absent;
-      if (presentBits & bit) {
-        std::memcpy(&cell, padded[le::GetU16(values, 2 * static_cast<size_t>(c))], 8);
-        cell ^= (markBits & bit) != 0 ? kTab | kMark : kTab;
+      if (presentBits & 1) {
+        std::memcpy(&cell, padded[le::GetU16(value, 0)], 8);
+        cell ^= kTab | (uint64_t{markBits & 1} << kMarkShift);
       }
       std::memcpy(out, &cell, 8);
     }
