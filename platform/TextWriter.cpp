@@ -260,16 +260,19 @@ void CTextWriter::PutPaddedSamples(const uint8_t* words, size_t count) {
     const size_t turn = count < kSamplesPerTurn ? count : kSamplesPerTurn;
     if (!Reserve(turn * 7 + 8)) return;
     char* out = m_buffer.get() + m_used;
-    const uint8_t* const end = words + 2 * turn;
-    // Four cells per round: each is an 8-byte copy whose spare byte the next
-    // cell overwrites.
-    for (; end - words >= 8; words += 8, out += 28) {
+    // Eight cells per round: each is an 8-byte copy whose spare byte the
+    // next cell overwrites.
+    for (size_t round = turn / 8; round != 0; --round, words += 16, out += 56) {
       std::memcpy(out, padded[le::GetU16(words, 0)], 8);
       std::memcpy(out + 7, padded[le::GetU16(words, 2)], 8);
       std::memcpy(out + 14, padded[le::GetU16(words, 4)], 8);
       std::memcpy(out + 21, padded[le::GetU16(words, 6)], 8);
+      std::memcpy(out + 28, padded[le::GetU16(words, 8)], 8);
+      std::memcpy(out + 35, padded[le::GetU16(words, 10)], 8);
+      std::memcpy(out + 42, padded[le::GetU16(words, 12)], 8);
+      std::memcpy(out + 49, padded[le::GetU16(words, 14)], 8);
     }
-    for (; words != end; words += 2, out += 7) std::memcpy(out, padded[le::GetU16(words, 0)], 8);
+    for (size_t i = turn % 8; i != 0; --i, words += 2, out += 7) std::memcpy(out, padded[le::GetU16(words, 0)], 8);
     m_used += turn * 7;
     count -= turn;
     if (m_used >= kBufferBytes) Flush();

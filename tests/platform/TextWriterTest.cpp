@@ -125,6 +125,14 @@ TEST(TextWriter, SampleCellsPrintEveryValueAsPrintf) {
       std::snprintf(cell, sizeof cell, " %6.1d", valueAt(i));
       expected += cell;
     }
+    // Runs that end inside a round of cells.
+    for (const size_t run : {size_t{1}, size_t{7}, size_t{13}}) {
+      writer.PutPaddedSamples(words.data() + 2, run);
+      for (size_t i = 1; i <= run; ++i) {
+        std::snprintf(cell, sizeof cell, " %6.1d", valueAt(i));
+        expected += cell;
+      }
+    }
     writer.PutChar('\n');
     expected += "\n";
     // Every second word from word 1, then a run of 3 that ends mid-way.
