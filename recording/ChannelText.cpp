@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "recording/Board.h"
@@ -60,6 +61,23 @@ void WriteContinuousHead(CTextWriter* text, int number, uint32_t index, int widt
   out += text->FormatRecurring(out, index, width);
   std::memcpy(out, " \t \t", 4);
   out += 4;
+  text->Advance(static_cast<size_t>(out - start));
+}
+
+// "%.1d \t" for each field, then the time stamp's "%.1lu": the head of a spike
+// or event line, formed in place. The fields (channel number, trigger counts)
+// recur line after line.
+void WriteEventHead(CTextWriter* text, std::initializer_list<int> fields, uint32_t timeStamp) {
+  // Each field's copy of up to 24 characters and its tab, then the stamp.
+  char* const start = text->RoomFor(fields.size() * 26 + 20);
+  if (!start) return;
+  char* out = start;
+  for (const int field : fields) {
+    out += field >= 0 ? text->FormatRecurring(out, static_cast<uint64_t>(field)) : FormatDecimal(out, field);
+    std::memcpy(out, " \t", 2);
+    out += 2;
+  }
+  out += FormatUnsigned(out, timeStamp);
   text->Advance(static_cast<size_t>(out - start));
 }
 
@@ -176,8 +194,8 @@ void CChannelLevel::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "Level \t");
-  text->Printf("%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
-               GetPostTriggerCount(), m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
+  WriteEventHead(text, {m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(), m_nLevel},
+                 maprec::AnalogItemTimeStamp(block));
   WriteSamples(text, maprec::AnalogItemSamples(block));
   if (unit == 0)
     text->Put(" Level ");
@@ -202,8 +220,7 @@ void CChanAnalExtTrigger::OnDataBlock(const SBlockOutputs& out, const SMapWords&
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "ExtTrg \t");
-  text->Printf("%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
-               GetPostTriggerCount(), AsULong(maprec::AnalogItemTimeStamp(block)));
+  WriteEventHead(text, {m_nNumber, GetPreTriggerCount(), GetPostTriggerCount()}, maprec::AnalogItemTimeStamp(block));
   WriteSamples(text, maprec::AnalogItemSamples(block));
   text->Put("\n");
 }
@@ -257,7 +274,8 @@ void CChanDigital::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, 
   }
   if (!text || !m_bSelected) return;
   WriteKindWord(text, "Digital \t");
-  text->Printf("%.1d \t%.1d \t%.1lu\n", m_nNumber, digital.value, AsULong(digital.timeStamp));
+  WriteEventHead(text, {m_nNumber, digital.value}, digital.timeStamp);
+  text->PutChar('\n');
 }
 
 void CChanDigital::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
