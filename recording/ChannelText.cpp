@@ -5,6 +5,8 @@
 // cast from their 32-bit types so that they print as on a 32-bit long.
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "recording/Board.h"
@@ -40,13 +42,43 @@ void WritePlainSamples(CTextWriter* text, const SMapWords& samples, uint32_t fir
   for (; i < end; i += step) text->Put(" 0");
 }
 
-// "%.1d \t%11.1lu \t \t" (or "%.1lu" with width 0): the head of a continuous line.
+// "%.1d \t%11.1lu \t \t" (or "%.1lu" with width 0): the head of a continuous
+// line, formed in place. Channel numbers and the time stamps a block's
+// channels share recur line after line.
 void WriteContinuousHead(CTextWriter* text, int number, uint32_t index, int width) {
-  AChannel::WriteKindWord(text, "Contin \t");
-  text->PutDecimal(number);
-  text->Put(" \t");
-  text->PutUnsigned(index, width);
-  text->Put(" \t \t");
+  // Kind word, two fields of at most 24 characters each and their tabs.
+  constexpr size_t kHeadRoom = 8 + 24 + 2 + 24 + 4;
+  char* const start = text->RoomFor(kHeadRoom);
+  if (!start) return;
+  char* out = start;
+  if (!g_bMatlabCompatibleText) {
+    std::memcpy(out, "Contin \t", 8);
+    out += 8;
+  }
+  out += number >= 0 ? text->FormatRecurring(out, static_cast<uint64_t>(number)) : FormatDecimal(out, number);
+  std::memcpy(out, " \t", 2);
+  out += 2;
+  out += text->FormatRecurring(out, index, width);
+  std::memcpy(out, " \t \t", 4);
+  out += 4;
+  text->Advance(static_cast<size_t>(out - start));
+}
+
+// "%.1d \t" for each field, then the time stamp's "%.1lu": the head of a spike
+// or event line, formed in place. The fields (channel number, trigger counts)
+// recur line after line.
+void WriteEventHead(CTextWriter* text, std::initializer_list<int> fields, uint32_t timeStamp) {
+  // Each field's copy of up to 24 characters and its tab, then the stamp.
+  char* const start = text->RoomFor(fields.size() * 26 + 20);
+  if (!start) return;
+  char* out = start;
+  for (const int field : fields) {
+    out += field >= 0 ? text->FormatRecurring(out, static_cast<uint64_t>(field)) : FormatDecimal(out, field);
+    std::memcpy(out, " \t", 2);
+    out += 2;
+  }
+  out += FormatUnsigned(out, timeStamp);
+  text->Advance(static_cast<size_t>(out - start));
 }
 
 }  // namespace
@@ -162,8 +194,8 @@ void CChannelLevel::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "Level \t");
-  text->Printf("%.1d \t%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
-               GetPostTriggerCount(), m_nLevel, AsULong(maprec::AnalogItemTimeStamp(block)));
+  WriteEventHead(text, {m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(), m_nLevel},
+                 maprec::AnalogItemTimeStamp(block));
   WriteSamples(text, maprec::AnalogItemSamples(block));
   if (unit == 0)
     text->Put(" Level ");
@@ -188,8 +220,7 @@ void CChanAnalExtTrigger::OnDataBlock(const SBlockOutputs& out, const SMapWords&
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
   WriteKindWord(text, "ExtTrg \t");
-  text->Printf("%.1d \t%.1d \t%.1d \t%.1lu", m_nNumber, GetPreTriggerCount(),
-               GetPostTriggerCount(), AsULong(maprec::AnalogItemTimeStamp(block)));
+  WriteEventHead(text, {m_nNumber, GetPreTriggerCount(), GetPostTriggerCount()}, maprec::AnalogItemTimeStamp(block));
   WriteSamples(text, maprec::AnalogItemSamples(block));
   text->Put("\n");
 }
@@ -243,7 +274,8 @@ void CChanDigital::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, 
   }
   if (!text || !m_bSelected) return;
   WriteKindWord(text, "Digital \t");
-  text->Printf("%.1d \t%.1d \t%.1lu\n", m_nNumber, digital.value, AsULong(digital.timeStamp));
+  WriteEventHead(text, {m_nNumber, digital.value}, digital.timeStamp);
+  text->PutChar('\n');
 }
 
 void CChanDigital::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {

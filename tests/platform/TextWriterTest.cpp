@@ -11,15 +11,37 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
+// Against printf: every value up to a million, both sides of every power of
+// ten (where a digit is added), the ends of the 32- and 64-bit ranges, and
+// widths below, at and above the digit count.
 TEST(TextWriter, DecimalsPrintAsPrintfRightAligned) {
-  const long long values[] = {0, 1, -1, 9, 10, -10, 12345, -32768, 32767, 123456789, 4294967295LL, INT64_MIN + 1};
-  for (const long long v : values) {
-    for (const int width : {0, 1, 6, 11}) {
-      char cell[32];
-      const size_t n = FormatDecimal(cell, v, width);
-      char printed[32];
-      std::snprintf(printed, sizeof printed, "%*.1lld", width, v);
-      EXPECT_EQ(std::string(cell, n), printed) << v << " width " << width;
+  std::vector<uint64_t> magnitudes;
+  for (uint64_t v = 0; v <= 1000000; ++v) magnitudes.push_back(v);
+  uint64_t power = 1;
+  for (int digits = 1; digits <= 19; ++digits) {
+    power *= 10;
+    for (uint64_t d = 0; d < 3; ++d) magnitudes.insert(magnitudes.end(), {power - 1 - d, power + d});
+  }
+  magnitudes.insert(magnitudes.end(), {4294967295u, 4294967296u, UINT64_MAX, UINT64_MAX - 1, uint64_t{INT64_MAX},
+                                       uint64_t{INT64_MAX} + 1});
+  char cell[32];
+  char printed[32];
+  for (const uint64_t m : magnitudes) {
+    // Every value at width 0 and 11 (the line heads), the rarer ones at more.
+    const bool dense = m <= 1000000 && m % 997 != 0;
+    for (const int width : {0, 1, 6, 11, 20}) {
+      if (dense && width != 0 && width != 11) continue;
+      size_t n = FormatUnsigned(cell, m, width);
+      std::snprintf(printed, sizeof printed, "%*.1llu", width, static_cast<unsigned long long>(m));
+      ASSERT_EQ(std::string(cell, n), printed) << m << " width " << width;
+      if (m > uint64_t{INT64_MAX} + 1 || (dense && width != 0)) continue;
+      // The negative of m, and m itself when it fits.
+      const int64_t negative = static_cast<int64_t>(uint64_t{0} - m);
+      for (const int64_t v : {negative, m <= uint64_t{INT64_MAX} ? static_cast<int64_t>(m) : negative}) {
+        n = FormatDecimal(cell, v, width);
+        std::snprintf(printed, sizeof printed, "%*.1lld", width, static_cast<long long>(v));
+        ASSERT_EQ(std::string(cell, n), printed) << v << " width " << width;
+      }
     }
   }
 }
@@ -103,6 +125,14 @@ TEST(TextWriter, SampleCellsPrintEveryValueAsPrintf) {
       std::snprintf(cell, sizeof cell, " %6.1d", valueAt(i));
       expected += cell;
     }
+    // Runs that end inside a round of cells.
+    for (const size_t run : {size_t{1}, size_t{7}, size_t{13}}) {
+      writer.PutPaddedSamples(words.data() + 2, run);
+      for (size_t i = 1; i <= run; ++i) {
+        std::snprintf(cell, sizeof cell, " %6.1d", valueAt(i));
+        expected += cell;
+      }
+    }
     writer.PutChar('\n');
     expected += "\n";
     // Every second word from word 1, then a run of 3 that ends mid-way.
@@ -130,4 +160,66 @@ TEST(TextWriter, SampleCellsPrintEveryValueAsPrintf) {
     EXPECT_EQ(writer.Close(), eCauseNone);
   }
   EXPECT_EQ(ReadFileText(path), expected);
+}
+
+// Line-head fields the way the channels repeat them (numbers in turn, a time
+// stamp shared by a block), mixed with scattered values that share memo
+// slots, at the widths the heads use and past the memo's widest.
+TEST(TextWriter, RecurringFieldsPrintAsPrintf) {
+  CTextWriter writer;
+  char cell[48];
+  char printed[48];
+  uint64_t stamp = 0;
+  uint64_t scattered = 1;
+  for (int i = 0; i < 200000; ++i) {
+    if (i % 16 == 0) stamp += 64;
+    scattered = scattered * 6364136223846793005ull + 1442695040888963407ull;
+    const uint64_t value = i % 3 == 0 ? scattered >> (i % 64) : i % 3 == 1 ? stamp : 10001 + i % 16;
+    const int width = i % 7 == 0 ? 21 : i % 5 == 0 ? 0 : i % 5 == 1 ? 20 : 11;
+    const size_t n = writer.FormatRecurring(cell, value, width);
+    std::snprintf(printed, sizeof printed, "%*.1llu", width, static_cast<unsigned long long>(value));
+    ASSERT_EQ(std::string(cell, n), printed) << value << " width " << width;
+  }
+  // One value at every width, twice.
+  for (int round = 0; round < 2; ++round) {
+    for (int width = 0; width <= 20; ++width) {
+      const size_t n = writer.FormatRecurring(cell, 7, width);
+      std::snprintf(printed, sizeof printed, "%*.1d", width, 7);
+      ASSERT_EQ(std::string(cell, n), printed) << "width " << width;
+    }
+  }
+}
+
+// Every 16-bit value as a cell with a sample, marked and not, and cells
+// without one, written in spans that begin and end inside a bit word.
+TEST(TextWriter, MatrixCellsPrintAsPrintf) {
+  const int columns = 65536 + 21;
+  const size_t bitWords = (columns + 15) / 16;
+  std::vector<uint8_t> values(2 * static_cast<size_t>(columns));
+  std::vector<uint8_t> present(2 * bitWords);
+  std::vector<uint8_t> marks(2 * bitWords);
+  std::string expected;
+  char cell[16];
+  for (int c = 0; c < columns; ++c) {
+    const uint16_t word = static_cast<uint16_t>(c * 37);
+    values[2 * c] = static_cast<uint8_t>(word);
+    values[2 * c + 1] = static_cast<uint8_t>(word >> 8);
+    const bool isPresent = c % 7 != 3;
+    const bool isMarked = c % 5 == 1;
+    if (isPresent) present[2 * (c / 16) + (c % 16) / 8] |= static_cast<uint8_t>(1u << (c % 8));
+    if (isMarked) marks[2 * (c / 16) + (c % 16) / 8] |= static_cast<uint8_t>(1u << (c % 8));
+    if (isPresent)
+      std::snprintf(cell, sizeof cell, "\t%6d%c", static_cast<int16_t>(word), isMarked ? '!' : ' ');
+    else
+      std::snprintf(cell, sizeof cell, "\t-1     ");
+    expected += cell;
+  }
+  std::string text(expected.size(), '?');
+  char* out = text.data();
+  for (const auto& [first, last] : {std::pair{0, 5}, std::pair{5, 16}, std::pair{16, 40}, std::pair{40, columns}}) {
+    char* const end = FormatMatrixCells(out, values.data(), present.data(), marks.data(), first, last);
+    ASSERT_EQ(end - out, 8 * (last - first));
+    out = end;
+  }
+  EXPECT_EQ(text, expected);
 }
