@@ -546,17 +546,7 @@ int CMatrixFile::WriteTextRows() {
       const int last = std::min(m_nColumns, first + kCellsPerTurn);
       char* out = m_text.RoomFor(8 * static_cast<size_t>(last - first));
       if (!out) break;
-      for (int c = first; c < last; ++c, out += 8) {
-        const uint16_t bit = static_cast<uint16_t>(1u << (c % 16));
-        const size_t word = 2 * static_cast<size_t>(c / 16);
-        if (le::GetU16(row, presentOffset + word) & bit) {
-          std::memcpy(out, PaddedSampleText(le::GetI16(row, 2 * static_cast<size_t>(c))), 8);
-          out[0] = '\t';
-          out[7] = (le::GetU16(row, markOffset + word) & bit) != 0 ? '!' : ' ';
-        } else {
-          std::memcpy(out, "\t-1     ", 8);
-        }
-      }
+      FormatMatrixCells(out, row, row + presentOffset, row + markOffset, first, last);
       m_text.Advance(8 * static_cast<size_t>(last - first));
     }
     m_text.PutChar('\n');
