@@ -70,10 +70,11 @@ int CRecordFile::OpenForRead() {
   return 0;
 }
 
-void CRecordFile::SetReadAhead(size_t chunkBytes, int chunks) {
+void CRecordFile::SetReadAhead(size_t chunkBytes, int chunks, int threads) {
   m_readAhead.reset();
   m_nAheadChunkBytes = chunkBytes;
   m_nAheadChunks = chunks;
+  m_nAheadThreads = threads;
 }
 
 int CRecordFile::Close() {
@@ -155,7 +156,7 @@ EFileCause CRecordFile::ReadWindowDirectly(int64_t offset, size_t& got) {
     if (!m_readAhead) {
       m_readAhead = std::make_unique<CReadAhead>(
           [this](int64_t at, void* data, size_t count, size_t& read) { return m_file.ReadAt(at, data, count, read); },
-          m_window.size(), m_nAheadChunkBytes, m_nAheadChunks);
+          m_window.size(), m_nAheadChunkBytes, m_nAheadChunks, m_nAheadThreads);
     }
     m_readAhead->Start(offset, m_nFileLength);
   }

@@ -9,8 +9,8 @@
 // File errors are shown once through the shell (ReportFileError); reaching the
 // end of the file is not an error.
 //
-// In read mode, once the windows move forward through the file, a read-ahead
-// thread (CReadAhead) reads the next few hundred kilobytes, and a window in
+// In read mode, once the windows move forward through the file, read-ahead
+// threads (CReadAhead) read the next few hundred kilobytes, and a window in
 // what it read is served from there; any other window is read directly and
 // restarts the read-ahead from it.
 //
@@ -137,10 +137,10 @@ class CRecordFile {
   int16_t ReservedValue() const { return m_nReserved; }
   // Number of window loads since opening (for tests and diagnostics).
   uint64_t LoadCount() const { return m_nLoads; }
-  // Chunk size and count of the read-ahead (tests use small ones); a count
-  // of 0 reads every window directly. Stops a running read-ahead (a view
-  // is then no longer valid).
-  void SetReadAhead(size_t chunkBytes, int chunks);
+  // Chunk size, chunk count and threads of the read-ahead (tests use small
+  // ones); a count of 0 reads every window directly. Stops a running
+  // read-ahead (a view is then no longer valid).
+  void SetReadAhead(size_t chunkBytes, int chunks, int threads = CReadAhead::kDefaultThreads);
 
  private:
   // Reads the window from offset. False on a failure other than the end of
@@ -173,6 +173,7 @@ class CRecordFile {
   int64_t m_nLastLoad = -1;            // offset of the last window load
   size_t m_nAheadChunkBytes = CReadAhead::kDefaultChunkBytes;
   int m_nAheadChunks = CReadAhead::kDefaultChunks;
+  int m_nAheadThreads = CReadAhead::kDefaultThreads;
   std::string m_sPath;
   bool m_bOpen = false;
   CBinaryFile m_file;

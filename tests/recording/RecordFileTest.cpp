@@ -512,37 +512,42 @@ TEST(RecordFile, ReadAheadGivesWhatDirectReadsGive) {
   struct Case {
     size_t chunkBytes;
     int chunks;
-  } cases[] = {{300, 3}, {1000, 2}, {129, 2}, {CReadAhead::kDefaultChunkBytes, CReadAhead::kDefaultChunks}};
+    int threads;
+  } cases[] = {{300, 3, 1},  {1000, 2, 1}, {129, 2, 1}, {129, 5, 3}, {300, 4, 2},
+               {CReadAhead::kDefaultChunkBytes, CReadAhead::kDefaultChunks, CReadAhead::kDefaultThreads}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.chunkBytes << " x " << c.chunks);
+    SCOPED_TRACE(testing::Message() << c.chunkBytes << " x " << c.chunks << " by " << c.threads);
     CRecordFile file(f.path, 100, 0, 64);
-    file.SetReadAhead(c.chunkBytes, c.chunks);
+    file.SetReadAhead(c.chunkBytes, c.chunks, c.threads);
     ASSERT_EQ(file.OpenForRead(), 0);
     EXPECT_EQ(WalkWithDetours(file, f.bytes), expected);
   }
 }
 
 TEST(RecordFile, AFileCutShortAfterOpeningEndsTheWalk) {
-  SReaderFixture f;
-  f.Write(RecordsThenEndMark(400, [](int i) { return RawRecord(uint16_t(20 + (i * 14) % 100)); }));
-  CRecordFile file(f.path, 100, 0, 64);
-  file.SetReadAhead(256, 3);
-  ASSERT_EQ(file.OpenForRead(), 0);
-  int64_t at = 0;
-  for (int i = 0; i < 50; ++i) {
-    SRecordResult r = file.GetRecordAt(at);
-    ASSERT_TRUE(r);
-    at += r.view.length;
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    SReaderFixture f;
+    f.Write(RecordsThenEndMark(400, [](int i) { return RawRecord(uint16_t(20 + (i * 14) % 100)); }));
+    CRecordFile file(f.path, 100, 0, 64);
+    file.SetReadAhead(256, threads + 2, threads);
+    ASSERT_EQ(file.OpenForRead(), 0);
+    int64_t at = 0;
+    for (int i = 0; i < 50; ++i) {
+      SRecordResult r = file.GetRecordAt(at);
+      ASSERT_TRUE(r);
+      at += r.view.length;
+    }
+    std::filesystem::resize_file(f.path, 5000);
+    SRecordResult r;
+    int steps = 0;
+    while ((r = file.GetRecordAt(at)) && ++steps < 1000) {
+      ExpectSameBytes(r.view, f.bytes);  // what was read before the cut, or still there
+      at += r.view.length;
+    }
+    EXPECT_EQ(r.status, ERecordStatus::eDamaged);
+    EXPECT_EQ(r.damage, ERecordDamage::eCutByEndOfFile);
+    EXPECT_LT(at, int64_t(f.bytes.size()) - 5);
+    EXPECT_EQ(file.Close(), 0);
   }
-  std::filesystem::resize_file(f.path, 5000);
-  SRecordResult r;
-  int steps = 0;
-  while ((r = file.GetRecordAt(at)) && ++steps < 1000) {
-    ExpectSameBytes(r.view, f.bytes);  // what was read before the cut, or still there
-    at += r.view.length;
-  }
-  EXPECT_EQ(r.status, ERecordStatus::eDamaged);
-  EXPECT_EQ(r.damage, ERecordDamage::eCutByEndOfFile);
-  EXPECT_LT(at, int64_t(f.bytes.size()) - 5);
-  EXPECT_EQ(file.Close(), 0);
 }

@@ -41,11 +41,11 @@ TEST(SyntheticRecording, ScanAndConversionThroughTheReadAheadMatchDirectReads) {
     int scanned = 0;
     std::vector<CFakeEngine::SData> data;
   };
-  auto pass = [&](size_t chunkBytes, int chunks) {
+  auto pass = [&](size_t chunkBytes, int chunks, int threads) {
     SPass result;
     SLoadedRecording rec = LoadRecording(path);
     EXPECT_EQ(rec.boardCount, 1);
-    rec.file->SetReadAhead(chunkBytes, chunks);
+    rec.file->SetReadAhead(chunkBytes, chunks, threads);
     result.scanned = ScanRecording(rec);
     CFakeEngine engine;
     ConvertRecording(rec, {.engine = &engine});
@@ -53,7 +53,7 @@ TEST(SyntheticRecording, ScanAndConversionThroughTheReadAheadMatchDirectReads) {
     EXPECT_EQ(rec.file->GetRecordAt(rec.file->FileLength() - 5).status, ERecordStatus::eEndMark);
     return result;
   };
-  const SPass direct = pass(0, 0);
+  const SPass direct = pass(0, 0, 1);
   // The generator's sines, sample after sample, 64 samples a block.
   for (int c = 0; c < 4; ++c) {
     SCOPED_TRACE(c);
@@ -72,10 +72,13 @@ TEST(SyntheticRecording, ScanAndConversionThroughTheReadAheadMatchDirectReads) {
   struct Case {
     size_t chunkBytes;
     int chunks;
-  } cases[] = {{CReadAhead::kDefaultChunkBytes, CReadAhead::kDefaultChunks}, {70001, 2}};
+    int threads;
+  } cases[] = {{CReadAhead::kDefaultChunkBytes, CReadAhead::kDefaultChunks, CReadAhead::kDefaultThreads},
+               {70001, 2, 1},
+               {70001, 6, 4}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.chunkBytes);
-    const SPass ahead = pass(c.chunkBytes, c.chunks);
+    SCOPED_TRACE(testing::Message() << c.chunkBytes << " by " << c.threads);
+    const SPass ahead = pass(c.chunkBytes, c.chunks, c.threads);
     EXPECT_EQ(ahead.scanned, direct.scanned);
     ASSERT_EQ(ahead.data.size(), direct.data.size());
     for (size_t i = 0; i < direct.data.size(); ++i) {
