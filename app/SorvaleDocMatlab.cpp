@@ -26,15 +26,8 @@ constexpr const char* kMatNotCreated = "Could not create the output file";
 }  // namespace
 
 bool CSorvaleDoc::TestCreatePath(const std::string& path) const {
-  m_nCreateError = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    m_nCreateError = errno;
-    return false;
-  }
-  if (std::fclose(file) == 0) return true;
-  m_nCreateError = errno;
-  return false;
+  m_nCreateError = ProbeOutputCreation(path);
+  return m_nCreateError == 0;
 }
 
 std::string CSorvaleDoc::CannotCreateMessage() const {

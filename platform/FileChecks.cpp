@@ -42,3 +42,16 @@ bool IsFolderWritable(const std::string& folder) {
   ::unlink(probe.c_str());
   return true;
 }
+
+int ProbeOutputCreation(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return 0;
+  }
+  if (errno != EEXIST) return errno;
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  return ::close(fd) == 0 ? 0 : errno;
+}

@@ -15,3 +15,9 @@ bool RemoveIncompleteOutput(const std::string& path);
 // a unique name, created exclusively and removed again, so no file of the
 // user's is touched.
 bool IsFolderWritable(const std::string& folder);
+
+// Whether an output file can be created under the name: 0, or the errno of
+// the failure. An existing file is emptied, as creating it would; a file the
+// probe itself created is removed again, so that the output is made as a new
+// file (emptying a file on open makes its close flush everything written).
+int ProbeOutputCreation(const std::string& path);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/BinaryFile.h"
 #include "platform/FileCause.h"
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TempFile.h"
@@ -138,4 +140,20 @@ TEST(TempFile, UniqueNamesWithPrefix) {
   EXPECT_EQ(FileNameOfPath(a).substr(0, 3), "LSM");
   EXPECT_EQ(FolderOfPath(a), dir.Path() + "/");
   EXPECT_TRUE(FileExists(a));
+}
+
+TEST(FileChecks, ProbingAnOutputLeavesNoNewFileAndEmptiesAnOldOne) {
+  CTempDir dir;
+  const std::string fresh = dir.File("fresh.txt");
+  EXPECT_EQ(ProbeOutputCreation(fresh), 0);
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+
+  const std::string old = dir.File("old.txt");
+  WriteFileText(old, "earlier output");
+  EXPECT_EQ(ProbeOutputCreation(old), 0);
+  ASSERT_TRUE(std::filesystem::exists(old));
+  EXPECT_EQ(std::filesystem::file_size(old), 0u);
+
+  EXPECT_EQ(ProbeOutputCreation(dir.File("missing/out.txt")), ENOENT);
+  EXPECT_EQ(ProbeOutputCreation(dir.Path()), EISDIR);
 }
