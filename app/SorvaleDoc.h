@@ -341,6 +341,9 @@ class CSorvaleDoc : public CDocument {
   void PipelineStep();
   void UpdateStepProgress();
   void ReportDiskFull();
+  // Back to the start of the recording for a pass: the scan reads ahead on
+  // more threads than a conversion.
+  void RewindRecording();
   // MATLAB export.
   bool ChooseNextSequentialChannel(int from);
   void ChooseMatlabPassLayout();

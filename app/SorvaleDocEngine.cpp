@@ -450,7 +450,7 @@ void CSorvaleDoc::StartEngineConversion(COutputFormatSet outputs, uint32_t sizeM
   bool closed = false;
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
-  m_pRecordFile->Rewind();
+  RewindRecording();
   if (!AddEngineChannels()) {
     AbandonEngineConversion("Could not add the channels to be converted", m_sSourcePath);
     return;

@@ -171,7 +171,7 @@ void CSorvaleDoc::StartMatlabPass() {
   bool closed = false;
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nDataStart);
   m_bConverting = false;
-  m_pRecordFile->Rewind();
+  RewindRecording();
   const double start = m_pBoards->m_dExportStart;
   const double end = m_pBoards->m_dExportEnd;
   auto prepare = [&](AChannel& channel) {

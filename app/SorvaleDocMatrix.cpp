@@ -62,7 +62,7 @@ bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
   bool closed = false;
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
-  m_pRecordFile->Rewind();
+  RewindRecording();
 
   // One column per selected channel, in board and channel order.
   std::vector<SMatrixColumn> columns;

@@ -103,9 +103,14 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   m_nDataStart = m_nPosition;
   m_bScanning = true;
   SetModifiedFlag(true);
-  m_pRecordFile->Rewind();
+  RewindRecording();
   BeginBatchStep();
   return true;
+}
+
+void CSorvaleDoc::RewindRecording() {
+  m_pRecordFile->SetReadAheadThreads(m_bScanning ? CReadAhead::kFastPassThreads : CReadAhead::kDefaultThreads);
+  m_pRecordFile->Rewind();
 }
 
 bool CSorvaleDoc::ReadHeaderPass() {

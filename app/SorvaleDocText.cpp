@@ -112,7 +112,7 @@ void CSorvaleDoc::OnConvertToText() {
   bool closed = false;
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
-  m_pRecordFile->Rewind();
+  RewindRecording();
   if (!TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
@@ -139,7 +139,7 @@ void CSorvaleDoc::OnBatchConvertText() {
   m_bConverting = true;
   bool closed = false;
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
-  m_pRecordFile->Rewind();
+  RewindRecording();
   BeginTextOutput();
 }
 
@@ -172,7 +172,7 @@ void CSorvaleDoc::ConvertBatchText() {
   bool closed = false;
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
-  m_pRecordFile->Rewind();
+  RewindRecording();
   BeginTextOutput();
 }
 

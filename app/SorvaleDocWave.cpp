@@ -110,7 +110,7 @@ void CSorvaleDoc::OnConvertToWave() {
   }
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
-  m_pRecordFile->Rewind();
+  RewindRecording();
   m_bOutputsReady = true;
 }
 
@@ -162,7 +162,7 @@ void CSorvaleDoc::OnSaveAsSound() {
     }
   }
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
-  m_pRecordFile->Rewind();
+  RewindRecording();
   if (!TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
@@ -198,7 +198,7 @@ void CSorvaleDoc::StartSoundFile() {
   header.U16(2).U16(16).Raw("data", 4).U32(0);
   m_pTextFile->Put(header.Bytes().data(), header.Size());
   SetModifiedFlag(true);
-  m_pRecordFile->Rewind();
+  RewindRecording();
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) m_pBoards->GetBoard(b)->m_bSoundMode = true;
   m_bSoundOutput = true;
   m_sStreamPath.clear();

@@ -38,10 +38,12 @@ class CReadAhead {
   using ReadFn = std::function<EFileCause(int64_t offset, void* data, size_t count, size_t& got)>;
 
   static constexpr size_t kDefaultChunkBytes = size_t(512) << 10;
-  // Two threads keep ahead of the scan pass, which one thread's copies held
-  // back (200 MB scanned in 0.040 s instead of 0.064 s); more cost CPU in
-  // cache lines and wake-ups for nothing.
-  static constexpr int kDefaultThreads = 2;
+  // One thread keeps ahead of a conversion. A pass that does little with the
+  // bytes (the scan) goes faster with two: one thread's copies held the scan
+  // back (200 MB scanned in 0.040 s instead of 0.064 s), but during a
+  // conversion the second thread only costs CPU.
+  static constexpr int kDefaultThreads = 1;
+  static constexpr int kFastPassThreads = 2;
   // One chunk held by the consumer, one being read by each thread, one ready.
   static constexpr int kDefaultChunks = kDefaultThreads + 2;
 

@@ -77,6 +77,14 @@ void CRecordFile::SetReadAhead(size_t chunkBytes, int chunks, int threads) {
   m_nAheadThreads = threads;
 }
 
+void CRecordFile::SetReadAheadThreads(int threads) {
+  if (threads == m_nAheadThreads) return;
+  m_readAhead.reset();
+  m_nAheadThreads = threads;
+  // One chunk held by the reader, one being read by each thread, one ready.
+  if (m_nAheadChunks > 0) m_nAheadChunks = threads + 2;
+}
+
 int CRecordFile::Close() {
   if (!m_bOpen) return 0;
   int result = 0;

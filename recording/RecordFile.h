@@ -141,6 +141,9 @@ class CRecordFile {
   // ones); a count of 0 reads every window directly. Stops a running
   // read-ahead (a view is then no longer valid).
   void SetReadAhead(size_t chunkBytes, int chunks, int threads = CReadAhead::kDefaultThreads);
+  // Reading threads of the read-ahead from the next pass on, with a ring of
+  // chunks to match (read-ahead left off stays off).
+  void SetReadAheadThreads(int threads);
 
  private:
   // Reads the window from offset. False on a failure other than the end of
