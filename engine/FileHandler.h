@@ -58,13 +58,7 @@ class CFileHandler : public CTraceSupport {
   // then keep with KeepHeld(count) as one write; null when a write of count
   // bytes would not simply be held (no file, a flush due, too large), the
   // caller then writes them with WriteParts.
-  uint8_t* HeldRoom(uint32_t count) {
-    if (!m_pFile || !m_pHeld) return nullptr;
-    const uint64_t held = uint64_t{m_dwHeldBytes} + count;
-    return count < m_dwWriteBufferBytes && held <= m_dwWriteBufferBytes && held <= m_dwHeldCapacity
-               ? m_pHeld.get() + m_dwHeldBytes
-               : nullptr;
-  }
+  uint8_t* HeldRoom(uint32_t count) { return HoldsMore(count) ? m_pHeld.get() + m_dwHeldBytes : nullptr; }
   void KeepHeld(uint32_t count) {
     m_dwHeldBytes += count;
     m_qwBytesWritten += count;
@@ -105,14 +99,18 @@ class CFileHandler : public CTraceSupport {
   // The parts' total when they all have data and fit, whole, into the held
   // buffer without a flush; 0 otherwise.
   uint64_t HeldRoomFor(std::initializer_list<SWritePart> parts) const {
-    if (!m_pFile || !m_pHeld) return 0;
     uint64_t total = 0;
     for (const SWritePart& part : parts) {
       if (!part.m_pData) return 0;
       total += part.m_dwCount;
     }
-    const uint64_t held = uint64_t{m_dwHeldBytes} + total;
-    return total < m_dwWriteBufferBytes && held <= m_dwWriteBufferBytes && held <= m_dwHeldCapacity ? total : 0;
+    return HoldsMore(total) ? total : 0;
+  }
+  // Whether count more bytes are simply held (no flush due, not too large).
+  bool HoldsMore(uint64_t count) const {
+    if (!m_pFile || !m_pHeld) return false;
+    const uint64_t held = uint64_t{m_dwHeldBytes} + count;
+    return count < m_dwWriteBufferBytes && held <= m_dwWriteBufferBytes && held <= m_dwHeldCapacity;
   }
   SStatus WriteAnyParts(std::initializer_list<SWritePart> parts);
   // Appends the parts (total bytes, known to fit) to the held buffer.

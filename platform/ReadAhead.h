@@ -30,6 +30,10 @@
 
 #include "platform/FileCause.h"
 
+// Chunks for a number of reading threads: one held by the consumer, one being
+// read by each thread, one ready.
+constexpr int ReadAheadChunksFor(int threads) { return threads + 2; }
+
 class CReadAhead {
  public:
   // Reads count bytes at offset into data; got says how many arrived (fewer
@@ -44,8 +48,7 @@ class CReadAhead {
   // conversion the second thread only costs CPU.
   static constexpr int kDefaultThreads = 1;
   static constexpr int kFastPassThreads = 2;
-  // One chunk held by the consumer, one being read by each thread, one ready.
-  static constexpr int kDefaultChunks = kDefaultThreads + 2;
+  static constexpr int kDefaultChunks = ReadAheadChunksFor(kDefaultThreads);
 
   // chunks is raised to threads + 1 so that no thread waits for another.
   CReadAhead(ReadFn read, size_t windowBytes, size_t chunkBytes = kDefaultChunkBytes, int chunks = kDefaultChunks,

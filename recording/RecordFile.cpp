@@ -81,8 +81,7 @@ void CRecordFile::SetReadAheadThreads(int threads) {
   if (threads == m_nAheadThreads) return;
   m_readAhead.reset();
   m_nAheadThreads = threads;
-  // One chunk held by the reader, one being read by each thread, one ready.
-  if (m_nAheadChunks > 0) m_nAheadChunks = threads + 2;
+  if (m_nAheadChunks > 0) m_nAheadChunks = ReadAheadChunksFor(threads);
 }
 
 int CRecordFile::Close() {
