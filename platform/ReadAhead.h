@@ -47,7 +47,7 @@ class CReadAhead {
   // back (200 MB scanned in 0.040 s instead of 0.064 s), but during a
   // conversion the second thread only costs CPU.
   static constexpr int kDefaultThreads = 1;
-  static constexpr int kFastPassThreads = 2;
+  static constexpr int kFastPassThreads = 3;
   static constexpr int kDefaultChunks = ReadAheadChunksFor(kDefaultThreads);
 
   // chunks is raised to threads + 1 so that no thread waits for another.
