@@ -180,6 +180,9 @@ class CSorvaleDoc : public CDocument {
   float m_fMaxRateKHz = 0.0f;
   // The range the writer engine runs over, in master samples.
   CTimeRange m_timeRange;
+  // A finished scan took the range of every record ending at or before this
+  // position; -1 before that.
+  int64_t m_nRangeScannedTo = -1;
   bool m_bScanning = false;
   bool m_bScanned = false;
   bool m_bScanDone = false;
@@ -250,9 +253,12 @@ class CSorvaleDoc : public CDocument {
   };
   // The scan of a board block, with the time range taken on the same walk.
   void ScanBoardBlock(int16_t board, const SMapWords& items);
-  // The range is read only by the writer engine: it is taken while scanning
-  // and during an engine conversion, not again by every other pass.
-  bool TracksTimeRange() const { return m_bScanning || m_pEngineRun != nullptr; }
+  // The range is read only by the writer engine: it is taken while scanning,
+  // and during an engine conversion from the records the scan did not see
+  // (the recording went on after the scan, or the scan was stopped).
+  bool TracksTimeRange() const {
+    return m_bScanning || (m_pEngineRun != nullptr && m_nPosition > m_nRangeScannedTo);
+  }
   // Walks a board block's items as the demultiplexer does (control items
   // included); channel items widen the range.
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);

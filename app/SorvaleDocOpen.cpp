@@ -101,6 +101,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 
   m_nDataLength = std::max<int64_t>(0, fileLength - m_nPosition);
   m_nDataStart = m_nPosition;
+  m_nRangeScannedTo = -1;
   m_bScanning = true;
   SetModifiedFlag(true);
   RewindRecording();

@@ -504,6 +504,7 @@ void CSorvaleDoc::EndOfScan() {
   }
   m_bScanDone = true;
   m_bScanned = true;
+  m_nRangeScannedTo = m_nPosition;
   if (BatchMode()) {
     ApplyBatchPinLists();
     PostBatchResult(eBatchScanDone);

@@ -3,13 +3,16 @@
 //   sorvale_engine_convert map|split|plexon SOURCE.map OUTPUT_FOLDER [SPLIT_MB]
 // "map" rewrites the recording as one new map file, "split" cuts it into map
 // files of SPLIT_MB (default 50), "plexon" writes a .plx. Exit status 0 when
-// the document reported the output as made and no error.
+// the document reported the output as made and no error. With
+// SORVALE_BENCH_PHASES set, the wall and converting-thread CPU seconds of the
+// open (with its scan) and of the conversion go to stderr.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/SorvaleDoc.h"
+#include "bench/CpuTime.h"
 #include "app/SorvaleMessages.h"
 #include "app/SplitterOptions.h"
 #include "platform/ShellServices.h"
@@ -49,18 +52,24 @@ int main(int argc, char** argv) {
   host.folder = argv[3];
   host.splitter.m_uTimeMinutes = 0;
   host.splitter.m_uSizeMB = job == "split" ? static_cast<uint32_t>(argc > 4 ? std::atoi(argv[4]) : 50) : 0;
+  const double wall0 = bench::WallSeconds(), cpu0 = bench::ThreadCpuSeconds();
   CSorvaleDoc doc;
   doc.SetHost(&host);
   if (!doc.OnOpenDocument(argv[2]) || !StepUntilIdle(doc)) {
     std::fprintf(stderr, "cannot open %s\n", argv[2]);
     return 1;
   }
+  const double wall1 = bench::WallSeconds(), cpu1 = bench::ThreadCpuSeconds();
   shell.QueueChoice(std::string(argv[3]));
   const uint32_t command = job == "plexon" ? ID_CONVERT_TO_PLEXON : ID_SPLIT_CONVERT;
   if (!doc.OnCommand(command) || !StepUntilIdle(doc)) {
     std::fprintf(stderr, "the conversion did not run\n");
     return 1;
   }
+  const double wall2 = bench::WallSeconds(), cpu2 = bench::ThreadCpuSeconds();
+  if (std::getenv("SORVALE_BENCH_PHASES"))
+    std::fprintf(stderr, "open+scan %.4f s (thread cpu %.4f s)  conversion %.4f s (thread cpu %.4f s)\n", wall1 - wall0,
+                 cpu1 - cpu0, wall2 - wall1, cpu2 - cpu1);
   bool made = !shell.reportLines.empty();
   for (const std::string& line : shell.reportLines) {
     std::printf("%s\n", line.c_str());

@@ -44,7 +44,7 @@ int32_t CAnalogChannelFifo::SampleElementBytes(uint32_t blockSize, int32_t extra
 }
 
 int CAnalogChannelFifo::Create() {
-  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), 4), FeedbackBlocks(m_Params));
+  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), 4), FeedbackBlocks(m_Params), eGrowingRing);
 }
 
 SStatus CAnalogChannelFifo::SetData(const void* /*record*/) { return SStatus(eOK); }

@@ -109,11 +109,11 @@ uint32_t CChannelFifo::MakePlxEventTimeStamp(uint32_t timeStamp) { return timeSt
 
 void CChannelFifo::SetFirstPlxEvent(int32_t /*first*/) {}
 
-int CChannelFifo::Create(int32_t elementSize, int32_t elementsNumber) {
+int CChannelFifo::Create(int32_t elementSize, int32_t elementsNumber, ERing ring) {
   ClearBlocksCount();
   ResetTimeStampCheck();
   m_dPlexonTimeFactor = -1.0;
-  const int result = CFifo::Create(elementSize, elementsNumber);
+  const int result = CFifo::Create(elementSize, elementsNumber, ring);
   if (m_bTraceOn)
     TraceLine("%-10u | CChannelFifo::Create ElementSize %u  ElementsNumber %u ==> %d\n", GetTickCount32(),
               static_cast<uint32_t>(elementSize), static_cast<uint32_t>(elementsNumber), result);

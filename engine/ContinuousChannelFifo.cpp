@@ -18,7 +18,7 @@ CContinuousChannelFifo::CContinuousChannelFifo(const CChannelParams& params) : C
 
 int CContinuousChannelFifo::Create() {
   return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementExtraBytes),
-                              FeedbackBlocks(m_Params));
+                              FeedbackBlocks(m_Params), eGrowingRing);
 }
 
 int CContinuousChannelFifo::Enlarge(uint32_t blockSize) {

@@ -5,8 +5,15 @@
 
 // A ring queue of fixed-size elements in one buffer allocated by Create. A
 // push into a full queue overwrites the oldest element.
+//
+// A growing ring starts on the first quarter of the buffer and takes more of
+// it whenever a push finds the ring full, until it spans the whole buffer: it
+// keeps what the whole ring keeps, and a queue whose elements leave soon uses
+// the same few slots again while they are still in the cache.
 class CFifo {
  public:
+  enum ERing { eFixedRing, eGrowingRing };
+
   CFifo() = default;
   // Constructs and creates; result receives the result of Create.
   CFifo(int32_t elementSize, int32_t count, int& result);
@@ -19,10 +26,10 @@ class CFifo {
   // (null when the queue has no buffer).
   virtual uint8_t* Push(const void* element);
 
-  // 1 on success with an empty queue of zeroed elements; 0 for a size or
-  // count of 0 or less, a buffer too large for 32-bit offsets, or a failed
-  // allocation.
-  int Create(int32_t elementSize, int32_t count);
+  // 1 on success with an empty queue of zeroed elements (a ring of count
+  // slots, or a growing one); 0 for a size or count of 0 or less, a buffer too
+  // large for 32-bit offsets, or a failed allocation.
+  int Create(int32_t elementSize, int32_t count, ERing ring = eFixedRing);
   void Destroy();
 
   // Oldest element, removed; null when empty.
@@ -35,9 +42,9 @@ class CFifo {
     return element;
   }
   // Element i counted from the oldest, kept; null when empty or when i lies
-  // outside the buffer (i < 0 or i >= capacity).
+  // outside the ring (i < 0 or i >= the ring's slots).
   uint8_t* GetAt(int32_t i) {
-    if (m_nCount == 0 || !m_pBuffer || i < 0 || i >= m_nCapacity) return nullptr;
+    if (m_nCount == 0 || !m_pBuffer || i < 0 || i >= m_nRingCapacity) return nullptr;
     int64_t offset = static_cast<int64_t>(i) * m_nElementSize + m_nReadOffset;
     if (offset >= BufferBytes()) offset -= BufferBytes();
     return m_pBuffer.get() + offset;
@@ -62,6 +69,9 @@ class CFifo {
 
   int32_t GetCount() const { return m_nCount; }
   int32_t GetCapacity() const { return m_nCapacity; }
+  // Slots the ring uses now: the capacity, or less while a growing ring has
+  // not needed all of them.
+  int32_t GetRingCapacity() const { return m_nRingCapacity; }
   int32_t GetElementSize() const { return m_nElementSize; }
   bool IsFull() const { return m_nCount >= m_nCapacity; }
   bool IsEmpty() const { return m_nCount == 0; }
@@ -71,12 +81,13 @@ class CFifo {
   // copying anything into it; null when there is no buffer.
   uint8_t* TakeSlot() {
     if (!m_pBuffer) return nullptr;
+    if (m_nCount == m_nRingCapacity && m_nRingCapacity < m_nCapacity) GrowRing();
     if (m_nWriteOffset >= BufferBytes()) m_nWriteOffset = 0;
     uint8_t* slot = m_pBuffer.get() + m_nWriteOffset;
     m_nWriteOffset += m_nElementSize;
-    if (++m_nCount > m_nCapacity) {
+    if (++m_nCount > m_nRingCapacity) {
       // The oldest element was overwritten; the one after it is now the oldest.
-      m_nCount = m_nCapacity;
+      m_nCount = m_nRingCapacity;
       m_nReadOffset = m_nWriteOffset;
     }
     return slot;
@@ -86,17 +97,23 @@ class CFifo {
   bool FitsElement(const void* data, uint64_t bytes) const;
   // Removes element i > 0, moving the later ones up.
   void RemoveInside(int32_t i);
+  // Bytes of the ring's slots.
   int32_t BufferBytes() const { return m_nBufferBytes; }
 
-  // Zeroed by calloc: a large buffer takes fresh pages from the system, so the
-  // part of it never used costs nothing.
+  // A fixed ring's buffer is zeroed by calloc: a large buffer takes fresh
+  // pages from the system, so the part of it never used costs nothing.
   struct SFreeBuffer {
     void operator()(uint8_t* p) const;
   };
   std::unique_ptr<uint8_t, SFreeBuffer> m_pBuffer;
-  int32_t m_nCapacity = 0;
+  // Takes a quarter more of the buffer into the full ring, the oldest
+  // elements moved to the ring's new end.
+  void GrowRing();
+
+  int32_t m_nCapacity = 0;      // elements the buffer holds
+  int32_t m_nRingCapacity = 0;  // of them, slots the ring uses
   int32_t m_nElementSize = 0;
-  int32_t m_nBufferBytes = 0;  // capacity x element size
+  int32_t m_nBufferBytes = 0;  // ring capacity x element size
   int32_t m_nWriteOffset = 0;
   int32_t m_nReadOffset = 0;
   int32_t m_nCount = 0;

@@ -13,7 +13,7 @@ int CLevelChannelFifo::Create() {
   if (twoBlocks > static_cast<double>(m_Params.GetFeedBack()) && twoBlocks < 4294967296.0)
     m_Params.SetFeedBack(static_cast<uint32_t>(twoBlocks));
   return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementExtraBytes),
-                              FeedbackBlocks(m_Params));
+                              FeedbackBlocks(m_Params), eGrowingRing);
 }
 
 SStatus CLevelChannelFifo::SetData(int32_t /*id*/, const void* data, uint32_t count, uint32_t timeStamp,

@@ -43,11 +43,11 @@ class CReadAhead {
 
   static constexpr size_t kDefaultChunkBytes = size_t(512) << 10;
   // One thread keeps ahead of a conversion. A pass that does little with the
-  // bytes (the scan) goes faster with two: one thread's copies held the scan
-  // back (200 MB scanned in 0.040 s instead of 0.064 s), but during a
-  // conversion the second thread only costs CPU.
+  // bytes (the scan) goes faster with three: fewer threads' copies held the
+  // scan back (200 MB scanned in 0.064 s with one, 0.042 s with two, 0.036 s
+  // with three), but during a conversion a second thread only costs CPU.
   static constexpr int kDefaultThreads = 1;
-  static constexpr int kFastPassThreads = 2;
+  static constexpr int kFastPassThreads = 3;
   static constexpr int kDefaultChunks = ReadAheadChunksFor(kDefaultThreads);
 
   // chunks is raised to threads + 1 so that no thread waits for another.

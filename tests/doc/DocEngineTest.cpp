@@ -268,12 +268,14 @@ std::string ConvertToOneMap(SSplitRun& split) {
 }  // namespace
 
 TEST(DocEngine, ConversionWidensTheTimeRangeOnItsOwnWalk) {
-  // As after a scan that stopped early: the range ends at the first block.
-  // The conversion's walk of every block carries it to the recording's end
-  // (blocks from 1000 to 1999 at the master rate: one sample past them).
+  // As after a scan that stopped early: the range ends at the first block and
+  // no finished scan took any record. The conversion's walk of every block
+  // carries it to the recording's end (blocks from 1000 to 1999 at the master
+  // rate: one sample past them).
   SSplitRun split(BuildEngineRecording(10), Splitter(0, 0));
   ASSERT_TRUE(split.run.opened);
   split.run.doc.m_timeRange.Set(split.run.doc.m_timeRange.Min(), 1000);
+  split.run.doc.m_nRangeScannedTo = -1;
   ASSERT_FALSE(ConvertToOneMap(split).empty());
   EXPECT_EQ(split.run.doc.m_timeRange.Min(), 1000u);
   EXPECT_EQ(split.run.doc.m_timeRange.Max(), 2000u);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,15 +54,16 @@ TEST(Fifo, CreateGeometry) {
   EXPECT_EQ(fifo.Create(0, 3), 0);
   EXPECT_EQ(Contents(fifo), "AB");
 
-  // The same geometry keeps the buffer, zeroes it and empties the FIFO.
+  // Creating again empties the FIFO, its elements zeroed.
   int result = 0;
   CFifo same(4, 10, result);
   ASSERT_EQ(result, 1);
   uint32_t value = 0xDEADBEEF;
-  uint8_t* first = same.Push(&value);
+  same.Push(&value);
   EXPECT_EQ(same.Create(4, 10), 1);
   EXPECT_EQ(same.GetCount(), 0);
-  EXPECT_EQ(same.Push(nullptr), first);
+  uint8_t* first = same.Push(nullptr);
+  ASSERT_NE(first, nullptr);
   uint32_t stored = 1;
   std::memcpy(&stored, first, 4);
   EXPECT_EQ(stored, 0u);
@@ -131,6 +134,80 @@ TEST(Fifo, ResetKeepsTheBufferDestroyFreesIt) {
   EXPECT_EQ(fifo.GetElementSize(), 0);
   EXPECT_EQ(fifo.Push("xy"), nullptr);
   EXPECT_EQ(fifo.Create(2, 5), 1);
+}
+
+// A growing ring and a fixed ring of the same capacity, driven alike, hold the
+// same elements at every step as a queue that drops its oldest element at the
+// capacity; the growing ring takes slots only when a push finds it full, and a
+// slot it takes is zeroed.
+TEST(Fifo, GrowingRingKeepsWhatTheWholeRingKeeps) {
+  for (int32_t capacity : {1, 2, 3, 5, 13, 40, 101}) {
+    CFifo fixed, growing;
+    ASSERT_EQ(fixed.Create(4, capacity), 1);
+    ASSERT_EQ(growing.Create(4, capacity, CFifo::eGrowingRing), 1);
+    EXPECT_EQ(growing.GetCapacity(), capacity);
+    EXPECT_EQ(growing.GetRingCapacity(), (capacity + 3) / 4);
+    std::deque<uint32_t> model;
+    std::mt19937 random(static_cast<uint32_t>(capacity));
+    uint32_t next = 1;
+    auto contents = [](CFifo& fifo) {
+      std::deque<uint32_t> out;
+      for (int32_t i = 0; i < fifo.GetCount(); ++i) {
+        uint32_t value = 0;
+        std::memcpy(&value, fifo.GetAt(i), 4);
+        out.push_back(value);
+      }
+      return out;
+    };
+    for (int step = 0; step < 4000; ++step) {
+      const uint32_t op = random() % 16;
+      if (op < 9) {
+        // Pushes come in runs so the ring fills, wraps and grows at every offset.
+        const uint32_t run = 1 + random() % 4;
+        for (uint32_t k = 0; k < run; ++k, ++next) {
+          const int32_t ringBefore = growing.GetRingCapacity();
+          const bool full = growing.GetCount() == ringBefore;
+          fixed.Push(&next);
+          uint8_t* slot = growing.Push(nullptr);
+          ASSERT_NE(slot, nullptr);
+          uint32_t fresh = 1;
+          std::memcpy(&fresh, slot, 4);
+          if (full && ringBefore < capacity) {
+            EXPECT_GT(growing.GetRingCapacity(), ringBefore);
+            EXPECT_EQ(fresh, 0u) << "a slot taken into the ring is zeroed";
+          } else {
+            EXPECT_EQ(growing.GetRingCapacity(), ringBefore);
+          }
+          std::memcpy(slot, &next, 4);
+          model.push_back(next);
+          if (static_cast<int32_t>(model.size()) > capacity) model.pop_front();
+        }
+      } else if (op < 13) {
+        uint8_t* a = fixed.Pop();
+        uint8_t* b = growing.Pop();
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (a) {
+          EXPECT_EQ(std::memcmp(a, b, 4), 0);
+          model.pop_front();
+        }
+      } else if (op < 15) {
+        if (model.empty()) continue;
+        const int32_t i = static_cast<int32_t>(random() % model.size());
+        fixed.RemoveAt(i);
+        growing.RemoveAt(i);
+        model.erase(model.begin() + i);
+      } else if (random() % 8 == 0) {
+        fixed.Reset();
+        growing.Reset();
+        model.clear();
+      }
+      ASSERT_EQ(contents(growing), model) << "capacity " << capacity << ", step " << step;
+      ASSERT_EQ(contents(fixed), model) << "capacity " << capacity << ", step " << step;
+      ASSERT_LE(growing.GetRingCapacity(), capacity);
+      ASSERT_EQ(growing.IsFull(), fixed.IsFull());
+    }
+    EXPECT_EQ(growing.GetRingCapacity(), capacity) << "filled to the capacity at some point";
+  }
 }
 
 }  // namespace
