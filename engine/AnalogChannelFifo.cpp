@@ -43,9 +43,12 @@ int32_t CAnalogChannelFifo::SampleElementBytes(uint32_t blockSize, int32_t extra
   return 2 * static_cast<int32_t>(blockSize) + extraBytes;
 }
 
-int CAnalogChannelFifo::Create() {
-  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), 4), FeedbackBlocks(m_Params), eGrowingRing);
+int CAnalogChannelFifo::CreateSampleQueue(int32_t extraBytes) {
+  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), extraBytes), FeedbackBlocks(m_Params),
+                              eGrowingRing);
 }
+
+int CAnalogChannelFifo::Create() { return CreateSampleQueue(4); }
 
 SStatus CAnalogChannelFifo::SetData(const void* /*record*/) { return SStatus(eOK); }
 

@@ -55,6 +55,10 @@ class CAnalogChannelFifo : public CChannelFifo {
   static int32_t SampleElementBytes(uint32_t blockSize, int32_t extraBytes);
 
  protected:
+  // The queue of blocks: elements of a block's samples plus extraBytes, as
+  // many as fill the feedback window, on a growing ring (blocks leave a
+  // window after intake).
+  int CreateSampleQueue(int32_t extraBytes);
   using CChannelFifo::SetData;
 
   // One queued block as the window writer reads it.

@@ -102,8 +102,7 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   virtual SStatus WriteEventData(SOutputSlot* slots, uint32_t slotCount, const void* record);
 
   // Common creation step of every FIFO class: clears the block count, resets
-  // the time-stamp check and the Plexon factor, then sizes the queue (sample
-  // FIFOs on a growing ring: their blocks leave a window after intake).
+  // the time-stamp check and the Plexon factor, then sizes the queue.
   int Create(int32_t elementSize, int32_t elementsNumber, ERing ring = eFixedRing);
 
   // The FIFO's own trace file "<trace folder><name>_<id>.txt".

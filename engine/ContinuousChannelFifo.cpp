@@ -17,8 +17,7 @@ CContinuousChannelFifo::CContinuousChannelFifo(const CChannelParams& params) : C
 }
 
 int CContinuousChannelFifo::Create() {
-  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementExtraBytes),
-                              FeedbackBlocks(m_Params), eGrowingRing);
+  return CreateSampleQueue(kElementExtraBytes);
 }
 
 int CContinuousChannelFifo::Enlarge(uint32_t blockSize) {

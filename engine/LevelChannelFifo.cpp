@@ -12,8 +12,7 @@ int CLevelChannelFifo::Create() {
       static_cast<double>(m_Params.GetBlockSize()) / static_cast<double>(m_Params.GetSamplingRate()) * 2000.0;
   if (twoBlocks > static_cast<double>(m_Params.GetFeedBack()) && twoBlocks < 4294967296.0)
     m_Params.SetFeedBack(static_cast<uint32_t>(twoBlocks));
-  return CChannelFifo::Create(SampleElementBytes(m_Params.GetBlockSize(), kElementExtraBytes),
-                              FeedbackBlocks(m_Params), eGrowingRing);
+  return CreateSampleQueue(kElementExtraBytes);
 }
 
 SStatus CLevelChannelFifo::SetData(int32_t /*id*/, const void* data, uint32_t count, uint32_t timeStamp,

@@ -249,7 +249,6 @@ uint32_t CLoggingHandler::ScaledSamplesToTimeStamp(uint32_t samples, double chan
     return 0;
   }
   if (!(m_dMasterSamplingRate > 0.0) || !(channelRate > 0.0)) return 0;
-  if (channelRate == m_dMasterSamplingRate) return samples;
   return TruncateToU32(static_cast<double>(samples) / channelRate * m_dMasterSamplingRate + 0.5);
 }
 

@@ -23,7 +23,9 @@ struct SOptions {
 };
 
 bool ParseOptions(int argc, char** argv, SOptions& options) {
-  if (argc < 2) return false;
+  // An output name that looks like an option (--help) is not taken for one,
+  // and every option needs its value.
+  if (argc < 2 || argv[1][0] == '-' || argc % 2 != 0) return false;
   options.path = argv[1];
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--channels") == 0)

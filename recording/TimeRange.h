@@ -14,13 +14,6 @@
 
 class CTimeRange {
  public:
-  // One item of the channel: the stamps of its first and last sample at the
-  // channel's rate (rateKHz), with the master clock at masterKHz; both rates
-  // above zero.
-  void Add(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz) {
-    if (!AddAtSlot(channel, rateKHz, first, last, masterKHz)) AddOther(channel, rateKHz, first, last, masterKHz);
-  }
-
   // One channel item of count words at the channel's own rate: samples
   // followed by the last sample's two-word stamp, or, for a digital input,
   // the stamp first. Items under two words and channels without a rate do
@@ -52,8 +45,9 @@ class CTimeRange {
     uint32_t first;
     int64_t last;
   };
-  // Add() for a channel found at its slot with the same rates; false when
-  // it is not.
+  // Adds the stamps of an item's first and last sample at the channel's rate
+  // (rateKHz, above zero), with the master clock at masterKHz, for a channel
+  // found at its slot with the same rates; false when it is not.
   bool AddAtSlot(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz) {
     if (channel.m_nTimeRangeSlot >= m_channels.size()) return false;
     SChannelStamps& stamps = m_channels[channel.m_nTimeRangeSlot];
@@ -62,7 +56,7 @@ class CTimeRange {
     if (last > stamps.last) stamps.last = last;
     return true;
   }
-  // Add() for a channel not at its slot, new, or at other rates.
+  // The same for a channel not at its slot, new, or at other rates.
   void AddOther(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz);
   // Folds the channel's stamps into m_min and m_max.
   void Fold(const SChannelStamps& stamps);

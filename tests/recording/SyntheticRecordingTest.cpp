@@ -26,6 +26,12 @@ TEST(SyntheticRecording, OpensWithItsChannels) {
   EXPECT_TRUE(closed);
 
   EXPECT_EQ(RunProgram(MakeRecordingBinary(), {path, "--channels", "0"}).exitCode, 2);
+  // An option in the output's place, or one without its value, is refused
+  // before anything is written.
+  EXPECT_EQ(RunProgram(MakeRecordingBinary(), {"--help"}).exitCode, 2);
+  const std::string unwritten = dir.File("unwritten.map");
+  EXPECT_EQ(RunProgram(MakeRecordingBinary(), {unwritten, "--channels"}).exitCode, 2);
+  EXPECT_FALSE(std::filesystem::exists(unwritten));
 }
 
 // The scan and a conversion of a recording of several read-ahead chunks give
