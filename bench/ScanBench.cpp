@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,20 +22,16 @@
 
 namespace {
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Seconds to read the file once; negative when it cannot be read.
 double ReadFloor(const char* path) {
   const int fd = ::open(path, O_RDONLY);
   if (fd < 0) return -1;
   constexpr size_t kBlock = size_t(64) << 10;
   std::unique_ptr<char[]> block(new char[kBlock]);
-  const double start = Now();
+  const double start = bench::WallSeconds();
   off_t at = 0;
   for (ssize_t n; (n = ::pread(fd, block.get(), kBlock, at)) > 0;) at += n;
-  const double seconds = Now() - start;
+  const double seconds = bench::WallSeconds() - start;
   ::close(fd);
   return seconds;
 }
@@ -46,13 +41,6 @@ bool OpenAndScan(const char* path) {
   if (!doc.OnOpenDocument(path)) return false;
   for (long i = 0; i < 1000000000L && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
   return doc.IsIdle();
-}
-
-// CPU seconds of the calling thread (the one that scans).
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 double Median(std::vector<double> v) {
@@ -74,15 +62,15 @@ int main(int argc, char** argv) {
   for (int r = 0; r < repeats; ++r) {
     const double floor = ReadFloor(argv[1]);
     const double cpuBefore = bench::CpuSeconds();
-    const double scannerBefore = ThreadCpuSeconds();
-    const double start = Now();
+    const double scannerBefore = bench::ThreadCpuSeconds();
+    const double start = bench::WallSeconds();
     if (floor < 0 || !OpenAndScan(argv[1])) {
       std::fprintf(stderr, "cannot open and scan %s\n", argv[1]);
       return 1;
     }
-    const double scan = Now() - start;
+    const double scan = bench::WallSeconds() - start;
     const double cpu = bench::CpuSeconds() - cpuBefore;
-    const double scanner = ThreadCpuSeconds() - scannerBefore;
+    const double scanner = bench::ThreadCpuSeconds() - scannerBefore;
     std::printf("scan %.4f s  cpu %.4f s (scanning thread %.4f s, others %.4f s)  read floor %.4f s  ratio %.2f\n",
                 scan, cpu, scanner, cpu - scanner, floor, scan / floor);
     floors.push_back(floor);

@@ -143,7 +143,8 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
           timeRange->AddItem(*channel, static_cast<int32_t>(item.words.count), item.words.bytes, masterKHz);
         else if (hook)
           hook->OnChannelItem(*channel, item.code, item.words);
-        if (!ScanPlainItem(*channel, item.words, entries, fullScanBoards)) ScanChannelOrSkip(channel, item.code, item.words, table);
+        if (!ScanPlainItem(*channel, item.words, entries, fullScanBoards))
+          ScanChannelOrSkip(channel, item.code, item.words, table);
         break;
       }
       case maprec::EBoardItemKind::eUnknown:

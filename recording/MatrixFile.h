@@ -126,7 +126,9 @@ class CMatrixFile : public IMatrixSink {
   // Appends rows whose bit words are clear; their cells are set by
   // DefineCells before they are read or written out.
   bool AppendEmptyRows(int64_t count);
-  uint8_t* WindowRow(int64_t row) { return m_window.get() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes; }
+  uint8_t* WindowRow(int64_t row) {
+    return m_window.get() + static_cast<size_t>(row - m_nWindowFirstRow) * m_uRowBytes;
+  }
   // Window rows are not cleared when appended: each column's cells are
   // written by its samples or zeroed, rows in order, so a cell no sample
   // covers reads 0. Zeroes the column's cells from its defined rows up to end.
