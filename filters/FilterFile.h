@@ -47,6 +47,8 @@ class CFilterFile : public CFilter {
   int OpenFile(const std::string& name);
   std::string GetCurrentFileName() const;
   bool IsFileOpen() const { return m_bOpen; }
+  // The read position in the open file; -1 without one.
+  int64_t GetReadPosition() const { return m_bOpen ? Tell() : -1; }
 
  protected:
   // Reads exactly count bytes; false on a short read.

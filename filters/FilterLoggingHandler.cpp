@@ -1,6 +1,7 @@
 #include "filters/FilterLoggingHandler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -65,14 +66,14 @@ class CFilterLoggingHandler::CHeaderWriter : public CFileSerializable {
                           CHashTable* values) override {
     SHeaderDate date;
     SHeaderTime time;
-    GetHeaderDateTime(date, time);
+    DateAndTime(date, time);
     return WriteHeaders(engine, slots, slotCount, fileOffset, values, 0.0, 10.0, &date, time);
   }
   SStatus UpdateHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, double, double,
                            uint32_t, uint32_t endTimeStamp) override {
     SHeaderDate date;
     SHeaderTime time;
-    GetHeaderDateTime(date, time);
+    DateAndTime(date, time);
     const SStatus status = UpdateHeaders(engine, slots, slotCount, m_sink.m_dStartTime, m_sink.m_dEndTime,
                                          m_sink.TimeStampOf(m_sink.m_dStartTime), endTimeStamp, &date, time);
     // The next file of a split recording starts where this one ended.
@@ -82,6 +83,23 @@ class CFilterLoggingHandler::CHeaderWriter : public CFileSerializable {
   }
 
  private:
+  // The recording's date and time when its header gave them, else now.
+  void DateAndTime(SHeaderDate& date, SHeaderTime& time) const {
+    const piperec::SWorkspaceHeader& h = m_sink.m_RecordingHeader;
+    const std::chrono::year_month_day day{std::chrono::year(h.year), std::chrono::month(h.month),
+                                          std::chrono::day(h.day)};
+    if (h.year == 0 || !day.ok()) {
+      GetHeaderDateTime(date, time);
+      return;
+    }
+    date = SHeaderDate{};
+    date.m_bDay = h.day;
+    date.m_bMonth = h.month;
+    date.m_wYear = h.year;
+    date.m_bWeekday = static_cast<uint8_t>(std::chrono::weekday(std::chrono::sys_days(day)).c_encoding() + 1);
+    time = SHeaderTime{h.hour, h.minute, h.second, 0};
+  }
+
   CFilterLoggingHandler& m_sink;
 };
 
@@ -186,7 +204,8 @@ void CFilterLoggingHandler::EnsureEngineReady(int32_t capacity) {
 
 void CFilterLoggingHandler::ProcessWorkspaceHeader(const uint8_t* record) {
   if (piperec::GetSize(record) < piperec::kWorkspaceHeaderSize) return;
-  const int32_t count = piperec::ReadWorkspaceHeader(record).channelCount;
+  m_RecordingHeader = piperec::ReadWorkspaceHeader(record);
+  const int32_t count = m_RecordingHeader.channelCount;
   EnsureEngineReady(count > 0 ? count : kDefaultCapacity);
 }
 
@@ -319,11 +338,33 @@ void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
   m_pEngine->EnablePlxOutput(m_Params.m_bPlxEnable);
   m_pEngine->EnableSmrOutput(m_Params.m_bSmrEnable);
   m_pEngine->SetFeedBack(kOutputFeedBack);
-  // A header start time before the first data (0 in recordings whose
-  // header was never completed) would open the files ahead of the data.
-  const uint32_t start = std::max(TimeStampOf(m_dStartTime), firstData);
+  // The files open at the recording's start: detection holds a channel's
+  // records back, so records of other channels that come first may lie after
+  // spikes still to come, and the engine drops what lies before the open. A
+  // header that never got its start time (0) leaves the first data as start.
+  const uint32_t recordingStart = TimeStampOf(m_dStartTime);
+  const uint32_t start = recordingStart > 0 ? std::min(recordingStart, firstData) : firstData;
   m_pEngine->StartAcquisitionAt(start);
   m_pEngine->OpenFileAt(start);
+  m_bOutputsOpen = true;
+  m_aOutputFiles.clear();
+  if (m_Params.m_bMapEnable) m_aOutputFiles.push_back(m_pEngine->GetOutputSlotParams(eOutputMap).GetFullFileName());
+  if (m_Params.m_bPlxEnable) m_aOutputFiles.push_back(m_pEngine->GetOutputSlotParams(eOutputPlexon).GetFullFileName());
+}
+
+void CFilterLoggingHandler::CloseOutputsAt(uint32_t end) {
+  m_uLastDataEnd = 0;
+  m_bOutputsOpen = false;
+  DriveEngine();
+  m_pEngine->CloseFileAt(end);
+  m_pEngine->StopAcquisitionAt(end);
+  DriveEngine();
+  m_wDriveCount = 0;
+}
+
+void CFilterLoggingHandler::CloseOutputs() {
+  if (!m_bEngineReady || !m_bOutputsOpen) return;
+  CloseOutputsAt(std::max(m_uLastDataEnd, m_pEngine->GetCurrentTimeStamp()));
 }
 
 void CFilterLoggingHandler::DriveEngine() {
@@ -370,12 +411,7 @@ void CFilterLoggingHandler::ProcessCommandRecord(const uint8_t* record) {
     const uint32_t end = std::max(
         TimeStampOf(m_dEndTime + kCloseMargin + 0.5 / std::max(1.0, m_pEngine->GetMaxSamplingRate())),
         m_uLastDataEnd);
-    m_uLastDataEnd = 0;
-    DriveEngine();
-    m_pEngine->CloseFileAt(end);
-    m_pEngine->StopAcquisitionAt(end);
-    DriveEngine();
-    m_wDriveCount = 0;
+    CloseOutputsAt(end);
   } else if (IsEventCommand(subType)) {
     WriteStreamEvent(record, false, 0);
   }

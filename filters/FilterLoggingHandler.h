@@ -9,6 +9,7 @@
 #include "engine/StatusCodes.h"
 #include "filters/Filter.h"
 #include "filters/Params.h"
+#include "filters/PipeRecords.h"
 
 class CChannelFifo;
 class CLoggingHandler;
@@ -71,6 +72,13 @@ class CFilterLoggingHandler : public CFilter {
 
   CLoggingHandler& GetEngine() { return *m_pEngine; }
   std::string GetCurrentFileName() const;
+  // True between the first data of a recording and its stop record.
+  bool HasOpenOutputs() const { return m_bOutputsOpen; }
+  // Closes the open outputs at the end of the data received, headers and end
+  // marks written, as a stop record would.
+  void CloseOutputs();
+  // The files of the last recording whose outputs were opened.
+  const std::vector<std::string>& GetOutputFiles() const { return m_aOutputFiles; }
   const CFilterLoggingHandlerParams& GetParams() const { return m_Params; }
 
  protected:
@@ -93,6 +101,7 @@ class CFilterLoggingHandler : public CFilter {
 
   void EnsureEngineReady(int32_t capacity);
   void OpenOutputs(uint32_t firstData);
+  void CloseOutputsAt(uint32_t end);
   // A channel's time stamp on the engine's master clock; 0 for an unknown channel.
   uint32_t MasterTimeStampOf(uint16_t number, double timeStamp);
   void DriveEngine();
@@ -103,6 +112,10 @@ class CFilterLoggingHandler : public CFilter {
   std::unique_ptr<CLoggingHandler> m_pEngine;
   std::vector<uint8_t> m_Record;  // a record continuing into the next block
   bool m_bOpenAtNextData = true;
+  bool m_bOutputsOpen = false;
+  std::vector<std::string> m_aOutputFiles;
+  // Date and time of the recording from its 'h' record; a year of 0 when none came.
+  piperec::SWorkspaceHeader m_RecordingHeader;
   bool m_bEngineReady = false;
   bool m_bClosed = false;
   std::string m_sStartName;  // from the last 'M' 3
