@@ -5,6 +5,7 @@
 // time spent in the stage.
 //   sorvale_detection_bench [SECONDS]        (default 60)
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,18 +62,43 @@ class CWriter {
   piperec::Bytes m_block;
 };
 
-// Frees the output; returns the spike segments in it.
-long Drain(CPipe& pipe) {
+// 1 for a segment of a spike channel.
+long SpikeIn(const uint8_t* record, size_t size) {
+  if (piperec::GetType(record) != 'd' || size < size_t(piperec::kDataHeaderSize)) return 0;
+  const uint16_t number = piperec::ReadDataHeader(record).number;
+  return number >= 10501 && number < 10501 + kChannels ? 1 : 0;
+}
+
+// Frees the output; returns the spike segments in it. A record that goes on
+// in the next block waits in partial, across calls.
+long Drain(CPipe& pipe, piperec::Bytes& partial) {
   long spikes = 0;
   while (const uint8_t* block = pipe.GetReadBlock()) {
     const uint32_t length = pipe.GetReadBlockLength();
-    for (uint32_t at = 0; at + 4 <= length;) {
-      const uint16_t size = piperec::GetSize(block + at);
-      if (size < 4 || at + size > length) break;  // a record crossing blocks is not counted
-      if (piperec::GetType(block + at) == 'd' && size >= piperec::kDataHeaderSize) {
-        const uint16_t number = piperec::ReadDataHeader(block + at).number;
-        spikes += number >= 10501 && number < 10501 + kChannels;
+    uint32_t at = 0;
+    while (!partial.empty() && at < length) {
+      const size_t want = partial.size() < 2 ? 2 : piperec::GetSize(partial.data());
+      if (want < 4) {
+        partial.clear();
+        at = length;
+        break;
       }
+      const size_t take = std::min<size_t>(want - partial.size(), length - at);
+      partial.insert(partial.end(), block + at, block + at + take);
+      at += uint32_t(take);
+      if (partial.size() >= 4 && partial.size() == piperec::GetSize(partial.data())) {
+        spikes += SpikeIn(partial.data(), partial.size());
+        partial.clear();
+      }
+    }
+    while (at < length) {
+      const uint16_t size = length - at >= 2 ? piperec::GetSize(block + at) : 0;
+      if (length - at >= 2 && size < 4) break;
+      if (length - at < 2 || at + size > length) {
+        partial.assign(block + at, block + length);
+        break;
+      }
+      spikes += SpikeIn(block + at, size);
       at += size;
     }
     pipe.ReleaseReadBlock();
@@ -89,7 +115,7 @@ void Run(const char* label, CFilter& stage, bool digital, int seconds) {
   stage.SetOutputPipe(&output);
 
   CWriter writer(input);
-  piperec::Bytes record;
+  piperec::Bytes record, partial;
   piperec::BuildWorkspaceHeader(record, {.channelCount = uint16_t(kChannels * (digital ? 2 : 1)), .programName = "bench"});
   writer.Add(record);
   for (int c = 0; c < kChannels; ++c) {
@@ -133,7 +159,7 @@ void Run(const char* label, CFilter& stage, bool digital, int seconds) {
         const double before = CpuSeconds();
         stage.Process();
         cpu += CpuSeconds() - before;
-        spikes += Drain(output);
+        spikes += Drain(output, partial);
       }
     }
   }
@@ -141,7 +167,7 @@ void Run(const char* label, CFilter& stage, bool digital, int seconds) {
   const double before = CpuSeconds();
   stage.Process();
   cpu += CpuSeconds() - before;
-  spikes += Drain(output);
+  spikes += Drain(output, partial);
   std::printf("%s: %d channels at %.0f kHz, %d s of signal, %ld spikes, in %.3f s of CPU: %.1fx real time\n", label,
               kChannels, kRate / 1000, seconds, spikes, cpu, seconds / cpu);
 }
