@@ -48,9 +48,13 @@ CDlgPostProcessingChannelPropertiesFace::CDlgPostProcessingChannelPropertiesFace
     return box;
   };
   auto* detection = group("Detection Parameters", {Dlg::kRmsFactor, Dlg::kDeadTime, Dlg::kTestTime});
+  // One group: the toolkit shows exactly one of its buttons checked. Rows
+  // that disagree check the hidden third, so that neither mode shows.
   m_online = new wxRadioButton(d, Dlg::kOnline, "Segment According to Online Detections", wxDefaultPosition,
-                               wxDefaultSize, wxRB_SINGLE);
-  m_rms = new wxRadioButton(d, Dlg::kRms, "Segment According to RMS", wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
+                               wxDefaultSize, wxRB_GROUP);
+  m_rms = new wxRadioButton(d, Dlg::kRms, "Segment According to RMS");
+  m_neither = new wxRadioButton(d, wxID_ANY, "");
+  m_neither->Hide();
   m_keepOverlap = new wxCheckBox(d, Dlg::kKeepOverlap, "Keep Overlapping Spikes.", wxDefaultPosition, wxDefaultSize,
                                  wxCHK_3STATE);
   auto* top = new wxBoxSizer(wxHORIZONTAL);
@@ -96,8 +100,8 @@ CDlgPostProcessingChannelPropertiesFace::CDlgPostProcessingChannelPropertiesFace
 }
 
 void CDlgPostProcessingChannelPropertiesFace::ShowChoices() {
-  m_online->SetValue(m_properties->IsOnlineChecked());
-  m_rms->SetValue(m_properties->IsRmsChecked());
+  const bool online = m_properties->IsOnlineChecked(), rms = m_properties->IsRmsChecked();
+  (online && !rms ? m_online : rms && !online ? m_rms : m_neither)->SetValue(true);
   m_keepOverlap->Set3StateValue(ToWxCheck(m_properties->GetKeepOverlapState()));
 }
 

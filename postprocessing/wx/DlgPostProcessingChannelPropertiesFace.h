@@ -19,5 +19,6 @@ class CDlgPostProcessingChannelPropertiesFace : public CDialogFace {
   CDlgPostProcessingChannelProperties* m_properties;
   wxRadioButton* m_online = nullptr;
   wxRadioButton* m_rms = nullptr;
+  wxRadioButton* m_neither = nullptr;  // hidden: checked when no mode is shown
   wxCheckBox* m_keepOverlap = nullptr;
 };

@@ -102,8 +102,9 @@ TEST(SegmentationPropertiesDialog, RowsThatDisagreeShowTheFirstOnGreyAndTakeTheT
   EXPECT_TRUE(Grey(d, Dlg::kDeadTime));
   EXPECT_FALSE(Grey(d, Dlg::kPreTime));
   EXPECT_EQ(FromWx(wxDynamicCast(d.FindWindow(Dlg::kDeadTime), wxTextCtrl)->GetValue()), "  1.000");
-  EXPECT_TRUE(wxDynamicCast(d.FindWindow(Dlg::kOnline), wxRadioButton)->GetValue());
-  EXPECT_TRUE(wxDynamicCast(d.FindWindow(Dlg::kRms), wxRadioButton)->GetValue());
+  // A radio group shows one mode at most: rows that disagree show neither.
+  EXPECT_FALSE(wxDynamicCast(d.FindWindow(Dlg::kOnline), wxRadioButton)->GetValue());
+  EXPECT_FALSE(wxDynamicCast(d.FindWindow(Dlg::kRms), wxRadioButton)->GetValue());
   SaveScreenshot(d, "SegmentationPropertiesTwoRowsDisagree");
 
   Type(d, Dlg::kPostTime, "20");  // 480 samples at 24 kHz
@@ -149,6 +150,37 @@ TEST(SegmentationPropertiesDialog, ClicksReachTheRowsAtOnceAndDefaultsAreTakenUn
   Press(d, wxID_CANCEL);
   EXPECT_EQ(run.rows[0].GetParams().nKeepOverlap, 0);  // stays after Cancel
   EXPECT_FLOAT_EQ(run.rows[0].GetParams().fT1Offset, 1.0f);
+}
+
+// Rows that agree show their mode, and only it, before and after a click.
+TEST(SegmentationPropertiesDialog, TheModeOfAgreeingRowsIsTheOneCheckedButton) {
+  for (const int option : {0, 1}) {
+    SCOPED_TRACE(option);
+    std::vector<CPostProcessingChannel> rows = {Row(10001, 24000), Row(10002, 44000)};
+    for (CPostProcessingChannel& row : rows) {
+      SPostProcessingParams p = row.GetParams();
+      p.nDetectionOption = option;
+      row.SetParams(p);
+    }
+    SDialogRun run(rows);
+    wxDialog& d = run.D();
+    auto* online = wxDynamicCast(d.FindWindow(Dlg::kOnline), wxRadioButton);
+    auto* rms = wxDynamicCast(d.FindWindow(Dlg::kRms), wxRadioButton);
+    EXPECT_EQ(online->GetValue(), option == 0);
+    EXPECT_EQ(rms->GetValue(), option == 1);
+    if (option == 0) SaveScreenshot(d, "SegmentationPropertiesOnlineMode");
+
+    // A click on the other mode moves the one check there and reaches every row.
+    wxRadioButton* other = option == 0 ? rms : online;
+    other->SetValue(true);
+    wxCommandEvent click(wxEVT_RADIOBUTTON, other->GetId());
+    click.SetInt(1);
+    click.SetEventObject(other);
+    other->ProcessWindowEvent(click);
+    EXPECT_EQ(online->GetValue(), option == 1);
+    EXPECT_EQ(rms->GetValue(), option == 0);
+    for (const CPostProcessingChannel& row : run.rows) EXPECT_EQ(row.GetParams().nDetectionOption, 1 - option);
+  }
 }
 
 }  // namespace
