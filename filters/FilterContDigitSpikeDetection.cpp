@@ -132,6 +132,16 @@ int CFilterContDigitSpikeDetection::Process() {
   return rc;
 }
 
+const char* ContDigitSettingsProblem(const SContDigitChannelOptions& entry, double rate) {
+  // A segment must fit one record and the ring must hold blocks.
+  constexpr int64_t kMaxSegment = (piperec::kMaxRecordSize - piperec::kDataHeaderSize) / 2;
+  const int64_t buffer = MsToSamples(entry.bufferMs, rate);
+  const int64_t length = MsToSamples(entry.lengthMs, rate);
+  if (length <= 0 || length > kMaxSegment) return "Length Time";
+  if (buffer <= 0 || buffer > UINT32_MAX) return "Test Time";
+  return nullptr;
+}
+
 int CFilterContDigitSpikeDetection::CreateChannel(const SDetectionChannelOptions& common, const uint8_t* definition,
                                                   piperec::Bytes& spikeDefinition,
                                                   std::unique_ptr<CChannelDetectionFifo>& fifo) {
@@ -146,10 +156,7 @@ int CFilterContDigitSpikeDetection::CreateChannel(const SDetectionChannelOptions
   p.blockSamples = source.blockSize;
   const int64_t buffer = MsToSamples(entry.bufferMs, rate);
   const int64_t length = MsToSamples(entry.lengthMs, rate);
-  // A segment must fit one record and the ring must hold blocks.
-  constexpr int64_t kMaxSegment = (piperec::kMaxRecordSize - piperec::kDataHeaderSize) / 2;
-  if (p.blockSamples == 0 || buffer <= 0 || buffer > UINT32_MAX || length <= 0 || length > kMaxSegment)
-    return eIllegalValues;
+  if (p.blockSamples == 0 || ContDigitSettingsProblem(entry, rate) != nullptr) return eIllegalValues;
   p.bufferSamples = static_cast<uint32_t>(buffer);
   p.segmentSamples = static_cast<uint32_t>(length);
   p.t1 = static_cast<int32_t>(MsToSamples(entry.t1Ms, rate));

@@ -27,6 +27,10 @@ class CFilterContDigitSpikeDetectionParams
   const SContDigitChannelOptions* FindDigitalChannel(uint16_t channel, int& position) const;
 };
 
+// The first time of entry that leaves nothing to segment at rate (Hz), named
+// as the workspace key it comes from; null when the entry can run.
+const char* ContDigitSettingsProblem(const SContDigitChannelOptions& entry, double rate);
+
 struct CChannelContDigitDetectionParams : AParams {
   CChannelContDigitDetectionParams() : AParams(eParamsContDigitSpikeDetection) {}
   uint16_t sourceChannel = 0;

@@ -129,6 +129,17 @@ void CChannelRMSDetectionFifo::Cut(CFilter& stage, uint32_t first, uint32_t last
   ++m_nDetectionCount;
 }
 
+const char* RMSSettingsProblem(const SRMSChannelOptions& entry, double rate) {
+  const int64_t window = MsToSamples(entry.windowMs, rate);
+  const int64_t pre = MsToSamples(entry.preMs, rate);
+  const int64_t post = MsToSamples(entry.postMs, rate);
+  if (window <= 0 || window > UINT32_MAX) return "Test Time";
+  if (pre < 0) return "Pre Time";
+  if (post <= 0 || pre + post > CChannelRMSDetectionFifo::kMaxSegmentSamples) return "Post Time";
+  if (MsToSamples(entry.deadMs, rate) < 0) return "Dead Time";
+  return nullptr;
+}
+
 int CFilterRMSSpikeDetection::Init(AParams* params) {
   ClearError();
   if (params == nullptr) return Fail(eNullPointer);
@@ -154,9 +165,7 @@ int CFilterRMSSpikeDetection::CreateChannel(const SDetectionChannelOptions& comm
   const int64_t post = MsToSamples(entry.postMs, rate);
   const int64_t dead = MsToSamples(entry.deadMs, rate);
   // Settings that leave no window, no segment or no block cannot be detected on.
-  if (p.blockSamples == 0 || window <= 0 || pre < 0 || post <= 0 || dead < 0 ||
-      pre + post > CChannelRMSDetectionFifo::kMaxSegmentSamples || window > UINT32_MAX)
-    return eIllegalValues;
+  if (p.blockSamples == 0 || RMSSettingsProblem(entry, rate) != nullptr) return eIllegalValues;
   p.windowSamples = static_cast<uint32_t>(window);
   p.preSamples = static_cast<uint32_t>(pre);
   p.postSamples = static_cast<uint32_t>(post);

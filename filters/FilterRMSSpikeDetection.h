@@ -17,6 +17,10 @@ struct SRMSChannelOptions : SDetectionChannelOptions {
 
 using CFilterRMSSpikeDetectionParams = TFilterSpikeDetectionParams<SRMSChannelOptions, eParamsRMSSpikeDetection>;
 
+// The first time of entry that leaves nothing to detect on at rate (Hz),
+// named as the workspace key it comes from; null when the entry can run.
+const char* RMSSettingsProblem(const SRMSChannelOptions& entry, double rate);
+
 struct CChannelRMSDetectionParams : AParams {
   CChannelRMSDetectionParams() : AParams(eParamsChannelRMSDetection) {}
   uint16_t sourceChannel = 0;

@@ -88,7 +88,9 @@ int CFilterSpikeDetection::ProcessContinuousDefinition() {
   std::unique_ptr<CChannelDetectionFifo> fifo;
   const int made = CreateChannel(*entry, GetCurrentRecord(), spike, fifo);
   if (made != eOK) {
-    SetError(made);  // the channel is not detected on; its data is dropped
+    // The channel is not detected on; its data is dropped.
+    if (GetError() == eOK) m_uRefusedChannel = number;
+    SetError(made);
     return eOK;
   }
   AddChannelFifo(number, std::move(fifo));

@@ -21,6 +21,8 @@ class CFilterSpikeDetection : public CFilter, public CChannelsHandler {
   int Close() override;
   int ProcessRecord() override;
   virtual void ResetChannels();
+  // The first channel refused for detection (its stored error says why); 0 when none.
+  uint16_t GetRefusedChannel() const { return m_uRefusedChannel; }
 
  protected:
   virtual const CFilterSpikeDetectionParams& GetParams() const = 0;
@@ -57,4 +59,5 @@ class CFilterSpikeDetection : public CFilter, public CChannelsHandler {
   piperec::Bytes m_record;
   piperec::Bytes m_pendingDefinition;  // a spike 'L' the output had no room for yet
   std::vector<int16_t> m_staging;      // samples of a record split across input blocks
+  uint16_t m_uRefusedChannel = 0;
 };

@@ -212,7 +212,8 @@ void CDlgPostProcessing::ScanSelectedFiles() {
   m_channelItems.clear();
   for (const CPostProcessingChannel* row : CompareTemplate(m_rows, ConvertLogPath(), local, mismatch))
     m_channelItems.push_back({row->GetChannelId(), row->GetSortFlag() != 0, false});
-  if (mismatch) PostMessage(kWmTemplateMismatch);
+  // One warning however often the files are scanned before it is shown.
+  if (mismatch && !m_bMismatchPending) m_bMismatchPending = PostMessage(kWmTemplateMismatch);
   FillPortCombo();
 }
 
@@ -383,6 +384,7 @@ void CDlgPostProcessing::LoadMappingDefaults() {
 
 intptr_t CDlgPostProcessing::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) {
   if (message == kWmTemplateMismatch) {
+    m_bMismatchPending = false;
     MessageBox(FormatText("The template specified does not match the selected files.\n(For detailed information "
                           "about the differences, please see %s).",
                           ConvertLogPath().c_str()),
@@ -504,11 +506,23 @@ void CDlgPostProcessing::UpdateRunControls() {
 
 void CDlgPostProcessing::OnTimer(uint32_t id) {
   if (id != kRunTimer) return;
+  const bool wasRunning = IsRunning();
   const size_t statistics = m_run.GetStatistics().Records().size();
   m_run.RunStep();
   if (m_run.GetStatistics().Records().size() != statistics || !m_sStatisticsChannel.empty())
     Notify(EPostDialogChange::eStatistics);
   UpdateRunControls();
+  if (wasRunning && !IsRunning()) ShowRunFailures();
+}
+
+void CDlgPostProcessing::ShowRunFailures() {
+  const std::vector<std::string>& failures = m_run.GetFailures();
+  std::string text;
+  for (size_t i = 0; i < failures.size(); ++i) {
+    GetShell().ReportLine(failures[i]);
+    if (i >= m_run.GetPromptedFailureCount()) text += (text.empty() ? "" : "\n") + failures[i];
+  }
+  if (!text.empty()) MessageBox(text, kCaption, EPromptKind::eError);
 }
 
 // ---- commands ----
@@ -544,6 +558,12 @@ bool CDlgPostProcessing::OnCommand(uint32_t id) {
 }
 
 void CDlgPostProcessing::OnCancel() {
+  // A run ends with the dialog: what was written is closed whole.
+  if (IsRunning()) {
+    m_run.StopNow();
+    UpdateRunControls();
+    if (!IsRunning()) ShowRunFailures();
+  }
   if (!m_sIniPath.empty()) SaveSettings(m_sIniPath);
   ClearStatistics();
   CDialog::OnCancel();

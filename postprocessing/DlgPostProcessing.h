@@ -142,6 +142,8 @@ class CDlgPostProcessing : public CDialog {
   void LoadMappingDefaults();
   void ClearStatistics();
   void UpdateRunControls();
+  // Every failure of the run that just ended: report lines, and one box.
+  void ShowRunFailures();
 
   CConversionWorkspace m_workspace;
   CChannelRows m_rows{m_workspace};
@@ -164,6 +166,7 @@ class CDlgPostProcessing : public CDialog {
   // Off while the dialog's own code changes checks and selections.
   bool m_bNotify = true;
   bool m_bTimerOn = false;
+  bool m_bMismatchPending = false;  // a mismatch warning is posted, not yet shown
 
   std::function<void(EPostDialogChange)> m_listener;
   PropertiesRunner m_propertiesRunner;

@@ -42,13 +42,20 @@ bool Fail(IShellServices& shell, const std::string& text) {
 bool LoadRecentWorkspace(CConversionWorkspace& w, IShellServices& shell) {
   CRecentFiles recent(10);
   recent.Read(ProgramFilePath("Sorvale.ini"), kRecentSection);
+  std::string missing;
   for (int i = 0; i < recent.GetCount(); ++i) {
     std::error_code ec;
-    if (!std::filesystem::exists(recent.GetAt(i), ec)) continue;
+    if (recent.GetAt(i).empty()) continue;
+    if (!std::filesystem::exists(recent.GetAt(i), ec)) {
+      if (missing.empty()) missing = recent.GetAt(i);
+      continue;
+    }
     w.SetPath(recent.GetAt(i));
     if (w.Load()) return true;
     return Fail(shell, w.GetLoadError());
   }
+  if (!missing.empty())
+    return Fail(shell, FormatText("(%s)The workspace cannot be read: the file does not exist.", missing.c_str()));
   return true;  // no workspace: the defaults of a new one
 }
 
@@ -104,7 +111,11 @@ int RunFolderPostProcessing(const std::string& folder, IShellServices& shell) {
     if (!run.GetFailure().empty() && run.GetState() != EPostProcessingState::eIdle) run.OnStartStop();
   } while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
   std::error_code ec;
-  if (!run.GetFailure().empty()) return Fail(shell, run.GetFailure()), 1;
+  if (!run.GetFailure().empty()) {
+    const std::vector<std::string>& failures = run.GetFailures();
+    for (size_t i = run.GetPromptedFailureCount(); i < failures.size(); ++i) Fail(shell, failures[i]);
+    return 1;
+  }
   // Every recording must have given every output asked for.
   const std::pair<int, const char*> outputs[] = {
       {workspace.GetSaveAsMap(), ".map"}, {workspace.GetSaveAsPlx(), ".plx"}};

@@ -1,5 +1,6 @@
 #include "postprocessing/PostProcessingRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,29 @@ std::string StageErrorText(const CErrorSupport& stage) {
   char text[256] = {};
   stage.GetErrorText(text, 255);
   return text;
+}
+
+// What a source's failure status means for the recording it reads.
+std::string SourceCause(int status) {
+  switch (status) {
+    case eInvalidFormat:
+      return "a record is damaged";
+    case eCouldNotOpenFile:
+      return "the file cannot be opened";
+    case eFileIOError:
+      return "the file cannot be read";
+    case eNullPointer:
+      return "no recording could be opened";
+    default:
+      return GetFilterErrorText(status);
+  }
+}
+
+void RemoveFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
 }
 
 // The name of a channel in the outputs: the workspace's output name when it
@@ -75,11 +99,26 @@ CPostProcessingRun::~CPostProcessingRun() {
 
 bool CPostProcessingRun::Refuse(const std::string& text) {
   m_shell.Prompt("Error", text, EPromptKind::eError, eAnswerOk);
+  NoteFailure(text);
+  m_nPromptedFailures = m_aFailures.size();
   return false;
 }
 
 void CPostProcessingRun::NoteFailure(const std::string& text) {
-  if (m_sFailure.empty()) m_sFailure = text.empty() ? std::string("The post-processing run failed.") : text;
+  const std::string failure = text.empty() ? std::string("The post-processing run failed.") : text;
+  if (m_sFailure.empty()) m_sFailure = failure;
+  if (std::find(m_aFailures.begin(), m_aFailures.end(), failure) == m_aFailures.end()) m_aFailures.push_back(failure);
+}
+
+std::string CPostProcessingRun::CurrentRecording() const {
+  const std::string file = m_pSource ? m_pSource->GetCurrentFileName() : std::string();
+  return file.empty() ? m_sListFile : file;
+}
+
+void CPostProcessingRun::StopNow() {
+  if (m_eState == EPostProcessingState::eIdle && !HasGraph()) return;
+  m_eState = EPostProcessingState::eIdle;
+  if (!m_bTickGuard) EndRun();  // else the tick in progress ends it
 }
 
 bool CPostProcessingRun::OnStartStop() {
@@ -90,6 +129,10 @@ bool CPostProcessingRun::OnStartStop() {
   m_statistics.Clear();
   if (!CheckStart()) return false;
   m_sFailure.clear();
+  m_aFailures.clear();
+  m_nPromptedFailures = 0;
+  m_aCurrentOutputs.clear();
+  m_nFailuresAtOpen = 0;
   m_nPercent = 0;
   m_eState = EPostProcessingState::eStartRequested;
   return true;
@@ -106,6 +149,7 @@ bool CPostProcessingRun::CheckStart() {
   if (out.empty()) return folderBox("Please select target folder.");
   if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
   if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
+  if (!CheckDetectionSettings()) return false;
 
   // Existing outputs: one question, at the first found.
   const char* extensions[] = {".map", ".plx", ".smr"};
@@ -147,6 +191,90 @@ bool CPostProcessingRun::CheckStart() {
   return true;
 }
 
+bool CPostProcessingRun::CheckDetectionSettings() {
+  const CConversionWorkspace& w = m_workspace;
+  for (int i = 0; i < w.GetChannelHeaderCount(); ++i) {
+    const CPostProcessingChannel* r = m_rows.FindRowByChannelId(w.GetChannelHeader(i).uChannelId);
+    if (!r || !r->IsContinuous() || !r->GetSortFlag()) continue;
+    const SPostProcessingParams p = r->GetParams();
+    const double rate = r->GetSamplingRate();
+    std::string problem;
+    if (p.nDetectionOption == 1) {
+      SRMSChannelOptions a;
+      a.windowMs = p.fTestTime;
+      a.preMs = p.fPreTime;
+      a.postMs = p.fPostTime;
+      a.deadMs = p.fDeadTime;
+      if (const char* key = RMSSettingsProblem(a, rate)) {
+        const float value = std::string(key) == "Test Time"  ? p.fTestTime
+                            : std::string(key) == "Pre Time" ? p.fPreTime
+                            : std::string(key) == "Post Time" ? p.fPostTime
+                                                              : p.fDeadTime;
+        problem = FormatText("\"%s\" of %g ms cannot be used for RMS detection at %g Hz", key, value, rate);
+      }
+    } else if (p.nDetectionOption == 0) {
+      SContDigitChannelOptions d;
+      d.lengthMs = p.fSegmentLength;
+      d.bufferMs = p.fTestTime;
+      if (const char* key = ContDigitSettingsProblem(d, rate)) {
+        const float value = std::string(key) == "Length Time" ? p.fSegmentLength : p.fTestTime;
+        problem = FormatText("\"%s\" of %g ms cannot be used to segment online detections at %g Hz", key, value,
+                             rate);
+      }
+    } else {
+      problem = FormatText("\"Detection Option\" %d is neither 0 (online detections) nor 1 (RMS)",
+                           p.nDetectionOption);
+    }
+    if (problem.empty()) continue;
+    m_shell.Prompt("Post Processing",
+                   FormatText("Channel %u (%s) cannot be segmented: its %s. Please change its properties.",
+                              r->GetChannelId(), r->GetName().c_str(), problem.c_str()),
+                   EPromptKind::eError, eAnswerOk);
+    return false;
+  }
+  return true;
+}
+
+void CPostProcessingRun::NoteStageFailures(int sourceStatus) {
+  switch (sourceStatus) {
+    case eOK: case eEndOfFile: case eEndOfFrame: case eNoEnoughSpaceInPipe: case eInvalidIndex:
+      break;
+    default: {
+      const int64_t at = m_pSource->GetReadPosition();
+      NoteFailure(FormatText("(%s)The recording could not be read whole: %s%s.", CurrentRecording().c_str(),
+                             SourceCause(sourceStatus).c_str(),
+                             at >= 0 ? FormatText(" (near byte %lld)", static_cast<long long>(at)).c_str() : ""));
+      break;
+    }
+  }
+  // A stage that stopped on a failure holds the chain up: its stored error says why.
+  for (const CFilterSpikeDetection* stage :
+       {static_cast<const CFilterSpikeDetection*>(m_pContDigit.get()),
+        static_cast<const CFilterSpikeDetection*>(m_pRms.get())}) {
+    if (stage->GetError() == eOK) continue;
+    if (stage->GetRefusedChannel() != 0)
+      NoteFailure(FormatText("(%s)Channel %u could not be segmented: %s.", CurrentRecording().c_str(),
+                             stage->GetRefusedChannel(), StageErrorText(*stage).c_str()));
+    else
+      NoteFailure(FormatText("(%s)Spike detection failed: %s.", CurrentRecording().c_str(),
+                             StageErrorText(*stage).c_str()));
+  }
+  const std::pair<const CFilter*, const char*> others[] = {
+      {m_pTagging.get(), "Online-to-offline tagging"}, {m_pSorter.get(), "Sorting"}, {m_pDisplay.get(), "The display"}};
+  for (const auto& [stage, name] : others)
+    if (stage->GetError() != eOK)
+      NoteFailure(FormatText("(%s)%s failed: %s.", CurrentRecording().c_str(), name, StageErrorText(*stage).c_str()));
+  CLoggingHandler& engine = m_pSink->GetEngine();
+  if (engine.HasFailed()) {
+    const std::string file = m_pSink->GetCurrentFileName();
+    NoteFailure(FormatText("(%s)The output could not be written whole: %s", file.c_str(),
+                           DescribeStatus(engine.GetLastFailure().m_eCode).c_str()));
+  } else if (m_pSink->GetError() != eOK) {
+    NoteFailure(FormatText("(%s)The outputs of the recording could not be written: %s.", CurrentRecording().c_str(),
+                           StageErrorText(*m_pSink).c_str()));
+  }
+}
+
 void CPostProcessingRun::RunStep() {
   if (m_eState == EPostProcessingState::ePaused || m_bTickGuard) return;
   m_bTickGuard = true;
@@ -161,26 +289,20 @@ void CPostProcessingRun::RunStep() {
     m_sStatusText = m_pSource->GetCurrentFileName();
     const double progress = m_pSource->GetProgress();
     m_nPercent = progress > 100.0 ? 100 : progress < 0 ? 0 : static_cast<int>(progress);
-    switch (status) {
-      case eOK: case eEndOfFile: case eEndOfFrame: case eNoEnoughSpaceInPipe: case eInvalidIndex:
-        break;
-      default:
-        NoteFailure(StageErrorText(*m_pSource));
-        break;
-    }
     m_pContDigit->Process();
     m_pRms->Process();
     m_pTagging->Process();
     m_pSorter->Process();
     m_pDisplay->Process();
-    const int sink = m_pSink->Process();
-    if (sink != eOK && sink != eEmptyPipe) NoteFailure(StageErrorText(*m_pSink));
-    // A stage that stopped on a failure holds the chain up: its stored error says why.
-    for (const CFilter* stage : {static_cast<const CFilter*>(m_pContDigit.get()), static_cast<const CFilter*>(m_pRms.get()),
-                                 static_cast<const CFilter*>(m_pTagging.get()), static_cast<const CFilter*>(m_pSorter.get()),
-                                 static_cast<const CFilter*>(m_pDisplay.get())})
-      if (stage->GetError() != eOK) NoteFailure(StageErrorText(*stage));
+    m_pSink->Process();
+    if (m_pSink->GetOutputFiles() != m_aCurrentOutputs) {  // the next recording's outputs opened
+      m_aCurrentOutputs = m_pSink->GetOutputFiles();
+      m_nFailuresAtOpen = m_aFailures.size();
+    }
+    NoteStageFailures(status);
     if (status == eEndOfFile) m_eState = EPostProcessingState::eFinished;
+    // Nothing more can be written whole once the engine failed.
+    if (m_pSink->GetEngine().HasFailed()) m_eState = EPostProcessingState::eIdle;
   }
   if (m_eState == EPostProcessingState::eIdle) EndRun();
   m_bTickGuard = false;
@@ -188,13 +310,22 @@ void CPostProcessingRun::RunStep() {
 
 void CPostProcessingRun::EndRun() {
   if (m_pSink) {
-    // Closing writes the outputs' headers; a failure of the engine is the run's.
-    m_pSink->Close();
+    // A recording cut short by a stop keeps what was written, closed whole;
+    // after a failure its outputs go. Closing writes the headers.
     CLoggingHandler& engine = m_pSink->GetEngine();
+    const bool cutShort = m_pSink->HasOpenOutputs();
+    const bool failedSinceOpen = m_aFailures.size() > m_nFailuresAtOpen;
+    if (cutShort && !failedSinceOpen && !engine.HasFailed()) m_pSink->CloseOutputs();
+    m_pSink->Close();
     if (engine.HasFailed()) {
-      const EStatusCode code = engine.GetLastFailure().m_eCode;
-      NoteFailure(FormatText("The outputs in %s could not be written whole (%s, status %d).",
-                             m_workspace.GetOutputFolder().c_str(), ::GetStatusText(code).c_str(), int(code)));
+      NoteFailure(FormatText("(%s)The output could not be written whole: %s", m_pSink->GetCurrentFileName().c_str(),
+                             DescribeStatus(engine.GetLastFailure().m_eCode).c_str()));
+      RemoveFiles(m_pSink->GetOutputFiles());
+    } else if (cutShort && failedSinceOpen) {
+      RemoveFiles(m_pSink->GetOutputFiles());
+    } else if (cutShort) {
+      for (const std::string& file : m_pSink->GetOutputFiles())
+        m_shell.ReportLine(FormatText("(%s)Post Processing stopped: the output holds the data before the stop", file.c_str()));
     }
   }
   DeleteFilters();
@@ -233,10 +364,9 @@ bool CPostProcessingRun::ConfigureFilters() {
   // 1. Source.
   CFilterFileParams fileParams;
   fileParams.SetFileName(m_sListFile);
-  if (m_pSource->Init(&fileParams) != eOK) {
-    NoteFailure("Could not create file filter.");
-    return Refuse("Could not create file filter.");
-  }
+  if (m_pSource->Init(&fileParams) != eOK)
+    return Refuse(FormatText("Could not create file filter: no recording of %s can be opened (%s).",
+                             m_sListFile.c_str(), StageErrorText(*m_pSource).c_str()));
   if (m_pSource->SetOutputPipe(m_pipes[0].get()) != eOK) return Refuse("Could not attach pipe to file filter.");
 
   // 2. Detected rows by option.
@@ -380,10 +510,8 @@ bool CPostProcessingRun::ConfigureFilters() {
   sinkParams.m_bPlxEnable = w.GetSaveAsPlx();
   sinkParams.m_bSmrEnable = w.GetSaveAsSmr();
   sinkParams.m_nStrobedPort = static_cast<int>(m_uStrobedPort);
-  if (m_pSink->Init(&sinkParams) != eOK || m_pSink->SetInputPipe(m_pipes[5].get()) != eOK) {
-    NoteFailure(StageErrorText(*m_pSink));
+  if (m_pSink->Init(&sinkParams) != eOK || m_pSink->SetInputPipe(m_pipes[5].get()) != eOK)
     return Refuse(StageErrorText(*m_pSink));
-  }
 
   // 12. Segmentation-results window.
   if (m_nShowSegmentation && m_pSpikesWindow) m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());

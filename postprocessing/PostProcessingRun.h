@@ -68,6 +68,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Starts a run when idle (checks, question, list file; true when it
   // started), else asks the running one to stop.
   bool OnStartStop();
+  // Ends a run at once, its open outputs closed whole (as Stop would after
+  // its last pass); used when the owner goes.
+  void StopNow();
   // One tick of the 10 ms timer.
   void RunStep();
   // 0 resume, 1 pause, 2 and 5 start/stop, 3 take the edited templates, 4 as 0.
@@ -84,6 +87,11 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // The first failure of the source or the sink in the last run ("" when none):
   // the run goes on after it, as a user would see; unattended callers stop.
   const std::string& GetFailure() const { return m_sFailure; }
+  // Every distinct failure of the last run, in the order they came; each names
+  // the file, the channel where one is concerned, and the cause.
+  const std::vector<std::string>& GetFailures() const { return m_aFailures; }
+  // How many of the first failures were already shown in a box of their own.
+  size_t GetPromptedFailureCount() const { return m_nPromptedFailures; }
 
   // CFilterDisplayListener
   void OnStatistics(const char* text) override;
@@ -91,6 +99,11 @@ class CPostProcessingRun : public CFilterDisplayListener {
 
  private:
   bool CheckStart();
+  // Refuses detection settings that a stage could not run, naming channel and key.
+  bool CheckDetectionSettings();
+  // The failures the stages stored during the last pass, told in words.
+  void NoteStageFailures(int sourceStatus);
+  std::string CurrentRecording() const;
   bool CreateFilters();
   bool ConfigureFilters();
   void DeleteFilters();
@@ -117,6 +130,10 @@ class CPostProcessingRun : public CFilterDisplayListener {
   int m_nPercent = 0;
   std::string m_sStatusText;
   std::string m_sFailure;
+  std::vector<std::string> m_aFailures;
+  std::vector<std::string> m_aCurrentOutputs;  // of the recording being written
+  size_t m_nFailuresAtOpen = 0;                // failures noted before they opened
+  size_t m_nPromptedFailures = 0;
   CStatisticsStore m_statistics;
 
   CFilterRMSSpikeDetectionParams m_rmsParams;

@@ -151,6 +151,8 @@ void CConversionWorkspace::AddMissingChannels() {
     c.SetChannelId(header.uChannelId);
     c.SetSamplingRate(header.fSamplingRate);
     c.SetChannelType(header.nChannelType);
+    // A new continuous record runs on the workspace's defaults, all of them.
+    if (IsContinuousType(header.nChannelType)) c.SetParams(m_defaults);
     ResetChannelParams(c);
     c.SetOutputChannelName(header.sChannelName);
     c.SetSegmentedChannelName(CutName(header.sChannelName + "_s"));

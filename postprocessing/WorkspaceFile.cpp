@@ -1,6 +1,8 @@
 // Save and Load of the workspace file.
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -259,6 +261,10 @@ int CConversionWorkspace::Load() {
   in.Params(kDefaultsSection, loaded.m_defaults);
 
   int32_t count = 0;
+  std::string raw;
+  // Every saved workspace has its channel count: a file without one was cut short.
+  if (!in.Raw(kChannelsSection, "Channels Count", raw))
+    in.SetError(FormatText("The workspace file %s is damaged: it ends before its \"Channels Count\".", m_sPath.c_str()));
   in.Int(kChannelsSection, "Channels Count", 0, count);
   if (count > kMaxWorkspaceChannels) {
     in.SetError(FormatText("The workspace file %s is damaged: its \"Channels Count\" %d is above the limit of %d channels.",
@@ -266,6 +272,16 @@ int CConversionWorkspace::Load() {
     count = 0;
   }
   loaded.m_channels.clear();
+  // Records are saved in order: a file without the last ones was cut short.
+  int lastSection = 0;
+  for (std::string name : GetPrivateProfileSectionNames(m_sPath)) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    int n = 0;
+    if (std::sscanf(name.c_str(), "pp channel %d", &n) == 1 && n > lastSection) lastSection = n;
+  }
+  if (in.Error().empty() && count > lastSection)
+    in.SetError(FormatText("The workspace file %s is damaged: it ends before [%s] of its %d channels.",
+                           m_sPath.c_str(), ChannelSection(lastSection + 1).c_str(), count));
   for (int n = 1; n <= count && in.Error().empty(); ++n) loaded.m_channels.push_back(ReadChannelRecord(in, ChannelSection(n)));
   if (!in.Error().empty()) {
     m_sLoadError = in.Error();

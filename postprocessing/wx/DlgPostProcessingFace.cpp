@@ -169,6 +169,16 @@ CDlgPostProcessingFace::CDlgPostProcessingFace(CDlgPostProcessing& model, wxWind
   Finish(all);
   // The dialog closes with Cancel only; Enter does nothing.
   if (wxWindow* ok = d->FindWindow(wxID_OK)) ok->Hide();
+  // Cancel is disabled during a run, which the toolkit's close box would then
+  // ignore: closing the window ends the run and the dialog.
+  d->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    CDlgPostProcessing* post = PostModel();
+    if (post && post->IsWindow() && post->IsRunning()) {
+      post->ExecuteCommand(IDCANCEL);
+      return;
+    }
+    event.Skip();
+  });
   model.OnInitDialog();
   ShowProgress();
   d->Layout();

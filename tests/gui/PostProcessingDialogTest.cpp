@@ -28,6 +28,7 @@
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/PlxReader.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 #include "tests/gui/support/GuiClick.h"
 
@@ -167,6 +168,72 @@ TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
   face.ShowPostProcessing(f.in.Path());  // as the command line with a folder opens it
   ASSERT_NE(face.PostProcessing(), nullptr);
   EXPECT_EQ(face.PostProcessing()->MapFiles()->GetItemCount(), 2);
+}
+
+// A folder of one long recording, its workspace the recent one, outputs into out.
+struct SLongRun {
+  CScopedProgramHome home;
+  CTempDir in;
+  std::string out;
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  std::unique_ptr<CDlgPostProcessing> dlg;
+  std::unique_ptr<CDlgPostProcessingFace> face;
+
+  SLongRun(const std::string& outputFolder, int blocks) : out(outputFolder) {
+    planted::WriteRecording(in.File("rec.map"), {1200}, blocks);
+    WriteFileText(in.File("job.lsm"), "rec.map\n");
+    EXPECT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out, "Elec1"));
+    CRecentFiles recent(10);
+    recent.AddToFront(home.File("job.ini"));
+    EXPECT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
+    dlg = std::make_unique<CDlgPostProcessing>(loop, in.Path());
+    dlg->LoadSettings(home.File("Sorvale.ini"));
+    dlg->SetShowSegmentation(0);
+    face = std::make_unique<CDlgPostProcessingFace>(*dlg, nullptr);
+  }
+};
+
+// Closing the dialog during a run ends the run; what was written is closed whole.
+TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
+  CTempDir out;
+  SLongRun f(out.Path(), 4000);
+  wxDialog& d = *f.face->Widget();
+  ClickButton(d, kStartStop);
+  ASSERT_TRUE(RunLoopUntil(f.loop, [&] { return FileExists(out.File("recPost.map")); }, 30));
+  ASSERT_TRUE(f.dlg->IsRunning());
+  d.Close();
+  EXPECT_FALSE(f.dlg->IsWindow());
+  EXPECT_FALSE(f.dlg->IsRunning());
+  EXPECT_FALSE(f.dlg->Run().HasGraph());
+  const std::string map = ReadFileText(out.File("recPost.map"));
+  ASSERT_GE(map.size(), 5u);
+  EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
+  const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
+  ASSERT_TRUE(plx.wellFormed);
+  EXPECT_EQ(plx.pointsPerWave, 30);
+  EXPECT_GT(plx.lastTimeStamp, 0.0);
+  ASSERT_EQ(f.shell.reportLines.size(), 2u);
+  EXPECT_NE(f.shell.reportLines[0].find(")Post Processing stopped"), std::string::npos) << f.shell.reportLines[0];
+}
+
+// A failure of a run in the window is shown there, naming the file and the cause.
+TEST(PostProcessingDialog, AFullDiskIsShownAndTheOutputRemoved) {
+  CScopedTmpfs disk(64 * 1024, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  SLongRun f(disk.Path(), 400);
+  wxDialog& d = *f.face->Widget();
+  ClickButton(d, kStartStop);
+  ASSERT_TRUE(RunLoopUntil(f.loop, [&] { return !f.dlg->IsRunning(); }, 30));
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
+  EXPECT_EQ(f.shell.prompts[0].text.rfind("(" + disk.Path() + "/recPost.", 0), 0u) << f.shell.prompts[0].text;
+  EXPECT_NE(f.shell.prompts[0].text.find("could not be written whole: The disk is full."), std::string::npos);
+  EXPECT_EQ(f.shell.reportLines, std::vector<std::string>{f.shell.prompts[0].text});
+  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
+  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
+  EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
 }
 
 }  // namespace

@@ -199,9 +199,11 @@ TEST(WorkspaceChannelScan, MissingChannelsGetRecordsFromTheDefaults) {
   EXPECT_EQ(c.GetMaxBlockSize(), 64);
   EXPECT_EQ(c.GetSamplingRate(), 40000.0f);
   EXPECT_EQ(c.IsModified(), 1);
-  SPostProcessingParams expected = w.GetDefaults();  // dead, post, pre, RMS, test and shift
+  SPostProcessingParams expected = w.GetDefaults();  // every value, so that the channel runs as it is
   expected.sSegmentedChannelName = "Elec1_s";
-  EXPECT_EQ(c.GetParams(), expected);  // offsets, length, overlap and option stay 0
+  EXPECT_EQ(c.GetParams(), expected);
+  EXPECT_EQ(c.GetParams().nDetectionOption, 1);
+  EXPECT_EQ(c.GetParams().fSegmentLength, 3.0f);
 
   const SConversionChannelParams port = w.GetChannelParams(w.FindChannelParams(12000));
   EXPECT_EQ(port.GetSort(), 1);  // every kind gets a segmented name

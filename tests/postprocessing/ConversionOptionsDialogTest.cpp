@@ -387,4 +387,38 @@ TEST(EditTemplate, WithoutAWorkspaceSavesOneThatTheConfigurationsDialogCompletes
   EXPECT_EQ(post.SourceMapPaths().size(), 1u);
 }
 
+// A workspace that does not match the files is reported once after Edit
+// Template, however often the files are scanned again on the way.
+TEST(EditTemplate, OkWarnsOnceOfAWorkspaceThatDoesNotMatch) {
+  CScopedProgramHome home;
+  CTempDir folder;
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  WriteRecording(folder.File("rec.map"));
+  WriteFileText(folder.File("job.lsm"), "rec.map\n");
+  CDlgPostProcessing post(loop, folder.Path());
+  post.LoadSettings(home.File("Sorvale.ini"));
+  post.OnInitDialog();
+  shell.QueueChoice(home.File("edited"));
+  post.ExecuteCommand(postdlg::kEditTemplate);
+  while (loop.PumpOnce()) {
+  }
+  // The saved workspace now names Elec1 otherwise than the file does.
+  CConversionWorkspace w = LoadWorkspace(home.File("edited.ini"));
+  SConversionChannelParams record = w.GetChannelParams(w.FindChannelParams(kElec1));
+  record.SetChannelName("Renamed");
+  w.SetChannelParams(record, 1);
+  ASSERT_EQ(w.Save(), 1);
+  shell.prompts.clear();
+
+  post.ExecuteCommand(postdlg::kEditTemplate);
+  while (loop.PumpOnce()) {
+  }
+  int warnings = 0;
+  for (const auto& prompt : shell.prompts)
+    warnings += prompt.text.rfind("The template specified does not match the selected files.", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(warnings, 1);
+}
+
 }  // namespace

@@ -30,11 +30,24 @@ using planted::WriteRecording;
 constexpr uint16_t kSpikeChannel = 10002;  // the first new channel above the recording's channels
 
 // The workspace of the run, made the most recent one of the program settings.
-void WriteWorkspace(const CScopedProgramHome& home, const std::string& outputFolder, const std::string& channelName) {
-  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), outputFolder, channelName));
+void MakeRecent(const CScopedProgramHome& home, const std::string& path) {
   CRecentFiles recent(10);
-  recent.AddToFront(home.File("job.ini"));
+  recent.AddToFront(path);
   ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
+}
+
+void WriteWorkspace(const CScopedProgramHome& home, const std::string& outputFolder, const std::string& channelName,
+                    int convert = 1) {
+  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), outputFolder, channelName, convert));
+  MakeRecent(home, home.File("job.ini"));
+}
+
+// The spike segments of the output map file: (time stamp, sample count).
+std::vector<std::pair<uint32_t, size_t>> SpikesIn(const std::string& path) {
+  std::vector<std::pair<uint32_t, size_t>> spikes;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(path))
+    if (b.id == kSpikeChannel) spikes.push_back({b.timeStamp, b.samples.size()});
+  return spikes;
 }
 
 SProgramRun RunFolder(const CScopedProgramHome& home, const std::string& folder) {
@@ -151,8 +164,123 @@ TEST(FolderPostProcessing, FullDiskFailsAndSaysSo) {
   WriteWorkspace(home, disk.Path(), "Elec1");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_NE(run.err.find("could not be written whole"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("(" + disk.Path() + "/recPost."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("could not be written whole: The disk is full."), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+  // What could not be written whole is not left behind.
+  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
+  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
+}
+
+// With the detected channel's samples left out, the first records the writer
+// gets are the online detections, which detection does not hold back: the
+// outputs still open at the recording's start and keep the earlier spikes.
+TEST(FolderPostProcessing, SpikesBeforeTheFirstRecordPassedOnAreKept) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  constexpr uint32_t kStart = 20000;  // the recording starts at 1 s
+  WriteRecording(in.File("rec.map"), {1200, 2249, 3333, 4800}, 24, {2249, 4800}, kStart);
+  WriteWorkspace(home, out.Path(), "Elec1", 0);
+  const SProgramRun run = RunFolder(home, in.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  const std::vector<std::pair<uint32_t, size_t>> expected = {
+      {kStart + 1200, 30}, {kStart + 2249, 30}, {kStart + 3333, 30}, {kStart + 4800, 30}};
+  EXPECT_EQ(SpikesIn(out.File("recPost.map")), expected);
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) EXPECT_NE(b.id, kSource);
+  const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
+  ASSERT_TRUE(plx.wellFormed);
+  size_t plxSpikes = 0;
+  for (const SPlxFile::SBlock& b : plx.blocks) plxSpikes += b.type == 1 ? 1 : 0;
+  EXPECT_EQ(plxSpikes, 4u);
+  // The header keeps the recording's date, as the writer engine's own conversion does.
+  EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),
+            (std::vector<int>{2020, 1, 1, 12, 30, 15}));
+}
+
+// A workspace saved as a new one is made runs: RMS detection, 1 ms before and
+// 2 ms after the crossing (20 and 40 samples at 20 kHz).
+TEST(FolderPostProcessing, ANewWorkspaceRunsOnItsDefaults) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  const std::vector<uint32_t> planted = {1200, 9000, 21000, 33000};
+  WriteRecording(in.File("rec.map"), planted, 160);  // 2 s
+  CConversionWorkspace w;
+  w.SetPath(home.File("new.ini"));
+  w.SetOutputFolder(out.Path());
+  w.SetSaveAsPlx(1);
+  ASSERT_EQ(w.Save(), 1);
+  MakeRecent(home, home.File("new.ini"));
+  const SProgramRun run = RunFolder(home, in.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  std::vector<std::pair<uint32_t, size_t>> expected;
+  for (uint32_t at : planted) expected.push_back({at, 60});
+  EXPECT_EQ(SpikesIn(out.File("recPost.map")), expected);
+  size_t continuous = 0;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))
+    if (b.id == kSource) continuous += b.samples.size();
+  EXPECT_EQ(continuous, 160u * kBlock);
+}
+
+// Settings no detection can run on are refused before anything is written,
+// naming the channel and the key.
+TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
+  struct SCase {
+    const char* key;
+    int option;
+    float length, test;
+  };
+  const SCase cases[] = {
+      {"\"Length Time\" of 0 ms", 0, 0.0f, 1000.0f},
+      {"\"Test Time\" of 0 ms", 1, 3.0f, 0.0f},
+      {"\"Detection Option\" 7", 7, 3.0f, 1000.0f},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    WriteRecording(in.File("rec.map"), {1200}, 8);
+    WriteWorkspace(home, out.Path(), "Elec1");
+    CConversionWorkspace w;
+    w.SetPath(home.File("job.ini"));
+    ASSERT_EQ(w.Load(), 1);
+    SConversionChannelParams record = w.GetChannelParams(w.FindChannelParams(kSource));
+    SPostProcessingParams p = record.GetParams();
+    p.nDetectionOption = c.option;
+    p.fSegmentLength = c.length;
+    p.fTestTime = c.test;
+    record.SetParams(p);
+    w.SetChannelParams(record, 1);
+    ASSERT_EQ(w.Save(), 1);
+    const SProgramRun run = RunFolder(home, in.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.err.find("Channel 10001 (Elec1) cannot be segmented: its " + std::string(c.key)),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(FileExists(out.File("recPost.map")));
+  }
+}
+
+TEST(FolderPostProcessing, AMissingOrCutShortWorkspaceIsNamedAndNothingRuns) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  WriteRecording(in.File("rec.map"), {1200}, 8);
+  MakeRecent(home, home.File("gone.ini"));
+  SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("(" + home.File("gone.ini") + ")The workspace cannot be read: the file does not exist."),
+            std::string::npos)
+      << run.err;
+
+  // The workspace file cut before its channel records.
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const std::string text = ReadFileText(home.File("job.ini"));
+  const size_t cut = text.find("[PP Channel 1]");
+  ASSERT_NE(cut, std::string::npos);
+  WriteFileText(home.File("job.ini"), text.substr(0, cut));
+  run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("The workspace file " + home.File("job.ini") + " is damaged"), std::string::npos) << run.err;
+  EXPECT_FALSE(FileExists(out.File("recPost.map")));
 }
 
 }  // namespace

@@ -21,11 +21,12 @@ inline constexpr uint16_t kDetections = 11001;  // online detections, 20 kHz
 
 // 20 kHz noise of +-100 counts with spikes of 3000 counts at the given
 // samples; with events, a digital channel of online detections that has an
-// event at each of those samples.
+// event at each of those samples. The recording starts at time stamp start
+// (its header says so); spikes and events count from there.
 inline std::string WriteRecording(const std::string& path, const std::vector<uint32_t>& spikes, int blocks,
-                                  const std::vector<uint32_t>& events = {}) {
+                                  const std::vector<uint32_t>& events = {}, uint32_t start = 0) {
   CMapFileBuilder b;
-  b.Header({.endTime = blocks * kBlock / 20000.0});
+  b.Header({.startTime = start / 20000.0, .endTime = (start + blocks * kBlock) / 20000.0});
   b.System({.boards = 1});
   b.Board({.channelRecords = int16_t(events.empty() ? 1 : 2), .analogIn = 1, .digitalIn = 16});
   SChannelFields ch = Continuous(kSource, "Elec1", kBlock + 2);
@@ -40,9 +41,10 @@ inline std::string WriteRecording(const std::string& path, const std::vector<uin
     for (uint32_t k = 0; k < 4; ++k) signal[at + k] = static_cast<int16_t>(k == 1 ? 3000 : 1500);
   for (int i = 0; i < blocks; ++i) {
     const std::vector<int16_t> block(signal.begin() + i * kBlock, signal.begin() + (i + 1) * kBlock);
-    b.BoardData(1, CBoardItems().Analog(kSource, block, static_cast<uint32_t>(i * kBlock)));
+    b.BoardData(1, CBoardItems().Analog(kSource, block, start + static_cast<uint32_t>(i * kBlock)));
     for (uint32_t at : events)
-      if (at / kBlock == uint32_t(i)) b.ChannelData(int16_t(kDetections), {uint16_t(at), uint16_t(at >> 16), 1});
+      if (at / kBlock == uint32_t(i))
+        b.ChannelData(int16_t(kDetections), {uint16_t(start + at), uint16_t((start + at) >> 16), 1});
   }
   b.EndMark();
   b.Save(path);
@@ -53,7 +55,8 @@ inline std::string WriteRecording(const std::string& path, const std::vector<uin
 // outputFolder, RMS detection on the source channel (10 samples before the
 // crossing, 20 from it) as segmented channel "Elec1_s", and the online
 // detections mapped to it. channelName is the source name it expects.
-inline bool WriteWorkspace(const std::string& path, const std::string& outputFolder, const std::string& channelName) {
+inline bool WriteWorkspace(const std::string& path, const std::string& outputFolder, const std::string& channelName,
+                           int convert = 1) {
   CConversionWorkspace w;
   w.SetPath(path);
   w.SetOutputFolder(outputFolder);
@@ -65,6 +68,7 @@ inline bool WriteWorkspace(const std::string& path, const std::string& outputFol
   c.SetChannelName(channelName);
   c.SetOutputChannelName("Elec1");
   c.SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
+  c.SetConvert(convert);
   w.SetChannelParams(c, 1);
   SConversionChannelParams d;  // online detections of the channel, when the recording has them
   d.SetChannelId(kDetections);

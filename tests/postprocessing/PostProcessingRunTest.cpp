@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
+#include "tests/support/PlxReader.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -124,6 +127,7 @@ TEST(PostProcessingRun, StopBeforeTheFirstTickEndsWithoutAPass) {
 
 TEST(PostProcessingRun, PauseHoldsTheRunAndStopLeavesReadableOutputs) {
   SRunFixture f(4000);  // 50 s of signal: many ticks
+  f.workspace.SetSaveAsPlx(1);
   CFakeSpikesWindow window;
   f.run.SetSpikesWindow(&window);
   ASSERT_TRUE(f.run.OnStartStop());
@@ -147,12 +151,47 @@ TEST(PostProcessingRun, PauseHoldsTheRunAndStopLeavesReadableOutputs) {
   EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
   EXPECT_LT(f.run.GetPercent(), 100);
 
-  // What was written is a closed recording that reads back.
+  // What was written is a closed recording: end mark and headers written,
+  // every block the source's own, and the stop reported.
+  std::map<uint32_t, std::vector<int16_t>> source;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.file))
+    if (b.id == kSource) source[b.timeStamp] = b.samples;
   size_t samples = 0;
-  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
-    if (b.id == kSource) samples += b.samples.size();
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map"))) {
+    if (b.id != kSource) continue;
+    samples += b.samples.size();
+    EXPECT_EQ(b.samples, source[b.timeStamp]) << b.timeStamp;
+  }
   EXPECT_GT(samples, 0u);
   EXPECT_LT(samples, 4000u * planted::kBlock);
+  const std::string map = ReadFileText(f.out.File("recPost.map"));
+  ASSERT_GE(map.size(), 5u);
+  EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
+  const SPlxFile plx = ReadPlx(ReadFileBytes(f.out.File("recPost.plx")));
+  ASSERT_TRUE(plx.wellFormed);
+  EXPECT_EQ(plx.pointsPerWave, 30);
+  EXPECT_GE(plx.lastTimeStamp, samples - 1.0);
+  EXPECT_EQ(f.shell.reportLines,
+            (std::vector<std::string>{"(" + f.out.File("recPost.map") + ")Post Processing stopped: the output holds the data before the stop",
+                                      "(" + f.out.File("recPost.plx") + ")Post Processing stopped: the output holds the data before the stop"}));
+  EXPECT_TRUE(f.run.GetFailures().empty());
+}
+
+// A full disk ends the run at once: the failure names the output and the
+// cause, and the output that could not be written whole is removed.
+TEST(PostProcessingRun, AFullDiskEndsTheRunAndRemovesTheOutput) {
+  CScopedTmpfs disk(64 * 1024, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  SRunFixture f(400);  // 200 KB of samples
+  f.workspace.SetOutputFolder(disk.Path());
+  ASSERT_TRUE(f.run.OnStartStop());
+  ASSERT_TRUE(f.RunToEnd());
+  ASSERT_EQ(f.run.GetFailures().size(), 1u);
+  EXPECT_EQ(f.run.GetFailure().rfind("(" + disk.Path() + "/recPost.", 0), 0u) << f.run.GetFailure();
+  EXPECT_NE(f.run.GetFailure().find("could not be written whole: The disk is full."), std::string::npos);
+  EXPECT_LT(f.run.GetPercent(), 100);
+  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
+  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
 }
 
 TEST(PostProcessingRun, DetectionTablesFollowTheRowsAndSpikeIdsGoOn) {
@@ -224,17 +263,21 @@ TEST(PostProcessingRun, TooManyDigitalChannelsOnOneChannelStopTheBuild) {
 
 namespace {
 
-// A stage that stops on its values holds the chain up: the run says so.
-TEST(PostProcessingRun, AStageThatFailsIsReported) {
+// Values a stage would stop on are refused before the start, by channel and key.
+TEST(PostProcessingRun, ValuesNoStageCanRunOnAreRefusedAtStart) {
   SRunFixture f;
   CPostProcessingChannel* row = f.rows.FindRowByChannelId(kSource);
   SPostProcessingParams p = row->GetParams();
   p.nDetectionOption = 0;
-  p.fSegmentLength = 0;  // no segment to cut
+  p.fSegmentLength = 0.01f;  // no sample at 20 kHz
   row->SetParams(p);
-  ASSERT_TRUE(f.run.OnStartStop());
-  ASSERT_TRUE(f.RunToEnd());
-  EXPECT_FALSE(f.run.GetFailure().empty());
+  EXPECT_FALSE(f.run.OnStartStop());
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].text,
+            "Channel 10001 (Elec1) cannot be segmented: its \"Length Time\" of 0.01 ms cannot be used to segment "
+            "online detections at 20000 Hz. Please change its properties.");
+  EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
 }
 
 }  // namespace

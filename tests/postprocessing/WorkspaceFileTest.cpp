@@ -218,8 +218,10 @@ TEST(WorkspaceFile, ResetAndMissingKeyDefaultsDiffer) {
   EXPECT_FLOAT_EQ(d.fDeadTime, 1.0f);
   EXPECT_EQ(d.dRMSFactor, 3.5);
   EXPECT_FLOAT_EQ(d.fTestTime, 1000.0f);
-  EXPECT_EQ(d.fT1Offset, 0.0f);
-  EXPECT_EQ(d.nDetectionOption, 0);
+  // A new workspace can run: RMS detection, and a segment to cut around online detections.
+  EXPECT_EQ(d.fT1Offset, 1.0f);
+  EXPECT_EQ(d.fSegmentLength, 3.0f);
+  EXPECT_EQ(d.nDetectionOption, 1);
   EXPECT_EQ(w.GetSaveAsMap(), 1);
   EXPECT_EQ(w.GetPassContinuousInfo(), 1);
 
