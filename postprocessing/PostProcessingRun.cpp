@@ -40,8 +40,10 @@ std::string SourceCause(int status) {
       return "the file cannot be opened";
     case eFileIOError:
       return "the file cannot be read";
+    case eFileClosed:
+      return "the file cannot be opened";
     case eNullPointer:
-      return "no recording could be opened";
+      return "a data record names a channel that the recording does not define";
     default:
       return GetFilterErrorText(status);
   }
@@ -310,20 +312,19 @@ void CPostProcessingRun::RunStep() {
 
 void CPostProcessingRun::EndRun() {
   if (m_pSink) {
-    // A recording cut short by a stop keeps what was written, closed whole;
-    // after a failure its outputs go. Closing writes the headers.
+    // A recording cut short keeps what was written, closed whole (headers
+    // and end mark); outputs the engine failed to write go. A stop without a
+    // failure of the recording is reported as such.
     CLoggingHandler& engine = m_pSink->GetEngine();
     const bool cutShort = m_pSink->HasOpenOutputs();
     const bool failedSinceOpen = m_aFailures.size() > m_nFailuresAtOpen;
-    if (cutShort && !failedSinceOpen && !engine.HasFailed()) m_pSink->CloseOutputs();
+    if (cutShort && !engine.HasFailed()) m_pSink->CloseOutputs();
     m_pSink->Close();
     if (engine.HasFailed()) {
       NoteFailure(FormatText("(%s)The output could not be written whole: %s", m_pSink->GetCurrentFileName().c_str(),
                              DescribeStatus(engine.GetLastFailure().m_eCode).c_str()));
       RemoveFiles(m_pSink->GetOutputFiles());
-    } else if (cutShort && failedSinceOpen) {
-      RemoveFiles(m_pSink->GetOutputFiles());
-    } else if (cutShort) {
+    } else if (cutShort && !failedSinceOpen) {
       for (const std::string& file : m_pSink->GetOutputFiles())
         m_shell.ReportLine(FormatText("(%s)Post Processing stopped: the output holds the data before the stop", file.c_str()));
     }

@@ -181,9 +181,14 @@ struct SLongRun {
   std::unique_ptr<CDlgPostProcessing> dlg;
   std::unique_ptr<CDlgPostProcessingFace> face;
 
-  SLongRun(const std::string& outputFolder, int blocks) : out(outputFolder) {
+  // With damaged, a second recording listed after it, damaged.
+  SLongRun(const std::string& outputFolder, int blocks, bool damaged = false) : out(outputFolder) {
     planted::WriteRecording(in.File("rec.map"), {1200}, blocks);
-    WriteFileText(in.File("job.lsm"), "rec.map\n");
+    WriteFileText(in.File("job.lsm"), damaged ? "rec.map\nbad.map\n" : "rec.map\n");
+    if (damaged) {
+      planted::WriteRecording(in.File("bad.map"), {1200}, blocks);
+      planted::PlantUndefinedChannelItem(in.File("bad.map"));
+    }
     EXPECT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out, "Elec1"));
     CRecentFiles recent(10);
     recent.AddToFront(home.File("job.ini"));
@@ -234,6 +239,30 @@ TEST(PostProcessingDialog, AFullDiskIsShownAndTheOutputRemoved) {
   EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
   EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
   EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
+}
+
+// A damaged recording does not stop the run in the window; at its end the
+// failure is shown, naming the file, the cause and the place.
+TEST(PostProcessingDialog, ADamagedRecordingIsShownWhenTheRunEnds) {
+  CTempDir out;
+  SLongRun f(out.Path(), 40, true);
+  wxDialog& d = *f.face->Widget();
+  ASSERT_EQ(f.face->MapFiles()->GetItemCount(), 2);
+  ClickButton(d, kStartStop);
+  ASSERT_TRUE(RunLoopUntil(f.loop, [&] { return !f.dlg->IsRunning(); }, 30));
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
+  EXPECT_EQ(f.shell.prompts[0].text.rfind("(" + f.in.File("bad.map") +
+                                              ")The recording could not be read whole: a data record names a channel "
+                                              "that the recording does not define (near byte ",
+                                          0),
+            0u)
+      << f.shell.prompts[0].text;
+  EXPECT_EQ(f.shell.reportLines, std::vector<std::string>{f.shell.prompts[0].text});
+  std::vector<uint32_t> spikes;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))
+    if (b.samples.size() == 30) spikes.push_back(b.timeStamp);
+  EXPECT_EQ(spikes, std::vector<uint32_t>{1200});
 }
 
 }  // namespace

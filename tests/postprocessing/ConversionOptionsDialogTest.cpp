@@ -31,12 +31,12 @@ const char kLimitMessage[] =
     "Maximum number of digital (detection) channels that can be mapped to one analog (spike) channel is 8.";
 
 // Two continuous channels at 20 kHz, a level channel, ten digital channels and a port.
-std::string WriteRecording(const std::string& path) {
+std::string WriteRecording(const std::string& path, const char* elec1Name = "Elec1") {
   CMapFileBuilder b;
   b.Header({.mapFormat = 4});
   b.System({});
   b.Board({.channelRecords = 3 + kDigitals, .analogIn = 3, .digitalIn = kDigitals, .portRecords = 1});
-  for (auto [id, name] : {std::pair{kElec1, "Elec1"}, std::pair{kElec2, "Elec2"}}) {
+  for (auto [id, name] : {std::pair{kElec1, elec1Name}, std::pair{kElec2, "Elec2"}}) {
     SChannelFields c = Continuous(static_cast<uint16_t>(id), name);
     c.rateKHz = 20.0f;
     b.Channel(c);
@@ -404,12 +404,8 @@ TEST(EditTemplate, OkWarnsOnceOfAWorkspaceThatDoesNotMatch) {
   post.ExecuteCommand(postdlg::kEditTemplate);
   while (loop.PumpOnce()) {
   }
-  // The saved workspace now names Elec1 otherwise than the file does.
-  CConversionWorkspace w = LoadWorkspace(home.File("edited.ini"));
-  SConversionChannelParams record = w.GetChannelParams(w.FindChannelParams(kElec1));
-  record.SetChannelName("Renamed");
-  w.SetChannelParams(record, 1);
-  ASSERT_EQ(w.Save(), 1);
+  // The recording now names its first channel otherwise than the workspace does.
+  WriteRecording(folder.File("rec.map"), "Renamed");
   shell.prompts.clear();
 
   post.ExecuteCommand(postdlg::kEditTemplate);

@@ -260,6 +260,27 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
   }
 }
 
+// A damaged recording ends the unattended run with a message naming the
+// file, the cause in words and where it was found; what was read is closed whole.
+TEST(FolderPostProcessing, ADamagedRecordingIsNamedWithItsCauseAndPosition) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  WriteRecording(in.File("rec.map"), {1200, 3333}, 40);
+  planted::PlantUndefinedChannelItem(in.File("rec.map"));
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.err.find("Post Processing: (" + in.File("rec.map") +
+                         ")The recording could not be read whole: a data record names a channel that the recording "
+                         "does not define (near byte "),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+  const std::string map = ReadFileText(out.File("recPost.map"));
+  ASSERT_GE(map.size(), 5u);
+  EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
+}
+
 TEST(FolderPostProcessing, AMissingOrCutShortWorkspaceIsNamedAndNothingRuns) {
   CScopedProgramHome home;
   CTempDir in, out;

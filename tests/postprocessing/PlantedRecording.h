@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "postprocessing/ConversionWorkspace.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 
 namespace planted {
@@ -49,6 +50,17 @@ inline std::string WriteRecording(const std::string& path, const std::vector<uin
   b.EndMark();
   b.Save(path);
   return path;
+}
+
+// Damages the recording at path: one data item in its second half is given
+// channel code 10099, which the recording does not define.
+inline void PlantUndefinedChannelItem(const std::string& path) {
+  std::string bytes = ReadFileText(path);
+  // 10001 as a little-endian code; no sample value or time stamp of the recording has these bytes.
+  const size_t at = bytes.find(std::string("\x11\x27", 2), bytes.size() / 2);
+  if (at == std::string::npos) return;
+  bytes[at] = 0x73;
+  WriteFileText(path, bytes);
 }
 
 // A workspace for the recording at path: map and PLX outputs into
