@@ -8,6 +8,7 @@
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
 #include "filters/Pipe.h"
+#include "filters/SourceFailure.h"
 #include "platform/TempFile.h"
 
 namespace {
@@ -115,7 +116,8 @@ int CQBSorvaleConverter::GetProgress() {
     case eOK: case eEndOfFrame: case eNoEnoughSpaceInPipe: case eInvalidIndex: case eEndOfFile:
       break;
     default:
-      Fail(a, StageErrorText(*m_pSource));
+      Fail(a, "the input file " + m_pSource->GetCurrentFileName() +
+                  " could not be read whole: " + DescribeSourceFailure(*m_pSource, a));
       return percent;
   }
   if (sinkResult != eEmptyPipe) {
@@ -129,6 +131,6 @@ bool CQBSorvaleConverter::Finish() {
   if (!m_pSink) return false;
   m_pSink->Close();
   CLoggingHandler& engine = m_pSink->GetEngine();
-  if (engine.HasFailed()) Fail(engine.GetLastFailure().m_eCode, GetStatusText(engine.GetLastFailure().m_eCode));
+  if (engine.HasFailed()) Fail(engine.GetLastFailure().m_eCode, DescribeStatus(engine.GetLastFailure().m_eCode));
   return m_nFailure == 0;
 }

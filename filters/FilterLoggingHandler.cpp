@@ -465,6 +465,8 @@ void CFilterLoggingHandler::WriteStreamEvent(const uint8_t* record, bool at, uin
 
 int CFilterLoggingHandler::Close() {
   if (m_bEngineReady && !m_bClosed) {
+    // Outputs still open are closed whole: headers and end mark written.
+    if (!m_pEngine->HasFailed()) CloseOutputs();
     m_pEngine->StopAcquisition();
     m_wDriveCount = 0;
     DriveEngine();

@@ -66,7 +66,8 @@ class CFilterLoggingHandler : public CFilter {
   // Drains the input: 56; 3 (stored) for a record that breaks the framing.
   int Process() override;
   int ProcessRecord() override { return eOK; }
-  // Stops the engine, writes what is queued and closes the output files.
+  // Stops the engine, writes what is queued and closes the output files,
+  // whole (headers and end mark) unless the engine failed.
   int Close() override;
   double GetProgress() override { return -1.0; }
 

@@ -14,6 +14,7 @@
 #include "filters/FilterSorter.h"
 #include "filters/OnLineToOffLineTaggingParams.h"
 #include "filters/Pipe.h"
+#include "filters/SourceFailure.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -29,24 +30,6 @@ std::string StageErrorText(const CErrorSupport& stage) {
   char text[256] = {};
   stage.GetErrorText(text, 255);
   return text;
-}
-
-// What a source's failure status means for the recording it reads.
-std::string SourceCause(int status) {
-  switch (status) {
-    case eInvalidFormat:
-      return "a record is damaged";
-    case eCouldNotOpenFile:
-      return "the file cannot be opened";
-    case eFileIOError:
-      return "the file cannot be read";
-    case eFileClosed:
-      return "the file cannot be opened";
-    case eNullPointer:
-      return "a data record names a channel that the recording does not define";
-    default:
-      return GetFilterErrorText(status);
-  }
 }
 
 void RemoveFiles(const std::vector<std::string>& paths) {
@@ -208,8 +191,8 @@ bool CPostProcessingRun::CheckDetectionSettings() {
       a.postMs = p.fPostTime;
       a.deadMs = p.fDeadTime;
       if (const char* key = RMSSettingsProblem(a, rate)) {
-        const float value = std::string(key) == "Test Time"  ? p.fTestTime
-                            : std::string(key) == "Pre Time" ? p.fPreTime
+        const float value = std::string(key) == "Test Time"   ? p.fTestTime
+                            : std::string(key) == "Pre Time"  ? p.fPreTime
                             : std::string(key) == "Post Time" ? p.fPostTime
                                                               : p.fDeadTime;
         problem = FormatText("\"%s\" of %g ms cannot be used for RMS detection at %g Hz", key, value, rate);
@@ -220,12 +203,10 @@ bool CPostProcessingRun::CheckDetectionSettings() {
       d.bufferMs = p.fTestTime;
       if (const char* key = ContDigitSettingsProblem(d, rate)) {
         const float value = std::string(key) == "Length Time" ? p.fSegmentLength : p.fTestTime;
-        problem = FormatText("\"%s\" of %g ms cannot be used to segment online detections at %g Hz", key, value,
-                             rate);
+        problem = FormatText("\"%s\" of %g ms cannot be used to segment online detections at %g Hz", key, value, rate);
       }
     } else {
-      problem = FormatText("\"Detection Option\" %d is neither 0 (online detections) nor 1 (RMS)",
-                           p.nDetectionOption);
+      problem = FormatText("\"Detection Option\" %d is neither 0 (online detections) nor 1 (RMS)", p.nDetectionOption);
     }
     if (problem.empty()) continue;
     m_shell.Prompt("Post Processing",
@@ -239,27 +220,27 @@ bool CPostProcessingRun::CheckDetectionSettings() {
 
 void CPostProcessingRun::NoteStageFailures(int sourceStatus) {
   switch (sourceStatus) {
-    case eOK: case eEndOfFile: case eEndOfFrame: case eNoEnoughSpaceInPipe: case eInvalidIndex:
+    case eOK:
+    case eEndOfFile:
+    case eEndOfFrame:
+    case eNoEnoughSpaceInPipe:
+    case eInvalidIndex:
       break;
-    default: {
-      const int64_t at = m_pSource->GetReadPosition();
-      NoteFailure(FormatText("(%s)The recording could not be read whole: %s%s.", CurrentRecording().c_str(),
-                             SourceCause(sourceStatus).c_str(),
-                             at >= 0 ? FormatText(" (near byte %lld)", static_cast<long long>(at)).c_str() : ""));
+    default:
+      NoteFailure(FormatText("(%s)The recording could not be read whole: %s.", CurrentRecording().c_str(),
+                             DescribeSourceFailure(*m_pSource, sourceStatus).c_str()));
       break;
-    }
   }
   // A stage that stopped on a failure holds the chain up: its stored error says why.
-  for (const CFilterSpikeDetection* stage :
-       {static_cast<const CFilterSpikeDetection*>(m_pContDigit.get()),
-        static_cast<const CFilterSpikeDetection*>(m_pRms.get())}) {
+  for (const CFilterSpikeDetection* stage : {static_cast<const CFilterSpikeDetection*>(m_pContDigit.get()),
+                                             static_cast<const CFilterSpikeDetection*>(m_pRms.get())}) {
     if (stage->GetError() == eOK) continue;
     if (stage->GetRefusedChannel() != 0)
       NoteFailure(FormatText("(%s)Channel %u could not be segmented: %s.", CurrentRecording().c_str(),
                              stage->GetRefusedChannel(), StageErrorText(*stage).c_str()));
     else
-      NoteFailure(FormatText("(%s)Spike detection failed: %s.", CurrentRecording().c_str(),
-                             StageErrorText(*stage).c_str()));
+      NoteFailure(
+          FormatText("(%s)Spike detection failed: %s.", CurrentRecording().c_str(), StageErrorText(*stage).c_str()));
   }
   const std::pair<const CFilter*, const char*> others[] = {
       {m_pTagging.get(), "Online-to-offline tagging"}, {m_pSorter.get(), "Sorting"}, {m_pDisplay.get(), "The display"}};
@@ -326,7 +307,8 @@ void CPostProcessingRun::EndRun() {
       RemoveFiles(m_pSink->GetOutputFiles());
     } else if (cutShort && !failedSinceOpen) {
       for (const std::string& file : m_pSink->GetOutputFiles())
-        m_shell.ReportLine(FormatText("(%s)Post Processing stopped: the output holds the data before the stop", file.c_str()));
+        m_shell.ReportLine(
+            FormatText("(%s)Post Processing stopped: the output holds the data before the stop", file.c_str()));
     }
   }
   DeleteFilters();

@@ -264,7 +264,8 @@ int CConversionWorkspace::Load() {
   std::string raw;
   // Every saved workspace has its channel count: a file without one was cut short.
   if (!in.Raw(kChannelsSection, "Channels Count", raw))
-    in.SetError(FormatText("The workspace file %s is damaged: it ends before its \"Channels Count\".", m_sPath.c_str()));
+    in.SetError(
+        FormatText("The workspace file %s is damaged: it ends before its \"Channels Count\".", m_sPath.c_str()));
   in.Int(kChannelsSection, "Channels Count", 0, count);
   if (count > kMaxWorkspaceChannels) {
     in.SetError(FormatText("The workspace file %s is damaged: its \"Channels Count\" %d is above the limit of %d channels.",
@@ -280,8 +281,8 @@ int CConversionWorkspace::Load() {
     if (std::sscanf(name.c_str(), "pp channel %d", &n) == 1 && n > lastSection) lastSection = n;
   }
   if (in.Error().empty() && count > lastSection)
-    in.SetError(FormatText("The workspace file %s is damaged: it ends before [%s] of its %d channels.",
-                           m_sPath.c_str(), ChannelSection(lastSection + 1).c_str(), count));
+    in.SetError(FormatText("The workspace file %s is damaged: it ends before [%s] of its %d channels.", m_sPath.c_str(),
+                           ChannelSection(lastSection + 1).c_str(), count));
   for (int n = 1; n <= count && in.Error().empty(); ++n) loaded.m_channels.push_back(ReadChannelRecord(in, ChannelSection(n)));
   if (!in.Error().empty()) {
     m_sLoadError = in.Error();

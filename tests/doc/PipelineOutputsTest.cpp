@@ -158,6 +158,10 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     const SCollectedData source = CollectBlocks(run.source);
     ASSERT_EQ(source.samples.at(10001).size(), 40u * 440u);
     ExpectPlxHoldsSource(path, source, 1000.0, 1000);  // the file starts at the first data
+    // The recording's date and time, as the engine's own conversion keeps them.
+    const SPlxFile plx = ReadPlx(ReadFileBytes(path));
+    EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),
+              (std::vector<int>{2020, 1, 1, 12, 30, 15}));
   }
 }
 

@@ -22,7 +22,7 @@
 #include "postprocessing/RecentFiles.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "tests/filters/support/MapBlocks.h"
-#include "ui/wx/ControlFace.h"
+#include "tests/gui/support/GuiClick.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/postprocessing/PlantedRecording.h"
@@ -30,7 +30,7 @@
 #include "tests/support/PlxReader.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
-#include "tests/gui/support/GuiClick.h"
+#include "ui/wx/ControlFace.h"
 
 namespace {
 
@@ -206,7 +206,8 @@ TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
   SLongRun f(out.Path(), 4000);
   wxDialog& d = *f.face->Widget();
   ClickButton(d, kStartStop);
-  ASSERT_TRUE(RunLoopUntil(f.loop, [&] { return FileExists(out.File("recPost.map")); }, 30));
+  ASSERT_TRUE(RunLoopUntil(
+      f.loop, [&] { return FileExists(out.File("recPost.map")); }, 30));
   ASSERT_TRUE(f.dlg->IsRunning());
   d.Close();
   EXPECT_FALSE(f.dlg->IsWindow());
@@ -230,7 +231,8 @@ TEST(PostProcessingDialog, AFullDiskIsShownAndTheOutputRemoved) {
   SLongRun f(disk.Path(), 400);
   wxDialog& d = *f.face->Widget();
   ClickButton(d, kStartStop);
-  ASSERT_TRUE(RunLoopUntil(f.loop, [&] { return !f.dlg->IsRunning(); }, 30));
+  ASSERT_TRUE(RunLoopUntil(
+      f.loop, [&] { return !f.dlg->IsRunning(); }, 30));
   ASSERT_EQ(f.shell.prompts.size(), 1u);
   EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
   EXPECT_EQ(f.shell.prompts[0].text.rfind("(" + disk.Path() + "/recPost.", 0), 0u) << f.shell.prompts[0].text;
@@ -249,7 +251,8 @@ TEST(PostProcessingDialog, ADamagedRecordingIsShownWhenTheRunEnds) {
   wxDialog& d = *f.face->Widget();
   ASSERT_EQ(f.face->MapFiles()->GetItemCount(), 2);
   ClickButton(d, kStartStop);
-  ASSERT_TRUE(RunLoopUntil(f.loop, [&] { return !f.dlg->IsRunning(); }, 30));
+  ASSERT_TRUE(RunLoopUntil(
+      f.loop, [&] { return !f.dlg->IsRunning(); }, 30));
   ASSERT_EQ(f.shell.prompts.size(), 1u);
   EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
   EXPECT_EQ(f.shell.prompts[0].text.rfind("(" + f.in.File("bad.map") +

@@ -253,8 +253,7 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
     ASSERT_EQ(w.Save(), 1);
     const SProgramRun run = RunFolder(home, in.Path());
     EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.err.find("Channel 10001 (Elec1) cannot be segmented: its " + std::string(c.key)),
-              std::string::npos)
+    EXPECT_NE(run.err.find("Channel 10001 (Elec1) cannot be segmented: its " + std::string(c.key)), std::string::npos)
         << run.err;
     EXPECT_FALSE(FileExists(out.File("recPost.map")));
   }

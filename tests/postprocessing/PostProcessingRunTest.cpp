@@ -171,9 +171,11 @@ TEST(PostProcessingRun, PauseHoldsTheRunAndStopLeavesReadableOutputs) {
   ASSERT_TRUE(plx.wellFormed);
   EXPECT_EQ(plx.pointsPerWave, 30);
   EXPECT_GE(plx.lastTimeStamp, samples - 1.0);
-  EXPECT_EQ(f.shell.reportLines,
-            (std::vector<std::string>{"(" + f.out.File("recPost.map") + ")Post Processing stopped: the output holds the data before the stop",
-                                      "(" + f.out.File("recPost.plx") + ")Post Processing stopped: the output holds the data before the stop"}));
+  EXPECT_EQ(
+      f.shell.reportLines,
+      (std::vector<std::string>{
+          "(" + f.out.File("recPost.map") + ")Post Processing stopped: the output holds the data before the stop",
+          "(" + f.out.File("recPost.plx") + ")Post Processing stopped: the output holds the data before the stop"}));
   EXPECT_TRUE(f.run.GetFailures().empty());
 }
 
