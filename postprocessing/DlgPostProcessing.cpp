@@ -95,9 +95,16 @@ void CDlgPostProcessing::LoadSettings(const std::string& iniPath) {
     if (!FileExistsAt(path)) m_recent.Remove(path);
   m_sCurrentWorkspacePath.clear();
   if (m_recent.GetCount() > 0) {
-    m_workspace.SetPath(m_recent.GetFirst());
-    m_workspace.Load();
-    m_sCurrentWorkspacePath = m_recent.GetFirst();
+    const std::string first = m_recent.GetFirst();
+    m_workspace.SetPath(first);
+    if (!m_workspace.Load()) {
+      // A damaged workspace is neither run on defaults nor saved over.
+      m_workspace.SetPath("");
+      m_recent.Remove(first);
+      MessageBox(m_workspace.GetLoadError(), "Error", EPromptKind::eError);
+      return;
+    }
+    m_sCurrentWorkspacePath = first;
     // The folder the dialog was opened on wins over the workspace's.
     if (!m_sInitialFolder.empty()) m_workspace.SetInputFolder(m_sInitialFolder);
   }

@@ -417,4 +417,31 @@ TEST(EditTemplate, OkWarnsOnceOfAWorkspaceThatDoesNotMatch) {
   EXPECT_EQ(warnings, 1);
 }
 
+// A recent workspace that was cut short is refused with its cause; the
+// dialog neither runs on defaults in its name nor saves over it.
+TEST(PostProcessingSettings, ACutShortRecentWorkspaceIsRefusedAndLeftAsItIs) {
+  CScopedProgramHome home;
+  CTempDir folder;
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  WriteWorkspace(home.File("job.ini"));
+  const std::string text = ReadFileText(home.File("job.ini"));
+  const std::string cut = text.substr(0, text.find("[PP Channel 3]"));
+  WriteFileText(home.File("job.ini"), cut);
+  CRecentFiles recent(10);
+  recent.AddToFront(home.File("job.ini"));
+  ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), kRecentSection), 1);
+
+  CDlgPostProcessing post(loop, folder.Path());
+  post.LoadSettings(home.File("Sorvale.ini"));
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Error");
+  EXPECT_EQ(shell.prompts[0].text, "The workspace file " + home.File("job.ini") +
+                                       " is damaged: it ends before [PP Channel 3] of its 8 channels.");
+  EXPECT_EQ(post.Workspace().GetPath(), "");
+  post.SaveSettings(home.File("Sorvale.ini"));
+  EXPECT_EQ(ReadFileText(home.File("job.ini")), cut);
+}
+
 }  // namespace
