@@ -340,10 +340,9 @@ void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
   m_pEngine->SetFeedBack(kOutputFeedBack);
   // The files open at the recording's start: detection holds a channel's
   // records back, so records of other channels that come first may lie after
-  // spikes still to come, and the engine drops what lies before the open. A
-  // header that never got its start time (0) leaves the first data as start.
-  const uint32_t recordingStart = TimeStampOf(m_dStartTime);
-  const uint32_t start = recordingStart > 0 ? std::min(recordingStart, firstData) : firstData;
+  // spikes still to come, and the engine drops what lies before the open.
+  // Data before a damaged start time still counts.
+  const uint32_t start = std::min(TimeStampOf(m_dStartTime), firstData);
   m_pEngine->StartAcquisitionAt(start);
   m_pEngine->OpenFileAt(start);
   m_bOutputsOpen = true;

@@ -157,7 +157,8 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
     const SCollectedData source = CollectBlocks(run.source);
     ASSERT_EQ(source.samples.at(10001).size(), 40u * 440u);
-    ExpectPlxHoldsSource(path, source, 1000.0, 1000);  // the file starts at the first data
+    // The file starts at the recording's start: 1 s, or 0 from a header without times.
+    ExpectPlxHoldsSource(path, source, 1000.0, timed ? 1000 : 0);
     // The recording's date and time, as the engine's own conversion keeps them.
     const SPlxFile plx = ReadPlx(ReadFileBytes(path));
     EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),

@@ -176,25 +176,27 @@ TEST(FolderPostProcessing, FullDiskFailsAndSaysSo) {
 // gets are the online detections, which detection does not hold back: the
 // outputs still open at the recording's start and keep the earlier spikes.
 TEST(FolderPostProcessing, SpikesBeforeTheFirstRecordPassedOnAreKept) {
-  CScopedProgramHome home;
-  CTempDir in, out;
-  constexpr uint32_t kStart = 20000;  // the recording starts at 1 s
-  WriteRecording(in.File("rec.map"), {1200, 2249, 3333, 4800}, 24, {2249, 4800}, kStart);
-  WriteWorkspace(home, out.Path(), "Elec1", 0);
-  const SProgramRun run = RunFolder(home, in.Path());
-  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-  const std::vector<std::pair<uint32_t, size_t>> expected = {
-      {kStart + 1200, 30}, {kStart + 2249, 30}, {kStart + 3333, 30}, {kStart + 4800, 30}};
-  EXPECT_EQ(SpikesIn(out.File("recPost.map")), expected);
-  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) EXPECT_NE(b.id, kSource);
-  const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
-  ASSERT_TRUE(plx.wellFormed);
-  size_t plxSpikes = 0;
-  for (const SPlxFile::SBlock& b : plx.blocks) plxSpikes += b.type == 1 ? 1 : 0;
-  EXPECT_EQ(plxSpikes, 4u);
-  // The header keeps the recording's date, as the writer engine's own conversion does.
-  EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),
-            (std::vector<int>{2020, 1, 1, 12, 30, 15}));
+  for (const uint32_t start : {0u, 20000u}) {  // the recording starts at 0 or at 1 s
+    SCOPED_TRACE(start);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    WriteRecording(in.File("rec.map"), {1200, 2249, 3333, 4800}, 24, {2249, 4800}, start);
+    WriteWorkspace(home, out.Path(), "Elec1", 0);
+    const SProgramRun run = RunFolder(home, in.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const std::vector<std::pair<uint32_t, size_t>> expected = {
+        {start + 1200, 30}, {start + 2249, 30}, {start + 3333, 30}, {start + 4800, 30}};
+    EXPECT_EQ(SpikesIn(out.File("recPost.map")), expected);
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) EXPECT_NE(b.id, kSource);
+    const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
+    ASSERT_TRUE(plx.wellFormed);
+    size_t plxSpikes = 0;
+    for (const SPlxFile::SBlock& b : plx.blocks) plxSpikes += b.type == 1 ? 1 : 0;
+    EXPECT_EQ(plxSpikes, 4u);
+    // The header keeps the recording's date, as the writer engine's own conversion does.
+    EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),
+              (std::vector<int>{2020, 1, 1, 12, 30, 15}));
+  }
 }
 
 // A workspace saved as a new one is made runs: RMS detection, 1 ms before and
