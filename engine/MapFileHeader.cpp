@@ -1,5 +1,6 @@
 // Definition records of the map files (.map, .mpx) written by the engine.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ChannelFifo.h"
@@ -149,6 +150,38 @@ std::vector<uint8_t> PortRecord(const CChannelParams& p, uint16_t board, CHashTa
   return r;
 }
 
+// Below MapFormat 4 a reader numbers a board's ports by the place of their
+// records (code = board x 10000 + 2000 + place): each port record goes to the
+// place its code names and a place without a port gets an empty record, so
+// that a renumbered port keeps its code. A code that names no place follows.
+std::vector<std::vector<uint8_t>> PlacePortRecords(std::vector<std::pair<int32_t, std::vector<uint8_t>>> ports,
+                                                   uint16_t board, bool layout4) {
+  constexpr int32_t kPlaces = 1000;
+  const int32_t first = board * 10000 + 2000;
+  std::vector<std::vector<uint8_t>> placed;
+  std::vector<std::vector<uint8_t>> unplaced;
+  for (auto& [code, record] : ports) {
+    const int32_t place = code - first;
+    if (place < 0 || place >= kPlaces ||
+        (static_cast<size_t>(place) < placed.size() && !placed[size_t(place)].empty())) {
+      unplaced.push_back(std::move(record));
+      continue;
+    }
+    if (placed.size() <= static_cast<size_t>(place)) placed.resize(static_cast<size_t>(place) + 1);
+    placed[static_cast<size_t>(place)] = std::move(record);
+  }
+  for (size_t place = 0; place < placed.size(); ++place) {
+    if (!placed[place].empty()) continue;
+    const std::string name = std::to_string(board) + "-Port " + std::to_string(place);
+    std::vector<uint8_t> r = CRecordWriter::Named(layout4 ? 18 : 14, 'b', name);
+    le::PutI32(r.data(), 4, board);
+    le::PutI32(r.data(), 8, first + static_cast<int32_t>(place));
+    placed[place] = std::move(r);
+  }
+  for (auto& record : unplaced) placed.push_back(std::move(record));
+  return placed;
+}
+
 }  // namespace
 
 int CFileSerializable::WriteMapHeader(CLoggingHandler* engine, SOutputSlot* slot, uint32_t* fileOffset,
@@ -201,18 +234,25 @@ int CFileSerializable::WriteMapRecords(CLoggingHandler* engine, SOutputSlot* slo
 
   for (uint16_t b = 1; b <= boards && b != 0; ++b) {
     std::vector<std::vector<uint8_t>> channelRecords;
-    std::vector<std::vector<uint8_t>> portRecords;
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> ports;
     for (int32_t i = 0; i < engine->GetChannelCount(); ++i) {
       CChannelFifo* fifo = engine->GetChannelFifo(i);
       CChannelParams* p = fifo ? fifo->GetChannelParams() : nullptr;
       if (!p || static_cast<uint16_t>(p->GetBoard()) != b) continue;
       std::vector<uint8_t> record = ChannelRecord(*p, mpx);
       if (!record.empty()) channelRecords.push_back(std::move(record));
-      if (p->GetType() == eChannelPort) portRecords.push_back(PortRecord(*p, b, values, portLayout4));
+      if (p->GetType() == eChannelPort)
+        ports.emplace_back(static_cast<uint16_t>(p->GetID()), PortRecord(*p, b, values, portLayout4));
+    }
+    std::vector<std::vector<uint8_t>> portRecords;
+    if (mpx) {
+      for (auto& port : ports) portRecords.push_back(std::move(port.second));
+    } else {
+      portRecords = PlacePortRecords(std::move(ports), b, portLayout4);
     }
     const int32_t analogCount = GetAnalogChannelCount(engine, b);
     const int32_t digitalCount = GetDigitalChannelCount(engine, b);
-    const int32_t portCount = GetPortChannelCount(engine, b);
+    const int32_t portCount = mpx ? GetPortChannelCount(engine, b) : static_cast<int32_t>(portRecords.size());
 
     std::vector<uint8_t> board = CRecordWriter::Fixed(98, '1');
     uint8_t* d = board.data();
