@@ -384,14 +384,16 @@ bool CDlgMerging::CheckBeforeRun() {
   const std::string base = std::filesystem::path(m_sOutputFile).stem().string();
   if (OutputNameExists(m_sOutputFolder, base, limited, ext) &&
       m_shell.Prompt("Warning", "Files under this name already exist.\nDo you want to replace exist files?",
-                     EPromptKind::eYesNo, eAnswerYes) != eAnswerYes)
+                     EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
     return false;
   return true;
 }
 
 void CDlgMerging::OnStartStop() {
   if (m_run.IsRunning()) {
-    if (m_run.Stop()) KillTimer(kMergeTimer);
+    // No step runs while the question is shown; Cancel goes on with the run.
+    KillTimer(kMergeTimer);
+    if (!m_run.Stop()) SetTimer(kMergeTimer, CMergeRun::kTimerMs);
     ShowRun();
     return;
   }

@@ -1,6 +1,7 @@
 #include "merging/MergeRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,7 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   g_bMergeRunInProgress = true;
   m_bOwnsProgramRun = true;
   m_settings = settings;
+  m_aRowsBefore = m_rows;
   for (SDataFileInfo& row : m_rows) row.m_dShift = row.m_dEnteredShift;
   m_scan.SetMode(settings.m_eMode);
   m_scan.SetUseFirstFileStart(settings.m_bUseFirstFileStart);
@@ -85,24 +87,30 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   m_aFinished.clear();
   m_aMade.clear();
   m_sCurrentOutput.clear();
+  m_sListFile.clear();
   m_nProgress = 0;
+  m_nSteps = 0;
+  m_bPaused = false;
   m_sStatus = "Scanning...";
   return true;
 }
 
 void CMergeRun::OnTimer() {
-  for (int i = 0; i < kStepsPerTick && IsRunning(); ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTickBudgetMs);
+  for (int i = 0; i < kStepsPerTick && IsRunning() && !m_bPaused; ++i) {
     if (m_scan.HasError()) {
       Stop();
       break;
     }
     MergeStep();
+    if (std::chrono::steady_clock::now() >= until) break;
   }
 }
 
 void CMergeRun::MergeStep() {
-  if (m_bInStep) return;
+  if (m_bInStep || m_bPaused) return;
   m_bInStep = true;
+  ++m_nSteps;
   switch (m_eState) {
     case EMergeState::eScanning: {
       int percent = 0;
@@ -216,13 +224,21 @@ void CMergeRun::Fail(const std::string& text) {
 
 bool CMergeRun::CloseOutputs() {
   if (!m_pSink) return true;
+  NoteListFile();
+  // The file being written when it failed, else the last one made, else the folder.
+  const std::string writing = !m_sCurrentOutput.empty() ? m_sCurrentOutput
+                              : !m_aFinished.empty()    ? m_aFinished.back()
+                                                        : std::string();
   m_pSink->Close();
   CLoggingHandler& engine = m_pSink->GetEngine();
   if (!engine.HasFailed()) return true;
   const EStatusCode code = engine.GetLastFailure().m_eCode;
+  std::string cause = DescribeStatus(code);
+  if (!cause.empty() && cause.back() == '.') cause.pop_back();
+  const std::string where =
+      !writing.empty() ? "The merged file " + writing : "The merged files in " + m_settings.m_sOutputFolder;
   m_shell.Prompt(kMergeError,
-                 FormatText("The merged files in %s could not be written whole (%s, status %d). Canceling...",
-                            m_settings.m_sOutputFolder.c_str(), ::GetStatusText(code).c_str(), int(code)),
+                 FormatText("%s could not be written whole: %s. Canceling...", where.c_str(), cause.c_str()),
                  EPromptKind::eError, eAnswerOk);
   return false;
 }
@@ -243,18 +259,25 @@ bool CMergeRun::Stop() {
   if (!IsRunning()) return true;
   int answer = eAnswerNo;
   if (!m_scan.HasError()) {
+    // The run waits for the answer: nothing more is written while the
+    // question is shown.
+    m_bPaused = true;
     answer = m_shell.Prompt("Canceling Merge", "Would you like to keep merged files?", EPromptKind::eYesNoCancel,
                             eAnswerYes);
+    m_bPaused = false;
     if (answer == eAnswerCancel) return false;
   }
   if (m_eState == EMergeState::eScanning) {
-    int percent = 0;
-    if (m_scan.ScanStep(percent) == 1) m_scan.ScanFinish();
+    // A scan that did not end has no times for the recordings it did not
+    // read whole: the rows keep those they had.
+    m_scan.ScanFinish();
+    if (m_aRowsBefore.size() == m_rows.size()) m_rows = m_aRowsBefore;
   }
   // Closing the outputs moves the open one to the finished ones: decide on
   // the names as they stood before.
   const std::string current = m_sCurrentOutput;
   std::vector<std::string> finished = m_aFinished;
+  NoteListFile();
   if (m_pSink) m_pSink->Close();
   ReleasePipeline();
   // Yes keeps every file, the one open until now closed whole; No deletes them all.
@@ -268,7 +291,11 @@ bool CMergeRun::Stop() {
   return true;
 }
 
-void CMergeRun::DeleteOutputs(const std::vector<std::string>& files) {
+void CMergeRun::DeleteOutputs(std::vector<std::string> files) {
+  // The list of the merged files goes with them.
+  NoteListFile();
+  if (!m_sListFile.empty()) files.push_back(m_sListFile);
+  m_sListFile.clear();
   for (const std::string& file : files) {
     std::error_code ec;
     if (!std::filesystem::remove(file, ec) && std::filesystem::exists(file, ec))
@@ -281,6 +308,11 @@ void CMergeRun::DeleteOutputs(const std::vector<std::string>& files) {
 void CMergeRun::OnFileOpened(const char* fileName, uint32_t) {
   m_sCurrentOutput = fileName ? fileName : "";
   m_sStatus = m_sCurrentOutput;
+  NoteListFile();
+}
+
+void CMergeRun::NoteListFile() {
+  if (m_pSink && !m_pSink->GetEngine().GetListFileName().empty()) m_sListFile = m_pSink->GetEngine().GetListFileName();
 }
 
 void CMergeRun::OnFileClosed(const char* fileName, uint32_t) {

@@ -53,6 +53,7 @@ class CMergeRun : public CLoggingListener {
   static constexpr int kStepsPerTick = 20;
   static constexpr int kTimerMs = 5;
   static constexpr uint32_t kPipeBlockSize = 100000;
+  static constexpr int kTickBudgetMs = 50;
 
   CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell);
   ~CMergeRun() override;
@@ -68,9 +69,13 @@ class CMergeRun : public CLoggingListener {
   // Stops a run: asks whether to keep the merged files unless the scan
   // failed; false when the user cancelled the stop.
   bool Stop();
-  // One tick of the timer: up to 20 steps.
+  // One tick of the timer: up to 20 steps, fewer when they take long, so
+  // that the window answers between ticks.
   void OnTimer();
   void MergeStep();
+  // Steps taken since the run started (a step while paused takes none).
+  int GetStepCount() const { return m_nSteps; }
+  bool IsPaused() const { return m_bPaused; }
 
   EMergeState GetState() const { return m_eState; }
   bool IsRunning() const { return m_eState != EMergeState::eIdle; }
@@ -105,8 +110,11 @@ class CMergeRun : public CLoggingListener {
   void EndRun(const std::string& status);
   // Closes the outputs; false (after a message) when the writer failed.
   bool CloseOutputs();
-  void DeleteOutputs(const std::vector<std::string>& files);
+  // Deletes the files, and the list file of the merged files with them.
+  void DeleteOutputs(std::vector<std::string> files);
   void Fail(const std::string& text);
+  // Remembers the writer's list file of the merged files.
+  void NoteListFile();
 
   std::vector<SDataFileInfo>& m_rows;
   IShellServices& m_shell;
@@ -114,12 +122,16 @@ class CMergeRun : public CLoggingListener {
   SMergeSettings m_settings;
   EMergeState m_eState = EMergeState::eIdle;
   bool m_bInStep = false;
+  bool m_bPaused = false;  // while Stop asks what to keep
+  int m_nSteps = 0;
+  std::string m_sListFile;  // the list file of the merged files, once made
   bool m_bOwnsProgramRun = false;
   int m_nProgress = 0;
   std::string m_sStatus;
   std::string m_sCurrentOutput;
   std::vector<std::string> m_aFinished;
   std::vector<std::string> m_aMade;
+  std::vector<SDataFileInfo> m_aRowsBefore;  // the rows as the run found them
   std::vector<SMergeFileInfo> m_aSelection;
 
   std::vector<FileFilterManager> m_aInputs;

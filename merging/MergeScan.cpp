@@ -6,6 +6,7 @@
 
 #include "platform/ProgramVersion.h"
 #include "platform/ShellServices.h"
+#include "recording/RecordFile.h"
 
 namespace {
 
@@ -88,6 +89,13 @@ int CMergeScan::ScanStep(int& percent) {
       ++m_nScanIndex;
       more = false;
       Error(kMergeError, "Can't open " + path + " for merging. Canceling...");
+    } else if (!IsMapFileClosed(path) &&
+               GetShell().Prompt(path, "Error in the input file (the file is not closed).\nContinue?",
+                                 EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      // As when the recording is opened; going on, its times come from its data.
+      CloseScanFile();
+      more = false;
+      m_bError = true;
     }
   }
   if (m_file.IsOpen() && more) {

@@ -1,7 +1,8 @@
 #include "recording/RecordFile.h"
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
+#include <fstream>
 
 #include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
@@ -20,6 +21,14 @@ bool IsEndMark(const uint8_t* p) {
 }
 
 }  // namespace
+
+bool IsMapFileClosed(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() < static_cast<std::streamoff>(maprec::kEndMarkSize)) return false;
+  uint8_t tail[maprec::kEndMarkSize];
+  in.seekg(-static_cast<std::streamoff>(sizeof tail), std::ios::end);
+  return in.read(reinterpret_cast<char*>(tail), sizeof tail) && IsEndMark(tail);
+}
 
 const char* RecordFileCauseText(int cause) {
   switch (cause) {

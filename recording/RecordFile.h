@@ -186,3 +186,7 @@ class CRecordFile {
 
 // The text the reader shows for a file-error cause 1 to 14 ("" otherwise).
 const char* RecordFileCauseText(int cause);
+
+// Whether the map file ends in the end mark a closed recording carries (the
+// test CheckClosed makes); false when it cannot be read.
+bool IsMapFileClosed(const std::string& path);

@@ -133,7 +133,9 @@ CDlgMergingFace::CDlgMergingFace(CDlgMerging& model, wxWindow* parent)
   output->Add(limits, 0, wxALL, 4);
   controls->Add(output, 0, wxEXPAND | wxBOTTOM, 8);
 
-  status = new wxStaticText(dialog, static_cast<int>(CDlgMerging::kStatus), "");
+  // A long output path keeps its start and its file name, on one line.
+  status = new wxStaticText(dialog, static_cast<int>(CDlgMerging::kStatus), "", wxDefaultPosition, wxDefaultSize,
+                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
   controls->Add(status, 0, wxEXPAND | wxBOTTOM, 4);
   progress = new wxGauge(dialog, static_cast<int>(CDlgMerging::kProgress), 100);
   controls->Add(progress, 0, wxEXPAND | wxBOTTOM, 8);
@@ -229,7 +231,8 @@ void CDlgMergingFace::RunShown() {
   CMergeRun& run = m_pModel->Run();
   const bool running = run.IsRunning();
   startStop->SetLabel(running ? "Stop" : "Start");
-  status->SetLabel(run.GetStatusText());
+  status->SetLabelText(run.GetStatusText());
+  status->SetToolTip(run.GetStatusText());
   progress->SetValue(run.GetProgress());
   progress->Update();
   if (cancel) cancel->Enable(!running);

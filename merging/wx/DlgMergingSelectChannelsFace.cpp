@@ -33,6 +33,7 @@ CDlgMergingSelectChannelsFace::CDlgMergingSelectChannelsFace(CDlgMergingSelectCh
   controls->Add(useForAll, 0);
 
   model.SetView(this);
+  ChannelsShown();
   Finish(controls);
 }
 
@@ -45,5 +46,12 @@ void CDlgMergingSelectChannelsFace::FilesShown() {
 }
 
 void CDlgMergingSelectChannelsFace::ChannelsShown() {
-  if (channels) channels->Refresh();
+  if (!channels) return;
+  channels->Refresh();
+  // The names whole: the name column grows to the longest.
+  wxListCtrl* list = channels->Widget();
+  if (list->GetColumnCount() < 2) return;
+  const int least = list->GetColumnWidth(1);
+  list->SetColumnWidth(1, wxLIST_AUTOSIZE);
+  if (list->GetColumnWidth(1) < least) list->SetColumnWidth(1, least);
 }

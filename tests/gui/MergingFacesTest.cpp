@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -157,7 +158,7 @@ TEST(MergingFaces, SelectChannelsDialogShowsEachFilesChannels) {
     b.Header({.mapFormat = 4});
     b.Channel(mapbuild::Continuous(10001, "Elec 1"));
     b.Channel(mapbuild::Continuous(10002, "Elec 2"));
-    b.Channel(mapbuild::Continuous(10003, "Elec 3"));
+    b.Channel(mapbuild::Continuous(10003, "Elec 3 of the left hippocampus"));
     b.AnalogData(10001, {1}, 10);
     b.AnalogData(10003, {1}, 10);
     b.EndMark();
@@ -199,6 +200,13 @@ TEST(MergingFaces, SelectChannelsDialogShowsEachFilesChannels) {
   Pump(loop);
   ASSERT_EQ(list->GetItemCount(), 2);
   EXPECT_FALSE(list->IsItemChecked(1));
+  // The header keeps its check box, and the long name is shown whole.
+  wxListItem header;
+  header.SetMask(wxLIST_MASK_IMAGE);
+  ASSERT_TRUE(list->GetColumn(0, header));
+  EXPECT_GE(header.GetImage(), 0);
+  EXPECT_GE(list->GetColumnWidth(1), list->GetTextExtent("Elec 3 of the left hippocampus").x);
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingSelectChannelsSecondFile"));
   // Back to the first file, whose choice OK gives to every file.
   pick.SetInt(0);
   face->files->Widget()->SetSelection(0);
@@ -448,6 +456,94 @@ TEST(MergingFaces, MergingDialogRunsAMergeFromItsStartButton) {
   ASSERT_EQ(dialog->Run().GetMadeOutputs().size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(dialog->Run().GetMadeOutputs()[0]));
   EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingDone"));
+  face.reset();
+  SettleGui(2);
+}
+
+namespace {
+
+// A message box runs the event loop while it waits: this one pumps it before
+// answering.
+class CPumpingShell : public CScriptedShell {
+ public:
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
+    if (whileShown) whileShown();
+    return CScriptedShell::Prompt(caption, text, kind, unattended);
+  }
+  std::function<void()> whileShown;
+};
+
+}  // namespace
+
+// A run in the window: the button reads "Stop" and the status names the
+// output whole on one line while it writes; Stop pauses the run while it asks,
+// and No leaves no merged file.
+TEST(MergingFaces, StopDuringAMergePausesItAndNoLeavesNoFile) {
+  CTempDir dir;
+  CTempDir out;
+  for (const char* name : {"rec0001.map", "rec0002.map"}) {
+    mapbuild::CMapFileBuilder b;
+    b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
+    mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "Elec 1", 302);
+    channel.rateKHz = 20.0f;
+    b.Channel(channel);
+    for (int i = 0; i < 3000; ++i)
+      b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(300, 5), uint32_t(300 * i)));
+    b.EndMark();
+    b.Save(dir.File(name));
+  }
+  CWxEventLoop loop;
+  CPumpingShell shell;
+  CScopedShell scopedShell{shell};
+  auto* dialog = new CDlgMerging(loop, shell);
+  std::unique_ptr<CDialog> owner(dialog);
+  dialog->LoadOptions(dir.File("Sorvale.ini"));
+  dialog->m_sInputFolder = dir.Path();
+  dialog->m_sOutputFolder = out.Path() + "/a folder with a rather long name for the merged recordings";
+  std::filesystem::create_directory(dialog->m_sOutputFolder);
+  dialog->m_sOutputFile = "merged";
+  dialog->m_nMaxSize = 150;
+  dialog->m_nMaxTime = 0;
+  ASSERT_EQ(dialog->AddMergeRow(dir.File("rec0001.map")), 1);
+  ASSERT_EQ(dialog->AddMergeRow(dir.File("rec0002.map")), 1);
+  auto face = std::make_unique<CDlgMergingFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  Pump(loop);
+
+  wxCommandEvent click(wxEVT_BUTTON, int(CDlgMerging::kStartStop));
+  click.SetEventObject(face->startStop);
+  face->startStop->HandleWindowEvent(click);
+  // The timer held while the run is stepped to its output and the window
+  // shown as a tick leaves it.
+  dialog->KillTimer(CDlgMerging::kMergeTimer);
+  for (int i = 0; i < 100000 && dialog->Run().GetCurrentOutput().empty() && dialog->Run().IsRunning(); ++i)
+    dialog->Run().MergeStep();
+  const std::string output = dialog->Run().GetCurrentOutput();
+  ASSERT_FALSE(output.empty());
+  face->RunShown();
+  SettleGui(2);
+  EXPECT_EQ(face->startStop->GetLabel(), "Stop");
+  EXPECT_EQ(face->status->GetLabelText().ToStdString(), output);
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingRunning"));
+  dialog->SetTimer(CDlgMerging::kMergeTimer, CMergeRun::kTimerMs);
+
+  const int atStop = dialog->Run().GetStepCount();
+  int atAnswer = -1;
+  shell.whileShown = [&] {
+    for (int i = 0; i < 20; ++i) Pump(loop);
+    atAnswer = dialog->Run().GetStepCount();
+  };
+  shell.QueueAnswer(eAnswerNo);
+  face->startStop->HandleWindowEvent(click);
+  shell.whileShown = nullptr;
+  EXPECT_EQ(atAnswer, atStop);
+  Pump(loop);
+  EXPECT_FALSE(dialog->Run().IsRunning());
+  EXPECT_EQ(face->status->GetLabel(), "Cancelled");
+  EXPECT_EQ(face->startStop->GetLabel(), "Start");
+  EXPECT_TRUE(std::filesystem::is_empty(dialog->m_sOutputFolder));
   face.reset();
   SettleGui(2);
 }

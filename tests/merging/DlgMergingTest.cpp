@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <set>
 
@@ -32,6 +33,40 @@ std::string SaveRecording(const std::string& path, double startTime) {
   b.EndMark();
   b.Save(path);
   return path;
+}
+
+// A recording of blocks of 300 samples of channel 10001 at 20 kHz, long
+// enough for a merge to be stopped while it writes.
+std::string SaveLongRecording(const std::string& path, int blocks) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
+  mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "A", 302);
+  channel.rateKHz = 20.0f;
+  b.Channel(channel);
+  for (int i = 0; i < blocks; ++i)
+    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(300, int16_t(i)), uint32_t(300 * i)));
+  b.EndMark();
+  b.Save(path);
+  return path;
+}
+
+// A message box runs the event loop while it waits for the user: this one
+// runs it for a while before it answers.
+class CModalShell : public CScriptedShell {
+ public:
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
+    if (whileShown) whileShown();
+    return CScriptedShell::Prompt(caption, text, kind, unattended);
+  }
+  std::function<void()> whileShown;
+};
+
+std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return {names.begin(), names.end()};
 }
 
 }  // namespace
@@ -123,9 +158,9 @@ TEST(DlgMerging, StartRunsTheMergeAndCancelWaitsForItsEnd) {
   dialog.m_nMaxSize = 150;
   ASSERT_EQ(dialog.AddMergeRow(SaveRecording(dir.File("a.map"), 0.0)), 1);
   ASSERT_EQ(dialog.AddMergeRow(SaveRecording(dir.File("b.map"), 0.0)), 1);
-  // merged*.map exists: the question comes, and No keeps the run from starting.
+  // merged*.map exists: the question comes, and its default, No (given
+  // when nothing is answered), keeps the run from starting.
   std::ofstream(dir.File("MERGED_1.MAP")) << "x";
-  shell.QueueAnswer(eAnswerNo);
   dialog.OnCommand(CDlgMerging::kStartStop);
   EXPECT_FALSE(dialog.Run().IsRunning());
   ASSERT_EQ(shell.prompts.size(), 1u);
@@ -412,4 +447,57 @@ TEST_F(MergingSources, NothingCheckedWritesNoFileAndFails) {
   EXPECT_EQ(shell.prompts[0].text, "No data of the chosen channels to merge: no file was written.");
   EXPECT_TRUE(dialog.Run().GetMadeOutputs().empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+}
+
+// Stop pauses the run while it asks whether to keep the merged files: no step
+// runs from the press until the answer. Cancel goes on with the run; No then
+// removes everything the run wrote, the list of the merged files too.
+TEST(DlgMerging, StopPausesTheRunWhileAskingAndNoRemovesWhatItWrote) {
+  CTempDir dir;
+  CHeadlessEventLoop loop;
+  CModalShell shell;
+  CDlgMerging dialog(loop, shell);
+  dialog.LoadOptions(dir.File("Sorvale.ini"));
+  dialog.m_sInputFolder = dir.Path();
+  dialog.m_sOutputFile = "merged";
+  dialog.m_nMaxSize = 150;
+  dialog.m_nMaxTime = 0;
+  ASSERT_EQ(dialog.AddMergeRow(SaveLongRecording(dir.File("a.map"), 3000)), 1);
+  ASSERT_EQ(dialog.AddMergeRow(SaveLongRecording(dir.File("b.map"), 3000)), 1);
+  for (int answer : {eAnswerCancel, eAnswerNo}) {
+    SCOPED_TRACE(answer);
+    CTempDir out;
+    dialog.m_sOutputFolder = out.Path();
+    dialog.OnCommand(CDlgMerging::kStartStop);
+    ASSERT_TRUE(dialog.Run().IsRunning());
+    // Steps one at a time until the merged file is being written.
+    for (int i = 0; i < 100000 && dialog.Run().GetCurrentOutput().empty() && dialog.Run().IsRunning(); ++i)
+      dialog.Run().MergeStep();
+    ASSERT_FALSE(dialog.Run().GetCurrentOutput().empty());
+    ASSERT_FALSE(FolderFiles(out.Path()).empty());
+
+    const int atStop = dialog.Run().GetStepCount();
+    int atQuestion = -1, atAnswer = -1;
+    shell.whileShown = [&] {
+      atQuestion = dialog.Run().GetStepCount();
+      loop.RunFor(300);
+      atAnswer = dialog.Run().GetStepCount();
+    };
+    shell.QueueAnswer(answer);
+    dialog.OnCommand(CDlgMerging::kStartStop);
+    shell.whileShown = nullptr;
+    EXPECT_EQ(shell.prompts.back().caption, "Canceling Merge");
+    EXPECT_EQ(atQuestion, atStop);
+    EXPECT_EQ(atAnswer, atStop);
+    if (answer == eAnswerCancel) {
+      // The run goes on to its end.
+      for (int i = 0; i < 3000 && dialog.Run().IsRunning(); ++i) loop.RunFor(CMergeRun::kTimerMs);
+      EXPECT_GT(dialog.Run().GetStepCount(), atStop);
+      EXPECT_EQ(dialog.Run().GetStatusText(), "Done");
+    } else {
+      EXPECT_FALSE(dialog.Run().IsRunning());
+      EXPECT_EQ(dialog.Run().GetStatusText(), "Cancelled");
+      EXPECT_EQ(FolderFiles(out.Path()), std::vector<std::string>{});
+    }
+  }
 }

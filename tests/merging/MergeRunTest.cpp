@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "merging/MergeRun.h"
 #include "platform/ShellServices.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
@@ -21,15 +25,16 @@ constexpr int kBlock = 300;  // samples per data record; two records per channel
 
 // A recording whose channels are numbered as given, at 20 kHz; sample k of
 // channel j holds first + 1000 j + k (so every value names its channel and place).
-std::string SaveRecording(const std::string& path, const std::vector<uint16_t>& channels, int first, int parts = 2) {
+std::string SaveRecording(const std::string& path, const std::vector<uint16_t>& channels, int first, int parts = 2,
+                          float rateKHz = 20.0f, bool closed = true, double headerEnd = 1.0) {
   mapbuild::CMapFileBuilder b;
-  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = headerEnd, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = static_cast<int16_t>(channels.size()),
            .analogIn = static_cast<int16_t>(channels.size()), .digitalIn = 0, .portRecords = 0});
   for (uint16_t number : channels) {
     mapbuild::SChannelFields channel = mapbuild::Continuous(number, "C" + std::to_string(number), kBlock + 2);
-    channel.rateKHz = 20.0f;
+    channel.rateKHz = rateKHz;
     b.Channel(channel);
   }
   for (int part = 0; part < parts; ++part) {
@@ -39,6 +44,30 @@ std::string SaveRecording(const std::string& path, const std::vector<uint16_t>& 
       for (int k = 0; k < kBlock; ++k) v[size_t(k)] = int16_t((first + 1000 * int(j) + part * kBlock + k) % 30000);
       items.Analog(static_cast<int16_t>(channels[j]), v, uint32_t(part * kBlock));
     }
+    b.BoardData(1, items);
+  }
+  if (closed) b.EndMark();
+  b.Save(path);
+  return path;
+}
+
+// MapFormat 3: continuous channel 10001, digital channel 11001 and port
+// 12000 (whose lines 11001-11016 give it 20 kHz); port item k of part p
+// holds base + 10 p + k.
+std::string SavePortRecording(const std::string& path, int base) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16, .portRecords = 1});
+  mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "C10001", kBlock + 2);
+  channel.rateKHz = 20.0f;
+  b.Channel(channel);
+  b.Channel(mapbuild::Digital(11001, "D1", 20.0f));
+  b.Port({.layout = 2, .id = 12000, .name = "P0"});  // the id as the recording program writes it
+  for (int part = 0; part < 2; ++part) {
+    mapbuild::CBoardItems items;
+    items.Analog(10001, std::vector<int16_t>(kBlock, int16_t(base)), uint32_t(part * kBlock));
+    for (int k = 0; k < 3; ++k) items.Port(12000, uint16_t(base + 10 * part + k), uint32_t(part * kBlock + k));
     b.BoardData(1, items);
   }
   b.EndMark();
@@ -135,6 +164,38 @@ TEST(MergeRun, OneAfterAnotherJoinsThreeRecordingsWithoutAHole) {
   ASSERT_EQ(samples.size(), 1u);
   ASSERT_EQ(samples[10001].size(), size_t(6 * kBlock));
   for (const auto& [t, v] : samples[10001]) ASSERT_EQ(v, int(t)) << t;
+}
+
+// Side by side, the second input's port 12000 becomes 12008; the merged
+// MapFormat 3 file, converted to text by the program, holds the port items
+// of both inputs under their codes.
+TEST(MergeRun, SideBySideKeepsThePortsOfEveryInput) {
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows = {Row(SavePortRecording(dir.File("a.map"), 100)),
+                                     Row(SavePortRecording(dir.File("b.map"), 200))};
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+  ASSERT_EQ(run.GetStatusText(), "Done");
+
+  const std::string text = dir.File("text");
+  std::filesystem::create_directory(text);
+  const SProgramRun convert = RunProgram(SorvaleBinary(), {"=" + dir.File("merged.map") + "=Text=" + text + "="});
+  ASSERT_EQ(convert.exitCode, 0) << convert.out << convert.err;
+  std::map<int, std::vector<int>> ports;  // code -> values in file order
+  std::istringstream lines(ReadFileText(text + "/merged.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("DigPort \t", 0) != 0) continue;
+    int code = 0, stamp = 0, value = 0;
+    char bits[32] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "DigPort \t%d \t%d \t%31s \t%d", &code, &stamp, bits, &value), 4) << line;
+    ports[code].push_back(value);
+  }
+  const std::map<int, std::vector<int>> expected = {{12000, {100, 101, 102, 110, 111, 112}},
+                                                    {12008, {200, 201, 202, 210, 211, 212}}};
+  EXPECT_EQ(ports, expected);
 }
 
 TEST(MergeRun, SideBySideChannelNumberClashIsRefused) {
@@ -238,10 +299,76 @@ TEST(MergeRun, UnwritableOrFullFolderFailsWithNothingMade) {
     RunToEnd(run);
     ASSERT_FALSE(shell.prompts.empty());
     EXPECT_EQ(shell.prompts.back().caption, "Merge Error");
-    EXPECT_NE(shell.prompts.back().text.find("could not be written whole"), std::string::npos)
-        << shell.prompts.back().text;
+    // The message names the file (or folder) and the cause.
+    const std::string& text = shell.prompts.back().text;
+    const std::string named =
+        readOnly ? "The merged files in " + fs.Path() : "The merged file " + fs.Path() + "/merged.map";
+    EXPECT_EQ(text, named + " could not be written whole: " +
+                        (readOnly ? "The file could not be accessed" : "The disk is full") + ". Canceling...");
     EXPECT_EQ(run.GetStatusText(), "Failed");
     EXPECT_TRUE(run.GetMadeOutputs().empty());
-    EXPECT_FALSE(std::filesystem::exists(fs.Path() + "/merged.map"));
+    // Nothing is left, the list of the merged files neither.
+    EXPECT_TRUE(std::filesystem::is_empty(fs.Path()));
+  }
+}
+
+// A merge refused by the scan leaves the rows with the times they had.
+TEST(MergeRun, RefusedMergeLeavesTheRowsAsTheyWere) {
+  CTempDir dir;
+  // Channel 10001 at 20 kHz in one recording and at 10 kHz in the other.
+  std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0, 2)),
+                                     Row(SaveRecording(dir.File("b.map"), {10001}, 0, 2, 10.0f))};
+  rows[1].m_dStartTime = 0.25;
+  rows[1].m_dShift = rows[1].m_dEnteredShift = -0.25;
+  const std::vector<SDataFileInfo> before = rows;
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  CMergeRun run(rows, shell);
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text,
+            "Can't merge files with different configurations of same channel [10001]. Canceling...");
+  EXPECT_EQ(run.GetStatusText(), "Failed");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].m_dStartTime, before[i].m_dStartTime);
+    EXPECT_EQ(rows[i].m_dEndTime, before[i].m_dEndTime);
+    EXPECT_EQ(rows[i].m_dShift, before[i].m_dShift);
+  }
+}
+
+// An input that was never closed (no end mark, header times 0) is asked about
+// as when a recording is opened: No refuses the merge, Yes merges it at the
+// times of its data, right after the recording before it.
+TEST(MergeRun, UnclosedInputIsAskedAboutAndPlacedByItsData) {
+  for (int answer : {eAnswerNo, eAnswerYes}) {
+    SCOPED_TRACE(answer);
+    CTempDir dir;
+    std::vector<SDataFileInfo> rows = {
+        Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
+        Row(SaveRecording(dir.File("b.map"), {10001}, 2 * kBlock, 2, 20.0f, false, 0.0))};
+    rows[1].m_dEndTime = 0;
+    CScriptedShell shell;
+    CScopedShell scoped(shell);
+    shell.QueueAnswer(answer);
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eConsecutive)));
+    RunToEnd(run);
+    ASSERT_FALSE(shell.prompts.empty());
+    EXPECT_EQ(shell.prompts[0].caption, dir.File("b.map"));
+    EXPECT_EQ(shell.prompts[0].text, "Error in the input file (the file is not closed).\nContinue?");
+    if (answer == eAnswerNo) {
+      EXPECT_EQ(shell.prompts.size(), 1u);
+      EXPECT_EQ(run.GetStatusText(), "Failed");
+      EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+      continue;
+    }
+    EXPECT_EQ(run.GetStatusText(), "Done");
+    EXPECT_NEAR(rows[1].m_dEndTime, (2 * kBlock - 1) / 20000.0, 1e-9);
+    CSamples samples = ReadSamples(dir.File("merged.map"));
+    ASSERT_EQ(samples.size(), 1u);
+    ASSERT_EQ(samples[10001].size(), size_t(4 * kBlock));
+    for (const auto& [t, v] : samples[10001]) ASSERT_EQ(v, int(t)) << t;
   }
 }

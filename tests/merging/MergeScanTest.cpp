@@ -36,9 +36,11 @@ struct SScanResult {
   bool error = false;
 };
 
-SScanResult Scan(const std::vector<std::string>& paths, EMergeMode mode = EMergeMode::eParallel) {
+SScanResult Scan(const std::vector<std::string>& paths, EMergeMode mode = EMergeMode::eParallel,
+                 const std::vector<int>& answers = {}) {
   CScriptedShell shell;
   CScopedShell scoped(shell);
+  for (int answer : answers) shell.QueueAnswer(answer);
   SScanResult result;
   for (const std::string& path : paths) result.rows.push_back({.m_sPath = path});
   CMergeScan scan(result.rows);
@@ -186,13 +188,16 @@ TEST(MergeScan, DamagedOrMissingRecordingsNeitherCrashNorPass) {
   b.AnalogData(10001, {1, 2, 3}, 200);
   b.Truncate(b.Bytes().size() - 4);  // the last record ends short
   b.Save(dir.File("damaged.map"));
-  SScanResult r = Scan({dir.File("damaged.map")});
+  // Cut short, it has no end mark: asked about, and read when the answer is Yes.
+  SScanResult r = Scan({dir.File("damaged.map")}, EMergeMode::eParallel, {eAnswerYes});
   EXPECT_FALSE(r.error);
+  ASSERT_EQ(r.prompts.size(), 1u);
+  EXPECT_EQ(r.prompts[0].text, "Error in the input file (the file is not closed).\nContinue?");
   EXPECT_DOUBLE_EQ(r.rows[0].m_dStartTime, 100.0 / 20000);
   EXPECT_DOUBLE_EQ(r.rows[0].m_dEndTime, 102.0 / 20000);
 
-  r = Scan({dir.File("damaged.map"), dir.File("missing.map")});
+  r = Scan({dir.File("damaged.map"), dir.File("missing.map")}, EMergeMode::eParallel, {eAnswerYes});
   EXPECT_TRUE(r.error);
-  ASSERT_EQ(r.prompts.size(), 1u);
-  EXPECT_EQ(r.prompts[0].text, "Can't open " + dir.File("missing.map") + " for merging. Canceling...");
+  ASSERT_EQ(r.prompts.size(), 2u);
+  EXPECT_EQ(r.prompts[1].text, "Can't open " + dir.File("missing.map") + " for merging. Canceling...");
 }

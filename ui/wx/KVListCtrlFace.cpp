@@ -53,6 +53,7 @@ void CKVListCtrlFace::Refresh() {
   if (!list || !m_model) return;
   m_bShowing = true;
   list->ClearAll();
+  m_headerImage = kHeaderImageUnknown;  // the columns went, with the header's check box
   list->EnableCheckBoxes((m_model->GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0);
   for (int c = 0; c < m_model->GetColumnCount(); ++c) {
     list->InsertColumn(c, ToWx(m_model->GetColumn(c).title), wxLIST_FORMAT_LEFT, m_model->GetColumnWidth(c));

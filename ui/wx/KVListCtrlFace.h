@@ -32,6 +32,7 @@ class CKVListCtrlFace : public CControlFace<CKVListCtrl, wxListCtrl>, public IKV
   void OnColumnClick(wxListEvent& event);
   void OnColumnRightClick(wxListEvent& event);
 
+  static constexpr int kHeaderImageUnknown = -2;  // not yet set on the widget's columns
   int m_headerImage = -1;
   bool m_bShowing = false;  // the face itself changes the widget
 };
