@@ -167,7 +167,7 @@ class CDlgMatlabFile : public CDialog {
   std::vector<SChannel> m_aChannels;
 
   MxArrayPtr m_pDataVariable;  // "data": read by the channels until the file is closed
-  bool m_bBadValues = false;   // a size, rate or start time that cannot be right
+  std::string m_sBadValue;     // the first size that cannot be right, said as a rule it breaks
   maprec::SWindowPlacement m_Placement{2, 1, -1, -1, -1, -1, 0, 0, 0, 0};
   std::atomic<EOutcome> m_eOutcome{EOutcome::eNone};
   std::thread m_Worker;

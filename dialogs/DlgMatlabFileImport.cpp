@@ -42,6 +42,18 @@ std::string ShownName(const char* name) {
   return text;
 }
 
+// A MAT value as the user would write it.
+std::string Shown(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+  return FormatText("%g", value);
+}
+
+// "The file doesn't contain valid data: " and what is wrong.
+std::string Invalid(const std::string& what) {
+  return std::string(kNoValidData, std::strlen(kNoValidData) - 1) + ": " + what;
+}
+
 }  // namespace
 
 bool CDlgMatlabFile::Aborted() {
@@ -66,7 +78,7 @@ void CDlgMatlabFile::ImportMatFile() {
   if (Aborted()) return;
   m_aChannels.clear();
   m_pDataVariable.reset();
-  m_bBadValues = false;
+  m_sBadValue.clear();
   try {
     SCounts counts;
     if (!ReadVariables(counts) || !CheckChannels(counts)) return;
@@ -127,7 +139,9 @@ bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
           ChannelAt(j).m_uSampleCount = static_cast<uint32_t>(size);
         } else {
           ChannelAt(j).m_uSampleCount = 0;
-          m_bBadValues = true;
+          if (m_sBadValue.empty())
+            m_sBadValue = FormatText("<sizes> entry %zu is %s; a number of samples must be from 0 to 4294967295.",
+                                     j + 1, Shown(values[j]).c_str());
         }
       }
       counts.sizes += m;
@@ -157,25 +171,55 @@ bool CDlgMatlabFile::CheckChannels(const SCounts& counts) {
   const double* samples = m_pDataVariable ? mxGetPr(m_pDataVariable.get()) : nullptr;
   const uint64_t available = m_pDataVariable ? mxGetNumberOfElements(m_pDataVariable.get()) : 0;
   uint64_t offset = 0;
-  bool valid = !m_bBadValues && m_aChannels.size() <= kMaxChannels;
-  for (SChannel& channel : m_aChannels) {
+  std::string problem = m_sBadValue;
+  if (problem.empty() && m_aChannels.size() > kMaxChannels)
+    problem =
+        FormatText("the file holds %zu channels; a map file takes at most %zu.", m_aChannels.size(), kMaxChannels);
+  for (size_t j = 0; j < m_aChannels.size() && problem.empty(); ++j) {
+    SChannel& channel = m_aChannels[j];
     const double rate = channel.m_dRate;
     const double start = channel.m_dStartTime;
-    if (!(rate > 0.0 && rate <= kMaxRateKHz) || !(start >= 0.0 && std::isfinite(start))) {
-      valid = false;
+    if (!(rate > 0.0 && rate <= kMaxRateKHz)) {
+      problem = FormatText("<samplingrate> entry %zu is %s; a sampling rate must be above 0 and at most %.0f kHz.",
+                           j + 1, Shown(rate).c_str(), kMaxRateKHz);
+      break;
+    }
+    if (!(start >= 0.0 && std::isfinite(start))) {
+      problem = FormatText("<starttime> entry %zu is %s; a start time must be a number of seconds from 0 on.", j + 1,
+                           Shown(start).c_str());
       break;
     }
     const double firstStamp = std::trunc(start * rate * 1000.0);
-    if (firstStamp + channel.m_uSampleCount > 4294967295.0) valid = false;
+    if (firstStamp + channel.m_uSampleCount > 4294967295.0) {
+      problem = FormatText(
+          "channel %zu (<starttime> %g s, <sizes> %u at %g kHz) would end after the last time stamp a "
+          "map file can hold.",
+          j + 1, start, channel.m_uSampleCount, rate);
+      break;
+    }
     if (offset + channel.m_uSampleCount > available) {
-      valid = false;
+      uint64_t counted = 0;
+      for (const SChannel& c : m_aChannels) counted += c.m_uSampleCount;
+      problem = m_pDataVariable
+                    ? FormatText("<data> holds %llu samples, fewer than the %llu that <sizes> counts.",
+                                 static_cast<unsigned long long>(available), static_cast<unsigned long long>(counted))
+                    : FormatText("there is no <data> of doubles for the %llu samples that <sizes> counts.",
+                                 static_cast<unsigned long long>(counted));
       break;
     }
     channel.m_pData = channel.m_uSampleCount ? samples + offset : nullptr;
+    // A sample that is no number would be stored as some other number.
+    for (uint32_t i = 0; i < channel.m_uSampleCount; ++i) {
+      if (std::isfinite(channel.m_pData[i])) continue;
+      problem =
+          FormatText("<data> sample %llu (channel %zu, sample %u) is %s; every sample must be a finite number.",
+                     static_cast<unsigned long long>(offset + i + 1), j + 1, i + 1, Shown(channel.m_pData[i]).c_str());
+      break;
+    }
     offset += channel.m_uSampleCount;
   }
-  if (!valid) {
-    ShowError(kNoValidData);
+  if (!problem.empty()) {
+    ShowError(Invalid(problem));
     return false;
   }
   return true;

@@ -211,27 +211,49 @@ TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
       {"data of another class",
        "{" + names + ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1, 2]], dtype=np.int16), " + rest + "}",
        false,
-       {"Unknown array <data>", "The file doesn't contain valid data."}},
+       {"Unknown array <data>",
+        "The file doesn't contain valid data: there is no <data> of doubles for the 2 samples that <sizes> counts."}},
       {"data shorter than the sizes",
        "{" + names + ", 'sizes': np.array([[2.0], [2.0]]), 'data': np.array([[1.0, 2.0, 3.0]]), " + rest + "}",
        false,
-       {"The file doesn't contain valid data."}},
+       {"The file doesn't contain valid data: <data> holds 3 samples, fewer than the 4 that <sizes> counts."}},
       {"negative size",
-       "{" + names + ", 'sizes': np.array([[-1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]), " + rest + "}",
+       "{" + names + ", 'sizes': np.array([[1.0], [-1.0]]), 'data': np.array([[1.0, 2.0]]), " + rest + "}",
        false,
-       {"The file doesn't contain valid data."}},
+       {"The file doesn't contain valid data: <sizes> entry 2 is -1; a number of samples must be from 0 to "
+        "4294967295."}},
       {"rate of zero",
        "{" + names +
            ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
-           " 'samplingrate': np.array([[0.0], [1.0]]), 'starttime': np.array([[0.0], [0.0]])}",
+           " 'samplingrate': np.array([[1.0], [0.0]]), 'starttime': np.array([[0.0], [0.0]])}",
        false,
-       {"The file doesn't contain valid data."}},
+       {"The file doesn't contain valid data: <samplingrate> entry 2 is 0; a sampling rate must be above 0 and at "
+        "most 1000000 kHz."}},
       {"start time not a number",
        "{" + names +
            ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
            " 'samplingrate': np.array([[1.0], [1.0]]), 'starttime': np.array([[np.nan], [0.0]])}",
        false,
-       {"The file doesn't contain valid data."}},
+       {"The file doesn't contain valid data: <starttime> entry 1 is NaN; a start time must be a number of seconds "
+        "from 0 on."}},
+      {"negative start time",
+       "{" + names +
+           ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
+           " 'samplingrate': np.array([[1.0], [1.0]]), 'starttime': np.array([[0.0], [-0.5]])}",
+       false,
+       {"The file doesn't contain valid data: <starttime> entry 2 is -0.5; a start time must be a number of seconds "
+        "from 0 on."}},
+      // Samples 1-based over the whole of "data": channel 2 starts at its third.
+      {"sample not a number",
+       "{" + names + ", 'sizes': np.array([[2.0], [2.0]]), 'data': np.array([[1.0, 2.0, 3.0, np.nan]]), " + rest + "}",
+       false,
+       {"The file doesn't contain valid data: <data> sample 4 (channel 2, sample 2) is NaN; every sample must be a "
+        "finite number."}},
+      {"infinite sample",
+       "{" + names + ", 'sizes': np.array([[2.0], [2.0]]), 'data': np.array([[1.0, np.inf, 3.0, 4.0]]), " + rest + "}",
+       false,
+       {"The file doesn't contain valid data: <data> sample 2 (channel 1, sample 2) is +Inf; every sample must be a "
+        "finite number."}},
   };
   // One folder per case, the MAT files written in one go.
   std::vector<std::unique_ptr<CTempDir>> dirs;
