@@ -112,7 +112,7 @@ bool CMainFrame::AreAllDocumentsFinished() const {
 
 void CMainFrame::CountOutcome(const CSorvaleDoc& document) {
   const int result = document.GetLastBatchResult();
-  if (result == 0 || result == eBatchError)
+  if (result == 0 || result == eBatchError || document.HadBatchError())
     ++m_nFailures;
   else
     ++m_nSucceeded;

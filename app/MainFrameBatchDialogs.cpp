@@ -1,6 +1,7 @@
 // The main frame's commands that open the batch dialogs, and their enabling.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/MainFrame.h"
 #include "app/ShellGlobals.h"
@@ -167,6 +168,18 @@ void CMainFrame::ShowMultiConverterOptions() {
 
 void CMainFrame::RunMultiConverter() {
   if (!m_pBatchJob) return;
+  // The target is tested once, before any file: a folder that takes no file
+  // would fail every output of every file.
+  const std::string folder = m_pBatchJob->GetOutputFolder();
+  if (!IsFolderWritable(folder)) {
+    std::error_code ec;
+    const std::string why = std::filesystem::is_directory(folder, ec) ? "cannot be written" : "does not exist";
+    ReportFrameLine("(" + folder + ")The output folder " + why);
+    MessageBox("The output folder " + folder + " " + why + ".\nNothing was converted: choose another folder.",
+               "Multi Format Converter", EPromptKind::eError, eAnswerOk);
+    m_bMultiConverterRunning = false;
+    return;
+  }
   m_bMultiConverterRunning = true;
   SendMessage(WM_MULTI_CONVERTER_NEXT);
 }

@@ -155,6 +155,8 @@ class CSorvaleDoc : public CDocument {
 
   // Results of batch steps taken so far (the first of each step; later ones are dropped).
   int GetLastBatchResult() const { return m_nLastBatchResult; }
+  // Whether any step of this document's batch work failed.
+  bool HadBatchError() const { return m_bHadBatchError; }
   int GetBatchResultCount() const { return m_nBatchResultCount; }
 
   // ---- members ----
@@ -396,6 +398,9 @@ class CSorvaleDoc : public CDocument {
     m_eDataLoss = EDataLoss::eNone;
   }
   void PostBatchResult(int result);
+  // Removes the binary matrix a text matrix was made from, when the host
+  // keeps only the text matrix.
+  void RemoveIntermediateMatrix();
   // Whether the menu batch runs.
   static bool BatchMode();
 
@@ -414,6 +419,7 @@ class CSorvaleDoc : public CDocument {
   EDataLoss m_eDataLoss = EDataLoss::eNone;
   std::string m_sOpenError;
   int m_nLastBatchResult = 0;
+  bool m_bHadBatchError = false;
   int m_nBatchResultCount = 0;
   int m_nTextRetries = 0;
   int m_nShownProgress = -1;

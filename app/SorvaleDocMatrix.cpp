@@ -157,6 +157,7 @@ bool CSorvaleDoc::OpenMatrixForText() {
     m_bBatchBusy = false;
     if (!BatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
     Log("Text matrix is not created", m_sTextMatrixPath);
+    RemoveIntermediateMatrix();
     PostBatchResult(eBatchError);
     return false;
   }
@@ -186,18 +187,26 @@ void CSorvaleDoc::StepMatrixToText() {
   UpdateProgress(100);
   if (complete) {
     Log("Text matrix" + DataLossNote(), m_sTextMatrixPath);
-    if (m_pHost && m_pHost->IsDeleteBinaryMatrix()) RemoveFile(m_sMatrixPath);
+    RemoveIntermediateMatrix();
     PostBatchResult(eBatchMatrixDone);
   } else {
     // Stopped or failed: the rows written so far are no text matrix.
     RemoveFile(m_sTextMatrixPath);
     Log("Text matrix is not created", m_sTextMatrixPath);
+    RemoveIntermediateMatrix();
     PostBatchResult(eBatchError);
   }
   SetModifiedFlag(false);
   m_eDataLoss = EDataLoss::eNone;
   m_bBatchBusy = false;
   m_eStepState = EStepState::eIdle;
+}
+
+void CSorvaleDoc::RemoveIntermediateMatrix() {
+  // The binary matrix made only for the text matrix goes, whether the text
+  // matrix was made or not.
+  if (m_pHost && m_pHost->IsDeleteBinaryMatrix() && !SamePath(m_sMatrixPath, m_sTextMatrixPath))
+    RemoveFile(m_sMatrixPath);
 }
 
 void CSorvaleDoc::DropMatrixFile(bool removePartial) {

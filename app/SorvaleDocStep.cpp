@@ -59,6 +59,7 @@ void CSorvaleDoc::PostBatchResult(int result) {
   if (done && m_eDataLoss != EDataLoss::eNone) result = eBatchError;
   if (!m_resultGate.Take()) return;
   m_nLastBatchResult = result;
+  if (result == eBatchError) m_bHadBatchError = true;
   ++m_nBatchResultCount;
   if (m_pLoop && m_hView != kNoWindow) m_pLoop->PostMessage(m_hView, WM_BATCH_STEP_DONE, result, 0);
 }

@@ -179,6 +179,11 @@ void CSorvaleView::OnBatchStepDone(int result) {
       return StartItemOutputAfter(*item, -1);
     case eBatchTextDone: return StartItemOutputAfter(*item, eOutputNameText);
     case eBatchMatrixDone: return StartItemOutputAfter(*item, eOutputNameTextMatrix);
+    case eBatchError:
+      // A failed output has its report line; the item's other outputs are
+      // still made, each with its own.
+      if (m_nBatchStepType >= 0) return StartItemOutputAfter(*item, m_nBatchStepType);
+      return EndItem();
     default: return EndItem();
   }
 }
@@ -191,12 +196,14 @@ void CSorvaleView::StartItemOutputAfter(const SBatchItem& item, int doneType) {
 }
 
 void CSorvaleView::StartText() {
+  m_nBatchStepType = eOutputNameText;
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameText, 0);
   m_doc.m_bConverting = false;
   m_doc.OnCommand(ID_BATCH_CONVERT_TEXT);
 }
 
 void CSorvaleView::StartTextMatrix() {
+  m_nBatchStepType = eOutputNameTextMatrix;
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameTextMatrix, 0);
   m_doc.m_bConverting = false;
   m_doc.m_bScanning = false;
@@ -206,6 +213,7 @@ void CSorvaleView::StartTextMatrix() {
 }
 
 void CSorvaleView::StartMatlab() {
+  m_nBatchStepType = eOutputNameMatlab;
   SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0);
   m_doc.m_eMatlabState = CSorvaleDoc::EMatlabState::eNone;
   m_doc.m_bOutputsReady = false;

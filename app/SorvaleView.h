@@ -95,4 +95,5 @@ class CSorvaleView : public CViewWindow {
 
   CSorvaleDoc& m_doc;
   CWindow* m_pMainFrame;
+  int m_nBatchStepType = -1;  // the output the menu batch started last on this document
 };

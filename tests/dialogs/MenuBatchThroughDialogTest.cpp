@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/ShellGlobals.h"
 #include "app/SorvaleApp.h"
 #include "dialogs/BatchOptions.h"
@@ -10,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/Files.h"
 #include "tests/support/HeadlessProgram.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/TempDir.h"
@@ -42,5 +45,37 @@ TEST(MenuBatchThroughDialog, ThreeFilesOneDamagedToEveryFormat) {
   EXPECT_FALSE(g_bBatchRunning);
   ExpectMenuBatchOutputs(sources, target.Path());
   EXPECT_EQ(app.MainFrame().Failures(), 1);  // the damaged file
+  g_pBatchOptions.reset();
+}
+
+// A text matrix that cannot be written (its name leads to a device that is
+// always full) has its report line; the binary matrix it was made from goes,
+// and the item's MATLAB file is still made, with its own line.
+TEST(MenuBatchThroughDialog, FailedTextMatrixStillGivesTheMatlabFile) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CTempDir target;
+  const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+  std::filesystem::create_symlink("/dev/full", target.File("mec1.txt"));
+  SHeadlessProgram program;
+  CDlgBatch dialog(program.loop);
+  dialog.AddFileRows({sources.first});
+  dialog.SelectAllRows(true);
+  for (uint32_t id : {CDlgBatch::IDC_YES_MATRIX, CDlgBatch::IDC_YES_MATLAB}) dialog.ExecuteCommand(id);
+  program.shell.QueueChoice(target.Path());
+  dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
+  dialog.ExecuteCommand(IDOK);
+  ASSERT_EQ(dialog.GetResult(), IDOK);
+  ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32799));
+  program.loop.RunFor(20000);
+  EXPECT_FALSE(g_bBatchRunning);
+
+  const std::string log = ReadFileText(target.File("convert.log"));
+  for (const std::string& line : {"(" + target.File("mec1.txt") + ")Text matrix is not created",
+                                  "(" + target.File("rec1.mat") + ")MatLab file", std::string("Batch mode finished")})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_FALSE(std::filesystem::exists(target.File("rec1.mtc")));
+  EXPECT_EQ(CompareMatWithSines(target.File("rec1.mat")), "CElec1 448 0\nCElec2 448 0\n");
+  EXPECT_EQ(program.app.MainFrame().Failures(), 1);
   g_pBatchOptions.reset();
 }

@@ -16,6 +16,7 @@
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 #include "ui/DialogRunner.h"
 
@@ -107,42 +108,48 @@ TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
   EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
 }
 
-TEST(MultiConverterRun, OutputsThatCannotBeMadeAreReportedAndTheJobEnds) {
+// A target folder that takes no file (missing or read-only) is found before
+// any file is converted: one message, one report line, nothing opened.
+TEST(MultiConverterRun, TargetThatTakesNoFileIsRefusedOnceBeforeTheRun) {
   CScopedProgramHome home;
   CTempDir dir;
   const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
-  SHeadlessProgram program;
-  CScriptedShell& shell = program.shell;
-  CHeadlessEventLoop& loop = program.loop;
-  CSorvaleApp& app = program.app;
-  RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
-    auto& converter = static_cast<CDlgBatchMode&>(dialog);
-    converter.AddConverterSource(sources.first);
-    converter.AddConverterSource(sources.second);
-    converter.SetChannelChecked(0, true);
-    for (uint32_t id : {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
-                        CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON})
-      converter.ExecuteCommand(id);
-    converter.m_sOutputFolder = dir.File("gone");  // no such folder
-    converter.ExecuteCommand(CDlgBatchMode::IDC_START);
-  });
-  ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
-  UnregisterDialogRunner(typeid(CDlgBatchMode));
-  loop.RunFor(30000);
-  EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run got past both files
-  EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
-  // Every format of both files is reported as not made: WAVE and Plexon by
-  // the missing folder, text, matrix and MATLAB by their file.
-  auto count = [&](const std::string& text) {
-    int n = 0;
-    for (const std::string& line : shell.reportLines) n += line.find(text) != std::string::npos;
-    return n;
+  CScopedTmpfs readOnly(64 * 1024, true);
+  struct SCase {
+    std::string folder;
+    std::string why;
   };
-  EXPECT_EQ(count("(" + dir.File("gone") + ")The output folder does not exist"), 4);
-  for (const char* base : {"rec1", "rec2"}) {
-    const std::string stem = dir.File("gone") + "/" + base;
-    EXPECT_EQ(count("(" + stem + ".txt)Can't create file"), 1) << base;
-    EXPECT_EQ(count("(" + stem + ".mtc)Matrix file is not created"), 1) << base;
-    EXPECT_EQ(count("(" + stem + ".mat)Can't create file"), 1) << base;
+  std::vector<SCase> cases = {{dir.File("gone"), "does not exist"}};
+  if (readOnly.Mounted()) cases.push_back({readOnly.Path(), "cannot be written"});
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.folder);
+    SHeadlessProgram program;
+    CScriptedShell& shell = program.shell;
+    CSorvaleApp& app = program.app;
+    RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
+      auto& converter = static_cast<CDlgBatchMode&>(dialog);
+      converter.AddConverterSource(sources.first);
+      converter.AddConverterSource(sources.second);
+      converter.AddConverterSource(sources.first);
+      converter.SetChannelChecked(0, true);
+      for (uint32_t id : {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
+                          CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_CED})
+        converter.ExecuteCommand(id);
+      converter.m_sOutputFolder = c.folder;
+      converter.ExecuteCommand(CDlgBatchMode::IDC_START);
+    });
+    const size_t promptsBefore = shell.prompts.size();
+    ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
+    UnregisterDialogRunner(typeid(CDlgBatchMode));
+    program.loop.RunFor(3000);
+    ASSERT_EQ(shell.prompts.size(), promptsBefore + 1);
+    EXPECT_EQ(shell.prompts.back().caption, "Multi Format Converter");
+    EXPECT_EQ(shell.prompts.back().text,
+              "The output folder " + c.folder + " " + c.why + ".\nNothing was converted: choose another folder.");
+    ASSERT_EQ(shell.reportLines.size(), 1u);
+    EXPECT_NE(shell.reportLines[0].find("(" + c.folder + ")The output folder " + c.why), std::string::npos)
+        << shell.reportLines[0];
+    EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+    EXPECT_EQ(app.MainFrame().GetRunningJob(), nullptr);
   }
 }
