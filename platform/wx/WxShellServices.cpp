@@ -1,6 +1,7 @@
 #include "platform/wx/WxShellServices.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -10,7 +11,15 @@ namespace {
 
 wxString ToWx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
-wxWindow* Owner() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
+// The window that asks: the newest shown dialog that takes input (a modal
+// dialog disables the others), else the main window.
+wxWindow* Owner() {
+  for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+    auto* dialog = wxDynamicCast(node->GetData(), wxDialog);
+    if (dialog && dialog->IsShown() && dialog->IsEnabled() && !dialog->IsBeingDeleted()) return dialog;
+  }
+  return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
 
 long StyleOf(EPromptKind kind) {
   switch (kind) {
@@ -49,6 +58,8 @@ int CWxShell::RunModal(wxDialog& dialog) { return m_runner ? m_runner(dialog) : 
 
 int CWxShell::Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) {
   long style = StyleOf(kind);
+  // Enter gives the answer a run without a user takes (No to a risky question).
+  if (unattended == eAnswerNo && (style & wxNO)) style |= wxNO_DEFAULT;
   wxMessageDialog box(Owner(), ToWx(text), ToWx(caption), style);
   int result = RunModal(box);
   // A box closed without a choice takes the unattended answer for questions.

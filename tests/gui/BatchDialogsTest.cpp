@@ -9,9 +9,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/radiobut.h>
+#include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include "app/ShellGlobals.h"
@@ -21,19 +23,20 @@
 #include "dialogs/wx/DlgAnalInFace.h"
 #include "dialogs/wx/DlgBatchFace.h"
 #include "dialogs/wx/DlgBatchModeFace.h"
+#include "dialogs/wx/DlgCreateFace.h"
 #include "dialogs/wx/DlgDrawListFace.h"
 #include "dialogs/wx/DlgFileListFace.h"
-#include "dialogs/wx/DlgCreateFace.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
+#include "platform/wx/WxShellServices.h"
+#include "tests/gui/support/GuiClick.h"
 #include "tests/gui/support/GuiScreenshot.h"
-#include "ui/wx/ModalFace.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
-#include "tests/support/RecordingLoader.h"
 #include "tests/support/MenuBatchRecordings.h"
+#include "tests/support/RecordingLoader.h"
 #include "tests/support/TempDir.h"
-#include "tests/gui/support/GuiClick.h"
+#include "ui/wx/ModalFace.h"
 
 namespace {
 
@@ -343,4 +346,42 @@ TEST(BatchDialogs, DoModalShowsTheRegisteredFaceUntilTheDialogEnds) {
   EXPECT_EQ(entries[1].window, 42u);
   UnregisterDialogRunner(typeid(CDlgFileList));
   SettleGui(2);
+}
+
+// A warning of the batch dialog is a box owned by the batch dialog, so it
+// stays above it (a box owned by the main window can leave the dialog behind
+// the main window).
+TEST(BatchDialogs, MessageBoxIsOwnedByTheDialogThatAsks) {
+  CTempDir dir;
+  WriteFileText(dir.File("rec.mpx"), "x");
+  CWxShell shell;
+  CScopedShell useShell(shell);
+  std::vector<std::pair<std::string, wxWindow*>> boxes;  // text, owner
+  shell.SetModalRunner([&](wxDialog& box) {
+    if (auto* message = dynamic_cast<wxMessageDialog*>(&box))
+      boxes.emplace_back(message->GetMessage().ToStdString(), box.GetParent());
+    return static_cast<int>(wxID_OK);
+  });
+  CWxEventLoop loop;
+  auto* main = new wxFrame(nullptr, wxID_ANY, "Sorvale");
+  main->Show();
+  wxWindow* previousTop = wxTheApp->GetTopWindow();
+  wxTheApp->SetTopWindow(main);
+
+  auto dialog = std::make_unique<CDlgBatch>(loop);
+  auto face = std::make_unique<CDlgBatchFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  SettleGui();
+  dialog->AddFileRows({dir.File("rec.mpx")});
+  dialog->SelectAllRows(true);
+  ClickButton(*face->Widget(), CDlgBatch::IDC_YES_MATRIX);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, "Conversion to matrix is not available for mpx files.");
+  EXPECT_EQ(boxes[0].second, face->Widget());
+
+  face.reset();
+  dialog.reset();
+  wxTheApp->SetTopWindow(previousTop);
+  main->Destroy();
+  SettleGui();
 }
