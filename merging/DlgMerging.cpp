@@ -462,6 +462,10 @@ void CDlgMerging::OnTimer(uint32_t id) {
     // The scan's times and shifts.
     for (size_t i = 0; i < m_aRows.size(); ++i) UpdateMergeRow(m_aRows[i], static_cast<int>(i));
     ShowRows();
+  } else {
+    // Counted again from the end of the work: a timer that is due again at
+    // once would keep the toolkit from ever drawing the window.
+    SetTimer(kMergeTimer, CMergeRun::kTimerMs);
   }
   ShowRun();
 }
