@@ -89,13 +89,15 @@ int CMergeScan::ScanStep(int& percent) {
       ++m_nScanIndex;
       more = false;
       Error(kMergeError, "Can't open " + path + " for merging. Canceling...");
-    } else if (!IsMapFileClosed(path) &&
-               GetShell().Prompt(path, "Error in the input file (the file is not closed).\nContinue?",
-                                 EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
-      // As when the recording is opened; going on, its times come from its data.
-      CloseScanFile();
-      more = false;
-      m_bError = true;
+    } else {
+      // Asked as when the recording is opened; going on, its times come from its data.
+      m_bUnclosed = !IsMapFileClosed(path);
+      if (m_bUnclosed && GetShell().Prompt(path, "Error in the input file (the file is not closed).\nContinue?",
+                                           EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+        CloseScanFile();
+        more = false;
+        m_bError = true;
+      }
     }
   }
   if (m_file.IsOpen() && more) {
@@ -156,9 +158,12 @@ void CMergeScan::CheckHeader(const SRecordView& record) {
   m_fScanAppVersion = static_cast<float>(record.I16(8));
   if (m_nScanIndex < static_cast<int>(m_aScanned.size())) {
     SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
-    // Crossed on purpose: the data widen them.
-    scanned.m_dStartTime = record.F64(28);
-    scanned.m_dEndTime = record.F64(20);
+    // Crossed on purpose: the data widen them. A recording never closed has
+    // no times in its header (0): its times come from its data alone.
+    if (!m_bUnclosed) {
+      scanned.m_dStartTime = record.F64(28);
+      scanned.m_dEndTime = record.F64(20);
+    }
     scanned.m_fMinRate = -1.0f;
     scanned.m_fMaxRate = 0.0f;
   }
@@ -421,8 +426,10 @@ void CMergeScan::ScanFinish() {
     const SDataSorvaleInfo& scanned = m_aScanned[i];
     if (scanned.m_nRow < 0 || scanned.m_nRow >= static_cast<int>(m_rows.size())) continue;
     SDataFileInfo& row = m_rows[static_cast<size_t>(scanned.m_nRow)];
-    row.m_dStartTime = scanned.m_dStartTime;
-    row.m_dEndTime = scanned.m_dEndTime;
+    // A recording without header times or data keeps the times it had.
+    const bool timed = scanned.m_dStartTime != SDataSorvaleInfo().m_dStartTime;
+    if (timed) row.m_dStartTime = scanned.m_dStartTime;
+    if (timed) row.m_dEndTime = scanned.m_dEndTime;
     if (m_eMode == EMergeMode::eConsecutive) {
       row.m_dShift = AlignConsecutiveStart(static_cast<int>(i), row.m_dEnteredShift);
     } else if (!row.m_bShiftTyped) {

@@ -133,4 +133,5 @@ class CMergeScan {
   std::string m_sAppName;
   float m_fScanAppVersion = 0;  // of the recording being scanned
   bool m_bError = false;
+  bool m_bUnclosed = false;  // the recording being scanned has no end mark
 };

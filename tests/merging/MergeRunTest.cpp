@@ -338,37 +338,68 @@ TEST(MergeRun, RefusedMergeLeavesTheRowsAsTheyWere) {
   }
 }
 
-// An input that was never closed (no end mark, header times 0) is asked about
-// as when a recording is opened: No refuses the merge, Yes merges it at the
-// times of its data, right after the recording before it.
+// A recording never closed: no end mark, header times 0, its data from 1 s
+// on (time stamps from 20000 at 20 kHz); sample k holds 2 kBlock + k.
+std::string SaveUnclosedRecording(const std::string& path) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 0.0, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
+  mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "C10001", kBlock + 2);
+  channel.rateKHz = 20.0f;
+  b.Channel(channel);
+  for (int part = 0; part < 2; ++part) {
+    std::vector<int16_t> v(kBlock);
+    for (int k = 0; k < kBlock; ++k) v[size_t(k)] = int16_t(2 * kBlock + part * kBlock + k);
+    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, v, uint32_t(20000 + part * kBlock)));
+  }
+  b.Save(path);
+  return path;
+}
+
+// An input that was never closed is asked about as when a recording is
+// opened: No refuses the merge; Yes merges it at the times of its data (one
+// after another right after the recording before it, side by side from 0).
 TEST(MergeRun, UnclosedInputIsAskedAboutAndPlacedByItsData) {
-  for (int answer : {eAnswerNo, eAnswerYes}) {
-    SCOPED_TRACE(answer);
+  struct SCase {
+    int answer;
+    EMergeMode mode;
+    uint16_t channel;     // of the unclosed input in the merged file
+    uint32_t firstStamp;  // of its samples there
+  };
+  for (const SCase c : {SCase{eAnswerNo, EMergeMode::eConsecutive, 0, 0},
+                        SCase{eAnswerYes, EMergeMode::eConsecutive, 10001, 2 * kBlock},
+                        SCase{eAnswerYes, EMergeMode::eParallel, 10065, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.answer << " " << int(c.mode));
     CTempDir dir;
-    std::vector<SDataFileInfo> rows = {
-        Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
-        Row(SaveRecording(dir.File("b.map"), {10001}, 2 * kBlock, 2, 20.0f, false, 0.0))};
+    std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
+                                       Row(SaveUnclosedRecording(dir.File("b.map")))};
     rows[1].m_dEndTime = 0;
     CScriptedShell shell;
     CScopedShell scoped(shell);
-    shell.QueueAnswer(answer);
+    shell.QueueAnswer(c.answer);
     CMergeRun run(rows, shell);
-    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eConsecutive)));
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), c.mode)));
     RunToEnd(run);
     ASSERT_FALSE(shell.prompts.empty());
     EXPECT_EQ(shell.prompts[0].caption, dir.File("b.map"));
     EXPECT_EQ(shell.prompts[0].text, "Error in the input file (the file is not closed).\nContinue?");
-    if (answer == eAnswerNo) {
+    if (c.answer == eAnswerNo) {
       EXPECT_EQ(shell.prompts.size(), 1u);
       EXPECT_EQ(run.GetStatusText(), "Failed");
       EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
       continue;
     }
     EXPECT_EQ(run.GetStatusText(), "Done");
-    EXPECT_NEAR(rows[1].m_dEndTime, (2 * kBlock - 1) / 20000.0, 1e-9);
+    EXPECT_DOUBLE_EQ(rows[1].m_dStartTime, 1.0);
+    EXPECT_NEAR(rows[1].m_dEndTime, (20000 + 2 * kBlock - 1) / 20000.0, 1e-9);
     CSamples samples = ReadSamples(dir.File("merged.map"));
-    ASSERT_EQ(samples.size(), 1u);
-    ASSERT_EQ(samples[10001].size(), size_t(4 * kBlock));
-    for (const auto& [t, v] : samples[10001]) ASSERT_EQ(v, int(t)) << t;
+    const std::map<uint32_t, int16_t>& moved = samples[c.channel];
+    ASSERT_EQ(moved.size() - (c.channel == 10001 ? 2 * kBlock : 0), size_t(2 * kBlock));
+    for (int k = 0; k < 2 * kBlock; ++k) {
+      const auto it = moved.find(c.firstStamp + uint32_t(k));
+      ASSERT_NE(it, moved.end()) << k;
+      ASSERT_EQ(it->second, 2 * kBlock + k) << k;
+    }
   }
 }
