@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Clock.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -508,16 +509,29 @@ void CDlgPostProcessing::UpdateRunControls() {
     KillTimer(kRunTimer);
     m_bTimerOn = false;
   }
+  // The progress is shown again when it changed: at once when the run
+  // starts or ends, else at most every kProgressIntervalMs.
+  const uint64_t now = GetClock().NowMs();
+  const bool changed =
+      m_run.GetPercent() != m_shownProgress.percent || m_run.GetStatusText() != m_shownProgress.statusText;
+  if (running == m_shownProgress.running && (!changed || now - m_shownProgress.atMs < kProgressIntervalMs)) return;
+  m_shownProgress = {running, m_run.GetPercent(), m_run.GetStatusText(), now};
   Notify(EPostDialogChange::eProgress);
 }
 
 void CDlgPostProcessing::OnTimer(uint32_t id) {
   if (id != kRunTimer) return;
   const bool wasRunning = IsRunning();
-  const size_t statistics = m_run.GetStatistics().Records().size();
-  m_run.RunStep();
-  if (m_run.GetStatistics().Records().size() != statistics || !m_sStatisticsChannel.empty())
+  m_run.RunTick(kTickBudgetUs, GetClock());
+  // The detection stages report statistics after every pass: they are shown
+  // as often as the progress, and once more when the run ends.
+  const uint64_t now = GetClock().NowMs();
+  if (m_run.GetStatisticsRevision() != m_uShownStatistics &&
+      (!IsRunning() || now - m_uStatisticsShownAtMs >= kProgressIntervalMs)) {
+    m_uShownStatistics = m_run.GetStatisticsRevision();
+    m_uStatisticsShownAtMs = now;
     Notify(EPostDialogChange::eStatistics);
+  }
   UpdateRunControls();
   if (wasRunning && !IsRunning()) ShowRunFailures();
 }

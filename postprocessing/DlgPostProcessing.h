@@ -39,6 +39,12 @@ class CDlgPostProcessing : public CDialog {
  public:
   static constexpr uint32_t kTemplateId = 703;
   static constexpr uint32_t kRunTimer = 1;
+  // Steps of one timer tick stop once this much time has passed: most of
+  // the timer's period, leaving the rest to the windows (drawing, input),
+  // which the toolkit serves only while no tick is due.
+  static constexpr uint64_t kTickBudgetUs = 9000;
+  // The progress and statistics displays change at most this often during a run.
+  static constexpr uint64_t kProgressIntervalMs = 250;
 
   // One row of the map-file list: its index into the source map paths.
   struct SFileItem {
@@ -167,6 +173,15 @@ class CDlgPostProcessing : public CDialog {
   bool m_bNotify = true;
   bool m_bTimerOn = false;
   bool m_bMismatchPending = false;  // a mismatch warning is posted, not yet shown
+  // What the progress display shows, and the statistics texts it has seen.
+  struct SShownProgress {
+    bool running = false;
+    int percent = 0;
+    std::string statusText;
+    uint64_t atMs = 0;
+  } m_shownProgress;
+  uint64_t m_uShownStatistics = 0;
+  uint64_t m_uStatisticsShownAtMs = 0;
 
   std::function<void(EPostDialogChange)> m_listener;
   PropertiesRunner m_propertiesRunner;

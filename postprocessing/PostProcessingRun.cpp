@@ -15,6 +15,7 @@
 #include "filters/OnLineToOffLineTaggingParams.h"
 #include "filters/Pipe.h"
 #include "filters/SourceFailure.h"
+#include "platform/Clock.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -112,6 +113,7 @@ bool CPostProcessingRun::OnStartStop() {
     return false;
   }
   m_statistics.Clear();
+  ++m_uStatisticsRevision;
   if (!CheckStart()) return false;
   m_sFailure.clear();
   m_aFailures.clear();
@@ -289,6 +291,16 @@ void CPostProcessingRun::RunStep() {
   }
   if (m_eState == EPostProcessingState::eIdle) EndRun();
   m_bTickGuard = false;
+}
+
+void CPostProcessingRun::RunTick(uint64_t budgetUs, IClock& clock) {
+  m_nTickSteps = 0;
+  if (m_eState == EPostProcessingState::ePaused || m_bTickGuard) return;
+  const uint64_t start = clock.NowUs();
+  do {
+    RunStep();
+    ++m_nTickSteps;
+  } while (m_eState == EPostProcessingState::eRunning && clock.NowUs() - start < budgetUs);
 }
 
 void CPostProcessingRun::EndRun() {
@@ -573,6 +585,7 @@ void CPostProcessingRun::ApplyEditedTemplates() {
 void CPostProcessingRun::OnStatistics(const char* text) {
   std::string channel;
   m_statistics.OnStatistics(text, channel);
+  ++m_uStatisticsRevision;
 }
 
 int CPostProcessingRun::OnDisplayRecord(const uint8_t* record) {

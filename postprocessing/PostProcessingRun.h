@@ -19,6 +19,7 @@ class CFilterOnLineToOffLineTagging;
 class CFilterSorter;
 class CFilterLoggingHandlerMapping;
 class CPipe;
+class IClock;
 
 // The dialog's message to itself when the workspace does not match the rows.
 inline constexpr unsigned kWmTemplateMismatch = 0x500;
@@ -71,8 +72,14 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Ends a run at once, its open outputs closed whole (as Stop would after
   // its last pass); used when the owner goes.
   void StopNow();
-  // One tick of the 10 ms timer.
+  // One step: a pass over the chain (or the start or end of the run).
   void RunStep();
+  // One tick of the 10 ms timer: steps while the run is running, until
+  // budgetUs microseconds of the clock have passed since the tick began (one
+  // step at least). A tick during another, or while paused, does nothing.
+  void RunTick(uint64_t budgetUs, IClock& clock);
+  // The steps the last tick made.
+  int GetTickSteps() const { return m_nTickSteps; }
   // 0 resume, 1 pause, 2 and 5 start/stop, 3 take the edited templates, 4 as 0.
   int OnSpikesShowState(unsigned code);
   void ApplyEditedTemplates();
@@ -84,6 +91,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   int GetPercent() const { return m_nPercent; }
   const std::string& GetStatusText() const { return m_sStatusText; }
   const CStatisticsStore& GetStatistics() const { return m_statistics; }
+  // Counts the statistics texts received, so that a display knows when to refresh.
+  uint64_t GetStatisticsRevision() const { return m_uStatisticsRevision; }
   // The first failure of the source or the sink in the last run ("" when none):
   // the run goes on after it, as a user would see; unattended callers stop.
   const std::string& GetFailure() const { return m_sFailure; }
@@ -128,6 +137,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   uint16_t m_uSpikeChannelCounter = 10000;
   int m_nRecompute = 1;
   int m_nPercent = 0;
+  int m_nTickSteps = 0;
+  uint64_t m_uStatisticsRevision = 0;
   std::string m_sStatusText;
   std::string m_sFailure;
   std::vector<std::string> m_aFailures;

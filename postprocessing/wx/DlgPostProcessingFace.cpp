@@ -261,14 +261,25 @@ void CDlgPostProcessingFace::FillData() {
   m_saveAs[2]->SetValue(m.Workspace().GetSaveAsSmr() != 0);
   m_showSegmentation->SetValue(m.GetShowSegmentation() != 0);
   ShowProgress();
+  ShowPortControls();
 }
 
 void CDlgPostProcessingFace::ShowProgress() {
   CDlgPostProcessing& m = *m_post;
   const bool running = m.IsRunning();
+  // Each control is touched only when what it shows changed: redrawing
+  // them costs the toolkit far more than the run's own work.
+  const int percent = std::clamp(m.Run().GetPercent(), 0, 100);
+  if (m_progress->GetValue() != percent) m_progress->SetValue(percent);
+  const wxString percentText = wxString::Format("%d%%", percent);
+  if (m_percent->GetLabel() != percentText) m_percent->SetLabel(percentText);
+  const wxString file = ToWx(m.Run().GetStatusText());
+  if (m_currentFile->GetLabel() != file) m_currentFile->SetLabel(file);
+  if (m_shownRunning == int(running)) return;
+  m_shownRunning = int(running);
   m_startStop->SetLabel(running ? "Stop" : "Start");
-  m_progress->SetValue(std::clamp(m.Run().GetPercent(), 0, 100));
-  m_currentFile->SetLabel(ToWx(m.Run().GetStatusText()));
+  m_percent->Show(running);
+  Widget()->Layout();
   // During a run only the statistics, the show flag and Start/Stop stay usable.
   for (wxWindow* child : Widget()->GetChildren()) {
     if (child->IsTopLevel()) continue;  // the segmentation-results window stays usable
@@ -278,11 +289,14 @@ void CDlgPostProcessingFace::ShowProgress() {
       continue;
     child->Enable(!running);
   }
-  if (!running) {
-    const bool plx = m_saveAs[1]->GetValue();
-    for (uint32_t id : {kSavePortText, kStrobedPort, kStrobedPortText})
-      if (wxWindow* w = Widget()->FindWindow(static_cast<int>(id))) w->Enable(plx);
-  }
+  ShowPortControls();
+}
+
+void CDlgPostProcessingFace::ShowPortControls() {
+  if (m_post->IsRunning()) return;
+  const bool plx = m_saveAs[1]->GetValue();
+  for (uint32_t id : {kSavePortText, kStrobedPort, kStrobedPortText})
+    if (wxWindow* w = Widget()->FindWindow(static_cast<int>(id))) w->Enable(plx);
 }
 
 void CDlgPostProcessingFace::FillStatistics() {
@@ -334,7 +348,7 @@ void CDlgPostProcessingFace::OnCheckBox(wxCommandEvent& event) {
     case kShowSegmentation: m_post->SetShowSegmentation(on); break;
     default: return event.Skip();
   }
-  ShowProgress();
+  ShowPortControls();
 }
 
 void CDlgPostProcessingFace::OnChoice(wxCommandEvent& event) {

@@ -33,6 +33,8 @@ class CDlgPostProcessingFace : public CDialogFace {
   void FillLists();
   void FillData();
   void ShowProgress();
+  // The strobed-port controls follow "Save As Plx" while no run lasts.
+  void ShowPortControls();
   void FillStatistics();
   void OnListItem(wxListEvent& event);
   void OnCheckBox(wxCommandEvent& event);
@@ -42,6 +44,8 @@ class CDlgPostProcessingFace : public CDialogFace {
 
   CDlgPostProcessing* m_post;
   bool m_filling = false;
+  // The run state the controls were last enabled for (-1: none yet).
+  int m_shownRunning = -1;
   wxTextCtrl* m_sourceFolder = nullptr;
   wxTextCtrl* m_targetFolder = nullptr;
   wxChoice* m_listFiles = nullptr;

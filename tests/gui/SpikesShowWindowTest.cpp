@@ -76,15 +76,16 @@ TEST_F(SpikesShowWindow, OptionsDialogEditsTheCountsOfTheWorkspaceFile) {
 }
 
 // A recording long enough to be paused on its way: a spike with its
-// online detection every 100 ms, 25 s of signal.
+// online detection every 100 ms, 250 s of signal.
 struct SPlantedFolder {
   CScopedProgramHome home;
   CTempDir in, out;
   std::vector<uint32_t> spikes;
 
   SPlantedFolder() {
-    for (uint32_t at = 1000; at + 100 < 2000u * planted::kBlock; at += 2000) spikes.push_back(at);
-    planted::WriteRecording(in.File("rec.map"), spikes, 2000, spikes);
+    constexpr int kBlocks = 20000;
+    for (uint32_t at = 1000; at + 100 < kBlocks * uint32_t(planted::kBlock); at += 2000) spikes.push_back(at);
+    planted::WriteRecording(in.File("rec.map"), spikes, kBlocks, spikes);
     WriteFileText(in.File("job.lsm"), "rec.map\n");
     // The channel segmented by its online detections: 1.5 ms from 0.25 ms before each.
     EXPECT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
@@ -138,19 +139,22 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
   EXPECT_EQ(FromWx(widget->GetTitle()), "Segmentation results");
   EXPECT_EQ(FromWx(widget->FindWindow(CDlgSpikesShow::kRunButton)->GetLabel()), "Pause");
   EXPECT_FALSE(widget->FindWindow(CDlgSpikesShow::kParameters)->IsEnabled());
-  EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowDuringRun"));
 
   // Pause: the run stands still; Continue: it goes on; Pause again.
   ClickButton(*widget, CDlgSpikesShow::kRunButton);
   ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.Run().GetState() == EPostProcessingState::ePaused; }));
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowDuringRun"));
   const int percent = dlg.Run().GetPercent();
   SettleGui(5);
   EXPECT_EQ(dlg.Run().GetPercent(), percent);
   EXPECT_EQ(FromWx(widget->FindWindow(CDlgSpikesShow::kRunButton)->GetLabel()), "Continue");
   EXPECT_TRUE(widget->IsEnabled());
   EXPECT_TRUE(widget->FindWindow(CDlgSpikesShow::kParameters)->IsEnabled());
+  // (The window's request is handled before the run's next tick, which may
+  // well finish the recording: pause again at once.)
   ClickButton(*widget, CDlgSpikesShow::kRunButton);
-  ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.Run().GetState() == EPostProcessingState::eRunning; }));
+  ASSERT_TRUE(loop.PumpOnce());
+  ASSERT_EQ(dlg.Run().GetState(), EPostProcessingState::eRunning);
   ClickButton(*widget, CDlgSpikesShow::kRunButton);
   ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.Run().GetState() == EPostProcessingState::ePaused; }));
   ASSERT_LT(dlg.Run().GetPercent(), 100);
@@ -192,6 +196,60 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
 
   ClickButton(*widget, wxID_CANCEL);
   EXPECT_EQ(g_pDlgSpikesShow, nullptr);
+}
+
+// Three units of distinct shapes, about 1000 counts high, segmented
+// around their online detections: mid-run, each unit keeps its own
+// segments, drawn in its own colour with the shape the recording holds.
+TEST_F(SpikesShowWindow, MidRunEachUnitShowsItsOwnShape) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  planted::WriteThreeUnitRecording(in.File("rec.map"), 20000);  // 250 s
+  WriteFileText(in.File("job.lsm"), "rec.map\n");
+  ASSERT_TRUE(planted::WriteThreeUnitWorkspace(home.File("job.ini"), out.Path()));
+  CRecentFiles recent(10);
+  recent.AddToFront(home.File("job.ini"));
+  ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
+
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg(loop, in.Path());
+  dlg.LoadSettings(home.File("Sorvale.ini"));
+  CDlgPostProcessingFace face(dlg, nullptr);
+  ClickButton(*face.Widget(), postdlg::kStartStop);
+  auto kept = [](int unit) {
+    return static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(0))->UnitSegmentCount(unit);
+  };
+  ASSERT_TRUE(PumpUntil(loop, [&] {
+    return g_pDlgSpikesShow && g_pDlgSpikesShow->GetCount() == 1 && kept(1) >= 8 && kept(2) >= 8 && kept(3) >= 8;
+  }));
+  wxWindow* canvas = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
+  ASSERT_NE(canvas, nullptr);
+  auto* widget = dynamic_cast<wxDialog*>(canvas->GetParent());
+  ASSERT_NE(widget, nullptr);
+  ClickButton(*widget, CDlgSpikesShow::kRunButton);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.Run().GetState() == EPostProcessingState::ePaused; }));
+  EXPECT_LT(dlg.Run().GetPercent(), 100);
+  SettleGui(5);
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowThreeUnits"));
+
+  // Each unit's newest segment is its planted shape (plus noise of 60
+  // counts), cut from 5 samples before the spike.
+  auto& adapter = *static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(0));
+  for (int unit = 1; unit <= 3; ++unit) {
+    SCOPED_TRACE(unit);
+    const std::vector<int16_t>& shape = planted::UnitShapes()[static_cast<size_t>(unit - 1)];
+    const uint8_t* record = adapter.UnitRecord(unit, adapter.UnitSegmentCount(unit) - 1);
+    ASSERT_NE(record, nullptr);
+    for (size_t k = 0; k < shape.size(); ++k) {
+      const int16_t sample = static_cast<int16_t>(record[14 + 2 * (k + 5)] | record[15 + 2 * (k + 5)] << 8);
+      EXPECT_NEAR(sample, shape[k], 60) << k;
+    }
+  }
+  ClickButton(*face.Widget(), postdlg::kStartStop);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return !dlg.IsRunning(); }));
+  ClickButton(*widget, wxID_CANCEL);
 }
 
 }  // namespace

@@ -92,4 +92,81 @@ inline bool WriteWorkspace(const std::string& path, const std::string& outputFol
   return w.Save() == 1;
 }
 
+// Three units of distinct shapes, about 1000 counts high as in a typical
+// recording: a narrow peak, a trough with a slow rebound, and a wide wave
+// that goes up then down. 20 samples each (1 ms at 20 kHz).
+inline const std::vector<std::vector<int16_t>>& UnitShapes() {
+  static const std::vector<std::vector<int16_t>> shapes = {
+      {0, 150, 500, 1000, 700, 300, 100, 0, -100, -150, -100, -50, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, -200, -600, -1000, -900, -600, -300, 0, 200, 350, 400, 350, 300, 250, 200, 150, 100, 50, 0, 0},
+      {0, 100, 250, 400, 500, 550, 500, 400, 200, 0, -200, -400, -500, -550, -500, -400, -250, -100, 0, 0},
+  };
+  return shapes;
+}
+
+inline constexpr uint16_t kUnitDetections[3] = {11001, 11002, 11003};  // online detections, 20 kHz
+
+// 20 kHz noise of +-60 counts with a spike every 50 ms, the units taking
+// turns, and three digital channels with the online detections of each unit
+// at the first sample of its spikes.
+inline std::string WriteThreeUnitRecording(const std::string& path, int blocks) {
+  CMapFileBuilder b;
+  b.Header({.endTime = blocks * kBlock / 20000.0});
+  b.System({.boards = 1});
+  b.Board({.channelRecords = 4, .analogIn = 1, .digitalIn = 16});
+  SChannelFields ch = Continuous(kSource, "Elec1", kBlock + 2);
+  ch.rateKHz = 20.0f;
+  b.Channel(ch);
+  for (int u = 0; u < 3; ++u) b.Channel(Digital(kUnitDetections[u], "Det" + std::to_string(u + 1), 20.0f));
+  b.Group({});
+  std::vector<int16_t> signal(static_cast<size_t>(blocks * kBlock));
+  std::mt19937 rng(11);
+  for (int16_t& v : signal) v = static_cast<int16_t>(int(rng() % 121) - 60);
+  std::vector<std::vector<uint32_t>> events(3);
+  int unit = 0;
+  for (uint32_t at = 500; at + 40 < signal.size(); at += 1000, unit = (unit + 1) % 3) {
+    const std::vector<int16_t>& shape = UnitShapes()[static_cast<size_t>(unit)];
+    for (size_t k = 0; k < shape.size(); ++k) signal[at + k] = static_cast<int16_t>(signal[at + k] + shape[k]);
+    events[static_cast<size_t>(unit)].push_back(at);
+  }
+  for (int i = 0; i < blocks; ++i) {
+    const std::vector<int16_t> block(signal.begin() + i * kBlock, signal.begin() + (i + 1) * kBlock);
+    b.BoardData(1, CBoardItems().Analog(kSource, block, static_cast<uint32_t>(i * kBlock)));
+    for (int u = 0; u < 3; ++u)
+      for (uint32_t at : events[static_cast<size_t>(u)])
+        if (at / kBlock == uint32_t(i))
+          b.ChannelData(int16_t(kUnitDetections[u]), {uint16_t(at), uint16_t(at >> 16), 1});
+  }
+  b.EndMark();
+  b.Save(path);
+  return path;
+}
+
+// A workspace that segments the three-unit recording's channel around its
+// online detections: 1.5 ms from 0.25 ms before each, the three detection
+// channels mapped to it.
+inline bool WriteThreeUnitWorkspace(const std::string& path, const std::string& outputFolder) {
+  CConversionWorkspace w;
+  w.SetPath(path);
+  w.SetOutputFolder(outputFolder);
+  w.SetSaveAsMap(1);
+  SConversionChannelParams c;
+  c.SetChannelId(kSource);
+  c.SetChannelType(eChannelContinuous);
+  c.SetChannelName("Elec1");
+  c.SetOutputChannelName("Elec1");
+  c.SetParams({-0.25f, -0.25f, -0.25f, -0.25f, 1.5f, 0, 0, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
+  w.SetChannelParams(c, 1);
+  for (int u = 0; u < 3; ++u) {
+    SConversionChannelParams d;
+    d.SetChannelId(kUnitDetections[u]);
+    d.SetChannelType(eChannelDigital);
+    d.SetChannelName("Det" + std::to_string(u + 1));
+    d.SetOutputChannelName("Det" + std::to_string(u + 1));
+    d.SetAnalogChannelId(kSource);
+    w.SetChannelParams(d, 1);
+  }
+  return w.Save() == 1;
+}
+
 }  // namespace planted

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
@@ -194,6 +195,68 @@ TEST(PostProcessingRun, AFullDiskEndsTheRunAndRemovesTheOutput) {
   EXPECT_LT(f.run.GetPercent(), 100);
   EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
   EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
+}
+
+// A clock that moves on by a fixed step each time it is read.
+class CSteppingClock : public IClock {
+ public:
+  explicit CSteppingClock(uint64_t stepMs) : m_uStep(stepMs) {}
+  uint64_t NowMs() override { return m_uMs += m_uStep; }
+  SLocalTime LocalNow() override { return {}; }
+
+ private:
+  uint64_t m_uStep;
+  uint64_t m_uMs = 0;
+};
+
+TEST(PostProcessingRun, ATickStepsUntilItsBudgetIsSpent) {
+  struct SCase {
+    const char* what;
+    uint64_t stepMs;  // clock time per step
+    int steps;        // steps of a tick with a budget of 8 ms
+  } const cases[] = {
+      {"1 ms steps", 1, 8},
+      {"3 ms steps", 3, 3},
+      {"steps longer than the budget", 20, 1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SRunFixture f(4000);
+    CSteppingClock clock(c.stepMs);
+    ASSERT_TRUE(f.run.OnStartStop());
+    f.run.RunTick(8000, clock);  // the graph is built, then passes
+    EXPECT_EQ(f.run.GetTickSteps(), c.steps);
+    EXPECT_EQ(f.run.GetState(), EPostProcessingState::eRunning);
+    f.run.RunTick(8000, clock);
+    EXPECT_EQ(f.run.GetTickSteps(), c.steps);
+    // Paused, a tick steps nothing.
+    f.run.OnSpikesShowState(1);
+    const int percent = f.run.GetPercent();
+    f.run.RunTick(8000, clock);
+    EXPECT_EQ(f.run.GetTickSteps(), 0);
+    EXPECT_EQ(f.run.GetPercent(), percent);
+  }
+}
+
+TEST(PostProcessingRun, ATickStopsWhenTheRecordingEndsAndTheNextEndsTheRun) {
+  SRunFixture f;
+  CManualClock frozen;  // the budget never runs out
+  ASSERT_TRUE(f.run.OnStartStop());
+  f.run.RunTick(8000, frozen);
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::eFinished);
+  EXPECT_GT(f.run.GetTickSteps(), 2);
+  EXPECT_EQ(f.run.GetPercent(), 100);
+  EXPECT_TRUE(f.run.HasGraph());
+  f.run.RunTick(8000, frozen);
+  EXPECT_EQ(f.run.GetTickSteps(), 1);
+  EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
+  EXPECT_FALSE(f.run.HasGraph());
+  EXPECT_TRUE(f.run.GetFailure().empty()) << f.run.GetFailure();
+  // Every sample of the recording reached the output.
+  size_t samples = 0;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
+    if (b.id == kSource) samples += b.samples.size();
+  EXPECT_EQ(samples, 40u * planted::kBlock);
 }
 
 TEST(PostProcessingRun, DetectionTablesFollowTheRowsAndSpikeIdsGoOn) {
