@@ -5,6 +5,7 @@
 #include <wx/dirdlg.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 
 #include "platform/Profile.h"
 #include "platform/wx/WxShellServices.h"
@@ -41,6 +42,12 @@ TEST(KVResources, OnePoolWithTheTablesObjects) {
   EXPECT_EQ(title->GetWeight(), wxFONTWEIGHT_BOLD);
   EXPECT_EQ(title->GetFamily(), wxFONTFAMILY_ROMAN);
   EXPECT_EQ(GetGlobalFont(2), nullptr);
+  // The 6-pixel "MS Sans Serif" of titles comes out at the normal size, as the bitmap face did.
+  const wxFont* label = GetGlobalFont(258);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetFractionalPointSize(),
+            wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize());
+  EXPECT_EQ(GetGlobalFont(1)->GetPixelSize().y, 15);
   ASSERT_NE(GetGlobalCursor(80), nullptr);
   EXPECT_TRUE(GetGlobalCursor(80)->IsOk());
   EXPECT_EQ(GetGlobalCursor(83), nullptr);

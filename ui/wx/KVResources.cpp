@@ -40,9 +40,16 @@ wxColour ColourOf(const TEntry& entry) {
   return entry.system == ESystemColor::eNone ? FromColorRef(entry.value) : SystemColour(entry.system);
 }
 
+// The smallest cell height of "MS Sans Serif", a bitmap face: its 8-point
+// size, the dialogs' own. Asked for less, it gives that size.
+constexpr int kSmallestSansSerifHeight = 13;
+
 // The closest installed family: sans for "MS Sans Serif", serif for
-// "Times New Roman", bold sans for "Aharoni".
+// "Times New Roman", bold sans for "Aharoni". "MS Sans Serif" below its
+// smallest size is the program's normal font.
 wxFont MakeFont(const SFontResource& spec) {
+  if (std::strcmp(spec.faceName, "MS Sans Serif") == 0 && spec.height < kSmallestSansSerifHeight)
+    return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   bool serif = std::strcmp(spec.faceName, "Times New Roman") == 0;
   bool boldSans = std::strcmp(spec.faceName, "Aharoni") == 0;
   wxFontInfo info(wxSize(0, spec.height));
