@@ -128,8 +128,9 @@ CDlgPostProcessingFace::CDlgPostProcessingFace(CDlgPostProcessing& model, wxWind
   auto* runRow = new wxBoxSizer(wxHORIZONTAL);
   m_progress = new wxGauge(d, kProgress, 100);
   runRow->Add(m_progress, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  m_percent = new wxStaticText(d, kPercent, "", wxDefaultPosition, wxSize(40, -1), wxALIGN_CENTRE_HORIZONTAL);
-  m_percent->Hide();
+  // Its room stays in the row: showing the percent needs no new layout.
+  m_percent = new wxStaticText(d, kPercent, "", wxDefaultPosition, wxSize(40, -1),
+                               wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   runRow->Add(m_percent, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   m_startStop = MakeButton(d, kStartStop, "Start");
   runRow->Add(m_startStop, 0, wxALIGN_CENTER_VERTICAL);
@@ -271,15 +272,14 @@ void CDlgPostProcessingFace::ShowProgress() {
   // them costs the toolkit far more than the run's own work.
   const int percent = std::clamp(m.Run().GetPercent(), 0, 100);
   if (m_progress->GetValue() != percent) m_progress->SetValue(percent);
-  const wxString percentText = wxString::Format("%d%%", percent);
+  // The percent shows during a run only.
+  const wxString percentText = running ? wxString::Format("%d%%", percent) : wxString();
   if (m_percent->GetLabel() != percentText) m_percent->SetLabel(percentText);
   const wxString file = ToWx(m.Run().GetStatusText());
   if (m_currentFile->GetLabel() != file) m_currentFile->SetLabel(file);
   if (m_shownRunning == int(running)) return;
   m_shownRunning = int(running);
   m_startStop->SetLabel(running ? "Stop" : "Start");
-  m_percent->Show(running);
-  Widget()->Layout();
   // During a run only the statistics, the show flag and Start/Stop stay usable.
   for (wxWindow* child : Widget()->GetChildren()) {
     if (child->IsTopLevel()) continue;  // the segmentation-results window stays usable
