@@ -203,7 +203,7 @@ struct SLongRun {
 // Closing the dialog during a run ends the run; what was written is closed whole.
 TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
   CTempDir out;
-  SLongRun f(out.Path(), 4000);
+  SLongRun f(out.Path(), 40000);  // 500 s: a tick makes passes for 9 ms, some 20 s of this recording
   wxDialog& d = *f.face->Widget();
   ClickButton(d, kStartStop);
   ASSERT_TRUE(RunLoopUntil(
