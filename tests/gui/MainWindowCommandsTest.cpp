@@ -12,7 +12,6 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
@@ -38,6 +37,7 @@
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "ui/wx/ProgressBar.h"
 
 using namespace mapbuild;
 
