@@ -61,12 +61,17 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   void SetFileProgress(int statusId, int percent) override;
 
   // ---- creation ----
-  // What timer 1 runs (a slice of steps of the busy documents) and what
-  // timer 2 runs (the window's command states).
-  void SetStepper(std::function<void()> stepper) { m_stepper = std::move(stepper); }
+  // What timer 1 runs (a slice of steps of the busy documents; true while
+  // some document is still busy) and what timer 2 runs (the window's command
+  // states and the status panes).
+  void SetStepper(std::function<bool()> stepper) { m_stepper = std::move(stepper); }
   void SetCommandUpdater(std::function<void()> updater) { m_commandUpdater = std::move(updater); }
-  // Starts timers 1 and 2 (the window does when it is created).
+  // Starts timers 1 and 2 (the window does when it is created). Timer 1 runs
+  // only while documents have work: it stops when they are idle and
+  // KeepStepping starts it again.
   void StartTimers();
+  void KeepStepping();
+  bool IsStepping() const { return m_bStepping; }
 
   // ---- commands ----
   bool OnCommand(uint32_t id) override;
@@ -205,8 +210,15 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // "(path)The file is not opened: reason"; stamped as the menu batch's lines are.
   void ReportNotOpened(const std::string& path, const std::string& reason, bool stamped);
 
+  // Some document stops its conversion at its next step and closes then.
+  bool AnyCloseRequested() const;
+
   CDocManager& m_documents;
-  std::function<void()> m_stepper;
+  std::function<bool()> m_stepper;
+  bool m_bTimersStarted = false;
+  bool m_bStepping = false;
+  // Exit waits for documents that close at their next step.
+  bool m_bExitPending = false;
   std::function<void()> m_commandUpdater;
   int m_nToolBar = 2;
   StatusDialogFactory m_statusDialogFactory;

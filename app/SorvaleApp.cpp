@@ -53,10 +53,14 @@ CSorvaleApp::CSorvaleApp(IEventLoop& loop) : m_loop(loop) {
   m_pMainFrame->SetWindowText("Sorvale Converter");
   RegisterTemplates();
   m_pMainFrame->SetFallbackTarget(this);
-  m_pMainFrame->SetStepper([this] { m_pScheduler->RunSlice(); });
+  m_pMainFrame->SetStepper([this] { return m_pScheduler->RunSlice(); });
   m_loop.SetIdleHandler([this](int idleCount) {
     if (g_bSuspendIdle) return false;
-    return m_pScheduler->MakeIdleHandler()(idleCount);
+    const bool busy = m_pScheduler->MakeIdleHandler()(idleCount);
+    // Work came (a command started a conversion, a file opened): the
+    // frame's stepping timer runs again until it is done.
+    if (busy) m_pMainFrame->KeepStepping();
+    return busy;
   });
 }
 

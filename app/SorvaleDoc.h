@@ -142,6 +142,9 @@ class CSorvaleDoc : public CDocument {
   void Log(const std::string& message, const std::string& name);
   int AskContinueCorrupted();
   void CloseAfterConversion();
+  // Stops the running conversion and removes what it has written so far.
+  void AbandonConversion();
+  bool IsCloseRequested() const { return m_bCloseRequested; }
   void StartNextConverterFormat();
   void OnConvertToText();
   void OnBatchConvertText();
