@@ -198,6 +198,7 @@ class CSorvaleDoc : public CDocument {
   enum class EStepState { eIdle, eStepping, eStoppedInBatch };
   EStepState m_eStepState = EStepState::eIdle;
   bool m_bCloseRequested = false;
+  bool m_bAskingToClose = false;  // the close question is up: no step until it is answered
   bool m_bRetryText = false;
   bool m_bContinueCorrupted = false;
   bool m_bReported = false;
