@@ -308,6 +308,7 @@ TEST(MainWindowRoads, OpensThatAskAQuestionRaiseNoToolkitAssertion) {
   // The window of the unclosed file is the active one, with its menus.
   ASSERT_NE(run.ActiveView(), nullptr);
   EXPECT_NE(run.ActiveView()->GetMenuBar(), nullptr);
+  run.Pump();
   SaveScreenshot(*run.face.Frame(), "SecondRecordingAfterQuestion");
   EXPECT_TRUE(asserts.Messages().empty()) << asserts.Messages().front();
 }
