@@ -91,7 +91,12 @@ int main(int argc, char** argv) {
       {"matlab", ID_CONVERT_TO_MATLAB, {folder + "slice.mat"}},
   };
   for (const SJob& job : jobs) {
-    for (const std::string& choice : job.choices) shell.QueueChoice(choice);
+    // Fresh outputs: closing a file that was emptied on open makes the
+    // kernel write it out at once, a slice of its own.
+    for (const std::string& choice : job.choices) {
+      std::remove(choice.c_str());
+      shell.QueueChoice(choice);
+    }
     doc->OnCommand(job.command);
     Print(job.name, RunToIdle(scheduler, loop, *doc));
     shell.progress.clear();
