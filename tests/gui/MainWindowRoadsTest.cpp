@@ -170,13 +170,14 @@ class CRoadRun {
   int answer = wxID_YES;
 };
 
-// Opens the recording and starts its text conversion into `output`; returns
-// once the conversion has made some progress but is not done.
-CSorvaleDoc* StartTextConversion(CRoadRun& run, const std::string& source, const std::string& output) {
+// Opens the recording and starts a conversion from its menu command into
+// `output`; returns once it has made some progress but is not done.
+CSorvaleDoc* StartConversion(CRoadRun& run, const std::string& source, const std::string& output,
+                             uint32_t command = ID_CONVERT_TO_TEXT) {
   CSorvaleDoc* doc = run.Open(source);
   if (!doc || !run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle(); })) return nullptr;
   run.shell.choices.push_back(output);
-  run.Menu(*run.ActiveView(), ID_CONVERT_TO_TEXT);
+  run.Menu(*run.ActiveView(), command);
   if (!run.PumpUntil([&] { return doc->m_nProgress > 0; })) return nullptr;
   return doc->IsIdle() ? nullptr : doc;
 }
@@ -190,7 +191,7 @@ TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
   WriteRecording(source, kLongRecording);
   CRoadRun run;
 
-  CSorvaleDoc* doc = StartTextConversion(run, source, output);
+  CSorvaleDoc* doc = StartConversion(run, source, output);
   ASSERT_NE(doc, nullptr) << "the conversion was not caught under way";
   ASSERT_TRUE(std::filesystem::exists(output));
   const int progress = doc->m_nProgress;
@@ -234,7 +235,7 @@ TEST(MainWindowRoads, NoKeepsTheConversionGoingToAWholeOutput) {
   const std::string output = dir.File("long.txt");
   WriteRecording(source, kLongRecording);
   CRoadRun run;
-  CSorvaleDoc* doc = StartTextConversion(run, source, output);
+  CSorvaleDoc* doc = StartConversion(run, source, output);
   ASSERT_NE(doc, nullptr);
   run.answer = wxID_NO;
   run.Menu(*run.ActiveView(), ID_FILE_CLOSE);
@@ -250,24 +251,32 @@ TEST(MainWindowRoads, NoKeepsTheConversionGoingToAWholeOutput) {
 TEST(MainWindowRoads, ExitDuringAConversionRemovesItsPartialOutputAndEnds) {
   CTempDir dir;
   const std::string source = dir.File("long.map");
-  const std::string output = dir.File("long.txt");
   WriteRecording(source, kLongRecording);
-  CRoadRun run;
-  ASSERT_NE(StartTextConversion(run, source, output), nullptr);
+  struct SCase {
+    uint32_t command;
+    std::string output;
+  };
+  // The binary matrix lets the window handle events inside its steps: the
+  // answer then takes effect at the document's next step.
+  const SCase cases[] = {{ID_CONVERT_TO_TEXT, dir.File("long.txt")}, {ID_SAVE_BINARY_MATRIX, dir.File("long.mtc")}};
+  for (const SCase& c : cases) {
+    CRoadRun run;
+    ASSERT_NE(StartConversion(run, source, c.output, c.command), nullptr) << c.output;
 
-  // File > Exit in the running program; a stuck program is ended by the timer.
-  wxTimer stuck;
-  stuck.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { run.loop.Quit(-99); });
-  stuck.StartOnce(15000);
-  run.face.Frame()->CallAfter([&] { run.Menu(*run.face.Frame(), ID_APP_EXIT); });
-  const int status = run.loop.Run();
-  stuck.Stop();
+    // File > Exit in the running program; a stuck program is ended by the timer.
+    wxTimer stuck;
+    stuck.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { run.loop.Quit(-99); });
+    stuck.StartOnce(15000);
+    run.face.Frame()->CallAfter([&] { run.Menu(*run.face.Frame(), ID_APP_EXIT); });
+    const int status = run.loop.Run();
+    stuck.Stop();
 
-  EXPECT_NE(status, -99) << "the program did not end";
-  ASSERT_EQ(run.boxes.size(), 1u);
-  EXPECT_EQ(run.boxes[0].text, "Do you wish to quit?");
-  EXPECT_FALSE(std::filesystem::exists(output));
-  EXPECT_EQ(run.app.Documents().GetDocumentCount(), 0u);
+    EXPECT_NE(status, -99) << c.output << ": the program did not end";
+    ASSERT_EQ(run.boxes.size(), 1u) << c.output;
+    EXPECT_EQ(run.boxes[0].text, "Do you wish to quit?");
+    EXPECT_FALSE(std::filesystem::exists(c.output)) << c.output;
+    EXPECT_EQ(run.app.Documents().GetDocumentCount(), 0u) << c.output;
+  }
 }
 
 TEST(MainWindowRoads, OpensThatAskAQuestionRaiseNoToolkitAssertion) {
