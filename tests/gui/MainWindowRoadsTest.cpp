@@ -283,10 +283,13 @@ TEST(MainWindowRoads, OpensThatAskAQuestionRaiseNoToolkitAssertion) {
   CTempDir dir;
   const std::string first = dir.File("first.map");
   const std::string unclosed = dir.File("unclosed.map");
+  const std::string truncated = dir.File("truncated.map");
   const std::string empty = dir.File("empty.map");
   const std::string text = dir.File("notes.map");
   WriteRecording(first, 3);
   WriteRecording(unclosed, 3, false);
+  WriteRecording(truncated, 3);
+  std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) - 9);
   WriteFileText(empty, "");
   WriteFileText(text, "not a recording at all, only some words");
   CAssertCounter asserts;
@@ -301,9 +304,10 @@ TEST(MainWindowRoads, OpensThatAskAQuestionRaiseNoToolkitAssertion) {
   };
   const SCase cases[] = {
       {unclosed, wxID_NO, 1},   // not opened
+      {truncated, wxID_NO, 1},  // not opened
       {unclosed, wxID_YES, 2},  // opened after the question
-      {empty, wxID_OK, 2},
-      {text, wxID_OK, 2},
+      {empty, wxID_OK, 2},      // refused with a message
+      {text, wxID_OK, 2},       // refused with a message
   };
   for (const SCase& c : cases) {
     const size_t boxes = run.boxes.size();
