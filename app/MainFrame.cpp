@@ -43,6 +43,18 @@ void CMainFrame::KeepStepping() {
   m_bStepping = SetTimer(kTimerStepDocuments, 1);
 }
 
+void CMainFrame::OnIdleSlice(bool busy) {
+  ExitWhenClosed();
+  if (busy) KeepStepping();
+}
+
+void CMainFrame::ExitWhenClosed() {
+  if (m_bExitPending && !AnyCloseRequested()) {
+    m_bExitPending = false;
+    PostMessage(WM_CLOSE);
+  }
+}
+
 bool CMainFrame::AnyCloseRequested() const {
   const std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
   return std::any_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsCloseRequested(); });
@@ -164,16 +176,15 @@ void CMainFrame::OnTimer(uint32_t id) {
   switch (id) {
     case kTimerStepDocuments: {
       if (g_bSuspendIdle) return;
-      const bool busy = m_stepper && m_stepper();
-      if (m_bExitPending && !AnyCloseRequested()) {
-        m_bExitPending = false;
-        PostMessage(WM_CLOSE);
-      }
-      if (!busy) {
-        // Nothing to step: no wake-ups until work comes.
-        KillTimer(kTimerStepDocuments);
-        m_bStepping = false;
-      }
+      if (m_stepper) m_stepper();
+      ExitWhenClosed();
+      // One slice, then the timer waits for the idle handler to start it
+      // again: a slice takes longer than the period, so the timer's slices
+      // would follow each other at once and keep the toolkit's idle work
+      // (idle stepping, the windows' updates, queued calls such as a posted
+      // Exit) from ever running. With nothing to do nobody starts it.
+      KillTimer(kTimerStepDocuments);
+      m_bStepping = false;
       return;
     }
     case kTimerUpdateCommands:

@@ -61,17 +61,19 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   void SetFileProgress(int statusId, int percent) override;
 
   // ---- creation ----
-  // What timer 1 runs (a slice of steps of the busy documents; true while
-  // some document is still busy) and what timer 2 runs (the window's command
-  // states and the status panes).
-  void SetStepper(std::function<bool()> stepper) { m_stepper = std::move(stepper); }
+  // What timer 1 runs (a slice of steps of the busy documents) and what
+  // timer 2 runs (the window's command states and the status panes).
+  void SetStepper(std::function<void()> stepper) { m_stepper = std::move(stepper); }
   void SetCommandUpdater(std::function<void()> updater) { m_commandUpdater = std::move(updater); }
-  // Starts timers 1 and 2 (the window does when it is created). Timer 1 runs
-  // only while documents have work: it stops when they are idle and
-  // KeepStepping starts it again.
+  // Starts timers 1 and 2 (the window does when it is created). Timer 1
+  // makes one slice a tick and stops; the idle handler starts it again
+  // after each of its own slices while documents are busy, so the program
+  // has no wake-ups with nothing to do.
   void StartTimers();
   void KeepStepping();
   bool IsStepping() const { return m_bStepping; }
+  // After the idle handler's slice (busy: some document still has work).
+  void OnIdleSlice(bool busy);
 
   // ---- commands ----
   bool OnCommand(uint32_t id) override;
@@ -212,9 +214,11 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   // Some document stops its conversion at its next step and closes then.
   bool AnyCloseRequested() const;
+  // Posts WM_CLOSE again for an Exit that waited for such documents.
+  void ExitWhenClosed();
 
   CDocManager& m_documents;
-  std::function<bool()> m_stepper;
+  std::function<void()> m_stepper;
   bool m_bTimersStarted = false;
   bool m_bStepping = false;
   // Exit waits for documents that close at their next step.

@@ -83,13 +83,13 @@ CSorvaleApp::CSorvaleApp(IEventLoop& loop) : m_loop(loop) {
   m_pMainFrame->SetWindowText("Sorvale Converter");
   RegisterTemplates();
   m_pMainFrame->SetFallbackTarget(this);
-  m_pMainFrame->SetStepper([this] { return m_pScheduler->RunSlice(); });
+  m_pMainFrame->SetStepper([this] { m_pScheduler->RunSlice(); });
   m_loop.SetIdleHandler([this](int idleCount) {
     if (g_bSuspendIdle) return false;
     const bool busy = m_pScheduler->MakeIdleHandler()(idleCount);
-    // Work came (a command started a conversion, a file opened): the
-    // frame's stepping timer runs again until it is done.
-    if (busy) m_pMainFrame->KeepStepping();
+    // While work is left (a conversion, a scan) the frame's stepping timer
+    // gets its next tick.
+    m_pMainFrame->OnIdleSlice(busy);
     return busy;
   });
 }
