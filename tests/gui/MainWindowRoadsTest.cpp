@@ -39,17 +39,22 @@ using namespace mapbuild;
 
 namespace {
 
-// One board: A1 (three samples a block) in `blocks` board blocks and D1.
-// Without its end mark, opening the file asks whether to go on.
-void WriteRecording(const std::string& path, int blocks, bool closed = true) {
+// One board: A1 (three samples an item, `items` items a board block) in
+// `blocks` board blocks, and D1. Without its end mark, opening the file asks
+// whether to go on.
+void WriteRecording(const std::string& path, int blocks, bool closed = true, int items = 1) {
   CMapFileBuilder b;
   b.Header({.appVersion = 60, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
   b.Channel(Continuous(10001, "A1", 5));
   b.Channel(Digital(11001, "D1"));
-  for (int i = 0; i < blocks; ++i)
-    b.BoardData(1, CBoardItems().Analog(10001, {static_cast<int16_t>(i), -22, 33}, 100 + 3u * uint32_t(i)));
+  uint32_t stamp = 100;
+  for (int i = 0; i < blocks; ++i) {
+    CBoardItems block;
+    for (int k = 0; k < items; ++k, stamp += 3) block.Analog(10001, {static_cast<int16_t>(i), -22, 33}, stamp);
+    b.BoardData(1, block);
+  }
   if (closed) b.EndMark();
   b.Save(path);
 }
@@ -171,14 +176,18 @@ class CRoadRun {
 };
 
 // Opens the recording and starts a conversion from its menu command into
-// `output`; returns once it has made some progress but is not done.
+// `output`; returns once it has made 5 % of its way (the test makes those
+// steps itself).
 CSorvaleDoc* StartConversion(CRoadRun& run, const std::string& source, const std::string& output,
                              uint32_t command = ID_CONVERT_TO_TEXT) {
   CSorvaleDoc* doc = run.Open(source);
   if (!doc || !run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle(); })) return nullptr;
   run.shell.choices.push_back(output);
+  g_bSuspendIdle = 1;
   run.Menu(*run.ActiveView(), command);
-  if (!run.PumpUntil([&] { return doc->m_nProgress > 0; })) return nullptr;
+  while (doc->m_nProgress < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
+  doc->OnStepsEnd();
+  g_bSuspendIdle = 0;
   return doc->IsIdle() ? nullptr : doc;
 }
 
@@ -251,7 +260,8 @@ TEST(MainWindowRoads, NoKeepsTheConversionGoingToAWholeOutput) {
 TEST(MainWindowRoads, ExitDuringAConversionRemovesItsPartialOutputAndEnds) {
   CTempDir dir;
   const std::string source = dir.File("long.map");
-  WriteRecording(source, kLongRecording);
+  // Steps slow enough that every slice takes its whole time budget.
+  WriteRecording(source, 2000, true, 200);
   struct SCase {
     uint32_t command;
     std::string output;
@@ -262,12 +272,15 @@ TEST(MainWindowRoads, ExitDuringAConversionRemovesItsPartialOutputAndEnds) {
   for (const SCase& c : cases) {
     CRoadRun run;
     ASSERT_NE(StartConversion(run, source, c.output, c.command), nullptr) << c.output;
+    // The frame's stepping timer runs, as it does during a conversion.
+    run.app.MainFrame().KeepStepping();
+    ASSERT_TRUE(run.app.MainFrame().IsStepping());
 
     // File > Exit in the running program; a stuck program is ended by the timer.
     wxTimer stuck;
     stuck.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { run.loop.Quit(-99); });
     stuck.StartOnce(15000);
-    run.face.Frame()->CallAfter([&] { run.Menu(*run.face.Frame(), ID_APP_EXIT); });
+    run.loop.PostCall([&] { run.Menu(*run.face.Frame(), ID_APP_EXIT); });
     const int status = run.loop.Run();
     stuck.Stop();
 
