@@ -33,8 +33,31 @@ bool CMainFrame::SaveSettings() {
 }
 
 void CMainFrame::StartTimers() {
-  SetTimer(kTimerStepDocuments, 1);
+  m_bTimersStarted = true;
   SetTimer(kTimerUpdateCommands, 300);
+  KeepStepping();
+}
+
+void CMainFrame::KeepStepping() {
+  if (!m_bTimersStarted || m_bStepping) return;
+  m_bStepping = SetTimer(kTimerStepDocuments, 1);
+}
+
+void CMainFrame::OnIdleSlice(bool busy) {
+  ExitWhenClosed();
+  if (busy) KeepStepping();
+}
+
+void CMainFrame::ExitWhenClosed() {
+  if (m_bExitPending && !AnyCloseRequested()) {
+    m_bExitPending = false;
+    PostMessage(WM_CLOSE);
+  }
+}
+
+bool CMainFrame::AnyCloseRequested() const {
+  const std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
+  return std::any_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsCloseRequested(); });
 }
 
 bool CMainFrame::CreateStatusDialog() {
@@ -151,9 +174,19 @@ void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, in
 
 void CMainFrame::OnTimer(uint32_t id) {
   switch (id) {
-    case kTimerStepDocuments:
-      if (m_stepper && !g_bSuspendIdle) m_stepper();
+    case kTimerStepDocuments: {
+      if (g_bSuspendIdle) return;
+      if (m_stepper) m_stepper();
+      ExitWhenClosed();
+      // One slice, then the timer waits for the idle handler to start it
+      // again: a slice takes longer than the period, so the timer's slices
+      // would follow each other at once and keep the toolkit's idle work
+      // (idle stepping, the windows' updates, queued calls such as a posted
+      // Exit) from ever running. With nothing to do nobody starts it.
+      KillTimer(kTimerStepDocuments);
+      m_bStepping = false;
       return;
+    }
     case kTimerUpdateCommands:
       if (m_commandUpdater) m_commandUpdater();
       return;
@@ -336,9 +369,17 @@ void CMainFrame::OnCommandLineSlash(const std::string& line) {
 void CMainFrame::OnClose() {
   // The user's documents may keep their work going (the unattended runs end
   // when their work is done).
-  if (!m_bCommandLineBatch && !g_bSlashCommandLine && !m_documents.SaveAllModified()) return;
+  if (!m_bCommandLineBatch && !g_bSlashCommandLine && !m_documents.SaveAllModified()) {
+    // A document that agreed to stop but must finish its step first closes
+    // at its next step; the program ends after it.
+    m_bExitPending = AnyCloseRequested();
+    if (m_bExitPending) KeepStepping();
+    return;
+  }
+  m_bExitPending = false;
   SaveSettings();
   KillTimer(kTimerStepDocuments);
+  m_bStepping = false;
   KillTimer(kTimerUpdateCommands);
   m_pStatusDialog.reset();
   KillTimer(kTimerOpenBatchFiles);

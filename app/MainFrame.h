@@ -62,11 +62,18 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   // ---- creation ----
   // What timer 1 runs (a slice of steps of the busy documents) and what
-  // timer 2 runs (the window's command states).
+  // timer 2 runs (the window's command states and the status panes).
   void SetStepper(std::function<void()> stepper) { m_stepper = std::move(stepper); }
   void SetCommandUpdater(std::function<void()> updater) { m_commandUpdater = std::move(updater); }
-  // Starts timers 1 and 2 (the window does when it is created).
+  // Starts timers 1 and 2 (the window does when it is created). Timer 1
+  // makes one slice a tick and stops; the idle handler starts it again
+  // after each of its own slices while documents are busy, so the program
+  // has no wake-ups with nothing to do.
   void StartTimers();
+  void KeepStepping();
+  bool IsStepping() const { return m_bStepping; }
+  // After the idle handler's slice (busy: some document still has work).
+  void OnIdleSlice(bool busy);
 
   // ---- commands ----
   bool OnCommand(uint32_t id) override;
@@ -205,8 +212,17 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // "(path)The file is not opened: reason"; stamped as the menu batch's lines are.
   void ReportNotOpened(const std::string& path, const std::string& reason, bool stamped);
 
+  // Some document stops its conversion at its next step and closes then.
+  bool AnyCloseRequested() const;
+  // Posts WM_CLOSE again for an Exit that waited for such documents.
+  void ExitWhenClosed();
+
   CDocManager& m_documents;
   std::function<void()> m_stepper;
+  bool m_bTimersStarted = false;
+  bool m_bStepping = false;
+  // Exit waits for documents that close at their next step.
+  bool m_bExitPending = false;
   std::function<void()> m_commandUpdater;
   int m_nToolBar = 2;
   StatusDialogFactory m_statusDialogFactory;

@@ -13,22 +13,52 @@
 #include "recording/ListFile.h"
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
 
 // The frame of one document: it owns the document's view.
 class CChildFrame : public CFrameWindow {
  public:
-  CChildFrame(CMainFrame& mainFrame, CSorvaleDoc& document, IEventLoop& loop, CDocManager& documents)
-      : CFrameWindow(static_cast<CWindow&>(mainFrame)), m_view(*this, document, &mainFrame) {
+  using AttachFace = std::function<void(CFrameWindow&, CSorvaleDoc&)>;
+
+  CChildFrame(CMainFrame& mainFrame, CSorvaleDoc& document, IEventLoop& loop, CDocManager& documents,
+              AttachFace attachFace)
+      : CFrameWindow(static_cast<CWindow&>(mainFrame)),
+        m_attachFace(std::move(attachFace)),
+        m_view(*this, document, &mainFrame),
+        m_document(document),
+        m_documents(documents) {
     SetActiveView(&m_view);
     document.SetHost(&mainFrame);
     document.SetDocManager(&documents);
     document.SetViewWindow(&loop, m_view.GetHandle());
   }
 
+  // The window's face is made once the document has opened: an open that
+  // asks a question or fails leaves no window behind in the toolkit.
+  void InitialUpdateFrame() override {
+    if (AttachFace attach = std::exchange(m_attachFace, {})) attach(*this, m_document);
+    CFrameWindow::InitialUpdateFrame();
+  }
+
+ protected:
+  // Closing the window closes its document, which may ask first (a
+  // conversion runs) and keep the window; the document manager destroys the
+  // window with the document.
+  void OnClose() override {
+    if (m_documents.Exists(&m_document))
+      m_documents.CloseDocument(m_document, true);
+    else
+      DestroyWindow();
+  }
+
  private:
+  AttachFace m_attachFace;
   CSorvaleView m_view;
+  CSorvaleDoc& m_document;
+  CDocManager& m_documents;
 };
 
 struct STemplateEntry {
@@ -56,7 +86,11 @@ CSorvaleApp::CSorvaleApp(IEventLoop& loop) : m_loop(loop) {
   m_pMainFrame->SetStepper([this] { m_pScheduler->RunSlice(); });
   m_loop.SetIdleHandler([this](int idleCount) {
     if (g_bSuspendIdle) return false;
-    return m_pScheduler->MakeIdleHandler()(idleCount);
+    const bool busy = m_pScheduler->MakeIdleHandler()(idleCount);
+    // While work is left (a conversion, a scan) the frame's stepping timer
+    // gets its next tick.
+    m_pMainFrame->OnIdleSlice(busy);
+    return busy;
   });
 }
 
@@ -74,9 +108,11 @@ void CSorvaleApp::RegisterTemplates() {
         [this](CDocument& document) -> std::unique_ptr<CWindow> {
           auto* doc = dynamic_cast<CSorvaleDoc*>(&document);
           if (!doc) return nullptr;
-          auto frame = std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments);
-          m_pMainFrame->SetActiveChild(frame.get());
-          if (m_childFrameHook) m_childFrameHook(*frame, *doc);
+          auto frame = std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments,
+                                                     [this](CFrameWindow& child, CSorvaleDoc& opened) {
+                                                       m_pMainFrame->SetActiveChild(&child);
+                                                       if (m_childFrameHook) m_childFrameHook(child, opened);
+                                                     });
           return frame;
         }));
   }

@@ -31,6 +31,8 @@ class CSorvaleApp : public ICommandTarget {
   int Run();
 
   CDocManager& Documents() { return *m_pDocuments; }
+  // Some open document has work (a scan or a conversion).
+  bool AnyDocumentBusy() const { return m_pScheduler->AnyBusy(); }
   CMainFrame& MainFrame() { return *m_pMainFrame; }
   // Called for every child frame a document template creates (the window
   // faces attach here).

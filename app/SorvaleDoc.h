@@ -142,6 +142,9 @@ class CSorvaleDoc : public CDocument {
   void Log(const std::string& message, const std::string& name);
   int AskContinueCorrupted();
   void CloseAfterConversion();
+  // Stops the running conversion and removes what it has written so far.
+  void AbandonConversion();
+  bool IsCloseRequested() const { return m_bCloseRequested; }
   void StartNextConverterFormat();
   void OnConvertToText();
   void OnBatchConvertText();
@@ -195,6 +198,7 @@ class CSorvaleDoc : public CDocument {
   enum class EStepState { eIdle, eStepping, eStoppedInBatch };
   EStepState m_eStepState = EStepState::eIdle;
   bool m_bCloseRequested = false;
+  bool m_bAskingToClose = false;  // the close question is up: no step until it is answered
   bool m_bRetryText = false;
   bool m_bContinueCorrupted = false;
   bool m_bReported = false;

@@ -8,11 +8,14 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "dialogs/BatchOptions.h"
+#include "engine/LoggingHandler.h"
+#include "filters/FilterLoggingHandler.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "recording/MapRecords.h"
+#include "recording/WaveFileChannels.h"
 
 namespace {
 
@@ -272,6 +275,7 @@ bool CSorvaleDoc::AnyOutput() const {
 }
 
 bool CSorvaleDoc::IsIdle() const {
+  if (m_bAskingToClose) return true;
   if (m_bScanning) return false;
   if (m_bRetryText || m_bCloseRequested) return false;
   if (m_bMatrixToText && m_pMatrixFile) return false;  // the text stage writes its rows
@@ -279,7 +283,9 @@ bool CSorvaleDoc::IsIdle() const {
 }
 
 bool CSorvaleDoc::SaveModified() {
-  if (m_bCloseRequested || !IsModified()) return true;
+  // A conversion that runs is asked about even where it keeps no modified mark (WAVE).
+  const bool converting = m_bOutputsReady && AnyOutput();
+  if (m_bCloseRequested || (!IsModified() && !converting)) return true;
   auto closedByUser = [this] {
     if (BatchMode()) {
       Log("Window was closed by user ", m_sSourcePath);
@@ -288,11 +294,13 @@ bool CSorvaleDoc::SaveModified() {
     }
   };
   if (m_bScanning) {
+    m_bAskingToClose = true;
     const int answer = GetShell().Prompt(
         "Scanning data of the file  " + m_sSourcePath,
         "Do you wish to quit?\nTo close the window , press 'YES'\nTo continue the scanning , press 'NO'\n"
         "To stop the scanning , press 'CANCEL'\n",
         EPromptKind::eYesNoCancel, eAnswerYes);
+    m_bAskingToClose = false;
     if (answer == eAnswerYes || (answer == eAnswerCancel && BatchMode())) {
       closedByUser();
       return true;
@@ -310,17 +318,58 @@ bool CSorvaleDoc::SaveModified() {
                         : m_bMatrixToText    ? "Creating txt matrix file from "
                         : MatlabActive()     ? "Creating MatLab file from "
                                              : "Creating mtc file from ";
-  caption += m_sSourcePath;
-  if (GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes) != eAnswerYes) {
+  caption += m_bMatrixToText ? m_sMatrixPath : m_sSourcePath;
+  // The conversion waits for the answer.
+  m_bAskingToClose = true;
+  const int answer = GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes);
+  m_bAskingToClose = false;
+  if (answer != eAnswerYes) return false;
+  closedByUser();
+  if (IsInStep()) {
+    // A step that pumps messages is on the stack: the next step stops the
+    // conversion and closes the document.
+    m_bCloseRequested = true;
     return false;
   }
-  closedByUser();
-  if (!HasMatrixFile()) {
-    ForgetTextFiles();
-    return true;
+  AbandonConversion();
+  return true;
+}
+
+void CSorvaleDoc::AbandonConversion() {
+  const bool hadText = m_pTextFile != nullptr;
+  const bool hadStream = m_pStreamFile != nullptr;
+  ForgetTextFiles();
+  RemoveFailedTextOutputs(hadText, hadStream);
+  DropMatrixFile(true);
+  if (MatlabActive()) {
+    m_hMatFile.reset();
+    RemoveIncompleteOutput(m_sMatPath);
+    m_eMatlabState = EMatlabState::eNone;
+    m_bMatContinuation = false;
+    ClearCommandMessages();
   }
-  m_bCloseRequested = true;
-  return false;
+  if (CLoggingHandler* engine = GetLoggingHandler()) {
+    const std::string current = engine->GetCurrentFileName();
+    DeleteLoggingHandler();
+    if (!current.empty()) RemoveIncompleteOutput(current);
+  }
+  if (m_pWaveChannels) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < m_pWaveChannels->GetCount(); ++i) paths.push_back(m_pWaveChannels->GetFileName(i));
+    DeleteWaveChannels();
+    for (const std::string& path : paths) RemoveIncompleteOutput(path);
+  }
+  if (m_pConverter) {
+    const std::string current = m_pConverter->GetSink() ? m_pConverter->GetSink()->GetCurrentFileName() : "";
+    m_pConverter.reset();
+    if (!current.empty()) RemoveIncompleteOutput(current);
+  }
+  m_bConverting = false;
+  m_bScanning = false;
+  m_bSoundOutput = false;
+  m_bOutputsReady = false;
+  m_bTextMatrixAfter = false;
+  SetModifiedFlag(false);
 }
 
 // ---- commands ---------------------------------------------------------------

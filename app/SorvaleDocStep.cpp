@@ -98,10 +98,8 @@ std::string CSorvaleDoc::DataLossNote() const {
 }
 
 void CSorvaleDoc::CloseAfterConversion() {
-  ForgetTextFiles();
-  DropMatrixFile(true);
-  m_bConverting = false;
-  m_bScanning = false;
+  // Whatever still runs is given up: its partial outputs go.
+  AbandonConversion();
   if (m_pDocManager) {
     m_pDocManager->CloseDocument(*this);
   } else if (CWindow* frame = GetFrame()) {

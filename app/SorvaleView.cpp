@@ -133,6 +133,9 @@ std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
       if (doc.HasMatrixFile()) return doc.m_bMatrixToText ? "Creating Text matrix file " : "Creating Binary matrix file";
       if (doc.m_eMatlabState == CSorvaleDoc::EMatlabState::eWriting) return "Please wait...Writing MatLab file ";
       if (doc.m_eMatlabState == CSorvaleDoc::EMatlabState::eCollecting) return "Creating MatLab file";
+      // Writer-engine, WAVE, sound and pipeline conversions.
+      if (doc.HasEngine() || doc.HasWaveSet() || doc.HasConverter() || doc.m_bSoundOutput)
+        return "Converting data file";
       return "Ready";
     case kPaneChannel:
       if (doc.MatlabActive() && doc.m_nSequentialIndex != -1 && doc.m_pSequentialChannel)

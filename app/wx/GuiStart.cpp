@@ -8,6 +8,7 @@
 
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
+#include "app/wx/ToolkitAsserts.h"
 #include "dialogs/wx/DialogFaces.h"
 #include "dialogs/wx/ShellDialogFaces.h"
 #include "platform/wx/WxEventLoop.h"
@@ -23,6 +24,7 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
     std::fprintf(stderr, "sorvale: the display could not be opened\n");
     return 1;
   }
+  RouteToolkitAssertsToLog();
   int status = 1;
   if (wxTheApp->CallOnInit()) {
     CWxEventLoop loop;

@@ -121,6 +121,8 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   m_frame->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     UpdateToolBar();
     UpdateRecentFiles();
+    // A conversion that was stopped or closed sends no last percent.
+    if (m_sProgressText != "Ready" && !m_app.AnyDocumentBusy()) SetProgressText("Ready");
     event.Skip();
   });
   app.SetChildFrameHook([this](CFrameWindow& child, CSorvaleDoc& doc) { AttachChild(child, doc); });
@@ -161,6 +163,8 @@ void CMainFrameFace::ToggleReportWindow() {
 }
 
 void CMainFrameFace::SetProgressText(const std::string& text) {
+  if (text == m_sProgressText) return;
+  m_sProgressText = text;
   if (wxStatusBar* status = m_frame->GetStatusBar()) status->SetStatusText(Wx(text), 0);
 }
 

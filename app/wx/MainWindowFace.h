@@ -121,6 +121,7 @@ class CMainFrameFace {
   std::unique_ptr<CDlgPostProcessingFace> m_postFace;
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // expires when the face goes
   int m_nShownToolBar = 0;
+  std::string m_sProgressText = "Ready";  // what the first pane was given last
   std::vector<std::string> m_shownRecent;
   bool m_recentShown = false;
 };

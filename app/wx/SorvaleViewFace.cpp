@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
-#include <wx/gauge.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -12,6 +11,7 @@
 #include "app/SorvaleView.h"
 #include "platform/Paths.h"
 #include "ui/wx/ControlFace.h"
+#include "ui/wx/ProgressBar.h"
 
 namespace {
 
@@ -49,8 +49,7 @@ CSorvaleViewFace::CSorvaleViewFace(wxMDIParentFrame* parent, CSorvaleDoc& docume
   int widths[kPaneCount];
   for (int i = 0; i < kPaneCount; ++i) widths[i] = status->GetTextExtent(kPanes[i].sample).GetWidth() + 8;
   status->SetStatusWidths(kPaneCount, widths);
-  m_progress = new wxGauge(status, 1, 100);
-  m_progress->SetValue(0);
+  m_progress = new CProgressBar(status, 1, 100);
   status->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     PlaceProgressBar();
     event.Skip();
@@ -65,7 +64,7 @@ CSorvaleViewFace::CSorvaleViewFace(wxMDIParentFrame* parent, CSorvaleDoc& docume
 void CSorvaleViewFace::PlaceProgressBar() {
   wxStatusBar* status = m_status;
   wxRect rect;
-  if (status && m_progress && status->GetFieldRect(1, rect)) m_progress->SetSize(rect);
+  if (status && m_progress && status->GetFieldRect(1, rect)) m_progress->SetSize(rect.Deflate(1, 2));
 }
 
 std::string CSorvaleViewFace::PaneText(int pane) const {

@@ -11,7 +11,7 @@
 #include <wx/scrolwin.h>
 
 class CSorvaleDoc;
-class wxGauge;
+class CProgressBar;
 
 class wxMenuBar;
 class wxStatusBar;
@@ -23,7 +23,7 @@ class CSorvaleViewFace : public wxMDIChildFrame {
   // Brings title, summary, panes, progress bar and cursor up to the document.
   void UpdateFromDocument();
 
-  wxGauge* ProgressBar() const { return m_progress; }
+  CProgressBar* ProgressBar() const { return m_progress; }
   wxStatusBar* StatusBar() const { return m_status; }
   wxScrolledCanvas* Summary() const { return m_canvas; }
   const std::vector<std::string>& SummaryLines() const { return m_lines; }
@@ -37,7 +37,7 @@ class CSorvaleViewFace : public wxMDIChildFrame {
   CSorvaleDoc& m_document;
   wxScrolledCanvas* m_canvas = nullptr;
   wxStatusBar* m_status = nullptr;
-  wxGauge* m_progress = nullptr;
+  CProgressBar* m_progress = nullptr;
   std::vector<std::string> m_lines;
   bool m_busy = false;
   bool m_scrollSet = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "platform/window/DocManager.h"
@@ -14,15 +15,23 @@
 // slice, in order.
 class CStepScheduler {
  public:
+  using Deadline = std::chrono::steady_clock::time_point;
   static constexpr int kStepsPerPass = 5000;
+  // A slice ends after this long even when its documents have steps left:
+  // the window handles the user's input only between slices (a step of a
+  // text conversion takes some 20 us, so 5000 of them would keep it deaf
+  // for 0.1 s and more).
+  static constexpr std::chrono::milliseconds kSliceBudget{20};
 
   explicit CStepScheduler(CDocManager& documents) : m_documents(documents) {}
 
   // Up to stepsPerDocument steps for each busy document, templates in
-  // registration order. Returns true while some document is still busy.
-  bool RunSlice(int stepsPerDocument = kStepsPerPass);
-  // Up to the given steps of one document; returns the number made.
-  int StepDocument(CDocument& document, int steps = 1);
+  // registration order, each document within its share of the budget.
+  // Returns true while some document is still busy.
+  bool RunSlice(int stepsPerDocument = kStepsPerPass, std::chrono::milliseconds budget = kSliceBudget);
+  // Up to the given steps of one document, stopping at the deadline (checked
+  // every few steps); returns the number made.
+  int StepDocument(CDocument& document, int steps = 1, Deadline deadline = Deadline::max());
   // Some open document has work.
   bool AnyBusy() const;
   // An idle handler for the event loop: a slice, more while a document is busy.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RunProgram.h"
@@ -73,6 +77,31 @@ TEST_F(CommandLineBatch, FailuresEndCleanlyWithStatusOne) {
   }
   // The good file of the first case was still converted.
   EXPECT_TRUE(FileExists(out + "/a.txt"));
+}
+
+// Started from a desktop session, the suite still runs the program without
+// windows: a display in the caller's environment does not reach it.
+TEST_F(CommandLineBatch, RunsWithoutWindowsWhateverTheCallersDisplay) {
+  struct SScopedVariable {
+    SScopedVariable(const char* name, const char* value) : name(name) {
+      if (const char* old = std::getenv(name)) saved = old;
+      setenv(name, value, 1);
+    }
+    ~SScopedVariable() {
+      if (saved)
+        setenv(name, saved->c_str(), 1);
+      else
+        unsetenv(name);
+    }
+    const char* name;
+    std::optional<std::string> saved;
+  };
+  SScopedVariable display("DISPLAY", ":4242");
+  SScopedVariable wayland("WAYLAND_DISPLAY", "wayland-4242");
+  const SProgramRun run = RunProgram(SorvaleBinary(), {dir.File("a.map")}, {{"SORVALE_HOME", dir.File("home")}}, 60);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Total number of boards - 1"), std::string::npos) << run.out << run.err;
 }
 
 TEST_F(CommandLineBatch, BadCommandLineGivesStatusTwo) {

@@ -12,7 +12,6 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
@@ -38,6 +37,7 @@
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "ui/wx/ProgressBar.h"
 
 using namespace mapbuild;
 
@@ -395,7 +395,9 @@ TEST(MainWindowStart, TheProgramWithADisplayOpensItsWindowOnTheRecording) {
   WriteRecording(source, true);
   // It stays up with its window until it is closed (here: killed after 3 s);
   // the summary a run without a display prints is not printed.
-  const SProgramRun run = RunProgram(SorvaleBinary(), {source}, {{"SORVALE_HOME", home.Path()}}, 3);
+  std::map<std::string, std::string> env = DisplayEnvironment();
+  env["SORVALE_HOME"] = home.Path();
+  const SProgramRun run = RunProgram(SorvaleBinary(), {source}, env, 3);
   EXPECT_TRUE(run.timedOut) << run.err;
   EXPECT_EQ(run.out.find("Total number of boards"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("could not"), std::string::npos) << run.err;

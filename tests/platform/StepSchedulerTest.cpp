@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/window/HeadlessEventLoop.h"
 #include "platform/window/StepScheduler.h"
 #include "tests/platform/DocumentTestHelpers.h"
@@ -46,6 +49,20 @@ TEST_F(StepSchedulerTest, SlicesStepOnlyBusyDocumentsUpToTheirShare) {
   EXPECT_EQ(big.steps, 12000);
   EXPECT_FALSE(scheduler.AnyBusy());
   EXPECT_EQ(scheduler.StepDocument(big), 0);
+}
+
+// Slow steps end a slice at its time budget, long before its 5000 steps, so
+// the window answers between slices; the next slice goes on where it stopped.
+TEST_F(StepSchedulerTest, SlowStepsEndTheSliceAtItsBudget) {
+  CStepDocument& slow = Open("/d/slow.map", 1000);
+  slow.onStep = [](CStepDocument&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  EXPECT_TRUE(scheduler.RunSlice());
+  // The clock is read every 64 steps: the first reading is past 20 ms.
+  EXPECT_EQ(slow.steps, 64);
+  EXPECT_TRUE(scheduler.RunSlice());
+  EXPECT_EQ(slow.steps, 128);
+  // Without a deadline a caller gets every step it asks for.
+  EXPECT_EQ(scheduler.StepDocument(slow, 100), 100);
 }
 
 TEST_F(StepSchedulerTest, AStepThatRunsTheSchedulerStepsOnlyTheOtherDocuments) {

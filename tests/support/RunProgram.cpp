@@ -24,6 +24,9 @@ SProgramRun RunProgram(const std::string& program, const std::vector<std::string
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
+    // The caller's display stays out unless asked for: a program started
+    // from a desktop terminal would otherwise open its windows.
+    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY") continue;
     if (!env.count(name)) envStrings.push_back(entry);
   }
   for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
@@ -67,4 +70,11 @@ SProgramRun RunProgram(const std::string& program, const std::vector<std::string
   run.out = ReadFileText(outPath);
   run.err = ReadFileText(errPath);
   return run;
+}
+
+std::map<std::string, std::string> DisplayEnvironment() {
+  std::map<std::string, std::string> env;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name)) env[name] = value;
+  return env;
 }

@@ -14,10 +14,15 @@ struct SProgramRun {
 
 // Runs a program with the given arguments (no shell involved), standard input
 // closed, and returns its exit code and output. env adds or replaces variables.
+// The program runs without a display (DISPLAY and WAYLAND_DISPLAY unset)
+// unless env names one (DisplayEnvironment()).
 // With a timeout, a program still running after that many seconds is killed
 // (exit code -1, timedOut set).
 SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 0);
+
+// The caller's display, for a program that should open its windows.
+std::map<std::string, std::string> DisplayEnvironment();
 
 // The built sorvale program.
 inline std::string SorvaleBinary() { return SORVALE_BINARY; }

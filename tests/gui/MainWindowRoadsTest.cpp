@@ -1,0 +1,445 @@
+// The main window on a user's ordinary roads around the conversions:
+// closing a recording while it converts and opening it again, leaving the
+// program during a conversion, opens that ask a question, the recording's
+// own status bar, and a program with nothing to do.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/mdi.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include "app/MainMenus.h"
+#include "app/ShellGlobals.h"
+#include "app/SorvaleApp.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "app/wx/MainWindowFace.h"
+#include "app/wx/SorvaleViewFace.h"
+#include "app/wx/ToolkitAsserts.h"
+#include "platform/wx/WxEventLoop.h"
+#include "recording/TraceFile.h"
+#include "tests/gui/support/GuiPump.h"
+#include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/TempDir.h"
+#include "ui/wx/ProgressBar.h"
+
+using namespace mapbuild;
+
+namespace {
+
+// One board: A1 (three samples an item, `items` items a board block) in
+// `blocks` board blocks, and D1. Without its end mark, opening the file asks
+// whether to go on.
+void WriteRecording(const std::string& path, int blocks, bool closed = true, int items = 1) {
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  b.Channel(Continuous(10001, "A1", 5));
+  b.Channel(Digital(11001, "D1"));
+  uint32_t stamp = 100;
+  for (int i = 0; i < blocks; ++i) {
+    CBoardItems block;
+    for (int k = 0; k < items; ++k, stamp += 3) block.Analog(10001, {static_cast<int16_t>(i), -22, 33}, stamp);
+    b.BoardData(1, block);
+  }
+  if (closed) b.EndMark();
+  b.Save(path);
+}
+
+// Enough blocks for a conversion to last several slices of steps.
+constexpr int kLongRecording = 40000;
+
+// Counts the toolkit's failed assertions while it lives (none may reach a user).
+class CAssertCounter {
+ public:
+  CAssertCounter() : m_previous(wxSetAssertHandler(&CAssertCounter::Count)) { s_messages.clear(); }
+  ~CAssertCounter() { wxSetAssertHandler(m_previous); }
+  static const std::vector<std::string>& Messages() { return s_messages; }
+
+ private:
+  static void Count(const wxString& file, int line, const wxString&, const wxString& condition,
+                    const wxString& message) {
+    s_messages.push_back(std::string(file.utf8_str()) + ":" + std::to_string(line) + " " +
+                         std::string(condition.utf8_str()) + " " + std::string(message.utf8_str()));
+  }
+  static inline std::vector<std::string> s_messages;
+  wxAssertHandler_t m_previous;
+};
+
+// The program's windows with its real message boxes, answered by a runner
+// that first lets the toolkit run its idle work as a modal box's own loop
+// does. File choosers answer from a queue.
+class CRoadRun {
+ public:
+  class CShell : public CMainShell {
+   public:
+    using CMainShell::CMainShell;
+    std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return Next(); }
+    std::optional<std::string> ChooseFolder(const std::string&) override { return Next(); }
+    std::deque<std::string> choices;
+
+   private:
+    std::optional<std::string> Next() {
+      if (choices.empty()) return std::nullopt;
+      std::string next = choices.front();
+      choices.pop_front();
+      return next;
+    }
+  };
+
+  struct SBox {
+    std::string caption;
+    std::string text;
+  };
+
+  CRoadRun() : app(loop), face(app), shell(face), scoped(shell) {
+    g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = g_bSuspendIdle = 0;
+    shell.SetModalRunner([this](wxDialog& dialog) {
+      for (int i = 0; i < 5; ++i) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+      }
+      auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
+      if (!box) return static_cast<int>(wxID_CANCEL);
+      boxes.push_back({box->GetCaption().utf8_string(), box->GetMessage().utf8_string()});
+      return static_cast<int>((box->GetMessageDialogStyle() & wxYES_NO) ? answer : wxID_OK);
+    });
+    face.Frame()->Show();
+    app.InitInstance(SCommandLine{});
+  }
+
+  template <typename Done>
+  bool PumpUntil(Done done, int seconds = 20) {
+    return ::PumpUntil(loop, done, seconds);
+  }
+
+  // A few rounds of the window layer and the toolkit (events, idle work).
+  void Pump(int rounds = 20) {
+    for (int i = 0; i < rounds; ++i) {
+      loop.PumpOnce();
+      wxTheApp->Yield(true);
+      wxTheApp->ProcessIdle();
+      wxMilliSleep(2);
+    }
+  }
+
+  void Menu(wxWindow& window, uint32_t id) {
+    wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(id));
+    command.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(command);
+  }
+
+  // File > Open of a path, as the user does it.
+  CSorvaleDoc* Open(const std::string& path) {
+    shell.choices.push_back(path);
+    Menu(*face.Frame(), ID_FILE_OPEN);
+    return Document();
+  }
+
+  CSorvaleDoc* Document() const {
+    const std::vector<CDocument*> docs = app.Documents().GetDocuments();
+    return docs.empty() ? nullptr : dynamic_cast<CSorvaleDoc*>(docs.back());
+  }
+
+  CSorvaleViewFace* ActiveView() const { return dynamic_cast<CSorvaleViewFace*>(face.Frame()->GetActiveChild()); }
+
+  size_t ChildCount() const {
+    size_t count = 0;
+    if (wxWindow* client = face.Frame()->GetClientWindow())
+      for (wxWindow* child : client->GetChildren())
+        if (dynamic_cast<CSorvaleViewFace*>(child) && !child->IsBeingDeleted()) ++count;
+    return count;
+  }
+
+  std::string MainPane() const { return face.Frame()->GetStatusBar()->GetStatusText(0).utf8_string(); }
+
+  CWxEventLoop loop;
+  mutable CSorvaleApp app;
+  mutable CMainFrameFace face;
+  CShell shell;
+  CScopedShell scoped;
+  std::vector<SBox> boxes;
+  int answer = wxID_YES;
+};
+
+// Opens the recording and starts a conversion from its menu command into
+// `output`; returns once it has made 5 % of its way (the test makes those
+// steps itself).
+CSorvaleDoc* StartConversion(CRoadRun& run, const std::string& source, const std::string& output,
+                             uint32_t command = ID_CONVERT_TO_TEXT) {
+  CSorvaleDoc* doc = run.Open(source);
+  if (!doc || !run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle(); })) return nullptr;
+  run.shell.choices.push_back(output);
+  g_bSuspendIdle = 1;
+  run.Menu(*run.ActiveView(), command);
+  while (doc->m_nProgress < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
+  doc->OnStepsEnd();
+  g_bSuspendIdle = 0;
+  return doc->IsIdle() ? nullptr : doc;
+}
+
+}  // namespace
+
+TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
+  CTempDir dir;
+  const std::string source = dir.File("long.map");
+  const std::string output = dir.File("long.txt");
+  WriteRecording(source, kLongRecording);
+  CRoadRun run;
+
+  CSorvaleDoc* doc = StartConversion(run, source, output);
+  ASSERT_NE(doc, nullptr) << "the conversion was not caught under way";
+  ASSERT_TRUE(std::filesystem::exists(output));
+  const int progress = doc->m_nProgress;
+  EXPECT_LT(progress, 100);
+
+  // File > Close asks, the answer Yes stops the conversion: the document
+  // goes with its window, and the partial output with it.
+  run.Menu(*run.ActiveView(), ID_FILE_CLOSE);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.app.Documents().GetDocumentCount() == 0 && run.ChildCount() == 0; }));
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].caption, "Creating txt file from " + source);
+  EXPECT_EQ(run.boxes[0].text, "Do you wish to quit?");
+  EXPECT_FALSE(std::filesystem::exists(output));
+  // Nothing writes on out of sight.
+  run.PumpUntil([] { return false; }, 1);
+  EXPECT_FALSE(std::filesystem::exists(output));
+  // The main status bar no longer shows the stopped conversion's percent.
+  EXPECT_EQ(run.MainPane(), "Ready");
+
+  // The same file opens again, with its window.
+  doc = run.Open(source);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle() && run.ActiveView(); }));
+  EXPECT_EQ(run.ChildCount(), 1u);
+  SaveScreenshot(*run.face.Frame(), "RecordingOpenedAgain");
+
+  // Idle, the close box closes it without a question; the recent list opens it again.
+  run.ActiveView()->Close();
+  ASSERT_TRUE(run.PumpUntil([&] { return run.app.Documents().GetDocumentCount() == 0 && run.ChildCount() == 0; }));
+  EXPECT_EQ(run.boxes.size(), 1u);
+  run.Menu(*run.face.Frame(), ID_FILE_MRU_FILE1);
+  doc = run.Document();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_sSourcePath, source);
+  EXPECT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1u && run.ActiveView(); }));
+}
+
+TEST(MainWindowRoads, NoKeepsTheConversionGoingToAWholeOutput) {
+  CTempDir dir;
+  const std::string source = dir.File("long.map");
+  const std::string output = dir.File("long.txt");
+  WriteRecording(source, kLongRecording);
+  CRoadRun run;
+  CSorvaleDoc* doc = StartConversion(run, source, output);
+  ASSERT_NE(doc, nullptr);
+  run.answer = wxID_NO;
+  run.Menu(*run.ActiveView(), ID_FILE_CLOSE);
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsIdle(); }));
+  EXPECT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.app.Documents().GetDocumentCount(), 1u);
+  EXPECT_EQ(run.ChildCount(), 1u);
+  // The last block made its line.
+  const std::string text = ReadFileText(output);
+  EXPECT_NE(text.find(std::to_string(static_cast<int16_t>(kLongRecording - 1))), std::string::npos);
+}
+
+TEST(MainWindowRoads, ExitDuringAConversionRemovesItsPartialOutputAndEnds) {
+  CTempDir dir;
+  const std::string source = dir.File("long.map");
+  // Steps slow enough that every slice takes its whole time budget.
+  WriteRecording(source, 2000, true, 200);
+  struct SCase {
+    uint32_t command;
+    std::string output;
+  };
+  // The binary matrix lets the window handle events inside its steps: the
+  // answer then takes effect at the document's next step.
+  const SCase cases[] = {{ID_CONVERT_TO_TEXT, dir.File("long.txt")}, {ID_SAVE_BINARY_MATRIX, dir.File("long.mtc")}};
+  for (const SCase& c : cases) {
+    CRoadRun run;
+    ASSERT_NE(StartConversion(run, source, c.output, c.command), nullptr) << c.output;
+    // The frame's stepping timer runs, as it does during a conversion.
+    run.app.MainFrame().KeepStepping();
+    ASSERT_TRUE(run.app.MainFrame().IsStepping());
+
+    // File > Exit in the running program; a stuck program is ended by the timer.
+    wxTimer stuck;
+    stuck.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { run.loop.Quit(-99); });
+    stuck.StartOnce(15000);
+    run.loop.PostCall([&] { run.Menu(*run.face.Frame(), ID_APP_EXIT); });
+    const int status = run.loop.Run();
+    stuck.Stop();
+
+    EXPECT_NE(status, -99) << c.output << ": the program did not end";
+    ASSERT_EQ(run.boxes.size(), 1u) << c.output;
+    EXPECT_EQ(run.boxes[0].text, "Do you wish to quit?");
+    EXPECT_FALSE(std::filesystem::exists(c.output)) << c.output;
+    EXPECT_EQ(run.app.Documents().GetDocumentCount(), 0u) << c.output;
+  }
+}
+
+TEST(MainWindowRoads, OpensThatAskAQuestionRaiseNoToolkitAssertion) {
+  CTempDir dir;
+  const std::string first = dir.File("first.map");
+  const std::string unclosed = dir.File("unclosed.map");
+  const std::string truncated = dir.File("truncated.map");
+  const std::string empty = dir.File("empty.map");
+  const std::string text = dir.File("notes.map");
+  WriteRecording(first, 3);
+  WriteRecording(unclosed, 3, false);
+  WriteRecording(truncated, 3);
+  std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) - 9);
+  WriteFileText(empty, "");
+  WriteFileText(text, "not a recording at all, only some words");
+  CAssertCounter asserts;
+  CRoadRun run;
+  ASSERT_NE(run.Open(first), nullptr);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1 && run.ActiveView(); }));
+
+  struct SCase {
+    std::string path;
+    int answer;
+    size_t childrenAfter;
+  };
+  const SCase cases[] = {
+      {unclosed, wxID_NO, 1},   // not opened
+      {truncated, wxID_NO, 1},  // not opened
+      {unclosed, wxID_YES, 2},  // opened after the question
+      {empty, wxID_OK, 2},      // refused with a message
+      {text, wxID_OK, 2},       // refused with a message
+  };
+  for (const SCase& c : cases) {
+    const size_t boxes = run.boxes.size();
+    run.answer = c.answer;
+    run.Open(c.path);
+    EXPECT_TRUE(run.PumpUntil([&] { return run.ChildCount() == c.childrenAfter; }, 5)) << c.path;
+    run.Pump();
+    EXPECT_GT(run.boxes.size(), boxes) << c.path << ": no question was asked";
+    EXPECT_TRUE(asserts.Messages().empty()) << c.path << ": " << asserts.Messages().front();
+  }
+  // The window of the unclosed file is the active one, with its menus.
+  ASSERT_NE(run.ActiveView(), nullptr);
+  EXPECT_NE(run.ActiveView()->GetMenuBar(), nullptr);
+  run.Pump();
+  SaveScreenshot(*run.face.Frame(), "SecondRecordingAfterQuestion");
+  EXPECT_TRUE(asserts.Messages().empty()) << asserts.Messages().front();
+}
+
+TEST(MainWindowRoads, ToolkitAssertionsGoToTheLogInsteadOfADialog) {
+  CTempDir home;
+  const std::string oldHome = std::getenv("SORVALE_HOME") ? std::getenv("SORVALE_HOME") : "";
+  setenv("SORVALE_HOME", home.Path().c_str(), 1);
+  TraceReset();
+  const wxAssertHandler_t previous = RouteToolkitAssertsToLog();
+  wxFAIL_MSG("menubar already attached!");
+  wxSetAssertHandler(previous);
+  const std::string trace = ReadFileText(TraceFilePath());
+  if (oldHome.empty())
+    unsetenv("SORVALE_HOME");
+  else
+    setenv("SORVALE_HOME", oldHome.c_str(), 1);
+  EXPECT_NE(trace.find("menubar already attached!"), std::string::npos) << trace;
+}
+
+TEST(MainWindowRoads, TheRecordingStatusBarShowsTheConversionUnderWay) {
+  CTempDir dir;
+  const std::string source = dir.File("long.map");
+  const std::string output = dir.File("long.txt");
+  WriteRecording(source, kLongRecording);
+  CRoadRun run;
+  CSorvaleDoc* doc = run.Open(source);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle(); }));
+  CSorvaleViewFace* view = run.ActiveView();
+  ASSERT_NE(view, nullptr);
+  // The conversion is held after half of its records (the scan before it ended at 100 %).
+  g_bSuspendIdle = 1;
+  run.shell.choices.push_back(output);
+  run.Menu(*view, ID_CONVERT_TO_TEXT);
+  for (int i = 0; i < kLongRecording / 2; ++i) doc->ConvertNextRecord();
+  doc->OnStepsEnd();
+  run.Pump();
+  const int percent = doc->m_nProgress;
+  ASSERT_GT(percent, 40);
+  ASSERT_LT(percent, 60);
+  EXPECT_EQ(view->PaneText(0), std::to_string(percent) + "  %");
+  EXPECT_EQ(view->PaneText(2), "long.txt");
+  EXPECT_EQ(view->ProgressBar()->GetValue(), percent);
+  EXPECT_EQ(run.MainPane(), std::to_string(percent) + " %");
+  ASSERT_TRUE(SaveScreenshot(*view->StatusBar(), "RecordingStatusBarHalfDone"));
+  g_bSuspendIdle = 0;
+
+  // The bar's pixels: its filled part reaches about the percent of its width.
+  wxImage image;
+  ASSERT_TRUE(image.LoadFile(SORVALE_SCREENS_DIR "/RecordingStatusBarHalfDone.png", wxBITMAP_TYPE_PNG));
+  const wxRect bar = view->ProgressBar()->GetRect();
+  const int y = bar.y + bar.height / 2;
+  auto pixel = [&](int x) { return (image.GetRed(x, y) << 16) | (image.GetGreen(x, y) << 8) | image.GetBlue(x, y); };
+  const int filledX = bar.x + bar.width * percent / 200;         // half-way into the filled part
+  const int emptyX = bar.x + bar.width * (100 + percent) / 200;  // half-way into the rest
+  EXPECT_NE(pixel(filledX), pixel(emptyX)) << "the bar shows no fill at " << percent << " %";
+  EXPECT_NE(pixel(filledX), pixel(bar.x - 2 > 0 ? bar.x - 2 : 0)) << "the fill is the status bar's own colour";
+
+  // Done: 100 %, a full bar, and both status bars say so.
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsIdle(); }));
+  run.Pump();
+  EXPECT_EQ(view->PaneText(0), "100  %");
+  EXPECT_EQ(view->ProgressBar()->GetValue(), 100);
+  EXPECT_EQ(run.MainPane(), "Ready");
+}
+
+TEST(MainWindowRoads, NothingToDoMeansNoWakeUpsButTheStatusClock) {
+  CTempDir dir;
+  const std::string source = dir.File("rec.map");
+  WriteRecording(source, 3);
+  CRoadRun run;
+  CSorvaleDoc* doc = run.Open(source);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle() && run.ActiveView(); }));
+
+  // A second in the program's own loop with nothing to do: the toolkit runs
+  // its idle work after every wake-up; only the status panes' clock (three
+  // ticks a second) may wake it.
+  int idleRounds = 0;
+  auto countIdle = [&](wxIdleEvent& event) {
+    ++idleRounds;
+    event.Skip();
+  };
+  wxTimer end;
+  end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { run.loop.Quit(0); });
+  run.PumpUntil([] { return false; }, 1);
+  wxTheApp->Bind(wxEVT_IDLE, countIdle);
+  end.StartOnce(1000);
+  run.loop.Run();
+  wxTheApp->Unbind(wxEVT_IDLE, countIdle);
+  EXPECT_LT(idleRounds, 40);
+  EXPECT_FALSE(run.app.MainFrame().IsStepping());
+
+  // Work wakes the stepping again: a conversion from the menu runs to its end.
+  run.shell.choices.push_back(dir.File("rec.txt"));
+  run.face.Frame()->CallAfter([&] { run.Menu(*run.ActiveView(), ID_CONVERT_TO_TEXT); });
+  wxTimer poll;
+  int polls = 0;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (++polls < 300 && (!doc->IsIdle() || !std::filesystem::exists(dir.File("rec.txt")))) return;
+    poll.Stop();
+    run.loop.Quit(0);
+  });
+  poll.Start(50);
+  run.loop.Run();
+  EXPECT_NE(ReadFileText(dir.File("rec.txt")).find("-22"), std::string::npos);
+}
