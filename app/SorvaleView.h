@@ -32,6 +32,14 @@ class CSorvaleView : public CViewWindow {
   // The dotted version text of the header line (65 gives 6.5).
   static std::string BuildVersionText(int version);
 
+  // The child window's caption: the recording's full path.
+  static std::string WindowCaption(const CSorvaleDoc& document);
+  // A caption cut to at most maxChars characters for a tab: the start of the
+  // path gives way to "...", so the folder next to the name stays readable.
+  static std::string ShortCaption(const std::string& caption, size_t maxChars);
+  // The main window's title with a recording active ("Sorvale Converter - path").
+  static std::string MainTitle(const std::string& frameTitle, const std::string& activeCaption);
+
   // The lines of the header summary, top to bottom.
   static std::vector<std::string> HeaderSummaryLines(const CSorvaleDoc& document);
 

@@ -101,6 +101,7 @@ class CChoosingShell : public CMainShell {
     return file;
   }
   std::optional<std::string> ChooseFolder(const std::string&) override { return folder; }
+  std::optional<std::string> ChooseFolderFrom(const std::string&, const std::string&) override { return folder; }
   int Prompt(const std::string& caption, const std::string& text, EPromptKind, int unattended) override {
     prompts.push_back(caption + ": " + text);
     return unattended;
