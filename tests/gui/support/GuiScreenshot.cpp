@@ -114,3 +114,8 @@ bool SaveTestImage(const wxImage& image, const std::string& name) {
   const std::string path = folder + "/" + name + ".png";
   return image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
 }
+
+bool WindowManagerRunning() {
+  // A window manager that follows the desktop conventions names itself on the root window.
+  return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+}

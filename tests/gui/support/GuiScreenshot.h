@@ -15,3 +15,7 @@ bool SaveScreenshot(wxWindow& window, const std::string& name);
 
 // Saves a picture made by a test to <build>/screens/<name>.png.
 bool SaveTestImage(const wxImage& image, const std::string& name);
+
+// True when a window manager manages the display (stacking and focus are then
+// its decisions).
+bool WindowManagerRunning();
