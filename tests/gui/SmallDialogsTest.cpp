@@ -392,6 +392,13 @@ TEST_F(SmallDialogs, InputDefinitionChoosesTheConvertedChannelsAndTimes) {
     EXPECT_EQ(list->GetItemText(1, 1), "11.000");
     EXPECT_EQ(list->GetItemText(3, 0), "0");
     EXPECT_EQ(list->GetItemText(3, 2), "Port");
+    // Every title shows whole.
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+      wxListItem column;
+      column.SetMask(wxLIST_MASK_TEXT);
+      list->GetColumn(c, column);
+      EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(column.GetText()).GetWidth()) << column.GetText();
+    }
     // The scan selected the channels with data.
     EXPECT_TRUE(list->IsItemChecked(0));
     EXPECT_TRUE(list->IsItemChecked(1));
