@@ -27,20 +27,6 @@ CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* 
 
 std::string CSorvaleView::WindowCaption(const CSorvaleDoc& document) { return document.m_sSourcePath; }
 
-std::string CSorvaleView::ShortCaption(const std::string& caption, size_t maxChars) {
-  static constexpr std::string_view kEllipsis = "...";
-  if (caption.size() <= maxChars || maxChars <= kEllipsis.size()) return caption;
-  size_t cut = caption.size() - (maxChars - kEllipsis.size());
-  // Start the kept tail at a separator when there is one, else at the start
-  // of a character (never inside a multi-byte sequence).
-  const size_t separator = caption.find('/', cut);
-  if (separator != std::string::npos && separator + 1 < caption.size())
-    cut = separator;
-  else
-    while (cut < caption.size() && (static_cast<unsigned char>(caption[cut]) & 0xC0) == 0x80) ++cut;
-  return std::string(kEllipsis) + caption.substr(cut);
-}
-
 std::string CSorvaleView::MainTitle(const std::string& frameTitle, const std::string& activeCaption) {
   return activeCaption.empty() ? frameTitle : frameTitle + " - " + activeCaption;
 }

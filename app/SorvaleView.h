@@ -34,9 +34,6 @@ class CSorvaleView : public CViewWindow {
 
   // The child window's caption: the recording's full path.
   static std::string WindowCaption(const CSorvaleDoc& document);
-  // A caption cut to at most maxChars characters for a tab: the start of the
-  // path gives way to "...", so the folder next to the name stays readable.
-  static std::string ShortCaption(const std::string& caption, size_t maxChars);
   // The main window's title with a recording active ("Sorvale Converter - path").
   static std::string MainTitle(const std::string& frameTitle, const std::string& activeCaption);
 

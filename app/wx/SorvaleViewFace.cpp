@@ -10,6 +10,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleView.h"
+#include "platform/Paths.h"
 #include "ui/wx/ControlFace.h"
 
 namespace {
@@ -77,7 +78,7 @@ void CSorvaleViewFace::UpdateFromDocument() {
   // The tab shows the path, shortened from the left so two recordings of one
   // name stay apart; the main window's title carries the whole path.
   const std::string caption = CSorvaleView::WindowCaption(m_document);
-  const wxString title = ToWx(CSorvaleView::ShortCaption(caption, kTabCaptionChars));
+  const wxString title = ToWx(ElidePathStart(caption, kTabCaptionChars));
   if (!caption.empty() && GetTitle() != title) SetTitle(title);
 
   std::vector<std::string> lines = CSorvaleView::HeaderSummaryLines(m_document);

@@ -34,19 +34,7 @@ TEST(SorvaleView, VersionText) {
   EXPECT_EQ(CSorvaleView::BuildVersionText(9), "9");
 }
 
-TEST(SorvaleView, ShortCaptionKeepsTheNameAndTheFoldersNearestIt) {
-  const struct {
-    std::string caption;
-    size_t limit;
-    std::string shown;
-  } cases[] = {
-      {"/data/big.map", 48, "/data/big.map"},
-      {"/data/session-one/probe-a/big.map", 24, ".../probe-a/big.map"},
-      {"/data/session-one/probe-a/big.map", 12, ".../big.map"},
-      {"/verylongfilename.map", 10, "...ame.map"},                          // no separator fits
-      {"/d/\xc3\xa9\xc3\xa9\xc3\xa9.map", 10, "...\xc3\xa9.map"},  // never inside a character
-  };
-  for (const auto& c : cases) EXPECT_EQ(CSorvaleView::ShortCaption(c.caption, c.limit), c.shown) << c.caption;
+TEST(SorvaleView, MainTitleNamesTheActiveRecording) {
   EXPECT_EQ(CSorvaleView::MainTitle("Sorvale Converter", "/data/big.map"), "Sorvale Converter - /data/big.map");
   EXPECT_EQ(CSorvaleView::MainTitle("Sorvale Converter", ""), "Sorvale Converter");
 }

@@ -96,6 +96,7 @@ class CGuiRun {
       if (!box) return static_cast<int>(wxID_CANCEL);
       const bool question = (box->GetMessageDialogStyle() & wxYES_NO) != 0;
       boxes.push_back(std::string(question ? "? " : "! ") + box->GetMessage().utf8_string());
+      titles.push_back(box->GetTitle().utf8_string() + "|" + box->GetExtendedMessage().utf8_string());
       return static_cast<int>(question ? wxID_YES : wxID_OK);
     });
     face.Frame()->Show();
@@ -114,6 +115,8 @@ class CGuiRun {
     command.SetEventObject(&window);
     window.GetEventHandler()->ProcessEvent(command);
   }
+
+  std::vector<std::string> titles;  // "title|extended message" of each box
 
   size_t ReportCount() const { return face.HasReport() ? face.Report().List()->GetCount() : 0; }
   std::string LastReport() const {
@@ -328,6 +331,15 @@ TEST(MainWindowCommands, RecordingsOfOneNameInTwoFoldersAreToldApart) {
   EXPECT_TRUE(titles[1].EndsWith("/probe-b/big.map")) << titles[1];
   EXPECT_LE(titles[0].length(), 48u);
   SaveScreenshot(frame, "MainFrameTwoRecordingsOfOneName");
+}
+
+TEST(MainWindowCommands, AMessageBoxKeepsTheEndOfALongCaptionInItsTitleAndShowsItWhole) {
+  CGuiRun run;
+  const std::string path = "/data/sessions/2026-12-14/left-hemisphere/probe-a/rec0001.map";
+  run.shell.Prompt(path, "Error in the input file", EPromptKind::eError, eAnswerOk);
+  run.shell.Prompt("Post Processing", "Done", EPromptKind::eInfo, eAnswerOk);
+  EXPECT_EQ(run.titles, (std::vector<std::string>{".../left-hemisphere/probe-a/rec0001.map|" + path,
+                                                   "Post Processing|"}));
 }
 
 TEST(MainWindowCommands, EveryToolbarButtonHasAPictureOfItsOwn) {
