@@ -148,7 +148,8 @@ TEST_F(MenuBatch, MatlabForAllDocumentsOneAfterTheOther) {
 TEST_F(MenuBatch, UnwritableTargetFolderIsAskedAgain) {
   CSorvaleApp app(loop);
   app.InitInstance(SCommandLine{});
-  shell.QueueChoice(dir.File("no/such/folder"));
+  // A folder no one may write in, the superuser neither.
+  shell.QueueChoice("/proc");
   shell.QueueAnswer(eAnswerNo);
   EXPECT_EQ(app.MainFrame().ChooseWritableTargetFolder(), "");
   ASSERT_FALSE(shell.prompts.empty());
