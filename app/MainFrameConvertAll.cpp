@@ -7,6 +7,7 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
+#include "dialogs/TargetFolderPicker.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -21,9 +22,15 @@ CSorvaleView* ViewOf(CSorvaleDoc& doc) {
 }  // namespace
 
 std::string CMainFrame::ChooseWritableTargetFolder() {
+  // The picker opens in the active recording's folder.
+  const CFrameWindow* child = GetActiveChild();
+  const CViewWindow* view = child ? child->GetActiveView() : nullptr;
+  const CDocument* doc = view ? view->GetDocument() : nullptr;
+  const std::string start = doc ? FolderOfPath(doc->GetPathName()) : std::string();
   for (;;) {
-    std::optional<std::string> folder = GetShell().ChooseFolder("Select target folder");
-    if (!folder) return std::string();
+    std::string chosen;
+    if (CTargetFolderPicker(chosen, GetHandle()).Browse("Select target folder", start) != 1) return std::string();
+    const std::optional<std::string> folder = chosen;
     // The probe never touches a file of the user's (an "aaa.aaa" there stays as it is).
     if (IsFolderWritable(*folder)) return JoinPath(*folder, "aaa.aaa");
     if (MessageBox("An attempt was made to  write on read only device\nChoose another device?", *folder,

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -345,6 +346,11 @@ class CSorvaleDoc : public CDocument {
   void EndOfEngineData(std::string& message1, std::string& name1);
   void EndOfWaveData();
   bool ChooseEngineOutputFolder();
+  // The save chooser proposing <recording's folder>/<name><extension> (the
+  // text matrix's name starts with 'm'); nullopt when cancelled.
+  std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;
+  // The shared folder picker, opening in the recording's folder.
+  std::optional<std::string> ChooseTargetFolder() const;
   void StartEngineConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
   bool CheckEndMarkForEngine(const char* caption);
   void AbandonEngineConversion(const std::string& message, const std::string& name);

@@ -377,7 +377,7 @@ bool CSorvaleDoc::ChooseEngineOutputFolder() {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
     ApplyConverterChannels();
   } else {
-    const std::optional<std::string> folder = GetShell().ChooseFolder("Select target folder");
+    const std::optional<std::string> folder = ChooseTargetFolder();
     if (!folder) return false;
     m_sOutputFolder = *folder;
   }
@@ -405,7 +405,7 @@ void CSorvaleDoc::OnConvertToCed() {
 
 void CSorvaleDoc::OnSplitConvert() {
   if (!m_pRecordFile) return;
-  const std::optional<std::string> folder = GetShell().ChooseFolder("Select target folder");
+  const std::optional<std::string> folder = ChooseTargetFolder();
   if (!folder) return;
   m_sOutputFolder = *folder;
   CDlgSplitterData splitter;

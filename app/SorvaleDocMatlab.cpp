@@ -74,8 +74,8 @@ void CSorvaleDoc::OnConvertToMatlab() {
     path = OutputPathInFolder(m_sOutputFolder, m_sSourcePath, EOutputFormat::eMatlab);
     ApplyConverterChannels();
   } else {
-    const std::optional<std::string> chosen =
-        GetShell().ChooseFile("MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", true);
+    const std::optional<std::string> chosen = ChooseOutputFile(
+        "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab);
     if (!chosen) return;
     path = *chosen;
     if (FileNameOfPath(path).find('.') == std::string::npos) path += OutputFormat(EOutputFormat::eMatlab).extension;

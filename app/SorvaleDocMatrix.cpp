@@ -140,7 +140,7 @@ void CSorvaleDoc::EndOfBinaryMatrix(std::string& message1, std::string& name1) {
   }
   if (!m_bTextMatrixAfter) {
     message1 = "Matrix file" + DataLossNote();
-    name1 = " ";
+    name1 = m_sMatrixPath;
     PostBatchResult(eBatchMatrixDone);
   }
 }
@@ -240,7 +240,7 @@ void CSorvaleDoc::OnSaveBinaryMatrix() {
     path = OutputPathInFolder(m_sOutputFolder, m_sSourcePath, EOutputFormat::eBinMatrix);
     ApplyConverterChannels();
   } else {
-    const std::optional<std::string> chosen = GetShell().ChooseFile(kBinaryTitle, kBinaryFilter, true);
+    const std::optional<std::string> chosen = ChooseOutputFile(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix);
     if (!chosen) return;
     path = WithDefaultExtension(*chosen, OutputFormat(EOutputFormat::eBinMatrix).extension);
   }
@@ -254,7 +254,7 @@ void CSorvaleDoc::OnSaveBinaryMatrix() {
 void CSorvaleDoc::OnMapToTextMatrix() {
   m_nSequentialIndex = -1;
   if (!m_pRecordFile || !m_pBoards) return;
-  const std::optional<std::string> binary = GetShell().ChooseFile(kBinaryTitle, kBinaryFilter, true);
+  const std::optional<std::string> binary = ChooseOutputFile(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix);
   if (!binary) return;
   m_bOutputsReady = false;
   m_nPosition = m_nDataStart;
@@ -262,7 +262,7 @@ void CSorvaleDoc::OnMapToTextMatrix() {
   UpdateProgress(0);
   if (!CheckEndMarkForMatrix(false)) return;
   m_sMatrixPath = WithDefaultExtension(*binary, OutputFormat(EOutputFormat::eBinMatrix).extension);
-  const std::optional<std::string> text = GetShell().ChooseFile(kTextTitle, kTextFilter, true);
+  const std::optional<std::string> text = ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
@@ -280,7 +280,7 @@ void CSorvaleDoc::OnMatrixToText() {
   if (!binary) return;
   m_bOutputsReady = false;
   m_sMatrixPath = *binary;
-  const std::optional<std::string> text = GetShell().ChooseFile(kTextTitle, kTextFilter, true);
+  const std::optional<std::string> text = ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   GetShell().PumpOnce();

@@ -99,8 +99,8 @@ void CSorvaleDoc::OnConvertToText() {
     m_sOutputPath = OutputPathInFolder(m_sOutputFolder, m_sSourcePath, EOutputFormat::eText);
     ApplyConverterChannels();
   } else {
-    const std::optional<std::string> chosen =
-        GetShell().ChooseFile("Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", true);
+    const std::optional<std::string> chosen = ChooseOutputFile(
+        "Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", EOutputFormat::eText);
     if (!chosen) return;
     m_sOutputPath = *chosen;
   }

@@ -25,6 +25,12 @@ const SBatchItem* CurrentBatchItem() {
 CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* mainFrame)
     : CViewWindow(childFrame, &document), m_doc(document), m_pMainFrame(mainFrame) {}
 
+std::string CSorvaleView::WindowCaption(const CSorvaleDoc& document) { return document.m_sSourcePath; }
+
+std::string CSorvaleView::MainTitle(const std::string& frameTitle, const std::string& activeCaption) {
+  return activeCaption.empty() ? frameTitle : frameTitle + " - " + activeCaption;
+}
+
 std::string CSorvaleView::BuildOutputPath(const std::string& sourcePath, const std::string& targetFolder, int type) {
   std::string name = FileNameOfPath(WithoutExtension(sourcePath));
   if (type == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';

@@ -32,6 +32,11 @@ class CSorvaleView : public CViewWindow {
   // The dotted version text of the header line (65 gives 6.5).
   static std::string BuildVersionText(int version);
 
+  // The child window's caption: the recording's full path.
+  static std::string WindowCaption(const CSorvaleDoc& document);
+  // The main window's title with a recording active ("Sorvale Converter - path").
+  static std::string MainTitle(const std::string& frameTitle, const std::string& activeCaption);
+
   // The lines of the header summary, top to bottom.
   static std::vector<std::string> HeaderSummaryLines(const CSorvaleDoc& document);
 

@@ -90,7 +90,7 @@ std::vector<std::string> CDlgDrawList::RowTexts(int row) const {
     texts[2] = KindText(c);
     if (const auto* analog = dynamic_cast<const AChanAnalog*>(&c)) {
       if (const auto* spike = dynamic_cast<const AChannelSpike*>(&c); spike && analog->m_nMode != 0)
-        texts[3] = FormatText("%d", spike->m_nPreBoardSamples);
+        texts[3] = FormatText("%d", spike->GetPreTriggerCount());
       texts[4] = FormatText("%d", analog->m_uItemLength - 2);
     }
     texts[5] = FormatText("%.3f", static_cast<double>(c.m_fExportRate));

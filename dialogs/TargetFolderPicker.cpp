@@ -8,12 +8,12 @@
 #include "ui/Dialog.h"
 #include "ui/FolderDialog.h"
 
-int CTargetFolderPicker::Browse(const char* title) {
-  CFolderDialog dialog(m_hOwner, title ? title : "Select target folder", std::string());
-  dialog.UseCurrentDirectory();
+int CTargetFolderPicker::Browse(const char* title, const std::string& startFolder) {
+  CFolderDialog dialog(m_hOwner, title ? title : "Select target folder", startFolder);
+  std::error_code error;
+  if (startFolder.empty() || !std::filesystem::is_directory(startFolder, error)) dialog.UseCurrentDirectory();
   if (dialog.DoModal() != IDOK) return 2;
   m_sFolder = dialog.GetFolderPath();
-  std::error_code error;
   std::filesystem::current_path(m_sFolder, error);
   return 1;
 }

@@ -11,10 +11,10 @@ class CTargetFolderPicker {
   CTargetFolderPicker(std::string& folder, WindowHandle owner) : m_sFolder(folder), m_hOwner(owner) {}
 
   // The folder chooser, titled "Select target folder" unless a title is
-  // given, starting at the current directory. 1 when a folder was chosen (it
-  // is then in the caller's string and the current directory), else 2 and
-  // the string is left as it was.
-  int Browse(const char* title = nullptr);
+  // given, starting at startFolder when that is a folder, else at the current
+  // directory. 1 when a folder was chosen (it is then in the caller's string
+  // and the current directory), else 2 and the string is left as it was.
+  int Browse(const char* title = nullptr, const std::string& startFolder = std::string());
 
  private:
   std::string& m_sFolder;

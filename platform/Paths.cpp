@@ -77,3 +77,17 @@ std::string FindFileIgnoringCase(const std::string& path) {
   }
   return std::string();
 }
+
+std::string ElidePathStart(std::string_view path, size_t maxChars) {
+  static constexpr std::string_view kEllipsis = "...";
+  if (path.size() <= maxChars || maxChars <= kEllipsis.size()) return std::string(path);
+  size_t cut = path.size() - (maxChars - kEllipsis.size());
+  // Start the kept tail at a separator when there is one, else at the start
+  // of a character (never inside a multi-byte sequence).
+  const size_t separator = path.find('/', cut);
+  if (separator != std::string_view::npos && separator + 1 < path.size())
+    cut = separator;
+  else
+    while (cut < path.size() && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) ++cut;
+  return std::string(kEllipsis) + std::string(path.substr(cut));
+}

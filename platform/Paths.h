@@ -38,3 +38,8 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The path as written when it exists; otherwise a file of the same folder
 // whose name matches ignoring case; otherwise "" .
 std::string FindFileIgnoringCase(const std::string& path);
+
+// The path cut to at most maxChars bytes for a title or tab: its start gives
+// way to "...", keeping the name and the folders nearest it (never cutting
+// inside a character).
+std::string ElidePathStart(std::string_view path, size_t maxChars);

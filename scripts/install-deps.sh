@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev googletest
   libwxgtk3.2-dev libmatio-dev zlib1g-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils
   python3 python3-scipy
   sox
   "$@"

@@ -13,12 +13,14 @@
 #include "dialogs/wx/ShellDialogFaces.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/wx/PostProcessingDialogFaces.h"
+#include "ui/wx/WxToolkit.h"
 
 int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
   // The toolkit gets only the program name: the arguments are the program's own.
   (void)argc;
   int toolkitArgc = 1;
   char* toolkitArgv[] = {argv[0], nullptr};
+  PrepareToolkitStart();
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
     std::fprintf(stderr, "sorvale: the display could not be opened\n");

@@ -1,6 +1,5 @@
 #include "app/wx/MainWindowFace.h"
 
-#include <wx/artprov.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
@@ -24,6 +23,7 @@
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/SorvaleViewPrintout.h"
+#include "app/wx/ToolIcons.h"
 #include "merging/DlgMerging.h"
 #include "merging/wx/DlgMergingFace.h"
 #include "platform/ShellServices.h"
@@ -51,27 +51,6 @@ wxMenuBar* BuildMenuBar(int resource) {
     bar->Append(popup, Wx(menu.title));
   }
   return bar;
-}
-
-// The picture of a toolbar button.
-wxBitmap ToolBitmap(uint32_t id) {
-  wxArtID art = wxART_EXECUTABLE_FILE;
-  switch (id) {
-    case ID_FILE_OPEN: art = wxART_FILE_OPEN; break;
-    case 57604: art = wxART_FILE_SAVE_AS; break;
-    case ID_CONVERT_ALL_TEXT: case ID_CONVERT_ALL_MATRIX: case ID_CONVERT_ALL_MATLAB: art = wxART_COPY; break;
-    case ID_CONVERT_LIST_TEXT: case ID_CONVERT_LIST_MATRIX: case ID_CONVERT_LIST_MATLAB: art = wxART_LIST_VIEW; break;
-    case 32780: art = wxART_REPORT_VIEW; break;
-    case 32782: art = wxART_HARDDISK; break;
-    case 32798: art = wxART_HELP_SETTINGS; break;
-    case 32802: art = wxART_TICK_MARK; break;
-    case 32799: art = wxART_GO_FORWARD; break;
-    case 32818: art = wxART_CDROM; break;
-    case 32827: art = wxART_NORMAL_FILE; break;
-    case 32821: art = wxART_CUT; break;
-    default: break;
-  }
-  return wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(16, 15));
 }
 
 // A recent file as a menu item: "&1 path", '&' in the path doubled.
@@ -123,6 +102,7 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
     UpdateRecentFiles();
     // A conversion that was stopped or closed sends no last percent.
     if (m_sProgressText != "Ready" && !m_app.AnyDocumentBusy()) SetProgressText("Ready");
+    UpdateTitle();
     event.Skip();
   });
   app.SetChildFrameHook([this](CFrameWindow& child, CSorvaleDoc& doc) { AttachChild(child, doc); });
@@ -215,6 +195,13 @@ CSorvaleView* CMainFrameFace::ActiveView() const {
   return child ? dynamic_cast<CSorvaleView*>(child->GetActiveView()) : nullptr;
 }
 
+void CMainFrameFace::UpdateTitle() {
+  const CSorvaleView* view = ActiveView();
+  const std::string caption = view ? CSorvaleView::WindowCaption(view->GetSorvaleDocument()) : std::string();
+  const wxString title = Wx(CSorvaleView::MainTitle(m_app.MainFrame().GetWindowText(), caption));
+  if (m_frame->GetTitle() != title) m_frame->SetTitle(title);
+}
+
 void CMainFrameFace::PrintActiveView() {
   const CSorvaleView* view = ActiveView();
   if (!view) return;
@@ -247,6 +234,11 @@ void CMainFrameFace::ShowPostProcessing(const std::string& folder) {
   // The frame waits for the dialog; a segmentation window stays usable.
   m_frame->Enable(false);
   wxDialog* dialog = m_postFace->Widget();
+  // Over the frame, also when the frame itself came up just before.
+  dialog->CallAfter([dialog] {
+    dialog->Raise();
+    dialog->SetFocus();
+  });
   // The dialog's widget may go after this face (its destruction is deferred).
   dialog->Bind(wxEVT_DESTROY, [this, dialog, alive = std::weak_ptr<int>(m_alive)](wxWindowDestroyEvent& event) {
     event.Skip();
@@ -309,7 +301,7 @@ void CMainFrameFace::BuildToolBar(int resource) {
       continue;
     }
     const SCommandHelp help = CommandHelp(id);
-    bar->AddTool(MenuIdOfCommand(id), Wx(help.toolTip), ToolBitmap(id), Wx(help.toolTip), wxITEM_NORMAL);
+    bar->AddTool(MenuIdOfCommand(id), Wx(help.toolTip), ToolIcon(id), Wx(help.toolTip), wxITEM_NORMAL);
     bar->SetToolLongHelp(MenuIdOfCommand(id), Wx(help.prompt));
   }
   bar->Realize();

@@ -98,6 +98,8 @@ class CMainFrameFace {
   // every File menu (both follow on idle).
   void UpdateToolBar();
   void UpdateRecentFiles();
+  // "Sorvale Converter - <path of the active recording>".
+  void UpdateTitle();
   wxToolBar* ToolBar() const;
 
  private:

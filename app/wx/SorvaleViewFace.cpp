@@ -27,6 +27,7 @@ const SPane kPanes[] = {
     {CSorvaleView::kPaneChannel, "All Channels               "},
 };
 constexpr int kPaneCount = 4;
+constexpr size_t kTabCaptionChars = 48;
 
 }  // namespace
 
@@ -73,8 +74,11 @@ std::string CSorvaleViewFace::PaneText(int pane) const {
 }
 
 void CSorvaleViewFace::UpdateFromDocument() {
-  const std::string title = FileNameOfPath(m_document.m_sSourcePath);
-  if (!title.empty() && GetTitle() != ToWx(title)) SetTitle(ToWx(title));
+  // The tab shows the path, shortened from the left so two recordings of one
+  // name stay apart; the main window's title carries the whole path.
+  const std::string caption = CSorvaleView::WindowCaption(m_document);
+  const wxString title = ToWx(ElidePathStart(caption, kTabCaptionChars));
+  if (!caption.empty() && GetTitle() != title) SetTitle(title);
 
   std::vector<std::string> lines = CSorvaleView::HeaderSummaryLines(m_document);
   if (lines != m_lines || !m_scrollSet) {

@@ -1,6 +1,9 @@
 #include "dialogs/wx/DlgCreateFace.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
@@ -9,7 +12,26 @@
 #include "platform/wx/WxWindowFace.h"
 
 namespace {
+
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+// Low inside the owner's window, and whole on the owner's screen.
+void PlaceOverOwner(wxFrame& frame, wxWindow* owner) {
+  const int index = wxDisplay::GetFromWindow(owner ? owner : &frame);
+  const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+  wxSize size = frame.GetSize();
+  size.x = std::min(size.x, screen.width);
+  size.y = std::min(size.y, screen.height);
+  wxPoint place(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2);
+  if (owner) {
+    const wxRect area = owner->GetScreenRect();
+    place = wxPoint(area.x + 40, area.GetBottom() - size.y - 40);
+  }
+  place.x = std::clamp(place.x, screen.x, screen.GetRight() + 1 - size.x);
+  place.y = std::clamp(place.y, screen.y, screen.GetBottom() + 1 - size.y);
+  frame.SetSize(wxRect(place, size));
+}
+
 }  // namespace
 
 CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(model) {
@@ -31,6 +53,7 @@ CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(mod
   panel->SetSizer(sizer);
   panel->Bind(wxEVT_BUTTON, &CDlgCreateFace::OnButton, this);
   model.SetView(this);
+  PlaceOverOwner(*frame, owner);
   // Shown and hidden as the model says; the close box asks the model.
   m_face = std::make_unique<CWxWindowFace>(model, frame);
 }

@@ -1,5 +1,6 @@
 #include "dialogs/wx/DlgDrawListFace.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/button.h>
@@ -31,8 +32,10 @@ CDlgDrawListFace::CDlgDrawListFace(CDlgDrawList& model, wxWindow* parent)
   m_list->EnableCheckBoxes(true);
   const char* titles[] = {"Name", "Sampling rate (KHz)", "Mode", "PreTrigger (samples)", "Blocksize (samples)",
                           "New Sampling rate (KHz)"};
+  // Every column as wide as its title at least.
   for (int c = 0; c < CDlgDrawList::kColumns; ++c)
-    m_list->AppendColumn(titles[c], c == 0 || c == 2 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT, c == 0 ? 140 : 150);
+    m_list->AppendColumn(titles[c], c == 0 || c == 2 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT,
+                         std::max(c == 0 ? 140 : 110, m_list->GetTextExtent(titles[c]).GetWidth() + 28));
   middle->Add(m_list, 1, wxEXPAND | wxRIGHT, 10);
   auto* checks = new wxBoxSizer(wxVERTICAL);
   checks->Add(button(CDlgDrawList::IDC_SELECT, "Select"), 0, wxEXPAND | wxBOTTOM, 4);
@@ -50,17 +53,28 @@ CDlgDrawListFace::CDlgDrawListFace(CDlgDrawList& model, wxWindow* parent)
   rate->Add(button(CDlgDrawList::IDC_RATE_CURRENT, "Current"));
   top->Add(rate, 0, wxBOTTOM, 8);
 
-  auto* times = new wxFlexGridSizer(3, 6, 8);
-  auto readOnly = [dialog](uint32_t id) {
-    return new wxTextCtrl(dialog, static_cast<int>(id), wxEmptyString, wxDefaultPosition, wxSize(130, -1),
-                          wxTE_READONLY);
+  // Times in seconds: the recording's on the left, the conversion's on the right.
+  const wxSize timeSize(dialog->GetTextExtent("-00000000.000000").GetWidth() + 24, -1);
+  auto* times = new wxFlexGridSizer(4, 6, 8);
+  auto label = [dialog](const char* text) { return new wxStaticText(dialog, wxID_ANY, text); };
+  auto readOnly = [dialog, timeSize](uint32_t id) {
+    return new wxTextCtrl(dialog, static_cast<int>(id), wxEmptyString, wxDefaultPosition, timeSize, wxTE_READONLY);
   };
+  auto desired = [dialog, timeSize](uint32_t id) {
+    return new wxTextCtrl(dialog, static_cast<int>(id), wxEmptyString, wxDefaultPosition, timeSize);
+  };
+  times->AddSpacer(0);
+  times->Add(label("Recording (s)"), 0, wxALIGN_BOTTOM);
+  times->AddSpacer(0);
+  times->Add(label("Convert (s)"), 0, wxALIGN_BOTTOM);
+  times->Add(label("Start:"), 0, wxALIGN_CENTER_VERTICAL);
   times->Add(readOnly(CDlgDrawList::IDC_RECORDING_START));
   times->Add(button(CDlgDrawList::IDC_MINIMUM, "Minimum  --> "));
-  times->Add(new wxTextCtrl(dialog, CDlgDrawList::IDC_DESIRED_START, wxEmptyString, wxDefaultPosition, wxSize(130, -1)));
+  times->Add(desired(CDlgDrawList::IDC_DESIRED_START));
+  times->Add(label("End:"), 0, wxALIGN_CENTER_VERTICAL);
   times->Add(readOnly(CDlgDrawList::IDC_RECORDING_END));
   times->Add(button(CDlgDrawList::IDC_MAXIMUM, "Maximum --> "));
-  times->Add(new wxTextCtrl(dialog, CDlgDrawList::IDC_DESIRED_END, wxEmptyString, wxDefaultPosition, wxSize(130, -1)));
+  times->Add(desired(CDlgDrawList::IDC_DESIRED_END));
   top->Add(times, 0);
 
   m_boards->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {

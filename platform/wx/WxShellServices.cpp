@@ -7,6 +7,8 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include "platform/Paths.h"
+
 namespace {
 
 wxString ToWx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
@@ -60,7 +62,11 @@ int CWxShell::Prompt(const std::string& caption, const std::string& text, EPromp
   long style = StyleOf(kind);
   // Enter gives the answer a run without a user takes (No to a risky question).
   if (unattended == eAnswerNo && (style & wxNO)) style |= wxNO_DEFAULT;
-  wxMessageDialog box(Owner(), ToWx(text), ToWx(caption), style);
+  // A box is no wider than its text: a long caption (a file's path, mostly)
+  // keeps its end in the title and shows whole under the text.
+  static constexpr size_t kTitleChars = 40;
+  wxMessageDialog box(Owner(), ToWx(text), ToWx(ElidePathStart(caption, kTitleChars)), style);
+  if (caption.size() > kTitleChars) box.SetExtendedMessage(ToWx(caption));
   int result = RunModal(box);
   // A box closed without a choice takes the unattended answer for questions.
   if (result == wxID_CANCEL && !(style & wxCANCEL)) return unattended;

@@ -34,6 +34,11 @@ TEST(SorvaleView, VersionText) {
   EXPECT_EQ(CSorvaleView::BuildVersionText(9), "9");
 }
 
+TEST(SorvaleView, MainTitleNamesTheActiveRecording) {
+  EXPECT_EQ(CSorvaleView::MainTitle("Sorvale Converter", "/data/big.map"), "Sorvale Converter - /data/big.map");
+  EXPECT_EQ(CSorvaleView::MainTitle("Sorvale Converter", ""), "Sorvale Converter");
+}
+
 namespace {
 
 // A program run in this process: the application on a headless loop with a
@@ -143,7 +148,8 @@ TEST_F(MenuBatch, MatlabForAllDocumentsOneAfterTheOther) {
 TEST_F(MenuBatch, UnwritableTargetFolderIsAskedAgain) {
   CSorvaleApp app(loop);
   app.InitInstance(SCommandLine{});
-  shell.QueueChoice(dir.File("no/such/folder"));
+  // A folder no one may write in, the superuser neither.
+  shell.QueueChoice("/proc");
   shell.QueueAnswer(eAnswerNo);
   EXPECT_EQ(app.MainFrame().ChooseWritableTargetFolder(), "");
   ASSERT_FALSE(shell.prompts.empty());

@@ -44,6 +44,7 @@ TEST(DlgDrawList, OldFileListsPortRowsAfterTheChannels) {
   EXPECT_EQ(level[0], "L2");
   EXPECT_EQ(level[1], "40.000");
   EXPECT_EQ(level[2], "Level");
+  EXPECT_EQ(level[3], "40");  // pre-trigger 1 ms at 40 kHz
   EXPECT_EQ(level[4], "64");  // item length 66 less 2
   EXPECT_EQ(dialog.RowTexts(0)[3], "");  // continuous: no pre-trigger
   EXPECT_EQ(dialog.RowTexts(2)[2], "Digital");

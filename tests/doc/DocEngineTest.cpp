@@ -164,16 +164,16 @@ TEST(DocEngine, SplitCancelledOrRefusedConvertsNothing) {
   }
 }
 
-TEST(DocEngine, MissingOutputFolderIsReportedAsFailure) {
+TEST(DocEngine, AChoiceThatIsNoFolderConvertsNothing) {
   SSplitRun split(BuildEngineRecording(5), Splitter(0, 0));
   SDocRun& run = split.run;
   ASSERT_TRUE(run.opened);
-  const std::string missing = run.dir.File("nowhere");
-  run.shell.QueueChoice(missing);
+  run.shell.QueueChoice(run.dir.File("nowhere"));
   run.doc.OnSplitConvert();
   EXPECT_FALSE(run.doc.HasEngine());
   EXPECT_TRUE(run.doc.IsIdle());
-  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + missing + ")The output folder does not exist"});
+  EXPECT_TRUE(run.shell.reportLines.empty());
+  EXPECT_FALSE(std::filesystem::exists(run.dir.File("nowhere")));
 }
 
 TEST(DocEngine, SplitterLimits) {

@@ -83,7 +83,7 @@ TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mtc = run.dir.File("rec.mtc");
   EXPECT_TRUE(Exists(mtc));
-  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"( )Matrix file"}));
+  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mtc + ")Matrix file"}));
 
   // A text name typed without an extension gets ".txt".
   run.shell.QueueChoice(mtc);

@@ -129,6 +129,8 @@ TEST(BatchDialogs, ReportWindowHidesAndComesBackWithItsLines) {
   CDlgCreateFace face(report, nullptr);
   report.AddLine("(/out/a.txt)Usual text: 12:00:01");
   report.AddLine("(/out/a.mat)MatLab file : 12:00:02");
+  report.AddLine("(/data/sessions/2026-12-14/left-hemisphere/probe-a/recording-with-a-long-name-0001.map)"
+                 "Text data file incomplete: the input file is corrupted, 1234 records could not be read: 12:00:03");
   SettleGui();
   ASSERT_NE(face.Widget(), nullptr);
   EXPECT_TRUE(face.Widget()->IsShown());
@@ -138,7 +140,7 @@ TEST(BatchDialogs, ReportWindowHidesAndComesBackWithItsLines) {
   EXPECT_FALSE(face.Widget()->IsShown());
   report.AddLine("third");
   EXPECT_TRUE(face.Widget()->IsShown());
-  EXPECT_EQ(face.List()->GetCount(), 3u);
+  EXPECT_EQ(face.List()->GetCount(), 4u);
 
   ClickButton(*face.Widget(), CDlgCreate::IDC_CLEAR_AND_CLOSE);
   EXPECT_FALSE(face.Widget()->IsShown());

@@ -8,9 +8,12 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "ui/wx/WxToolkit.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // The toolkit owns the application object and deletes it in wxEntryCleanup.
+  PrepareToolkitStart();
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "test_gui: the toolkit could not start (no display?)\n");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
@@ -28,6 +30,7 @@
 #include "app/wx/MainWindowFace.h"
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/SorvaleViewPrintout.h"
+#include "app/wx/ToolIcons.h"
 #include "platform/LeBytes.h"
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiPump.h"
@@ -66,7 +69,17 @@ class CGuiRun {
     using CMainShell::CMainShell;
     std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return Next(); }
     std::optional<std::string> ChooseFolder(const std::string&) override { return Next(); }
+    std::optional<std::string> ChooseFileFrom(const std::string&, const std::string&, bool,
+                                              const std::string& initial) override {
+      starts.push_back(initial);
+      return Next();
+    }
+    std::optional<std::string> ChooseFolderFrom(const std::string&, const std::string& initial) override {
+      starts.push_back(initial);
+      return Next();
+    }
     std::deque<std::string> choices;
+    std::vector<std::string> starts;  // what each chooser proposed
 
    private:
     std::optional<std::string> Next() {
@@ -83,6 +96,7 @@ class CGuiRun {
       if (!box) return static_cast<int>(wxID_CANCEL);
       const bool question = (box->GetMessageDialogStyle() & wxYES_NO) != 0;
       boxes.push_back(std::string(question ? "? " : "! ") + box->GetMessage().utf8_string());
+      titles.push_back(box->GetTitle().utf8_string() + "|" + box->GetExtendedMessage().utf8_string());
       return static_cast<int>(question ? wxID_YES : wxID_OK);
     });
     face.Frame()->Show();
@@ -101,6 +115,8 @@ class CGuiRun {
     command.SetEventObject(&window);
     window.GetEventHandler()->ProcessEvent(command);
   }
+
+  std::vector<std::string> titles;  // "title|extended message" of each box
 
   size_t ReportCount() const { return face.HasReport() ? face.Report().List()->GetCount() : 0; }
   std::string LastReport() const {
@@ -251,7 +267,9 @@ TEST(MainWindowCommands, DroppedFilesOpenWithTheMenusToolbarsAndRecentListOfThei
   // The .mpx window carries menu 11: no text conversions, Save As Sound there.
   CSorvaleViewFace* view = run.ActiveView();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->GetTitle(), "b.mpx");
+  EXPECT_TRUE(view->GetTitle().EndsWith("/b.mpx")) << view->GetTitle();
+  EXPECT_TRUE(run.PumpUntil([&] { return frame.GetTitle() == "Sorvale Converter - " + wxString::FromUTF8(mpx); }, 3))
+      << frame.GetTitle();
   EXPECT_EQ(view->GetMenuBar()->FindItem(MenuIdOfCommand(ID_CONVERT_TO_TEXT)), nullptr);
   EXPECT_NE(view->GetMenuBar()->FindItem(MenuIdOfCommand(ID_SAVE_AS_SOUND)), nullptr);
   // Its toolbar: Open, then the text command and the convert-all buttons.
@@ -264,7 +282,7 @@ TEST(MainWindowCommands, DroppedFilesOpenWithTheMenusToolbarsAndRecentListOfThei
   // The .map window brings toolbar 3 back when it becomes the active one.
   wxMDIChildFrame* mapView = nullptr;
   for (wxWindow* child : frame.GetClientWindow()->GetChildren())
-    if (auto* v = dynamic_cast<CSorvaleViewFace*>(child); v && v->GetTitle() == "a.map") mapView = v;
+    if (auto* v = dynamic_cast<CSorvaleViewFace*>(child); v && v->GetTitle().EndsWith("/a.map")) mapView = v;
   ASSERT_NE(mapView, nullptr);
   mapView->Activate();
   EXPECT_TRUE(run.PumpUntil([&] { return run.app.MainFrame().GetToolBar() == kMenuMapDocument; }, 3));
@@ -285,6 +303,68 @@ TEST(MainWindowCommands, DroppedFilesOpenWithTheMenusToolbarsAndRecentListOfThei
   run.Menu(frame, ID_FILE_MRU_FILE1 + 1);
   ASSERT_EQ(run.app.Documents().GetDocumentCount(), 1u);
   EXPECT_NE(run.app.Documents().FindDocument(map), nullptr);
+}
+
+TEST(MainWindowCommands, RecordingsOfOneNameInTwoFoldersAreToldApart) {
+  CTempDir dir;
+  // Deep enough that the whole path does not fit on a tab.
+  const std::string deep = dir.File("session-2026-12-14-left-hemisphere/probe-a");
+  const std::string other = dir.File("session-2026-12-14-left-hemisphere/probe-b");
+  std::filesystem::create_directories(deep);
+  std::filesystem::create_directories(other);
+  const std::string first = deep + "/big.map";
+  const std::string second = other + "/big.map";
+  WriteRecording(first, true);
+  WriteRecording(second, true);
+  CGuiRun run;
+  run.app.InitInstance(SCommandLine{});
+  wxMDIParentFrame& frame = *run.face.Frame();
+  std::vector<wxString> titles;
+  for (const std::string& path : {first, second}) {
+    ASSERT_NE(run.app.Documents().OpenDocumentFile(path), nullptr);
+    ASSERT_TRUE(run.PumpUntil([&] { return frame.GetTitle() == "Sorvale Converter - " + wxString::FromUTF8(path); }, 3))
+        << frame.GetTitle();
+    titles.push_back(run.ActiveView()->GetTitle());
+  }
+  EXPECT_NE(titles[0], titles[1]);
+  EXPECT_TRUE(titles[0].StartsWith("...") && titles[0].EndsWith("/probe-a/big.map")) << titles[0];
+  EXPECT_TRUE(titles[1].EndsWith("/probe-b/big.map")) << titles[1];
+  EXPECT_LE(titles[0].length(), 48u);
+  SaveScreenshot(frame, "MainFrameTwoRecordingsOfOneName");
+}
+
+TEST(MainWindowCommands, AMessageBoxKeepsTheEndOfALongCaptionInItsTitleAndShowsItWhole) {
+  CGuiRun run;
+  const std::string path = "/data/sessions/2026-12-14/left-hemisphere/probe-a/rec0001.map";
+  run.shell.Prompt(path, "Error in the input file", EPromptKind::eError, eAnswerOk);
+  run.shell.Prompt("Post Processing", "Done", EPromptKind::eInfo, eAnswerOk);
+  EXPECT_EQ(run.titles, (std::vector<std::string>{".../left-hemisphere/probe-a/rec0001.map|" + path,
+                                                   "Post Processing|"}));
+}
+
+TEST(MainWindowCommands, EveryToolbarButtonHasAPictureOfItsOwn) {
+  std::vector<uint32_t> commands;
+  for (int resource : {kMenuNoDocument, kMenuMapDocument, kMenuMpxDocument})
+    for (uint32_t id : MainToolBar(resource))
+      if (id != 0 && std::find(commands.begin(), commands.end(), id) == commands.end()) commands.push_back(id);
+  // A sheet of every picture, eight times as large, for a person to look at.
+  const int cell = 16 * 8;
+  wxImage sheet(cell * static_cast<int>(commands.size()), cell);
+  sheet.SetRGB(wxRect(0, 0, sheet.GetWidth(), sheet.GetHeight()), 235, 235, 235);
+  std::vector<wxImage> pictures;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    wxImage picture = ToolIcon(commands[i]).GetBitmap(wxSize(16, 16)).ConvertToImage();
+    ASSERT_EQ(picture.GetSize(), wxSize(16, 16)) << commands[i];
+    for (size_t j = 0; j < pictures.size(); ++j)
+      EXPECT_FALSE(std::equal(picture.GetData(), picture.GetData() + 16 * 16 * 3, pictures[j].GetData()) &&
+                   std::equal(picture.GetAlpha(), picture.GetAlpha() + 16 * 16, pictures[j].GetAlpha()))
+          << commands[i] << " looks like " << commands[j];
+    pictures.push_back(picture);
+    wxImage large = picture.Scale(cell, cell, wxIMAGE_QUALITY_NEAREST);
+    large.ConvertAlphaToMask();
+    sheet.Paste(large, cell * static_cast<int>(i), 0);
+  }
+  EXPECT_TRUE(SaveTestImage(sheet, "ToolbarPictures"));
 }
 
 TEST(MainWindowCommands, DropsAreRefusedAfterAFileOnTheCommandLine) {
@@ -380,6 +460,7 @@ TEST(MainWindowCommands, PrintPreviewOfARecordingShowsOneEmptyPage) {
 TEST(MainWindowCommands, MainWindowComesBackWhereItWasLeft) {
   {
     CGuiRun run;
+    SettleGui();  // moved as a user would: once the window is up
     run.face.Frame()->Move(140, 90);
     SettleGui();
   }

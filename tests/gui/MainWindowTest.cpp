@@ -48,6 +48,10 @@ class CAnsweringShell : public CMainShell {
  public:
   CAnsweringShell(CMainFrameFace& face, std::string answer) : CMainShell(face), m_answer(std::move(answer)) {}
   std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return m_answer; }
+  std::optional<std::string> ChooseFileFrom(const std::string&, const std::string&, bool,
+                                            const std::string&) override {
+    return m_answer;
+  }
   int Prompt(const std::string& caption, const std::string& text, EPromptKind, int unattended) override {
     prompts.push_back(caption + ": " + text);
     return unattended;
@@ -92,8 +96,11 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
   ASSERT_TRUE(PumpUntil(loop, [&] { return doc->IsScanDone(); }));
   wxMDIChildFrame* child = face.Frame()->GetActiveChild();
   ASSERT_NE(child, nullptr);
-  // The summary follows the document (title, header lines).
-  EXPECT_TRUE(PumpUntil(loop, [&] { return child->GetTitle() == "rec.map"; }, 3));
+  // The summary follows the document (title, header lines); the main window
+  // names the active recording.
+  EXPECT_TRUE(PumpUntil(loop, [&] { return child->GetTitle().EndsWith("/rec.map"); }, 3));
+  EXPECT_TRUE(PumpUntil(loop, [&] { return face.Frame()->GetTitle() == "Sorvale Converter - " + source; }, 3))
+      << face.Frame()->GetTitle();
   // The child's menu bar holds the document's commands.
   EXPECT_TRUE(MenuEnabled(*child, ID_CONVERT_TO_TEXT));
   EXPECT_FALSE(MenuEnabled(*child, 32818));  // no CED writer in this build

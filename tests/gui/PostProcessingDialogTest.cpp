@@ -268,4 +268,22 @@ TEST(PostProcessingDialog, ADamagedRecordingIsShownWhenTheRunEnds) {
   EXPECT_EQ(spikes, std::vector<uint32_t>{1200});
 }
 
+TEST(PostProcessingDialog, AFolderStartPutsItOverTheMainWindow) {
+  SPostFolder f;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  // As the program starts on a folder: the main window, then at once the dialog.
+  face.Frame()->Show();
+  face.ShowPostProcessing(f.in.Path());
+  ASSERT_NE(face.PostProcessing(), nullptr);
+  SettleGui(30);
+  // A window manager decides stacking and focus: the dialog has both.
+  if (!WindowManagerRunning()) GTEST_SKIP() << "no window manager";
+  EXPECT_TRUE(face.PostProcessing()->Widget()->IsActive());
+  EXPECT_FALSE(face.Frame()->IsActive());
+}
+
 }  // namespace

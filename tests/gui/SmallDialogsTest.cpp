@@ -101,6 +101,7 @@ class CChoosingShell : public CMainShell {
     return file;
   }
   std::optional<std::string> ChooseFolder(const std::string&) override { return folder; }
+  std::optional<std::string> ChooseFolderFrom(const std::string&, const std::string&) override { return folder; }
   int Prompt(const std::string& caption, const std::string& text, EPromptKind, int unattended) override {
     prompts.push_back(caption + ": " + text);
     return unattended;
@@ -391,6 +392,13 @@ TEST_F(SmallDialogs, InputDefinitionChoosesTheConvertedChannelsAndTimes) {
     EXPECT_EQ(list->GetItemText(1, 1), "11.000");
     EXPECT_EQ(list->GetItemText(3, 0), "0");
     EXPECT_EQ(list->GetItemText(3, 2), "Port");
+    // Every title shows whole.
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+      wxListItem column;
+      column.SetMask(wxLIST_MASK_TEXT);
+      list->GetColumn(c, column);
+      EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(column.GetText()).GetWidth()) << column.GetText();
+    }
     // The scan selected the channels with data.
     EXPECT_TRUE(list->IsItemChecked(0));
     EXPECT_TRUE(list->IsItemChecked(1));

@@ -81,6 +81,21 @@ TEST(Paths, FileNamesFromWindowsAndLinuxPaths) {
   EXPECT_EQ(JoinPath("/out", "a.txt"), "/out/a.txt");
 }
 
+TEST(Paths, ElidedPathsKeepTheNameAndTheFoldersNearestIt) {
+  const struct {
+    std::string path;
+    size_t limit;
+    std::string shown;
+  } cases[] = {
+      {"/data/big.map", 48, "/data/big.map"},
+      {"/data/session-one/probe-a/big.map", 24, ".../probe-a/big.map"},
+      {"/data/session-one/probe-a/big.map", 12, ".../big.map"},
+      {"/verylongfilename.map", 10, "...ame.map"},                  // no separator fits
+      {"/d/\xc3\xa9\xc3\xa9\xc3\xa9.map", 10, "...\xc3\xa9.map"},  // never inside a character
+  };
+  for (const auto& c : cases) EXPECT_EQ(ElidePathStart(c.path, c.limit), c.shown) << c.path;
+}
+
 TEST(Paths, SafeFileNamesStayInTheirFolder) {
   EXPECT_EQ(MakeSafeFileName("Elec 1"), "Elec 1");
   EXPECT_EQ(MakeSafeFileName("../../etc/passwd"), ".._.._etc_passwd");

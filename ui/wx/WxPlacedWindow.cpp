@@ -1,5 +1,7 @@
 #include "ui/wx/WxPlacedWindow.h"
 
+#include <memory>
+
 #include <wx/display.h>
 
 SRect CWxPlacedWindow::GetWindowRect() const {
@@ -35,4 +37,15 @@ void RestoreWindowPosition(const std::string& section, const std::string& key, w
                            const std::string& iniFile) {
   CWxPlacedWindow placed(window);
   RestoreWindowPosition(section, key, placed, iniFile);
+  if (window.IsShown()) return;
+  // A window manager places a window where it likes when it is mapped: the
+  // position is set again once the window is up.
+  auto pending = std::make_shared<bool>(true);
+  window.Bind(wxEVT_SHOW, [section, key, iniFile, &window, pending](wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown() || !*pending) return;
+    *pending = false;
+    CWxPlacedWindow shown(window);
+    RestoreWindowPosition(section, key, shown, iniFile);
+  });
 }

@@ -103,7 +103,19 @@ bool SaveScreenshot(wxWindow& window, const std::string& name) {
   for (int i = 0; i < area.width * area.height && colours.size() < 3; i += 7) {
     colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
   }
-  std::filesystem::create_directories(SORVALE_SCREENS_DIR);
-  std::string path = std::string(SORVALE_SCREENS_DIR) + "/" + name + ".png";
-  return image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG) && colours.size() >= 3;
+  return SaveTestImage(image, name) && colours.size() >= 3;
+}
+
+bool SaveTestImage(const wxImage& image, const std::string& name) {
+  // A run under a window manager keeps its pictures apart.
+  const char* override = std::getenv("SORVALE_SCREENS_DIR");
+  const std::string folder = override && *override ? override : SORVALE_SCREENS_DIR;
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/" + name + ".png";
+  return image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+}
+
+bool WindowManagerRunning() {
+  // A window manager that follows the desktop conventions names itself on the root window.
+  return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
 }

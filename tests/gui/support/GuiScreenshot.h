@@ -2,6 +2,7 @@
 
 #include <string>
 
+class wxImage;
 class wxWindow;
 
 // Lets the toolkit handle what is waiting (drawing, sizing) for a moment.
@@ -11,3 +12,10 @@ void SettleGui(int rounds = 10);
 // to <build>/screens/<name>.png. Returns false when nothing could be saved
 // or the picture is one flat colour (an undrawn window).
 bool SaveScreenshot(wxWindow& window, const std::string& name);
+
+// Saves a picture made by a test to <build>/screens/<name>.png.
+bool SaveTestImage(const wxImage& image, const std::string& name);
+
+// True when a window manager manages the display (stacking and focus are then
+// its decisions).
+bool WindowManagerRunning();
