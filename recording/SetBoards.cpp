@@ -1,5 +1,6 @@
 #include "recording/SetBoards.h"
 
+#include "recording/DefinitionChecks.h"
 #include "recording/DefinitionReading.h"
 #include "recording/TimeSeries.h"
 
@@ -62,12 +63,19 @@ int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& re
     ReadGroups(system.groupCount, reading, offset);
   }
   firstDataOffset = offset;
-  m_sDefinitionError = reading.Error();
 
   for (const auto& board : m_aBoards) {
     board->ComputeBoardRate();
     board->ComputeOldBlocks();
   }
+  // Channels whose blocks cannot be read as their definitions say.
+  for (const auto& board : m_aBoards) {
+    for (int c = 0; c < board->GetChannelCount() && !reading.Stopped(); ++c) {
+      const std::string problem = DescribeUnusableDefinition(*board->GetChannel(c), *board);
+      if (!problem.empty()) reading.Fail(problem);
+    }
+  }
+  m_sDefinitionError = reading.Error();
   return GetBoardCount();
 }
 
