@@ -64,12 +64,14 @@ void CSorvaleDoc::PostBatchResult(int result) {
   if (m_pLoop && m_hView != kNoWindow) m_pLoop->PostMessage(m_hView, WM_BATCH_STEP_DONE, result, 0);
 }
 
+void CSorvaleDoc::NoteDataLoss(EDataLoss loss) {
+  if (!m_bScanning && loss > m_eDataLoss) m_eDataLoss = loss;
+}
+
 int CSorvaleDoc::AskContinueCorrupted() {
   // A conversion (not the scan) loses what the damage holds: the records
   // skipped, or everything after them when it stops there.
-  auto noteLoss = [this](EDataLoss loss) {
-    if (!m_bScanning && m_eDataLoss != EDataLoss::eStopped) m_eDataLoss = loss;
-  };
+  auto noteLoss = [this](EDataLoss loss) { NoteDataLoss(loss); };
   if (m_bContinueCorrupted) {
     noteLoss(EDataLoss::eSkipped);
     return 1;
@@ -91,8 +93,17 @@ int CSorvaleDoc::AskContinueCorrupted() {
 
 std::string CSorvaleDoc::DataLossNote() const {
   switch (m_eDataLoss) {
+    case EDataLoss::eUndecoded:
+      return " - incomplete: the input file is corrupted, data blocks hold items that could not be decoded";
     case EDataLoss::eSkipped: return " - incomplete: the input file is corrupted, damaged records were skipped";
+    case EDataLoss::eCutOff:
+      return " - incomplete: the input file is corrupted, its last record is cut off by the end of the file";
     case EDataLoss::eStopped: return " - incomplete: the input file is corrupted, the conversion stopped at the damage";
+    case EDataLoss::eReadError: {
+      const EFileCause cause = m_pRecordFile ? m_pRecordFile->LastReadError() : eCauseGeneric;
+      return std::string(" - incomplete: the input file could not be read to its end (") +
+             RecordFileCauseText(cause == eCauseNone ? eCauseGeneric : cause) + ")";
+    }
     default: return {};
   }
 }
@@ -162,12 +173,16 @@ void CSorvaleDoc::ConvertNextRecord() {
     if (result.damage == ERecordDamage::eTooShort) {
       OnBadLengthRecord(result);
     } else if (result.damage == ERecordDamage::eCutByEndOfFile) {
-      EndOfData();  // the file ends inside its last record
+      // The file ends inside its last record: in a closed recording the
+      // record's bytes are missing, not yet to be written.
+      if (m_bClosedRecording) NoteDataLoss(EDataLoss::eCutOff);
+      EndOfData();
     } else {
       // A length that cannot be skipped by: go on at the next board block.
       OnCorruptedRecord(result.view);
     }
   } else if (!result) {
+    if (result.status == ERecordStatus::eReadError) NoteDataLoss(EDataLoss::eReadError);
     EndOfData();
   } else {
     m_nPosition += result.view.LengthField();
@@ -244,7 +259,9 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
     m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
   }
+  const uint64_t undecoded = m_pBoards->Context().undecodedItems;
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
+  if (m_pBoards->Context().undecodedItems != undecoded) NoteDataLoss(EDataLoss::eUndecoded);
   if (m_pTextFile && m_pTextFile->Failed()) ReportDiskFull();
   if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;  // ends the data
 }
@@ -307,7 +324,9 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   } else {
     // The time range rides on the conversion's own walk of the block.
     STimeRangeHook hook(*this);
+    const uint64_t undecoded = m_pBoards->Context().undecodedItems;
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
+    if (m_pBoards->Context().undecodedItems != undecoded) NoteDataLoss(EDataLoss::eUndecoded);
   }
   if (m_pTextFile && m_pTextFile->Failed()) {
     ReportDiskFull();
@@ -390,7 +409,7 @@ void CSorvaleDoc::OnResyncFailed() {
   ForgetTextFiles();
   DropMatrixFile(true);
   // The conversion is given up: whatever it wrote lacks the rest of the data.
-  if (!m_bScanning) m_eDataLoss = EDataLoss::eStopped;
+  NoteDataLoss(EDataLoss::eStopped);
   m_bBatchBusy = false;
   if (MatlabActive()) {
     // What was collected is written.

@@ -22,7 +22,8 @@ bool IsDecodable(const AChannel& channel, const SMapWords& item) {
   return item.count >= (channel.IsAnalog() ? 2u : 3u);
 }
 
-void TraceShortItem(uint32_t position, uint32_t words, int16_t code) {
+void TraceShortItem(SRecordingContext& context, uint32_t position, uint32_t words, int16_t code) {
+  ++context.undecodedItems;
   TraceWrite("error dap data: item too short", static_cast<float>(position), static_cast<float>(words),
              static_cast<float>(code));
 }
@@ -85,7 +86,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         if (!channel) break;
         if (hook) hook->OnChannelItem(*channel, item.code, item.words);
         if (!IsDecodable(*channel, item.words)) {
-          TraceShortItem(item.position + 1, item.words.count, item.code);
+          TraceShortItem(Context(), item.position + 1, item.words.count, item.code);
           break;
         }
         if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1,
@@ -94,6 +95,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         break;
       }
       case maprec::EBoardItemKind::eUndecodable:
+        ++Context().undecodedItems;
         TraceWrite("error dap data", static_cast<float>(item.position + 1), static_cast<float>(item.words.count),
                    static_cast<float>(item.code));
         break;
@@ -101,9 +103,11 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         break;
     }
   }
-  if (walker.Overran())
+  if (walker.Overran()) {
+    ++Context().undecodedItems;
     TraceWrite("error dap data: item runs past the end of its block", static_cast<float>(m_nBoardNumber),
                static_cast<float>(items.count));
+  }
   return 1;
 }
 
@@ -197,7 +201,7 @@ void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapW
   AChannel* channel = FindChannel(id);
   if (!channel) return;
   if (!IsDecodable(*channel, words)) {
-    TraceShortItem(0, words.count, id);
+    TraceShortItem(Context(), 0, words.count, id);
     return;
   }
   DeliverChannelItem(out, *channel, id, words, static_cast<int>(words.count), unit, false);
@@ -206,7 +210,7 @@ void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapW
 void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item) {
   if (out.matrix || m_bSoundMode) return;
   if (item.count < 3) {
-    TraceShortItem(0, item.count, code);
+    TraceShortItem(Context(), 0, item.count, code);
     return;
   }
   const maprec::SPortItem value = maprec::ReadPortItem(item);
