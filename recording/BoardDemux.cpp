@@ -76,7 +76,10 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         PassControlItem(out, item);
         break;
       case maprec::EBoardItemKind::eErase:
-        if (!out.matrix && !out.matlabCollect && !m_bSoundMode) ParseErase(out, item.words);
+        if (!out.matrix && !out.matlabCollect && !m_bSoundMode)
+          ParseErase(out, item.words);
+        else
+          NoteOldErase(item.words);
         break;
       case maprec::EBoardItemKind::ePort:
         WritePortItem(out, item.code, item.words);
@@ -131,8 +134,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
       out.text->Printf("Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
                        AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
       out.text->Put("\n");
-      auto* continuous = dynamic_cast<CContinAnalog*>(channel);
-      if (continuous && Context().appVersion < 10 && m_nMapFormat <= 3) continuous->AddErase(first, erase.last);
+      NoteOldErase(item);
     }
   } else {
     if (m_nMapFormat >= 4) return;
@@ -151,6 +153,15 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     std::memcpy(message + 2, item.bytes, 10);
     out.engine->AddMessage(m_nBoardNumber, message, sizeof message);
   }
+}
+
+void CBoard::NoteOldErase(const SMapWords& item) {
+  // Old files' continuous channels place their blocks after erased samples.
+  if (Context().appVersion >= 10 || m_nMapFormat > 3) return;
+  const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
+  if (erase.target < 1) return;
+  if (auto* continuous = dynamic_cast<CContinAnalog*>(FindChannel(erase.target)); continuous && continuous->m_bSelected)
+    continuous->AddErase(static_cast<int32_t>(erase.first), erase.last);
 }
 
 bool CBoard::ExportWindowCuts() const {

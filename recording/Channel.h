@@ -194,6 +194,8 @@ class AChanAnalog : public AChannel {
   // outside the window.
   bool ExportBlockTime(const SMapWords& item, int itemLength, int samples, double start, double end, double& time);
   void WidenExportSpan(double time, double endTime);
+  // A block of an old file's continuous channel, placed by its running index.
+  void AddOldExportBlock(CContinAnalog& channel, const SMapWords& block, double start, double end);
   // Sample count written by the MATLAB writers.
   int64_t ExportSampleCount(const CSetBoards& boards, bool adjustAlways);
 
