@@ -170,6 +170,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
     m_pBoards.reset();
     return false;
   }
+  m_pBoards->SetTrustedSpan(m_dStartTime, m_dEndTime);
   m_nPosition = firstData;
   m_sOpenError.clear();
   return true;

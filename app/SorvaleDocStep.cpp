@@ -68,6 +68,12 @@ void CSorvaleDoc::NoteDataLoss(EDataLoss loss) {
   if (!m_bScanning && loss > m_eDataLoss) m_eDataLoss = loss;
 }
 
+void CSorvaleDoc::NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore) {
+  const SRecordingContext& context = m_pBoards->Context();
+  if (context.undecodedItems != undecodedBefore) NoteDataLoss(EDataLoss::eUndecoded);
+  if (context.itemsOutsideSpan != outsideBefore) NoteDataLoss(EDataLoss::eOutsideSpan);
+}
+
 int CSorvaleDoc::AskContinueCorrupted() {
   // A conversion (not the scan) loses what the damage holds: the records
   // skipped, or everything after them when it stops there.
@@ -93,6 +99,9 @@ int CSorvaleDoc::AskContinueCorrupted() {
 
 std::string CSorvaleDoc::DataLossNote() const {
   switch (m_eDataLoss) {
+    case EDataLoss::eOutsideSpan:
+      return " - incomplete: the input file is corrupted, blocks whose time stamps lie outside the recording were left "
+             "out";
     case EDataLoss::eUndecoded:
       return " - incomplete: the input file is corrupted, data blocks hold items that could not be decoded";
     case EDataLoss::eSkipped: return " - incomplete: the input file is corrupted, damaged records were skipped";
@@ -259,9 +268,10 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
     m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
   }
-  const uint64_t undecoded = m_pBoards->Context().undecodedItems;
+  const SRecordingContext& context = m_pBoards->Context();
+  const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
-  if (m_pBoards->Context().undecodedItems != undecoded) NoteDataLoss(EDataLoss::eUndecoded);
+  NoteBlockLoss(undecoded, outside);
   if (m_pTextFile && m_pTextFile->Failed()) ReportDiskFull();
   if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;  // ends the data
 }
@@ -324,9 +334,10 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   } else {
     // The time range rides on the conversion's own walk of the block.
     STimeRangeHook hook(*this);
-    const uint64_t undecoded = m_pBoards->Context().undecodedItems;
+    const SRecordingContext& context = m_pBoards->Context();
+    const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
-    if (m_pBoards->Context().undecodedItems != undecoded) NoteDataLoss(EDataLoss::eUndecoded);
+    NoteBlockLoss(undecoded, outside);
   }
   if (m_pTextFile && m_pTextFile->Failed()) {
     ReportDiskFull();

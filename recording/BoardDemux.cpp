@@ -45,6 +45,10 @@ AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
 // Every channel item of a conversion passes here: compiled into the walk.
 inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code,
                                       const SMapWords& item, int itemLength, int unit, bool exportWindow) {
+  if (channel.IsOutsideTrustedSpan(item)) {
+    ++Context().itemsOutsideSpan;  // a damaged stamp: no output grows to it
+    return 1;
+  }
   if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) return 1;
   if (out.matrix) return channel.WriteMatrixSamples(*out.matrix, item, itemLength);
   if (out.matlabCollect || m_bSoundMode) {

@@ -97,6 +97,7 @@ class CItemFirstTime {
 // samples.) boards: the board set when it scans fully, else null.
 bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTableEntry> table, CSetBoards* boards) {
   if (!boards || item.count < 2 || !channel.IsAnalog() || channel.m_bResumed) return false;
+  if (channel.IsOutsideTrustedSpan(item)) return false;
   const CContinAnalog* continuous = channel.AsContinuous();
   if (!continuous || continuous->m_nInterleave != 0 || !continuous->HasTimeStampedItems()) return false;
   const uint32_t first = le::GetU32(item.bytes, 2 * size_t(item.count - 2));
@@ -250,6 +251,9 @@ void CBoard::ScanErase(const SMapWords& item) {
 
 void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table) {
   CSetBoards* boards = m_pOwner;
+  if (boards) boards->SettleTrustedSpan(channel, item);
+  // A damaged stamp neither selects the channel nor widens a time.
+  if (channel.IsOutsideTrustedSpan(item)) return;
   const int itemLength = static_cast<int>(item.count);
   CContinAnalog* continuous = channel.AsContinuous();
   AChannel* partner = continuous ? continuous->FindPartner() : nullptr;

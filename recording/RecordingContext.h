@@ -16,6 +16,9 @@ struct SRecordingContext {
   // Items of data blocks that could not be decoded while converting (their
   // samples, and those of a block cut short, are lost); only grows.
   uint64_t undecodedItems = 0;
+  // Items left out while converting because their time stamps lie outside
+  // the recording's trusted span; only grows.
+  uint64_t itemsOutsideSpan = 0;
 
   void SetRecordingProgram(const std::string& name) { recordingProgram = name.substr(0, 10); }
 };

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/MatPython.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -187,4 +188,69 @@ TEST_F(DataLossRun, DefinitionsThatCannotDescribeTheDataRefuseTheFile) {
                          "3000 port records, 0 follow"),
             std::string::npos)
       << run.out;
+}
+
+namespace {
+
+// A1 alone at 1 kHz, three samples per block: 100 blocks from stamp 1000
+// (1.0 s), those from block 50 on after a pause of pauseSamples; the header
+// times cover the data.
+CMapFileBuilder SpanRecording(uint32_t pauseSamples, std::vector<int64_t>* blocks) {
+  CMapFileBuilder b;
+  const double end = (1000.0 + 299 + pauseSamples) / 1000.0;
+  b.Header({.startTime = 1.0, .endTime = end});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  SChannelFields a1 = Continuous(10001, "A1", 5);
+  a1.rateKHz = 1.0f;
+  b.Channel(a1);
+  for (int i = 0; i < 100; ++i) {
+    const uint32_t t = 1000 + 3 * uint32_t(i) + (i >= 50 ? pauseSamples : 0);
+    blocks->push_back(b.BoardData(1, CBoardItems().Analog(10001, {int16_t(i), int16_t(i), int16_t(i)}, t)));
+  }
+  b.EndMark();
+  return b;
+}
+
+}  // namespace
+
+// A damaged time stamp far beyond the recording makes neither the matrix nor
+// the MATLAB series grow to it: its block is left out and the output is
+// reported incomplete. A real pause inside the header's times is kept.
+TEST_F(DataLossRun, MatrixAndMatlabFollowTheRecordingsSpanNotADamagedStamp) {
+  struct SCase {
+    const char* name;
+    uint32_t pause;
+    uint32_t damagedStamp;  // of block 50's A1 item; 0: none
+    int rows;
+  };
+  const SCase cases[] = {
+      {"stamp 1e8", 0, 100000000u, 300},
+      {"stamp 0x7FFFFFF0", 0, 0x7FFFFFF0u, 300},
+      {"a real pause of 10 s", 10000, 0, 10300},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int64_t> blocks;
+    CMapFileBuilder recording = SpanRecording(c.pause, &blocks);
+    // The stamp follows the code and the three samples of the block's item.
+    if (c.damagedStamp) recording.PatchI32(blocks[50] + 6 + 2 + 6, static_cast<int32_t>(c.damagedStamp));
+    recording.Save(dir.File("span.map"));
+    const int exitCode = c.damagedStamp ? 1 : 0;
+    const std::string loss =
+        " - incomplete: the input file is corrupted, blocks whose time stamps lie outside the recording were left out";
+
+    SProgramRun run = Convert("span.map", "BinMatrix");
+    EXPECT_EQ(run.exitCode, exitCode) << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string("( )Matrix file") + (c.damagedStamp ? loss : "\n")), std::string::npos)
+        << run.out;
+    // Header and one column's entry, then per row the sample and its two bit words.
+    EXPECT_EQ(std::filesystem::file_size(out + "/span.mtc"), 20u + 24u + 6u * uint64_t(c.rows));
+
+    run = Convert("span.map", "Matlab");
+    EXPECT_EQ(run.exitCode, exitCode) << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string("MatLab file") + (c.damagedStamp ? loss : " \n")), std::string::npos) << run.out;
+    const std::string shape = RunOnMat(out + "/span.mat", "a = m['CA1']\nprint(a.size, a[0, 49 * 3], a[0, -1])");
+    EXPECT_EQ(shape, std::to_string(c.rows) + " 49 99\n");
+  }
 }
