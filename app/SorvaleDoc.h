@@ -423,10 +423,19 @@ class CSorvaleDoc : public CDocument {
   IEventLoop* m_pLoop = nullptr;
   WindowHandle m_hView = kNoWindow;
   CStepResultGate m_resultGate;
-  // Data a conversion lost at damaged records; a conversion that lost data
-  // is reported as incomplete and ends its batch step with an error.
-  enum class EDataLoss { eNone, eSkipped, eStopped };
+  // Data a conversion lost, the graver cause last: items whose time stamps
+  // lie outside the recording, items of data blocks that could not be
+  // decoded, damaged records skipped, a last record cut off by the end of a
+  // closed file, a stop at damaged records, a read failure. A conversion that
+  // lost data is reported as incomplete and ends its batch step with an error.
+  enum class EDataLoss { eNone, eOutsideSpan, eUndecoded, eSkipped, eCutOff, eStopped, eReadError };
   EDataLoss m_eDataLoss = EDataLoss::eNone;
+  // Keeps the graver of the loss noted and this one (none while scanning).
+  void NoteDataLoss(EDataLoss loss);
+  // Notes what the model left out of the block just handed to it.
+  void NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore);
+  // Whether the recording ended with its end mark when it was opened.
+  bool m_bClosedRecording = false;
   std::string m_sOpenError;
   int m_nLastBatchResult = 0;
   bool m_bHadBatchError = false;

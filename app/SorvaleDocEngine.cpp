@@ -539,7 +539,7 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   m_pEngineRun.reset();
 
   if (status.IsOK()) {
-    message1 = description;
+    message1 = description + DataLossNote();
   } else {
     message1 = "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
   }

@@ -12,6 +12,7 @@
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
+#include "recording/ContinAnalog.h"
 
 namespace {
 
@@ -69,14 +70,18 @@ bool CSorvaleDoc::BeginBinaryMatrix(const std::string& path) {
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
     const CBoard* board = m_pBoards->GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
-      const AChannel* channel = board->GetChannel(c);
+      AChannel* channel = board->GetChannel(c);
+      if (CContinAnalog* continuous = channel->AsContinuous()) continuous->RestartOldBlocks();
       if (!channel->m_bSelected) continue;
       SMatrixColumn column;
       column.nChannel = channel->m_nNumber;
       column.fRate = channel->m_fRate;
       if (const auto* analog = dynamic_cast<const AChanAnalog*>(channel); analog && channel->IsAnalog()) {
         column.nKind = analog->m_nMode;
-        column.nSamplesPerItem = static_cast<int16_t>(std::clamp(channel->GetItemLength() - 2, 0, 32767));
+        // Old files' continuous blocks carry no time stamp.
+        const CContinAnalog* continuous = channel->AsContinuous();
+        const int stamp = continuous && !continuous->HasTimeStampedItems() ? 0 : 2;
+        column.nSamplesPerItem = static_cast<int16_t>(std::clamp(channel->GetItemLength() - stamp, 0, 32767));
         column.nPreSamples =
             analog->m_nMode == 0 ? column.nSamplesPerItem : static_cast<int16_t>(channel->GetPreTriggerCount());
       } else {

@@ -86,6 +86,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 
   bool closed = false;
   const int64_t fileLength = m_pRecordFile->CheckClosed(closed);
+  m_bClosedRecording = closed;
   if (!closed) {
     // Named by the source: the output path is still empty at this point.
     if (BatchMode()) {
@@ -166,6 +167,13 @@ bool CSorvaleDoc::ReadHeaderPass() {
   m_pBoards->m_nEraseCount = 0;
   int64_t firstData = offset;
   m_pBoards->ReadDefinitions(system.view, *m_pRecordFile, firstData, m_nMapFormat);
+  // Definitions that cannot describe the data would have it read wrongly.
+  if (!m_pBoards->DefinitionError().empty()) {
+    m_sOpenError = std::string(kDamagedDefinitions) + ": " + m_pBoards->DefinitionError();
+    m_pBoards.reset();
+    return false;
+  }
+  m_pBoards->SetTrustedSpan(m_dStartTime, m_dEndTime);
   m_nPosition = firstData;
   m_sOpenError.clear();
   return true;

@@ -64,12 +64,20 @@ void CSorvaleDoc::PostBatchResult(int result) {
   if (m_pLoop && m_hView != kNoWindow) m_pLoop->PostMessage(m_hView, WM_BATCH_STEP_DONE, result, 0);
 }
 
+void CSorvaleDoc::NoteDataLoss(EDataLoss loss) {
+  if (!m_bScanning && loss > m_eDataLoss) m_eDataLoss = loss;
+}
+
+void CSorvaleDoc::NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore) {
+  const SRecordingContext& context = m_pBoards->Context();
+  if (context.undecodedItems != undecodedBefore) NoteDataLoss(EDataLoss::eUndecoded);
+  if (context.itemsOutsideSpan != outsideBefore) NoteDataLoss(EDataLoss::eOutsideSpan);
+}
+
 int CSorvaleDoc::AskContinueCorrupted() {
   // A conversion (not the scan) loses what the damage holds: the records
   // skipped, or everything after them when it stops there.
-  auto noteLoss = [this](EDataLoss loss) {
-    if (!m_bScanning && m_eDataLoss != EDataLoss::eStopped) m_eDataLoss = loss;
-  };
+  auto noteLoss = [this](EDataLoss loss) { NoteDataLoss(loss); };
   if (m_bContinueCorrupted) {
     noteLoss(EDataLoss::eSkipped);
     return 1;
@@ -91,8 +99,20 @@ int CSorvaleDoc::AskContinueCorrupted() {
 
 std::string CSorvaleDoc::DataLossNote() const {
   switch (m_eDataLoss) {
+    case EDataLoss::eOutsideSpan:
+      return " - incomplete: the input file is corrupted, blocks whose time stamps lie outside the recording were left "
+             "out";
+    case EDataLoss::eUndecoded:
+      return " - incomplete: the input file is corrupted, data blocks hold items that could not be decoded";
     case EDataLoss::eSkipped: return " - incomplete: the input file is corrupted, damaged records were skipped";
+    case EDataLoss::eCutOff:
+      return " - incomplete: the input file is corrupted, its last record is cut off by the end of the file";
     case EDataLoss::eStopped: return " - incomplete: the input file is corrupted, the conversion stopped at the damage";
+    case EDataLoss::eReadError: {
+      const EFileCause cause = m_pRecordFile ? m_pRecordFile->LastReadError() : eCauseGeneric;
+      return std::string(" - incomplete: the input file could not be read to its end (") +
+             RecordFileCauseText(cause == eCauseNone ? eCauseGeneric : cause) + ")";
+    }
     default: return {};
   }
 }
@@ -160,12 +180,16 @@ void CSorvaleDoc::ConvertNextRecord() {
     if (result.damage == ERecordDamage::eTooShort) {
       OnBadLengthRecord(result);
     } else if (result.damage == ERecordDamage::eCutByEndOfFile) {
-      EndOfData();  // the file ends inside its last record
+      // The file ends inside its last record: in a closed recording the
+      // record's bytes are missing, not yet to be written.
+      if (m_bClosedRecording) NoteDataLoss(EDataLoss::eCutOff);
+      EndOfData();
     } else {
       // A length that cannot be skipped by: go on at the next board block.
       OnCorruptedRecord(result.view);
     }
   } else if (!result) {
+    if (result.status == ERecordStatus::eReadError) NoteDataLoss(EDataLoss::eReadError);
     EndOfData();
   } else {
     m_nPosition += result.view.LengthField();
@@ -242,7 +266,10 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
     m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
   }
+  const SRecordingContext& context = m_pBoards->Context();
+  const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
+  NoteBlockLoss(undecoded, outside);
   if (m_pTextFile && m_pTextFile->Failed()) ReportDiskFull();
   if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;  // ends the data
 }
@@ -305,7 +332,10 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   } else {
     // The time range rides on the conversion's own walk of the block.
     STimeRangeHook hook(*this);
+    const SRecordingContext& context = m_pBoards->Context();
+    const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
+    NoteBlockLoss(undecoded, outside);
   }
   if (m_pTextFile && m_pTextFile->Failed()) {
     ReportDiskFull();
@@ -388,7 +418,7 @@ void CSorvaleDoc::OnResyncFailed() {
   ForgetTextFiles();
   DropMatrixFile(true);
   // The conversion is given up: whatever it wrote lacks the rest of the data.
-  if (!m_bScanning) m_eDataLoss = EDataLoss::eStopped;
+  NoteDataLoss(EDataLoss::eStopped);
   m_bBatchBusy = false;
   if (MatlabActive()) {
     // What was collected is written.

@@ -120,7 +120,7 @@ void CSorvaleDoc::EndOfWaveData() {
     CWaveFileChannel* channel = set.GetChannelAt(i);
     const bool complete = channel->Close() && channel->IsGood();
     if (complete) {
-      Log("Wave data file", channel->GetPath());
+      Log("Wave data file" + DataLossNote(), channel->GetPath());
     } else {
       Log(std::string("Error in the output file (") + channel->GetError() + ")", channel->GetPath());
     }

@@ -131,6 +131,12 @@ void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& readi
 
   for (int32_t i = 0; i < m_nPortRecords; ++i) {
     if (!reading.Fetch(offset, view)) break;
+    // Announced port records that are not there would take the data for them.
+    if (view.Type() != 'b') {
+      reading.Fail("board " + std::to_string(m_nBoardNumber) + " announces " + std::to_string(m_nPortRecords) +
+                   " port records, " + std::to_string(i) + " follow");
+      return;
+    }
     const maprec::SMapPort record = maprec::ReadPortRecord(view, version);
     if (!std::isfinite(record.rateKHz)) {
       reading.Fail("port " + std::to_string(i) + " of board " + std::to_string(m_nBoardNumber) +
@@ -146,6 +152,9 @@ void CBoard::ReadChannels(int16_t announced, CDefinitionReading& reading, int64_
   SRecordView view;
   for (int i = 0; i < announced; ++i) {
     if (!reading.Fetch(offset, view)) return;
+    // Fewer channel records than announced: the next kind of record ends
+    // them (a data record is never taken for one).
+    if (view.Type() != '2' && view.Type() != 'S') return;
     const maprec::SMapChannel record = maprec::ReadChannelRecord(view, reading.Version());
     // A record with input flag 0 is no channel: it ends the channel records.
     if (!record.isChannel) return;

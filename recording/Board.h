@@ -75,6 +75,9 @@ class CBoard {
   // A '5' record: one item of a channel or port, without a code.
   void ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit);
   void WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item);
+  // An erase item of an old file's continuous channel: kept for placing the
+  // channel's next blocks.
+  void NoteOldErase(const SMapWords& item);
   // The Info lines of a text output: channels, then selected ports with a rate.
   void WriteInfoLines(CTextWriter* text);
   // The scan pass over a '7' block or a '5' record (BoardScan.cpp).

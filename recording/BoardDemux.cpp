@@ -22,7 +22,8 @@ bool IsDecodable(const AChannel& channel, const SMapWords& item) {
   return item.count >= (channel.IsAnalog() ? 2u : 3u);
 }
 
-void TraceShortItem(uint32_t position, uint32_t words, int16_t code) {
+void TraceShortItem(SRecordingContext& context, uint32_t position, uint32_t words, int16_t code) {
+  ++context.undecodedItems;
   TraceWrite("error dap data: item too short", static_cast<float>(position), static_cast<float>(words),
              static_cast<float>(code));
 }
@@ -44,6 +45,10 @@ AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
 // Every channel item of a conversion passes here: compiled into the walk.
 inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code,
                                       const SMapWords& item, int itemLength, int unit, bool exportWindow) {
+  if (channel.IsOutsideTrustedSpan(item)) {
+    ++Context().itemsOutsideSpan;  // a damaged stamp: no output grows to it
+    return 1;
+  }
   if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) return 1;
   if (out.matrix) return channel.WriteMatrixSamples(*out.matrix, item, itemLength);
   if (out.matlabCollect || m_bSoundMode) {
@@ -75,7 +80,10 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         PassControlItem(out, item);
         break;
       case maprec::EBoardItemKind::eErase:
-        if (!out.matrix && !out.matlabCollect && !m_bSoundMode) ParseErase(out, item.words);
+        if (!out.matrix && !out.matlabCollect && !m_bSoundMode)
+          ParseErase(out, item.words);
+        else
+          NoteOldErase(item.words);
         break;
       case maprec::EBoardItemKind::ePort:
         WritePortItem(out, item.code, item.words);
@@ -85,7 +93,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         if (!channel) break;
         if (hook) hook->OnChannelItem(*channel, item.code, item.words);
         if (!IsDecodable(*channel, item.words)) {
-          TraceShortItem(item.position + 1, item.words.count, item.code);
+          TraceShortItem(Context(), item.position + 1, item.words.count, item.code);
           break;
         }
         if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1,
@@ -94,6 +102,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         break;
       }
       case maprec::EBoardItemKind::eUndecodable:
+        ++Context().undecodedItems;
         TraceWrite("error dap data", static_cast<float>(item.position + 1), static_cast<float>(item.words.count),
                    static_cast<float>(item.code));
         break;
@@ -101,9 +110,11 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         break;
     }
   }
-  if (walker.Overran())
+  if (walker.Overran()) {
+    ++Context().undecodedItems;
     TraceWrite("error dap data: item runs past the end of its block", static_cast<float>(m_nBoardNumber),
                static_cast<float>(items.count));
+  }
   return 1;
 }
 
@@ -127,8 +138,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
       out.text->Printf("Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
                        AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
       out.text->Put("\n");
-      auto* continuous = dynamic_cast<CContinAnalog*>(channel);
-      if (continuous && Context().appVersion < 10 && m_nMapFormat <= 3) continuous->AddErase(first, erase.last);
+      NoteOldErase(item);
     }
   } else {
     if (m_nMapFormat >= 4) return;
@@ -147,6 +157,15 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     std::memcpy(message + 2, item.bytes, 10);
     out.engine->AddMessage(m_nBoardNumber, message, sizeof message);
   }
+}
+
+void CBoard::NoteOldErase(const SMapWords& item) {
+  // Old files' continuous channels place their blocks after erased samples.
+  if (Context().appVersion >= 10 || m_nMapFormat > 3) return;
+  const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
+  if (erase.target < 1) return;
+  if (auto* continuous = dynamic_cast<CContinAnalog*>(FindChannel(erase.target)); continuous && continuous->m_bSelected)
+    continuous->AddErase(static_cast<int32_t>(erase.first), erase.last);
 }
 
 bool CBoard::ExportWindowCuts() const {
@@ -197,7 +216,7 @@ void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapW
   AChannel* channel = FindChannel(id);
   if (!channel) return;
   if (!IsDecodable(*channel, words)) {
-    TraceShortItem(0, words.count, id);
+    TraceShortItem(Context(), 0, words.count, id);
     return;
   }
   DeliverChannelItem(out, *channel, id, words, static_cast<int>(words.count), unit, false);
@@ -206,7 +225,7 @@ void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapW
 void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item) {
   if (out.matrix || m_bSoundMode) return;
   if (item.count < 3) {
-    TraceShortItem(0, item.count, code);
+    TraceShortItem(Context(), 0, item.count, code);
     return;
   }
   const maprec::SPortItem value = maprec::ReadPortItem(item);

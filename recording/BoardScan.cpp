@@ -2,6 +2,7 @@
 // and port whose data occur, finds the channels' first and last times, counts
 // erases and port items, and traces gaps and erases.
 
+#include <algorithm>
 #include <bit>
 #include <span>
 #include <string>
@@ -96,8 +97,9 @@ class CItemFirstTime {
 // samples.) boards: the board set when it scans fully, else null.
 bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTableEntry> table, CSetBoards* boards) {
   if (!boards || item.count < 2 || !channel.IsAnalog() || channel.m_bResumed) return false;
+  if (channel.IsOutsideTrustedSpan(item)) return false;
   const CContinAnalog* continuous = channel.AsContinuous();
-  if (!continuous || continuous->m_nInterleave != 0) return false;
+  if (!continuous || continuous->m_nInterleave != 0 || !continuous->HasTimeStampedItems()) return false;
   const uint32_t first = le::GetU32(item.bytes, 2 * size_t(item.count - 2));
   if (first - channel.m_uPrevItemFirst > item.count - 2) return false;  // a gap, traced by the full path
   const AChannel::SScanLowestStamp& lowest = channel.m_scanLowest;
@@ -215,9 +217,14 @@ void CBoard::ScanErase(const SMapWords& item) {
   const std::string& path = PathOf(m_pOwner);
   bool counted = true;
   if (erase.target >= 1) {
-    if (const AChannel* channel = FindChannel(erase.target)) {
-      if (dynamic_cast<const CContinAnalog*>(channel)) {
+    if (AChannel* channel = FindChannel(erase.target)) {
+      auto* continuous = dynamic_cast<CContinAnalog*>(channel);
+      if (continuous && continuous->HasTimeStampedItems()) {
         counted = false;  // its gaps are found from the block times
+      } else if (continuous) {
+        // Old files place the channel's next blocks after the erased samples.
+        if (Context().appVersion < 10 && m_nMapFormat <= 3)
+          continuous->AddErase(static_cast<int32_t>(erase.first), erase.last);
       } else {
         TraceWrite(path + ":" +
                    FormatText("%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel->m_nNumber,
@@ -244,13 +251,23 @@ void CBoard::ScanErase(const SMapWords& item) {
 
 void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table) {
   CSetBoards* boards = m_pOwner;
+  if (boards) boards->SettleTrustedSpan(channel, item);
+  // A damaged stamp neither selects the channel nor widens a time.
+  if (channel.IsOutsideTrustedSpan(item)) return;
   const int itemLength = static_cast<int>(item.count);
   CContinAnalog* continuous = channel.AsContinuous();
   AChannel* partner = continuous ? continuous->FindPartner() : nullptr;
 
   uint32_t first;
   int64_t last;
-  if (channel.IsAnalog()) {
+  const bool runningIndex = continuous && !continuous->HasTimeStampedItems();
+  if (runningIndex) {
+    // Old files: no time stamps; the blocks follow each other by the running index.
+    const CContinAnalog::SOldBlockPieces pieces = continuous->TakeOldBlockPieces(item.count);
+    const int lastPiece = std::max(pieces.pieces - 1, 0);
+    first = pieces.index[0];
+    last = int64_t(pieces.index[lastPiece]) + pieces.count[lastPiece] - 1;
+  } else if (channel.IsAnalog()) {
     first = maprec::AnalogItemTimeStamp(item) - static_cast<uint32_t>(channel.GetPreTriggerCount());
     if (continuous && continuous->m_nInterleave == 1)
       last = int64_t(first) + (itemLength - 2) / 2 - 1;
@@ -287,7 +304,7 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     if (partner)
       if (SScanTableEntry* other = FindEntry(table, partner->m_nNumber); other && other->firstTimeStamp == -1)
         other->firstTimeStamp = static_cast<int32_t>(first);
-  } else if (entry && continuous) {
+  } else if (entry && continuous && !runningIndex) {
     const uint32_t step = first - channel.m_uPrevItemFirst;
     if (itemLength >= 2 && step > static_cast<uint32_t>(itemLength - 2)) {
       const uint32_t gapFirst = channel.m_uPrevItemFirst + static_cast<uint32_t>(itemLength - 2);

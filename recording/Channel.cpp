@@ -1,9 +1,11 @@
 #include "recording/Channel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "recording/Board.h"
+#include "recording/BoardBlockItems.h"
 #include "recording/Group.h"
 
 AChannel::AChannel(int16_t number, CBoard* board) : m_nNumber(number), m_pBoard(board) {}
@@ -99,4 +101,17 @@ void AChannelSpike::ReadWindows(const maprec::SMapChannel& r) {
   m_uPairing = r.pairing;
   m_fPreWindow = r.preWindowMs;
   m_fPostWindow = r.postWindowMs;
+}
+
+bool AChannel::IsOutsideTrustedStamps(const SMapWords& item) const {
+  int64_t first, last;
+  if (IsAnalog()) {
+    if (item.count < 2) return false;
+    first = int64_t(maprec::AnalogItemTimeStamp(item)) - GetPreTriggerCount();
+    last = first + std::max<int64_t>(int64_t(item.count) - 3, 0);
+  } else {
+    if (item.count < 2) return false;
+    first = last = item.U32(0);
+  }
+  return last < int64_t(m_uTrustedFirstStamp) || first > int64_t(m_uTrustedLastStamp);
 }

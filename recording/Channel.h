@@ -103,6 +103,7 @@ class AChannel : public AChannelBase {
   bool operator==(const AChannel& other) const { return m_nNumber == other.m_nNumber; }
 
   bool IsAnalog() const { return m_nAnalog != 0; }
+  bool IsOutsideTrustedStamps(const SMapWords& item) const;
   CBoard* GetBoard() const { return m_pBoard; }
   // The values of the recording this channel belongs to (none without a board).
   SRecordingContext* Context() const;
@@ -133,6 +134,14 @@ class AChannel : public AChannelBase {
   double m_dLatestTime = -1.0;
   uint32_t m_uPrevItemFirst = 0;
   bool m_bResumed = false;
+
+  // The time stamps the recording's header times allow the channel's items
+  // (CSetBoards::SetTrustedSpan); every stamp until a span is set. An item
+  // wholly outside has a damaged stamp: it is neither scanned nor converted.
+  bool IsOutsideTrustedSpan(const SMapWords& item) const { return !m_bAnyStampTrusted && IsOutsideTrustedStamps(item); }
+  bool m_bAnyStampTrusted = true;
+  uint32_t m_uTrustedFirstStamp = 0;
+  uint32_t m_uTrustedLastStamp = UINT32_MAX;
   // The scan-table entry of the channel's number, found once per table (the
   // table is known by its storage and length) instead of once per item.
   struct SScanEntryIndex {
@@ -194,6 +203,8 @@ class AChanAnalog : public AChannel {
   // outside the window.
   bool ExportBlockTime(const SMapWords& item, int itemLength, int samples, double start, double end, double& time);
   void WidenExportSpan(double time, double endTime);
+  // A block of an old file's continuous channel, placed by its running index.
+  void AddOldExportBlock(CContinAnalog& channel, const SMapWords& block, double start, double end);
   // Sample count written by the MATLAB writers.
   int64_t ExportSampleCount(const CSetBoards& boards, bool adjustAlways);
 

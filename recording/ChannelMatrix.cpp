@@ -28,9 +28,18 @@ int AChannelSpike::WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords&
 }
 
 int CContinAnalog::WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) {
-  // Old files have no time stamps to place by.
-  if (!m_bSelected || !HasTimeStampedItems()) return 1;
+  if (!m_bSelected) return 1;
   const SMapWords block = ItemWords(item, itemLength);
+  if (!HasTimeStampedItems()) {
+    // Old files place their blocks by the running index, as their text does.
+    const SOldBlockPieces pieces = TakeOldBlockPieces(block.count);
+    for (int i = 0; i < pieces.pieces; ++i) {
+      m_pBoard->Context().lastTimeStamp = pieces.index[i];
+      const SMapWords samples = block.Sub(0, pieces.first[i] + pieces.count[i]);
+      if (matrix.WriteChannelRun(m_nNumber, pieces.index[i], samples, pieces.first[i], 1) == 0) return 0;
+    }
+    return 1;
+  }
   if (block.count < 2) return 1;
   const uint32_t t = maprec::AnalogItemTimeStamp(block);
   m_pBoard->Context().lastTimeStamp = t;

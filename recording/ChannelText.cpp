@@ -150,29 +150,16 @@ void CContinAnalog::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
 }
 
 void CContinAnalog::WriteOldBlockLines(CTextWriter* text, const SMapWords& words) {
-  const SNextBlock next = TakeNextBlock();
-  // Never more samples than the block holds.
-  const int held = std::min<int>(m_nOldBlockSamples, static_cast<int>(words.count));
-  const int count = next.count;
-  if (count != 0) {
-    WriteContinuousHead(text, m_nNumber, m_uRunningIndex, 0);
-    WritePlainSamples(text, words, 0, static_cast<uint32_t>(std::max(std::min(count, held), 0)), 1);
+  const SOldBlockPieces pieces = TakeOldBlockPieces(words.count);
+  for (int i = 0; i < pieces.pieces; ++i) {
+    WriteContinuousHead(text, m_nNumber, pieces.index[i], 0);
+    WritePlainSamples(text, words, pieces.first[i], pieces.first[i] + pieces.count[i], 1);
     text->PutChar('\n');
-  }
-  m_uRunningIndex = next.nextIndex;
-  if (count < m_nOldBlockSamples) {
-    // An erase interval began inside the block: the rest goes after it. An
-    // interval that began before the block leaves the whole block there.
-    const int first = std::max(count, 0);
-    WriteContinuousHead(text, m_nNumber, next.nextIndex, 0);
-    WritePlainSamples(text, words, static_cast<uint32_t>(first), static_cast<uint32_t>(std::max(held, 0)), 1);
-    text->PutChar('\n');
-    m_uRunningIndex = next.nextIndex + static_cast<uint32_t>(m_nOldBlockSamples - first);
   }
 }
 
 void CContinAnalog::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
-  m_uRunningIndex = 0;
+  RestartOldBlocks();
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text);
   const int itemLength = GetItemLength();

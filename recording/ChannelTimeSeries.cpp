@@ -38,6 +38,7 @@ void AChanAnalog::ExportWindow(double& start, double& end, const CSetBoards& boa
 
 bool AChanAnalog::BeginExport(double start, double end, CSetBoards& boards) {
   bool ok = true;
+  if (CContinAnalog* contin = AsContinuous()) contin->RestartOldBlocks();
   if (m_bSelected) {
     m_pSeries = std::make_unique<CTimeSeriesInt16>();
     m_pSeries->SetArena(boards.ExportArena());
@@ -83,12 +84,30 @@ static void OwnWindow(const AChannel& channel, const CSetBoards& boards, double&
   }
 }
 
+void AChanAnalog::AddOldExportBlock(CContinAnalog& channel, const SMapWords& block, double start, double end) {
+  if (!UsableRate(m_fRate)) return;
+  const double rate = double(m_fRate) * 1000.0;
+  const CContinAnalog::SOldBlockPieces pieces = channel.TakeOldBlockPieces(block.count);
+  for (int i = 0; i < pieces.pieces; ++i) {
+    if (SRecordingContext* context = Context()) context->lastTimeStamp = pieces.index[i];
+    const int n = static_cast<int>(pieces.count[i]);
+    const double time = double(pieces.index[i]) / rate;
+    if (n == 0 || !(time + n / rate > start && time <= end + 0.5 / rate)) continue;
+    if (m_pSeries) m_pSeries->AddBlock(time - start, 1.0 / rate, n, ItemSamples(block, int(pieces.first[i])));
+    WidenExportSpan(time, time + n / rate);
+  }
+}
+
 void AChanAnalog::AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,
                                  int /*unit*/) {
   if (!m_bSelected) return;
   itemLength = std::min<int>(itemLength, int(item.count));
   if (itemLength < 2) return;
   OwnWindow(*this, boards, start, end);
+  if (CContinAnalog* old = AsContinuous(); old && !old->HasTimeStampedItems()) {
+    AddOldExportBlock(*old, SMapWords{item.bytes, uint32_t(itemLength)}, start, end);
+    return;
+  }
   CContinAnalog* partner = PartnerOf(*this);
   const CContinAnalog* contin = AsContinuous();
   const bool carrier = contin && contin->m_nInterleave == 1;

@@ -1,5 +1,6 @@
 #include "recording/ContinAnalog.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "recording/Board.h"
@@ -48,4 +49,29 @@ SNextBlock CContinAnalog::TakeNextBlock() {
   m_aEraseList.pop_front();
   next.nextIndex = static_cast<uint32_t>(erase.m_nLast) + 1;
   return next;
+}
+
+CContinAnalog::SOldBlockPieces CContinAnalog::TakeOldBlockPieces(uint32_t held) {
+  SOldBlockPieces result;
+  const SNextBlock next = TakeNextBlock();
+  // Never more samples than the block holds.
+  const int blockSamples = std::min<int>(m_nOldBlockSamples, static_cast<int>(std::min<uint32_t>(held, INT16_MAX)));
+  const int count = next.count;
+  if (count != 0) {
+    result.index[0] = m_uRunningIndex;
+    result.count[0] = static_cast<uint32_t>(std::max(std::min(count, blockSamples), 0));
+    result.pieces = 1;
+  }
+  m_uRunningIndex = next.nextIndex;
+  if (count < m_nOldBlockSamples) {
+    // An erase interval began inside the block: the rest goes after it. An
+    // interval that began before the block leaves the whole block there.
+    const int first = std::max(count, 0);
+    const int i = result.pieces++;
+    result.index[i] = next.nextIndex;
+    result.first[i] = static_cast<uint32_t>(first);
+    result.count[i] = static_cast<uint32_t>(std::max(blockSamples - first, 0));
+    m_uRunningIndex = next.nextIndex + static_cast<uint32_t>(m_nOldBlockSamples - first);
+  }
+  return result;
 }

@@ -41,6 +41,21 @@ class CContinAnalog : public AChanAnalog {
   void SetSegmentMs(float ms);
   void AddErase(int32_t first, int32_t last) { m_aEraseList.push_back({first, last}); }
   SNextBlock TakeNextBlock();
+  // Old files: where a block's samples go by the running index, as the text
+  // prints them: one piece, or two when an erase interval began inside it.
+  // held: the samples the block holds. Moves the running index on.
+  struct SOldBlockPieces {
+    int pieces = 0;
+    uint32_t index[2]{};  // sample index of the piece's first sample
+    uint32_t first[2]{};  // its first sample in the block
+    uint32_t count[2]{};
+  };
+  SOldBlockPieces TakeOldBlockPieces(uint32_t held);
+  // Starts a pass over an old file's blocks: running index 0, no erase.
+  void RestartOldBlocks() {
+    m_uRunningIndex = 0;
+    m_aEraseList.clear();
+  }
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
   void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;

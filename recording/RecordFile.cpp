@@ -73,6 +73,7 @@ int CRecordFile::OpenForRead() {
   }
   m_bOpen = true;
   m_bEnd = false;
+  m_eReadError = eCauseNone;
   m_bReadMode = true;
   m_nLoads = 0;
   m_nLastLoad = -1;
@@ -151,6 +152,7 @@ bool CRecordFile::LoadWindow(int64_t offset) {
   }
   if (cause != eCauseNone && cause != eCauseEndOfFile) {
     ReportFileError(cause);
+    m_eReadError = cause;
     m_bEnd = true;
     return false;
   }

@@ -129,6 +129,8 @@ class CRecordFile {
 
   bool IsOpen() const { return m_bOpen; }
   bool AtEnd() const { return m_bEnd; }
+  // The cause of the last read that failed since opening (eCauseNone when none did).
+  EFileCause LastReadError() const { return m_eReadError; }
   int64_t FileLength() const { return m_nFileLength; }
   const std::string& Path() const { return m_sPath; }
   int64_t WindowStart() const { return m_nWindowStart; }
@@ -179,6 +181,7 @@ class CRecordFile {
   int m_nAheadThreads = CReadAhead::kDefaultThreads;
   std::string m_sPath;
   bool m_bOpen = false;
+  EFileCause m_eReadError = eCauseNone;
   CBinaryFile m_file;
   std::unique_ptr<CReadAhead> m_readAhead;  // read mode only; reads m_file, so declared after it
   uint64_t m_nLoads = 0;

@@ -13,6 +13,12 @@ struct SRecordingContext {
   std::string recordingProgram;
   // Time stamp of the last block a channel handled; marks are placed there.
   uint32_t lastTimeStamp = 0;
+  // Items of data blocks that could not be decoded while converting (their
+  // samples, and those of a block cut short, are lost); only grows.
+  uint64_t undecodedItems = 0;
+  // Items left out while converting because their time stamps lie outside
+  // the recording's trusted span; only grows.
+  uint64_t itemsOutsideSpan = 0;
 
   void SetRecordingProgram(const std::string& name) { recordingProgram = name.substr(0, 10); }
 };

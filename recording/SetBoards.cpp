@@ -1,5 +1,10 @@
 #include "recording/SetBoards.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "recording/ContinAnalog.h"
+#include "recording/DefinitionChecks.h"
 #include "recording/DefinitionReading.h"
 #include "recording/TimeSeries.h"
 
@@ -62,12 +67,19 @@ int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& re
     ReadGroups(system.groupCount, reading, offset);
   }
   firstDataOffset = offset;
-  m_sDefinitionError = reading.Error();
 
   for (const auto& board : m_aBoards) {
     board->ComputeBoardRate();
     board->ComputeOldBlocks();
   }
+  // Channels whose blocks cannot be read as their definitions say.
+  for (const auto& board : m_aBoards) {
+    for (int c = 0; c < board->GetChannelCount() && !reading.Stopped(); ++c) {
+      const std::string problem = DescribeUnusableDefinition(*board->GetChannel(c), *board);
+      if (!problem.empty()) reading.Fail(problem);
+    }
+  }
+  m_sDefinitionError = reading.Error();
   return GetBoardCount();
 }
 
@@ -98,4 +110,30 @@ std::shared_ptr<CChunkArena> CSetBoards::ExportArena() {
     m_wExportArena = arena;
   }
   return arena;
+}
+
+void CSetBoards::SetTrustedSpan(double start, double end) {
+  const bool usable = std::isfinite(start) && std::isfinite(end) && start >= 0.0 && end > start;
+  // A second, or a hundredth of the recording, either side.
+  const double margin = std::max(1.0, (end - start) / 100.0);
+  auto stamp = [](double ticks) { return static_cast<uint32_t>(std::clamp(ticks, 0.0, double(UINT32_MAX))); };
+  m_bTrustedSpanSettled = !usable;
+  for (const auto& board : m_aBoards) {
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      AChannel& channel = *board->GetChannel(c);
+      const double perSecond = double(channel.m_fRate) * 1000.0;
+      // Old files' continuous blocks are placed by a running index, not by stamps.
+      const CContinAnalog* continuous = channel.AsContinuous();
+      channel.m_bAnyStampTrusted = !usable || !(perSecond > 0.0) || (continuous && !continuous->HasTimeStampedItems());
+      channel.m_uTrustedFirstStamp = channel.m_bAnyStampTrusted ? 0 : stamp(std::floor((start - margin) * perSecond));
+      channel.m_uTrustedLastStamp =
+          channel.m_bAnyStampTrusted ? UINT32_MAX : stamp(std::ceil((end + margin) * perSecond));
+    }
+  }
+}
+
+void CSetBoards::SettleTrustedSpan(const AChannel& channel, const SMapWords& item) {
+  if (m_bTrustedSpanSettled) return;
+  if (channel.IsOutsideTrustedSpan(item)) SetTrustedSpan(-1.0, -1.0);
+  m_bTrustedSpanSettled = true;
 }

@@ -29,6 +29,15 @@ class CSetBoards {
   int ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset,
                       int mapFormat);
   const std::string& DefinitionError() const { return m_sDefinitionError; }
+  // The span of the recording its header times give (seconds; a little
+  // wider, for blocks that end after the header's end time): items whose
+  // time stamps lie wholly outside have damaged stamps. Without usable times
+  // (-1, or an end not after the start) every stamp is trusted. Set after
+  // the definitions, before the scan.
+  void SetTrustedSpan(double start, double end);
+  // The scan's first channel item settles the span: the header's times
+  // describe the data only when that item lies among them.
+  void SettleTrustedSpan(const AChannel& channel, const SMapWords& item);
 
   int16_t GetBoardCount() const { return static_cast<int16_t>(m_aBoards.size()); }
   CBoard* GetBoard(int index) const;
@@ -122,5 +131,6 @@ class CSetBoards {
 
   SRecordingContext m_context;
   std::string m_sDefinitionError;
+  bool m_bTrustedSpanSettled = true;
   std::weak_ptr<CChunkArena> m_wExportArena;
 };

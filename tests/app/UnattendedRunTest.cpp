@@ -86,7 +86,7 @@ class UnattendedRun : public ::testing::Test {
     std::filesystem::create_directory(dir.File("folder.map"));
     WriteFileText(dir.File("list.lsm"), dir.File("good.map") + "\n" + dir.File("missing.map") + "\n");
 
-    // A channel definition whose length cannot be right: the board is left with no channel.
+    // A channel definition whose length cannot be right: the file is refused.
     std::vector<int64_t> definitions;
     CMapFileBuilder badDefinitions = BuildRecording(5, true, nullptr, &definitions);
     badDefinitions.PatchU16(definitions[0], 3);
@@ -147,7 +147,9 @@ const SRunCase kRunCases[] = {
     {"DamagedBoardBlockTextMatrix", "DIR/damaged.map", "TxtMatrix", 1,
      {"(OUT/mamaged.txt)Text matrix - incomplete: the input file is corrupted"}, {"damaged.mtc", "mamaged.txt"}},
     {"DamagedDefinitionsMatlab", "DIR/definitions.map", "Matlab", 1,
-     {"(OUT/definitions.mat)MatLab file is not created: no channel to export"}, {}},
+     {"(DIR/definitions.map)The file is not opened: the definitions of the recording are damaged: damaged "
+      "definition record"},
+     {}},
     {"ChannelListNamingNoChannel", "DIR/good.map", "Text", 1,
      {"(DIR/good.map)No channel of the channel list is in the file"}, {}, "99999"},
     {"ChannelListAboveSixteenBits", "DIR/good.map", "Matlab", 1,

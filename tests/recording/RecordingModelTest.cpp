@@ -495,7 +495,7 @@ TEST(RecordingModel, DamagedDefinitions) {
          SChannelFields cont = Continuous(10003, "c");
          cont.cont = 1e38f;
          b.Channel(cont);
-       }, 1, 3, false},
+       }, 1, 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,11 +15,13 @@
 
 namespace {
 
-// A board set with one board; channels are added to the board.
+// A board set with one board of a recent file (its continuous blocks carry
+// time stamps); channels are added to the board.
 struct SRecording {
   CSetBoards set;
   CBoard* board;
   SRecording() {
+    set.SetAppVersion(60);
     set.m_aBoards.push_back(std::make_unique<CBoard>("", 1, 1.0f));
     board = set.m_aBoards.back().get();
     board->SetOwner(&set);

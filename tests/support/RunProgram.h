@@ -29,3 +29,7 @@ inline std::string SorvaleBinary() { return SORVALE_BINARY; }
 
 // The tool that writes synthetic recordings.
 inline std::string MakeRecordingBinary() { return MAKE_RECORDING_BINARY; }
+
+// The library that, preloaded, makes reads of a file fail (see
+// tests/preload/ReadFailure.cpp for its variables).
+inline std::string ReadFailureLibrary() { return READ_FAILURE_LIBRARY; }
