@@ -51,7 +51,7 @@ const char* const kFormats[] = {"Text", "TxtMatlab", "BinMatrix", "TxtMatrix", "
 // What each format reports for the file, before " - incomplete: ...".
 std::string ReportHead(const std::string& format, const std::string& out, const std::string& base) {
   if (format == "Text" || format == "TxtMatlab") return "(" + out + "/" + base + ".txt)Usual text";
-  if (format == "BinMatrix") return "( )Matrix file";
+  if (format == "BinMatrix") return "(" + out + "/" + base + ".mtc)Matrix file";
   if (format == "TxtMatrix") return "(" + out + "/m" + base.substr(1) + ".txt)Text matrix";
   return "(" + out + "/" + base + ".mat)MatLab file";
 }
@@ -242,7 +242,7 @@ TEST_F(DataLossRun, MatrixAndMatlabFollowTheRecordingsSpanNotADamagedStamp) {
 
     SProgramRun run = Convert("span.map", "BinMatrix");
     EXPECT_EQ(run.exitCode, exitCode) << run.out << run.err;
-    EXPECT_NE(run.out.find(std::string("( )Matrix file") + (c.damagedStamp ? loss : "\n")), std::string::npos)
+    EXPECT_NE(run.out.find("(" + out + "/span.mtc)Matrix file" + (c.damagedStamp ? loss : "\n")), std::string::npos)
         << run.out;
     // Header and one column's entry, then per row the sample and its two bit words.
     EXPECT_EQ(std::filesystem::file_size(out + "/span.mtc"), 20u + 24u + 6u * uint64_t(c.rows));

@@ -89,6 +89,11 @@ class CRoadRun {
     using CMainShell::CMainShell;
     std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return Next(); }
     std::optional<std::string> ChooseFolder(const std::string&) override { return Next(); }
+    std::optional<std::string> ChooseFileFrom(const std::string&, const std::string&, bool,
+                                              const std::string&) override {
+      return Next();
+    }
+    std::optional<std::string> ChooseFolderFrom(const std::string&, const std::string&) override { return Next(); }
     std::deque<std::string> choices;
 
    private:
@@ -114,7 +119,9 @@ class CRoadRun {
       }
       auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
       if (!box) return static_cast<int>(wxID_CANCEL);
-      boxes.push_back({box->GetCaption().utf8_string(), box->GetMessage().utf8_string()});
+      // A long caption is shortened in the title and shown whole under the text.
+      const wxString caption = box->GetExtendedMessage().empty() ? box->GetCaption() : box->GetExtendedMessage();
+      boxes.push_back({caption.utf8_string(), box->GetMessage().utf8_string()});
       return static_cast<int>((box->GetMessageDialogStyle() & wxYES_NO) ? answer : wxID_OK);
     });
     face.Frame()->Show();
