@@ -14,12 +14,12 @@
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
+#include "recording/MapRecordWalk.h"
 #include "recording/MapRecords.h"
 #include "recording/WaveFileChannels.h"
 
 namespace {
 
-constexpr int kHeaderPassLimit = 100000;
 constexpr const char* kNotAMapFile = "it is not a map file (no header record)";
 constexpr const char* kDamagedDefinitions = "the definitions of the recording are damaged";
 
@@ -122,36 +122,22 @@ bool CSorvaleDoc::ReadHeaderPass() {
   m_bHeaderRead = false;
   m_nPosition = 0;
   int64_t offset = 0;
-  m_sOpenError = kDamagedDefinitions;
-  for (int count = 0; count < kHeaderPassLimit; ++count) {
-    const SRecordResult result = m_pRecordFile->GetRecordAt(offset);
-    if (!result && count == 0) m_sOpenError = kNotAMapFile;
-    if (!result) return false;
-    const SRecordView& record = result.view;
-    const char type = record.Type();
-    if (count == 0 && type != 'h' && type != '0') {
-      m_sOpenError = kNotAMapFile;
-      return false;
-    }
-    if (type == '0') break;
-    if (type == 'h') {
-      const maprec::SMapHeader header = maprec::ReadHeaderRecord(record);
-      m_nMapFormat = header.mapFormat;
-      m_wAppVersion = static_cast<uint16_t>(header.appVersion);
-      m_sRecordingProgram = header.program;
-      m_bHeaderRead = true;
-      m_abRecTime = header.time;
-      m_abRecDate = header.date;
-      m_wWeekday = header.weekday;
-      m_dStartTime = header.startTime;
-      m_dEndTime = header.endTime;
-      m_nEraseRows = header.eraseRows;
-    }
-    m_nPosition += record.LengthField();
-    const int64_t next = maprec::NextByLink(record);
-    if (!maprec::IsForwardStep(offset, next, m_pRecordFile->FileLength())) return false;
-    offset = next;
-  }
+  const EHeaderPass pass = WalkToSystemRecord(*m_pRecordFile, offset, [this](const SRecordView& record) {
+    if (record.Type() != 'h') return;
+    const maprec::SMapHeader header = maprec::ReadHeaderRecord(record);
+    m_nMapFormat = header.mapFormat;
+    m_wAppVersion = static_cast<uint16_t>(header.appVersion);
+    m_sRecordingProgram = header.program;
+    m_bHeaderRead = true;
+    m_abRecTime = header.time;
+    m_abRecDate = header.date;
+    m_wWeekday = header.weekday;
+    m_dStartTime = header.startTime;
+    m_dEndTime = header.endTime;
+    m_nEraseRows = header.eraseRows;
+  });
+  m_sOpenError = pass == EHeaderPass::eNotAMapFile ? kNotAMapFile : kDamagedDefinitions;
+  if (pass != EHeaderPass::eFound) return false;
   const SRecordResult system = m_pRecordFile->GetRecordAt(offset);
   if (!system || system.view.Type() != '0') return false;
 

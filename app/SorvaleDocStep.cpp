@@ -15,6 +15,7 @@
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/EventLoop.h"
+#include "recording/MapRecordWalk.h"
 #include "recording/TraceFile.h"
 #include "velloc/Velloc.h"
 
@@ -25,14 +26,12 @@ constexpr int32_t kStreamValues = 1024;
 constexpr int32_t kStreamNames = 400;
 constexpr int32_t kStreamNameLength = 50;
 // Bytes of a bad-length record's replacement: 10 bytes from 6 bytes on.
-constexpr uint32_t kBadLengthSkip = 2;
 constexpr uint32_t kBadLengthRecord = 10;
 
 constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 
 bool IsCorruptedType(char type) {
-  const signed char c = static_cast<signed char>(type);
-  return c < '0' || type == 'F' || type == 'I' || type == 'P' || type == 'R' || c > 'a';
+  return maprec::ClassifyDataType(static_cast<uint8_t>(type)) == maprec::EDataRecordClass::eCorrupt;
 }
 
 }  // namespace
@@ -232,7 +231,7 @@ void CSorvaleDoc::OnBadLengthRecord(const SRecordResult& result) {
   std::memcpy(copy, result.view.data + from, kBadLengthRecord);
   le::PutU16(copy, 0, static_cast<uint16_t>(kBadLengthRecord));
   const SRecordView record{copy, kBadLengthRecord, result.view.offset + int64_t(from)};
-  m_nPosition += kBadLengthSkip + kBadLengthRecord;
+  m_nPosition += kBadLengthStep;
   DispatchRecord(record);
 }
 
@@ -390,7 +389,7 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
   }
   if (m_bScanning) {
     m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
-    m_nPosition = m_pRecordFile->Resync(record.offset + 10);
+    m_nPosition = ResyncAfterDamage(*m_pRecordFile, record.offset);
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
       const CBoard* board = m_pBoards->GetBoard(b);
       for (int c = 0; c < board->GetChannelCount(); ++c) {

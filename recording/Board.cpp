@@ -126,8 +126,10 @@ void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& readi
   if (!version.PortsFromRecords()) GiveRatesToPorts();
 
   SRecordView view;
-  while (reading.Fetch(offset, view) && IsSkippedType(view.Type()))
+  while (reading.Fetch(offset, view) && IsSkippedType(view.Type())) {
+    reading.Visit(EMapDefinition::eSkipped, view);
     if (!reading.Step(offset, maprec::NextByLength(view), "skipped")) return;
+  }
 
   for (int32_t i = 0; i < m_nPortRecords; ++i) {
     if (!reading.Fetch(offset, view)) break;
@@ -144,6 +146,7 @@ void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& readi
       return;
     }
     if (i < GetPortCount()) m_aPorts[size_t(i)].ReadDefinition(record);
+    reading.Visit(EMapDefinition::ePort, view);
     if (!reading.Step(offset, maprec::NextByLength(view), "port")) return;
   }
 }
@@ -165,6 +168,7 @@ void CBoard::ReadChannels(int16_t announced, CDefinitionReading& reading, int64_
     }
     AChannel* channel = AddChannel(MakeChannel(record, this));
     channel->ReadDefinition(record);
+    reading.Visit(EMapDefinition::eChannel, view);
     if (!reading.Step(offset, maprec::NextByLink(view), "channel")) return;
   }
 }
@@ -174,6 +178,7 @@ void CBoard::ReadTriggers(CDefinitionReading& reading, int64_t& offset) {
   for (auto& trigger : m_aTriggers) {
     if (!reading.Fetch(offset, view)) return;
     trigger->ReadDefinition(maprec::ReadTriggerRecord(view));
+    reading.Visit(EMapDefinition::eTrigger, view);
     if (!reading.Step(offset, maprec::NextByLink(view), "trigger")) return;
   }
 }

@@ -5,10 +5,29 @@
 // what was read before it stays.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
+
+// The part a record plays in the header section, as the reader reads it.
+enum class EMapDefinition {
+  eHeader,    // 'h'
+  eOther,     // any other record between 'h' and '0', stepped over by its link
+  eSystem,    // '0'
+  eBoard,     // '1'
+  eChannel,   // '2' or 'S' read as a channel
+  eTrigger,   // '6'
+  eSkipped,   // 'F', 'I', 'P', 'R'
+  ePort,      // read as a port record, whatever its letter
+  eGroup,     // '3'
+  eSubGroup,  // '4'
+};
+
+// Told of every definition record the reader reads, in file order; the view
+// is valid during the call only.
+using MapDefinitionVisitor = std::function<void(EMapDefinition, const SRecordView&)>;
 
 class CDefinitionReading {
  public:
@@ -27,9 +46,16 @@ class CDefinitionReading {
   const std::string& Error() const { return m_sError; }
   const maprec::SMapVersion& Version() const { return m_version; }
 
+  void SetVisitor(const MapDefinitionVisitor* visitor) { m_pVisitor = visitor; }
+  // Tells the visitor that view was read as role.
+  void Visit(EMapDefinition role, const SRecordView& view) const {
+    if (m_pVisitor && *m_pVisitor) (*m_pVisitor)(role, view);
+  }
+
  private:
   CRecordFile& m_reader;
   maprec::SMapVersion m_version;
   std::string m_sError;
   bool m_bStopped = false;
+  const MapDefinitionVisitor* m_pVisitor = nullptr;
 };

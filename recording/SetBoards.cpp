@@ -45,19 +45,22 @@ CBoard* CSetBoards::BoardOfChannelBlock(int16_t id) {
 }
 
 int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset,
-                                int mapFormat) {
+                                int mapFormat, const MapDefinitionVisitor* visitor) {
   const maprec::SMapSystem system = maprec::ReadSystemRecord(systemRecord);
   m_placement.length = 44;
   m_placement.values = system.placement;
   m_bPlacementInvalid = false;
 
   CDefinitionReading reading(reader, maprec::SMapVersion{mapFormat, m_context.appVersion});
+  reading.SetVisitor(visitor);
+  reading.Visit(EMapDefinition::eSystem, systemRecord);
   int64_t offset = systemRecord.offset;
   firstDataOffset = offset;
   if (reading.Step(offset, maprec::NextByLink(systemRecord), "system")) {
     SRecordView view;
     for (int i = 1; i <= system.boardCount; ++i) {
       if (!reading.Fetch(offset, view)) break;
+      reading.Visit(EMapDefinition::eBoard, view);
       auto board = std::make_unique<CBoard>(std::string(), static_cast<int16_t>(i), 1.0f);
       board->SetOwner(this);
       m_aBoards.push_back(std::move(board));
@@ -87,6 +90,7 @@ void CSetBoards::ReadGroups(int announced, CDefinitionReading& reading, int64_t&
   SRecordView view;
   while (GetGroupCount() < announced && reading.Fetch(offset, view) && view.Type() == '3') {
     const maprec::SMapGroup record = maprec::ReadGroupRecord(view);
+    reading.Visit(EMapDefinition::eGroup, view);
     auto group = std::make_unique<CGroupChannel>(static_cast<int16_t>(GetGroupCount() + 1), std::string(), this);
     group->ReadRecord(record);
     CGroupChannel* added = group.get();
@@ -95,6 +99,7 @@ void CSetBoards::ReadGroups(int announced, CDefinitionReading& reading, int64_t&
     for (int i = 0; i < record.subGroupRecords; ++i) {
       if (!reading.Fetch(offset, view)) return;
       const maprec::SMapSubGroup sub = maprec::ReadSubGroupRecord(view);
+      reading.Visit(EMapDefinition::eSubGroup, view);
       auto subGroup = std::make_unique<CSubGroupChannel>(static_cast<int16_t>(sub.id), added);
       subGroup->ReadRecord(sub, *this);
       added->m_aSubGroups.push_back(std::move(subGroup));

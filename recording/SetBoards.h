@@ -11,6 +11,7 @@
 
 #include "platform/ZeroedMemory.h"
 #include "recording/Board.h"
+#include "recording/DefinitionReading.h"
 #include "recording/Group.h"
 #include "recording/RecordFile.h"
 #include "recording/RecordingContext.h"
@@ -25,9 +26,10 @@ class CSetBoards {
   // Reads the boards and groups that follow the '0' record (the document sets
   // the application version first). Result: the number of boards read;
   // firstDataOffset: the offset of the first data record. Damaged definitions
-  // end the reading; DefinitionError() then says what was wrong.
-  int ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset,
-                      int mapFormat);
+  // end the reading; DefinitionError() then says what was wrong. visitor,
+  // when given, is told of every record read, the '0' record first.
+  int ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset, int mapFormat,
+                      const MapDefinitionVisitor* visitor = nullptr);
   const std::string& DefinitionError() const { return m_sDefinitionError; }
   // The span of the recording its header times give (seconds; a little
   // wider, for blocks that end after the header's end time): items whose

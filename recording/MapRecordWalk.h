@@ -1,0 +1,106 @@
+#pragma once
+
+// The walk of a map file by the record reader's rules, for every reader of
+// map files: the header section from 'h' to '0' through the links, the
+// definitions as the board set reads them (counts, links, 'S' records,
+// skipped records and ports by their length, groups), and the data section
+// record by record, stepping over the types a reader steps over and going on
+// at the next board block after a damaged record, as the document's scan does.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recording/BoardBlockItems.h"
+#include "recording/DefinitionReading.h"
+#include "recording/MapRecords.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+
+// What the header pass found.
+enum class EHeaderPass {
+  eFound,        // the '0' record
+  eNotAMapFile,  // no first record, or one that is neither 'h' nor '0'
+  eDamaged,      // a link that does not lead forward, or no '0' record
+};
+
+// The reader's header pass: from offset 0 through the links of the records
+// up to the '0' record, whose offset it gives. onRecord is told of every
+// record before it ('h' and any other); the view is valid during the call.
+EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
+                               const std::function<void(const SRecordView&)>& onRecord);
+
+// Where the walk of the data section goes on after a damaged record: the
+// next board block from 10 bytes into it (0 when there is none).
+int64_t ResyncAfterDamage(CRecordFile& reader, int64_t damagedOffset);
+
+// A record whose length word is below 4 is stepped over by this many bytes.
+constexpr int64_t kBadLengthStep = 12;
+
+class CMapRecordWalk {
+ public:
+  static constexpr int kWindowWords = 32000;
+
+  CMapRecordWalk();
+  ~CMapRecordWalk();
+  CMapRecordWalk(const CMapRecordWalk&) = delete;
+  CMapRecordWalk& operator=(const CMapRecordWalk&) = delete;
+
+  // False when the file cannot be opened or is empty.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return m_pReader != nullptr; }
+  const std::string& Path() const { return m_sPath; }
+  int64_t Length() const { return m_nLength; }
+  // The file ends with the end mark.
+  bool IsClosedProperly() const { return m_bClosedProperly; }
+
+  // Reads the header section, telling visit of every definition record in
+  // file order ('h' and the records up to '0' first). False when the file
+  // is no map file or its header pass fails (Error() says why); damaged
+  // definitions after the '0' record end the reading with what came before
+  // (DefinitionError()). The data walk then starts at DataStart().
+  bool ReadDefinitions(const MapDefinitionVisitor& visit = {});
+  const std::string& Error() const { return m_sError; }
+  const std::string& DefinitionError() const { return m_boards ? m_boards->DefinitionError() : m_sError; }
+  const maprec::SMapVersion& Version() const { return m_version; }
+  // The 'h' record's bytes (empty when the file has none).
+  SRecordView HeaderRecord() const;
+  const CSetBoards* Boards() const { return m_boards.get(); }
+  int64_t DataStart() const { return m_nDataStart; }
+  // Walks the items of a board data record ('7') as the reader converts
+  // them, on this file's boards (a block of a board that does not exist has
+  // none); onItem gets every item, the walk stopping at one that runs past
+  // the record.
+  void ForEachBoardItem(const SRecordView& record, const std::function<void(const maprec::SBoardItem&)>& onItem) const;
+
+  // The next data record ('5', '7', '8', 'E'); false at the end of the data.
+  // The view is valid until the next call.
+  bool NextData(SRecordView& record);
+  int64_t Position() const { return m_nPosition; }
+  void SetPosition(int64_t offset) { m_nPosition = offset; }
+  // Damaged records passed over so far; the data that stood there is lost.
+  int DamagedRecords() const { return m_nDamaged; }
+  // Data was lost: damaged records were passed over, or the data ended at
+  // damage (a record cut by the end of a properly closed file, a failed read).
+  bool LostData() const { return m_nDamaged > 0 || m_bEndedAtDamage; }
+
+ private:
+  bool PassDamage(int64_t offset);
+
+  std::unique_ptr<CRecordFile> m_pReader;
+  std::unique_ptr<CSetBoards> m_boards;
+  std::string m_sPath;
+  std::string m_sError;
+  std::vector<uint8_t> m_header;
+  maprec::SMapVersion m_version;
+  int64_t m_nLength = 0;
+  int64_t m_nDataStart = 0;
+  int64_t m_nPosition = 0;
+  int m_nDamaged = 0;
+  bool m_bEndedAtDamage = false;
+  bool m_bEnded = false;
+  bool m_bClosedProperly = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// One table of recordings that every reader of map files must read alike,
+// by the record reader's rules: definitions followed through their links
+// (a 'V' record of an .mpx that links over padding, definitions linked over
+// gaps), records of the data section that readers step over, old layouts of
+// MapFormat 1 and 2, and a damaged record in the data section.
+//
+// Each recording has one board with the continuous channel 10001 (20 kHz,
+// items of 10 samples and a time stamp), the digital channel 11001, one port
+// and board data blocks with one item of 10001 each.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/MapFileBuilder.h"
+
+namespace walkfiles {
+
+inline constexpr uint16_t kContinuous = 10001;
+inline constexpr uint16_t kDigital = 11001;
+inline constexpr uint16_t kCompact = 11999;  // in the .mpx only
+inline constexpr int kItemSamples = 10;
+inline constexpr float kRateKHz = 20.0f;
+
+struct SWalkRecording {
+  std::string name;       // what the file shows
+  std::string extension;  // ".map" or ".mpx"
+  mapbuild::CMapFileBuilder file;
+  int mapFormat = 3;
+  uint16_t portWord = 0;         // the u16 at offset 8 of the port record
+  bool compact = false;          // defines kCompact ('S')
+  std::vector<uint32_t> stamps;  // time stamps of the items of 10001 a reader delivers, in order
+  bool damaged = false;          // a damaged record was passed over: its data are lost
+};
+
+std::vector<SWalkRecording> WalkRecordings();
+
+// Saves the recording as <folder>/<name><extension>; its path.
+std::string SaveWalkRecording(const SWalkRecording& recording, const std::string& folder, const std::string& name);
+
+}  // namespace walkfiles
