@@ -4,12 +4,9 @@
 #include <fstream>
 
 #include "platform/BoundedView.h"
+#include "recording/MapRecordWalk.h"
 
 namespace {
-
-// Room of the record buffer; a record outside 6..kMaxRecord bytes ends the scan.
-constexpr size_t kMaxRecord = 32000;
-constexpr size_t kHeadSize = 6;
 
 uint16_t WindowSamples(float rateKHz, float preMs, float postMs) {
   const double post = std::trunc(static_cast<double>(rateKHz) * postMs);
@@ -96,41 +93,35 @@ void CSorvaleObject::CopyFrom(const CSorvaleObject& other) {
 
 int CSorvaleObject::ReadMapHeaderRecords(const std::string& path) {
   m_sPath = path;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return 0;
+  if (!std::ifstream(path, std::ios::binary)) return 0;
   m_nMapFormat = 1;
-  std::vector<uint8_t> record(kMaxRecord);
-  for (;;) {
-    if (!file.read(reinterpret_cast<char*>(record.data()), kHeadSize)) break;
-    const size_t length = le::GetU16(record.data(), 0);
-    // A length that cannot be a record ends the scan with what was read.
-    if (length < kHeadSize || length > kMaxRecord) break;
-    if (!file.read(reinterpret_cast<char*>(record.data()) + kHeadSize, static_cast<std::streamsize>(length - kHeadSize)))
-      break;
-    const le::SBoundedView view{record.data(), static_cast<uint32_t>(length)};
-    const char type = static_cast<char>(record[2]);
-    if (type == '5' || type == '7') break;
-    switch (type) {
-      case 'h':
-        if (length == 40) {
-          m_nMapFormat = 1;
-          m_nAppVersion = view.I16(8);
-        } else if (length == 60) {
-          m_nMapFormat = view.U8(40);
-          m_nAppVersion = view.I16(8);
-        }
-        m_dStartTime = view.F64(20);
-        m_dEndTime = view.F64(28);
-        break;
-      case '2':
-        if (auto channel = ChannelOfRecord(view, m_nMapFormat, m_nAppVersion)) AddChannel(std::move(channel));
-        break;
-      case 'b':
-        AddChannel(PortOfRecord(view, m_nMapFormat));
-        break;
-      default:
-        break;
-    }
+  // The definitions as the reader reads them; damage ends them with what was read.
+  CMapRecordWalk walk;
+  if (walk.Open(path)) {
+    walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) {
+      switch (role) {
+        case EMapDefinition::eHeader:
+          if (view.length == 40) {
+            m_nMapFormat = 1;
+            m_nAppVersion = view.I16(8);
+          } else if (view.length == 60) {
+            m_nMapFormat = view.U8(40);
+            m_nAppVersion = view.I16(8);
+          }
+          m_dStartTime = view.F64(20);
+          m_dEndTime = view.F64(28);
+          break;
+        case EMapDefinition::eChannel:
+          if (view.Type() == 'S') break;  // compact digital channels are not listed
+          if (auto channel = ChannelOfRecord(view, m_nMapFormat, m_nAppVersion)) AddChannel(std::move(channel));
+          break;
+        case EMapDefinition::ePort:
+          AddChannel(PortOfRecord(view, m_nMapFormat));
+          break;
+        default:
+          break;
+      }
+    });
   }
   // Ports of old files run at the rate of their first digital line.
   if (m_nMapFormat < 4) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "merging/MapRecordReader.h"
 #include "merging/MergeScan.h"
+#include "recording/MapRecordWalk.h"
 
 CDlgMergingSelectChannels::CDlgMergingSelectChannels(IEventLoop& loop, std::vector<SMergeFileInfo>& selection,
                                                      const std::vector<std::string>& paths)
@@ -46,52 +46,40 @@ void CDlgMergingSelectChannels::SyncFileList() {
 void CDlgMergingSelectChannels::ScanFileChannels(const std::string& path) {
   SMergeFileInfo entry;
   entry.m_sFileName = path;
-  CMapRecordReader file;
+  CMapRecordWalk file;
   if (file.Open(path)) {
     int format = 1;
     std::map<int, std::string> defined;  // id -> name
-    std::map<uint16_t, SChannelInfo> layouts;  // every definition, for walking board data
+    std::map<uint16_t, SChannelInfo> layouts;  // every definition, for its partner
     auto list = [&](int id) {
       const auto it = defined.find(id);
       const bool listed = std::any_of(entry.m_aChannels.begin(), entry.m_aChannels.end(),
                                       [&](const SMergeChannelInfo& c) { return c.m_nChannelId == id; });
       if (it != defined.end() && !listed) entry.m_aChannels.push_back({id, it->second, 0});
     };
+    file.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
+      if (std::optional<SChannelInfo> layout = MergeChannelInfoOf(role, r, format))
+        layouts.emplace(static_cast<uint16_t>(layout->m_nNumber), *layout);
+      if (role == EMapDefinition::eHeader) {
+        format = r.length <= 40 ? 1 : r.U8(40);
+      } else if (role == EMapDefinition::eChannel && r.Type() != 'S') {
+        if (r.I16(8) != 0 && r.I16(18) == 0) defined.emplace(r.I16(12), r.Text(38));
+      } else if (role == EMapDefinition::ePort) {
+        defined.emplace(r.I32(8), r.Text(format == 1 ? 12 : format <= 3 ? 14 : 18));
+      }
+    });
     SRecordView r;
-    while (file.Next(r) == CMapRecordReader::EResult::eRecord) {
-      if (r.Type() == '2' || r.Type() == 'S' || r.Type() == 'b')
-        if (std::optional<SChannelInfo> layout = MergeChannelInfoOf(r, format))
-          layouts.emplace(static_cast<uint16_t>(layout->m_nNumber), *layout);
-      switch (r.Type()) {
-        case 'h':
-          format = r.length <= 40 ? 1 : r.U8(40);
-          break;
-        case '2':
-          if (r.I16(8) != 0 && r.I16(10) != 0 && r.I16(18) == 0) defined.emplace(r.I16(12), r.Text(38));
-          break;
-        case 'b':
-          defined.emplace(r.I32(8), r.Text(format == 1 ? 12 : format <= 3 ? 14 : 18));
-          break;
-        case '5':
-          list(r.I16(4));
-          break;
-        case '7':
-          // Board data carries most recordings' samples: its items count as data too.
-          WalkBoardItems(
-              SMapWords{r.data + 6, r.length >= 6 ? (r.length - 6) / 2 : 0},
-              [&](int16_t number) -> std::optional<int> {
-                const auto it = layouts.find(static_cast<uint16_t>(number));
-                if (it == layouts.end()) return std::nullopt;
-                return it->second.m_nItemWords * (it->second.m_bPaired ? 2 : 1);
-              },
-              [&](int16_t number, SMapWords) {
-                list(number);
-                const auto it = layouts.find(static_cast<uint16_t>(number));
-                if (it != layouts.end() && it->second.m_bPaired) list(it->second.m_nPartner);
-              });
-          break;
-        default:
-          break;
+    while (file.NextData(r)) {
+      if (r.Type() == '5') {
+        list(r.I16(4));
+      } else if (r.Type() == '7') {
+        // Board data carries most recordings' samples: its items count as data too.
+        file.ForEachBoardItem(r, [&](const maprec::SBoardItem& item) {
+          if (item.kind != maprec::EBoardItemKind::eChannel && item.kind != maprec::EBoardItemKind::ePort) return;
+          list(item.code);
+          const auto it = layouts.find(static_cast<uint16_t>(item.code));
+          if (it != layouts.end() && it->second.m_bPaired) list(it->second.m_nPartner);
+        });
       }
     }
   }

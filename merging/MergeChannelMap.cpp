@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "merging/MapRecordReader.h"
 #include "recording/ListFile.h"
+#include "recording/MapRecordWalk.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int BuildChannelMap(const std::string& listPath, IPipe* pipe, int d, double shif
   CMergeChannelMap& map = maps[pipe];
   map.clear();
 
-  CMapRecordReader file;
+  CMapRecordWalk file;
   std::string path = entry;
   if (!file.Open(path)) {
     path = ListEntryInListFolder(listPath, entry);
@@ -43,33 +43,24 @@ int BuildChannelMap(const std::string& listPath, IPipe* pipe, int d, double shif
   }
   const bool mpx = IsMpx(path);
   const double shiftMs = shift * 1000.0;
-  SRecordView r;
-  while (true) {
-    const CMapRecordReader::EResult result = file.Next(r);
-    if (result != CMapRecordReader::EResult::eRecord) return 0;
-    switch (r.Type()) {
-      case '2': {
-        if (r.I16(10) == 0) break;  // not an input
-        const uint16_t key = r.U16(12);
-        const bool analog = r.I16(8) != 0;
-        const int moved = key + (analog ? 64 : 128) * d;
-        map[key] = ChannelNewNumAndSamplingRate(static_cast<uint16_t>(moved), analog ? r.F32(24) : r.F32(18), shiftMs);
-        break;
-      }
-      case 'S':
-        map[r.U16(8)] = ChannelNewNumAndSamplingRate(r.U16(8), r.F32(10), shiftMs);
-        break;
-      case 'b': {
-        const uint16_t port = r.U16(8);
-        map[port] =
-            ChannelNewNumAndSamplingRate(static_cast<uint16_t>(port + 8 * d), PortRate(map, port, r, mpx), shiftMs);
-        break;
-      }
-      case '5':
-      case '7':
-        return 1;
-      default:
-        break;
+  const bool read = file.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
+    if (role == EMapDefinition::eChannel && r.Type() == 'S') {
+      map[r.U16(8)] = ChannelNewNumAndSamplingRate(r.U16(8), r.F32(10), shiftMs);
+    } else if (role == EMapDefinition::eChannel) {
+      const uint16_t key = r.U16(12);
+      const bool analog = r.I16(8) != 0;
+      const int moved = key + (analog ? 64 : 128) * d;
+      map[key] = ChannelNewNumAndSamplingRate(static_cast<uint16_t>(moved), analog ? r.F32(24) : r.F32(18), shiftMs);
+    } else if (role == EMapDefinition::ePort) {
+      const uint16_t port = r.U16(8);
+      map[port] =
+          ChannelNewNumAndSamplingRate(static_cast<uint16_t>(port + 8 * d), PortRate(map, port, r, mpx), shiftMs);
     }
-  }
+  });
+  // Damaged definitions or a recording without data cannot be merged.
+  if (!read || !file.DefinitionError().empty()) return 0;
+  SRecordView record;
+  while (file.NextData(record))
+    if (record.Type() == '5' || record.Type() == '7') return 1;
+  return 0;
 }

@@ -19,25 +19,6 @@ SRecordView ViewOf(const std::vector<uint8_t>& bytes) {
   return view;
 }
 
-// Words a negative board-data code takes, the code included; 0 ends the record.
-int SkipOfCode(int16_t code) {
-  switch (code) {
-    case -111:
-    case -222:
-    case -444:
-      return 2;
-    case -333:
-      return 6;
-    case -557:
-    case -558:
-      return 3;
-    case -666:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 void CMergeScan::Error(const std::string& caption, const std::string& text) {
@@ -97,6 +78,8 @@ int CMergeScan::ScanStep(int& percent) {
         CloseScanFile();
         more = false;
         m_bError = true;
+      } else {
+        ReadScanDefinitions();
       }
     }
   }
@@ -114,23 +97,24 @@ int CMergeScan::ScanStep(int& percent) {
   return more ? 1 : 0;
 }
 
+void CMergeScan::ReadScanDefinitions() {
+  // The definitions are few: they are read at once, as the reader reads them.
+  m_file.ReadDefinitions([this](EMapDefinition role, const SRecordView& record) {
+    if (role == EMapDefinition::eHeader) {
+      CheckHeader(record);
+    } else {
+      ReadChannelDefinition(role, record);
+    }
+  });
+}
+
 void CMergeScan::ReadScanRecord() {
   SRecordView record;
-  switch (m_file.Next(record)) {
-    case CMapRecordReader::EResult::eEnd:
-      CloseScanFile();
-      return;
-    case CMapRecordReader::EResult::eShort:
-      return;  // ignored; the next step finds the file at its end
-    case CMapRecordReader::EResult::eRecord:
-      break;
+  if (!m_file.NextData(record)) {
+    CloseScanFile();
+    return;
   }
   switch (record.Type()) {
-    case '2':
-    case 'S':
-    case 'b':
-      ReadChannelDefinition(record);
-      break;
     case '5':
     case '7':
       if (!m_bFirstData) {
@@ -145,9 +129,6 @@ void CMergeScan::ReadScanRecord() {
       break;
     case 'E':
       if (record.SubByte() == 'S') UpdateChannelTimes(11999, SMapWords{record.data + 4, (record.length - 4) / 2}, 0);
-      break;
-    case 'h':
-      CheckHeader(record);
       break;
     default:
       break;
@@ -186,9 +167,11 @@ void CMergeScan::CheckHeader(const SRecordView& record) {
   }
 }
 
-std::optional<SChannelInfo> MergeChannelInfoOf(const SRecordView& r, int mapFormat) {
+std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecordView& r, int mapFormat) {
   SChannelInfo info;
-  switch (r.Type()) {
+  if (role != EMapDefinition::eChannel && role != EMapDefinition::ePort) return std::nullopt;
+  const char type = role == EMapDefinition::ePort ? 'b' : r.Type() == 'S' ? 'S' : '2';
+  switch (type) {
     case '2':
       info.m_nNumber = r.I16(12);
       if (r.I16(8) == 1) {
@@ -233,31 +216,8 @@ std::optional<SChannelInfo> MergeChannelInfoOf(const SRecordView& r, int mapForm
   return info;
 }
 
-void WalkBoardItems(SMapWords words, const std::function<std::optional<int>(int16_t number)>& dataWords,
-                    const std::function<void(int16_t number, SMapWords item)>& onItem) {
-  uint32_t i = 0;
-  while (i < words.count) {
-    const int16_t code = words.I16(i);
-    if (code >= 0) {
-      const std::optional<int> data = dataWords(code);
-      if (!data) {
-        ++i;
-        continue;
-      }
-      const int w = *data + 2;
-      if (w < 2 || i + 1 + static_cast<uint32_t>(w) > words.count) return;
-      onItem(code, words.Sub(i + 1, static_cast<uint32_t>(w)));
-      i += 1 + static_cast<uint32_t>(w);
-    } else {
-      const int skip = SkipOfCode(code);
-      if (skip == 0) return;
-      i += static_cast<uint32_t>(skip);
-    }
-  }
-}
-
-void CMergeScan::ReadChannelDefinition(const SRecordView& r) {
-  if (std::optional<SChannelInfo> info = MergeChannelInfoOf(r, m_nMapFormat))
+void CMergeScan::ReadChannelDefinition(EMapDefinition role, const SRecordView& r) {
+  if (std::optional<SChannelInfo> info = MergeChannelInfoOf(role, r, m_nMapFormat))
     CheckChannelConfiguration(std::move(*info), r);
 }
 
@@ -366,16 +326,10 @@ void CMergeScan::ReadChannelData(const SRecordView& record) {
 }
 
 void CMergeScan::ReadBoardData(const SRecordView& record) {
-  const SMapWords words{record.data + 6, record.length >= 6 ? (record.length - 6) / 2 : 0};
-  WalkBoardItems(
-      words,
-      [this](int16_t number) -> std::optional<int> {
-        const int index = FindChannelInfo(number);
-        if (index < 0) return std::nullopt;
-        const SChannelInfo& channel = m_aChannels[static_cast<size_t>(index)];
-        return channel.m_nItemWords * (channel.m_bPaired ? 2 : 1);
-      },
-      [this](int16_t number, SMapWords item) { UpdateChannelTimes(number, item, static_cast<int>(item.count)); });
+  m_file.ForEachBoardItem(record, [this](const maprec::SBoardItem& item) {
+    if (item.kind == maprec::EBoardItemKind::eChannel || item.kind == maprec::EBoardItemKind::ePort)
+      UpdateChannelTimes(item.code, item.words, static_cast<int>(item.words.count));
+  });
 }
 
 void CMergeScan::UpdateChannelTimes(int number, SMapWords words, int w) {

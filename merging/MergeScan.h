@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "merging/MapRecordReader.h"
 #include "merging/MergeRow.h"
+#include "recording/MapRecordWalk.h"
 #include "recording/RecordView.h"
 
 // One scanned recording of a merge.
@@ -49,19 +49,11 @@ struct SChannelInfo {
   std::vector<SChannelInfoInFile> m_aFiles;  // by scan index
 };
 
-// The definition a '2', 'S' or 'b' record gives (its rate, kind and item
-// words); none for a channel of a kind the merge does not know. Ports of
-// map formats up to 3 get their rate later.
-std::optional<SChannelInfo> MergeChannelInfoOf(const SRecordView& record, int mapFormat);
-
-// Walks the items of a board data record's words ('7', after its head): an
-// item is its channel number, then its data words (dataWords(number); none
-// for a number not defined, which is stepped over) and two time-stamp
-// words; onItem gets each item's data and time-stamp words. Negative codes
-// are stepped over by their length; an unknown code or an item that does
-// not lie whole inside the record ends the walk.
-void WalkBoardItems(SMapWords words, const std::function<std::optional<int>(int16_t number)>& dataWords,
-                    const std::function<void(int16_t number, SMapWords item)>& onItem);
+// The definition a channel record ('2' or 'S') or a port record read by
+// the reader gives (its rate, kind and item words); none for other records
+// and for a channel of a kind the merge does not know. Ports of map formats
+// up to 3 get their rate later.
+std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecordView& record, int mapFormat);
 
 // How the recordings of a merge are laid out.
 enum class EMergeMode { eParallel, eConsecutive };
@@ -87,6 +79,8 @@ class CMergeScan {
   int ScanStep(int& percent);
   void PrepareScanList();
   void ReadScanRecord();
+  // Reads the definitions of the open scan file.
+  void ReadScanDefinitions();
   void CheckHeader(const SRecordView& record);
   void CheckChannelConfiguration(SChannelInfo info, const SRecordView& record);
   // Nonzero when the two definitions differ.
@@ -112,7 +106,7 @@ class CMergeScan {
   std::vector<SChannelInfo>& Channels() { return m_aChannels; }
 
  private:
-  void ReadChannelDefinition(const SRecordView& record);
+  void ReadChannelDefinition(EMapDefinition role, const SRecordView& record);
   void ReadBoardData(const SRecordView& record);
   void ReadChannelData(const SRecordView& record);
   void CloseScanFile();
@@ -124,7 +118,7 @@ class CMergeScan {
 
   std::vector<SDataSorvaleInfo> m_aScanned;
   std::vector<SChannelInfo> m_aChannels;
-  CMapRecordReader m_file;
+  CMapRecordWalk m_file;
   int m_nScanIndex = 0;
   std::map<uint16_t, std::vector<uint8_t>> m_definitions;  // first definition met, by channel number
   bool m_bFirstData = false;

@@ -55,18 +55,19 @@ void AppendLogLine(const std::string& path, const std::string& line) {
 int CChannelRows::ReadMapChannels(const std::string& path) {
   int mapFormat = 1, appVersion = 57;
   std::vector<CPostProcessingChannel> found;
-  const bool opened = ForEachDefinitionRecord(path, [&](const le::SBoundedView& r) {
+  const bool opened = ForEachDefinitionRecord(path, [&](EMapDefinition role, const le::SBoundedView& r) {
     CPostProcessingChannel row;
-    switch (static_cast<char>(r.U8(2))) {
-      case 'h':
+    switch (role) {
+      case EMapDefinition::eHeader:
         appVersion = r.I16(8);
         if (r.length == 40) mapFormat = 1;
         if (r.length == 60) mapFormat = r.U8(40);
         break;
-      case '2':
+      case EMapDefinition::eChannel:
+        if (r.U8(2) == 'S') break;  // compact digital channels have no row
         if (RowFromChannelRecord(r, mapFormat, appVersion, row)) found.push_back(row);
         break;
-      case 'b':
+      case EMapDefinition::ePort:
         found.push_back(RowFromPortRecord(r, mapFormat));
         break;
       default:

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "platform/BoundedView.h"
+#include "recording/DefinitionReading.h"
 
-// Reads the definition section of a map file record by record, up to the
-// first data record ('5' or '7'), and hands every other record, whole, to
-// visit. A record shorter than its 6-byte head or longer than 32000 bytes, a
-// record cut by the end of the file and a read error end the walk quietly.
-// False when the file cannot be opened.
-bool ForEachDefinitionRecord(const std::string& path, const std::function<void(const le::SBoundedView&)>& visit);
+// Reads the definition section of a map file as the record reader does (the
+// header records through their links, then boards, channels, triggers,
+// ports and groups by their counts) and hands every record to visit with the
+// part it plays. Damaged definitions end the walk quietly with what came
+// before. False when the file cannot be opened.
+bool ForEachDefinitionRecord(const std::string& path,
+                             const std::function<void(EMapDefinition, const le::SBoundedView&)>& visit);

@@ -100,10 +100,10 @@ void PortFromRecord(const le::SBoundedView& r, const SScanState& state, SConvers
 
 int CConversionWorkspace::ReadChannelHeaders(const std::string& path) {
   SScanState state;
-  const bool opened = ForEachDefinitionRecord(path, [&](const le::SBoundedView& view) {
+  const bool opened = ForEachDefinitionRecord(path, [&](EMapDefinition role, const le::SBoundedView& view) {
     SConversionChannelParams c;
-    switch (static_cast<char>(view.U8(2))) {
-      case 'h':
+    switch (role) {
+      case EMapDefinition::eHeader:
         if (view.length == 40) {
           state.mapFormat = 1;
           state.appVersion = view.I16(8);
@@ -112,10 +112,11 @@ int CConversionWorkspace::ReadChannelHeaders(const std::string& path) {
           state.appVersion = view.I16(8);
         }
         break;
-      case '2':
+      case EMapDefinition::eChannel:
+        if (view.U8(2) == 'S') break;  // compact digital channels have no header
         if (ChannelFromRecord(view, state, c)) AddChannelHeaderFromParams(c);
         break;
-      case 'b':
+      case EMapDefinition::ePort:
         PortFromRecord(view, state, c);
         AddChannelHeaderFromParams(c);
         break;

@@ -3,6 +3,7 @@
 #include "dialogs/BatchModeObject.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WalkRecordings.h"
 
 using namespace mapbuild;
 
@@ -66,7 +67,8 @@ TEST(BatchModeObject, HeaderScanListsChannelsAndPortsByMapFormat) {
     CMapFileBuilder b;
     b.Header({.length = c.headerLength, .appVersion = 50, .startTime = 1.5, .endTime = 9.25, .mapFormat = c.mapFormat});
     b.System({.boards = 1});
-    b.Board({.channelRecords = 4, .analogIn = 2, .digitalIn = 16, .portRecords = 1});
+    // Boards of version 50 below MapFormat 4 have the old layout.
+    b.Board({.channelRecords = 4, .analogIn = 2, .digitalIn = 16, .newLayout = c.mapFormat >= 4, .portRecords = 1});
     b.Channel(Continuous(10001, "Cont", 252));
     b.Channel(WithRate(Level(10002, "Lev", 1.5f, 2.0f), 24.0f));
     SChannelFields odd = Continuous(10003, "Mode7");
@@ -163,4 +165,18 @@ TEST(BatchModeObject, JobBookkeeping) {
   EXPECT_EQ(job.GetAt(1)->GetChannel(0)->name, "C2");
   job.RemoveAll();
   EXPECT_EQ(job.GetCount(), 0);
+}
+
+TEST(BatchModeObject, EveryRecordingOfTheWalkTableListsItsChannelsAndPort) {
+  CTempDir dir;
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    CSorvaleObject entry;
+    ASSERT_EQ(entry.ReadMapHeaderRecords(walkfiles::SaveWalkRecording(recording, dir.Path(), "walk")), 1);
+    // Compact digital channels are not listed.
+    std::vector<uint16_t> numbers;
+    for (int i = 0; i < entry.GetChannelCount(); ++i) numbers.push_back(entry.GetChannel(i)->channelNumber);
+    EXPECT_EQ(numbers, (std::vector<uint16_t>{walkfiles::kContinuous, walkfiles::kDigital, recording.portWord}));
+    EXPECT_EQ(entry.GetMapFormat(), recording.mapFormat);
+  }
 }

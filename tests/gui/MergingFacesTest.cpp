@@ -156,6 +156,8 @@ TEST(MergingFaces, SelectChannelsDialogShowsEachFilesChannels) {
   for (const char* name : {"rec0001.map", "rec0002.map"}) {
     mapbuild::CMapFileBuilder b;
     b.Header({.mapFormat = 4});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 3, .analogIn = 3});
     b.Channel(mapbuild::Continuous(10001, "Elec 1"));
     b.Channel(mapbuild::Continuous(10002, "Elec 2"));
     b.Channel(mapbuild::Continuous(10003, "Elec 3 of the left hippocampus"));
@@ -237,6 +239,8 @@ namespace {
 void SaveChannelRecording(const std::string& path, int first) {
   mapbuild::CMapFileBuilder b;
   b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 0.03, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2});
   for (uint16_t id : {10001, 10002}) {
     mapbuild::SChannelFields channel = mapbuild::Continuous(id, "Elec " + std::to_string(id - 10000));
     channel.rateKHz = 20.0f;

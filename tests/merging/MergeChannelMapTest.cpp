@@ -14,13 +14,17 @@ using mapbuild::CMapFileBuilder;
 void SaveInput(const std::string& path, bool withData = true) {
   CMapFileBuilder b;
   b.Header({.mapFormat = 4});
+  b.System({.boards = 2, .groups = 0});
+  b.Board({.channelRecords = 3, .portRecords = 1});
   b.Channel(mapbuild::Continuous(10001, "A1"));  // 40 kHz
-  mapbuild::SChannelFields output = mapbuild::Continuous(10002, "out");
-  output.inputFlag = 0;
-  b.Channel(output);
   b.Channel(mapbuild::Digital(11001, "D1", 2.0f));
   b.CompactDigital(11999, 1.0f, "Events");
   b.Port({.layout = 4, .boardNumber = 1, .id = 12000, .rateKHz = 3.0f, .name = "P0"});
+  // The second board's only channel record is an output: it is no channel.
+  b.Board({.index = 1, .channelRecords = 1});
+  mapbuild::SChannelFields output = mapbuild::Continuous(10002, "out");
+  output.inputFlag = 0;
+  b.Channel(output);
   if (withData) b.AnalogData(10001, {1, 2, 3}, 0);
   b.EndMark();
   b.Save(path);
@@ -56,6 +60,8 @@ TEST(MergeChannelMap, PortsWithoutLinesAndWhereTheRecordingIsFound) {
   // a folder that does not exist, so the file is taken from the list's.
   CMapFileBuilder b;
   b.Header({.mapFormat = 4});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.portRecords = 1});
   b.Port({.layout = 4, .boardNumber = 1, .id = 12000, .rateKHz = 3.0f, .name = "P0"});
   b.ChannelData(12000, {1, 0, 0});
   b.EndMark();

@@ -30,6 +30,21 @@ mapbuild::SChannelFields Continuous(uint16_t number, float rateKHz, uint16_t ite
   return c;
 }
 
+// The definitions of a one-board recording as the writers lay them out:
+// header, system, board, then its channel and port records.
+void Define(CMapFileBuilder& b, const mapbuild::SHeaderFields& header,
+            const std::vector<mapbuild::SChannelFields>& channels,
+            const std::vector<mapbuild::SPortFields>& ports = {}) {
+  b.Header(header);
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = static_cast<int16_t>(channels.size()),
+           .digitalIn = static_cast<int16_t>(16 * ports.size()),
+           .newLayout = header.appVersion >= 54 || header.mapFormat >= 4,
+           .portRecords = static_cast<int32_t>(ports.size())});
+  for (const mapbuild::SChannelFields& c : channels) b.Channel(c);
+  for (const mapbuild::SPortFields& p : ports) b.Port(p);
+}
+
 struct SScanResult {
   std::vector<SDataFileInfo> rows;
   std::vector<CScriptedShell::SPrompt> prompts;
@@ -58,15 +73,13 @@ SScanResult Scan(const std::vector<std::string>& paths, EMergeMode mode = EMerge
 TEST(MergeScan, TimesComeFromTheData) {
   CTempDir dir;
   CMapFileBuilder b;
-  b.Header(Header(0, 2.0));
-  b.Channel(Continuous(10001, 20.0f));
+  Define(b, Header(0, 2.0), {Continuous(10001, 20.0f)});
   for (uint32_t t = 1000; t <= 40000; t += 100) b.AnalogData(10001, std::vector<int16_t>(100, 1), t);
   b.EndMark();
   b.Save(dir.File("a.map"));
   // No data: the header's times stay crossed.
   CMapFileBuilder empty;
-  empty.Header(Header(1.0, 3.0));
-  empty.Channel(Continuous(10001, 20.0f));
+  Define(empty, Header(1.0, 3.0), {Continuous(10001, 20.0f)});
   empty.EndMark();
   empty.Save(dir.File("empty.map"));
 
@@ -104,8 +117,7 @@ TEST(MergeScan, RecordingsThatCannotBeMergedAreRefusedWithTheirMessage) {
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
       CMapFileBuilder b;
-      b.Header(i == 0 ? Header() : c.second);
-      b.Channel(Continuous(10001, i == 0 ? 20.0f : c.secondRate));
+      Define(b, i == 0 ? Header() : c.second, {Continuous(10001, i == 0 ? 20.0f : c.secondRate)});
       b.AnalogData(10001, {1, 2, 3}, 100);
       b.EndMark();
       paths.push_back(dir.File("r" + std::to_string(i) + ".map"));
@@ -129,11 +141,9 @@ TEST(MergeScan, RecordingsThatCannotBeMergedAreRefusedWithTheirMessage) {
 TEST(MergeScan, BoardDataItemsAreWalkedWordByWord) {
   CTempDir dir;
   CMapFileBuilder b;
-  b.Header(Header());
   mapbuild::SChannelFields paired = Continuous(10001, 20.0f, 8);  // 6 words: 3 samples of each of a pair
   paired.pairing = 4096 + 3;
-  b.Channel(paired);
-  b.Channel(Continuous(10002, 20.0f, 5));
+  Define(b, Header(), {paired, Continuous(10002, 20.0f, 5)});
   b.BoardData(1, CBoardItems()
                      .Code(-111, {0})
                      .Erase(10002, 1, 2)
@@ -141,27 +151,32 @@ TEST(MergeScan, BoardDataItemsAreWalkedWordByWord) {
                      .Code(-557, {0, 0})
                      .Code(-558, {0, 0})
                      .Code(-666)
-                     .Code(-222, {0})
+                     .Code(-222, {0, 0})
+                     .Code(-5, {0, 0})
+                     .Code(-6, {0, 0})
+                     .Code(-882, {0, 0})
                      .Analog(10001, {1, 2, 3, 4, 5, 6}, 4000)
                      .Analog(10002, {1, 2, 3}, 2000)
                      .Code(-555)
-                     .Analog(10002, {1, 2, 3}, 90000));
+                     .Code(-556)
+                     .Analog(10002, {1, 2, 3}, 9000));
   b.EndMark();
   b.Save(dir.File("a.map"));
   const SScanResult r = Scan({dir.File("a.map")});
   EXPECT_FALSE(r.error);
-  // 10002 from 2000 to 2002; the pair's 3 samples from 4000 to 4002; nothing after -555.
+  // 10002 from 2000 to 2002 and, after the markers -555 and -556 (no
+  // words), from 9000 to 9002; the pair's 3 samples from 4000 to 4002.
   EXPECT_DOUBLE_EQ(r.rows[0].m_dStartTime, 2000.0 / 20000);
-  EXPECT_DOUBLE_EQ(r.rows[0].m_dEndTime, 4002.0 / 20000);
+  EXPECT_DOUBLE_EQ(r.rows[0].m_dEndTime, 9002.0 / 20000);
 }
 
 TEST(MergeScan, PortsOfOldFormatsTakeTheRateOfTheirFirstDigitalLine) {
   CTempDir dir;
   for (bool withLine : {true, false}) {
     CMapFileBuilder b;
-    b.Header(Header(1.0, 3.0, 3));
-    if (withLine) b.Channel(mapbuild::Digital(11003, "D3", 2.0f));
-    b.Port({.layout = 2, .boardNumber = 1, .id = 12000, .name = "P0"});
+    std::vector<mapbuild::SChannelFields> lines;
+    if (withLine) lines.push_back(mapbuild::Digital(11003, "D3", 2.0f));
+    Define(b, Header(1.0, 3.0, 3), lines, {{.layout = 2, .boardNumber = 1, .id = 12000, .name = "P0"}});
     b.ChannelData(12000, {0x55, 4000, 0});  // value, then the time stamp
     b.EndMark();
     b.Save(dir.File("p.map"));
@@ -180,8 +195,7 @@ TEST(MergeScan, PortsOfOldFormatsTakeTheRateOfTheirFirstDigitalLine) {
 TEST(MergeScan, DamagedOrMissingRecordingsNeitherCrashNorPass) {
   CTempDir dir;
   CMapFileBuilder b;
-  b.Header(Header());
-  b.Channel(Continuous(10001, 20.0f));
+  Define(b, Header(), {Continuous(10001, 20.0f)});
   b.AnalogData(10001, {1, 2, 3}, 100);
   b.Record('5', {0x11, 0x27});           // a '5' of channel 10001 too short for a time stamp
   b.Record('7', {1, 0, 0x11, 0x27, 1});  // an item that runs past the record

@@ -15,13 +15,17 @@ namespace {
 std::string SaveRecording(const CTempDir& dir, const std::string& name, bool withThird = true) {
   mapbuild::CMapFileBuilder b;
   b.Header({.mapFormat = 4});
+  b.System({.boards = 2, .groups = 0});
+  b.Board({.channelRecords = int16_t(withThird ? 3 : 2), .portRecords = 1});
   b.Channel(mapbuild::Continuous(10001, "A1"));
   b.Channel(mapbuild::Continuous(10002, "A2"));
   if (withThird) b.Channel(mapbuild::Continuous(10003, "A3"));
+  b.Port({.layout = 4, .boardNumber = 1, .id = 12000, .name = "P0"});
+  // The second board's only channel record is an output: it is no channel.
+  b.Board({.index = 1, .channelRecords = 1});
   mapbuild::SChannelFields output = mapbuild::Continuous(10004, "Out");
   output.inputFlag = 0;
   b.Channel(output);
-  b.Port({.layout = 4, .boardNumber = 1, .id = 12000, .name = "P0"});
   if (withThird) b.AnalogData(10003, {1}, 10);
   b.AnalogData(10001, {1}, 10);
   b.AnalogData(10001, {2}, 20);

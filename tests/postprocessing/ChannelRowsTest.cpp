@@ -19,18 +19,20 @@ namespace {
 std::string MixedFile(const CTempDir& dir) {
   CMapFileBuilder b;
   b.Header({.mapFormat = 3});
-  b.System({});
-  b.Board({.channelRecords = 6, .analogIn = 4, .digitalIn = 16, .portRecords = 1});
+  b.System({.boards = 2});
+  b.Board({.channelRecords = 6, .analogIn = 4, .digitalIn = 32, .portRecords = 2});
   b.Channel(Continuous(10001, "Elec1", 66));
   b.Channel(Level(10002, "Lev", 0.5f, 1.5f));
   b.Channel({.kind = EChannelKind::eWindowDiscriminator, .number = 10003, .name = "Win", .rateKHz = 20.0f,
              .preMs = 0.25f, .postMs = 0.5f});
   b.Channel({.kind = EChannelKind::eExternalTrigger, .number = 10004, .name = "Mode7", .mode = 7});
-  b.Channel({.kind = EChannelKind::eContinuous, .number = 10005, .name = "Off", .inputFlag = 0});
   b.Channel(Digital(11033, "Det", 2.0f));
   b.Channel(Digital(11034, "Det2", 3.0f));
   b.Port({.layout = 2, .id = 12002, .name = "P2"});
   b.Port({.layout = 2, .id = 12003, .name = "P3"});
+  // The second board's only channel record has its input flag clear: it is no channel.
+  b.Board({.index = 1, .channelRecords = 1});
+  b.Channel({.kind = EChannelKind::eContinuous, .number = 10005, .name = "Off", .inputFlag = 0});
   b.Group({});
   b.EndMark();
   b.Save(dir.File("mixed.map"));

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WalkRecordings.h"
 
 using namespace mapbuild;
 
@@ -35,7 +37,7 @@ std::string NewFile(const CTempDir& dir) {
   CMapFileBuilder b;
   b.Header({.mapFormat = 4});
   b.System({});
-  b.Board({.channelRecords = 6, .analogIn = 4, .digitalIn = 1, .portRecords = 1});
+  b.Board({.channelRecords = 7, .analogIn = 4, .digitalIn = 1, .portRecords = 1});
   b.Channel(Continuous(10001, "Elec1", 66));
   SChannelFields level = Level(10002, "Lev", 1.5f, 2.0f);
   level.rateKHz = 24.0f;
@@ -95,7 +97,7 @@ TEST(WorkspaceChannelScan, OldFilesTakeOldNamesAndPortRatesFromTheirLines) {
   CMapFileBuilder b;
   b.Header({.length = 40, .appVersion = 50});
   b.System({});
-  b.Board({.channelRecords = 3, .digitalIn = 32, .portRecords = 2});
+  b.Board({.channelRecords = 3, .digitalIn = 32, .newLayout = false, .portRecords = 2});
   SChannelFields outside = Digital(11050, "Other", 9.0f);
   outside.newDigitalLayout = false;
   b.Channel(outside);
@@ -137,6 +139,8 @@ TEST(WorkspaceChannelScan, DamagedDefinitionsKeepWhatWasReadBefore) {
     SCOPED_TRACE(c.what);
     CMapFileBuilder b;
     b.Header({.mapFormat = 3});
+    b.System({.groups = 0});
+    b.Board({.channelRecords = 3, .analogIn = 3});
     b.Channel(Continuous(10001, "First"));
     const int64_t second = b.Channel(Continuous(10002, "Second"));
     b.Channel(Continuous(10003, "Third"));
@@ -230,3 +234,21 @@ TEST(WorkspaceChannelScan, RecordingsWrittenByTheProgramsWriter) {
 }
 
 }  // namespace
+
+TEST(WorkspaceChannelScan, EveryRecordingOfTheWalkTableGivesItsChannelsAndPort) {
+  CTempDir dir;
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    const std::string path = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
+    CConversionWorkspace w;
+    ASSERT_EQ(w.ReadChannelHeaders(path), 1);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < w.GetChannelHeaderCount(); ++i) ids.push_back(w.GetChannelHeader(i).uChannelId);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{walkfiles::kContinuous, walkfiles::kDigital, recording.portWord}));
+    // The folder run's check: the rows of a recording.
+    CConversionWorkspace scratch;
+    CChannelRows rows(scratch);
+    ASSERT_EQ(rows.ReadMapChannels(path), 1);
+    EXPECT_EQ(rows.Rows().size(), 3u);
+  }
+}
