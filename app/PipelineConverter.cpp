@@ -127,6 +127,8 @@ int CQBSorvaleConverter::GetProgress() {
   return a == eEndOfFile ? eEndOfFile : percent;
 }
 
+bool CQBSorvaleConverter::LostData() const { return m_pSource && m_pSource->LostData(); }
+
 bool CQBSorvaleConverter::Finish() {
   if (!m_pSink) return false;
   m_pSink->Close();

@@ -41,6 +41,9 @@ class CQBSorvaleConverter {
   // pipeline failed or its engine could not write everything.
   bool Finish();
   const std::string& GetListFile() const { return m_sListFile; }
+  // The source passed over damaged records of the recording: the output
+  // lacks what they held.
+  bool LostData() const;
 
  protected:
   void ValidateDirectory() const;

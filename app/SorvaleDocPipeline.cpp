@@ -36,6 +36,7 @@ void CSorvaleDoc::PipelineStep() {
   }
   const bool failed = m_pConverter->HasFailed();
   const std::string cause = m_pConverter->GetFailureText();
+  if (m_pConverter->LostData()) m_eDataLoss = EDataLoss::eSkipped;
   m_pConverter.reset();
   SetModifiedFlag(false);
   m_nProgress = 100;
@@ -44,7 +45,9 @@ void CSorvaleDoc::PipelineStep() {
         m_sOutputPath.empty() ? m_sSourcePath : m_sOutputPath);
     if (BatchMode()) PostBatchResult(eBatchError);
   } else {
-    Log("Plexon data file", m_sOutputPath);
+    Log("Plexon data file" + DataLossNote(), m_sOutputPath);
+    if (m_eDataLoss != EDataLoss::eNone && BatchMode()) PostBatchResult(eBatchError);
   }
+  m_eDataLoss = EDataLoss::eNone;
   StartNextConverterFormat();
 }

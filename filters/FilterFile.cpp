@@ -1,5 +1,6 @@
 #include "filters/FilterFile.h"
 
+#include <algorithm>
 #include <new>
 
 CFilterFile::~CFilterFile() = default;
@@ -31,24 +32,15 @@ int CFilterFile::Init(AParams* params) {
 
 int CFilterFile::OpenFile(const std::string& name) {
   CloseFile();
-  if (name.empty()) return Fail(eCouldNotOpenFile);
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return Fail(eCouldNotOpenFile);
-  m_pFile.reset(file);
-  if (std::fseek(file, 0, SEEK_END) != 0 || (m_nFileLength = std::ftell(file)) < 0 ||
-      std::fseek(file, 0, SEEK_SET) != 0) {
-    CloseFile();
-    return Fail(eCouldNotOpenFile);
-  }
+  if (name.empty() || !m_walk.Open(name)) return Fail(eCouldNotOpenFile);
   m_Params.SetFileName(name);
   m_bOpen = true;
   return eOK;
 }
 
 void CFilterFile::CloseFile() {
-  m_pFile.reset();
+  m_walk.Close();
   m_bOpen = false;
-  m_nFileLength = 0;
 }
 
 int CFilterFile::Close() {
@@ -62,19 +54,9 @@ int CFilterFile::Close() {
 }
 
 double CFilterFile::GetProgress() {
-  if (!m_bOpen || m_nFileLength <= 0) return 100.0;
-  return static_cast<double>(Tell()) / static_cast<double>(m_nFileLength) * 100.0;
+  if (!m_bOpen || m_walk.Length() <= 0) return 100.0;
+  return static_cast<double>(std::min(m_walk.Position(), m_walk.Length())) / static_cast<double>(m_walk.Length()) *
+         100.0;
 }
 
 std::string CFilterFile::GetCurrentFileName() const { return m_bOpen ? m_Params.GetFileName() : std::string(); }
-
-bool CFilterFile::ReadExact(void* destination, size_t count) {
-  if (!m_pFile) return false;
-  return std::fread(destination, 1, count, m_pFile.get()) == count;
-}
-
-bool CFilterFile::SeekTo(int64_t offset) {
-  return m_pFile && offset >= 0 && std::fseek(m_pFile.get(), static_cast<long>(offset), SEEK_SET) == 0;
-}
-
-int64_t CFilterFile::Tell() const { return m_pFile ? std::ftell(m_pFile.get()) : 0; }

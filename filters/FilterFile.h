@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "filters/Filter.h"
 #include "filters/Params.h"
+#include "recording/MapRecordWalk.h"
 
 // Parameters of a file source: the file's name.
 class CFilterFileParams : public AParams {
@@ -26,8 +26,8 @@ class CFilterFileParams : public AParams {
   std::string m_sFileName;
 };
 
-// A source stage reading one file: the file, a map-record buffer and a
-// pipe-record buffer. A source has no input pipe; its output pipe is
+// A source stage reading one map file, walked by the record reader's rules,
+// and a pipe-record buffer. A source has no input pipe; its output pipe is
 // connected after Init, which forgets it.
 class CFilterFile : public CFilter {
  public:
@@ -43,27 +43,18 @@ class CFilterFile : public CFilter {
   // Read position / length x 100 with an open file; else 100.
   double GetProgress() override;
 
-  // 9 for an empty name or a file that cannot be opened.
+  // 9 for an empty name or a file that cannot be opened (or is empty).
   int OpenFile(const std::string& name);
   std::string GetCurrentFileName() const;
   bool IsFileOpen() const { return m_bOpen; }
   // The read position in the open file; -1 without one.
-  int64_t GetReadPosition() const { return m_bOpen ? Tell() : -1; }
+  int64_t GetReadPosition() const { return m_bOpen ? m_walk.Position() : -1; }
 
  protected:
-  // Reads exactly count bytes; false on a short read.
-  bool ReadExact(void* destination, size_t count);
-  bool SeekTo(int64_t offset);
-  int64_t Tell() const;
-  int64_t FileLength() const { return m_nFileLength; }
   void CloseFile();
 
-  struct SFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, SFileCloser> m_pFile;
+  CMapRecordWalk m_walk;
   bool m_bOpen = false;
-  int64_t m_nFileLength = 0;
   CFilterFileParams m_Params;
   std::vector<uint8_t> m_MapRecord;
   std::vector<uint8_t> m_PipeRecord;  // built by the record builders, which size it

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/LeBytes.h"
 #include "platform/Paths.h"
 #include "recording/ListFile.h"
 
@@ -37,6 +36,7 @@ int CFilterFileLsm::Init(AParams* params) {
   if (m_aRecordings.empty()) return Fail(eCouldNotOpenFile);
   m_nIndex = 0;
   m_eState = EState::ePlaying;
+  ForgetDataLoss();
   fileParams->SetFileName(m_aRecordings.front());
   const int result = CFilterFile::Init(fileParams);
   ResetMapState();
@@ -47,18 +47,6 @@ int CFilterFileLsm::Init(AParams* params) {
 double CFilterFileLsm::GetProgress() {
   if (m_nIndex < 0 || m_aRecordings.empty()) return 100.0;
   return (CFilterFile::GetProgress() + m_nIndex * 100.0) / static_cast<double>(m_aRecordings.size());
-}
-
-void CFilterFileLsm::SeekToHeaderRecord() {
-  ScanHeader();
-  uint8_t head[6];
-  int64_t at = 0;
-  while (SeekTo(at) && ReadExact(head, sizeof head)) {
-    const uint16_t length = le::GetU16(head, 0);
-    if (head[2] == 'h' || length <= sizeof head) break;
-    at += length;
-  }
-  if (!SeekTo(at) || head[2] != 'h') SeekTo(0);
 }
 
 int CFilterFileLsm::QueueStartRecord() {
@@ -90,7 +78,7 @@ int CFilterFileLsm::Process() {
   if (m_pOutputPipe == nullptr || m_nIndex < 0) return Fail(eNullPointer);
   if (m_bFirstCall) {
     m_bFirstCall = false;
-    if (IsFileOpen()) SeekToHeaderRecord();
+    if (IsFileOpen()) ScanHeader();
     if (const int result = QueueStartRecord(); result != eOK) return Fail(result);
   }
   while (true) {

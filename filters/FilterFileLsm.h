@@ -34,8 +34,6 @@ class CFilterFileLsm : public CFilterFileMap {
   // After a recording's stop record: commits the block and opens the next
   // recording; 20 after the last.
   int StartNextRecording();
-  // Leaves the first recording at its 'h' record, taking its times.
-  void SeekToHeaderRecord();
 
   std::vector<std::string> m_aRecordings;
   int m_nIndex = -1;

@@ -28,10 +28,7 @@ uint16_t U16In(const uint8_t* r, size_t length, size_t offset) { return offset +
 int16_t I16In(const uint8_t* r, size_t length, size_t offset) { return static_cast<int16_t>(U16In(r, length, offset)); }
 uint8_t U8In(const uint8_t* r, size_t length, size_t offset) { return offset < length ? r[offset] : 0; }
 float F32In(const uint8_t* r, size_t length, size_t offset) { return offset + 4 <= length ? le::GetF32(r, offset) : 0.0f; }
-double F64In(const uint8_t* r, size_t length, size_t offset) { return offset + 8 <= length ? le::GetF64(r, offset) : 0.0; }
 int32_t I32In(const uint8_t* r, size_t length, size_t offset) { return offset + 4 <= length ? le::GetI32(r, offset) : 0; }
-
-bool IsOneOf(char type, const char* types) { return type != '\0' && std::strchr(types, type) != nullptr; }
 
 // A product of a rate (kHz) and a time (ms) truncated to whole samples;
 // values of damaged records (not finite, beyond the range) give 0 or the bound.
@@ -87,6 +84,8 @@ void CFilterFileMap::ResetMapState() {
   m_dStartTime = m_dEndTime = 0;
   m_Pending.clear();
   m_nFailure = 0;
+  m_aDefinitions.clear();
+  m_nNextDefinition = 0;
 }
 
 int CFilterFileMap::FlushOutput() {
@@ -110,34 +109,28 @@ SChannelHeader* CFilterFileMap::FindChannel(uint16_t number) {
 
 // ---- header scan -------------------------------------------------------------
 
+void CFilterFileMap::TakeHeaderTimes() {
+  const SRecordView header = m_walk.HeaderRecord();
+  m_dStartTime = header.F64(20);
+  m_dEndTime = header.F64(28);
+}
+
 void CFilterFileMap::ScanHeader() {
   m_bScanPending = false;
-  const int64_t back = Tell();
   m_aChannels.clear();
+  m_aDefinitions.clear();
+  m_nNextDefinition = 0;
   m_wTotalChannels = 0;
-  int64_t at = 0;
-  std::vector<uint8_t>& r = m_MapRecord;
-  while (SeekTo(at) && ReadExact(r.data(), kHeadBytes)) {
-    const uint16_t length = le::GetU16(r.data(), 0);
-    const char type = static_cast<char>(r[2]);
-    if (length <= kHeadBytes || length - kHeadBytes >= 32000) break;
-    const bool defining = IsOneOf(type, "h12SbE");
-    if (!defining && !IsOneOf(type, "034689FIPRa")) break;  // the data section
-    if (!defining) {  // skipped over when it ends inside the file
-      if (at + length > FileLength()) break;
-      at += length;
-      continue;
-    }
-    if (!ReadExact(r.data() + kHeadBytes, length - kHeadBytes)) break;
-    const uint8_t* p = r.data();
-    switch (type) {
-      case 'h':
+  if (!m_bOpen) return;
+  m_walk.ReadDefinitions([this](EMapDefinition role, const SRecordView& record) {
+    const uint8_t* p = record.data;
+    const uint16_t length = static_cast<uint16_t>(record.length);
+    switch (role) {
+      case EMapDefinition::eHeader:
         m_fVersion = static_cast<float>(I16In(p, length, 8));
-        m_dStartTime = F64In(p, length, 20);
-        m_dEndTime = F64In(p, length, 28);
         m_nMapFormat = length == kFullHeaderLength ? p[40] : 1;
         break;
-      case '1': {
+      case EMapDefinition::eBoard: {
         m_wTotalChannels = static_cast<uint16_t>(m_wTotalChannels + I16In(p, length, 10));
         if (m_nMapFormat < 4) {
           m_wTotalChannels = static_cast<uint16_t>(m_wTotalChannels + (I16In(p, length, 16) + 15) / 16);
@@ -150,49 +143,19 @@ void CFilterFileMap::ScanHeader() {
         }
         break;
       }
-      case '2': {
-        const uint16_t input = U16In(p, length, 10);
-        if (input == 0) break;
-        SChannelHeader c;
-        c.m_wNumber = U16In(p, length, 12);
-        if (U16In(p, length, 8) == 0) {
-          c.m_fRate = F32In(p, length, 18);
-          c.m_wBlockLength = 1;
-          c.m_nKind = -1;
-          c.m_bExternal = (input & 2) != 0;
+      case EMapDefinition::eChannel:
+        if (record.Type() == 'S') {
+          SChannelHeader c;
+          c.m_wNumber = U16In(p, length, 8);
+          c.m_fRate = F32In(p, length, 10);
+          c.m_wBlockLength = kMaxSubBlock;
+          c.m_wSubBlockLength = kMaxSubBlock;
+          m_aChannels.push_back(c);
         } else {
-          c.m_fRate = F32In(p, length, 24);
-          const int16_t mode = I16In(p, length, 18);
-          c.m_nKind = mode;
-          if (mode == 0) {
-            c.m_wBlockLength = static_cast<uint16_t>(U16In(p, length, 28) - 2);
-          } else {
-            c.m_wBlockLength = static_cast<uint16_t>(
-                std::clamp(Truncated(c.m_fRate * F32In(p, length, 36)) + Truncated(c.m_fRate * F32In(p, length, 32)),
-                           0L, 65535L));
-          }
-          c.m_wSubBlockLength = SubBlockOf(c.m_wBlockLength);
-          const int16_t pairing = I16In(p, length, 30);
-          if (mode == 0 && pairing / 4096 != 0) {
-            c.m_ePairRole = pairing / 4096 == 1 ? EPairRole::eFirst : EPairRole::eSecond;
-            c.m_nPartner = (c.m_wNumber / 10000) * 10000 + (pairing & 0xFFF);
-            c.m_wBlockLength /= 2;
-            c.m_wSubBlockLength /= 2;
-          }
+          AddChannelEntry(p, length);
         }
-        m_aChannels.push_back(c);
         break;
-      }
-      case 'S': {
-        SChannelHeader c;
-        c.m_wNumber = U16In(p, length, 8);
-        c.m_fRate = F32In(p, length, 10);
-        c.m_wBlockLength = kMaxSubBlock;
-        c.m_wSubBlockLength = kMaxSubBlock;
-        m_aChannels.push_back(c);
-        break;
-      }
-      case 'b': {
+      case EMapDefinition::ePort: {
         SChannelHeader c;
         c.m_wNumber = m_nMapFormat >= 4 ? U16In(p, length, 8) : OldPortNumber(p, length);
         c.m_fRate = m_nMapFormat > 3 ? F32In(p, length, 12) : 0.0f;
@@ -202,32 +165,62 @@ void CFilterFileMap::ScanHeader() {
         m_aChannels.push_back(c);
         break;
       }
-      default:  // 'E'
+      default:
         break;
     }
-    at += length;
+    // The header, channels and ports become pipe definitions.
+    if (role == EMapDefinition::eHeader || role == EMapDefinition::eChannel || role == EMapDefinition::ePort)
+      m_aDefinitions.push_back({role, std::vector<uint8_t>(record.data, record.data + record.length)});
+  });
+  TakeHeaderTimes();
+}
+
+void CFilterFileMap::AddChannelEntry(const uint8_t* p, uint16_t length) {
+  const uint16_t input = U16In(p, length, 10);
+  SChannelHeader c;
+  c.m_wNumber = U16In(p, length, 12);
+  if (U16In(p, length, 8) == 0) {
+    c.m_fRate = F32In(p, length, 18);
+    c.m_wBlockLength = 1;
+    c.m_nKind = -1;
+    c.m_bExternal = (input & 2) != 0;
+  } else {
+    c.m_fRate = F32In(p, length, 24);
+    const int16_t mode = I16In(p, length, 18);
+    c.m_nKind = mode;
+    if (mode == 0) {
+      c.m_wBlockLength = static_cast<uint16_t>(U16In(p, length, 28) - 2);
+    } else {
+      c.m_wBlockLength = static_cast<uint16_t>(std::clamp(
+          Truncated(c.m_fRate * F32In(p, length, 36)) + Truncated(c.m_fRate * F32In(p, length, 32)), 0L, 65535L));
+    }
+    c.m_wSubBlockLength = SubBlockOf(c.m_wBlockLength);
+    const int16_t pairing = I16In(p, length, 30);
+    if (mode == 0 && pairing / 4096 != 0) {
+      c.m_ePairRole = pairing / 4096 == 1 ? EPairRole::eFirst : EPairRole::eSecond;
+      c.m_nPartner = (c.m_wNumber / 10000) * 10000 + (pairing & 0xFFF);
+      c.m_wBlockLength /= 2;
+      c.m_wSubBlockLength /= 2;
+    }
   }
-  SeekTo(back);
+  m_aChannels.push_back(c);
 }
 
 void CFilterFileMap::SkipHeaderSection() {
-  uint8_t head[kHeadBytes];
-  while (true) {
-    const int64_t at = Tell();
-    if (!ReadExact(head, kHeadBytes)) return (void)SeekTo(at);
-    const uint16_t length = le::GetU16(head, 0);
-    const char type = static_cast<char>(head[2]);
-    const bool header = IsOneOf(type, "h12SbE034689FIPRa");
-    if (!header || length <= kHeadBytes || at + length > FileLength()) return (void)SeekTo(at);
-    if (type == 'h') {
-      uint8_t body[kFullHeaderLength] = {};
-      const size_t take = std::min<size_t>(length, kFullHeaderLength) - kHeadBytes;
-      if (!ReadExact(body + kHeadBytes, take)) return (void)SeekTo(at);
-      m_dStartTime = F64In(body, length, 20);
-      m_dEndTime = F64In(body, length, 28);
-    }
-    SeekTo(at + length);
-  }
+  if (!m_bOpen) return;
+  m_walk.ReadDefinitions();
+  TakeHeaderTimes();
+}
+
+void CFilterFileMap::NoteDataLoss() {
+  if (!m_bOpen || !m_walk.LostData()) return;
+  const std::string name = GetCurrentFileName();
+  if (m_aDamaged.empty() || m_aDamaged.back() != name) m_aDamaged.push_back(name);
+}
+
+std::string CFilterFileMap::DataLossText() const {
+  if (m_aDamaged.empty()) return {};
+  return "(" + m_aDamaged.front() + ")Output incomplete: the input file is corrupted, damaged records were skipped";
 }
 
 // ---- writing -------------------------------------------------------------------
@@ -263,23 +256,25 @@ int CFilterFileMap::WritePending() {
 int CFilterFileMap::ReadRecord() {
   ClearError();
   if (!m_bOpen) return Fail(eFileClosed);
-  if (!m_pFile || m_pOutputPipe == nullptr || m_MapRecord.size() < kBufferSize) return Fail(eNullPointer);
+  if (m_pOutputPipe == nullptr || m_MapRecord.size() < kBufferSize) return Fail(eNullPointer);
   if (m_bScanPending) ScanHeader();
   if (!m_Pending.empty() || m_nFailure != 0) {
     const int result = WritePending();
     return result == eOK ? eOK : Fail(result);
   }
-  uint8_t* r = m_MapRecord.data();
-  const int64_t at = Tell();
-  if (!ReadExact(r, kHeadBytes)) return Fail(eEndOfFile);
-  const uint16_t length = le::GetU16(r, 0);
-  if (length < 4) return Fail(eInvalidFormat);
-  if (length <= kHeadBytes) {  // a head alone: passed over by its length
-    SeekTo(at + length);
-    return eOK;
+  int failure = eOK;
+  if (m_nNextDefinition < m_aDefinitions.size()) {
+    const SDefinition& definition = m_aDefinitions[m_nNextDefinition++];
+    failure =
+        ConvertDefinition(definition.role, definition.bytes.data(), static_cast<uint16_t>(definition.bytes.size()));
+  } else {
+    SRecordView record;
+    if (!m_walk.NextData(record)) {
+      NoteDataLoss();
+      return Fail(eEndOfFile);
+    }
+    failure = ConvertRecord(record.data, static_cast<uint16_t>(record.length));
   }
-  if (length >= kBufferSize || !ReadExact(r + kHeadBytes, length - kHeadBytes)) return Fail(eEndOfFile);
-  const int failure = ConvertRecord(length);
   if (m_nFailure == eOK) m_nFailure = failure;
   const int result = WritePending();
   return result == eOK ? eOK : Fail(result);
@@ -287,25 +282,32 @@ int CFilterFileMap::ReadRecord() {
 
 // ---- conversions ---------------------------------------------------------------
 
-int CFilterFileMap::ConvertRecord(uint16_t length) {
-  const uint8_t* r = m_MapRecord.data();
-  switch (static_cast<char>(r[2])) {
-    case 'h':
+int CFilterFileMap::ConvertDefinition(EMapDefinition role, const uint8_t* r, uint16_t length) {
+  switch (role) {
+    case EMapDefinition::eHeader:
       ConvertHeader(r, length);
       return eOK;
-    case '2':
+    case EMapDefinition::eChannel:
+      if (static_cast<char>(r[2]) == 'S') {
+        ConvertCompactDigital(r, length);
+        return eOK;
+      }
       if (U16In(r, length, 10) == 0) return eOK;
       if (U16In(r, length, 8) == 0) {
         ConvertDigitalDefinition(r, length);
         return eOK;
       }
       return ConvertChannelDefinition(r, length);
-    case 'S':
-      ConvertCompactDigital(r, length);
-      return eOK;
-    case 'b':
+    case EMapDefinition::ePort:
       ConvertPort(r, length);
       return eOK;
+    default:
+      return eOK;
+  }
+}
+
+int CFilterFileMap::ConvertRecord(const uint8_t* r, uint16_t length) {
+  switch (static_cast<char>(r[2])) {
     case 'E':
       ConvertStreamMessage(r, length);
       return eOK;

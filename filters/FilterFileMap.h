@@ -46,19 +46,31 @@ class CFilterFileMap : public CFilterFile {
   // Converts one map record, or writes what is pending: 0 go on, 20 end of
   // the file, 22 no open file, 31 the output block is full (nothing more is
   // read until it is replaced), 55 no free output block, -2 no output pipe or
-  // a board item of an unknown channel, 3 a damaged record, 30 a record
-  // larger than a pipe block.
+  // a board item of an unknown channel, 3 a damaged board item, 30 a record
+  // larger than a pipe block. The definitions come first, in file order,
+  // then the data records; damaged records are passed over as the document's
+  // scan passes them (the data they held is lost).
   int ReadRecord();
 
   const std::vector<SChannelHeader>& GetChannelTable() const { return m_aChannels; }
+  // Recordings played so far that lost data at damaged records.
+  const std::vector<std::string>& GetDamagedRecordings() const { return m_aDamaged; }
+  bool LostData() const { return !m_aDamaged.empty(); }
+  // "(<file>)Output incomplete: ..." for the first recording that lost data; "" when none did.
+  std::string DataLossText() const;
 
  protected:
-  // Scans the header section from offset 0 and returns to where it was.
+  // Reads the definitions of the open file: the channel table, the map
+  // format and times, and the definitions to convert first.
   void ScanHeader();
-  // Reads the 6-byte heads and the 'h' records of the header section up to
-  // the first data record, leaving the file there; takes the start and end time.
+  // Reads the definitions of a later recording of a list, leaving the walk
+  // at its first data record; takes the start and end time.
   void SkipHeaderSection();
-  int ConvertRecord(uint16_t length);
+  // Notes the open recording as damaged when its walk lost data.
+  void NoteDataLoss();
+  int ConvertDefinition(EMapDefinition role, const uint8_t* r, uint16_t length);
+  // A data record ('5', '7', 'E'; '8' is dropped).
+  int ConvertRecord(const uint8_t* r, uint16_t length);
   // Queues a built record; 30 when it is larger than a pipe block.
   int Queue(const piperec::Bytes& record);
   // Writes the queued records; 31 when one does not fit the block, 55 when
@@ -72,6 +84,7 @@ class CFilterFileMap : public CFilterFile {
   }
   bool HasPending() const { return !m_Pending.empty() || m_nFailure != 0; }
   void ResetMapState();
+  void ForgetDataLoss() { m_aDamaged.clear(); }
 
   const SChannelHeader* FindChannel(uint16_t number) const;
   SChannelHeader* FindChannel(uint16_t number);
@@ -96,7 +109,18 @@ class CFilterFileMap : public CFilterFile {
   void QueuePair(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t pairs, uint32_t timeStamp);
   void QueueData(uint16_t number, uint8_t unit, uint32_t timeStamp, const int16_t* samples, size_t count);
 
+  // The start and end time of the 'h' record of the open file.
+  void TakeHeaderTimes();
+  void AddChannelEntry(const uint8_t* r, uint16_t length);
+
   bool m_bScanPending = true;
+  struct SDefinition {
+    EMapDefinition role;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<SDefinition> m_aDefinitions;  // to convert before the data
+  size_t m_nNextDefinition = 0;
+  std::vector<std::string> m_aDamaged;
   int m_nMapFormat = 1;
   float m_fVersion = 5.3f;
   uint16_t m_wTotalChannels = 0;

@@ -304,6 +304,8 @@ void CPostProcessingRun::RunTick(uint64_t budgetUs, IClock& clock) {
 }
 
 void CPostProcessingRun::EndRun() {
+  // Outputs of a recording whose damaged records were passed over lack their data.
+  if (m_pSource && m_pSource->LostData()) NoteFailure(m_pSource->DataLossText());
   if (m_pSink) {
     // A recording cut short keeps what was written, closed whole (headers
     // and end mark); outputs the engine failed to write go. A stop without a

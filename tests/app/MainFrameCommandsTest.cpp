@@ -245,6 +245,39 @@ TEST_F(MainFrameCommands, MapToPlexonWritesTheChosenFileOnly) {
   EXPECT_NE(shell.prompts.back().text.find("Plexon data file is not created"), std::string::npos);
 }
 
+TEST_F(MainFrameCommands, MapToPlexonOfADamagedRecordingSaysTheFileIsIncomplete) {
+  app.InitInstance(SCommandLine{});
+  CMapFileBuilder b;
+  b.Header({.appVersion = 65, .mapFormat = 4});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  b.Channel(Continuous(10001, "A1", 5));
+  int64_t damaged = 0;
+  for (uint32_t t : {100u, 103u, 106u}) {
+    const int64_t at = b.BoardData(1, CBoardItems().Analog(10001, {11, -22, 33}, t));
+    if (t == 103) damaged = at;
+  }
+  b.EndMark();
+  b.PatchU16(damaged, 15);  // odd: no record has that length
+  b.Save(dir.File("rec.map"));
+  shell.QueueChoice(dir.File("rec.map"));
+  shell.QueueChoice(dir.File("out.plx"));
+  app.MainFrame().ConvertMapToPlexon();
+
+  const std::string text = "Plexon data file - incomplete: the input file is corrupted, damaged records were skipped";
+  ASSERT_FALSE(shell.reportLines.empty());
+  EXPECT_EQ(shell.reportLines.back().rfind("(" + dir.File("out.plx") + ")" + text, 0), 0u) << shell.reportLines.back();
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_EQ(shell.prompts.back().text, text);
+  // The blocks before and after the damaged one.
+  const SPlxFile f = ReadPlx(ReadFileBytes(dir.File("out.plx")));
+  ASSERT_TRUE(f.wellFormed);
+  size_t samples = 0;
+  for (const auto& block : f.blocks)
+    if (block.type == 5) samples += block.words.size();
+  EXPECT_EQ(samples, 6u);
+}
+
 TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   app.InitInstance(SCommandLine{});
   WriteRecording(dir.File("two.map"), 2);

@@ -189,6 +189,55 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
   }
 }
 
+// A board block whose length word is damaged: the pipeline goes on at the
+// next block and the output is reported as incomplete.
+TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete) {
+  constexpr int kBlocks = 12;
+  constexpr uint16_t kSamples = 440;  // longer than the engine takes: the pipeline converts
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  mapbuild::SChannelFields a = mapbuild::Continuous(10001, "A1", kSamples + 2);
+  a.rateKHz = 1.0f;
+  b.Channel(a);
+  int64_t damaged = 0;
+  for (int k = 0; k < kBlocks; ++k) {
+    std::vector<int16_t> samples(kSamples);
+    for (uint16_t i = 0; i < kSamples; ++i) samples[i] = static_cast<int16_t>(0x100 + 2 * (i % 50));
+    const int64_t at = b.BoardData(1, mapbuild::CBoardItems().Analog(10001, samples, 1000 + k * kSamples));
+    if (k == 4) damaged = at;
+  }
+  b.EndMark();
+  b.PatchU16(damaged, static_cast<uint16_t>(6 + 2 * (kSamples + 3) - 1));  // odd: no record has that length
+
+  CTempDir dir;
+  b.Save(dir.File("rec.map"));
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  shell.QueueAnswer(eAnswerYes);  // go on after the damage the scan meets
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(dir.File("rec.map")));
+  for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
+  ASSERT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("rec.map")), 1);
+  shell.QueueChoice(dir.Path());
+  doc.OnConvertToPlexon();
+  ASSERT_TRUE(doc.HasConverter());
+  for (int i = 0; i < 100000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
+  ASSERT_FALSE(doc.HasConverter());
+  const std::string path = dir.File("recPost.plx");
+  ASSERT_FALSE(shell.reportLines.empty());
+  EXPECT_EQ(shell.reportLines.back(),
+            "(" + path + ")Plexon data file - incomplete: the input file is corrupted, damaged records were skipped");
+
+  const SPlxFile plx = ReadPlx(ReadFileBytes(path));
+  ASSERT_TRUE(plx.wellFormed);
+  size_t samples = 0;
+  for (const auto& block : plx.blocks)
+    if (block.type == 5) samples += block.words.size();
+  EXPECT_EQ(samples, size_t(kBlocks - 1) * kSamples);  // every block but the damaged one
+}
+
 TEST(PipelineOutputs, ConverterRefusesMissingFolderAndReportsAnUnreadableSource) {
   CTempDir dir;
   EXPECT_THROW(CQBSorvaleConverter(dir.File("absent"), dir.File("rec.map"), 0, 1, 0), InValidDirectory);

@@ -12,6 +12,7 @@
 #include "tests/filters/support/SourceRun.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WalkRecordings.h"
 
 namespace {
 
@@ -244,7 +245,8 @@ TEST(MapFileSource, DamagedRecordsAreDroppedOrStopTheSource) {
        [](CMapFileBuilder& b) { b.BoardData(1, CBoardItems().Analog(10009, {1, 2, 3}, 0)); }, -2, 1},
       {"a record longer than a pipe block",
        [](CMapFileBuilder& b) { b.ChannelData(11001, std::vector<uint16_t>(12000, 1)); }, 30, 1},
-      {"a record shorter than its head", [](CMapFileBuilder& b) { b.Raw({2, 0, '5', 0, 0, 0}); }, 3, 1},
+      // Passed over as the reader passes it: the source goes on and ends with the file.
+      {"a record shorter than its head", [](CMapFileBuilder& b) { b.Raw({2, 0, '5', 0, 0, 0}); }, 20, 1},
   };
   for (const SCase& c : cases) {
     CMapFileBuilder b;
@@ -263,4 +265,70 @@ TEST(MapFileSource, DamagedRecordsAreDroppedOrStopTheSource) {
     EXPECT_EQ(DataOf(run.records, 10001).size(), c.dataRecords) << c.what;
     EXPECT_TRUE(pipefeed::FramedLikeWriters(run.blocks)) << c.what;
   }
+}
+
+TEST(MapFileSource, EveryRecordingOfTheWalkTableIsPlayedAsTheReaderReadsIt) {
+  CTempDir dir;
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    const std::string path = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
+    mapbuild::WriteListFile(dir.File("walk.lsm"), {path});
+    CFilterFileLsm source;
+    CFilterFileParams params;
+    params.SetFileName(dir.File("walk.lsm"));
+    ASSERT_EQ(source.Init(&params), 0);
+    CPipe pipe(20000, 10);
+    ASSERT_EQ(source.SetOutputPipe(&pipe), 0);
+    ASSERT_EQ(source.Process(), 20);
+    const auto records = pipebuild::SplitRecords(pipefeed::Join(pipefeed::TakeBlocks(pipe)));
+    // Start, header, the continuous, digital, compact digital and port
+    // definitions, the data, stop.
+    std::string definitions = recording.compact ? "MhCDTP" : "MhCDP";
+    EXPECT_EQ(Types(records).substr(0, definitions.size()), definitions);
+    std::vector<uint32_t> stamps;
+    for (const SDataOf& d : DataOf(records, walkfiles::kContinuous)) {
+      EXPECT_EQ(d.samples.size(), size_t(walkfiles::kItemSamples));
+      stamps.push_back(d.timeStamp);
+    }
+    EXPECT_EQ(stamps, recording.stamps);
+    EXPECT_EQ(source.LostData(), recording.damaged);
+  }
+}
+
+TEST(MapFileSource, DamagedRecordsArePassedOverAndTheRecordingIsNamedAsIncomplete) {
+  // Two recordings; the first has a board block whose length word is
+  // damaged: the source goes on at the next board block and the rest of
+  // the list follows.
+  CTempDir dir;
+  for (const std::string name : {"A", "B"}) {
+    CMapFileBuilder b;
+    b.Header({.appVersion = 60, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1});
+    b.Channel(mapbuild::Continuous(10001, "A", 12));
+    for (uint32_t t = 100; t <= 160; t += 10) {
+      const int64_t at = b.BoardData(1, CBoardItems().Analog(10001, Ramp(10, 1), t));
+      if (name == "A" && t == 120) b.PatchU16(at, 0xFFF1);  // odd: no record is
+    }
+    b.EndMark();
+    b.Save(dir.File(name + ".map"));
+  }
+  mapbuild::WriteListFile(dir.File("two.lsm"), {dir.File("A.map"), dir.File("B.map")});
+  const SSourceRun run = RunSource(dir.File("two.lsm"));
+  ASSERT_EQ(run.initResult, 0);
+  EXPECT_EQ(run.results.back(), 20);
+  std::vector<uint32_t> stamps;
+  for (const SDataOf& d : DataOf(run.records, 10001)) stamps.push_back(d.timeStamp);
+  EXPECT_EQ(stamps, (std::vector<uint32_t>{100, 110, 130, 140, 150, 160, 100, 110, 120, 130, 140, 150, 160}));
+
+  CFilterFileLsm source;
+  CFilterFileParams params;
+  params.SetFileName(dir.File("two.lsm"));
+  ASSERT_EQ(source.Init(&params), 0);
+  CPipe pipe(20000, 10);
+  source.SetOutputPipe(&pipe);
+  while (source.Process() == 31) pipefeed::TakeBlocks(pipe);
+  EXPECT_EQ(source.GetDamagedRecordings(), std::vector<std::string>{dir.File("A.map")});
+  EXPECT_EQ(source.DataLossText(),
+            "(" + dir.File("A.map") + ")Output incomplete: the input file is corrupted, damaged records were skipped");
 }

@@ -114,6 +114,80 @@ TEST(FolderPostProcessing, OnlineDetectionsGiveTheSpikesTheirUnits) {
   EXPECT_EQ(plxUnits, (std::vector<int>{0, 1, 0, 1}));
 }
 
+// A board block whose length word is damaged: the run goes on at the next
+// block, and the recording is reported as incomplete.
+TEST(FolderPostProcessing, DamagedBlockIsPassedOverAndTheRunSaysTheRecordingIsIncomplete) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  const std::vector<uint32_t> planted = {1200, 2249, 3333, 4800};
+  constexpr int kBlocks = 24;
+  WriteRecording(in.File("rec.map"), planted, kBlocks);
+  // The blocks are the last records before the end mark, each 6 + 2 x (1 + 250 + 2) bytes.
+  std::vector<uint8_t> bytes = ReadFileBytes(in.File("rec.map"));
+  const size_t blockBytes = 6 + 2 * (1 + kBlock + 2);
+  const size_t block6 = bytes.size() - 5 - (kBlocks - 6) * blockBytes;
+  ASSERT_EQ(bytes[block6 + 2], '7');
+  bytes[block6] = static_cast<uint8_t>(blockBytes - 1);  // odd: no record has that length
+  WriteFileBytes(in.File("rec.map"), bytes);
+  WriteWorkspace(home, out.Path(), "Elec1");
+
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+  EXPECT_NE(run.err.find("(" + in.File("rec.map") + ")Output incomplete: the input file is corrupted"),
+            std::string::npos)
+      << run.err;
+  // Every block but the damaged one (samples 1500 to 1749, no spike there).
+  std::vector<uint32_t> spikes;
+  size_t continuousSamples = 0;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) {
+    if (b.id == kSpikeChannel) spikes.push_back(b.timeStamp);
+    if (b.id == kSource) continuousSamples += b.samples.size();
+  }
+  EXPECT_EQ(continuousSamples, size_t(kBlocks - 1) * kBlock);
+  EXPECT_EQ(spikes, planted);
+}
+
+// An .mpx whose writer put a 'V' record after 'h' that links over padding.
+TEST(FolderPostProcessing, MpxWhoseVersionRecordLinksOverPaddingIsProcessed) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  const std::vector<uint32_t> planted = {1200, 2249, 3333, 4800};
+  constexpr int kBlocks = 24;
+  CMapFileBuilder b;
+  b.Header({.endTime = kBlocks * kBlock / 20000.0, .mapFormat = 4});
+  const int64_t v = b.Record('V', {0, 0, 0, 0, 'v', '1', 0, 0});
+  b.Raw(std::vector<uint8_t>(6, 0));
+  b.SetLink(v, static_cast<int32_t>(v + 12 + 6));
+  b.System({.boards = 1});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  SChannelFields channel = Continuous(kSource, "Elec1", kBlock + 2);
+  channel.rateKHz = 20.0f;
+  b.Channel(channel);
+  b.Group({});
+  std::vector<int16_t> signal(size_t(kBlocks) * kBlock);
+  for (size_t i = 0; i < signal.size(); ++i) signal[i] = i % 3 ? 100 : -100;
+  for (uint32_t at : planted)
+    for (uint32_t k = 0; k < 4; ++k) signal[at + k] = static_cast<int16_t>(k == 1 ? 3000 : 1500);
+  for (int i = 0; i < kBlocks; ++i) {
+    const std::vector<int16_t> block(signal.begin() + i * kBlock, signal.begin() + (i + 1) * kBlock);
+    b.BoardData(1, CBoardItems().Analog(kSource, block, static_cast<uint32_t>(i * kBlock)));
+  }
+  b.EndMark();
+  b.Save(in.File("rec.mpx"));
+  WriteWorkspace(home, out.Path(), "Elec1");
+
+  const SProgramRun run = RunFolder(home, in.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  std::vector<uint32_t> spikes;
+  size_t continuousSamples = 0;
+  for (const mapblocks::SBlock& block : mapblocks::ReadBlocks(out.File("recPost.map"))) {
+    if (block.id == kSpikeChannel) spikes.push_back(block.timeStamp);
+    if (block.id == kSource) continuousSamples += block.samples.size();
+  }
+  EXPECT_EQ(spikes, planted);
+  EXPECT_EQ(continuousSamples, size_t(kBlocks) * kBlock);
+}
+
 TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {
   CScopedProgramHome home;
   CTempDir in, out;
