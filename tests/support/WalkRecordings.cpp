@@ -35,7 +35,10 @@ struct SLayout {
 // of padding after the continuous channel and after the last sub-group,
 // which their links step over.
 void Define(CMapFileBuilder& b, const SLayout& layout, size_t gap = 0) {
-  b.Header(layout.header);
+  // The recording starts with its first block, 1000 samples after the board clock's start.
+  SHeaderFields header = layout.header;
+  header.startTime = header.endTime = 1000 / (kRateKHz * 1000.0);
+  b.Header(header);
   if (layout.versionRecord) {
     // Read back to back, the padding is a record of length 0.
     const int64_t v = b.Record('V', {0, 0, 0, 0, 'v', 'e', 'r', 's', 'i', 'o', 'n', 0});
