@@ -161,7 +161,12 @@ void CMergeRun::MergeStep() {
         EndRun("Failed");
       } else {
         m_aMade = m_aFinished;
-        EndRun("Done");
+        // Damaged records of an input were passed over: the merged files lack their data.
+        std::string loss;
+        for (const FileFilterManager& input : m_aInputs)
+          if (input.m_pReader && input.m_pReader->LostData()) loss += input.m_pReader->DataLossText() + "\n";
+        if (!loss.empty()) m_shell.Prompt(kMergeError, loss, EPromptKind::eWarning, eAnswerOk);
+        EndRun(loss.empty() ? "Done" : "Incomplete");
       }
       break;
     case EMergeState::eIdle:

@@ -21,8 +21,9 @@ constexpr double kRateHz = 20000.0;
 
 // Part `part` of the recording: channel 10001 at 20 kHz whose sample at time
 // stamp t holds t; each part's first block starts with the marker -555 (no
-// words), the others carry the control item -882 (two words) first.
-std::string SavePart(const std::string& path, int part) {
+// words), the others carry the control item -882 (two words) first. The
+// length word of block `damaged` is made odd (no record has that length).
+std::string SavePart(const std::string& path, int part, int damaged = -1) {
   mapbuild::CMapFileBuilder b;
   const double first = part * kBlocks * kItem / kRateHz;
   b.Header({.appVersion = 60, .startTime = first, .endTime = first + (kBlocks * kItem - 1) / kRateHz, .mapFormat = 3});
@@ -41,7 +42,8 @@ std::string SavePart(const std::string& path, int part) {
     } else {
       items.Code(-882, {0, 0});
     }
-    b.BoardData(1, items.Analog(10001, samples, stamp));
+    const int64_t at = b.BoardData(1, items.Analog(10001, samples, stamp));
+    if (k == damaged) b.PatchU16(at, static_cast<uint16_t>(6 + 2 * (3 + kItem + 3) - 1));
   }
   b.EndMark();
   b.Save(path);
@@ -99,5 +101,34 @@ TEST(MergeSplitRecording, SecondPartFollowsTheFirstAtTheEnteredGap) {
       const uint32_t source = t < c.secondAt ? t : t - c.secondAt + kBlocks * kItem;
       ASSERT_EQ(v, int16_t(source)) << t;
     }
+  }
+}
+
+TEST(MergeSplitRecording, DamagedBlockOfAPartIsPassedOverAndTheMergeSaysItIsIncomplete) {
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows(2);
+  rows[0].m_sPath = SavePart(dir.File("List0001.map"), 0, 2);  // samples 200 to 299
+  rows[1].m_sPath = SavePart(dir.File("List0002.map"), 1);
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  SMergeSettings settings;
+  settings.m_sOutputFolder = dir.Path();
+  settings.m_sOutputFile = "merged";
+  settings.m_eMode = EMergeMode::eConsecutive;
+  ASSERT_TRUE(run.Start(settings));
+  for (int tick = 0; tick < 5000 && run.IsRunning(); ++tick) run.OnTimer();
+  ASSERT_FALSE(run.IsRunning());
+  EXPECT_EQ(run.GetStatusText(), "Incomplete");
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text,
+            "(" + rows[0].m_sPath + ")Output incomplete: the input file is corrupted, damaged records were skipped\n");
+
+  std::map<uint32_t, int16_t> samples;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dir.File("merged.map")))
+    for (size_t i = 0; i < b.samples.size(); ++i) samples[b.timeStamp + uint32_t(i)] = b.samples[i];
+  EXPECT_EQ(samples.size(), size_t((2 * kBlocks - 1) * kItem));  // every block but the damaged one
+  for (const auto& [t, v] : samples) {
+    EXPECT_TRUE(t < 200 || t >= 300) << t;
+    ASSERT_EQ(v, int16_t(t)) << t;
   }
 }
