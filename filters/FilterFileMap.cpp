@@ -168,8 +168,9 @@ void CFilterFileMap::ScanHeader() {
       default:
         break;
     }
-    // The header, channels and ports become pipe definitions.
-    if (role == EMapDefinition::eHeader || role == EMapDefinition::eChannel || role == EMapDefinition::ePort)
+    // The header, channels, ports and stream messages among the header records go into the pipe.
+    const bool message = role == EMapDefinition::eOther && record.Type() == 'E';
+    if (role == EMapDefinition::eHeader || role == EMapDefinition::eChannel || role == EMapDefinition::ePort || message)
       m_aDefinitions.push_back({role, std::vector<uint8_t>(record.data, record.data + record.length)});
   });
   TakeHeaderTimes();
@@ -302,7 +303,7 @@ int CFilterFileMap::ConvertDefinition(EMapDefinition role, const uint8_t* r, uin
       ConvertPort(r, length);
       return eOK;
     default:
-      return eOK;
+      return ConvertRecord(r, length);
   }
 }
 
