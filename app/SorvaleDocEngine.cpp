@@ -30,6 +30,7 @@
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
 #include "recording/Channel.h"
+#include "recording/MapRecordWalk.h"
 #include "recording/Port.h"
 #include "recording/Trigger.h"
 #include "recording/TraceFile.h"
@@ -337,37 +338,20 @@ void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int1
 // ---- pipeline decision ------------------------------------------------------
 
 int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return 0;
-  // The definition section walked as the reader walks it: channel, trigger,
-  // group and subgroup records continue at their link, every other record at
-  // its length; the first data record ends it.
-  std::streamoff offset = 0;
-  while (true) {
-    uint8_t head[8];
-    file.seekg(offset);
-    if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
-    const uint16_t length = le::GetU16(head, 0);
-    const char type = static_cast<char>(head[2]);
-    if (type == '5' || type == '7' || length < 6) return 0;
-    if (type == '2' && length >= 30) {
-      std::vector<uint8_t> record(length);
-      file.seekg(offset);
-      if (!file.read(reinterpret_cast<char*>(record.data()), length)) return 0;
-      // Fields outside the record do not count.
-      if (le::GetU16(record.data(), 8) != 0 && le::GetU16(record.data(), 10) != 0) {
-        const uint16_t mode = le::GetU16(record.data(), 18);
-        const uint16_t itemLength = le::GetU16(record.data(), 28);
-        const bool tooLong = mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples
-                                       : itemLength > kMaxEngineSamples;
-        if (tooLong) return 1;
-      }
-    }
-    std::streamoff next = offset + length;
-    if (type == '2' || type == '3' || type == '4' || type == '6') next = le::GetI32(head, 4);
-    if (next <= offset) return 0;  // a link that does not lead on
-    offset = next;
-  }
+  // The channel records as the reader reads them.
+  CMapRecordWalk walk;
+  if (!walk.Open(path)) return 0;
+  int needs = 0;
+  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& record) {
+    if (needs || role != EMapDefinition::eChannel || record.Type() != '2' || record.length < 30) return;
+    if (record.U16(8) == 0 || record.U16(10) == 0) return;
+    const uint16_t mode = record.U16(18);
+    const uint16_t itemLength = record.U16(28);
+    const bool tooLong =
+        mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples : itemLength > kMaxEngineSamples;
+    if (tooLong) needs = 1;
+  });
+  return needs;
 }
 
 // ---- commands ---------------------------------------------------------------

@@ -118,10 +118,13 @@ TEST(DocPlexon, PipelineDecisionByItemLengthAndMode) {
   }
   EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("missing.map")), 0);
 
-  // A record of a type the walk does not know is stepped over by its length.
+  // A record of a type the walk does not know, between 'h' and '0', is
+  // stepped over by its link, here over padding.
   mapbuild::CMapFileBuilder b;
   b.Header({.appVersion = 60, .mapFormat = 3});
-  b.Record('V', std::vector<uint8_t>(14, 0x55));
+  const int64_t v = b.Record('V', std::vector<uint8_t>(14, 0x55));
+  b.Raw(std::vector<uint8_t>(6, 0));
+  b.SetLink(v, static_cast<int32_t>(v + 18 + 6));
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = 1, .analogIn = 1});
   b.Channel(mapbuild::Continuous(10001, "X", 1002));
