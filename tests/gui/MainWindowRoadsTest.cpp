@@ -392,7 +392,7 @@ TEST(MainWindowRoads, TheRecordingStatusBarShowsTheConversionUnderWay) {
 
   // The bar's pixels: its filled part reaches about the percent of its width.
   wxImage image;
-  ASSERT_TRUE(image.LoadFile(SORVALE_SCREENS_DIR "/RecordingStatusBarHalfDone.png", wxBITMAP_TYPE_PNG));
+  ASSERT_TRUE(image.LoadFile(wxString::FromUTF8(ScreenshotPath("RecordingStatusBarHalfDone")), wxBITMAP_TYPE_PNG));
   const wxRect bar = view->ProgressBar()->GetRect();
   const int y = bar.y + bar.height / 2;
   auto pixel = [&](int x) { return (image.GetRed(x, y) << 16) | (image.GetGreen(x, y) << 8) | image.GetBlue(x, y); };

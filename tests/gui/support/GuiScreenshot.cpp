@@ -106,12 +106,15 @@ bool SaveScreenshot(wxWindow& window, const std::string& name) {
   return SaveTestImage(image, name) && colours.size() >= 3;
 }
 
-bool SaveTestImage(const wxImage& image, const std::string& name) {
+std::string ScreenshotPath(const std::string& name) {
   // A run under a window manager keeps its pictures apart.
   const char* override = std::getenv("SORVALE_SCREENS_DIR");
-  const std::string folder = override && *override ? override : SORVALE_SCREENS_DIR;
-  std::filesystem::create_directories(folder);
-  const std::string path = folder + "/" + name + ".png";
+  return std::string(override && *override ? override : SORVALE_SCREENS_DIR) + "/" + name + ".png";
+}
+
+bool SaveTestImage(const wxImage& image, const std::string& name) {
+  const std::string path = ScreenshotPath(name);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   return image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
 }
 

@@ -13,6 +13,9 @@ void SettleGui(int rounds = 10);
 // or the picture is one flat colour (an undrawn window).
 bool SaveScreenshot(wxWindow& window, const std::string& name);
 
+// Where the picture <name> of this run goes.
+std::string ScreenshotPath(const std::string& name);
+
 // Saves a picture made by a test to <build>/screens/<name>.png.
 bool SaveTestImage(const wxImage& image, const std::string& name);
 
