@@ -17,6 +17,7 @@
 #include "platform/window/EventLoop.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/TraceFile.h"
+#include "recording/WaveFileChannels.h"
 #include "velloc/Velloc.h"
 
 namespace {
@@ -414,10 +415,13 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
 
 void CSorvaleDoc::OnResyncFailed() {
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
-  ForgetTextFiles();
-  DropMatrixFile(true);
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   NoteDataLoss(EDataLoss::eStopped);
+  // The writers stop here: their files are closed and named incomplete, so
+  // that no output keeps the run going.
+  const std::string outcome = EndOutputsAtResyncFailure(kMessage);
+  ForgetTextFiles();
+  DropMatrixFile(true);
   m_bBatchBusy = false;
   if (MatlabActive()) {
     // What was collected is written.
@@ -434,19 +438,44 @@ void CSorvaleDoc::OnResyncFailed() {
   }
   if (m_bConverting) {
     if (BatchMode()) {
-      Log(kMessage, m_sOutputPath);
+      Log(kMessage + outcome, m_sOutputPath);
       PostBatchResult(eBatchError);
+      m_bConverting = false;
       m_eStepState = EStepState::eStoppedInBatch;
       return;
     }
     GetShell().Prompt(m_sOutputPath, kMessage, EPromptKind::eInfo, eAnswerOk);
-    Log(kMessage, m_sOutputPath);
+    Log(kMessage + outcome, m_sOutputPath);
   }
   PostBatchResult(eBatchError);
   m_eDataLoss = EDataLoss::eNone;
   m_bConverting = false;
   m_bScanning = false;
   m_eStepState = EStepState::eIdle;
+}
+
+std::string CSorvaleDoc::EndOutputsAtResyncFailure(const char* cause) {
+  std::string outcome;
+  if (m_pEngineRun || m_pWaveChannels || m_bSoundOutput) m_bOutputsReady = false;
+  if (m_pEngineRun) {
+    std::string message, name;
+    EndOfEngineData(message, name);  // the files described with the loss
+    outcome = "; " + message;
+  }
+  if (m_pWaveChannels) {
+    CSetWaveFileChannels& set = *m_pWaveChannels;
+    for (int i = 0; i < set.GetCount(); ++i) {
+      set.GetChannelAt(i)->Close();
+      Log(std::string(cause) + "; Wave data file" + DataLossNote(), set.GetChannelAt(i)->GetPath());
+    }
+    DeleteWaveChannels();
+  }
+  if (m_bSoundOutput) {
+    FinishSoundFile();  // the boards leave sound mode
+    m_bSoundOutput = false;
+    outcome = "; Sound" + DataLossNote();
+  }
+  return outcome;
 }
 
 // ---- end of the data --------------------------------------------------------

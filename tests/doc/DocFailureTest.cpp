@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "app/SoundOptions.h"
 #include "platform/ShellServices.h"
 #include "recording/TraceFile.h"
 #include "tests/doc/DocFixture.h"
@@ -279,6 +282,97 @@ TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
   EXPECT_EQ(shell.prompts[1].text, message);
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")" + message});
   EXPECT_TRUE(doc.IsIdle());
+}
+
+// Every conversion that meets damage it cannot resynchronise after ends:
+// the report names the cause and the document goes idle (no step spins).
+TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
+  class CHost : public CTestDocHost {
+   public:
+    bool RunSoundDialog(CDlgSoundData& data) override {
+      data.SelectBoard(0);
+      data.SelectChannel(0);
+      data.m_sTargetPath = soundTarget;
+      return data.Ok();
+    }
+    std::string soundTarget;
+  };
+  const std::string kMessage = "Error in the input file (the file is not closed or corrupted)";
+  struct {
+    const char* name;
+    uint32_t command;
+    bool folder;          // the command asks for a folder, else for a file
+    const char* file;     // the chosen file's name in the fixture folder
+    const char* outcome;  // what the report line adds to the cause
+  } conversions[] = {
+      {"text", ID_CONVERT_TO_TEXT, false, "out.txt", ""},
+      {"binary matrix", ID_SAVE_BINARY_MATRIX, false, "out.mtc", ""},
+      {"MATLAB", ID_CONVERT_TO_MATLAB, false, "out.mat", nullptr},
+      {"Plexon", ID_CONVERT_TO_PLEXON, true, "", "; Plexon data file - incomplete: "},
+      {"split", ID_SPLIT_CONVERT, true, "", "; Corvent data file - incomplete: "},
+      {"WAVE", ID_CONVERT_TO_WAVE, true, "", "; Wave data file - incomplete: "},
+      {"sound", ID_SAVE_AS_SOUND, false, "sound.wav", "; Sound - incomplete: "},
+  };
+  for (const auto& c : conversions) {
+    SCOPED_TRACE(c.name);
+    SFixture f;
+    SRecordingSpec spec;
+    spec.trailing = {OddLengthRecord()};
+    f.Write(spec);
+    CScriptedShell shell;
+    CScopedShell scope(shell);
+    CHost host;
+    host.soundTarget = f.dir.File("sound.wav");
+    CSorvaleDoc doc;
+    doc.SetHost(&host);
+    ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+    shell.QueueChoice(c.folder ? f.dir.Path() : f.dir.File(c.file));
+    ASSERT_TRUE(doc.OnCommand(c.command));
+    ASSERT_FALSE(doc.IsIdle());
+    EXPECT_LT(RunToIdle(doc, 10000), 10000);
+    EXPECT_TRUE(doc.IsIdle());
+    EXPECT_FALSE(doc.HasEngine());
+    EXPECT_FALSE(doc.HasWaveSet());
+    EXPECT_FALSE(doc.m_bSoundOutput);
+    const std::string expected = ")" + kMessage + (c.outcome ? c.outcome : "");
+    EXPECT_TRUE(std::any_of(shell.reportLines.begin(), shell.reportLines.end(),
+                            [&](const std::string& line) { return line.find(expected) != std::string::npos; }))
+        << expected << "\n"
+        << ::testing::PrintToString(shell.reportLines);
+  }
+}
+
+// The fuzzed recordings of the same fault, through the engine's commands.
+TEST(CorruptedData, DamagedRecordingsFromTheFieldEndTheEngineRun) {
+  for (const char* name : {"plexon-notidle-c58f844c.map", "split-notidle-27052ec7.map"}) {
+    for (const uint32_t command : {ID_CONVERT_TO_PLEXON, ID_SPLIT_CONVERT}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(command));
+      CScopedProgramHome home;
+      CTempDir dir;
+      const std::string source = dir.File("rec.map");
+      WriteFileBytes(source, ReadFileBytes(ReproFixturePath(name)));
+      CScriptedShell shell;
+      CScopedShell scope(shell);
+      CTestDocHost host;
+      CSorvaleDoc doc;
+      doc.SetHost(&host);
+      for (int i = 0; i < 4; ++i) shell.QueueAnswer(eAnswerYes);  // go on with the damage
+      if (!doc.OnOpenDocument(source)) {
+        for (const auto& p : shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
+        for (const auto& l : shell.reportLines) ADD_FAILURE() << l;
+        continue;
+      }
+      RunToIdle(doc);
+      shell.QueueChoice(dir.Path());
+      doc.OnCommand(command);
+      EXPECT_LT(RunToIdle(doc, 10000), 10000);
+      EXPECT_TRUE(doc.IsIdle());
+      EXPECT_FALSE(doc.HasEngine());
+      ASSERT_FALSE(shell.reportLines.empty());
+      // The damage, or the pipeline's refusal of what it reads there.
+      EXPECT_NE(shell.reportLines.back().find(")Error in the "), std::string::npos) << shell.reportLines.back();
+    }
+  }
 }
 
 // ---- outputs that cannot be written -----------------------------------------

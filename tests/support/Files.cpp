@@ -31,3 +31,7 @@ bool FileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
 }
+
+std::string ReproFixturePath(const std::string& name) {
+  return std::string(SORVALE_SOURCE_DIR) + "/tests/fixtures/repro/" + name;
+}

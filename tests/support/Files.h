@@ -9,3 +9,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool FileExists(const std::string& path);
+
+// A small input kept in tests/fixtures/repro/ that once made the program
+// hang, spin or take memory beyond its size.
+std::string ReproFixturePath(const std::string& name);
