@@ -82,13 +82,17 @@ CDlgMerging::~CDlgMerging() = default;
 
 void CDlgMerging::LoadOptions(const std::string& iniPath) {
   m_sIniPath = iniPath;
-  m_sOutputFolder = GetPrivateProfileString(kSection, "Output Folder", "", iniPath);
-  m_sInputFolder = GetPrivateProfileString(kSection, "Input Folder", "", iniPath);
-  m_sOutputFile = GetPrivateProfileString(kSection, "Output File", "", iniPath);
-  m_nMaxSize = GetPrivateProfileInt(kSection, "Max Size", 150, iniPath);
-  m_nMaxTime = GetPrivateProfileInt(kSection, "Max Time", 3, iniPath);
-  m_nInputFileType = GetPrivateProfileInt(kSection, "Input Files Type", 0, iniPath);
-  m_nMergeType = GetPrivateProfileInt(kSection, "Merge Files Type", 0, iniPath);
+  CProfileSnapshot ini;
+  if (!ini.Read(iniPath) && !ini.Error().empty()) {
+    GetShell().Prompt("Merging", ini.Error(), EPromptKind::eError, eAnswerOk);
+  }
+  m_sOutputFolder = ini.GetString(kSection, "Output Folder", "");
+  m_sInputFolder = ini.GetString(kSection, "Input Folder", "");
+  m_sOutputFile = ini.GetString(kSection, "Output File", "");
+  m_nMaxSize = ini.GetInt(kSection, "Max Size", 150);
+  m_nMaxTime = ini.GetInt(kSection, "Max Time", 3);
+  m_nInputFileType = ini.GetInt(kSection, "Input Files Type", 0);
+  m_nMergeType = ini.GetInt(kSection, "Merge Files Type", 0);
 }
 
 bool CDlgMerging::SaveOptions() const {

@@ -432,14 +432,15 @@ int CMergeRun::InitializeObjects() {
     if (m_pMerger->SetInputPipe(input.m_pPipe.get()) != eOK) return 0;
   if (m_pMerger->SetOutputPipe(m_pOutputPipe.get()) != eOK) return 0;
 
-  const std::string ini = ProgramFilePath("merge.ini");
+  CProfileSnapshot ini;
+  ini.Read(ProgramFilePath("merge.ini"));  // defaults when it cannot be read
   CFilterLoggingHandlerParams sinkParams;
   sinkParams.m_sOutputFolder = m_settings.m_sOutputFolder;
   sinkParams.SetOutputName(m_settings.m_sOutputFile);
-  sinkParams.m_bPlxEnable = GetPrivateProfileInt("SaveOptions", "Plx", 0, ini) != 0;
-  sinkParams.m_nStrobedPort = GetPrivateProfileInt("SaveOptions", "AsStrobed", 0, ini);
-  sinkParams.m_bSmrEnable = GetPrivateProfileInt("SaveOptions", "Smr", 0, ini) != 0;
-  sinkParams.m_bMapEnable = GetPrivateProfileInt("SaveOptions", "Map", 1, ini) != 0;
+  sinkParams.m_bPlxEnable = ini.GetInt("SaveOptions", "Plx", 0) != 0;
+  sinkParams.m_nStrobedPort = ini.GetInt("SaveOptions", "AsStrobed", 0);
+  sinkParams.m_bSmrEnable = ini.GetInt("SaveOptions", "Smr", 0) != 0;
+  sinkParams.m_bMapEnable = ini.GetInt("SaveOptions", "Map", 1) != 0;
   sinkParams.m_nMaxFileSize = m_settings.m_nMaxFileSize;
   sinkParams.m_nMaxFileTime = m_settings.m_nMaxFileTime;
   if (m_pSink->Init(&sinkParams) != eOK) return 0;

@@ -4,12 +4,40 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <unistd.h>
 
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
 
 namespace {
+
+// Whole reads per file, for ProfileFileReads.
+std::mutex g_readsMutex;
+std::unordered_map<std::string, size_t> g_reads;
+
+// The lines of a settings file. A file over the size limit is refused with
+// an error; a missing file gives false and no error.
+bool ReadProfileLines(const std::string& file, std::vector<std::string>& lines, std::string* error) {
+  lines.clear();
+  std::error_code code;
+  const uintmax_t size = std::filesystem::file_size(file, code);
+  if (!code && size > kMaxProfileFileBytes) {
+    if (error) {
+      *error = file + ": the settings file is too large (" + std::to_string(size) + " bytes, at most " +
+               std::to_string(kMaxProfileFileBytes) + ")";
+    }
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_readsMutex);
+    ++g_reads[file];
+  }
+  if (ReadTextLines(file, lines)) return true;
+  if (error && !code) *error = file + ": the settings file cannot be read";
+  return false;
+}
 
 std::string Trim(const std::string& text) {
   size_t b = text.find_first_not_of(" \t");
@@ -84,8 +112,17 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
     return false;
   }
   bool ok = true;
-  for (const std::string& line : lines)
-    if (std::fputs(line.c_str(), out) < 0 || std::fputc('\n', out) == EOF) ok = false;
+  // Runs of blank lines are written as one, and none at the end, so padding
+  // never grows or survives a write.
+  size_t end = lines.size();
+  while (end > 0 && Trim(lines[end - 1]).empty()) --end;
+  bool blank = true;
+  for (size_t i = 0; i < end; ++i) {
+    const bool thisBlank = Trim(lines[i]).empty();
+    if (thisBlank && blank) continue;
+    blank = thisBlank;
+    if (std::fputs(thisBlank ? "" : lines[i].c_str(), out) < 0 || std::fputc('\n', out) == EOF) ok = false;
+  }
   if (std::fclose(out) != 0) ok = false;
   if (ok && std::rename(tmpl.c_str(), file.c_str()) != 0) ok = false;
   if (!ok) unlink(tmpl.c_str());
@@ -97,7 +134,7 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& file) {
   std::vector<std::string> lines;
-  if (!ReadTextLines(file, lines)) return defaultValue;
+  if (!ReadProfileLines(file, lines, nullptr)) return defaultValue;
   SSectionSpan span = FindSection(lines, section);
   if (span.header == std::string::npos) return defaultValue;
   size_t at = FindKey(lines, span, key);
@@ -107,10 +144,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
   return StripQuotes(v);
 }
 
-int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                         const std::string& file) {
-  const std::string missing = "\x01";
-  std::string value = GetPrivateProfileString(section, key, missing, file);
+namespace {
+
+int ProfileInt(const std::string& value, int defaultValue, const std::string& missing) {
   if (value == missing) return defaultValue;
   size_t i = 0;
   bool negative = false;
@@ -123,6 +159,21 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
   if (negative) n = -n;
   if (n > INT_MAX) n = INT_MAX;
   return static_cast<int>(n);
+}
+
+constexpr const char* kMissing = "\x01";
+
+}  // namespace
+
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                         const std::string& file) {
+  return ProfileInt(GetPrivateProfileString(section, key, kMissing, file), defaultValue, kMissing);
+}
+
+size_t ProfileFileReads(const std::string& file) {
+  std::lock_guard<std::mutex> lock(g_readsMutex);
+  auto found = g_reads.find(file);
+  return found == g_reads.end() ? 0 : found->second;
 }
 
 namespace {
@@ -157,14 +208,17 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 
 bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file) {
   std::vector<std::string> lines;
-  ReadTextLines(file, lines);  // a missing file starts empty
+  std::string error;
+  // A missing file starts empty; one too large to read is left as it is.
+  if (!ReadProfileLines(file, lines, &error) && !error.empty()) return false;
   for (const SProfileEntry& e : entries) PutEntry(lines, e.section, e.key, e.value);
   return SaveLines(lines, file);
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file) {
   std::vector<std::string> lines;
-  if (!ReadTextLines(file, lines)) return true;
+  std::string error;
+  if (!ReadProfileLines(file, lines, &error)) return error.empty();
   SSectionSpan span = FindSection(lines, section);
   if (span.header == std::string::npos) return true;
   size_t at = FindKey(lines, span, key);
@@ -175,7 +229,8 @@ bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
 
 bool DeletePrivateProfileSection(const std::string& section, const std::string& file) {
   std::vector<std::string> lines;
-  if (!ReadTextLines(file, lines)) return true;
+  std::string error;
+  if (!ReadProfileLines(file, lines, &error)) return error.empty();
   SSectionSpan span = FindSection(lines, section);
   if (span.header == std::string::npos) return true;
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span.header),
@@ -185,7 +240,7 @@ bool DeletePrivateProfileSection(const std::string& section, const std::string& 
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) {
   std::vector<std::string> lines, names;
-  ReadTextLines(file, lines);
+  ReadProfileLines(file, lines, nullptr);
   std::string name;
   for (const std::string& line : lines)
     if (ParseSectionLine(line, name)) names.push_back(name);
@@ -194,7 +249,7 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) 
 
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file) {
   std::vector<std::string> lines, keys;
-  if (!ReadTextLines(file, lines)) return keys;
+  if (!ReadProfileLines(file, lines, nullptr)) return keys;
   SSectionSpan span = FindSection(lines, section);
   if (span.header == std::string::npos) return keys;
   std::string k, v;
@@ -206,29 +261,51 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
 bool CProfileSnapshot::Read(const std::string& file) {
   m_lines.clear();
   m_sections.clear();
-  if (!ReadTextLines(file, m_lines)) return false;
-  std::string name;
-  SSpan* open = nullptr;
+  m_keys.clear();
+  m_sError.clear();
+  if (!ReadProfileLines(file, m_lines, &m_sError)) return false;
+  std::string name, key, value;
+  bool open = false;   // the lines belong to the first section of its name
+  std::string prefix;  // lower-case section name and a separator
   for (size_t i = 0; i < m_lines.size(); ++i) {
-    if (!ParseSectionLine(m_lines[i], name)) continue;
-    if (open) open->bodyEnd = i;
-    // The first section of a name is the one the profile functions use.
-    auto [at, added] = m_sections.try_emplace(AsciiLower(name), SSpan{i, m_lines.size()});
-    open = added ? &at->second : nullptr;
+    if (ParseSectionLine(m_lines[i], name)) {
+      prefix = AsciiLower(name) + '\n';
+      open = m_sections.insert(AsciiLower(name)).second;
+      continue;
+    }
+    if (open && ParseKeyLine(m_lines[i], key, value)) m_keys.try_emplace(prefix + AsciiLower(key), i);
   }
   return true;
 }
 
+const std::string* CProfileSnapshot::Find(const std::string& section, const std::string& key) const {
+  auto found = m_keys.find(AsciiLower(Trim(section)) + '\n' + AsciiLower(Trim(key)));
+  return found == m_keys.end() ? nullptr : &m_lines[found->second];
+}
+
+bool CProfileSnapshot::HasSection(const std::string& section) const {
+  return m_sections.count(AsciiLower(Trim(section))) != 0;
+}
+
 std::string CProfileSnapshot::GetString(const std::string& section, const std::string& key,
                                         const std::string& defaultValue) const {
-  auto found = m_sections.find(AsciiLower(Trim(section)));
-  if (found == m_sections.end()) return defaultValue;
-  SSectionSpan span;
-  span.header = found->second.header;
-  span.bodyEnd = found->second.bodyEnd;
-  const size_t at = FindKey(m_lines, span, key);
-  if (at == std::string::npos) return defaultValue;
+  const std::string* line = Find(section, key);
+  if (!line) return defaultValue;
   std::string k, v;
-  ParseKeyLine(m_lines[at], k, v);
+  ParseKeyLine(*line, k, v);
   return StripQuotes(v);
+}
+
+int CProfileSnapshot::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
+  return ProfileInt(GetString(section, key, kMissing), defaultValue, kMissing);
+}
+
+std::vector<std::string> CProfileSnapshot::GetKeys(const std::string& section) const {
+  std::vector<std::string> keys;
+  SSectionSpan span = FindSection(m_lines, section);
+  if (span.header == std::string::npos) return keys;
+  std::string k, v;
+  for (size_t i = span.header + 1; i < span.bodyEnd; ++i)
+    if (ParseKeyLine(m_lines[i], k, v)) keys.push_back(k);
+  return keys;
 }

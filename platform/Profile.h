@@ -1,13 +1,20 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Private-profile (ini) files with the semantics the program relies on:
 // sections and keys matched without case, values replaced in place, new keys
 // appended to their section, file and section created on first write, the
 // default returned when a key is absent, "\r\n" and "\n" both read.
+// A file larger than kMaxProfileFileBytes is not read (its keys give their
+// defaults) and not written; runs of blank lines are written as one.
+
+inline constexpr uintmax_t kMaxProfileFileBytes = 1u << 20;
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& file);
@@ -42,19 +49,32 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
 // Keys of a section, in file order.
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file);
 
+// Whole reads of the file so far in this process (every look-up through the
+// free functions reads its file; a snapshot reads it once for many).
+size_t ProfileFileReads(const std::string& file);
+
 // A profile file read once, for many look-ups with the same matching as
 // GetPrivateProfileString.
 class CProfileSnapshot {
  public:
-  // False when the file cannot be read (every look-up then gives its default).
+  // False when the file cannot be read (every look-up then gives its
+  // default); Error() then says why, or is empty when the file is missing.
   bool Read(const std::string& file);
+  const std::string& Error() const { return m_sError; }
+
+  bool HasSection(const std::string& section) const;
   std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+  // Read like GetPrivateProfileInt.
+  int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
+  // Keys of the section, in file order.
+  std::vector<std::string> GetKeys(const std::string& section) const;
 
  private:
-  struct SSpan {
-    size_t header;   // line of "[name]"
-    size_t bodyEnd;  // first line after the body
-  };
+  // The line of the key in the first section of the name, or null.
+  const std::string* Find(const std::string& section, const std::string& key) const;
+
   std::vector<std::string> m_lines;
-  std::unordered_map<std::string, SSpan> m_sections;  // by lower-case name
+  std::unordered_set<std::string> m_sections;      // lower-case names
+  std::unordered_map<std::string, size_t> m_keys;  // "section\nkey" (lower case) to its first line
+  std::string m_sError;
 };

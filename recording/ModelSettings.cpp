@@ -18,18 +18,29 @@ constexpr double kLargest = 4294967295.0;
 
 }  // namespace
 
+const CProfileSnapshot& CModelSettings::File() const {
+  if (!m_bRead) {
+    if (!m_file.Read(m_sPath) && !m_file.Error().empty() && !m_bFailed) {
+      m_sError = m_file.Error();
+      m_bFailed = true;
+    }
+    m_bRead = true;
+  }
+  return m_file;
+}
+
 bool CModelSettings::Has(const std::string& section, const std::string& key) const {
-  return GetPrivateProfileString(section, key, kAbsent, m_sPath) != kAbsent;
+  return File().GetString(section, key, kAbsent) != kAbsent;
 }
 
 std::string CModelSettings::Text(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
-  return GetPrivateProfileString(section, key, defaultValue, m_sPath);
+  return File().GetString(section, key, defaultValue);
 }
 
 std::vector<double> CModelSettings::Numbers(const std::string& section, const std::string& key, size_t count,
                                             const std::vector<double>& defaults) {
-  const std::string text = GetPrivateProfileString(section, key, kAbsent, m_sPath);
+  const std::string text = File().GetString(section, key, kAbsent);
   if (text == kAbsent) return defaults;
   std::vector<double> values;
   const char* p = text.c_str();
@@ -77,6 +88,7 @@ bool CModelSettings::Flush() {
   if (!m_bFailed && !m_pending.empty() && !WritePrivateProfileStrings(m_pending, m_sPath))
     Fail(m_sPath + " could not be written");
   m_pending.clear();
+  m_bRead = false;
   return !m_bFailed;
 }
 

@@ -43,9 +43,14 @@ class CModelSettings {
   static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
  private:
+  // The file read once, on the first look-up; a Flush reads it again.
+  const CProfileSnapshot& File() const;
+
   std::string m_sPath;
-  bool m_bFailed = false;
-  std::string m_sError;
+  mutable CProfileSnapshot m_file;
+  mutable bool m_bRead = false;
+  mutable bool m_bFailed = false;
+  mutable std::string m_sError;
   std::vector<SProfileEntry> m_pending;
 };
 

@@ -91,3 +91,36 @@ TEST_F(ProfileTest, SnapshotAnswersLikeTheFile) {
   EXPECT_FALSE(snapshot.Read(dir.File("absent.ini")));
   EXPECT_EQ(snapshot.GetString("A", "x", "d"), "d");
 }
+
+TEST_F(ProfileTest, SnapshotReadsTheFileOnceForEveryLookUp) {
+  std::string text = "[Main]\n";
+  for (int i = 0; i < 200; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  WriteFileText(ini, text);
+  const size_t before = ProfileFileReads(ini);
+  CProfileSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Read(ini));
+  int sum = 0;
+  for (int i = 0; i < 200; ++i) sum += snapshot.GetInt("main", "KEY" + std::to_string(i), -100000);
+  EXPECT_EQ(sum, 199 * 200 / 2);
+  EXPECT_EQ(snapshot.GetKeys("Main").size(), 200u);
+  EXPECT_EQ(ProfileFileReads(ini) - before, 1u);
+}
+
+// A settings file over 1 MB is neither read nor rewritten; padding of blank
+// lines under the limit is read but not written back.
+TEST_F(ProfileTest, OversizedFilesAreRefusedAndPaddingIsDropped) {
+  const std::string padding(kMaxProfileFileBytes, '\n');
+  WriteFileText(ini, "[Main]\nA=1\n" + padding);
+  EXPECT_EQ(GetPrivateProfileString("Main", "A", "d", ini), "d");
+  CProfileSnapshot snapshot;
+  EXPECT_FALSE(snapshot.Read(ini));
+  EXPECT_NE(snapshot.Error().find(ini), std::string::npos) << snapshot.Error();
+  EXPECT_NE(snapshot.Error().find("too large"), std::string::npos) << snapshot.Error();
+  EXPECT_FALSE(WritePrivateProfileString("Main", "B", "2", ini));
+  EXPECT_EQ(ReadFileText(ini).size(), padding.size() + 11);  // unchanged
+
+  WriteFileText(ini, "\n\n[Main]\nA=1\n" + padding.substr(0, 1000) + "[Other]\n\n\nC=3\n" + padding.substr(0, 1000));
+  EXPECT_EQ(GetPrivateProfileString("Other", "C", "", ini), "3");
+  ASSERT_TRUE(WritePrivateProfileString("Main", "B", "2", ini));
+  EXPECT_EQ(ReadFileText(ini), "[Main]\nA=1\nB=2\n\n[Other]\n\nC=3\n");
+}
