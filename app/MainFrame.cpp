@@ -12,6 +12,7 @@
 #include "dialogs/BatchOptions.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/ProgramVersion.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
 
@@ -23,9 +24,17 @@ CMainFrame::CMainFrame(IEventLoop& loop, CDocManager& documents) : CFrameWindow(
 CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::LoadSettings() {
-  const std::string ini = ProgramSettingsPath();
-  LoadMainSettings(ini, m_nStrobeEvent);
-  LoadStreamCommandSettings(ini);
+  CProfileSnapshot ini;
+  if (!ini.Read(ProgramSettingsPath()) && !ini.Error().empty()) {
+    // The defaults are used, and the file is left as it is.
+    GetShell().Prompt(kSorvaleName, ini.Error(), EPromptKind::eError, eAnswerOk);
+  }
+  std::vector<std::string> problems = LoadMainSettings(ini, m_nStrobeEvent);
+  for (const std::string& problem : LoadStreamCommandSettings(ini)) problems.push_back(problem);
+  if (problems.empty()) return;
+  std::string text = ProgramSettingsPath() + ": these values are refused:";
+  for (const std::string& problem : problems) text += "\n" + problem;
+  GetShell().Prompt(kSorvaleName, text, EPromptKind::eError, eAnswerOk);
 }
 
 bool CMainFrame::SaveSettings() {

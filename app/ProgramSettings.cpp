@@ -18,11 +18,26 @@ const char kMatlab[] = "Matlab options";
 std::string ProgramSettingsPath() { return ProgramFilePath("Sorvale.ini"); }
 
 void LoadMainSettings(const std::string& iniPath, int& strobeEvent) {
-  strobeEvent = GetPrivateProfileInt(kSettings, "Strobe Event", 12000, iniPath);
+  CProfileSnapshot ini;
+  ini.Read(iniPath);
+  LoadMainSettings(ini, strobeEvent);
+}
+
+std::vector<std::string> LoadMainSettings(const CProfileSnapshot& ini, int& strobeEvent) {
+  std::vector<std::string> problems;
+  // Written back with "%u": a negative code would come back as another one.
+  const int strobe = ini.GetInt(kSettings, "Strobe Event", 12000);
+  if (strobe >= 0) {
+    strobeEvent = strobe;
+  } else {
+    problems.push_back("[Settings] Strobe Event=" + ini.GetString(kSettings, "Strobe Event", "") +
+                       " is not a port code; " + std::to_string(strobeEvent) + " is kept");
+  }
   g_bPadSegmentsWithoutZero = 1;
-  g_bSpkWithGapsList = GetPrivateProfileInt(kMatlab, "Spk with gaps list", 0, iniPath);
-  g_nMinGapSize = GetPrivateProfileInt(kMatlab, "min gap size", 10000, iniPath);
-  g_bVariablesInStruct = GetPrivateProfileInt(kMatlab, "Variables in struct", 0, iniPath);
+  g_bSpkWithGapsList = ini.GetInt(kMatlab, "Spk with gaps list", 0);
+  g_nMinGapSize = ini.GetInt(kMatlab, "min gap size", 10000);
+  g_bVariablesInStruct = ini.GetInt(kMatlab, "Variables in struct", 0);
+  return problems;
 }
 
 std::vector<SProfileEntry> MainSettingsEntries(int strobeEvent) {

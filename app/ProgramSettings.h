@@ -12,6 +12,9 @@ std::string ProgramSettingsPath();
 // Reads "Strobe Event" and the MATLAB options into the program-wide options;
 // missing keys take their defaults. g_bPadSegmentsWithoutZero is always 1.
 void LoadMainSettings(const std::string& iniPath, int& strobeEvent);
+// The same from a settings file read once. A "Strobe Event" that cannot be a
+// port code keeps strobeEvent; the texts name each refused key and value.
+std::vector<std::string> LoadMainSettings(const CProfileSnapshot& ini, int& strobeEvent);
 
 // "Strobe Event" and the MATLAB options as settings-file entries.
 std::vector<SProfileEntry> MainSettingsEntries(int strobeEvent);

@@ -13,19 +13,34 @@ std::string RowKey(int row) { return "CMD" + std::to_string(row); }
 }  // namespace
 
 void LoadStreamCommandSettings(const std::string& iniPath) {
+  CProfileSnapshot ini;
+  ini.Read(iniPath);
+  LoadStreamCommandSettings(ini);
+}
+
+std::vector<std::string> LoadStreamCommandSettings(const CProfileSnapshot& ini) {
+  std::vector<std::string> problems;
   // Rows are written for the command table's indexes only: a larger count
   // (a damaged or hand-edited file) names rows that cannot exist.
-  const int count = std::clamp(GetPrivateProfileInt(kSection, "CMD Count", 0, iniPath), 0, GetCommandsCount());
+  const int count = std::clamp(ini.GetInt(kSection, "CMD Count", 0), 0, GetCommandsCount());
   int id = 0, status = 0;
   for (int row = 0; row < count; ++row) {
-    std::string value = GetPrivateProfileString(kSection, RowKey(row), "", iniPath);
+    std::string value = ini.GetString(kSection, RowKey(row), "");
     if (value.empty()) continue;
     int scannedId = id, scannedStatus = status;
     int fields = std::sscanf(value.c_str(), "%d,%d", &scannedId, &scannedStatus);
     if (fields >= 1) id = scannedId;
     if (fields >= 2) status = scannedStatus;
+    // Only commands the library knows take a status: another id would join
+    // the table and be written back.
+    if (GetCommandStatus(id) == -1) {
+      problems.push_back("[" + std::string(kSection) + "] " + RowKey(row) + "=" + value + ": " + std::to_string(id) +
+                         " is not a known command");
+      continue;
+    }
     SetCommandStatus(id, status == 1);
   }
+  return problems;
 }
 
 std::vector<SProfileEntry> StreamCommandSettingsEntries() {

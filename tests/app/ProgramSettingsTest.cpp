@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/CommandLine.h"
+#include "app/MainFrame.h"
 #include "app/ProgramSettings.h"
+#include "app/SorvaleApp.h"
 #include "app/StreamCommandSettings.h"
 #include "platform/Profile.h"
+#include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
 #include "recording/ExportOptions.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -62,4 +67,39 @@ TEST(ProgramSettings, ReportLinesAndConvertLog) {
   ASSERT_TRUE(AppendToConvertLog(dir.Path() + "/", "two"));
   EXPECT_EQ(ReadFileText(dir.File("convert.log")), "one\ntwo\n");
   EXPECT_FALSE(AppendToConvertLog(dir.File("missing"), "three"));
+}
+
+// The program reads its settings file once when it starts, whatever the file
+// holds; values that would be written back as others are refused by name.
+TEST(ProgramSettings, StartReadsTheFileOnceAndRefusesValuesThatDoNotRoundTrip) {
+  CScopedProgramHome home;
+  const std::string ini = home.File("Sorvale.ini");
+  const int known = GetCommandByIdx(3);
+  const int status = GetCommandStatus(known);
+  ASSERT_TRUE(SaveProgramSettings(ini, 12000));
+  ASSERT_TRUE(WritePrivateProfileStrings({{"Settings", "Strobe Event", "-2147483648"},
+                                          {"Convert To Text Options", "CMD3", "987654,1"},
+                                          {"Convert To Text Options", "CMD4", std::to_string(known) + ",0"}},
+                                         ini));
+  const size_t before = ProfileFileReads(ini);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CHeadlessEventLoop loop;
+  CSorvaleApp app(loop);
+  app.InitInstance(ParseCommandLine(""));
+  loop.RunPending();
+  EXPECT_EQ(ProfileFileReads(ini) - before, 1u);
+  EXPECT_EQ(app.MainFrame().GetStrobeEvent(), 12000);
+  EXPECT_EQ(GetCommandStatus(987654), -1);  // not taken into the table
+  EXPECT_EQ(GetCommandStatus(known), 0);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_NE(shell.prompts[0].text.find("Strobe Event=-2147483648"), std::string::npos) << shell.prompts[0].text;
+  EXPECT_NE(shell.prompts[0].text.find("CMD3=987654,1"), std::string::npos) << shell.prompts[0].text;
+
+  // What is saved reads back as itself.
+  ASSERT_TRUE(app.MainFrame().SaveSettings());
+  EXPECT_EQ(GetPrivateProfileString("Settings", "Strobe Event", "", ini), "12000");
+  for (const std::string& key : GetPrivateProfileKeys("Convert To Text Options", ini))
+    EXPECT_NE(GetPrivateProfileString("Convert To Text Options", key, "", ini), "987654,1") << key;
+  SetCommandStatus(known, status == 1);
 }
