@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "app/OutputFormats.h"
 #include "platform/FileChecks.h"
@@ -29,8 +31,11 @@ bool ReadField(const std::string& line, size_t& pos, std::string& field) {
 }
 
 // "a-b,c" items; a second '-' in an item replaces the start of its range.
+// The channels named form a set, in ascending order: ranges are merged, so
+// the list never holds more than the channel numbers that can exist.
 std::vector<uint32_t> ParseChannelList(const std::string& list) {
-  std::vector<uint32_t> channels;
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;
+  std::set<uint32_t> beyond;  // numbers no channel has
   size_t start = 0;
   while (start <= list.size()) {
     size_t comma = list.find(',', start);
@@ -61,12 +66,20 @@ std::vector<uint32_t> ParseChannelList(const std::string& list) {
     if (first > kMaxCommandLineChannel) {
       // No channel has such a number, but the list still names one: it
       // restricts the conversion to nothing rather than to everything.
-      channels.push_back(static_cast<uint32_t>(first));
+      beyond.insert(static_cast<uint32_t>(first));
       continue;
     }
-    for (uint64_t n = first; n <= std::min<uint64_t>(last, kMaxCommandLineChannel); ++n)
-      channels.push_back(static_cast<uint32_t>(n));
+    ranges.emplace_back(static_cast<uint32_t>(first),
+                        static_cast<uint32_t>(std::min<uint64_t>(last, kMaxCommandLineChannel)));
   }
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<uint32_t> channels;
+  int64_t next = 0;  // the first number not yet in the list
+  for (const auto& [first, last] : ranges) {
+    for (int64_t n = std::max<int64_t>(first, next); n <= last; ++n) channels.push_back(static_cast<uint32_t>(n));
+    next = std::max<int64_t>(next, int64_t(last) + 1);
+  }
+  channels.insert(channels.end(), beyond.begin(), beyond.end());
   return channels;
 }
 

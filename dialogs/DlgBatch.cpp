@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include "app/ShellGlobals.h"
@@ -43,29 +44,43 @@ bool ReadBatchOptionsFile(const std::string& path, SBatchOptionsFile& options, s
     why = "the file cannot be read";
     return false;
   }
-  const std::vector<std::string> sections = GetPrivateProfileSectionNames(path);
-  if (std::none_of(sections.begin(), sections.end(), [](const std::string& s) { return EqualsNoCase(s, "Main"); })) {
+  CProfileSnapshot ini;
+  if (!ini.Read(path)) {
+    why = ini.Error().empty() ? "the file cannot be read" : ini.Error();
+    return false;
+  }
+  if (!ini.HasSection("Main")) {
     why = "it has no [Main] section";
     return false;
   }
-  const std::string count = Trimmed(GetPrivateProfileString("Main", "File count", "0", path));
+  const std::string count = Trimmed(ini.GetString("Main", "File count", "0"));
   if (!IsCount(count)) {
     why = "its \"File count\" is not a number of files";
     return false;
   }
   options = {};
-  options.targetFolder = GetPrivateProfileString("Main", "TargetFolder", "", path);
-  options.analogPins = GetPrivateProfileString("Main", "AnalogPinStr", "", path);
-  options.digitalPins = GetPrivateProfileString("Main", "DigitalPinStr", "", path);
+  options.targetFolder = ini.GetString("Main", "TargetFolder", "");
+  options.analogPins = ini.GetString("Main", "AnalogPinStr", "");
+  options.digitalPins = ini.GetString("Main", "DigitalPinStr", "");
+  // Rows 1 to the count that have a "File<n>" key, in order: the keys
+  // present bound the work, not the count.
   const int n = std::stoi(count);
-  for (int i = 1; i <= n; ++i) {
+  std::set<int> indexes;
+  for (const std::string& key : ini.GetKeys("Files")) {
+    if (key.size() < 5 || !EqualsNoCase(key.substr(0, 4), "File")) continue;
+    const std::string digits = key.substr(4);
+    if (!IsCount(digits) || digits[0] == '0') continue;
+    const int index = std::stoi(digits);
+    if (index <= n) indexes.insert(index);
+  }
+  for (const int i : indexes) {
     const std::string index = std::to_string(i);
     SBatchOptionsFile::SRow row;
-    row.path = GetPrivateProfileString("Files", "File" + index, "", path);
+    row.path = ini.GetString("Files", "File" + index, "");
     if (row.path.empty()) continue;
-    row.text = GetPrivateProfileInt("Convert Mode", "Text" + index, 0, path) != 0;
-    row.matrix = GetPrivateProfileInt("Convert Mode", "Matrix" + index, 0, path) != 0;
-    row.matlab = GetPrivateProfileInt("Convert Mode", "Matlab" + index, 0, path) != 0;
+    row.text = ini.GetInt("Convert Mode", "Text" + index, 0) != 0;
+    row.matrix = ini.GetInt("Convert Mode", "Matrix" + index, 0) != 0;
+    row.matlab = ini.GetInt("Convert Mode", "Matlab" + index, 0) != 0;
     options.rows.push_back(std::move(row));
   }
   return true;

@@ -326,15 +326,20 @@ bool CDlgBatchMode::SaveDefaults() {
 }
 
 void CDlgBatchMode::LoadDefaults() {
-  const std::string path = DefaultsPath();
+  CProfileSnapshot ini;
+  if (!ini.Read(DefaultsPath()) && !ini.Error().empty()) {
+    GetShell().Prompt("Error", ini.Error(), EPromptKind::eError, eAnswerOk);
+  }
   for (const SFormatFlag& format : kFormatFlags)
-    *FlagOf(format.id) = GetPrivateProfileInt("Output Formats", format.key, 0, path) != 0 ? 1 : 0;
-  m_sOutputFolder = GetPrivateProfileString("Output Folder", "Folder", "", path);
+    *FlagOf(format.id) = ini.GetInt("Output Formats", format.key, 0) != 0 ? 1 : 0;
+  m_sOutputFolder = ini.GetString("Output Folder", "Folder", "");
   m_Job.SetOutputFolder(m_sOutputFolder);
-  const int count = GetPrivateProfileInt("Selected Channels", "Channels Count", 0, path);
-  // A damaged count reads no more keys than a dialog has rows for.
-  for (int r = 0; r < std::min(count, kMaxDefaultChannels); ++r) {
-    const int number = GetPrivateProfileInt("Selected Channels", "Channel" + std::to_string(r), 0, path);
+  // A damaged count reads no more rows than the section has keys, nor more
+  // than a dialog has rows for.
+  const int keys = static_cast<int>(std::min<size_t>(ini.GetKeys("Selected Channels").size(), kMaxDefaultChannels));
+  const int count = std::min(ini.GetInt("Selected Channels", "Channels Count", 0), keys);
+  for (int r = 0; r < count; ++r) {
+    const int number = ini.GetInt("Selected Channels", "Channel" + std::to_string(r), 0);
     if (number > 0) m_aDefaultChannels.push_back(number);
   }
 }

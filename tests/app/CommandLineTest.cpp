@@ -65,6 +65,19 @@ TEST(CommandLine, ChannelLists) {
     EXPECT_EQ(ParseCommandLine(std::string("=a.map=Text=/o=") + c.list).batchChannels, c.channels) << c.list;
 }
 
+// The channels named are a set: repeated and overlapping ranges give each
+// number once, so the list never outgrows the 65,536 channel numbers.
+TEST(CommandLine, ChannelListIsASet) {
+  EXPECT_EQ(ParseCommandLine("=a.map=Text=/o=9,3-5,4-6,3,70000,70000=").batchChannels,
+            (std::vector<uint32_t>{3, 4, 5, 6, 9, 70000}));
+  std::string list;
+  for (int i = 0; i < 200; ++i) list += "0-65535,";
+  const std::vector<uint32_t> channels = ParseCommandLine("=a.map=Text=/o=" + list + "=").batchChannels;
+  ASSERT_EQ(channels.size(), 65536u);
+  EXPECT_EQ(channels.front(), 0u);
+  EXPECT_EQ(channels.back(), 65535u);
+}
+
 TEST(CommandLine, ExpandListFiles) {
   CTempDir dir;
   WriteFileText(dir.File("b.lsm"), "c:\\rec\\one.map\r\n/d/two.mpx\n\n/d/three.map");

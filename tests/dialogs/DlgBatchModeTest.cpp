@@ -222,3 +222,14 @@ TEST_F(DlgBatchModeTest, DamagedDefaultsFileGivesNoDefaults) {
     EXPECT_EQ(dialog.m_bWave, 0) << text;
   }
 }
+
+// A huge "Channels Count" reads the rows the file holds, from one read.
+TEST_F(DlgBatchModeTest, HugeChannelsCountReadsOnlyTheRowsPresent) {
+  const std::string ini = CDlgBatchMode::DefaultsPath();
+  WriteFileText(ini, "[Selected Channels]\nChannels Count=2147483647\nChannel0=10001\nChannel1=10002\n");
+  const size_t before = ProfileFileReads(ini);
+  CDlgBatchMode dialog(loop);
+  dialog.OnInitDialog();
+  EXPECT_EQ(dialog.m_aDefaultChannels, (std::vector<int>{10001, 10002}));
+  EXPECT_EQ(ProfileFileReads(ini) - before, 1u);
+}

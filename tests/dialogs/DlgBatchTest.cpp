@@ -306,3 +306,31 @@ TEST_F(DlgBatchTest, OpensWithTheInstalledOptions) {
   EXPECT_EQ(dialog.GetResult(), IDCANCEL);
   EXPECT_EQ(g_pBatchOptions->itemCount, 2);
 }
+
+// A count far above the rows written reads the file once and only the rows
+// it holds, in order.
+TEST_F(DlgBatchTest, FileCountIsBoundedByTheRowsPresent) {
+  struct SCase {
+    std::string path;
+    std::vector<std::string> files;
+  };
+  const std::string written = dir.File("options.ini");
+  WriteFileText(written,
+                "[Main]\nFile count=5000\n[Files]\nFile7=/d/g.map\nFile01=/d/x.map\nfile2=/d/b.map\nFile5001=/d/y.map\n"
+                "FileX=/d/z.map\n[Convert Mode]\nText2=1\n");
+  const SCase cases[] = {
+      {written, {"/d/b.map", "/d/g.map"}},
+      {ReproFixturePath("batch_count_1e9.ini"), {}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    const size_t before = ProfileFileReads(c.path);
+    SBatchOptionsFile options;
+    std::string why;
+    ASSERT_TRUE(ReadBatchOptionsFile(c.path, options, why)) << why;
+    EXPECT_EQ(ProfileFileReads(c.path) - before, 1u);
+    std::vector<std::string> files;
+    for (const auto& row : options.rows) files.push_back(row.path);
+    EXPECT_EQ(files, c.files);
+  }
+}
