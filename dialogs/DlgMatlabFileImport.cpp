@@ -20,6 +20,9 @@ constexpr float kClockPeriodUs = 1.25f;
 constexpr float kLowestRateStartKHz = 800.0f;
 // Rates above this cannot be told apart by the block rule (and are no recording's).
 constexpr double kMaxRateKHz = 1.0e6;
+// Below one sample a second a rate is no recording's (and times made from it
+// overflow what the map file's header holds).
+constexpr double kMinRateKHz = 0.001;
 // Channel numbers are 16-bit and the board record counts them in 15 bits.
 constexpr size_t kMaxChannels = 32767;
 
@@ -101,6 +104,13 @@ bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
     const mxArray* a = array.get();
     if (mxIsEmpty(a)) continue;
     const size_t m = mxGetM(a);
+    // One row per channel: a map file numbers at most kMaxChannels.
+    const bool perChannel = name == "ch_name" || name == "samplingrate" || name == "starttime" || name == "sizes";
+    if (perChannel && m > kMaxChannels) {
+      ShowError(Invalid(FormatText("<%s> has %zu rows, one per channel; a map file takes at most %zu channels.",
+                                   name.c_str(), m, kMaxChannels)));
+      return false;
+    }
     if (mxIsChar(a)) {
       if (name != "ch_name") {
         ShowError("Unknown array <" + name + ">.");
@@ -150,8 +160,8 @@ bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
     }
   }
   // A damaged file ends the reading early: what was read cannot be trusted whole.
-  if (!MatFileErrorText(m_hMatFile.get()).empty()) {
-    ShowError(kNoValidData);
+  if (const std::string why = MatFileErrorText(m_hMatFile.get()); !why.empty()) {
+    ShowError(Invalid(why));
     return false;
   }
   return true;
@@ -187,6 +197,13 @@ bool CDlgMatlabFile::CheckChannels(const SCounts& counts) {
     if (!(start >= 0.0 && std::isfinite(start))) {
       problem = FormatText("<starttime> entry %zu is %s; a start time must be a number of seconds from 0 on.", j + 1,
                            Shown(start).c_str());
+      break;
+    }
+    // Below one sample a second the map file's float keeps no rate, and the
+    // times made from it are no recording's.
+    if (rate < kMinRateKHz) {
+      problem = FormatText("<samplingrate> entry %zu is %s; a sampling rate must be at least %g kHz.", j + 1,
+                           Shown(rate).c_str(), kMinRateKHz);
       break;
     }
     const double firstStamp = std::trunc(start * rate * 1000.0);

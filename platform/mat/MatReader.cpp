@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/FileCause.h"
+#include "platform/mat/MatDeclaredSize.h"
 #include "platform/mat/MatFormat.h"
 #include "platform/mat/MatioBridge.h"
 
@@ -35,6 +36,7 @@ std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::strin
     std::string why;
     bool whole = ListMatElements(path, elements, why);
     reader->m_expectedCount = elements.size() + (whole ? 0 : 1);
+    reader->m_elements = std::move(elements);
   }
   return reader;
 }
@@ -46,8 +48,20 @@ CMatReader::~CMatReader() {
 std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
   name.clear();
   if (!m_mat) return nullptr;
+  // A variable whose declared size the file cannot fill is not read at all:
+  // the reader would allocate what it declares.
+  if (m_nextElement < m_elements.size()) {
+    const std::string problem = CheckDeclaredSize(m_path, m_elements[m_nextElement]);
+    if (!problem.empty()) {
+      m_errors.push_back(problem);
+      Matio().Close(m_mat);
+      m_mat = nullptr;
+      return nullptr;
+    }
+  }
   CMatioMessages messages;
   MatvarPtr var(Matio().VarReadNext(m_mat));
+  if (var) ++m_nextElement;
   if (!var) {
     if (m_readCount < m_expectedCount || !messages.Text().empty()) {
       m_errors.push_back(

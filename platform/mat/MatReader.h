@@ -9,6 +9,8 @@
 
 #include <matio.h>
 
+#include "platform/mat/MatFormat.h"
+
 struct mxArray;
 
 namespace matlayer {
@@ -35,6 +37,8 @@ class CMatReader {
   mat_t* m_mat = nullptr;
   size_t m_readCount = 0;
   size_t m_expectedCount = 0;  // complete or damaged variables seen in a MAT 5 file; 0 when unknown
+  std::vector<MatElement> m_elements;  // the whole elements of a MAT 5 file, in order
+  size_t m_nextElement = 0;            // of m_elements, the one matio reads next
   std::vector<std::string> m_errors;
 };
 

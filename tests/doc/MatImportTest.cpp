@@ -17,8 +17,9 @@
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/doc/EngineReadBack.h"
-#include "tests/support/MatPython.h"
+#include "tests/support/Files.h"
 #include "tests/support/MatFixtures.h"
+#include "tests/support/MatPython.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
@@ -300,7 +301,8 @@ TEST(MatImport, FailuresLeaveNoOutput) {
   SImportRun run = RunImport(cut, dir.File("cut.map"));
   EXPECT_EQ(run.result, IDCANCEL);
   ASSERT_FALSE(run.prompts.empty());
-  EXPECT_EQ(run.prompts.back().text, "The file doesn't contain valid data.");
+  // The message goes on with what the MAT file reader met.
+  EXPECT_EQ(run.prompts.back().text.rfind("The file doesn't contain valid data: ", 0), 0u) << run.prompts.back().text;
 
   const std::string noFolder = whole + "/out.map";  // its folder is a file
   run = RunImport(whole, noFolder);
@@ -415,5 +417,55 @@ TEST(MatImport, ExportedRecordingImportsToTheSameSamples) {
     for (const auto& [stamp, value] : imported.samples.at(channel)) after.push_back(value);
     EXPECT_EQ(before.size(), 3000u);
     EXPECT_EQ(after, before);
+  }
+}
+
+// Sizes the file cannot fill, more channels than a map file numbers, and
+// rates and times no recording has: refused, naming the variable, with no
+// map file left.
+TEST(MatImport, HostileSizesRatesAndTimesAreRefusedByName) {
+  struct Case {
+    const char* name;
+    std::string source;  // a kept fixture, or a scipy dict written here
+    std::string message;
+  };
+  const std::string invalid = "The file doesn't contain valid data: ";
+  const std::string names = ReproFixturePath("matimport-oom-4c31a4cc.mat");
+  const std::string starts = ReproFixturePath("matimport-timeout-9769ce25.mat");
+  const Case cases[] = {
+      {"names declared far beyond the file", names,
+       invalid + "variable \"ch_name\" of " + names +
+           " declares 4194306 x 5 elements, more than the 72 bytes the file holds for it can give"},
+      {"start times declared far beyond the file", starts,
+       invalid + "variable \"starttime\" of " + starts +
+           " declares 2 x 16777217 elements, more than the 80 bytes the file holds for it can give"},
+      {"a rate of 1e-300 kHz", ReproFixturePath("11_rate_tiny.mat"),
+       invalid + "<samplingrate> entry 1 is 1e-300; a sampling rate must be at least 0.001 kHz."},
+      {"more channels than a map file numbers",
+       "{'ch_name': np.array(['c'] * 32768), 'sizes': np.ones((32768, 1)), 'data': np.ones((1, 32768)),"
+       " 'samplingrate': np.ones((32768, 1)), 'starttime': np.zeros((32768, 1))}",
+       invalid + "<ch_name> has 32768 rows, one per channel; a map file takes at most 32767 channels."},
+      {"a start beyond the time stamps",
+       "{'ch_name': np.array(['a']), 'sizes': np.array([[1.0]]), 'data': np.array([[1.0]]),"
+       " 'samplingrate': np.array([[1.0]]), 'starttime': np.array([[5e6]])}",
+       invalid + "channel 1 (<starttime> 5e+06 s, <sizes> 1 at 1 kHz) would end after the last time stamp a map file "
+                 "can hold."},
+  };
+  std::vector<std::unique_ptr<CTempDir>> dirs;
+  std::vector<std::pair<std::string, std::string>> scipyFiles;
+  for (const Case& c : cases) {
+    dirs.push_back(std::make_unique<CTempDir>());
+    if (c.source.front() == '{') scipyFiles.emplace_back(dirs.back()->File("in.mat"), c.source);
+  }
+  ASSERT_EQ(SaveMatsWithScipy(scipyFiles), "");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string source = c.source.front() == '{' ? dirs[i]->File("in.mat") : c.source;
+    const SImportRun run = RunImport(source, dirs[i]->File("out.map"));
+    EXPECT_EQ(run.result, IDCANCEL);
+    ASSERT_FALSE(run.prompts.empty());
+    EXPECT_EQ(run.prompts.back().text, c.message);
+    EXPECT_FALSE(fs::exists(dirs[i]->File("out.map")));
   }
 }

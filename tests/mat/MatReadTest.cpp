@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/mat/MatFile.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -204,3 +205,51 @@ TEST(MatRead, DamagedOrForeignFilesAreReported) {
 }
 
 }  // namespace
+
+// A variable that declares more elements than its bytes in the file can give
+// is refused, by name, before anything is allocated for it: each of these
+// small files declares hundreds of megabytes.
+TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
+  struct SCase {
+    const char* file;
+    size_t readBefore;    // variables read before the refused one
+    const char* refused;  // the refused variable as the message names it
+  } cases[] = {
+      {"matfuzz-timeout-9a9fba0f.mat", 0, "declares 3585 x 16384 elements"},
+      {"matimport-oom-4c31a4cc.mat", 0, "variable \"ch_name\""},
+      {"matimport-timeout-9769ce25.mat", 3, "variable \"starttime\""},
+  };
+  // matio is loaded before the limit, so only reading counts.
+  MATFile* warmUp = matOpen(ReproFixturePath(cases[1].file).c_str(), "r");
+  ASSERT_NE(warmUp, nullptr);
+  matClose(warmUp);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = ReproFixturePath(c.file);
+    const int result = RunWithAddressSpaceLimit(64u << 20, [&] {
+      std::string error;
+      const std::vector<SVariable> read = ReadAll(path, error);
+      if (read.size() != c.readBefore) return 2;
+      if (error.find(c.refused) == std::string::npos || error.find(path) == std::string::npos) return 3;
+      return ::testing::Test::HasFailure() ? 4 : 0;
+    });
+    EXPECT_EQ(result, 0);
+  }
+
+  // A compressed variable of many equal values is no such case.
+  CTempDir dir;
+  const std::string zeros = dir.File("zeros.mat");
+  SProgramRun run = RunProgram("/usr/bin/python3", {"-c", R"(
+import sys, numpy as np, scipy.io as sio
+sio.savemat(sys.argv[1], {'data': np.zeros((1, 2000000)), 'bytes': np.zeros((1, 2000000), dtype=np.uint8)},
+            do_compression=True)
+)",
+                                                    zeros});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::string error;
+  const std::vector<SVariable> read = ReadAll(zeros, error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(mxGetNumberOfElements(read[0].array.get()), 2000000u);
+  EXPECT_EQ(mxGetNumberOfElements(read[1].array.get()), 2000000u);
+}
