@@ -27,6 +27,9 @@ void RateRange(const SDataSorvaleInfo* previous, const SDataSorvaleInfo& current
   fastest *= 1000.0;
 }
 
+// Within what int64 holds, with room for the rounds of the search.
+bool IsSampleCount(double count) { return count >= -9.0e18 && count <= 9.0e18; }
+
 }  // namespace
 
 double CMergeScan::AlignConsecutiveStart(int i, double x) const {
@@ -43,8 +46,12 @@ double CMergeScan::AlignConsecutiveStart(int i, double x) const {
   // before 0), then step by one sample of the fastest rate.
   const double k = e == 0 ? 0.0 : std::max(0.0, std::trunc(slowest * e - 3.0));
   double t = k / slowest;
-  int64_t n = static_cast<int64_t>(std::trunc(t * fastest));
-  const int64_t m = static_cast<int64_t>(std::trunc((e + x) * fastest + 0.5));
+  const double first = std::trunc(t * fastest), wanted = std::trunc((e + x) * fastest + 0.5);
+  // Counts of samples no recording holds (a time or rate out of range) give
+  // no candidates: the entered gap stands.
+  if (!IsSampleCount(first) || !IsSampleCount(wanted)) return x;
+  int64_t n = static_cast<int64_t>(first);
+  const int64_t m = static_cast<int64_t>(wanted);
   if (x != 0 && n < m) {
     n = m - 1;
     t = static_cast<double>(n) / fastest;

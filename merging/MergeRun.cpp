@@ -131,8 +131,10 @@ void CMergeRun::MergeStep() {
       if (!BuildMergeObjects()) {
         m_shell.Prompt(kMergeError, "Too much files to merge, can't allocate enough memory. Canceling...",
                        EPromptKind::eError, eAnswerOk);
-      } else if (!ScanAllLists()) {
-        m_shell.Prompt(kMergeError, "Scanning all lsm files failed. Canceling...", EPromptKind::eError, eAnswerOk);
+      } else if (const int scanned = ScanAllLists(); scanned != 1) {
+        if (scanned == 0) {
+          m_shell.Prompt(kMergeError, "Scanning all lsm files failed. Canceling...", EPromptKind::eError, eAnswerOk);
+        }
       } else if (!CheckChannelClashes()) {
         // its message is shown
       } else if (!InitializeObjects()) {
@@ -380,6 +382,15 @@ int CMergeRun::ScanAllLists() {
     if (!BuildChannelMap(input.m_sListPath, input.m_pPipe.get(), parallel ? static_cast<int>(i) : 0, input.m_dShift,
                          m_maps))
       return 0;
+    // A shift no int of samples holds at a channel's rate cannot be applied.
+    for (const auto& [number, channel] : m_maps[input.m_pPipe.get()]) {
+      if (ChannelNewNumAndSamplingRate::ShiftFits(channel.m_dSamplingRate, channel.m_dShift)) continue;
+      m_shell.Prompt(kMergeError,
+                     FormatText("The shift of %g s at %g kHz of channel %u of %s is out of range. Canceling...",
+                                input.m_dShift, channel.m_dSamplingRate, unsigned(number), input.m_sListPath.c_str()),
+                     EPromptKind::eError, eAnswerOk);
+      return -1;
+    }
   }
   return 1;
 }

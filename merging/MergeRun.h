@@ -100,6 +100,8 @@ class CMergeRun : public CLoggingListener {
 
  private:
   int BuildMergeObjects();
+  // 1 when every input's channel map is made; 0 when one cannot be read;
+  // -1 when a shift cannot be applied (its message is shown).
   int ScanAllLists();
   // Side by side, two inputs must not give one new channel number.
   int CheckChannelClashes();

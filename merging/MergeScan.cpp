@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/FormatText.h"
 #include "platform/ProgramVersion.h"
 #include "platform/ShellServices.h"
 #include "recording/RecordFile.h"
@@ -142,8 +143,15 @@ void CMergeScan::CheckHeader(const SRecordView& record) {
     // Crossed on purpose: the data widen them. A recording never closed has
     // no times in its header (0): its times come from its data alone.
     if (!m_bUnclosed) {
-      scanned.m_dStartTime = record.F64(28);
-      scanned.m_dEndTime = record.F64(20);
+      const double start = record.F64(20), end = record.F64(28);
+      if (!IsRecordingTime(start) || !IsRecordingTime(end)) {
+        Error(kMergeError, FormatText("The header of %s gives times no recording has (start %g s, end %g s). "
+                                      "Canceling...",
+                                      scanned.m_sPath.c_str(), start, end));
+        return;
+      }
+      scanned.m_dStartTime = end;
+      scanned.m_dEndTime = start;
     }
     scanned.m_fMinRate = -1.0f;
     scanned.m_fMaxRate = 0.0f;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "merging/MergeScan.h"
@@ -81,4 +83,28 @@ TEST(MergeAlignment, ARecordingWithoutDataUsesTheKnownRates) {
   tiny.Recording(0, 1.0 / 20000, 20, 20);
   tiny.Recording(0, 1.0, 20, 20);
   EXPECT_NEAR(tiny.scan.AlignConsecutiveStart(1, 0), -1.0 / 20000, 1e-12);
+}
+
+// Times and rates whose sample counts no recording holds give no candidates:
+// the entered gap stands.
+TEST(MergeAlignment, CountsOutOfRangeKeepTheEnteredGap) {
+  struct SCase {
+    const char* what;
+    double previousEnd;
+    float fastest;
+    double gap;
+  } cases[] = {
+      {"end not a number", std::nan(""), 20, 0.5},
+      {"end far beyond", 1e303, 20, 0.5},
+      {"infinite rate", 1.0, std::numeric_limits<float>::infinity(), 0.25},
+      {"gap far beyond", 1.0, 20, 1e300},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SAlignRig rig;
+    rig.Recording(0, c.previousEnd, 20, c.fastest);
+    rig.Recording(0, 1.0, 20, 20);
+    rig.Channel(20, {{0, 1.0}, {0, 1.0}});
+    EXPECT_EQ(rig.scan.AlignConsecutiveStart(1, c.gap), c.gap);
+  }
 }

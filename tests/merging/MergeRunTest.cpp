@@ -403,3 +403,23 @@ TEST(MergeRun, UnclosedInputIsAskedAboutAndPlacedByItsData) {
     }
   }
 }
+
+// A typed shift that no int of samples holds at a channel's rate is refused
+// by name; nothing is made.
+TEST(MergeRun, ShiftOutOfRangeIsRefused) {
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
+                                     Row(SaveRecording(dir.File("b.map"), {10002}, 0))};
+  rows[1].m_dEnteredShift = -1e38;
+  rows[1].m_bShiftTyped = true;
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
+  EXPECT_EQ(shell.prompts[0].text.rfind("The shift of -1e+38 s at 20 kHz of channel 10002 of ", 0), 0u)
+      << shell.prompts[0].text;
+  EXPECT_TRUE(run.GetMadeOutputs().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+}

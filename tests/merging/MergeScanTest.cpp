@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "merging/MergeScan.h"
 #include "platform/ShellServices.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -214,4 +216,33 @@ TEST(MergeScan, DamagedOrMissingRecordingsNeitherCrashNorPass) {
   EXPECT_TRUE(r.error);
   ASSERT_EQ(r.prompts.size(), 2u);
   EXPECT_EQ(r.prompts[1].text, "Can't open " + dir.File("missing.map") + " for merging. Canceling...");
+}
+
+// Header times no recording has (not a number, or far beyond 32-bit time
+// stamps) are refused by name before they reach the alignment.
+TEST(MergeScan, HeaderTimesOutOfRangeAreRefused) {
+  for (const char* name : {"mergealign-nan-380b9a47.map", "mergealign-huge-90b2cfe5.map"}) {
+    SCOPED_TRACE(name);
+    CTempDir dir;
+    const std::string path = dir.File("in.map");
+    WriteFileBytes(path, ReadFileBytes(ReproFixturePath(name)));
+    const SScanResult r = Scan({path, path}, EMergeMode::eConsecutive);
+    EXPECT_TRUE(r.error);
+    ASSERT_FALSE(r.prompts.empty());
+    EXPECT_EQ(r.prompts[0].caption, "Merge Error");
+    EXPECT_EQ(r.prompts[0].text.rfind("The header of " + path + " gives times no recording has", 0), 0u)
+        << r.prompts[0].text;
+  }
+  CTempDir dir;
+  for (const double end : {std::nan(""), 1e303, -1e303}) {
+    SCOPED_TRACE(end);
+    CMapFileBuilder b;
+    b.Header(Header(0, end));
+    b.Channel(Continuous(10001, 20.0f));
+    b.AnalogData(10001, {1, 2, 3}, 100);
+    b.EndMark();
+    b.Save(dir.File("a.map"));
+    const SScanResult r = Scan({dir.File("a.map"), dir.File("a.map")}, EMergeMode::eConsecutive);
+    EXPECT_TRUE(r.error);
+  }
 }
