@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/FormatText.h"
@@ -23,6 +24,10 @@ const char kFileType[] = "Post Processing And Conversion Settings";
 
 // Values are read into a buffer of 999 characters.
 constexpr size_t kValueLength = 998;
+// The RMS detection holds a window of the test time in memory: a minute at
+// most. A shift moves time stamps by at most 1000 s.
+constexpr double kMaxTestTimeMs = 60000.0;
+constexpr double kMaxShiftTimeMs = 1.0e6;
 
 std::string ChannelSection(int oneBasedIndex) { return FormatText("PP Channel %d", oneBasedIndex); }
 
@@ -128,6 +133,19 @@ class CValueReader {
     Float(section, "Test Time", m.fTestTime, p.fTestTime);
     Float(section, "Shift Time", m.fShiftTime, p.fShiftTime);
     p.sSegmentedChannelName = Name(section, "Segmented Channel Name");
+    // Values no run can take: refused by name rather than met as a failure
+    // far from their cause. (A detection option other than 0 and 1 is
+    // refused by the run, per channel.)
+    Bounded(section, "RMS Factor", p.dRMSFactor, 0, std::numeric_limits<double>::max());
+    Bounded(section, "Test Time", p.fTestTime, 0, kMaxTestTimeMs);
+    Bounded(section, "Shift Time", p.fShiftTime, -kMaxShiftTimeMs, kMaxShiftTimeMs);
+  }
+
+  void Bounded(const std::string& section, const std::string& key, double value, double low, double high) {
+    if (value >= low && value <= high) return;
+    std::string raw;
+    Raw(section, key, raw);
+    Refuse(section, key, raw);
   }
 
   void Refuse(const std::string& section, const std::string& key, const std::string& value) {

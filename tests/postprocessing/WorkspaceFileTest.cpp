@@ -185,6 +185,11 @@ TEST(WorkspaceFile, DamagedFilesAreRefusedAndChangeNothing) {
        "Channels Count"},
       {"strobe beyond 32 bits", std::string(kHead) + "[Post Processing Output]\nStrobe For Plexon=4294967296\n",
        "Strobe For Plexon"},
+      // Values a run cannot take.
+      {"negative RMS factor", std::string(kHead) + channel + "RMS Factor=-5\n", "the value \"-5\" of \"RMS Factor\""},
+      {"shift of 1e38 ms", std::string(kHead) + "[Post Processing Defaults]\nShift Time=-1e38\n",
+       "the value \"-1e38\" of \"Shift Time\" in section [Post Processing Defaults]"},
+      {"test time of a day", std::string(kHead) + channel + "Test Time=1e8\n", "the value \"1e8\" of \"Test Time\""},
   };
   CTempDir dir;
   const std::string path = dir.File("bad.ini");
