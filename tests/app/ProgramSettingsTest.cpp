@@ -10,6 +10,7 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "recording/ExportOptions.h"
 #include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "velloc/Velloc.h"
 
@@ -102,4 +103,28 @@ TEST(ProgramSettings, StartReadsTheFileOnceAndRefusesValuesThatDoNotRoundTrip) {
   for (const std::string& key : GetPrivateProfileKeys("Convert To Text Options", ini))
     EXPECT_NE(GetPrivateProfileString("Convert To Text Options", key, "", ini), "987654,1") << key;
   SetCommandStatus(known, status == 1);
+}
+
+// Through the program: padding under the size limit is read once and not
+// written back; a file over it is refused by name and left as it was, and the
+// conversion still runs on the defaults.
+TEST(ProgramSettings, PaddedAndOversizedSettingsFilesThroughTheProgram) {
+  CTempDir dir;
+  const std::string map = dir.File("r.map"), home = dir.File("home"), ini = dir.File("home/Sorvale.ini");
+  ASSERT_EQ(RunProgram(MakeRecordingBinary(), {map, "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
+  ASSERT_EQ(RunProgram("/bin/mkdir", {home}).exitCode, 0);
+  const std::string line = "=" + map + "=Text=" + dir.Path() + "=";
+
+  WriteFileText(ini, "[Settings]\nStrobe Event=12001\n" + std::string(1000000, '\n') + "[Matlab options]\n");
+  SProgramRun run = RunProgram(SorvaleBinary(), {line}, {{"SORVALE_HOME", home}}, 60);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(GetPrivateProfileString("Settings", "Strobe Event", "", ini), "12001");
+  EXPECT_LT(ReadFileText(ini).size(), 2000u);  // the padding is gone
+
+  const std::string oversized = "[Settings]\nStrobe Event=12001\n" + std::string(kMaxProfileFileBytes, '\n');
+  WriteFileText(ini, oversized);
+  run = RunProgram(SorvaleBinary(), {line}, {{"SORVALE_HOME", home}}, 60);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find(ini + ": the settings file is too large"), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadFileText(ini) == oversized);
 }
