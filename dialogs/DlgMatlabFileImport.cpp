@@ -94,6 +94,7 @@ void CDlgMatlabFile::ImportMatFile() {
 }
 
 bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
+  size_t index = 0;
   while (true) {
     if (Aborted()) return false;
     const char* rawName = nullptr;
@@ -101,6 +102,9 @@ bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
     if (Aborted()) return false;
     if (!array) break;
     const std::string name = rawName ? rawName : "";
+    // A variable without a name is named in messages by its place.
+    ++index;
+    const std::string shown = name.empty() ? FormatText("variable %zu, which has no name", index) : name;
     const mxArray* a = array.get();
     if (mxIsEmpty(a)) continue;
     const size_t m = mxGetM(a);
@@ -113,7 +117,7 @@ bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
     }
     if (mxIsChar(a)) {
       if (name != "ch_name") {
-        ShowError("Unknown array <" + name + ">.");
+        ShowError("Unknown array <" + shown + ">.");
         continue;
       }
       const size_t n = mxGetN(a);
@@ -129,7 +133,7 @@ bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
       continue;
     }
     if (!mxIsDouble(a)) {
-      ShowError("Unknown array <" + name + ">");
+      ShowError("Unknown array <" + shown + ">");
       continue;
     }
     const double* values = mxGetPr(a);
@@ -156,7 +160,7 @@ bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
       }
       counts.sizes += m;
     } else {
-      ShowError("Unknown array <" + name + ">");
+      ShowError("Unknown array <" + shown + ">");
     }
   }
   // A damaged file ends the reading early: what was read cannot be trusted whole.

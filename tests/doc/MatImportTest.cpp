@@ -468,4 +468,22 @@ TEST(MatImport, HostileSizesRatesAndTimesAreRefusedByName) {
     EXPECT_EQ(run.prompts.back().text, c.message);
     EXPECT_FALSE(fs::exists(dirs[i]->File("out.map")));
   }
+
+  // A variable whose name was emptied is named by its place.
+  CTempDir dir;
+  const std::string nameless = dir.File("nameless.mat");
+  const SProgramRun made = RunProgram("/usr/bin/python3", {"-c", R"(
+import sys, numpy as np, scipy.io as sio
+sio.savemat(sys.argv[1], {'ch_name': np.array(['a']), 'x': np.array([[1.0]])})
+b = bytearray(open(sys.argv[1], 'rb').read())
+i = b.find(bytes([1, 0, 1, 0, ord('x')]))
+b[i + 2] = 0
+b[i + 4] = 0
+open(sys.argv[1], 'wb').write(b)
+)",
+                                                           nameless});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const SImportRun run = RunImport(nameless, dir.File("out.map"));
+  ASSERT_FALSE(run.prompts.empty());
+  EXPECT_EQ(run.prompts[0].text, "Unknown array <variable 2, which has no name>");
 }
