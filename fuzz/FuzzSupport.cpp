@@ -1,6 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -13,9 +14,9 @@ void RemoveWorkFolder() {
   std::filesystem::remove_all(WorkFolder(), error);
 }
 
-std::string MakeWorkFolder() {
+std::string MakeTempFolder(const char* prefix) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sorvale_fuzz_XXXXXX";
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     std::abort();
@@ -23,7 +24,84 @@ std::string MakeWorkFolder() {
   return pattern;
 }
 
+std::string MakeWorkFolder() { return MakeTempFolder("sorvale_fuzz_"); }
+
+void RemoveProgramFolder() {
+  std::error_code error;
+  std::filesystem::remove_all(ProgramFolder(), error);
+}
+
+// Set while the target is loaded: nothing the code under test reads or
+// writes in its program folder may come from or reach the user's.
+const bool g_programFolderSet = [] {
+  (void)ProgramFolder();
+  return true;
+}();
+
 }  // namespace
+
+const std::string& ProgramFolder() {
+  static const std::string folder = [] {
+    std::string made = MakeTempFolder("sorvale_fuzz_home_");
+    if (setenv("SORVALE_HOME", made.c_str(), 1) != 0) std::abort();
+    return made + "/";
+  }();
+  static const bool registered = std::atexit(RemoveProgramFolder) == 0;
+  (void)registered;
+  return folder;
+}
+
+void ClearProgramFolder() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder(), error)) {
+    std::filesystem::remove_all(entry.path(), error);
+  }
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
+}
+
+std::vector<std::string> SplitParts(const uint8_t* data, size_t size, size_t count) {
+  std::vector<std::string> parts;
+  const size_t markerLength = std::strlen(kPartMarker);
+  const uint8_t* at = data;
+  size_t left = size;
+  while (parts.size() + 1 < count && left > 0) {
+    const void* found = memmem(at, left, kPartMarker, markerLength);
+    if (!found) break;
+    const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(found) - at);
+    parts.emplace_back(reinterpret_cast<const char*>(at), length);
+    at += length + markerLength;
+    left -= length + markerLength;
+  }
+  parts.emplace_back(reinterpret_cast<const char*>(at), left);
+  parts.resize(count);
+  return parts;
+}
+
+int CFuzzShell::Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int) {
+  ++prompts;
+  // SORVALE_FUZZ_VERBOSE=1 shows the prompts (when looking at one input).
+  static const bool verbose = std::getenv("SORVALE_FUZZ_VERBOSE") != nullptr;
+  if (verbose) std::fprintf(stderr, "prompt: %s: %s\n", caption.c_str(), text.c_str());
+  return kind == EPromptKind::eYesNo || kind == EPromptKind::eYesNoCancel ? eAnswerYes : eAnswerOk;
+}
+
+std::optional<std::string> CFuzzShell::ChooseFile(const std::string&, const std::string& filter, bool) {
+  std::string extension = ".out";
+  const size_t star = filter.find("*.");
+  if (star != std::string::npos) {
+    const size_t end = filter.find_first_of(")|;", star);
+    extension = filter.substr(star + 1, end == std::string::npos ? std::string::npos : end - star - 1);
+  }
+  return WorkFolder() + "/choice" + std::to_string(++m_choices) + extension;
+}
+
+std::optional<std::string> CFuzzShell::ChooseFolder(const std::string&) { return WorkFolder(); }
 
 const std::string& WorkFolder() {
   static const std::string folder = [] {

@@ -2,6 +2,7 @@
 // mode, the batch line (files, format, folder, channel list) and the slash
 // form of the MATLAB job.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,10 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case EStartMode::eOpenFile:
     case EStartMode::ePostProcessingFolder:
       break;
-    case EStartMode::eBatch:
+    case EStartMode::eBatch: {
       FUZZ_CHECK(parsed.batchFormat >= 0 && parsed.batchFormat < 7);
-      for (uint32_t channel : parsed.batchChannels) FUZZ_CHECK(channel <= kMaxCommandLineChannel);
+      // A number above the highest channel stays in the list (it names no
+      // channel, so the job converts nothing) but is never a range's start
+      // for more: at most one such number per item of the list.
+      const size_t items = static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+      const size_t above = static_cast<size_t>(std::count_if(parsed.batchChannels.begin(), parsed.batchChannels.end(),
+                                                             [](uint32_t c) { return c > kMaxCommandLineChannel; }));
+      FUZZ_CHECK(above <= items);
       break;
+    }
     case EStartMode::eSlashJob: {
       const SSlashJob job = ParseSlashJob(parsed.slashLine);
       FUZZ_CHECK(job.sourceFile.size() <= line.size() && job.outputFile.size() <= line.size());

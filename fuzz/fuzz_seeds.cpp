@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/DlgBatch.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/mat/MatFile.h"
 #include "platform/mat/MxArray.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "recording/MatrixFile.h"
+#include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/MapFileBuilder.h"
 
 using namespace mapbuild;
@@ -164,6 +167,114 @@ bool ListSeeds(const std::string& folder) {
   return SaveText(folder + "list", "rec.map\r\nREC2.MPX\nsub\\old.map\n\n/abs/x.map");
 }
 
+std::string ReadBytes(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return {};
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+  std::fclose(in);
+  return bytes;
+}
+
+// Each map seed with a tail: the pipe's block size and count taken from its end.
+bool MapSourceSeeds(const std::string& folder) {
+  if (!MapSeeds(folder)) return false;
+  for (const char* name : {"two_boards.mpx", "one_board.map"}) {
+    const std::string path = folder + name;
+    if (!SaveText(path, ReadBytes(path) + std::string("\x02\x00\x10", 3))) return false;
+  }
+  return true;
+}
+
+// Parts of a several-file input, marked as the targets cut them.
+std::string Parts(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (size_t i = 0; i < parts.size(); ++i) joined += (i ? fuzzing::kPartMarker : "") + parts[i];
+  return joined;
+}
+
+// One channel of 100 samples at 1 kHz as the import expects it.
+bool MatImportSeeds(const std::string& folder) {
+  MATFile* file = matOpen((folder + "one_channel.mat").c_str(), "w");
+  if (!file) return false;
+  mxArray* names = mxCreateString("Left");
+  mxArray* sizes = mxCreateDoubleScalar(100.0);
+  mxArray* rate = mxCreateDoubleScalar(1.0);
+  mxArray* start = mxCreateDoubleScalar(0.5);
+  mxArray* samples = mxCreateDoubleMatrix(1, 100, mxREAL);
+  for (int i = 0; i < 100; ++i) mxGetPr(samples)[i] = (i * 37) % 200 - 100.0;
+  matPutVariable(file, "ch_name", names);
+  matPutVariable(file, "sizes", sizes);
+  matPutVariable(file, "samplingrate", rate);
+  matPutVariable(file, "starttime", start);
+  matPutVariable(file, "data", samples);
+  for (mxArray* array : {names, sizes, rate, start, samples}) mxDestroyArray(array);
+  return matClose(file) == 0;
+}
+
+// A batch options file written by the program, the converter's defaults
+// and the map seeds (the bytes are read all three ways).
+bool ConverterSeeds(const std::string& folder) {
+  SBatchOptionsFile options;
+  options.targetFolder = "/out";
+  options.analogPins = "0,3,5-12";
+  options.digitalPins = "1-4";
+  options.rows = {{"/data/a.map", true, false, true}, {"/data/b.mpx", false, true, false}};
+  return WriteBatchOptionsFile(folder + "options.ini", options) &&
+         SaveText(folder + "defaults",
+                  "[Output Formats]\nWave=1\nText=1\n[Output Folder]\nFolder=/out\n"
+                  "[Selected Channels]\nChannels Count=2\nChannel0=10001\nChannel1=0\n") &&
+         MapSeeds(folder);
+}
+
+// A recording of two 20 kHz channels in two data records each, as merges take them.
+std::string MergeRecording() {
+  const std::string path = "/tmp/sorvale_merge_seed.map";
+  CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .digitalIn = 0, .portRecords = 0});
+  for (uint16_t number : {10001, 10002}) {
+    SChannelFields channel = Continuous(number, "C" + std::to_string(number), 34);
+    channel.rateKHz = 20.0f;
+    b.Channel(channel);
+  }
+  for (uint32_t part = 0; part < 2; ++part) {
+    CBoardItems items;
+    for (int16_t j = 0; j < 2; ++j)
+      items.Analog(int16_t(10001 + j), std::vector<int16_t>(32, int16_t(j * 100 + 3)), part * 32);
+    b.BoardData(1, items);
+  }
+  b.EndMark();
+  b.Save(path);
+  std::string bytes = ReadBytes(path);
+  std::remove(path.c_str());
+  return bytes;
+}
+
+// A recording merged side by side and one after another with settings.
+bool MergeSeeds(const std::string& folder) {
+  const std::string map = MergeRecording();
+  return SaveText(folder + "recording.map", map) &&
+         SaveText(folder + "parallel",
+                  Parts({map, "[SaveOptions]\nPlx=1\nMap=1\n", "[Merging]\nMax Size=2\nMax Time=1\n", "",
+                         std::string("\x00\x08\x10\x01\x00\x02", 6)})) &&
+         SaveText(folder + "consecutive",
+                  Parts({map, "", "", "rec.map\n", std::string("\x03\x00\x00\x00\x01\x00\x00\x00\x00", 9)}));
+}
+
+// A recording with planted spikes and the workspace that detects them.
+bool PostProcessingSeeds(const std::string& folder) {
+  const std::string map = folder + "planted.map", workspace = folder + "planted.ini";
+  planted::WriteRecording(map, {300, 900, 1500}, 8, {301, 901});
+  if (!planted::WriteWorkspace(workspace, "/out", "Elec1")) return false;
+  const std::string with = Parts({ReadBytes(map), ReadBytes(workspace), "rec.map\n", ""});
+  const std::string without = Parts({ReadBytes(map), ReadBytes(workspace)});
+  std::remove(workspace.c_str());
+  return SaveText(folder + "planted", with) && SaveText(folder + "planted_no_list", without);
+}
+
 bool CommandLineSeeds(const std::string& folder) {
   return SaveText(folder + "batch", "=rec.map#list.lsm=Matlab=/out/=1,3-5,10001") &&
          SaveText(folder + "slash", "rec.map\\out.mat\\1-4\\2") && SaveText(folder + "open", "rec.map  ");
@@ -183,5 +294,11 @@ int main(int argc, char** argv) {
   if (target == "list_fuzz") made = ListSeeds(folder);
   if (target == "workspace_fuzz") made = WorkspaceSeeds(folder);
   if (target == "cmdline_fuzz") made = CommandLineSeeds(folder);
+  if (target == "map_source_fuzz") made = MapSourceSeeds(folder);
+  if (target == "map_outputs_fuzz") made = MapSeeds(folder);
+  if (target == "mat_import_fuzz") made = MatImportSeeds(folder);
+  if (target == "converter_fuzz") made = ConverterSeeds(folder);
+  if (target == "merge_fuzz") made = MergeSeeds(folder);
+  if (target == "postprocessing_fuzz") made = PostProcessingSeeds(folder);
   return made ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 // a text file (stream 'E' records rendered by the stream-record library), a
 // binary and a text matrix, and a MATLAB file with its stream collection.
 //
-// Seeds: fuzz/run.sh writes them with map_fuzz_seeds (the test recording
+// Seeds: fuzz/run.sh writes them with fuzz_seeds (the test recording
 // builders).
 
 #include <sys/resource.h>
@@ -26,32 +26,8 @@
 
 namespace {
 
-// A user who goes on after every warning and saves where asked, each file
-// under a new name in the work folder with the first extension of the filter.
+// Output files are bounded like a small disk.
 constexpr rlim_t kOutputLimit = 8 << 20;
-
-class CFuzzShell : public IShellServices {
- public:
-  int Prompt(const std::string&, const std::string&, EPromptKind kind, int) override {
-    return kind == EPromptKind::eYesNo || kind == EPromptKind::eYesNoCancel ? eAnswerYes : eAnswerOk;
-  }
-  std::optional<std::string> ChooseFile(const std::string&, const std::string& filter, bool) override {
-    std::string extension = ".out";
-    const size_t star = filter.find("*.");
-    if (star != std::string::npos) {
-      const size_t end = filter.find_first_of(")|;", star);
-      extension = filter.substr(star + 1, end == std::string::npos ? std::string::npos : end - star - 1);
-    }
-    return fuzzing::WorkFolder() + "/choice" + std::to_string(++m_choices) + extension;
-  }
-  std::optional<std::string> ChooseFolder(const std::string&) override { return fuzzing::WorkFolder(); }
-  void ReportLine(const std::string&) override {}
-  void Progress(int) override {}
-  bool PumpOnce() override { return true; }
-
- private:
-  int m_choices = 0;
-};
 
 class CFuzzHost : public ISorvaleDocHost {
  public:
@@ -108,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzing::WriteInputFile("rec.map", data, size);
   FUZZ_CHECK(!path.empty());
 
-  CFuzzShell shell;
+  fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
   CFuzzHost host;
   CSorvaleDoc doc;

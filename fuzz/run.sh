@@ -2,8 +2,9 @@
 # Builds one libFuzzer target with clang and runs it for the given seconds.
 #   fuzz/run.sh TARGET SECONDS [extra libFuzzer options...]
 # Build folder: build-fuzz/. Corpus: fuzz-out/TARGET/corpus; crashes and
-# other findings: fuzz-out/TARGET/ (both folders are git-ignored). The map
-# targets are seeded by fuzz_seeds (fuzz/fuzz_seeds.cpp) in fuzz-out/TARGET/seeds.
+# other findings: fuzz-out/TARGET/ (both folders are git-ignored). Seeds:
+# written by fuzz_seeds (fuzz/fuzz_seeds.cpp) into fuzz-out/TARGET/seeds, and
+# the kept inputs of earlier findings in fuzz/seeds/TARGET.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -36,9 +37,12 @@ mkdir -p "$out/seeds"
 # than taken; a run over the limit is a finding.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512}
 
+kept=()
+if [ -d "$root/fuzz/seeds/$target" ]; then kept=("$root/fuzz/seeds/$target"); fi
+
 # FUZZ_JOBS=n runs n fuzzing processes side by side (logs in fuzz-out/TARGET/).
 parallel=()
 if [ "${FUZZ_JOBS:-1}" -gt 1 ]; then parallel=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS"); fi
 cd "$out"
-exec "$build/fuzz/$target" corpus seeds -max_total_time="$seconds" -artifact_prefix="$out/" \
+exec "$build/fuzz/$target" corpus seeds "${kept[@]}" -max_total_time="$seconds" -artifact_prefix="$out/" \
   -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 "${parallel[@]}" "$@"
