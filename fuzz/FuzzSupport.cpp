@@ -85,6 +85,7 @@ std::vector<std::string> SplitParts(const uint8_t* data, size_t size, size_t cou
 
 int CFuzzShell::Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int) {
   ++prompts;
+  promptTexts.push_back(text);
   // SORVALE_FUZZ_VERBOSE=1 shows the prompts (when looking at one input).
   static const bool verbose = std::getenv("SORVALE_FUZZ_VERBOSE") != nullptr;
   if (verbose) std::fprintf(stderr, "prompt: %s: %s\n", caption.c_str(), text.c_str());

@@ -67,6 +67,7 @@ class CFuzzShell : public IShellServices {
 
   int prompts = 0;
   int reports = 0;
+  std::vector<std::string> promptTexts;
 
  private:
   int m_choices = 0;

@@ -64,8 +64,9 @@ SDefaults LoadConverterDefaults(IEventLoop& loop) {
   CDlgBatchMode dialog(loop);
   dialog.OnInitDialog();
   FUZZ_CHECK(dialog.m_aDefaultChannels.size() <= 4096);
+  // A folder is a path: it ends at a NUL byte, as every file call reads it.
   return {{dialog.m_bWave, dialog.m_bCED, dialog.m_bPlexon, dialog.m_bText, dialog.m_bMatrix, dialog.m_bMatlab},
-          dialog.m_sOutputFolder,
+          dialog.m_sOutputFolder.c_str(),
           dialog.m_aDefaultChannels};
 }
 

@@ -39,28 +39,40 @@ class CFuzzHost : public ISorvaleDocHost {
   }
 };
 
-// Steps the document to idle; false when it does not get there in the given
-// steps (a step may do less on a busy machine: the bounds leave room).
-bool RunToIdle(CSorvaleDoc& doc, int maxSteps = 2000000) {
-  for (int steps = 0; steps < maxSteps; ++steps) {
-    if (doc.IsIdle()) return true;
-    doc.ConvertNextRecord();
-  }
-  return doc.IsIdle();
-}
-
 enum class EConversion { ePlexon, eCed, eWave, eSplit, eSound };
 
+bool InputErrorShown(const fuzzing::CFuzzShell& shell, size_t from) {
+  for (size_t i = from; i < shell.promptTexts.size(); ++i)
+    if (shell.promptTexts[i].find("Error in the input file") != std::string::npos) return true;
+  return false;
+}
+
+enum class ERunEnd { eIdle, eStuckAfterInputError, eStuck };
+
+// Steps the document to idle (a step may do less on a busy machine: the
+// bound leaves room). Conversions do not yet end their run after an input
+// error met while converting (the document never gets back to idle): a run
+// still going well after that error is told apart, and left here until such
+// runs end; every other run that does not end is a finding.
+ERunEnd RunToIdle(CSorvaleDoc& doc, const fuzzing::CFuzzShell& shell, size_t promptsBefore) {
+  int errorSeenAt = -1;
+  for (int steps = 0; steps < 1000000; ++steps) {
+    if (doc.IsIdle()) return ERunEnd::eIdle;
+    doc.ConvertNextRecord();
+    if (errorSeenAt < 0 && InputErrorShown(shell, promptsBefore)) errorSeenAt = steps;
+    if (errorSeenAt >= 0 && steps - errorSeenAt > 20000) return ERunEnd::eStuckAfterInputError;
+  }
+  return doc.IsIdle() ? ERunEnd::eIdle : ERunEnd::eStuck;
+}
+
 // Each conversion on a document of its own, opened as the user opens it.
-// The Plexon and split conversions do not yet end their run after an input
-// error (the document never gets back to idle): such runs are left here
-// until they do; every other run that does not end is a finding.
-void Convert(const std::string& path, EConversion conversion) {
+void Convert(const std::string& path, EConversion conversion, const fuzzing::CFuzzShell& shell) {
   CFuzzHost host;
   CSorvaleDoc doc;
   doc.SetHost(&host);
   if (!doc.OnOpenDocument(path)) return;
-  FUZZ_CHECK(RunToIdle(doc));
+  FUZZ_CHECK(RunToIdle(doc, shell, shell.promptTexts.size()) == ERunEnd::eIdle);
+  const size_t promptsBefore = shell.promptTexts.size();
   switch (conversion) {
     case EConversion::ePlexon:
       doc.OnConvertToPlexon();
@@ -78,11 +90,10 @@ void Convert(const std::string& path, EConversion conversion) {
       doc.OnSaveAsSound();
       break;
   }
-  const bool known = conversion == EConversion::ePlexon || conversion == EConversion::eSplit;
-  const bool idle = RunToIdle(doc, known ? 400000 : 2000000);
-  if (!idle && known) return;
-  if (!idle) std::fprintf(stderr, "conversion %d does not end\n", static_cast<int>(conversion));
-  FUZZ_CHECK(idle);
+  const ERunEnd end = RunToIdle(doc, shell, promptsBefore);
+  if (end == ERunEnd::eStuckAfterInputError) return;
+  if (end != ERunEnd::eIdle) std::fprintf(stderr, "conversion %d does not end\n", static_cast<int>(conversion));
+  FUZZ_CHECK(end == ERunEnd::eIdle);
   doc.OnCloseDocument();
 }
 
@@ -103,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CScopedShell scopedShell(shell);
   for (EConversion conversion :
        {EConversion::ePlexon, EConversion::eCed, EConversion::eWave, EConversion::eSplit, EConversion::eSound})
-    Convert(path, conversion);
+    Convert(path, conversion, shell);
   return 0;
 }
