@@ -25,8 +25,16 @@ struct SPassChannelOptions {
   std::string name;
 };
 
-// Samples in a time given in milliseconds: trunc(ms x 0.001 x rate).
-inline int64_t MsToSamples(double ms, double rate) { return static_cast<int64_t>(std::trunc(ms * 0.001 * rate)); }
+// Samples in a time given in milliseconds: trunc(ms x 0.001 x rate). Counts
+// beyond any recording stop at +-2^61 (so that a sum of two stays exact); a
+// time that is not a number gives the negative limit, which every check refuses.
+inline int64_t MsToSamples(double ms, double rate) {
+  constexpr double kLimit = 2305843009213693952.0;  // 2^61
+  const double samples = std::trunc(ms * 0.001 * rate);
+  if (!(samples > -kLimit)) return -static_cast<int64_t>(kLimit);
+  if (samples > kLimit) return static_cast<int64_t>(kLimit);
+  return static_cast<int64_t>(samples);
+}
 
 // Channel and pass entries of a detection stage, with fixed capacities.
 class CFilterSpikeDetectionParams : public AParams {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -261,4 +263,30 @@ TEST(RMSSpikeDetection, ParametersKeepTheirCapacityAndRefuseBadSettings) {
   std::string kinds;
   for (const Bytes& r : RunStage(stream, Params(entry))) kinds += static_cast<char>(r[2]);
   EXPECT_EQ(kinds, "hCC");
+}
+
+// Times from a damaged workspace: counts beyond any recording keep their
+// sign (never wrap into another count) and are refused by the checks.
+TEST(RMSSpikeDetection, TimesBeyondAnyRecordingKeepTheirSignAndAreRefused) {
+  EXPECT_GT(MsToSamples(1e30, 20000.0), int64_t(UINT32_MAX));
+  EXPECT_LT(MsToSamples(-1e30, 20000.0), 0);
+  EXPECT_LT(MsToSamples(NAN, 20000.0), 0);
+  EXPECT_EQ(MsToSamples(2.5, 20000.0), 50);
+
+  const struct {
+    float SRMSChannelOptions::*field;
+    float value;
+    const char* key;
+  } cases[] = {{&SRMSChannelOptions::windowMs, 1e30f, "Test Time"},
+               {&SRMSChannelOptions::postMs, 1e30f, "Post Time"},
+               {&SRMSChannelOptions::preMs, 1e30f, "Post Time"},
+               {&SRMSChannelOptions::preMs, -1e30f, "Pre Time"},
+               {&SRMSChannelOptions::deadMs, NAN, "Dead Time"}};
+  for (const auto& c : cases) {
+    SRMSChannelOptions entry = Entry();
+    entry.*c.field = c.value;
+    const char* problem = RMSSettingsProblem(entry, 20000.0);
+    ASSERT_NE(problem, nullptr) << c.key << " " << c.value;
+    EXPECT_STREQ(problem, c.key) << c.value;
+  }
 }
