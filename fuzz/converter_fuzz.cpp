@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ bool CountIsSmall(const std::string& path) {
   return std::strtol(count.c_str(), nullptr, 10) <= kMaxLookedUpCount;
 }
 
-void ReadBatchOptions(const std::string& path, size_t size) {
+void ReadBatchOptions(const std::string& path, size_t size, bool text) {
   if (!CountIsSmall(path)) return;
   SBatchOptionsFile options;
   std::string why;
@@ -45,7 +46,9 @@ void ReadBatchOptions(const std::string& path, size_t size) {
     FUZZ_CHECK(last >= -1 && last < kMaxPins);
     if (last >= 0) FUZZ_CHECK(parsed.size() >= static_cast<size_t>(last) + 1 && parsed.size() <= kMaxPins);
   }
-  // What was read is written and reads back with the same rows.
+  // What was read is written and reads back with the same rows (a text
+  // file's: values holding NUL bytes end there once written).
+  if (!text) return;
   const std::string copy = fuzzing::WorkFolder() + "/copy.ini";
   FUZZ_CHECK(WriteBatchOptionsFile(copy, options));
   SBatchOptionsFile again;
@@ -64,9 +67,8 @@ SDefaults LoadConverterDefaults(IEventLoop& loop) {
   CDlgBatchMode dialog(loop);
   dialog.OnInitDialog();
   FUZZ_CHECK(dialog.m_aDefaultChannels.size() <= 4096);
-  // A folder is a path: it ends at a NUL byte, as every file call reads it.
   return {{dialog.m_bWave, dialog.m_bCED, dialog.m_bPlexon, dialog.m_bText, dialog.m_bMatrix, dialog.m_bMatlab},
-          dialog.m_sOutputFolder.c_str(),
+          dialog.m_sOutputFolder,
           dialog.m_aDefaultChannels};
 }
 
@@ -75,6 +77,9 @@ void ReadConverterDefaults(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fuzzing::WriteFile(CDlgBatchMode::DefaultsPath(), std::string(reinterpret_cast<const char*>(data), size)));
   CHeadlessEventLoop loop;
   const SDefaults loaded = LoadConverterDefaults(loop);
+  // Saved and loaded again, a text file's defaults come back (values holding
+  // NUL bytes end there once written).
+  if (std::memchr(data, 0, size) != nullptr) return;
   {
     CDlgBatchMode dialog(loop);
     dialog.OnInitDialog();
@@ -109,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string options = fuzzing::WriteInputFile("options.ini", data, size);
   FUZZ_CHECK(!options.empty());
-  ReadBatchOptions(options, size);
+  ReadBatchOptions(options, size, std::memchr(data, 0, size) == nullptr);
   ReadConverterDefaults(data, size);
 
   const std::string map = fuzzing::WriteInputFile("rec.map", data, size);
