@@ -25,11 +25,11 @@
 #include "dialogs/BatchModeObject.h"
 #include "fuzz/FuzzSupport.h"
 #include "merging/DlgMerging.h"
-#include "merging/MapRecordReader.h"
 #include "merging/MergeRun.h"
 #include "merging/MergeScan.h"
 #include "merging/MergeSourceFiles.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "recording/MapRecordWalk.h"
 
 namespace {
 
@@ -88,17 +88,15 @@ SMergeFileInfo SelectionOf(const std::string& path, const std::string& choices) 
 // Fastest rate (kHz) a channel definition of the recording gives, as the
 // channel map reads them; infinity for one that is not a number.
 double FastestDefinedRate(const std::string& path) {
-  CMapRecordReader file;
+  CMapRecordWalk file;
   if (!file.Open(path)) return 0;
   double fastest = 0;
-  SRecordView r;
-  while (file.Next(r) == CMapRecordReader::EResult::eRecord && r.Type() != '5' && r.Type() != '7') {
+  file.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
     float rate = 0;
-    if (r.Type() == '2' && r.I16(10) != 0) rate = r.I16(8) != 0 ? r.F32(24) : r.F32(18);
-    if (r.Type() == 'S') rate = r.F32(10);
-    if (r.Type() == 'b') rate = r.F32(12);
+    if (role == EMapDefinition::eChannel) rate = r.Type() == 'S' ? r.F32(10) : r.I16(8) != 0 ? r.F32(24) : r.F32(18);
+    if (role == EMapDefinition::ePort) rate = r.F32(12);
     fastest = std::isfinite(rate) ? std::max(fastest, std::fabs(double(rate))) : INFINITY;
-  }
+  });
   return fastest;
 }
 
