@@ -5,9 +5,9 @@
 // limits). The options file is loaded, saved and loaded again; the list file
 // is read as the dialog reads it; then the map file is merged with a copy of
 // itself, through the scan, the channel maps, the list-file sources, the
-// merger and the writer sink. Whatever the bytes, the
-// run ends, and a run that says "Done" leaves its outputs in place while a
-// failed one leaves none.
+// merger and the writer sink. Whatever the bytes, the run ends, and a run
+// that says "Done" (or "Incomplete", told to the user) leaves its outputs in
+// place while a failed one leaves none.
 //
 // A raw map file is a valid input (the other parts empty).
 
@@ -115,7 +115,8 @@ bool TimesFitRates(const std::vector<SDataFileInfo>& rows, const std::string& ma
   if (scan.HasError()) return true;  // the run stops at the same error
   // s: room for the entered shifts and gaps, then the recordings' times
   double span = 64;
-  for (const SDataFileInfo& row : copy) span += 2 * (std::fabs(row.m_dStartTime) + std::fabs(row.m_dEndTime));
+  for (const SDataFileInfo& row : copy)
+    span += 2 * (std::fabs(row.m_dStartTime) + std::fabs(row.m_dEndTime) + std::fabs(row.m_dShift));
   return span < 1e9 && span * 1000.0 * FastestDefinedRate(map) < 2147483647.0;
 }
 
@@ -157,8 +158,11 @@ void Merge(const std::vector<std::string>& parts) {
     (void)entry;
     ++outputs;
   }
-  if (run.GetStatusText() == "Done") {
+  // Done, or done with damaged records skipped (told to the user): the
+  // outputs are kept; any other end leaves none.
+  if (run.GetStatusText() == "Done" || run.GetStatusText() == "Incomplete") {
     for (const std::string& made : run.GetMadeOutputs()) FUZZ_CHECK(std::filesystem::exists(made, error));
+    if (run.GetStatusText() == "Incomplete") FUZZ_CHECK(shell.prompts + shell.reports > 0);
   } else {
     FUZZ_CHECK(run.GetMadeOutputs().empty());
     FUZZ_CHECK(outputs == 0);
