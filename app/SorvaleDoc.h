@@ -394,6 +394,15 @@ class CSorvaleDoc : public CDocument {
   bool CloseTextFile();
   bool CloseStreamFile();
   void ForgetTextFiles();
+
+ public:
+  // Drops every output being written (text, stream, sound, matrix, MATLAB,
+  // WAVE, writer engine) without finishing it: none is left under its name,
+  // and a file of that name from before stays as it was. Outputs already
+  // finished are not touched.
+  void AbandonOutputs();
+
+ private:
   bool CheckEndMarkForText(bool batchMode);
   // Removes the partial text (or sound) and stream files of a failed conversion.
   void RemoveFailedTextOutputs(bool text, bool stream);

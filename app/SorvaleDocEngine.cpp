@@ -187,6 +187,7 @@ int CSorvaleDoc::CreateLoggingHandler() {
 
 int CSorvaleDoc::DeleteLoggingHandler() {
   if (!m_pEngineRun) return 0;
+  m_pEngineRun->engine->AbandonOutputFiles();
   m_pEngineRun->engine->RemoveAllChannels();
   m_pEngineRun.reset();
   SetModifiedFlag(false);

@@ -246,10 +246,16 @@ CSorvaleDoc::EMatWriteResult CSorvaleDoc::WriteMatFile() {
   m_nSequentialIndex = -1;
   m_pSequentialChannel = nullptr;
   std::string error;
-  const bool closedWell = MatCloseReporting(m_hMatFile.release(), error) == 0;
   // A file without any channel (damaged definitions, nothing selected) holds no recording.
   const bool anyChannel = CountExportedItems() > 0;
-  const bool written = closedWell && m_nMatFailures == 0 && anyChannel;
+  // Only a file with everything in it takes its name.
+  const bool keep = m_nMatFailures == 0 && anyChannel;
+  bool closedWell = true;
+  if (keep)
+    closedWell = MatCloseReporting(m_hMatFile.release(), error) == 0;
+  else
+    MatAbandon(m_hMatFile.release());
+  const bool written = keep && closedWell;
   if (!closedWell) {
     m_sMatError = error.empty() ? "the file could not be completed" : error;
   } else if (m_nMatFailures) {

@@ -216,7 +216,10 @@ void CSorvaleDoc::RemoveIntermediateMatrix() {
 
 void CSorvaleDoc::DropMatrixFile(bool removePartial) {
   if (!m_pMatrixFile) return;
-  m_pMatrixFile->Close();
+  if (removePartial)
+    m_pMatrixFile->Abandon();
+  else
+    m_pMatrixFile->Close();
   m_pMatrixFile.reset();
   if (removePartial) RemoveFile(m_bMatrixToText ? m_sTextMatrixPath : m_sMatrixPath);
   m_bMatrixToText = false;

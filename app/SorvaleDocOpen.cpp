@@ -35,10 +35,7 @@ std::string LowerExtension(const std::string& path) {
 
 CSorvaleDoc::CSorvaleDoc() = default;
 
-CSorvaleDoc::~CSorvaleDoc() {
-  CloseTextFile();
-  CloseStreamFile();
-}
+CSorvaleDoc::~CSorvaleDoc() { AbandonOutputs(); }
 
 bool CSorvaleDoc::BatchMode() { return g_bBatchRunning != 0; }
 

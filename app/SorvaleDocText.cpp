@@ -43,6 +43,20 @@ void CSorvaleDoc::RemoveFailedTextOutputs(bool text, bool stream) {
   if (stream) RemoveIncompleteOutput(m_sStreamPath);
 }
 
+void CSorvaleDoc::AbandonOutputs() {
+  if (m_pTextFile) m_pTextFile->Abandon();
+  m_pTextFile.reset();
+  if (m_pStreamFile) m_pStreamFile->Abandon();
+  m_pStreamFile.reset();
+  if (m_pMatrixFile) m_pMatrixFile->Abandon();
+  m_pMatrixFile.reset();
+  m_bMatrixToText = false;
+  m_bTextMatrixAfter = false;
+  m_hMatFile.reset();
+  DeleteWaveChannels();
+  DeleteLoggingHandler();
+}
+
 void CSorvaleDoc::ForgetTextFiles() {
   CloseTextFile();
   CloseStreamFile();

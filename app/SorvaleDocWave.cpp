@@ -59,7 +59,8 @@ int CSorvaleDoc::AddWaveFiles() {
 
 int CSorvaleDoc::DeleteWaveChannels() {
   if (!m_pWaveChannels) return 0;
-  m_pWaveChannels->RemoveAll();
+  // Files closed whole are kept; any other is no output.
+  m_pWaveChannels->AbandonAll();
   m_pWaveChannels.reset();
   SetModifiedFlag(false);
   return 1;

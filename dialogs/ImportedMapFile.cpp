@@ -1,13 +1,5 @@
 #include "dialogs/ImportedMapFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <random>
-
 #include "platform/LeBytes.h"
 #include "recording/MapRecordWriting.h"
 #include "recording/MapRecords.h"
@@ -16,42 +8,14 @@ namespace {
 
 constexpr size_t kBufferBytes = 1 << 20;
 
-// Creates a new file with a name not in use (the umask decides its mode,
-// as for any file the program makes). The path, or "" with the cause.
-std::string CreateUniqueSibling(const std::string& target, EFileCause& cause) {
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".import-%08x", static_cast<unsigned>(random()));
-    const std::string path = target + suffix;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) {
-      cause = FileCauseFromErrno(errno);
-      return {};
-    }
-  }
-  cause = eCauseGeneric;
-  return {};
-}
-
 }  // namespace
 
 CImportedMapFile::~CImportedMapFile() { Discard(); }
 
 EFileCause CImportedMapFile::Create(const std::string& targetPath) {
   Discard();
-  EFileCause cause = eCauseNone;
-  m_sTargetPath = targetPath;
-  m_sTempPath = CreateUniqueSibling(targetPath, cause);
-  if (m_sTempPath.empty()) return cause;
-  cause = m_file.Open(m_sTempPath, CBinaryFile::eCreate);
-  if (cause != eCauseNone) Discard();
-  m_buffer.reserve(kBufferBytes);
+  const EFileCause cause = m_file.Open(targetPath, CBinaryFile::eCreate);
+  if (cause == eCauseNone) m_buffer.reserve(kBufferBytes);
   return cause;
 }
 
@@ -95,22 +59,12 @@ EFileCause CImportedMapFile::Finish(uint32_t at, const void* patch, size_t patch
   if (cause == eCauseNone) cause = Flush();
   if (cause == eCauseNone) cause = m_file.Seek(at, CBinaryFile::eBegin);
   if (cause == eCauseNone) cause = m_file.Write(patch, patchSize);
-  if (cause == eCauseNone) cause = m_file.Close();
-  if (cause == eCauseNone && std::rename(m_sTempPath.c_str(), m_sTargetPath.c_str()) != 0)
-    cause = FileCauseFromErrno(errno);
-  if (cause != eCauseNone) {
-    Discard();
-    return cause;
-  }
-  m_sTempPath.clear();
-  return eCauseNone;
+  if (cause == eCauseNone) return m_file.Close();
+  Discard();
+  return cause;
 }
 
 void CImportedMapFile::Discard() {
   m_buffer.clear();
-  if (m_file.IsOpen()) m_file.Close();
-  if (m_sTempPath.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove(m_sTempPath, ignored);
-  m_sTempPath.clear();
+  m_file.Abandon();
 }

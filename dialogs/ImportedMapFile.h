@@ -1,7 +1,8 @@
 #pragma once
 
-// The map file a MATLAB import writes. It is written under a temporary name
-// beside the target and takes the target's name only when it is complete:
+// The map file a MATLAB import writes. It is a created CBinaryFile: written
+// under a temporary name beside the target, it takes the target's name only
+// when it is complete:
 // an import that fails or is stopped leaves no file behind (and an earlier
 // file of that name as it was).
 
@@ -28,16 +29,12 @@ class CImportedMapFile {
   // Appends the end mark, writes the 20 bytes at offset at, closes the file
   // and gives it the target's name.
   EFileCause Finish(uint32_t at, const void* patch, size_t patchSize);
-  // Removes the temporary file (nothing once finished).
+  // Removes the unfinished file (nothing once finished).
   void Discard();
-
-  const std::string& TemporaryPath() const { return m_sTempPath; }
 
  private:
   EFileCause Flush();
 
   CBinaryFile m_file;
-  std::string m_sTargetPath;
-  std::string m_sTempPath;
   std::vector<uint8_t> m_buffer;
 };

@@ -131,7 +131,8 @@ void CChannelFifo::OpenTraceFile() {
   CChannelParams* params = GetChannelParams();
   if (!params) return;
   m_bTraceOn = true;
-  m_pTraceFile.reset();
+  CloseTraceFile();
+  m_bTraceOn = true;
   // The name comes from the recording: keep it inside the trace folder.
   const std::string path = GetTraceFolder() + MakeSafeFileName(params->GetName()) + "_" +
                            std::to_string(params->GetID()) + ".txt";
@@ -140,6 +141,7 @@ void CChannelFifo::OpenTraceFile() {
 
 void CChannelFifo::CloseTraceFile() {
   m_bTraceOn = false;
+  if (m_pTraceFile) m_pTraceFile->Close();
   m_pTraceFile.reset();
 }
 

@@ -188,9 +188,13 @@ SStatus CFileHandler::SetBuffer(uint32_t size) {
 
 void CFileHandler::Free() {
   m_pBuffer.reset();
-  // An abandoned file keeps what was written to it.
-  if (const SStatus flushed = Flush(); !flushed.IsOK()) ReportError("", flushed.m_eCode, __LINE__, kSource);
-  m_pFile.reset();  // closes an open file
+  // A created file not closed is abandoned: nothing is left under its name.
+  // An existing file keeps what was written to it.
+  if (m_pFile && !m_pFile->IsCreated()) {
+    if (const SStatus flushed = Flush(); !flushed.IsOK()) ReportError("", flushed.m_eCode, __LINE__, kSource);
+  }
+  if (m_pFile) m_pFile->Abandon();
+  m_pFile.reset();
   ReleaseHeld();
   m_sFileName.clear();
   m_qwBytesWritten = 0;

@@ -33,8 +33,9 @@ class CFileHandler : public CTraceSupport {
   CFileHandler(const CFileHandler&) = delete;
   CFileHandler& operator=(const CFileHandler&) = delete;
 
-  // Creates the file, emptying an existing one, for reading and writing.
-  // eFileAlreadyOpen when a file is open.
+  // Starts a new output file, for reading and writing; it takes its name on
+  // a Close without failure, and Free (or destruction) before that removes
+  // it. eFileAlreadyOpen when a file is open.
   SStatus Create(const std::string& fullName);
   // Opens an existing file for reading and writing at its start; the byte
   // count starts at its size. eInvalidFormat when it does not exist,
@@ -90,6 +91,8 @@ class CFileHandler : public CTraceSupport {
   std::string GetFileName() const { return m_sFileName; }
 
   SStatus SetBuffer(uint32_t size);
+  // Drops the file: a created one that was not closed is removed, an
+  // existing one keeps what was written.
   void Free();
 
  private:

@@ -146,6 +146,10 @@ class CLoggingHandler : public CTraceSupport {
 
   // Output side.
   void RemoveAllChannels();
+  // Drops the files being written without closing them: none of them is
+  // left under its name, nor in the list file. Files closed before stay.
+  // (RemoveAllChannels and destruction close them with what they hold.)
+  void AbandonOutputFiles();
   std::string GetCurrentFileName() const;
   std::string GetListFileName() const { return m_sListFileName; }
   void SetOutputFileName(const std::string& name, uint32_t index, int32_t type);
@@ -213,6 +217,8 @@ class CLoggingHandler : public CTraceSupport {
   SStatus CreateListFile();
   SStatus AppendListLine();
   void CloseListFile();
+  // Closes the files being written with what they hold (no header update).
+  void KeepOutputFiles();
   void AdvanceIndexes();
   void ClearSplitPending();
   // Reports a failure of Process: error hook, listener, and the kept state.
@@ -253,7 +259,10 @@ class CLoggingHandler : public CTraceSupport {
   bool m_bWrapPending = false;
   uint32_t m_uWrapCount = 0;
   std::string m_sListFileName;
-  std::unique_ptr<CTextWriter> m_pListFile;
+  // The list file's lines so far; each new line writes it again whole, so a
+  // reader always finds a whole list naming the files begun.
+  std::string m_sListText;
+  bool m_bListFileOpen = false;
   uint32_t m_uStopAcquisitionTick = 0;
   bool m_bStopAcquisitionPending = false;
   uint32_t m_uStopSavingTick = 0;

@@ -17,6 +17,8 @@
 #include "engine/ReportError.h"
 #include "engine/TickCount.h"
 #include "platform/FileCause.h"
+#include "platform/FileChecks.h"
+#include "platform/StagedOutput.h"
 
 namespace {
 
@@ -418,24 +420,27 @@ SStatus CLoggingHandler::WriteHeaders(uint32_t ts) {
 
 SStatus CLoggingHandler::CreateListFile() {
   m_sListFileName = ListFileNameOf(GetCurrentFileName());
-  m_pListFile = std::make_unique<CTextWriter>();
-  if (const EFileCause cause = m_pListFile->Create(m_sListFileName); cause != eCauseNone) {
-    m_pListFile.reset();
+  m_sListText.clear();
+  m_bListFileOpen = false;
+  if (const EFileCause cause = WriteWholeTextFile(m_sListFileName, m_sListText); cause != eCauseNone)
     return SStatus(StatusFromFileCause(cause));
-  }
+  m_bListFileOpen = true;
   return SStatus(eOK);
 }
 
 SStatus CLoggingHandler::AppendListLine() {
-  if (!m_pListFile) return SStatus(eNotCreated);
-  const std::string name = GetCurrentFileName();
-  m_pListFile->Put(name);
-  m_pListFile->PutChar('\n');
-  if (const EFileCause cause = m_pListFile->Flush(); cause != eCauseNone) return SStatus(StatusFromFileCause(cause));
+  if (!m_bListFileOpen) return SStatus(eNotCreated);
+  m_sListText += GetCurrentFileName();
+  m_sListText += '\n';
+  if (const EFileCause cause = WriteWholeTextFile(m_sListFileName, m_sListText); cause != eCauseNone)
+    return SStatus(StatusFromFileCause(cause));
   return SStatus(eOK);
 }
 
-void CLoggingHandler::CloseListFile() { m_pListFile.reset(); }
+void CLoggingHandler::CloseListFile() {
+  m_bListFileOpen = false;
+  m_sListText.clear();
+}
 
 void CLoggingHandler::Reset() {
   WriteTraceF(kLogTrace, "CLoggingHandler::Reset()  lastRecTS=%d\n", m_uCurrentTimeStamp);
@@ -469,8 +474,7 @@ void CLoggingHandler::Reset() {
 
 void CLoggingHandler::RemoveAllChannels() {
   while (!m_aChannelFifos.empty()) m_aChannelFifos.pop_back();
-  for (auto& slot : m_Slots)
-    if (slot.m_eType != eOutputCED) slot.m_pFileHandler.reset();
+  KeepOutputFiles();
   CloseListFile();
   m_pEventsFifo.reset();
   m_pCommandsFifo.reset();
@@ -481,15 +485,38 @@ void CLoggingHandler::RemoveAllChannels() {
   m_Channels.Destroy();
 }
 
-CLoggingHandler::~CLoggingHandler() {
+void CLoggingHandler::AbandonOutputFiles() {
+  bool abandoned = false;
   for (auto& slot : m_Slots) {
     if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
+    abandoned = abandoned || slot.m_pFileHandler->IsOpen();
     slot.m_pFileHandler->Free();
     slot.m_pFileHandler.reset();
   }
+  // The list keeps naming the files closed before, not the ones just removed.
+  if (m_bListFileOpen && abandoned && !m_sListText.empty()) {
+    const size_t end = m_sListText.rfind('\n', m_sListText.size() - 2);
+    m_sListText.erase(end == std::string::npos ? 0 : end + 1);
+    if (m_sListText.empty())
+      RemoveIncompleteOutput(m_sListFileName);
+    else
+      WriteWholeTextFile(m_sListFileName, m_sListText);
+  }
   CloseListFile();
-  RemoveAllChannels();
 }
+
+void CLoggingHandler::KeepOutputFiles() {
+  for (auto& slot : m_Slots) {
+    if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
+    if (slot.m_pFileHandler->IsOpen()) {
+      const SStatus closed = slot.m_pFileHandler->Close();
+      if (!closed.IsOK()) ReportError("", closed.m_eCode, __LINE__, kSource);
+    }
+    slot.m_pFileHandler.reset();
+  }
+}
+
+CLoggingHandler::~CLoggingHandler() { RemoveAllChannels(); }
 
 bool CLoggingHandler::CheckTimeouts() {
   bool result = false;

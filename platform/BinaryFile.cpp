@@ -30,27 +30,53 @@ EFileCause ReadFully(int fd, void* data, size_t count, size_t& got, ReadCall rea
 
 }  // namespace
 
-CBinaryFile::~CBinaryFile() { Close(); }
+CBinaryFile::~CBinaryFile() {
+  if (m_staged.IsPending())
+    Abandon();
+  else
+    Close();
+}
 
 CBinaryFile::CBinaryFile(CBinaryFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_path(std::move(other.m_path)),
+      m_staged(std::move(other.m_staged)),
+      m_writeFailure(std::exchange(other.m_writeFailure, eCauseNone)) {}
 
 CBinaryFile& CBinaryFile::operator=(CBinaryFile&& other) noexcept {
   if (this != &other) {
-    Close();
+    if (m_staged.IsPending())
+      Abandon();
+    else
+      Close();
     m_fd = std::exchange(other.m_fd, -1);
     m_path = std::move(other.m_path);
+    m_staged = std::move(other.m_staged);
+    m_writeFailure = std::exchange(other.m_writeFailure, eCauseNone);
   }
   return *this;
 }
 
 EFileCause CBinaryFile::Open(const std::string& path, EMode mode) {
-  Close();
+  if (m_staged.IsPending())
+    Abandon();
+  else
+    Close();
+  m_writeFailure = eCauseNone;
+  if (mode == eCreate) {
+    int fd = -1;
+    const EFileCause cause = m_staged.Begin(path, fd);
+    if (cause != eCauseNone) return cause;
+    m_fd = fd;
+    m_path = path;
+    return eCauseNone;
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
     case eRead: flags |= O_RDONLY; break;
     case eReadWrite: flags |= O_RDWR; break;
-    case eCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case eCreate:
+      break;
     case eAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
   int fd;
@@ -71,8 +97,19 @@ EFileCause CBinaryFile::Open(const std::string& path, EMode mode) {
 EFileCause CBinaryFile::Close() {
   if (m_fd < 0) return eCauseNone;
   int fd = std::exchange(m_fd, -1);
-  if (::close(fd) != 0 && errno != EINTR) return FileCauseFromErrno(errno);
-  return eCauseNone;
+  EFileCause cause = m_writeFailure;
+  if (::close(fd) != 0 && errno != EINTR && cause == eCauseNone) cause = FileCauseFromErrno(errno);
+  if (!m_staged.IsPending()) return cause;
+  if (cause != eCauseNone) {
+    m_staged.Abandon();
+    return cause;
+  }
+  return m_staged.Commit();
+}
+
+void CBinaryFile::Abandon() {
+  if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+  m_staged.Abandon();
 }
 
 EFileCause CBinaryFile::Read(void* data, size_t count, size_t& got) {
@@ -97,9 +134,9 @@ EFileCause CBinaryFile::Write(const void* data, size_t count) {
     ssize_t n = ::write(m_fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return FileCauseFromErrno(errno);
+      return KeepWriteFailure(FileCauseFromErrno(errno));
     }
-    if (n == 0) return eCauseDiskFull;
+    if (n == 0) return KeepWriteFailure(eCauseDiskFull);
     done += static_cast<size_t>(n);
   }
   return eCauseNone;

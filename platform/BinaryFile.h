@@ -5,16 +5,23 @@
 #include <string>
 
 #include "platform/FileCause.h"
+#include "platform/StagedOutput.h"
 
 // A file with 64-bit offsets. Every operation returns eCauseNone on success or
-// the cause of the failure; nothing throws. Closed on destruction.
+// the cause of the failure; nothing throws.
+//
+// A created file is an output: it is written under a temporary name beside
+// its path and takes the path on a Close that met no failure. A failed write
+// or close, Abandon, or destruction while open remove it, leaving what was
+// under the path before. Other modes work on the file in place and are closed
+// on destruction.
 class CBinaryFile {
  public:
   enum EMode {
-    eRead,         // existing file, read only
-    eReadWrite,    // existing file, read and write
-    eCreate,       // created or emptied, read and write
-    eAppend,       // created when missing, writes go to the end
+    eRead,       // existing file, read only
+    eReadWrite,  // existing file, read and write
+    eCreate,     // a new output, read and write, replacing the path on Close
+    eAppend,     // created when missing, writes go to the end
   };
   enum EOrigin { eBegin = 0, eCurrent = 1, eEnd = 2 };
 
@@ -26,9 +33,17 @@ class CBinaryFile {
   CBinaryFile& operator=(CBinaryFile&& other) noexcept;
 
   EFileCause Open(const std::string& path, EMode mode);
-  // Closes the file; a failure of the final flush is reported.
+  // Closes the file; a failure of the final flush is reported. A created
+  // file takes its path here, unless a write of it failed (the first
+  // failure is returned and the file removed).
   EFileCause Close();
+  // Closes a created file and removes it: nothing under its path changes.
+  // Other files are just closed.
+  void Abandon();
   bool IsOpen() const { return m_fd >= 0; }
+  // A created file not yet closed (or abandoned).
+  bool IsCreated() const { return m_staged.IsPending(); }
+  // The path the file was opened with (for a created file, its final name).
   const std::string& Path() const { return m_path; }
 
   // Reads up to count bytes; got holds how many were read (fewer at the end of
@@ -44,8 +59,15 @@ class CBinaryFile {
   EFileCause Flush();
 
  private:
+  EFileCause KeepWriteFailure(EFileCause cause) {
+    if (m_writeFailure == eCauseNone) m_writeFailure = cause;
+    return cause;
+  }
+
   int m_fd = -1;
   std::string m_path;
+  CStagedOutput m_staged;                  // a created file until it is closed
+  EFileCause m_writeFailure = eCauseNone;  // the first failed write
 };
 
 // Bytes of free space for an ordinary user on the file system holding path

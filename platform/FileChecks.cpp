@@ -44,14 +44,28 @@ bool IsFolderWritable(const std::string& folder) {
 }
 
 int ProbeOutputCreation(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    // Nothing under the name: a file of a unique name, made and removed
+    // again in the folder, tells whether the output can be made. The name
+    // itself is never touched, so nobody sees an empty file there.
+    std::string probe = folder + "/.sorvale-probe-XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
     ::close(fd);
-    ::unlink(path.c_str());
+    ::unlink(probe.c_str());
     return 0;
   }
-  if (errno != EEXIST) return errno;
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  // An existing file is replaced whole when the output is done: it stays as
+  // it is until then.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
-  return ::close(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return 0;  // a device is written in place
+  // The new file is made beside it before it takes the name.
+  return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }

@@ -17,7 +17,7 @@ bool RemoveIncompleteOutput(const std::string& path);
 bool IsFolderWritable(const std::string& folder);
 
 // Whether an output file can be created under the name: 0, or the errno of
-// the failure. An existing file is emptied, as creating it would; a file the
-// probe itself created is removed again, so that the output is made as a new
-// file (emptying a file on open makes its close flush everything written).
+// the failure. Nothing under the name changes: an existing file is opened for
+// writing and left as it is (the output replaces it only when whole); for a
+// new name a file of a unique name is made in the folder and removed again.
 int ProbeOutputCreation(const std::string& path);

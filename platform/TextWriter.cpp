@@ -161,14 +161,23 @@ size_t CTextWriter::FormatRecurring(char* out, uint64_t value, int width) {
   return slot.length;
 }
 
-CTextWriter::~CTextWriter() { Close(); }
+CTextWriter::~CTextWriter() {
+  if (m_bCreated)
+    Abandon();
+  else
+    Close();
+}
 
 EFileCause CTextWriter::Create(const std::string& path) { return OpenMode(path, CBinaryFile::eCreate); }
 
 EFileCause CTextWriter::Append(const std::string& path) { return OpenMode(path, CBinaryFile::eAppend); }
 
 EFileCause CTextWriter::OpenMode(const std::string& path, CBinaryFile::EMode mode) {
-  Close();
+  if (m_bCreated)
+    Abandon();
+  else
+    Close();
+  m_bCreated = mode == CBinaryFile::eCreate;
   m_failure = eCauseNone;
   m_used = 0;
   m_written = 0;
@@ -208,10 +217,21 @@ EFileCause CTextWriter::Close() {
     return m_failure;
   }
   Flush();
-  const EFileCause closed = m_file.Close();
-  if (closed != eCauseNone) Fail(closed);
+  if (m_failure != eCauseNone) {
+    m_file.Abandon();
+  } else if (const EFileCause closed = m_file.Close(); closed != eCauseNone) {
+    Fail(closed);
+  }
   m_buffer.reset();
+  m_bCreated = false;
   return m_failure;
+}
+
+void CTextWriter::Abandon() {
+  m_file.Abandon();
+  m_used = 0;
+  m_buffer.reset();
+  m_bCreated = false;
 }
 
 bool CTextWriter::ReserveSlow(size_t count) {

@@ -11,8 +11,11 @@
 // The one buffered writer of the program's text outputs. Text is gathered in
 // a buffer of about 1 MiB and written in one call when the buffer is full, on
 // Flush and on Close. The first failure is kept: later writes are dropped, and
-// Failure() gives its cause to every caller alike. Closed (without a report)
-// on destruction.
+// Failure() gives its cause to every caller alike.
+//
+// A created file is an output (CBinaryFile::eCreate): it takes its name on a
+// Close without failure, and is removed on a failed Close, on Abandon and on
+// destruction before Close. An appended file is closed on destruction.
 class CTextWriter {
  public:
   static constexpr size_t kBufferBytes = size_t{1} << 20;
@@ -24,15 +27,17 @@ class CTextWriter {
   CTextWriter(const CTextWriter&) = delete;
   CTextWriter& operator=(const CTextWriter&) = delete;
 
-  // Creates (or empties) the file; append adds to an existing one.
+  // Starts a new output under path; append adds to an existing file.
   EFileCause Create(const std::string& path);
   EFileCause Append(const std::string& path);
   bool IsOpen() const { return m_file.IsOpen(); }
   const std::string& Path() const { return m_file.Path(); }
 
   // Writes what is held and closes; the first failure of the file's life, or
-  // eCauseNone.
+  // eCauseNone. A created file takes its name only when there was none.
   EFileCause Close();
+  // Drops what is held and closes; a created file is removed.
+  void Abandon();
   // Writes what is held; the first failure, or eCauseNone.
   EFileCause Flush();
 
@@ -103,6 +108,7 @@ class CTextWriter {
   size_t m_used = 0;
   uint64_t m_written = 0;
   EFileCause m_failure = eCauseNone;
+  bool m_bCreated = false;  // an output not yet closed
 };
 
 // Formats a decimal right-aligned in width characters into out (room for at
@@ -134,5 +140,5 @@ inline const char* PaddedSampleText(int16_t value) { return SampleCells().padded
 char* FormatMatrixCells(char* out, const uint8_t* values, const uint8_t* present, const uint8_t* marks, int first,
                         int last);
 
-// A writer of a new (or emptied) file; null when the file cannot be created.
+// A writer of a new output under path; null when it cannot be created.
 std::unique_ptr<CTextWriter> CreateTextWriter(const std::string& path);

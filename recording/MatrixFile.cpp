@@ -128,7 +128,14 @@ const char* MatrixWeekdayName(uint16_t weekday) {
 
 CMatrixFile::CMatrixFile() = default;
 
-CMatrixFile::~CMatrixFile() { Close(); }
+CMatrixFile::~CMatrixFile() { Abandon(); }
+
+void CMatrixFile::Abandon() {
+  m_file.Abandon();
+  m_text.Abandon();
+  m_window.reset();
+  m_nWindowBytes = 0;
+}
 
 bool CMatrixFile::Fail(const std::string& text) {
   if (m_sError.empty()) m_sError = text;
@@ -561,10 +568,16 @@ int CMatrixFile::WriteTextRows() {
 bool CMatrixFile::Close() {
   bool ok = m_sError.empty();
   if (m_file.IsOpen()) {
-    if (!FlushWindow()) ok = false;
-    if (m_file.Close() != eCauseNone) ok = Fail("Can't write file " + m_sPath);
+    if (ok && !m_bStopped && !FlushWindow()) ok = false;
+    if (!ok || m_bStopped)
+      m_file.Abandon();  // a matrix being written is no output; one being read stays
+    else if (m_file.Close() != eCauseNone)
+      ok = Fail("Can't write file " + m_sPath);
   }
-  if (!CloseText()) ok = false;
+  if (!ok || m_bStopped)
+    m_text.Abandon();
+  else if (!CloseText())
+    ok = false;
   m_window.reset();
   m_nWindowBytes = 0;
   m_row.clear();

@@ -81,7 +81,12 @@ class CMatrixFile : public IMatrixSink {
   int WriteTextRows();
 
   // Writes what is pending and closes both files; true when nothing failed.
+  // The files written take their names only then: after a failure or a stop
+  // they are removed (the .mtc being read stays).
   bool Close();
+  // Closes both files, removing the ones being written (also done on
+  // destruction before Close).
+  void Abandon();
 
   // Rows kept in memory before they go to the file (about 1 MiB of rows when
   // 0). Takes effect at the next Create.

@@ -4,6 +4,7 @@
 
 #include "engine/TickCount.h"
 #include "platform/LeBytes.h"
+#include "platform/Paths.h"
 #include "recording/RecordFile.h"
 
 int CRecordFile::OpenForWriting(CBinaryFile::EMode mode) {
@@ -173,6 +174,9 @@ int CRecordFile::Seek(int64_t offset) {
 
 int64_t CRecordFile::FreeSpace() const {
   uint64_t freeBytes = 0, totalBytes = 0;
-  if (!GetFreeDiskSpace(m_sPath, freeBytes, totalBytes)) return -1;
+  // A file being written is not under its name yet: its folder tells.
+  if (!GetFreeDiskSpace(m_sPath, freeBytes, totalBytes) &&
+      !GetFreeDiskSpace(FolderOfPath(m_sPath), freeBytes, totalBytes))
+    return -1;
   return static_cast<int64_t>(freeBytes / 10000);
 }

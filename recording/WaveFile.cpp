@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/LeBytes.h"
 
 namespace {
@@ -21,7 +23,7 @@ int32_t TruncateToInt32(double v) {
 
 }  // namespace
 
-CWaveFile::~CWaveFile() { Close(); }
+CWaveFile::~CWaveFile() { Abandon(); }
 
 bool CWaveFile::Fail(const char* text) {
   m_pszError = text;
@@ -32,8 +34,14 @@ bool CWaveFile::Open(const std::string& path) {
   Close();
   m_bFailed = false;
   m_pszError = nullptr;
-  m_pFile = std::fopen(path.c_str(), "wb");
-  if (!m_pFile) return Fail("Couldn't open output file");
+  int fd = -1;
+  if (m_output.Begin(path, fd) != eCauseNone) return Fail("Couldn't open output file");
+  m_pFile = ::fdopen(fd, "w+b");
+  if (!m_pFile) {
+    ::close(fd);
+    m_output.Abandon();
+    return Fail("Couldn't open output file");
+  }
   std::setvbuf(m_pFile, nullptr, _IOFBF, kStreamBuffer);
   m_uDataBytes = 0;
   return WriteHeader(m_pFile);
@@ -84,8 +92,21 @@ bool CWaveFile::Close() {
     m_pszError = "Couldn't write samples";
   }
   m_pFile = nullptr;
-  if (!ok) m_bFailed = true;
+  if (ok && m_output.Commit() != eCauseNone) {
+    ok = false;
+    m_pszError = "Couldn't write samples";
+  }
+  if (!ok) {
+    m_output.Abandon();
+    m_bFailed = true;
+  }
   return ok;
+}
+
+void CWaveFile::Abandon() {
+  if (m_pFile) std::fclose(m_pFile);
+  m_pFile = nullptr;
+  m_output.Abandon();
 }
 
 uint16_t CWaveFile::SetFormat(uint32_t rate, uint16_t bits, uint16_t channels) {

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/StagedOutput.h"
+
 // A RIFF/WAVE PCM writer: a 44-byte header followed by the samples. The
 // header is written with provisional sizes when the file is opened and
 // rewritten with the final sizes by Close.
 //
-// Every failure returns false and leaves its text in GetError(). Once a write
+// The file is written under a temporary name beside its path (see
+// CStagedOutput). Every failure returns false and leaves its text in GetError(). Once a write
 // has failed the file is marked failed: later writes are refused and Close
 // reports false, so a damaged file is never reported as complete.
 class CWaveFile {
@@ -27,8 +30,11 @@ class CWaveFile {
   // Writes the 44-byte header at the start of file (this object's file when
   // null).
   bool WriteHeader(std::FILE* file = nullptr);
-  // Rewrites a dirty header and closes; true when nothing was open.
+  // Rewrites a dirty header and closes; the file takes its path when nothing
+  // failed, else it is removed. True when nothing was open.
   bool Close();
+  // Closes and removes the file (also done on destruction before Close).
+  void Abandon();
   bool IsOpen() const { return m_pFile != nullptr; }
 
   // Returns the block align.
@@ -71,6 +77,7 @@ class CWaveFile {
   bool Fail(const char* text);
   bool WriteSamples16(const int16_t* data, size_t count);
 
+  CStagedOutput m_output;
   std::FILE* m_pFile = nullptr;
   uint16_t m_uFormatTag = 0;
   uint16_t m_uChannels = 0;

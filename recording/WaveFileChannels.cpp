@@ -107,6 +107,12 @@ int CSetWaveFileChannels::CloseAll() {
   return ok;
 }
 
+void CSetWaveFileChannels::AbandonAll() {
+  for (auto& file : m_channels) file->Abandon();
+  while (m_table.GetCount() > 0) m_table.RemoveAt(0);
+  m_channels.clear();
+}
+
 int CSetWaveFileChannels::RemoveAll() {
   const int ok = CloseAll();
   while (m_table.GetCount() > 0) m_table.RemoveAt(0);

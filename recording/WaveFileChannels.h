@@ -29,6 +29,8 @@ class CWaveFileChannel {
   // Writes the final header and closes; 1 when the whole file was written.
   // Further calls return the same result.
   int Close();
+  // Closes and removes a file not yet closed; one closed stays.
+  void Abandon() { m_file.Abandon(); }
   // 1 while no write, header or close has failed.
   int IsGood() const { return m_file.HasFailed() ? 0 : 1; }
   const char* GetError() const { return m_file.GetError(); }
@@ -78,6 +80,8 @@ class CSetWaveFileChannels {
   // Closes every file with its final header, keeping the channels; 1 when
   // every file is complete.
   int CloseAll();
+  // Removes the files not yet closed and every channel.
+  void AbandonAll();
   // Deletes every channel (closing its file) and empties the set; 1 when every
   // file is complete.
   int RemoveAll();

@@ -99,6 +99,11 @@ int MatCloseReporting(MATFile* file, std::string& error) {
   }
 }
 
+void MatAbandon(MATFile* file) {
+  std::unique_ptr<MATFile> owned(file);
+  if (owned && owned->reader) owned->reader->Close();
+}
+
 int matClose(MATFile* file) {
   std::string error;
   return MatCloseReporting(file, error);

@@ -23,7 +23,8 @@
 
 struct MATFile;
 
-// mode "r" reads; "w" creates or empties the file for writing. Null when the
+// mode "r" reads; "w" starts a new file for writing, which takes the path
+// at matClose (what was under it stays until then). Null when the
 // file cannot be opened (for "w": also when the path is not a regular file).
 MATFile* matOpen(const char* path, const char* mode);
 // The same, with the reason when it fails.
@@ -49,8 +50,13 @@ int MatCloseReporting(MATFile* file, std::string& error);
 // The failures met so far on the file, one per line ("" when none).
 std::string MatFileErrorText(const MATFile* file);
 
-// RAII: closes the file (its result is lost; close explicitly to check it).
+// Frees the file without finishing it: a file open for writing is removed,
+// leaving whatever was under its name before.
+void MatAbandon(MATFile* file);
+
+// RAII: a file open for writing and never closed is abandoned; one open for
+// reading is closed.
 struct MatFileCloser {
-  void operator()(MATFile* file) const { matClose(file); }
+  void operator()(MATFile* file) const { MatAbandon(file); }
 };
 using MatFilePtr = std::unique_ptr<MATFile, MatFileCloser>;

@@ -34,9 +34,15 @@ std::unique_ptr<CMatWriter> CMatWriter::Create(const std::string& path, std::str
     error = "MATLAB files cannot be written: " + why;
     return nullptr;
   }
+  // Written under a temporary name beside the target, which it takes when whole.
+  CStagedOutput output;
+  if (const EFileCause cause = output.Begin(path); cause != eCauseNone) {
+    error = "Cannot create the MAT file " + path + ": " + GetFileExceptionText(cause);
+    return nullptr;
+  }
   CMatioMessages messages;
   errno = 0;
-  mat_t* mat = Matio().CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
+  mat_t* mat = Matio().CreateVer(output.TempPath().c_str(), nullptr, MAT_FT_MAT5);
   int err = errno;
   if (!mat) {
     error = messages.Detailed("Cannot create the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(err)));
@@ -44,14 +50,12 @@ std::unique_ptr<CMatWriter> CMatWriter::Create(const std::string& path, std::str
   }
   auto writer = std::make_unique<CMatWriter>(path);
   writer->m_mat = mat;
-  writer->m_parts.push_back({path, {}, {}, {}});
+  writer->m_parts.push_back({output.TempPath(), {}, {}, {}});
+  writer->m_output = std::move(output);
   return writer;
 }
 
-CMatWriter::~CMatWriter() {
-  if (m_mat) Matio().Close(m_mat);
-  RemoveParts();
-}
+CMatWriter::~CMatWriter() { RemoveParts(); }
 
 bool CMatWriter::Put(const std::string& name, const mxArray* array) {
   std::string problem = CheckVariable(array, name);
@@ -106,11 +110,15 @@ bool CMatWriter::Finish() {
       pieces.push_back(std::move(piece));
     }
     std::string why;
-    if (!AssembleMatFile(pieces, m_path, why)) Fail(why);
+    if (!AssembleMatFile(pieces, m_output.TempPath(), why)) Fail(why);
   }
   RemoveParts();
+  if (!m_broken) {
+    if (const EFileCause cause = m_output.Commit(); cause != eCauseNone)
+      Fail(std::string("it could not take its name: ") + GetFileExceptionText(cause));
+  }
   if (m_broken) {
-    std::remove(m_path.c_str());
+    m_output.Abandon();
     m_errors.push_back("The MAT file " + m_path + " was removed");
   }
   return m_errors.empty();

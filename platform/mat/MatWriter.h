@@ -17,6 +17,7 @@
 
 #include <matio.h>
 
+#include "platform/StagedOutput.h"
 #include "platform/mat/BlockDeflater.h"
 #include "platform/mat/MatFormat.h"
 
@@ -35,8 +36,9 @@ class CMatWriter {
 
   // Stores a copy of the array; false when refused or not written.
   bool Put(const std::string& name, const mxArray* array);
-  // Writes what waits, closes and checks the file; a file that could not be
-  // written whole is removed. False when any failure was met.
+  // Writes what waits, closes and checks the file, which then takes its name;
+  // a file that could not be written whole is removed. False when any
+  // failure was met. A writer destroyed before Finish leaves nothing.
   bool Finish();
 
   const std::vector<std::string>& Errors() const { return m_errors; }
@@ -62,9 +64,10 @@ class CMatWriter {
   void Fail(const std::string& why);
   void RemoveParts();
 
-  std::string m_path;
+  std::string m_path;               // the target's name
+  CStagedOutput m_output;           // the file written, under a temporary name
   mat_t* m_mat = nullptr;           // the open part (the last of m_parts), null once our encoder writes it
-  std::vector<SPart> m_parts;       // the first is the target itself
+  std::vector<SPart> m_parts;       // the first is the staged target itself
   std::vector<SPending> m_pending;  // in the order stored, names unique
   std::vector<std::string> m_errors;
   bool m_broken = false;                     // nothing more can be written

@@ -45,7 +45,7 @@ TEST(FileHandler, CreateInAReadOnlyFolderIsAccessDenied) {
   EXPECT_EQ(CreateCode(dir.File("ro/a.map")), 11);
 }
 
-TEST(FileHandler, WritesCountBytesAndCreateEmptiesAnExistingFile) {
+TEST(FileHandler, WritesCountBytesAndCloseReplacesAnExistingFile) {
   CTempDir dir;
   const std::string path = dir.File("out.map");
   WriteFileText(path, "old contents");
@@ -68,6 +68,8 @@ TEST(FileHandler, WritesCountBytesAndCreateEmptiesAnExistingFile) {
   EXPECT_EQ(file.Write("?", 1).m_eCode, eOK);
   EXPECT_EQ(file.Seek(-100, 1).m_eCode, 15);  // before the start: bad seek
   EXPECT_EQ(file.GetBytesWritten(), 10u);
+  EXPECT_EQ(file.Flush().m_eCode, eOK);
+  EXPECT_EQ(ReadFileText(path), "old contents");  // until the new file is whole
   EXPECT_EQ(file.Close().m_eCode, eOK);
   EXPECT_EQ(file.Close().m_eCode, eFileClosed);
   EXPECT_EQ(ReadFileText(path), "abXYef?");
@@ -190,6 +192,8 @@ TEST(FileHandler, SetBufferReleasesTheFile) {
   file.Write("ab", 2);
   EXPECT_EQ(file.SetBuffer(0).m_eCode, eOK);
   EXPECT_FALSE(file.IsOpen());
+  // A file dropped before its close is no output: nothing is left.
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
   EXPECT_EQ(file.GetBytesWritten(), 0u);
   EXPECT_EQ(file.SetBuffer(64).m_eCode, eOK);
   EXPECT_EQ(file.Create(dir.File("a.map")).m_eCode, eOK);

@@ -336,6 +336,37 @@ TEST(MatWrite, WriteFailureIsReportedAtCloseAndTheFileRemoved) {
   }
 }
 
+// The file takes its name at the close; one dropped before (its owner gone
+// in the middle of an export) leaves nothing, and an earlier file of the name
+// as it was.
+TEST(MatWrite, FileTakesItsNameAtTheCloseOnly) {
+  CTempDir dir;
+  const std::string path = dir.File("out.mat");
+  WriteFileText(path, "earlier");
+  auto names = [&] {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      entries.push_back(entry.path().filename().string());
+    return entries;
+  };
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "dropped");
+    MatFilePtr file(matOpen(path.c_str(), "w"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Put(file.get(), "big", Noise(200000)), 0);  // written at once
+    EXPECT_EQ(Put(file.get(), "small", Filled(false, 1)), 0);
+    EXPECT_EQ(ReadFileText(path), "earlier");
+    EXPECT_EQ(names().size(), 2u);
+    if (close) {
+      EXPECT_EQ(matClose(file.release()), 0);
+    }
+    file.reset();
+    EXPECT_EQ(names(), std::vector<std::string>{"out.mat"});
+  }
+  std::vector<std::string> lines = DescribeWithScipy(path);
+  EXPECT_EQ(lines.size(), 2u);
+}
+
 }  // namespace
 
 namespace {

@@ -157,7 +157,7 @@ TEST(TempFile, UniqueNamesWithPrefix) {
   EXPECT_TRUE(FileExists(a));
 }
 
-TEST(FileChecks, ProbingAnOutputLeavesNoNewFileAndEmptiesAnOldOne) {
+TEST(FileChecks, ProbingAnOutputLeavesNoNewFileAndAnOldOneAsItWas) {
   CTempDir dir;
   const std::string fresh = dir.File("fresh.txt");
   EXPECT_EQ(ProbeOutputCreation(fresh), 0);
@@ -166,8 +166,7 @@ TEST(FileChecks, ProbingAnOutputLeavesNoNewFileAndEmptiesAnOldOne) {
   const std::string old = dir.File("old.txt");
   WriteFileText(old, "earlier output");
   EXPECT_EQ(ProbeOutputCreation(old), 0);
-  ASSERT_TRUE(std::filesystem::exists(old));
-  EXPECT_EQ(std::filesystem::file_size(old), 0u);
+  EXPECT_EQ(ReadFileText(old), "earlier output");
 
   EXPECT_EQ(ProbeOutputCreation(dir.File("missing/out.txt")), ENOENT);
   EXPECT_EQ(ProbeOutputCreation(dir.Path()), EISDIR);

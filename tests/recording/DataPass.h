@@ -71,7 +71,8 @@ inline void ConvertRecording(SLoadedRecording& rec, const SBlockOutputs& out) {
 // A text output in a temporary file, read back whole.
 class CMemoryText {
  public:
-  CMemoryText() { m_writer.Create(m_dir.File("text.txt")); }
+  // Written in place (not as a new output), so that it can be read at any time.
+  CMemoryText() { m_writer.Append(m_dir.File("text.txt")); }
 
   CTextWriter* File() { return &m_writer; }
   std::string Text() {

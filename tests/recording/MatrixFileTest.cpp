@@ -342,7 +342,8 @@ TEST(MatrixFile, StopRequestsEndBothStages) {
   }
   WriteBinary(dir.File("full.mtc"), 0);
   {
-    // The shell asks to stop: the text stage ends after the chunk it wrote.
+    // The shell asks to stop: the text stage ends after the chunk it wrote,
+    // and a text matrix cut short is no output.
     CScriptedShell shell;
     shell.keepRunning = false;
     CScopedShell useShell(shell);
@@ -353,8 +354,7 @@ TEST(MatrixFile, StopRequestsEndBothStages) {
     EXPECT_FALSE(text.IsTextComplete());
     EXPECT_EQ(shell.pumps, 1);
     text.Close();
-    const std::string rows = std::string(kGoldenText).substr(std::string(kGoldenText).find("\t    10 "));
-    EXPECT_EQ(ReadFileText(dir.File("s.txt")), rows);
+    EXPECT_FALSE(FileExists(dir.File("s.txt")));
   }
 }
 

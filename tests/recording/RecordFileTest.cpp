@@ -427,6 +427,7 @@ TEST(RecordFile, OffsetsBeyondFourGigabytes) {
     ASSERT_EQ(out.Open(path, CBinaryFile::eCreate), eCauseNone);
     ASSERT_EQ(out.Seek(at, CBinaryFile::eBegin), eCauseNone);
     ASSERT_EQ(out.Write(b.Bytes().data(), b.Bytes().size()), eCauseNone);
+    ASSERT_EQ(out.Close(), eCauseNone);
   }
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);

@@ -1,0 +1,130 @@
+#include "platform/StagedOutput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/BinaryFile.h"
+
+namespace {
+
+// The process's umask, read without changing it (umask() would race with
+// other threads creating files).
+mode_t CurrentUmask() {
+  mode_t value = 022;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      unsigned octal = 0;
+      if (std::sscanf(line, "Umask: %o", &octal) == 1) {
+        value = static_cast<mode_t>(octal);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return value;
+}
+
+// "<folder>/.<name>.XXXXXX": hidden, and never ending in an output's
+// extension, so no folder scan takes it for a finished file.
+std::string TempTemplateFor(const std::string& finalPath) {
+  const size_t slash = finalPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
+  // A part of the name at most, so that a long one still leaves room.
+  const std::string name = (slash == std::string::npos ? finalPath : finalPath.substr(slash + 1)).substr(0, 200);
+  return folder + "." + name + ".XXXXXX";
+}
+
+}  // namespace
+
+CStagedOutput::CStagedOutput(CStagedOutput&& other) noexcept
+    : m_sFinalPath(std::move(other.m_sFinalPath)),
+      m_sTempPath(std::exchange(other.m_sTempPath, {})),
+      m_bDirect(std::exchange(other.m_bDirect, false)) {}
+
+CStagedOutput& CStagedOutput::operator=(CStagedOutput&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    m_sFinalPath = std::move(other.m_sFinalPath);
+    m_sTempPath = std::exchange(other.m_sTempPath, {});
+    m_bDirect = std::exchange(other.m_bDirect, false);
+  }
+  return *this;
+}
+
+EFileCause CStagedOutput::Begin(const std::string& finalPath, int& fd) {
+  Abandon();
+  fd = -1;
+  if (finalPath.empty() || finalPath.back() == '/') return eCauseBadPath;
+  struct stat existing {};
+  const bool exists = ::stat(finalPath.c_str(), &existing) == 0;
+  if (exists && (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode))) {
+    // A device or pipe holds no file to replace: it is written directly.
+    do {
+      fd = ::open(finalPath.c_str(), O_RDWR | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return FileCauseFromErrno(errno);
+    m_sFinalPath = finalPath;
+    m_bDirect = true;
+    return eCauseNone;
+  }
+  if (exists && !S_ISREG(existing.st_mode)) return eCauseAccessDenied;
+  // A final name that exists but cannot be written stays as it is.
+  if (exists && ::access(finalPath.c_str(), W_OK) != 0) return FileCauseFromErrno(errno);
+
+  std::string temp = TempTemplateFor(finalPath);
+  int made;
+  do {
+    made = ::mkostemp(temp.data(), O_CLOEXEC);
+  } while (made < 0 && errno == EINTR);
+  if (made < 0) return FileCauseFromErrno(errno);
+  const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
+  ::fchmod(made, mode);
+  fd = made;
+  m_sFinalPath = finalPath;
+  m_sTempPath = std::move(temp);
+  return eCauseNone;
+}
+
+EFileCause CStagedOutput::Begin(const std::string& finalPath) {
+  int fd = -1;
+  const EFileCause cause = Begin(finalPath, fd);
+  if (fd >= 0) ::close(fd);
+  return cause;
+}
+
+EFileCause CStagedOutput::Commit() {
+  if (std::exchange(m_bDirect, false)) return eCauseNone;
+  if (m_sTempPath.empty()) return eCauseInvalidFile;
+  if (::rename(m_sTempPath.c_str(), m_sFinalPath.c_str()) != 0) {
+    const EFileCause cause = FileCauseFromErrno(errno);
+    Abandon();
+    return cause == eCauseNone ? eCauseGeneric : cause;
+  }
+  m_sTempPath.clear();
+  return eCauseNone;
+}
+
+void CStagedOutput::Abandon() {
+  m_bDirect = false;
+  if (m_sTempPath.empty()) return;
+  ::unlink(m_sTempPath.c_str());
+  m_sTempPath.clear();
+}
+
+EFileCause WriteWholeTextFile(const std::string& path, const std::string& text) {
+  CBinaryFile file;
+  EFileCause cause = file.Open(path, CBinaryFile::eCreate);
+  if (cause == eCauseNone) cause = file.Write(text.data(), text.size());
+  if (cause != eCauseNone) {
+    file.Abandon();
+    return cause;
+  }
+  return file.Close();
+}
