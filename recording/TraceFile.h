@@ -4,9 +4,12 @@
 #include <string>
 
 // The reader's plain diagnostic file "trace_sv.dat" in the program folder.
-// Every call opens, appends and closes it; messages are written literally.
+// It stays open for appending; each line is one write, so the lines of
+// several threads or processes never mix. Messages are written literally.
+// A run writes at most kTraceRunLimitBytes, then the line "trace truncated".
 
 constexpr float kTraceNoValue = -999.0f;
+constexpr uint64_t kTraceRunLimitBytes = uint64_t{4} << 20;
 
 std::string TraceFilePath();
 
@@ -21,8 +24,9 @@ void TraceWriteTimed(const std::string& message);
 // minute and second.
 void TraceDump(const int16_t* values, int count);
 
-// Empties the trace file and resets the switches (trace on, timed trace off).
-// Called once when the program starts.
+// Starts a run: resets the switches (trace on, timed trace off) and the size
+// bound, and empties the trace file unless another running process has it
+// open. Called once when the program starts.
 void TraceReset();
 
 void SetTraceSwitch(int on);

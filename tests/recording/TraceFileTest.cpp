@@ -6,6 +6,7 @@
 #include "platform/ShellServices.h"
 #include "recording/TraceFile.h"
 #include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 TEST(TraceFile, ResetEmptiesAndLinesAreLiteral) {
@@ -55,4 +56,36 @@ TEST(TraceFile, UnwritableFileTellsTheUser) {
   ASSERT_EQ(shell.prompts.size(), 2u);
   EXPECT_EQ(shell.prompts[0].caption, "trace_sv.dat");
   EXPECT_EQ(shell.prompts[0].text, "Can't to open file");
+}
+
+// A run writes a bounded trace: past the bound one note ends it, and the
+// next run starts a new bound.
+TEST(TraceFile, RunWritesAtMostItsBoundThenOneNote) {
+  CScopedProgramHome home;
+  TraceReset();
+  const std::string message(99, 'm');  // 100 bytes a line
+  const uint64_t lines = kTraceRunLimitBytes / 100 + 50;
+  for (uint64_t i = 0; i < lines; ++i) TraceWrite(message);
+  const std::string text = ReadFileText(home.File("trace_sv.dat"));
+  const std::string note = "trace truncated\n";
+  ASSERT_EQ(text.size(), kTraceRunLimitBytes / 100 * 100 + note.size());
+  EXPECT_EQ(text.substr(text.size() - note.size()), note);
+  EXPECT_EQ(text.find("trace"), text.size() - note.size());
+
+  TraceReset();
+  TraceWrite("next run");
+  EXPECT_EQ(ReadFileText(home.File("trace_sv.dat")), "next run\n");
+}
+
+// A program starting while another one writes the trace leaves its lines:
+// the file is emptied only when nobody else has it open.
+TEST(TraceFile, StartingProgramKeepsTheTraceOfARunningOne) {
+  CScopedProgramHome home;
+  TraceReset();
+  TraceWrite("line of the running program");
+  // The program empties the trace when it starts, then refuses the line.
+  const SProgramRun run = RunProgram(SorvaleBinary(), {"=a.map=Text"}, {{"SORVALE_HOME", home.Path()}});
+  ASSERT_EQ(run.exitCode, 2) << run.err;
+  TraceWrite("and its next line");
+  EXPECT_EQ(ReadFileText(home.File("trace_sv.dat")), "line of the running program\nand its next line\n");
 }
