@@ -21,9 +21,11 @@ struct SLogState {
   CLogMirror* mirror = nullptr;
 };
 
+// Never destroyed: logs that are program-wide objects themselves leave the
+// registry in their destructors at exit, in any order.
 SLogState& State() {
-  static SLogState state;
-  return state;
+  static SLogState* state = new SLogState;
+  return *state;
 }
 
 const char* const kDayNames[7] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thr ", "Fri ", "Sat "};

@@ -75,7 +75,8 @@ bool CChannelDetectionFifo::PushBlock(const int16_t* samples, uint32_t n, uint32
   if (!HasStorage() || n > GetRoom()) return false;
   uint8_t* element = Push();
   WriteHeader(element, n, timeStamp, overflows);
-  if (m_nHeaderSize > kBlockHeaderSize) element[kBlockHeaderSize] = 0;
+  if (m_nHeaderSize > kBlockHeaderSize)
+    std::memset(element + kBlockHeaderSize, 0, size_t(m_nHeaderSize - kBlockHeaderSize));
   if (n > 0) std::memcpy(element + m_nHeaderSize, samples, n * sizeof(int16_t));
   return true;
 }
@@ -121,8 +122,8 @@ int CChannelSegmentedDetectionFifo::Init(const AParams* params) {
   if (p->samplesPerSegment == 0) return eCouldNotCreateFile;
   const double capacity = std::trunc(p->samplingRate / p->samplesPerSegment);
   if (!(capacity >= 1 && capacity < 1e8)) return eCouldNotCreateFile;
-  return Create(2 * p->samplesPerSegment + kBlockHeaderSize + 1, static_cast<int32_t>(capacity)) ? eOK
-                                                                                                  : eCouldNotCreateFile;
+  return Create(2 * p->samplesPerSegment + kSegmentHeaderSize, static_cast<int32_t>(capacity)) ? eOK
+                                                                                               : eCouldNotCreateFile;
 }
 
 int CChannelAnalogDetectionFifo::CreateRing(uint16_t blockSamples, uint32_t windowSamples) {

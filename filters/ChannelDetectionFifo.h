@@ -16,12 +16,14 @@ struct SFifoElement {
 };
 
 // A ring of the most recent blocks of one channel kept by a detection stage.
-// Element layout: u32 count, u32 time stamp, u16 overflows, (u8 tag for
-// segments), then the samples. Push reserves the next element without
-// copying; the caller fills it.
+// Element layout: u32 count, u32 time stamp, u16 overflows, (for segments:
+// u8 tag and a spare byte), then the samples, which always start at an even
+// offset so that they can be read as int16_t. Push reserves the next element
+// without copying; the caller fills it.
 class CChannelDetectionFifo : public CFifo {
  public:
   static constexpr int kBlockHeaderSize = 10;
+  static constexpr int kSegmentHeaderSize = kBlockHeaderSize + 2;
 
   uint8_t* Push(const void* = nullptr) override { return TakeSlot(); }
   // 0; -2 without parameters; 51 for parameters of another kind; 8 when the
@@ -104,7 +106,7 @@ class CChannelDigitalDetectionFifo : public COpenElementFifo {
 // Cut spike segments with a unit tag, a second of them.
 class CChannelSegmentedDetectionFifo : public COpenElementFifo {
  public:
-  CChannelSegmentedDetectionFifo() { m_nHeaderSize = kBlockHeaderSize + 1; }
+  CChannelSegmentedDetectionFifo() { m_nHeaderSize = kSegmentHeaderSize; }
   int Init(const AParams* params) override;
   int m_nUnsortedCount = 0;
 };

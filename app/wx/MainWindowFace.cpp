@@ -29,6 +29,7 @@
 #include "platform/ShellServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/wx/WxWindowFace.h"
+#include "ui/wx/KVResources.h"
 #include "ui/wx/WxPlacedWindow.h"
 
 namespace {
@@ -130,6 +131,7 @@ CMainFrameFace::~CMainFrameFace() {
   m_app.MainFrame().SetFace(nullptr);
   m_face.reset();
   if (m_frame) m_frame->Destroy();
+  ReleaseGlobalResources();
 }
 
 CReportWindowFace& CMainFrameFace::Report() {

@@ -7,7 +7,9 @@
 
 CEventLoopCore::CEventLoopCore() : m_thread(std::this_thread::get_id()) {}
 
-CEventLoopCore::~CEventLoopCore() = default;
+// Work still waiting (the deletion of a window destroyed after the loop last
+// ran, at the end of the program) is done rather than dropped.
+CEventLoopCore::~CEventLoopCore() { RunUnwoundWork(); }
 
 WindowHandle CEventLoopCore::AddWindow(CWindow& window) {
   WindowHandle handle = m_nextHandle++;

@@ -22,6 +22,11 @@ void CHeadlessEventLoop::Quit(int exitCode) {
 }
 
 bool CHeadlessEventLoop::PumpOnce() {
+  // Deferred work (a destroyed window's deletion) goes first, as in Run.
+  if (DispatchDepth() == 0 && HasUnwoundWork()) {
+    RunUnwoundWork();
+    return true;
+  }
   if (DispatchOnePosted() || FireDueTimer()) {
     m_idleWanted = true;
     return true;

@@ -69,6 +69,11 @@ TEST(ChannelDetectionFifo, SegmentsStayOpenForAppendsWithinTheirRoom) {
   EXPECT_EQ(e.samples[31], 31);
   ASSERT_EQ(fifo.AddData(Ramp(0, 1).data(), 1, 900, 0, true), eOK);
   EXPECT_EQ(fifo.GetCount(), 2);
+  // Every element's samples are where an int16_t may be read.
+  for (int i = 0; i < fifo.GetCount(); ++i) {
+    ASSERT_TRUE(fifo.GetElement(i, e));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(e.samples) % alignof(int16_t), 0u) << "element " << i;
+  }
   EXPECT_EQ(fifo.AddData(nullptr, 3, 0, 0, true), eNullPointer);
 
   // A rate below the segment length leaves no storage; nothing is written.
