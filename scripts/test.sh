@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs the whole test suite,
-# then builds (does not run) every fuzz target with clang in its own folder,
-# so that none can rot. SORVALE_SKIP_FUZZ_BUILD=1 leaves the fuzz build out.
+# then runs the suite once more built with AddressSanitizer and UBSan (leaks
+# checked) in its own folder, so that a memory fault fails it, and builds
+# (does not run) every fuzz target with clang in its own folder, so that none
+# can rot. SORVALE_SKIP_SANITIZED=1 leaves the sanitized run out,
+# SORVALE_SKIP_FUZZ_BUILD=1 the fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash fuzz/install-fuzz-deps.sh
@@ -9,6 +12,17 @@ build=${SORVALE_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+if [ "${SORVALE_SKIP_SANITIZED:-0}" != 1 ]; then
+  sanitized_build=${SORVALE_SANITIZED_BUILD_DIR:-$build-sanitized}
+  cmake -S . -B "$sanitized_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVALE_SANITIZE=ON "$@" >/dev/null
+  cmake --build "$sanitized_build"
+  # Every report ends the process with a failure, the programs the tests run
+  # included; leaks are reported at exit.
+  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$sanitized_build" --output-on-failure -j "$(nproc)"
+fi
 
 if [ "${SORVALE_SKIP_FUZZ_BUILD:-0}" != 1 ]; then
   fuzz_build=${SORVALE_FUZZ_BUILD_DIR:-$build-fuzz}

@@ -60,8 +60,11 @@ TEST(MatlabMemory, LongSpanOfFewSamplesCostsTheSamplesNotTheSpan) {
   const SProgramRun run =
       RunProgram(SorvaleBinary(), {"=" + map + "=Matlab=" + dir.File("out") + "="}, {{"SORVALE_HOME", dir.File("home")}});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  // The two channels span 53 MB of samples; the program itself needs far less.
+  // The two channels span 53 MB of samples; the program itself needs far less
+  // (a sanitized build's own bookkeeping says nothing about that).
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(run.peakKiB, 30 * 1024) << "peak resident memory";
+#endif
 
   // Every variable as the span asks: the blocks at their places, zeros between.
   const std::string check = R"(
