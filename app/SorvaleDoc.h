@@ -397,7 +397,7 @@ class CSorvaleDoc : public CDocument {
 
  public:
   // Drops every output being written (text, stream, sound, matrix, MATLAB,
-  // WAVE, writer engine) without finishing it: none is left under its name,
+  // WAVE, writer engine, pipeline) without finishing it: none is left under its name,
   // and a file of that name from before stays as it was. Outputs already
   // finished are not touched.
   void AbandonOutputs();

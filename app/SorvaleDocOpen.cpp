@@ -327,33 +327,12 @@ bool CSorvaleDoc::SaveModified() {
 }
 
 void CSorvaleDoc::AbandonConversion() {
-  const bool hadText = m_pTextFile != nullptr;
-  const bool hadStream = m_pStreamFile != nullptr;
-  ForgetTextFiles();
-  RemoveFailedTextOutputs(hadText, hadStream);
-  DropMatrixFile(true);
+  // Outputs being written go without taking their names; finished ones stay.
+  AbandonOutputs();
   if (MatlabActive()) {
-    m_hMatFile.reset();
-    RemoveIncompleteOutput(m_sMatPath);
     m_eMatlabState = EMatlabState::eNone;
     m_bMatContinuation = false;
     ClearCommandMessages();
-  }
-  if (CLoggingHandler* engine = GetLoggingHandler()) {
-    const std::string current = engine->GetCurrentFileName();
-    DeleteLoggingHandler();
-    if (!current.empty()) RemoveIncompleteOutput(current);
-  }
-  if (m_pWaveChannels) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < m_pWaveChannels->GetCount(); ++i) paths.push_back(m_pWaveChannels->GetFileName(i));
-    DeleteWaveChannels();
-    for (const std::string& path : paths) RemoveIncompleteOutput(path);
-  }
-  if (m_pConverter) {
-    const std::string current = m_pConverter->GetSink() ? m_pConverter->GetSink()->GetCurrentFileName() : "";
-    m_pConverter.reset();
-    if (!current.empty()) RemoveIncompleteOutput(current);
   }
   m_bConverting = false;
   m_bScanning = false;

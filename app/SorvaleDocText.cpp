@@ -3,9 +3,12 @@
 #include <functional>
 
 #include "app/OutputFormats.h"
+#include "app/PipelineConverter.h"
 #include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "engine/LoggingHandler.h"
+#include "filters/FilterLoggingHandler.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -55,6 +58,8 @@ void CSorvaleDoc::AbandonOutputs() {
   m_hMatFile.reset();
   DeleteWaveChannels();
   DeleteLoggingHandler();
+  if (m_pConverter && m_pConverter->GetSink()) m_pConverter->GetSink()->GetEngine().AbandonOutputFiles();
+  m_pConverter.reset();
 }
 
 void CSorvaleDoc::ForgetTextFiles() {
