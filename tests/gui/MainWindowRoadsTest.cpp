@@ -209,7 +209,10 @@ TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
 
   CSorvaleDoc* doc = StartConversion(run, source, output);
   ASSERT_NE(doc, nullptr) << "the conversion was not caught under way";
-  ASSERT_TRUE(std::filesystem::exists(output));
+  // The output is written beside its name, which it takes only when whole.
+  ASSERT_FALSE(std::filesystem::exists(output));
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
+      << "the recording and the file being written";
   const int progress = doc->m_nProgress;
   EXPECT_LT(progress, 100);
 
@@ -224,6 +227,7 @@ TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
   // Nothing writes on out of sight.
   run.PumpUntil([] { return false; }, 1);
   EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "only the recording is left";
   // The main status bar no longer shows the stopped conversion's percent.
   EXPECT_EQ(run.MainPane(), "Ready");
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -206,8 +207,13 @@ TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
   SLongRun f(out.Path(), 40000);  // 500 s: a tick makes passes for 9 ms, some 20 s of this recording
   wxDialog& d = *f.face->Widget();
   ClickButton(d, kStartStop);
-  ASSERT_TRUE(RunLoopUntil(
-      f.loop, [&] { return FileExists(out.File("recPost.map")); }, 30));
+  // The map file is being written (beside its name, which it takes when closed).
+  auto writing = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+      if (entry.path().filename().string().rfind(".recPost.map.", 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(RunLoopUntil(f.loop, writing, 30));
   ASSERT_TRUE(f.dlg->IsRunning());
   d.Close();
   EXPECT_FALSE(f.dlg->IsWindow());
