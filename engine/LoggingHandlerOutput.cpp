@@ -495,7 +495,7 @@ void CLoggingHandler::AbandonOutputFiles() {
   }
   // The list keeps naming the files closed before, not the ones just removed.
   if (m_bListFileOpen && abandoned && !m_sListText.empty()) {
-    const size_t end = m_sListText.rfind('\n', m_sListText.size() - 2);
+    const size_t end = m_sListText.size() < 2 ? std::string::npos : m_sListText.rfind('\n', m_sListText.size() - 2);
     m_sListText.erase(end == std::string::npos ? 0 : end + 1);
     if (m_sListText.empty())
       RemoveIncompleteOutput(m_sListFileName);

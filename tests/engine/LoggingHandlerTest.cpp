@@ -223,6 +223,27 @@ TEST_F(CLoggingHandlerTest, FileNamesAndListFiles) {
   }
 }
 
+// Dropping the engine's outputs removes the file being written and its list
+// line; the file closed before stays, and so does its line.
+TEST_F(CLoggingHandlerTest, AbandonedFileLeavesNothingAndTheListNamesTheFilesBefore) {
+  CTempDir dir;
+  const std::string folder = dir.Path() + "/";
+  SCommandRun run(folder, ".map", 0, 0);
+  ASSERT_TRUE(run.engine.OpenFileAt(10).IsOK());
+  run.At(10);
+  ASSERT_TRUE(run.engine.CloseFileAt(20).IsOK());
+  ASSERT_TRUE(run.engine.OpenFileAt(21).IsOK());
+  run.At(30);
+  EXPECT_EQ(ReadListFile(folder + "iewFile0001.lsm").entries.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(folder + "NewFile0002.map"));  // not whole yet
+  run.engine.AbandonOutputFiles();
+  EXPECT_TRUE(ReadMapFileBack(folder + "NewFile0001.map").closed);
+  EXPECT_EQ(ReadListFile(folder + "iewFile0001.lsm").entries, std::vector<std::string>{folder + "NewFile0001.map"});
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 2u) << "the first file and the list";
+}
+
 TEST_F(CLoggingHandlerTest, CommandsWaitOneFeedbackWindowAndNotifyWithTheSameName) {
   CTempDir dir;
   SCommandRun run(dir.Path() + "/", ".map", 0, 100);  // 2400 samples at 24 kHz
