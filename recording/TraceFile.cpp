@@ -158,11 +158,13 @@ void TraceReset() {
     std::lock_guard<std::mutex> guard(t.lock);
     t.path.clear();  // a new run: its own size bound
     if (OpenLocked(t, TraceFilePath())) {
-      // Emptied only when no other running process holds it.
+      // Emptied only when no other running process holds it (else this
+      // run's lines are appended). A refused conversion may drop the shared
+      // lock: it is taken again either way.
       if (::flock(t.fd, LOCK_EX | LOCK_NB) == 0) {
-        [[maybe_unused]] const int emptied = ::ftruncate(t.fd, 0);  // else this run's lines are appended
-        ::flock(t.fd, LOCK_SH);
+        [[maybe_unused]] const int emptied = ::ftruncate(t.fd, 0);
       }
+      ::flock(t.fd, LOCK_SH);
       return;
     }
   }

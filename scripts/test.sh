@@ -18,8 +18,9 @@ if [ "${SORVALE_SKIP_SANITIZED:-0}" != 1 ]; then
   cmake -S . -B "$sanitized_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVALE_SANITIZE=ON "$@" >/dev/null
   cmake --build "$sanitized_build"
   # Every report ends the process with a failure, the programs the tests run
-  # included; leaks are reported at exit.
-  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0 \
+  # included; leaks are reported at exit. Tests that preload a library of
+  # their own (a failing read) start the program with it ahead of the runtime.
+  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:verify_asan_link_order=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$sanitized_build" --output-on-failure -j "$(nproc)"
 fi

@@ -17,7 +17,9 @@ wxString ToWx(const std::string& text) { return wxString::FromUTF8(text.c_str())
 // dialog disables the others), else the main window.
 wxWindow* Owner() {
   for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
-    auto* dialog = wxDynamicCast(node->GetData(), wxDialog);
+    // dynamic_cast: wxDynamicCast casts first and checks after, a downcast
+    // that is undefined for the frames in the list.
+    auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
     if (dialog && dialog->IsShown() && dialog->IsEnabled() && !dialog->IsBeingDeleted()) return dialog;
   }
   return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
