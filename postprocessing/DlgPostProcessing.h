@@ -70,7 +70,7 @@ class CDlgPostProcessing : public CDialog {
   void LoadSettings(const std::string& iniPath);
   void SaveSettings(const std::string& iniPath);
   // Fills the recent combo, refreshes from the source folder and loads the controls.
-  void OnInitDialog();
+  void OnInitDialog() override;
 
   // Called by the face whenever the model changed what it shows.
   void SetChangeListener(std::function<void(EPostDialogChange)> listener) { m_listener = std::move(listener); }

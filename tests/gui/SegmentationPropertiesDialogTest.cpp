@@ -86,7 +86,9 @@ TEST(SegmentationPropertiesDialog, TypedValuesAreCheckedInOrderAndOnlyValidOnesR
     }
     EXPECT_EQ(run.dlg->GetResult(), 0);  // stays open
     ASSERT_FALSE(run.shell.prompts.empty());
-    if (c.message != "?") EXPECT_EQ(run.LastPrompt(), c.message);
+    if (c.message != "?") {
+      EXPECT_EQ(run.LastPrompt(), c.message);
+    }
     EXPECT_EQ(run.rows[0].GetParams(), before);  // nothing written
   }
 }

@@ -358,7 +358,9 @@ TEST_F(SmallDialogs, AnalogInputShowsTheChosenChannelAndChangesNothing) {
       select.SetEventObject(channels);
       channels->HandleWindowEvent(select);
       EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgAnalIn::IDC_RATE)->GetValue(), "11.000");
-      if (answer == wxID_OK) EXPECT_TRUE(SaveScreenshot(*dialog.Widget(), "AnalogInputOfTheDocument"));
+      if (answer == wxID_OK) {
+        EXPECT_TRUE(SaveScreenshot(*dialog.Widget(), "AnalogInputOfTheDocument"));
+      }
       Press(dialog, answer);
     }));
   }
