@@ -1,9 +1,12 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <sys/resource.h>
 
 namespace fuzzing {
 
@@ -120,6 +123,13 @@ void ClearWorkFolder() {
     std::filesystem::remove_all(entry.path(), error);
   }
 }
+
+void LimitOutputFiles(uint64_t bytes) {
+  const rlimit limit{bytes, bytes};
+  FUZZ_CHECK(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+}
+
+void IgnoreOutputLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::string WriteInputFile(const std::string& name, const uint8_t* data, size_t size) {
   ClearWorkFolder();

@@ -33,6 +33,13 @@ const std::string& WorkFolder();
 // Empties the work folder (what the previous input left behind).
 void ClearWorkFolder();
 
+// Output files are bounded like a small disk (a write past `bytes` fails, as
+// on a full disk). Call from LLVMFuzzerInitialize.
+void LimitOutputFiles(uint64_t bytes);
+// Keeps a write past that bound a write error instead of a signal; call at
+// every input (libFuzzer installs its own handler after the initialisation).
+void IgnoreOutputLimitSignal();
+
 // Writes bytes as the file `name` in the emptied work folder; returns its
 // path, or "" when the file could not be written.
 std::string WriteInputFile(const std::string& name, const uint8_t* data, size_t size);

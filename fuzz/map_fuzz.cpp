@@ -74,13 +74,12 @@ bool MatlabWindowsAreSmall(const CSorvaleDoc& doc) {
 // matrix for rows up to it, which a full disk must stop (write error, not a
 // signal).
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const rlimit limit{kOutputLimit, kOutputLimit};
-  FUZZ_CHECK(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+  fuzzing::LimitOutputFiles(kOutputLimit);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::signal(SIGXFSZ, SIG_IGN);  // libFuzzer's own handler would end the run
+  fuzzing::IgnoreOutputLimitSignal();
   const std::string path = fuzzing::WriteInputFile("rec.map", data, size);
   FUZZ_CHECK(!path.empty());
 

@@ -172,13 +172,12 @@ void Merge(const std::vector<std::string>& parts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const rlimit limit{kOutputLimit, kOutputLimit};
-  FUZZ_CHECK(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+  fuzzing::LimitOutputFiles(kOutputLimit);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::signal(SIGXFSZ, SIG_IGN);
+  fuzzing::IgnoreOutputLimitSignal();
   const std::vector<std::string> parts = fuzzing::SplitParts(data, size, 5);
   const std::string map =
       fuzzing::WriteInputFile("rec.map", reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());

@@ -57,13 +57,12 @@ std::string WriteWorkspace(const std::string& text, const std::string& outputFol
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const rlimit limit{kOutputLimit, kOutputLimit};
-  FUZZ_CHECK(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+  fuzzing::LimitOutputFiles(kOutputLimit);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::signal(SIGXFSZ, SIG_IGN);
+  fuzzing::IgnoreOutputLimitSignal();
   const std::vector<std::string> parts = fuzzing::SplitParts(data, size, 4);
   const std::string folder = fuzzing::WorkFolder() + "/in";
   fuzzing::ClearWorkFolder();
