@@ -404,8 +404,6 @@ class CSorvaleDoc : public CDocument {
 
  private:
   bool CheckEndMarkForText(bool batchMode);
-  // Removes the partial text (or sound) and stream files of a failed conversion.
-  void RemoveFailedTextOutputs(bool text, bool stream);
   // " - incomplete: ..." when the running conversion lost data at damaged
   // records, else "".
   std::string DataLossNote() const;

@@ -291,10 +291,11 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
 }
 
 void CSorvaleDoc::ReportDiskFull() {
-  // The conversion stops here: what it wrote is no output.
-  const bool hadStream = m_pStreamFile != nullptr;
+  // The conversion stops here: what it wrote is no output, and nothing of it
+  // reaches the outputs' names (a file of that name from before stays).
+  if (m_pTextFile) m_pTextFile->Abandon();
+  if (m_pStreamFile) m_pStreamFile->Abandon();
   ForgetTextFiles();
-  RemoveFailedTextOutputs(true, hadStream);
   m_eDataLoss = EDataLoss::eNone;
   m_bBatchBusy = false;
   PostBatchResult(eBatchError);
@@ -499,12 +500,11 @@ void CSorvaleDoc::EndOfData() {
 
   if (hadText) {
     // A text or stream file that could not be written completely is a
-    // failure, and its partial file goes.
+    // failure; its writer never gave it the output's name.
     message1 = textOk ? (m_bSoundOutput ? "Sound" : "Usual text") + DataLossNote() : kDiskFull;
     name1 = m_sOutputPath;
     message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : kDiskFull;
     name2 = m_sStreamPath;
-    RemoveFailedTextOutputs(!textOk, !streamOk);
     PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
   } else if (m_pMatrixFile) {
     EndOfBinaryMatrix(message1, name1);

@@ -41,11 +41,6 @@ bool CSorvaleDoc::CloseStreamFile() {
   return ok;
 }
 
-void CSorvaleDoc::RemoveFailedTextOutputs(bool text, bool stream) {
-  if (text) RemoveIncompleteOutput(m_sOutputPath);
-  if (stream) RemoveIncompleteOutput(m_sStreamPath);
-}
-
 void CSorvaleDoc::AbandonOutputs() {
   if (m_pTextFile) m_pTextFile->Abandon();
   m_pTextFile.reset();

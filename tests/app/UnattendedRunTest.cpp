@@ -215,13 +215,16 @@ TEST_F(UnattendedRun, UnwritableFolderFailsEveryFile) {
 }
 
 // A full disk while the text is written: the item ends with a failure, its
-// partial files go, the next file converts and the run exits 1.
+// partial files go (an earlier file of the name stays), the next file
+// converts and the run exits 1.
 TEST_F(UnattendedRun, FullFileSystemEndsTheItemAndGoesOn) {
   CScopedTmpfs small(16 * 1024, false);
   if (!small.Mounted()) GTEST_SKIP() << "no small file system to fill: " << small.Problem();
   BuildRecording(3000).Save(dir.File("big.map"));  // its text is far larger than the file system
   for (const char* format : {"Text", "TxtMatlab"}) {
     SCOPED_TRACE(format);
+    // An earlier run's output of that name stays as it was.
+    WriteFileText(small.Path() + "/big.txt", "earlier output\n");
     SProgramRun run = Sorvale("=" + dir.File("big.map") + "#" + dir.File("good2.map") + "=" + format + "=" +
                               small.Path() + "=");
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
@@ -229,7 +232,8 @@ TEST_F(UnattendedRun, FullFileSystemEndsTheItemAndGoesOn) {
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("(" + small.Path() + "/good2.txt)Usual text"), std::string::npos) << run.out;
-    EXPECT_EQ(FilesIn(small.Path()), std::set<std::string>{"good2.txt"});
+    EXPECT_EQ(FilesIn(small.Path()), (std::set<std::string>{"big.txt", "good2.txt"}));
+    EXPECT_EQ(ReadFileText(small.Path() + "/big.txt"), "earlier output\n");
     std::filesystem::remove(small.Path() + "/good2.txt");
   }
 }
