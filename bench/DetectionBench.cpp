@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterContDigitSpikeDetection.h"
 #include "filters/FilterRMSSpikeDetection.h"
 #include "filters/Pipe.h"

@@ -8,7 +8,7 @@
 #include "display/Adapter.h"
 #include "display/GraphObjectsContainer.h"
 #include "display/KVScaleEx.h"
-#include "engine/Fifo.h"
+#include "common/Fifo.h"
 
 // Whole stream records, each in one element. A record longer than an
 // element is cut to it and its size word says so; a shorter one is copied

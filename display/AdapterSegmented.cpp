@@ -6,7 +6,7 @@
 
 #include "display/GraphObjectLevelLine.h"
 #include "display/PixelMath.h"
-#include "engine/DebugInfo.h"
+#include "common/DebugInfo.h"
 #include "filters/PipeRecords.h"
 
 namespace {

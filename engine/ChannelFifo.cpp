@@ -6,10 +6,10 @@
 #include <cstdarg>
 
 #include "engine/ChannelParams.h"
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/OutputSlot.h"
-#include "engine/ReportError.h"
-#include "engine/TickCount.h"
+#include "common/ReportError.h"
+#include "common/TickCount.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
 

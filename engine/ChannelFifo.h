@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/ChannelParams.h"
-#include "engine/Fifo.h"
-#include "engine/StatusCodes.h"
+#include "common/Fifo.h"
+#include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
 #include "platform/TextWriter.h"
 

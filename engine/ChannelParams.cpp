@@ -1,6 +1,6 @@
 #include "engine/ChannelParams.h"
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 
 CChannelParams::CChannelParams(const CChannelParams& other) { CopyFrom(other); }
 

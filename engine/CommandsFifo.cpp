@@ -1,8 +1,8 @@
 #include "engine/CommandsFifo.h"
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
-#include "engine/TickCount.h"
+#include "common/TickCount.h"
 #include "platform/LeBytes.h"
 
 namespace {

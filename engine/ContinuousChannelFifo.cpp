@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ReportError.h"
+#include "common/ReportError.h"
 #include "platform/LeBytes.h"
 
 namespace {

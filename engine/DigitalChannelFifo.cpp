@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/AnalogChannelFifo.h"
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
 #include "platform/LeBytes.h"
 

@@ -1,6 +1,6 @@
 #include "engine/EngineFifo.h"
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
 
 uint8_t* CEngineFifo::Push(const void* /*element*/) { return TakeSlot(); }

@@ -1,10 +1,10 @@
 #include "engine/EventChannelFifo.h"
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
-#include "engine/HashTable.h"
-#include "engine/ReportError.h"
-#include "engine/TickCount.h"
+#include "common/HashTable.h"
+#include "common/ReportError.h"
+#include "common/TickCount.h"
 #include "platform/LeBytes.h"
 
 CEventChannelFifo::CEventChannelFifo(const CChannelParams& params, uint32_t maxEvents)

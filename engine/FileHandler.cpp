@@ -4,7 +4,7 @@
 #include <new>
 #include <system_error>
 
-#include "engine/ReportError.h"
+#include "common/ReportError.h"
 #include "platform/BinaryFile.h"
 #include "platform/ProgramVersion.h"
 

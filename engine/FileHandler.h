@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
 
 class CBinaryFile;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/FifoWindow.h"
 #include "engine/LoggingHandler.h"
 #include "engine/OutputSlot.h"
-#include "engine/ReportError.h"
+#include "common/ReportError.h"
 #include "platform/Clock.h"
 #include "platform/LeBytes.h"
 

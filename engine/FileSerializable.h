@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 class CHashTable;
 class CLoggingHandler;

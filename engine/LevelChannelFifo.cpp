@@ -1,6 +1,6 @@
 #include "engine/LevelChannelFifo.h"
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
 #include "platform/LeBytes.h"
 

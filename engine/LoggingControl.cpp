@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/ChannelFifo.h"
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
 #include "engine/FileHandler.h"
 #include "engine/FileSavingParams.h"
 #include "engine/LoggingHandler.h"
-#include "engine/ReportError.h"
+#include "common/ReportError.h"
 #include "platform/Clock.h"
 #include "platform/LeBytes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/LoggingCommand.h"
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
 
 class CChannelFifo;

@@ -5,7 +5,7 @@
 
 #include "engine/CommandsFifo.h"
 #include "engine/ContinuousChannelFifo.h"
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/DigitalChannelFifo.h"
 #include "engine/FifoWindow.h"
 #include "engine/FileSerializable.h"
@@ -16,8 +16,8 @@
 #include "engine/MarksChannelFifo.h"
 #include "engine/MessagesFifo.h"
 #include "engine/PortChannelFifo.h"
-#include "engine/ReportError.h"
-#include "engine/TickCount.h"
+#include "common/ReportError.h"
+#include "common/TickCount.h"
 #include "platform/LeBytes.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "engine/ChannelParams.h"
 #include "engine/FileSavingParams.h"
-#include "engine/HashTable.h"
+#include "common/HashTable.h"
 #include "engine/KVEvent.h"
 #include "engine/OutputSlot.h"
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
 #include "platform/TextWriter.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/CommandsFifo.h"
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
 #include "engine/FileSerializable.h"
 #include "engine/GeneralEventsFifo.h"
@@ -14,8 +14,8 @@
 #include "engine/LoggingListener.h"
 #include "engine/MarksChannelFifo.h"
 #include "engine/MessagesFifo.h"
-#include "engine/ReportError.h"
-#include "engine/TickCount.h"
+#include "common/ReportError.h"
+#include "common/TickCount.h"
 #include "platform/FileCause.h"
 #include "platform/FileChecks.h"
 #include "platform/StagedOutput.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 // Notifications of the writer engine. Every call happens on the engine's
 // thread, inside the engine operation that caused it; a listener overrides

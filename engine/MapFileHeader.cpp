@@ -7,7 +7,7 @@
 #include "engine/ChannelParams.h"
 #include "engine/EventChannelFifo.h"
 #include "engine/FileSerializable.h"
-#include "engine/HashTable.h"
+#include "common/HashTable.h"
 #include "engine/LoggingHandler.h"
 #include "engine/OutputSlot.h"
 #include "platform/LeBytes.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
-#include "engine/ReportError.h"
-#include "engine/TickCount.h"
+#include "common/ReportError.h"
+#include "common/TickCount.h"
 #include "platform/LeBytes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/FileSerializable.h"
 #include "engine/LoggingHandler.h"
 #include "engine/OutputSlot.h"
-#include "engine/ReportError.h"
+#include "common/ReportError.h"
 #include "platform/LeBytes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/PortChannelFifo.h"
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
 #include "platform/LeBytes.h"
 

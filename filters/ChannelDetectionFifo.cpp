@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/Filter.h"
 #include "filters/PipeRecords.h"
 

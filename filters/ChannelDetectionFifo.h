@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Fifo.h"
+#include "common/Fifo.h"
 #include "filters/Params.h"
 
 // One element of a detection FIFO: a block of samples of one channel.

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 int CChannelsHandler::AddChannelFifo(uint16_t channel, std::unique_ptr<CChannelDetectionFifo> fifo) {
   if (fifo == nullptr) return eNullPointer;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 // The status code of a pipeline stage: the first failure of a run is kept
 // until it is cleared.

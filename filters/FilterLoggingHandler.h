@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/ChannelParams.h"
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/Filter.h"
 #include "filters/Params.h"
 #include "filters/PipeRecords.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 int CFilterOnLineToOffLineTaggingParams::Create(uint16_t n) {
   Clear();

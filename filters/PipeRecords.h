@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 namespace piperec {
 

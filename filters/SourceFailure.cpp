@@ -1,6 +1,6 @@
 #include "filters/SourceFailure.h"
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/ErrorSupport.h"
 #include "filters/FilterFile.h"
 #include "platform/FormatText.h"

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "engine/LoggingHandler.h"
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
 #include "filters/FilterMerging.h"

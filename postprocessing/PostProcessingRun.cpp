@@ -7,7 +7,7 @@
 #include <new>
 
 #include "engine/LoggingHandler.h"
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandlerMapping.h"
 #include "filters/FilterOnLineToOffLineTagging.h"

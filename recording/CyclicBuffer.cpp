@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 int CCyclicBuffer::Create(uint32_t size) {
   if (!m_buffer.empty()) return eAlreadyCreated;

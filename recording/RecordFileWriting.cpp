@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/TickCount.h"
+#include "common/TickCount.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
 #include "recording/RecordFile.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HashTable.h"
+#include "common/HashTable.h"
 #include "recording/WaveFile.h"
 
 // One continuous channel's mono 16-bit WAVE file. Blocks are placed by their

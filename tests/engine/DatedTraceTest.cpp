@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/DatedTrace.h"
-#include "engine/HashTable.h"
+#include "common/DatedTrace.h"
+#include "common/HashTable.h"
 #include "tests/engine/TraceFixture.h"
 
 namespace {

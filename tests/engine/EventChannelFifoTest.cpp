@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/DigitalChannelFifo.h"
-#include "engine/HashTable.h"
+#include "common/HashTable.h"
 #include "engine/PortChannelFifo.h"
 #include "tests/engine/FifoOutputs.h"
 #include "tests/engine/TraceFixture.h"

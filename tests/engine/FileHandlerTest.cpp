@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/FileHandler.h"
-#include "engine/ReportError.h"
+#include "common/ReportError.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 

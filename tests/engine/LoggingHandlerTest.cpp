@@ -10,7 +10,7 @@
 #include "engine/FileSerializable.h"
 #include "engine/LoggingControl.h"
 #include "engine/LoggingHandler.h"
-#include "engine/TickCount.h"
+#include "common/TickCount.h"
 #include "platform/FileCause.h"
 #include "platform/LeBytes.h"
 #include "recording/BlockOutputs.h"

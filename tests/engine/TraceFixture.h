@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 #include "platform/Clock.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"

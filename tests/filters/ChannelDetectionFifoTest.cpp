@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/ChannelDetectionFifo.h"
 #include "filters/ChannelsHandler.h"
 

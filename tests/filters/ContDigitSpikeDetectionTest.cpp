@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterContDigitSpikeDetection.h"
 #include "filters/Pipe.h"
 #include "filters/PipeRecords.h"

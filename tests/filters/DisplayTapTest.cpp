@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterDisplay.h"
 #include "tests/filters/support/StageRun.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
 #include "filters/FilterMerging.h"

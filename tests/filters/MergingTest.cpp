@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterMerging.h"
 #include "filters/PipeRecords.h"
 #include "tests/support/PipeFeeder.h"

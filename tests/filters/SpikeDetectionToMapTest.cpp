@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterLoggingHandler.h"
 #include "filters/FilterRMSSpikeDetection.h"
 #include "filters/Pipe.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "filters/FilterOnLineToOffLineTagging.h"
 #include "filters/PipeRecords.h"
 #include "tests/filters/support/StageRun.h"

@@ -6,7 +6,7 @@
 
 #include <wx/settings.h>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 #include "ui/KVResourceTable.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <wx/font.h>
 #include <wx/pen.h>
 
-#include "engine/DebugInfo.h"
+#include "common/DebugInfo.h"
 
 // The program's one pool of colours, pens, brushes, fonts and cursors,
 // looked up by id (ui/KVResourceTable), so every window draws with the same

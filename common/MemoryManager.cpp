@@ -1,8 +1,8 @@
-#include "engine/MemoryManager.h"
+#include "common/MemoryManager.h"
 
 #include <cstring>
 
-#include "engine/DebugInfo.h"
+#include "common/DebugInfo.h"
 
 namespace {
 void CopyName(char* target, const char* source) {

@@ -1,11 +1,11 @@
-#include "engine/Fifo.h"
+#include "common/Fifo.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "engine/ReportError.h"
+#include "common/ReportError.h"
 
 void CFifo::SFreeBuffer::operator()(uint8_t* p) const { std::free(p); }
 

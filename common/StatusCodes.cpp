@@ -1,4 +1,4 @@
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 #include "platform/FileCause.h"
 

@@ -1,4 +1,4 @@
-#include "engine/DebugInfo.h"
+#include "common/DebugInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/MemoryManager.h"
+#include "common/MemoryManager.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/HashTable.h"
+#include "common/HashTable.h"
 
 namespace {
 

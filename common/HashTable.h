@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 // A fixed-capacity table of (key, pointer) entries kept in ascending key order
 // without duplicates. Lookups try the entry after the last hit first (one

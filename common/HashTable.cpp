@@ -1,6 +1,6 @@
-#include "engine/HashTable.h"
+#include "common/HashTable.h"
 
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 
 namespace {
 uint32_t Low32(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }

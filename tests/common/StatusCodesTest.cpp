@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/StatusCodes.h"
+#include "common/StatusCodes.h"
 
 TEST(StatusCodes, ShortTexts) {
   const std::pair<int, const char*> cases[] = {

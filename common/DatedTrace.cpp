@@ -1,4 +1,4 @@
-#include "engine/DatedTrace.h"
+#include "common/DatedTrace.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "engine/TickCount.h"
+#include "common/TickCount.h"
 #include "platform/Clock.h"
 #include "platform/FormatText.h"
 #include "platform/ProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "engine/ReportError.h"
+#include "common/ReportError.h"
 
 int ReportError(const char* /*message*/, int code, int /*sourceLine*/, const char* /*sourceName*/) {
   return code != 0 ? 1 : 0;

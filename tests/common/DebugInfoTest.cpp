@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "engine/DebugInfo.h"
-#include "engine/MemoryManager.h"
+#include "common/DebugInfo.h"
+#include "common/MemoryManager.h"
 #include "platform/Clock.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"

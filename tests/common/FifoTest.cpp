@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Fifo.h"
+#include "common/Fifo.h"
 
 namespace {
 
