@@ -48,6 +48,7 @@ CAdapterSortedSegments* CDlgSpikesShow::FindAdapter(uint16_t channel) const {
 int CDlgSpikesShow::Init(const AParams* rms, const AParams* contDigit, CWindow* parent,
                          const std::string& settingsFile) {
   m_sSettingsFile = settingsFile;
+  m_displayCounts.reset();  // each run reads them anew
   if (parent) m_hParent = parent->GetHandle();
   if (!rms) return -2;
   if (rms->GetType() != eParamsRMSSpikeDetection) return 51;
@@ -103,10 +104,15 @@ void CDlgSpikesShow::RemoveAllAdapters() {
   }
 }
 
-void CDlgSpikesShow::ReadDisplayCounts(CAdapterSortedSegmentsParams& params) const {
-  for (int unit = 0; unit < CAdapterSegmentedParams::kUnits; ++unit)
-    params.DisplaySpikesCount[static_cast<size_t>(unit)] =
-        ReadDisplaySpikesCount(m_sSettingsFile, unit, kDefaultDisplayCount);
+void CDlgSpikesShow::ReadDisplayCounts(CAdapterSortedSegmentsParams& params) {
+  if (!m_displayCounts) {
+    m_displayCounts.emplace();
+    for (int unit = 0; unit < CAdapterSegmentedParams::kUnits; ++unit)
+      (*m_displayCounts)[static_cast<size_t>(unit)] =
+          ReadDisplaySpikesCount(m_sSettingsFile, unit, kDefaultDisplayCount);
+  }
+  for (size_t unit = 0; unit < m_displayCounts->size(); ++unit)
+    params.DisplaySpikesCount[unit] = (*m_displayCounts)[unit];
 }
 
 int CDlgSpikesShow::OnDisplayRecord(const uint8_t* record) {
@@ -289,6 +295,7 @@ bool CDlgSpikesShow::OnUpdateCommand(uint32_t id, SCommandState& state) {
 void CDlgSpikesShow::OnParameters() {
   CDlgSpikeshowParams dialog(Loop(), m_sSettingsFile);
   if (DoModal(dialog) != IDOK) return;
+  m_displayCounts.reset();
   for (auto& [channel, adapter] : m_adapters) {
     CAdapterSortedSegmentsParams params;
     CAdapterSegmentedParams::Copy(params, *adapter->GetSegmentedParams());

@@ -7,9 +7,11 @@
 // continuous-digital channels be dragged while paused, and hands the edited
 // template offsets back to its parent with WM_SPIKES_SHOW_STATE.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "display/AdapterSortedSegments.h"
@@ -117,7 +119,10 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
   void Post(int code);
   void RemoveAllAdapters();
   void AddAdapter(uint16_t channel, std::unique_ptr<CAdapterSortedSegments> adapter);
-  void ReadDisplayCounts(CAdapterSortedSegmentsParams& params) const;
+  // The display counts of the settings file, read once and again after the
+  // parameters dialog changed them (level records ask for them often).
+  void ReadDisplayCounts(CAdapterSortedSegmentsParams& params);
+  std::optional<std::array<int, CAdapterSegmentedParams::kUnits>> m_displayCounts;
   // The continuous-digital entry of the adapter's channel, null for an RMS channel.
   const SContDigitChannelOptions* ContDigitEntryOf(const CAdapterSortedSegments& adapter) const;
 
