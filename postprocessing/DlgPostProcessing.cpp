@@ -522,7 +522,9 @@ void CDlgPostProcessing::UpdateRunControls() {
 void CDlgPostProcessing::OnTimer(uint32_t id) {
   if (id != kRunTimer) return;
   const bool wasRunning = IsRunning();
-  m_run.RunTick(kTickBudgetUs, GetClock());
+  const uint64_t budgetUs = NextTickBudgetUs();
+  m_run.RunTick(budgetUs, GetClock());
+  if (budgetUs == kTickBudgetUs) m_uDrawTickEndedAtMs = GetClock().NowMs();
   // The detection stages report statistics after every pass: they are shown
   // as often as the progress, and once more when the run ends.
   const uint64_t now = GetClock().NowMs();
@@ -534,6 +536,10 @@ void CDlgPostProcessing::OnTimer(uint32_t id) {
   }
   UpdateRunControls();
   if (wasRunning && !IsRunning()) ShowRunFailures();
+}
+
+uint64_t CDlgPostProcessing::NextTickBudgetUs() const {
+  return GetClock().NowMs() - m_uDrawTickEndedAtMs >= kDrawIntervalMs ? kTickBudgetUs : kLongTickBudgetUs;
 }
 
 void CDlgPostProcessing::ShowRunFailures() {

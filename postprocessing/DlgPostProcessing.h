@@ -39,10 +39,14 @@ class CDlgPostProcessing : public CDialog {
  public:
   static constexpr uint32_t kTemplateId = 703;
   static constexpr uint32_t kRunTimer = 1;
-  // Steps of one timer tick stop once this much time has passed: most of
-  // the timer's period, leaving the rest to the windows (drawing, input),
-  // which the toolkit serves only while no tick is due.
+  // Steps of one timer tick stop once their budget has passed. The toolkit
+  // serves input between two ticks, but draws only while no tick is due: a
+  // tick takes the long budget, running past the next tick's due time, and
+  // at least every kDrawIntervalMs one tick takes the short budget, most of
+  // the timer's period, leaving the rest to the windows.
   static constexpr uint64_t kTickBudgetUs = 9000;
+  static constexpr uint64_t kLongTickBudgetUs = 20000;
+  static constexpr uint64_t kDrawIntervalMs = 100;
   // The progress and statistics displays change at most this often during a run.
   static constexpr uint64_t kProgressIntervalMs = 250;
 
@@ -115,6 +119,8 @@ class CDlgPostProcessing : public CDialog {
   void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
   const std::string& GetIniPath() const { return m_sIniPath; }
   const std::string& GetCurrentWorkspacePath() const { return m_sCurrentWorkspacePath; }
+  // The budget of the next timer tick: kTickBudgetUs or kLongTickBudgetUs.
+  uint64_t NextTickBudgetUs() const;
   bool IsRunning() const;
 
   bool OnCommand(uint32_t id) override;
@@ -182,6 +188,8 @@ class CDlgPostProcessing : public CDialog {
   } m_shownProgress;
   uint64_t m_uShownStatistics = 0;
   uint64_t m_uStatisticsShownAtMs = 0;
+  // When the last tick that left the windows time to draw ended.
+  uint64_t m_uDrawTickEndedAtMs = 0;
 
   std::function<void(EPostDialogChange)> m_listener;
   PropertiesRunner m_propertiesRunner;

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "platform/window/Messages.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
 #include "tests/postprocessing/PlantedRecording.h"
@@ -17,14 +18,19 @@
 
 namespace {
 
-// A manual clock that also moves on by 1 ms whenever it is read, so that
-// work done inside a tick takes time.
+// A manual clock that also moves on by 1 ms every readsPerMs readings, so
+// that work done inside a tick takes time.
 class CBusyClock : public CManualClock {
  public:
+  explicit CBusyClock(int readsPerMs = 1) : m_nReadsPerMs(readsPerMs) {}
   uint64_t NowMs() override {
-    Advance(1);
+    if (++m_nReads % m_nReadsPerMs == 0) Advance(1);
     return CManualClock::NowMs();
   }
+
+ private:
+  int m_nReadsPerMs;
+  int m_nReads = 0;
 };
 
 // What the face was asked to show, each time.
@@ -35,25 +41,36 @@ struct SShown {
   std::string file;
 };
 
-TEST(PostProcessingDialog, ProgressReachesTheFaceOnlyWhenItChanges) {
+// The dialog on a planted recording of 50 s, with the most recent workspace
+// writing to a folder of its own; the clock moves as work is done.
+struct SDialogFixture {
+  explicit SDialogFixture(int readsPerMs = 1) : clock(readsPerMs), loop(clock), dlg(loop, in.Path()) {
+    planted::WriteRecording(in.File("rec.map"), {1200, 3333}, 4000);  // 50 s at 20 kHz
+    WriteFileText(in.File("job.lsm"), "rec.map\n");
+    EXPECT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
+    CRecentFiles recent(10);
+    recent.AddToFront(home.File("job.ini"));
+    EXPECT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
+    dlg.LoadSettings(home.File("Sorvale.ini"));
+    dlg.OnInitDialog();
+    dlg.SetShowSegmentation(0);
+  }
   CScopedProgramHome home;
   CTempDir in, out;
-  planted::WriteRecording(in.File("rec.map"), {1200, 3333}, 4000);  // 50 s at 20 kHz
-  WriteFileText(in.File("job.lsm"), "rec.map\n");
-  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
-  CRecentFiles recent(10);
-  recent.AddToFront(home.File("job.ini"));
-  ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
-
   CBusyClock clock;
-  CScopedClock scopedClock(clock);
-  CHeadlessEventLoop loop(clock);
+  CScopedClock scopedClock{clock};
+  CHeadlessEventLoop loop;
   CScriptedShell shell;
-  CScopedShell scopedShell(shell);
-  CDlgPostProcessing dlg(loop, in.Path());
-  dlg.LoadSettings(home.File("Sorvale.ini"));
-  dlg.OnInitDialog();
-  dlg.SetShowSegmentation(0);
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg;
+};
+
+TEST(PostProcessingDialog, ProgressReachesTheFaceOnlyWhenItChanges) {
+  SDialogFixture f;
+  CBusyClock& clock = f.clock;
+  CHeadlessEventLoop& loop = f.loop;
+  CDlgPostProcessing& dlg = f.dlg;
+  CTempDir& out = f.out;
   std::vector<SShown> shown;
   int statistics = 0;
   dlg.SetChangeListener([&](EPostDialogChange change) {
@@ -96,6 +113,32 @@ TEST(PostProcessingDialog, ProgressReachesTheFaceOnlyWhenItChanges) {
     }
   }
   EXPECT_TRUE(FileExists(out.File("recPost.map")));
+}
+
+// Most ticks run past the timer's period; at least every draw interval one
+// ends within the period, so that the windows get their turn.
+TEST(PostProcessingDialog, TicksRunPastTheTimersPeriodAndLeaveTheWindowsTimeToDraw) {
+  SDialogFixture f(4);  // a step reads the clock several times: steps of about 1 ms
+  static_assert(CDlgPostProcessing::kLongTickBudgetUs > 10000 && CDlgPostProcessing::kTickBudgetUs < 10000);
+  ASSERT_TRUE(f.dlg.OnCommand(postdlg::kStartStop));
+  uint64_t lastShortEndMs = f.clock.CManualClock::NowMs();
+  std::vector<uint64_t> sinceShortMs;  // at the start of each long tick
+  int shortTicks = 0;
+  while (f.dlg.IsRunning() && sinceShortMs.size() + shortTicks < 300) {
+    const bool isShort = f.dlg.NextTickBudgetUs() == CDlgPostProcessing::kTickBudgetUs;
+    const uint64_t beganMs = f.clock.CManualClock::NowMs();
+    if (!isShort) sinceShortMs.push_back(beganMs - lastShortEndMs);
+    f.loop.SendMessage(f.dlg.GetHandle(), WM_TIMER, CDlgPostProcessing::kRunTimer);
+    const uint64_t endMs = f.clock.CManualClock::NowMs();
+    if (isShort) {
+      ++shortTicks;
+      lastShortEndMs = endMs;
+    }
+  }
+  EXPECT_GT(shortTicks, 2);
+  EXPECT_GT(sinceShortMs.size(), 2u * shortTicks);
+  // A long tick starts only within the draw interval after a short one.
+  for (uint64_t ms : sinceShortMs) EXPECT_LT(ms, CDlgPostProcessing::kDrawIntervalMs + 5);
 }
 
 }  // namespace
