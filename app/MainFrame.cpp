@@ -5,7 +5,6 @@
 #include "app/CommandLine.h"
 #include "app/OutputFormats.h"
 #include "app/ProgramSettings.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
 #include "app/StreamCommandSettings.h"
@@ -13,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ProgramVersion.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
 

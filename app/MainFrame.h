@@ -14,6 +14,7 @@
 #include "app/SorvaleDoc.h"
 #include "dialogs/DlgMatlabFile.h"
 #include "dialogs/BatchModeObject.h"
+#include "dialogs/StatusDialog.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
 
@@ -27,16 +28,6 @@ enum EMainFrameTimer : uint32_t {
   kTimerWaitForScans = 12,    // every 1 ms: wait until every document is ready
   kTimerConvertNext = 21,     // every 100 ms: convert the next document
   kTimerListConversion = 20,  // once: the list conversion of the command-line format, automatic
-};
-
-// The hidden progress dialog of the command-line batch: a percent per file.
-class IStatusDialog {
- public:
-  virtual ~IStatusDialog() = default;
-  virtual bool Create() = 0;
-  virtual void SetFileProgress(int file, int percent) = 0;
-  virtual void ResetProgress() = 0;
-  virtual void SetCurrentFile(const std::string& text) = 0;
 };
 
 class CMainFrame : public CFrameWindow, public ISorvaleDocHost {

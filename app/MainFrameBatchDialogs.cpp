@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/MainFrame.h"
-#include "app/ShellGlobals.h"
+#include "platform/ShellGlobals.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "dialogs/DlgBatchMode.h"

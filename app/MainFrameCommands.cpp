@@ -8,10 +8,10 @@
 #include "app/MainFrame.h"
 #include "app/MainMenus.h"
 #include "app/PipelineConverter.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleView.h"
 #include "filters/FilterLoggingHandler.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 
 bool CMainFrame::OnCommand(uint32_t id) {

@@ -7,10 +7,10 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
-#include "dialogs/TargetFolderPicker.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
+#include "ui/TargetFolderPicker.h"
 
 namespace {
 

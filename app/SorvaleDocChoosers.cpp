@@ -1,7 +1,7 @@
 #include "app/SorvaleDoc.h"
-#include "dialogs/TargetFolderPicker.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
+#include "ui/TargetFolderPicker.h"
 
 std::optional<std::string> CSorvaleDoc::ChooseOutputFile(const char* title, const char* filter,
                                                          EOutputFormat format) const {

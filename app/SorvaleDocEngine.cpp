@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/OutputFormats.h"
-#include "app/ShellGlobals.h"
+#include "platform/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/SplitterOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "engine/ChannelParams.h"
 #include "engine/FileSavingParams.h"
 #include "engine/FileSerializable.h"

@@ -8,11 +8,11 @@
 
 #include "app/ChannelIdNameMap.h"
 #include "app/OutputFormats.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
 #include "recording/ContinAnalog.h"

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "app/OutputFormats.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ContinAnalog.h"
 

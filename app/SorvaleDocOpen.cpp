@@ -4,7 +4,6 @@
 
 #include "app/ListFileEntries.h"
 #include "app/PipelineConverter.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "dialogs/BatchOptions.h"
@@ -12,6 +11,7 @@
 #include "filters/FilterLoggingHandler.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "recording/MapRecordWalk.h"

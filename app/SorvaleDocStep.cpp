@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "app/OutputFormats.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "engine/LoggingHandler.h"
 #include "platform/FormatText.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/EventLoop.h"

@@ -4,13 +4,13 @@
 
 #include "app/OutputFormats.h"
 #include "app/PipelineConverter.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/SoundOptions.h"
+#include "dialogs/SoundOptions.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"

@@ -1,12 +1,12 @@
 #include "app/SorvaleView.h"
 
 #include "app/OutputFormats.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "dialogs/BatchOptions.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
 #include "recording/SetBoards.h"

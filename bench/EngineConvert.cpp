@@ -14,7 +14,7 @@
 #include "app/SorvaleDoc.h"
 #include "bench/CpuTime.h"
 #include "app/SorvaleMessages.h"
-#include "app/SplitterOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "platform/ShellServices.h"
 
 namespace {

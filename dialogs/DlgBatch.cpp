@@ -7,12 +7,12 @@
 #include <set>
 #include <system_error>
 
-#include "app/ShellGlobals.h"
 #include "dialogs/BatchOptions.h"
-#include "dialogs/TargetFolderPicker.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
+#include "ui/TargetFolderPicker.h"
 
 namespace {
 

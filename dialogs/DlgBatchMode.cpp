@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "dialogs/TargetFolderPicker.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellServices.h"
 #include "platform/TextLines.h"
+#include "ui/TargetFolderPicker.h"
 
 namespace {
 

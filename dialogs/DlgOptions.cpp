@@ -2,25 +2,20 @@
 
 #include <climits>
 
-#include "app/MainFrame.h"
 #include "recording/ExportOptions.h"
 
-CDlgOptions::CDlgOptions(CWindow& parent, CMainFrame* mainFrame)
-    : CDialog(parent, kTemplate), m_pMainFrame(mainFrame) {
+CDlgOptions::CDlgOptions(CWindow& parent, const SCreateOptions& options)
+    : CDialog(parent, kTemplate), m_options(options) {
   SetWindowText("Options");
-  int strobe = 12000;
-  if (m_pMainFrame) {
-    m_bDate = m_pMainFrame->m_bMatrixDate;
-    m_bDeleteBinaryMatrix = m_pMainFrame->m_bDeleteBinaryMatrix;
-    m_bChannelMode = m_pMainFrame->m_bMatrixChannelMode;
-    m_bChannelNumber = m_pMainFrame->m_bMatrixChannelNumber;
-    m_bSamplingRate = m_pMainFrame->m_bMatrixSamplingRate;
-    m_bFirstTimestamp = m_pMainFrame->m_bMatrixFirstTimestamp;
-    strobe = m_pMainFrame->GetStrobeEvent();
-  }
+  m_bDate = m_options.m_bMatrixDate;
+  m_bDeleteBinaryMatrix = m_options.m_bDeleteBinaryMatrix;
+  m_bChannelMode = m_options.m_bMatrixChannelMode;
+  m_bChannelNumber = m_options.m_bMatrixChannelNumber;
+  m_bSamplingRate = m_options.m_bMatrixSamplingRate;
+  m_bFirstTimestamp = m_options.m_bMatrixFirstTimestamp;
   m_bMatlabCompatibility = g_bMatlabCompatibleText;
-  m_nBoard = BoardOfStrobe(strobe);
-  m_nPort = PortOfStrobe(strobe);
+  m_nBoard = BoardOfStrobe(m_options.m_nStrobeEvent);
+  m_nPort = PortOfStrobe(m_options.m_nStrobeEvent);
 }
 
 bool CDlgOptions::StrobeOf(int board, int port, int& strobe) {
@@ -52,16 +47,14 @@ void CDlgOptions::DoDataExchange(CDataExchange* pDX) {
 
 void CDlgOptions::OnOK() {
   if (!UpdateData(true)) return;
-  if (m_pMainFrame) {
-    m_pMainFrame->m_bMatrixDate = m_bDate;
-    m_pMainFrame->m_bDeleteBinaryMatrix = m_bDeleteBinaryMatrix;
-    m_pMainFrame->m_bMatrixChannelMode = m_bChannelMode;
-    m_pMainFrame->m_bMatrixChannelNumber = m_bChannelNumber;
-    m_pMainFrame->m_bMatrixSamplingRate = m_bSamplingRate;
-    m_pMainFrame->m_bMatrixFirstTimestamp = m_bFirstTimestamp;
-    int strobe = 0;
-    if (StrobeOf(m_nBoard, m_nPort, strobe)) m_pMainFrame->SetStrobeEvent(strobe);
-  }
+  m_options.m_bMatrixDate = m_bDate;
+  m_options.m_bDeleteBinaryMatrix = m_bDeleteBinaryMatrix;
+  m_options.m_bMatrixChannelMode = m_bChannelMode;
+  m_options.m_bMatrixChannelNumber = m_bChannelNumber;
+  m_options.m_bMatrixSamplingRate = m_bSamplingRate;
+  m_options.m_bMatrixFirstTimestamp = m_bFirstTimestamp;
+  int strobe = 0;
+  if (StrobeOf(m_nBoard, m_nPort, strobe)) m_options.m_nStrobeEvent = strobe;
   g_bMatlabCompatibleText = m_bMatlabCompatibility;
   EndDialog(IDOK);
 }

@@ -8,7 +8,16 @@
 
 #include "ui/Dialog.h"
 
-class CMainFrame;
+// The options the dialog shows and gives back on OK.
+struct SCreateOptions {
+  bool m_bMatrixDate = true;
+  bool m_bDeleteBinaryMatrix = false;
+  bool m_bMatrixChannelMode = true;
+  bool m_bMatrixChannelNumber = true;
+  bool m_bMatrixSamplingRate = true;
+  bool m_bMatrixFirstTimestamp = true;
+  int m_nStrobeEvent = 12000;
+};
 
 class CDlgOptions : public CDialog {
  public:
@@ -23,14 +32,17 @@ class CDlgOptions : public CDialog {
   static constexpr uint32_t IDC_BOARD = 1056;
   static constexpr uint32_t IDC_PORT = 1057;
 
-  // Copies the main frame's options (defaults without one).
-  CDlgOptions(CWindow& parent, CMainFrame* mainFrame);
+  // Shows the given options; OK gives the edited ones (GetOptions).
+  CDlgOptions(CWindow& parent, const SCreateOptions& options);
 
   // Strobe port code <-> board and port: board x 10000 + 2000 + port.
   static int BoardOfStrobe(int strobe) { return strobe / 10000; }
   static int PortOfStrobe(int strobe) { return strobe % 10000 - 2000; }
   // False when the code does not fit in an int.
   static bool StrobeOf(int board, int port, int& strobe);
+
+  // The options as given, or as edited once OK was pressed.
+  const SCreateOptions& GetOptions() const { return m_options; }
 
   int m_bDate = 1;
   int m_bDeleteBinaryMatrix = 0;
@@ -47,5 +59,5 @@ class CDlgOptions : public CDialog {
   void OnOK() override;
 
  private:
-  CMainFrame* m_pMainFrame;
+  SCreateOptions m_options;
 };

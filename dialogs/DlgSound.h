@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SoundOptions.h"
+#include "dialogs/SoundOptions.h"
 #include "ui/Dialog.h"
 
 class CDlgSound : public CDialog {

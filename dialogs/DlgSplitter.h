@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/SplitterOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "ui/Dialog.h"
 
 class CDlgSplitter : public CDialog {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/MainFrame.h"
+#include "dialogs/StatusDialog.h"
 #include "ui/Dialog.h"
 
 class CDlgStatus : public CDialog, public IStatusDialog {

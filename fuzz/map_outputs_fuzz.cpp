@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/SorvaleDoc.h"
-#include "app/SoundOptions.h"
-#include "app/SplitterOptions.h"
+#include "dialogs/SoundOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

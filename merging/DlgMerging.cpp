@@ -7,17 +7,17 @@
 #include <sstream>
 #include <tuple>
 
-#include "dialogs/TargetFolderPicker.h"
 #include "merging/DlgMergingSelectChannels.h"
 #include "merging/MergeSourceFiles.h"
+#include "platform/FileChecks.h"
 #include "platform/FormatText.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
-#include "postprocessing/PostProcessingRun.h"
 #include "ui/DataExchange.h"
 #include "ui/DialogRunner.h"
+#include "ui/TargetFolderPicker.h"
 
 namespace {
 

@@ -11,6 +11,9 @@ std::string DescribeInputProblem(const std::string& path);
 // true when nothing is left under the name or it was removed.
 bool RemoveIncompleteOutput(const std::string& path);
 
+// True for an existing folder.
+bool DirectoryExists(const std::string& folder);
+
 // True when a file can be created in the folder. The probe is a new file of
 // a unique name, created exclusively and removed again, so no file of the
 // user's is touched.

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/FileChecks.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"

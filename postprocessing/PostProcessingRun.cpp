@@ -16,6 +16,7 @@
 #include "filters/Pipe.h"
 #include "filters/SourceFailure.h"
 #include "platform/Clock.h"
+#include "platform/FileChecks.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -65,11 +66,6 @@ void TouchRecord(CConversionWorkspace& w, uint32_t id) {
 }
 
 }  // namespace
-
-bool DirectoryExists(const std::string& folder) {
-  std::error_code ec;
-  return !folder.empty() && std::filesystem::is_directory(folder, ec);
-}
 
 CPostProcessingRun::CPostProcessingRun(CConversionWorkspace& workspace, CChannelRows& rows, IShellServices& shell)
     : m_workspace(workspace), m_rows(rows), m_shell(shell) {}

@@ -159,6 +159,3 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::unique_ptr<CFilterDisplay> m_pDisplay;
   std::unique_ptr<CPipe> m_pipes[6];
 };
-
-// True for an existing folder.
-bool DirectoryExists(const std::string& folder);

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleApp.h"
 #include "platform/Clock.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"

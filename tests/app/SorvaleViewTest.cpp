@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/MainFrame.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleApp.h"
 #include "app/SorvaleView.h"
 #include "dialogs/BatchOptions.h"
 #include "platform/Clock.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"

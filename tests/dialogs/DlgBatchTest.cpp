@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/ShellGlobals.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "platform/Profile.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/ShellGlobals.h"
 #include "app/SorvaleApp.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgFileList.h"
 #include "platform/Clock.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"

@@ -5,12 +5,12 @@
 
 #include <map>
 
-#include "app/SoundOptions.h"
 #include "dialogs/DlgConvertToTxtOpts.h"
 #include "dialogs/DlgScanInfo.h"
 #include "dialogs/DlgSound.h"
 #include "dialogs/DlgStatus.h"
 #include "dialogs/MSFlexGrid.h"
+#include "dialogs/SoundOptions.h"
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"

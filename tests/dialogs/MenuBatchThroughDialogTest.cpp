@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "app/ShellGlobals.h"
 #include "app/SorvaleApp.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "platform/Clock.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainFrame.h"
+#include "app/MainMenus.h"
 #include "dialogs/DlgMatlab.h"
 #include "dialogs/DlgOptions.h"
 #include "dialogs/DlgSplitter.h"
@@ -12,6 +13,7 @@
 #include "recording/ExportOptions.h"
 #include "recording/SetBoards.h"
 #include "tests/support/FakeControls.h"
+#include "ui/DialogRunner.h"
 
 namespace {
 
@@ -52,15 +54,20 @@ TEST_F(DialogTest, OptionsShowTheStrobePortAsBoardAndPortAndWriteItBack) {
     int board, port;
   };
   for (const SCase& c : {SCase{32005, 3, 5}, SCase{12000, 1, 0}, SCase{22015, 2, 15}}) {
-    frame.SetStrobeEvent(c.strobe);
-    SShown<CDlgOptions> shown(frame, &frame);
+    SCreateOptions options;
+    options.m_nStrobeEvent = c.strobe;
+    SShown<CDlgOptions> shown(frame, options);
     shown.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
     EXPECT_EQ(shown.controls.texts[CDlgOptions::IDC_BOARD], std::to_string(c.board)) << c.strobe;
     EXPECT_EQ(shown.controls.texts[CDlgOptions::IDC_PORT], std::to_string(c.port)) << c.strobe;
-    frame.SetStrobeEvent(0);
-    shown.dialog.ExecuteCommand(IDOK);
-    EXPECT_EQ(shown.dialog.GetResult(), static_cast<int>(IDOK));
-    EXPECT_EQ(frame.GetStrobeEvent(), c.strobe);
+    // The same board and port typed into a dialog that showed another port.
+    options.m_nStrobeEvent = 0;
+    SShown<CDlgOptions> typed(frame, options);
+    typed.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
+    typed.controls.texts = shown.controls.texts;
+    typed.dialog.ExecuteCommand(IDOK);
+    EXPECT_EQ(typed.dialog.GetResult(), static_cast<int>(IDOK));
+    EXPECT_EQ(typed.dialog.GetOptions().m_nStrobeEvent, c.strobe);
   }
 }
 
@@ -68,17 +75,25 @@ TEST_F(DialogTest, OptionsCopyTheCheckBoxesToTheFrameOnOkOnly) {
   g_bMatlabCompatibleText = 0;
   frame.m_bMatrixDate = 1;
   frame.m_bDeleteBinaryMatrix = 0;
-  // The same edits, ended with Cancel and then with OK.
+  // The same edits through the frame's menu command, ended with Cancel and then with OK.
   for (uint32_t end : {IDCANCEL, IDOK}) {
-    SShown<CDlgOptions> shown(frame, &frame);
-    shown.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
-    EXPECT_TRUE(shown.controls.checks[CDlgOptions::IDC_DATE]);
-    shown.controls.checks[CDlgOptions::IDC_DATE] = false;
-    shown.controls.checks[CDlgOptions::IDC_DELETE_BINARY] = true;
-    shown.controls.checks[CDlgOptions::IDC_MATLAB_COMPATIBLE] = true;
-    shown.controls.texts[CDlgOptions::IDC_BOARD] = "2";
-    shown.controls.texts[CDlgOptions::IDC_PORT] = "7";
-    shown.dialog.ExecuteCommand(end);
+    RegisterDialogRunner(typeid(CDlgOptions), [end](CDialog& dialog) {
+      CFakeControls controls;
+      dialog.SetExchangeControls(&controls);
+      for (uint32_t id : {CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}) controls.texts[id] = "";
+      for (uint32_t id : kOptionBoxes) controls.checks[id] = false;
+      dialog.UpdateData(false);
+      EXPECT_TRUE(controls.checks[CDlgOptions::IDC_DATE]);
+      controls.checks[CDlgOptions::IDC_DATE] = false;
+      controls.checks[CDlgOptions::IDC_DELETE_BINARY] = true;
+      controls.checks[CDlgOptions::IDC_MATLAB_COMPATIBLE] = true;
+      controls.texts[CDlgOptions::IDC_BOARD] = "2";
+      controls.texts[CDlgOptions::IDC_PORT] = "7";
+      dialog.ExecuteCommand(end);
+      dialog.SetExchangeControls(nullptr);
+    });
+    EXPECT_TRUE(frame.ExecuteCommand(ID_CREATE_OPTIONS));
+    UnregisterDialogRunner(typeid(CDlgOptions));
   }
   // Only OK changed the frame and the global.
   EXPECT_EQ(frame.m_bMatrixDate, 0);
@@ -90,13 +105,13 @@ TEST_F(DialogTest, OptionsCopyTheCheckBoxesToTheFrameOnOkOnly) {
 }
 
 TEST_F(DialogTest, OptionsCancelChangesNothing) {
-  SShown<CDlgOptions> shown(frame, &frame);
+  SShown<CDlgOptions> shown(frame, SCreateOptions{});
   shown.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
   shown.controls.checks[CDlgOptions::IDC_DATE] = false;
   shown.controls.texts[CDlgOptions::IDC_PORT] = "7";
   shown.dialog.ExecuteCommand(IDCANCEL);
-  EXPECT_EQ(frame.m_bMatrixDate, 1);
-  EXPECT_EQ(frame.GetStrobeEvent(), 12000);
+  EXPECT_TRUE(shown.dialog.GetOptions().m_bMatrixDate);
+  EXPECT_EQ(shown.dialog.GetOptions().m_nStrobeEvent, 12000);
 }
 
 // Each row: the dialog, the edit, what is typed, the message (empty:

@@ -7,7 +7,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/SplitterOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/MainFrame.h"
 #include "app/SorvaleMessages.h"
-#include "app/SoundOptions.h"
-#include "app/SplitterOptions.h"
+#include "dialogs/SoundOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "recording/Channel.h"
 #include "tests/doc/DocFixture.h"

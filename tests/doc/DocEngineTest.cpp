@@ -11,7 +11,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/SplitterOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "platform/LeBytes.h"
 #include "recording/BlockOutputs.h"
 #include "recording/ListFile.h"

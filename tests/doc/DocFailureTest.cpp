@@ -6,7 +6,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/SoundOptions.h"
+#include "dialogs/SoundOptions.h"
 #include "platform/ShellServices.h"
 #include "recording/TraceFile.h"
 #include "tests/doc/DocFixture.h"

@@ -1,6 +1,6 @@
 #include "tests/doc/DocFixture.h"
 
-#include "app/ShellGlobals.h"
+#include "platform/ShellGlobals.h"
 #include "tests/velloc/StreamRecordBuilder.h"
 
 using namespace mapbuild;

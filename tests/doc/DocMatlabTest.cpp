@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ShellGlobals.h"
+#include "platform/ShellGlobals.h"
 #include "app/SorvaleMessages.h"
 #include "recording/ExportOptions.h"
 #include "tests/doc/DocFixture.h"

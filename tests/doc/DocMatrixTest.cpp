@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ShellGlobals.h"
 #include "app/SorvaleMessages.h"
+#include "platform/ShellGlobals.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/SorvaleDoc.h"
-#include "app/SplitterOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
 #include "recording/ChannelLevel.h"

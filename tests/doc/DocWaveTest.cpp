@@ -9,7 +9,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/SoundOptions.h"
+#include "dialogs/SoundOptions.h"
 #include "platform/LeBytes.h"
 #include "recording/Channel.h"
 #include "recording/WaveFileChannels.h"

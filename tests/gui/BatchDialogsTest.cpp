@@ -16,7 +16,6 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
-#include "app/ShellGlobals.h"
 #include "app/SorvaleApp.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgCreate.h"
@@ -26,6 +25,7 @@
 #include "dialogs/wx/DlgCreateFace.h"
 #include "dialogs/wx/DlgDrawListFace.h"
 #include "dialogs/wx/DlgFileListFace.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "platform/wx/WxShellServices.h"

@@ -19,13 +19,13 @@
 #include <wx/utils.h>
 
 #include "app/MainMenus.h"
-#include "app/ShellGlobals.h"
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/wx/MainWindowFace.h"
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/ToolkitAsserts.h"
+#include "platform/ShellGlobals.h"
 #include "platform/wx/WxEventLoop.h"
 #include "recording/TraceFile.h"
 #include "tests/gui/support/GuiPump.h"

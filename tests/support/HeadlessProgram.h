@@ -4,9 +4,9 @@
 // scripted shell in use, a manual clock, the headless loop and the app after
 // InitInstance with an empty command line (batch flags cleared first).
 
-#include "app/ShellGlobals.h"
 #include "app/SorvaleApp.h"
 #include "platform/Clock.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 

@@ -1,4 +1,4 @@
-#include "app/SplitterOptions.h"
+#include "dialogs/SplitterOptions.h"
 
 std::string CDlgSplitterData::Validate() const {
   if (m_uSizeMB > kMaxSizeMB) return "Please enter an integer between 0 and 4000.";

@@ -1,4 +1,4 @@
-#include "app/SoundOptions.h"
+#include "dialogs/SoundOptions.h"
 
 #include <cstdio>
 

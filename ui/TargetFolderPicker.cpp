@@ -1,4 +1,4 @@
-#include "dialogs/TargetFolderPicker.h"
+#include "ui/TargetFolderPicker.h"
 
 #include <filesystem>
 #include <system_error>

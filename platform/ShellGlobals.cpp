@@ -1,4 +1,4 @@
-#include "app/ShellGlobals.h"
+#include "platform/ShellGlobals.h"
 
 int g_bBatchRunning = 0;
 int g_bValidateBatch = 0;
