@@ -9,11 +9,24 @@
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
 #include "app/wx/ToolkitAsserts.h"
-#include "dialogs/wx/DialogFaces.h"
-#include "dialogs/wx/ShellDialogFaces.h"
+#include "dialogs/wx/DialogsFaces.h"
+#include "display/wx/DisplayFaces.h"
+#include "merging/wx/MergingFaces.h"
 #include "platform/wx/WxEventLoop.h"
-#include "postprocessing/wx/PostProcessingDialogFaces.h"
+#include "postprocessing/wx/PostProcessingFaces.h"
 #include "ui/wx/WxToolkit.h"
+
+namespace {
+
+// Lets DoModal show every modal dialog through its face, one call per folder.
+void RegisterAllFaces() {
+  RegisterDialogsFaces();
+  RegisterDisplayFaces();
+  RegisterMergingFaces();
+  RegisterPostProcessingFaces();
+}
+
+}  // namespace
 
 int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
   // The toolkit gets only the program name: the arguments are the program's own.
@@ -30,13 +43,11 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
   int status = 1;
   if (wxTheApp->CallOnInit()) {
     CWxEventLoop loop;
-    RegisterDialogFaces();
-    RegisterPostProcessingDialogFaces();
+    RegisterAllFaces();
     CSorvaleApp app(loop);
     CMainFrameFace face(app);
     CMainShell shell(face);
     CScopedShell scoped(shell);
-    RegisterShellDialogFaces();
     face.Frame()->Show();
     app.InitInstance(commandLine);
     face.AcceptDroppedFiles();

@@ -8,11 +8,9 @@
 
 #include <chrono>
 
-#include "display/wx/DlgSpikeshowParamsFace.h"
 #include "display/wx/PathBatchingPainter.h"
 #include "display/wx/UnitLegendFace.h"
 #include "ui/wx/KVResources.h"
-#include "ui/wx/ModalFace.h"
 
 // The grid of adapters: painted from the window model, with the mouse
 // routed to it. Repaints asked for between two paints are merged into one,
@@ -94,7 +92,6 @@ class CSpikesGridCanvas : public wxWindow {
 };
 
 CDlgSpikesShowFace::CDlgSpikesShowFace(CDlgSpikesShow& model, wxWindow* parent) : CDialogFace(model, parent) {
-  RegisterModalFace<CDlgSpikeshowParams, CDlgSpikeshowParamsFace>();
   wxDialog* d = Widget();
   auto* top = new wxBoxSizer(wxVERTICAL);
   m_canvas = new CSpikesGridCanvas(d, model);

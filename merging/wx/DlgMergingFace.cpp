@@ -6,8 +6,6 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
-#include "merging/wx/DlgMergingSelectChannelsFace.h"
-#include "ui/wx/ModalFace.h"
 
 namespace {
 
@@ -34,7 +32,6 @@ wxSpinButton* Spin(wxWindow* parent, uint32_t id, wxTextCtrl* buddy, int low, in
 
 CDlgMergingFace::CDlgMergingFace(CDlgMerging& model, wxWindow* parent)
     : CDialogFace(model, parent), m_pModel(&model) {
-  RegisterModalFace<CDlgMergingSelectChannels, CDlgMergingSelectChannelsFace>();
   wxDialog* dialog = Widget();
   auto* controls = new wxBoxSizer(wxVERTICAL);
 

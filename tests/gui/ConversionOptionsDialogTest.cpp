@@ -24,7 +24,7 @@
 #include "postprocessing/wx/DlgConversionChannelPropertiesFace.h"
 #include "postprocessing/wx/DlgConversionOptionsFace.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
-#include "postprocessing/wx/PostProcessingDialogFaces.h"
+#include "postprocessing/wx/PostProcessingFaces.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
@@ -251,7 +251,7 @@ TEST_F(SEditTemplate, CancelLeavesTheWorkspaceAndTheDialogAsTheyWere) {
 // The program's own modal run of the dialog: shown over the program's
 // windows until its OK ends it.
 TEST_F(SEditTemplate, TheProgramsModalFaceRunsUntilOk) {
-  RegisterPostProcessingDialogFaces();
+  RegisterPostProcessingFaces();
   post.ShowWindow(SW_SHOW);
   bool pressed = false;
   int tries = 0;

@@ -34,6 +34,9 @@
 #include "dialogs/DlgOptions.h"
 #include "dialogs/DlgScanInfo.h"
 #include "dialogs/DlgAnalIn.h"
+#include "dialogs/DlgBatch.h"
+#include "dialogs/DlgBatchMode.h"
+#include "dialogs/DlgFileList.h"
 #include "dialogs/DlgDrawList.h"
 #include "dialogs/DlgSound.h"
 #include "dialogs/DlgSplitter.h"
@@ -46,7 +49,7 @@
 #include "dialogs/wx/DlgDrawListFace.h"
 #include "dialogs/wx/DlgSoundFace.h"
 #include "dialogs/wx/DlgSplitterFace.h"
-#include "dialogs/wx/ShellDialogFaces.h"
+#include "dialogs/wx/DialogsFaces.h"
 #include "dialogs/wx/DlgStatusFace.h"
 #include "ui/wx/ModalFace.h"
 #include "platform/LeBytes.h"
@@ -153,7 +156,7 @@ void Choose(CDialogFace& face, uint32_t id) {
 class SmallDialogs : public ::testing::Test {
  protected:
   SmallDialogs() {
-    RegisterShellDialogFaces();
+    RegisterDialogsFaces();
     face.Frame()->Show();
   }
   ~SmallDialogs() override {
@@ -174,7 +177,9 @@ class SmallDialogs : public ::testing::Test {
   inline static const std::type_index kDialogTypes[] = {typeid(CDlgConvertToTxtOpts), typeid(CDlgMatlab),
                                                         typeid(CDlgOptions),          typeid(CDlgScanInfo),
                                                         typeid(CDlgSound),            typeid(CDlgSplitter),
-                                                        typeid(CDlgAnalIn),           typeid(CDlgDrawList)};
+                                                        typeid(CDlgAnalIn),           typeid(CDlgDrawList),
+                                                        typeid(CDlgBatch),            typeid(CDlgBatchMode),
+                                                        typeid(CDlgFileList)};
 
   // Runs a menu command of the window (frame or document child) with the
   // given answer to the dialog it opens; false when no dialog was shown.
@@ -191,7 +196,7 @@ class SmallDialogs : public ::testing::Test {
     wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(id));
     command.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(command);
-    RegisterShellDialogFaces();
+    RegisterDialogsFaces();
     SettleGui(2);
     return shown;
   }

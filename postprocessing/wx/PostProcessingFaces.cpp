@@ -1,4 +1,4 @@
-#include "postprocessing/wx/PostProcessingDialogFaces.h"
+#include "postprocessing/wx/PostProcessingFaces.h"
 
 #include "postprocessing/DlgConversionChannelProperties.h"
 #include "postprocessing/DlgConversionOptions.h"
@@ -6,7 +6,7 @@
 #include "postprocessing/wx/DlgConversionOptionsFace.h"
 #include "ui/wx/ModalFace.h"
 
-void RegisterPostProcessingDialogFaces() {
+void RegisterPostProcessingFaces() {
   RegisterModalFace<CDlgConversionOptions, CDlgConversionOptionsFace>();
   RegisterModalFace<CDlgConversionChannelProperties, CDlgConversionChannelPropertiesFace>();
 }

@@ -1,4 +1,4 @@
 #pragma once
 
 // Lets DoModal show the modal dialogs of post-processing through their faces.
-void RegisterPostProcessingDialogFaces();
+void RegisterPostProcessingFaces();

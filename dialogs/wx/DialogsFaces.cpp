@@ -1,6 +1,11 @@
-#include "dialogs/wx/ShellDialogFaces.h"
+#include "dialogs/wx/DialogsFaces.h"
 
+#include "dialogs/wx/DlgAnalInFace.h"
+#include "dialogs/wx/DlgBatchFace.h"
+#include "dialogs/wx/DlgBatchModeFace.h"
 #include "dialogs/wx/DlgConvertToTxtOptsFace.h"
+#include "dialogs/wx/DlgDrawListFace.h"
+#include "dialogs/wx/DlgFileListFace.h"
 #include "dialogs/wx/DlgMatlabFace.h"
 #include "dialogs/wx/DlgOptionsFace.h"
 #include "dialogs/wx/DlgScanInfoFace.h"
@@ -8,7 +13,12 @@
 #include "dialogs/wx/DlgSplitterFace.h"
 #include "ui/wx/ModalFace.h"
 
-void RegisterShellDialogFaces() {
+void RegisterDialogsFaces() {
+  RegisterModalFace<CDlgAnalIn, CDlgAnalInFace>();
+  RegisterModalFace<CDlgBatch, CDlgBatchFace>();
+  RegisterModalFace<CDlgBatchMode, CDlgBatchModeFace>();
+  RegisterModalFace<CDlgDrawList, CDlgDrawListFace>();
+  RegisterModalFace<CDlgFileList, CDlgFileListFace>();
   RegisterModalFace<CDlgConvertToTxtOpts, CDlgConvertToTxtOptsFace>();
   RegisterModalFace<CDlgMatlab, CDlgMatlabFace>();
   RegisterModalFace<CDlgOptions, CDlgOptionsFace>();

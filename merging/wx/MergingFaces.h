@@ -1,0 +1,4 @@
+#pragma once
+
+// Lets DoModal show the modal dialogs of merging through their faces.
+void RegisterMergingFaces();
