@@ -275,8 +275,8 @@ class CLineDecoder {
     bool lowPass0Present = Raw(5) != 0, lowPass3Present = Raw(6) != 0;
     // A filter that is absent or 0 is the hardware's: "HW" in text, 0 in arrays.
     auto filter = [&](SRecordLine& line, const SFieldLayout& f, bool present, double value) {
-      FieldItem(line, f, present ? value : 0);
-      if (m_text && !present) line.items.back().text = "HW";
+      std::string text = !m_text ? std::string() : present ? Text(f, f.offset, value) : std::string("HW");
+      Item(line, f.label, f.arrayName, present ? value : 0, std::move(text));
     };
     SRecordLine& bank0 = NewLine(4);
     FieldItem(bank0, F(4), index + 10000);
