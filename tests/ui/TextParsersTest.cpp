@@ -26,7 +26,9 @@ TEST(ParseInt, AcceptsOnlyPlainDecimalIntegersInRange) {
   for (const SCase& c : cases) {
     int value = 0;
     EXPECT_EQ(ParseInt(c.text, &value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
   int value = 7;
   EXPECT_TRUE(ParseIntString("-", &value));
@@ -56,7 +58,9 @@ TEST(ParseReal, IntegerPartDotAndFraction) {
   for (const SCase& c : cases) {
     double value = 0;
     EXPECT_EQ(ParseReal(c.text, &value), c.ok) << c.text;
-    if (c.ok) EXPECT_NEAR(value, c.value, 1e-12) << c.text;
+    if (c.ok) {
+      EXPECT_NEAR(value, c.value, 1e-12) << c.text;
+    }
   }
 }
 
