@@ -72,7 +72,6 @@ class CListCtrlEditable : public CControl, public CListCtrlModel {
 
   int m_nItem = 0;
   int m_nColumn = 0;
-  int m_nVisibleRows = 0;  // kept for Tab handling
   bool m_bEditBox = false;
   bool m_bEditVisible = false;
   uint32_t m_rightAligned = 0;  // bit per column

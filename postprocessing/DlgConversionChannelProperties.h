@@ -32,7 +32,7 @@ class CDlgConversionChannelProperties : public CDialog {
   SConversionChannelParams GetChannelParams(int i) const;
 
   // Shows the first record's values and notes where the records agree.
-  void OnInitDialog();
+  void OnInitDialog() override;
   bool IsThreeState() const { return m_bThreeState; }
   ECheckState GetConvertState() const { return m_eConvert; }
   bool IsSegmentedNameShown() const { return !m_bNotContinuous; }

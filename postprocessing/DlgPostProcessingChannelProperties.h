@@ -37,7 +37,7 @@ class CDlgPostProcessingChannelProperties : public CDialog {
   explicit CDlgPostProcessingChannelProperties(IEventLoop& loop);
 
   void AddRow(CPostProcessingChannel& row) { m_rows.push_back(&row); }
-  void OnInitDialog();
+  void OnInitDialog() override;
 
   bool IsOnlineChecked() const { return m_bOnline; }
   bool IsRmsChecked() const { return m_bRms; }

@@ -41,7 +41,7 @@ SMapHeader ReadHeaderRecord(const SRecordView& r) {
   }
   if (h.length > 36) h.eraseRows = r.I32(36);
   h.mapFormat = MapFormatOfHeader(r);
-  if (h.length > 41) h.program = SRecordView{r.data, std::min<uint32_t>(r.length, h.length), r.offset}.Text(41);
+  if (h.length > 41) h.program = SRecordView{{r.data, std::min<uint32_t>(r.length, h.length)}, r.offset}.Text(41);
   return h;
 }
 
