@@ -81,6 +81,10 @@ void CMainFrame::SetFileProgress(int statusId, int percent) {
   if (m_pStatusDialog) m_pStatusDialog->SetFileProgress(statusId, percent);
 }
 
+void CMainFrame::ShowCurrentFile(const std::string& path) {
+  if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile(path);
+}
+
 void CMainFrame::ResetFileProgress() {
   if (m_pStatusDialog) m_pStatusDialog->ResetProgress();
 }
@@ -104,6 +108,13 @@ std::vector<CSorvaleDoc*> CMainFrame::SorvaleDocuments() const {
   return docs;
 }
 
+std::string CMainFrame::ActiveDocumentPath() const {
+  const CFrameWindow* child = GetActiveChild();
+  const CViewWindow* view = child ? child->GetActiveView() : nullptr;
+  const CDocument* doc = view ? view->GetDocument() : nullptr;
+  return doc ? doc->GetPathName() : std::string();
+}
+
 // ---- report lines ----------------------------------------------------------
 
 intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t, intptr_t, const std::string& text) {
@@ -120,65 +131,11 @@ intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t, intptr_t, const std:
 void CMainFrame::ReportFrameLine(const std::string& line) { OnReportLine(line); }
 
 void CMainFrame::OnReportLine(const std::string& line) {
-  if (m_bCommandLineBatch) {
-    // Unattended: the line goes to the output as it is; the run ends when
-    // every document has reported.
-    GetShell().ReportLine(line);
-    if (AreAllDocumentsFinished()) PostMessage(WM_CLOSE);
-    // A document that reported may be free: the next one need not wait for
-    // the timer's period.
-    if (m_nBatchDocument) PostMessage(WM_TIMER, kTimerConvertNext);
-    return;
-  }
+  if (m_commandLineBatch.OnReportLine(line)) return;
   const std::string stamped = StampReportLine(line.substr(0, 350), GetClock().LocalNow());
   GetShell().ReportLine(stamped);
   if (g_bBatchRunning && g_pBatchOptions && !g_pBatchOptions->targetFolder.empty())
     AppendToConvertLog(g_pBatchOptions->targetFolder, stamped);
-}
-
-bool CMainFrame::AreAllDocumentsFinished() const {
-  std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
-  if (docs.empty()) return false;
-  return std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->m_bReported; });
-}
-
-void CMainFrame::CountOutcome(const CSorvaleDoc& document) {
-  const int result = document.GetLastBatchResult();
-  if (result == 0 || result == eBatchError || document.HadBatchError())
-    ++m_nFailures;
-  else
-    ++m_nSucceeded;
-}
-
-// ---- command-line batch ----------------------------------------------------
-
-void CMainFrame::ReportNotOpened(const std::string& path, const std::string& reason, bool stamped) {
-  const std::string line = "(" + path + ")The file is not opened" + (reason.empty() ? "" : ": " + reason);
-  if (stamped) {
-    ReportFrameLine(line);
-  } else {
-    GetShell().ReportLine(line);
-  }
-}
-
-void CMainFrame::StartCommandLineBatch(const std::vector<std::string>& files, int format, const std::string& folder,
-                                       const std::vector<uint32_t>& channels,
-                                       const std::vector<SDroppedEntry>& dropped) {
-  m_bCommandLineBatch = true;
-  for (const SDroppedEntry& entry : dropped) {
-    ReportNotOpened(entry.path, entry.reason, false);
-    ++m_nFailures;
-  }
-  m_aBatchFiles = files;
-  m_nBatchFormat = format;
-  m_sBatchFolder = folder;
-  m_aBatchChannels = channels;
-  m_nOpened = 0;
-  if (format == eBatchTxtMatlab) g_bMatlabCompatibleText = 1;
-  CreateStatusDialog();
-  SetTimer(kTimerOpenBatchFiles, 10);
-  // The batch starts now, not a period later.
-  PostMessage(WM_TIMER, kTimerOpenBatchFiles);
 }
 
 void CMainFrame::OnTimer(uint32_t id) {
@@ -199,93 +156,13 @@ void CMainFrame::OnTimer(uint32_t id) {
     case kTimerUpdateCommands:
       if (m_commandUpdater) m_commandUpdater();
       return;
-    case kTimerOpenBatchFiles: {
-      if (m_nOpened < m_aBatchFiles.size()) {
-        const std::string& path = m_aBatchFiles[m_nOpened];
-        auto* doc = dynamic_cast<CSorvaleDoc*>(m_documents.OpenDocumentFile(path, false));
-        if (doc) {
-          doc->SetStatusId(static_cast<int>(m_nOpened));
-        } else {
-          ++m_nFailures;
-          ReportNotOpened(path, m_documents.LastOpenError(), false);
-        }
-        ++m_nOpened;
-      }
-      if (m_nOpened >= m_aBatchFiles.size()) {
-        KillTimer(kTimerOpenBatchFiles);
-        SetTimer(kTimerWaitForScans, 1);
-      }
-      return;
-    }
-    case kTimerWaitForScans: {
-      std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
-      if (docs.empty()) {
-        KillTimer(kTimerWaitForScans);
-        GetShell().ReportLine("No file of the batch could be opened");
-        PostMessage(WM_CLOSE);
-        return;
-      }
-      for (CSorvaleDoc* doc : docs) {
-        if (doc->IsScanDone() || doc->IsIdle()) continue;
-        if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile(doc->m_sSourcePath);
-        return;
-      }
-      KillTimer(kTimerWaitForScans);
-      SetTimer(kTimerConvertNext, 100);
-      PostMessage(WM_TIMER, kTimerConvertNext);
-      return;
-    }
-    case kTimerConvertNext: {
-      if (m_nBatchDocument) {
-        auto* current = dynamic_cast<CSorvaleDoc*>(m_documents.FindBySerial(m_nBatchDocument));
-        if (current && !current->IsBatchFree()) return;
-        if (current) CountOutcome(*current);
-        m_nBatchDocument = 0;
-      }
-      CSorvaleDoc* next = NextBatchDocument();
-      if (!next) {
-        // Once: a tick posted after a report may come after the last one.
-        if (KillTimer(kTimerConvertNext)) PostMessage(WM_CLOSE);
-        return;
-      }
-      m_nBatchDocument = next->GetSerial();
-      if (m_pStatusDialog) m_pStatusDialog->SetCurrentFile(next->m_sSourcePath);
-      const int selected = next->ApplyCommandLineChannels(m_aBatchChannels);
-      if (!m_aBatchChannels.empty() && selected == 0) {
-        // The list names nothing this file has: there is nothing to convert.
-        m_nBatchDocument = 0;
-        ++m_nFailures;
-        next->Log("No channel of the channel list is in the file", next->m_sSourcePath);
-        return;
-      }
-      StartDocumentConversion(*next);
-      return;
-    }
     case kTimerListConversion:
       OnListConversionTimer();
       return;
     default:
+      m_commandLineBatch.OnTimer(id);
       return;
   }
-}
-
-CSorvaleDoc* CMainFrame::NextBatchDocument() {
-  for (CSorvaleDoc* doc : SorvaleDocuments()) {
-    if (std::find(m_aConverted.begin(), m_aConverted.end(), doc->GetSerial()) != m_aConverted.end()) continue;
-    m_aConverted.push_back(doc->GetSerial());
-    return doc;
-  }
-  return nullptr;
-}
-
-void CMainFrame::StartDocumentConversion(CSorvaleDoc& doc) {
-  const SOutputFormat* format = FindOutputFormatByBatchIndex(m_nBatchFormat);
-  if (format && format->startBatch) {
-    (doc.*format->startBatch)();
-    return;
-  }
-  // Plexon and CED outputs are not made from the command line.
-  doc.Log("This output format is not converted from the command line", doc.m_sSourcePath);
 }
 
 // ---- menu batch --------------------------------------------------------------
@@ -319,8 +196,8 @@ void CMainFrame::OpenNextBatchItem(bool skipEmptyItems) {
                       std::to_string(options.itemCount) + ")");
       return;
     }
-    ReportNotOpened(item.path, m_documents.LastOpenError(), true);
-    ++m_nFailures;
+    ReportFrameLine(NotOpenedLine(item.path, m_documents.LastOpenError()));
+    m_outcomes.AddFailure();
   }
   ReportFrameLine(g_bValidateBatch ? "Validate Batch mode finished" : "Batch mode finished");
   g_bBatchRunning = 0;
@@ -329,7 +206,7 @@ void CMainFrame::OpenNextBatchItem(bool skipEmptyItems) {
 }
 
 void CMainFrame::OnBatchNextFile() {
-  for (CSorvaleDoc* doc : SorvaleDocuments()) CountOutcome(*doc);
+  for (CSorvaleDoc* doc : SorvaleDocuments()) m_outcomes.Count(*doc);
   if (g_bSlashCommandLine) {
     PostMessage(WM_CLOSE);
     return;
@@ -352,7 +229,7 @@ void CMainFrame::OnCommandLineSlash(const std::string& line) {
   auto pinListError = [&](const char* which, const std::string& list) {
     MessageBox("Error in the pin list", Loop().GetAppName(), EPromptKind::eError, eAnswerOk);
     ReportFrameLine("(" + job.sourceFile + ")Error in the pin list: " + which + " pins \"" + list + "\"");
-    ++m_nFailures;
+    m_outcomes.AddFailure();
     PostMessage(WM_CLOSE);
   };
   if (checkPins && !ValidatePinList(job.analogPins)) return pinListError("analog", job.analogPins);
@@ -378,7 +255,7 @@ void CMainFrame::OnCommandLineSlash(const std::string& line) {
 void CMainFrame::OnClose() {
   // The user's documents may keep their work going (the unattended runs end
   // when their work is done).
-  if (!m_bCommandLineBatch && !g_bSlashCommandLine && !m_documents.SaveAllModified()) {
+  if (!m_commandLineBatch.IsActive() && !g_bSlashCommandLine && !m_documents.SaveAllModified()) {
     // A document that agreed to stop but must finish its step first closes
     // at its next step; the program ends after it.
     m_bExitPending = AnyCloseRequested();
@@ -391,17 +268,7 @@ void CMainFrame::OnClose() {
   m_bStepping = false;
   KillTimer(kTimerUpdateCommands);
   m_pStatusDialog.reset();
-  KillTimer(kTimerOpenBatchFiles);
-  KillTimer(kTimerWaitForScans);
-  KillTimer(kTimerConvertNext);
-  if (m_bCommandLineBatch || g_bSlashCommandLine) {
-    // Documents that reported but were never counted (the last one).
-    if (m_nBatchDocument) {
-      if (auto* current = dynamic_cast<CSorvaleDoc*>(m_documents.FindBySerial(m_nBatchDocument)))
-        CountOutcome(*current);
-      m_nBatchDocument = 0;
-    }
-  }
+  m_commandLineBatch.End();
   m_documents.CloseAllDocuments(false);
   Loop().Quit(ExitStatus());
 }

@@ -12,6 +12,9 @@
 
 #include "app/CommandLine.h"
 #include "app/SorvaleDoc.h"
+#include "app/drivers/BatchOutcomes.h"
+#include "app/drivers/CommandLineBatch.h"
+#include "app/drivers/DriverHost.h"
 #include "dialogs/DlgMatlabFile.h"
 #include "dialogs/BatchModeObject.h"
 #include "dialogs/StatusDialog.h"
@@ -20,17 +23,7 @@
 
 class CBatchModeObject;
 
-// Timers of the frame.
-enum EMainFrameTimer : uint32_t {
-  kTimerStepDocuments = 1,  // every 1 ms: step every busy document
-  kTimerUpdateCommands = 2, // every 300 ms: menu and toolbar states
-  kTimerOpenBatchFiles = 19,  // every 10 ms: open the next command-line file
-  kTimerWaitForScans = 12,    // every 1 ms: wait until every document is ready
-  kTimerConvertNext = 21,     // every 100 ms: convert the next document
-  kTimerListConversion = 20,  // once: the list conversion of the command-line format, automatic
-};
-
-class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
+class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverHost {
  public:
   CMainFrame(IEventLoop& loop, CDocManager& documents);
   ~CMainFrame() override;
@@ -43,7 +36,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // ---- ISorvaleDocHost ----
   WindowHandle GetMainFrameWindow() const override { return GetHandle(); }
   bool IsConvertingAll() const override { return m_bConvertingAll; }
-  std::string GetBatchTargetFolder() const override { return m_sBatchFolder; }
+  std::string GetBatchTargetFolder() const override { return m_commandLineBatch.Folder(); }
   const SBatchOptions* GetBatchOptions() const override;
   SMatrixTextOptions GetMatrixTextOptions() const override;
   bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix; }
@@ -85,7 +78,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   using StatusDialogFactory = std::function<std::unique_ptr<IStatusDialog>(CMainFrame&)>;
   void SetStatusDialogFactory(StatusDialogFactory factory) { m_statusDialogFactory = std::move(factory); }
   // False when there is no dialog to make or it could not be created.
-  bool CreateStatusDialog();
+  bool CreateStatusDialog() override;
   void ResetFileProgress();
   IStatusDialog* GetStatusDialog() const { return m_pStatusDialog.get(); }
 
@@ -109,8 +102,10 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // channel list. Starts opening the files one by one.
   // Entries of the line that name nothing to convert are reported and count as failed.
   void StartCommandLineBatch(const std::vector<std::string>& files, int format, const std::string& folder,
-                             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped = {});
-  bool IsCommandLineBatch() const { return m_bCommandLineBatch; }
+                             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped = {}) {
+    m_commandLineBatch.Start(files, format, folder, channels, dropped);
+  }
+  bool IsCommandLineBatch() const { return m_commandLineBatch.IsActive(); }
 
   // ---- the menu batch and the slash-form job ----
   void RunBatch();
@@ -172,8 +167,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
 
   // Exit status of an unattended run: 0 when every file gave its outputs,
   // 1 when any failed.
-  int ExitStatus() const { return m_nFailures == 0 && m_nSucceeded > 0 ? 0 : 1; }
-  int Failures() const { return m_nFailures; }
+  int ExitStatus() const { return m_outcomes.ExitStatus(); }
+  int Failures() const { return m_outcomes.Failures(); }
 
   int m_nStrobeEvent = 12000;
   bool m_bMatrixDate = true;
@@ -190,18 +185,19 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   void OnClose() override;
 
  private:
+  // ---- IDriverHost ----
+  CWindow& Window() override { return *this; }
+  CDocManager& Documents() override { return m_documents; }
+  std::vector<CSorvaleDoc*> SorvaleDocuments() const override;
+  void ReportFrameLine(const std::string& line) override;
+  void ShowCurrentFile(const std::string& path) override;
+  CBatchOutcomes& Outcomes() override { return m_outcomes; }
+  void SetDeleteBinaryMatrix(bool deleteBinaryMatrix) override { m_bDeleteBinaryMatrix = deleteBinaryMatrix; }
+  std::string ActiveDocumentPath() const override;
+
   void OnReportLine(const std::string& line);
-  bool AreAllDocumentsFinished() const;
-  std::vector<CSorvaleDoc*> SorvaleDocuments() const;
-  CSorvaleDoc* NextBatchDocument();
-  void StartDocumentConversion(CSorvaleDoc& document);
-  // Counts the outcome of a document that has finished its batch work.
-  void CountOutcome(const CSorvaleDoc& document);
   // Opens items of the menu batch from the current index on.
   void OpenNextBatchItem(bool skipEmptyItems);
-  void ReportFrameLine(const std::string& line);
-  // "(path)The file is not opened: reason"; stamped as the menu batch's lines are.
-  void ReportNotOpened(const std::string& path, const std::string& reason, bool stamped);
 
   // Some document stops its conversion at its next step and closes then.
   bool AnyCloseRequested() const;
@@ -221,18 +217,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost {
   // MatLab chain over the open documents: serials still to convert.
   std::vector<uint64_t> m_aMatlabChain;
 
-  // Command-line batch.
-  bool m_bCommandLineBatch = false;
-  std::vector<std::string> m_aBatchFiles;
-  std::vector<uint32_t> m_aBatchChannels;
-  int m_nBatchFormat = 0;
-  std::string m_sBatchFolder;
-  size_t m_nOpened = 0;
-  std::vector<uint64_t> m_aConverted;  // serials of documents handed a conversion
-  uint64_t m_nBatchDocument = 0;       // serial of the document converting now
-
-  int m_nFailures = 0;
-  int m_nSucceeded = 0;
+  CBatchOutcomes m_outcomes;
+  CCommandLineBatch m_commandLineBatch{*this};
 
   // The MATLAB import under way, and its face.
   std::unique_ptr<CDlgMatlabFile> m_pMatImport;

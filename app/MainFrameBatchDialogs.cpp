@@ -108,8 +108,9 @@ std::vector<CSorvaleDoc*> CMainFrame::ChooseListDocuments(const char* extensions
 
 std::string CMainFrame::ListTargetPath(bool automatic) {
   if (!automatic) return ChooseWritableTargetFolder();
-  if (IsFolderWritable(m_sBatchFolder)) return JoinPath(m_sBatchFolder, "aaa.aaa");
-  ReportFrameLine("(" + m_sBatchFolder + ")The output folder cannot be written");
+  const std::string& folder = m_commandLineBatch.Folder();
+  if (IsFolderWritable(folder)) return JoinPath(folder, "aaa.aaa");
+  ReportFrameLine("(" + folder + ")The output folder cannot be written");
   return std::string();
 }
 
@@ -143,7 +144,7 @@ void CMainFrame::ConvertFileListToMatlab(bool automatic) {
 
 void CMainFrame::OnListConversionTimer() {
   KillTimer(kTimerListConversion);
-  switch (m_nBatchFormat) {
+  switch (m_commandLineBatch.Format()) {
     case eBatchTxtMatrix: ConvertFileList(eOutputNameTextMatrix, true); return;
     case eBatchMatlab: ConvertFileListToMatlab(true); return;
     case eBatchText: ConvertFileList(eOutputNameText, true); return;
@@ -199,8 +200,8 @@ void CMainFrame::OnMultiConverterNext() {
     // then asks for the next file.
     if (m_documents.OpenDocumentFile(entry->GetPath(), false)) return;
     // A file that does not open is reported and left behind.
-    ReportNotOpened(entry->GetPath(), m_documents.LastOpenError(), true);
-    ++m_nFailures;
+    ReportFrameLine(NotOpenedLine(entry->GetPath(), m_documents.LastOpenError()));
+    m_outcomes.AddFailure();
     entry->m_uFormatBits = 0;
   }
   m_pBatchJob->SetCurrentIndex(i + 1);

@@ -23,10 +23,7 @@ CSorvaleView* ViewOf(CSorvaleDoc& doc) {
 
 std::string CMainFrame::ChooseWritableTargetFolder() {
   // The picker opens in the active recording's folder.
-  const CFrameWindow* child = GetActiveChild();
-  const CViewWindow* view = child ? child->GetActiveView() : nullptr;
-  const CDocument* doc = view ? view->GetDocument() : nullptr;
-  const std::string start = doc ? FolderOfPath(doc->GetPathName()) : std::string();
+  const std::string start = FolderOfPath(ActiveDocumentPath());
   for (;;) {
     std::string chosen;
     if (CTargetFolderPicker(chosen, GetHandle()).Browse("Select target folder", start) != 1) return std::string();

@@ -77,5 +77,5 @@ bool CMainFrame::OnDialogCommand(uint32_t id) {
 }
 
 std::unique_ptr<IStatusDialog> CMainFrame::MakeStatusDialog() {
-  return std::make_unique<CDlgStatus>(Loop(), [this] { return static_cast<int>(m_aBatchFiles.size()); });
+  return std::make_unique<CDlgStatus>(Loop(), [this] { return static_cast<int>(m_commandLineBatch.FileCount()); });
 }

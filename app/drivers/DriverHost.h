@@ -1,0 +1,43 @@
+#pragma once
+
+// What the drivers of multi-document runs need of the main frame: its
+// window (timers, posted messages, message boxes, the parent of their
+// dialogs), the open documents, its report line, the progress window of the
+// command-line batch and the tally of the run.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBatchOutcomes;
+class CDocManager;
+class CSorvaleDoc;
+class CWindow;
+
+// Timers of the main frame; the frame hands the drivers' ticks on.
+enum EMainFrameTimer : uint32_t {
+  kTimerStepDocuments = 1,    // every 1 ms: step every busy document
+  kTimerUpdateCommands = 2,   // every 300 ms: menu and toolbar states
+  kTimerOpenBatchFiles = 19,  // every 10 ms: open the next command-line file
+  kTimerWaitForScans = 12,    // every 1 ms: wait until every document is ready
+  kTimerConvertNext = 21,     // every 100 ms: convert the next document
+  kTimerListConversion = 20,  // once: the list conversion of the command-line format, automatic
+};
+
+class IDriverHost {
+ public:
+  virtual ~IDriverHost() = default;
+  virtual CWindow& Window() = 0;
+  virtual CDocManager& Documents() = 0;
+  // The open recordings, in document order.
+  virtual std::vector<CSorvaleDoc*> SorvaleDocuments() const = 0;
+  // A line of the report window, stamped (and logged while the menu batch runs).
+  virtual void ReportFrameLine(const std::string& line) = 0;
+  // The progress window of the command-line batch: false when none was made.
+  virtual bool CreateStatusDialog() = 0;
+  virtual void ShowCurrentFile(const std::string& path) = 0;
+  virtual CBatchOutcomes& Outcomes() = 0;
+  virtual void SetDeleteBinaryMatrix(bool deleteBinaryMatrix) = 0;
+  // The recording of the active window ("" without one).
+  virtual std::string ActiveDocumentPath() const = 0;
+};
