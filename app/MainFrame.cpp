@@ -89,8 +89,6 @@ void CMainFrame::ResetFileProgress() {
   if (m_pStatusDialog) m_pStatusDialog->ResetProgress();
 }
 
-const SBatchOptions* CMainFrame::GetBatchOptions() const { return g_pBatchOptions.get(); }
-
 SMatrixTextOptions CMainFrame::GetMatrixTextOptions() const {
   SMatrixTextOptions options;
   options.m_bMatrixDate = m_bMatrixDate;
@@ -134,8 +132,7 @@ void CMainFrame::OnReportLine(const std::string& line) {
   if (m_commandLineBatch.OnReportLine(line)) return;
   const std::string stamped = StampReportLine(line.substr(0, 350), GetClock().LocalNow());
   GetShell().ReportLine(stamped);
-  if (g_bBatchRunning && g_pBatchOptions && !g_pBatchOptions->targetFolder.empty())
-    AppendToConvertLog(g_pBatchOptions->targetFolder, stamped);
+  m_menuBatch.Log(stamped);
 }
 
 void CMainFrame::OnTimer(uint32_t id) {
@@ -166,91 +163,6 @@ void CMainFrame::OnTimer(uint32_t id) {
 }
 
 // ---- menu batch --------------------------------------------------------------
-
-void CMainFrame::RunBatch() {
-  g_bSuspendIdle = 1;
-  m_documents.CloseAllDocuments(false);
-  g_bBatchRunning = 1;
-  g_pBatchOptions->currentItem = -1;
-  m_bDeleteBinaryMatrix = true;
-  const SLocalTime now = GetClock().LocalNow();
-  ReportFrameLine(std::string(g_bValidateBatch ? "Validate Batch mode started" : "Batch mode started") + "(" +
-                  std::to_string(now.day) + "-" + std::to_string(now.month) + "-" + std::to_string(now.year) + ")");
-  OpenNextBatchItem(true);
-  g_bSuspendIdle = 0;
-}
-
-void CMainFrame::ValidateBatch() {
-  g_bValidateBatch = 1;
-  RunBatch();
-}
-
-void CMainFrame::OpenNextBatchItem(bool skipEmptyItems) {
-  SBatchOptions& options = *g_pBatchOptions;
-  while (options.currentItem < options.itemCount - 1) {
-    ++options.currentItem;
-    const SBatchItem& item = options.items[static_cast<size_t>(options.currentItem)];
-    if (skipEmptyItems && !AnyItemOutput(item)) continue;
-    if (m_documents.OpenDocumentFile(item.path, false)) {
-      ReportFrameLine(item.path + "(" + std::to_string(options.currentItem + 1) + " of " +
-                      std::to_string(options.itemCount) + ")");
-      return;
-    }
-    ReportFrameLine(NotOpenedLine(item.path, m_documents.LastOpenError()));
-    m_outcomes.AddFailure();
-  }
-  ReportFrameLine(g_bValidateBatch ? "Validate Batch mode finished" : "Batch mode finished");
-  g_bBatchRunning = 0;
-  g_bValidateBatch = 0;
-  if (g_bSlashCommandLine) PostMessage(WM_CLOSE);
-}
-
-void CMainFrame::OnBatchNextFile() {
-  for (CSorvaleDoc* doc : SorvaleDocuments()) m_outcomes.Count(*doc);
-  if (g_bSlashCommandLine) {
-    PostMessage(WM_CLOSE);
-    return;
-  }
-  g_bSuspendIdle = 1;
-  m_documents.CloseAllDocuments(false);
-  OpenNextBatchItem(!g_bValidateBatch);
-  g_bSuspendIdle = 0;
-}
-
-void CMainFrame::OnCommandLineSlash(const std::string& line) {
-  SSlashJob job = ParseSlashJob(line);
-  bool checkPins = true;
-  if (job.analogPins == "-1") {
-    g_bMatlabDirectWrite = 1;
-    job.analogPins.clear();
-    checkPins = false;
-  }
-  // A wrong list ends the job; the report line names the file and the list.
-  auto pinListError = [&](const char* which, const std::string& list) {
-    MessageBox("Error in the pin list", Loop().GetAppName(), EPromptKind::eError, eAnswerOk);
-    ReportFrameLine("(" + job.sourceFile + ")Error in the pin list: " + which + " pins \"" + list + "\"");
-    m_outcomes.AddFailure();
-    PostMessage(WM_CLOSE);
-  };
-  if (checkPins && !ValidatePinList(job.analogPins)) return pinListError("analog", job.analogPins);
-  if (checkPins && !ValidatePinList(job.digitalPins)) return pinListError("digital", job.digitalPins);
-  auto options = std::make_unique<SBatchOptions>();
-  options->AllocateItems(1);
-  options->SetItem(0, job.sourceFile, "No", "No", "Yes");
-  options->analogPinText = job.analogPins;
-  options->digitalPinText = job.digitalPins;
-  // The job has no target folder: its report lines go to the output only,
-  // no "convert.log" is written beside the MATLAB file.
-  const bool analogOk = options->SetAnalogPins(job.analogPins);
-  const bool digitalOk = analogOk && options->SetDigitalPins(job.digitalPins);
-  g_pBatchOptions = std::move(options);
-  if (!analogOk || !digitalOk) {
-    g_pBatchOptions->Clear();
-    return pinListError(analogOk ? "digital" : "analog", analogOk ? job.digitalPins : job.analogPins);
-  }
-  g_sMatlabOutputName = job.outputFile;
-  RunBatch();
-}
 
 void CMainFrame::OnClose() {
   // The user's documents may keep their work going (the unattended runs end

@@ -15,6 +15,8 @@
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/CommandLineBatch.h"
 #include "app/drivers/DriverHost.h"
+#include "app/drivers/MenuBatch.h"
+#include "app/drivers/SlashJob.h"
 #include "dialogs/DlgMatlabFile.h"
 #include "dialogs/BatchModeObject.h"
 #include "dialogs/StatusDialog.h"
@@ -37,7 +39,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   WindowHandle GetMainFrameWindow() const override { return GetHandle(); }
   bool IsConvertingAll() const override { return m_bConvertingAll; }
   std::string GetBatchTargetFolder() const override { return m_commandLineBatch.Folder(); }
-  const SBatchOptions* GetBatchOptions() const override;
+  const SBatchOptions* GetBatchOptions() const override { return m_menuBatch.GetOptions(); }
   SMatrixTextOptions GetMatrixTextOptions() const override;
   bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix; }
   int GetStrobeEvent() const override { return m_nStrobeEvent; }
@@ -108,11 +110,11 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   bool IsCommandLineBatch() const { return m_commandLineBatch.IsActive(); }
 
   // ---- the menu batch and the slash-form job ----
-  void RunBatch();
-  void ValidateBatch();
-  void OnBatchNextFile();
+  void RunBatch() { m_menuBatch.Run(); }
+  void ValidateBatch() { m_menuBatch.Validate(); }
+  void OnBatchNextFile() { m_menuBatch.OnNextFile(); }
   // The slash-form job of the command line, given its raw line.
-  void OnCommandLineSlash(const std::string& line);
+  void OnCommandLineSlash(const std::string& line) { m_slashJob.Run(line); }
 
   // ---- convert all open documents ----
   // type 0 text, 1 text matrix (.mpx documents are left out with a warning).
@@ -135,9 +137,9 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   CDlgMatlabFile* GetMatImportDialog() const { return m_pMatImport.get(); }
   // ---- batch dialogs (MainFrameBatchDialogs.cpp) ----
   // "Batch mode options ...": the batch dialog, which installs new options on OK.
-  void ShowBatchOptions();
+  void ShowBatchOptions() { m_menuBatch.ShowOptions(); }
   // Whether the menu batch can run: not validating, items, a target folder, not running.
-  bool IsBatchReady() const;
+  bool IsBatchReady() const { return m_menuBatch.IsReady(); }
   // The batch dialogs' commands (the frame's OnCommand hands them on).
   bool OnBatchCommand(uint32_t id);
   bool OnUpdateBatchCommand(uint32_t id, SCommandState& state);
@@ -196,8 +198,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   std::string ActiveDocumentPath() const override;
 
   void OnReportLine(const std::string& line);
-  // Opens items of the menu batch from the current index on.
-  void OpenNextBatchItem(bool skipEmptyItems);
 
   // Some document stops its conversion at its next step and closes then.
   bool AnyCloseRequested() const;
@@ -219,6 +219,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
 
   CBatchOutcomes m_outcomes;
   CCommandLineBatch m_commandLineBatch{*this};
+  CMenuBatch m_menuBatch{*this};
+  CSlashJob m_slashJob{*this, m_menuBatch};
 
   // The MATLAB import under way, and its face.
   std::unique_ptr<CDlgMatlabFile> m_pMatImport;

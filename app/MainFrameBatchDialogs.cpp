@@ -41,16 +41,6 @@ CSorvaleView* ViewOfDocument(CSorvaleDoc& doc) {
 
 }  // namespace
 
-void CMainFrame::ShowBatchOptions() {
-  CDlgBatch dialog(Loop());
-  DoModal(dialog);
-}
-
-bool CMainFrame::IsBatchReady() const {
-  return !g_bValidateBatch && !g_bBatchRunning && g_pBatchOptions && g_pBatchOptions->itemCount > 0 &&
-         !g_pBatchOptions->targetFolder.empty();
-}
-
 bool CMainFrame::OnBatchCommand(uint32_t id) {
   switch (id) {
     case ID_SHOW_BATCH_OPTIONS: ShowBatchOptions(); return true;

@@ -1,0 +1,48 @@
+#include "app/drivers/SlashJob.h"
+
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "app/drivers/BatchOutcomes.h"
+#include "app/drivers/DriverHost.h"
+#include "app/drivers/MenuBatch.h"
+#include "dialogs/BatchOptions.h"
+#include "platform/ShellGlobals.h"
+#include "platform/window/Window.h"
+#include "recording/ExportOptions.h"
+
+void CSlashJob::Run(const std::string& line) {
+  SSlashJob job = ParseSlashJob(line);
+  bool checkPins = true;
+  if (job.analogPins == "-1") {
+    g_bMatlabDirectWrite = 1;
+    job.analogPins.clear();
+    checkPins = false;
+  }
+  // A wrong list ends the job; the report line names the file and the list.
+  auto pinListError = [&](const char* which, const std::string& list) {
+    CWindow& window = m_host.Window();
+    window.MessageBox("Error in the pin list", window.Loop().GetAppName(), EPromptKind::eError, eAnswerOk);
+    m_host.ReportFrameLine("(" + job.sourceFile + ")Error in the pin list: " + which + " pins \"" + list + "\"");
+    m_host.Outcomes().AddFailure();
+    window.PostMessage(WM_CLOSE);
+  };
+  if (checkPins && !ValidatePinList(job.analogPins)) return pinListError("analog", job.analogPins);
+  if (checkPins && !ValidatePinList(job.digitalPins)) return pinListError("digital", job.digitalPins);
+  auto options = std::make_unique<SBatchOptions>();
+  options->AllocateItems(1);
+  options->SetItem(0, job.sourceFile, "No", "No", "Yes");
+  options->analogPinText = job.analogPins;
+  options->digitalPinText = job.digitalPins;
+  // The job has no target folder: its report lines go to the output only,
+  // no "convert.log" is written beside the MATLAB file.
+  const bool analogOk = options->SetAnalogPins(job.analogPins);
+  const bool digitalOk = analogOk && options->SetDigitalPins(job.digitalPins);
+  g_pBatchOptions = std::move(options);
+  if (!analogOk || !digitalOk) {
+    g_pBatchOptions->Clear();
+    return pinListError(analogOk ? "digital" : "analog", analogOk ? job.digitalPins : job.analogPins);
+  }
+  g_sMatlabOutputName = job.outputFile;
+  m_batch.Run();
+}
