@@ -14,6 +14,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/CommandLineBatch.h"
+#include "app/drivers/ConvertAllDriver.h"
 #include "app/drivers/DriverHost.h"
 #include "app/drivers/MenuBatch.h"
 #include "app/drivers/SlashJob.h"
@@ -37,7 +38,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
 
   // ---- ISorvaleDocHost ----
   WindowHandle GetMainFrameWindow() const override { return GetHandle(); }
-  bool IsConvertingAll() const override { return m_bConvertingAll; }
+  bool IsConvertingAll() const override { return m_convertAll.IsConvertingAll(); }
   std::string GetBatchTargetFolder() const override { return m_commandLineBatch.Folder(); }
   const SBatchOptions* GetBatchOptions() const override { return m_menuBatch.GetOptions(); }
   SMatrixTextOptions GetMatrixTextOptions() const override;
@@ -65,7 +66,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   bool OnCommand(uint32_t id) override;
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
   // No menu batch runs, some document is open and none is scanning or converting.
-  bool IsConvertAllAvailable() const;
+  bool IsConvertAllAvailable() const { return m_convertAll.IsAvailable(); }
   // Asks, then closes every document (a document that refuses stops it).
   void CloseAllWindows();
   // A map file to a Plexon file, both chosen by the user.
@@ -118,13 +119,13 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
 
   // ---- convert all open documents ----
   // type 0 text, 1 text matrix (.mpx documents are left out with a warning).
-  void ConvertAllOpen(int type);
-  void ConvertAllOpenToMatlab();
+  void ConvertAllOpen(int type) { m_convertAll.ConvertAllOpen(type); }
+  void ConvertAllOpenToMatlab() { m_convertAll.ConvertAllOpenToMatlab(); }
   // The next document of the MatLab chain: 1 when one was sent on, 0 at the end.
-  int OnConvertNextMatlab();
+  int OnConvertNextMatlab() { return m_convertAll.OnConvertNextMatlab(); }
   // Asks for a target folder and checks that it can be written; the test
   // path inside it ("aaa.aaa"), or "" when the user gave up.
-  std::string ChooseWritableTargetFolder();
+  std::string ChooseWritableTargetFolder() { return m_convertAll.ChooseWritableTargetFolder(); }
 
   // ---- MATLAB import ----
   // Asks, lets the user choose the map file, imports the .mat file into it
@@ -147,11 +148,11 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // ---- list conversions (MainFrameBatchDialogs.cpp) ----
   // The open documents chosen in the file-list dialog (all of them, without
   // asking for a folder, when automatic) to text (type 0) or text matrix (1).
-  void ConvertFileList(int type, bool automatic);
+  void ConvertFileList(int type, bool automatic) { m_convertAll.ConvertFileList(type, automatic); }
   // The same to MATLAB, one document after the other.
-  void ConvertFileListToMatlab(bool automatic);
+  void ConvertFileListToMatlab(bool automatic) { m_convertAll.ConvertFileListToMatlab(automatic); }
   // Timer 20: the list conversion of the command-line format.
-  void OnListConversionTimer();
+  void OnListConversionTimer() { m_convertAll.OnListConversionTimer(); }
 
   // ---- the multi-format converter (MainFrameBatchDialogs.cpp) ----
   // "Multi Format Converter ...": the dialog over a copy of the job; OK keeps
@@ -179,7 +180,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   bool m_bMatrixChannelNumber = true;
   bool m_bMatrixSamplingRate = true;
   bool m_bMatrixFirstTimestamp = true;
-  bool m_bConvertingAll = false;
 
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
@@ -214,22 +214,17 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   int m_nToolBar = 2;
   StatusDialogFactory m_statusDialogFactory;
   std::unique_ptr<IStatusDialog> m_pStatusDialog;
-  // MatLab chain over the open documents: serials still to convert.
-  std::vector<uint64_t> m_aMatlabChain;
 
   CBatchOutcomes m_outcomes;
   CCommandLineBatch m_commandLineBatch{*this};
   CMenuBatch m_menuBatch{*this};
   CSlashJob m_slashJob{*this, m_menuBatch};
+  CConvertAllDriver m_convertAll{*this, m_commandLineBatch};
 
   // The MATLAB import under way, and its face.
   std::unique_ptr<CDlgMatlabFile> m_pMatImport;
   std::shared_ptr<void> m_pMatImportFace;
   MatImportFaceMaker m_matImportFaceMaker;
-  // The documents chosen in the file-list dialog, in document order; empty when cancelled.
-  std::vector<CSorvaleDoc*> ChooseListDocuments(const char* extensions, bool automatic);
-  // The output folder of a list conversion with its test path ("" when none).
-  std::string ListTargetPath(bool automatic);
 
   // Multi-format converter.
   std::unique_ptr<CBatchModeObject> m_pBatchJob;

@@ -31,14 +31,6 @@ constexpr uint32_t ID_RUN_MULTI_CONVERTER = 32830;
 // The format bits a converter file can still be converted to.
 constexpr uint32_t kConverterFormats = 0x3Fu;
 
-// At most this many open documents are offered to a list conversion.
-constexpr size_t kMaxListDocuments = 100;
-
-CSorvaleView* ViewOfDocument(CSorvaleDoc& doc) {
-  auto* frame = dynamic_cast<CFrameWindow*>(doc.GetFrame());
-  return frame ? dynamic_cast<CSorvaleView*>(frame->GetActiveView()) : nullptr;
-}
-
 }  // namespace
 
 bool CMainFrame::OnBatchCommand(uint32_t id) {
@@ -68,77 +60,10 @@ bool CMainFrame::OnUpdateBatchCommand(uint32_t id, SCommandState& state) {
     case ID_VALIDATE_BATCH: state.enabled = IsBatchReady(); return true;
     case ID_LIST_TEXT:
     case ID_LIST_TEXT_MATRIX:
-    case ID_LIST_MATLAB: {
-      const std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
-      state.enabled = !g_bBatchRunning && !docs.empty() &&
-                      std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsIdle(); });
-      return true;
-    }
+    case ID_LIST_MATLAB: state.enabled = m_convertAll.IsListAvailable(); return true;
     case ID_SHOW_MULTI_CONVERTER: state.enabled = true; return true;
     case ID_RUN_MULTI_CONVERTER: state.enabled = m_pBatchJob && !m_pBatchJob->GetOutputFolder().empty(); return true;
     default: return CFrameWindow::OnUpdateCommand(id, state);
-  }
-}
-
-// ---- list conversions --------------------------------------------------------
-
-std::vector<CSorvaleDoc*> CMainFrame::ChooseListDocuments(const char* extensions, bool automatic) {
-  std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
-  if (docs.size() > kMaxListDocuments) docs.resize(kMaxListDocuments);
-  std::vector<SFileListEntry> entries;
-  for (CSorvaleDoc* doc : docs)
-    entries.push_back({doc->GetFrame() ? doc->GetFrame()->GetHandle() : kNoWindow, doc->GetPathName()});
-  CDlgFileList dialog(Loop(), entries, automatic, extensions);
-  if (DoModal(dialog) != IDOK) return {};
-  std::vector<CSorvaleDoc*> chosen;
-  for (size_t i = 0; i < docs.size(); ++i)
-    if (entries[i].window != kNoWindow) chosen.push_back(docs[i]);
-  return chosen;
-}
-
-std::string CMainFrame::ListTargetPath(bool automatic) {
-  if (!automatic) return ChooseWritableTargetFolder();
-  const std::string& folder = m_commandLineBatch.Folder();
-  if (IsFolderWritable(folder)) return JoinPath(folder, "aaa.aaa");
-  ReportFrameLine("(" + folder + ")The output folder cannot be written");
-  return std::string();
-}
-
-void CMainFrame::ConvertFileList(int type, bool automatic) {
-  const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
-  if (!format) return;
-  const std::vector<CSorvaleDoc*> chosen =
-      ChooseListDocuments(type == eOutputNameTextMatrix ? ".map" : ".mpx|.map", automatic);
-  if (chosen.empty()) return;
-  const std::string target = ListTargetPath(automatic);
-  if (target.empty()) return;
-  for (CSorvaleDoc* doc : chosen) {
-    if (CSorvaleView* view = ViewOfDocument(*doc)) view->SendMessage(WM_PREPARE_OUTPUT_NAME, type, 0, target);
-    doc->OnCommand(format->batchCommand);
-  }
-}
-
-void CMainFrame::ConvertFileListToMatlab(bool automatic) {
-  const std::vector<CSorvaleDoc*> chosen = ChooseListDocuments(".mpx|.map", automatic);
-  if (chosen.empty()) return;
-  const std::string target = ListTargetPath(automatic);
-  if (target.empty()) return;
-  m_aMatlabChain.clear();
-  for (CSorvaleDoc* doc : chosen) {
-    if (CSorvaleView* view = ViewOfDocument(*doc))
-      view->SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0, target);
-    m_aMatlabChain.push_back(doc->GetSerial());
-  }
-  OnConvertNextMatlab();
-}
-
-void CMainFrame::OnListConversionTimer() {
-  KillTimer(kTimerListConversion);
-  switch (m_commandLineBatch.Format()) {
-    case eBatchTxtMatrix: ConvertFileList(eOutputNameTextMatrix, true); return;
-    case eBatchMatlab: ConvertFileListToMatlab(true); return;
-    case eBatchText: ConvertFileList(eOutputNameText, true); return;
-    default: return;
   }
 }
 

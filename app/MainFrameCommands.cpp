@@ -54,15 +54,6 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, SCommandState& state) {
   }
 }
 
-bool CMainFrame::IsConvertAllAvailable() const {
-  if (g_bBatchRunning) return false;
-  const std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
-  if (docs.empty()) return false;
-  for (const CSorvaleDoc* doc : docs)
-    if (doc->m_bScanning || doc->m_bConverting || doc->HasMatrixFile() || doc->MatlabActive()) return false;
-  return true;
-}
-
 void CMainFrame::CloseAllWindows() {
   if (MessageBox("Do you sure you want to close all windows?", "Initialize", EPromptKind::eYesNo, eAnswerNo) !=
       eAnswerYes)

@@ -1,0 +1,59 @@
+#pragma once
+
+// Converts several open documents to one format: every open document
+// ("Convert all"), or the documents chosen in the file-list dialog (all of
+// them into the command line's folder when automatic). Text and text matrix
+// start together; MATLAB conversions follow each other, one document after
+// the other.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CCommandLineBatch;
+class CSorvaleDoc;
+class IDriverHost;
+
+class CConvertAllDriver {
+ public:
+  CConvertAllDriver(IDriverHost& host, const CCommandLineBatch& commandLine)
+      : m_host(host), m_commandLine(commandLine) {}
+
+  // No menu batch runs, some document is open and none is scanning or converting.
+  bool IsAvailable() const;
+  // No menu batch runs, some document is open and every one is idle.
+  bool IsListAvailable() const;
+  // The view prepared the output name of a "convert all" run now starting.
+  bool IsConvertingAll() const { return m_bConvertingAll; }
+
+  // Asks for a target folder and checks that it can be written; the test
+  // path inside it ("aaa.aaa"), or "" when the user gave up.
+  std::string ChooseWritableTargetFolder();
+
+  // type 0 text, 1 text matrix (.mpx documents are left out with a warning).
+  void ConvertAllOpen(int type);
+  void ConvertAllOpenToMatlab();
+  // The next document of the MatLab chain: 1 when one was sent on, 0 at the end.
+  int OnConvertNextMatlab();
+
+  void ConvertFileList(int type, bool automatic);
+  void ConvertFileListToMatlab(bool automatic);
+  // The list conversion of the command line's format, automatic.
+  void OnListConversionTimer();
+
+ private:
+  // The documents chosen in the file-list dialog, in document order; empty when cancelled.
+  std::vector<CSorvaleDoc*> ChooseListDocuments(const char* extensions, bool automatic);
+  // The output folder of a list conversion with its test path ("" when none).
+  std::string ListTargetPath(bool automatic);
+  // Each document's view names its output in the target's folder.
+  static void PrepareOutputName(CSorvaleDoc& document, int type, const std::string& target);
+  // Starts the MatLab chain over the documents.
+  void StartMatlabChain(const std::vector<CSorvaleDoc*>& documents, const std::string& target);
+
+  IDriverHost& m_host;
+  const CCommandLineBatch& m_commandLine;
+  bool m_bConvertingAll = false;
+  // MatLab chain over the open documents: serials still to convert.
+  std::vector<uint64_t> m_aMatlabChain;
+};
