@@ -17,6 +17,7 @@
 #include "app/drivers/ConvertAllDriver.h"
 #include "app/drivers/DriverHost.h"
 #include "app/drivers/MenuBatch.h"
+#include "app/drivers/MultiConverterDriver.h"
 #include "app/drivers/SlashJob.h"
 #include "dialogs/DlgMatlabFile.h"
 #include "dialogs/BatchModeObject.h"
@@ -157,16 +158,16 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // ---- the multi-format converter (MainFrameBatchDialogs.cpp) ----
   // "Multi Format Converter ...": the dialog over a copy of the job; OK keeps
   // the dialog's job, Start also runs it.
-  void ShowMultiConverterOptions();
-  void RunMultiConverter();
+  void ShowMultiConverterOptions() { m_multiConverter.ShowOptions(); }
+  void RunMultiConverter() { m_multiConverter.Run(); }
   // Opens the job's next file that has formats left; ends the run after the last.
-  void OnMultiConverterNext();
+  void OnMultiConverterNext() { m_multiConverter.OnNext(); }
   // The job while it runs, else null.
-  CBatchModeObject* GetRunningJob() const;
-  CBatchModeObject* GetBatchJob() const { return m_pBatchJob.get(); }
-  uint32_t* GetConverterFormatBits() override;
-  std::vector<std::pair<int, int32_t>> GetConverterChannels() const override;
-  std::string GetConverterOutputFolder() const override;
+  CBatchModeObject* GetRunningJob() const { return m_multiConverter.GetRunningJob(); }
+  CBatchModeObject* GetBatchJob() const { return m_multiConverter.GetJob(); }
+  uint32_t* GetConverterFormatBits() override { return m_multiConverter.GetFormatBits(); }
+  std::vector<std::pair<int, int32_t>> GetConverterChannels() const override { return m_multiConverter.GetChannels(); }
+  std::string GetConverterOutputFolder() const override { return m_multiConverter.GetOutputFolder(); }
 
   // Exit status of an unattended run: 0 when every file gave its outputs,
   // 1 when any failed.
@@ -220,13 +221,10 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   CMenuBatch m_menuBatch{*this};
   CSlashJob m_slashJob{*this, m_menuBatch};
   CConvertAllDriver m_convertAll{*this, m_commandLineBatch};
+  CMultiConverterDriver m_multiConverter{*this};
 
   // The MATLAB import under way, and its face.
   std::unique_ptr<CDlgMatlabFile> m_pMatImport;
   std::shared_ptr<void> m_pMatImportFace;
   MatImportFaceMaker m_matImportFaceMaker;
-
-  // Multi-format converter.
-  std::unique_ptr<CBatchModeObject> m_pBatchJob;
-  bool m_bMultiConverterRunning = false;
 };

@@ -1,0 +1,108 @@
+#include "app/drivers/MultiConverterDriver.h"
+
+#include <filesystem>
+
+#include "app/SorvaleMessages.h"
+#include "app/drivers/BatchOutcomes.h"
+#include "app/drivers/DriverHost.h"
+#include "dialogs/BatchModeObject.h"
+#include "dialogs/DlgBatchMode.h"
+#include "platform/FileChecks.h"
+#include "platform/ShellServices.h"
+#include "platform/window/DocManager.h"
+#include "platform/window/Window.h"
+#include "ui/DialogRunner.h"
+
+namespace {
+
+// The format bits a converter file can still be converted to.
+constexpr uint32_t kConverterFormats = 0x3Fu;
+
+}  // namespace
+
+CMultiConverterDriver::CMultiConverterDriver(IDriverHost& host) : m_host(host) {}
+
+CMultiConverterDriver::~CMultiConverterDriver() = default;
+
+void CMultiConverterDriver::ShowOptions() {
+  m_bRunning = false;
+  CDlgBatchMode dialog(m_host.Window().Loop());
+  if (m_pJob) dialog.m_Job.CopyFrom(*m_pJob);
+  dialog.OnInitDialog();
+  if (DoModal(dialog) != IDOK) return;
+  auto job = std::make_unique<CBatchModeObject>();
+  job->CopyFrom(dialog.m_Job);
+  m_pJob = std::move(job);
+  dialog.ResetJob();
+  if (dialog.m_bStarted) Run();
+}
+
+bool CMultiConverterDriver::CanRun() const { return m_pJob && !m_pJob->GetOutputFolder().empty(); }
+
+void CMultiConverterDriver::Run() {
+  if (!m_pJob) return;
+  // The target is tested once, before any file: a folder that takes no file
+  // would fail every output of every file.
+  const std::string folder = m_pJob->GetOutputFolder();
+  if (!IsFolderWritable(folder)) {
+    std::error_code ec;
+    const std::string why = std::filesystem::is_directory(folder, ec) ? "cannot be written" : "does not exist";
+    m_host.ReportFrameLine("(" + folder + ")The output folder " + why);
+    m_host.Window().MessageBox(
+        "The output folder " + folder + " " + why + ".\nNothing was converted: choose another folder.",
+        "Multi Format Converter", EPromptKind::eError, eAnswerOk);
+    m_bRunning = false;
+    return;
+  }
+  m_bRunning = true;
+  m_host.Window().SendMessage(WM_MULTI_CONVERTER_NEXT);
+}
+
+void CMultiConverterDriver::OnNext() {
+  if (!m_pJob || !m_bRunning) return;
+  const int i = m_pJob->GetCurrentIndex();
+  CSorvaleObject* entry = m_pJob->GetAt(i);
+  if (!entry) {
+    // Past the last file: the run is over.
+    m_pJob.reset();
+    m_bRunning = false;
+    return;
+  }
+  if (entry->IsChecked() && (entry->m_uFormatBits & kConverterFormats) != 0) {
+    // The document converts the file to each format, clearing its bit, and
+    // then asks for the next file.
+    CDocManager& documents = m_host.Documents();
+    if (documents.OpenDocumentFile(entry->GetPath(), false)) return;
+    // A file that does not open is reported and left behind.
+    m_host.ReportFrameLine(NotOpenedLine(entry->GetPath(), documents.LastOpenError()));
+    m_host.Outcomes().AddFailure();
+    entry->m_uFormatBits = 0;
+  }
+  m_pJob->SetCurrentIndex(i + 1);
+  m_host.Window().PostMessage(WM_MULTI_CONVERTER_NEXT);
+}
+
+CBatchModeObject* CMultiConverterDriver::GetRunningJob() const { return m_bRunning ? m_pJob.get() : nullptr; }
+
+uint32_t* CMultiConverterDriver::GetFormatBits() {
+  CBatchModeObject* job = GetRunningJob();
+  CSorvaleObject* entry = job ? job->GetAt(job->GetCurrentIndex()) : nullptr;
+  return entry ? &entry->m_uFormatBits : nullptr;
+}
+
+std::vector<std::pair<int, int32_t>> CMultiConverterDriver::GetChannels() const {
+  std::vector<std::pair<int, int32_t>> channels;
+  CBatchModeObject* job = GetRunningJob();
+  CSorvaleObject* entry = job ? job->GetAt(job->GetCurrentIndex()) : nullptr;
+  if (!entry) return channels;
+  for (int c = 0; c < entry->GetChannelCount(); ++c) {
+    const SConverterChannel* channel = entry->GetChannel(c);
+    channels.emplace_back(channel->checkState, static_cast<int32_t>(channel->channelNumber));
+  }
+  return channels;
+}
+
+std::string CMultiConverterDriver::GetOutputFolder() const {
+  CBatchModeObject* job = GetRunningJob();
+  return job ? job->GetOutputFolder() : std::string();
+}
