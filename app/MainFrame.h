@@ -16,6 +16,7 @@
 #include "app/drivers/CommandLineBatch.h"
 #include "app/drivers/ConvertAllDriver.h"
 #include "app/drivers/DriverHost.h"
+#include "app/drivers/MatImportDriver.h"
 #include "app/drivers/MenuBatch.h"
 #include "app/drivers/MultiConverterDriver.h"
 #include "app/drivers/SlashJob.h"
@@ -131,12 +132,12 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // ---- MATLAB import ----
   // Asks, lets the user choose the map file, imports the .mat file into it
   // with the "Matlab file" dialog and opens it when the import wrote it whole.
-  void ConvertMatToMap(const std::string& matPath);
+  void ConvertMatToMap(const std::string& matPath) { m_matImport.Start(matPath); }
   // Gives the import dialog its face (the GUI sets it); the face lives as
   // long as what it returns.
-  using MatImportFaceMaker = std::function<std::shared_ptr<void>(CDlgMatlabFile& dialog)>;
-  void SetMatImportFaceMaker(MatImportFaceMaker maker) { m_matImportFaceMaker = std::move(maker); }
-  CDlgMatlabFile* GetMatImportDialog() const { return m_pMatImport.get(); }
+  using MatImportFaceMaker = CMatImportDriver::FaceMaker;
+  void SetMatImportFaceMaker(MatImportFaceMaker maker) { m_matImport.SetFaceMaker(std::move(maker)); }
+  CDlgMatlabFile* GetMatImportDialog() const { return m_matImport.GetDialog(); }
   // ---- batch dialogs (MainFrameBatchDialogs.cpp) ----
   // "Batch mode options ...": the batch dialog, which installs new options on OK.
   void ShowBatchOptions() { m_menuBatch.ShowOptions(); }
@@ -222,9 +223,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   CSlashJob m_slashJob{*this, m_menuBatch};
   CConvertAllDriver m_convertAll{*this, m_commandLineBatch};
   CMultiConverterDriver m_multiConverter{*this};
+  CMatImportDriver m_matImport{*this};
 
-  // The MATLAB import under way, and its face.
-  std::unique_ptr<CDlgMatlabFile> m_pMatImport;
-  std::shared_ptr<void> m_pMatImportFace;
-  MatImportFaceMaker m_matImportFaceMaker;
 };
