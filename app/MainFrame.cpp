@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
-#include "app/CommandLine.h"
-#include "app/OutputFormats.h"
 #include "app/ProgramSettings.h"
 #include "app/SorvaleMessages.h"
-#include "app/SorvaleView.h"
 #include "app/StreamCommandSettings.h"
 #include "dialogs/BatchOptions.h"
 #include "platform/Clock.h"
-#include "platform/Paths.h"
 #include "platform/ProgramVersion.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
-#include "recording/ExportOptions.h"
 
 CMainFrame::CMainFrame(IEventLoop& loop, CDocManager& documents) : CFrameWindow(loop), m_documents(documents) {
   if (!g_pBatchOptions) g_pBatchOptions = std::make_unique<SBatchOptions>();

@@ -1,8 +1,11 @@
 #pragma once
 
 // CMainFrame: the program's main window object. It keeps the settings, hands
-// report lines on, and runs the drivers that convert more than one document:
-// the command-line batch, the menu batch and the slash-form MATLAB job.
+// report lines on, and owns the drivers that convert more than one document
+// (app/drivers/): the command-line batch, the menu batch, the slash-form
+// MATLAB job, convert-all and the file-list conversions, the multi-format
+// converter and the MATLAB import. Their entry points here hand on to them;
+// they reach the frame through IDriverHost.
 
 #include <cstdint>
 #include <functional>
@@ -20,13 +23,12 @@
 #include "app/drivers/MenuBatch.h"
 #include "app/drivers/MultiConverterDriver.h"
 #include "app/drivers/SlashJob.h"
-#include "dialogs/DlgMatlabFile.h"
-#include "dialogs/BatchModeObject.h"
 #include "dialogs/StatusDialog.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
 
 class CBatchModeObject;
+class CDlgMatlabFile;
 
 class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverHost {
  public:
@@ -87,7 +89,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void ResetFileProgress();
   IStatusDialog* GetStatusDialog() const { return m_pStatusDialog.get(); }
 
-
   // ---- the small dialogs (MainFrameDialogs.cpp) ----
   bool RunSplitterDialog(CDlgSplitterData& data) override;
   bool RunSoundDialog(CDlgSoundData& data) override;
@@ -138,6 +139,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   using MatImportFaceMaker = CMatImportDriver::FaceMaker;
   void SetMatImportFaceMaker(MatImportFaceMaker maker) { m_matImport.SetFaceMaker(std::move(maker)); }
   CDlgMatlabFile* GetMatImportDialog() const { return m_matImport.GetDialog(); }
+
   // ---- batch dialogs (MainFrameBatchDialogs.cpp) ----
   // "Batch mode options ...": the batch dialog, which installs new options on OK.
   void ShowBatchOptions() { m_menuBatch.ShowOptions(); }
@@ -147,7 +149,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   bool OnBatchCommand(uint32_t id);
   bool OnUpdateBatchCommand(uint32_t id, SCommandState& state);
 
-  // ---- list conversions (MainFrameBatchDialogs.cpp) ----
+  // ---- list conversions ----
   // The open documents chosen in the file-list dialog (all of them, without
   // asking for a folder, when automatic) to text (type 0) or text matrix (1).
   void ConvertFileList(int type, bool automatic) { m_convertAll.ConvertFileList(type, automatic); }
@@ -156,7 +158,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // Timer 20: the list conversion of the command-line format.
   void OnListConversionTimer() { m_convertAll.OnListConversionTimer(); }
 
-  // ---- the multi-format converter (MainFrameBatchDialogs.cpp) ----
+  // ---- the multi-format converter ----
   // "Multi Format Converter ...": the dialog over a copy of the job; OK keeps
   // the dialog's job, Start also runs it.
   void ShowMultiConverterOptions() { m_multiConverter.ShowOptions(); }
@@ -224,5 +226,4 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   CConvertAllDriver m_convertAll{*this, m_commandLineBatch};
   CMultiConverterDriver m_multiConverter{*this};
   CMatImportDriver m_matImport{*this};
-
 };

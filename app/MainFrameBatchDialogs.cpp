@@ -1,21 +1,8 @@
-// The main frame's commands that open the batch dialogs, and their enabling.
-
-#include <algorithm>
-#include <filesystem>
+// The main frame's commands of the batch drivers (menu batch, list
+// conversions, multi-format converter), and their enabling.
 
 #include "app/MainFrame.h"
-#include "platform/ShellGlobals.h"
-#include "dialogs/BatchOptions.h"
-#include "dialogs/DlgBatch.h"
-#include "dialogs/DlgBatchMode.h"
-#include "dialogs/DlgFileList.h"
-#include "app/CommandLine.h"
-#include "app/OutputFormats.h"
 #include "app/SorvaleView.h"
-#include "platform/FileChecks.h"
-#include "platform/Paths.h"
-#include "app/SorvaleMessages.h"
-#include "ui/DialogRunner.h"
 
 namespace {
 
