@@ -11,7 +11,6 @@
 #include "app/SorvaleView.h"
 #include "filters/FilterLoggingHandler.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 
 bool CMainFrame::OnCommand(uint32_t id) {
