@@ -108,7 +108,7 @@ std::string CMainFrame::ActiveDocumentPath() const {
   return doc ? doc->GetPathName() : std::string();
 }
 
-// ---- report lines ----------------------------------------------------------
+// ---- messages, report lines and timers (the drivers' are handed on) -------
 
 intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t, intptr_t, const std::string& text) {
   switch (message) {
@@ -157,7 +157,7 @@ void CMainFrame::OnTimer(uint32_t id) {
   }
 }
 
-// ---- menu batch --------------------------------------------------------------
+// ---- closing -----------------------------------------------------------------
 
 void CMainFrame::OnClose() {
   // The user's documents may keep their work going (the unattended runs end
