@@ -177,10 +177,21 @@ class UnattendedRunTable : public UnattendedRun, public ::testing::WithParamInte
 TEST_P(UnattendedRunTable, EndsWithItsStatusReportAndFiles) {
   const SRunCase& c = GetParam();
   const std::string out = NewOutput("out");
-  auto expand = [&](std::string text) {
-    for (size_t at; (at = text.find("DIR/")) != std::string::npos;) text.replace(at, 4, dir.Path() + "/");
-    for (size_t at; (at = text.find("OUT/")) != std::string::npos;) text.replace(at, 4, out + "/");
-    return text;
+  // One pass from the left: a folder name may itself end in "DIR" or "OUT".
+  auto expand = [&](const std::string& text) {
+    std::string expanded;
+    for (size_t at = 0; at < text.size();) {
+      if (text.compare(at, 4, "DIR/") == 0) {
+        expanded += dir.Path() + "/";
+        at += 4;
+      } else if (text.compare(at, 4, "OUT/") == 0) {
+        expanded += out + "/";
+        at += 4;
+      } else {
+        expanded += text[at++];
+      }
+    }
+    return expanded;
   };
   std::string line = "=" + expand(c.files) + "=" + c.format + "=" + out + "=";
   if (*c.channels) line += std::string(c.channels) + "=";
