@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/OutputFormats.h"  // EBatchFormat
+
 // How the program was asked to start.
 enum class EStartMode {
   eInteractive,            // empty line: the main window accepts dropped files
@@ -11,17 +13,6 @@ enum class EStartMode {
   eBatch,                  // '=' or '|' first: convert without a window
   eSlashJob,               // fields separated by '\': one MATLAB conversion
   ePostProcessingFolder,   // a line ending in '/': post-processing on that folder
-};
-
-// Formats of the batch line, by index (names and starts: app/OutputFormats.h).
-enum EBatchFormat : int {
-  eBatchText = 0,
-  eBatchBinMatrix = 1,
-  eBatchTxtMatrix = 2,
-  eBatchMatlab = 3,
-  eBatchTxtMatlab = 4,
-  eBatchPlexon = 5,
-  eBatchCED = 6,
 };
 
 // Highest channel number a channel list enumerates (numbers are 16-bit); a

@@ -2,10 +2,7 @@
 
 #include <iterator>
 
-#include "app/CommandLine.h"
-#include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/SorvaleView.h"
 #include "dialogs/BatchOptions.h"
 #include "engine/OutputSlot.h"
 #include "platform/Paths.h"
@@ -13,47 +10,41 @@
 namespace {
 
 // clang-format off
+constexpr uint8_t kMenu = OutputStartBit(EOutputStart::eMenu) | OutputStartBit(EOutputStart::eConverter);
+constexpr uint8_t kMenuBatch = OutputStartBit(EOutputStart::eMenuBatch);
+constexpr uint8_t kLineBatch = OutputStartBit(EOutputStart::eCommandLineBatch);
+
 constexpr SOutputFormat kOutputFormats[] = {
   // id                      name         batch index      bit  extension  engine slot
-  //   menu command           start                              startBatch
-  //   output name            batch command            onBatchCommand
-  //   item flag              startMenuBatch
+  //   menu command           output name            batch command
+  //   item flag              factory             starts
   {EOutputFormat::eText,      "Text",      eBatchText,        3,  ".txt",    -1,
-     ID_CONVERT_TO_TEXT,    &CSorvaleDoc::OnConvertToText,     &CSorvaleDoc::ConvertBatchText,
-     eOutputNameText,       ID_BATCH_CONVERT_TEXT,   &CSorvaleDoc::OnBatchConvertText,
-     &SBatchItem::Text,     &CSorvaleView::StartText},
+     ID_CONVERT_TO_TEXT,    eOutputNameText,       ID_BATCH_CONVERT_TEXT,
+     &SBatchItem::Text,     &MakeTextOutput,    kMenu | kMenuBatch | kLineBatch},
   {EOutputFormat::eBinMatrix, "BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,
-     ID_SAVE_BINARY_MATRIX, &CSorvaleDoc::OnSaveBinaryMatrix,  &CSorvaleDoc::ConvertBatchBinaryMatrix,
-     -1,                    0,                       nullptr,
-     nullptr,               nullptr},
+     ID_SAVE_BINARY_MATRIX, -1,                    0,
+     nullptr,               &MakeMatrixOutput,  kMenu | kLineBatch},
   {EOutputFormat::eTxtMatrix, "TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    -1,
-     0,                     nullptr,                           &CSorvaleDoc::ConvertBatchTextMatrix,
-     eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX, &CSorvaleDoc::OnBatchConvertMatrix,
-     &SBatchItem::Matrix,   &CSorvaleView::StartTextMatrix},
+     0,                     eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX,
+     &SBatchItem::Matrix,   &MakeMatrixOutput,  kMenuBatch | kLineBatch},
   {EOutputFormat::eMatlab,    "Matlab",    eBatchMatlab,      5,  ".mat",    -1,
-     ID_CONVERT_TO_MATLAB,  &CSorvaleDoc::OnConvertToMatlab,   &CSorvaleDoc::ConvertBatchMatlab,
-     eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB, &CSorvaleDoc::OnBatchConvertMatlab,
-     &SBatchItem::Matlab,   &CSorvaleView::StartMatlab},
+     ID_CONVERT_TO_MATLAB,  eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB,
+     &SBatchItem::Matlab,   &MakeMatlabOutput,  kMenu | kMenuBatch | kLineBatch},
   {EOutputFormat::eTxtMatlab, "TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,
-     0,                     nullptr,                           &CSorvaleDoc::ConvertBatchText,
-     -1,                    0,                       nullptr,
-     nullptr,               nullptr},
+     0,                     -1,                    0,
+     nullptr,               &MakeTextOutput,    kLineBatch},
   {EOutputFormat::eMap,       "Map",       -1,               -1,  ".map",    eOutputMap,
-     0,                     nullptr,                           nullptr,
-     -1,                    0,                       nullptr,
-     nullptr,               nullptr},
+     0,                     -1,                    0,
+     nullptr,               nullptr,            0},
   {EOutputFormat::ePlexon,    "Plexon",    eBatchPlexon,      2,  ".plx",    eOutputPlexon,
-     ID_CONVERT_TO_PLEXON,  &CSorvaleDoc::OnConvertToPlexon,   nullptr,
-     -1,                    0,                       nullptr,
-     nullptr,               nullptr},
+     ID_CONVERT_TO_PLEXON,  -1,                    0,
+     nullptr,               &MakeEngineOutput,  kMenu},
   {EOutputFormat::eCED,       "CED",       eBatchCED,         1,  ".smr",    eOutputCED,
-     ID_CONVERT_TO_CED,     &CSorvaleDoc::OnConvertToCed,      nullptr,
-     -1,                    0,                       nullptr,
-     nullptr,               nullptr},
+     ID_CONVERT_TO_CED,     -1,                    0,
+     nullptr,               &MakeEngineOutput,  kMenu},
   {EOutputFormat::eWave,      "Wave",      -1,                0,  ".wav",    -1,
-     ID_CONVERT_TO_WAVE,    &CSorvaleDoc::OnConvertToWave,     nullptr,
-     -1,                    0,                       nullptr,
-     nullptr,               nullptr},
+     ID_CONVERT_TO_WAVE,    -1,                    0,
+     nullptr,               &MakeWaveOutput,    kMenu},
 };
 // clang-format on
 static_assert(std::size(kOutputFormats) == kOutputFormatCount);

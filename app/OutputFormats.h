@@ -7,9 +7,23 @@
 #include <span>
 #include <string>
 
-class CSorvaleDoc;
-class CSorvaleView;
+#include "app/outputs/OutputFactories.h"
+
 struct SBatchItem;
+
+// Formats of the batch line, by index.
+enum EBatchFormat : int {
+  eBatchText = 0,
+  eBatchBinMatrix = 1,
+  eBatchTxtMatrix = 2,
+  eBatchMatlab = 3,
+  eBatchTxtMatlab = 4,
+  eBatchPlexon = 5,
+  eBatchCED = 6,
+};
+
+// The output names the views prepare for the batch drivers (wParam of WM_PREPARE_OUTPUT_NAME).
+enum EOutputNameType : int { eOutputNameText = 0, eOutputNameTextMatrix = 1, eOutputNameMatlab = 2 };
 
 // The rows of the table, in table order.
 enum class EOutputFormat : uint8_t { eText, eBinMatrix, eTxtMatrix, eMatlab, eTxtMatlab, eMap, ePlexon, eCED, eWave };
@@ -25,21 +39,21 @@ struct SOutputFormat {
   const char* extension;  // of the file made (".txt", ".mat", ...)
   // The writer engine's output slot (EOutputType) that writes it; -1: not an engine output.
   int engineSlot;
-  // The document's menu command that converts to it (0: none), and its handler, which
-  // also starts the format for the multi-format converter (null: not offered there).
+  // The document's menu command that converts to it (0: none); the same start serves
+  // the multi-format converter.
   uint32_t command;
-  void (CSorvaleDoc::*start)();
-  // Starts it for the command-line batch; null: that batch converts nothing to it.
-  void (CSorvaleDoc::*startBatch)();
-  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType), the
-  // document command that converts and its handler; -1, 0 and null: not made there.
+  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType) and the
+  // document command that converts; -1 and 0: not made there.
   int outputNameType;
   uint32_t batchCommand;
-  void (CSorvaleDoc::*onBatchCommand)();
-  // The menu batch item's flag that asks for it, and the view's function that starts it
-  // for the current item (prepares the output name, readies the document); null: not made there.
+  // The menu batch item's flag that asks for it; null: not made there.
   int SBatchItem::*itemFlag;
-  void (CSorvaleView::*startMenuBatch)();
+  // Makes the document's output object that writes it (null: the document writes none),
+  // and the ways it can be started there (OutputStartBit of each EOutputStart).
+  TDocumentOutputFactory create;
+  uint8_t starts;
+
+  bool Offers(EOutputStart start) const { return create && (starts & OutputStartBit(start)) != 0; }
 };
 
 std::span<const SOutputFormat> OutputFormats();

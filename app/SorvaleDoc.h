@@ -18,6 +18,8 @@
 #include "platform/window/StepScheduler.h"
 #include "app/CommandMessages.h"
 #include "app/OutputFormats.h"
+#include "app/outputs/ConversionStart.h"
+#include "app/outputs/DocumentOutput.h"
 #include "recording/TimeRange.h"
 #include "platform/mat/MatFile.h"
 #include "recording/BlockOutputs.h"
@@ -111,6 +113,17 @@ class CSorvaleDoc : public CDocument {
   bool OnCommand(uint32_t id) override;
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
 
+  // ---- outputs ----
+  // Starts a format of the output-format table the way the start kind asks
+  // (the drivers' one entry); false when the row is not started that way.
+  bool StartOutput(const SOutputFormat& format, EOutputStart start);
+  bool StartOutput(EOutputFormat format, EOutputStart start) { return StartOutput(OutputFormat(format), start); }
+  // The document works: it scans, or a conversion or one of its stages runs.
+  bool IsBusy() const;
+  // Before the menu batch starts a format on this document: what an earlier
+  // step left set is cleared.
+  void PrepareMenuBatchOutput(EOutputFormat format);
+
   // ---- opening and channel selection ----
   void UpdateProgress(int percent);
   void ComputeMaxSamplingRate();
@@ -147,10 +160,10 @@ class CSorvaleDoc : public CDocument {
   void AbandonConversion();
   bool IsCloseRequested() const { return m_bCloseRequested; }
   void StartNextConverterFormat();
-  void OnConvertToText();
-  void OnBatchConvertText();
+  void OnConvertToText() { StartOutput(EOutputFormat::eText, EOutputStart::eMenu); }
+  void OnBatchConvertText() { StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch); }
   // The command-line batch's text job.
-  void ConvertBatchText();
+  void ConvertBatchText() { StartOutput(EOutputFormat::eText, EOutputStart::eCommandLineBatch); }
   int BeginTextOutput();
 
   // The day name of the text header for a weekday word (0 = Sunday).
@@ -212,7 +225,6 @@ class CSorvaleDoc : public CDocument {
   std::unique_ptr<CTextWriter> m_pStreamFile;
   std::string m_sStreamPath;
   bool m_bSoundOutput = false;
-  bool m_bTextMatrixAfter = false;
   int32_t m_nSequentialIndex = -1;
 
   // Outputs of the other conversions (MATLAB state, matrix file, writer
@@ -222,14 +234,14 @@ class CSorvaleDoc : public CDocument {
   // OnStreamRecord (engine mark, MATLAB mark and stream grouping),
   // OnResyncFailed and EndOfData (closing and reports), OnCommand (40001,
   // 40002 and the menu commands) and StartNextConverterFormat (format bits).
-  bool HasMatrixFile() const { return m_pMatrixFile != nullptr; }
+  bool HasMatrixFile() const;
   bool HasEngine() const { return m_pEngineRun != nullptr; }
   bool HasWaveSet() const { return m_pWaveChannels != nullptr; }
   bool HasConverter() const { return m_pConverter != nullptr; }
 
   // ---- writer-engine conversions (SorvaleDocEngine.cpp) ----
-  void OnConvertToPlexon();
-  void OnConvertToCed();
+  void OnConvertToPlexon() { StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu); }
+  void OnConvertToCed() { StartOutput(EOutputFormat::eCED, EOutputStart::eMenu); }
   void OnSplitConvert();
   // The command-line batch's Plexon and CED jobs: nothing is converted.
   void ConvertBatchPlexon() {}
@@ -272,7 +284,7 @@ class CSorvaleDoc : public CDocument {
   CLoggingHandler* GetLoggingHandler() const;
 
   // ---- WAVE and sound (SorvaleDocWave.cpp) ----
-  void OnConvertToWave();
+  void OnConvertToWave() { StartOutput(EOutputFormat::eWave, EOutputStart::eMenu); }
   void OnSaveAsSound();
   int CreateWaveChannels();
   int AddWaveFiles();
@@ -285,10 +297,10 @@ class CSorvaleDoc : public CDocument {
   CSetWaveFileChannels* GetWaveChannels() const { return m_pWaveChannels.get(); }
 
   // ---- MATLAB export (SorvaleDocMatlab.cpp) ----
-  void OnConvertToMatlab();
-  void OnBatchConvertMatlab();
+  void OnConvertToMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu); }
+  void OnBatchConvertMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch); }
   // The command-line batch's MATLAB job.
-  void ConvertBatchMatlab();
+  void ConvertBatchMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch); }
   void StartMatlabPass();
   enum class EMatWriteResult { eFailed, eWritten, eNextPass };
   // Writes and closes the file, or starts the next sequential channel's pass.
@@ -308,21 +320,27 @@ class CSorvaleDoc : public CDocument {
   bool m_bMatContinuation = false;
   CCommandMessageMap m_mapCommandMessages;
 
-  // ---- matrix conversions (SorvaleDocMatrix.cpp) ----
-  void OnSaveBinaryMatrix();
+  // ---- matrix conversions (app/outputs/MatrixOutput) ----
+  void OnSaveBinaryMatrix() { StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eMenu); }
   void OnMatrixToText();
   void OnMapToTextMatrix();
-  void OnBatchConvertMatrix();
-  void ConvertBatchBinaryMatrix();
-  void ConvertBatchTextMatrix();
-  void StartTextMatrixFromBinary();
-
-  std::unique_ptr<CMatrixFile> m_pMatrixFile;
-  std::string m_sMatrixPath;
-  std::string m_sTextMatrixPath;
-  bool m_bMatrixToText = false;
+  void OnBatchConvertMatrix() { StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch); }
+  void ConvertBatchBinaryMatrix() { StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eCommandLineBatch); }
+  void ConvertBatchTextMatrix() { StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch); }
+  // The text stage of a matrix conversion writes its rows.
+  bool IsMatrixToText() const;
 
  private:
+  // The conversions not yet moved to their output objects.
+  void OnConvertToTextNow();
+  void OnBatchConvertTextNow();
+  void ConvertBatchTextNow();
+  void OnConvertToMatlabNow();
+  void OnBatchConvertMatlabNow();
+  void ConvertBatchMatlabNow();
+  void OnConvertToPlexonNow();
+  void OnConvertToCedNow();
+  void OnConvertToWaveNow();
   // Opening.
   bool ReadHeaderPass();
   void BuildChannelTable();
@@ -349,11 +367,6 @@ class CSorvaleDoc : public CDocument {
   void EndOfEngineData(std::string& message1, std::string& name1);
   void EndOfWaveData();
   bool ChooseEngineOutputFolder();
-  // The save chooser proposing <recording's folder>/<name><extension> (the
-  // text matrix's name starts with 'm'); nullopt when cancelled.
-  std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;
-  // The shared folder picker, opening in the recording's folder.
-  std::optional<std::string> ChooseTargetFolder() const;
   void StartEngineConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
   bool CheckEndMarkForEngine(const char* caption);
   void AbandonEngineConversion(const std::string& message, const std::string& name);
@@ -368,10 +381,6 @@ class CSorvaleDoc : public CDocument {
   // MATLAB export.
   bool ChooseNextSequentialChannel(int from);
   void ChooseMatlabPassLayout();
-  // Creates (or empties) the file to see that it can be written.
-  bool TestCreatePath(const std::string& path) const;
-  // "Can't create file" with the cause TestCreatePath met last.
-  std::string CannotCreateMessage() const;
   bool CheckEndMarkForMatlab(bool batchMode);
   void EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2, std::string& name2,
                        bool streamOk);
@@ -379,15 +388,6 @@ class CSorvaleDoc : public CDocument {
   std::string MatNotCreatedMessage() const;
   // Channels and ports selected for export.
   int CountExportedItems() const;
-  // Matrix conversions.
-  bool BeginBinaryMatrix(const std::string& path);
-  bool CheckEndMarkForMatrix(bool batchMode);
-  bool OpenMatrixForText();
-  void StepMatrixToText();
-  void EndOfBinaryMatrix(std::string& message1, std::string& name1);
-  // Closes and forgets the matrix file; removePartial also removes the
-  // output of the stage that was running.
-  void DropMatrixFile(bool removePartial);
   // Text outputs.
   void OpenStreamFile();
   // Closes the text (or stream) file; false when anything written was lost.
@@ -407,20 +407,12 @@ class CSorvaleDoc : public CDocument {
   // " - incomplete: ..." when the running conversion lost data at damaged
   // records, else "".
   std::string DataLossNote() const;
-  // The end-mark check before a conversion: true to go on. Without its end
-  // mark a batch item ends with an error; otherwise the user decides.
-  // 'abandon' resets the conversion when it does not go on (in a batch only
-  // when abandonInBatch is set).
-  bool CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon);
   // One result of a batch step (the first since the step began).
   void BeginBatchStep() {
     m_resultGate.Open();
     m_eDataLoss = EDataLoss::eNone;
   }
   void PostBatchResult(int result);
-  // Removes the binary matrix a text matrix was made from, when the host
-  // keeps only the text matrix.
-  void RemoveIntermediateMatrix();
   // Whether the menu batch runs.
   static bool BatchMode();
 
@@ -454,7 +446,18 @@ class CSorvaleDoc : public CDocument {
   int m_nShownProgress = -1;
   int m_nMatFailures = 0;  // variables or channels that could not be exported
   std::string m_sMatError;  // why the last .mat file was not written
-  mutable int m_nCreateError = 0;  // errno of the last failed TestCreatePath
+  // The output objects, one per family, made on first use; at most one runs.
+  template <class T>
+  T& Output();
+  template <class T>
+  T* FindOutput() const {
+    return static_cast<T*>(m_outputs[static_cast<size_t>(T::kFamily)].get());
+  }
+  void ClearTextMatrixStage();
+  std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
+  CConversionStart m_prologue{*this};
+  friend class CConversionStart;
+  friend class CMatrixOutput;
   std::shared_ptr<SEngineRun> m_pEngineRun;
   std::unique_ptr<CQBSorvaleConverter> m_pConverter;
   std::shared_ptr<CSetWaveFileChannels> m_pWaveChannels;

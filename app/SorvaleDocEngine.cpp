@@ -362,7 +362,7 @@ bool CSorvaleDoc::ChooseEngineOutputFolder() {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
     ApplyConverterChannels();
   } else {
-    const std::optional<std::string> folder = ChooseTargetFolder();
+    const std::optional<std::string> folder = m_prologue.ChooseTargetFolder();
     if (!folder) return false;
     m_sOutputFolder = *folder;
   }
@@ -374,14 +374,14 @@ bool CSorvaleDoc::ChooseEngineOutputFolder() {
   return true;
 }
 
-void CSorvaleDoc::OnConvertToPlexon() {
+void CSorvaleDoc::OnConvertToPlexonNow() {
   if (!m_pRecordFile) return;
   if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
   if (NeedsFilterConverter(m_sSourcePath)) return StartPipelineConversion();
   StartEngineConversion({EOutputFormat::ePlexon}, 0, 0, -1);
 }
 
-void CSorvaleDoc::OnConvertToCed() {
+void CSorvaleDoc::OnConvertToCedNow() {
   if (!m_pRecordFile) return;
   // The engine keeps a CED slot but writes no CED data.
   Log("CED data file is not created: CED output is not supported", m_sSourcePath);
@@ -390,7 +390,7 @@ void CSorvaleDoc::OnConvertToCed() {
 
 void CSorvaleDoc::OnSplitConvert() {
   if (!m_pRecordFile) return;
-  const std::optional<std::string> folder = ChooseTargetFolder();
+  const std::optional<std::string> folder = m_prologue.ChooseTargetFolder();
   if (!folder) return;
   m_sOutputFolder = *folder;
   CDlgSplitterData splitter;
@@ -427,7 +427,7 @@ void CSorvaleDoc::StartEngineConversion(COutputFormatSet outputs, uint32_t sizeM
     return;
   }
   ClearChannelMarks();
-  m_bTextMatrixAfter = false;
+  ClearTextMatrixStage();
   m_nSequentialIndex = -1;
   m_nPosition = m_nDataStart;
   m_nProgress = 0;

@@ -25,18 +25,9 @@ constexpr const char* kMatNotCreated = "Could not create the output file";
 
 }  // namespace
 
-bool CSorvaleDoc::TestCreatePath(const std::string& path) const {
-  m_nCreateError = ProbeOutputCreation(path);
-  return m_nCreateError == 0;
-}
-
-std::string CSorvaleDoc::CannotCreateMessage() const {
-  return m_nCreateError ? std::string(kCannotCreate) + ": " + std::strerror(m_nCreateError) : kCannotCreate;
-}
-
 // The end-mark check of the MATLAB commands: true to go on.
 bool CSorvaleDoc::CheckEndMarkForMatlab(bool batchMode) {
-  return CheckEndMark(batchMode, true, [this] {
+  return m_prologue.CheckEndMark(batchMode, true, [this] {
     ForgetTextFiles();
     m_bConverting = false;
     m_bScanning = false;
@@ -64,24 +55,24 @@ void CSorvaleDoc::ChooseMatlabPassLayout() {
   if (!m_pBoards->m_bSecondOption) ChooseNextSequentialChannel(0);
 }
 
-void CSorvaleDoc::OnConvertToMatlab() {
+void CSorvaleDoc::OnConvertToMatlabNow() {
   if (!m_pRecordFile || !m_pBoards) return;
   m_bOutputsReady = false;
-  m_bTextMatrixAfter = false;
+  ClearTextMatrixStage();
   std::string path;
   if (m_pHost && m_pHost->GetConverterFormatBits()) {
     m_sOutputFolder = m_pHost->GetConverterOutputFolder();
     path = OutputPathInFolder(m_sOutputFolder, m_sSourcePath, EOutputFormat::eMatlab);
     ApplyConverterChannels();
   } else {
-    const std::optional<std::string> chosen = ChooseOutputFile(
+    const std::optional<std::string> chosen = m_prologue.ChooseOutputFile(
         "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab);
     if (!chosen) return;
     path = *chosen;
     if (FileNameOfPath(path).find('.') == std::string::npos) path += OutputFormat(EOutputFormat::eMatlab).extension;
   }
   ClearChannelMarks();
-  if (!TestCreatePath(path)) {
+  if (!m_prologue.TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
     Log(kCannotCreate, path);
     // A converter job goes on with its next format.
@@ -96,16 +87,16 @@ void CSorvaleDoc::OnConvertToMatlab() {
   StartMatlabPass();
 }
 
-void CSorvaleDoc::OnBatchConvertMatlab() {
+void CSorvaleDoc::OnBatchConvertMatlabNow() {
   if (!m_pRecordFile || !m_pBoards) return;
   BeginBatchStep();
   ClearChannelMarks();
-  m_bTextMatrixAfter = false;
+  ClearTextMatrixStage();
   m_nSequentialIndex = -1;
   m_pSequentialChannel = nullptr;
   m_bMatContinuation = false;
   m_nMatFailures = 0;
-  if (!TestCreatePath(m_sOutputPath)) {
+  if (!m_prologue.TestCreatePath(m_sOutputPath)) {
     if (BatchMode()) {
       Log(kCannotCreate, m_sOutputPath);
       PostBatchResult(eBatchError);
@@ -138,20 +129,20 @@ void CSorvaleDoc::OnBatchConvertMatlab() {
   StartMatlabPass();
 }
 
-void CSorvaleDoc::ConvertBatchMatlab() {
+void CSorvaleDoc::ConvertBatchMatlabNow() {
   if (!m_pRecordFile || !m_pBoards) return;
   BeginBatchStep();
   ClearChannelMarks();
-  m_bTextMatrixAfter = false;
+  ClearTextMatrixStage();
   m_bOutputsReady = false;
   m_bBatchBusy = true;
   const std::string folder = m_pHost ? m_pHost->GetBatchTargetFolder() : FolderOfPath(m_sSourcePath);
   const std::string path = OutputPathInFolder(folder, m_sSourcePath, EOutputFormat::eMatlab);
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
-  if (!TestCreatePath(path)) {
+  if (!m_prologue.TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
-    Log(CannotCreateMessage(), path);
+    Log(m_prologue.CannotCreateMessage(), path);
     m_bBatchBusy = false;
     return;
   }

@@ -6,6 +6,7 @@
 #include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/MatrixOutput.h"
 #include "dialogs/BatchOptions.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
@@ -269,7 +270,7 @@ bool CSorvaleDoc::IsIdle() const {
   if (m_bAskingToClose) return true;
   if (m_bScanning) return false;
   if (m_bRetryText || m_bCloseRequested) return false;
-  if (m_bMatrixToText && m_pMatrixFile) return false;  // the text stage writes its rows
+  if (IsMatrixToText()) return false;  // the text stage writes its rows
   return !(m_bOutputsReady && AnyOutput());
 }
 
@@ -305,11 +306,13 @@ bool CSorvaleDoc::SaveModified() {
     return false;
   }
   if (!AnyOutput()) return true;
+  const CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
+  const bool matrixToText = matrix && matrix->IsWritingText();
   std::string caption = m_pTextFile          ? "Creating txt file from "
-                        : m_bMatrixToText    ? "Creating txt matrix file from "
+                        : matrixToText       ? "Creating txt matrix file from "
                         : MatlabActive()     ? "Creating MatLab file from "
                                              : "Creating mtc file from ";
-  caption += m_bMatrixToText ? m_sMatrixPath : m_sSourcePath;
+  caption += matrixToText ? matrix->MatrixPath() : m_sSourcePath;
   // The conversion waits for the answer.
   m_bAskingToClose = true;
   const int answer = GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes);
@@ -338,7 +341,7 @@ void CSorvaleDoc::AbandonConversion() {
   m_bScanning = false;
   m_bSoundOutput = false;
   m_bOutputsReady = false;
-  m_bTextMatrixAfter = false;
+  ClearTextMatrixStage();
   SetModifiedFlag(false);
 }
 
@@ -347,7 +350,7 @@ void CSorvaleDoc::AbandonConversion() {
 bool CSorvaleDoc::OnCommand(uint32_t id) {
   // The conversions to an output format, from the menu or the menu batch.
   if (const SOutputFormat* format = FindOutputFormatByCommand(id)) {
-    (this->*(id == format->command ? format->start : format->onBatchCommand))();
+    StartOutput(*format, id == format->command ? EOutputStart::eMenu : EOutputStart::eMenuBatch);
     return true;
   }
   switch (id) {

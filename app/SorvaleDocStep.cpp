@@ -9,6 +9,7 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/MatrixOutput.h"
 #include "engine/LoggingHandler.h"
 #include "platform/FormatText.h"
 #include "platform/ShellGlobals.h"
@@ -141,10 +142,7 @@ void CSorvaleDoc::StartNextConverterFormat() {
     const int bit = std::countr_zero(*bits & 0x7Fu);
     *bits &= ~(1u << bit);
     const SOutputFormat* format = FindOutputFormatByConverterBit(bit);
-    if (format && format->start) {
-      (this->*format->start)();
-      return;
-    }
+    if (format && StartOutput(*format, EOutputStart::eConverter)) return;
   }
 }
 
@@ -159,17 +157,14 @@ void CSorvaleDoc::ConvertNextRecord() {
   }
   if (m_bRetryText) {
     m_eStepState = EStepState::eIdle;
-    OnBatchConvertText();
+    OnBatchConvertTextNow();
     return;
   }
   if (m_pConverter) {
     PipelineStep();
     return;
   }
-  if (m_bMatrixToText && m_pMatrixFile) {
-    StepMatrixToText();
-    return;
-  }
+  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->TakeStep()) return;
   if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
     m_eStepState = EStepState::eIdle;
     return;
@@ -271,13 +266,14 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   NoteBlockLoss(undecoded, outside);
   if (m_pTextFile && m_pTextFile->Failed()) ReportDiskFull();
-  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;  // ends the data
+  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->HasFailed())
+    m_nPosition = INT64_MAX;  // ends the data
 }
 
 SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
   out.text = m_pTextFile.get();
-  out.matrix = m_pMatrixFile.get();
+  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->AddBlockTargets(out, boardBlock);
   out.matlabCollect = m_eMatlabState == EMatlabState::eCollecting;
   out.engine = m_pEngineRun ? EngineSink() : nullptr;
   out.wave = m_pWaveChannels.get();
@@ -343,7 +339,8 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
     return false;
   }
   // A matrix that cannot be written ends the data; its end reports the failure.
-  if (m_pMatrixFile && !m_pMatrixFile->GetError().empty()) m_nPosition = INT64_MAX;
+  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->HasFailed())
+    m_nPosition = INT64_MAX;
   return true;
 }
 
@@ -422,7 +419,7 @@ void CSorvaleDoc::OnResyncFailed() {
   // that no output keeps the run going.
   const std::string outcome = EndOutputsAtResyncFailure(kMessage);
   ForgetTextFiles();
-  DropMatrixFile(true);
+  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Drop(true);
   m_bBatchBusy = false;
   if (MatlabActive()) {
     // What was collected is written.
@@ -484,6 +481,7 @@ std::string CSorvaleDoc::EndOutputsAtResyncFailure(const char* cause) {
 void CSorvaleDoc::EndOfData() {
   std::string message1, name1, message2, name2;
   const bool scanning = m_bScanning;
+  CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
   if (m_pEngineRun) EndOfEngineData(message1, name1);
   if (m_pWaveChannels) {
     EndOfWaveData();
@@ -506,8 +504,11 @@ void CSorvaleDoc::EndOfData() {
     message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : kDiskFull;
     name2 = m_sStreamPath;
     PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
-  } else if (m_pMatrixFile) {
-    EndOfBinaryMatrix(message1, name1);
+  } else if (matrix && matrix->IsActive()) {
+    SOutputReport report;
+    matrix->EndOfData(report);
+    message1 = report.message1;
+    name1 = report.name1;
   } else if (scanning) {
     EndOfScan();
   } else if (MatlabActive()) {
@@ -522,10 +523,9 @@ void CSorvaleDoc::EndOfData() {
   m_bSoundOutput = false;
   m_bConverting = false;
   SetModifiedFlag(false);
-  if (m_bTextMatrixAfter) {
-    StartTextMatrixFromBinary();
+  if (matrix && matrix->IsTextStageNext()) {
+    matrix->StartTextStage();
   } else {
-    m_bTextMatrixAfter = false;
     m_bBatchBusy = false;
   }
 
@@ -534,7 +534,7 @@ void CSorvaleDoc::EndOfData() {
     if (hadStream && (!message2.empty() || !name2.empty())) Log(message2, name2);
   }
   // The text matrix stage that may follow keeps the loss for its own report.
-  if (!m_bMatrixToText) m_eDataLoss = EDataLoss::eNone;
+  if (!(matrix && matrix->IsWritingText())) m_eDataLoss = EDataLoss::eNone;
   m_eStepState = EStepState::eIdle;
   StartNextConverterFormat();
 }

@@ -4,6 +4,7 @@
 
 #include "app/OutputFormats.h"
 #include "app/PipelineConverter.h"
+#include "app/outputs/MatrixOutput.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "engine/LoggingHandler.h"
@@ -46,10 +47,7 @@ void CSorvaleDoc::AbandonOutputs() {
   m_pTextFile.reset();
   if (m_pStreamFile) m_pStreamFile->Abandon();
   m_pStreamFile.reset();
-  if (m_pMatrixFile) m_pMatrixFile->Abandon();
-  m_pMatrixFile.reset();
-  m_bMatrixToText = false;
-  m_bTextMatrixAfter = false;
+  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Abandon();
   m_hMatFile.reset();
   DeleteWaveChannels();
   DeleteLoggingHandler();
@@ -70,40 +68,21 @@ void CSorvaleDoc::OpenStreamFile() {
   m_pStreamFile = CreateTextWriter(m_sStreamPath);
 }
 
-bool CSorvaleDoc::CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon) {
-  bool closed = false;
-  m_pRecordFile->CheckClosed(closed);
-  if (closed) return true;
-  if (batchMode) {
-    Log(kInputNotClosed, m_sOutputPath);
-    if (abandonInBatch) abandon();
-    PostBatchResult(eBatchError);
-    return false;
-  }
-  if (GetShell().Prompt(m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
-                        EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) {
-    return true;
-  }
-  abandon();
-  Log(kInputNotClosed, m_sOutputPath);
-  return false;
-}
-
 bool CSorvaleDoc::CheckEndMarkForText(bool batchMode) {
-  return CheckEndMark(batchMode, false, [this] {
+  return m_prologue.CheckEndMark(batchMode, false, [this] {
     ForgetTextFiles();
     m_bConverting = false;
     m_bSoundOutput = false;
   });
 }
 
-void CSorvaleDoc::OnConvertToText() {
+void CSorvaleDoc::OnConvertToTextNow() {
   ClearChannelMarks();
-  m_bTextMatrixAfter = false;
+  ClearTextMatrixStage();
   m_nSequentialIndex = -1;
   m_nTextRetries = 0;
   if (g_bBatchRunning || (m_pHost && m_pHost->IsConvertingAll())) {
-    OnBatchConvertText();
+    OnBatchConvertTextNow();
     return;
   }
   if (!m_pRecordFile) return;
@@ -113,7 +92,7 @@ void CSorvaleDoc::OnConvertToText() {
     m_sOutputPath = OutputPathInFolder(m_sOutputFolder, m_sSourcePath, EOutputFormat::eText);
     ApplyConverterChannels();
   } else {
-    const std::optional<std::string> chosen = ChooseOutputFile(
+    const std::optional<std::string> chosen = m_prologue.ChooseOutputFile(
         "Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", EOutputFormat::eText);
     if (!chosen) return;
     m_sOutputPath = *chosen;
@@ -127,7 +106,7 @@ void CSorvaleDoc::OnConvertToText() {
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   m_bConverting = true;
   RewindRecording();
-  if (!TestCreatePath(m_sOutputPath)) {
+  if (!m_prologue.TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
     m_bConverting = false;
@@ -136,7 +115,7 @@ void CSorvaleDoc::OnConvertToText() {
   BeginTextOutput();
 }
 
-void CSorvaleDoc::OnBatchConvertText() {
+void CSorvaleDoc::OnBatchConvertTextNow() {
   if (!m_pRecordFile) return;
   if (!m_bRetryText) {
     BeginBatchStep();
@@ -145,7 +124,7 @@ void CSorvaleDoc::OnBatchConvertText() {
   ClearChannelMarks();
   m_nPosition = m_nDataStart;
   m_nSequentialIndex = -1;
-  m_bTextMatrixAfter = false;
+  ClearTextMatrixStage();
   m_nProgress = 0;
   UpdateProgress(0);
   // A retry of the text file's opening has had its answer already.
@@ -157,11 +136,11 @@ void CSorvaleDoc::OnBatchConvertText() {
   BeginTextOutput();
 }
 
-void CSorvaleDoc::ConvertBatchText() {
-  m_bTextMatrixAfter = false;
+void CSorvaleDoc::ConvertBatchTextNow() {
+  ClearTextMatrixStage();
   m_nSequentialIndex = -1;
   if (g_bBatchRunning || (m_pHost && m_pHost->IsConvertingAll())) {
-    OnBatchConvertText();
+    OnBatchConvertTextNow();
     return;
   }
   if (!m_pRecordFile) return;
@@ -175,10 +154,10 @@ void CSorvaleDoc::ConvertBatchText() {
   m_nProgress = 0;
   auto cannotCreate = [this] {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
-    Log(CannotCreateMessage(), m_sOutputPath);
+    Log(m_prologue.CannotCreateMessage(), m_sOutputPath);
     m_bBatchBusy = false;
   };
-  if (!TestCreatePath(m_sOutputPath)) return cannotCreate();
+  if (!m_prologue.TestCreatePath(m_sOutputPath)) return cannotCreate();
   if (!CheckEndMarkForText(false)) {
     m_bBatchBusy = false;
     return;

@@ -66,7 +66,7 @@ int CSorvaleDoc::DeleteWaveChannels() {
   return 1;
 }
 
-void CSorvaleDoc::OnConvertToWave() {
+void CSorvaleDoc::OnConvertToWaveNow() {
   if (!m_pRecordFile) return;
   if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
   DeleteWaveChannels();
@@ -86,7 +86,7 @@ void CSorvaleDoc::OnConvertToWave() {
     return StartNextConverterFormat();
   }
   ClearChannelMarks();
-  m_bTextMatrixAfter = false;
+  ClearTextMatrixStage();
   m_nSequentialIndex = -1;
   m_nPosition = m_nDataStart;
   m_nProgress = 0;
@@ -164,7 +164,7 @@ void CSorvaleDoc::OnSaveAsSound() {
   }
   m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
   RewindRecording();
-  if (!TestCreatePath(m_sOutputPath)) {
+  if (!m_prologue.TestCreatePath(m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     Log("Can't create file", m_sOutputPath);
     m_bSoundOutput = false;

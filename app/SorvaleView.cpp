@@ -125,10 +125,7 @@ CSorvaleView::SScrollSize CSorvaleView::ScrollSize(const CSorvaleDoc& doc, int s
   return {sampleWidth + 10, rows * lineHeight};
 }
 
-bool CSorvaleView::IsDocumentBusy(const CSorvaleDoc& doc) {
-  return doc.MatlabActive() || doc.m_bScanning || doc.m_bMatrixToText || doc.HasMatrixFile() || doc.HasEngine() ||
-         doc.HasConverter() || doc.HasWaveSet() || (doc.m_pTextFile && doc.m_bOutputsReady);
-}
+bool CSorvaleView::IsDocumentBusy(const CSorvaleDoc& doc) { return doc.IsBusy(); }
 
 std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
   switch (pane) {
@@ -136,7 +133,7 @@ std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
     case kPaneState:
       if (!doc.m_sOutputPath.empty() && doc.m_pTextFile) return FileNameOfPath(doc.m_sOutputPath);
       if (doc.m_bScanning) return "Scanning input file for matrix";
-      if (doc.HasMatrixFile()) return doc.m_bMatrixToText ? "Creating Text matrix file " : "Creating Binary matrix file";
+      if (doc.HasMatrixFile()) return doc.IsMatrixToText() ? "Creating Text matrix file " : "Creating Binary matrix file";
       if (doc.m_eMatlabState == CSorvaleDoc::EMatlabState::eWriting) return "Please wait...Writing MatLab file ";
       if (doc.m_eMatlabState == CSorvaleDoc::EMatlabState::eCollecting) return "Creating MatLab file";
       // Writer-engine, WAVE, sound and pipeline conversions.
@@ -199,34 +196,16 @@ void CSorvaleView::OnBatchStepDone(int result) {
 
 void CSorvaleView::StartItemOutputAfter(const SBatchItem& item, int doneType) {
   for (int type = doneType + 1; const SOutputFormat* format = FindOutputFormatByOutputNameType(type); ++type) {
-    if (item.*format->itemFlag) return (this->*format->startMenuBatch)();
+    if (item.*format->itemFlag) return StartMenuBatchOutput(*format);
   }
   EndItem();
 }
 
-void CSorvaleView::StartText() {
-  m_nBatchStepType = eOutputNameText;
-  SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameText, 0);
-  m_doc.m_bConverting = false;
-  m_doc.OnCommand(ID_BATCH_CONVERT_TEXT);
-}
-
-void CSorvaleView::StartTextMatrix() {
-  m_nBatchStepType = eOutputNameTextMatrix;
-  SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameTextMatrix, 0);
-  m_doc.m_bConverting = false;
-  m_doc.m_bScanning = false;
-  m_doc.m_bTextMatrixAfter = false;
-  m_doc.m_bOutputsReady = false;
-  if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATRIX)) EndItem();
-}
-
-void CSorvaleView::StartMatlab() {
-  m_nBatchStepType = eOutputNameMatlab;
-  SendMessage(WM_PREPARE_OUTPUT_NAME, eOutputNameMatlab, 0);
-  m_doc.m_eMatlabState = CSorvaleDoc::EMatlabState::eNone;
-  m_doc.m_bOutputsReady = false;
-  if (!m_doc.OnCommand(ID_BATCH_CONVERT_MATLAB)) EndItem();
+void CSorvaleView::StartMenuBatchOutput(const SOutputFormat& format) {
+  m_nBatchStepType = format.outputNameType;
+  SendMessage(WM_PREPARE_OUTPUT_NAME, static_cast<uintptr_t>(format.outputNameType), 0);
+  m_doc.PrepareMenuBatchOutput(format.id);
+  if (!m_doc.StartOutput(format, EOutputStart::eMenuBatch)) EndItem();
 }
 
 void CSorvaleView::EndItem() {

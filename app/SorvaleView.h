@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/OutputFormats.h"
 #include "platform/window/FrameWindow.h"
 
 class CSorvaleDoc;
 struct SBatchItem;
 
-// wParam of WM_PREPARE_OUTPUT_NAME.
-enum EOutputNameType : int { eOutputNameText = 0, eOutputNameTextMatrix = 1, eOutputNameMatlab = 2 };
-
+// wParam of WM_PREPARE_OUTPUT_NAME: EOutputNameType.
 inline constexpr uint32_t WM_PREPARE_OUTPUT_NAME = WM_USER;
 
 class CSorvaleView : public CViewWindow {
@@ -81,11 +80,6 @@ class CSorvaleView : public CViewWindow {
   // Draws page `page` (nothing); false for a page out of the range.
   bool OnPrint(const SPrintInfo& info, int page) const;
   void OnEndPrinting(const SPrintInfo&) const {}
-  // The menu batch's start functions of the output-format table: each
-  // prepares its output name, readies the document and sends its command.
-  void StartText();
-  void StartTextMatrix();
-  void StartMatlab();
 
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
@@ -96,6 +90,8 @@ class CSorvaleView : public CViewWindow {
   // Starts the first output the item asks for after the one of doneType
   // (-1: none made yet), in output name order; ends the item when none is left.
   void StartItemOutputAfter(const SBatchItem& item, int doneType);
+  // Prepares the format's output name, readies the document and starts it.
+  void StartMenuBatchOutput(const SOutputFormat& format);
   void EndItem();
 
   CSorvaleDoc& m_doc;

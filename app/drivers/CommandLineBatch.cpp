@@ -140,10 +140,7 @@ CSorvaleDoc* CCommandLineBatch::NextDocument() {
 
 void CCommandLineBatch::StartConversion(CSorvaleDoc& doc) {
   const SOutputFormat* format = FindOutputFormatByBatchIndex(m_nFormat);
-  if (format && format->startBatch) {
-    (doc.*format->startBatch)();
-    return;
-  }
+  if (format && doc.StartOutput(*format, EOutputStart::eCommandLineBatch)) return;
   // Plexon and CED outputs are not made from the command line.
   doc.Log("This output format is not converted from the command line", doc.m_sSourcePath);
 }

@@ -30,7 +30,7 @@ bool CConvertAllDriver::IsAvailable() const {
   const std::vector<CSorvaleDoc*> docs = m_host.SorvaleDocuments();
   if (docs.empty()) return false;
   for (const CSorvaleDoc* doc : docs)
-    if (doc->m_bScanning || doc->m_bConverting || doc->HasMatrixFile() || doc->MatlabActive()) return false;
+    if (doc->IsBusy()) return false;
   return true;
 }
 

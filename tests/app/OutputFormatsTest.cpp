@@ -37,7 +37,8 @@ TEST(OutputFormats, BatchNamesAndConverterBitsEachNameOneRow) {
   // The menu batch's outputs, in the order it makes them.
   expectNumbering(FindOutputFormatByOutputNameType, {"Text", "TxtMatrix", "Matlab"});
   expectNumbering(FindOutputFormatByEngineSlot, {"Map", "Plexon", "CED"});
-  for (int bit = 0; bit < 6; ++bit) EXPECT_NE(FindOutputFormatByConverterBit(bit)->start, nullptr) << bit;
+  for (int bit = 0; bit < 6; ++bit)
+    EXPECT_TRUE(FindOutputFormatByConverterBit(bit)->Offers(EOutputStart::eConverter)) << bit;
   for (int type = 0; type < 3; ++type) {
     const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
     EXPECT_EQ(format->batchCommand, 40000u + static_cast<uint32_t>(type));
@@ -76,7 +77,7 @@ TEST(OutputFormats, RowIdsNameTheirRowsAndExtensions) {
   }
   // The menu batch starts exactly the outputs its items can ask for.
   for (const SOutputFormat& format : OutputFormats())
-    EXPECT_EQ(format.startMenuBatch != nullptr, format.itemFlag != nullptr) << format.name;
+    EXPECT_EQ(format.Offers(EOutputStart::eMenuBatch), format.itemFlag != nullptr) << format.name;
 
   EXPECT_EQ(OutputPathInFolder("/out/", "/data/rec.one.map", EOutputFormat::eMatlab), "/out/rec.one.mat");
   EXPECT_EQ(OutputPathInFolder("/out", "/data/rec.map", EOutputFormat::eBinMatrix), "/out/rec.mtc");
@@ -108,7 +109,8 @@ TEST(OutputFormats, DocumentCommandsNameTheirFormats) {
   for (const uint32_t other : {32821u, 32777u, 32780u, 32808u, 0u})
     EXPECT_EQ(FindOutputFormatByCommand(other), nullptr) << other;
   for (const SOutputFormat& format : OutputFormats()) {
-    EXPECT_EQ(format.command != 0, format.start != nullptr) << format.name;
-    EXPECT_EQ(format.batchCommand != 0, format.onBatchCommand != nullptr) << format.name;
+    EXPECT_EQ(format.command != 0, format.Offers(EOutputStart::eMenu)) << format.name;
+    EXPECT_EQ(format.command != 0, format.Offers(EOutputStart::eConverter)) << format.name;
+    EXPECT_EQ(format.batchCommand != 0, format.Offers(EOutputStart::eMenuBatch)) << format.name;
   }
 }

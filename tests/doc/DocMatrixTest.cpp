@@ -114,8 +114,8 @@ TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.ConvertBatchTextMatrix();
-  for (int i = 0; i < 1000 && !run.doc.m_bMatrixToText; ++i) run.doc.ConvertNextRecord();
-  ASSERT_TRUE(run.doc.m_bMatrixToText);
+  for (int i = 0; i < 1000 && !run.doc.IsMatrixToText(); ++i) run.doc.ConvertNextRecord();
+  ASSERT_TRUE(run.doc.IsMatrixToText());
   run.doc.m_bCloseRequested = true;
   run.doc.ConvertNextRecord();
   EXPECT_FALSE(run.doc.HasMatrixFile());

@@ -1,0 +1,91 @@
+// The document's outputs: started by the output-format table's rows, one
+// object per family, and what the drivers and the view ask of them.
+
+#include "app/SorvaleDoc.h"
+#include "app/outputs/MatrixOutput.h"
+
+template <class T>
+T& CSorvaleDoc::Output() {
+  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(T::kFamily)];
+  if (!slot) slot = std::make_unique<T>(*this);
+  return static_cast<T&>(*slot);
+}
+
+bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
+  if (!format.Offers(start)) return false;
+  std::unique_ptr<IDocumentOutput> made = format.create(*this);
+  if (!made) {
+    // Families the document still writes itself.
+    const bool menu = start == EOutputStart::eMenu || start == EOutputStart::eConverter;
+    switch (format.id) {
+      case EOutputFormat::eText:
+      case EOutputFormat::eTxtMatlab:
+        if (menu) OnConvertToTextNow();
+        else if (start == EOutputStart::eMenuBatch) OnBatchConvertTextNow();
+        else ConvertBatchTextNow();
+        return true;
+      case EOutputFormat::eMatlab:
+        if (menu) OnConvertToMatlabNow();
+        else if (start == EOutputStart::eMenuBatch) OnBatchConvertMatlabNow();
+        else ConvertBatchMatlabNow();
+        return true;
+      case EOutputFormat::ePlexon: OnConvertToPlexonNow(); return true;
+      case EOutputFormat::eCED: OnConvertToCedNow(); return true;
+      case EOutputFormat::eWave: OnConvertToWaveNow(); return true;
+      default: return false;
+    }
+  }
+  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(made->Family())];
+  if (!slot) slot = std::move(made);
+  slot->Start(format.id, start);
+  return true;
+}
+
+std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc&) { return nullptr; }
+std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc&) { return nullptr; }
+std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc&) { return nullptr; }
+std::unique_ptr<IDocumentOutput> MakeWaveOutput(CSorvaleDoc&) { return nullptr; }
+
+bool CSorvaleDoc::IsBusy() const {
+  return m_bScanning || m_bConverting || MatlabActive() || HasMatrixFile() || IsMatrixToText() || HasEngine() ||
+         HasConverter() || HasWaveSet() || (m_pTextFile && m_bOutputsReady);
+}
+
+void CSorvaleDoc::PrepareMenuBatchOutput(EOutputFormat format) {
+  switch (format) {
+    case EOutputFormat::eText:
+      m_bConverting = false;
+      return;
+    case EOutputFormat::eTxtMatrix:
+      m_bConverting = false;
+      m_bScanning = false;
+      ClearTextMatrixStage();
+      m_bOutputsReady = false;
+      return;
+    case EOutputFormat::eMatlab:
+      m_eMatlabState = EMatlabState::eNone;
+      m_bOutputsReady = false;
+      return;
+    default: return;
+  }
+}
+
+// ---- matrix -----------------------------------------------------------------
+
+bool CSorvaleDoc::HasMatrixFile() const {
+  const CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
+  return matrix && matrix->IsActive();
+}
+
+bool CSorvaleDoc::IsMatrixToText() const {
+  const CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
+  return matrix && matrix->IsTextStage();
+}
+
+void CSorvaleDoc::ClearTextMatrixStage() {
+  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->CancelTextStage();
+}
+
+void CSorvaleDoc::OnMatrixToText() { Output<CMatrixOutput>().MatrixToText(); }
+
+void CSorvaleDoc::OnMapToTextMatrix() { Output<CMatrixOutput>().MapToTextMatrix(); }

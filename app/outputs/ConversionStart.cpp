@@ -1,0 +1,99 @@
+#include "app/outputs/ConversionStart.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "ui/TargetFolderPicker.h"
+#include "platform/FileChecks.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+
+namespace {
+
+constexpr const char* kCannotCreate = "Can't create file";
+
+}  // namespace
+
+bool CConversionStart::FromConverter() const {
+  return m_doc.m_pHost && m_doc.m_pHost->GetConverterFormatBits();
+}
+
+std::string CConversionStart::ConverterTarget(EOutputFormat format) {
+  m_doc.m_sOutputFolder = m_doc.m_pHost->GetConverterOutputFolder();
+  std::string path = OutputPathInFolder(m_doc.m_sOutputFolder, m_doc.m_sSourcePath, format);
+  m_doc.ApplyConverterChannels();
+  return path;
+}
+
+std::optional<std::string> CConversionStart::Target(const char* title, const char* filter, EOutputFormat format,
+                                                    bool withExtension) {
+  if (FromConverter()) return ConverterTarget(format);
+  std::optional<std::string> chosen = ChooseOutputFile(title, filter, format);
+  if (chosen && withExtension && FileNameOfPath(*chosen).find('.') == std::string::npos)
+    *chosen += OutputFormat(format).extension;
+  return chosen;
+}
+
+std::optional<std::string> CConversionStart::ChooseOutputFile(const char* title, const char* filter,
+                                                              EOutputFormat format) const {
+  const std::string& source = m_doc.m_sSourcePath;
+  std::string name = FileNameOfPath(WithoutExtension(source));
+  if (format == EOutputFormat::eTxtMatrix && !name.empty()) name[0] = 'm';
+  const std::string proposed = FolderOfPath(source) + name + OutputFormat(format).extension;
+  return GetShell().ChooseFileFrom(title, filter, true, source.empty() ? std::string() : proposed);
+}
+
+std::optional<std::string> CConversionStart::ChooseTargetFolder() const {
+  std::string folder;
+  if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_doc.m_sSourcePath)) != 1)
+    return std::nullopt;
+  return folder;
+}
+
+std::string CConversionStart::BatchFolder() const {
+  return m_doc.m_pHost ? m_doc.m_pHost->GetBatchTargetFolder() : FolderOfPath(m_doc.m_sSourcePath);
+}
+
+bool CConversionStart::TestCreatePath(const std::string& path) {
+  m_nCreateError = ProbeOutputCreation(path);
+  return m_nCreateError == 0;
+}
+
+std::string CConversionStart::CannotCreateMessage() const {
+  return m_nCreateError ? std::string(kCannotCreate) + ": " + std::strerror(m_nCreateError) : kCannotCreate;
+}
+
+bool CConversionStart::CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon) {
+  bool closed = false;
+  m_doc.m_pRecordFile->CheckClosed(closed);
+  if (closed) return true;
+  const std::string& output = m_doc.m_sOutputPath;
+  if (batchMode) {
+    m_doc.Log(kInputNotClosed, output);
+    if (abandonInBatch) abandon();
+    m_doc.PostBatchResult(eBatchError);
+    return false;
+  }
+  if (GetShell().Prompt(output, "Error in the input file (the file is not closed).\nContinue?", EPromptKind::eYesNo,
+                        eAnswerNo) == eAnswerYes) {
+    return true;
+  }
+  abandon();
+  m_doc.Log(kInputNotClosed, output);
+  return false;
+}
+
+void CConversionStart::ToDataStart(bool showProgress) {
+  m_doc.m_nPosition = m_doc.m_nDataStart;
+  m_doc.m_nProgress = 0;
+  if (showProgress) m_doc.UpdateProgress(0);
+}
+
+void CConversionStart::BeginPass(bool converting) {
+  bool closed = false;
+  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
+  if (converting) m_doc.m_bConverting = true;
+  m_doc.RewindRecording();
+}

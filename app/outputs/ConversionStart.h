@@ -1,0 +1,55 @@
+#pragma once
+
+// CConversionStart: the prologue every conversion of a document shares:
+// choosing the target (the converter's folder, the batch folder or Save As),
+// testing that the target can be made, the end-mark check, and readying the
+// recording for the pass.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/OutputFormats.h"
+
+class CSorvaleDoc;
+
+class CConversionStart {
+ public:
+  explicit CConversionStart(CSorvaleDoc& doc) : m_doc(doc) {}
+
+  // A multi-format converter job runs: its output folder is the target.
+  bool FromConverter() const;
+  // Takes the converter's output folder and channel choice; returns the
+  // format's path there.
+  std::string ConverterTarget(EOutputFormat format);
+  // The converter's path, or the Save As chooser's (nullopt when cancelled).
+  // withExtension: a chosen name without one gets the format's.
+  std::optional<std::string> Target(const char* title, const char* filter, EOutputFormat format,
+                                    bool withExtension);
+  // The save chooser proposing <recording's folder>/<name><extension> (the
+  // text matrix's name starts with 'm'); nullopt when cancelled.
+  std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;
+  // The shared folder picker, opening in the recording's folder.
+  std::optional<std::string> ChooseTargetFolder() const;
+  // The command-line batch's target folder (the recording's without a host).
+  std::string BatchFolder() const;
+
+  // Creates (or empties) the file to see that it can be written.
+  bool TestCreatePath(const std::string& path);
+  // "Can't create file" with the cause TestCreatePath met last.
+  std::string CannotCreateMessage() const;
+
+  // The end-mark check: true to go on. Without its end mark a batch item
+  // ends with an error; otherwise the user decides. 'abandon' resets the
+  // conversion when it does not go on (in a batch only when abandonInBatch).
+  bool CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon);
+
+  // Back to the first data record: position and progress at 0.
+  void ToDataStart(bool showProgress = true);
+  // The pass's length from the position on, and the recording rewound.
+  void BeginPass(bool converting = true);
+
+ private:
+  CSorvaleDoc& m_doc;
+  int m_nCreateError = 0;  // errno of the last failed TestCreatePath
+};

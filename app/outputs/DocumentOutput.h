@@ -1,0 +1,40 @@
+#pragma once
+
+// IDocumentOutput: one output family of a document (text, sound, matrix,
+// MATLAB, writer engine, pipeline, WAVE). The document starts it through the
+// output-format table's factory, hands it each record's blocks while it is
+// active, and tells it when the data ends or the run is given up.
+
+#include <string>
+
+#include "app/OutputFormats.h"
+#include "app/outputs/OutputFactories.h"
+
+struct SBlockOutputs;
+
+// The report lines an output gives at the end of the data: a line for the
+// output and one for the stream file that went with it (empty: none).
+struct SOutputReport {
+  std::string message1, name1, message2, name2;
+};
+
+class IDocumentOutput {
+ public:
+  virtual ~IDocumentOutput() = default;
+  virtual EOutputFamily Family() const = 0;
+  // Begins writing the format at its target, the way the start kind asks.
+  virtual void Start(EOutputFormat format, EOutputStart start) = 0;
+  // Writes, or still has a stage of its own to write.
+  virtual bool IsActive() const = 0;
+  // Its targets among what a block is handed to.
+  virtual void AddBlockTargets(SBlockOutputs& /*out*/, bool /*boardBlock*/) const {}
+  // A step it takes itself instead of the record reader's (a poll, a stage
+  // of its own); true when it took the step.
+  virtual bool TakeStep() { return false; }
+  // The data ended: closes what it wrote, posts its batch result and fills
+  // its report lines.
+  virtual void EndOfData(SOutputReport& report) = 0;
+  // Drops what it writes without finishing it: nothing half-made takes an
+  // output's name; outputs already finished stay.
+  virtual void Abandon() = 0;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+// CMatrixOutput: the binary matrix (.mtc) filled by a record-driven pass, and
+// the text matrix written from it chunk by chunk in a stage of its own.
+
+#include <memory>
+#include <string>
+
+#include "app/outputs/DocumentOutput.h"
+
+class CMatrixFile;
+class CSorvaleDoc;
+
+class CMatrixOutput final : public IDocumentOutput {
+ public:
+  static constexpr EOutputFamily kFamily = EOutputFamily::eMatrix;
+
+  explicit CMatrixOutput(CSorvaleDoc& doc);
+  ~CMatrixOutput() override;
+
+  EOutputFamily Family() const override { return kFamily; }
+  // BinMatrix: the binary matrix; TxtMatrix: the binary matrix, then the text matrix from it.
+  void Start(EOutputFormat format, EOutputStart start) override;
+  bool IsActive() const override { return m_pFile != nullptr; }
+  void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
+  bool TakeStep() override;
+  void EndOfData(SOutputReport& report) override;
+  void Abandon() override;
+
+  // The menu's two-stage commands: a recording to a text matrix, a binary matrix to a text matrix.
+  void MapToTextMatrix();
+  void MatrixToText();
+  // Whether the text stage writes its rows.
+  bool IsTextStage() const { return m_bToText && m_pFile; }
+  bool IsWritingText() const { return m_bToText; }
+  // The binary matrix could not be written: the data ends.
+  bool HasFailed() const;
+  // The text stage follows the binary pass that ends.
+  bool IsTextStageNext() const { return m_bTextAfter; }
+  void CancelTextStage() { m_bTextAfter = false; }
+  void StartTextStage();
+  // Closes and forgets the file; removePartial also removes the output of the
+  // stage that was running.
+  void Drop(bool removePartial);
+  const std::string& MatrixPath() const { return m_sMatrixPath; }
+
+ private:
+  void StartFromMenu();
+  void StartForMenuBatch();
+  void StartBinaryForLineBatch();
+  void StartTextForLineBatch();
+  bool CheckEndMark(bool batchMode);
+  bool BeginBinary(const std::string& path);
+  bool OpenForText();
+  void RemoveIntermediate();
+
+  CSorvaleDoc& m_doc;
+  std::unique_ptr<CMatrixFile> m_pFile;
+  std::string m_sMatrixPath;
+  std::string m_sTextMatrixPath;
+  bool m_bToText = false;
+  bool m_bTextAfter = false;
+};
