@@ -20,6 +20,7 @@
 #include "app/OutputFormats.h"
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
+#include "app/outputs/MatlabOutput.h"
 #include "recording/TimeRange.h"
 #include "platform/mat/MatFile.h"
 #include "recording/BlockOutputs.h"
@@ -225,7 +226,9 @@ class CSorvaleDoc : public CDocument {
   std::unique_ptr<CTextWriter> m_pStreamFile;
   std::string m_sStreamPath;
   bool m_bSoundOutput = false;
+  // The channel of a sequential MATLAB pass (board blocks reach only it), and its row in the channel table.
   int32_t m_nSequentialIndex = -1;
+  AChannel* m_pSequentialChannel = nullptr;
 
   // Outputs of the other conversions (MATLAB state, matrix file, writer
   // engine, WAVE set, pipeline converter). Until those exist they stay
@@ -296,29 +299,15 @@ class CSorvaleDoc : public CDocument {
   static int NearestSoundRate(int rateHz);
   CSetWaveFileChannels* GetWaveChannels() const { return m_pWaveChannels.get(); }
 
-  // ---- MATLAB export (SorvaleDocMatlab.cpp) ----
+  // ---- MATLAB export (app/outputs/MatlabOutput) ----
   void OnConvertToMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu); }
   void OnBatchConvertMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch); }
   // The command-line batch's MATLAB job.
   void ConvertBatchMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch); }
-  void StartMatlabPass();
-  enum class EMatWriteResult { eFailed, eWritten, eNextPass };
-  // Writes and closes the file, or starts the next sequential channel's pass.
-  EMatWriteResult WriteMatFile();
-  void AddChannelMark(uint16_t id, uint32_t timeStamp);
-  void GroupStreamMessages(const double* values, int count, const SFieldNameArray* names);
-  int WriteChannelIdNameMap(MATFile* file);
-  int WriteStreamVariables(MATFile* file);
-  void ClearCommandMessages() { m_mapCommandMessages.Clear(); }
-
-  std::string m_sMatPath;
-  MatFilePtr m_hMatFile;
-  enum class EMatlabState { eNone, eCollecting, eWriting };
-  EMatlabState m_eMatlabState = EMatlabState::eNone;
-  bool MatlabActive() const { return m_eMatlabState != EMatlabState::eNone; }
-  AChannel* m_pSequentialChannel = nullptr;
-  bool m_bMatContinuation = false;
-  CCommandMessageMap m_mapCommandMessages;
+  bool MatlabActive() const;
+  // The export's object (made on first use) and its state.
+  CMatlabOutput& Matlab();
+  CMatlabOutput::EState MatlabState() const;
 
   // ---- matrix conversions (app/outputs/MatrixOutput) ----
   void OnSaveBinaryMatrix() { StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eMenu); }
@@ -335,9 +324,6 @@ class CSorvaleDoc : public CDocument {
   void OnConvertToTextNow();
   void OnBatchConvertTextNow();
   void ConvertBatchTextNow();
-  void OnConvertToMatlabNow();
-  void OnBatchConvertMatlabNow();
-  void ConvertBatchMatlabNow();
   void OnConvertToPlexonNow();
   void OnConvertToCedNow();
   void OnConvertToWaveNow();
@@ -378,14 +364,6 @@ class CSorvaleDoc : public CDocument {
   // Back to the start of the recording for a pass: the scan reads ahead on
   // more threads than a conversion.
   void RewindRecording();
-  // MATLAB export.
-  bool ChooseNextSequentialChannel(int from);
-  void ChooseMatlabPassLayout();
-  bool CheckEndMarkForMatlab(bool batchMode);
-  void EndOfMatlabData(std::string& message1, std::string& name1, std::string& message2, std::string& name2,
-                       bool streamOk);
-  // "MatLab file is not created" with the cause when one is known.
-  std::string MatNotCreatedMessage() const;
   // Channels and ports selected for export.
   int CountExportedItems() const;
   // Text outputs.
@@ -444,8 +422,6 @@ class CSorvaleDoc : public CDocument {
   int m_nBatchResultCount = 0;
   int m_nTextRetries = 0;
   int m_nShownProgress = -1;
-  int m_nMatFailures = 0;  // variables or channels that could not be exported
-  std::string m_sMatError;  // why the last .mat file was not written
   // The output objects, one per family, made on first use; at most one runs.
   template <class T>
   T& Output();
@@ -458,6 +434,7 @@ class CSorvaleDoc : public CDocument {
   CConversionStart m_prologue{*this};
   friend class CConversionStart;
   friend class CMatrixOutput;
+  friend class CMatlabOutput;
   std::shared_ptr<SEngineRun> m_pEngineRun;
   std::unique_ptr<CQBSorvaleConverter> m_pConverter;
   std::shared_ptr<CSetWaveFileChannels> m_pWaveChannels;

@@ -260,10 +260,20 @@ int CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) 
   return CountExportedItems();
 }
 
+int CSorvaleDoc::CountExportedItems() const {
+  int count = 0;
+  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
+    CBoard* board = m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) count += board->GetChannel(c)->m_bSelected ? 1 : 0;
+    for (int p = 0; p < board->GetPortCount(); ++p) count += board->GetPort(p)->m_bSelected ? 1 : 0;
+  }
+  return count;
+}
+
 // ---- closing ----------------------------------------------------------------
 
 bool CSorvaleDoc::AnyOutput() const {
-  return m_pTextFile || HasMatrixFile() || m_eMatlabState != EMatlabState::eNone || HasEngine() || HasConverter() || HasWaveSet();
+  return m_pTextFile || HasMatrixFile() || MatlabActive() || HasEngine() || HasConverter() || HasWaveSet();
 }
 
 bool CSorvaleDoc::IsIdle() const {
@@ -332,11 +342,6 @@ bool CSorvaleDoc::SaveModified() {
 void CSorvaleDoc::AbandonConversion() {
   // Outputs being written go without taking their names; finished ones stay.
   AbandonOutputs();
-  if (MatlabActive()) {
-    m_eMatlabState = EMatlabState::eNone;
-    m_bMatContinuation = false;
-    ClearCommandMessages();
-  }
   m_bConverting = false;
   m_bScanning = false;
   m_bSoundOutput = false;

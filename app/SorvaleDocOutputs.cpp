@@ -2,6 +2,7 @@
 // object per family, and what the drivers and the view ask of them.
 
 #include "app/SorvaleDoc.h"
+#include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
 
 template <class T>
@@ -24,11 +25,6 @@ bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
         else if (start == EOutputStart::eMenuBatch) OnBatchConvertTextNow();
         else ConvertBatchTextNow();
         return true;
-      case EOutputFormat::eMatlab:
-        if (menu) OnConvertToMatlabNow();
-        else if (start == EOutputStart::eMenuBatch) OnBatchConvertMatlabNow();
-        else ConvertBatchMatlabNow();
-        return true;
       case EOutputFormat::ePlexon: OnConvertToPlexonNow(); return true;
       case EOutputFormat::eCED: OnConvertToCedNow(); return true;
       case EOutputFormat::eWave: OnConvertToWaveNow(); return true;
@@ -42,7 +38,6 @@ bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
 }
 
 std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc&) { return nullptr; }
-std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc&) { return nullptr; }
 std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc&) { return nullptr; }
 std::unique_ptr<IDocumentOutput> MakeWaveOutput(CSorvaleDoc&) { return nullptr; }
 
@@ -63,11 +58,23 @@ void CSorvaleDoc::PrepareMenuBatchOutput(EOutputFormat format) {
       m_bOutputsReady = false;
       return;
     case EOutputFormat::eMatlab:
-      m_eMatlabState = EMatlabState::eNone;
+      if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->SetState(CMatlabOutput::EState::eNone);
       m_bOutputsReady = false;
       return;
     default: return;
   }
+}
+
+bool CSorvaleDoc::MatlabActive() const {
+  const CMatlabOutput* matlab = FindOutput<CMatlabOutput>();
+  return matlab && matlab->IsActive();
+}
+
+CMatlabOutput& CSorvaleDoc::Matlab() { return Output<CMatlabOutput>(); }
+
+CMatlabOutput::EState CSorvaleDoc::MatlabState() const {
+  const CMatlabOutput* matlab = FindOutput<CMatlabOutput>();
+  return matlab ? matlab->State() : CMatlabOutput::EState::eNone;
 }
 
 // ---- matrix -----------------------------------------------------------------

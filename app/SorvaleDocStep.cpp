@@ -9,6 +9,7 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
 #include "engine/LoggingHandler.h"
 #include "platform/FormatText.h"
@@ -274,7 +275,7 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
   out.text = m_pTextFile.get();
   if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->AddBlockTargets(out, boardBlock);
-  out.matlabCollect = m_eMatlabState == EMatlabState::eCollecting;
+  if (const CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->AddBlockTargets(out, boardBlock);
   out.engine = m_pEngineRun ? EngineSink() : nullptr;
   out.wave = m_pWaveChannels.get();
   // Board blocks reach only the channel of a sequential MATLAB pass; channel
@@ -352,7 +353,7 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
                           static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
     }
   } else if (MatlabActive()) {
-    AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
+    FindOutput<CMatlabOutput>()->AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
   }
 }
 
@@ -376,7 +377,7 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
     SFieldNameArray names(kStreamNames, kStreamNameLength);
     if (GetMessageArray(stream, timeStamp, values.data(), kStreamValues, &names, kStreamNames) == 1 &&
         values[0] != 0.0) {
-      GroupStreamMessages(values.data(), kStreamValues, &names);
+      FindOutput<CMatlabOutput>()->GroupStreamMessages(values.data(), kStreamValues, &names);
     }
   }
 }
@@ -421,18 +422,9 @@ void CSorvaleDoc::OnResyncFailed() {
   ForgetTextFiles();
   if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Drop(true);
   m_bBatchBusy = false;
-  if (MatlabActive()) {
-    // What was collected is written.
-    m_eMatlabState = EMatlabState::eWriting;
-    const EMatWriteResult result = WriteMatFile();
-    if (result == EMatWriteResult::eNextPass) {
-      m_eStepState = EStepState::eIdle;
-      return;
-    }
-    // One line: the cause, then what became of the MATLAB file.
-    Log(std::string(kMessage) + "; " + (result == EMatWriteResult::eWritten ? "MatLab file" : MatNotCreatedMessage()), m_sMatPath);
-    m_eMatlabState = EMatlabState::eNone;
-    PostBatchResult(eBatchError);
+  if (MatlabActive() && !FindOutput<CMatlabOutput>()->EndAtResyncFailure(kMessage)) {
+    m_eStepState = EStepState::eIdle;  // the next sequential pass has started
+    return;
   }
   if (m_bConverting) {
     if (BatchMode()) {
@@ -512,8 +504,15 @@ void CSorvaleDoc::EndOfData() {
   } else if (scanning) {
     EndOfScan();
   } else if (MatlabActive()) {
-    EndOfMatlabData(message1, name1, message2, name2, streamOk);
-    if (m_eMatlabState == EMatlabState::eCollecting) {
+    CMatlabOutput& matlab = *FindOutput<CMatlabOutput>();
+    SOutputReport report;
+    report.streamOk = streamOk;
+    matlab.EndOfData(report);
+    message1 = report.message1;
+    name1 = report.name1;
+    message2 = report.message2;
+    name2 = report.name2;
+    if (matlab.IsCollecting()) {
       m_eStepState = EStepState::eIdle;  // another sequential pass has started
       return;
     }

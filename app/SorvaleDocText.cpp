@@ -4,6 +4,7 @@
 
 #include "app/OutputFormats.h"
 #include "app/PipelineConverter.h"
+#include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -48,7 +49,7 @@ void CSorvaleDoc::AbandonOutputs() {
   if (m_pStreamFile) m_pStreamFile->Abandon();
   m_pStreamFile.reset();
   if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Abandon();
-  m_hMatFile.reset();
+  if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->Abandon();
   DeleteWaveChannels();
   DeleteLoggingHandler();
   if (m_pConverter && m_pConverter->GetSink()) m_pConverter->GetSink()->GetEngine().AbandonOutputFiles();
@@ -62,7 +63,8 @@ void CSorvaleDoc::ForgetTextFiles() {
 
 void CSorvaleDoc::OpenStreamFile() {
   // The .mat path names the stream file only while a MATLAB export runs.
-  const std::string& base = MatlabActive() && m_sMatPath.size() > 3 ? m_sMatPath : m_sOutputPath;
+  const CMatlabOutput* matlab = FindOutput<CMatlabOutput>();
+  const std::string& base = matlab && matlab->IsActive() && matlab->Path().size() > 3 ? matlab->Path() : m_sOutputPath;
   if (base.size() <= 3) return;
   m_sStreamPath = WithoutExtension(base) + "Stream.txt";
   m_pStreamFile = CreateTextWriter(m_sStreamPath);

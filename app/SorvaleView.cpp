@@ -3,6 +3,7 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/MatlabOutput.h"
 #include "dialogs/BatchOptions.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
@@ -134,8 +135,8 @@ std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
       if (!doc.m_sOutputPath.empty() && doc.m_pTextFile) return FileNameOfPath(doc.m_sOutputPath);
       if (doc.m_bScanning) return "Scanning input file for matrix";
       if (doc.HasMatrixFile()) return doc.IsMatrixToText() ? "Creating Text matrix file " : "Creating Binary matrix file";
-      if (doc.m_eMatlabState == CSorvaleDoc::EMatlabState::eWriting) return "Please wait...Writing MatLab file ";
-      if (doc.m_eMatlabState == CSorvaleDoc::EMatlabState::eCollecting) return "Creating MatLab file";
+      if (doc.MatlabState() == CMatlabOutput::EState::eWriting) return "Please wait...Writing MatLab file ";
+      if (doc.MatlabState() == CMatlabOutput::EState::eCollecting) return "Creating MatLab file";
       // Writer-engine, WAVE, sound and pipeline conversions.
       if (doc.HasEngine() || doc.HasWaveSet() || doc.HasConverter() || doc.m_bSoundOutput)
         return "Converting data file";

@@ -16,6 +16,7 @@ struct SBlockOutputs;
 // output and one for the stream file that went with it (empty: none).
 struct SOutputReport {
   std::string message1, name1, message2, name2;
+  bool streamOk = true;  // in: the stream file that went with it was written whole
 };
 
 class IDocumentOutput {

@@ -292,16 +292,16 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Ready");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
   // A MATLAB export: its two stages, and the channel of a sequential pass.
-  doc->m_eMatlabState = CSorvaleDoc::EMatlabState::eCollecting;
+  doc->Matlab().SetState(CMatlabOutput::EState::eCollecting);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Creating MatLab file");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
   doc->m_pSequentialChannel = doc->m_pBoards->GetBoard(0)->GetChannel(0);
   doc->m_nSequentialIndex = 0;
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "A1");
-  doc->m_eMatlabState = CSorvaleDoc::EMatlabState::eWriting;
+  doc->Matlab().SetState(CMatlabOutput::EState::eWriting);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Please wait...Writing MatLab file ");
   EXPECT_TRUE(CSorvaleView::IsDocumentBusy(*doc));
-  doc->m_eMatlabState = CSorvaleDoc::EMatlabState::eNone;
+  doc->Matlab().SetState(CMatlabOutput::EState::eNone);
   doc->m_pSequentialChannel = nullptr;
   doc->m_nSequentialIndex = -1;
 

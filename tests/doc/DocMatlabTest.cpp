@@ -110,8 +110,8 @@ TEST(DocMatlab, CommandLineJobWritesChannelsNamesAndStreamMessages) {
   EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")MatLab file ",
                                                              "(" + run.dir.File("recStream.txt") + ")Stream file "}));
   EXPECT_EQ(ReadFileText(run.dir.File("recStream.txt")).empty(), false);
-  EXPECT_EQ(run.doc.m_eMatlabState, CSorvaleDoc::EMatlabState::eNone);
-  EXPECT_FALSE(run.doc.m_hMatFile);
+  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
+  EXPECT_FALSE(run.doc.Matlab().IsFileOpen());
 }
 
 TEST(DocMatlab, WithoutStreamMessagesNoStreamVariables) {
@@ -194,7 +194,7 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
             (std::vector<std::string>{"(" + mat + ")Can't create file: No such file or directory"}));
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
-  EXPECT_EQ(run.doc.m_eMatlabState, CSorvaleDoc::EMatlabState::eNone);
+  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
 }
 
 TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
@@ -208,11 +208,11 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
     run.doc.SetOutputPath(mat);
     const int before = run.doc.GetBatchResultCount();
     run.doc.OnBatchConvertMatlab();
-    ASSERT_EQ(run.doc.m_eMatlabState, CSorvaleDoc::EMatlabState::eCollecting);
+    ASSERT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eCollecting);
     std::filesystem::remove(mat);
     std::filesystem::create_directory(mat);
     ASSERT_TRUE(run.StepUntilIdle());
-    EXPECT_EQ(run.doc.m_eMatlabState, CSorvaleDoc::EMatlabState::eNone);
+    EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
     EXPECT_TRUE(std::filesystem::is_directory(mat));
     // One line names the file and the cause; the stream file is reported on its own.
     const std::vector<std::string>& lines = run.shell.reportLines;
@@ -241,7 +241,7 @@ TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
   g_bMatlabDirectWrite = 1;
   run.doc.OnBatchConvertMatlab();
   g_bMatlabDirectWrite = saved;
-  EXPECT_EQ(run.doc.m_eMatlabState, CSorvaleDoc::EMatlabState::eNone);
+  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
   EXPECT_TRUE(run.doc.IsIdle());
   const std::vector<std::string> lines = Describe(mat);
   // The channels' reduced direct-write variables (their rate under the pin name).

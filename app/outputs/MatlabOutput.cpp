@@ -1,0 +1,317 @@
+#include "app/outputs/MatlabOutput.h"
+
+#include <algorithm>
+
+#include "app/ChannelIdNameMap.h"
+#include "platform/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/FileChecks.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "platform/window/EventLoop.h"
+#include "recording/BlockOutputs.h"
+#include "recording/ContinAnalog.h"
+#include "recording/ExportOptions.h"
+
+namespace {
+
+constexpr const char* kCannotCreate = "Can't create file";
+constexpr const char* kMatNotCreated = "Could not create the output file";
+
+}  // namespace
+
+std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc& doc) { return std::make_unique<CMatlabOutput>(doc); }
+
+void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
+  switch (start) {
+    case EOutputStart::eMenuBatch: return StartForMenuBatch();
+    case EOutputStart::eCommandLineBatch: return StartForLineBatch();
+    default: return StartFromMenu();
+  }
+}
+
+void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
+  out.matlabCollect = m_eState == EState::eCollecting;
+}
+
+// The end-mark check of the MATLAB commands: true to go on.
+bool CMatlabOutput::CheckEndMark(bool batchMode) {
+  return m_doc.m_prologue.CheckEndMark(batchMode, true, [this] {
+    m_doc.ForgetTextFiles();
+    m_doc.m_bConverting = false;
+    m_doc.m_bScanning = false;
+  });
+}
+
+bool CMatlabOutput::ChooseNextSequentialChannel(int from) {
+  CSorvaleDoc& doc = m_doc;
+  for (int i = std::max(from, 0); i < static_cast<int>(doc.m_aChannelTable.size()); ++i) {
+    if (doc.m_aChannelTable[i].firstTimeStamp == -1) continue;
+    AChannel* channel = doc.m_pBoards->FindChannel(static_cast<int16_t>(doc.m_aChannelTable[i].number));
+    if (channel && channel->m_bSelected) {
+      doc.m_nSequentialIndex = i;
+      doc.m_pSequentialChannel = channel;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CMatlabOutput::ChoosePassLayout() {
+  m_doc.m_nSequentialIndex = -1;
+  m_bContinuation = false;
+  m_doc.m_pSequentialChannel = nullptr;
+  m_nFailures = 0;
+  if (!m_doc.m_pBoards->m_bSecondOption) ChooseNextSequentialChannel(0);
+}
+
+void CMatlabOutput::StartFromMenu() {
+  CSorvaleDoc& doc = m_doc;
+  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  doc.m_bOutputsReady = false;
+  doc.ClearTextMatrixStage();
+  const std::optional<std::string> path = doc.m_prologue.Target(
+      "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab, true);
+  if (!path) return;
+  doc.ClearChannelMarks();
+  if (!doc.m_prologue.TestCreatePath(*path)) {
+    GetShell().Prompt(kCannotCreate, *path, EPromptKind::eInfo, eAnswerOk);
+    doc.Log(kCannotCreate, *path);
+    // A converter job goes on with its next format.
+    return doc.StartNextConverterFormat();
+  }
+  m_sPath = *path;
+  doc.m_prologue.ToDataStart();
+  if (!CheckEndMark(false)) return doc.StartNextConverterFormat();
+  ChoosePassLayout();
+  StartPass();
+}
+
+void CMatlabOutput::StartForMenuBatch() {
+  CSorvaleDoc& doc = m_doc;
+  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  doc.BeginBatchStep();
+  doc.ClearChannelMarks();
+  doc.ClearTextMatrixStage();
+  doc.m_nSequentialIndex = -1;
+  doc.m_pSequentialChannel = nullptr;
+  m_bContinuation = false;
+  m_nFailures = 0;
+  if (!doc.m_prologue.TestCreatePath(doc.m_sOutputPath)) {
+    if (CSorvaleDoc::BatchMode()) {
+      doc.Log(kCannotCreate, doc.m_sOutputPath);
+      doc.PostBatchResult(eBatchError);
+    } else {
+      GetShell().Prompt(kCannotCreate, doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+      doc.Log(kCannotCreate, doc.m_sOutputPath);
+    }
+    return;
+  }
+  m_sPath = doc.m_sOutputPath;
+  doc.m_prologue.ToDataStart();
+  if (!CheckEndMark(CSorvaleDoc::BatchMode())) return;
+  if (g_bMatlabDirectWrite) {
+    // The channels write from the file themselves: no collecting pass.
+    m_eState = EState::eWriting;
+    const EWriteResult result = WriteFile();
+    if (result == EWriteResult::eNextPass) return;  // the per-channel passes follow
+    const bool written = result == EWriteResult::eWritten;
+    doc.Log(written ? "MatLab file " : NotCreatedMessage(), m_sPath);
+    doc.ForgetTextFiles();
+    doc.m_bConverting = false;
+    doc.m_bScanning = false;
+    doc.PostBatchResult(written ? eBatchMatlabDone : eBatchError);
+    return;
+  }
+  // One pass for all channels; with the "sequentially" option the writer
+  // then goes on with one pass per channel.
+  StartPass();
+}
+
+void CMatlabOutput::StartForLineBatch() {
+  CSorvaleDoc& doc = m_doc;
+  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  doc.BeginBatchStep();
+  doc.ClearChannelMarks();
+  doc.ClearTextMatrixStage();
+  doc.m_bOutputsReady = false;
+  doc.m_bBatchBusy = true;
+  const std::string path = OutputPathInFolder(doc.m_prologue.BatchFolder(), doc.m_sSourcePath, EOutputFormat::eMatlab);
+  doc.m_prologue.ToDataStart(false);
+  if (!doc.m_prologue.TestCreatePath(path)) {
+    GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
+    doc.Log(doc.m_prologue.CannotCreateMessage(), path);
+    doc.m_bBatchBusy = false;
+    return;
+  }
+  m_sPath = path;
+  if (!CheckEndMark(false)) {
+    doc.m_bBatchBusy = false;
+    return;
+  }
+  ChoosePassLayout();
+  StartPass();
+}
+
+void CMatlabOutput::StartPass() {
+  CSorvaleDoc& doc = m_doc;
+  doc.m_prologue.ToDataStart();
+  doc.m_bConverting = false;
+  doc.m_prologue.BeginPass(false);
+  CSetBoards& boards = *doc.m_pBoards;
+  const double start = boards.m_dExportStart;
+  const double end = boards.m_dExportEnd;
+  auto prepare = [&](AChannel& channel) {
+    auto* continuous = dynamic_cast<CContinAnalog*>(&channel);
+    if (continuous && continuous->m_nInterleave == 2) return;
+    if (!channel.BeginExport(start, end, boards)) ++m_nFailures;
+  };
+  for (int b = 0; b < boards.GetBoardCount(); ++b) {
+    CBoard* board = boards.GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      GetShell().PumpOnce();
+      if (doc.m_nSequentialIndex == -1) prepare(*board->GetChannel(c));
+    }
+    board->ResetPortBuffers();
+  }
+  // A sequential pass prepares its one channel once.
+  if (doc.m_nSequentialIndex != -1 && doc.m_pSequentialChannel) prepare(*doc.m_pSequentialChannel);
+  m_messages.Clear();
+  doc.m_nProgress = 0;
+  doc.UpdateProgress(0);
+  m_eState = EState::eCollecting;
+  doc.m_bOutputsReady = true;
+  doc.SetModifiedFlag(true);
+}
+
+CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
+  CSorvaleDoc& doc = m_doc;
+  if (!m_bContinuation) {
+    m_sError.clear();
+    std::string error;
+    m_hFile.reset(MatOpenReporting(m_sPath.c_str(), "w", error));
+    if (!m_hFile) m_sError = error.empty() ? kMatNotCreated : error;
+  }
+  if (!m_hFile) {
+    // The empty file the job's start made stays no longer.
+    RemoveIncompleteOutput(m_sPath);
+    if (CSorvaleDoc::BatchMode()) {
+      doc.Log(kMatNotCreated, m_sPath);
+      doc.PostBatchResult(eBatchError);
+    } else {
+      GetShell().Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
+    }
+    m_eState = EState::eNone;
+    m_bContinuation = false;
+    m_messages.Clear();
+    return EWriteResult::eFailed;
+  }
+  m_eState = EState::eWriting;
+  MATFile* file = m_hFile.get();
+  CSetBoards& boards = *doc.m_pBoards;
+  if (doc.m_nSequentialIndex == -1) {
+    for (int b = 0; b < boards.GetBoardCount(); ++b) {
+      CBoard* board = boards.GetBoard(b);
+      for (int c = 0; c < board->GetChannelCount(); ++c) {
+        GetShell().PumpOnce();
+        m_nFailures += board->GetChannel(c)->WriteMatlab(file, boards);
+      }
+      m_nFailures += board->WriteMatlabPorts(file);
+    }
+  } else if (doc.m_pSequentialChannel) {
+    m_nFailures += doc.m_pSequentialChannel->WriteMatlab(file, boards);
+  }
+  m_nFailures += ::WriteChannelIdNameMap(file, boards);
+  m_nFailures += m_messages.WriteStreamVariables(file, g_bVariablesInStruct != 0);
+  m_messages.Clear();
+  m_eState = EState::eNone;
+
+  if (!boards.m_bSecondOption && ChooseNextSequentialChannel(doc.m_nSequentialIndex + 1)) {
+    m_bContinuation = true;
+    StartPass();
+    return EWriteResult::eNextPass;
+  }
+  m_bContinuation = false;
+  doc.m_nSequentialIndex = -1;
+  doc.m_pSequentialChannel = nullptr;
+  std::string error;
+  // A file without any channel (damaged definitions, nothing selected) holds no recording.
+  const bool anyChannel = doc.CountExportedItems() > 0;
+  // Only a file with everything in it takes its name.
+  const bool keep = m_nFailures == 0 && anyChannel;
+  bool closedWell = true;
+  if (keep)
+    closedWell = MatCloseReporting(m_hFile.release(), error) == 0;
+  else
+    MatAbandon(m_hFile.release());
+  const bool written = keep && closedWell;
+  if (!closedWell) {
+    m_sError = error.empty() ? "the file could not be completed" : error;
+  } else if (m_nFailures) {
+    m_sError = std::to_string(m_nFailures) + " variables could not be written";
+  } else if (!anyChannel) {
+    m_sError = "no channel to export";
+  }
+  m_nFailures = 0;
+  // Nothing half-made stays behind under the output's name.
+  if (!written) RemoveIncompleteOutput(m_sPath);
+  if (doc.m_pLoop && doc.m_pHost && doc.m_pHost->GetMainFrameWindow() != kNoWindow) {
+    doc.m_pLoop->PostMessage(doc.m_pHost->GetMainFrameWindow(), WM_CONVERT_NEXT_MATLAB, 0, 0);
+  }
+  return written ? EWriteResult::eWritten : EWriteResult::eFailed;
+}
+
+void CMatlabOutput::EndOfData(SOutputReport& report) {
+  m_eState = EState::eWriting;
+  const EWriteResult result = WriteFile();
+  if (result == EWriteResult::eNextPass) return;
+  const std::string loss = m_doc.DataLossNote();
+  report.message1 = result != EWriteResult::eWritten ? NotCreatedMessage()
+                    : loss.empty()                   ? "MatLab file "
+                                                     : "MatLab file" + loss;
+  report.name1 = m_sPath;
+  // The stream file is an output of its own: reported by its own state.
+  report.message2 = report.streamOk ? "Stream file " : "Error in the output file (disk is full)";
+  report.name2 = m_doc.m_sStreamPath;
+  if (!report.streamOk) RemoveIncompleteOutput(m_doc.m_sStreamPath);
+  m_doc.PostBatchResult(result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError);
+}
+
+bool CMatlabOutput::EndAtResyncFailure(const char* cause) {
+  // What was collected is written.
+  m_eState = EState::eWriting;
+  const EWriteResult result = WriteFile();
+  if (result == EWriteResult::eNextPass) return false;
+  // One line: the cause, then what became of the MATLAB file.
+  m_doc.Log(std::string(cause) + "; " + (result == EWriteResult::eWritten ? "MatLab file" : NotCreatedMessage()),
+            m_sPath);
+  m_eState = EState::eNone;
+  m_doc.PostBatchResult(eBatchError);
+  return true;
+}
+
+void CMatlabOutput::Abandon() {
+  m_hFile.reset();
+  if (IsActive()) {
+    m_eState = EState::eNone;
+    m_bContinuation = false;
+    m_messages.Clear();
+  }
+}
+
+std::string CMatlabOutput::NotCreatedMessage() const {
+  std::string message = "MatLab file is not created";
+  if (!m_sError.empty()) message += ": " + m_sError;
+  return message;
+}
+
+void CMatlabOutput::AddChannelMark(uint16_t id, uint32_t timeStamp) {
+  const int16_t number = static_cast<int16_t>(id);
+  if (number <= 0 || !m_doc.m_pBoards) return;
+  if (CBoard* board = m_doc.m_pBoards->GetBoard(number / 10000 - 1)) board->AddMark(number, timeStamp);
+}
+
+void CMatlabOutput::GroupStreamMessages(const double* values, int count, const SFieldNameArray* names) {
+  m_messages.GroupStreamMessages(values, count, names, m_doc.m_fMaxRateKHz);
+}

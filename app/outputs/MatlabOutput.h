@@ -1,0 +1,64 @@
+#pragma once
+
+// CMatlabOutput: the MATLAB export. Collecting passes (all channels at once,
+// or one per channel into the same file) and the writing of the .mat file.
+
+#include <string>
+
+#include "app/CommandMessages.h"
+#include "app/outputs/DocumentOutput.h"
+#include "platform/mat/MatFile.h"
+
+class CSorvaleDoc;
+struct SFieldNameArray;
+
+class CMatlabOutput final : public IDocumentOutput {
+ public:
+  static constexpr EOutputFamily kFamily = EOutputFamily::eMatlab;
+  enum class EState { eNone, eCollecting, eWriting };
+  enum class EWriteResult { eFailed, eWritten, eNextPass };
+
+  explicit CMatlabOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+
+  EOutputFamily Family() const override { return kFamily; }
+  void Start(EOutputFormat format, EOutputStart start) override;
+  bool IsActive() const override { return m_eState != EState::eNone; }
+  void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
+  // Writes the file, or starts the next sequential channel's pass (IsCollecting() after it).
+  void EndOfData(SOutputReport& report) override;
+  void Abandon() override;
+
+  EState State() const { return m_eState; }
+  // The state the status pane shows (the export sets it as it goes).
+  void SetState(EState state) { m_eState = state; }
+  bool IsCollecting() const { return m_eState == EState::eCollecting; }
+  const std::string& Path() const { return m_sPath; }
+  bool IsFileOpen() const { return m_hFile != nullptr; }
+  // A mark record and a stream record's values, while collecting.
+  void AddChannelMark(uint16_t id, uint32_t timeStamp);
+  void GroupStreamMessages(const double* values, int count, const SFieldNameArray* names);
+  // The data ends at a failed resynchronisation: what was collected is
+  // written; false when the next sequential pass started instead.
+  bool EndAtResyncFailure(const char* cause);
+
+ private:
+  void StartFromMenu();
+  void StartForMenuBatch();
+  void StartForLineBatch();
+  bool CheckEndMark(bool batchMode);
+  bool ChooseNextSequentialChannel(int from);
+  void ChoosePassLayout();
+  void StartPass();
+  EWriteResult WriteFile();
+  // "MatLab file is not created" with the cause when one is known.
+  std::string NotCreatedMessage() const;
+
+  CSorvaleDoc& m_doc;
+  std::string m_sPath;
+  MatFilePtr m_hFile;
+  EState m_eState = EState::eNone;
+  bool m_bContinuation = false;
+  CCommandMessageMap m_messages;
+  int m_nFailures = 0;   // variables or channels that could not be exported
+  std::string m_sError;  // why the last .mat file was not written
+};
