@@ -239,7 +239,7 @@ class CSorvaleDoc : public CDocument {
   // 40002 and the menu commands) and StartNextConverterFormat (format bits).
   bool HasMatrixFile() const;
   bool HasEngine() const { return m_pEngineRun != nullptr; }
-  bool HasWaveSet() const { return m_pWaveChannels != nullptr; }
+  bool HasWaveSet() const;
   bool HasConverter() const { return m_pConverter != nullptr; }
 
   // ---- writer-engine conversions (SorvaleDocEngine.cpp) ----
@@ -286,18 +286,15 @@ class CSorvaleDoc : public CDocument {
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
   CLoggingHandler* GetLoggingHandler() const;
 
-  // ---- WAVE and sound (SorvaleDocWave.cpp) ----
+  // ---- WAVE (app/outputs/WaveOutput) and sound (SorvaleDocWave.cpp) ----
   void OnConvertToWave() { StartOutput(EOutputFormat::eWave, EOutputStart::eMenu); }
   void OnSaveAsSound();
-  int CreateWaveChannels();
-  int AddWaveFiles();
-  int DeleteWaveChannels();
   void StartSoundFile();
   // False when the sound file could not be completed.
   bool FinishSoundFile();
   // The standard sound rate nearest to rateHz (44100 for 0).
   static int NearestSoundRate(int rateHz);
-  CSetWaveFileChannels* GetWaveChannels() const { return m_pWaveChannels.get(); }
+  CSetWaveFileChannels* GetWaveChannels() const;
 
   // ---- MATLAB export (app/outputs/MatlabOutput) ----
   void OnConvertToMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu); }
@@ -326,7 +323,6 @@ class CSorvaleDoc : public CDocument {
   void ConvertBatchTextNow();
   void OnConvertToPlexonNow();
   void OnConvertToCedNow();
-  void OnConvertToWaveNow();
   // Opening.
   bool ReadHeaderPass();
   void BuildChannelTable();
@@ -351,8 +347,6 @@ class CSorvaleDoc : public CDocument {
   // A stream record ('E') goes to the engine as it stands.
   void PassStreamRecordToEngine(const SRecordView& record);
   void EndOfEngineData(std::string& message1, std::string& name1);
-  void EndOfWaveData();
-  bool ChooseEngineOutputFolder();
   void StartEngineConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
   bool CheckEndMarkForEngine(const char* caption);
   void AbandonEngineConversion(const std::string& message, const std::string& name);
@@ -435,8 +429,7 @@ class CSorvaleDoc : public CDocument {
   friend class CConversionStart;
   friend class CMatrixOutput;
   friend class CMatlabOutput;
+  friend class CWaveOutput;
   std::shared_ptr<SEngineRun> m_pEngineRun;
   std::unique_ptr<CQBSorvaleConverter> m_pConverter;
-  std::shared_ptr<CSetWaveFileChannels> m_pWaveChannels;
-  bool m_bWaveWriteFailed = false;
 };

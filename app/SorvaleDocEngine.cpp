@@ -14,6 +14,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "dialogs/SplitterOptions.h"
+#include "app/outputs/WaveOutput.h"
 #include "engine/ChannelParams.h"
 #include "engine/FileSavingParams.h"
 #include "engine/FileSerializable.h"
@@ -357,26 +358,9 @@ int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
 
 // ---- commands ---------------------------------------------------------------
 
-bool CSorvaleDoc::ChooseEngineOutputFolder() {
-  if (m_pHost && m_pHost->GetConverterFormatBits()) {
-    m_sOutputFolder = m_pHost->GetConverterOutputFolder();
-    ApplyConverterChannels();
-  } else {
-    const std::optional<std::string> folder = m_prologue.ChooseTargetFolder();
-    if (!folder) return false;
-    m_sOutputFolder = *folder;
-  }
-  std::error_code error;
-  if (!std::filesystem::is_directory(m_sOutputFolder, error)) {
-    Log("The output folder does not exist", m_sOutputFolder);
-    return false;
-  }
-  return true;
-}
-
 void CSorvaleDoc::OnConvertToPlexonNow() {
   if (!m_pRecordFile) return;
-  if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
+  if (!m_prologue.ChooseOutputFolder()) return StartNextConverterFormat();
   if (NeedsFilterConverter(m_sSourcePath)) return StartPipelineConversion();
   StartEngineConversion({EOutputFormat::ePlexon}, 0, 0, -1);
 }
@@ -475,7 +459,7 @@ bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
 
 void CSorvaleDoc::AbandonEngineConversion(const std::string& message, const std::string& name) {
   DeleteLoggingHandler();
-  DeleteWaveChannels();
+  if (CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->Abandon();
   m_bConverting = false;
   Log(message, name);
   if (BatchMode()) PostBatchResult(eBatchError);

@@ -4,6 +4,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
+#include "app/outputs/WaveOutput.h"
 
 template <class T>
 T& CSorvaleDoc::Output() {
@@ -27,7 +28,6 @@ bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
         return true;
       case EOutputFormat::ePlexon: OnConvertToPlexonNow(); return true;
       case EOutputFormat::eCED: OnConvertToCedNow(); return true;
-      case EOutputFormat::eWave: OnConvertToWaveNow(); return true;
       default: return false;
     }
   }
@@ -39,7 +39,6 @@ bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
 
 std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc&) { return nullptr; }
 std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc&) { return nullptr; }
-std::unique_ptr<IDocumentOutput> MakeWaveOutput(CSorvaleDoc&) { return nullptr; }
 
 bool CSorvaleDoc::IsBusy() const {
   return m_bScanning || m_bConverting || MatlabActive() || HasMatrixFile() || IsMatrixToText() || HasEngine() ||
@@ -75,6 +74,16 @@ CMatlabOutput& CSorvaleDoc::Matlab() { return Output<CMatlabOutput>(); }
 CMatlabOutput::EState CSorvaleDoc::MatlabState() const {
   const CMatlabOutput* matlab = FindOutput<CMatlabOutput>();
   return matlab ? matlab->State() : CMatlabOutput::EState::eNone;
+}
+
+bool CSorvaleDoc::HasWaveSet() const {
+  const CWaveOutput* wave = FindOutput<CWaveOutput>();
+  return wave && wave->IsActive();
+}
+
+CSetWaveFileChannels* CSorvaleDoc::GetWaveChannels() const {
+  const CWaveOutput* wave = FindOutput<CWaveOutput>();
+  return wave ? wave->Channels() : nullptr;
 }
 
 // ---- matrix -----------------------------------------------------------------

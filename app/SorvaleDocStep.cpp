@@ -11,6 +11,7 @@
 #include "app/SorvaleMessages.h"
 #include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
+#include "app/outputs/WaveOutput.h"
 #include "engine/LoggingHandler.h"
 #include "platform/FormatText.h"
 #include "platform/ShellGlobals.h"
@@ -277,7 +278,7 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->AddBlockTargets(out, boardBlock);
   if (const CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->AddBlockTargets(out, boardBlock);
   out.engine = m_pEngineRun ? EngineSink() : nullptr;
-  out.wave = m_pWaveChannels.get();
+  if (const CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->AddBlockTargets(out, boardBlock);
   // Board blocks reach only the channel of a sequential MATLAB pass; channel
   // records reach every channel.
   out.channelFilter = -1;
@@ -446,20 +447,13 @@ void CSorvaleDoc::OnResyncFailed() {
 
 std::string CSorvaleDoc::EndOutputsAtResyncFailure(const char* cause) {
   std::string outcome;
-  if (m_pEngineRun || m_pWaveChannels || m_bSoundOutput) m_bOutputsReady = false;
+  if (m_pEngineRun || HasWaveSet() || m_bSoundOutput) m_bOutputsReady = false;
   if (m_pEngineRun) {
     std::string message, name;
     EndOfEngineData(message, name);  // the files described with the loss
     outcome = "; " + message;
   }
-  if (m_pWaveChannels) {
-    CSetWaveFileChannels& set = *m_pWaveChannels;
-    for (int i = 0; i < set.GetCount(); ++i) {
-      set.GetChannelAt(i)->Close();
-      Log(std::string(cause) + "; Wave data file" + DataLossNote(), set.GetChannelAt(i)->GetPath());
-    }
-    DeleteWaveChannels();
-  }
+  if (HasWaveSet()) FindOutput<CWaveOutput>()->EndAtResyncFailure(cause);
   if (m_bSoundOutput) {
     FinishSoundFile();  // the boards leave sound mode
     m_bSoundOutput = false;
@@ -475,8 +469,9 @@ void CSorvaleDoc::EndOfData() {
   const bool scanning = m_bScanning;
   CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
   if (m_pEngineRun) EndOfEngineData(message1, name1);
-  if (m_pWaveChannels) {
-    EndOfWaveData();
+  if (HasWaveSet()) {
+    SOutputReport report;
+    FindOutput<CWaveOutput>()->EndOfData(report);
     message1.clear();
     name1.clear();
   }

@@ -6,6 +6,7 @@
 #include "app/PipelineConverter.h"
 #include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
+#include "app/outputs/WaveOutput.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "engine/LoggingHandler.h"
@@ -50,7 +51,7 @@ void CSorvaleDoc::AbandonOutputs() {
   m_pStreamFile.reset();
   if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Abandon();
   if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->Abandon();
-  DeleteWaveChannels();
+  if (CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->Abandon();
   DeleteLoggingHandler();
   if (m_pConverter && m_pConverter->GetSink()) m_pConverter->GetSink()->GetEngine().AbandonOutputFiles();
   m_pConverter.reset();

@@ -1,5 +1,4 @@
-// WAVE conversions: one WAVE file per selected continuous channel, and one
-// channel's raw samples "as sound" in a WAVE file of its own.
+// Sound: one channel's raw samples "as sound" in a WAVE file of its own.
 
 #include <algorithm>
 #include <cmath>
@@ -19,115 +18,9 @@
 namespace {
 
 constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
-constexpr const char* kNoContinuous =
-    "No analog continuous channels are selected, please use the input definitions to select at least one analog "
-    "continuous channel.";
 constexpr size_t kSoundHeaderBytes = 44;
 
 }  // namespace
-
-// ---- WAVE set ---------------------------------------------------------------
-
-int CSorvaleDoc::CreateWaveChannels() {
-  auto set = std::make_shared<CSetWaveFileChannels>();
-  if (!set->Init(CountChannelsAndPorts())) return 0;
-  m_pWaveChannels = std::move(set);
-  m_bWaveWriteFailed = false;
-  return 1;
-}
-
-int CSorvaleDoc::AddWaveFiles() {
-  if (!m_pWaveChannels || !m_pBoards) return 0;
-  const int gain = m_sRecordingProgram.find("Cortiva") != std::string::npos ? 16 : 1;
-  const std::string base = FileNameOfPath(WithoutExtension(m_sSourcePath));
-  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = m_pBoards->GetBoard(b);
-    for (int c = 0; c < board->GetChannelCount(); ++c) {
-      const auto* channel = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
-      if (!channel || !channel->m_nAnalog || !channel->m_nInput || channel->m_nMode != 0 || !channel->m_bSelected)
-        continue;
-      const int rate = static_cast<int>(channel->m_fRate * 1000.0f);
-      if (!m_pWaveChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate,
-                                       MakeWaveFilePath(m_sOutputFolder, base, channel->m_sName),
-                                       static_cast<float>(gain))) {
-        GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
-      }
-    }
-  }
-  return m_pWaveChannels->GetCount();
-}
-
-int CSorvaleDoc::DeleteWaveChannels() {
-  if (!m_pWaveChannels) return 0;
-  // Files closed whole are kept; any other is no output.
-  m_pWaveChannels->AbandonAll();
-  m_pWaveChannels.reset();
-  SetModifiedFlag(false);
-  return 1;
-}
-
-void CSorvaleDoc::OnConvertToWaveNow() {
-  if (!m_pRecordFile) return;
-  if (!ChooseEngineOutputFolder()) return StartNextConverterFormat();
-  DeleteWaveChannels();
-  if (!CreateWaveChannels()) {
-    if (!(g_bBatchRunning && m_pHost && m_pHost->IsConvertingAll())) {
-      GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
-    }
-    Log("Could not allocate memory", "");
-    return;
-  }
-  if (AddWaveFiles() == 0) {
-    GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
-    Log(kNoContinuous, m_sSourcePath);
-    DeleteWaveChannels();
-    m_bConverting = false;
-    m_bSoundOutput = false;
-    return StartNextConverterFormat();
-  }
-  ClearChannelMarks();
-  ClearTextMatrixStage();
-  m_nSequentialIndex = -1;
-  m_nPosition = m_nDataStart;
-  m_nProgress = 0;
-  bool closed = false;
-  m_pRecordFile->CheckClosed(closed);
-  if (!closed) {
-    const bool batch = BatchMode();
-    const std::string caption = m_pHost && m_pHost->IsConvertingAll() ? m_sSourcePath : "Split";
-    if (batch || GetShell().Prompt(caption, "Error in the input file (the file is not closed).\nContinue?",
-                                   EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
-      // Nothing was written yet: the empty files go.
-      std::vector<std::string> paths;
-      for (int i = 0; i < m_pWaveChannels->GetCount(); ++i) paths.push_back(m_pWaveChannels->GetFileName(i));
-      DeleteWaveChannels();
-      for (const std::string& path : paths) std::remove(path.c_str());
-      m_bConverting = false;
-      m_bSoundOutput = false;
-      Log(kNotClosed, batch ? m_sSourcePath : caption);
-      if (batch) PostBatchResult(eBatchError);
-      return;
-    }
-  }
-  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
-  m_bConverting = true;
-  RewindRecording();
-  m_bOutputsReady = true;
-}
-
-void CSorvaleDoc::EndOfWaveData() {
-  CSetWaveFileChannels& set = *m_pWaveChannels;
-  for (int i = 0; i < set.GetCount(); ++i) {
-    CWaveFileChannel* channel = set.GetChannelAt(i);
-    const bool complete = channel->Close() && channel->IsGood();
-    if (complete) {
-      Log("Wave data file" + DataLossNote(), channel->GetPath());
-    } else {
-      Log(std::string("Error in the output file (") + channel->GetError() + ")", channel->GetPath());
-    }
-  }
-  DeleteWaveChannels();
-}
 
 // ---- sound ------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -50,6 +51,23 @@ std::optional<std::string> CConversionStart::ChooseTargetFolder() const {
   if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_doc.m_sSourcePath)) != 1)
     return std::nullopt;
   return folder;
+}
+
+bool CConversionStart::ChooseOutputFolder() {
+  if (FromConverter()) {
+    m_doc.m_sOutputFolder = m_doc.m_pHost->GetConverterOutputFolder();
+    m_doc.ApplyConverterChannels();
+  } else {
+    const std::optional<std::string> folder = ChooseTargetFolder();
+    if (!folder) return false;
+    m_doc.m_sOutputFolder = *folder;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(m_doc.m_sOutputFolder, error)) {
+    m_doc.Log("The output folder does not exist", m_doc.m_sOutputFolder);
+    return false;
+  }
+  return true;
 }
 
 std::string CConversionStart::BatchFolder() const {

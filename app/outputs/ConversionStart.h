@@ -31,6 +31,9 @@ class CConversionStart {
   std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;
   // The shared folder picker, opening in the recording's folder.
   std::optional<std::string> ChooseTargetFolder() const;
+  // The folder of the engine's and the WAVE outputs: the converter's (with
+  // its channel choice) or the picker's; false when cancelled or missing.
+  bool ChooseOutputFolder();
   // The command-line batch's target folder (the recording's without a host).
   std::string BatchFolder() const;
 

@@ -1,0 +1,133 @@
+#include "app/outputs/WaveOutput.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/ShellGlobals.h"
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "platform/Paths.h"
+#include "platform/ShellServices.h"
+#include "recording/BlockOutputs.h"
+#include "recording/Board.h"
+#include "recording/Channel.h"
+#include "recording/WaveFileChannels.h"
+
+namespace {
+
+constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
+constexpr const char* kNoContinuous =
+    "No analog continuous channels are selected, please use the input definitions to select at least one analog "
+    "continuous channel.";
+
+}  // namespace
+
+std::unique_ptr<IDocumentOutput> MakeWaveOutput(CSorvaleDoc& doc) { return std::make_unique<CWaveOutput>(doc); }
+
+void CWaveOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.wave = m_pChannels.get(); }
+
+bool CWaveOutput::CreateChannels() {
+  auto set = std::make_shared<CSetWaveFileChannels>();
+  if (!set->Init(m_doc.CountChannelsAndPorts())) return false;
+  m_pChannels = std::move(set);
+  return true;
+}
+
+int CWaveOutput::AddFiles() {
+  const CSorvaleDoc& doc = m_doc;
+  if (!m_pChannels || !doc.m_pBoards) return 0;
+  const int gain = doc.m_sRecordingProgram.find("Cortiva") != std::string::npos ? 16 : 1;
+  const std::string base = FileNameOfPath(WithoutExtension(doc.m_sSourcePath));
+  for (int b = 0; b < doc.m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = doc.m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      const auto* channel = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
+      if (!channel || !channel->m_nAnalog || !channel->m_nInput || channel->m_nMode != 0 || !channel->m_bSelected)
+        continue;
+      const int rate = static_cast<int>(channel->m_fRate * 1000.0f);
+      if (!m_pChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate,
+                                   MakeWaveFilePath(doc.m_sOutputFolder, base, channel->m_sName),
+                                   static_cast<float>(gain))) {
+        GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+      }
+    }
+  }
+  return m_pChannels->GetCount();
+}
+
+void CWaveOutput::Abandon() {
+  if (!m_pChannels) return;
+  m_pChannels->AbandonAll();
+  m_pChannels.reset();
+  m_doc.SetModifiedFlag(false);
+}
+
+void CWaveOutput::Start(EOutputFormat, EOutputStart) {
+  CSorvaleDoc& doc = m_doc;
+  if (!doc.m_pRecordFile) return;
+  if (!doc.m_prologue.ChooseOutputFolder()) return doc.StartNextConverterFormat();
+  Abandon();
+  if (!CreateChannels()) {
+    if (!(g_bBatchRunning && doc.m_pHost && doc.m_pHost->IsConvertingAll())) {
+      GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
+    }
+    doc.Log("Could not allocate memory", "");
+    return;
+  }
+  if (AddFiles() == 0) {
+    GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
+    doc.Log(kNoContinuous, doc.m_sSourcePath);
+    Abandon();
+    doc.m_bConverting = false;
+    doc.m_bSoundOutput = false;
+    return doc.StartNextConverterFormat();
+  }
+  doc.ClearChannelMarks();
+  doc.ClearTextMatrixStage();
+  doc.m_nSequentialIndex = -1;
+  doc.m_prologue.ToDataStart(false);
+  bool closed = false;
+  doc.m_pRecordFile->CheckClosed(closed);
+  if (!closed) {
+    const bool batch = CSorvaleDoc::BatchMode();
+    const std::string caption = doc.m_pHost && doc.m_pHost->IsConvertingAll() ? doc.m_sSourcePath : "Split";
+    if (batch || GetShell().Prompt(caption, "Error in the input file (the file is not closed).\nContinue?",
+                                   EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      // Nothing was written yet: the empty files go.
+      std::vector<std::string> paths;
+      for (int i = 0; i < m_pChannels->GetCount(); ++i) paths.push_back(m_pChannels->GetFileName(i));
+      Abandon();
+      for (const std::string& path : paths) std::remove(path.c_str());
+      doc.m_bConverting = false;
+      doc.m_bSoundOutput = false;
+      doc.Log(kNotClosed, batch ? doc.m_sSourcePath : caption);
+      if (batch) doc.PostBatchResult(eBatchError);
+      return;
+    }
+  }
+  doc.m_prologue.BeginPass();
+  doc.m_bOutputsReady = true;
+}
+
+void CWaveOutput::EndOfData(SOutputReport&) {
+  CSetWaveFileChannels& set = *m_pChannels;
+  for (int i = 0; i < set.GetCount(); ++i) {
+    CWaveFileChannel* channel = set.GetChannelAt(i);
+    const bool complete = channel->Close() && channel->IsGood();
+    if (complete) {
+      m_doc.Log("Wave data file" + m_doc.DataLossNote(), channel->GetPath());
+    } else {
+      m_doc.Log(std::string("Error in the output file (") + channel->GetError() + ")", channel->GetPath());
+    }
+  }
+  Abandon();
+}
+
+void CWaveOutput::EndAtResyncFailure(const char* cause) {
+  CSetWaveFileChannels& set = *m_pChannels;
+  for (int i = 0; i < set.GetCount(); ++i) {
+    set.GetChannelAt(i)->Close();
+    m_doc.Log(std::string(cause) + "; Wave data file" + m_doc.DataLossNote(), set.GetChannelAt(i)->GetPath());
+  }
+  Abandon();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// CWaveOutput: one WAVE file per selected continuous channel, written by the
+// recording's blocks into the chosen folder.
+
+#include <memory>
+
+#include "app/outputs/DocumentOutput.h"
+
+class CSetWaveFileChannels;
+class CSorvaleDoc;
+
+class CWaveOutput final : public IDocumentOutput {
+ public:
+  static constexpr EOutputFamily kFamily = EOutputFamily::eWave;
+
+  explicit CWaveOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+
+  EOutputFamily Family() const override { return kFamily; }
+  void Start(EOutputFormat format, EOutputStart start) override;
+  bool IsActive() const override { return m_pChannels != nullptr; }
+  void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
+  // Closes the files and reports each on a line of its own (the report stays empty).
+  void EndOfData(SOutputReport& report) override;
+  // Files closed whole are kept; any other is no output.
+  void Abandon() override;
+
+  // The data ends at a failed resynchronisation: the files are closed and
+  // reported with the cause.
+  void EndAtResyncFailure(const char* cause);
+  CSetWaveFileChannels* Channels() const { return m_pChannels.get(); }
+
+ private:
+  bool CreateChannels();
+  int AddFiles();
+
+  CSorvaleDoc& m_doc;
+  std::shared_ptr<CSetWaveFileChannels> m_pChannels;
+};
