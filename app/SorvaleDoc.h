@@ -33,11 +33,9 @@ class IEventLoop;
 struct SBatchOptions;
 class CLoggingHandler;
 class CSetWaveFileChannels;
-class IEngineSink;
 struct CDlgSplitterData;
 class CDlgSoundData;
-struct SEngineRun;
-class CQBSorvaleConverter;
+class CEngineOutput;
 
 // One entry per channel: its number and first time stamp (-1 until the scan meets it).
 using SChannelTableEntry = SScanTableEntry;
@@ -238,23 +236,19 @@ class CSorvaleDoc : public CDocument {
   // OnResyncFailed and EndOfData (closing and reports), OnCommand (40001,
   // 40002 and the menu commands) and StartNextConverterFormat (format bits).
   bool HasMatrixFile() const;
-  bool HasEngine() const { return m_pEngineRun != nullptr; }
+  bool HasEngine() const;
   bool HasWaveSet() const;
-  bool HasConverter() const { return m_pConverter != nullptr; }
+  bool HasConverter() const;
 
-  // ---- writer-engine conversions (SorvaleDocEngine.cpp) ----
+  // ---- writer-engine conversions (app/outputs/EngineOutput, PipelineOutput) ----
   void OnConvertToPlexon() { StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu); }
   void OnConvertToCed() { StartOutput(EOutputFormat::eCED, EOutputStart::eMenu); }
   void OnSplitConvert();
+  // The engine's object (made on first use).
+  CEngineOutput& Engine();
   // The command-line batch's Plexon and CED jobs: nothing is converted.
   void ConvertBatchPlexon() {}
   void ConvertBatchCed() {}
-  int CreateLoggingHandler();
-  int DeleteLoggingHandler();
-  // Fills the engine's output slots and enables those of the formats asked for.
-  int SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes,
-                  int32_t index, uint16_t trigger, uint16_t advanced);
-  int AddEngineChannels();
   // 1 when the recording's channel blocks are too long for the engine's
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
@@ -279,12 +273,11 @@ class CSorvaleDoc : public CDocument {
   // and during an engine conversion from the records the scan did not see
   // (the recording went on after the scan, or the scan was stopped).
   bool TracksTimeRange() const {
-    return m_bScanning || (m_pEngineRun != nullptr && m_nPosition > m_nRangeScannedTo);
+    return m_bScanning || (HasEngine() && m_nPosition > m_nRangeScannedTo);
   }
   // Walks a board block's items as the demultiplexer does (control items
   // included); channel items widen the range.
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
-  CLoggingHandler* GetLoggingHandler() const;
 
   // ---- WAVE (app/outputs/WaveOutput) and sound (SorvaleDocWave.cpp) ----
   void OnConvertToWave() { StartOutput(EOutputFormat::eWave, EOutputStart::eMenu); }
@@ -321,8 +314,6 @@ class CSorvaleDoc : public CDocument {
   void OnConvertToTextNow();
   void OnBatchConvertTextNow();
   void ConvertBatchTextNow();
-  void OnConvertToPlexonNow();
-  void OnConvertToCedNow();
   // Opening.
   bool ReadHeaderPass();
   void BuildChannelTable();
@@ -342,17 +333,7 @@ class CSorvaleDoc : public CDocument {
   void EndOfData();
   void EndOfScan();
   // Writer engine and WAVE set: their part of the step and of the end of the data.
-  void EngineStep();
-  IEngineSink* EngineSink() const;
   // A stream record ('E') goes to the engine as it stands.
-  void PassStreamRecordToEngine(const SRecordView& record);
-  void EndOfEngineData(std::string& message1, std::string& name1);
-  void StartEngineConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
-  bool CheckEndMarkForEngine(const char* caption);
-  void AbandonEngineConversion(const std::string& message, const std::string& name);
-  // Pipeline converter (SorvaleDocPipeline.cpp): its start and its poll by the step.
-  void StartPipelineConversion();
-  void PipelineStep();
   void UpdateStepProgress();
   void ReportDiskFull();
   // Back to the start of the recording for a pass: the scan reads ahead on
@@ -418,7 +399,11 @@ class CSorvaleDoc : public CDocument {
   int m_nShownProgress = -1;
   // The output objects, one per family, made on first use; at most one runs.
   template <class T>
-  T& Output();
+  T& Output() {
+    std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(T::kFamily)];
+    if (!slot) slot = std::make_unique<T>(*this);
+    return static_cast<T&>(*slot);
+  }
   template <class T>
   T* FindOutput() const {
     return static_cast<T*>(m_outputs[static_cast<size_t>(T::kFamily)].get());
@@ -430,6 +415,7 @@ class CSorvaleDoc : public CDocument {
   friend class CMatrixOutput;
   friend class CMatlabOutput;
   friend class CWaveOutput;
-  std::shared_ptr<SEngineRun> m_pEngineRun;
-  std::unique_ptr<CQBSorvaleConverter> m_pConverter;
+  friend class CEngineOutput;
+  friend class CPipelineOutput;
+  friend class CDocHeaderWriter;
 };

@@ -3,15 +3,10 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/outputs/MatlabOutput.h"
+#include "app/outputs/EngineOutput.h"
 #include "app/outputs/MatrixOutput.h"
+#include "app/outputs/PipelineOutput.h"
 #include "app/outputs/WaveOutput.h"
-
-template <class T>
-T& CSorvaleDoc::Output() {
-  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(T::kFamily)];
-  if (!slot) slot = std::make_unique<T>(*this);
-  return static_cast<T&>(*slot);
-}
 
 bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
   if (!format.Offers(start)) return false;
@@ -26,8 +21,6 @@ bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
         else if (start == EOutputStart::eMenuBatch) OnBatchConvertTextNow();
         else ConvertBatchTextNow();
         return true;
-      case EOutputFormat::ePlexon: OnConvertToPlexonNow(); return true;
-      case EOutputFormat::eCED: OnConvertToCedNow(); return true;
       default: return false;
     }
   }
@@ -38,7 +31,6 @@ bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
 }
 
 std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc&) { return nullptr; }
-std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc&) { return nullptr; }
 
 bool CSorvaleDoc::IsBusy() const {
   return m_bScanning || m_bConverting || MatlabActive() || HasMatrixFile() || IsMatrixToText() || HasEngine() ||
@@ -85,6 +77,20 @@ CSetWaveFileChannels* CSorvaleDoc::GetWaveChannels() const {
   const CWaveOutput* wave = FindOutput<CWaveOutput>();
   return wave ? wave->Channels() : nullptr;
 }
+
+CEngineOutput& CSorvaleDoc::Engine() { return Output<CEngineOutput>(); }
+
+bool CSorvaleDoc::HasEngine() const {
+  const CEngineOutput* engine = FindOutput<CEngineOutput>();
+  return engine && engine->IsActive();
+}
+
+bool CSorvaleDoc::HasConverter() const {
+  const CPipelineOutput* pipeline = FindOutput<CPipelineOutput>();
+  return pipeline && pipeline->IsActive();
+}
+
+void CSorvaleDoc::OnSplitConvert() { Engine().Split(); }
 
 // ---- matrix -----------------------------------------------------------------
 

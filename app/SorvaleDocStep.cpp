@@ -9,7 +9,9 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/EngineOutput.h"
 #include "app/outputs/MatlabOutput.h"
+#include "app/outputs/PipelineOutput.h"
 #include "app/outputs/MatrixOutput.h"
 #include "app/outputs/WaveOutput.h"
 #include "engine/LoggingHandler.h"
@@ -162,10 +164,7 @@ void CSorvaleDoc::ConvertNextRecord() {
     OnBatchConvertTextNow();
     return;
   }
-  if (m_pConverter) {
-    PipelineStep();
-    return;
-  }
+  if (CPipelineOutput* pipeline = FindOutput<CPipelineOutput>(); pipeline && pipeline->TakeStep()) return;
   if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->TakeStep()) return;
   if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
     m_eStepState = EStepState::eIdle;
@@ -199,7 +198,7 @@ void CSorvaleDoc::ConvertNextRecord() {
     OnResyncFailed();
     return;
   }
-  EngineStep();
+  if (HasEngine()) FindOutput<CEngineOutput>()->Step();
   m_eStepState = EStepState::eIdle;
 }
 
@@ -277,7 +276,7 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   out.text = m_pTextFile.get();
   if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->AddBlockTargets(out, boardBlock);
   if (const CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->AddBlockTargets(out, boardBlock);
-  out.engine = m_pEngineRun ? EngineSink() : nullptr;
+  if (const CEngineOutput* engine = FindOutput<CEngineOutput>()) engine->AddBlockTargets(out, boardBlock);
   if (const CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->AddBlockTargets(out, boardBlock);
   // Board blocks reach only the channel of a sequential MATLAB pass; channel
   // records reach every channel.
@@ -347,7 +346,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
 }
 
 void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
-  if (IEngineSink* engine = EngineSink(); engine && record.length >= 14) engine->AddMark(record.data);
+  if (HasEngine()) FindOutput<CEngineOutput>()->AddMark(record);
   if (m_pTextFile) {
     if (!m_bSoundOutput) {
       m_pTextFile->Printf("Mark\t%d\t%" PRId32 "\n", record.I16(4),
@@ -366,7 +365,7 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   if (record.length < 12 || streamBytes > record.length - 8) return;
   const uint32_t timeStamp = record.U32(4);
   const uint8_t* stream = record.data + 8;
-  if (m_pEngineRun) PassStreamRecordToEngine(record);
+  if (HasEngine()) FindOutput<CEngineOutput>()->PassStreamRecord(record);
   if (m_pStreamFile) {
     std::vector<char> text(kStreamTextBytes, '\0');
     if (GetMessageStrings(stream, timeStamp, text.data(), static_cast<int32_t>(text.size())) != 2) {
@@ -447,11 +446,11 @@ void CSorvaleDoc::OnResyncFailed() {
 
 std::string CSorvaleDoc::EndOutputsAtResyncFailure(const char* cause) {
   std::string outcome;
-  if (m_pEngineRun || HasWaveSet() || m_bSoundOutput) m_bOutputsReady = false;
-  if (m_pEngineRun) {
-    std::string message, name;
-    EndOfEngineData(message, name);  // the files described with the loss
-    outcome = "; " + message;
+  if (HasEngine() || HasWaveSet() || m_bSoundOutput) m_bOutputsReady = false;
+  if (HasEngine()) {
+    SOutputReport report;
+    FindOutput<CEngineOutput>()->EndOfData(report);  // the files described with the loss
+    outcome = "; " + report.message1;
   }
   if (HasWaveSet()) FindOutput<CWaveOutput>()->EndAtResyncFailure(cause);
   if (m_bSoundOutput) {
@@ -468,7 +467,12 @@ void CSorvaleDoc::EndOfData() {
   std::string message1, name1, message2, name2;
   const bool scanning = m_bScanning;
   CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
-  if (m_pEngineRun) EndOfEngineData(message1, name1);
+  if (HasEngine()) {
+    SOutputReport report;
+    FindOutput<CEngineOutput>()->EndOfData(report);
+    message1 = report.message1;
+    name1 = report.name1;
+  }
   if (HasWaveSet()) {
     SOutputReport report;
     FindOutput<CWaveOutput>()->EndOfData(report);

@@ -4,7 +4,9 @@
 
 #include "app/OutputFormats.h"
 #include "app/PipelineConverter.h"
+#include "app/outputs/EngineOutput.h"
 #include "app/outputs/MatlabOutput.h"
+#include "app/outputs/PipelineOutput.h"
 #include "app/outputs/MatrixOutput.h"
 #include "app/outputs/WaveOutput.h"
 #include "app/SorvaleDoc.h"
@@ -52,9 +54,8 @@ void CSorvaleDoc::AbandonOutputs() {
   if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Abandon();
   if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->Abandon();
   if (CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->Abandon();
-  DeleteLoggingHandler();
-  if (m_pConverter && m_pConverter->GetSink()) m_pConverter->GetSink()->GetEngine().AbandonOutputFiles();
-  m_pConverter.reset();
+  if (CEngineOutput* engine = FindOutput<CEngineOutput>()) engine->Abandon();
+  if (CPipelineOutput* pipeline = FindOutput<CPipelineOutput>()) pipeline->Abandon();
 }
 
 void CSorvaleDoc::ForgetTextFiles() {

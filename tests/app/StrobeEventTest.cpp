@@ -5,6 +5,7 @@
 #include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
+#include "app/outputs/EngineOutput.h"
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
 #include "engine/LoggingHandler.h"
@@ -37,7 +38,7 @@ void WriteTwoPortRecording(const std::string& path) {
 
 // The strobed flag the engine's channel of a port got (-1 without one).
 int StrobedFlag(CSorvaleDoc& doc, uint16_t id) {
-  CChannelFifo* fifo = doc.GetLoggingHandler()->FindChannelFifo(id);
+  CChannelFifo* fifo = doc.Engine().GetLoggingHandler()->FindChannelFifo(id);
   return fifo && fifo->GetChannelParams() ? fifo->GetChannelParams()->GetStrobeForPlexon() : -1;
 }
 
@@ -59,11 +60,11 @@ TEST(StrobeEvent, SettingReachesThePlexonConversion) {
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments()[0]);
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->m_pBoards->GetBoard(0)->GetPortCount(), 2);
-  ASSERT_EQ(doc->CreateLoggingHandler(), 1);
-  ASSERT_EQ(doc->AddEngineChannels(), 1);
+  ASSERT_EQ(doc->Engine().CreateLoggingHandler(), 1);
+  ASSERT_EQ(doc->Engine().AddEngineChannels(), 1);
   EXPECT_EQ(StrobedFlag(*doc, 12000), 0);
   EXPECT_EQ(StrobedFlag(*doc, 12001), 1);
-  doc->DeleteLoggingHandler();
+  doc->Engine().DeleteLoggingHandler();
 }
 
 // The port chosen as board and port in the options dialog is the strobed
@@ -92,9 +93,9 @@ TEST(StrobeEvent, PortChosenInTheOptionsDialogReachesThePlexonConversion) {
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_CREATE_OPTIONS));
   UnregisterDialogRunner(typeid(CDlgOptions));
   EXPECT_EQ(app.MainFrame().GetStrobeEvent(), 12001);
-  ASSERT_EQ(doc->CreateLoggingHandler(), 1);
-  ASSERT_EQ(doc->AddEngineChannels(), 1);
+  ASSERT_EQ(doc->Engine().CreateLoggingHandler(), 1);
+  ASSERT_EQ(doc->Engine().AddEngineChannels(), 1);
   EXPECT_EQ(StrobedFlag(*doc, 12000), 0);
   EXPECT_EQ(StrobedFlag(*doc, 12001), 1);
-  doc->DeleteLoggingHandler();
+  doc->Engine().DeleteLoggingHandler();
 }

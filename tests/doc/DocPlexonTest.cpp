@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/SorvaleDoc.h"
+#include "app/outputs/EngineOutput.h"
 #include "app/SorvaleMessages.h"
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
@@ -163,9 +164,9 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   ASSERT_TRUE(run.opened);
   CStrobeHost host;
   run.doc.SetHost(&host);
-  ASSERT_EQ(run.doc.CreateLoggingHandler(), 1);
-  ASSERT_EQ(run.doc.AddEngineChannels(), 1);
-  CLoggingHandler* engine = run.doc.GetLoggingHandler();
+  ASSERT_EQ(run.doc.Engine().CreateLoggingHandler(), 1);
+  ASSERT_EQ(run.doc.Engine().AddEngineChannels(), 1);
+  CLoggingHandler* engine = run.doc.Engine().GetLoggingHandler();
   const CBoard* board = run.doc.m_pBoards->GetBoard(0);
   ASSERT_EQ(board->GetPortCount(), 2);
   ASSERT_EQ(const_cast<CBoard*>(board)->GetPort(1)->m_nCode, 12001);
@@ -192,8 +193,8 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   EXPECT_FLOAT_EQ(params(12001).GetSamplingRate(), 3000.0f);
   EXPECT_EQ(params(12001).GetMask(), 0xFFFF);
   EXPECT_EQ(params(12001).GetName(), "P1");
-  EXPECT_EQ(run.doc.DeleteLoggingHandler(), 1);
-  EXPECT_EQ(run.doc.DeleteLoggingHandler(), 0);
+  EXPECT_EQ(run.doc.Engine().DeleteLoggingHandler(), 1);
+  EXPECT_EQ(run.doc.Engine().DeleteLoggingHandler(), 0);
 }
 
 TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedAsFailure) {

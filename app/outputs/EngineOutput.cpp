@@ -1,6 +1,4 @@
-// Writer-engine conversions: Plexon, CED and split map files. The document
-// describes its channels and ports to the engine, starts it at the
-// recording's first time stamp and lets the step hand it every block.
+#include "app/outputs/EngineOutput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "app/SorvaleMessages.h"
 #include "dialogs/SplitterOptions.h"
 #include "app/outputs/WaveOutput.h"
+#include "app/outputs/PipelineOutput.h"
 #include "engine/ChannelParams.h"
 #include "engine/FileSavingParams.h"
 #include "engine/FileSerializable.h"
@@ -41,9 +40,6 @@ namespace {
 constexpr const char* kSourceName = "Sorvadoc";
 constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr double kTimeUnit = 1.2395833333333333e-6;
-
-// The longest channel item the engine's Plexon writer takes in one piece.
-constexpr uint16_t kMaxEngineSamples = 250;
 
 // A block, message or mark the engine refused: the output misses data.
 SStatus RefusedBlockStatus(const CEngineSinkAdapter<CLoggingHandler>& sink) {
@@ -135,11 +131,11 @@ struct SEngineRun {
   }
 };
 
-IEngineSink* CSorvaleDoc::EngineSink() const { return m_pEngineRun ? &m_pEngineRun->sink : nullptr; }
+IEngineSink* CEngineOutput::EngineSink() const { return m_pRun ? &m_pRun->sink : nullptr; }
 
-CLoggingHandler* CSorvaleDoc::GetLoggingHandler() const { return m_pEngineRun ? m_pEngineRun->engine.get() : nullptr; }
+CLoggingHandler* CEngineOutput::GetLoggingHandler() const { return m_pRun ? m_pRun->engine.get() : nullptr; }
 
-void CSorvaleDoc::PassStreamRecordToEngine(const SRecordView& record) {
+void CEngineOutput::PassStreamRecord(const SRecordView& record) {
   CLoggingHandler* engine = GetLoggingHandler();
   const uint16_t size = record.LengthField();
   if (!engine || size < kKVEventHeadBytes || size > record.length) return;
@@ -155,51 +151,63 @@ void CSorvaleDoc::PassStreamRecordToEngine(const SRecordView& record) {
   } else {
     std::memcpy(storage.data(), record.data, size);
   }
-  m_pEngineRun->Keep(engine->AddEventAt(event, record.U32(4)));
+  m_pRun->Keep(engine->AddEventAt(event, record.U32(4)));
+}
+
+std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc& doc) { return std::make_unique<CEngineOutput>(doc); }
+
+CEngineOutput::CEngineOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+
+CEngineOutput::~CEngineOutput() = default;
+
+void CEngineOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.engine = m_pRun ? EngineSink() : nullptr; }
+
+void CEngineOutput::AddMark(const SRecordView& record) {
+  if (IEngineSink* engine = EngineSink(); engine && record.length >= 14) engine->AddMark(record.data);
 }
 
 // ---- engine life ------------------------------------------------------------
 
-int CSorvaleDoc::CreateLoggingHandler() {
-  if (m_pEngineRun) return 0;
-  auto run = std::make_shared<SEngineRun>(*this);
+int CEngineOutput::CreateLoggingHandler() {
+  if (m_pRun) return 0;
+  auto run = std::make_shared<SEngineRun>(m_doc);
   // Files the engine describes itself name the source's recording program,
   // which decides the bit resolution of channels with a small amplitude.
   SRecordingAppInfo info;
-  if (m_pBoards) {
-    const SRecordingContext& context = m_pBoards->Context();
+  if (m_doc.m_pBoards) {
+    const SRecordingContext& context = m_doc.m_pBoards->Context();
     info.m_wAppVersion = static_cast<uint16_t>(context.appVersion);
     std::fill(std::begin(info.m_szProgram), std::end(info.m_szProgram), '\0');
     context.recordingProgram.copy(info.m_szProgram, sizeof info.m_szProgram);
   }
-  const SStatus status = run->engine->Init(CountChannelsAndPorts(), 1, &info);
+  const SStatus status = run->engine->Init(m_doc.CountChannelsAndPorts(), 1, &info);
   if (!status.IsOK()) {
     ReportError("", status.m_eCode, __LINE__, kSourceName);
     return 0;
   }
-  if (m_pBoards && m_pBoards->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
+  if (m_doc.m_pBoards && m_doc.m_pBoards->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
   run->headers.KeepSourceDefinitions();
   // The blocks come from the recording at its own pace and time stamps.
   run->engine->SetOfflineInput(1);
-  m_pEngineRun = std::move(run);
-  SetModifiedFlag(true);
+  m_pRun = std::move(run);
+  m_doc.SetModifiedFlag(true);
   return 1;
 }
 
-int CSorvaleDoc::DeleteLoggingHandler() {
-  if (!m_pEngineRun) return 0;
-  m_pEngineRun->engine->AbandonOutputFiles();
-  m_pEngineRun->engine->RemoveAllChannels();
-  m_pEngineRun.reset();
-  SetModifiedFlag(false);
+int CEngineOutput::DeleteLoggingHandler() {
+  if (!m_pRun) return 0;
+  m_pRun->engine->AbandonOutputFiles();
+  m_pRun->engine->RemoveAllChannels();
+  m_pRun.reset();
+  m_doc.SetModifiedFlag(false);
   return 1;
 }
 
-int CSorvaleDoc::SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB,
+int CEngineOutput::SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB,
                              uint32_t minutes, int32_t index, uint16_t trigger, uint16_t advanced) {
   CLoggingHandler* engine = GetLoggingHandler();
   if (!engine) return 0;
-  std::string folder = m_sOutputFolder;
+  std::string folder = m_doc.m_sOutputFolder;
   if (folder.empty() || folder.back() != '/') folder += '/';
   CFileSavingParams params;
   params.SetType(eManual);
@@ -219,18 +227,18 @@ int CSorvaleDoc::SetupSaving(const std::string& sourcePath, COutputFormatSet out
   return 1;
 }
 
-int CSorvaleDoc::AddEngineChannels() {
+int CEngineOutput::AddEngineChannels() {
   CLoggingHandler* engine = GetLoggingHandler();
-  if (!engine || !m_pBoards) return 0;
-  const int strobe = m_pHost ? m_pHost->GetStrobeEvent() : 0;
+  if (!engine || !m_doc.m_pBoards) return 0;
+  const int strobe = m_doc.m_pHost ? m_doc.m_pHost->GetStrobeEvent() : 0;
   auto add = [&](const CChannelParams& params) {
     const SStatus status = engine->AddChannel(params);
     if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) {
       GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
     }
   };
-  for (int i = 0; i < m_pBoards->GetBoardCount(); ++i) {
-    CBoard* board = m_pBoards->GetBoard(i);
+  for (int i = 0; i < m_doc.m_pBoards->GetBoardCount(); ++i) {
+    CBoard* board = m_doc.m_pBoards->GetBoard(i);
     const uint16_t boardNumber = static_cast<uint16_t>(i + 1);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const AChannel* channel = board->GetChannel(c);
@@ -304,185 +312,133 @@ int CSorvaleDoc::AddEngineChannels() {
   return 1;
 }
 
-// ---- time range -------------------------------------------------------------
-
-void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* block, const AChannel* walked) {
-  if (m_fMaxRateKHz <= 0.0f || !m_pBoards || count < 2) return;
-  // An item counts for the first channel of its number in the whole set: the
-  // walked one when its board is the only one.
-  const AChannel* channel = walked && m_pBoards->GetBoardCount() == 1 ? walked : m_pBoards->FindChannel(number);
-  if (channel) m_timeRange.AddItem(*channel, count, block, m_fMaxRateKHz);
-}
-
-void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) {
-  // Every item of the scan and of the conversion comes here.
-  if (timeRange) {
-    timeRange->AddItem(channel, static_cast<int32_t>(words.count), words.bytes, masterKHz);
-    return;
-  }
-  doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
-}
-
-void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber) {
-  if (!m_pBoards || count <= 0) return;
-  CBoard* board = m_pBoards->GetBoard(boardNumber - 1);
-  if (!board) return;
-  CBoardWalkLookup lookup(*board);
-  maprec::CBoardItemWalker walker(SMapWords{items, static_cast<uint32_t>(count)}, board->m_nMapFormat, lookup,
-                                  maprec::EBoardWalkMode::eConverting);
-  maprec::SBoardItem item;
-  while (walker.Next(item)) {
-    if (item.kind == maprec::EBoardItemKind::eChannel)
-      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes, lookup.ChannelOf(item.code));
-  }
-}
-
-// ---- pipeline decision ------------------------------------------------------
-
-int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
-  // The channel records as the reader reads them.
-  CMapRecordWalk walk;
-  if (!walk.Open(path)) return 0;
-  int needs = 0;
-  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& record) {
-    if (needs || role != EMapDefinition::eChannel || record.Type() != '2' || record.length < 30) return;
-    if (record.U16(8) == 0 || record.U16(10) == 0) return;
-    const uint16_t mode = record.U16(18);
-    const uint16_t itemLength = record.U16(28);
-    const bool tooLong =
-        mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples : itemLength > kMaxEngineSamples;
-    if (tooLong) needs = 1;
-  });
-  return needs;
-}
-
 // ---- commands ---------------------------------------------------------------
 
-void CSorvaleDoc::OnConvertToPlexonNow() {
-  if (!m_pRecordFile) return;
-  if (!m_prologue.ChooseOutputFolder()) return StartNextConverterFormat();
-  if (NeedsFilterConverter(m_sSourcePath)) return StartPipelineConversion();
-  StartEngineConversion({EOutputFormat::ePlexon}, 0, 0, -1);
+void CEngineOutput::Start(EOutputFormat format, EOutputStart) {
+  if (format == EOutputFormat::eCED) {
+    if (!m_doc.m_pRecordFile) return;
+    // The engine keeps a CED slot but writes no CED data.
+    m_doc.Log("CED data file is not created: CED output is not supported", m_doc.m_sSourcePath);
+    m_doc.StartNextConverterFormat();
+    return;
+  }
+  if (!m_doc.m_pRecordFile) return;
+  if (!m_doc.m_prologue.ChooseOutputFolder()) return m_doc.StartNextConverterFormat();
+  if (CSorvaleDoc::NeedsFilterConverter(m_doc.m_sSourcePath)) return m_doc.Output<CPipelineOutput>().Begin();
+  StartConversion({EOutputFormat::ePlexon}, 0, 0, -1);
 }
 
-void CSorvaleDoc::OnConvertToCedNow() {
-  if (!m_pRecordFile) return;
-  // The engine keeps a CED slot but writes no CED data.
-  Log("CED data file is not created: CED output is not supported", m_sSourcePath);
-  StartNextConverterFormat();
-}
-
-void CSorvaleDoc::OnSplitConvert() {
-  if (!m_pRecordFile) return;
-  const std::optional<std::string> folder = m_prologue.ChooseTargetFolder();
+void CEngineOutput::Split() {
+  if (!m_doc.m_pRecordFile) return;
+  const std::optional<std::string> folder = m_doc.m_prologue.ChooseTargetFolder();
   if (!folder) return;
-  m_sOutputFolder = *folder;
+  m_doc.m_sOutputFolder = *folder;
   CDlgSplitterData splitter;
-  if (m_pHost && !m_pHost->RunSplitterDialog(splitter)) return;
+  if (m_doc.m_pHost && !m_doc.m_pHost->RunSplitterDialog(splitter)) return;
   if (const std::string error = splitter.Validate(); !error.empty()) {
     GetShell().Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
     return;
   }
   std::error_code code;
-  if (!std::filesystem::is_directory(m_sOutputFolder, code)) {
-    Log("The output folder does not exist", m_sOutputFolder);
+  if (!std::filesystem::is_directory(m_doc.m_sOutputFolder, code)) {
+    m_doc.Log("The output folder does not exist", m_doc.m_sOutputFolder);
     return;
   }
-  if (splitter.m_bCedFiles) Log("CED data files are not created: CED output is not supported", m_sSourcePath);
+  if (splitter.m_bCedFiles) m_doc.Log("CED data files are not created: CED output is not supported", m_doc.m_sSourcePath);
   COutputFormatSet outputs;
   if (splitter.m_bMapFiles) outputs.Add(EOutputFormat::eMap);
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
   if (outputs.Empty()) return;
-  StartEngineConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0);
+  StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0);
 }
 
-void CSorvaleDoc::StartEngineConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index) {
+void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index) {
   DeleteLoggingHandler();
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
-    if (!(g_bBatchRunning && m_pHost && m_pHost->IsConvertingAll())) {
+    if (!(g_bBatchRunning && m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll())) {
       GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
-    Log("Could not allocate memory", "");
+    m_doc.Log("Could not allocate memory", "");
     return;
   }
-  if (!SetupSaving(m_sSourcePath, outputs, sizeMB, minutes, index, 0, 0)) {
-    AbandonEngineConversion("Could not set up the output files", m_sOutputFolder);
+  if (!SetupSaving(m_doc.m_sSourcePath, outputs, sizeMB, minutes, index, 0, 0)) {
+    AbandonConversion("Could not set up the output files", m_doc.m_sOutputFolder);
     return;
   }
-  ClearChannelMarks();
-  ClearTextMatrixStage();
-  m_nSequentialIndex = -1;
-  m_nPosition = m_nDataStart;
-  m_nProgress = 0;
-  if (!CheckEndMarkForEngine("Split")) return;
+  m_doc.ClearChannelMarks();
+  m_doc.ClearTextMatrixStage();
+  m_doc.m_nSequentialIndex = -1;
+  m_doc.m_nPosition = m_doc.m_nDataStart;
+  m_doc.m_nProgress = 0;
+  if (!CheckEndMark("Split")) return;
   bool closed = false;
-  m_nDataLength = std::max<int64_t>(0, m_pRecordFile->CheckClosed(closed) - m_nPosition);
-  m_bConverting = true;
-  RewindRecording();
+  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
+  m_doc.m_bConverting = true;
+  m_doc.RewindRecording();
   if (!AddEngineChannels()) {
-    AbandonEngineConversion("Could not add the channels to be converted", m_sSourcePath);
+    AbandonConversion("Could not add the channels to be converted", m_doc.m_sSourcePath);
     return;
   }
   // A recording without data blocks gives an empty range: start and stop at 0.
-  if (m_timeRange.Min() > m_timeRange.Max()) m_timeRange.Set(0, 0);
+  if (m_doc.m_timeRange.Min() > m_doc.m_timeRange.Max()) m_doc.m_timeRange.Set(0, 0);
   CLoggingHandler* engine = GetLoggingHandler();
-  const uint32_t start = m_timeRange.Min();
+  const uint32_t start = m_doc.m_timeRange.Min();
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK()) {
-    AbandonEngineConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
-                            m_sSourcePath);
+    AbandonConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
+                            m_doc.m_sSourcePath);
     return;
   }
-  m_bOutputsReady = true;
+  m_doc.m_bOutputsReady = true;
 }
 
-bool CSorvaleDoc::CheckEndMarkForEngine(const char* caption) {
+bool CEngineOutput::CheckEndMark(const char* caption) {
   bool closed = false;
-  m_pRecordFile->CheckClosed(closed);
+  m_doc.m_pRecordFile->CheckClosed(closed);
   if (closed) return true;
-  if (BatchMode()) {
-    m_bConverting = false;
-    AbandonEngineConversion(kNotClosed, m_sSourcePath);
+  if (CSorvaleDoc::BatchMode()) {
+    m_doc.m_bConverting = false;
+    AbandonConversion(kNotClosed, m_doc.m_sSourcePath);
     return false;
   }
-  const std::string title = m_pHost && m_pHost->IsConvertingAll() ? m_sSourcePath : caption;
+  const std::string title = m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll() ? m_doc.m_sSourcePath : caption;
   if (GetShell().Prompt(title, "Error in the input file (the file is not closed).\nContinue?", EPromptKind::eYesNo,
                         eAnswerNo) == eAnswerYes) {
     return true;
   }
-  m_bSoundOutput = false;
-  AbandonEngineConversion(kNotClosed, title);
+  m_doc.m_bSoundOutput = false;
+  AbandonConversion(kNotClosed, title);
   return false;
 }
 
-void CSorvaleDoc::AbandonEngineConversion(const std::string& message, const std::string& name) {
+void CEngineOutput::AbandonConversion(const std::string& message, const std::string& name) {
   DeleteLoggingHandler();
-  if (CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->Abandon();
-  m_bConverting = false;
-  Log(message, name);
-  if (BatchMode()) PostBatchResult(eBatchError);
+  if (CWaveOutput* wave = m_doc.FindOutput<CWaveOutput>()) wave->Abandon();
+  m_doc.m_bConverting = false;
+  m_doc.Log(message, name);
+  if (CSorvaleDoc::BatchMode()) m_doc.PostBatchResult(eBatchError);
 }
 
 // ---- the step's part --------------------------------------------------------
 
-void CSorvaleDoc::EngineStep() {
-  if (!m_pEngineRun) return;
-  CLoggingHandler& engine = *m_pEngineRun->engine;
+void CEngineOutput::Step() {
+  if (!m_pRun) return;
+  CLoggingHandler& engine = *m_pRun->engine;
   SStatus status = engine.ControlStep();
   if (status.IsOK()) status = engine.Process();
   if (status.IsOK() && engine.HasFailed()) status = engine.GetLastFailure();
-  if (status.IsOK()) status = RefusedBlockStatus(m_pEngineRun->sink);
-  if (status.IsOK()) status = m_pEngineRun->failure;
+  if (status.IsOK()) status = RefusedBlockStatus(m_pRun->sink);
+  if (status.IsOK()) status = m_pRun->failure;
   if (!status.IsOK()) {
-    m_pEngineRun->Keep(status);
-    m_nPosition = INT64_MAX;  // ends the data; the end reports the failure
+    m_pRun->Keep(status);
+    m_doc.m_nPosition = INT64_MAX;  // ends the data; the end reports the failure
   }
 }
 
-void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
-  CLoggingHandler& engine = *m_pEngineRun->engine;
+void CEngineOutput::EndOfData(SOutputReport& report) {
+  CLoggingHandler& engine = *m_pRun->engine;
   std::vector<std::string> kinds;
   if (engine.IsPlxOutputEnabled()) kinds.push_back("Plexon");
   if (engine.IsSmrOutputEnabled()) kinds.push_back("CED");
@@ -491,26 +447,26 @@ void CSorvaleDoc::EndOfEngineData(std::string& message1, std::string& name1) {
   for (size_t i = 0; i < kinds.size(); ++i) description += (i ? " and " : "") + kinds[i];
   description += kinds.size() > 1 ? " data files" : " data file";
 
-  SStatus status = m_pEngineRun->failure;
+  SStatus status = m_pRun->failure;
   auto keep = [&status](const SStatus& next) {
     if (status.IsOK() && !next.IsOK()) status = next;
   };
-  const uint32_t end = m_timeRange.Max();
+  const uint32_t end = m_doc.m_timeRange.Max();
   keep(engine.CloseFileAt(end));
   keep(engine.StopAcquisitionAt(end));
   keep(engine.ControlStep());
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
-  keep(RefusedBlockStatus(m_pEngineRun->sink));
+  keep(RefusedBlockStatus(m_pRun->sink));
   // The files that the last steps opened count: name the last one written.
-  m_sOutputPath = engine.GetCurrentFileName();
+  m_doc.m_sOutputPath = engine.GetCurrentFileName();
   engine.RemoveAllChannels();
-  m_pEngineRun.reset();
+  m_pRun.reset();
 
   if (status.IsOK()) {
-    message1 = description + DataLossNote();
+    report.message1 = description + m_doc.DataLossNote();
   } else {
-    message1 = "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
+    report.message1 = "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
   }
-  name1 = m_sOutputPath;
+  report.name1 = m_doc.m_sOutputPath;
 }

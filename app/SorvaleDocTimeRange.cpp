@@ -1,0 +1,71 @@
+// The time range the writer engine runs over, taken while scanning and from
+// the records a scan did not see, and whether a recording needs the pipeline
+// for its Plexon conversion.
+
+#include <cstdint>
+
+#include "app/SorvaleDoc.h"
+#include "recording/Board.h"
+#include "recording/BoardItemLookup.h"
+#include "recording/Channel.h"
+#include "recording/MapRecordWalk.h"
+
+namespace {
+
+// The longest channel item the engine's Plexon writer takes in one piece.
+constexpr uint16_t kMaxEngineSamples = 250;
+
+}  // namespace
+
+// ---- time range -------------------------------------------------------------
+
+void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* block, const AChannel* walked) {
+  if (m_fMaxRateKHz <= 0.0f || !m_pBoards || count < 2) return;
+  // An item counts for the first channel of its number in the whole set: the
+  // walked one when its board is the only one.
+  const AChannel* channel = walked && m_pBoards->GetBoardCount() == 1 ? walked : m_pBoards->FindChannel(number);
+  if (channel) m_timeRange.AddItem(*channel, count, block, m_fMaxRateKHz);
+}
+
+void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) {
+  // Every item of the scan and of the conversion comes here.
+  if (timeRange) {
+    timeRange->AddItem(channel, static_cast<int32_t>(words.count), words.bytes, masterKHz);
+    return;
+  }
+  doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
+}
+
+void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber) {
+  if (!m_pBoards || count <= 0) return;
+  CBoard* board = m_pBoards->GetBoard(boardNumber - 1);
+  if (!board) return;
+  CBoardWalkLookup lookup(*board);
+  maprec::CBoardItemWalker walker(SMapWords{items, static_cast<uint32_t>(count)}, board->m_nMapFormat, lookup,
+                                  maprec::EBoardWalkMode::eConverting);
+  maprec::SBoardItem item;
+  while (walker.Next(item)) {
+    if (item.kind == maprec::EBoardItemKind::eChannel)
+      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes, lookup.ChannelOf(item.code));
+  }
+}
+
+// ---- pipeline decision ------------------------------------------------------
+
+int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
+  // The channel records as the reader reads them.
+  CMapRecordWalk walk;
+  if (!walk.Open(path)) return 0;
+  int needs = 0;
+  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& record) {
+    if (needs || role != EMapDefinition::eChannel || record.Type() != '2' || record.length < 30) return;
+    if (record.U16(8) == 0 || record.U16(10) == 0) return;
+    const uint16_t mode = record.U16(18);
+    const uint16_t itemLength = record.U16(28);
+    const bool tooLong =
+        mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples : itemLength > kMaxEngineSamples;
+    if (tooLong) needs = 1;
+  });
+  return needs;
+}
+

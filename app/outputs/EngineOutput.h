@@ -1,0 +1,62 @@
+#pragma once
+
+// CEngineOutput: the writer engine's conversions (Plexon, CED and split map
+// files). The document's channels and ports are described to the engine,
+// which starts at the recording's first time stamp and is handed every block.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/outputs/DocumentOutput.h"
+
+class CLoggingHandler;
+class CSorvaleDoc;
+class IEngineSink;
+struct SEngineRun;
+struct SRecordView;
+
+class CEngineOutput final : public IDocumentOutput {
+ public:
+  static constexpr EOutputFamily kFamily = EOutputFamily::eEngine;
+
+  explicit CEngineOutput(CSorvaleDoc& doc);
+  ~CEngineOutput() override;
+
+  EOutputFamily Family() const override { return kFamily; }
+  // Plexon (through the pipeline when the channel blocks are too long for the
+  // engine) or CED (not supported: reported).
+  void Start(EOutputFormat format, EOutputStart start) override;
+  bool IsActive() const override { return m_pRun != nullptr; }
+  void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
+  void EndOfData(SOutputReport& report) override;
+  // Drops the engine and the files it was writing.
+  void Abandon() override { DeleteLoggingHandler(); }
+
+  // The menu's split conversion (map and Plexon files by size or time).
+  void Split();
+  // The engine's work after each record; a failure ends the data.
+  void Step();
+  // A mark record and a stream record ('E') go to the engine as they stand.
+  void AddMark(const SRecordView& record);
+  void PassStreamRecord(const SRecordView& record);
+
+  int CreateLoggingHandler();
+  int DeleteLoggingHandler();
+  CLoggingHandler* GetLoggingHandler() const;
+  // Fills the engine's output slots and enables those of the formats asked for.
+  int SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes,
+                  int32_t index, uint16_t trigger, uint16_t advanced);
+  int AddEngineChannels();
+  // The end-mark check of the engine's and the pipeline's conversions: true
+  // to go on; otherwise the conversion is given up and reported.
+  bool CheckEndMark(const char* caption);
+
+ private:
+  IEngineSink* EngineSink() const;
+  void StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
+  void AbandonConversion(const std::string& message, const std::string& name);
+
+  CSorvaleDoc& m_doc;
+  std::shared_ptr<SEngineRun> m_pRun;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+// CPipelineOutput: the Plexon conversion of recordings whose channel blocks
+// are too long for the writer engine's own path: a pipeline converter,
+// polled by the document's step.
+
+#include <memory>
+
+#include "app/outputs/DocumentOutput.h"
+
+class CQBSorvaleConverter;
+class CSorvaleDoc;
+
+class CPipelineOutput final : public IDocumentOutput {
+ public:
+  static constexpr EOutputFamily kFamily = EOutputFamily::ePipeline;
+
+  explicit CPipelineOutput(CSorvaleDoc& doc);
+  ~CPipelineOutput() override;
+
+  EOutputFamily Family() const override { return kFamily; }
+  void Start(EOutputFormat, EOutputStart) override { Begin(); }
+  bool IsActive() const override { return m_pConverter != nullptr; }
+  // Polls the converter; its end reports the file and starts the next converter format.
+  bool TakeStep() override;
+  // The converter ends in its own step, not at the document's end of the data.
+  void EndOfData(SOutputReport&) override {}
+  void Abandon() override;
+
+  void Begin();
+
+ private:
+  CSorvaleDoc& m_doc;
+  std::unique_ptr<CQBSorvaleConverter> m_pConverter;
+};
