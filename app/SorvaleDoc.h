@@ -148,7 +148,7 @@ class CSorvaleDoc : public CDocument {
   // The output path of the next batch text/matrix/MATLAB command (the view prepares it).
   void SetOutputPath(const std::string& path) { m_sOutputPath = path; }
   const std::string& GetOutputPath() const { return m_sOutputPath; }
-  const std::string& GetStreamPath() const { return m_sStreamPath; }
+  const std::string& GetStreamPath() const;
 
   // ---- the step and the text outputs ----
   void ConvertNextRecord();
@@ -163,11 +163,9 @@ class CSorvaleDoc : public CDocument {
   void OnBatchConvertText() { StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch); }
   // The command-line batch's text job.
   void ConvertBatchText() { StartOutput(EOutputFormat::eText, EOutputStart::eCommandLineBatch); }
-  int BeginTextOutput();
-
-  // The day name of the text header for a weekday word (0 = Sunday).
-  static const char* DayName(uint16_t weekday);
-
+  // A text (or sound) file is written.
+  bool HasTextFile() const;
+  bool IsSoundOutput() const;
 
   // Results of batch steps taken so far (the first of each step; later ones are dropped).
   int GetLastBatchResult() const { return m_nLastBatchResult; }
@@ -212,7 +210,6 @@ class CSorvaleDoc : public CDocument {
   EStepState m_eStepState = EStepState::eIdle;
   bool m_bCloseRequested = false;
   bool m_bAskingToClose = false;  // the close question is up: no step until it is answered
-  bool m_bRetryText = false;
   bool m_bContinueCorrupted = false;
   bool m_bReported = false;
   bool m_bBatchBusy = false;
@@ -220,10 +217,6 @@ class CSorvaleDoc : public CDocument {
   std::string m_sOutputFolder;
 
   std::string m_sOutputPath;
-  std::unique_ptr<CTextWriter> m_pTextFile;
-  std::unique_ptr<CTextWriter> m_pStreamFile;
-  std::string m_sStreamPath;
-  bool m_bSoundOutput = false;
   // The channel of a sequential MATLAB pass (board blocks reach only it), and its row in the channel table.
   int32_t m_nSequentialIndex = -1;
   AChannel* m_pSequentialChannel = nullptr;
@@ -279,14 +272,9 @@ class CSorvaleDoc : public CDocument {
   // included); channel items widen the range.
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
 
-  // ---- WAVE (app/outputs/WaveOutput) and sound (SorvaleDocWave.cpp) ----
+  // ---- WAVE (app/outputs/WaveOutput) and sound (app/outputs/TextOutput) ----
   void OnConvertToWave() { StartOutput(EOutputFormat::eWave, EOutputStart::eMenu); }
   void OnSaveAsSound();
-  void StartSoundFile();
-  // False when the sound file could not be completed.
-  bool FinishSoundFile();
-  // The standard sound rate nearest to rateHz (44100 for 0).
-  static int NearestSoundRate(int rateHz);
   CSetWaveFileChannels* GetWaveChannels() const;
 
   // ---- MATLAB export (app/outputs/MatlabOutput) ----
@@ -311,9 +299,6 @@ class CSorvaleDoc : public CDocument {
 
  private:
   // The conversions not yet moved to their output objects.
-  void OnConvertToTextNow();
-  void OnBatchConvertTextNow();
-  void ConvertBatchTextNow();
   // Opening.
   bool ReadHeaderPass();
   void BuildChannelTable();
@@ -342,11 +327,11 @@ class CSorvaleDoc : public CDocument {
   // Channels and ports selected for export.
   int CountExportedItems() const;
   // Text outputs.
-  void OpenStreamFile();
-  // Closes the text (or stream) file; false when anything written was lost.
-  bool CloseTextFile();
-  bool CloseStreamFile();
+  // Closes the text and stream files without a report.
   void ForgetTextFiles();
+  void EndSoundMode();
+  // The text writer could not write.
+  bool TextFailed() const;
 
  public:
   // Drops every output being written (text, stream, sound, matrix, MATLAB,
@@ -356,7 +341,6 @@ class CSorvaleDoc : public CDocument {
   void AbandonOutputs();
 
  private:
-  bool CheckEndMarkForText(bool batchMode);
   // " - incomplete: ..." when the running conversion lost data at damaged
   // records, else "".
   std::string DataLossNote() const;
@@ -395,7 +379,6 @@ class CSorvaleDoc : public CDocument {
   int m_nLastBatchResult = 0;
   bool m_bHadBatchError = false;
   int m_nBatchResultCount = 0;
-  int m_nTextRetries = 0;
   int m_nShownProgress = -1;
   // The output objects, one per family, made on first use; at most one runs.
   template <class T>
@@ -415,6 +398,7 @@ class CSorvaleDoc : public CDocument {
   friend class CMatrixOutput;
   friend class CMatlabOutput;
   friend class CWaveOutput;
+  friend class CTextOutput;
   friend class CEngineOutput;
   friend class CPipelineOutput;
   friend class CDocHeaderWriter;

@@ -7,6 +7,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/MatrixOutput.h"
+#include "app/outputs/TextOutput.h"
 #include "dialogs/BatchOptions.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
@@ -273,13 +274,14 @@ int CSorvaleDoc::CountExportedItems() const {
 // ---- closing ----------------------------------------------------------------
 
 bool CSorvaleDoc::AnyOutput() const {
-  return m_pTextFile || HasMatrixFile() || MatlabActive() || HasEngine() || HasConverter() || HasWaveSet();
+  return HasTextFile() || HasMatrixFile() || MatlabActive() || HasEngine() || HasConverter() || HasWaveSet();
 }
 
 bool CSorvaleDoc::IsIdle() const {
   if (m_bAskingToClose) return true;
   if (m_bScanning) return false;
-  if (m_bRetryText || m_bCloseRequested) return false;
+  const CTextOutput* text = FindOutput<CTextOutput>();
+  if ((text && text->IsRetrying()) || m_bCloseRequested) return false;
   if (IsMatrixToText()) return false;  // the text stage writes its rows
   return !(m_bOutputsReady && AnyOutput());
 }
@@ -318,7 +320,7 @@ bool CSorvaleDoc::SaveModified() {
   if (!AnyOutput()) return true;
   const CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
   const bool matrixToText = matrix && matrix->IsWritingText();
-  std::string caption = m_pTextFile          ? "Creating txt file from "
+  std::string caption = HasTextFile()        ? "Creating txt file from "
                         : matrixToText       ? "Creating txt matrix file from "
                         : MatlabActive()     ? "Creating MatLab file from "
                                              : "Creating mtc file from ";
@@ -344,7 +346,7 @@ void CSorvaleDoc::AbandonConversion() {
   AbandonOutputs();
   m_bConverting = false;
   m_bScanning = false;
-  m_bSoundOutput = false;
+  if (CTextOutput* text = FindOutput<CTextOutput>()) text->EndSoundMode();
   m_bOutputsReady = false;
   ClearTextMatrixStage();
   SetModifiedFlag(false);
@@ -373,9 +375,10 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
 }
 
 bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
-  const bool outputsA = m_bOutputsReady && (HasMatrixFile() || m_pTextFile || HasEngine() || HasWaveSet());
-  const bool outputsB = m_bOutputsReady && (HasMatrixFile() || m_pTextFile || HasEngine());
-  const bool busy = m_bConverting || m_bScanning || m_bSoundOutput || MatlabActive();
+  const bool outputsA = m_bOutputsReady && (HasMatrixFile() || HasTextFile() || HasEngine() || HasWaveSet());
+  const bool outputsB = m_bOutputsReady && (HasMatrixFile() || HasTextFile() || HasEngine());
+  const bool sound = IsSoundOutput();
+  const bool busy = m_bConverting || m_bScanning || sound || MatlabActive();
   bool enabled = true;
   switch (id) {
     case ID_CONVERT_TO_TEXT: case ID_MATRIX_TO_TEXT: case ID_SAVE_AS_SOUND: case ID_CONVERT_TO_WAVE:
@@ -386,14 +389,14 @@ bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
       enabled = m_pRecordFile && !busy && !outputsB;
       break;
     case ID_SAVE_BINARY_MATRIX: case ID_MAP_TO_TEXT_MATRIX:
-      enabled = m_bScanned && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !m_bSoundOutput;
+      enabled = m_bScanned && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !sound;
       break;
     case ID_CONVERT_TO_MATLAB:
       enabled = m_dStartTime != -1.0 && m_dEndTime != -1.0 && !m_bConverting && !MatlabActive() &&
-                !m_bScanning && !HasMatrixFile() && !m_bSoundOutput;
+                !m_bScanning && !HasMatrixFile() && !sound;
       break;
     case ID_INPUT_DEFINITION: case ID_MATLAB_OPTIONS:
-      enabled = !m_bScanning && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !m_bSoundOutput;
+      enabled = !m_bScanning && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !sound;
       break;
     case ID_ANALOG_INPUT: case ID_SCANNING:
       break;

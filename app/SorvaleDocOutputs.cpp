@@ -6,35 +6,22 @@
 #include "app/outputs/EngineOutput.h"
 #include "app/outputs/MatrixOutput.h"
 #include "app/outputs/PipelineOutput.h"
+#include "app/outputs/TextOutput.h"
 #include "app/outputs/WaveOutput.h"
 
 bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
   if (!format.Offers(start)) return false;
   std::unique_ptr<IDocumentOutput> made = format.create(*this);
-  if (!made) {
-    // Families the document still writes itself.
-    const bool menu = start == EOutputStart::eMenu || start == EOutputStart::eConverter;
-    switch (format.id) {
-      case EOutputFormat::eText:
-      case EOutputFormat::eTxtMatlab:
-        if (menu) OnConvertToTextNow();
-        else if (start == EOutputStart::eMenuBatch) OnBatchConvertTextNow();
-        else ConvertBatchTextNow();
-        return true;
-      default: return false;
-    }
-  }
   std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(made->Family())];
   if (!slot) slot = std::move(made);
   slot->Start(format.id, start);
   return true;
 }
 
-std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc&) { return nullptr; }
 
 bool CSorvaleDoc::IsBusy() const {
   return m_bScanning || m_bConverting || MatlabActive() || HasMatrixFile() || IsMatrixToText() || HasEngine() ||
-         HasConverter() || HasWaveSet() || (m_pTextFile && m_bOutputsReady);
+         HasConverter() || HasWaveSet() || (HasTextFile() && m_bOutputsReady);
 }
 
 void CSorvaleDoc::PrepareMenuBatchOutput(EOutputFormat format) {
@@ -91,6 +78,48 @@ bool CSorvaleDoc::HasConverter() const {
 }
 
 void CSorvaleDoc::OnSplitConvert() { Engine().Split(); }
+
+void CSorvaleDoc::AbandonOutputs() {
+  if (CTextOutput* text = FindOutput<CTextOutput>()) text->Abandon();
+  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Abandon();
+  if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->Abandon();
+  if (CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->Abandon();
+  if (CEngineOutput* engine = FindOutput<CEngineOutput>()) engine->Abandon();
+  if (CPipelineOutput* pipeline = FindOutput<CPipelineOutput>()) pipeline->Abandon();
+}
+
+// ---- text, stream and sound -------------------------------------------------
+
+bool CSorvaleDoc::HasTextFile() const {
+  const CTextOutput* text = FindOutput<CTextOutput>();
+  return text && text->IsActive();
+}
+
+bool CSorvaleDoc::IsSoundOutput() const {
+  const CTextOutput* text = FindOutput<CTextOutput>();
+  return text && text->IsSound();
+}
+
+bool CSorvaleDoc::TextFailed() const {
+  const CTextOutput* text = FindOutput<CTextOutput>();
+  return text && text->HasFailed();
+}
+
+void CSorvaleDoc::ForgetTextFiles() {
+  if (CTextOutput* text = FindOutput<CTextOutput>()) text->Forget();
+}
+
+const std::string& CSorvaleDoc::GetStreamPath() const {
+  static const std::string kNone;
+  const CTextOutput* text = FindOutput<CTextOutput>();
+  return text ? text->StreamPath() : kNone;
+}
+
+void CSorvaleDoc::EndSoundMode() {
+  if (CTextOutput* text = FindOutput<CTextOutput>()) text->EndSoundMode();
+}
+
+void CSorvaleDoc::OnSaveAsSound() { Output<CTextOutput>().SaveAsSound(); }
 
 // ---- matrix -----------------------------------------------------------------
 

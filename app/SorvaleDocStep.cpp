@@ -12,6 +12,7 @@
 #include "app/outputs/EngineOutput.h"
 #include "app/outputs/MatlabOutput.h"
 #include "app/outputs/PipelineOutput.h"
+#include "app/outputs/TextOutput.h"
 #include "app/outputs/MatrixOutput.h"
 #include "app/outputs/WaveOutput.h"
 #include "engine/LoggingHandler.h"
@@ -159,11 +160,7 @@ void CSorvaleDoc::ConvertNextRecord() {
     CloseAfterConversion();
     return;  // the window is closing: the flag stays set
   }
-  if (m_bRetryText) {
-    m_eStepState = EStepState::eIdle;
-    OnBatchConvertTextNow();
-    return;
-  }
+  if (CTextOutput* text = FindOutput<CTextOutput>(); text && text->TakeStep()) return;
   if (CPipelineOutput* pipeline = FindOutput<CPipelineOutput>(); pipeline && pipeline->TakeStep()) return;
   if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->TakeStep()) return;
   if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
@@ -266,14 +263,14 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   NoteBlockLoss(undecoded, outside);
-  if (m_pTextFile && m_pTextFile->Failed()) ReportDiskFull();
+  if (TextFailed()) ReportDiskFull();
   if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->HasFailed())
     m_nPosition = INT64_MAX;  // ends the data
 }
 
 SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
-  out.text = m_pTextFile.get();
+  if (const CTextOutput* text = FindOutput<CTextOutput>()) text->AddBlockTargets(out, boardBlock);
   if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->AddBlockTargets(out, boardBlock);
   if (const CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->AddBlockTargets(out, boardBlock);
   if (const CEngineOutput* engine = FindOutput<CEngineOutput>()) engine->AddBlockTargets(out, boardBlock);
@@ -290,9 +287,7 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
 void CSorvaleDoc::ReportDiskFull() {
   // The conversion stops here: what it wrote is no output, and nothing of it
   // reaches the outputs' names (a file of that name from before stays).
-  if (m_pTextFile) m_pTextFile->Abandon();
-  if (m_pStreamFile) m_pStreamFile->Abandon();
-  ForgetTextFiles();
+  if (CTextOutput* text = FindOutput<CTextOutput>()) text->Abandon();
   m_eDataLoss = EDataLoss::eNone;
   m_bBatchBusy = false;
   PostBatchResult(eBatchError);
@@ -335,7 +330,7 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
     NoteBlockLoss(undecoded, outside);
   }
-  if (m_pTextFile && m_pTextFile->Failed()) {
+  if (TextFailed()) {
     ReportDiskFull();
     return false;
   }
@@ -347,18 +342,19 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
 
 void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
   if (HasEngine()) FindOutput<CEngineOutput>()->AddMark(record);
-  if (m_pTextFile) {
-    if (!m_bSoundOutput) {
-      m_pTextFile->Printf("Mark\t%d\t%" PRId32 "\n", record.I16(4),
-                          static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
-    }
+  if (HasTextFile()) {
+    FindOutput<CTextOutput>()->AddMark(record.I16(4), static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
   } else if (MatlabActive()) {
     FindOutput<CMatlabOutput>()->AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
   }
 }
 
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
-  if (!m_pStreamFile && (MatlabActive() || m_pTextFile)) OpenStreamFile();
+  CTextOutput* text = FindOutput<CTextOutput>();
+  if (!(text && text->HasStream()) && (MatlabActive() || HasTextFile())) {
+    text = &Output<CTextOutput>();
+    text->OpenStream(MatlabActive() ? FindOutput<CMatlabOutput>()->Path() : std::string());
+  }
   if (record.length <= 4) return;
   // The embedded record must lie wholly inside the map record.
   const uint32_t streamBytes = 2u * record.U16(8);
@@ -366,10 +362,10 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   const uint32_t timeStamp = record.U32(4);
   const uint8_t* stream = record.data + 8;
   if (HasEngine()) FindOutput<CEngineOutput>()->PassStreamRecord(record);
-  if (m_pStreamFile) {
-    std::vector<char> text(kStreamTextBytes, '\0');
-    if (GetMessageStrings(stream, timeStamp, text.data(), static_cast<int32_t>(text.size())) != 2) {
-      m_pStreamFile->Put(std::string_view(text.data(), strnlen(text.data(), text.size())));
+  if (text && text->HasStream()) {
+    std::vector<char> lines(kStreamTextBytes, '\0');
+    if (GetMessageStrings(stream, timeStamp, lines.data(), static_cast<int32_t>(lines.size())) != 2) {
+      text->PutStreamText(std::string_view(lines.data(), strnlen(lines.data(), lines.size())));
     }
   }
   if (MatlabActive()) {
@@ -446,16 +442,15 @@ void CSorvaleDoc::OnResyncFailed() {
 
 std::string CSorvaleDoc::EndOutputsAtResyncFailure(const char* cause) {
   std::string outcome;
-  if (HasEngine() || HasWaveSet() || m_bSoundOutput) m_bOutputsReady = false;
+  if (HasEngine() || HasWaveSet() || IsSoundOutput()) m_bOutputsReady = false;
   if (HasEngine()) {
     SOutputReport report;
     FindOutput<CEngineOutput>()->EndOfData(report);  // the files described with the loss
     outcome = "; " + report.message1;
   }
   if (HasWaveSet()) FindOutput<CWaveOutput>()->EndAtResyncFailure(cause);
-  if (m_bSoundOutput) {
-    FinishSoundFile();  // the boards leave sound mode
-    m_bSoundOutput = false;
+  if (IsSoundOutput()) {
+    FindOutput<CTextOutput>()->EndSoundAtResyncFailure();
     outcome = "; Sound" + DataLossNote();
   }
   return outcome;
@@ -482,19 +477,18 @@ void CSorvaleDoc::EndOfData() {
   m_nProgress = 100;
   UpdateProgress(100);
 
-  const bool hadText = m_pTextFile != nullptr;
-  const bool hadStream = m_pStreamFile != nullptr;
-  const bool textOk = m_bSoundOutput ? FinishSoundFile() : CloseTextFile();
-  const bool streamOk = CloseStreamFile();
+  CTextOutput* text = FindOutput<CTextOutput>();
+  const bool hadText = HasTextFile();
+  const bool hadStream = text && text->HasStream();
+  SOutputReport textReport;
+  if (text) text->EndOfData(textReport);  // closes the text (or sound) and stream files
+  const bool streamOk = textReport.streamOk;
 
   if (hadText) {
-    // A text or stream file that could not be written completely is a
-    // failure; its writer never gave it the output's name.
-    message1 = textOk ? (m_bSoundOutput ? "Sound" : "Usual text") + DataLossNote() : kDiskFull;
-    name1 = m_sOutputPath;
-    message2 = streamOk ? (m_bSoundOutput ? "" : "Stream file ") : kDiskFull;
-    name2 = m_sStreamPath;
-    PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
+    message1 = textReport.message1;
+    name1 = textReport.name1;
+    message2 = textReport.message2;
+    name2 = textReport.name2;
   } else if (matrix && matrix->IsActive()) {
     SOutputReport report;
     matrix->EndOfData(report);
@@ -518,7 +512,7 @@ void CSorvaleDoc::EndOfData() {
   }
 
   m_bScanning = false;
-  m_bSoundOutput = false;
+  if (text) text->EndSoundMode();
   m_bConverting = false;
   SetModifiedFlag(false);
   if (matrix && matrix->IsTextStageNext()) {

@@ -132,13 +132,13 @@ std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
   switch (pane) {
     case kPaneProgress: return FormatText("%d  %%", doc.m_nProgress);
     case kPaneState:
-      if (!doc.m_sOutputPath.empty() && doc.m_pTextFile) return FileNameOfPath(doc.m_sOutputPath);
+      if (!doc.m_sOutputPath.empty() && doc.HasTextFile()) return FileNameOfPath(doc.m_sOutputPath);
       if (doc.m_bScanning) return "Scanning input file for matrix";
       if (doc.HasMatrixFile()) return doc.IsMatrixToText() ? "Creating Text matrix file " : "Creating Binary matrix file";
       if (doc.MatlabState() == CMatlabOutput::EState::eWriting) return "Please wait...Writing MatLab file ";
       if (doc.MatlabState() == CMatlabOutput::EState::eCollecting) return "Creating MatLab file";
       // Writer-engine, WAVE, sound and pipeline conversions.
-      if (doc.HasEngine() || doc.HasWaveSet() || doc.HasConverter() || doc.m_bSoundOutput)
+      if (doc.HasEngine() || doc.HasWaveSet() || doc.HasConverter() || doc.IsSoundOutput())
         return "Converting data file";
       return "Ready";
     case kPaneChannel:

@@ -408,7 +408,7 @@ bool CEngineOutput::CheckEndMark(const char* caption) {
                         eAnswerNo) == eAnswerYes) {
     return true;
   }
-  m_doc.m_bSoundOutput = false;
+  m_doc.EndSoundMode();
   AbandonConversion(kNotClosed, title);
   return false;
 }

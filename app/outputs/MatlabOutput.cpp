@@ -273,8 +273,8 @@ void CMatlabOutput::EndOfData(SOutputReport& report) {
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
   report.message2 = report.streamOk ? "Stream file " : "Error in the output file (disk is full)";
-  report.name2 = m_doc.m_sStreamPath;
-  if (!report.streamOk) RemoveIncompleteOutput(m_doc.m_sStreamPath);
+  report.name2 = m_doc.GetStreamPath();
+  if (!report.streamOk) RemoveIncompleteOutput(m_doc.GetStreamPath());
   m_doc.PostBatchResult(result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError);
 }
 

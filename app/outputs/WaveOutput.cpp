@@ -79,7 +79,7 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
     doc.Log(kNoContinuous, doc.m_sSourcePath);
     Abandon();
     doc.m_bConverting = false;
-    doc.m_bSoundOutput = false;
+    doc.EndSoundMode();
     return doc.StartNextConverterFormat();
   }
   doc.ClearChannelMarks();
@@ -99,7 +99,7 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
       Abandon();
       for (const std::string& path : paths) std::remove(path.c_str());
       doc.m_bConverting = false;
-      doc.m_bSoundOutput = false;
+      doc.EndSoundMode();
       doc.Log(kNotClosed, batch ? doc.m_sSourcePath : caption);
       if (batch) doc.PostBatchResult(eBatchError);
       return;

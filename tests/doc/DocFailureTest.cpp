@@ -333,7 +333,7 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     EXPECT_TRUE(doc.IsIdle());
     EXPECT_FALSE(doc.HasEngine());
     EXPECT_FALSE(doc.HasWaveSet());
-    EXPECT_FALSE(doc.m_bSoundOutput);
+    EXPECT_FALSE(doc.IsSoundOutput());
     const std::string expected = ")" + kMessage + (c.outcome ? c.outcome : "");
     EXPECT_TRUE(std::any_of(shell.reportLines.begin(), shell.reportLines.end(),
                             [&](const std::string& line) { return line.find(expected) != std::string::npos; }))

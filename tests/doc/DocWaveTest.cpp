@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/SorvaleDoc.h"
+#include "app/outputs/TextOutput.h"
 #include "app/SorvaleMessages.h"
 #include "dialogs/SoundOptions.h"
 #include "platform/LeBytes.h"
@@ -130,7 +131,7 @@ TEST(DocWave, SoundFileHoldsTheChosenChannelAtTheNearestStandardRate) {
   EXPECT_EQ(le::GetU32(bytes.data(), 4), bytes.size() - 8);
   EXPECT_EQ(le::GetU32(bytes.data(), 40), bytes.size() - 44);
   // The boards left sound mode: a text conversion writes text again.
-  EXPECT_FALSE(run.doc.m_bSoundOutput);
+  EXPECT_FALSE(run.doc.IsSoundOutput());
 }
 
 TEST(DocWave, SoundWithoutTargetDoesNothing) {
@@ -146,7 +147,7 @@ TEST(DocWave, SoundWithoutTargetDoesNothing) {
 TEST(DocWave, NearestSoundRate) {
   const std::pair<int, int> cases[] = {{24000, 22050}, {27025, 32000}, {5000, 8000},   {60000, 48000},
                                        {0, 44100},     {44100, 44100}, {46050, 48000}, {11025, 11025}};
-  for (const auto& [rate, expected] : cases) EXPECT_EQ(CSorvaleDoc::NearestSoundRate(rate), expected) << rate;
+  for (const auto& [rate, expected] : cases) EXPECT_EQ(CTextOutput::NearestSoundRate(rate), expected) << rate;
 }
 
 TEST(DocWave, SoundDialogListsAnalogChannelsAndProposesASafeName) {

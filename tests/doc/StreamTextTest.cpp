@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SorvaleDoc.h"
+#include "app/outputs/TextOutput.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
 #include "tests/doc/DocFixture.h"
@@ -69,10 +70,10 @@ TEST(StreamText, RecordsThatHoldNoWholeStreamRecordAreSkipped) {
 }
 
 TEST(StreamText, HeaderLineDayNamesAndMatlabComment) {
-  EXPECT_STREQ(CSorvaleDoc::DayName(0), "Sun ");
-  EXPECT_STREQ(CSorvaleDoc::DayName(4), "Thr ");
-  EXPECT_STREQ(CSorvaleDoc::DayName(6), "Sat ");
-  EXPECT_STREQ(CSorvaleDoc::DayName(7), "??? ");
+  EXPECT_STREQ(CTextOutput::DayName(0), "Sun ");
+  EXPECT_STREQ(CTextOutput::DayName(4), "Thr ");
+  EXPECT_STREQ(CTextOutput::DayName(6), "Sat ");
+  EXPECT_STREQ(CTextOutput::DayName(7), "??? ");
 
   SConverted c;
   SRecordingSpec spec;

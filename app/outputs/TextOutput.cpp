@@ -1,0 +1,359 @@
+#include "app/outputs/TextOutput.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "dialogs/SoundOptions.h"
+#include "platform/FileChecks.h"
+#include "platform/LeBytes.h"
+#include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
+#include "platform/ShellServices.h"
+#include "platform/TextWriter.h"
+#include "recording/BlockOutputs.h"
+#include "recording/Board.h"
+#include "recording/Channel.h"
+#include "recording/ExportOptions.h"
+
+namespace {
+
+// Steps that retry opening the text file before the conversion gives up.
+constexpr int kTextOpenRetries = 100;
+constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
+constexpr const char* kDiskFull = "Error in the output file (disk is full)";
+constexpr size_t kSoundHeaderBytes = 44;
+
+}  // namespace
+
+std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc& doc) { return std::make_unique<CTextOutput>(doc); }
+
+CTextOutput::CTextOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+
+CTextOutput::~CTextOutput() = default;
+
+void CTextOutput::Start(EOutputFormat, EOutputStart start) {
+  switch (start) {
+    case EOutputStart::eMenuBatch: return StartForMenuBatch();
+    case EOutputStart::eCommandLineBatch: return StartForLineBatch();
+    default: return StartFromMenu();
+  }
+}
+
+void CTextOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.text = m_pText.get(); }
+
+bool CTextOutput::TakeStep() {
+  if (!m_bRetry) return false;
+  m_doc.m_eStepState = CSorvaleDoc::EStepState::eIdle;
+  StartForMenuBatch();
+  return true;
+}
+
+bool CTextOutput::HasFailed() const { return m_pText && m_pText->Failed(); }
+
+void CTextOutput::AddMark(int16_t id, int32_t timeStamp) {
+  if (m_pText && !m_bSound) m_pText->Printf("Mark\t%d\t%" PRId32 "\n", id, timeStamp);
+}
+
+void CTextOutput::PutStreamText(std::string_view text) {
+  if (m_pStream) m_pStream->Put(text);
+}
+
+void CTextOutput::Abandon() {
+  if (m_pText) m_pText->Abandon();
+  m_pText.reset();
+  if (m_pStream) m_pStream->Abandon();
+  m_pStream.reset();
+}
+
+void CTextOutput::EndOfData(SOutputReport& report) {
+  const bool hadText = m_pText != nullptr;
+  const bool textOk = m_bSound ? FinishSound() : CloseText();
+  const bool streamOk = CloseStream();
+  report.streamOk = streamOk;
+  if (!hadText) return;
+  // A text or stream file that could not be written completely is a
+  // failure; its writer never gave it the output's name.
+  report.message1 = textOk ? (m_bSound ? "Sound" : "Usual text") + m_doc.DataLossNote() : kDiskFull;
+  report.name1 = m_doc.m_sOutputPath;
+  report.message2 = streamOk ? (m_bSound ? "" : "Stream file ") : kDiskFull;
+  report.name2 = m_sStreamPath;
+  m_doc.PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
+}
+
+void CTextOutput::EndSoundAtResyncFailure() {
+  FinishSound();  // the boards leave sound mode
+  m_bSound = false;
+}
+
+const char* CTextOutput::DayName(uint16_t weekday) {
+  static const char* const kDays[7] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thr ", "Fri ", "Sat "};
+  return weekday < 7 ? kDays[weekday] : "??? ";
+}
+
+bool CTextOutput::CloseText() {
+  if (!m_pText) return true;
+  const bool ok = m_pText->Close() == eCauseNone;
+  m_pText.reset();
+  return ok;
+}
+
+bool CTextOutput::CloseStream() {
+  if (!m_pStream) return true;
+  const bool ok = m_pStream->Close() == eCauseNone;
+  m_pStream.reset();
+  return ok;
+}
+
+void CTextOutput::Forget() {
+  CloseText();
+  CloseStream();
+}
+
+void CTextOutput::OpenStream(const std::string& matPath) {
+  // The .mat path names the stream file only while a MATLAB export runs.
+  const std::string& base = matPath.size() > 3 ? matPath : m_doc.m_sOutputPath;
+  if (base.size() <= 3) return;
+  m_sStreamPath = WithoutExtension(base) + "Stream.txt";
+  m_pStream = CreateTextWriter(m_sStreamPath);
+}
+
+bool CTextOutput::CheckEndMark(bool batchMode) {
+  return m_doc.m_prologue.CheckEndMark(batchMode, false, [this] {
+    Forget();
+    m_doc.m_bConverting = false;
+    m_bSound = false;
+  });
+}
+
+void CTextOutput::StartFromMenu() {
+  m_doc.ClearChannelMarks();
+  m_doc.ClearTextMatrixStage();
+  m_doc.m_nSequentialIndex = -1;
+  m_nRetries = 0;
+  if (g_bBatchRunning || (m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll())) {
+    StartForMenuBatch();
+    return;
+  }
+  if (!m_doc.m_pRecordFile) return;
+  m_doc.m_bOutputsReady = false;
+  if (m_doc.m_pHost && m_doc.m_pHost->GetConverterFormatBits()) {
+    m_doc.m_sOutputFolder = m_doc.m_pHost->GetConverterOutputFolder();
+    m_doc.m_sOutputPath = OutputPathInFolder(m_doc.m_sOutputFolder, m_doc.m_sSourcePath, EOutputFormat::eText);
+    m_doc.ApplyConverterChannels();
+  } else {
+    const std::optional<std::string> chosen = m_doc.m_prologue.ChooseOutputFile(
+        "Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", EOutputFormat::eText);
+    if (!chosen) return;
+    m_doc.m_sOutputPath = *chosen;
+  }
+  m_doc.m_nPosition = m_doc.m_nDataStart;
+  m_doc.m_nProgress = 0;
+  m_doc.UpdateProgress(0);
+  // A converter job goes on with its next format when this one cannot be made.
+  if (!CheckEndMark(false)) return m_doc.StartNextConverterFormat();
+  bool closed = false;
+  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
+  m_doc.m_bConverting = true;
+  m_doc.RewindRecording();
+  if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) {
+    GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+    m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+    m_doc.m_bConverting = false;
+    return m_doc.StartNextConverterFormat();
+  }
+  BeginText();
+}
+
+void CTextOutput::StartForMenuBatch() {
+  if (!m_doc.m_pRecordFile) return;
+  if (!m_bRetry) {
+    m_doc.BeginBatchStep();
+    m_nRetries = 0;
+  }
+  m_doc.ClearChannelMarks();
+  m_doc.m_nPosition = m_doc.m_nDataStart;
+  m_doc.m_nSequentialIndex = -1;
+  m_doc.ClearTextMatrixStage();
+  m_doc.m_nProgress = 0;
+  m_doc.UpdateProgress(0);
+  // A retry of the text file's opening has had its answer already.
+  if (!m_bRetry && !CheckEndMark(CSorvaleDoc::BatchMode())) return;
+  m_doc.m_bConverting = true;
+  bool closed = false;
+  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
+  m_doc.RewindRecording();
+  BeginText();
+}
+
+void CTextOutput::StartForLineBatch() {
+  m_doc.ClearTextMatrixStage();
+  m_doc.m_nSequentialIndex = -1;
+  if (g_bBatchRunning || (m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll())) {
+    StartForMenuBatch();
+    return;
+  }
+  if (!m_doc.m_pRecordFile) return;
+  m_doc.BeginBatchStep();
+  m_nRetries = 0;
+  m_doc.m_bOutputsReady = false;
+  m_doc.m_bBatchBusy = true;
+  const std::string folder = m_doc.m_pHost ? m_doc.m_pHost->GetBatchTargetFolder() : FolderOfPath(m_doc.m_sSourcePath);
+  m_doc.m_sOutputPath = OutputPathInFolder(folder, m_doc.m_sSourcePath, EOutputFormat::eText);
+  m_doc.m_nPosition = m_doc.m_nDataStart;
+  m_doc.m_nProgress = 0;
+  auto cannotCreate = [this] {
+    GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+    m_doc.Log(m_doc.m_prologue.CannotCreateMessage(), m_doc.m_sOutputPath);
+    m_doc.m_bBatchBusy = false;
+  };
+  if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) return cannotCreate();
+  if (!CheckEndMark(false)) {
+    m_doc.m_bBatchBusy = false;
+    return;
+  }
+  bool closed = false;
+  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
+  m_doc.m_bConverting = true;
+  m_doc.RewindRecording();
+  BeginText();
+}
+
+int CTextOutput::BeginText() {
+  m_doc.m_nSequentialIndex = -1;
+  m_pText = CreateTextWriter(m_doc.m_sOutputPath);
+  if (!m_pText) {
+    m_doc.m_bConverting = false;
+    if (++m_nRetries < kTextOpenRetries) {
+      m_bRetry = true;  // the next step tries again
+      return 0;
+    }
+    // Still not writable: the conversion fails instead of retrying for ever.
+    m_bRetry = false;
+    m_nRetries = 0;
+    m_doc.m_bBatchBusy = false;
+    if (CSorvaleDoc::BatchMode()) {
+      m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+      m_doc.PostBatchResult(eBatchError);
+    } else {
+      GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+      m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+    }
+    return 0;
+  }
+  m_doc.SetModifiedFlag(true);
+  m_bRetry = false;
+  m_nRetries = 0;
+  m_sStreamPath.clear();
+  CloseStream();
+  if (g_bMatlabCompatibleText) m_pText->PutChar('%');
+  // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
+  m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_doc.m_sSourcePath.c_str(), DayName(m_doc.m_wWeekday),
+                      m_doc.m_abRecDate[0], m_doc.m_abRecDate[1], m_doc.m_abRecDate[2] | (m_doc.m_abRecDate[3] << 8), m_doc.m_abRecTime[0],
+                      m_doc.m_abRecTime[1], m_doc.m_abRecTime[2]);
+  m_doc.m_pBoards->WriteInfoLines(m_pText.get());
+  m_doc.m_bOutputsReady = true;
+  return 1;
+}
+
+// ---- sound ------------------------------------------------------------------
+
+int CTextOutput::NearestSoundRate(int rateHz) {
+  static const int kRates[] = {8000, 11025, 22050, 32000, 44100, 48000};
+  if (rateHz <= 0) return 44100;
+  int best = kRates[0];
+  for (int rate : kRates) {
+    // Equally near: the higher rate.
+    if (std::abs(rate - rateHz) <= std::abs(best - rateHz)) best = rate;
+  }
+  return best;
+}
+
+void CTextOutput::SaveAsSound() {
+  if (!m_doc.m_pRecordFile || !m_doc.m_pBoards) return;
+  CDlgSoundData dialog(m_doc.m_pBoards.get());
+  if (!m_doc.m_pHost || !m_doc.m_pHost->RunSoundDialog(dialog) || !dialog.Ok()) return;
+  m_doc.m_nPosition = m_doc.m_nDataStart;
+  m_doc.m_nProgress = 0;
+  m_doc.UpdateProgress(0);
+  // The target names the question and the report from here on.
+  m_doc.m_sOutputPath = dialog.m_sTargetPath;
+  bool closed = false;
+  m_doc.m_pRecordFile->CheckClosed(closed);
+  if (!closed) {
+    if (CSorvaleDoc::BatchMode() ||
+        GetShell().Prompt(m_doc.m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
+                          EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      m_doc.m_bConverting = false;
+      m_doc.Log(kNotClosed, m_doc.m_sOutputPath);
+      return;
+    }
+  }
+  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
+  m_doc.RewindRecording();
+  if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) {
+    GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
+    m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+    m_bSound = false;
+    return;
+  }
+  StartSound();
+  if (!m_pText) {
+    m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+    return;
+  }
+  m_doc.m_bConverting = true;
+  m_doc.m_bOutputsReady = true;
+}
+
+void CTextOutput::StartSound() {
+  int rateHz = 0;
+  for (int b = 0; b < m_doc.m_pBoards->GetBoardCount(); ++b) {
+    const CBoard* board = m_doc.m_pBoards->GetBoard(b);
+    for (int c = 0; c < board->GetChannelCount(); ++c) {
+      const auto* analog = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
+      if (analog && analog->m_nAnalog && analog->m_bDumpRaw) {
+        rateHz = static_cast<int>(std::lround(double(analog->m_fRate) * 1000.0));
+        break;  // the first marked channel of a board; a later board overrides
+      }
+    }
+  }
+  const uint32_t rate = static_cast<uint32_t>(NearestSoundRate(rateHz));
+  m_pText = CreateTextWriter(m_doc.m_sOutputPath);
+  if (!m_pText) return;
+  le::Writer header;
+  header.Raw("RIFF", 4).U32(50).Raw("WAVE", 4).Raw("fmt ", 4).U32(16).U16(1).U16(1).U32(rate).U32(rate * 2);
+  header.U16(2).U16(16).Raw("data", 4).U32(0);
+  m_pText->Put(header.Bytes().data(), header.Size());
+  m_doc.SetModifiedFlag(true);
+  m_doc.RewindRecording();
+  for (int b = 0; b < m_doc.m_pBoards->GetBoardCount(); ++b) m_doc.m_pBoards->GetBoard(b)->m_bSoundMode = true;
+  m_bSound = true;
+  m_sStreamPath.clear();
+}
+
+bool CTextOutput::FinishSound() {
+  m_doc.m_bOutputsReady = false;
+  bool ok = true;
+  if (m_pText) {
+    const uint64_t size = m_pText->Size();
+    if (size >= kSoundHeaderBytes) {
+      uint8_t field[4];
+      le::PutU32(field, 0, static_cast<uint32_t>(size - 8));
+      m_pText->Overwrite(4, field, 4);
+      le::PutU32(field, 0, static_cast<uint32_t>(size - kSoundHeaderBytes));
+      m_pText->Overwrite(40, field, 4);
+    } else {
+      ok = false;
+    }
+    ok = m_pText->Close() == eCauseNone && ok;
+    m_pText.reset();
+  }
+  if (m_doc.m_pBoards) {
+    for (int b = 0; b < m_doc.m_pBoards->GetBoardCount(); ++b) m_doc.m_pBoards->GetBoard(b)->m_bSoundMode = false;
+  }
+  return ok;
+}
