@@ -173,53 +173,50 @@ class CSorvaleDoc : public CDocument {
   bool HadBatchError() const { return m_bHadBatchError; }
   int GetBatchResultCount() const { return m_nBatchResultCount; }
 
-  // ---- members ----
-  std::string m_sSourcePath;
-  std::unique_ptr<CRecordFile> m_pRecordFile;
-  std::unique_ptr<CSetBoards> m_pBoards;
-  CScanTable m_aChannelTable;
-  int16_t m_nChannelTableCount = 0;
-  uint16_t m_wAppVersion = 0;
-  std::array<uint8_t, 4> m_abRecTime{};
-  std::array<uint8_t, 4> m_abRecDate{};  // day, month, year (u16)
-  uint16_t m_wWeekday = 0;
-  double m_dStartTime = -1.0;
-  double m_dEndTime = -1.0;
-  int32_t m_nEraseRows = -1;
-  int32_t m_nMapFormat = 1;
-  std::string m_sRecordingProgram;
-  bool m_bHeaderRead = false;
-  int64_t m_nPosition = 0;
-  int64_t m_nDataStart = 0;
-  int64_t m_nDataLength = 0;
-  int16_t m_nProgress = 0;
-  float m_fMaxRateKHz = 0.0f;
-  // The range the writer engine runs over, in master samples.
-  CTimeRange m_timeRange;
-  // A finished scan took the range of every record ending at or before this
-  // position; -1 before that.
-  int64_t m_nRangeScannedTo = -1;
-  bool m_bScanning = false;
-  bool m_bScanned = false;
-  bool m_bScanDone = false;
-  bool m_bConverting = false;
-  bool m_bOutputsReady = false;
-  // Where the document's step stands: outside, inside, or stopped in batch
-  // mode with the document waiting to be closed.
-  enum class EStepState { eIdle, eStepping, eStoppedInBatch };
-  EStepState m_eStepState = EStepState::eIdle;
-  bool m_bCloseRequested = false;
-  bool m_bAskingToClose = false;  // the close question is up: no step until it is answered
-  bool m_bContinueCorrupted = false;
-  bool m_bReported = false;
-  bool m_bBatchBusy = false;
-  int32_t m_nStatusId = 0;
-  std::string m_sOutputFolder;
-
-  std::string m_sOutputPath;
-  // The channel of a sequential MATLAB pass (board blocks reach only it), and its row in the channel table.
-  int32_t m_nSequentialIndex = -1;
-  AChannel* m_pSequentialChannel = nullptr;
+  // ---- the recording and the conversion's state, as callers read them ----
+  const std::string& GetSourcePath() const { return m_sSourcePath; }
+  CRecordFile* RecordFile() const { return m_pRecordFile.get(); }
+  CSetBoards* Boards() const { return m_pBoards.get(); }
+  // The scan's channel table (number and first time stamp per channel).
+  CScanTable& ChannelTable() { return m_aChannelTable; }
+  int16_t ChannelTableCount() const { return m_nChannelTableCount; }
+  // The header record's values.
+  bool IsHeaderRead() const { return m_bHeaderRead; }
+  uint16_t AppVersion() const { return m_wAppVersion; }
+  int32_t MapFormat() const { return m_nMapFormat; }
+  const std::string& RecordingProgram() const { return m_sRecordingProgram; }
+  const std::array<uint8_t, 4>& RecordingTime() const { return m_abRecTime; }
+  const std::array<uint8_t, 4>& RecordingDate() const { return m_abRecDate; }  // day, month, year (u16)
+  double StartTime() const { return m_dStartTime; }
+  double EndTime() const { return m_dEndTime; }
+  int32_t EraseRows() const { return m_nEraseRows; }
+  // Where the step reads, the data section's length, and the progress shown.
+  int64_t Position() const { return m_nPosition; }
+  int64_t DataStart() const { return m_nDataStart; }
+  int64_t DataLength() const { return m_nDataLength; }
+  int16_t Progress() const { return m_nProgress; }
+  void SetProgress(int16_t percent) { m_nProgress = percent; }
+  bool IsScanning() const { return m_bScanning; }
+  bool IsConverting() const { return m_bConverting; }
+  // A report line was given for this document.
+  bool HasReported() const { return m_bReported; }
+  // The next step stops the conversion and closes the document.
+  void RequestClose() { m_bCloseRequested = true; }
+  // The channel of a sequential MATLAB pass and its row in the channel table (-1: all channels).
+  int32_t SequentialIndex() const { return m_nSequentialIndex; }
+  AChannel* SequentialChannel() const { return m_pSequentialChannel; }
+  void SetSequentialPass(int32_t index, AChannel* channel) {
+    m_nSequentialIndex = index;
+    m_pSequentialChannel = channel;
+  }
+  // The range the writer engine runs over, the master rate it is counted in,
+  // and how far a finished scan took it (ForgetScannedRange: as after a scan
+  // that stopped early).
+  CTimeRange& TimeRange() { return m_timeRange; }
+  float MaxRateKHz() const { return m_fMaxRateKHz; }
+  void SetMaxRateKHz(float rate) { m_fMaxRateKHz = rate; }
+  int64_t RangeScannedTo() const { return m_nRangeScannedTo; }
+  void ForgetScannedRange() { m_nRangeScannedTo = -1; }
 
   // Outputs of the other conversions (MATLAB state, matrix file, writer
   // engine, WAVE set, pipeline converter). Until those exist they stay
@@ -356,6 +353,54 @@ class CSorvaleDoc : public CDocument {
   // What a block is handed to; board blocks of a sequential MATLAB pass
   // reach only that pass's channel.
   SBlockOutputs BlockOutputs(bool boardBlock = false) const;
+
+  // ---- members ----
+  std::string m_sSourcePath;
+  std::unique_ptr<CRecordFile> m_pRecordFile;
+  std::unique_ptr<CSetBoards> m_pBoards;
+  CScanTable m_aChannelTable;
+  int16_t m_nChannelTableCount = 0;
+  uint16_t m_wAppVersion = 0;
+  std::array<uint8_t, 4> m_abRecTime{};
+  std::array<uint8_t, 4> m_abRecDate{};  // day, month, year (u16)
+  uint16_t m_wWeekday = 0;
+  double m_dStartTime = -1.0;
+  double m_dEndTime = -1.0;
+  int32_t m_nEraseRows = -1;
+  int32_t m_nMapFormat = 1;
+  std::string m_sRecordingProgram;
+  bool m_bHeaderRead = false;
+  int64_t m_nPosition = 0;
+  int64_t m_nDataStart = 0;
+  int64_t m_nDataLength = 0;
+  int16_t m_nProgress = 0;
+  float m_fMaxRateKHz = 0.0f;
+  // The range the writer engine runs over, in master samples.
+  CTimeRange m_timeRange;
+  // A finished scan took the range of every record ending at or before this
+  // position; -1 before that.
+  int64_t m_nRangeScannedTo = -1;
+  bool m_bScanning = false;
+  bool m_bScanned = false;
+  bool m_bScanDone = false;
+  bool m_bConverting = false;
+  bool m_bOutputsReady = false;
+  // Where the document's step stands: outside, inside, or stopped in batch
+  // mode with the document waiting to be closed.
+  enum class EStepState { eIdle, eStepping, eStoppedInBatch };
+  EStepState m_eStepState = EStepState::eIdle;
+  bool m_bCloseRequested = false;
+  bool m_bAskingToClose = false;  // the close question is up: no step until it is answered
+  bool m_bContinueCorrupted = false;
+  bool m_bReported = false;
+  bool m_bBatchBusy = false;
+  int32_t m_nStatusId = 0;
+  std::string m_sOutputFolder;
+
+  std::string m_sOutputPath;
+  // The channel of a sequential MATLAB pass (board blocks reach only it), and its row in the channel table.
+  int32_t m_nSequentialIndex = -1;
+  AChannel* m_pSequentialChannel = nullptr;
 
   ISorvaleDocHost* m_pHost = nullptr;
   CDocManager* m_pDocManager = nullptr;

@@ -26,7 +26,7 @@ const SBatchItem* CurrentBatchItem() {
 CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* mainFrame)
     : CViewWindow(childFrame, &document), m_doc(document), m_pMainFrame(mainFrame) {}
 
-std::string CSorvaleView::WindowCaption(const CSorvaleDoc& document) { return document.m_sSourcePath; }
+std::string CSorvaleView::WindowCaption(const CSorvaleDoc& document) { return document.GetSourcePath(); }
 
 std::string CSorvaleView::MainTitle(const std::string& frameTitle, const std::string& activeCaption) {
   return activeCaption.empty() ? frameTitle : frameTitle + " - " + activeCaption;
@@ -57,28 +57,28 @@ std::vector<std::string> CSorvaleView::HeaderSummaryLines(const CSorvaleDoc& doc
 
 std::vector<CSorvaleView::SSummaryLine> CSorvaleView::HeaderSummaryLayout(const CSorvaleDoc& doc, int h) {
   std::vector<SSummaryLine> lines;
-  if (!doc.m_pBoards) return lines;
+  if (!doc.Boards()) return lines;
   int boardLineY = 2;
-  if (doc.m_bHeaderRead) {
-    const std::string version = (doc.m_wAppVersion <= 10 && doc.m_nMapFormat <= 3)
-                                    ? std::to_string(doc.m_wAppVersion)
-                                    : BuildVersionText(doc.m_wAppVersion);
-    const int year = doc.m_abRecDate[2] | (doc.m_abRecDate[3] << 8);
+  if (doc.IsHeaderRead()) {
+    const std::string version = (doc.AppVersion() <= 10 && doc.MapFormat() <= 3)
+                                    ? std::to_string(doc.AppVersion())
+                                    : BuildVersionText(doc.AppVersion());
+    const int year = doc.RecordingDate()[2] | (doc.RecordingDate()[3] << 8);
     lines.push_back({2, FormatText("Recorded by %s Application Version %s ; MapFormat Version %d ; Date Created - "
                                    "%.2d:%.2d:%.2d ;Time - %02d:%02d:%02d:%02d",
-                                   doc.m_sRecordingProgram.c_str(), version.c_str(), doc.m_nMapFormat,
-                                   doc.m_abRecDate[1], doc.m_abRecDate[0], year, doc.m_abRecTime[0],
-                                   doc.m_abRecTime[1], doc.m_abRecTime[2], doc.m_abRecTime[3])});
-    if (doc.m_dStartTime == -1.0)
+                                   doc.RecordingProgram().c_str(), version.c_str(), doc.MapFormat(),
+                                   doc.RecordingDate()[1], doc.RecordingDate()[0], year, doc.RecordingTime()[0],
+                                   doc.RecordingTime()[1], doc.RecordingTime()[2], doc.RecordingTime()[3])});
+    if (doc.StartTime() == -1.0)
       lines.push_back({h + 4, "--------------------"});
     else
       lines.push_back(
-          {h + 4, FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.m_dStartTime, doc.m_dEndTime)});
+          {h + 4, FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.StartTime(), doc.EndTime())});
     boardLineY = 2 * h + 10;
   }
-  const CSetBoards& boards = *doc.m_pBoards;
+  const CSetBoards& boards = *doc.Boards();
   std::string boardLine = FormatText("Total number of boards - %d", boards.GetBoardCount());
-  if (doc.m_nEraseRows != -1) boardLine += FormatText("  Total erase rows - %d", doc.m_nEraseRows);
+  if (doc.EraseRows() != -1) boardLine += FormatText("  Total erase rows - %d", doc.EraseRows());
   lines.push_back({boardLineY, boardLine});
   const int step = h + 2;
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
@@ -121,8 +121,8 @@ const char* CSorvaleView::ScrollSampleLine() {
 }
 
 CSorvaleView::SScrollSize CSorvaleView::ScrollSize(const CSorvaleDoc& doc, int sampleWidth, int lineHeight) {
-  const int boards = doc.m_pBoards ? doc.m_pBoards->GetBoardCount() : 0;
-  const int rows = doc.m_bHeaderRead ? 10 * boards + 3 : 10 * boards;
+  const int boards = doc.Boards() ? doc.Boards()->GetBoardCount() : 0;
+  const int rows = doc.IsHeaderRead() ? 10 * boards + 3 : 10 * boards;
   return {sampleWidth + 10, rows * lineHeight};
 }
 
@@ -130,10 +130,10 @@ bool CSorvaleView::IsDocumentBusy(const CSorvaleDoc& doc) { return doc.IsBusy();
 
 std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
   switch (pane) {
-    case kPaneProgress: return FormatText("%d  %%", doc.m_nProgress);
+    case kPaneProgress: return FormatText("%d  %%", doc.Progress());
     case kPaneState:
-      if (!doc.m_sOutputPath.empty() && doc.HasTextFile()) return FileNameOfPath(doc.m_sOutputPath);
-      if (doc.m_bScanning) return "Scanning input file for matrix";
+      if (!doc.GetOutputPath().empty() && doc.HasTextFile()) return FileNameOfPath(doc.GetOutputPath());
+      if (doc.IsScanning()) return "Scanning input file for matrix";
       if (doc.HasMatrixFile()) return doc.IsMatrixToText() ? "Creating Text matrix file " : "Creating Binary matrix file";
       if (doc.MatlabState() == CMatlabOutput::EState::eWriting) return "Please wait...Writing MatLab file ";
       if (doc.MatlabState() == CMatlabOutput::EState::eCollecting) return "Creating MatLab file";
@@ -142,8 +142,8 @@ std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
         return "Converting data file";
       return "Ready";
     case kPaneChannel:
-      if (doc.MatlabActive() && doc.m_nSequentialIndex != -1 && doc.m_pSequentialChannel)
-        return doc.m_pSequentialChannel->m_sName;
+      if (doc.MatlabActive() && doc.SequentialIndex() != -1 && doc.SequentialChannel())
+        return doc.SequentialChannel()->m_sName;
       return "All channels";
     default: return {};
   }
@@ -173,7 +173,7 @@ void CSorvaleView::PrepareOutputName(int type, const std::string& targetFolder) 
     m_doc.SetOutputPath(g_sMatlabOutputName);
     return;
   }
-  m_doc.SetOutputPath(BuildOutputPath(m_doc.GetPathName().empty() ? m_doc.m_sSourcePath : m_doc.GetPathName(),
+  m_doc.SetOutputPath(BuildOutputPath(m_doc.GetPathName().empty() ? m_doc.GetSourcePath() : m_doc.GetPathName(),
                                       targetFolder, type));
 }
 

@@ -52,7 +52,7 @@ void RunToIdle(CSorvaleDoc& doc) {
 // export's memory follows the data.
 bool MatlabWindowsAreSmall(const CSorvaleDoc& doc) {
   constexpr double kMaxSamples = 16e6;
-  const CSetBoards* boards = doc.m_pBoards.get();
+  const CSetBoards* boards = doc.Boards();
   if (!boards) return true;
   const double span = boards->m_dExportEnd - boards->m_dExportStart;
   for (int b = 0; b < boards->GetBoardCount(); ++b) {

@@ -46,7 +46,7 @@ bool CCommandLineBatch::OnReportLine(const std::string& line) {
 bool CCommandLineBatch::AreAllDocumentsFinished() const {
   std::vector<CSorvaleDoc*> docs = m_host.SorvaleDocuments();
   if (docs.empty()) return false;
-  return std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->m_bReported; });
+  return std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->HasReported(); });
 }
 
 bool CCommandLineBatch::OnTimer(uint32_t id) {
@@ -95,7 +95,7 @@ void CCommandLineBatch::WaitForScans() {
   }
   for (CSorvaleDoc* doc : docs) {
     if (doc->IsScanDone() || doc->IsIdle()) continue;
-    m_host.ShowCurrentFile(doc->m_sSourcePath);
+    m_host.ShowCurrentFile(doc->GetSourcePath());
     return;
   }
   window.KillTimer(kTimerWaitForScans);
@@ -117,13 +117,13 @@ void CCommandLineBatch::ConvertNext() {
     return;
   }
   m_nDocument = next->GetSerial();
-  m_host.ShowCurrentFile(next->m_sSourcePath);
+  m_host.ShowCurrentFile(next->GetSourcePath());
   const int selected = next->ApplyCommandLineChannels(m_aChannels);
   if (!m_aChannels.empty() && selected == 0) {
     // The list names nothing this file has: there is nothing to convert.
     m_nDocument = 0;
     m_host.Outcomes().AddFailure();
-    next->Log("No channel of the channel list is in the file", next->m_sSourcePath);
+    next->Log("No channel of the channel list is in the file", next->GetSourcePath());
     return;
   }
   StartConversion(*next);
@@ -142,7 +142,7 @@ void CCommandLineBatch::StartConversion(CSorvaleDoc& doc) {
   const SOutputFormat* format = FindOutputFormatByBatchIndex(m_nFormat);
   if (format && doc.StartOutput(*format, EOutputStart::eCommandLineBatch)) return;
   // Plexon and CED outputs are not made from the command line.
-  doc.Log("This output format is not converted from the command line", doc.m_sSourcePath);
+  doc.Log("This output format is not converted from the command line", doc.GetSourcePath());
 }
 
 void CCommandLineBatch::End() {

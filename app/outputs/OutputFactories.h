@@ -3,6 +3,7 @@
 // How a document's output is started and made: what the output-format table
 // points at. Only declarations: the table needs nothing of the document.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,13 +21,12 @@ enum class EOutputStart : uint8_t {
 constexpr uint8_t OutputStartBit(EOutputStart start) { return static_cast<uint8_t>(1u << static_cast<int>(start)); }
 
 // The output families; a document keeps at most one object of each.
-enum class EOutputFamily : uint8_t { eText, eSound, eMatrix, eMatlab, eEngine, ePipeline, eWave };
-inline constexpr size_t kOutputFamilyCount = 7;
+enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline, eWave };
+inline constexpr size_t kOutputFamilyCount = 6;
 
 using TDocumentOutputFactory = std::unique_ptr<IDocumentOutput> (*)(CSorvaleDoc& doc);
 
 std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeSoundOutput(CSorvaleDoc& doc);
 std::unique_ptr<IDocumentOutput> MakeMatrixOutput(CSorvaleDoc& doc);
 std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc& doc);
 std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc& doc);

@@ -164,7 +164,7 @@ TEST_F(MainFrameCommands, ConvertAllWaitsForEveryScanAndCloseAllAsksFirst) {
   auto* b = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(dir.File("b.map")));
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(a->IsScanDone());
-  ASSERT_TRUE(b->m_bScanning || !b->IsScanDone());
+  ASSERT_TRUE(b->IsScanning() || !b->IsScanDone());
   EXPECT_FALSE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
   Run(1000);
   EXPECT_TRUE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
@@ -287,7 +287,7 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Scanning input file for matrix");
   loop.RunFor(1000);
   EXPECT_FALSE(CSorvaleView::IsDocumentBusy(*doc));
-  doc->m_nProgress = 57;
+  doc->SetProgress(57);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneProgress), "57  %");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Ready");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
@@ -295,15 +295,13 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   doc->Matlab().SetState(CMatlabOutput::EState::eCollecting);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Creating MatLab file");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
-  doc->m_pSequentialChannel = doc->m_pBoards->GetBoard(0)->GetChannel(0);
-  doc->m_nSequentialIndex = 0;
+  doc->SetSequentialPass(0, doc->Boards()->GetBoard(0)->GetChannel(0));
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "A1");
   doc->Matlab().SetState(CMatlabOutput::EState::eWriting);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Please wait...Writing MatLab file ");
   EXPECT_TRUE(CSorvaleView::IsDocumentBusy(*doc));
   doc->Matlab().SetState(CMatlabOutput::EState::eNone);
-  doc->m_pSequentialChannel = nullptr;
-  doc->m_nSequentialIndex = -1;
+  doc->SetSequentialPass(-1, nullptr);
 
   // Text height 10: header at 2 and 14, board line at 30, boards from 46 in
   // steps of 6 lines of 12.

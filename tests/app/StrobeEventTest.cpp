@@ -59,7 +59,7 @@ TEST(StrobeEvent, SettingReachesThePlexonConversion) {
   ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments()[0]);
   ASSERT_NE(doc, nullptr);
-  ASSERT_EQ(doc->m_pBoards->GetBoard(0)->GetPortCount(), 2);
+  ASSERT_EQ(doc->Boards()->GetBoard(0)->GetPortCount(), 2);
   ASSERT_EQ(doc->Engine().CreateLoggingHandler(), 1);
   ASSERT_EQ(doc->Engine().AddEngineChannels(), 1);
   EXPECT_EQ(StrobedFlag(*doc, 12000), 0);

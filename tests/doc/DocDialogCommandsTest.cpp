@@ -42,7 +42,7 @@ TEST(DocDialogCommands, EachCommandOpensItsDialogOverTheDocumentsBoards) {
   run.doc.SetHost(&host);
   for (uint32_t id : {ID_SCANNING, ID_MATLAB_OPTIONS, ID_ANALOG_INPUT, ID_INPUT_DEFINITION})
     EXPECT_TRUE(run.doc.OnCommand(id)) << id;
-  CSetBoards* boards = run.doc.m_pBoards.get();
+  CSetBoards* boards = run.doc.Boards();
   EXPECT_EQ(host.calls, (std::vector<CDialogHost::SCall>{
                             {"scan", boards, -1}, {"matlab", boards, -1}, {"analog", boards, -1},
                             {"definition", boards, 4}}));
@@ -61,7 +61,7 @@ TEST(DocDialogCommands, WithoutAFaceTheSplitterRunsWithItsDefaultsAndTheSoundDia
   EXPECT_EQ(std::tuple(splitter.m_uSizeMB, splitter.m_uTimeMinutes, splitter.m_bMapFiles, splitter.m_bPlexonFiles,
                        splitter.m_bCedFiles),
             std::tuple(4u, 4u, 1, 0, 0));
-  CDlgSoundData sound(run.doc.m_pBoards.get());
+  CDlgSoundData sound(run.doc.Boards());
   EXPECT_FALSE(frame.RunSoundDialog(sound));  // no target can be chosen
   EXPECT_EQ(run.shell.fileStarts.size(), 1u);  // OK asked for one
   for (const AChanAnalog* channel : sound.Channels()) EXPECT_EQ(channel->m_bDumpRaw, 0);

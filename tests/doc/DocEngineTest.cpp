@@ -71,7 +71,7 @@ TEST(DocEngine, MapToMapKeepsEveryChannelAndSample) {
   ASSERT_TRUE(copy.opened);
   ASSERT_EQ(copy.boardCount, 1);
   for (int16_t number : {10001, 10002, 11001}) {
-    const AChannel* original = run.doc.m_pBoards->FindChannel(number);
+    const AChannel* original = run.doc.Boards()->FindChannel(number);
     const AChannel* written = copy.boards->FindChannel(number);
     ASSERT_NE(written, nullptr) << number;
     EXPECT_EQ(written->m_sName, original->m_sName);
@@ -133,7 +133,7 @@ TEST(DocEngine, SplitOnlyWritesTheSelectedChannels) {
   SSplitRun split(BuildEngineRecording(50), Splitter(0, 0));
   SDocRun& run = split.run;
   ASSERT_TRUE(run.opened);
-  run.doc.m_pBoards->FindChannel(10002)->m_bSelected = 0;
+  run.doc.Boards()->FindChannel(10002)->m_bSelected = 0;
   run.shell.QueueChoice(run.dir.File("out"));
   run.doc.OnSplitConvert();
   ASSERT_TRUE(run.StepUntilIdle());
@@ -198,8 +198,8 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
   // one sample past the last block.
   SDocRun run(BuildEngineRecording(10));
   ASSERT_TRUE(run.opened);
-  EXPECT_EQ(run.doc.m_timeRange.Min(), 1000u);
-  EXPECT_EQ(run.doc.m_timeRange.Max(), 2000u);
+  EXPECT_EQ(run.doc.TimeRange().Min(), 1000u);
+  EXPECT_EQ(run.doc.TimeRange().Max(), 2000u);
   // Scanned board blocks add their items' times: one the walks read alike
   // (channel 10001, 100 samples from 3000), and one that starts with an
   // unknown negative code, which the conversion reads as no words and the
@@ -211,27 +211,27 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
     le::PutI16(apart.data(), 0, -7);
     le::PutI16(apart.data(), 2, 10001);
     le::PutU32(apart.data(), 2 * 102, 5000);
-    run.doc.m_timeRange.Set(0xFFFFFFFFu, 0);
+    run.doc.TimeRange().Set(0xFFFFFFFFu, 0);
     run.doc.ScanBoardBlock(1, SMapWords{alike.data(), 103});
-    EXPECT_EQ(run.doc.m_timeRange.Min(), 3000u);
-    EXPECT_EQ(run.doc.m_timeRange.Max(), 3100u);
+    EXPECT_EQ(run.doc.TimeRange().Min(), 3000u);
+    EXPECT_EQ(run.doc.TimeRange().Max(), 3100u);
     run.doc.ScanBoardBlock(1, SMapWords{apart.data(), 104});
-    EXPECT_EQ(run.doc.m_timeRange.Min(), 3000u);
-    EXPECT_EQ(run.doc.m_timeRange.Max(), 5100u);
-    run.doc.m_timeRange.Set(1000, run.doc.m_timeRange.Max());
+    EXPECT_EQ(run.doc.TimeRange().Min(), 3000u);
+    EXPECT_EQ(run.doc.TimeRange().Max(), 5100u);
+    run.doc.TimeRange().Set(1000, run.doc.TimeRange().Max());
   }
   // A channel block at half the master rate counts in master samples; items
   // that reach past their block are not read.
-  run.doc.m_fMaxRateKHz = 2.0f;
+  run.doc.SetMaxRateKHz(2.0f);
   uint8_t block[2 * 5] = {};
   le::PutU32(block, 6, 5000);  // three samples, then the time stamp
   run.doc.TrackTimeRange(10001, 5, block);
-  EXPECT_EQ(run.doc.m_timeRange.Max(), 10006u);
+  EXPECT_EQ(run.doc.TimeRange().Max(), 10006u);
   uint8_t items[2 * 3] = {};
   le::PutI16(items, 0, 10001);
   le::PutU32(items, 2, 1);
   run.doc.TrackBoardBlockTimes(3, items);  // item length 102 does not fit
-  EXPECT_EQ(run.doc.m_timeRange.Min(), 1000u);
+  EXPECT_EQ(run.doc.TimeRange().Min(), 1000u);
 }
 
 TEST(DocEngine, SplitToMapAndPlexonNamesBothAndRefusesCed) {
@@ -274,11 +274,11 @@ TEST(DocEngine, ConversionWidensTheTimeRangeOnItsOwnWalk) {
   // rate: one sample past them).
   SSplitRun split(BuildEngineRecording(10), Splitter(0, 0));
   ASSERT_TRUE(split.run.opened);
-  split.run.doc.m_timeRange.Set(split.run.doc.m_timeRange.Min(), 1000);
-  split.run.doc.m_nRangeScannedTo = -1;
+  split.run.doc.TimeRange().Set(split.run.doc.TimeRange().Min(), 1000);
+  split.run.doc.ForgetScannedRange();
   ASSERT_FALSE(ConvertToOneMap(split).empty());
-  EXPECT_EQ(split.run.doc.m_timeRange.Min(), 1000u);
-  EXPECT_EQ(split.run.doc.m_timeRange.Max(), 2000u);
+  EXPECT_EQ(split.run.doc.TimeRange().Min(), 1000u);
+  EXPECT_EQ(split.run.doc.TimeRange().Max(), 2000u);
 }
 
 TEST(DocEngine, LongPausesAndAStartAtZeroKeepEveryBlock) {

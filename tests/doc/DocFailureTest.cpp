@@ -135,9 +135,9 @@ class CReentrantShell : public CScriptedShell {
  public:
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
     if (doc) {
-      const int64_t before = doc->m_nPosition;
+      const int64_t before = doc->Position();
       doc->ConvertNextRecord();
-      nestedStepMoved = nestedStepMoved || doc->m_nPosition != before;
+      nestedStepMoved = nestedStepMoved || doc->Position() != before;
     }
     return CScriptedShell::Prompt(caption, text, kind, unattended);
   }
@@ -163,7 +163,7 @@ TEST(CorruptedData, YesDuringTheScanResynchronisesAndTheTextSkipsTheRecord) {
   EXPECT_EQ(shell.prompts[0].text, kCorruptedQuestion);
   EXPECT_TRUE(doc.IsScanDone());
   // The block after the damage was scanned: its port is selected.
-  EXPECT_EQ(doc.m_pBoards->FindPort(12000)->m_bSelected, 1);
+  EXPECT_EQ(doc.Boards()->FindPort(12000)->m_bSelected, 1);
   EXPECT_NE(ReadFileText(TraceFilePath()).find(f.source + " file corrupted after channel A1 relative time"),
             std::string::npos);
 
@@ -194,7 +194,7 @@ TEST(CorruptedData, NoOrUnattendedEndsTheScanAtTheDamage) {
     RunToIdle(doc);
     EXPECT_EQ(shell.prompts.size(), 1u);
     EXPECT_TRUE(doc.IsScanDone());
-    EXPECT_EQ(doc.m_pBoards->FindPort(12000)->m_bSelected, 0);
+    EXPECT_EQ(doc.Boards()->FindPort(12000)->m_bSelected, 0);
     EXPECT_TRUE(shell.reportLines.empty());
   }
 }
@@ -227,7 +227,7 @@ TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
   CSorvaleDoc doc;
   ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
   EXPECT_TRUE(doc.IsScanDone());
-  EXPECT_EQ(doc.m_pBoards->FindPort(12000)->m_bSelected, 1);
+  EXPECT_EQ(doc.Boards()->FindPort(12000)->m_bSelected, 1);
 
   shell.QueueChoice(f.out);
   doc.OnConvertToText();
@@ -417,7 +417,7 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     }
     RunToIdle(doc);
     EXPECT_TRUE(doc.IsIdle());
-    EXPECT_LT(doc.m_nProgress, 100);
+    EXPECT_LT(doc.Progress(), 100);
     if (batchMode) {
       EXPECT_TRUE(shell.prompts.empty());
       EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full"});

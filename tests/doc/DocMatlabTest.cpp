@@ -145,11 +145,11 @@ TEST(DocMatlab, SequentialPassesFillOneFile) {
   CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
-  run.doc.m_pBoards->m_bSecondOption = 0;
+  run.doc.Boards()->m_bSecondOption = 0;
   run.doc.ConvertBatchMatlab();
-  EXPECT_EQ(run.doc.m_nSequentialIndex, 0);
+  EXPECT_EQ(run.doc.SequentialIndex(), 0);
   ASSERT_TRUE(run.StepUntilIdle());
-  EXPECT_EQ(run.doc.m_nSequentialIndex, -1);
+  EXPECT_EQ(run.doc.SequentialIndex(), -1);
   std::vector<std::string> expected = WithStreamVariables(kChannelVariables);
   std::erase_if(expected, [](const std::string& line) { return line.rfind("Ports_ID_Name_Map", 0) == 0; });
   EXPECT_EQ(Describe(run.dir.File("rec.mat")), expected);
@@ -160,10 +160,10 @@ TEST(DocMatlab, SequentialWithNoChannelInTheDataIsOnePass) {
   CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
-  run.doc.m_pBoards->m_bSecondOption = 0;
-  for (SChannelTableEntry& entry : run.doc.m_aChannelTable) entry.firstTimeStamp = -1;
+  run.doc.Boards()->m_bSecondOption = 0;
+  for (SChannelTableEntry& entry : run.doc.ChannelTable()) entry.firstTimeStamp = -1;
   run.doc.ConvertBatchMatlab();
-  EXPECT_EQ(run.doc.m_nSequentialIndex, -1);
+  EXPECT_EQ(run.doc.SequentialIndex(), -1);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(Describe(run.dir.File("rec.mat")), kChannelVariables);
 }
@@ -172,7 +172,7 @@ TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
   CScopedExportOptions options(0, 1);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
-  run.doc.m_pBoards->m_bSecondOption = 0;
+  run.doc.Boards()->m_bSecondOption = 0;
   run.doc.SetOutputPath(run.dir.File("batch.mat"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.OnBatchConvertMatlab();

@@ -116,7 +116,7 @@ TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
   run.doc.ConvertBatchTextMatrix();
   for (int i = 0; i < 1000 && !run.doc.IsMatrixToText(); ++i) run.doc.ConvertNextRecord();
   ASSERT_TRUE(run.doc.IsMatrixToText());
-  run.doc.m_bCloseRequested = true;
+  run.doc.RequestClose();
   run.doc.ConvertNextRecord();
   EXPECT_FALSE(run.doc.HasMatrixFile());
   EXPECT_FALSE(Exists(run.dir.File("mec.txt")));

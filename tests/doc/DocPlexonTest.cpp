@@ -167,7 +167,7 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   ASSERT_EQ(run.doc.Engine().CreateLoggingHandler(), 1);
   ASSERT_EQ(run.doc.Engine().AddEngineChannels(), 1);
   CLoggingHandler* engine = run.doc.Engine().GetLoggingHandler();
-  const CBoard* board = run.doc.m_pBoards->GetBoard(0);
+  const CBoard* board = run.doc.Boards()->GetBoard(0);
   ASSERT_EQ(board->GetPortCount(), 2);
   ASSERT_EQ(const_cast<CBoard*>(board)->GetPort(1)->m_nCode, 12001);
   auto params = [&](uint16_t id) -> CChannelParams {

@@ -84,13 +84,13 @@ TEST(DocTimeRange, ScanTakesTheLowestAndHighestItemTimesWhateverTheirOrder) {
     SCOPED_TRACE(c.name);
     SDocRun run(BuildRangeRecording(c.spec));
     ASSERT_TRUE(run.opened);
-    ASSERT_EQ(run.doc.m_fMaxRateKHz, 2.0f);
-    EXPECT_EQ(run.doc.m_timeRange.Min(), c.min);
-    EXPECT_EQ(run.doc.m_timeRange.Max(), c.max);
+    ASSERT_EQ(run.doc.MaxRateKHz(), 2.0f);
+    EXPECT_EQ(run.doc.TimeRange().Min(), c.min);
+    EXPECT_EQ(run.doc.TimeRange().Max(), c.max);
     // Scanned again, the same items give the same range.
     ASSERT_TRUE(run.doc.OnOpenDocument(run.source));
     ASSERT_TRUE(run.StepUntilIdle());
-    EXPECT_EQ(run.doc.m_timeRange.Min(), c.min);
-    EXPECT_EQ(run.doc.m_timeRange.Max(), c.max);
+    EXPECT_EQ(run.doc.TimeRange().Min(), c.min);
+    EXPECT_EQ(run.doc.TimeRange().Max(), c.max);
   }
 }

@@ -82,7 +82,7 @@ TEST(DocWave, EverySelectedContinuousChannelGetsItsWaveFile) {
 TEST(DocWave, NoSelectedContinuousChannelStartsNothing) {
   SDocRun run(BuildEngineRecording(5));
   ASSERT_TRUE(run.opened);
-  for (int16_t n : {10001, 10002}) run.doc.m_pBoards->FindChannel(n)->m_bSelected = 0;
+  for (int16_t n : {10001, 10002}) run.doc.Boards()->FindChannel(n)->m_bSelected = 0;
   run.shell.QueueChoice(run.dir.Path());
   run.doc.OnConvertToWave();
   EXPECT_FALSE(run.doc.HasWaveSet());
@@ -153,8 +153,8 @@ TEST(DocWave, NearestSoundRate) {
 TEST(DocWave, SoundDialogListsAnalogChannelsAndProposesASafeName) {
   SDocRun run(BuildEngineRecording(1));
   ASSERT_TRUE(run.opened);
-  run.doc.m_pBoards->FindChannel(10001)->m_sName = "a/b";
-  CDlgSoundData dialog(run.doc.m_pBoards.get());
+  run.doc.Boards()->FindChannel(10001)->m_sName = "a/b";
+  CDlgSoundData dialog(run.doc.Boards());
   EXPECT_EQ(dialog.BoardItems(), std::vector<std::string>{"Board 1"});
   ASSERT_EQ(dialog.Channels().size(), 2u);
   EXPECT_EQ(CDlgSoundData::RowTexts(*dialog.Channels()[1]), (std::vector<std::string>{"A2", "1.000", "Continuous"}));

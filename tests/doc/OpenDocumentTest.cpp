@@ -32,15 +32,15 @@ TEST(OpenDocument, HeaderFieldsByRecordLength) {
     SRecordingSpec spec;
     spec.headerLength = c.length;
     ASSERT_TRUE(o.Open(spec));
-    EXPECT_TRUE(o.doc.m_bHeaderRead);
-    EXPECT_EQ(o.doc.m_nMapFormat, c.mapFormat);
-    EXPECT_EQ(o.doc.m_dStartTime, c.start);
-    EXPECT_EQ(o.doc.m_dEndTime, c.end);
-    EXPECT_EQ(o.doc.m_nEraseRows, c.eraseRows);
-    EXPECT_EQ(o.doc.m_wAppVersion, 60);
-    EXPECT_EQ(o.doc.m_sRecordingProgram, c.length > 41 ? "Ostra" : "");
-    EXPECT_EQ(o.doc.m_nChannelTableCount, 2);
-    EXPECT_EQ(o.doc.m_nDataStart + o.doc.m_nDataLength, int64_t(ReadFileBytes(o.source).size()));
+    EXPECT_TRUE(o.doc.IsHeaderRead());
+    EXPECT_EQ(o.doc.MapFormat(), c.mapFormat);
+    EXPECT_EQ(o.doc.StartTime(), c.start);
+    EXPECT_EQ(o.doc.EndTime(), c.end);
+    EXPECT_EQ(o.doc.EraseRows(), c.eraseRows);
+    EXPECT_EQ(o.doc.AppVersion(), 60);
+    EXPECT_EQ(o.doc.RecordingProgram(), c.length > 41 ? "Ostra" : "");
+    EXPECT_EQ(o.doc.ChannelTableCount(), 2);
+    EXPECT_EQ(o.doc.DataStart() + o.doc.DataLength(), int64_t(ReadFileBytes(o.source).size()));
   }
 }
 
@@ -58,7 +58,7 @@ TEST(OpenDocument, RefusesWhatIsNotARecording) {
     SCOPED_TRACE(name);
     CSorvaleDoc doc;
     EXPECT_FALSE(doc.OnOpenDocument(*name ? dir.File(name) : ""));
-    EXPECT_EQ(doc.m_pRecordFile, nullptr);
+    EXPECT_EQ(doc.RecordFile(), nullptr);
   }
 }
 
@@ -66,13 +66,13 @@ TEST(OpenDocument, CommandLineChannelListKeepsOnlyItsChannels) {
   SOpened o;
   ASSERT_TRUE(o.Open({}));
   RunToIdle(o.doc);
-  ASSERT_EQ(o.doc.m_pBoards->FindPort(12000)->m_bSelected, 1);
+  ASSERT_EQ(o.doc.Boards()->FindPort(12000)->m_bSelected, 1);
   o.doc.ApplyCommandLineChannels({});
-  EXPECT_EQ(o.doc.m_pBoards->FindChannel(11001)->m_bSelected, 1);
+  EXPECT_EQ(o.doc.Boards()->FindChannel(11001)->m_bSelected, 1);
   o.doc.ApplyCommandLineChannels({10001});
-  EXPECT_EQ(o.doc.m_pBoards->FindChannel(10001)->m_bSelected, 1);
-  EXPECT_EQ(o.doc.m_pBoards->FindChannel(11001)->m_bSelected, 0);
-  EXPECT_EQ(o.doc.m_pBoards->FindPort(12000)->m_bSelected, 0);
+  EXPECT_EQ(o.doc.Boards()->FindChannel(10001)->m_bSelected, 1);
+  EXPECT_EQ(o.doc.Boards()->FindChannel(11001)->m_bSelected, 0);
+  EXPECT_EQ(o.doc.Boards()->FindPort(12000)->m_bSelected, 0);
 }
 
 TEST(OpenDocument, CancelWhileScanningStopsTheScanAndKeepsTheWindow) {
@@ -147,8 +147,8 @@ TEST(OpenDocument, MenuBatchScanAppliesThePinLists) {
     ASSERT_TRUE(o.Open({}));
     RunToIdle(o.doc);
     EXPECT_EQ(o.doc.GetLastBatchResult(), eBatchScanDone);
-    EXPECT_EQ(o.doc.m_pBoards->FindChannel(10001)->m_bSelected, c.keeps10001);
-    EXPECT_EQ(o.doc.m_pBoards->FindChannel(11001)->m_bSelected, c.keeps11001);
+    EXPECT_EQ(o.doc.Boards()->FindChannel(10001)->m_bSelected, c.keeps10001);
+    EXPECT_EQ(o.doc.Boards()->FindChannel(11001)->m_bSelected, c.keeps11001);
   }
 }
 

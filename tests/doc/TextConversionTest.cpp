@@ -58,12 +58,12 @@ TEST_P(TextConversion, OpenScanAndTextMatchGolden) {
   RunToIdle(doc);
   EXPECT_TRUE(doc.IsScanDone());
   EXPECT_TRUE(shell.reportLines.empty());
-  ASSERT_EQ(doc.m_aChannelTable.size(), 2u);
-  EXPECT_EQ(doc.m_aChannelTable[0].firstTimeStamp, 100);
-  EXPECT_EQ(doc.m_aChannelTable[1].firstTimeStamp, 101);
-  EXPECT_EQ(doc.m_pBoards->FindChannel(10001)->m_bSelected, 1);
-  EXPECT_EQ(doc.m_pBoards->FindChannel(11001)->m_bSelected, 1);
-  EXPECT_EQ(doc.m_nProgress, 100);
+  ASSERT_EQ(doc.ChannelTable().size(), 2u);
+  EXPECT_EQ(doc.ChannelTable()[0].firstTimeStamp, 100);
+  EXPECT_EQ(doc.ChannelTable()[1].firstTimeStamp, 101);
+  EXPECT_EQ(doc.Boards()->FindChannel(10001)->m_bSelected, 1);
+  EXPECT_EQ(doc.Boards()->FindChannel(11001)->m_bSelected, 1);
+  EXPECT_EQ(doc.Progress(), 100);
 
   const std::string out = dir.File("out.txt");
   shell.QueueChoice(out);

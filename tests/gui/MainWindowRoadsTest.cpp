@@ -192,7 +192,7 @@ CSorvaleDoc* StartConversion(CRoadRun& run, const std::string& source, const std
   run.shell.choices.push_back(output);
   g_bSuspendIdle = 1;
   run.Menu(*run.ActiveView(), command);
-  while (doc->m_nProgress < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
+  while (doc->Progress() < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
   doc->OnStepsEnd();
   g_bSuspendIdle = 0;
   return doc->IsIdle() ? nullptr : doc;
@@ -213,7 +213,7 @@ TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
   ASSERT_FALSE(std::filesystem::exists(output));
   ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
       << "the recording and the file being written";
-  const int progress = doc->m_nProgress;
+  const int progress = doc->Progress();
   EXPECT_LT(progress, 100);
 
   // File > Close asks, the answer Yes stops the conversion: the document
@@ -245,7 +245,7 @@ TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
   run.Menu(*run.face.Frame(), ID_FILE_MRU_FILE1);
   doc = run.Document();
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(doc->m_sSourcePath, source);
+  EXPECT_EQ(doc->GetSourcePath(), source);
   EXPECT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1u && run.ActiveView(); }));
 }
 
@@ -384,7 +384,7 @@ TEST(MainWindowRoads, TheRecordingStatusBarShowsTheConversionUnderWay) {
   for (int i = 0; i < kLongRecording / 2; ++i) doc->ConvertNextRecord();
   doc->OnStepsEnd();
   run.Pump();
-  const int percent = doc->m_nProgress;
+  const int percent = doc->Progress();
   ASSERT_GT(percent, 40);
   ASSERT_LT(percent, 60);
   EXPECT_EQ(view->PaneText(0), std::to_string(percent) + "  %");

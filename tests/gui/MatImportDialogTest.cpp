@@ -170,5 +170,5 @@ TEST(MatImportDialog, FileOpenOfAMatFileImportsAndOpensTheMapFile) {
   EXPECT_EQ(shell.proposals, std::vector<std::string>{dir.File("two.map")});
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments().front());
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(doc->m_sSourcePath, map);
+  EXPECT_EQ(doc->GetSourcePath(), map);
 }

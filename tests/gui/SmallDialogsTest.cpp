@@ -331,8 +331,8 @@ TEST_F(SmallDialogs, ScanResultAndMatlabOptionsFromTheDocumentsMenus) {
   }));
   EXPECT_EQ(shell.prompts,
             std::vector<std::string>{"MatLab file creating options: Please enter an integer between 100 and 2000000."});
-  EXPECT_EQ(doc->m_pBoards->m_bPerChannelExportWindow, 0);
-  EXPECT_EQ(doc->m_pBoards->m_bSecondOption, 1);
+  EXPECT_EQ(doc->Boards()->m_bPerChannelExportWindow, 0);
+  EXPECT_EQ(doc->Boards()->m_bSecondOption, 1);
   EXPECT_EQ(g_bSpkWithGapsList, 1);
   EXPECT_EQ(g_nMinGapSize, 250);
   g_bSpkWithGapsList = 0;
@@ -345,7 +345,7 @@ TEST_F(SmallDialogs, AnalogInputShowsTheChosenChannelAndChangesNothing) {
   EXPECT_TRUE(MenuEnabled(*child, ID_ANALOG_INPUT));
   auto selectedFlags = [&] {
     std::vector<int> flags;
-    for (int16_t number : {10001, 10002, 11001}) flags.push_back(doc->m_pBoards->FindChannel(number)->m_bSelected);
+    for (int16_t number : {10001, 10002, 11001}) flags.push_back(doc->Boards()->FindChannel(number)->m_bSelected);
     return flags;
   };
   const std::vector<int> before = selectedFlags();
@@ -378,7 +378,7 @@ TEST_F(SmallDialogs, InputDefinitionChoosesTheConvertedChannelsAndTimes) {
   wxMDIChildFrame* child = OpenRecording();
   ASSERT_NE(child, nullptr);
   EXPECT_TRUE(MenuEnabled(*child, ID_INPUT_DEFINITION));
-  CSetBoards& boards = *doc->m_pBoards;
+  CSetBoards& boards = *doc->Boards();
   boards.m_dRecordingStart = 0.5;
   boards.m_dRecordingEnd = 2.0;
   const double exportStart = boards.m_dExportStart, exportEnd = boards.m_dExportEnd;
@@ -439,7 +439,7 @@ TEST_F(SmallDialogs, SaveAsSoundWritesTheChannelChosenInTheDialog) {
   ASSERT_NE(child, nullptr);
   // Cancel: nothing is written.
   ASSERT_TRUE(RunCommand(child, ID_SAVE_AS_SOUND, [&](CDialogFace& dialog) { Press(dialog, wxID_CANCEL); }));
-  EXPECT_FALSE(doc->m_bConverting);
+  EXPECT_FALSE(doc->IsConverting());
 
   shell.file = dir.File("a2 sound");
   ASSERT_TRUE(RunCommand(child, ID_SAVE_AS_SOUND, [&](CDialogFace& dialog) {
@@ -482,7 +482,7 @@ TEST_F(SmallDialogs, SplitWritesTheOutputsChosenInTheSplitter) {
   std::filesystem::create_directory(out);
   shell.folder = out;
   ASSERT_TRUE(RunCommand(child, ID_SPLIT_CONVERT, [&](CDialogFace& dialog) { Press(dialog, wxID_CANCEL); }));
-  EXPECT_FALSE(doc->m_bConverting);
+  EXPECT_FALSE(doc->IsConverting());
   EXPECT_TRUE(std::filesystem::is_empty(out));
 
   ASSERT_TRUE(RunCommand(child, ID_SPLIT_CONVERT, [&](CDialogFace& dialog) {
