@@ -2,36 +2,32 @@
 
 // CSorvaleDoc: one open recording. Opening reads the header and the
 // definitions into a board set and starts the scan pass; every conversion
-// then runs as a state machine, one record per ConvertNextRecord.
+// then runs as a state machine, one record per ConvertNextRecord, handing
+// the records to the output objects of app/outputs/ (one per family, started
+// through the output-format table's factories, at most one running).
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/window/Document.h"
-#include "platform/window/StepScheduler.h"
-#include "app/CommandMessages.h"
 #include "app/OutputFormats.h"
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 #include "app/outputs/MatlabOutput.h"
-#include "recording/TimeRange.h"
-#include "platform/mat/MatFile.h"
+#include "platform/window/Document.h"
+#include "platform/window/StepScheduler.h"
 #include "recording/BlockOutputs.h"
 #include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
 class CDocManager;
 class IEventLoop;
 struct SBatchOptions;
-class CLoggingHandler;
 class CSetWaveFileChannels;
 struct CDlgSplitterData;
 class CDlgSoundData;
@@ -218,13 +214,11 @@ class CSorvaleDoc : public CDocument {
   int64_t RangeScannedTo() const { return m_nRangeScannedTo; }
   void ForgetScannedRange() { m_nRangeScannedTo = -1; }
 
-  // Outputs of the other conversions (MATLAB state, matrix file, writer
-  // engine, WAVE set, pipeline converter). Until those exist they stay
-  // empty. Where they join: BlockOutputs() (what a block is handed to),
-  // ConvertNextRecord (converter poll, matrix-to-text), OnMarkRecord and
-  // OnStreamRecord (engine mark, MATLAB mark and stream grouping),
-  // OnResyncFailed and EndOfData (closing and reports), OnCommand (40001,
-  // 40002 and the menu commands) and StartNextConverterFormat (format bits).
+  // Which output writes. Where the outputs join the step: BlockOutputs()
+  // (what a block is handed to), ConvertNextRecord (their own steps: text
+  // retry, pipeline poll, text matrix rows), OnMarkRecord and OnStreamRecord,
+  // OnResyncFailed and EndOfData (closing and reports), OnCommand and
+  // StartNextConverterFormat (the table's rows).
   bool HasMatrixFile() const;
   bool HasEngine() const;
   bool HasWaveSet() const;

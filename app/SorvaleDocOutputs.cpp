@@ -2,8 +2,8 @@
 // object per family, and what the drivers and the view ask of them.
 
 #include "app/SorvaleDoc.h"
-#include "app/outputs/MatlabOutput.h"
 #include "app/outputs/EngineOutput.h"
+#include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
 #include "app/outputs/PipelineOutput.h"
 #include "app/outputs/TextOutput.h"
@@ -17,7 +17,6 @@ bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
   slot->Start(format.id, start);
   return true;
 }
-
 
 bool CSorvaleDoc::IsBusy() const {
   return m_bScanning || m_bConverting || MatlabActive() || HasMatrixFile() || IsMatrixToText() || HasEngine() ||
@@ -39,7 +38,8 @@ void CSorvaleDoc::PrepareMenuBatchOutput(EOutputFormat format) {
       if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->SetState(CMatlabOutput::EState::eNone);
       m_bOutputsReady = false;
       return;
-    default: return;
+    default:
+      return;
   }
 }
 

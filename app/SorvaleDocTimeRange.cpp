@@ -68,4 +68,3 @@ int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
   });
   return needs;
 }
-

@@ -6,10 +6,10 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "ui/TargetFolderPicker.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
+#include "ui/TargetFolderPicker.h"
 
 namespace {
 
@@ -17,9 +17,7 @@ constexpr const char* kCannotCreate = "Can't create file";
 
 }  // namespace
 
-bool CConversionStart::FromConverter() const {
-  return m_doc.m_pHost && m_doc.m_pHost->GetConverterFormatBits();
-}
+bool CConversionStart::FromConverter() const { return m_doc.m_pHost && m_doc.m_pHost->GetConverterFormatBits(); }
 
 std::string CConversionStart::ConverterTarget(EOutputFormat format) {
   m_doc.m_sOutputFolder = m_doc.m_pHost->GetConverterOutputFolder();

@@ -24,8 +24,7 @@ class CConversionStart {
   std::string ConverterTarget(EOutputFormat format);
   // The converter's path, or the Save As chooser's (nullopt when cancelled).
   // withExtension: a chosen name without one gets the format's.
-  std::optional<std::string> Target(const char* title, const char* filter, EOutputFormat format,
-                                    bool withExtension);
+  std::optional<std::string> Target(const char* title, const char* filter, EOutputFormat format, bool withExtension);
   // The save chooser proposing <recording's folder>/<name><extension> (the
   // text matrix's name starts with 'm'); nullopt when cancelled.
   std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;

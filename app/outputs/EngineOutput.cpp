@@ -1,28 +1,28 @@
 #include "app/outputs/EngineOutput.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "app/OutputFormats.h"
-#include "platform/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "dialogs/SplitterOptions.h"
-#include "app/outputs/WaveOutput.h"
 #include "app/outputs/PipelineOutput.h"
+#include "app/outputs/WaveOutput.h"
+#include "common/ReportError.h"
+#include "common/StatusCodes.h"
+#include "dialogs/SplitterOptions.h"
 #include "engine/ChannelParams.h"
 #include "engine/FileSavingParams.h"
 #include "engine/FileSerializable.h"
 #include "engine/KVEvent.h"
 #include "engine/LoggingHandler.h"
-#include "common/ReportError.h"
-#include "common/StatusCodes.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
@@ -32,8 +32,8 @@
 #include "recording/Channel.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/Port.h"
-#include "recording/Trigger.h"
 #include "recording/TraceFile.h"
+#include "recording/Trigger.h"
 
 namespace {
 
@@ -61,11 +61,11 @@ class CDocHeaderWriter : public CFileSerializable {
     SStatus result(eOK);
     for (uint32_t i = 0; i < slotCount; ++i) {
       if (!slots[i].IsServed()) continue;
-      const SStatus status = slots[i].m_eType == eOutputMap && !m_definitions.empty()
-                                 ? slots[i].m_pFileHandler->Write(m_definitions.data(),
-                                                                  static_cast<uint32_t>(m_definitions.size()))
-                                 : WriteHeaders(engine, &slots[i], 1, fileOffset, values, m_doc.m_dStartTime,
-                                                m_doc.m_dEndTime, &date, Time());
+      const SStatus status =
+          slots[i].m_eType == eOutputMap && !m_definitions.empty()
+              ? slots[i].m_pFileHandler->Write(m_definitions.data(), static_cast<uint32_t>(m_definitions.size()))
+              : WriteHeaders(engine, &slots[i], 1, fileOffset, values, m_doc.m_dStartTime, m_doc.m_dEndTime, &date,
+                             Time());
       if (result.IsOK() && !status.IsOK()) result = status;
     }
     return result;
@@ -204,7 +204,7 @@ int CEngineOutput::DeleteLoggingHandler() {
 }
 
 int CEngineOutput::SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB,
-                             uint32_t minutes, int32_t index, uint16_t trigger, uint16_t advanced) {
+                               uint32_t minutes, int32_t index, uint16_t trigger, uint16_t advanced) {
   CLoggingHandler* engine = GetLoggingHandler();
   if (!engine) return 0;
   std::string folder = m_doc.m_sOutputFolder;
@@ -344,7 +344,8 @@ void CEngineOutput::Split() {
     m_doc.Log("The output folder does not exist", m_doc.m_sOutputFolder);
     return;
   }
-  if (splitter.m_bCedFiles) m_doc.Log("CED data files are not created: CED output is not supported", m_doc.m_sSourcePath);
+  if (splitter.m_bCedFiles)
+    m_doc.Log("CED data files are not created: CED output is not supported", m_doc.m_sSourcePath);
   COutputFormatSet outputs;
   if (splitter.m_bMapFiles) outputs.Add(EOutputFormat::eMap);
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
@@ -388,7 +389,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK()) {
     AbandonConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
-                            m_doc.m_sSourcePath);
+                      m_doc.m_sSourcePath);
     return;
   }
   m_doc.m_bOutputsReady = true;
@@ -466,7 +467,8 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   if (status.IsOK()) {
     report.message1 = description + m_doc.DataLossNote();
   } else {
-    report.message1 = "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
+    report.message1 =
+        "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
   }
   report.name1 = m_doc.m_sOutputPath;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/ChannelIdNameMap.h"
-#include "platform/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
 #include "recording/BlockOutputs.h"
@@ -25,9 +25,12 @@ std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc& doc) { return std
 
 void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   switch (start) {
-    case EOutputStart::eMenuBatch: return StartForMenuBatch();
-    case EOutputStart::eCommandLineBatch: return StartForLineBatch();
-    default: return StartFromMenu();
+    case EOutputStart::eMenuBatch:
+      return StartForMenuBatch();
+    case EOutputStart::eCommandLineBatch:
+      return StartForLineBatch();
+    default:
+      return StartFromMenu();
   }
 }
 

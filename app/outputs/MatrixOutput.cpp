@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/ShellGlobals.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
+#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MatrixFile.h"
@@ -169,8 +169,8 @@ bool CMatrixOutput::OpenForText() {
   matrix->SetStopCheck([&doc] { return doc.m_bCloseRequested; });
   const SMatrixTextOptions options = doc.m_pHost ? doc.m_pHost->GetMatrixTextOptions() : SMatrixTextOptions{};
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath) || !matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options)) {
-    const std::string error = matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself"
-                                                         : matrix->GetError();
+    const std::string error =
+        matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
     doc.m_bBatchBusy = false;
     if (!CSorvaleDoc::BatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
@@ -194,8 +194,7 @@ bool CMatrixOutput::TakeStep() {
   CSorvaleDoc& doc = m_doc;
   if (m_pFile->WriteTextRows()) {
     doc.m_nPosition += m_pFile->GetRowsPerChunk();
-    const double percent =
-        doc.m_nDataLength > 0 ? double(doc.m_nPosition) * 100.0 / double(doc.m_nDataLength) : 100.0;
+    const double percent = doc.m_nDataLength > 0 ? double(doc.m_nPosition) * 100.0 / double(doc.m_nDataLength) : 100.0;
     doc.m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
     doc.m_eStepState = CSorvaleDoc::EStepState::eIdle;
     return true;
@@ -300,8 +299,8 @@ void CMatrixOutput::MapToTextMatrix() {
 
 void CMatrixOutput::MatrixToText() {
   m_doc.m_nSequentialIndex = -1;
-  const std::optional<std::string> binary = GetShell().ChooseFile(
-      "Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", false);
+  const std::optional<std::string> binary =
+      GetShell().ChooseFile("Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", false);
   if (!binary) return;
   m_doc.m_bOutputsReady = false;
   m_sMatrixPath = *binary;
@@ -338,7 +337,8 @@ void CMatrixOutput::StartBinaryForLineBatch() {
   doc.m_nSequentialIndex = -1;
   doc.m_bOutputsReady = false;
   doc.m_bBatchBusy = true;
-  const std::string path = OutputPathInFolder(doc.m_prologue.BatchFolder(), doc.m_sSourcePath, EOutputFormat::eBinMatrix);
+  const std::string path =
+      OutputPathInFolder(doc.m_prologue.BatchFolder(), doc.m_sSourcePath, EOutputFormat::eBinMatrix);
   doc.m_prologue.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
   if (!CheckEndMark(CSorvaleDoc::BatchMode()) || !BeginBinary(path)) doc.StartNextConverterFormat();

@@ -6,12 +6,10 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/EngineOutput.h"
-#include "filters/FilterLoggingHandler.h"
 #include "engine/LoggingHandler.h"
+#include "filters/FilterLoggingHandler.h"
 
-std::unique_ptr<IDocumentOutput> MakePipelineOutput(CSorvaleDoc& doc) {
-  return std::make_unique<CPipelineOutput>(doc);
-}
+std::unique_ptr<IDocumentOutput> MakePipelineOutput(CSorvaleDoc& doc) { return std::make_unique<CPipelineOutput>(doc); }
 
 CPipelineOutput::CPipelineOutput(CSorvaleDoc& doc) : m_doc(doc) {}
 

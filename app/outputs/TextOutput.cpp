@@ -37,9 +37,12 @@ CTextOutput::~CTextOutput() = default;
 
 void CTextOutput::Start(EOutputFormat, EOutputStart start) {
   switch (start) {
-    case EOutputStart::eMenuBatch: return StartForMenuBatch();
-    case EOutputStart::eCommandLineBatch: return StartForLineBatch();
-    default: return StartFromMenu();
+    case EOutputStart::eMenuBatch:
+      return StartForMenuBatch();
+    case EOutputStart::eCommandLineBatch:
+      return StartForLineBatch();
+    default:
+      return StartFromMenu();
   }
 }
 
@@ -252,8 +255,8 @@ int CTextOutput::BeginText() {
   if (g_bMatlabCompatibleText) m_pText->PutChar('%');
   // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
   m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_doc.m_sSourcePath.c_str(), DayName(m_doc.m_wWeekday),
-                      m_doc.m_abRecDate[0], m_doc.m_abRecDate[1], m_doc.m_abRecDate[2] | (m_doc.m_abRecDate[3] << 8), m_doc.m_abRecTime[0],
-                      m_doc.m_abRecTime[1], m_doc.m_abRecTime[2]);
+                  m_doc.m_abRecDate[0], m_doc.m_abRecDate[1], m_doc.m_abRecDate[2] | (m_doc.m_abRecDate[3] << 8),
+                  m_doc.m_abRecTime[0], m_doc.m_abRecTime[1], m_doc.m_abRecTime[2]);
   m_doc.m_pBoards->WriteInfoLines(m_pText.get());
   m_doc.m_bOutputsReady = true;
   return 1;
