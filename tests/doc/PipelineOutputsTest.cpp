@@ -151,8 +151,11 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
     EXPECT_TRUE(run.doc.HasConverter());
     EXPECT_FALSE(run.doc.HasEngine());
+    // The document is busy while the converter runs: convert-all and the wait cursor ask it.
+    EXPECT_TRUE(run.doc.IsBusy());
     ASSERT_TRUE(run.StepUntilIdle());
     EXPECT_FALSE(run.doc.HasConverter());
+    EXPECT_FALSE(run.doc.IsBusy());
     const std::string path = run.dir.File("recPost.plx");
     ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
     const SCollectedData source = CollectBlocks(run.source);
