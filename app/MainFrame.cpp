@@ -24,7 +24,7 @@ void CMainFrame::LoadSettings() {
     // The defaults are used, and the file is left as it is.
     GetShell().Prompt(kSorvaleName, ini.Error(), EPromptKind::eError, eAnswerOk);
   }
-  std::vector<std::string> problems = LoadMainSettings(ini, m_nStrobeEvent);
+  std::vector<std::string> problems = LoadMainSettings(ini, m_options.m_nStrobeEvent);
   for (const std::string& problem : LoadStreamCommandSettings(ini)) problems.push_back(problem);
   if (problems.empty()) return;
   std::string text = ProgramSettingsPath() + ": these values are refused:";
@@ -33,7 +33,7 @@ void CMainFrame::LoadSettings() {
 }
 
 bool CMainFrame::SaveSettings() {
-  return SaveProgramSettings(ProgramSettingsPath(), m_nStrobeEvent);
+  return SaveProgramSettings(ProgramSettingsPath(), m_options.m_nStrobeEvent);
 }
 
 void CMainFrame::StartTimers() {
@@ -86,11 +86,11 @@ void CMainFrame::ResetFileProgress() {
 
 SMatrixTextOptions CMainFrame::GetMatrixTextOptions() const {
   SMatrixTextOptions options;
-  options.m_bMatrixDate = m_bMatrixDate;
-  options.m_bMatrixFirstTimestamp = m_bMatrixFirstTimestamp;
-  options.m_bMatrixChannelNumber = m_bMatrixChannelNumber;
-  options.m_bMatrixChannelMode = m_bMatrixChannelMode;
-  options.m_bMatrixSamplingRate = m_bMatrixSamplingRate;
+  options.m_bMatrixDate = m_options.m_bMatrixDate;
+  options.m_bMatrixFirstTimestamp = m_options.m_bMatrixFirstTimestamp;
+  options.m_bMatrixChannelNumber = m_options.m_bMatrixChannelNumber;
+  options.m_bMatrixChannelMode = m_options.m_bMatrixChannelMode;
+  options.m_bMatrixSamplingRate = m_options.m_bMatrixSamplingRate;
   return options;
 }
 

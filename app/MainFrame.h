@@ -23,6 +23,7 @@
 #include "app/drivers/MenuBatch.h"
 #include "app/drivers/MultiConverterDriver.h"
 #include "app/drivers/SlashJob.h"
+#include "dialogs/CreateOptions.h"
 #include "dialogs/StatusDialog.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/FrameWindow.h"
@@ -46,9 +47,9 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   std::string GetBatchTargetFolder() const override { return m_commandLineBatch.Folder(); }
   const SBatchOptions* GetBatchOptions() const override { return m_menuBatch.GetOptions(); }
   SMatrixTextOptions GetMatrixTextOptions() const override;
-  bool IsDeleteBinaryMatrix() const override { return m_bDeleteBinaryMatrix; }
-  int GetStrobeEvent() const override { return m_nStrobeEvent; }
-  void SetStrobeEvent(int strobeEvent) { m_nStrobeEvent = strobeEvent; }
+  bool IsDeleteBinaryMatrix() const override { return m_options.m_bDeleteBinaryMatrix; }
+  int GetStrobeEvent() const override { return m_options.m_nStrobeEvent; }
+  void SetStrobeEvent(int strobeEvent) { m_options.m_nStrobeEvent = strobeEvent; }
   void SetFileProgress(int statusId, int percent) override;
 
   // ---- creation ----
@@ -177,13 +178,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   int ExitStatus() const { return m_outcomes.ExitStatus(); }
   int Failures() const { return m_outcomes.Failures(); }
 
-  int m_nStrobeEvent = 12000;
-  bool m_bMatrixDate = true;
-  bool m_bDeleteBinaryMatrix = false;
-  bool m_bMatrixChannelMode = true;
-  bool m_bMatrixChannelNumber = true;
-  bool m_bMatrixSamplingRate = true;
-  bool m_bMatrixFirstTimestamp = true;
+  // The options of the Options dialog (matrix text header, binary matrix, strobed port).
+  SCreateOptions m_options;
 
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
@@ -198,7 +194,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void ReportFrameLine(const std::string& line) override;
   void ShowCurrentFile(const std::string& path) override;
   CBatchOutcomes& Outcomes() override { return m_outcomes; }
-  void SetDeleteBinaryMatrix(bool deleteBinaryMatrix) override { m_bDeleteBinaryMatrix = deleteBinaryMatrix; }
+  void SetDeleteBinaryMatrix(bool deleteBinaryMatrix) override { m_options.m_bDeleteBinaryMatrix = deleteBinaryMatrix; }
   std::string ActiveDocumentPath() const override;
 
   void OnReportLine(const std::string& line);

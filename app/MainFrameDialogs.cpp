@@ -48,19 +48,8 @@ void CMainFrame::RunInputDefinitionDialog(int mapFormat, CSetBoards& boards) {
 }
 
 void CMainFrame::ShowOptions() {
-  const SCreateOptions shown{m_bMatrixDate,          m_bDeleteBinaryMatrix, m_bMatrixChannelMode,
-                             m_bMatrixChannelNumber, m_bMatrixSamplingRate, m_bMatrixFirstTimestamp,
-                             m_nStrobeEvent};
-  CDlgOptions dialog(*this, shown);
-  if (DoModal(dialog) != IDOK) return;
-  const SCreateOptions& chosen = dialog.GetOptions();
-  m_bMatrixDate = chosen.m_bMatrixDate;
-  m_bDeleteBinaryMatrix = chosen.m_bDeleteBinaryMatrix;
-  m_bMatrixChannelMode = chosen.m_bMatrixChannelMode;
-  m_bMatrixChannelNumber = chosen.m_bMatrixChannelNumber;
-  m_bMatrixSamplingRate = chosen.m_bMatrixSamplingRate;
-  m_bMatrixFirstTimestamp = chosen.m_bMatrixFirstTimestamp;
-  m_nStrobeEvent = chosen.m_nStrobeEvent;
+  CDlgOptions dialog(*this, m_options);
+  if (DoModal(dialog) == IDOK) m_options = dialog.GetOptions();
 }
 
 void CMainFrame::ShowStreamCommandOptions() {

@@ -6,18 +6,8 @@
 
 #include <cstdint>
 
+#include "dialogs/CreateOptions.h"
 #include "ui/Dialog.h"
-
-// The options the dialog shows and gives back on OK.
-struct SCreateOptions {
-  bool m_bMatrixDate = true;
-  bool m_bDeleteBinaryMatrix = false;
-  bool m_bMatrixChannelMode = true;
-  bool m_bMatrixChannelNumber = true;
-  bool m_bMatrixSamplingRate = true;
-  bool m_bMatrixFirstTimestamp = true;
-  int m_nStrobeEvent = 12000;
-};
 
 class CDlgOptions : public CDialog {
  public:

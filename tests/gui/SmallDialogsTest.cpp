@@ -240,7 +240,7 @@ TEST_F(SmallDialogs, OptionsFromTheMenuSetTheMatrixLinesAndTheStrobePort) {
     Type(dialog, CDlgOptions::IDC_PORT, "1");
     Press(dialog, wxID_CANCEL);
   }));
-  EXPECT_EQ(frame.m_bMatrixDate, 1);
+  EXPECT_EQ(frame.m_options.m_bMatrixDate, 1);
   EXPECT_EQ(frame.GetStrobeEvent(), 32005);
 
   ASSERT_TRUE(RunCommand(face.Frame(), ID_CREATE_OPTIONS, [&](CDialogFace& dialog) {
@@ -254,9 +254,9 @@ TEST_F(SmallDialogs, OptionsFromTheMenuSetTheMatrixLinesAndTheStrobePort) {
     Press(dialog, wxID_OK);
   }));
   EXPECT_EQ(shell.prompts, std::vector<std::string>{"Options: Please enter an integer."});
-  EXPECT_EQ(frame.m_bMatrixDate, 0);
-  EXPECT_EQ(frame.m_bMatrixSamplingRate, 0);
-  EXPECT_EQ(frame.m_bMatrixChannelMode, 1);
+  EXPECT_EQ(frame.m_options.m_bMatrixDate, 0);
+  EXPECT_EQ(frame.m_options.m_bMatrixSamplingRate, 0);
+  EXPECT_EQ(frame.m_options.m_bMatrixChannelMode, 1);
   EXPECT_EQ(frame.GetStrobeEvent(), 12001);
 }
 
