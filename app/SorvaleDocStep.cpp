@@ -224,7 +224,7 @@ void CSorvaleDoc::OnBadLengthRecord(const SRecordResult& result) {
   uint8_t copy[kBadLengthRecord];
   std::memcpy(copy, result.view.data + from, kBadLengthRecord);
   le::PutU16(copy, 0, static_cast<uint16_t>(kBadLengthRecord));
-  const SRecordView record{copy, kBadLengthRecord, result.view.offset + int64_t(from)};
+  const SRecordView record{{copy, kBadLengthRecord}, result.view.offset + int64_t(from)};
   m_nPosition += kBadLengthStep;
   DispatchRecord(record);
 }
