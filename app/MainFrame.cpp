@@ -84,15 +84,7 @@ void CMainFrame::ResetFileProgress() {
   if (m_pStatusDialog) m_pStatusDialog->ResetProgress();
 }
 
-SMatrixTextOptions CMainFrame::GetMatrixTextOptions() const {
-  SMatrixTextOptions options;
-  options.m_bMatrixDate = m_options.m_bMatrixDate;
-  options.m_bMatrixFirstTimestamp = m_options.m_bMatrixFirstTimestamp;
-  options.m_bMatrixChannelNumber = m_options.m_bMatrixChannelNumber;
-  options.m_bMatrixChannelMode = m_options.m_bMatrixChannelMode;
-  options.m_bMatrixSamplingRate = m_options.m_bMatrixSamplingRate;
-  return options;
-}
+SMatrixTextOptions CMainFrame::GetMatrixTextOptions() const { return m_options; }
 
 std::vector<CSorvaleDoc*> CMainFrame::SorvaleDocuments() const {
   std::vector<CSorvaleDoc*> docs;

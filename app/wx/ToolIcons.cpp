@@ -1,6 +1,7 @@
 #include "app/wx/ToolIcons.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -67,23 +68,25 @@ class CIconPainter {
  public:
   CIconPainter(wxGraphicsContext& gc, double scale) : m_gc(gc) { m_gc.Scale(scale, scale); }
 
+  // The straight lines through the points, closed back to the first when asked.
+  wxGraphicsPath Lines(std::initializer_list<wxPoint2DDouble> points, bool closed = false) {
+    wxGraphicsPath path = m_gc.CreatePath();
+    for (const wxPoint2DDouble& point : points) {
+      if (&point == points.begin())
+        path.MoveToPoint(point);
+      else
+        path.AddLineToPoint(point);
+    }
+    if (closed) path.CloseSubpath();
+    return path;
+  }
+
   void Page(double x, double y, double w, double h, const wxColour& edge) {
     const double fold = 3.5;
-    wxGraphicsPath path = m_gc.CreatePath();
-    path.MoveToPoint(x, y);
-    path.AddLineToPoint(x + w - fold, y);
-    path.AddLineToPoint(x + w, y + fold);
-    path.AddLineToPoint(x + w, y + h);
-    path.AddLineToPoint(x, y + h);
-    path.CloseSubpath();
     m_gc.SetPen(wxPen(edge, 1));
     m_gc.SetBrush(wxBrush(*wxWHITE));
-    m_gc.DrawPath(path);
-    wxGraphicsPath corner = m_gc.CreatePath();
-    corner.MoveToPoint(x + w - fold, y);
-    corner.AddLineToPoint(x + w - fold, y + fold);
-    corner.AddLineToPoint(x + w, y + fold);
-    m_gc.StrokePath(corner);
+    m_gc.DrawPath(Lines({{x, y}, {x + w - fold, y}, {x + w, y + fold}, {x + w, y + h}, {x, y + h}}, true));
+    m_gc.StrokePath(Lines({{x + w - fold, y}, {x + w - fold, y + fold}, {x + w, y + fold}}));
   }
 
   void Line(double x1, double y1, double x2, double y2, const wxColour& colour, double width = 1.2) {
@@ -113,15 +116,9 @@ class CIconPainter {
       case EMark::eLetterM: Letter("M", x - 0.3, y - 0.2, colour, 7); break;
       case EMark::eLetterC: Letter("C", x + 0.5, y - 0.2, colour, 7); break;
       case EMark::eSpike: {
-        wxGraphicsPath path = m_gc.CreatePath();
-        path.MoveToPoint(x, y + 5);
-        path.AddLineToPoint(x + 2.5, y + 5);
-        path.AddLineToPoint(x + 3.5, y);
-        path.AddLineToPoint(x + 4.8, y + 9);
-        path.AddLineToPoint(x + 5.8, y + 5);
-        path.AddLineToPoint(x + 8, y + 5);
         m_gc.SetPen(m_gc.CreatePen(wxGraphicsPenInfo(colour).Width(1.3)));
-        m_gc.StrokePath(path);
+        m_gc.StrokePath(
+            Lines({{x, y + 5}, {x + 2.5, y + 5}, {x + 3.5, y}, {x + 4.8, y + 9}, {x + 5.8, y + 5}, {x + 8, y + 5}}));
         break;
       }
       case EMark::eSine: {
@@ -149,23 +146,14 @@ class CIconPainter {
         break;
       }
       case EMark::eCheck: {
-        wxGraphicsPath path = m_gc.CreatePath();
-        path.MoveToPoint(x, y + 5);
-        path.AddLineToPoint(x + 3, y + 8);
-        path.AddLineToPoint(x + 8.5, y + 1);
         m_gc.SetPen(m_gc.CreatePen(wxGraphicsPenInfo(colour).Width(2)));
-        m_gc.StrokePath(path);
+        m_gc.StrokePath(Lines({{x, y + 5}, {x + 3, y + 8}, {x + 8.5, y + 1}}));
         break;
       }
       case EMark::ePlay: {
-        wxGraphicsPath path = m_gc.CreatePath();
-        path.MoveToPoint(x + 1, y);
-        path.AddLineToPoint(x + 8.5, y + 4.5);
-        path.AddLineToPoint(x + 1, y + 9);
-        path.CloseSubpath();
         m_gc.SetPen(wxPen(colour, 1));
         m_gc.SetBrush(wxBrush(colour));
-        m_gc.DrawPath(path);
+        m_gc.DrawPath(Lines({{x + 1, y}, {x + 8.5, y + 4.5}, {x + 1, y + 9}}, true));
         break;
       }
     }
@@ -200,23 +188,9 @@ class CIconPainter {
     const wxColour edge(150, 110, 20);
     m_gc.SetPen(wxPen(edge, 1));
     m_gc.SetBrush(wxBrush(wxColour(240, 200, 90)));
-    wxGraphicsPath back = m_gc.CreatePath();
-    back.MoveToPoint(1, 3);
-    back.AddLineToPoint(6, 3);
-    back.AddLineToPoint(7.5, 4.5);
-    back.AddLineToPoint(13, 4.5);
-    back.AddLineToPoint(13, 13.5);
-    back.AddLineToPoint(1, 13.5);
-    back.CloseSubpath();
-    m_gc.DrawPath(back);
+    m_gc.DrawPath(Lines({{1, 3}, {6, 3}, {7.5, 4.5}, {13, 4.5}, {13, 13.5}, {1, 13.5}}, true));
     m_gc.SetBrush(wxBrush(wxColour(252, 225, 130)));
-    wxGraphicsPath front = m_gc.CreatePath();
-    front.MoveToPoint(1, 13.5);
-    front.AddLineToPoint(4, 7.5);
-    front.AddLineToPoint(15.5, 7.5);
-    front.AddLineToPoint(13, 13.5);
-    front.CloseSubpath();
-    m_gc.DrawPath(front);
+    m_gc.DrawPath(Lines({{1, 13.5}, {4, 7.5}, {15.5, 7.5}, {13, 13.5}}, true));
   }
 
  private:
