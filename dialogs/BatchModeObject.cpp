@@ -54,6 +54,17 @@ std::unique_ptr<SConverterChannel> ChannelOfRecord(const le::SBoundedView& r, in
   return channel;
 }
 
+// A compact digital channel is a digital input, as the reader reads it.
+std::unique_ptr<SConverterChannel> CompactDigitalOfRecord(const le::SBoundedView& r) {
+  auto channel = std::make_unique<SConverterChannel>();
+  channel->type = eConverterDigital;
+  channel->channelNumber = r.U16(8);
+  channel->samplingRate = r.F32(10);
+  channel->sampleCount = 1;
+  channel->name = r.Text(14);
+  return channel;
+}
+
 std::unique_ptr<SConverterChannel> PortOfRecord(const le::SBoundedView& r, int mapFormat) {
   auto port = std::make_unique<SConverterChannel>();
   port->type = eConverterPort;
@@ -112,8 +123,11 @@ int CSorvaleObject::ReadMapHeaderRecords(const std::string& path) {
           m_dEndTime = view.F64(28);
           break;
         case EMapDefinition::eChannel:
-          if (view.Type() == 'S') break;  // compact digital channels are not listed
-          if (auto channel = ChannelOfRecord(view, m_nMapFormat, m_nAppVersion)) AddChannel(std::move(channel));
+          if (view.Type() == 'S' && walk.Version().CompactDigitalAllowed()) {
+            AddChannel(CompactDigitalOfRecord(view));
+          } else if (auto channel = ChannelOfRecord(view, m_nMapFormat, m_nAppVersion)) {
+            AddChannel(std::move(channel));
+          }
           break;
         case EMapDefinition::ePort:
           AddChannel(PortOfRecord(view, m_nMapFormat));

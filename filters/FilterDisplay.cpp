@@ -25,6 +25,7 @@ int CFilterDisplay::ProcessRecord() {
     case 'D':
     case 'E':
     case 'P':
+    case 'T':
     case 'W':
     case 'h':
       return PassCurrentRecord();

@@ -29,8 +29,8 @@ class CFilterDisplayParams : public AParams {
 
 // Passes the stream on and shows it, as it goes by, to a listener: spike
 // channel definitions ('L') and whole data records, and the statistics texts.
-// Definitions, 'h' and 'M' 3, 4, 5 pass; 'S', 'T' and other 'M' sub-types
-// are dropped. A data record split across pipe blocks passes unseen.
+// Definitions ('T' too), 'h' and 'M' 3, 4, 5 pass; 'S' and other 'M'
+// sub-types are dropped. A data record split across pipe blocks passes unseen.
 class CFilterDisplay : public CFilter {
  public:
   // -2 for null, 51 for parameters of another kind (both stored).

@@ -144,12 +144,14 @@ void CFilterFileMap::ScanHeader() {
         break;
       }
       case EMapDefinition::eChannel:
-        if (record.Type() == 'S') {
+        if (IsCompactDigital(p)) {
+          // A digital input, as the reader reads it: its items are events,
+          // a time stamp and one value.
           SChannelHeader c;
           c.m_wNumber = U16In(p, length, 8);
           c.m_fRate = F32In(p, length, 10);
-          c.m_wBlockLength = kMaxSubBlock;
-          c.m_wSubBlockLength = kMaxSubBlock;
+          c.m_wBlockLength = 1;
+          c.m_nKind = -1;
           m_aChannels.push_back(c);
         } else {
           AddChannelEntry(p, length);
@@ -289,7 +291,7 @@ int CFilterFileMap::ConvertDefinition(EMapDefinition role, const uint8_t* r, uin
       ConvertHeader(r, length);
       return eOK;
     case EMapDefinition::eChannel:
-      if (static_cast<char>(r[2]) == 'S') {
+      if (IsCompactDigital(r)) {
         ConvertCompactDigital(r, length);
         return eOK;
       }

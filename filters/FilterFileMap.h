@@ -21,7 +21,7 @@ struct SChannelHeader {
   int32_t m_nPartner = 0;
   uint16_t m_wBlockLength = 0;     // samples per map-file block
   uint16_t m_wSubBlockLength = 0;  // samples per pipe 'd' record
-  int16_t m_nKind = 0;  // -1 digital, 0 continuous or compact digital, 1 level, 3 window, 98 port, else trigger
+  int16_t m_nKind = 0;  // -1 digital (compact digital too), 0 continuous, 1 level, 3 window, 98 port, else trigger
   bool m_bExternal = false;
 };
 
@@ -86,6 +86,10 @@ class CFilterFileMap : public CFilterFile {
   void ResetMapState();
   void ForgetDataLoss() { m_aDamaged.clear(); }
 
+  // An 'S' record read as a compact digital channel (the board layouts that have them).
+  bool IsCompactDigital(const uint8_t* r) const {
+    return static_cast<char>(r[2]) == 'S' && m_walk.Version().CompactDigitalAllowed();
+  }
   const SChannelHeader* FindChannel(uint16_t number) const;
   SChannelHeader* FindChannel(uint16_t number);
 

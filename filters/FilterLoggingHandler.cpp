@@ -287,10 +287,15 @@ void CFilterLoggingHandler::ProcessDefinition(const uint8_t* record) {
       if (!(head.samplingRate > 0)) params.SetSamplingRate(kDefaultPortRate);
       break;
     default:  // 'T'
-      params.SetType(eChannelCompactDigital);
+      params.SetType(KeepsCompactDigital() ? eChannelCompactDigital : eChannelDigital);
       break;
   }
   AddChannel(params);
+}
+
+bool CFilterLoggingHandler::KeepsCompactDigital() const {
+  return m_Params.m_bMapEnable && !m_Params.m_bPlxEnable &&
+         m_pEngine->GetOutputSlotParams(eOutputMap).GetFileExt() == ".mpx";
 }
 
 // ---- data and commands ---------------------------------------------------------------

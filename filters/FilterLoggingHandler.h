@@ -101,6 +101,11 @@ class CFilterLoggingHandler : public CFilter {
   friend class CHeaderWriter;
 
   void EnsureEngineReady(int32_t capacity);
+  // A compact digital channel ('T') keeps its own form where the outputs can
+  // carry it: an .mpx map file and no Plexon file. Elsewhere it is the
+  // digital input the reader takes it for: a digital channel of a .map file,
+  // an event channel of a .plx file.
+  bool KeepsCompactDigital() const;
   void OpenOutputs(uint32_t firstData);
   void CloseOutputsAt(uint32_t end);
   // A channel's time stamp on the engine's master clock; 0 for an unknown channel.

@@ -82,6 +82,7 @@ int CFilterOnLineToOffLineTagging::ProcessRecord() {
   const char type = piperec::GetType(GetCurrentRecord());
   switch (type) {
     case 'h':
+    case 'T':  // compact digital channels are not tagged
       return PassCurrentRecord();
     case 'C':
     case 'D':

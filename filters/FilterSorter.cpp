@@ -44,6 +44,7 @@ int CFilterSorter::ProcessRecord() {
       return m_Params.GetBlockData(channel) != 0 ? eOK : PassCurrentRecord();
     case 'D':
     case 'P':
+    case 'T':
     case 'M':
     case 'h':
       return PassCurrentRecord();

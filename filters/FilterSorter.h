@@ -34,8 +34,8 @@ class CFilterSorterParams : public AParams {
 
 // Removes the channels the user chose not to keep: definitions ('C', 'E',
 // 'L', 'W') of channels blocked for definitions, 'd' records of channels
-// blocked for data. 'D', 'P', 'M' and 'h' always pass; any other kind ('S',
-// 'T') is dropped.
+// blocked for data. 'D', 'P', 'T', 'M' and 'h' always pass; any other kind
+// ('S') is dropped.
 class CFilterSorter : public CFilter {
  public:
   ~CFilterSorter() override { Close(); }

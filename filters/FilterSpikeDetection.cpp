@@ -66,6 +66,8 @@ int CFilterSpikeDetection::ProcessRecord() {
       m_record.assign(record, record + GetCurrentRecordSize());
       ReplaceName(m_record);
       return WriteRecord(m_record.data());
+    case 'T':
+      return PassCurrentRecord();
     case 'M':
       return ProcessSystemRecord();
     case 'd':

@@ -13,7 +13,8 @@
 // renamed and passed; a configured continuous channel's 'C' definition also
 // announces its spike channel with an 'L' definition and gets a FIFO; its data
 // goes to the FIFO instead of downstream; a recording's stop record resets the
-// FIFOs; 'S', 'T' and unknown records are dropped.
+// FIFOs; compact digital definitions ('T') pass as they are; 'S' and
+// unknown records are dropped.
 class CFilterSpikeDetection : public CFilter, public CChannelsHandler {
  public:
   ~CFilterSpikeDetection() override = default;

@@ -173,10 +173,22 @@ TEST(BatchModeObject, EveryRecordingOfTheWalkTableListsItsChannelsAndPort) {
     SCOPED_TRACE(recording.name);
     CSorvaleObject entry;
     ASSERT_EQ(entry.ReadMapHeaderRecords(walkfiles::SaveWalkRecording(recording, dir.Path(), "walk")), 1);
-    // Compact digital channels are not listed.
-    std::vector<uint16_t> numbers;
-    for (int i = 0; i < entry.GetChannelCount(); ++i) numbers.push_back(entry.GetChannel(i)->channelNumber);
-    EXPECT_EQ(numbers, (std::vector<uint16_t>{walkfiles::kContinuous, walkfiles::kDigital, recording.portWord}));
+    // A compact digital channel is listed in its place, as the digital input it is.
+    std::vector<SExpected> expected = {{walkfiles::kContinuous, eConverterContinuous, walkfiles::kRateKHz,
+                                        walkfiles::kItemSamples, "Cont"},
+                                       {walkfiles::kDigital, eConverterDigital, 1.0f, 1, ""}};  // name not checked
+    if (recording.compact) expected.push_back({walkfiles::kCompact, eConverterDigital, 1.0f, 1, "Events"});
+    ASSERT_EQ(entry.GetChannelCount(), static_cast<int>(expected.size()) + 1);
+    EXPECT_EQ(entry.GetChannel(entry.GetChannelCount() - 1)->channelNumber, recording.portWord);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const SConverterChannel* c = entry.GetChannel(static_cast<int>(i));
+      SCOPED_TRACE(expected[i].name);
+      EXPECT_EQ(c->channelNumber, expected[i].number);
+      EXPECT_EQ(c->type, expected[i].type);
+      EXPECT_FLOAT_EQ(c->samplingRate, expected[i].rate);
+      EXPECT_EQ(c->sampleCount, expected[i].samples);
+      if (!expected[i].name.empty()) EXPECT_EQ(c->name, expected[i].name);
+    }
     EXPECT_EQ(entry.GetMapFormat(), recording.mapFormat);
   }
 }

@@ -20,6 +20,7 @@
 #include "filters/Pipe.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -167,6 +168,46 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),
               (std::vector<int>{2020, 1, 1, 12, 30, 15}));
   }
+}
+
+// An .mpx whose compact digital channel has events inside its board blocks,
+// its continuous blocks longer than the engine takes: the Plexon file holds
+// every continuous sample and every event, the events on an event channel.
+TEST(PipelineOutputs, PlexonCommandKeepsCompactDigitalEvents) {
+  const compactrec::SCompactRecording recording = compactrec::BuildCompactRecording();
+  SDocRun run(recording.file, "rec.mpx");
+  ASSERT_TRUE(run.opened);
+  ASSERT_EQ(CSorvaleDoc::NeedsFilterConverter(run.source), 1);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string path = run.dir.File("recPost.plx");
+  ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+
+  // The file starts at the recording's first sample: time stamps are its samples.
+  const SPlxFile f = ReadPlx(ReadFileBytes(path));
+  ASSERT_TRUE(f.wellFormed);
+  ASSERT_EQ(f.adFrequency, 20000);
+  ASSERT_EQ(f.slows.size(), 1u);
+  int events = -1;
+  for (const SPlxFile::SEvent& e : f.events)
+    if (e.name == compactrec::kCompactName) events = e.channel;
+  ASSERT_GE(events, 0);
+  std::map<uint32_t, int16_t> samples;
+  std::vector<compactrec::SEvent> written;
+  for (const SPlxFile::SBlock& block : f.blocks) {
+    if (block.type == 5 && block.channel == f.slows[0].channel) {
+      for (size_t k = 0; k < block.words.size(); ++k) samples[block.timeStamp + uint32_t(k)] = block.words[k];
+    } else if (block.type == 4 && block.channel == events) {
+      ASSERT_EQ(block.words.size(), 1u);  // the event's value
+      written.push_back({block.timeStamp, block.words[0]});
+    }
+  }
+  std::map<uint32_t, int16_t> expected;
+  for (const auto& [t, v] : recording.samples) expected[t] = static_cast<int16_t>(v >> 2);  // 14 of the 16 bits
+  EXPECT_EQ(samples, expected);
+  EXPECT_EQ(written, recording.events);
 }
 
 TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {

@@ -48,9 +48,9 @@ SKinds EveryKind() {
                pipebuild::Data(1, {1, 2, 3}, 10),
                pipebuild::Data(2, {4, 5, 6, 7}, 20, 1),
                pipebuild::DisplayText("Channel=S1&Potential Spike=3&Potential Unsorted Spikes=3"),
+               pipebuild::Record('T', Bytes(24, 0)),
                pipebuild::StopOfSaving(2.5)};
-  k.dropped = {pipebuild::Command('S', 1, {0, 0}), pipebuild::Record('T', Bytes(24, 0)),
-               pipebuild::Command('M', 7, {0, 0})};
+  k.dropped = {pipebuild::Command('S', 1, {0, 0}), pipebuild::Command('M', 7, {0, 0})};
   return k;
 }
 

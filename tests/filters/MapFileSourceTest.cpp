@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "filters/Pipe.h"
 #include "filters/PipeRecords.h"
 #include "tests/filters/support/SourceRun.h"
+#include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WalkRecordings.h"
@@ -101,6 +103,34 @@ TEST(MapFileSource, RecordingBecomesStartHeaderDefinitionsDataAndStop) {
   EXPECT_EQ(piperec::ReadContinuousTail(run.records[3].data()).blockSize, 333);
   EXPECT_FLOAT_EQ(piperec::ReadContinuousTail(run.records[2].data()).gain, 1.0f);  // gain word 100
   EXPECT_DOUBLE_EQ(piperec::ReadDefinitionHead(run.records[4].data()).samplingRate, 2000.0);
+}
+
+// A compact digital channel is a digital input: its items inside board
+// blocks are events (a time stamp and a value), each one 'd' record of one
+// sample; the items after them are read on.
+TEST(MapFileSource, CompactDigitalEventsInBoardBlocksBecomeOneSampleRecords) {
+  CTempDir dir;
+  const compactrec::SCompactRecording recording = compactrec::BuildCompactRecording();
+  recording.file.Save(dir.File("rec.mpx"));
+  mapbuild::WriteListFile(dir.File("rec.lsx"), {dir.File("rec.mpx")});
+  for (const int blockSize : {20000, 700}) {
+    SCOPED_TRACE(blockSize);
+    const SSourceRun run = RunSource(dir.File("rec.lsx"), blockSize, 4);
+    ASSERT_EQ(run.initResult, 0);
+    EXPECT_EQ(run.results.back(), 20);
+    EXPECT_EQ(Types(run.records).substr(0, 4), "MhCT");
+
+    std::vector<compactrec::SEvent> events;
+    for (const SDataOf& d : DataOf(run.records, compactrec::kCompact)) {
+      ASSERT_EQ(d.samples.size(), 1u);
+      events.push_back({d.timeStamp, d.samples[0]});
+    }
+    EXPECT_EQ(events, recording.events);
+    std::map<uint32_t, int16_t> samples;
+    for (const SDataOf& d : DataOf(run.records, compactrec::kContinuous))
+      for (size_t k = 0; k < d.samples.size(); ++k) samples[d.timeStamp + uint32_t(k)] = d.samples[k];
+    EXPECT_EQ(samples, recording.samples);
+  }
 }
 
 TEST(MapFileSource, SmallBlocksCarryTheSameRecordsAsLargeOnes) {

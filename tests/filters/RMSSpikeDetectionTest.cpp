@@ -232,7 +232,7 @@ TEST(RMSSpikeDetection, RoutesRecordsByKind) {
   std::string kinds;
   for (const Bytes& r : out)
     kinds += r[2] == 'M' ? static_cast<char>('0' + piperec::GetSubType(r.data())) : static_cast<char>(r[2]);
-  EXPECT_EQ(kinds, "hCLDD354");
+  EXPECT_EQ(kinds, "hCLDD3T54");
   EXPECT_EQ(piperec::ReadWorkspaceHeader(out[0].data()).channelCount, 11);
   EXPECT_EQ(piperec::ReadDefinitionHead(out[1].data()).name, std::string(29, 'x'));
   EXPECT_EQ(out[1][65], 0);

@@ -55,7 +55,7 @@ TEST(Sorter, DropsWhatEachChannelIsBlockedFor) {
       {"M 3", pipebuild::StartOfSaving(0, "xPost"), true},
       {"M 7", pipebuild::Command('M', 7, {0, 0}), true},
       {"S", pipebuild::Command('S', 1, {0, 0}), false},
-      {"T", pipebuild::Record('T', Bytes(24, 0)), false},
+      {"T", pipebuild::Record('T', Bytes(24, 0)), true},
   };
   Bytes stream;
   std::vector<Bytes> expected;

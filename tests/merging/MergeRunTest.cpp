@@ -12,7 +12,9 @@
 
 #include "merging/MergeRun.h"
 #include "platform/ShellServices.h"
+#include "recording/MapRecordWalk.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RunProgram.h"
@@ -104,7 +106,87 @@ SMergeSettings Settings(const std::string& folder, EMergeMode mode) {
   return s;
 }
 
+// Saves a recording of compactrec as <dir>/<name>.mpx; its row.
+SDataFileInfo CompactRow(const CTempDir& dir, const std::string& name, const compactrec::SCompactRecording& r) {
+  SDataFileInfo row;
+  row.m_sPath = dir.File(name + ".mpx");
+  r.file.Save(row.m_sPath);
+  return row;
+}
+
+// The events of the compact digital channel of a map file, read back through the recording model.
+std::vector<compactrec::SEvent> ReadCompactEvents(const std::string& path) {
+  std::vector<compactrec::SEvent> events;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(path)) {
+    if (b.id != compactrec::kCompact) continue;
+    EXPECT_EQ(b.samples.size(), 1u);
+    if (!b.samples.empty()) events.push_back({b.timeStamp, b.samples[0]});
+  }
+  return events;
+}
+
+// The record letter that defines a channel in a map file (0 when none does).
+char DefinitionLetterOf(const std::string& path, uint16_t number) {
+  char letter = 0;
+  CMapRecordWalk walk;
+  if (!walk.Open(path)) return 0;
+  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
+    if (role != EMapDefinition::eChannel) return;
+    if ((r.Type() == 'S' ? r.U16(8) : r.U16(12)) == number) letter = static_cast<char>(r.Type());
+  });
+  return letter;
+}
+
 }  // namespace
+
+// An .mpx whose compact digital channel has events inside its board blocks,
+// merged side by side with another recording and one after another with
+// itself: the merged .mpx keeps every sample and every event, and the
+// channel's compact definition.
+TEST(MergeRun, CompactDigitalEventsAreMergedBothWays) {
+  using compactrec::BuildCompactRecording;
+  {
+    SCOPED_TRACE("side by side");
+    CTempDir dir;
+    const compactrec::SCompactRecording a = BuildCompactRecording();
+    const compactrec::SCompactRecording b = BuildCompactRecording({.valueBase = 5000, .compact = false});
+    std::vector<SDataFileInfo> rows = {CompactRow(dir, "a", a), CompactRow(dir, "b", b)};
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+    RunToEnd(run);
+    EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+    ASSERT_EQ(run.GetStatusText(), "Done");
+    const std::string merged = dir.File("merged.mpx");
+    CSamples samples = ReadSamples(merged);
+    EXPECT_EQ(samples[compactrec::kContinuous], a.samples);
+    EXPECT_EQ(samples[compactrec::kContinuous + 64], b.samples);
+    EXPECT_EQ(ReadCompactEvents(merged), a.events);
+    EXPECT_EQ(DefinitionLetterOf(merged, compactrec::kCompact), 'S');
+  }
+  {
+    SCOPED_TRACE("one after another");
+    CTempDir dir;
+    const compactrec::SCompactRecording a = BuildCompactRecording();
+    std::vector<SDataFileInfo> rows = {CompactRow(dir, "a", a), CompactRow(dir, "b", a)};
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eConsecutive)));
+    RunToEnd(run);
+    EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+    ASSERT_EQ(run.GetStatusText(), "Done");
+    // The second recording starts one sample after the first one's last.
+    const uint32_t length = static_cast<uint32_t>(a.samples.size());
+    EXPECT_NEAR(rows[1].m_dShift, length / 20000.0, 1e-9);
+    std::map<uint32_t, int16_t> expectedSamples = a.samples;
+    std::vector<compactrec::SEvent> expectedEvents = a.events;
+    for (const auto& [t, v] : a.samples) expectedSamples[t + length] = v;
+    for (const compactrec::SEvent& e : a.events) expectedEvents.push_back({e.timeStamp + length, e.value});
+    const std::string merged = dir.File("merged.mpx");
+    EXPECT_EQ(ReadSamples(merged)[compactrec::kContinuous], expectedSamples);
+    EXPECT_EQ(ReadCompactEvents(merged), expectedEvents);
+  }
+}
 
 // Side by side: input i's channels move up by 64 i; a channel left out of the
 // selection leaves nothing in the merged file.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "postprocessing/RecentFiles.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -186,6 +188,49 @@ TEST(FolderPostProcessing, MpxWhoseVersionRecordLinksOverPaddingIsProcessed) {
   }
   EXPECT_EQ(spikes, planted);
   EXPECT_EQ(continuousSamples, size_t(kBlocks) * kBlock);
+}
+
+// An .mpx whose compact digital channel has events inside its board blocks:
+// every continuous sample and every event reach both outputs, the events as
+// a digital channel of the map file and an event channel of the Plexon file.
+TEST(FolderPostProcessing, CompactDigitalEventsReachBothOutputs) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  const compactrec::SCompactRecording recording = compactrec::BuildCompactRecording();
+  recording.file.Save(in.File("rec.mpx"));
+  WriteWorkspace(home, out.Path(), "Elec1");
+
+  const SProgramRun run = RunFolder(home, in.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+
+  std::map<uint32_t, int16_t> samples;
+  std::vector<compactrec::SEvent> events;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) {
+    if (b.id == compactrec::kContinuous)
+      for (size_t k = 0; k < b.samples.size(); ++k) samples[b.timeStamp + uint32_t(k)] = b.samples[k];
+    if (b.id == compactrec::kCompact) {
+      ASSERT_EQ(b.samples.size(), 1u);
+      events.push_back({b.timeStamp, b.samples[0]});
+    }
+  }
+  EXPECT_EQ(samples, recording.samples);
+  EXPECT_EQ(events, recording.events);
+
+  // The file starts at the recording's first sample: Plexon time stamps are its samples.
+  const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
+  ASSERT_TRUE(plx.wellFormed);
+  ASSERT_EQ(plx.adFrequency, 20000);
+  int channel = -1;
+  for (const SPlxFile::SEvent& e : plx.events)
+    if (e.name == compactrec::kCompactName) channel = e.channel;
+  ASSERT_GE(channel, 0);
+  std::vector<compactrec::SEvent> plxEvents;
+  for (const SPlxFile::SBlock& b : plx.blocks) {
+    if (b.type != 4 || b.channel != channel) continue;
+    ASSERT_EQ(b.words.size(), 1u);  // the event's value
+    plxEvents.push_back({b.timeStamp, b.words[0]});
+  }
+  EXPECT_EQ(plxEvents, recording.events);
 }
 
 TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {
