@@ -268,11 +268,15 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     first = pieces.index[0];
     last = int64_t(pieces.index[lastPiece]) + pieces.count[lastPiece] - 1;
   } else if (channel.IsAnalog()) {
-    first = maprec::AnalogItemTimeStamp(item) - static_cast<uint32_t>(channel.GetPreTriggerCount());
+    // A spike stamped within its pre-trigger samples of the clock's start
+    // begins before sample 0: its times start at 0, where it is cut.
+    const int64_t firstSample = channel.ItemFirstSample(item);
+    first = static_cast<uint32_t>(std::max<int64_t>(firstSample, 0));
     if (continuous && continuous->m_nInterleave == 1)
-      last = int64_t(first) + (itemLength - 2) / 2 - 1;
+      last = firstSample + (itemLength - 2) / 2 - 1;
     else
-      last = int64_t(first) + itemLength - 3;
+      last = firstSample + itemLength - 3;
+    last = std::max<int64_t>(last, first);
   } else {
     first = item.U32(0);
     last = first;

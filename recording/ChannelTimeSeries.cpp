@@ -71,6 +71,7 @@ bool AChanAnalog::ExportBlockTime(const SMapWords& item, int itemLength, int sam
 }
 
 void AChanAnalog::WidenExportSpan(double time, double endTime) {
+  time = std::max(time, 0.0);  // a spike that begins before sample 0 is cut there
   if (time < m_dExportBegin || m_dExportBegin < 0.0) m_dExportBegin = time;
   if (endTime > m_dExportEnd || m_dExportEnd < 0.0) m_dExportEnd = endTime;
 }
