@@ -161,6 +161,9 @@ void CChannelLevel::AddExportBlock(const SMapWords& item, int itemLength, double
   if (!ExportBlockTime(item, itemLength, n, start, end, time)) return;
   const double rate = double(m_fRate) * 1000.0;
   if (m_pSeries) m_pSeries->AddBlock(time - start, 1.0 / rate, n, ItemSamples(item));
+  // Spikes of board data blocks carry no unit: they were detected by the
+  // level and matched to no template, so they belong to the level unit.
+  if (unit == -1) unit = 0;
   if (unit >= 0 && unit <= 8) {
     if (m_anUnitCounts[size_t(unit)] >= m_nUnitCapacity)
       m_nUnitCapacity = m_nUnitCapacity > 0 ? std::min<int64_t>(2 * int64_t(m_nUnitCapacity), INT32_MAX) : 100;

@@ -1,5 +1,6 @@
 // Spike channels through the MATLAB and matrix outputs of the real program
-// headless: a spike that begins before the clock's start.
+// headless: a spike that begins before the clock's start, and level spikes
+// that come in board data blocks without a unit.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/MapFileBuilder.h"
@@ -132,6 +134,67 @@ TEST_F(SpikeExportRun, SpikeBeginningBeforeTheClockStartIsCutAtTheFirstMatrixRow
   std::map<int64_t, int16_t> continuous;
   for (int k = 0; k < kContinuousBlocks * kBlockSamples; ++k) continuous[kContinuousFirst + k] = ContinuousSample(k);
   EXPECT_EQ(columns[1].cells, continuous);
+}
+
+// ---- level spikes of board data blocks ---------------------------------------
+
+constexpr int kLevelHalf = 48;  // 4.8 ms at 10 kHz before and after the trigger point
+constexpr int kLevelSamples = 2 * kLevelHalf;
+
+std::vector<int16_t> LevelSpike(int channel, int spike) {
+  std::vector<int16_t> samples;
+  for (int k = 0; k < kLevelSamples; ++k) samples.push_back(static_cast<int16_t>(1000 * channel + 100 * spike + k));
+  return samples;
+}
+
+// L1 (10001): 25 spikes 200 samples apart, the even ones in channel blocks
+// of the level unit (0), the odd ones in board blocks (no unit). L2 (10002):
+// 3 spikes 300 samples apart, all in board blocks.
+constexpr int kL1Spikes = 25, kL2Spikes = 3;
+
+TEST_F(SpikeExportRun, LevelSpikesOfBoardBlocksAreExportedWithTheLevelUnit) {
+  CMapFileBuilder b;
+  b.Header();
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2});
+  for (uint16_t number : {10001, 10002}) {
+    SChannelFields level = Level(number, number == 10001 ? "L1" : "L2", 4.8f, 4.8f);
+    level.rateKHz = 10.0f;
+    level.itemLength = kLevelSamples + 2;
+    b.Channel(level);
+  }
+  for (int i = 0; i < kL1Spikes; ++i) {
+    const uint32_t trigger = 100 + 200 * uint32_t(i);
+    if (i % 2 == 0)
+      b.AnalogData(10001, LevelSpike(1, i), trigger, 0);
+    else
+      b.BoardData(1, CBoardItems().Analog(10001, LevelSpike(1, i), trigger));
+    if (i < kL2Spikes) b.BoardData(1, CBoardItems().Analog(10002, LevelSpike(2, i), 150 + 300 * uint32_t(i)));
+  }
+  b.EndMark();
+  b.Save(dir.File("level.map"));
+
+  const SProgramRun run = Convert("level.map", "Matlab");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  // Each channel's series starts at its first spike's first sample: the
+  // positions are the spikes' distances from it; one spike per column.
+  std::string script = "import numpy as np\n", expected;
+  for (const auto& [name, channel, spikes, spacing] :
+       {std::tuple{"CL1", 1, kL1Spikes, 200}, std::tuple{"CL2", 2, kL2Spikes, 300}}) {
+    std::vector<int> positions, columns;
+    for (int s = 0; s < spikes; ++s) {
+      positions.push_back(spacing * s);
+      for (int16_t v : LevelSpike(channel, s)) columns.push_back(v);
+    }
+    const std::string n = name;
+    script += "pos = m.get('" + n + "_LEVEL', np.zeros(0, np.int32)).reshape(-1)\n"
+              "seg = m.get('" + n + "_LEVEL_SEG', np.zeros((96, 0), np.int16))\n"
+              "print(pos.size, pos.dtype == np.int32, np.array_equal(pos, " + PyList(positions) + "), seg.shape, "
+              "np.array_equal(seg.T.reshape(-1), " + PyList(columns) + "))\n";
+    expected += std::to_string(spikes) + " True True (96, " + std::to_string(spikes) + ") True\n";
+  }
+  script += "print(sorted(k for k in m if 'Template' in k))\n";
+  EXPECT_EQ(RunOnMat(out + "/level.mat", script), expected + "[]\n");
 }
 
 }  // namespace
