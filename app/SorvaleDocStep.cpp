@@ -37,10 +37,6 @@ constexpr uint32_t kBadLengthRecord = 10;
 
 constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 
-bool IsCorruptedType(char type) {
-  return maprec::ClassifyDataType(static_cast<uint8_t>(type)) == maprec::EDataRecordClass::eCorrupt;
-}
-
 }  // namespace
 
 // ---- report lines and batch results -----------------------------------------
@@ -226,16 +222,16 @@ void CSorvaleDoc::OnBadLengthRecord(const SRecordResult& result) {
   le::PutU16(copy, 0, static_cast<uint16_t>(kBadLengthRecord));
   const SRecordView record{{copy, kBadLengthRecord}, result.view.offset + int64_t(from)};
   m_nPosition += kBadLengthStep;
-  DispatchRecord(record);
+  // Damage there too is passed over with the rest of the 12 bytes.
+  if (maprec::ClassifyDataRecord(record) != maprec::EDataRecordClass::eCorrupt) DispatchRecord(record);
 }
 
 void CSorvaleDoc::DispatchRecord(const SRecordView& record) {
+  if (maprec::ClassifyDataRecord(record) == maprec::EDataRecordClass::eCorrupt) return OnCorruptedRecord(record);
   switch (record.Type()) {
     case '5':
-      if (record.length < 10) return OnCorruptedRecord(record);
       return OnChannelRecord(record);
     case '7':
-      if (record.length < 6) return OnCorruptedRecord(record);
       OnBoardRecord(record);
       return;
     case '8':
@@ -243,7 +239,6 @@ void CSorvaleDoc::DispatchRecord(const SRecordView& record) {
     case 'E':
       return OnStreamRecord(record);
     default:
-      if (IsCorruptedType(record.Type())) OnCorruptedRecord(record);
       return;  // every other type is skipped
   }
 }
@@ -383,9 +378,12 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
     m_nPosition = static_cast<int64_t>(double(m_nDataLength) * 102.0 / 100.0) + m_nDataStart + 1;
     return;
   }
+  // The scan and every conversion go on at the next board block, as every
+  // other reader of the data does (CMapRecordWalk): a damaged record's length
+  // word cannot be trusted to lead to the next record.
+  m_nPosition = ResyncAfterDamage(*m_pRecordFile, record.offset);
   if (m_bScanning) {
     m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
-    m_nPosition = ResyncAfterDamage(*m_pRecordFile, record.offset);
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
       const CBoard* board = m_pBoards->GetBoard(b);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
@@ -396,15 +394,6 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
         channel->m_bResumed = true;
       }
     }
-    return;
-  }
-  // Otherwise the record is skipped by its length (a length that cannot be
-  // used resynchronises at the next board block, past the bad record's own
-  // type word: a bad board block would otherwise be found again).
-  if (record.LengthField() < 4 || (record.LengthField() & 1)) {
-    m_nPosition = m_pRecordFile->Resync(record.offset + 4);
-  } else if (m_nPosition <= record.offset) {
-    m_nPosition = record.offset + record.LengthField();
   }
 }
 

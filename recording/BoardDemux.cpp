@@ -179,14 +179,8 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
   const CSetBoards* boards = m_pOwner;
   const bool cutsStart = boards->m_dExportStart != boards->m_dRecordingStart;
   const bool cutsEnd = boards->m_dExportEnd != boards->m_dRecordingEnd;
-  int64_t first, last;
-  if (channel.IsAnalog()) {
-    const uint32_t reference = maprec::AnalogItemTimeStamp(item);
-    first = static_cast<uint32_t>(reference - static_cast<uint32_t>(channel.GetPreTriggerCount()));
-    last = first + itemLength - 3;
-  } else {
-    first = last = item.U32(0);
-  }
+  const int64_t first = channel.ItemFirstSample(item);
+  const int64_t last = channel.IsAnalog() ? first + itemLength - 3 : first;
   // Compared as doubles: a window edge times a damaged rate may lie beyond
   // every integer (or be NaN, which keeps the item).
   const double perSecond = static_cast<double>(channel.m_fRate) * 1000.0;

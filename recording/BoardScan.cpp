@@ -268,11 +268,15 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
     first = pieces.index[0];
     last = int64_t(pieces.index[lastPiece]) + pieces.count[lastPiece] - 1;
   } else if (channel.IsAnalog()) {
-    first = maprec::AnalogItemTimeStamp(item) - static_cast<uint32_t>(channel.GetPreTriggerCount());
+    // A spike stamped within its pre-trigger samples of the clock's start
+    // begins before sample 0: its times start at 0, where it is cut.
+    const int64_t firstSample = channel.ItemFirstSample(item);
+    first = static_cast<uint32_t>(std::max<int64_t>(firstSample, 0));
     if (continuous && continuous->m_nInterleave == 1)
-      last = int64_t(first) + (itemLength - 2) / 2 - 1;
+      last = firstSample + (itemLength - 2) / 2 - 1;
     else
-      last = int64_t(first) + itemLength - 3;
+      last = firstSample + itemLength - 3;
+    last = std::max<int64_t>(last, first);
   } else {
     first = item.U32(0);
     last = first;
@@ -299,12 +303,17 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   }
 
   SScanTableEntry* entry = ScanEntryOf(channel, table);
-  if (entry && entry->firstTimeStamp == -1) {
-    entry->firstTimeStamp = static_cast<int32_t>(first);
-    if (partner)
-      if (SScanTableEntry* other = FindEntry(table, partner->m_nNumber); other && other->firstTimeStamp == -1)
-        other->firstTimeStamp = static_cast<int32_t>(first);
-  } else if (entry && continuous && !runningIndex) {
+  const bool firstMet = entry && entry->firstTimeStamp == -1;
+  // The entry keeps the channel's lowest first sample, not the first met: a
+  // block stamped earlier further on in the file is still inside the data
+  // (the matrix starts its rows there).
+  auto keepLowest = [first](SScanTableEntry* e) {
+    if (e && (e->firstTimeStamp == -1 || first < static_cast<uint32_t>(e->firstTimeStamp)))
+      e->firstTimeStamp = static_cast<int32_t>(first);
+  };
+  keepLowest(entry);
+  if (entry && partner) keepLowest(FindEntry(table, partner->m_nNumber));
+  if (!firstMet && entry && continuous && !runningIndex) {
     const uint32_t step = first - channel.m_uPrevItemFirst;
     if (itemLength >= 2 && step > static_cast<uint32_t>(itemLength - 2)) {
       const uint32_t gapFirst = channel.m_uPrevItemFirst + static_cast<uint32_t>(itemLength - 2);

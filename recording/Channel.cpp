@@ -103,15 +103,14 @@ void AChannelSpike::ReadWindows(const maprec::SMapChannel& r) {
   m_fPostWindow = r.postWindowMs;
 }
 
+int64_t AChannel::ItemFirstSample(const SMapWords& item) const {
+  if (IsAnalog()) return int64_t(maprec::AnalogItemTimeStamp(item)) - GetPreTriggerCount();
+  return item.count >= 2 ? int64_t(item.U32(0)) : 0;
+}
+
 bool AChannel::IsOutsideTrustedStamps(const SMapWords& item) const {
-  int64_t first, last;
-  if (IsAnalog()) {
-    if (item.count < 2) return false;
-    first = int64_t(maprec::AnalogItemTimeStamp(item)) - GetPreTriggerCount();
-    last = first + std::max<int64_t>(int64_t(item.count) - 3, 0);
-  } else {
-    if (item.count < 2) return false;
-    first = last = item.U32(0);
-  }
+  if (item.count < 2) return false;
+  const int64_t first = ItemFirstSample(item);
+  const int64_t last = IsAnalog() ? first + std::max<int64_t>(int64_t(item.count) - 3, 0) : first;
   return last < int64_t(m_uTrustedFirstStamp) || first > int64_t(m_uTrustedLastStamp);
 }

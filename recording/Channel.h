@@ -104,6 +104,10 @@ class AChannel : public AChannelBase {
 
   bool IsAnalog() const { return m_nAnalog != 0; }
   bool IsOutsideTrustedStamps(const SMapWords& item) const;
+  // The sample index of an item's first sample: an analog item's stamp less
+  // the pre-trigger samples (below 0 for a spike stamped within them of the
+  // clock's start), a digital item's stamp.
+  int64_t ItemFirstSample(const SMapWords& item) const;
   CBoard* GetBoard() const { return m_pBoard; }
   // The values of the recording this channel belongs to (none without a board).
   SRecordingContext* Context() const;

@@ -1,6 +1,8 @@
 // The channel kinds' cells of the binary matrix: each sample at its sample
 // index. A result of 0 means the matrix asked to stop.
 
+#include <algorithm>
+
 #include "recording/BoardBlockItems.h"
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
@@ -23,8 +25,10 @@ int AChannelSpike::WriteSpikeMatrixSamples(IMatrixSink& matrix, const SMapWords&
   const uint32_t t = maprec::AnalogItemTimeStamp(block);
   if (SRecordingContext* context = Context()) context->lastTimeStamp = t;
   const SMapWords samples = maprec::AnalogItemSamples(block);
-  const uint32_t index = t - static_cast<uint32_t>(GetPreTriggerCount());
-  return matrix.WriteChannelRun(m_nNumber, index, samples, 0, 1, t);
+  // A spike that begins before sample 0 is cut there.
+  const int64_t firstSample = ItemFirstSample(block);
+  const uint32_t cut = firstSample < 0 ? static_cast<uint32_t>(std::min<int64_t>(-firstSample, samples.count)) : 0;
+  return matrix.WriteChannelRun(m_nNumber, static_cast<uint32_t>(firstSample + cut), samples, cut, 1, t);
 }
 
 int CContinAnalog::WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) {

@@ -71,6 +71,7 @@ bool AChanAnalog::ExportBlockTime(const SMapWords& item, int itemLength, int sam
 }
 
 void AChanAnalog::WidenExportSpan(double time, double endTime) {
+  time = std::max(time, 0.0);  // a spike that begins before sample 0 is cut there
   if (time < m_dExportBegin || m_dExportBegin < 0.0) m_dExportBegin = time;
   if (endTime > m_dExportEnd || m_dExportEnd < 0.0) m_dExportEnd = endTime;
 }
@@ -160,6 +161,9 @@ void CChannelLevel::AddExportBlock(const SMapWords& item, int itemLength, double
   if (!ExportBlockTime(item, itemLength, n, start, end, time)) return;
   const double rate = double(m_fRate) * 1000.0;
   if (m_pSeries) m_pSeries->AddBlock(time - start, 1.0 / rate, n, ItemSamples(item));
+  // Spikes of board data blocks carry no unit: they were detected by the
+  // level and matched to no template, so they belong to the level unit.
+  if (unit == -1) unit = 0;
   if (unit >= 0 && unit <= 8) {
     if (m_anUnitCounts[size_t(unit)] >= m_nUnitCapacity)
       m_nUnitCapacity = m_nUnitCapacity > 0 ? std::min<int64_t>(2 * int64_t(m_nUnitCapacity), INT32_MAX) : 100;

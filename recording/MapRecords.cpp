@@ -326,7 +326,11 @@ EDataRecordClass ClassifyDataType(uint8_t type) {
 EDataRecordClass ClassifyDataRecord(const SRecordView& r) {
   const uint16_t length = r.LengthField();
   if (!r.Has(0, kHeadSize) || length < kHeadSize || (length & 1)) return EDataRecordClass::eCorrupt;
-  return ClassifyDataType(static_cast<uint8_t>(r.Type()));
+  const char type = r.Type();
+  // Data blocks too short for their head (a channel block's id and time
+  // stamp, a board block's number) are damaged.
+  if ((type == '5' && length < 10) || (type == '7' && length < 6)) return EDataRecordClass::eCorrupt;
+  return ClassifyDataType(static_cast<uint8_t>(type));
 }
 
 }  // namespace maprec

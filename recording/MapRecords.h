@@ -232,7 +232,9 @@ struct SMapStreamEvent {  // 'E'
 };
 SMapStreamEvent ReadStreamEventRecord(const SRecordView& record);
 
-// What a reader does with a record met in the data section.
+// What a reader does with a record met in the data section. Every reader
+// goes on after a damaged record (eCorrupt) at the next board block
+// (ResyncAfterDamage), whatever its length word says.
 enum class EDataRecordClass { eData, eStepOver, eCorrupt };
 EDataRecordClass ClassifyDataRecord(const SRecordView& record);
 EDataRecordClass ClassifyDataType(uint8_t type);

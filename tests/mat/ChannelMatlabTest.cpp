@@ -130,7 +130,7 @@ struct SExport {
     std::vector<int16_t> spike(96);
     for (int i = 0; i < 96; ++i) spike[size_t(i)] = int16_t(i + 1);
     for (uint32_t trigger : {60u, 100u, 170u}) analog(level, spike, trigger, 0);  // first samples at 12, 52, 122
-    analog(level, spike, 150, -1);  // a segment without a unit
+    analog(level, spike, 150, -1);  // a board block's spike, first sample at 102: the level unit
     for (const auto& [t, value] : std::vector<std::pair<uint32_t, uint16_t>>{{5, 1}, {9, 0}, {20, 1}}) {
       CItem item = CItem::Digital(t, value);
       d1->AddExportBlock(item.Words(), item.Length(), 0.0, 0.199, set, -1);
@@ -183,8 +183,8 @@ TEST(ChannelMatlab, SeparateVariablesOfEveryKindReadBack) {
   EXPECT_EQ(vars.at("CCh_2__x__Mark"), "class=double shape=[1, 2] value=float64[1, 2][12.0 13.0]");
   // Level: one 96-sample column per spike of the unit, positions as int32.
   EXPECT_EQ(vars.at("CL1_LEVEL_SEG"),
-            "class=int16 shape=[96, 3] value=int16[96, 3][n=288 first=1 last=96 sum=13968]");
-  EXPECT_EQ(vars.at("CL1_LEVEL"), "class=int32 shape=[1, 3] value=int32[1, 3][12 52 122]");
+            "class=int16 shape=[96, 4] value=int16[96, 4][n=384 first=1 last=96 sum=18624]");
+  EXPECT_EQ(vars.at("CL1_LEVEL"), "class=int32 shape=[1, 4] value=int32[1, 4][12 52 122 102]");
   // Digital: indexes of up and down items.
   EXPECT_EQ(vars.at("CD1_Up"), "class=double shape=[1, 2] value=float64[1, 2][5.0 20.0]");
   EXPECT_EQ(vars.at("CD1_Down"), "class=double shape=[1, 1] value=float64[1, 1][9.0]");
@@ -216,7 +216,7 @@ TEST(ChannelMatlab, StructureLayoutHoldsOneStructurePerChannel) {
   EXPECT_NE(a1.find("Samples=int16[1, 200]"), std::string::npos);
   const std::string& level = vars.at("CL1");
   EXPECT_NE(level.find("Template8_SEG}"), std::string::npos);  // 26 fields
-  EXPECT_NE(level.find("LEVEL=int32[1, 3][12 52 122]"), std::string::npos);
+  EXPECT_NE(level.find("LEVEL=int32[1, 4][12 52 122 102]"), std::string::npos);
   EXPECT_NE(level.find("Template1=float64[1, 1][nan]"), std::string::npos);
   EXPECT_NE(vars.at("CD1").find("Up=float64[1, 2][5.0 20.0]"), std::string::npos);
   EXPECT_NE(vars.at("C1_Port_0").find("{ID,Samples,KHz}(ID=float64[1, 1][12000.0]"), std::string::npos);
@@ -228,9 +228,9 @@ TEST(ChannelMatlab, LevelSpikesAsOneSignalWithZerosBetween) {
   ex.Collect();
   const auto vars = ex.Write();
   EXPECT_EQ(vars.count("CL1_LEVEL_SEG"), 0u);
-  EXPECT_EQ(vars.at("CL1_LEVEL"), "class=int32 shape=[1, 3] value=int32[1, 3][12 52 122]");
+  EXPECT_EQ(vars.at("CL1_LEVEL"), "class=int32 shape=[1, 4] value=int32[1, 4][12 52 122 102]");
   // The series reaches a segment past the span. Spikes start at 12, 52, 122
-  // and (without a unit) 102; where they overlap, a spike keeps its samples
+  // and (from a board block) 102; where they overlap, a spike keeps its samples
   // to its end and the one reaching furthest continues: 1..96 at 12, 7..96
   // at 108, 77..96 at 198, zeros elsewhere.
   EXPECT_EQ(vars.at("CL1"), "class=int16 shape=[1, 294] value=int16[1, 294][n=294 first=0 last=0 sum=11021]");

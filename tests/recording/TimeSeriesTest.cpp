@@ -157,9 +157,11 @@ TEST(TimeSeries, LevelChannelKeepsSpikesAsSegmentsAndUnitPositions) {
   EXPECT_EQ(level->m_nUnitCapacity, 300);
 
   CItem spike = CItem::Analog({1, 2, 3, 4}, 12);  // trigger at 12: first sample at 10
+  // A spike of a board block (unit -1) belongs to the level unit.
   level->AddExportBlock(spike.Words(), spike.Length(), 0.0, 2.3, rec.set, -1);
   EXPECT_EQ(level->m_pSeries->GetSegmentCount(), 1);
-  for (const auto& times : level->m_apUnitTimes) EXPECT_TRUE(times.empty());
+  EXPECT_EQ(level->m_apUnitTimes[0], std::vector<int32_t>{10});
+  for (int unit = 1; unit < 9; ++unit) EXPECT_TRUE(level->m_apUnitTimes[size_t(unit)].empty());
   EXPECT_EQ(level->m_pSeries->GetSample(11), 2);
 
   // The 301st spike of one unit doubles the capacity of every unit; the

@@ -2,15 +2,15 @@
 
 namespace walkfiles {
 
-namespace {
-
-using namespace mapbuild;
-
 std::vector<int16_t> Samples(uint32_t stamp) {
   std::vector<int16_t> samples(kItemSamples);
   for (int i = 0; i < kItemSamples; ++i) samples[size_t(i)] = static_cast<int16_t>(1 + (stamp / 10 + i) % 20);
   return samples;
 }
+
+namespace {
+
+using namespace mapbuild;
 
 int64_t Block(CMapFileBuilder& b, uint32_t stamp) {
   return b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(stamp), stamp));
@@ -167,6 +167,34 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.file.PatchU16(damaged, 33);  // odd: no record has that length
     r.file.EndMark();
     r.stamps = {1000, 1020};
+    r.damaged = true;
+    table.push_back(std::move(r));
+  }
+  {
+    SWalkRecording r = Plain("a board block whose length word is beyond the reader's window", map3);
+    Define(r.file, map3);
+    Block(r.file, 1000);
+    const int64_t damaged = Block(r.file, 1010);
+    Block(r.file, 1020);
+    r.file.PatchU16(damaged, 64002);
+    r.file.EndMark();
+    r.stamps = {1000, 1020};
+    r.damaged = true;
+    table.push_back(std::move(r));
+  }
+  {
+    // Its length word leads over the block that follows it, onto the one
+    // after: the damage is passed over at the next board block instead.
+    SWalkRecording r = Plain("a damaged record whose length word leads over the next block", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t damaged = b.Raw({0, 0, 'R', 0, 0, 0, 0, 0});
+    Block(b, 1010);
+    const int64_t after = Block(b, 1020);
+    b.PatchU16(damaged, static_cast<uint16_t>(after - damaged));
+    b.EndMark();
+    r.stamps = {1000, 1010, 1020};
     r.damaged = true;
     table.push_back(std::move(r));
   }

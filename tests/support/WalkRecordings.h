@@ -4,7 +4,7 @@
 // by the record reader's rules: definitions followed through their links
 // (a 'V' record of an .mpx that links over padding, definitions linked over
 // gaps), records of the data section that readers step over, old layouts of
-// MapFormat 1 and 2, and a damaged record in the data section.
+// MapFormat 1 and 2, and damaged records in the data section.
 //
 // Each recording has one board with the continuous channel 10001 (20 kHz,
 // items of 10 samples and a time stamp), the digital channel 11001, one port
@@ -36,6 +36,9 @@ struct SWalkRecording {
 };
 
 std::vector<SWalkRecording> WalkRecordings();
+
+// The samples of the item of kContinuous stamped stamp.
+std::vector<int16_t> Samples(uint32_t stamp);
 
 // Saves the recording as <folder>/<name><extension>; its path.
 std::string SaveWalkRecording(const SWalkRecording& recording, const std::string& folder, const std::string& name);
