@@ -376,3 +376,31 @@ TEST(PostProcessingRun, ARunThatGoesWithItsOwnerClosesItsOutputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statistics of an RMS channel: every spike written, none matched (the
+// recording has none of the digital channels mapped to it).
+TEST(PostProcessingRun, AnRMSChannelReportsItsSpikes) {
+  for (const bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped ? "a digital channel mapped to it" : "nothing mapped");
+    SRunFixture f;
+    f.rows.FindRowByChannelId(kSource)->SetParams(
+        {1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
+    if (mapped) {
+      f.rows.AddChannelRow(CPostProcessingChannel::Digital(11001, "Det", 20000));
+      f.rows.FindRowByChannelId(11001)->SetMappedAnalogId(kSource);
+    }
+    ASSERT_TRUE(f.run.OnStartStop());
+    ASSERT_TRUE(f.RunToEnd());
+    EXPECT_TRUE(f.run.GetFailures().empty());
+    ASSERT_EQ(f.run.GetStatistics().Records().size(), 1u);
+    const SStatisticsRecord& r = f.run.GetStatistics().Records()[0];
+    EXPECT_EQ(r.channelName, "Elec1_s");
+    EXPECT_EQ(r.potentialSpikes, 2u);  // the two planted spikes
+    EXPECT_EQ(r.unitNames, std::vector<std::string>{"Potential Unsorted Spikes"});
+    EXPECT_EQ(r.unitCounts, std::vector<uint32_t>{2});
+  }
+}
+
+}  // namespace
