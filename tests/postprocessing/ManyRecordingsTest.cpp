@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,74 @@ TEST(ManyRecordings, EveryCopyOfARecordingIsSegmentedAroundItsOnlineDetections) 
       EXPECT_EQ(segments[i].unit, expected[i].second);
       const std::vector<int16_t> cut(source.begin() + expected[i].first, source.begin() + expected[i].first + 30);
       EXPECT_EQ(segments[i].samples, cut);
+    }
+  }
+}
+
+// Lines of the text that hold the given part.
+size_t LinesWith(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// A recording in the middle of a folder that cannot be played with the
+// first one is left out before anything is written for it, named once with
+// its cause; the recordings around it are processed whole, and the run says
+// it failed. So for a folder of bare recordings and for one with a list file.
+TEST(ManyRecordings, ARecordingThatCannotBePlayedIsNamedAndTheOthersAreProcessedWhole) {
+  const std::vector<uint32_t> spikes = {1200, 2249, 3333, 4800};
+  struct SCase {
+    const char* what;
+    std::function<void(const std::string&)> write;
+    const char* cause;
+    size_t namings;  // a recording that is not closed is also the caption of the question to go on
+  };
+  const SCase cases[] = {
+      {"other channels",  // the online detections of a digital channel besides the continuous one
+       [&](const std::string& path) { planted::WriteRecording(path, spikes, 24, {2249}); },
+       "its channels differ from those of ", 1},
+      {"no recording", [](const std::string& path) { WriteFileText(path, "not a recording\n"); },
+       "it cannot be read as a recording: ", 1},
+      {"cut short",  // the last blocks and the end mark are missing
+       [&](const std::string& path) {
+         planted::WriteRecording(path, spikes, 24);
+         std::vector<uint8_t> bytes = ReadFileBytes(path);
+         bytes.resize(bytes.size() - 2000);
+         WriteFileBytes(path, bytes);
+       },
+       "the file is not closed", 2},
+  };
+  for (const bool withList : {false, true}) {
+    for (const SCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (withList ? ", list" : ", folder"));
+      CScopedProgramHome home;
+      CTempDir in, out;
+      planted::WriteRecording(in.File("a.map"), spikes, 24);
+      c.write(in.File("b.map"));
+      planted::WriteRecording(in.File("c.map"), spikes, 24);
+      if (withList) WriteFileText(in.File("job.lsm"), "a.map\nb.map\nc.map\n");
+      ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
+      MakeRecent(home, home.File("job.ini"));
+
+      const SProgramRun run = RunFolder(home, in.Path());
+      EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+      EXPECT_EQ(LinesWith(run.err, "(" + in.File("b.map") + ")Not processed: " + c.cause), 1u) << run.err;
+      EXPECT_EQ(LinesWith(run.err, in.File("b.map")), c.namings) << run.err;
+      EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+      EXPECT_FALSE(FileExists(out.File("bPost.map")));
+      EXPECT_FALSE(FileExists(out.File("bPost.plx")));
+      for (const std::string name : {"a", "c"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint32_t> times;
+        for (const mapblocks::SBlock& b : BlocksOf(out.File(name + "Post.map"), kSpikeChannel))
+          times.push_back(b.timeStamp);
+        EXPECT_EQ(times, spikes);
+        size_t continuous = 0;
+        for (const mapblocks::SBlock& b : BlocksOf(out.File(name + "Post.map"), kSource))
+          continuous += b.samples.size();
+        EXPECT_EQ(continuous, 24u * kBlock);
+      }
     }
   }
 }

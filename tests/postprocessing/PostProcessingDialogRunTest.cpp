@@ -1,5 +1,6 @@
 // The post-processing dialog's runs over folders of small recordings, without
-// a display: what it shows of the statistics.
+// a display: what it shows of the statistics, and what it says when a
+// recording cannot be played or there is none.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
+#include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -92,6 +94,69 @@ TEST(PostProcessingDialogRun, TheStatisticsOfTheDetectedChannelAreShownAfterTheR
     EXPECT_EQ(f.dlg->StatisticsChannels(), std::vector<std::string>{"Elec1_s"});
     EXPECT_EQ(f.dlg->GetStatisticsChannel(), "Elec1_s");
     EXPECT_EQ(f.dlg->StatisticsRows(), c.rows);
+  }
+}
+
+// A recording of the list whose channels differ from the first one's is
+// left out and named once when the run ends; the others are written whole.
+TEST(PostProcessingDialogRun, AListedRecordingWithOtherChannelsIsNamedAndLeftOut) {
+  SDialogOnFolder f;
+  const std::vector<uint32_t> spikes = {1200, 2249, 3333, 4800};
+  planted::WriteRecording(f.in.File("a.map"), spikes, 24);
+  planted::WriteRecording(f.in.File("b.map"), spikes, 24, {2249});  // a digital channel besides
+  planted::WriteRecording(f.in.File("c.map"), spikes, 24);
+  WriteFileText(f.in.File("job.lsm"), "a.map\nb.map\nc.map\n");
+  f.Open(RmsWorkspace);
+  ASSERT_TRUE(f.Run());
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
+  EXPECT_EQ(
+      f.shell.prompts[0].text.rfind(
+          "(" + f.in.File("b.map") + ")Not processed: its channels differ from those of " + f.in.File("a.map"), 0),
+      0u)
+      << f.shell.prompts[0].text;
+  EXPECT_EQ(f.shell.prompts[0].text.find('\n'), std::string::npos) << f.shell.prompts[0].text;
+  EXPECT_FALSE(FileExists(f.out.File("bPost.map")));
+  for (const std::string name : {"a", "c"}) {
+    SCOPED_TRACE(name);
+    size_t continuous = 0;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File(name + "Post.map")))
+      if (b.id == planted::kSource) continuous += b.samples.size();
+    EXPECT_EQ(continuous, 24u * planted::kBlock);
+  }
+}
+
+// Start on a folder that offers no recording says what is missing, in the
+// user's words: no internal file is named, and nothing runs.
+TEST(PostProcessingDialogRun, StartWithoutARecordingSaysWhatIsMissing) {
+  struct SCase {
+    const char* what;
+    bool list;
+    std::string text;
+  };
+  SDialogOnFolder f;
+  planted::WriteRecording(f.in.File("rec.map"), {1200}, 8);
+  f.Open(RmsWorkspace);
+  const SCase cases[] = {
+      {"no list file", false,
+       "There is no recording to process: the source folder <" + f.in.Path() +
+           "> has no list file (.lsm) naming the map files to process."},
+      {"nothing checked", true, "There is no recording to process: no map file is checked."},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.shell.prompts.clear();
+    if (c.list) {
+      WriteFileText(f.in.File("job.lsm"), "rec.map\n");
+      f.dlg->SetSourceFolder(f.in.Path());
+      ASSERT_EQ(f.dlg->FileItems().size(), 1u);
+      f.dlg->SetFileItem(0, false, false);
+    }
+    f.dlg->OnCommand(postdlg::kStartStop);
+    EXPECT_FALSE(f.dlg->IsRunning());
+    ASSERT_EQ(f.shell.prompts.size(), 1u);
+    EXPECT_EQ(f.shell.prompts[0].text, c.text);
+    EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
   }
 }
 

@@ -181,15 +181,21 @@ TEST(PostProcessingRun, PauseHoldsTheRunAndStopLeavesReadableOutputs) {
 }
 
 // A full disk ends the run at once: the failure names the output and the
-// cause, and the output that could not be written whole is removed.
+// cause, the output that could not be written whole is removed, and the
+// recording the run did not reach is named.
 TEST(PostProcessingRun, AFullDiskEndsTheRunAndRemovesTheOutput) {
   CScopedTmpfs disk(64 * 1024, false);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   SRunFixture f(400);  // 200 KB of samples
+  const std::string next = planted::WriteRecording(f.in.File("next.map"), {1200, 3333}, 40);
+  f.run.SetCheckedFiles({f.file, next});
   f.workspace.SetOutputFolder(disk.Path());
   ASSERT_TRUE(f.run.OnStartStop());
   ASSERT_TRUE(f.RunToEnd());
-  ASSERT_EQ(f.run.GetFailures().size(), 1u);
+  ASSERT_EQ(f.run.GetFailures().size(), 2u);
+  EXPECT_EQ(f.run.GetFailures()[1],
+            "(" + next + ")Not processed: the run ended at the failure to write an earlier recording.");
+  EXPECT_FALSE(FileExists((disk.Path() + "/nextPost.map")));
   EXPECT_EQ(f.run.GetFailure().rfind("(" + disk.Path() + "/recPost.", 0), 0u) << f.run.GetFailure();
   EXPECT_NE(f.run.GetFailure().find("could not be written whole: The disk is full."), std::string::npos);
   EXPECT_LT(f.run.GetPercent(), 100);
@@ -378,6 +384,29 @@ TEST(PostProcessingRun, ARunThatGoesWithItsOwnerClosesItsOutputs) {
 }  // namespace
 
 namespace {
+
+// A recording damaged at many places gives one failure line for its cause,
+// not one per place; the run reads it to its end.
+TEST(PostProcessingRun, ACauseMetAtManyPlacesOfARecordingIsOneFailure) {
+  SRunFixture f;
+  // Every data item of the second half names channel 10099, which the recording does not define.
+  std::string bytes = ReadFileText(f.file);
+  int damaged = 0;
+  for (size_t at = bytes.find(std::string("\x11\x27", 2), bytes.size() / 2); at != std::string::npos;
+       at = bytes.find(std::string("\x11\x27", 2), at + 2), ++damaged)
+    bytes[at] = 0x73;
+  ASSERT_GT(damaged, 10);
+  WriteFileText(f.file, bytes);
+  ASSERT_TRUE(f.run.OnStartStop());
+  ASSERT_TRUE(f.RunToEnd());
+  ASSERT_EQ(f.run.GetFailures().size(), 1u) << f.run.GetFailures().size();
+  EXPECT_EQ(f.run.GetFailure().rfind("(" + f.file +
+                                         ")The recording could not be read whole: a data record names a "
+                                         "channel that the recording does not define (near byte ",
+                                     0),
+            0u)
+      << f.run.GetFailure();
+}
 
 // The statistics of an RMS channel: every spike written, none matched (the
 // recording has none of the digital channels mapped to it).
