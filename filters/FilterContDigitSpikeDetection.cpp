@@ -33,6 +33,9 @@ int CChannelContDigitDetectionFifo::Init(const AParams* params) {
 void CChannelContDigitDetectionFifo::Reset() {
   CFifo::Reset();
   m_triggers.clear();
+  // The next recording's positions start again: segments of this one must
+  // not count as overlapping them.
+  m_cutRanges.clear();
   m_uReceived = 0;
 }
 

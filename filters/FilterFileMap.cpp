@@ -115,14 +115,14 @@ void CFilterFileMap::TakeHeaderTimes() {
   m_dEndTime = header.F64(28);
 }
 
-void CFilterFileMap::ScanHeader() {
+bool CFilterFileMap::ScanHeader() {
   m_bScanPending = false;
   m_aChannels.clear();
   m_aDefinitions.clear();
   m_nNextDefinition = 0;
   m_wTotalChannels = 0;
-  if (!m_bOpen) return;
-  m_walk.ReadDefinitions([this](EMapDefinition role, const SRecordView& record) {
+  if (!m_bOpen) return false;
+  const bool read = m_walk.ReadDefinitions([this](EMapDefinition role, const SRecordView& record) {
     const uint8_t* p = record.data;
     const uint16_t length = static_cast<uint16_t>(record.length);
     switch (role) {
@@ -176,6 +176,41 @@ void CFilterFileMap::ScanHeader() {
       m_aDefinitions.push_back({role, std::vector<uint8_t>(record.data, record.data + record.length)});
   });
   TakeHeaderTimes();
+  return read;
+}
+
+SRecordingDefinitions CFilterFileMap::ReadDefinitionsOf(const std::string& path) {
+  SRecordingDefinitions out;
+  CFilterFileMap map;
+  if (map.OpenFile(path) != eOK) {
+    out.problem = "it cannot be opened or is empty";
+    return out;
+  }
+  if (!map.ScanHeader()) {
+    out.problem = map.m_walk.Error();
+    return out;
+  }
+  out.closed = map.m_walk.IsClosedProperly();
+  out.channels = map.m_aChannels;
+  // Without an output pipe the conversions queue their records.
+  map.m_PipeRecord.assign(kBufferSize, 0);
+  for (const SDefinition& d : map.m_aDefinitions) {
+    if (d.role != EMapDefinition::eChannel && d.role != EMapDefinition::ePort) continue;
+    map.ConvertDefinition(d.role, d.bytes.data(), static_cast<uint16_t>(d.bytes.size()));
+  }
+  out.records.assign(map.m_Pending.begin(), map.m_Pending.end());
+  if (out.channels.empty()) out.problem = "it defines no channel";
+  return out;
+}
+
+bool SameChannelDefinitions(const SRecordingDefinitions& a, const SRecordingDefinitions& b) {
+  const auto same = [](const SChannelHeader& x, const SChannelHeader& y) {
+    return x.m_wNumber == y.m_wNumber && x.m_fRate == y.m_fRate && x.m_ePairRole == y.m_ePairRole &&
+           x.m_nPartner == y.m_nPartner && x.m_wBlockLength == y.m_wBlockLength &&
+           x.m_wSubBlockLength == y.m_wSubBlockLength && x.m_nKind == y.m_nKind && x.m_bExternal == y.m_bExternal;
+  };
+  return a.records == b.records &&
+         std::equal(a.channels.begin(), a.channels.end(), b.channels.begin(), b.channels.end(), same);
 }
 
 void CFilterFileMap::AddChannelEntry(const uint8_t* p, uint16_t length) {
@@ -223,7 +258,11 @@ void CFilterFileMap::NoteDataLoss() {
 
 std::string CFilterFileMap::DataLossText() const {
   if (m_aDamaged.empty()) return {};
-  return "(" + m_aDamaged.front() + ")Output incomplete: the input file is corrupted, damaged records were skipped";
+  return DataLossText(m_aDamaged.front());
+}
+
+std::string CFilterFileMap::DataLossText(const std::string& recording) {
+  return "(" + recording + ")Output incomplete: the input file is corrupted, damaged records were skipped";
 }
 
 // ---- writing -------------------------------------------------------------------

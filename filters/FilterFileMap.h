@@ -25,6 +25,19 @@ struct SChannelHeader {
   bool m_bExternal = false;
 };
 
+// A recording's own definitions as the map-record conversion gives them,
+// read without playing the recording.
+struct SRecordingDefinitions {
+  std::string problem;  // why it cannot be read as a recording; "" when it can
+  bool closed = false;  // its data section ends with the end mark
+  std::vector<SChannelHeader> channels;
+  std::vector<piperec::Bytes> records;  // channel and port definitions, in file order
+};
+
+// Whether b defines the channels a does, so that a's definitions can stand
+// for b's (as a list plays its later recordings on its first one's).
+bool SameChannelDefinitions(const SRecordingDefinitions& a, const SRecordingDefinitions& b);
+
 // Turns the records of a map file into pipe records: the 'h' header and the
 // definitions become short definitions, channel ('5') and board ('7') data
 // become 'd' records of at most 500 samples (interleaved pairs split), and
@@ -53,16 +66,20 @@ class CFilterFileMap : public CFilterFile {
   int ReadRecord();
 
   const std::vector<SChannelHeader>& GetChannelTable() const { return m_aChannels; }
+  static SRecordingDefinitions ReadDefinitionsOf(const std::string& path);
   // Recordings played so far that lost data at damaged records.
   const std::vector<std::string>& GetDamagedRecordings() const { return m_aDamaged; }
   bool LostData() const { return !m_aDamaged.empty(); }
   // "(<file>)Output incomplete: ..." for the first recording that lost data; "" when none did.
   std::string DataLossText() const;
+  // The same for the given recording.
+  static std::string DataLossText(const std::string& recording);
 
  protected:
   // Reads the definitions of the open file: the channel table, the map
-  // format and times, and the definitions to convert first.
-  void ScanHeader();
+  // format and times, and the definitions to convert first. False when the
+  // file's header section cannot be read.
+  bool ScanHeader();
   // Reads the definitions of a later recording of a list, leaving the walk
   // at its first data record; takes the start and end time.
   void SkipHeaderSection();

@@ -42,6 +42,7 @@ int CFilterOnLineToOffLineTagging::Init(AParams* params) {
   m_Params.Copy(static_cast<const CFilterOnLineToOffLineTaggingParams&>(*params));
   m_digitalMap.clear();
   m_rates.clear();
+  m_passedSpikes.clear();
   for (int i = 0; i < m_Params.GetEntryCount(); ++i) {
     const STaggingChannelOptions& entry = *m_Params.GetEntry(i);
     // A digital channel listed under two spike channels keeps the first.
@@ -55,6 +56,7 @@ int CFilterOnLineToOffLineTagging::Close() {
   CloseChannels();
   m_digitalMap.clear();
   m_rates.clear();
+  m_passedSpikes.clear();
   m_Params.Clear();
   return eOK;
 }
@@ -125,6 +127,8 @@ int CFilterOnLineToOffLineTagging::ProcessDefinition(char type) {
     }
     // A channel that cannot be tagged (no rate, no segment length) passes untouched.
     if (fifo && made == eOK) AddChannelFifo(head.number, std::move(fifo));
+    else if (type == 'L' && entry != nullptr && m_digitalMap.count(head.number) == 0)
+      m_passedSpikes[head.number].name = head.name;
     if (made != eOK) SetError(made);
   }
   return PassCurrentRecord();
@@ -220,7 +224,11 @@ int CFilterOnLineToOffLineTagging::ProcessData() {
   }
   const int rc = ReleaseSpikes(now, false);
   if (rc != eOK) return rc;
-  return PassCurrentRecord();
+  const int passed = PassCurrentRecord();
+  if (passed == eOK)
+    if (const auto counted = m_passedSpikes.find(header.number); counted != m_passedSpikes.end())
+      ++counted->second.count;
+  return passed;
 }
 
 bool CFilterOnLineToOffLineTagging::Matches(double spikeMs, double eventMs, const STaggingChannelOptions& entry, int i,
@@ -327,26 +335,28 @@ int CFilterOnLineToOffLineTagging::ReleaseElement(CChannelSegmentedDetectionFifo
   return eOK;
 }
 
-std::string CFilterOnLineToOffLineTagging::StatisticsText(const STaggingChannelOptions& entry, bool& complete) {
-  complete = false;
+std::string CFilterOnLineToOffLineTagging::StatisticsText(const STaggingChannelOptions& entry) {
   CChannelSegmentedDetectionFifo* spikes = SpikeFifo(entry.spikeChannel);
-  if (spikes == nullptr) return {};
+  if (spikes == nullptr) {
+    // Spikes with nothing to match them pass unsorted.
+    const auto passed = m_passedSpikes.find(entry.spikeChannel);
+    if (passed == m_passedSpikes.end()) return {};
+    const std::string count = std::to_string(passed->second.count);
+    return "Channel=" + passed->second.name + "&Potential Spike=" + count + "&Potential Unsorted Spikes=" + count;
+  }
   std::string text =
       "Channel=" + spikes->m_strName + "&Potential Spike=" + std::to_string(spikes->m_nDetectionCount) + "&";
-  for (int k = 0; k < entry.digitalCount; ++k) {
-    CChannelDigitalDetectionFifo* events = DigitalFifo(entry.digital[k].channel);
-    if (events == nullptr) return {};
-    text += "Matched As " + events->m_strName + "=" + std::to_string(events->m_nDetectionCount) + "&";
-  }
-  complete = true;
+  // A mapped digital channel the recording does not have matches nothing: it has no line.
+  for (int k = 0; k < entry.digitalCount; ++k)
+    if (CChannelDigitalDetectionFifo* events = DigitalFifo(entry.digital[k].channel))
+      text += "Matched As " + events->m_strName + "=" + std::to_string(events->m_nDetectionCount) + "&";
   return text + "Potential Unsorted Spikes=" + std::to_string(spikes->m_nUnsortedCount);
 }
 
 int CFilterOnLineToOffLineTagging::WriteStatistics() {
   for (int i = 0; i < m_Params.GetEntryCount(); ++i) {
-    bool complete = false;
-    const std::string text = StatisticsText(*m_Params.GetEntry(i), complete);
-    if (!complete) return eOK;
+    const std::string text = StatisticsText(*m_Params.GetEntry(i));
+    if (text.empty()) continue;
     piperec::BuildStatisticsRecord(m_record, text, kRecordBufferSize);
     const int rc = WriteRecord(m_record.data());
     if (rc != eOK) return rc;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -60,9 +61,11 @@ class CFilterOnLineToOffLineTagging : public CFilter, public CChannelsHandler {
   int ReleaseSpikes(double now, bool all);
   int ReleaseSpikesOf(CChannelSegmentedDetectionFifo& fifo, uint16_t channel, double rate, double now, bool all);
   int ReleaseElement(CChannelSegmentedDetectionFifo& fifo, int i, uint16_t channel);
-  // Writes the statistics records; stops at the first refused write.
+  // Writes the statistics records of every entry whose spike channel has
+  // passed its definition; stops at the first refused write.
   int WriteStatistics();
-  std::string StatisticsText(const STaggingChannelOptions& entry, bool& complete);
+  // "" while the entry's spike channel has not been defined.
+  std::string StatisticsText(const STaggingChannelOptions& entry);
 
   double RateOf(uint16_t channel) const;
   CChannelSegmentedDetectionFifo* SpikeFifo(uint16_t channel);
@@ -78,4 +81,11 @@ class CFilterOnLineToOffLineTagging : public CFilter, public CChannelsHandler {
   std::vector<int16_t> m_samples;
   piperec::Bytes m_record;
   bool m_bStopReleased = false;  // the current stop record's spikes and statistics are out
+  // Spike channels of entries without digital channels pass untouched; their
+  // spikes are only counted.
+  struct SPassedSpikes {
+    std::string name;
+    int count = 0;
+  };
+  std::unordered_map<uint16_t, SPassedSpikes> m_passedSpikes;
 };

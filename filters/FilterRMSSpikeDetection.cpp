@@ -135,7 +135,10 @@ const char* RMSSettingsProblem(const SRMSChannelOptions& entry, double rate) {
   const int64_t post = MsToSamples(entry.postMs, rate);
   if (window <= 0 || window > UINT32_MAX) return "Test Time";
   if (pre < 0) return "Pre Time";
-  if (post <= 0 || pre + post > CChannelRMSDetectionFifo::kMaxSegmentSamples) return "Post Time";
+  if (post <= 0) return "Post Time";
+  // A segment too long for a record: the larger of the two made it so.
+  constexpr int64_t kMax = CChannelRMSDetectionFifo::kMaxSegmentSamples;
+  if (pre > kMax - post) return pre >= post ? "Pre Time" : "Post Time";
   if (MsToSamples(entry.deadMs, rate) < 0) return "Dead Time";
   return nullptr;
 }

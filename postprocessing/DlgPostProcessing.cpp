@@ -532,6 +532,9 @@ void CDlgPostProcessing::OnTimer(uint32_t id) {
       (!IsRunning() || now - m_uStatisticsShownAtMs >= kProgressIntervalMs)) {
     m_uShownStatistics = m_run.GetStatisticsRevision();
     m_uStatisticsShownAtMs = now;
+    // With nothing chosen, the first channel that reported is shown.
+    const std::vector<SStatisticsRecord>& records = m_run.GetStatistics().Records();
+    if (m_sStatisticsChannel.empty() && !records.empty()) m_sStatisticsChannel = records.front().channelName;
     Notify(EPostDialogChange::eStatistics);
   }
   UpdateRunControls();

@@ -84,14 +84,10 @@ int RunFolderPostProcessing(const std::string& folder, IShellServices& shell) {
 
   const std::vector<std::string> files = FolderMapFiles(folder);
   if (files.empty()) return Fail(shell, FormatText("No map files found in the folder <%s>.", folder.c_str())), 1;
+  // The rows come from the recordings that can be read; the others are
+  // named by the run, which leaves them out.
   CChannelRows rows(workspace);
-  for (const std::string& file : files) {
-    CConversionWorkspace scratch;
-    CChannelRows own(scratch);
-    if (!own.ReadMapChannels(file) || own.Rows().empty())
-      return Fail(shell, FormatText("The file <%s> cannot be read as a recording.", file.c_str())), 1;
-    rows.ReadMapChannels(file);
-  }
+  for (const std::string& file : files) rows.ReadMapChannels(file);
 
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -105,22 +101,21 @@ int RunFolderPostProcessing(const std::string& folder, IShellServices& shell) {
   CPostProcessingRun run(workspace, rows, shell);
   run.SetCheckedFiles(files);
   run.SetShowSegmentation(0);
-  if (!run.OnStartStop()) return 1;
-  // Unattended: the run stops at its first failure instead of going on.
-  do {
-    run.RunStep();
-    if (!run.GetFailure().empty() && run.GetState() != EPostProcessingState::eIdle) run.OnStartStop();
-  } while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
-  std::error_code ec;
-  if (!run.GetFailure().empty()) {
+  // Failures the start showed in its own box are not told again.
+  const auto tellFailures = [&] {
     const std::vector<std::string>& failures = run.GetFailures();
     for (size_t i = run.GetPromptedFailureCount(); i < failures.size(); ++i) Fail(shell, failures[i]);
-    return 1;
-  }
+  };
+  if (!run.OnStartStop()) return tellFailures(), 1;
+  // As in the window, the run goes on past a recording that fails.
+  do run.RunStep();
+  while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
+  if (!run.GetFailure().empty()) return tellFailures(), 1;
   // Every recording must have given every output asked for.
+  std::error_code ec;
   const std::pair<int, const char*> outputs[] = {
       {workspace.GetSaveAsMap(), ".map"}, {workspace.GetSaveAsPlx(), ".plx"}};
-  for (const std::string& file : files) {
+  for (const std::string& file : run.GetPlayedFiles()) {
     for (const auto& [enabled, extension] : outputs) {
       const std::string output =
           JoinPath(workspace.GetOutputFolder(), WithoutExtension(FileNameOfPath(file)) + "Post" + extension);
@@ -128,7 +123,7 @@ int RunFolderPostProcessing(const std::string& folder, IShellServices& shell) {
         return Fail(shell, FormatText("The output <%s> was not written.", output.c_str())), 1;
     }
   }
-  shell.ReportLine(FormatText("Post Processing: %zu recordings written to %s", files.size(),
+  shell.ReportLine(FormatText("Post Processing: %zu recordings written to %s", run.GetPlayedFiles().size(),
                               workspace.GetOutputFolder().c_str()));
   return 0;
 }

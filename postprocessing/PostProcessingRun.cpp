@@ -57,6 +57,14 @@ SPassChannelOptions PassEntry(const CConversionWorkspace& w, const CPostProcessi
   return pass;
 }
 
+// Whether the folder holds a list file (.lsm).
+bool FolderHasListFile(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec) && EqualsNoCase(ExtensionOf(entry.path().string()), ".lsm")) return true;
+  return false;
+}
+
 // Stores the workspace's record of the channel back unchanged (marking it modified).
 void TouchRecord(CConversionWorkspace& w, uint32_t id) {
   const int index = w.FindChannelParams(id);
@@ -86,10 +94,13 @@ bool CPostProcessingRun::Refuse(const std::string& text) {
   return false;
 }
 
-void CPostProcessingRun::NoteFailure(const std::string& text) {
+void CPostProcessingRun::NoteFailure(const std::string& text, const std::string& key) {
   const std::string failure = text.empty() ? std::string("The post-processing run failed.") : text;
+  const std::string& k = key.empty() ? failure : key;
   if (m_sFailure.empty()) m_sFailure = failure;
-  if (std::find(m_aFailures.begin(), m_aFailures.end(), failure) == m_aFailures.end()) m_aFailures.push_back(failure);
+  if (std::find(m_aFailureKeys.begin(), m_aFailureKeys.end(), k) != m_aFailureKeys.end()) return;
+  m_aFailureKeys.push_back(k);
+  m_aFailures.push_back(failure);
 }
 
 std::string CPostProcessingRun::CurrentRecording() const {
@@ -110,13 +121,16 @@ bool CPostProcessingRun::OnStartStop() {
   }
   m_statistics.Clear();
   ++m_uStatisticsRevision;
-  if (!CheckStart()) return false;
+  // Recordings refused at the start are failures of the run.
   m_sFailure.clear();
   m_aFailures.clear();
+  m_aFailureKeys.clear();
   m_nPromptedFailures = 0;
+  if (!CheckStart()) return false;
   m_aCurrentOutputs.clear();
   m_nFailuresAtOpen = 0;
   m_nPercent = 0;
+  m_bEndedByFailure = false;
   m_eState = EPostProcessingState::eStartRequested;
   return true;
 }
@@ -128,17 +142,35 @@ bool CPostProcessingRun::CheckStart() {
     m_shell.Prompt("Invalid Folder", text, EPromptKind::eError, eAnswerOk);
     return false;
   };
+  auto box = [&](const std::string& text) {
+    m_shell.Prompt("Post Processing", text, EPromptKind::eError, eAnswerOk);
+    return false;
+  };
   if (in.empty()) return folderBox("Please select source folder.");
   if (out.empty()) return folderBox("Please select target folder.");
   if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
   if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
+  if (m_aCheckedFiles.empty()) {
+    if (!FolderHasListFile(in))
+      return box(
+          FormatText("There is no recording to process: the source folder <%s> has no list file (.lsm) "
+                     "naming the map files to process.",
+                     in.c_str()));
+    return box("There is no recording to process: no map file is checked.");
+  }
+  // The map and Plexon outputs are the only ones written.
+  if (!m_workspace.GetSaveAsMap() && !m_workspace.GetSaveAsPlx())
+    return box(
+        "There is no output to write: please check \"Save as map format.\" or \"Save as plx format.\" "
+        "(\"Save As Map\" or \"Save As Plx\" in the workspace).");
   if (!CheckDetectionSettings()) return false;
+  if (!ChooseRecordings()) return false;
 
   // Existing outputs: one question, at the first found.
   const char* extensions[] = {".map", ".plx", ".smr"};
   const int enabled[] = {m_workspace.GetSaveAsMap(), m_workspace.GetSaveAsPlx(), m_workspace.GetSaveAsSmr()};
   bool exists = false;
-  for (const std::string& file : m_aCheckedFiles) {
+  for (const std::string& file : m_aPlayedFiles) {
     for (int k = 0; k < 3 && !exists; ++k) {
       std::error_code ec;
       exists = enabled[k] &&
@@ -158,7 +190,7 @@ bool CPostProcessingRun::CheckStart() {
     return false;
   }
   std::ofstream stream(list, std::ios::trunc);
-  for (const std::string& file : m_aCheckedFiles) stream << file << "\n";
+  for (const std::string& file : m_aPlayedFiles) stream << file << "\n";
   stream.close();
   if (!stream) {
     std::error_code ec;
@@ -172,6 +204,43 @@ bool CPostProcessingRun::CheckStart() {
   }
   m_sListFile = list;
   return true;
+}
+
+bool CPostProcessingRun::ChooseRecordings() {
+  // The source plays every recording on the definitions of the first one it
+  // plays: a recording that cannot be read, or whose channels differ, is
+  // left out before anything is written for it.
+  m_aPlayedFiles.clear();
+  SRecordingDefinitions first;
+  std::string firstPath;
+  for (const std::string& file : m_aCheckedFiles) {
+    const SRecordingDefinitions own = CFilterFileMap::ReadDefinitionsOf(file);
+    std::string why;
+    if (!own.problem.empty()) {
+      why = "it cannot be read as a recording: " + own.problem;
+    } else if (!firstPath.empty() && !SameChannelDefinitions(first, own)) {
+      why = "its channels differ from those of " + firstPath +
+            ", whose channel definitions the run uses for every recording; process it in a run of its own";
+    } else if (!own.closed && m_shell.Prompt(file, "Error in the input file (the file is not closed).\nContinue?",
+                                             EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      why = "the file is not closed (its recording may have been cut short)";
+    }
+    if (!why.empty()) {
+      NoteFailure(FormatText("(%s)Not processed: %s.", file.c_str(), why.c_str()));
+      continue;
+    }
+    if (firstPath.empty()) {
+      first = own;
+      firstPath = file;
+    }
+    m_aPlayedFiles.push_back(file);
+  }
+  if (!m_aPlayedFiles.empty()) return true;
+  std::string text;
+  for (const std::string& failure : m_aFailures) text += (text.empty() ? "" : "\n") + failure;
+  m_shell.Prompt("Post Processing", text, EPromptKind::eError, eAnswerOk);
+  m_nPromptedFailures = m_aFailures.size();
+  return false;
 }
 
 bool CPostProcessingRun::CheckDetectionSettings() {
@@ -189,11 +258,19 @@ bool CPostProcessingRun::CheckDetectionSettings() {
       a.postMs = p.fPostTime;
       a.deadMs = p.fDeadTime;
       if (const char* key = RMSSettingsProblem(a, rate)) {
-        const float value = std::string(key) == "Test Time"   ? p.fTestTime
-                            : std::string(key) == "Pre Time"  ? p.fPreTime
-                            : std::string(key) == "Post Time" ? p.fPostTime
-                                                              : p.fDeadTime;
+        const std::string k = key;
+        const float value = k == "Test Time"   ? p.fTestTime
+                            : k == "Pre Time"  ? p.fPreTime
+                            : k == "Post Time" ? p.fPostTime
+                                               : p.fDeadTime;
         problem = FormatText("\"%s\" of %g ms cannot be used for RMS detection at %g Hz", key, value, rate);
+        if ((k == "Pre Time" || k == "Post Time") && value > 0)
+          problem += FormatText(" (pre and post time together make at most %u samples)",
+                                CChannelRMSDetectionFifo::kMaxSegmentSamples);
+      } else if (!(p.dRMSFactor > 0) || !std::isfinite(p.dRMSFactor)) {
+        // A factor of 0 (also what a value that is not a number reads as) puts the threshold at 0.
+        problem = FormatText("\"RMS Factor\" of %g cannot be used for RMS detection: it must be a number above 0",
+                             p.dRMSFactor);
       }
     } else if (p.nDetectionOption == 0) {
       SContDigitChannelOptions d;
@@ -225,8 +302,10 @@ void CPostProcessingRun::NoteStageFailures(int sourceStatus) {
     case eInvalidIndex:
       break;
     default:
+      // One line per recording and cause, at the first place it was met.
       NoteFailure(FormatText("(%s)The recording could not be read whole: %s.", CurrentRecording().c_str(),
-                             DescribeSourceFailure(*m_pSource, sourceStatus).c_str()));
+                             DescribeSourceFailure(*m_pSource, sourceStatus).c_str()),
+                  FormatText("(%s)read %d", CurrentRecording().c_str(), sourceStatus));
       break;
   }
   // A stage that stopped on a failure holds the chain up: its stored error says why.
@@ -283,7 +362,10 @@ void CPostProcessingRun::RunStep() {
     NoteStageFailures(status);
     if (status == eEndOfFile) m_eState = EPostProcessingState::eFinished;
     // Nothing more can be written whole once the engine failed.
-    if (m_pSink->GetEngine().HasFailed()) m_eState = EPostProcessingState::eIdle;
+    if (m_pSink->GetEngine().HasFailed()) {
+      m_eState = EPostProcessingState::eIdle;
+      m_bEndedByFailure = true;
+    }
   }
   if (m_eState == EPostProcessingState::eIdle) EndRun();
   m_bTickGuard = false;
@@ -301,7 +383,16 @@ void CPostProcessingRun::RunTick(uint64_t budgetUs, IClock& clock) {
 
 void CPostProcessingRun::EndRun() {
   // Outputs of a recording whose damaged records were passed over lack their data.
-  if (m_pSource && m_pSource->LostData()) NoteFailure(m_pSource->DataLossText());
+  if (m_pSource)
+    for (const std::string& recording : m_pSource->GetDamagedRecordings())
+      NoteFailure(CFilterFileMap::DataLossText(recording));
+  // A run the writer's failure ended did not reach the recordings after the current one.
+  if (m_pSource && m_bEndedByFailure) {
+    const std::vector<std::string>& recordings = m_pSource->GetRecordings();
+    for (int i = m_pSource->GetCurrentIndex() + 1; i >= 1 && i < static_cast<int>(recordings.size()); ++i)
+      NoteFailure(FormatText("(%s)Not processed: the run ended at the failure to write an earlier recording.",
+                             recordings[static_cast<size_t>(i)].c_str()));
+  }
   if (m_pSink) {
     // A recording cut short keeps what was written, closed whole (headers
     // and end mark); outputs the engine failed to write go. A stop without a
@@ -357,9 +448,12 @@ bool CPostProcessingRun::ConfigureFilters() {
   // 1. Source.
   CFilterFileParams fileParams;
   fileParams.SetFileName(m_sListFile);
-  if (m_pSource->Init(&fileParams) != eOK)
-    return Refuse(FormatText("Could not create file filter: no recording of %s can be opened (%s).",
-                             m_sListFile.c_str(), StageErrorText(*m_pSource).c_str()));
+  if (m_pSource->Init(&fileParams) != eOK) {
+    std::string names;
+    for (const std::string& file : m_aPlayedFiles) names += (names.empty() ? "" : ", ") + file;
+    return Refuse(FormatText("Could not create file filter: none of the recordings %s can be opened (%s).",
+                             names.c_str(), StageErrorText(*m_pSource).c_str()));
+  }
   if (m_pSource->SetOutputPipe(m_pipes[0].get()) != eOK) return Refuse("Could not attach pipe to file filter.");
 
   // 2. Detected rows by option.

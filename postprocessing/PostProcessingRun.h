@@ -62,6 +62,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
 
   // The checked rows of the file list, in list order.
   void SetCheckedFiles(const std::vector<std::string>& paths) { m_aCheckedFiles = paths; }
+  // The checked files the last start kept: each reads as a recording with
+  // the channels of the first (the others are named among the failures).
+  const std::vector<std::string>& GetPlayedFiles() const { return m_aPlayedFiles; }
   void SetStrobedPort(uint32_t port) { m_uStrobedPort = port; }
   void SetSpikesWindow(ISpikesWindow* window) { m_pSpikesWindow = window; }
   void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
@@ -96,8 +99,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // The first failure of the source or the sink in the last run ("" when none):
   // the run goes on after it, as a user would see; unattended callers stop.
   const std::string& GetFailure() const { return m_sFailure; }
-  // Every distinct failure of the last run, in the order they came; each names
-  // the file, the channel where one is concerned, and the cause.
+  // Every distinct failure of the last run, in the order they came, one per
+  // file and cause (recordings left out at the start first); each names the
+  // file, the channel where one is concerned, and the cause.
   const std::vector<std::string>& GetFailures() const { return m_aFailures; }
   // How many of the first failures were already shown in a box of their own.
   size_t GetPromptedFailureCount() const { return m_nPromptedFailures; }
@@ -108,6 +112,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
 
  private:
   bool CheckStart();
+  // Keeps the checked files that can be played on the first one's
+  // definitions, noting the others; false (after a box) when none is left.
+  bool ChooseRecordings();
   // Refuses detection settings that a stage could not run, naming channel and key.
   bool CheckDetectionSettings();
   // The failures the stages stored during the last pass, told in words.
@@ -121,13 +128,16 @@ class CPostProcessingRun : public CFilterDisplayListener {
                           const CPostProcessingChannel& row);
   void EndRun();
   bool Refuse(const std::string& text);
-  void NoteFailure(const std::string& text);
+  // Notes a failure once per key (the text when none is given: the same
+  // cause met again at another place of a recording is not noted again).
+  void NoteFailure(const std::string& text, const std::string& key = {});
 
   CConversionWorkspace& m_workspace;
   CChannelRows& m_rows;
   IShellServices& m_shell;
   ISpikesWindow* m_pSpikesWindow = nullptr;
   std::vector<std::string> m_aCheckedFiles;
+  std::vector<std::string> m_aPlayedFiles;
   uint32_t m_uStrobedPort = 0;
   int m_nShowSegmentation = 1;
 
@@ -142,6 +152,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::string m_sStatusText;
   std::string m_sFailure;
   std::vector<std::string> m_aFailures;
+  std::vector<std::string> m_aFailureKeys;
+  bool m_bEndedByFailure = false;              // the writer failed: the later recordings were not played
   std::vector<std::string> m_aCurrentOutputs;  // of the recording being written
   size_t m_nFailuresAtOpen = 0;                // failures noted before they opened
   size_t m_nPromptedFailures = 0;

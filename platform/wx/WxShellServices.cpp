@@ -1,12 +1,17 @@
 #include "platform/wx/WxShellServices.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 
+#include "platform/BoxText.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -23,6 +28,18 @@ wxWindow* Owner() {
     if (dialog && dialog->IsShown() && dialog->IsEnabled() && !dialog->IsBeingDeleted()) return dialog;
   }
   return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// The text of a box cut to what the screen holds, so that its buttons stay
+// on it: about 60 characters a row (the width a message box wraps at), and
+// rows for half the screen's height.
+std::string FitToScreen(const std::string& text) {
+  wxScreenDC dc;
+  dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  const int rowHeight = std::max(1, dc.GetCharHeight() * 5 / 4);
+  const int screenHeight = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+  const size_t rows = screenHeight > 0 ? static_cast<size_t>(screenHeight / 2 / rowHeight) : 20;
+  return FitTextToBox(text, rows, 60);
 }
 
 long StyleOf(EPromptKind kind) {
@@ -67,7 +84,7 @@ int CWxShell::Prompt(const std::string& caption, const std::string& text, EPromp
   // A box is no wider than its text: a long caption (a file's path, mostly)
   // keeps its end in the title and shows whole under the text.
   static constexpr size_t kTitleChars = 40;
-  wxMessageDialog box(Owner(), ToWx(text), ToWx(ElidePathStart(caption, kTitleChars)), style);
+  wxMessageDialog box(Owner(), ToWx(FitToScreen(text)), ToWx(ElidePathStart(caption, kTitleChars)), style);
   if (caption.size() > kTitleChars) box.SetExtendedMessage(ToWx(caption));
   int result = RunModal(box);
   // A box closed without a choice takes the unattended answer for questions.

@@ -277,11 +277,9 @@ TEST(RMSSpikeDetection, TimesBeyondAnyRecordingKeepTheirSignAndAreRefused) {
     float SRMSChannelOptions::*field;
     float value;
     const char* key;
-  } cases[] = {{&SRMSChannelOptions::windowMs, 1e30f, "Test Time"},
-               {&SRMSChannelOptions::postMs, 1e30f, "Post Time"},
-               {&SRMSChannelOptions::preMs, 1e30f, "Post Time"},
-               {&SRMSChannelOptions::preMs, -1e30f, "Pre Time"},
-               {&SRMSChannelOptions::deadMs, NAN, "Dead Time"}};
+  } cases[] = {{&SRMSChannelOptions::windowMs, 1e30f, "Test Time"}, {&SRMSChannelOptions::postMs, 1e30f, "Post Time"},
+               {&SRMSChannelOptions::preMs, 1e30f, "Pre Time"},     {&SRMSChannelOptions::preMs, 1000.0f, "Pre Time"},
+               {&SRMSChannelOptions::preMs, -1e30f, "Pre Time"},    {&SRMSChannelOptions::deadMs, NAN, "Dead Time"}};
   for (const auto& c : cases) {
     SRMSChannelOptions entry = Entry();
     entry.*c.field = c.value;

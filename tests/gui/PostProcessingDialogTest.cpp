@@ -123,6 +123,15 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
     EXPECT_EQ(plxSpikes, f.spikes.size());
   }
   EXPECT_FALSE(FileExists(f.out.File("rec3Post.map")));
+  // The statistics of the detected channel are chosen and shown: the spikes
+  // of both recordings, none matched (they hold no online detections).
+  auto* statisticsChannel = wxDynamicCast(d.FindWindow(kStatisticsChannel), wxChoice);
+  ASSERT_EQ(statisticsChannel->GetCount(), 1u);
+  EXPECT_EQ(FromWx(statisticsChannel->GetStringSelection()), "Elec1_s");
+  auto* statistics = wxDynamicCast(d.FindWindow(kStatistics), wxListCtrl);
+  EXPECT_EQ(Column(*statistics, 0),
+            (std::vector<std::string>{"Channel Name", "Potential Spikes", "Potential Unsorted Spikes"}));
+  EXPECT_EQ(Column(*statistics, 1), (std::vector<std::string>{"Elec1_s", "8", "8"}));
   SaveScreenshot(d, "PostProcessingDialogAfterRun");
 
   // Closing saves: the show flag goes into the workspace file, the recent list into the program settings.

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
+#include <wx/dcscreen.h>
 #include <wx/dirdlg.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
+#include "platform/FormatText.h"
 #include "platform/Profile.h"
 #include "platform/wx/WxShellServices.h"
 #include "tests/gui/support/GuiScreenshot.h"
@@ -110,6 +113,41 @@ TEST(WxShell, FolderChooserAndPromptsAreTheToolkitsDialogs) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], "folder Select target folder");
   EXPECT_EQ(seen[1], "box Go on with the damaged file?");
+}
+
+// A report of a thousand lines in a box: the box keeps to the screen (its
+// rows, about 60 characters wide each, fit the screen's height) and its last
+// line says how many lines it leaves out.
+TEST(WxShell, ABoxWithALongReportKeepsToTheScreen) {
+  CWxShell shell;
+  CScopedShell scoped(shell);
+  std::string report;
+  for (int i = 0; i < 1000; ++i)
+    report += FormatText(
+        "%s(/data/session/rec%03d.map)Not processed: it cannot be read as a recording: it is not a "
+        "map file (no header record).",
+        i ? "\n" : "", i);
+  std::string shown;
+  shell.SetModalRunner([&](wxDialog& dialog) {
+    if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog)) shown = box->GetMessage().utf8_str();
+    return static_cast<int>(wxID_OK);
+  });
+  shell.Prompt("Post Processing", report, EPromptKind::eError, eAnswerOk);
+  ASSERT_FALSE(shown.empty());
+  size_t rows = 0;
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= shown.size();) {
+    const size_t end = std::min(shown.find('\n', start), shown.size());
+    lines.push_back(shown.substr(start, end - start));
+    rows += std::max<size_t>(1, (end - start + 59) / 60);
+    start = end + 1;
+  }
+  wxScreenDC dc;
+  dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  EXPECT_LT(static_cast<int>(rows) * dc.GetCharHeight() * 5 / 4, wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[0], report.substr(0, report.find('\n')));
+  EXPECT_EQ(lines.back(), FormatText("... and %zu more lines", 1001 - lines.size()));
 }
 
 }  // namespace

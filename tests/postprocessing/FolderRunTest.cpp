@@ -343,39 +343,35 @@ TEST(FolderPostProcessing, ANewWorkspaceRunsOnItsDefaults) {
 }
 
 // Settings no detection can run on are refused before anything is written,
-// naming the channel and the key.
+// naming the channel and the key; so is a workspace that asks for no output.
 TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
   struct SCase {
-    const char* key;
-    int option;
-    float length, test;
+    const char* message;
+    std::vector<std::pair<const char*, const char*>> keys;  // of the channel's section, as a user writes them
+    const char* section = "PP Channel 1";
   };
   const SCase cases[] = {
-      {"\"Length Time\" of 0 ms", 0, 0.0f, 1000.0f},
-      {"\"Test Time\" of 0 ms", 1, 3.0f, 0.0f},
-      {"\"Detection Option\" 7", 7, 3.0f, 1000.0f},
+      {"Channel 10001 (Elec1) cannot be segmented: its \"Length Time\" of 0 ms",
+       {{"Detection Option", "0"}, {"Length Time", "0"}}},
+      {"Channel 10001 (Elec1) cannot be segmented: its \"Test Time\" of 0 ms", {{"Test Time", "0"}}},
+      {"Channel 10001 (Elec1) cannot be segmented: its \"Detection Option\" 7", {{"Detection Option", "7"}}},
+      {"Channel 10001 (Elec1) cannot be segmented: its \"RMS Factor\" of 0 cannot be used", {{"RMS Factor", "0"}}},
+      {"Channel 10001 (Elec1) cannot be segmented: its \"RMS Factor\" of 0 cannot be used", {{"RMS Factor", "abc"}}},
+      {"Channel 10001 (Elec1) cannot be segmented: its \"Pre Time\" of 1000 ms", {{"Pre Time", "1000"}}},
+      {"There is no output to write", {{"Save As Map", "False"}, {"Save As Plx", "False"}}, "Post Processing Output"},
   };
   for (const SCase& c : cases) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(c.message);
     CScopedProgramHome home;
     CTempDir in, out;
     WriteRecording(in.File("rec.map"), {1200}, 8);
     WriteWorkspace(home, out.Path(), "Elec1");
-    CConversionWorkspace w;
-    w.SetPath(home.File("job.ini"));
-    ASSERT_EQ(w.Load(), 1);
-    SConversionChannelParams record = w.GetChannelParams(w.FindChannelParams(kSource));
-    SPostProcessingParams p = record.GetParams();
-    p.nDetectionOption = c.option;
-    p.fSegmentLength = c.length;
-    p.fTestTime = c.test;
-    record.SetParams(p);
-    w.SetChannelParams(record, 1);
-    ASSERT_EQ(w.Save(), 1);
+    for (const auto& [key, value] : c.keys)
+      ASSERT_TRUE(WritePrivateProfileString(c.section, key, value, home.File("job.ini")));
     const SProgramRun run = RunFolder(home, in.Path());
     EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.err.find("Channel 10001 (Elec1) cannot be segmented: its " + std::string(c.key)), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
     EXPECT_FALSE(FileExists(out.File("recPost.map")));
   }
 }

@@ -181,15 +181,21 @@ TEST(PostProcessingRun, PauseHoldsTheRunAndStopLeavesReadableOutputs) {
 }
 
 // A full disk ends the run at once: the failure names the output and the
-// cause, and the output that could not be written whole is removed.
+// cause, the output that could not be written whole is removed, and the
+// recording the run did not reach is named.
 TEST(PostProcessingRun, AFullDiskEndsTheRunAndRemovesTheOutput) {
   CScopedTmpfs disk(64 * 1024, false);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   SRunFixture f(400);  // 200 KB of samples
+  const std::string next = planted::WriteRecording(f.in.File("next.map"), {1200, 3333}, 40);
+  f.run.SetCheckedFiles({f.file, next});
   f.workspace.SetOutputFolder(disk.Path());
   ASSERT_TRUE(f.run.OnStartStop());
   ASSERT_TRUE(f.RunToEnd());
-  ASSERT_EQ(f.run.GetFailures().size(), 1u);
+  ASSERT_EQ(f.run.GetFailures().size(), 2u);
+  EXPECT_EQ(f.run.GetFailures()[1],
+            "(" + next + ")Not processed: the run ended at the failure to write an earlier recording.");
+  EXPECT_FALSE(FileExists((disk.Path() + "/nextPost.map")));
   EXPECT_EQ(f.run.GetFailure().rfind("(" + disk.Path() + "/recPost.", 0), 0u) << f.run.GetFailure();
   EXPECT_NE(f.run.GetFailure().find("could not be written whole: The disk is full."), std::string::npos);
   EXPECT_LT(f.run.GetPercent(), 100);
@@ -373,6 +379,57 @@ TEST(PostProcessingRun, ARunThatGoesWithItsOwnerClosesItsOutputs) {
   for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))
     if (b.id == kSource) samples += b.samples.size();
   EXPECT_GT(samples, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A recording damaged at many places gives one failure line for its cause,
+// not one per place; the run reads it to its end.
+TEST(PostProcessingRun, ACauseMetAtManyPlacesOfARecordingIsOneFailure) {
+  SRunFixture f;
+  // Every data item of the second half names channel 10099, which the recording does not define.
+  std::string bytes = ReadFileText(f.file);
+  int damaged = 0;
+  for (size_t at = bytes.find(std::string("\x11\x27", 2), bytes.size() / 2); at != std::string::npos;
+       at = bytes.find(std::string("\x11\x27", 2), at + 2), ++damaged)
+    bytes[at] = 0x73;
+  ASSERT_GT(damaged, 10);
+  WriteFileText(f.file, bytes);
+  ASSERT_TRUE(f.run.OnStartStop());
+  ASSERT_TRUE(f.RunToEnd());
+  ASSERT_EQ(f.run.GetFailures().size(), 1u) << f.run.GetFailures().size();
+  EXPECT_EQ(f.run.GetFailure().rfind("(" + f.file +
+                                         ")The recording could not be read whole: a data record names a "
+                                         "channel that the recording does not define (near byte ",
+                                     0),
+            0u)
+      << f.run.GetFailure();
+}
+
+// The statistics of an RMS channel: every spike written, none matched (the
+// recording has none of the digital channels mapped to it).
+TEST(PostProcessingRun, AnRMSChannelReportsItsSpikes) {
+  for (const bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped ? "a digital channel mapped to it" : "nothing mapped");
+    SRunFixture f;
+    f.rows.FindRowByChannelId(kSource)->SetParams(
+        {1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
+    if (mapped) {
+      f.rows.AddChannelRow(CPostProcessingChannel::Digital(11001, "Det", 20000));
+      f.rows.FindRowByChannelId(11001)->SetMappedAnalogId(kSource);
+    }
+    ASSERT_TRUE(f.run.OnStartStop());
+    ASSERT_TRUE(f.RunToEnd());
+    EXPECT_TRUE(f.run.GetFailures().empty());
+    ASSERT_EQ(f.run.GetStatistics().Records().size(), 1u);
+    const SStatisticsRecord& r = f.run.GetStatistics().Records()[0];
+    EXPECT_EQ(r.channelName, "Elec1_s");
+    EXPECT_EQ(r.potentialSpikes, 2u);  // the two planted spikes
+    EXPECT_EQ(r.unitNames, std::vector<std::string>{"Potential Unsorted Spikes"});
+    EXPECT_EQ(r.unitCounts, std::vector<uint32_t>{2});
+  }
 }
 
 }  // namespace
