@@ -231,11 +231,12 @@ int CEngineOutput::AddEngineChannels() {
   CLoggingHandler* engine = GetLoggingHandler();
   if (!engine || !m_doc.m_pBoards) return 0;
   const int strobe = m_doc.m_pHost ? m_doc.m_pHost->GetStrobeEvent() : 0;
+  // A refused channel is told once all were added: a prompt lets the
+  // document step.
+  bool refused = false;
   auto add = [&](const CChannelParams& params) {
     const SStatus status = engine->AddChannel(params);
-    if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) {
-      GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
-    }
+    if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) refused = true;
   };
   for (int i = 0; i < m_doc.m_pBoards->GetBoardCount(); ++i) {
     CBoard* board = m_doc.m_pBoards->GetBoard(i);
@@ -309,7 +310,9 @@ int CEngineOutput::AddEngineChannels() {
     }
   }
   engine->SetFeedBack(1000);
-  return 1;
+  if (refused) GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+  // The prompt may have let the conversion be given up.
+  return GetLoggingHandler() ? 1 : 0;
 }
 
 // ---- commands ---------------------------------------------------------------
@@ -355,6 +358,8 @@ void CEngineOutput::Split() {
 
 void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index) {
   DeleteLoggingHandler();
+  // Nothing runs while the engine is set up (a prompt lets the document step).
+  m_doc.m_bOutputsReady = false;
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
     if (!(g_bBatchRunning && m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll())) {
@@ -373,6 +378,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   m_doc.m_nPosition = m_doc.m_nDataStart;
   m_doc.m_nProgress = 0;
   if (!CheckEndMark("Split")) return;
+  if (!m_pRun) return;  // given up while the question was open
   bool closed = false;
   m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
   m_doc.m_bConverting = true;
@@ -463,6 +469,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   m_doc.m_sOutputPath = engine.GetCurrentFileName();
   engine.RemoveAllChannels();
   m_pRun.reset();
+  m_doc.m_bOutputsReady = false;  // nothing of the run is left to step
 
   if (status.IsOK()) {
     report.message1 = description + m_doc.DataLossNote();
