@@ -30,6 +30,7 @@
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
 #include "recording/Channel.h"
+#include "recording/ContinAnalog.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/Port.h"
 #include "recording/TraceFile.h"
@@ -40,6 +41,9 @@ namespace {
 constexpr const char* kSourceName = "Sorvadoc";
 constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr double kTimeUnit = 1.2395833333333333e-6;
+// The first application version whose map files have the board and digital
+// channel layouts (and the time-stamped blocks) the engine writes.
+constexpr int kFirstNewLayoutsVersion = 54;
 
 // A block, message or mark the engine refused: the output misses data.
 SStatus RefusedBlockStatus(const CEngineSinkAdapter<CLoggingHandler>& sink) {
@@ -82,6 +86,9 @@ class CDocHeaderWriter : public CFileSerializable {
     std::vector<uint8_t> bytes(static_cast<size_t>(m_doc.m_nDataStart));
     if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return;
     if (bytes[2] != 'h' || le::GetU16(bytes.data(), 0) < kHeaderPatchEnd) return;
+    // Definitions of blocks without time stamps do not describe the blocks
+    // the engine writes.
+    if (m_doc.m_pBoards && m_doc.m_pBoards->HasRunningIndexBlocks()) return;
     m_definitions = std::move(bytes);
   }
   SStatus UpdateHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, double startSeconds,
@@ -176,7 +183,9 @@ int CEngineOutput::CreateLoggingHandler() {
   SRecordingAppInfo info;
   if (m_doc.m_pBoards) {
     const SRecordingContext& context = m_doc.m_pBoards->Context();
-    info.m_wAppVersion = static_cast<uint16_t>(context.appVersion);
+    // A map file the engine describes has the newer layouts and time-stamped
+    // blocks: its version must say so, or the reader would take it for an old one.
+    if (context.appVersion >= kFirstNewLayoutsVersion) info.m_wAppVersion = static_cast<uint16_t>(context.appVersion);
     std::fill(std::begin(info.m_szProgram), std::end(info.m_szProgram), '\0');
     context.recordingProgram.copy(info.m_szProgram, sizeof info.m_szProgram);
   }
@@ -247,7 +256,10 @@ int CEngineOutput::AddEngineChannels() {
       params.SetBoard(boardNumber);
       int32_t type = eChannelNone;
       int32_t external = 0;
-      const uint32_t blockSize = static_cast<uint32_t>(std::max(0, channel->GetItemLength() - 2));
+      // Old files' continuous blocks are samples only.
+      const auto* continuous = dynamic_cast<const CContinAnalog*>(channel);
+      const int stampWords = continuous ? continuous->StampWords() : 2;
+      const uint32_t blockSize = static_cast<uint32_t>(std::max(0, channel->GetItemLength() - stampWords));
       if (channel->m_nAnalog) {
         const auto* analog = dynamic_cast<const AChanAnalog*>(channel);
         if (channel->m_nInput && analog) {
