@@ -113,6 +113,8 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CSorvaleDoc::RewindRecording() {
+  // Old files' continuous blocks are placed from the first on again.
+  if (m_pBoards) m_pBoards->RestartOldBlocks();
   m_pRecordFile->SetReadAheadThreads(m_bScanning ? CReadAhead::kFastPassThreads : CReadAhead::kDefaultThreads);
   m_pRecordFile->Rewind();
 }

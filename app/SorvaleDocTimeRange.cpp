@@ -66,5 +66,8 @@ int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
         mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples : itemLength > kMaxEngineSamples;
     if (tooLong) needs = 1;
   });
+  // Old recordings' continuous blocks carry no time stamp for the pipeline's
+  // source to place them by: the engine takes them as the document places them.
+  if (walk.Boards() && walk.Boards()->HasRunningIndexBlocks()) return 0;
   return needs;
 }

@@ -203,6 +203,11 @@ void CBoard::ComputeOldBlocks() {
       continuous->ComputeOldBlocks();
 }
 
+void CBoard::RestartOldBlocks() {
+  for (const auto& channel : m_aChannels)
+    if (CContinAnalog* continuous = channel->AsContinuous()) continuous->RestartOldBlocks();
+}
+
 void CBoard::AddMark(int16_t number, uint32_t timeStamp) {
   if (m_nMapFormat < 4 && number >= 12000 && number <= 12999) return;
   if (AChannel* channel = FindChannel(number)) channel->AddMark(timeStamp);

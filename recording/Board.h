@@ -58,6 +58,12 @@ class CBoard {
   void ComputeBoardRate();
   // Lets each continuous input channel compute its old-file block layout.
   void ComputeOldBlocks();
+  // Starts a pass over the blocks: old files' continuous channels at running
+  // index 0, no erase pending.
+  void RestartOldBlocks();
+  // Newer files (and every map format above 3) give each continuous item its
+  // time stamp; older ones place blocks by a running index.
+  bool HasTimeStampedContinuousItems() const { return m_pContext->appVersion > 10 || m_nMapFormat > 3; }
   // A mark for the channel of that number (ignored for board 1's port codes
   // below MapFormat 4, and for channels that keep no marks).
   void AddMark(int16_t number, uint32_t timeStamp);

@@ -49,7 +49,12 @@ inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channe
     ++Context().itemsOutsideSpan;  // a damaged stamp: no output grows to it
     return 1;
   }
-  if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) return 1;
+  if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) {
+    // An old file's block left out still moves the running index on.
+    if (CContinAnalog* continuous = channel.AsContinuous(); continuous && !continuous->HasTimeStampedItems())
+      continuous->TakeOldBlockPieces(item.count);
+    return 1;
+  }
   if (out.matrix) return channel.WriteMatrixSamples(*out.matrix, item, itemLength);
   if (out.matlabCollect || m_bSoundMode) {
     CollectChannelItem(out, channel, code, item, itemLength, unit);
@@ -138,8 +143,8 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
       out.text->Printf("Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
                        AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
       out.text->Put("\n");
-      NoteOldErase(item);
     }
+    NoteOldErase(item);
   } else {
     if (m_nMapFormat >= 4) return;
     channel = FindDigitalOnPort(-erase.target, true);
@@ -179,8 +184,17 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
   const CSetBoards* boards = m_pOwner;
   const bool cutsStart = boards->m_dExportStart != boards->m_dRecordingStart;
   const bool cutsEnd = boards->m_dExportEnd != boards->m_dRecordingEnd;
-  const int64_t first = channel.ItemFirstSample(item);
-  const int64_t last = channel.IsAnalog() ? first + itemLength - 3 : first;
+  int64_t first, last;
+  const CContinAnalog* continuous = channel.AsContinuous();
+  if (continuous && !continuous->HasTimeStampedItems()) {
+    // Old files: where the running index places the block.
+    const CContinAnalog::SOldBlockPieces pieces = continuous->PeekOldBlockPieces(item.count);
+    first = pieces.FirstIndex();
+    last = pieces.EndIndex() - 1;
+  } else {
+    first = channel.ItemFirstSample(item);
+    last = channel.IsAnalog() ? first + itemLength - 3 : first;
+  }
   // Compared as doubles: a window edge times a damaged rate may lie beyond
   // every integer (or be NaN, which keeps the item).
   const double perSecond = static_cast<double>(channel.m_fRate) * 1000.0;
@@ -197,9 +211,11 @@ void CBoard::CollectChannelItem(const SBlockOutputs& out, AChannel& channel, int
     return;
   }
   const auto* analog = dynamic_cast<const AChanAnalog*>(&channel);
-  if (analog && analog->m_bDumpRaw && out.text && itemLength >= 2) {
-    out.text->Put(item.bytes, 2 * static_cast<size_t>(itemLength - 2));
-  }
+  if (!analog || !analog->m_bDumpRaw || !out.text) return;
+  // The samples without the time stamp (old files' continuous blocks have none).
+  const CContinAnalog* continuous = channel.AsContinuous();
+  const int samples = itemLength - (continuous ? continuous->StampWords() : 2);
+  if (samples > 0) out.text->Put(item.bytes, 2 * static_cast<size_t>(samples));
 }
 
 void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit) {
@@ -280,6 +296,16 @@ void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& recor
 
 void CSetBoards::WriteInfoLines(CTextWriter* text) {
   for (const auto& board : m_aBoards) board->WriteInfoLines(text);
+}
+
+void CSetBoards::RestartOldBlocks() {
+  for (const auto& board : m_aBoards) board->RestartOldBlocks();
+}
+
+bool CSetBoards::HasRunningIndexBlocks() const {
+  for (const auto& board : m_aBoards)
+    if (!board->HasTimeStampedContinuousItems()) return true;
+  return false;
 }
 
 const std::string& CSetBoards::GetPath() const {

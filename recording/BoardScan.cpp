@@ -2,7 +2,6 @@
 // and port whose data occur, finds the channels' first and last times, counts
 // erases and port items, and traces gaps and erases.
 
-#include <algorithm>
 #include <bit>
 #include <span>
 #include <string>
@@ -264,9 +263,8 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   if (runningIndex) {
     // Old files: no time stamps; the blocks follow each other by the running index.
     const CContinAnalog::SOldBlockPieces pieces = continuous->TakeOldBlockPieces(item.count);
-    const int lastPiece = std::max(pieces.pieces - 1, 0);
-    first = pieces.index[0];
-    last = int64_t(pieces.index[lastPiece]) + pieces.count[lastPiece] - 1;
+    first = pieces.FirstIndex();
+    last = pieces.EndIndex() - 1;
   } else if (channel.IsAnalog()) {
     // A spike stamped within its pre-trigger samples of the clock's start
     // begins before sample 0: its times start at 0, where it is cut.

@@ -60,6 +60,7 @@ class AChannel : public AChannelBase {
   // The continuous analog channel this is, else null (cheaper than a
   // dynamic_cast for the passes that ask it of every item).
   virtual CContinAnalog* AsContinuous() { return nullptr; }
+  const CContinAnalog* AsContinuous() const { return const_cast<AChannel*>(this)->AsContinuous(); }
   // 1 when the text equals the kind name exactly.
   int IsKind(const char* name) const;
 

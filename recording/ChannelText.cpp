@@ -114,6 +114,10 @@ void CContinAnalog::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
   CSetWaveFileChannels* const wave = out.wave;
   CTextWriter* const text = out.text;
   const SMapWords block = ItemWords(item, itemLength);
+  if (!HasTimeStampedItems()) {
+    OnOldBlock(out, block);
+    return;
+  }
   if (block.count < 2) return;
   const SMapWords samples = maprec::AnalogItemSamples(block);
   const uint32_t timeStamp = maprec::AnalogItemTimeStamp(block);
@@ -121,17 +125,9 @@ void CContinAnalog::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
     engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, timeStamp, 0);
     m_bDataSent = true;
   }
-  if (wave && samples.count > 0) {
-    std::vector<int16_t> values(samples.count);
-    for (uint32_t i = 0; i < samples.count; ++i) values[i] = samples.I16(i);
-    wave->WriteBlock(m_nNumber, values.data(), static_cast<int>(values.size()), timeStamp);
-  }
+  if (wave) WriteWaveBlock(*wave, samples, timeStamp);
   if (!text || !m_bSelected) return;
 
-  if (AppVersion() <= 10 && MapFormat() <= 3) {
-    WriteOldBlockLines(text, block);
-    return;
-  }
   if (SRecordingContext* context = Context()) context->lastTimeStamp = timeStamp;
   if (m_nInterleave == 0) {
     WriteContinuousHead(text, m_nNumber, timeStamp, 11);
@@ -149,12 +145,30 @@ void CContinAnalog::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
   text->PutChar('\n');
 }
 
-void CContinAnalog::WriteOldBlockLines(CTextWriter* text, const SMapWords& words) {
+void CContinAnalog::WriteWaveBlock(CSetWaveFileChannels& wave, const SMapWords& samples, uint32_t timeStamp) {
+  if (samples.count == 0) return;
+  std::vector<int16_t> values(samples.count);
+  for (uint32_t i = 0; i < samples.count; ++i) values[i] = samples.I16(i);
+  wave.WriteBlock(m_nNumber, values.data(), static_cast<int>(values.size()), timeStamp);
+}
+
+void CContinAnalog::OnOldBlock(const SBlockOutputs& out, const SMapWords& words) {
+  // Every output places the block where the text prints it: by the running
+  // index, one piece or two around an erase.
+  if (!out.engine && !out.wave && !(out.text && m_bSelected)) return;
   const SOldBlockPieces pieces = TakeOldBlockPieces(words.count);
   for (int i = 0; i < pieces.pieces; ++i) {
-    WriteContinuousHead(text, m_nNumber, pieces.index[i], 0);
-    WritePlainSamples(text, words, pieces.first[i], pieces.first[i] + pieces.count[i], 1);
-    text->PutChar('\n');
+    const SMapWords samples = words.Sub(pieces.first[i], pieces.count[i]);
+    if (out.engine && samples.count > 0) {
+      out.engine->SetData(static_cast<uint16_t>(m_nNumber), samples.bytes, samples.count, pieces.index[i], 0);
+      m_bDataSent = true;
+    }
+    if (out.wave) WriteWaveBlock(*out.wave, samples, pieces.index[i]);
+    if (out.text && m_bSelected) {
+      WriteContinuousHead(out.text, m_nNumber, pieces.index[i], 0);
+      WritePlainSamples(out.text, words, pieces.first[i], pieces.first[i] + pieces.count[i], 1);
+      out.text->PutChar('\n');
+    }
   }
 }
 

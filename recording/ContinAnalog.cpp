@@ -40,20 +40,26 @@ void CContinAnalog::SetSegmentMs(float ms) {
   ComputeOldBlocks();
 }
 
-SNextBlock CContinAnalog::TakeNextBlock() {
+SNextBlock CContinAnalog::NextBlock() const {
   SNextBlock next{m_uRunningIndex + uint32_t(m_nOldBlockSamples), m_nOldBlockSamples};
   if (m_aEraseList.empty()) return next;
   const CErase erase = m_aEraseList.front();
   if (next.nextIndex < static_cast<uint32_t>(erase.m_nFirst)) return next;
   next.count = static_cast<int>(static_cast<uint32_t>(erase.m_nFirst) - m_uRunningIndex);
-  m_aEraseList.pop_front();
   next.nextIndex = static_cast<uint32_t>(erase.m_nLast) + 1;
+  next.takesErase = true;
   return next;
 }
 
-CContinAnalog::SOldBlockPieces CContinAnalog::TakeOldBlockPieces(uint32_t held) {
+SNextBlock CContinAnalog::TakeNextBlock() {
+  const SNextBlock next = NextBlock();
+  if (next.takesErase) m_aEraseList.pop_front();
+  return next;
+}
+
+CContinAnalog::SOldBlockPieces CContinAnalog::PlanOldBlockPieces(uint32_t held, const SNextBlock& next,
+                                                                 uint32_t& runningAfter) const {
   SOldBlockPieces result;
-  const SNextBlock next = TakeNextBlock();
   // Never more samples than the block holds.
   const int blockSamples = std::min<int>(m_nOldBlockSamples, static_cast<int>(std::min<uint32_t>(held, INT16_MAX)));
   const int count = next.count;
@@ -62,7 +68,7 @@ CContinAnalog::SOldBlockPieces CContinAnalog::TakeOldBlockPieces(uint32_t held) 
     result.count[0] = static_cast<uint32_t>(std::max(std::min(count, blockSamples), 0));
     result.pieces = 1;
   }
-  m_uRunningIndex = next.nextIndex;
+  runningAfter = next.nextIndex;
   if (count < m_nOldBlockSamples) {
     // An erase interval began inside the block: the rest goes after it. An
     // interval that began before the block leaves the whole block there.
@@ -71,7 +77,19 @@ CContinAnalog::SOldBlockPieces CContinAnalog::TakeOldBlockPieces(uint32_t held) 
     result.index[i] = next.nextIndex;
     result.first[i] = static_cast<uint32_t>(first);
     result.count[i] = static_cast<uint32_t>(std::max(blockSamples - first, 0));
-    m_uRunningIndex = next.nextIndex + static_cast<uint32_t>(m_nOldBlockSamples - first);
+    runningAfter = next.nextIndex + static_cast<uint32_t>(m_nOldBlockSamples - first);
   }
+  return result;
+}
+
+CContinAnalog::SOldBlockPieces CContinAnalog::PeekOldBlockPieces(uint32_t held) const {
+  uint32_t runningAfter = 0;
+  return PlanOldBlockPieces(held, NextBlock(), runningAfter);
+}
+
+CContinAnalog::SOldBlockPieces CContinAnalog::TakeOldBlockPieces(uint32_t held) {
+  uint32_t runningAfter = 0;
+  const SOldBlockPieces result = PlanOldBlockPieces(held, TakeNextBlock(), runningAfter);
+  m_uRunningIndex = runningAfter;
   return result;
 }

@@ -17,6 +17,7 @@ struct CErase {
 struct SNextBlock {
   uint32_t nextIndex = 0;
   int count = 0;
+  bool takesErase = false;  // the block reaches the oldest erase interval
 };
 
 class CContinAnalog : public AChanAnalog {
@@ -30,10 +31,9 @@ class CContinAnalog : public AChanAnalog {
   int GetSamplesPerBlock() const override { return GetItemLength(); }
   // Newer files (and every map format above 3) give each item its time stamp;
   // older ones place blocks by a running index.
-  bool HasTimeStampedItems() const {
-    return m_pBoard && (m_pBoard->Context().appVersion > 10 || m_pBoard->m_nMapFormat > 3);
-  }
+  bool HasTimeStampedItems() const { return m_pBoard && m_pBoard->HasTimeStampedContinuousItems(); }
   const char* GetKindName() const override { return "ContinAnalog"; }
+  using AChanAnalog::AsContinuous;
   CContinAnalog* AsContinuous() override { return this; }
 
   // Block layout of old files from the segment length and the rate.
@@ -49,8 +49,16 @@ class CContinAnalog : public AChanAnalog {
     uint32_t index[2]{};  // sample index of the piece's first sample
     uint32_t first[2]{};  // its first sample in the block
     uint32_t count[2]{};
+    // Where the block lies: its first sample's index and one past its last.
+    uint32_t FirstIndex() const { return index[0]; }
+    int64_t EndIndex() const { return pieces == 0 ? index[0] : int64_t(index[pieces - 1]) + count[pieces - 1]; }
   };
   SOldBlockPieces TakeOldBlockPieces(uint32_t held);
+  // The same pieces without moving on: where the next block of held samples goes.
+  SOldBlockPieces PeekOldBlockPieces(uint32_t held) const;
+  // Words of an item that are no samples: the time stamp's two, none in old
+  // files' continuous blocks.
+  int StampWords() const { return HasTimeStampedItems() ? 2 : 0; }
   // Starts a pass over an old file's blocks: running index 0, no erase.
   void RestartOldBlocks() {
     m_uRunningIndex = 0;
@@ -63,8 +71,9 @@ class CContinAnalog : public AChanAnalog {
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // The channel of the partner number on this board, when paired.
   AChannel* FindPartner() const;
-  // Old files: the block printed with the running sample index.
-  void WriteOldBlockLines(CTextWriter* text, const SMapWords& samples);
+  // Old files: the block handed on and printed by the running sample index.
+  void OnOldBlock(const SBlockOutputs& out, const SMapWords& words);
+  void WriteWaveBlock(CSetWaveFileChannels& wave, const SMapWords& samples, uint32_t timeStamp);
 
   // Definition writer, copy and settings (ChannelWriting.cpp,
   // ChannelCopy.cpp, ChannelSettings.cpp).
@@ -80,4 +89,11 @@ class CContinAnalog : public AChanAnalog {
   uint32_t m_uRunningIndex = 0;
   int m_nInterleave = 0;
   uint16_t m_uPartner = 0xFFFF;
+
+ private:
+  // TakeNextBlock's result without taking the erase interval.
+  SNextBlock NextBlock() const;
+  // The pieces of a block of held samples placed by next; runningAfter: the
+  // running index after it.
+  SOldBlockPieces PlanOldBlockPieces(uint32_t held, const SNextBlock& next, uint32_t& runningAfter) const;
 };

@@ -60,6 +60,11 @@ class CSetBoards {
   // "Mark" text line; the record also goes to the writer engine.
   void OnMarkRecord(const SBlockOutputs& out, const SRecordView& record);
   void WriteInfoLines(CTextWriter* text);
+  // Every board's RestartOldBlocks: a pass over the data begins.
+  void RestartOldBlocks();
+  // An old recording (application version 10 or less, MapFormat 3 or less):
+  // its continuous blocks carry no time stamp and follow a running index.
+  bool HasRunningIndexBlocks() const;
   // One entry per channel of every board, each not met yet.
   CScanTable MakeScanTable() const;
   // 1 when the scan can stop: full scan off and every channel met.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "recording/Channel.h"
+#include "recording/ContinAnalog.h"
 
 uint32_t CTimeRange::ToMaster(double stamp, float rateKHz, float masterKHz) {
   const double rate = double(rateKHz) * 1000.0;
@@ -26,6 +27,18 @@ void CTimeRange::Set(uint32_t min, uint32_t max) {
   m_min = min;
   m_max = max;
   m_channels.clear();
+}
+
+bool CTimeRange::AddRunningIndexItem(const AChannel& channel, int32_t count, float masterKHz) {
+  const CContinAnalog* continuous = channel.AsContinuous();
+  if (!continuous || continuous->HasTimeStampedItems()) return false;
+  if (channel.m_fRate <= 0.0f) return true;
+  const CContinAnalog::SOldBlockPieces pieces = continuous->PeekOldBlockPieces(static_cast<uint32_t>(count));
+  if (pieces.pieces == 0) return true;
+  // As for stamped items: from the first sample to one past the last.
+  if (!AddAtSlot(channel, channel.m_fRate, pieces.FirstIndex(), pieces.EndIndex(), masterKHz))
+    AddOther(channel, channel.m_fRate, pieces.FirstIndex(), pieces.EndIndex(), masterKHz);
+  return true;
 }
 
 void CTimeRange::AddOther(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz) {

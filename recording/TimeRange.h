@@ -20,6 +20,7 @@ class CTimeRange {
   // not count.
   void AddItem(const AChannel& channel, int32_t count, const uint8_t* item, float masterKHz) {
     if (count < 2) return;
+    if (channel.IsAnalog() && AddRunningIndexItem(channel, count, masterKHz)) return;
     const bool digitalInput = !channel.m_nAnalog && channel.m_nInput != 0;
     const uint32_t t = digitalInput ? le::GetU32(item, 0) : le::GetU32(item, size_t(count - 2) * 2);
     const int64_t last = int64_t{t} + count - 2;
@@ -56,6 +57,9 @@ class CTimeRange {
     if (last > stamps.last) stamps.last = last;
     return true;
   }
+  // An old file's continuous block has no stamp: it counts where the
+  // channel's running index places it next. False for any other item.
+  bool AddRunningIndexItem(const AChannel& channel, int32_t count, float masterKHz);
   // The same for a channel not at its slot, new, or at other rates.
   void AddOther(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz);
   // Folds the channel's stamps into m_min and m_max.

@@ -30,6 +30,7 @@
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
 #include "recording/Channel.h"
+#include "recording/ContinAnalog.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/Port.h"
 #include "recording/TraceFile.h"
@@ -40,6 +41,9 @@ namespace {
 constexpr const char* kSourceName = "Sorvadoc";
 constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr double kTimeUnit = 1.2395833333333333e-6;
+// The first application version whose map files have the board and digital
+// channel layouts (and the time-stamped blocks) the engine writes.
+constexpr int kFirstNewLayoutsVersion = 54;
 
 // A block, message or mark the engine refused: the output misses data.
 SStatus RefusedBlockStatus(const CEngineSinkAdapter<CLoggingHandler>& sink) {
@@ -82,6 +86,9 @@ class CDocHeaderWriter : public CFileSerializable {
     std::vector<uint8_t> bytes(static_cast<size_t>(m_doc.m_nDataStart));
     if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return;
     if (bytes[2] != 'h' || le::GetU16(bytes.data(), 0) < kHeaderPatchEnd) return;
+    // Definitions of blocks without time stamps do not describe the blocks
+    // the engine writes.
+    if (m_doc.m_pBoards && m_doc.m_pBoards->HasRunningIndexBlocks()) return;
     m_definitions = std::move(bytes);
   }
   SStatus UpdateHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, double startSeconds,
@@ -176,7 +183,9 @@ int CEngineOutput::CreateLoggingHandler() {
   SRecordingAppInfo info;
   if (m_doc.m_pBoards) {
     const SRecordingContext& context = m_doc.m_pBoards->Context();
-    info.m_wAppVersion = static_cast<uint16_t>(context.appVersion);
+    // A map file the engine describes has the newer layouts and time-stamped
+    // blocks: its version must say so, or the reader would take it for an old one.
+    if (context.appVersion >= kFirstNewLayoutsVersion) info.m_wAppVersion = static_cast<uint16_t>(context.appVersion);
     std::fill(std::begin(info.m_szProgram), std::end(info.m_szProgram), '\0');
     context.recordingProgram.copy(info.m_szProgram, sizeof info.m_szProgram);
   }
@@ -231,11 +240,12 @@ int CEngineOutput::AddEngineChannels() {
   CLoggingHandler* engine = GetLoggingHandler();
   if (!engine || !m_doc.m_pBoards) return 0;
   const int strobe = m_doc.m_pHost ? m_doc.m_pHost->GetStrobeEvent() : 0;
+  // A refused channel is told once all were added: a prompt lets the
+  // document step.
+  bool refused = false;
   auto add = [&](const CChannelParams& params) {
     const SStatus status = engine->AddChannel(params);
-    if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) {
-      GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
-    }
+    if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) refused = true;
   };
   for (int i = 0; i < m_doc.m_pBoards->GetBoardCount(); ++i) {
     CBoard* board = m_doc.m_pBoards->GetBoard(i);
@@ -246,7 +256,10 @@ int CEngineOutput::AddEngineChannels() {
       params.SetBoard(boardNumber);
       int32_t type = eChannelNone;
       int32_t external = 0;
-      const uint32_t blockSize = static_cast<uint32_t>(std::max(0, channel->GetItemLength() - 2));
+      // Old files' continuous blocks are samples only.
+      const auto* continuous = dynamic_cast<const CContinAnalog*>(channel);
+      const int stampWords = continuous ? continuous->StampWords() : 2;
+      const uint32_t blockSize = static_cast<uint32_t>(std::max(0, channel->GetItemLength() - stampWords));
       if (channel->m_nAnalog) {
         const auto* analog = dynamic_cast<const AChanAnalog*>(channel);
         if (channel->m_nInput && analog) {
@@ -309,7 +322,9 @@ int CEngineOutput::AddEngineChannels() {
     }
   }
   engine->SetFeedBack(1000);
-  return 1;
+  if (refused) GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+  // The prompt may have let the conversion be given up.
+  return GetLoggingHandler() ? 1 : 0;
 }
 
 // ---- commands ---------------------------------------------------------------
@@ -355,6 +370,8 @@ void CEngineOutput::Split() {
 
 void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index) {
   DeleteLoggingHandler();
+  // Nothing runs while the engine is set up (a prompt lets the document step).
+  m_doc.m_bOutputsReady = false;
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
     if (!(g_bBatchRunning && m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll())) {
@@ -373,6 +390,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   m_doc.m_nPosition = m_doc.m_nDataStart;
   m_doc.m_nProgress = 0;
   if (!CheckEndMark("Split")) return;
+  if (!m_pRun) return;  // given up while the question was open
   bool closed = false;
   m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
   m_doc.m_bConverting = true;
@@ -463,6 +481,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   m_doc.m_sOutputPath = engine.GetCurrentFileName();
   engine.RemoveAllChannels();
   m_pRun.reset();
+  m_doc.m_bOutputsReady = false;  // nothing of the run is left to step
 
   if (status.IsOK()) {
     report.message1 = description + m_doc.DataLossNote();

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
+constexpr const char* kNotAdded = "Could not add channel to be converted.";
 constexpr const char* kNoContinuous =
     "No analog continuous channels are selected, please use the input definitions to select at least one analog "
     "continuous channel.";
@@ -33,9 +34,10 @@ bool CWaveOutput::CreateChannels() {
   return true;
 }
 
-int CWaveOutput::AddFiles() {
-  const CSorvaleDoc& doc = m_doc;
-  if (!m_pChannels || !doc.m_pBoards) return 0;
+std::vector<CWaveOutput::SRefusedFile> CWaveOutput::AddFiles() {
+  std::vector<SRefusedFile> refused;
+  CSorvaleDoc& doc = m_doc;
+  if (!m_pChannels || !doc.m_pBoards) return refused;
   const int gain = doc.m_sRecordingProgram.find("Cortiva") != std::string::npos ? 16 : 1;
   const std::string base = FileNameOfPath(WithoutExtension(doc.m_sSourcePath));
   for (int b = 0; b < doc.m_pBoards->GetBoardCount(); ++b) {
@@ -45,14 +47,16 @@ int CWaveOutput::AddFiles() {
       if (!channel || !channel->m_nAnalog || !channel->m_nInput || channel->m_nMode != 0 || !channel->m_bSelected)
         continue;
       const int rate = static_cast<int>(channel->m_fRate * 1000.0f);
-      if (!m_pChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate,
-                                   MakeWaveFilePath(doc.m_sOutputFolder, base, channel->m_sName),
-                                   static_cast<float>(gain))) {
-        GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+      const std::string path = MakeWaveFilePath(doc.m_sOutputFolder, base, channel->m_sName);
+      // A file that cannot be made is named with its cause.
+      if (!doc.m_prologue.TestCreatePath(path)) {
+        refused.push_back({path, doc.m_prologue.CannotCreateMessage()});
+      } else if (!m_pChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate, path, static_cast<float>(gain))) {
+        refused.push_back({path, kNotAdded});
       }
     }
   }
-  return m_pChannels->GetCount();
+  return refused;
 }
 
 void CWaveOutput::Abandon() {
@@ -67,6 +71,8 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   if (!doc.m_pRecordFile) return;
   if (!doc.m_prologue.ChooseOutputFolder()) return doc.StartNextConverterFormat();
   Abandon();
+  // Nothing runs while the files are set up (a prompt lets the document step).
+  doc.m_bOutputsReady = false;
   if (!CreateChannels()) {
     if (!(g_bBatchRunning && doc.m_pHost && doc.m_pHost->IsConvertingAll())) {
       GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
@@ -74,9 +80,23 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
     doc.Log("Could not allocate memory", "");
     return;
   }
-  if (AddFiles() == 0) {
-    GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
-    doc.Log(kNoContinuous, doc.m_sSourcePath);
+  const std::vector<SRefusedFile> refused = AddFiles();
+  // The files that cannot be made are reported once all were tried.
+  std::string causes;
+  for (const SRefusedFile& file : refused) {
+    doc.Log(file.cause, file.path);
+    causes += "\n" + file.path + ": " + file.cause;
+  }
+  if (!refused.empty()) {
+    const std::string text =
+        refused.size() == 1 ? "A WAVE file could not be created:" : "WAVE files could not be created:";
+    GetShell().Prompt("Error", text + causes, EPromptKind::eError, eAnswerOk);
+  }
+  if (!m_pChannels || m_pChannels->GetCount() == 0) {
+    if (refused.empty()) {
+      GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
+      doc.Log(kNoContinuous, doc.m_sSourcePath);
+    }
     Abandon();
     doc.m_bConverting = false;
     doc.EndSoundMode();
@@ -121,6 +141,7 @@ void CWaveOutput::EndOfData(SOutputReport&) {
     }
   }
   Abandon();
+  m_doc.m_bOutputsReady = false;  // nothing of the run is left to step
 }
 
 void CWaveOutput::EndAtResyncFailure(const char* cause) {

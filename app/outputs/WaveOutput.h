@@ -4,6 +4,8 @@
 // recording's blocks into the chosen folder.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/outputs/DocumentOutput.h"
 
@@ -31,8 +33,14 @@ class CWaveOutput final : public IDocumentOutput {
   CSetWaveFileChannels* Channels() const { return m_pChannels.get(); }
 
  private:
+  // A selected channel whose file could not be made, and why.
+  struct SRefusedFile {
+    std::string path;
+    std::string cause;
+  };
   bool CreateChannels();
-  int AddFiles();
+  // Adds a file per selected continuous channel; no prompt is shown meanwhile.
+  std::vector<SRefusedFile> AddFiles();
 
   CSorvaleDoc& m_doc;
   std::shared_ptr<CSetWaveFileChannels> m_pChannels;

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/SorvaleDoc.h"
-#include "app/outputs/TextOutput.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/TextOutput.h"
 #include "dialogs/SoundOptions.h"
 #include "platform/LeBytes.h"
 #include "recording/Channel.h"
@@ -18,6 +23,7 @@
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
 
 namespace {
 
@@ -166,4 +172,63 @@ TEST(DocWave, SoundDialogListsAnalogChannelsAndProposesASafeName) {
   dialog.SelectBoard(5);
   EXPECT_TRUE(dialog.Channels().empty());
   EXPECT_FALSE(dialog.Ok());
+}
+
+namespace {
+
+// Prompts step the document, as the window system's dialogs let the idle
+// handler run while they are up.
+class CSteppingShell : public CScriptedShell {
+ public:
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
+    const int answer = CScriptedShell::Prompt(caption, text, kind, unattended);
+    if (doc)
+      for (int i = 0; i < 1000; ++i) doc->ConvertNextRecord();
+    return answer;
+  }
+  CSorvaleDoc* doc = nullptr;
+};
+
+}  // namespace
+
+// Into a folder nothing can be written to: the Plexon conversion fails and
+// says so; the WAVE conversion after it names the cause once per file, lets
+// nothing run half set up and leaves no file.
+TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
+  SDocRun run(BuildEngineRecording(20));
+  ASSERT_TRUE(run.opened);
+  std::string folder = run.dir.File("locked");
+  std::filesystem::create_directory(folder);
+  std::optional<CScopedTmpfs> readOnly;
+  if (::geteuid() == 0) {
+    readOnly.emplace(64 * 1024, true);
+    if (!readOnly->Mounted()) GTEST_SKIP() << "no read-only folder for root: " << readOnly->Problem();
+    folder = readOnly->Path();
+  } else {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  const std::string cause = std::string("Can't create file: ") + std::strerror(::geteuid() == 0 ? EROFS : EACCES);
+
+  CSteppingShell shell;
+  CScopedShell scope(shell);
+  shell.doc = &run.doc;
+  shell.QueueChoice(folder);
+  run.doc.OnConvertToPlexon();
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_FALSE(shell.reportLines.empty());
+  EXPECT_NE(shell.reportLines.back().find(")Error in the output file"), std::string::npos) << shell.reportLines.back();
+
+  shell.reportLines.clear();
+  shell.prompts.clear();
+  shell.QueueChoice(folder);
+  run.doc.OnConvertToWave();
+  EXPECT_FALSE(run.doc.HasWaveSet());
+  EXPECT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(shell.reportLines,
+            (std::vector<std::string>{"(" + folder + "/recA1.wav)" + cause, "(" + folder + "/recA2.wav)" + cause}));
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Error");
+  EXPECT_NE(shell.prompts[0].text.find(folder + "/recA2.wav: " + cause), std::string::npos) << shell.prompts[0].text;
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  if (::geteuid() != 0) std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
 }

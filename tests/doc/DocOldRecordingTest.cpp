@@ -1,0 +1,354 @@
+// A recording of the oldest form (no 'h' record, old board and digital
+// layouts, continuous blocks without time stamps placed by a running sample
+// index, an erase inside a block) through the WAVE, Plexon, map rewrite and
+// split conversions: every output holds the samples where the text places
+// them, and none grows past what its data needs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/SorvaleDoc.h"
+#include "dialogs/SoundOptions.h"
+#include "dialogs/SplitterOptions.h"
+#include "platform/LeBytes.h"
+#include "recording/SetBoards.h"
+#include "tests/doc/DocFixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/PlxReader.h"
+#include "tests/support/RunProgram.h"
+
+using namespace mapbuild;
+
+namespace {
+
+constexpr float kRateKHz = 20.0f;
+constexpr int kBlockSamples = 500;  // 25 ms segments at 20 kHz
+constexpr int kBlocks = 20;
+// Erased samples, announced before the block they fall into (block 7, which
+// starts at 3500): its first 200 samples go before them, the rest after.
+constexpr int kEraseBlock = 7;
+constexpr uint32_t kEraseFirst = 3700, kEraseLast = 3899;
+constexpr uint32_t kErased = kEraseLast - kEraseFirst + 1;
+
+int16_t SampleAt(int k) { return static_cast<int16_t>(k * 37 % 2001 - 1000); }
+
+// The running index of the k-th sample in file order.
+uint32_t IndexOf(int k) { return uint32_t(k) < kEraseFirst ? uint32_t(k) : uint32_t(k) + kErased; }
+
+// The two old forms: no header record (MapFormat 1, application version 0),
+// or one of application version 8 and MapFormat 3.
+struct SOldForm {
+  const char* name;
+  bool header;
+  uint16_t itemLengthField;  // means nothing for these blocks; above 252 it once chose the pipeline
+};
+constexpr SOldForm kOldForms[] = {{"NoHeader", false, 66}, {"Version8", true, 1002}};
+void PrintTo(const SOldForm& form, std::ostream* out) { *out << form.name; }
+
+// Old board and digital layouts, one port; digital and port items every
+// fifth block.
+CMapFileBuilder OldRecording(int blocks, const SOldForm& form = kOldForms[0]) {
+  CMapFileBuilder b;
+  if (form.header) {
+    const double end = double(IndexOf(blocks * kBlockSamples)) / (kRateKHz * 1000.0);
+    b.Header({.appVersion = 8, .startTime = 0.0, .endTime = end, .mapFormat = 3});
+  }
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16, .newLayout = false, .portRecords = 1});
+  SChannelFields a1 = Continuous(10001, "A1", form.itemLengthField);
+  a1.rateKHz = kRateKHz;
+  a1.cont = 25.0f;
+  b.Channel(a1);
+  SChannelFields d1 = Digital(11001, "D1", kRateKHz);
+  d1.newDigitalLayout = false;
+  b.Channel(d1);
+  b.Port({.layout = form.header ? 2 : 1, .id = 0, .name = "P0"});
+  for (int block = 0; block < blocks; ++block) {
+    CBoardItems items;
+    if (block == kEraseBlock) items.Erase(10001, kEraseFirst, static_cast<int32_t>(kEraseLast));
+    std::vector<uint16_t> words;
+    for (int i = 0; i < kBlockSamples; ++i) words.push_back(static_cast<uint16_t>(SampleAt(block * kBlockSamples + i)));
+    items.Code(10001, words);
+    if (block % 5 == 2) {
+      const uint32_t stamp = IndexOf(block * kBlockSamples + 123);
+      items.Digital(11001, stamp, int16_t(block % 2)).Port(12000, uint16_t(block), stamp + 1);
+    }
+    b.BoardData(1, items);
+  }
+  b.EndMark();
+  return b;
+}
+
+// What a text conversion holds: the continuous samples by their index, the
+// other data lines, and the Info lines.
+struct STextContent {
+  std::map<uint32_t, int> samples;  // channel 10001
+  std::vector<std::string> events;  // Digital and DigPort lines, sorted
+  std::vector<std::string> info;
+  bool ok = false;
+};
+
+// The text conversion of an open document, read back.
+STextContent ConvertToText(CSorvaleDoc& doc, CScriptedShell& shell, const std::string& out) {
+  STextContent content;
+  shell.QueueChoice(out);
+  doc.OnConvertToText();
+  RunToIdle(doc);
+  std::istringstream text(ReadFileText(out));
+  std::string line;
+  while (std::getline(text, line)) {
+    if (line.rfind("Contin \t", 0) == 0) {
+      std::istringstream cells(line.substr(8));
+      int channel = 0;
+      uint32_t index = 0;
+      cells >> channel >> index;
+      for (int value = 0; cells >> value; ++index) {
+        if (channel == 10001 && !content.samples.emplace(index, value).second) return content;  // placed twice
+      }
+    } else if (line.rfind("Digital", 0) == 0 || line.rfind("DigPort", 0) == 0) {
+      content.events.push_back(line);
+    } else if (line.rfind("Info", 0) == 0) {
+      content.info.push_back(line);
+    }
+  }
+  std::sort(content.events.begin(), content.events.end());
+  content.ok = shell.prompts.empty();
+  return content;
+}
+
+STextContent ConvertToText(const std::string& map, const std::string& out) {
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CSorvaleDoc doc;
+  if (!doc.OnOpenDocument(map)) return {};
+  RunToIdle(doc);
+  return ConvertToText(doc, shell, out);
+}
+
+class CSplitHost : public CTestDocHost {
+ public:
+  bool RunSplitterDialog(CDlgSplitterData& data) override {
+    data = splitter;
+    return true;
+  }
+  CDlgSplitterData splitter;
+};
+
+std::vector<int16_t> SoxSamples(const std::string& path) {
+  const SProgramRun run =
+      RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
+  std::vector<int16_t> samples;
+  if (run.exitCode != 0) return samples;
+  for (size_t i = 0; i + 1 < run.out.size(); i += 2)
+    samples.push_back(le::GetI16(reinterpret_cast<const uint8_t*>(run.out.data()), i));
+  return samples;
+}
+
+class DocOldRecording : public ::testing::TestWithParam<SOldForm> {
+ protected:
+  void SetUp() override {
+    run = std::make_unique<SDocRun>(OldRecording(kBlocks, GetParam()));
+    ASSERT_TRUE(run->opened);
+    text = ConvertToText(run->source, run->dir.File("source.txt"));
+    ASSERT_TRUE(text.ok);
+  }
+
+  // The text itself: every sample of the file at its running index.
+  static void ExpectEverySamplePlaced(const std::map<uint32_t, int>& samples, int count) {
+    ASSERT_EQ(samples.size(), size_t(count));
+    for (int k = 0; k < count; ++k) {
+      const auto at = samples.find(IndexOf(k));
+      ASSERT_NE(at, samples.end()) << k;
+      ASSERT_EQ(at->second, SampleAt(k)) << k;
+    }
+  }
+
+  CScopedProgramHome home;
+  std::unique_ptr<SDocRun> run;
+  STextContent text;
+};
+
+}  // namespace
+
+TEST_P(DocOldRecording, TextPlacesBlocksByTheRunningIndexAroundTheErase) {
+  ExpectEverySamplePlaced(text.samples, kBlocks * kBlockSamples);
+  EXPECT_EQ(text.events.size(), 8u);  // four digital and four port items
+}
+
+TEST_P(DocOldRecording, ExportWindowKeepsTheBlocksItMeetsAtTheirIndexes) {
+  // 0.1 s to 0.3 s: samples 2000 to 6000.
+  CSetBoards& boards = *run->doc.Boards();
+  boards.m_dExportStart = 0.1;
+  boards.m_dExportEnd = 0.3;
+  const STextContent window = ConvertToText(run->doc, run->shell, run->dir.File("window.txt"));
+  std::map<uint32_t, int> expected;
+  for (int block = 0; block < kBlocks; ++block) {
+    const int k = block * kBlockSamples;
+    if (IndexOf(k + kBlockSamples - 1) < 2000 || IndexOf(k) > 6000) continue;
+    for (int i = 0; i < kBlockSamples; ++i) expected.emplace(IndexOf(k + i), SampleAt(k + i));
+  }
+  EXPECT_EQ(window.samples, expected);
+}
+
+TEST_P(DocOldRecording, WaveHoldsTheTextsSamplesWithSilenceForTheErase) {
+  run->shell.QueueChoice(run->dir.Path());
+  run->doc.OnConvertToWave();
+  ASSERT_TRUE(run->StepUntilIdle());
+  const std::string path = run->dir.File("recA1.wav");
+  ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Wave data file"});
+  const uint32_t span = text.samples.rbegin()->first + 1;
+  // Just the samples and the gap: 44 bytes of header, two per sample.
+  EXPECT_EQ(std::filesystem::file_size(path), 44u + 2u * span);
+  const std::vector<int16_t> wave = SoxSamples(path);
+  ASSERT_EQ(wave.size(), span);
+  for (uint32_t i = 0; i < span; ++i) {
+    const auto at = text.samples.find(i);
+    ASSERT_EQ(wave[i], at == text.samples.end() ? 0 : at->second) << i;
+  }
+}
+
+TEST_P(DocOldRecording, SoundHoldsEverySampleOfTheBlocks) {
+  // The sound file is the channel's samples as they come, without gaps.
+  class CSoundHost : public CTestDocHost {
+   public:
+    bool RunSoundDialog(CDlgSoundData& data) override {
+      data.SelectBoard(0);
+      data.SelectChannel(0);
+      data.m_sTargetPath = target;
+      return data.Ok();
+    }
+    std::string target;
+  } host;
+  host.target = run->dir.File("sound.wav");
+  run->doc.SetHost(&host);
+  run->doc.OnSaveAsSound();
+  ASSERT_TRUE(run->StepUntilIdle());
+  const std::vector<int16_t> sound = SoxSamples(host.target);
+  ASSERT_EQ(sound.size(), size_t(kBlocks * kBlockSamples));
+  for (int k = 0; k < kBlocks * kBlockSamples; ++k) ASSERT_EQ(sound[size_t(k)], SampleAt(k)) << k;
+}
+
+TEST_P(DocOldRecording, PlexonHoldsTheTextsSamplesAtTheirTimes) {
+  run->shell.QueueChoice(run->dir.Path());
+  run->doc.OnConvertToPlexon();
+  ASSERT_TRUE(run->StepUntilIdle());
+  const std::string path = run->dir.File("rec.plx");
+  ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  const SPlxFile plx = ReadPlx(ReadFileBytes(path));
+  ASSERT_TRUE(plx.wellFormed);
+  ASSERT_EQ(plx.slows.size(), 1u);
+  ASSERT_GT(plx.adFrequency, 0);
+  const double ticksPerSample = double(plx.adFrequency) / (kRateKHz * 1000.0);
+  std::map<uint32_t, int> samples;
+  std::vector<uint32_t> digitalTicks;
+  for (const SPlxFile::SBlock& block : plx.blocks) {
+    if (block.type == 5 && block.channel == plx.slows[0].channel) {
+      const double index = double(block.timeStamp) / ticksPerSample;
+      ASSERT_EQ(index, std::round(index)) << block.timeStamp;
+      for (size_t i = 0; i < block.words.size(); ++i)
+        ASSERT_TRUE(samples.emplace(uint32_t(index) + uint32_t(i), block.words[i]).second) << index;
+    } else if (block.type == 4 && !plx.events.empty() && block.channel == plx.events[0].channel) {
+      digitalTicks.push_back(block.timeStamp);
+    }
+  }
+  // Every sample (the file keeps the upper 14 bits) at its index.
+  ASSERT_EQ(samples.size(), text.samples.size());
+  for (const auto& [index, value] : text.samples) {
+    const auto at = samples.find(index);
+    ASSERT_NE(at, samples.end()) << index;
+    ASSERT_EQ(at->second, value >> 2) << index;
+  }
+  // The digital items at their own stamps, and the file ends with the data.
+  ASSERT_EQ(digitalTicks.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(digitalTicks[size_t(i)], uint32_t(IndexOf((5 * i + 2) * kBlockSamples + 123) * ticksPerSample)) << i;
+  EXPECT_LE(plx.lastTimeStamp, double(text.samples.rbegin()->first + 1) * ticksPerSample);
+}
+
+TEST_P(DocOldRecording, MapRewriteReadsBackAsTheText) {
+  CSplitHost host;
+  host.splitter.m_uSizeMB = 0;
+  host.splitter.m_uTimeMinutes = 0;
+  run->doc.SetHost(&host);
+  std::filesystem::create_directory(run->dir.File("out"));
+  run->shell.QueueChoice(run->dir.File("out"));
+  run->doc.OnSplitConvert();
+  ASSERT_TRUE(run->StepUntilIdle());
+  const std::string rewrite = run->dir.File("out/rec0001.map");
+  ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + rewrite + ")Corvent data file"});
+  // No more than the source's bytes and a new header for each block's stamp.
+  EXPECT_LT(std::filesystem::file_size(rewrite), std::filesystem::file_size(run->source) + 2000);
+
+  const STextContent copy = ConvertToText(rewrite, run->dir.File("rewrite.txt"));
+  ASSERT_TRUE(copy.ok);  // opens and converts without a word of damage
+  EXPECT_EQ(copy.samples, text.samples);
+  EXPECT_EQ(copy.events, text.events);
+  const auto named = [](const std::vector<std::string>& info, const std::string& kind, const std::string& name) {
+    return std::count_if(info.begin(), info.end(), [&](const std::string& line) {
+      return line.rfind(kind, 0) == 0 && line.size() >= name.size() &&
+             line.compare(line.size() - name.size(), name.size(), name) == 0;
+    });
+  };
+  EXPECT_EQ(named(copy.info, "Info Digital", "\tD1"), 1) << ::testing::PrintToString(copy.info);
+  EXPECT_EQ(named(copy.info, "Info DigPort", "P0 "), 1) << ::testing::PrintToString(copy.info);
+
+  // The header's times are those of the data.
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(rewrite));
+  const double end = double(text.samples.rbegin()->first + 1) / (kRateKHz * 1000.0);
+  EXPECT_GE(doc.StartTime(), 0.0);
+  EXPECT_LE(doc.StartTime(), 0.001);
+  EXPECT_NEAR(doc.EndTime(), end, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DocOldRecording, ::testing::ValuesIn(kOldForms),
+                         [](const ::testing::TestParamInfo<SOldForm>& info) { return std::string(info.param.name); });
+
+TEST(DocOldRecordingSplit, PiecesTogetherHoldTheTextsSamples) {
+  CScopedProgramHome home;
+  constexpr int kManyBlocks = 1300;  // a little over 1 MB
+  SDocRun run(OldRecording(kManyBlocks));
+  ASSERT_TRUE(run.opened);
+  const STextContent text = ConvertToText(run.source, run.dir.File("source.txt"));
+  ASSERT_TRUE(text.ok);
+  ASSERT_EQ(text.samples.size(), size_t(kManyBlocks * kBlockSamples));
+
+  CSplitHost host;
+  host.splitter.m_uSizeMB = 1;
+  host.splitter.m_uTimeMinutes = 0;
+  run.doc.SetHost(&host);
+  const std::string out = run.dir.File("out");
+  std::filesystem::create_directory(out);
+  run.shell.QueueChoice(out);
+  run.doc.OnSplitConvert();
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_FALSE(run.shell.reportLines.empty());
+  EXPECT_NE(run.shell.reportLines.back().find("Corvent data file"), std::string::npos) << run.shell.reportLines.back();
+
+  std::vector<std::string> pieces;
+  for (const auto& entry : std::filesystem::directory_iterator(out))
+    if (entry.path().extension() == ".map") pieces.push_back(entry.path().string());
+  std::sort(pieces.begin(), pieces.end());
+  ASSERT_GE(pieces.size(), 2u);
+  STextContent joined;
+  for (const std::string& piece : pieces) {
+    SCOPED_TRACE(piece);
+    EXPECT_LT(std::filesystem::file_size(piece), (5u << 20) / 4);
+    const STextContent part = ConvertToText(piece, piece + ".txt");
+    ASSERT_TRUE(part.ok);
+    for (const auto& [index, value] : part.samples) ASSERT_TRUE(joined.samples.emplace(index, value).second) << index;
+    joined.events.insert(joined.events.end(), part.events.begin(), part.events.end());
+  }
+  std::sort(joined.events.begin(), joined.events.end());
+  EXPECT_EQ(joined.samples, text.samples);
+  EXPECT_EQ(joined.events, text.events);
+}
