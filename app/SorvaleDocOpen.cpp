@@ -56,9 +56,15 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   m_bScanDone = false;
 
   if (LowerExtension(path) == ".lsm") {
+    // A list that names itself, directly or through other lists, would
+    // open its entries for ever: it is refused when met again.
+    if (IsListBeingOpened(path)) {
+      m_sOpenError = ListLoopReason(path);
+      return false;
+    }
     const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
     if (!opened && m_pDocManager) {
-      ::OpenListFileEntries(*m_pDocManager, path);
+      m_sOpenError = ::OpenListFileEntries(*m_pDocManager, path).refusal;
     }
     return false;
   }
