@@ -461,6 +461,9 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   keep(RefusedBlockStatus(m_pRun->sink));
   // The files that the last steps opened count: name the last one written.
   m_doc.m_sOutputPath = engine.GetCurrentFileName();
+  // After a failure the files being written are partial: dropped, not closed
+  // under their names (files closed whole before stay).
+  if (!status.IsOK()) engine.AbandonOutputFiles();
   engine.RemoveAllChannels();
   m_pRun.reset();
 

@@ -41,6 +41,14 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 void RemoveFile(const std::string& path) { RemoveIncompleteOutput(path); }
 
+// "<what> is not created" with the cause the matrix file met.
+std::string NotCreated(const char* what, const CMatrixFile& file) {
+  std::string line = std::string(what) + " is not created";
+  if (!file.GetError().empty()) return line + ": " + file.GetError();
+  if (file.IsStopped()) return line + ": the conversion was stopped";
+  return line;
+}
+
 }  // namespace
 
 std::unique_ptr<IDocumentOutput> MakeMatrixOutput(CSorvaleDoc& doc) { return std::make_unique<CMatrixOutput>(doc); }
@@ -125,13 +133,13 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
   matrix->SetStopCheck([&doc] { return doc.m_bCloseRequested; });
   if (!matrix->Create(path, columns, recording)) {
     const std::string error = matrix->GetError();
+    const std::string line = NotCreated("Matrix file", *matrix);
     matrix.reset();
-    RemoveFile(path);
     doc.m_bConverting = false;
     doc.m_bBatchBusy = false;
     m_bTextAfter = false;
     if (!CSorvaleDoc::BatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
-    doc.Log("Matrix file is not created", path);
+    doc.Log(line, path);
     doc.PostBatchResult(eBatchError);
     return false;
   }
@@ -146,11 +154,11 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
 
 void CMatrixOutput::EndOfData(SOutputReport& report) {
   const bool complete = m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
+  const std::string notCreated = NotCreated("Matrix file", *m_pFile);
   m_pFile.reset();
   if (!complete) {
-    // A matrix that could not be written whole is no output.
-    RemoveFile(m_sMatrixPath);
-    report.message1 = "Matrix file is not created";
+    // A matrix that could not be written whole never took its name.
+    report.message1 = notCreated;
     report.name1 = m_sMatrixPath;
     m_bTextAfter = false;
     m_doc.PostBatchResult(eBatchError);
@@ -210,8 +218,8 @@ bool CMatrixOutput::TakeStep() {
     RemoveIntermediate();
     doc.PostBatchResult(eBatchMatrixDone);
   } else {
-    // Stopped or failed: the rows written so far are no text matrix.
-    RemoveFile(m_sTextMatrixPath);
+    // Stopped or failed: the rows written so far never took the text
+    // matrix's name.
     doc.Log("Text matrix is not created", m_sTextMatrixPath);
     RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
@@ -237,7 +245,6 @@ void CMatrixOutput::Drop(bool removePartial) {
   else
     m_pFile->Close();
   m_pFile.reset();
-  if (removePartial) RemoveFile(m_bToText ? m_sTextMatrixPath : m_sMatrixPath);
   m_bToText = false;
   m_bTextAfter = false;
 }

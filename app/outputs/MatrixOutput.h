@@ -39,8 +39,8 @@ class CMatrixOutput final : public IDocumentOutput {
   bool IsTextStageNext() const { return m_bTextAfter; }
   void CancelTextStage() { m_bTextAfter = false; }
   void StartTextStage();
-  // Closes and forgets the file; removePartial also removes the output of the
-  // stage that was running.
+  // Closes and forgets the file; removePartial drops the output of the stage
+  // that was running instead (it never takes its name).
   void Drop(bool removePartial);
   const std::string& MatrixPath() const { return m_sMatrixPath; }
 

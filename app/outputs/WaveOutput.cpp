@@ -93,11 +93,9 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
     const std::string caption = doc.m_pHost && doc.m_pHost->IsConvertingAll() ? doc.m_sSourcePath : "Split";
     if (batch || GetShell().Prompt(caption, "Error in the input file (the file is not closed).\nContinue?",
                                    EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
-      // Nothing was written yet: the empty files go.
-      std::vector<std::string> paths;
-      for (int i = 0; i < m_pChannels->GetCount(); ++i) paths.push_back(m_pChannels->GetFileName(i));
+      // Nothing was written yet: the files being made go, files of their
+      // names from before stay as they were.
       Abandon();
-      for (const std::string& path : paths) std::remove(path.c_str());
       doc.m_bConverting = false;
       doc.EndSoundMode();
       doc.Log(kNotClosed, batch ? doc.m_sSourcePath : caption);
