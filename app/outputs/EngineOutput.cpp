@@ -38,7 +38,6 @@
 namespace {
 
 constexpr const char* kSourceName = "Sorvadoc";
-constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr double kTimeUnit = 1.2395833333333333e-6;
 
 // A block, message or mark the engine refused: the output misses data.
@@ -396,21 +395,17 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
 }
 
 bool CEngineOutput::CheckEndMark(const char* caption) {
-  bool closed = false;
-  m_doc.m_pRecordFile->CheckClosed(closed);
-  if (closed) return true;
+  const std::string endMark = m_doc.m_prologue.EndMarkProblem();
+  if (endMark.empty()) return true;
   if (CSorvaleDoc::BatchMode()) {
     m_doc.m_bConverting = false;
-    AbandonConversion(kNotClosed, m_doc.m_sSourcePath);
+    AbandonConversion(endMark, m_doc.m_sSourcePath);
     return false;
   }
   const std::string title = m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll() ? m_doc.m_sSourcePath : caption;
-  if (GetShell().Prompt(title, "Error in the input file (the file is not closed).\nContinue?", EPromptKind::eYesNo,
-                        eAnswerNo) == eAnswerYes) {
-    return true;
-  }
+  if (GetShell().Prompt(title, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
   m_doc.EndSoundMode();
-  AbandonConversion(kNotClosed, title);
+  AbandonConversion(endMark, title);
   return false;
 }
 

@@ -39,7 +39,7 @@ void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
 
 // The end-mark check of the MATLAB commands: true to go on.
 bool CMatlabOutput::CheckEndMark(bool batchMode) {
-  return m_doc.m_prologue.CheckEndMark(batchMode, true, [this] {
+  return m_doc.m_prologue.CheckEndMark(m_sPath, batchMode, true, [this] {
     m_doc.ForgetTextFiles();
     m_doc.m_bConverting = false;
     m_doc.m_bScanning = false;
@@ -272,7 +272,7 @@ void CMatlabOutput::EndOfData(SOutputReport& report) {
                                                      : "MatLab file" + loss;
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
-  report.message2 = report.streamOk ? "Stream file " : "Error in the output file (disk is full)";
+  report.message2 = report.streamOk ? StreamFileMessage(loss) : "Error in the output file (disk is full)";
   report.name2 = m_doc.GetStreamPath();
   m_doc.PostBatchResult(result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError);
 }

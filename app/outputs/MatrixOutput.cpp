@@ -72,8 +72,8 @@ bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().e
 
 // ---- the stages -------------------------------------------------------------
 
-bool CMatrixOutput::CheckEndMark(bool batchMode) {
-  return m_doc.m_prologue.CheckEndMark(batchMode, true, [this] {
+bool CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
+  return m_doc.m_prologue.CheckEndMark(output, batchMode, true, [this] {
     m_doc.ForgetTextFiles();
     m_doc.m_bConverting = false;
     m_doc.m_bScanning = false;
@@ -182,7 +182,7 @@ bool CMatrixOutput::OpenForText() {
     matrix.reset();
     doc.m_bBatchBusy = false;
     if (!CSorvaleDoc::BatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
-    doc.Log("Text matrix is not created", m_sTextMatrixPath);
+    doc.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
     RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
     return false;
@@ -209,6 +209,7 @@ bool CMatrixOutput::TakeStep() {
   }
   m_pFile->Close();
   const bool complete = m_pFile->IsTextComplete();
+  const std::string notCreated = NotCreated("Text matrix", *m_pFile);
   m_pFile.reset();
   m_bToText = false;
   doc.m_nProgress = 100;
@@ -220,7 +221,7 @@ bool CMatrixOutput::TakeStep() {
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.
-    doc.Log("Text matrix is not created", m_sTextMatrixPath);
+    doc.Log(notCreated, m_sTextMatrixPath);
     RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
   }
@@ -278,7 +279,7 @@ void CMatrixOutput::StartFromMenu() {
   if (!path) return;
   doc.m_prologue.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(CSorvaleDoc::BatchMode()) || !BeginBinary(*path)) doc.StartNextConverterFormat();
+  if (!CheckEndMark(*path, CSorvaleDoc::BatchMode()) || !BeginBinary(*path)) doc.StartNextConverterFormat();
 }
 
 void CMatrixOutput::MapToTextMatrix() {
@@ -290,8 +291,8 @@ void CMatrixOutput::MapToTextMatrix() {
   if (!binary) return;
   doc.m_bOutputsReady = false;
   doc.m_prologue.ToDataStart();
-  if (!CheckEndMark(false)) return;
   m_sMatrixPath = WithDefaultExtension(*binary, OutputFormat(EOutputFormat::eBinMatrix).extension);
+  if (!CheckEndMark(m_sMatrixPath, false)) return;
   const std::optional<std::string> text =
       doc.m_prologue.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
@@ -329,7 +330,7 @@ void CMatrixOutput::StartForMenuBatch() {
       OutputPathInFolder(FolderOfPath(doc.m_sOutputPath), doc.m_sSourcePath, EOutputFormat::eBinMatrix);
   doc.m_bOutputsReady = false;
   doc.m_prologue.ToDataStart();
-  if (!CheckEndMark(CSorvaleDoc::BatchMode())) return;
+  if (!CheckEndMark(doc.m_sOutputPath, CSorvaleDoc::BatchMode())) return;
   m_sMatrixPath = binary;
   m_sTextMatrixPath = doc.m_sOutputPath;
   if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
@@ -348,7 +349,7 @@ void CMatrixOutput::StartBinaryForLineBatch() {
       OutputPathInFolder(doc.m_prologue.BatchFolder(), doc.m_sSourcePath, EOutputFormat::eBinMatrix);
   doc.m_prologue.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(CSorvaleDoc::BatchMode()) || !BeginBinary(path)) doc.StartNextConverterFormat();
+  if (!CheckEndMark(path, CSorvaleDoc::BatchMode()) || !BeginBinary(path)) doc.StartNextConverterFormat();
 }
 
 void CMatrixOutput::StartTextForLineBatch() {
@@ -360,10 +361,10 @@ void CMatrixOutput::StartTextForLineBatch() {
   doc.m_bBatchBusy = true;
   doc.m_bOutputsReady = false;
   doc.m_prologue.ToDataStart();
-  if (!CheckEndMark(false)) return;
   const std::string folder = doc.m_prologue.BatchFolder();
   m_sMatrixPath = OutputPathInFolder(folder, doc.m_sSourcePath, EOutputFormat::eBinMatrix);
   m_sTextMatrixPath =
       JoinPath(folder, TextMatrixBaseName(doc.m_sSourcePath) + OutputFormat(EOutputFormat::eTxtMatrix).extension);
+  if (!CheckEndMark(m_sTextMatrixPath, false)) return;
   if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
 }

@@ -49,7 +49,8 @@ class CMatrixOutput final : public IDocumentOutput {
   void StartForMenuBatch();
   void StartBinaryForLineBatch();
   void StartTextForLineBatch();
-  bool CheckEndMark(bool batchMode);
+  // The end-mark check, named by the output.
+  bool CheckEndMark(const std::string& output, bool batchMode);
   bool BeginBinary(const std::string& path);
   bool OpenForText();
   void RemoveIntermediate();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr const char* kNoContinuous =
     "No analog continuous channels are selected, please use the input definitions to select at least one analog "
     "continuous channel.";
@@ -86,19 +85,17 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   doc.ClearTextMatrixStage();
   doc.m_nSequentialIndex = -1;
   doc.m_prologue.ToDataStart(false);
-  bool closed = false;
-  doc.m_pRecordFile->CheckClosed(closed);
-  if (!closed) {
+  const std::string endMark = doc.m_prologue.EndMarkProblem();
+  if (!endMark.empty()) {
     const bool batch = CSorvaleDoc::BatchMode();
     const std::string caption = doc.m_pHost && doc.m_pHost->IsConvertingAll() ? doc.m_sSourcePath : "Split";
-    if (batch || GetShell().Prompt(caption, "Error in the input file (the file is not closed).\nContinue?",
-                                   EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+    if (batch || GetShell().Prompt(caption, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       // Nothing was written yet: the files being made go, files of their
       // names from before stay as they were.
       Abandon();
       doc.m_bConverting = false;
       doc.EndSoundMode();
-      doc.Log(kNotClosed, batch ? doc.m_sSourcePath : caption);
+      doc.Log(endMark, batch ? doc.m_sSourcePath : caption);
       if (batch) doc.PostBatchResult(eBatchError);
       return;
     }

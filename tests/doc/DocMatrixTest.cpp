@@ -107,7 +107,8 @@ TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
   run.doc.OnMatrixToText();
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(mtc), before);
-  EXPECT_EQ(run.shell.reportLines.back(), "(" + mtc + ")Text matrix is not created");
+  EXPECT_EQ(run.shell.reportLines.back(),
+            "(" + mtc + ")Text matrix is not created: The text matrix cannot be the matrix file itself");
 }
 
 TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
