@@ -1,13 +1,68 @@
 #include "app/ListFileEntries.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "platform/window/DocManager.h"
 #include "recording/ListFile.h"
 
-int OpenListFileEntries(CDocManager& documents, const std::string& listPath) {
+namespace {
+
+constexpr const char* kLoopPrefix = "it leads back to the list ";
+
+// The lists being opened now, outermost first (one thread opens documents).
+std::vector<std::string>& ListsBeingOpened() {
+  static std::vector<std::string> lists;
+  return lists;
+}
+
+// One name per file: a relative path, "..", or a link name the same list.
+std::string ListKey(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  if (error) key = std::filesystem::path(path).lexically_normal();
+  return key.string();
+}
+
+}  // namespace
+
+CListBeingOpened::CListBeingOpened(const std::string& listPath) : m_key(ListKey(listPath)) {
+  ListsBeingOpened().push_back(m_key);
+}
+
+CListBeingOpened::~CListBeingOpened() {
+  std::vector<std::string>& lists = ListsBeingOpened();
+  const auto it = std::find(lists.rbegin(), lists.rend(), m_key);
+  if (it != lists.rend()) lists.erase(std::next(it).base());
+}
+
+bool IsListBeingOpened(const std::string& path) {
+  const std::vector<std::string>& lists = ListsBeingOpened();
+  return !lists.empty() && std::find(lists.begin(), lists.end(), ListKey(path)) != lists.end();
+}
+
+std::string ListLoopReason(const std::string& listPath) {
+  return kLoopPrefix + listPath + ", which is already being opened";
+}
+
+bool IsListLoopReason(const std::string& reason) { return reason.rfind(kLoopPrefix, 0) == 0; }
+
+SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath) {
+  SListEntriesResult result;
+  const CListBeingOpened opening(listPath);
   const SListFile list = ReadListFile(listPath);
-  int opened = 0;
   for (const std::string& entry : list.entries) {
-    if (documents.OpenDocumentFile(ListEntryInListFolder(listPath, entry))) ++opened;
+    const std::string path = ListEntryInListFolder(listPath, entry);
+    std::string refusal;
+    if (IsListBeingOpened(path)) {
+      refusal = ListLoopReason(path);
+    } else if (documents.OpenDocumentFile(path)) {
+      ++result.opened;
+    } else if (IsListLoopReason(documents.LastOpenError())) {
+      refusal = documents.LastOpenError();
+    }
+    if (result.refusal.empty()) result.refusal = refusal;
   }
-  return opened;
+  return result;
 }

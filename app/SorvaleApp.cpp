@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/ListFileEntries.h"
 #include "app/MainMenus.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -137,7 +138,10 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
       m_pMainFrame->PostMessage(WM_COMMAND_LINE_SLASH, 0, 0, commandLine.slashLine);
       break;
     case EStartMode::eOpenFile:
-      m_pDocuments->OpenDocumentFile(commandLine.fileToOpen);
+      // A list opens its entries and never becomes a document itself: only
+      // a failure with a cause is shown.
+      if (!m_pDocuments->OpenDocumentFile(commandLine.fileToOpen) && !m_pDocuments->LastOpenError().empty())
+        ShowNotOpened(commandLine.fileToOpen, m_pDocuments->LastOpenError());
       break;
     case EStartMode::eInteractive:
       m_bAcceptDroppedFiles = true;
@@ -187,10 +191,13 @@ void CSorvaleApp::ComposeLinePath(const std::string& namePath, const std::string
 bool CSorvaleApp::OpenChosenFile(const std::string& path) {
   if (m_pDocuments->OpenDocumentFile(path)) return true;
   const std::string& reason = m_pDocuments->LastOpenError();
-  GetShell().Prompt(m_loop.GetAppName(),
-                    "(" + path + ")The file is not opened: " + (reason.empty() ? "it is not a recording" : reason),
-                    EPromptKind::eError, eAnswerOk);
+  ShowNotOpened(path, reason.empty() ? "it is not a recording" : reason);
   return false;
+}
+
+void CSorvaleApp::ShowNotOpened(const std::string& path, const std::string& reason) {
+  GetShell().Prompt(m_loop.GetAppName(), "(" + path + ")The file is not opened: " + reason, EPromptKind::eError,
+                    eAnswerOk);
 }
 
 void CSorvaleApp::OpenDroppedFiles(const std::vector<std::string>& paths) {
@@ -222,6 +229,7 @@ void CSorvaleApp::OnFileOpen() {
 void CSorvaleApp::OpenListEntries() {
   const SListFile list = ReadListFile(m_sListPath);
   if (list.status == EListFileStatus::eCannotOpen) return;
+  const CListBeingOpened opening(m_sListPath);
   // A pending position belongs to the list that was left pending.
   if (m_sListPath != m_sPendingList) m_nListPos = 0;
   while (m_nListPos < list.entries.size()) {
@@ -229,8 +237,18 @@ void CSorvaleApp::OpenListEntries() {
     std::string path = ListEntryInListFolder(m_sListPath, entry);
     if (!FileExists(path)) path = entry;
     if (!FileExists(path)) continue;
+    // An entry that leads back to a list being opened is refused and passed
+    // over: opening it again would only meet the same list again.
+    if (IsListBeingOpened(path)) {
+      ShowNotOpened(path, ListLoopReason(path));
+      continue;
+    }
     m_szListLine = path;
     if (m_pDocuments->OpenDocumentFile(path)) continue;
+    if (IsListLoopReason(m_pDocuments->LastOpenError())) {
+      ShowNotOpened(path, m_pDocuments->LastOpenError());
+      continue;
+    }
     if (AskContinueList()) {
       m_bListPending = true;
       m_sPendingList = m_sListPath;

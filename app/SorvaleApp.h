@@ -67,6 +67,8 @@ class CSorvaleApp : public ICommandTarget {
   void RegisterTemplates();
   // Opens the entries of the chosen list from m_nListPos on.
   void OpenListEntries();
+  // "(path)The file is not opened: reason" in a message box.
+  void ShowNotOpened(const std::string& path, const std::string& reason);
   // The question after a list entry failed; true for Yes.
   bool AskContinueList();
 

@@ -56,9 +56,15 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   m_bScanDone = false;
 
   if (LowerExtension(path) == ".lsm") {
+    // A list that names itself, directly or through other lists, would
+    // open its entries for ever: it is refused when met again.
+    if (IsListBeingOpened(path)) {
+      m_sOpenError = ListLoopReason(path);
+      return false;
+    }
     const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
     if (!opened && m_pDocManager) {
-      ::OpenListFileEntries(*m_pDocManager, path);
+      m_sOpenError = ::OpenListFileEntries(*m_pDocManager, path).refusal;
     }
     return false;
   }
@@ -83,21 +89,20 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   m_nProgress = 0;
   UpdateProgress(0);
 
-  bool closed = false;
-  const int64_t fileLength = m_pRecordFile->CheckClosed(closed);
-  m_bClosedRecording = closed;
-  if (!closed) {
+  int64_t fileLength = 0;
+  const std::string endMark = m_prologue.EndMarkProblem(&fileLength);
+  m_bClosedRecording = endMark.empty();
+  if (!endMark.empty()) {
     // Named by the source: the output path is still empty at this point.
     if (BatchMode()) {
-      Log(kInputNotClosed, m_sSourcePath);
+      Log(endMark, m_sSourcePath);
       m_pRecordFile.reset();
-      m_sOpenError = kInputNotClosed;
+      m_sOpenError = endMark;
       return false;
     }
-    if (GetShell().Prompt(m_sSourcePath, "Error in the input file (the file is not closed).\nContinue?",
-                          EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+    if (GetShell().Prompt(m_sSourcePath, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       m_pRecordFile.reset();
-      m_sOpenError = kInputNotClosed;
+      m_sOpenError = endMark;
       return false;
     }
   }

@@ -216,6 +216,9 @@ class CLoggingHandler : public CTraceSupport {
   SStatus WriteHeaders(uint32_t ts);
   SStatus CreateListFile();
   SStatus AppendListLine();
+  // After files were closed: whole, the list (with their lines) is written
+  // again whole; not whole, their lines are dropped.
+  void SettleListFile(bool closedWhole);
   void CloseListFile();
   // Closes the files being written with what they hold (no header update).
   void KeepOutputFiles();
@@ -259,9 +262,12 @@ class CLoggingHandler : public CTraceSupport {
   bool m_bWrapPending = false;
   uint32_t m_uWrapCount = 0;
   std::string m_sListFileName;
-  // The list file's lines so far; each new line writes it again whole, so a
-  // reader always finds a whole list naming the files begun.
+  // The list file's lines so far, one per file begun. The list is written
+  // whole, under its name, only when the files its lines name were closed
+  // whole: a list of the name from before stays until then, and a reader
+  // never finds a list naming a file that is not there.
   std::string m_sListText;
+  size_t m_nListClosedBytes = 0;  // the lines of files closed whole
   bool m_bListFileOpen = false;
   uint32_t m_uStopAcquisitionTick = 0;
   bool m_bStopAcquisitionPending = false;

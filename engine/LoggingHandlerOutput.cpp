@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/CommandsFifo.h"
 #include "common/DatedTrace.h"
+#include "common/ReportError.h"
+#include "common/TickCount.h"
+#include "engine/CommandsFifo.h"
 #include "engine/FifoWindow.h"
 #include "engine/FileSerializable.h"
 #include "engine/GeneralEventsFifo.h"
@@ -14,10 +16,7 @@
 #include "engine/LoggingListener.h"
 #include "engine/MarksChannelFifo.h"
 #include "engine/MessagesFifo.h"
-#include "common/ReportError.h"
-#include "common/TickCount.h"
 #include "platform/FileCause.h"
-#include "platform/FileChecks.h"
 #include "platform/StagedOutput.h"
 
 namespace {
@@ -390,6 +389,7 @@ SStatus CLoggingHandler::CloseOutputFiles() {
     }
     slot.m_pFileHandler.reset();
   }
+  SettleListFile(result.IsOK());
   return result;
 }
 
@@ -419,11 +419,11 @@ SStatus CLoggingHandler::WriteHeaders(uint32_t ts) {
 }
 
 SStatus CLoggingHandler::CreateListFile() {
+  // Nothing is written yet: the list goes to the disk with its first file
+  // closed whole (SettleListFile).
   m_sListFileName = ListFileNameOf(GetCurrentFileName());
   m_sListText.clear();
-  m_bListFileOpen = false;
-  if (const EFileCause cause = WriteWholeTextFile(m_sListFileName, m_sListText); cause != eCauseNone)
-    return SStatus(StatusFromFileCause(cause));
+  m_nListClosedBytes = 0;
   m_bListFileOpen = true;
   return SStatus(eOK);
 }
@@ -432,14 +432,25 @@ SStatus CLoggingHandler::AppendListLine() {
   if (!m_bListFileOpen) return SStatus(eNotCreated);
   m_sListText += GetCurrentFileName();
   m_sListText += '\n';
-  if (const EFileCause cause = WriteWholeTextFile(m_sListFileName, m_sListText); cause != eCauseNone)
-    return SStatus(StatusFromFileCause(cause));
   return SStatus(eOK);
+}
+
+void CLoggingHandler::SettleListFile(bool closedWhole) {
+  if (!m_bListFileOpen || m_sListText.size() == m_nListClosedBytes) return;
+  if (!closedWhole) {
+    m_sListText.resize(m_nListClosedBytes);
+    return;
+  }
+  m_nListClosedBytes = m_sListText.size();
+  // A list that cannot be written leaves the data files as they are.
+  if (const EFileCause cause = WriteWholeTextFile(m_sListFileName, m_sListText); cause != eCauseNone)
+    ReportError("", StatusFromFileCause(cause), __LINE__, kSource);
 }
 
 void CLoggingHandler::CloseListFile() {
   m_bListFileOpen = false;
   m_sListText.clear();
+  m_nListClosedBytes = 0;
 }
 
 void CLoggingHandler::Reset() {
@@ -486,34 +497,31 @@ void CLoggingHandler::RemoveAllChannels() {
 }
 
 void CLoggingHandler::AbandonOutputFiles() {
-  bool abandoned = false;
   for (auto& slot : m_Slots) {
     if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
-    abandoned = abandoned || slot.m_pFileHandler->IsOpen();
     slot.m_pFileHandler->Free();
     slot.m_pFileHandler.reset();
   }
-  // The list keeps naming the files closed before, not the ones just removed.
-  if (m_bListFileOpen && abandoned && !m_sListText.empty()) {
-    const size_t end = m_sListText.size() < 2 ? std::string::npos : m_sListText.rfind('\n', m_sListText.size() - 2);
-    m_sListText.erase(end == std::string::npos ? 0 : end + 1);
-    if (m_sListText.empty())
-      RemoveIncompleteOutput(m_sListFileName);
-    else
-      WriteWholeTextFile(m_sListFileName, m_sListText);
-  }
+  // The list on the disk names the files closed before, not the ones just
+  // dropped; without any, a list of its name from before stays as it was.
+  SettleListFile(false);
   CloseListFile();
 }
 
 void CLoggingHandler::KeepOutputFiles() {
+  bool whole = true;
   for (auto& slot : m_Slots) {
     if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
     if (slot.m_pFileHandler->IsOpen()) {
       const SStatus closed = slot.m_pFileHandler->Close();
-      if (!closed.IsOK()) ReportError("", closed.m_eCode, __LINE__, kSource);
+      if (!closed.IsOK()) {
+        ReportError("", closed.m_eCode, __LINE__, kSource);
+        whole = false;
+      }
     }
     slot.m_pFileHandler.reset();
   }
+  SettleListFile(whole);
 }
 
 CLoggingHandler::~CLoggingHandler() { RemoveAllChannels(); }

@@ -470,7 +470,12 @@ void CFilterLoggingHandler::WriteStreamEvent(const uint8_t* record, bool at, uin
 int CFilterLoggingHandler::Close() {
   if (m_bEngineReady && !m_bClosed) {
     // Outputs still open are closed whole: headers and end mark written.
-    if (!m_pEngine->HasFailed()) CloseOutputs();
+    // After a failure they are partial: dropped, a file of their name from
+    // before stays as it was.
+    if (!m_pEngine->HasFailed())
+      CloseOutputs();
+    else
+      m_pEngine->AbandonOutputFiles();
     m_pEngine->StopAcquisition();
     m_wDriveCount = 0;
     DriveEngine();

@@ -467,6 +467,8 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
     return Fail("Not a matrix file: " + mtcPath);
   const int n = le::GetI16(m_header.data(), 2);
   if (n < 0 || headerBytes != 2 * (12 * n + 10)) return Fail("Not a matrix file: " + mtcPath);
+  // Without a column a row has no bytes: there would be nothing to read.
+  if (n == 0) return Fail("The matrix file " + mtcPath + " has no channel column");
   m_nColumns = n;
   m_nBitWords = (n + 15) / 16;
   m_uRowBytes = static_cast<uint32_t>(2 * (n + 2 * m_nBitWords));

@@ -239,10 +239,12 @@ SRecordResult CRecordFile::GetRecordAt(int64_t offset) {
 
 int64_t CRecordFile::CheckClosed(bool& closed) {
   closed = false;
+  m_eEndMarkError = eCauseNone;
   if (!m_bOpen) return 0;
   int64_t length = 0;
   EFileCause cause = m_file.Length(length);
   if (cause != eCauseNone) {
+    m_eEndMarkError = cause;
     ReportFileError(cause);
     return 0;
   }
@@ -252,6 +254,7 @@ int64_t CRecordFile::CheckClosed(bool& closed) {
   cause = m_file.Seek(length - static_cast<int64_t>(maprec::kEndMarkSize), CBinaryFile::eBegin);
   if (cause == eCauseNone) cause = m_file.Read(tail, sizeof tail, got);
   if (cause != eCauseNone && cause != eCauseEndOfFile) {
+    m_eEndMarkError = cause;
     ReportFileError(cause);
     return 0;
   }

@@ -74,6 +74,9 @@ class CRecordFile {
   // closed = true only when the last five bytes of the file were read and are
   // all 0xFF. Result: the file length, 0 when no file is open or on failure.
   int64_t CheckClosed(bool& closed);
+  // Why the last CheckClosed could not read the file's end (eCauseNone when
+  // it could: a missing end mark is then the file's own).
+  EFileCause EndMarkReadError() const { return m_eEndMarkError; }
 
   // Clears the end flag and reloads the window from offset 0.
   void Rewind();
@@ -182,6 +185,7 @@ class CRecordFile {
   std::string m_sPath;
   bool m_bOpen = false;
   EFileCause m_eReadError = eCauseNone;
+  EFileCause m_eEndMarkError = eCauseNone;
   CBinaryFile m_file;
   std::unique_ptr<CReadAhead> m_readAhead;  // read mode only; reads m_file, so declared after it
   uint64_t m_nLoads = 0;

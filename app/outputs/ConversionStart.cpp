@@ -9,6 +9,7 @@
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
+#include "recording/RecordFile.h"
 #include "ui/TargetFolderPicker.h"
 
 namespace {
@@ -81,23 +82,31 @@ std::string CConversionStart::CannotCreateMessage() const {
   return m_nCreateError ? std::string(kCannotCreate) + ": " + std::strerror(m_nCreateError) : kCannotCreate;
 }
 
-bool CConversionStart::CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon) {
+std::string CConversionStart::EndMarkProblem(int64_t* fileLength) {
   bool closed = false;
-  m_doc.m_pRecordFile->CheckClosed(closed);
-  if (closed) return true;
-  const std::string& output = m_doc.m_sOutputPath;
+  const int64_t length = m_doc.m_pRecordFile->CheckClosed(closed);
+  if (fileLength) *fileLength = length;
+  if (closed) return {};
+  const EFileCause cause = m_doc.m_pRecordFile->EndMarkReadError();
+  if (cause == eCauseNone) return kInputNotClosed;
+  const char* text = RecordFileCauseText(cause);
+  return std::string("Error in the input file (its end could not be read: ") +
+         (*text ? text : RecordFileCauseText(eCauseGeneric)) + ")";
+}
+
+bool CConversionStart::CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
+                                    const std::function<void()>& abandon) {
+  const std::string problem = EndMarkProblem();
+  if (problem.empty()) return true;
   if (batchMode) {
-    m_doc.Log(kInputNotClosed, output);
+    m_doc.Log(problem, output);
     if (abandonInBatch) abandon();
     m_doc.PostBatchResult(eBatchError);
     return false;
   }
-  if (GetShell().Prompt(output, "Error in the input file (the file is not closed).\nContinue?", EPromptKind::eYesNo,
-                        eAnswerNo) == eAnswerYes) {
-    return true;
-  }
+  if (GetShell().Prompt(output, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
   abandon();
-  m_doc.Log(kInputNotClosed, output);
+  m_doc.Log(problem, output);
   return false;
 }
 

@@ -5,6 +5,7 @@
 // testing that the target can be made, the end-mark check, and readying the
 // recording for the pass.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,9 +43,15 @@ class CConversionStart {
   std::string CannotCreateMessage() const;
 
   // The end-mark check: true to go on. Without its end mark a batch item
-  // ends with an error; otherwise the user decides. 'abandon' resets the
-  // conversion when it does not go on (in a batch only when abandonInBatch).
-  bool CheckEndMark(bool batchMode, bool abandonInBatch, const std::function<void()>& abandon);
+  // ends with an error; otherwise the user decides. 'output' names the
+  // question and the report line; 'abandon' resets the conversion when it
+  // does not go on (in a batch only when abandonInBatch).
+  bool CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
+                    const std::function<void()>& abandon);
+  // What the end-mark check finds: "" when the recording ends in its end
+  // mark, else the error's text: the mark is missing, or the end of the file
+  // could not be read (with the cause). fileLength: the file's length.
+  std::string EndMarkProblem(int64_t* fileLength = nullptr);
 
   // Back to the first data record: position and progress at 0.
   void ToDataStart(bool showProgress = true);

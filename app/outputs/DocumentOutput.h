@@ -19,6 +19,12 @@ struct SOutputReport {
   bool streamOk = true;  // in: the stream file that went with it was written whole
 };
 
+// The stream file's report line: "Stream file " when the conversion took
+// all the data, else "Stream file" and the loss (" - incomplete: ...").
+inline std::string StreamFileMessage(const std::string& lossNote) {
+  return lossNote.empty() ? "Stream file " : "Stream file" + lossNote;
+}
+
 class IDocumentOutput {
  public:
   virtual ~IDocumentOutput() = default;

@@ -39,7 +39,6 @@
 namespace {
 
 constexpr const char* kSourceName = "Sorvadoc";
-constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr double kTimeUnit = 1.2395833333333333e-6;
 // The first application version whose map files have the board and digital
 // channel layouts (and the time-stamped blocks) the engine writes.
@@ -414,21 +413,17 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
 }
 
 bool CEngineOutput::CheckEndMark(const char* caption) {
-  bool closed = false;
-  m_doc.m_pRecordFile->CheckClosed(closed);
-  if (closed) return true;
+  const std::string endMark = m_doc.m_prologue.EndMarkProblem();
+  if (endMark.empty()) return true;
   if (CSorvaleDoc::BatchMode()) {
     m_doc.m_bConverting = false;
-    AbandonConversion(kNotClosed, m_doc.m_sSourcePath);
+    AbandonConversion(endMark, m_doc.m_sSourcePath);
     return false;
   }
   const std::string title = m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll() ? m_doc.m_sSourcePath : caption;
-  if (GetShell().Prompt(title, "Error in the input file (the file is not closed).\nContinue?", EPromptKind::eYesNo,
-                        eAnswerNo) == eAnswerYes) {
-    return true;
-  }
+  if (GetShell().Prompt(title, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
   m_doc.EndSoundMode();
-  AbandonConversion(kNotClosed, title);
+  AbandonConversion(endMark, title);
   return false;
 }
 
@@ -479,6 +474,9 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   keep(RefusedBlockStatus(m_pRun->sink));
   // The files that the last steps opened count: name the last one written.
   m_doc.m_sOutputPath = engine.GetCurrentFileName();
+  // After a failure the files being written are partial: dropped, not closed
+  // under their names (files closed whole before stay).
+  if (!status.IsOK()) engine.AbandonOutputFiles();
   engine.RemoveAllChannels();
   m_pRun.reset();
   m_doc.m_bOutputsReady = false;  // nothing of the run is left to step

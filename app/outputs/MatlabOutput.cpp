@@ -5,7 +5,6 @@
 #include "app/ChannelIdNameMap.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
@@ -40,7 +39,7 @@ void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
 
 // The end-mark check of the MATLAB commands: true to go on.
 bool CMatlabOutput::CheckEndMark(bool batchMode) {
-  return m_doc.m_prologue.CheckEndMark(batchMode, true, [this] {
+  return m_doc.m_prologue.CheckEndMark(m_sPath, batchMode, true, [this] {
     m_doc.ForgetTextFiles();
     m_doc.m_bConverting = false;
     m_doc.m_bScanning = false;
@@ -197,8 +196,6 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     if (!m_hFile) m_sError = error.empty() ? kMatNotCreated : error;
   }
   if (!m_hFile) {
-    // The empty file the job's start made stays no longer.
-    RemoveIncompleteOutput(m_sPath);
     if (CSorvaleDoc::BatchMode()) {
       doc.Log(kMatNotCreated, m_sPath);
       doc.PostBatchResult(eBatchError);
@@ -257,8 +254,8 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     m_sError = "no channel to export";
   }
   m_nFailures = 0;
-  // Nothing half-made stays behind under the output's name.
-  if (!written) RemoveIncompleteOutput(m_sPath);
+  // A file not written whole never took the output's name: a file of that
+  // name from before stays as it was.
   if (doc.m_pLoop && doc.m_pHost && doc.m_pHost->GetMainFrameWindow() != kNoWindow) {
     doc.m_pLoop->PostMessage(doc.m_pHost->GetMainFrameWindow(), WM_CONVERT_NEXT_MATLAB, 0, 0);
   }
@@ -275,9 +272,8 @@ void CMatlabOutput::EndOfData(SOutputReport& report) {
                                                      : "MatLab file" + loss;
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
-  report.message2 = report.streamOk ? "Stream file " : "Error in the output file (disk is full)";
+  report.message2 = report.streamOk ? StreamFileMessage(loss) : "Error in the output file (disk is full)";
   report.name2 = m_doc.GetStreamPath();
-  if (!report.streamOk) RemoveIncompleteOutput(m_doc.GetStreamPath());
   m_doc.PostBatchResult(result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError);
 }
 

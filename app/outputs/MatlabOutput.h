@@ -45,6 +45,7 @@ class CMatlabOutput final : public IDocumentOutput {
   void StartFromMenu();
   void StartForMenuBatch();
   void StartForLineBatch();
+  // The end-mark check, named by the .mat path.
   bool CheckEndMark(bool batchMode);
   bool ChooseNextSequentialChannel(int from);
   void ChoosePassLayout();

@@ -41,6 +41,14 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 void RemoveFile(const std::string& path) { RemoveIncompleteOutput(path); }
 
+// "<what> is not created" with the cause the matrix file met.
+std::string NotCreated(const char* what, const CMatrixFile& file) {
+  std::string line = std::string(what) + " is not created";
+  if (!file.GetError().empty()) return line + ": " + file.GetError();
+  if (file.IsStopped()) return line + ": the conversion was stopped";
+  return line;
+}
+
 }  // namespace
 
 std::unique_ptr<IDocumentOutput> MakeMatrixOutput(CSorvaleDoc& doc) { return std::make_unique<CMatrixOutput>(doc); }
@@ -64,8 +72,8 @@ bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().e
 
 // ---- the stages -------------------------------------------------------------
 
-bool CMatrixOutput::CheckEndMark(bool batchMode) {
-  return m_doc.m_prologue.CheckEndMark(batchMode, true, [this] {
+bool CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
+  return m_doc.m_prologue.CheckEndMark(output, batchMode, true, [this] {
     m_doc.ForgetTextFiles();
     m_doc.m_bConverting = false;
     m_doc.m_bScanning = false;
@@ -125,13 +133,13 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
   matrix->SetStopCheck([&doc] { return doc.m_bCloseRequested; });
   if (!matrix->Create(path, columns, recording)) {
     const std::string error = matrix->GetError();
+    const std::string line = NotCreated("Matrix file", *matrix);
     matrix.reset();
-    RemoveFile(path);
     doc.m_bConverting = false;
     doc.m_bBatchBusy = false;
     m_bTextAfter = false;
     if (!CSorvaleDoc::BatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
-    doc.Log("Matrix file is not created", path);
+    doc.Log(line, path);
     doc.PostBatchResult(eBatchError);
     return false;
   }
@@ -146,11 +154,11 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
 
 void CMatrixOutput::EndOfData(SOutputReport& report) {
   const bool complete = m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
+  const std::string notCreated = NotCreated("Matrix file", *m_pFile);
   m_pFile.reset();
   if (!complete) {
-    // A matrix that could not be written whole is no output.
-    RemoveFile(m_sMatrixPath);
-    report.message1 = "Matrix file is not created";
+    // A matrix that could not be written whole never took its name.
+    report.message1 = notCreated;
     report.name1 = m_sMatrixPath;
     m_bTextAfter = false;
     m_doc.PostBatchResult(eBatchError);
@@ -174,7 +182,7 @@ bool CMatrixOutput::OpenForText() {
     matrix.reset();
     doc.m_bBatchBusy = false;
     if (!CSorvaleDoc::BatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
-    doc.Log("Text matrix is not created", m_sTextMatrixPath);
+    doc.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
     RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
     return false;
@@ -201,6 +209,7 @@ bool CMatrixOutput::TakeStep() {
   }
   m_pFile->Close();
   const bool complete = m_pFile->IsTextComplete();
+  const std::string notCreated = NotCreated("Text matrix", *m_pFile);
   m_pFile.reset();
   m_bToText = false;
   doc.m_nProgress = 100;
@@ -210,9 +219,9 @@ bool CMatrixOutput::TakeStep() {
     RemoveIntermediate();
     doc.PostBatchResult(eBatchMatrixDone);
   } else {
-    // Stopped or failed: the rows written so far are no text matrix.
-    RemoveFile(m_sTextMatrixPath);
-    doc.Log("Text matrix is not created", m_sTextMatrixPath);
+    // Stopped or failed: the rows written so far never took the text
+    // matrix's name.
+    doc.Log(notCreated, m_sTextMatrixPath);
     RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
   }
@@ -237,7 +246,6 @@ void CMatrixOutput::Drop(bool removePartial) {
   else
     m_pFile->Close();
   m_pFile.reset();
-  if (removePartial) RemoveFile(m_bToText ? m_sTextMatrixPath : m_sMatrixPath);
   m_bToText = false;
   m_bTextAfter = false;
 }
@@ -271,7 +279,7 @@ void CMatrixOutput::StartFromMenu() {
   if (!path) return;
   doc.m_prologue.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(CSorvaleDoc::BatchMode()) || !BeginBinary(*path)) doc.StartNextConverterFormat();
+  if (!CheckEndMark(*path, CSorvaleDoc::BatchMode()) || !BeginBinary(*path)) doc.StartNextConverterFormat();
 }
 
 void CMatrixOutput::MapToTextMatrix() {
@@ -283,8 +291,8 @@ void CMatrixOutput::MapToTextMatrix() {
   if (!binary) return;
   doc.m_bOutputsReady = false;
   doc.m_prologue.ToDataStart();
-  if (!CheckEndMark(false)) return;
   m_sMatrixPath = WithDefaultExtension(*binary, OutputFormat(EOutputFormat::eBinMatrix).extension);
+  if (!CheckEndMark(m_sMatrixPath, false)) return;
   const std::optional<std::string> text =
       doc.m_prologue.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
@@ -322,7 +330,7 @@ void CMatrixOutput::StartForMenuBatch() {
       OutputPathInFolder(FolderOfPath(doc.m_sOutputPath), doc.m_sSourcePath, EOutputFormat::eBinMatrix);
   doc.m_bOutputsReady = false;
   doc.m_prologue.ToDataStart();
-  if (!CheckEndMark(CSorvaleDoc::BatchMode())) return;
+  if (!CheckEndMark(doc.m_sOutputPath, CSorvaleDoc::BatchMode())) return;
   m_sMatrixPath = binary;
   m_sTextMatrixPath = doc.m_sOutputPath;
   if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
@@ -341,7 +349,7 @@ void CMatrixOutput::StartBinaryForLineBatch() {
       OutputPathInFolder(doc.m_prologue.BatchFolder(), doc.m_sSourcePath, EOutputFormat::eBinMatrix);
   doc.m_prologue.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(CSorvaleDoc::BatchMode()) || !BeginBinary(path)) doc.StartNextConverterFormat();
+  if (!CheckEndMark(path, CSorvaleDoc::BatchMode()) || !BeginBinary(path)) doc.StartNextConverterFormat();
 }
 
 void CMatrixOutput::StartTextForLineBatch() {
@@ -353,10 +361,10 @@ void CMatrixOutput::StartTextForLineBatch() {
   doc.m_bBatchBusy = true;
   doc.m_bOutputsReady = false;
   doc.m_prologue.ToDataStart();
-  if (!CheckEndMark(false)) return;
   const std::string folder = doc.m_prologue.BatchFolder();
   m_sMatrixPath = OutputPathInFolder(folder, doc.m_sSourcePath, EOutputFormat::eBinMatrix);
   m_sTextMatrixPath =
       JoinPath(folder, TextMatrixBaseName(doc.m_sSourcePath) + OutputFormat(EOutputFormat::eTxtMatrix).extension);
+  if (!CheckEndMark(m_sTextMatrixPath, false)) return;
   if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
 }

@@ -39,8 +39,8 @@ class CMatrixOutput final : public IDocumentOutput {
   bool IsTextStageNext() const { return m_bTextAfter; }
   void CancelTextStage() { m_bTextAfter = false; }
   void StartTextStage();
-  // Closes and forgets the file; removePartial also removes the output of the
-  // stage that was running.
+  // Closes and forgets the file; removePartial drops the output of the stage
+  // that was running instead (it never takes its name).
   void Drop(bool removePartial);
   const std::string& MatrixPath() const { return m_sMatrixPath; }
 
@@ -49,7 +49,8 @@ class CMatrixOutput final : public IDocumentOutput {
   void StartForMenuBatch();
   void StartBinaryForLineBatch();
   void StartTextForLineBatch();
-  bool CheckEndMark(bool batchMode);
+  // The end-mark check, named by the output.
+  bool CheckEndMark(const std::string& output, bool batchMode);
   bool BeginBinary(const std::string& path);
   bool OpenForText();
   void RemoveIntermediate();

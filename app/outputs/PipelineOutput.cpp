@@ -47,6 +47,9 @@ bool CPipelineOutput::TakeStep() {
   const bool failed = m_pConverter->HasFailed();
   const std::string cause = m_pConverter->GetFailureText();
   if (m_pConverter->LostData()) doc.m_eDataLoss = CSorvaleDoc::EDataLoss::eSkipped;
+  // A failed conversion's files are partial: dropped, not closed under
+  // their names (files of those names from before stay as they were).
+  if (failed) Abandon();
   m_pConverter.reset();
   doc.SetModifiedFlag(false);
   doc.m_nProgress = 100;

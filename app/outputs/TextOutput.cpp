@@ -23,7 +23,6 @@ namespace {
 
 // Steps that retry opening the text file before the conversion gives up.
 constexpr int kTextOpenRetries = 100;
-constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 constexpr size_t kSoundHeaderBytes = 44;
 
@@ -80,9 +79,11 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   if (!hadText) return;
   // A text or stream file that could not be written completely is a
   // failure; its writer never gave it the output's name.
-  report.message1 = textOk ? (m_bSound ? "Sound" : "Usual text") + m_doc.DataLossNote() : kDiskFull;
+  const std::string loss = m_doc.DataLossNote();
+  report.message1 = textOk ? (m_bSound ? "Sound" : "Usual text") + loss : kDiskFull;
   report.name1 = m_doc.m_sOutputPath;
-  report.message2 = streamOk ? (m_bSound ? "" : "Stream file ") : kDiskFull;
+  // The stream file lacks what the text lacks.
+  report.message2 = !streamOk ? kDiskFull : m_bSound ? "" : StreamFileMessage(loss);
   report.name2 = m_sStreamPath;
   m_doc.PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
 }
@@ -125,7 +126,7 @@ void CTextOutput::OpenStream(const std::string& matPath) {
 }
 
 bool CTextOutput::CheckEndMark(bool batchMode) {
-  return m_doc.m_prologue.CheckEndMark(batchMode, false, [this] {
+  return m_doc.m_prologue.CheckEndMark(m_doc.m_sOutputPath, batchMode, false, [this] {
     Forget();
     m_doc.m_bConverting = false;
     m_bSound = false;
@@ -284,17 +285,16 @@ void CTextOutput::SaveAsSound() {
   m_doc.UpdateProgress(0);
   // The target names the question and the report from here on.
   m_doc.m_sOutputPath = dialog.m_sTargetPath;
-  bool closed = false;
-  m_doc.m_pRecordFile->CheckClosed(closed);
-  if (!closed) {
-    if (CSorvaleDoc::BatchMode() ||
-        GetShell().Prompt(m_doc.m_sOutputPath, "Error in the input file (the file is not closed).\nContinue?",
-                          EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+  const std::string endMark = m_doc.m_prologue.EndMarkProblem();
+  if (!endMark.empty()) {
+    if (CSorvaleDoc::BatchMode() || GetShell().Prompt(m_doc.m_sOutputPath, endMark + ".\nContinue?",
+                                                      EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       m_doc.m_bConverting = false;
-      m_doc.Log(kNotClosed, m_doc.m_sOutputPath);
+      m_doc.Log(endMark, m_doc.m_sOutputPath);
       return;
     }
   }
+  bool closed = false;
   m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
   m_doc.RewindRecording();
   if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) {

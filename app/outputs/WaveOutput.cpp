@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kNotClosed = "Error in the input file (the file is not closed)";
 constexpr const char* kNotAdded = "Could not add channel to be converted.";
 constexpr const char* kNoContinuous =
     "No analog continuous channels are selected, please use the input definitions to select at least one analog "
@@ -106,21 +105,17 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   doc.ClearTextMatrixStage();
   doc.m_nSequentialIndex = -1;
   doc.m_prologue.ToDataStart(false);
-  bool closed = false;
-  doc.m_pRecordFile->CheckClosed(closed);
-  if (!closed) {
+  const std::string endMark = doc.m_prologue.EndMarkProblem();
+  if (!endMark.empty()) {
     const bool batch = CSorvaleDoc::BatchMode();
     const std::string caption = doc.m_pHost && doc.m_pHost->IsConvertingAll() ? doc.m_sSourcePath : "Split";
-    if (batch || GetShell().Prompt(caption, "Error in the input file (the file is not closed).\nContinue?",
-                                   EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
-      // Nothing was written yet: the empty files go.
-      std::vector<std::string> paths;
-      for (int i = 0; i < m_pChannels->GetCount(); ++i) paths.push_back(m_pChannels->GetFileName(i));
+    if (batch || GetShell().Prompt(caption, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      // Nothing was written yet: the files being made go, files of their
+      // names from before stay as they were.
       Abandon();
-      for (const std::string& path : paths) std::remove(path.c_str());
       doc.m_bConverting = false;
       doc.EndSoundMode();
-      doc.Log(kNotClosed, batch ? doc.m_sSourcePath : caption);
+      doc.Log(endMark, batch ? doc.m_sSourcePath : caption);
       if (batch) doc.PostBatchResult(eBatchError);
       return;
     }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/MatPython.h"
 #include "tests/support/RunProgram.h"
@@ -26,8 +28,9 @@ struct SLayout {
 };
 
 // One board: continuous A1 (10001, three samples per item, 40 kHz) and
-// digital D1, then `blocks` board blocks and the end mark.
-CMapFileBuilder BuildRecording(int blocks, SLayout* layout = nullptr, int32_t portRecords = 0) {
+// digital D1, then `blocks` board blocks and the end mark; with streamEvery,
+// a stream record before every streamEvery-th block.
+CMapFileBuilder BuildRecording(int blocks, SLayout* layout = nullptr, int32_t portRecords = 0, int streamEvery = 0) {
   SLayout where;
   CMapFileBuilder b;
   b.Header();
@@ -39,6 +42,8 @@ CMapFileBuilder BuildRecording(int blocks, SLayout* layout = nullptr, int32_t po
   b.SubGroup({.members = {10001}});
   for (int i = 0; i < blocks; ++i) {
     const auto t = static_cast<uint32_t>(400 + 3 * i);
+    if (streamEvery && i % streamEvery == 0)
+      b.StreamEvent(t, CMapFileBuilder::StreamRecord('M', 0, {100, 2, 0xFF6A, 0xFFFF}));  // a motor command
     where.blocks.push_back(b.BoardData(1, CBoardItems().Analog(10001, {int16_t(i), 2, 3}, t).Digital(11001, t, 1)));
   }
   b.EndMark();
@@ -122,6 +127,46 @@ TEST_F(DataLossRun, ReadFailureInTheDataSection) {
                                                   {"SORVALE_FAIL_READS_TO", std::to_string(layout.blocks[3000] + 64)}};
   ExpectIncompleteInEveryFormat("sector.map",
                                 "the input file could not be read to its end (There was a hardware error)", env);
+}
+
+// The same failure in a recording with stream records: the stream file
+// lacks what the text or MATLAB file lacks, and its line says so.
+TEST_F(DataLossRun, StreamFileOfAReadFailureIsIncompleteToo) {
+  SLayout layout;
+  BuildRecording(4000, &layout, 0, 100).Save(dir.File("stream.map"));
+  const std::map<std::string, std::string> env = {{"LD_PRELOAD", ReadFailureLibrary()},
+                                                  {"SORVALE_FAIL_READS_OF", "/stream.map"},
+                                                  {"SORVALE_FAIL_READS_FROM", std::to_string(layout.blocks[3000])},
+                                                  {"SORVALE_FAIL_READS_TO", std::to_string(layout.blocks[3000] + 64)}};
+  const std::string loss = " - incomplete: the input file could not be read to its end (There was a hardware error)";
+  for (const char* format : {"Text", "Matlab"}) {
+    SCOPED_TRACE(format);
+    const SProgramRun run = Convert("stream.map", format, env);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const std::string line = "(" + out + "/streamStream.txt)Stream file" + loss + "\n";
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    // Some of the 40 motor commands, one line each: those before the failure.
+    const std::string stream = ReadFileText(out + "/streamStream.txt");
+    EXPECT_LT(std::count(stream.begin(), stream.end(), '\n'), 40) << stream;
+  }
+}
+
+// A read failure where the end mark is: the file is refused for that cause,
+// not as a file that is not closed.
+TEST_F(DataLossRun, ReadFailureAtTheEndMark) {
+  BuildRecording(4000).Save(dir.File("end.map"));
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(dir.File("end.map")));
+  const std::map<std::string, std::string> env = {{"LD_PRELOAD", ReadFailureLibrary()},
+                                                  {"SORVALE_FAIL_READS_OF", "/end.map"},
+                                                  {"SORVALE_FAIL_READS_FROM", std::to_string(size - 5)},
+                                                  {"SORVALE_FAIL_READS_TO", std::to_string(size)}};
+  const SProgramRun run = Convert("end.map", "Matlab", env);
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  const std::string line = "(" + dir.File("end.map") +
+                           ")The file is not opened: Error in the input file (its end could not be read: There was a "
+                           "hardware error)\n";
+  EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+  EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 // A definition that misdescribes its blocks (an item length of 3 for blocks

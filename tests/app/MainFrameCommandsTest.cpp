@@ -128,6 +128,39 @@ TEST_F(MainFrameCommands, NoAbandonsTheListAndAnotherListStartsAtItsTop) {
   EXPECT_FALSE(IsOpen("a.map"));  // the pending list's place is not carried over
 }
 
+// A list that leads back to itself, directly or through another list: the
+// entry is refused in a message naming the list, the other entries open, and
+// no question keeps the list pending (opening it again would only loop).
+TEST_F(MainFrameCommands, ListThatLeadsBackToItselfIsRefusedByName) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("a.map"));
+  WriteRecording(dir.File("b.map"));
+  WriteFileText(dir.File("self.lsm"), "a.map\nself.lsm\n");
+  WriteFileText(dir.File("one.lsm"), "a.map\ntwo.lsm\n");
+  WriteFileText(dir.File("two.lsm"), "one.lsm\nb.map\n");
+  struct SCase {
+    const char* list;
+    const char* refusedEntry;
+    const char* namedList;
+    size_t open;
+  };
+  for (const SCase& c : {SCase{"self.lsm", "self.lsm", "self.lsm", 1}, SCase{"one.lsm", "two.lsm", "one.lsm", 2}}) {
+    SCOPED_TRACE(c.list);
+    app.Documents().CloseAllDocuments();
+    Run(10);
+    shell.prompts.clear();
+    shell.QueueChoice(dir.File(c.list));
+    app.OnFileOpen();
+    EXPECT_EQ(Open(), c.open);
+    EXPECT_TRUE(IsOpen("a.map"));
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].text, "(" + dir.File(c.refusedEntry) +
+                                         ")The file is not opened: it leads back to the list " + dir.File(c.namedList) +
+                                         ", which is already being opened");
+    EXPECT_FALSE(app.IsListPending());
+  }
+}
+
 TEST_F(MainFrameCommands, OpenedFilesGoToTheRecentListAndOpenFromIt) {
   app.InitInstance(SCommandLine{});
   WriteRecording(dir.File("a.map"));

@@ -249,6 +249,94 @@ TEST_F(UnattendedRun, FullFileSystemEndsTheItemAndGoesOn) {
   }
 }
 
+// A run that fails leaves a file of its output's name from before as it
+// was, byte for byte: an output takes its name only when written whole.
+TEST_F(UnattendedRun, FailedOutputLeavesTheEarlierFileAsItWas) {
+  // Definitions and no data: no channel to export.
+  BuildRecording(0).Save(dir.File("nodata.map"));
+  // A channel a hundred thousand times slower than the other: too slow for a
+  // matrix's rows.
+  CMapFileBuilder slow;
+  slow.Header();
+  slow.System({.boards = 1, .groups = 0});
+  slow.Board({.channelRecords = 2, .analogIn = 2});
+  slow.Channel(Continuous(10001, "A1", 5));
+  SChannelFields a2 = Continuous(10002, "A2", 5);
+  a2.rateKHz = 0.0004f;
+  slow.Channel(a2);
+  slow.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3}, 400).Analog(10002, {4, 5, 6}, 400));
+  slow.EndMark();
+  slow.Save(dir.File("slow.map"));
+
+  const std::string tooSlow = "Matrix file is not created: Sampling rate of channel 10002 too low for a matrix file";
+  struct SCase {
+    const char* file;
+    const char* format;
+    std::string report;
+    std::vector<std::string> earlier;
+  };
+  const SCase cases[] = {
+      {"nodata.map", "Matlab", "(OUT/nodata.mat)MatLab file is not created: no channel to export", {"nodata.mat"}},
+      {"slow.map", "BinMatrix", "(OUT/slow.mtc)" + tooSlow, {"slow.mtc"}},
+      {"slow.map", "TxtMatrix", "(OUT/slow.mtc)" + tooSlow, {"slow.mtc", "mlow.txt"}},
+  };
+  int index = 0;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string out = NewOutput("earlier" + std::to_string(index++));
+    std::set<std::string> names;
+    for (const std::string& name : c.earlier) {
+      WriteFileBytes(out + "/" + name, {'e', 0, 'a', 1, 'r', 0xFF, '\n'});
+      names.insert(name);
+    }
+    const SProgramRun run = Sorvale("=" + dir.File(c.file) + "=" + c.format + "=" + out + "=");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const std::string line = "(" + out + c.report.substr(4) + "\n";
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    EXPECT_EQ(FilesIn(out), names);
+    for (const std::string& name : c.earlier)
+      EXPECT_EQ(ReadFileBytes(out + "/" + name), (std::vector<uint8_t>{'e', 0, 'a', 1, 'r', 0xFF, '\n'})) << name;
+  }
+}
+
+// The same for a MATLAB file and a matrix: the earlier file of the output's
+// name stays byte for byte.
+TEST_F(UnattendedRun, FullFileSystemLeavesTheEarlierMatlabFileAndMatrix) {
+  CScopedTmpfs small(16 * 1024, false);
+  if (!small.Mounted()) GTEST_SKIP() << "no small file system to fill: " << small.Problem();
+  // Samples of noise: even compressed, its MATLAB file outgrows the file system.
+  CMapFileBuilder big;
+  big.Header();
+  big.System({.boards = 1, .groups = 0});
+  big.Board({.channelRecords = 1, .analogIn = 1});
+  big.Channel(Continuous(10001, "A1", 5));
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    const auto sample = [&random] { return static_cast<int16_t>(random()); };
+    big.BoardData(1, CBoardItems().Analog(10001, {sample(), sample(), sample()}, static_cast<uint32_t>(400 + 3 * i)));
+  }
+  big.EndMark();
+  big.Save(dir.File("big.map"));
+  const std::vector<uint8_t> earlier = {'e', 0, 'a', 1, 'r', 0xFF, '\n'};
+  struct SCase {
+    const char* format;
+    const char* output;
+    const char* report;
+  };
+  for (const SCase& c : {SCase{"Matlab", "big.mat", "MatLab file is not created: "},
+                         SCase{"BinMatrix", "big.mtc", "Matrix file is not created: "}}) {
+    SCOPED_TRACE(c.format);
+    const std::string path = small.Path() + "/" + c.output;
+    WriteFileBytes(path, earlier);
+    SProgramRun run = Sorvale("=" + dir.File("big.map") + "=" + c.format + "=" + small.Path() + "=");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("(" + path + ")" + c.report), std::string::npos) << run.out;
+    EXPECT_EQ(FilesIn(small.Path()), std::set<std::string>{c.output});
+    EXPECT_EQ(ReadFileBytes(path), earlier);
+    std::filesystem::remove(path);
+  }
+}
+
 // The same through the file layer's failure path on any system: the output
 // name leads to a device that is always full.
 TEST_F(UnattendedRun, OutputThatCannotBeWrittenEndsTheItemAndGoesOn) {

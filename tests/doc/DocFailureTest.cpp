@@ -127,6 +127,39 @@ TEST(UnclosedFile, DataEndingAtTheFileEndConvertsLikeAnyOther) {
   EXPECT_NE(ReadFileText(f.out).find("Contin \t10001 \t        106"), std::string::npos);
 }
 
+// The command-line jobs ask about the missing end mark too; the line after
+// No names the output the job was to make.
+TEST(UnclosedFile, CommandLineJobsNameTheirOutput) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.closed = false;
+  f.Write(spec);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CTestDocHost host;
+  host.targetFolder = f.dir.Path();
+  CSorvaleDoc doc;
+  doc.SetHost(&host);
+  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+  struct SCase {
+    void (CSorvaleDoc::*job)();
+    const char* output;
+  };
+  for (const SCase& c :
+       {SCase{&CSorvaleDoc::ConvertBatchMatlab, "rec.mat"}, SCase{&CSorvaleDoc::ConvertBatchBinaryMatrix, "rec.mtc"},
+        SCase{&CSorvaleDoc::ConvertBatchTextMatrix, "mec.txt"}}) {
+    SCOPED_TRACE(c.output);
+    shell.reportLines.clear();
+    shell.QueueAnswer(eAnswerNo);
+    (doc.*c.job)();
+    RunToIdle(doc);
+    EXPECT_EQ(shell.prompts.back().caption, f.dir.File(c.output));
+    EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.dir.File(c.output) +
+                                                          ")Error in the input file (the file is not closed)"});
+    EXPECT_FALSE(FileExists(f.dir.File(c.output)));
+  }
+}
+
 // ---- corrupted data ---------------------------------------------------------
 
 // Answers like a scripted shell, and tries to step the document from inside

@@ -107,7 +107,8 @@ TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
   run.doc.OnMatrixToText();
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(mtc), before);
-  EXPECT_EQ(run.shell.reportLines.back(), "(" + mtc + ")Text matrix is not created");
+  EXPECT_EQ(run.shell.reportLines.back(),
+            "(" + mtc + ")Text matrix is not created: The text matrix cannot be the matrix file itself");
 }
 
 TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
@@ -129,7 +130,10 @@ TEST(DocMatrix, BinaryMatrixThatCannotBeMadeIsAFailure) {
   std::filesystem::create_directory(run.dir.File("rec.mtc"));
   run.doc.ConvertBatchTextMatrix();
   ASSERT_TRUE(run.StepUntilIdle());
-  EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + run.dir.File("rec.mtc") + ")Matrix file is not created"}));
+  const std::string mtc = run.dir.File("rec.mtc");
+  EXPECT_EQ(run.shell.reportLines,
+            (std::vector<std::string>{"(" + mtc + ")Matrix file is not created: Can't create file " + mtc +
+                                      ": The file could not be accessed."}));
   EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
   EXPECT_FALSE(run.doc.HasMatrixFile());
 }

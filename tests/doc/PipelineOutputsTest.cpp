@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -280,6 +281,45 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   for (const auto& block : plx.blocks)
     if (block.type == 5) samples += block.words.size();
   EXPECT_EQ(samples, size_t(kBlocks - 1) * kSamples);  // every block but the damaged one
+}
+
+// A pipeline conversion that fails half-way (a late block names a channel
+// the recording does not define): its partial Plexon file and its list never
+// take their names, and the files of those names from an earlier run stay
+// byte for byte.
+TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
+  mapbuild::CMapFileBuilder b = TimedEngineRecording(40, 440);
+  b.Truncate(b.Bytes().size() - 5);  // the end mark
+  b.BoardData(1, mapbuild::CBoardItems().Code(10009, {1, 2, 3}));
+  b.EndMark();
+  SDocRun run(b);
+  ASSERT_TRUE(run.opened);
+  const std::string plx = run.dir.File("recPost.plx");
+  const std::string list = run.dir.File("iecPost.lsm");
+  const std::vector<uint8_t> earlierPlx = {'P', 'L', 'E', 'X', 0, 1, 2, 3};
+  const std::string earlierList = plx + "\n";
+  WriteFileBytes(plx, earlierPlx);
+  WriteFileText(list, earlierList);
+
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  EXPECT_EQ(run.shell.reportLines[0].rfind("(" + run.source +
+                                               ")Error in the output file: Plexon data file incomplete "
+                                               "(the input file " +
+                                               run.source + " could not be read whole",
+                                           0),
+            0u)
+      << run.shell.reportLines[0];
+  EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
+  EXPECT_EQ(ReadFileText(list), earlierList);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.dir.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "rec.map", "recPost.plx"}));
 }
 
 TEST(PipelineOutputs, ConverterRefusesMissingFolderAndReportsAnUnreadableSource) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/TickCount.h"
 #include "engine/ChannelFifo.h"
 #include "engine/CommandsFifo.h"
 #include "engine/FileSerializable.h"
 #include "engine/LoggingControl.h"
 #include "engine/LoggingHandler.h"
-#include "common/TickCount.h"
 #include "platform/FileCause.h"
 #include "platform/LeBytes.h"
 #include "recording/BlockOutputs.h"
@@ -18,6 +18,7 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/MapFileReadBack.h"
 #include "tests/engine/TraceFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -219,12 +220,15 @@ TEST_F(CLoggingHandlerTest, FileNamesAndListFiles) {
     EXPECT_EQ(run.engine.GetListFileName(), "");
     ASSERT_TRUE(run.engine.OpenFileAt(50).IsOK());
     run.At(50);
+    ASSERT_TRUE(run.engine.CloseFileAt(60).IsOK());
+    run.At(60);
     EXPECT_EQ(ReadListFile(run.engine.GetListFileName()).entries.size(), 1u);
   }
 }
 
-// Dropping the engine's outputs removes the file being written and its list
-// line; the file closed before stays, and so does its line.
+// Dropping the engine's outputs removes the file being written, which the
+// list never named (it names the files closed whole); the file closed before
+// stays, and so does its line.
 TEST_F(CLoggingHandlerTest, AbandonedFileLeavesNothingAndTheListNamesTheFilesBefore) {
   CTempDir dir;
   const std::string folder = dir.Path() + "/";
@@ -234,14 +238,34 @@ TEST_F(CLoggingHandlerTest, AbandonedFileLeavesNothingAndTheListNamesTheFilesBef
   ASSERT_TRUE(run.engine.CloseFileAt(20).IsOK());
   ASSERT_TRUE(run.engine.OpenFileAt(21).IsOK());
   run.At(30);
-  EXPECT_EQ(ReadListFile(folder + "iewFile0001.lsm").entries.size(), 2u);
+  const std::vector<std::string> whole{folder + "NewFile0001.map"};
+  EXPECT_EQ(ReadListFile(folder + "iewFile0001.lsm").entries, whole);
   EXPECT_FALSE(std::filesystem::exists(folder + "NewFile0002.map"));  // not whole yet
   run.engine.AbandonOutputFiles();
   EXPECT_TRUE(ReadMapFileBack(folder + "NewFile0001.map").closed);
-  EXPECT_EQ(ReadListFile(folder + "iewFile0001.lsm").entries, std::vector<std::string>{folder + "NewFile0001.map"});
+  EXPECT_EQ(ReadListFile(folder + "iewFile0001.lsm").entries, whole);
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
   EXPECT_EQ(files, 2u) << "the first file and the list";
+}
+
+// A run whose first file is dropped leaves the data file and the list of an
+// earlier run under those names as they were.
+TEST_F(CLoggingHandlerTest, AbandonedFirstFileLeavesTheEarlierFilesAsTheyWere) {
+  CTempDir dir;
+  const std::string folder = dir.Path() + "/";
+  WriteFileText(folder + "NewFile0001.map", "earlier recording");
+  WriteFileText(folder + "iewFile0001.lsm", "earlier list\n");
+  SCommandRun run(folder, ".map", 0, 0);
+  ASSERT_TRUE(run.engine.OpenFileAt(10).IsOK());
+  run.At(30);
+  run.engine.AbandonOutputFiles();
+  run.engine.RemoveAllChannels();
+  EXPECT_EQ(ReadFileText(folder + "NewFile0001.map"), "earlier recording");
+  EXPECT_EQ(ReadFileText(folder + "iewFile0001.lsm"), "earlier list\n");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 2u);
 }
 
 TEST_F(CLoggingHandlerTest, CommandsWaitOneFeedbackWindowAndNotifyWithTheSameName) {

@@ -412,6 +412,21 @@ TEST(MatrixFile, FailuresAreReported) {
     EXPECT_NE(text.GetError().find("Not a matrix file"), std::string::npos);
     EXPECT_FALSE(FileExists(dir.File("bad.txt")));
   }
+  // Matrix files without a column (found by fuzzing; the input's first byte
+  // chose the header lines): refused with that cause, not a text stage that
+  // ends without one.
+  for (const char* name : {"matrixfuzz-uncaused-1.bin", "matrixfuzz-uncaused-2.bin", "matrixfuzz-uncaused-3.bin"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> input = ReadFileBytes(ReproFixturePath(name));
+    ASSERT_GT(input.size(), 1u);
+    WriteFileBytes(dir.File("none.mtc"), std::vector<uint8_t>(input.begin() + 1, input.end()));
+    CMatrixFile text;
+    EXPECT_FALSE(text.OpenForText(dir.File("none.mtc"), dir.File("none.txt"), SMatrixTextOptions{}));
+    EXPECT_EQ(text.GetError(), "The matrix file " + dir.File("none.mtc") + " has no channel column");
+    EXPECT_EQ(text.WriteTextRows(), 0);
+    EXPECT_FALSE(text.Close());
+    EXPECT_FALSE(FileExists(dir.File("none.txt")));
+  }
 }
 
 namespace {
