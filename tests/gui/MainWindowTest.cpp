@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <wx/app.h>
@@ -84,8 +85,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
   CScopedShell scoped(shell);
   face.Frame()->Show();
 
-  // Without a document: the window's own commands run, those without their
-  // window yet are disabled.
+  // Without a document: the window's own commands run.
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_FILE_OPEN));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_VIEW_REPORT));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), 32798));   // batch options
@@ -103,7 +103,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
       << face.Frame()->GetTitle();
   // The child's menu bar holds the document's commands.
   EXPECT_TRUE(MenuEnabled(*child, ID_CONVERT_TO_TEXT));
-  EXPECT_FALSE(MenuEnabled(*child, 32818));  // no CED writer in this build
+  EXPECT_FALSE(MenuEnabled(*child, 32818));  // no CED file is ever written
   SaveScreenshot(*face.Frame(), "MainFrameWithRecording");
 
   wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(ID_CONVERT_TO_TEXT));
@@ -162,28 +162,18 @@ TEST(MainWindow, EveryMenuCommandHasAToolkitIdThatMapsBack) {
   }
 }
 
-TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
-  struct SCase {
-    uint32_t id;
-    bool available;
-  };
-  const SCase cases[] = {
-      {ID_FILE_OPEN, true}, {ID_VIEW_REPORT, true}, {ID_CONVERT_TO_TEXT, true}, {ID_CONVERT_TO_MATLAB, true},
-      {ID_CONVERT_TO_PLEXON, true}, {ID_SPLIT_CONVERT, true}, {ID_CONVERT_TO_WAVE, true},
-      {32798, true},   // batch options dialog
-      {32825, true},   // post processing
-      {32831, true},   // merging
-      {32781, true},   // create options
-      {32833, true},   // stream format definition
-      {32783, true},   // MATLAB options
-      {32796, true},   // scan result
-      {32771, true},   // analog input view
-      {32772, true},   // input definition
-      {32818, false},  // CED writer
-      {ID_OPEN_CONTINUE, true}, {ID_CLOSE_ALL, true}, {ID_CONVERT_ALL_MATRIX, true},
-      {ID_CONVERT_LIST_TEXT, true},  // file list dialog
-  };
-  for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
+// Every command of the menus and toolbars is carried out but "Convert to CED
+// data file": no CED file is ever written.
+TEST(MainWindow, OnlyTheCedConversionIsDisabled) {
+  std::set<uint32_t> unavailable;
+  for (int resource : {kMenuNoDocument, kMenuMapDocument, kMenuMpxDocument}) {
+    for (const SMenu& menu : MainMenu(resource))
+      for (const SMenuItem& item : menu.items)
+        if (item.id != 0 && !IsCommandAvailable(item.id)) unavailable.insert(item.id);
+    for (uint32_t id : MainToolBar(resource))
+      if (id != 0 && !IsCommandAvailable(id)) unavailable.insert(id);
+  }
+  EXPECT_EQ(unavailable, std::set<uint32_t>{ID_CONVERT_TO_CED});
 }
 
 TEST(MainWindow, MergingOpensModelessWithTheMainFrameDisabledUntilItCloses) {
