@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
@@ -160,6 +162,37 @@ TEST(MainWindow, EveryMenuCommandHasAToolkitIdThatMapsBack) {
       }
     }
   }
+}
+
+// Report lines that come one after another, the last one wider than the
+// window: the newest line is shown whole, not under the horizontal scroll
+// bar that the wide line brought.
+TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
+  CScopedProgramHome home;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CMainShell shell(face);
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+  SettleGui();
+  for (int i = 1; i <= 12; ++i)
+    shell.ReportLine("(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:" + std::to_string(i));
+  shell.ReportLine("(/data/sessions/2026-12-14/left-hemisphere/probe-a/recording-with-a-long-name-0001.map)"
+                   "Text data file incomplete: the input file is corrupted: 12:00:13");
+  wxListBox* list = face.Report().List();
+  ASSERT_EQ(list->GetCount(), 13u);
+  EXPECT_TRUE(SaveScreenshot(*face.Report().Widget(), "ReportWindowNewestLine"));
+  // Nothing is left to scroll: bringing the newest line into view again,
+  // now that the list is laid out, moves nothing.
+  wxImage shown;
+  ASSERT_TRUE(CaptureWindow(*list, shown));
+  list->EnsureVisible(12);
+  SettleGui(20);
+  wxImage again;
+  ASSERT_TRUE(CaptureWindow(*list, again));
+  ASSERT_EQ(shown.GetSize(), again.GetSize());
+  EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + 3 * shown.GetWidth() * shown.GetHeight(), again.GetData()));
 }
 
 // Every command of the menus and toolbars is carried out but "Convert to CED
