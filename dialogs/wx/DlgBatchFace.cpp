@@ -12,7 +12,7 @@ namespace {
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 // Column widths on screen: the file name gets the room a full path needs.
-constexpr int kWidths[] = {40, 330, 60, 60, 60};
+constexpr int kWidths[] = {56, 330, 60, 60, 60};
 
 }  // namespace
 
