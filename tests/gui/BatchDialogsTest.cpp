@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "app/SorvaleApp.h"
 #include "dialogs/BatchOptions.h"
@@ -210,6 +211,27 @@ TEST(BatchDialogs, ConverterDialogTakesFilesChannelsFormatsAndStarts) {
   ASSERT_EQ(dialog.m_Job.GetCount(), 2);
   EXPECT_EQ(dialog.m_Job.GetAt(1)->m_uFormatBits, (1u << eConverterText) | (1u << eConverterWave));
   EXPECT_EQ(dialog.m_Job.GetOutputFolder(), target.Path());
+  face.reset();
+  SettleGui(2);
+}
+
+// Escape, pressed on the keyboard, closes "Multi Format Converter" as Cancel
+// does, also while OK and Start are still disabled.
+TEST(BatchDialogs, EscapeClosesTheConverterDialog) {
+  CScopedProgramHome home;
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CWxEventLoop loop;
+  CDlgBatchMode dialog(loop);
+  dialog.OnInitDialog();
+  auto face = std::make_unique<CDlgBatchModeFace>(dialog, nullptr);
+  dialog.ShowWindow(SW_SHOW);
+  SettleGui(20);
+  EXPECT_FALSE(face->Widget()->FindWindow(wxID_OK)->IsEnabled());
+  wxUIActionSimulator keys;
+  keys.Char(WXK_ESCAPE);
+  SettleGui(20);
+  EXPECT_EQ(dialog.GetResult(), IDCANCEL);
   face.reset();
   SettleGui(2);
 }
