@@ -42,7 +42,9 @@ TEST(WindowPosition, FormatsParsesAndTestsTheShrunkScreen) {
   for (const auto& c : cases) {
     const std::optional<SPoint> p = ParseWindowPosition(c.text, {1, 2});
     ASSERT_EQ(p.has_value(), c.point.has_value()) << c.text;
-    if (p) EXPECT_EQ(std::make_pair(p->x, p->y), *c.point) << c.text;
+    if (p) {
+      EXPECT_EQ(std::make_pair(p->x, p->y), *c.point) << c.text;
+    }
   }
 
   const SRect screen{0, 0, 1920, 1080};
