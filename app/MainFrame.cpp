@@ -162,6 +162,8 @@ void CMainFrame::OnClose() {
     return;
   }
   m_bExitPending = false;
+  // An unattended run ends with its outcome; a window the user closes ends well.
+  const bool unattended = m_commandLineBatch.IsActive() || g_bSlashCommandLine;
   SaveSettings();
   KillTimer(kTimerStepDocuments);
   m_bStepping = false;
@@ -169,5 +171,5 @@ void CMainFrame::OnClose() {
   m_pStatusDialog.reset();
   m_commandLineBatch.End();
   m_documents.CloseAllDocuments(false);
-  Loop().Quit(ExitStatus());
+  Loop().Quit(unattended ? ExitStatus() : 0);
 }

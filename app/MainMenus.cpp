@@ -63,8 +63,8 @@ const std::vector<uint32_t> kToolBar11 = {ID_FILE_OPEN, 57604, 32773, 32774, 0, 
                                           32787,        32788, 0,     32798, 32802, 32799};
 const std::vector<uint32_t> kNoToolBar;
 
-// Commands with a working handler: the window's own, and the document's
-// conversions that need no dialog of their own.
+// Commands the program carries out: every command of the menus and toolbars
+// but "Convert to CED data file".
 constexpr uint32_t kAvailable[] = {
     ID_FILE_OPEN, ID_OPEN_CONTINUE, ID_FILE_CLOSE, ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
     ID_VIEW_REPORT, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_CLOSE_ALL,

@@ -63,8 +63,8 @@ struct SCommandHelp {
 };
 SCommandHelp CommandHelp(uint32_t id);
 
-// False for commands whose window or driver this build lacks: the window
-// shows them disabled.
+// False for commands the program does not carry out ("Convert to CED data
+// file": no CED file is ever written); the window shows them disabled.
 bool IsCommandAvailable(uint32_t id);
 
 // Menu item ids of the toolkit stay below 0x7FFF: commands from 30000 up

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "dialogs/BatchOptions.h"
 #include "platform/Paths.h"
@@ -147,22 +148,33 @@ void CDlgBatch::RowsChanged() {
   if (m_pView) m_pView->RowsChanged();
 }
 
+void CDlgBatch::RowsAppended(int first) {
+  if (m_pView && first < m_FileList.GetItemCount()) m_pView->RowsAppended(first);
+}
+
 void CDlgBatch::Renumber() {
   for (int row = 0; row < m_FileList.GetItemCount(); ++row)
     m_FileList.SetItemText(row, eColNumber, std::to_string(row + 1));
 }
 
-void CDlgBatch::AddFileRow(const std::string& path, bool text, bool matrix, bool matlab) {
+void CDlgBatch::AppendRow(const std::string& path, bool text, bool matrix, bool matlab) {
   const int row = m_FileList.InsertItem(m_FileList.GetItemCount(), std::to_string(m_FileList.GetItemCount() + 1));
   m_FileList.SetItemText(row, eColFile, path);
   m_FileList.SetItemText(row, eColText, YesNo(text));
   m_FileList.SetItemText(row, eColMatrix, YesNo(matrix && !IsMpx(path)));
   m_FileList.SetItemText(row, eColMatlab, YesNo(matlab));
-  RowsChanged();
+}
+
+void CDlgBatch::AddFileRow(const std::string& path, bool text, bool matrix, bool matlab) {
+  const int first = m_FileList.GetItemCount();
+  AppendRow(path, text, matrix, matlab);
+  RowsAppended(first);
 }
 
 void CDlgBatch::AddFileRows(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) AddFileRow(path, false, false, false);
+  const int first = m_FileList.GetItemCount();
+  for (const std::string& path : paths) AppendRow(path, false, false, false);
+  RowsAppended(first);
 }
 
 void CDlgBatch::SetRowSelected(int row, bool selected) { m_FileList.StoreSelected(row, selected); }
@@ -283,22 +295,28 @@ bool CDlgBatch::LoadOptionsFrom(const std::string& path) {
   m_sTargetFolder = options.targetFolder;
   m_sAnalogPins = options.analogPins;
   m_sDigitalPins = options.digitalPins;
-  for (const SBatchOptionsFile::SRow& row : options.rows) AddFileRow(row.path, row.text, row.matrix, row.matlab);
-  RowsChanged();
+  // The face is told once, however many rows the file holds.
+  const int first = m_FileList.GetItemCount();
+  for (const SBatchOptionsFile::SRow& row : options.rows) AppendRow(row.path, row.text, row.matrix, row.matlab);
+  if (first == 0) {
+    RowsChanged();
+  } else {
+    RowsAppended(first);
+  }
   UpdateData(false);
   return true;
 }
 
 bool CDlgBatch::HasDuplicateToCorrect() {
+  // Each row that has an equal path after it asks once, in row order.
   const int count = m_FileList.GetItemCount();
-  for (int i = 0; i < count; ++i) {
-    for (int j = i + 1; j < count; ++j) {
-      if (GetRowPath(i) != GetRowPath(j)) continue;
-      if (GetShell().Prompt(kCaption, "Duplicate name is found.Do you want to correct this problem?",
-                            EPromptKind::eYesNo, eAnswerYes) == eAnswerYes)
-        return true;
-      break;
-    }
+  std::unordered_map<std::string, int> later;  // path -> rows with it not yet passed
+  for (int row = 0; row < count; ++row) ++later[GetRowPath(row)];
+  for (int row = 0; row < count; ++row) {
+    if (--later[GetRowPath(row)] == 0) continue;
+    if (GetShell().Prompt(kCaption, "Duplicate name is found.Do you want to correct this problem?",
+                          EPromptKind::eYesNo, eAnswerYes) == eAnswerYes)
+      return true;
   }
   return false;
 }

@@ -10,8 +10,10 @@
 class IDlgBatchView {
  public:
   virtual ~IDlgBatchView() = default;
-  // Rows, their texts or their selection changed.
+  // Rows, their texts or their selection changed: the list is shown anew.
   virtual void RowsChanged() = 0;
+  // Rows were appended from row first on; the rows before it are unchanged.
+  virtual void RowsAppended(int first) = 0;
 };
 
 // A batch options file read back, before it is applied.
@@ -106,6 +108,9 @@ class CDlgBatch : public CDialog {
 
  private:
   void RowsChanged();
+  void RowsAppended(int first);
+  // Appends a row without telling the face: callers tell it once.
+  void AppendRow(const std::string& path, bool text, bool matrix, bool matlab);
   void Renumber();
   bool HasDuplicateToCorrect();
   SBatchOptionsFile CurrentOptions() const;

@@ -1,6 +1,9 @@
 #include "ui/WindowPosition.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "platform/Profile.h"
 
@@ -13,6 +16,29 @@ bool IsOnAnyScreen(const SRect& rect, const std::vector<SRect>& screens) {
   return false;
 }
 
+enum class ENumber { eNone, eRead, eOutOfRange };
+
+// Reads a decimal number as "%d" does (blanks, a sign, digits) from pos on.
+ENumber ReadCoordinate(const std::string& text, size_t& pos, int& value) {
+  while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  size_t at = pos;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return ENumber::eNone;
+  int64_t magnitude = 0;
+  bool tooLarge = false;
+  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+    if (!tooLarge) magnitude = magnitude * 10 + (text[at] - '0');
+    tooLarge = tooLarge || magnitude > int64_t{1} << 32;
+  }
+  pos = at;
+  const int64_t number = negative ? -magnitude : magnitude;
+  if (tooLarge || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+    return ENumber::eOutOfRange;
+  value = static_cast<int>(number);
+  return ENumber::eRead;
+}
+
 }  // namespace
 
 std::string FormatWindowPosition(int left, int top) {
@@ -21,8 +47,16 @@ std::string FormatWindowPosition(int left, int top) {
   return text;
 }
 
-SPoint ParseWindowPosition(const std::string& text, SPoint current) {
-  std::sscanf(text.c_str(), "%d,%d", &current.x, &current.y);
+std::optional<SPoint> ParseWindowPosition(const std::string& text, SPoint current) {
+  size_t pos = 0;
+  switch (ReadCoordinate(text, pos, current.x)) {
+    case ENumber::eOutOfRange: return std::nullopt;
+    case ENumber::eNone: return current;
+    case ENumber::eRead: break;
+  }
+  if (pos >= text.size() || text[pos] != ',') return current;
+  ++pos;
+  if (ReadCoordinate(text, pos, current.y) == ENumber::eOutOfRange) return std::nullopt;
   return current;
 }
 
@@ -41,12 +75,18 @@ void RestoreWindowPosition(const std::string& section, const std::string& key, I
                            const std::string& iniFile) {
   SRect current = window.GetWindowRect();
   std::string text = GetPrivateProfileString(section, key, FormatWindowPosition(current.left, current.top), iniFile);
-  SPoint position = ParseWindowPosition(text, {current.left, current.top});
-  SRect target{position.x, position.y, position.x + current.Width(), position.y + current.Height()};
+  const std::optional<SPoint> position = ParseWindowPosition(text, {current.left, current.top});
   std::vector<SRect> screens = window.GetScreens();
-  if (IsOnAnyScreen(target, screens)) {
-    if (target != current) window.MoveWindow(target);
-    return;
+  // A far corner beyond the coordinates' range lies off every screen.
+  const int64_t right = int64_t{position ? position->x : 0} + current.Width();
+  const int64_t bottom = int64_t{position ? position->y : 0} + current.Height();
+  const bool representable = right <= std::numeric_limits<int>::max() && bottom <= std::numeric_limits<int>::max();
+  if (position && representable) {
+    const SRect target{position->x, position->y, static_cast<int>(right), static_cast<int>(bottom)};
+    if (IsOnAnyScreen(target, screens)) {
+      if (target != current) window.MoveWindow(target);
+      return;
+    }
   }
   if (IsOnAnyScreen(current, screens) || screens.empty()) return;
   // Neither the stored nor the current place is on a screen: centre it on the primary one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class IPlacedWindow {
 // "%d,%d" of the left and top.
 std::string FormatWindowPosition(int left, int top);
 // Parses "%d,%d"; a number missing from the text keeps the current coordinate.
-SPoint ParseWindowPosition(const std::string& text, SPoint current);
+// Nothing when a number does not fit a coordinate.
+std::optional<SPoint> ParseWindowPosition(const std::string& text, SPoint current);
 // True when the rectangle reaches into the screen shrunk by 100 pixels on every side.
 bool IsRectOnScreen(const SRect& rect, const SRect& screen);
 
@@ -28,6 +30,7 @@ void SaveWindowPosition(const std::string& section, const std::string& key, cons
                         const std::string& iniFile);
 // Moves the window, keeping its size, to the stored position when that
 // reaches into one of the screens; a window left off every screen is moved
-// onto the primary one. Without a stored value the window stays.
+// onto the primary one. Without a stored value, or with one off every
+// screen or out of range, the window stays where it was placed.
 void RestoreWindowPosition(const std::string& section, const std::string& key, IPlacedWindow& window,
                            const std::string& iniFile);

@@ -67,16 +67,18 @@ bool CCommandLineBatch::OnTimer(uint32_t id) {
 
 void CCommandLineBatch::OpenNextFile() {
   CDocManager& documents = m_host.Documents();
-  if (m_nOpened < m_aFiles.size()) {
+  // One file opens per tick; files that do not open are reported and passed
+  // over in the same tick, without waiting for the next.
+  while (m_nOpened < m_aFiles.size()) {
     const std::string& path = m_aFiles[m_nOpened];
     auto* doc = dynamic_cast<CSorvaleDoc*>(documents.OpenDocumentFile(path, false));
+    const size_t index = m_nOpened++;
     if (doc) {
-      doc->SetStatusId(static_cast<int>(m_nOpened));
-    } else {
-      m_host.Outcomes().AddFailure();
-      GetShell().ReportLine(NotOpenedLine(path, documents.LastOpenError()));
+      doc->SetStatusId(static_cast<int>(index));
+      break;
     }
-    ++m_nOpened;
+    m_host.Outcomes().AddFailure();
+    GetShell().ReportLine(NotOpenedLine(path, documents.LastOpenError()));
   }
   if (m_nOpened >= m_aFiles.size()) {
     m_host.Window().KillTimer(kTimerOpenBatchFiles);

@@ -36,13 +36,22 @@ std::optional<std::string> CConversionStart::Target(const char* title, const cha
   return chosen;
 }
 
-std::optional<std::string> CConversionStart::ChooseOutputFile(const char* title, const char* filter,
-                                                              EOutputFormat format) const {
+std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
   const std::string& source = m_doc.m_sSourcePath;
+  if (source.empty()) return {};
   std::string name = FileNameOfPath(WithoutExtension(source));
   if (format == EOutputFormat::eTxtMatrix && !name.empty()) name[0] = 'm';
-  const std::string proposed = FolderOfPath(source) + name + OutputFormat(format).extension;
-  return GetShell().ChooseFileFrom(title, filter, true, source.empty() ? std::string() : proposed);
+  return FolderOfPath(source) + name + OutputFormat(format).extension;
+}
+
+std::optional<std::string> CConversionStart::ChooseOutputFile(const char* title, const char* filter,
+                                                              EOutputFormat format) const {
+  return GetShell().ChooseFileFrom(title, filter, true, ProposedOutputPath(format));
+}
+
+std::optional<std::string> CConversionStart::ChooseExistingOutput(const char* title, const char* filter,
+                                                                  EOutputFormat format) const {
+  return GetShell().ChooseFileFrom(title, filter, false, ProposedOutputPath(format));
 }
 
 std::optional<std::string> CConversionStart::ChooseTargetFolder() const {

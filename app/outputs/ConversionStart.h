@@ -29,6 +29,8 @@ class CConversionStart {
   // The save chooser proposing <recording's folder>/<name><extension> (the
   // text matrix's name starts with 'm'); nullopt when cancelled.
   std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;
+  // The open chooser proposing the same path: an existing output to read.
+  std::optional<std::string> ChooseExistingOutput(const char* title, const char* filter, EOutputFormat format) const;
   // The shared folder picker, opening in the recording's folder.
   std::optional<std::string> ChooseTargetFolder() const;
   // The folder of the engine's and the WAVE outputs: the converter's (with
@@ -59,6 +61,9 @@ class CConversionStart {
   void BeginPass(bool converting = true);
 
  private:
+  // <recording's folder>/<name><extension>; empty without a recording.
+  std::string ProposedOutputPath(EOutputFormat format) const;
+
   CSorvaleDoc& m_doc;
   int m_nCreateError = 0;  // errno of the last failed TestCreatePath
 };

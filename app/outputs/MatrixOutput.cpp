@@ -307,8 +307,8 @@ void CMatrixOutput::MapToTextMatrix() {
 
 void CMatrixOutput::MatrixToText() {
   m_doc.m_nSequentialIndex = -1;
-  const std::optional<std::string> binary =
-      GetShell().ChooseFile("Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", false);
+  const std::optional<std::string> binary = m_doc.m_prologue.ChooseExistingOutput(
+      "Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", EOutputFormat::eBinMatrix);
   if (!binary) return;
   m_doc.m_bOutputsReady = false;
   m_sMatrixPath = *binary;

@@ -12,7 +12,7 @@ namespace {
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 // Column widths on screen: the file name gets the room a full path needs.
-constexpr int kWidths[] = {40, 330, 60, 60, 60};
+constexpr int kWidths[] = {56, 330, 60, 60, 60};
 
 }  // namespace
 
@@ -105,14 +105,29 @@ void CDlgBatchFace::OnSelection(wxListEvent& event, bool selected) {
 void CDlgBatchFace::RowsChanged() {
   if (!m_list || !Model()) return;
   m_bFilling = true;
-  const CListCtrlModel& rows = m_pModel->FileList();
   m_list->Freeze();
   m_list->DeleteAllItems();
-  for (int r = 0; r < rows.GetItemCount(); ++r) {
+  ShowRows(0);
+  m_list->Thaw();
+  m_bFilling = false;
+}
+
+void CDlgBatchFace::RowsAppended(int first) {
+  if (!m_list || !Model()) return;
+  // Rows the list does not hold yet are shown; a list out of step is shown anew.
+  if (m_list->GetItemCount() != first) return RowsChanged();
+  m_bFilling = true;
+  m_list->Freeze();
+  ShowRows(first);
+  m_list->Thaw();
+  m_bFilling = false;
+}
+
+void CDlgBatchFace::ShowRows(int first) {
+  const CListCtrlModel& rows = m_pModel->FileList();
+  for (int r = first; r < rows.GetItemCount(); ++r) {
     const long item = m_list->InsertItem(r, Wx(rows.GetItemText(r, 0)));
     for (int c = 1; c < rows.GetColumnCount(); ++c) m_list->SetItem(item, c, Wx(rows.GetItemText(r, c)));
     if (rows.IsSelected(r)) m_list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
-  m_list->Thaw();
-  m_bFilling = false;
 }

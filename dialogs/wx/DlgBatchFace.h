@@ -15,9 +15,12 @@ class CDlgBatchFace : public CDialogFace, public IDlgBatchView {
 
   wxListCtrl* FileList() const { return m_list; }
   void RowsChanged() override;
+  void RowsAppended(int first) override;
 
  private:
   void OnSelection(wxListEvent& event, bool selected);
+  // Inserts the model's rows from first on at the list's end.
+  void ShowRows(int first);
 
   CDlgBatch* m_pModel;
   wxListCtrl* m_list = nullptr;

@@ -124,10 +124,17 @@ CDlgBatchModeFace::CDlgBatchModeFace(CDlgBatchMode& model, wxWindow* parent)
   Finish(top);
   // Bound after the window face, so it answers these ids first.
   // Start, OK and Remove follow the model's counts.
-  dialog->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+  dialog->Bind(wxEVT_UPDATE_UI, [this, dialog](wxUpdateUIEvent& event) {
     if (!Model()) return event.Skip();
     switch (event.GetId()) {
-      case wxID_OK: case CDlgBatchMode::IDC_START: event.Enable(m_pModel->CanStart()); return;
+      case wxID_OK: case CDlgBatchMode::IDC_START: {
+        const bool canStart = m_pModel->CanStart();
+        event.Enable(canStart);
+        // A button disabled while it has the focus (OK when the dialog
+        // opens) takes the keys with it, Escape too: the file list gets it.
+        if (!canStart && m_files && wxWindow::FindFocus() == dialog->FindWindow(event.GetId())) m_files->SetFocus();
+        return;
+      }
       case CDlgBatchMode::IDC_REMOVE: event.Enable(m_pModel->CanRemove()); return;
       default: event.Skip();
     }

@@ -15,6 +15,9 @@ namespace {
 
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
+// Long enough for the toolkit to have laid the list out after a line came.
+constexpr int kScrollAgainMs = 100;
+
 // Low inside the owner's window, and whole on the owner's screen.
 void PlaceOverOwner(wxFrame& frame, wxWindow* owner) {
   const int index = wxDisplay::GetFromWindow(owner ? owner : &frame);
@@ -52,6 +55,7 @@ CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(mod
   sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   panel->SetSizer(sizer);
   panel->Bind(wxEVT_BUTTON, &CDlgCreateFace::OnButton, this);
+  m_scrollLater.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowNewestLine(); });
   model.SetView(this);
   PlaceOverOwner(*frame, owner);
   // Shown and hidden as the model says; the close box asks the model.
@@ -59,6 +63,7 @@ CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(mod
 }
 
 CDlgCreateFace::~CDlgCreateFace() {
+  m_scrollLater.Stop();
   m_model.SetView(nullptr);
   m_face.reset();
 }
@@ -66,7 +71,15 @@ CDlgCreateFace::~CDlgCreateFace() {
 void CDlgCreateFace::LineAdded(const std::string& line) {
   if (!m_list) return;
   m_list->Append(Wx(line));
-  m_list->EnsureVisible(static_cast<int>(m_list->GetCount()) - 1);
+  ShowNewestLine();
+  // A line wider than the list brings the horizontal scroll bar, which takes
+  // its room from the lines when the toolkit lays the list out again, after
+  // this: the newest line is brought into view once more a moment later.
+  m_scrollLater.StartOnce(kScrollAgainMs);
+}
+
+void CDlgCreateFace::ShowNewestLine() {
+  if (m_list && m_list->GetCount() > 0) m_list->EnsureVisible(static_cast<int>(m_list->GetCount()) - 1);
 }
 
 void CDlgCreateFace::LinesCleared() {

@@ -5,6 +5,7 @@
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include "dialogs/DlgCreate.h"
@@ -30,9 +31,13 @@ class CDlgCreateFace : public wxEvtHandler, public IDlgCreateView {
 
  private:
   void OnButton(wxCommandEvent& event);
+  // Brings the newest line into view.
+  void ShowNewestLine();
 
   CDlgCreate& m_model;
   wxWeakRef<wxFrame> m_frame;
   wxWeakRef<wxListBox> m_list;
   std::unique_ptr<CWxWindowFace> m_face;
+  // The newest line is brought into view again once the list is laid out.
+  wxTimer m_scrollLater;
 };

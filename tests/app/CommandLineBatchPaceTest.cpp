@@ -43,3 +43,34 @@ TEST(CommandLineBatchPace, DocumentsFollowEachOtherWithoutWaitingForTheConvertTi
   ASSERT_EQ(shell.reportLines.size(), 2u);
   for (const std::string& report : shell.reportLines) EXPECT_NE(report.find("Matrix file"), std::string::npos) << report;
 }
+
+TEST(CommandLineBatchPace, MissingFilesAreReportedWithoutWaitingForTheOpenTimer) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File("a.map"), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
+  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
+  CScriptedShell shell;
+  CScopedShell useShell{shell};
+  CManualClock clock;
+  CHeadlessEventLoop loop{clock};
+  SCommandLine line;
+  line.mode = EStartMode::eBatch;
+  // 300 names of files that are not there, then the one that is.
+  for (int i = 0; i < 300; ++i) line.batchFiles.push_back(dir.File("gone" + std::to_string(i) + ".map"));
+  line.batchFiles.push_back(dir.File("a.map"));
+  line.batchFormat = eBatchBinMatrix;
+  line.batchFolder = dir.Path();
+  {
+    CSorvaleApp app(loop);
+    const uint64_t start = clock.NowMs();
+    app.InitInstance(line);
+    for (int ms = 0; ms < 10000 && shell.reportLines.size() < 301; ++ms) loop.RunFor(1);
+    // Each missing file once cost the open timer's 10 ms period: 3 s here.
+    EXPECT_LT(clock.NowMs() - start, 100u);
+  }
+  ASSERT_EQ(shell.reportLines.size(), 301u);
+  EXPECT_NE(shell.reportLines[299].find("gone299.map)The file is not opened"), std::string::npos)
+      << shell.reportLines[299];
+  EXPECT_NE(shell.reportLines[300].find("Matrix file"), std::string::npos) << shell.reportLines[300];
+  EXPECT_TRUE(FileExists(dir.File("a.mtc")));
+}

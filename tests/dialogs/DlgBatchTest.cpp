@@ -334,3 +334,75 @@ TEST_F(DlgBatchTest, FileCountIsBoundedByTheRowsPresent) {
     EXPECT_EQ(files, c.files);
   }
 }
+
+namespace {
+
+// Counts what the face is told: a whole new list, or rows appended.
+class CCountingBatchView : public IDlgBatchView {
+ public:
+  void RowsChanged() override { ++changed; }
+  void RowsAppended(int first) override { appended.push_back(first); }
+  int changed = 0;
+  std::vector<int> appended;
+};
+
+}  // namespace
+
+// Rows are handed to the face once per user action, never one rebuild per
+// row: an options file of 12,000 rows is shown in one pass.
+TEST_F(DlgBatchTest, TheFaceIsToldOncePerActionHoweverManyRows) {
+  const std::string large = ReproFixturePath("batch-options-12000-rows.ini");
+  CDlgBatch dialog(loop);
+  CCountingBatchView view;
+  dialog.SetView(&view);
+
+  ASSERT_TRUE(dialog.LoadOptionsFrom(large));
+  EXPECT_EQ(dialog.GetRowCount(), 12000);
+  EXPECT_EQ(dialog.GetCell(11999, CDlgBatch::eColNumber), "12000");
+  EXPECT_EQ(dialog.GetRowPath(11999), "recording2.map");
+  EXPECT_EQ(view.changed, 1);
+  EXPECT_TRUE(view.appended.empty());
+
+  // Added files are appended after the rows shown.
+  view.changed = 0;
+  dialog.AddFileRows({"/d/a.map", "/d/b.map", "/d/c.map"});
+  EXPECT_EQ(dialog.GetRowCount(), 12003);
+  EXPECT_EQ(view.appended, std::vector<int>{12000});
+  EXPECT_EQ(view.changed, 0);
+
+  // Reading the file again and keeping the rows shown ("Yes") appends it;
+  // replacing them ("No") shows the list anew.
+  view.appended.clear();
+  shell.QueueAnswer(eAnswerYes);
+  ASSERT_TRUE(dialog.LoadOptionsFrom(large));
+  EXPECT_EQ(dialog.GetRowCount(), 24003);
+  EXPECT_EQ(dialog.GetCell(24002, CDlgBatch::eColNumber), "24003");
+  EXPECT_EQ(view.appended, std::vector<int>{12003});
+  EXPECT_EQ(view.changed, 0);
+  shell.QueueAnswer(eAnswerNo);
+  ASSERT_TRUE(dialog.LoadOptionsFrom(large));
+  EXPECT_EQ(dialog.GetRowCount(), 12000);
+  EXPECT_EQ(view.changed, 1);
+  EXPECT_EQ(view.appended, std::vector<int>{12003});
+  dialog.SetView(nullptr);
+}
+
+// Every row whose path comes again later asks once, in row order.
+TEST_F(DlgBatchTest, DuplicatesAskOncePerRowThatHasALaterTwin) {
+  g_pBatchOptions = std::make_unique<SBatchOptions>();
+  CDlgBatch dialog(loop);
+  dialog.AddFileRows({"/d/a.map", "/d/b.map", "/d/c.map", "/d/b.map", "/d/a.map", "/d/b.map"});
+  dialog.m_sTargetFolder = dir.Path();
+  // Rows 1, 2 and 4 have a twin after them; the third question is answered Yes.
+  shell.QueueAnswer(eAnswerNo);
+  shell.QueueAnswer(eAnswerNo);
+  shell.QueueAnswer(eAnswerYes);
+  dialog.ExecuteCommand(IDOK);
+  EXPECT_EQ(Count("Duplicate name is found.Do you want to correct this problem?"), 3);
+  EXPECT_EQ(dialog.GetResult(), 0);
+  shell.prompts.clear();
+  for (int i = 0; i < 3; ++i) shell.QueueAnswer(eAnswerNo);
+  dialog.ExecuteCommand(IDOK);
+  EXPECT_EQ(Count("Duplicate name is found.Do you want to correct this problem?"), 3);
+  EXPECT_EQ(dialog.GetResult(), IDOK);
+}

@@ -1,4 +1,4 @@
-// The document's save choosers propose the recording's folder and name, and
+// The document's file choosers propose the recording's folder and name, and
 // its folder choosers open in the recording's folder.
 
 #include <gtest/gtest.h>
@@ -6,18 +6,20 @@
 #include "app/SorvaleMessages.h"
 #include "tests/doc/DocFixture.h"
 
-TEST(DocChoosers, SaveChoosersProposeTheRecordingsFolderAndName) {
+TEST(DocChoosers, FileChoosersProposeTheRecordingsFolderAndName) {
   SDocRun run(BuildRecording({}), "data7.map");
   ASSERT_TRUE(run.opened);
   const std::string folder = run.dir.Path() + "/";
   const struct {
     uint32_t command;
-    std::vector<std::string> proposals;  // one per save chooser, all cancelled
+    std::vector<std::string> proposals;  // one per file chooser, all cancelled
   } cases[] = {
       {ID_CONVERT_TO_TEXT, {folder + "data7.txt"}},
       {ID_CONVERT_TO_MATLAB, {folder + "data7.mat"}},
       {ID_SAVE_BINARY_MATRIX, {folder + "data7.mtc"}},
       {ID_MAP_TO_TEXT_MATRIX, {folder + "data7.mtc", folder + "mata7.txt"}},
+      // The matrix file to read, then the text matrix to write.
+      {ID_MATRIX_TO_TEXT, {folder + "data7.mtc", folder + "mata7.txt"}},
   };
   for (const auto& c : cases) {
     run.shell.fileStarts.clear();

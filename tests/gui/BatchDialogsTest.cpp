@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "app/SorvaleApp.h"
 #include "dialogs/BatchOptions.h"
@@ -214,6 +215,27 @@ TEST(BatchDialogs, ConverterDialogTakesFilesChannelsFormatsAndStarts) {
   SettleGui(2);
 }
 
+// Escape, pressed on the keyboard, closes "Multi Format Converter" as Cancel
+// does, also while OK and Start are still disabled.
+TEST(BatchDialogs, EscapeClosesTheConverterDialog) {
+  CScopedProgramHome home;
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CWxEventLoop loop;
+  CDlgBatchMode dialog(loop);
+  dialog.OnInitDialog();
+  auto face = std::make_unique<CDlgBatchModeFace>(dialog, nullptr);
+  dialog.ShowWindow(SW_SHOW);
+  SettleGui(20);
+  EXPECT_FALSE(face->Widget()->FindWindow(wxID_OK)->IsEnabled());
+  wxUIActionSimulator keys;
+  keys.Char(WXK_ESCAPE);
+  SettleGui(20);
+  EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+  face.reset();
+  SettleGui(2);
+}
+
 TEST(BatchDialogs, FileListDialogKeepsTheChosenDocument) {
   CScriptedShell shell;
   CScopedShell useShell(shell);
@@ -386,4 +408,37 @@ TEST(BatchDialogs, MessageBoxIsOwnedByTheDialogThatAsks) {
   wxTheApp->SetTopWindow(previousTop);
   main->Destroy();
   SettleGui();
+}
+
+// An options file of 12,000 rows, read through the dialog's button: the
+// list shows every row once, and files added after it are appended.
+TEST(BatchDialogs, BatchDialogReadsALargeOptionsFile) {
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CWxEventLoop loop;
+  g_bBatchRunning = 0;
+  g_pBatchOptions = std::make_unique<SBatchOptions>();
+  auto dialog = std::make_unique<CDlgBatch>(loop);
+  auto face = std::make_unique<CDlgBatchFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  SettleGui();
+  wxWindow* widget = face->Widget();
+  shell.QueueChoice(ReproFixturePath("batch-options-12000-rows.ini"));
+  ClickButton(*widget, CDlgBatch::IDC_READ_OPTIONS);
+  wxListCtrl* list = face->FileList();
+  ASSERT_EQ(list->GetItemCount(), 12000);
+  EXPECT_EQ(ListRow(list, 0), (std::vector<std::string>{"1", "recording1.map", "No", "No", "No"}));
+  EXPECT_EQ(ListRow(list, 11999), (std::vector<std::string>{"12000", "recording2.map", "No", "No", "No"}));
+  auto* folder = dynamic_cast<wxTextCtrl*>(widget->FindWindow(CDlgBatch::IDC_TARGET_FOLDER));
+  EXPECT_EQ(folder->GetValue().ToStdString(), "out");
+
+  shell.QueueChoice(std::string("/d/added.map"));
+  ClickButton(*widget, CDlgBatch::IDC_ADD_FILES);
+  ASSERT_EQ(list->GetItemCount(), 12001);
+  EXPECT_EQ(ListRow(list, 12000), (std::vector<std::string>{"12001", "/d/added.map", "No", "No", "No"}));
+  list->EnsureVisible(12000);
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgBatchLargeOptionsFile"));
+  face.reset();
+  dialog.reset();
+  g_pBatchOptions.reset();
 }

@@ -10,6 +10,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -32,9 +34,11 @@
 #include "app/wx/SorvaleViewPrintout.h"
 #include "app/wx/ToolIcons.h"
 #include "platform/LeBytes.h"
+#include "platform/Profile.h"
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/gui/support/XClientWindows.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -482,4 +486,62 @@ TEST(MainWindowStart, TheProgramWithADisplayOpensItsWindowOnTheRecording) {
   EXPECT_TRUE(run.timedOut) << run.err;
   EXPECT_EQ(run.out.find("Total number of boards"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("could not"), std::string::npos) << run.err;
+}
+
+// The program started with a display, as a user starts it: the main window
+// comes up where the last run left it (also when a window manager places
+// new windows itself) and the close box ends the program with status 0. A
+// stored place beyond any screen is refused and the window takes its usual
+// place.
+TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
+  CTempDir dir;
+  const std::string registry = dir.File("registry.ini");
+  const struct {
+    const char* name;
+    std::string stored;               // the registry's [Main Frame] section
+    std::optional<SXPoint> expected;  // nothing: somewhere on the screen
+  } cases[] = {
+      {"a stored place", "[Main Frame]\nPosition=333,222\n", SXPoint{333, 222}},
+      {"a place past the coordinates", ReadFileText(ReproFixturePath("registry-position-overflow.ini")),
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileText(registry, c.stored);
+    std::map<std::string, std::string> env = DisplayEnvironment();
+    env["SORVALE_HOME"] = dir.Path();
+    std::optional<SXPoint> shown;
+    const SProgramRun run = RunProgram(SorvaleBinary(), {}, env, 30, [&](int pid) {
+      CXClientWindows windows;
+      const std::optional<unsigned long> window = windows.WaitForWindow(pid, "Sorvale Converter", 20);
+      if (!window) return;
+      // Placed (and moved back by the program when the manager placed it
+      // elsewhere) before it is first drawn.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      shown = windows.FramePosition(*window);
+      windows.RequestClose(*window);
+    });
+    ASSERT_TRUE(shown.has_value()) << run.err;
+    if (c.expected) {
+      EXPECT_EQ(*shown, *c.expected) << shown->x << "," << shown->y;
+    } else {
+      EXPECT_TRUE(shown->x >= -100 && shown->x < 1280 && shown->y >= -100 && shown->y < 1024)
+          << shown->x << "," << shown->y;
+    }
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The place it had is kept for the next run.
+    EXPECT_EQ(GetPrivateProfileString("Main Frame", "Position", "", registry),
+              std::to_string(shown->x) + "," + std::to_string(shown->y));
+  }
+}
+
+// File > Exit ends the program with status 0 when nothing was converted.
+TEST(MainWindowStart, FileExitEndsWithStatusZero) {
+  CGuiRun run;
+  run.app.InitInstance(SCommandLine{});
+  SettleGui();
+  wxMDIParentFrame* frame = run.face.Frame();
+  frame->CallAfter([&run, frame] { run.Menu(*frame, ID_APP_EXIT); });
+  EXPECT_EQ(run.app.Run(), 0);
 }

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
@@ -84,8 +87,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
   CScopedShell scoped(shell);
   face.Frame()->Show();
 
-  // Without a document: the window's own commands run, those without their
-  // window yet are disabled.
+  // Without a document: the window's own commands run.
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_FILE_OPEN));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_VIEW_REPORT));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), 32798));   // batch options
@@ -103,7 +105,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
       << face.Frame()->GetTitle();
   // The child's menu bar holds the document's commands.
   EXPECT_TRUE(MenuEnabled(*child, ID_CONVERT_TO_TEXT));
-  EXPECT_FALSE(MenuEnabled(*child, 32818));  // no CED writer in this build
+  EXPECT_FALSE(MenuEnabled(*child, 32818));  // no CED file is ever written
   SaveScreenshot(*face.Frame(), "MainFrameWithRecording");
 
   wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(ID_CONVERT_TO_TEXT));
@@ -162,28 +164,49 @@ TEST(MainWindow, EveryMenuCommandHasAToolkitIdThatMapsBack) {
   }
 }
 
-TEST(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
-  struct SCase {
-    uint32_t id;
-    bool available;
-  };
-  const SCase cases[] = {
-      {ID_FILE_OPEN, true}, {ID_VIEW_REPORT, true}, {ID_CONVERT_TO_TEXT, true}, {ID_CONVERT_TO_MATLAB, true},
-      {ID_CONVERT_TO_PLEXON, true}, {ID_SPLIT_CONVERT, true}, {ID_CONVERT_TO_WAVE, true},
-      {32798, true},   // batch options dialog
-      {32825, true},   // post processing
-      {32831, true},   // merging
-      {32781, true},   // create options
-      {32833, true},   // stream format definition
-      {32783, true},   // MATLAB options
-      {32796, true},   // scan result
-      {32771, true},   // analog input view
-      {32772, true},   // input definition
-      {32818, false},  // CED writer
-      {ID_OPEN_CONTINUE, true}, {ID_CLOSE_ALL, true}, {ID_CONVERT_ALL_MATRIX, true},
-      {ID_CONVERT_LIST_TEXT, true},  // file list dialog
-  };
-  for (const SCase& c : cases) EXPECT_EQ(IsCommandAvailable(c.id), c.available) << c.id;
+// Report lines that come one after another, the last one wider than the
+// window: the newest line is shown whole, not under the horizontal scroll
+// bar that the wide line brought.
+TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
+  CScopedProgramHome home;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CMainShell shell(face);
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+  SettleGui();
+  for (int i = 1; i <= 12; ++i)
+    shell.ReportLine("(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:" + std::to_string(i));
+  shell.ReportLine("(/data/sessions/2026-12-14/left-hemisphere/probe-a/recording-with-a-long-name-0001.map)"
+                   "Text data file incomplete: the input file is corrupted: 12:00:13");
+  wxListBox* list = face.Report().List();
+  ASSERT_EQ(list->GetCount(), 13u);
+  EXPECT_TRUE(SaveScreenshot(*face.Report().Widget(), "ReportWindowNewestLine"));
+  // Nothing is left to scroll: bringing the newest line into view again,
+  // now that the list is laid out, moves nothing.
+  wxImage shown;
+  ASSERT_TRUE(CaptureWindow(*list, shown));
+  list->EnsureVisible(12);
+  SettleGui(20);
+  wxImage again;
+  ASSERT_TRUE(CaptureWindow(*list, again));
+  ASSERT_EQ(shown.GetSize(), again.GetSize());
+  EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + 3 * shown.GetWidth() * shown.GetHeight(), again.GetData()));
+}
+
+// Every command of the menus and toolbars is carried out but "Convert to CED
+// data file": no CED file is ever written.
+TEST(MainWindow, OnlyTheCedConversionIsDisabled) {
+  std::set<uint32_t> unavailable;
+  for (int resource : {kMenuNoDocument, kMenuMapDocument, kMenuMpxDocument}) {
+    for (const SMenu& menu : MainMenu(resource))
+      for (const SMenuItem& item : menu.items)
+        if (item.id != 0 && !IsCommandAvailable(item.id)) unavailable.insert(item.id);
+    for (uint32_t id : MainToolBar(resource))
+      if (id != 0 && !IsCommandAvailable(id)) unavailable.insert(id);
+  }
+  EXPECT_EQ(unavailable, std::set<uint32_t>{ID_CONVERT_TO_CED});
 }
 
 TEST(MainWindow, MergingOpensModelessWithTheMainFrameDisabledUntilItCloses) {

@@ -16,7 +16,8 @@
 extern char** environ;
 
 SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env, int timeoutSeconds) {
+                       const std::map<std::string, std::string>& env, int timeoutSeconds,
+                       const std::function<void(int pid)>& whileRunning) {
   CTempDir dir;
   std::string outPath = dir.File("out"), errPath = dir.File("err");
 
@@ -47,6 +48,7 @@ SProgramRun RunProgram(const std::string& program, const std::vector<std::string
   SProgramRun run;
   pid_t pid;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (whileRunning) whileRunning(pid);
     int status = 0;
     struct rusage usage {};
     if (timeoutSeconds > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@ struct SProgramRun {
 // The program runs without a display (DISPLAY and WAYLAND_DISPLAY unset)
 // unless env names one (DisplayEnvironment()).
 // With a timeout, a program still running after that many seconds is killed
-// (exit code -1, timedOut set).
+// (exit code -1, timedOut set). whileRunning, when given, is called with the
+// program's process id once it started, before the wait for its end.
 SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 0);
+                       const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 0,
+                       const std::function<void(int pid)>& whileRunning = {});
 
 // The caller's display, for a program that should open its windows.
 std::map<std::string, std::string> DisplayEnvironment();

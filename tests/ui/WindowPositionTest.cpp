@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "platform/Profile.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "ui/WindowPosition.h"
 
@@ -21,14 +25,27 @@ class CFakeWindow : public IPlacedWindow {
 
 TEST(WindowPosition, FormatsParsesAndTestsTheShrunkScreen) {
   EXPECT_EQ(FormatWindowPosition(-8, 20), "-8,20");
-  SPoint p = ParseWindowPosition("-8,20", {1, 2});
-  EXPECT_EQ(p.x, -8);
-  EXPECT_EQ(p.y, 20);
-  p = ParseWindowPosition("5", {1, 2});
-  EXPECT_EQ(p.x, 5);
-  EXPECT_EQ(p.y, 2);
-  p = ParseWindowPosition("junk", {1, 2});
-  EXPECT_EQ(p.x, 1);
+  const struct {
+    const char* text;
+    std::optional<std::pair<int, int>> point;  // nothing: refused
+  } cases[] = {
+      {"-8,20", {{-8, 20}}},
+      {"5", {{5, 2}}},
+      {"junk", {{1, 2}}},
+      {" +7, -9", {{7, -9}}},
+      {"2147483647,-2147483648", {{2147483647, -2147483647 - 1}}},
+      {"2147483648,5", std::nullopt},
+      {"5,-2147483649", std::nullopt},
+      {"4294967596,200", std::nullopt},  // not 300 after a cut to 32 bits
+      {"99999999999999999999999,1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<SPoint> p = ParseWindowPosition(c.text, {1, 2});
+    ASSERT_EQ(p.has_value(), c.point.has_value()) << c.text;
+    if (p) {
+      EXPECT_EQ(std::make_pair(p->x, p->y), *c.point) << c.text;
+    }
+  }
 
   const SRect screen{0, 0, 1920, 1080};
   EXPECT_TRUE(IsRectOnScreen({-8, 20, 392, 320}, screen));
@@ -69,6 +86,23 @@ TEST(WindowPosition, SurvivesARestartAndIsNeverPutOffScreen) {
   CFakeWindow fresh;
   RestoreWindowPosition("WINDOWS", "Other", fresh, ini);
   EXPECT_EQ(fresh.moves, 0);
+}
+
+// Stored places whose window would reach past the coordinates' range, or
+// that do not fit a coordinate, are refused: the window keeps the place it
+// was given.
+TEST(WindowPosition, PlacesBeyondTheCoordinatesAreRefused) {
+  CTempDir dir;
+  const std::string ini = dir.File("registry.ini");
+  WriteFileBytes(ini, ReadFileBytes(ReproFixturePath("registry-position-overflow.ini")));
+  for (const char* stored : {"", "4294967596,200", "300,4294967496", "2147483647,2147483647", "-2147483648,0"}) {
+    SCOPED_TRACE(stored);
+    if (*stored) WritePrivateProfileString("Main Frame", "Position", stored, ini);
+    CFakeWindow window;
+    RestoreWindowPosition("Main Frame", "Position", window, ini);
+    EXPECT_EQ(window.moves, 0);
+    EXPECT_EQ(window.rect, (SRect{300, 200, 700, 500}));
+  }
 }
 
 }  // namespace

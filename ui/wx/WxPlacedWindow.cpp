@@ -38,14 +38,36 @@ void RestoreWindowPosition(const std::string& section, const std::string& key, w
   CWxPlacedWindow placed(window);
   RestoreWindowPosition(section, key, placed, iniFile);
   if (window.IsShown()) return;
-  // A window manager places a window where it likes when it is mapped: the
-  // position is set again once the window is up.
-  auto pending = std::make_shared<bool>(true);
-  window.Bind(wxEVT_SHOW, [section, key, iniFile, &window, pending](wxShowEvent& event) {
-    event.Skip();
-    if (!event.IsShown() || !*pending) return;
-    *pending = false;
+  // A window manager places a window where it likes when it maps it (the
+  // first window of a program often at its own place): the position is set
+  // again when the window shows, and once more when the manager moved it
+  // before it was first drawn.
+  struct SWatch {
+    bool shown = false;
+    bool placed = false;
+    bool moving = false;  // our own move, not the manager's
+  };
+  auto watch = std::make_shared<SWatch>();
+  auto restore = [section, key, iniFile, &window, watch] {
     CWxPlacedWindow shown(window);
+    watch->moving = true;
     RestoreWindowPosition(section, key, shown, iniFile);
+    watch->moving = false;
+  };
+  window.Bind(wxEVT_SHOW, [watch, restore](wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown() || watch->shown) return;
+    watch->shown = true;
+    restore();
+  });
+  window.Bind(wxEVT_MOVE, [watch, restore](wxMoveEvent& event) {
+    event.Skip();
+    if (!watch->shown || watch->placed || watch->moving) return;
+    watch->placed = true;
+    restore();
+  });
+  window.Bind(wxEVT_PAINT, [watch](wxPaintEvent& event) {
+    event.Skip();
+    if (watch->shown) watch->placed = true;
   });
 }

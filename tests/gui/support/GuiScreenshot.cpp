@@ -86,24 +86,29 @@ bool SaveScreenshot(wxWindow& window, const std::string& name) {
   window.Update();
   SettleGui(20);
 
-  wxRect area = window.GetScreenRect();
-  if (area.IsEmpty()) return false;
   wxImage image;
-  if (!ReadXvfbScreen(area, image)) {
-    wxBitmap bitmap(area.GetSize());
-    {
-      wxScreenDC screen;
-      wxMemoryDC memory(bitmap);
-      memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
-    image = bitmap.ConvertToImage();
-  }
+  if (!CaptureWindow(window, image)) return false;
+  const wxRect area(image.GetSize());
   std::set<uint32_t> colours;
   const unsigned char* pixels = image.GetData();
   for (int i = 0; i < area.width * area.height && colours.size() < 3; i += 7) {
     colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
   }
   return SaveTestImage(image, name) && colours.size() >= 3;
+}
+
+bool CaptureWindow(wxWindow& window, wxImage& image) {
+  const wxRect area = window.GetScreenRect();
+  if (area.IsEmpty()) return false;
+  if (ReadXvfbScreen(area, image)) return true;
+  wxBitmap bitmap(area.GetSize());
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+  }
+  image = bitmap.ConvertToImage();
+  return image.IsOk();
 }
 
 std::string ScreenshotPath(const std::string& name) {

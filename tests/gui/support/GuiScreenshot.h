@@ -13,6 +13,9 @@ void SettleGui(int rounds = 10);
 // or the picture is one flat colour (an undrawn window).
 bool SaveScreenshot(wxWindow& window, const std::string& name);
 
+// What the screen shows over the window now (it is not drawn first).
+bool CaptureWindow(wxWindow& window, wxImage& image);
+
 // Where the picture <name> of this run goes.
 std::string ScreenshotPath(const std::string& name);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// Another program's top-level windows on the test's X display, seen and
+// handled as the window manager and the user would.
+
+#include <optional>
+#include <string>
+
+struct SXPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const SXPoint&) const = default;
+};
+
+class CXClientWindows {
+ public:
+  CXClientWindows();  // opens the display named by DISPLAY
+  ~CXClientWindows();
+  CXClientWindows(const CXClientWindows&) = delete;
+  CXClientWindows& operator=(const CXClientWindows&) = delete;
+
+  // The window titled title of the process pid, once it is mapped; nothing
+  // when it does not come within the seconds.
+  std::optional<unsigned long> WaitForWindow(int pid, const std::string& title, int seconds);
+  // Where its frame's top left corner is on the screen (the window manager's
+  // decorations included), as the program reports its own position.
+  SXPoint FramePosition(unsigned long window);
+  // What the close box (and Alt+F4 through a window manager) sends.
+  void RequestClose(unsigned long window);
+
+ private:
+  struct SDisplay;
+  SDisplay* m_display;
+};
