@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <new>
+#include <utility>
 
 #include "engine/LoggingHandler.h"
 #include "common/StatusCodes.h"
@@ -73,6 +73,16 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
     m_shell.Prompt("Merge", "A merge is already in progress.", EPromptKind::eError, eAnswerOk);
     return false;
   }
+  // A settings file that cannot be read is refused, not taken for its defaults.
+  CProfileSnapshot ini;
+  if (!ini.Read(ProgramFilePath("merge.ini")) && !ini.Error().empty()) {
+    m_shell.Prompt(kMergeError, ini.Error(), EPromptKind::eError, eAnswerOk);
+    return false;
+  }
+  m_saveOptions.m_bPlx = ini.GetInt("SaveOptions", "Plx", 0) != 0;
+  m_saveOptions.m_nStrobedPort = ini.GetInt("SaveOptions", "AsStrobed", 0);
+  m_saveOptions.m_bSmr = ini.GetInt("SaveOptions", "Smr", 0) != 0;
+  m_saveOptions.m_bMap = ini.GetInt("SaveOptions", "Map", 1) != 0;
   g_bMergeRunInProgress = true;
   m_bOwnsProgramRun = true;
   m_settings = settings;
@@ -330,35 +340,24 @@ void CMergeRun::OnFileClosed(const char* fileName, uint32_t) {
   m_sStatus.clear();
 }
 
-std::string CMergeRun::CreateTempListFile(const std::string& recording, const char* prefix) {
+bool CMergeRun::CreateTempListFile(const std::string& recording, const char* prefix, CTempFile& list) {
   // A new private file each time: a name planted in the shared folder is never followed.
-  const std::string list = MakeUniqueTempFile(prefix, ".TMP");
-  if (list.empty()) {
-    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
-    return {};
-  }
-  std::ofstream stream(list, std::ios::trunc);
-  stream << recording << "\n";
-  stream.close();
-  if (!stream) {
-    std::error_code ec;
-    std::filesystem::remove(list, ec);
-    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
-    return {};
-  }
-  return list;
+  if (list.Create(prefix, ".TMP", recording + "\n")) return true;
+  m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
+  return false;
 }
 
 int CMergeRun::BuildMergeObjects() {
   try {
     for (const SDataFileInfo& row : m_rows) {
       FileFilterManager input;
-      if (HasExtension(row.m_sPath, ".map"))
-        input.m_sListPath = CreateTempListFile(row.m_sPath, "LSM");
-      else if (HasExtension(row.m_sPath, ".mpx"))
-        input.m_sListPath = CreateTempListFile(row.m_sPath, "LSX");
-      else
+      const bool map = HasExtension(row.m_sPath, ".map");
+      if (map || HasExtension(row.m_sPath, ".mpx")) {
+        if (CreateTempListFile(row.m_sPath, map ? "LSM" : "LSX", input.m_listFile))
+          input.m_sListPath = input.m_listFile.Path();
+      } else {
         input.m_sListPath = row.m_sPath;
+      }
       input.m_pReader = std::make_unique<CFilterFileLsm>();
       input.m_pPipe = std::make_unique<CPipe>(kPipeBlockSize, InputBlockCount(row.m_sPath));
       input.m_dShift = row.m_dShift;
@@ -443,15 +442,13 @@ int CMergeRun::InitializeObjects() {
     if (m_pMerger->SetInputPipe(input.m_pPipe.get()) != eOK) return 0;
   if (m_pMerger->SetOutputPipe(m_pOutputPipe.get()) != eOK) return 0;
 
-  CProfileSnapshot ini;
-  ini.Read(ProgramFilePath("merge.ini"));  // defaults when it cannot be read
   CFilterLoggingHandlerParams sinkParams;
   sinkParams.m_sOutputFolder = m_settings.m_sOutputFolder;
   sinkParams.SetOutputName(m_settings.m_sOutputFile);
-  sinkParams.m_bPlxEnable = ini.GetInt("SaveOptions", "Plx", 0) != 0;
-  sinkParams.m_nStrobedPort = ini.GetInt("SaveOptions", "AsStrobed", 0);
-  sinkParams.m_bSmrEnable = ini.GetInt("SaveOptions", "Smr", 0) != 0;
-  sinkParams.m_bMapEnable = ini.GetInt("SaveOptions", "Map", 1) != 0;
+  sinkParams.m_bPlxEnable = m_saveOptions.m_bPlx;
+  sinkParams.m_nStrobedPort = m_saveOptions.m_nStrobedPort;
+  sinkParams.m_bSmrEnable = m_saveOptions.m_bSmr;
+  sinkParams.m_bMapEnable = m_saveOptions.m_bMap;
   sinkParams.m_nMaxFileSize = m_settings.m_nMaxFileSize;
   sinkParams.m_nMaxFileTime = m_settings.m_nMaxFileTime;
   if (m_pSink->Init(&sinkParams) != eOK) return 0;
@@ -482,14 +479,7 @@ int CMergeRun::ReleasePipeline() {
   m_pMerger.reset();
   m_pOutputPipe.reset();
   m_maps.clear();
-  // The temporary list files are the run's own: they go with it.
-  for (size_t i = 0; i < m_aInputs.size() && i < m_rows.size(); ++i) {
-    const std::string& list = m_aInputs[i].m_sListPath;
-    if (list.empty() || list == m_rows[i].m_sPath) continue;
-    std::error_code ec;
-    std::filesystem::remove(list, ec);
-  }
-  m_aInputs.clear();
+  m_aInputs.clear();  // the temporary list files go with their inputs
   m_aSelection.clear();
   return 1;
 }

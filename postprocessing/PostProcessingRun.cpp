@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "engine/LoggingHandler.h"
@@ -73,10 +72,6 @@ CPostProcessingRun::CPostProcessingRun(CConversionWorkspace& workspace, CChannel
 CPostProcessingRun::~CPostProcessingRun() {
   // A run that goes with its owner closes its outputs first, and its list file goes too.
   EndRun();
-  if (!m_sListFile.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(m_sListFile, ec);
-  }
 }
 
 bool CPostProcessingRun::Refuse(const std::string& text) {
@@ -94,7 +89,7 @@ void CPostProcessingRun::NoteFailure(const std::string& text) {
 
 std::string CPostProcessingRun::CurrentRecording() const {
   const std::string file = m_pSource ? m_pSource->GetCurrentFileName() : std::string();
-  return file.empty() ? m_sListFile : file;
+  return file.empty() ? m_listFile.Path() : file;
 }
 
 void CPostProcessingRun::StopNow() {
@@ -152,25 +147,12 @@ bool CPostProcessingRun::CheckStart() {
     return false;
 
   // A list file of its own, made atomically.
-  const std::string list = MakeUniqueTempFile("LSM", ".lsm");
-  if (list.empty()) {
+  std::string text;
+  for (const std::string& file : m_aCheckedFiles) text += file + "\n";
+  if (!m_listFile.Create("LSM", ".lsm", text)) {
     m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
     return false;
   }
-  std::ofstream stream(list, std::ios::trunc);
-  for (const std::string& file : m_aCheckedFiles) stream << file << "\n";
-  stream.close();
-  if (!stream) {
-    std::error_code ec;
-    std::filesystem::remove(list, ec);
-    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
-    return false;
-  }
-  if (!m_sListFile.empty() && m_sListFile != list) {
-    std::error_code ec;
-    std::filesystem::remove(m_sListFile, ec);
-  }
-  m_sListFile = list;
   return true;
 }
 
@@ -322,6 +304,7 @@ void CPostProcessingRun::EndRun() {
     }
   }
   DeleteFilters();
+  m_listFile.Remove();
 }
 
 bool CPostProcessingRun::CreateFilters() {
@@ -356,10 +339,10 @@ bool CPostProcessingRun::ConfigureFilters() {
   CConversionWorkspace& w = m_workspace;
   // 1. Source.
   CFilterFileParams fileParams;
-  fileParams.SetFileName(m_sListFile);
+  fileParams.SetFileName(m_listFile.Path());
   if (m_pSource->Init(&fileParams) != eOK)
     return Refuse(FormatText("Could not create file filter: no recording of %s can be opened (%s).",
-                             m_sListFile.c_str(), StageErrorText(*m_pSource).c_str()));
+                             m_listFile.Path().c_str(), StageErrorText(*m_pSource).c_str()));
   if (m_pSource->SetOutputPipe(m_pipes[0].get()) != eOK) return Refuse("Could not attach pipe to file filter.");
 
   // 2. Detected rows by option.
