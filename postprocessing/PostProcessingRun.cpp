@@ -141,9 +141,11 @@ bool CPostProcessingRun::CheckStart() {
     }
     if (exists) break;
   }
-  if (exists && m_shell.Prompt("Post Processing",
-                               "Files already exists in the target folder. Do you want to replace the existing files?",
-                               EPromptKind::eOkCancel, eAnswerOk) != eAnswerOk)
+  // Enter keeps the files; a run from the command line replaces them.
+  if (exists &&
+      m_shell.PromptWithDefault("Post Processing",
+                                "Files already exists in the target folder. Do you want to replace the existing files?",
+                                EPromptKind::eOkCancel, eAnswerOk, eAnswerCancel) != eAnswerOk)
     return false;
 
   // A list file of its own, made atomically.
