@@ -15,6 +15,7 @@
 #include "filters/FilterMerging.h"
 #include "filters/Pipe.h"
 #include "merging/MergeChannelMap.h"
+#include "merging/MergedSet.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
@@ -87,6 +88,11 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   m_bOwnsProgramRun = true;
   m_settings = settings;
   m_aRowsBefore = m_rows;
+  // The files under the output name were to be replaced (the dialog asked).
+  m_aEarlierSet = FindMergedSet(settings.m_sOutputFolder, settings.m_sOutputFile,
+                                settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0,
+                                !m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx") ? ".mpx" : ".map");
+  m_bOutputOpened = false;
   for (SDataFileInfo& row : m_rows) row.m_dShift = row.m_dEnteredShift;
   m_scan.SetMode(settings.m_eMode);
   m_scan.SetUseFirstFileStart(settings.m_bUseFirstFileStart);
@@ -170,9 +176,11 @@ void CMergeRun::MergeStep() {
         // Every channel left out, or no data at all: nothing was written.
         m_shell.Prompt(kMergeError, "No data of the chosen channels to merge: no file was written.",
                        EPromptKind::eError, eAnswerOk);
+        ReplaceEarlierSet({});
         EndRun("Failed");
       } else {
         m_aMade = m_aFinished;
+        ReplaceEarlierSet(m_aMade);
         // Damaged records of an input were passed over: the merged files lack their data.
         std::string loss;
         for (const FileFilterManager& input : m_aInputs)
@@ -268,6 +276,7 @@ void CMergeRun::EndRun(const std::string& status) {
   m_sCurrentOutput.clear();
   m_aFinished.clear();
   m_sStatus = status;
+  m_aEarlierSet.clear();
   g_bMergeRunInProgress = false;
   m_bOwnsProgramRun = false;
 }
@@ -298,11 +307,12 @@ bool CMergeRun::Stop() {
   if (m_pSink) m_pSink->Close();
   ReleasePipeline();
   // Yes keeps every file, the one open until now closed whole; No deletes them all.
-  if (answer == eAnswerNo) {
-    std::vector<std::string> doomed = finished;
-    if (!current.empty() && std::find(doomed.begin(), doomed.end(), current) == doomed.end()) doomed.push_back(current);
-    DeleteOutputs(doomed);
-  }
+  std::vector<std::string> made = finished;
+  if (!current.empty() && std::find(made.begin(), made.end(), current) == made.end()) made.push_back(current);
+  if (answer == eAnswerNo)
+    DeleteOutputs(made);
+  else
+    ReplaceEarlierSet(made);
   m_eState = EMergeState::eScanning;  // EndRun ends a run in progress
   EndRun(m_scan.HasError() ? "Failed" : "Cancelled");
   return true;
@@ -313,16 +323,32 @@ void CMergeRun::DeleteOutputs(std::vector<std::string> files) {
   NoteListFile();
   if (!m_sListFile.empty()) files.push_back(m_sListFile);
   m_sListFile.clear();
-  for (const std::string& file : files) {
-    std::error_code ec;
-    if (!std::filesystem::remove(file, ec) && std::filesystem::exists(file, ec))
-      m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
-    else if (ec)
-      m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
+  for (const std::string& file : files) RemoveFile(file);
+  ReplaceEarlierSet({});
+}
+
+void CMergeRun::ReplaceEarlierSet(const std::vector<std::string>& kept) {
+  const std::vector<std::string> earlier = std::exchange(m_aEarlierSet, {});
+  if (!m_bOutputOpened) return;  // nothing of it was touched
+  NoteListFile();
+  std::vector<std::string> own;
+  for (const std::string& file : kept) {
+    own.push_back(FileNameOfPath(file));
+    if (m_saveOptions.m_bPlx) own.push_back(WithoutExtension(FileNameOfPath(file)) + ".plx");
   }
+  if (!m_sListFile.empty()) own.push_back(FileNameOfPath(m_sListFile));
+  for (const std::string& file : earlier)
+    if (std::find(own.begin(), own.end(), FileNameOfPath(file)) == own.end()) RemoveFile(file);
+}
+
+void CMergeRun::RemoveFile(const std::string& file) {
+  std::error_code ec;
+  if (std::filesystem::remove(file, ec) || !std::filesystem::exists(file, ec)) return;
+  m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
 }
 
 void CMergeRun::OnFileOpened(const char* fileName, uint32_t) {
+  m_bOutputOpened = true;
   m_sCurrentOutput = fileName ? fileName : "";
   m_sStatus = m_sCurrentOutput;
   NoteListFile();

@@ -124,8 +124,16 @@ class CMergeRun : public CLoggingListener {
   void EndRun(const std::string& status);
   // Closes the outputs; false (after a message) when the writer failed.
   bool CloseOutputs();
-  // Deletes the files, and the list file of the merged files with them.
+  // Deletes the files, and the list file of the merged files with them, and
+  // what is left of the earlier set.
   void DeleteOutputs(std::vector<std::string> files);
+  // Once the run has opened an output, the earlier merged set under the
+  // output name is being replaced: its files that are not among the run's own
+  // (kept, with their Plexon files and the list file) are deleted, so that no
+  // mixed set remains.
+  void ReplaceEarlierSet(const std::vector<std::string>& kept);
+  // Deletes a file; a message when it stays.
+  void RemoveFile(const std::string& file);
   void Fail(const std::string& text);
   // Remembers the writer's list file of the merged files.
   void NoteListFile();
@@ -138,6 +146,8 @@ class CMergeRun : public CLoggingListener {
   EMergeState m_eState = EMergeState::eIdle;
   bool m_bInStep = false;
   bool m_bPaused = false;  // while Stop asks what to keep
+  std::vector<std::string> m_aEarlierSet;  // the merged set the run replaces
+  bool m_bOutputOpened = false;
   int m_nSteps = 0;
   std::string m_sListFile;  // the list file of the merged files, once made
   bool m_bOwnsProgramRun = false;
