@@ -27,21 +27,17 @@
 namespace {
 
 constexpr const char* kMergeError = "Merge Error";
-constexpr uint32_t kDefaultInputBlocks = 1000;
-constexpr uint32_t kOutputBlocks = 1000;
+// Memory is bounded by blocks, not by the recordings: a reader whose pipe is
+// full waits for the merger to take what it holds (the merger takes records
+// in time order and waits for every input that has none ready), and the sink
+// drains the output pipe at every step.
+constexpr int kInputBlocks = 16;
+constexpr int kOutputBlocks = 64;
 
 // One merge run in the program at a time.
 bool g_bMergeRunInProgress = false;
 
 bool HasExtension(const std::string& path, const char* extension) { return AsciiLower(ExtensionOf(path)) == extension; }
-
-// Enough 100000-byte blocks to hold the whole recording.
-uint32_t InputBlockCount(const std::string& recording) {
-  std::error_code ec;
-  const auto length = std::filesystem::file_size(recording, ec);
-  if (ec) return kDefaultInputBlocks;
-  return static_cast<uint32_t>(length / CMergeRun::kPipeBlockSize + 10);
-}
 
 // Reader statuses that are part of normal play.
 bool IsReaderProgress(int status) {
@@ -385,7 +381,7 @@ int CMergeRun::BuildMergeObjects() {
         input.m_sListPath = row.m_sPath;
       }
       input.m_pReader = std::make_unique<CFilterFileLsm>();
-      input.m_pPipe = std::make_unique<CPipe>(kPipeBlockSize, InputBlockCount(row.m_sPath));
+      input.m_pPipe = std::make_unique<CPipe>(kPipeBlockSize, kInputBlocks);
       input.m_dShift = row.m_dShift;
       m_aInputs.push_back(std::move(input));
     }

@@ -427,6 +427,62 @@ TEST(MergeRun, ShiftOutOfRangeIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
 }
 
+// Inputs far larger than their pipes: a reader whose pipe is full waits for
+// the merger, and every sample arrives where it belongs. Side by side, input
+// 0 has four times the channels, so input 1's pipe fills while the merger
+// works through input 0's; one after another, the later inputs' pipes fill
+// while the first is merged.
+TEST(MergeRun, InputsLargerThanTheirPipesMergeWhole) {
+  constexpr int kParts = 1400;  // 1.7 MB and more per recording
+  struct SCase {
+    EMergeMode mode;
+    std::vector<std::vector<uint16_t>> channels;  // per input
+  };
+  const SCase cases[] = {
+      {EMergeMode::eParallel, {{10001, 10002, 10003, 10004}, {10001}}},
+      {EMergeMode::eConsecutive, {{10001, 10002}, {10001, 10002}, {10001, 10002}}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    CTempDir dir;
+    const bool parallel = c.mode == EMergeMode::eParallel;
+    std::vector<SDataFileInfo> rows;
+    for (size_t i = 0; i < c.channels.size(); ++i) {
+      const int first = parallel ? 0 : int(i) * kParts * kBlock;
+      rows.push_back(Row(SaveRecording(dir.File("r" + std::to_string(i) + ".map"), c.channels[i], first, kParts)));
+    }
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), c.mode)));
+    for (int tick = 0; tick < 100000 && run.IsRunning(); ++tick) run.OnTimer();
+    ASSERT_FALSE(run.IsRunning());
+    EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+    ASSERT_EQ(run.GetStatusText(), "Done");
+
+    // Side by side: input i's channel j is 10001 + j + 64 i, from 0; one after
+    // another: channel j runs through every recording, sample t holding t.
+    std::map<uint16_t, std::pair<size_t, int>> expected;  // new number -> (samples, value offset)
+    for (size_t i = 0; i < c.channels.size(); ++i)
+      for (size_t j = 0; j < c.channels[i].size(); ++j) {
+        const uint16_t number = uint16_t(c.channels[i][j] + (parallel ? 64 * i : 0));
+        expected[number].first += size_t(kParts * kBlock);
+        expected[number].second = 1000 * int(j);
+      }
+    const CSamples samples = ReadSamples(dir.File("merged.map"));
+    ASSERT_EQ(samples.size(), expected.size());
+    for (const auto& [id, want] : expected) {
+      const std::map<uint32_t, int16_t>& got = samples.at(id);
+      ASSERT_EQ(got.size(), want.first) << id;
+      uint32_t t = 0;
+      for (const auto& [stamp, value] : got) {
+        ASSERT_EQ(stamp, t) << id;
+        ASSERT_EQ(value, int16_t((want.second + int(t)) % 30000)) << id << " at " << t;
+        ++t;
+      }
+    }
+  }
+}
+
 // The list files the run makes for its inputs in the temporary folder are
 // its own: none is left once the run has ended, however it ended.
 TEST(MergeRun, TemporaryListFilesGoWithTheRun) {
