@@ -1,7 +1,6 @@
 #include "app/PipelineConverter.h"
 
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "engine/LoggingHandler.h"
@@ -38,14 +37,7 @@ CQBSorvaleConverter::CQBSorvaleConverter(const std::string& folder, const std::s
   Start();
 }
 
-CQBSorvaleConverter::~CQBSorvaleConverter() {
-  DeleteFilters();
-  // Each converter has a list file of its own name: it goes with the converter.
-  if (!m_sListFile.empty()) {
-    std::error_code error;
-    std::filesystem::remove(m_sListFile, error);
-  }
-}
+CQBSorvaleConverter::~CQBSorvaleConverter() { DeleteFilters(); }
 
 void CQBSorvaleConverter::ValidateDirectory() const {
   std::error_code error;
@@ -67,17 +59,13 @@ bool CQBSorvaleConverter::BuildPipeline() {
 }
 
 bool CQBSorvaleConverter::WriteTempListFile() {
-  m_sListFile = MakeUniqueTempFile("LSM", ".lsm");
-  if (m_sListFile.empty()) return false;
-  std::ofstream list(m_sListFile, std::ios::trunc);
-  list << m_sSourceFile << "\n";
-  list.close();
-  return static_cast<bool>(list);
+  // Each converter has a list file of its own name: it goes with the converter.
+  return m_listFile.Create("LSM", ".lsm", m_sSourceFile + "\n");
 }
 
 int CQBSorvaleConverter::Start() {
   CFilterFileParams fileParams;
-  fileParams.SetFileName(m_sListFile);
+  fileParams.SetFileName(m_listFile.Path());
   if (m_pSource->Init(&fileParams) != eOK || m_pSource->SetOutputPipe(m_pPipe.get()) != eOK) {
     Fail(m_pSource->GetError(), StageErrorText(*m_pSource));
     return 0;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/TempFile.h"
+
 class CFilterFileLsm;
 class CFilterLoggingHandler;
 class CPipe;
@@ -40,7 +42,7 @@ class CQBSorvaleConverter {
   // After the last step: closes the sink's output files. False when the
   // pipeline failed or its engine could not write everything.
   bool Finish();
-  const std::string& GetListFile() const { return m_sListFile; }
+  const std::string& GetListFile() const { return m_listFile.Path(); }
   // The source passed over damaged records of the recording: the output
   // lacks what they held.
   bool LostData() const;
@@ -57,7 +59,7 @@ class CQBSorvaleConverter {
 
   std::string m_sTargetFolder;
   std::string m_sSourceFile;
-  std::string m_sListFile;
+  CTempFile m_listFile;
   std::unique_ptr<CFilterLoggingHandler> m_pSink;
   std::unique_ptr<CFilterFileLsm> m_pSource;
   std::unique_ptr<CPipe> m_pPipe;

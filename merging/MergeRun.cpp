@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <new>
+#include <utility>
 
 #include "engine/LoggingHandler.h"
 #include "common/StatusCodes.h"
@@ -15,6 +15,7 @@
 #include "filters/FilterMerging.h"
 #include "filters/Pipe.h"
 #include "merging/MergeChannelMap.h"
+#include "merging/MergedSet.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
@@ -26,21 +27,17 @@
 namespace {
 
 constexpr const char* kMergeError = "Merge Error";
-constexpr uint32_t kDefaultInputBlocks = 1000;
-constexpr uint32_t kOutputBlocks = 1000;
+// Memory is bounded by blocks, not by the recordings: a reader whose pipe is
+// full waits for the merger to take what it holds (the merger takes records
+// in time order and waits for every input that has none ready), and the sink
+// drains the output pipe at every step.
+constexpr int kInputBlocks = 16;
+constexpr int kOutputBlocks = 64;
 
 // One merge run in the program at a time.
 bool g_bMergeRunInProgress = false;
 
 bool HasExtension(const std::string& path, const char* extension) { return AsciiLower(ExtensionOf(path)) == extension; }
-
-// Enough 100000-byte blocks to hold the whole recording.
-uint32_t InputBlockCount(const std::string& recording) {
-  std::error_code ec;
-  const auto length = std::filesystem::file_size(recording, ec);
-  if (ec) return kDefaultInputBlocks;
-  return static_cast<uint32_t>(length / CMergeRun::kPipeBlockSize + 10);
-}
 
 // Reader statuses that are part of normal play.
 bool IsReaderProgress(int status) {
@@ -73,10 +70,25 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
     m_shell.Prompt("Merge", "A merge is already in progress.", EPromptKind::eError, eAnswerOk);
     return false;
   }
+  // A settings file that cannot be read is refused, not taken for its defaults.
+  CProfileSnapshot ini;
+  if (!ini.Read(ProgramFilePath("merge.ini")) && !ini.Error().empty()) {
+    m_shell.Prompt(kMergeError, ini.Error(), EPromptKind::eError, eAnswerOk);
+    return false;
+  }
+  m_saveOptions.m_bPlx = ini.GetInt("SaveOptions", "Plx", 0) != 0;
+  m_saveOptions.m_nStrobedPort = ini.GetInt("SaveOptions", "AsStrobed", 0);
+  m_saveOptions.m_bSmr = ini.GetInt("SaveOptions", "Smr", 0) != 0;
+  m_saveOptions.m_bMap = ini.GetInt("SaveOptions", "Map", 1) != 0;
   g_bMergeRunInProgress = true;
   m_bOwnsProgramRun = true;
   m_settings = settings;
   m_aRowsBefore = m_rows;
+  // The files under the output name were to be replaced (the dialog asked).
+  m_aEarlierSet = FindMergedSet(settings.m_sOutputFolder, settings.m_sOutputFile,
+                                settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0,
+                                !m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx") ? ".mpx" : ".map");
+  m_bOutputOpened = false;
   for (SDataFileInfo& row : m_rows) row.m_dShift = row.m_dEnteredShift;
   m_scan.SetMode(settings.m_eMode);
   m_scan.SetUseFirstFileStart(settings.m_bUseFirstFileStart);
@@ -160,9 +172,11 @@ void CMergeRun::MergeStep() {
         // Every channel left out, or no data at all: nothing was written.
         m_shell.Prompt(kMergeError, "No data of the chosen channels to merge: no file was written.",
                        EPromptKind::eError, eAnswerOk);
+        ReplaceEarlierSet({});
         EndRun("Failed");
       } else {
         m_aMade = m_aFinished;
+        ReplaceEarlierSet(m_aMade);
         // Damaged records of an input were passed over: the merged files lack their data.
         std::string loss;
         for (const FileFilterManager& input : m_aInputs)
@@ -258,6 +272,7 @@ void CMergeRun::EndRun(const std::string& status) {
   m_sCurrentOutput.clear();
   m_aFinished.clear();
   m_sStatus = status;
+  m_aEarlierSet.clear();
   g_bMergeRunInProgress = false;
   m_bOwnsProgramRun = false;
 }
@@ -288,11 +303,12 @@ bool CMergeRun::Stop() {
   if (m_pSink) m_pSink->Close();
   ReleasePipeline();
   // Yes keeps every file, the one open until now closed whole; No deletes them all.
-  if (answer == eAnswerNo) {
-    std::vector<std::string> doomed = finished;
-    if (!current.empty() && std::find(doomed.begin(), doomed.end(), current) == doomed.end()) doomed.push_back(current);
-    DeleteOutputs(doomed);
-  }
+  std::vector<std::string> made = finished;
+  if (!current.empty() && std::find(made.begin(), made.end(), current) == made.end()) made.push_back(current);
+  if (answer == eAnswerNo)
+    DeleteOutputs(made);
+  else
+    ReplaceEarlierSet(made);
   m_eState = EMergeState::eScanning;  // EndRun ends a run in progress
   EndRun(m_scan.HasError() ? "Failed" : "Cancelled");
   return true;
@@ -303,16 +319,32 @@ void CMergeRun::DeleteOutputs(std::vector<std::string> files) {
   NoteListFile();
   if (!m_sListFile.empty()) files.push_back(m_sListFile);
   m_sListFile.clear();
-  for (const std::string& file : files) {
-    std::error_code ec;
-    if (!std::filesystem::remove(file, ec) && std::filesystem::exists(file, ec))
-      m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
-    else if (ec)
-      m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
+  for (const std::string& file : files) RemoveFile(file);
+  ReplaceEarlierSet({});
+}
+
+void CMergeRun::ReplaceEarlierSet(const std::vector<std::string>& kept) {
+  const std::vector<std::string> earlier = std::exchange(m_aEarlierSet, {});
+  if (!m_bOutputOpened) return;  // nothing of it was touched
+  NoteListFile();
+  std::vector<std::string> own;
+  for (const std::string& file : kept) {
+    own.push_back(FileNameOfPath(file));
+    if (m_saveOptions.m_bPlx) own.push_back(WithoutExtension(FileNameOfPath(file)) + ".plx");
   }
+  if (!m_sListFile.empty()) own.push_back(FileNameOfPath(m_sListFile));
+  for (const std::string& file : earlier)
+    if (std::find(own.begin(), own.end(), FileNameOfPath(file)) == own.end()) RemoveFile(file);
+}
+
+void CMergeRun::RemoveFile(const std::string& file) {
+  std::error_code ec;
+  if (std::filesystem::remove(file, ec) || !std::filesystem::exists(file, ec)) return;
+  m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
 }
 
 void CMergeRun::OnFileOpened(const char* fileName, uint32_t) {
+  m_bOutputOpened = true;
   m_sCurrentOutput = fileName ? fileName : "";
   m_sStatus = m_sCurrentOutput;
   NoteListFile();
@@ -330,37 +362,26 @@ void CMergeRun::OnFileClosed(const char* fileName, uint32_t) {
   m_sStatus.clear();
 }
 
-std::string CMergeRun::CreateTempListFile(const std::string& recording, const char* prefix) {
+bool CMergeRun::CreateTempListFile(const std::string& recording, const char* prefix, CTempFile& list) {
   // A new private file each time: a name planted in the shared folder is never followed.
-  const std::string list = MakeUniqueTempFile(prefix, ".TMP");
-  if (list.empty()) {
-    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
-    return {};
-  }
-  std::ofstream stream(list, std::ios::trunc);
-  stream << recording << "\n";
-  stream.close();
-  if (!stream) {
-    std::error_code ec;
-    std::filesystem::remove(list, ec);
-    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
-    return {};
-  }
-  return list;
+  if (list.Create(prefix, ".TMP", recording + "\n")) return true;
+  m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
+  return false;
 }
 
 int CMergeRun::BuildMergeObjects() {
   try {
     for (const SDataFileInfo& row : m_rows) {
       FileFilterManager input;
-      if (HasExtension(row.m_sPath, ".map"))
-        input.m_sListPath = CreateTempListFile(row.m_sPath, "LSM");
-      else if (HasExtension(row.m_sPath, ".mpx"))
-        input.m_sListPath = CreateTempListFile(row.m_sPath, "LSX");
-      else
+      const bool map = HasExtension(row.m_sPath, ".map");
+      if (map || HasExtension(row.m_sPath, ".mpx")) {
+        if (CreateTempListFile(row.m_sPath, map ? "LSM" : "LSX", input.m_listFile))
+          input.m_sListPath = input.m_listFile.Path();
+      } else {
         input.m_sListPath = row.m_sPath;
+      }
       input.m_pReader = std::make_unique<CFilterFileLsm>();
-      input.m_pPipe = std::make_unique<CPipe>(kPipeBlockSize, InputBlockCount(row.m_sPath));
+      input.m_pPipe = std::make_unique<CPipe>(kPipeBlockSize, kInputBlocks);
       input.m_dShift = row.m_dShift;
       m_aInputs.push_back(std::move(input));
     }
@@ -443,15 +464,13 @@ int CMergeRun::InitializeObjects() {
     if (m_pMerger->SetInputPipe(input.m_pPipe.get()) != eOK) return 0;
   if (m_pMerger->SetOutputPipe(m_pOutputPipe.get()) != eOK) return 0;
 
-  CProfileSnapshot ini;
-  ini.Read(ProgramFilePath("merge.ini"));  // defaults when it cannot be read
   CFilterLoggingHandlerParams sinkParams;
   sinkParams.m_sOutputFolder = m_settings.m_sOutputFolder;
   sinkParams.SetOutputName(m_settings.m_sOutputFile);
-  sinkParams.m_bPlxEnable = ini.GetInt("SaveOptions", "Plx", 0) != 0;
-  sinkParams.m_nStrobedPort = ini.GetInt("SaveOptions", "AsStrobed", 0);
-  sinkParams.m_bSmrEnable = ini.GetInt("SaveOptions", "Smr", 0) != 0;
-  sinkParams.m_bMapEnable = ini.GetInt("SaveOptions", "Map", 1) != 0;
+  sinkParams.m_bPlxEnable = m_saveOptions.m_bPlx;
+  sinkParams.m_nStrobedPort = m_saveOptions.m_nStrobedPort;
+  sinkParams.m_bSmrEnable = m_saveOptions.m_bSmr;
+  sinkParams.m_bMapEnable = m_saveOptions.m_bMap;
   sinkParams.m_nMaxFileSize = m_settings.m_nMaxFileSize;
   sinkParams.m_nMaxFileTime = m_settings.m_nMaxFileTime;
   if (m_pSink->Init(&sinkParams) != eOK) return 0;
@@ -482,14 +501,7 @@ int CMergeRun::ReleasePipeline() {
   m_pMerger.reset();
   m_pOutputPipe.reset();
   m_maps.clear();
-  // The temporary list files are the run's own: they go with it.
-  for (size_t i = 0; i < m_aInputs.size() && i < m_rows.size(); ++i) {
-    const std::string& list = m_aInputs[i].m_sListPath;
-    if (list.empty() || list == m_rows[i].m_sPath) continue;
-    std::error_code ec;
-    std::filesystem::remove(list, ec);
-  }
-  m_aInputs.clear();
+  m_aInputs.clear();  // the temporary list files go with their inputs
   m_aSelection.clear();
   return 1;
 }

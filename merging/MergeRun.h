@@ -10,6 +10,7 @@
 #include "filters/MergeSelection.h"
 #include "merging/MergeRow.h"
 #include "merging/MergeScan.h"
+#include "platform/TempFile.h"
 
 class CFilterFileLsm;
 class CFilterLoggingHandler;
@@ -35,10 +36,19 @@ struct SMergeSettings {
   bool m_bUseFirstFileStart = false;
 };
 
+// The outputs the merged recording gets, from "merge.ini" in the program folder.
+struct SMergeSaveOptions {
+  bool m_bPlx = false;
+  int m_nStrobedPort = 0;
+  bool m_bSmr = false;
+  bool m_bMap = true;
+};
+
 // One input of the merge pipeline: a list-file source feeding its own pipe.
 struct FileFilterManager {
   std::unique_ptr<CFilterFileLsm> m_pReader;
   std::string m_sListPath;
+  CTempFile m_listFile;  // the run's own list file of a map or mpx input
   std::unique_ptr<CPipe> m_pPipe;
   int m_nProgress = 0;
   int m_bFinished = 0;
@@ -64,7 +74,8 @@ class CMergeRun : public CLoggingListener {
   std::vector<SMergeFileInfo>& Selection() { return m_aSelection; }
 
   // Starts a run over the rows (the checks of the dialog already passed).
-  // False when another run is in progress in the program.
+  // False (after a message) when another run is in progress in the program
+  // or "merge.ini" cannot be read.
   bool Start(const SMergeSettings& settings);
   // Stops a run: asks whether to keep the merged files unless the scan
   // failed; false when the user cancelled the stop.
@@ -89,8 +100,9 @@ class CMergeRun : public CLoggingListener {
   CMergeScan& Scan() { return m_scan; }
 
   // The run's own temporary list file of one input: a new uniquely named file
-  // holding the path; "" (after a message) when none could be made.
-  std::string CreateTempListFile(const std::string& recording, const char* prefix);
+  // holding the path, removed with the input; false (after a message) when
+  // none could be made.
+  bool CreateTempListFile(const std::string& recording, const char* prefix, CTempFile& list);
   // Number of lines of all inputs' list files; 0 when one cannot be read.
   int CountListLines() const;
 
@@ -112,8 +124,16 @@ class CMergeRun : public CLoggingListener {
   void EndRun(const std::string& status);
   // Closes the outputs; false (after a message) when the writer failed.
   bool CloseOutputs();
-  // Deletes the files, and the list file of the merged files with them.
+  // Deletes the files, and the list file of the merged files with them, and
+  // what is left of the earlier set.
   void DeleteOutputs(std::vector<std::string> files);
+  // Once the run has opened an output, the earlier merged set under the
+  // output name is being replaced: its files that are not among the run's own
+  // (kept, with their Plexon files and the list file) are deleted, so that no
+  // mixed set remains.
+  void ReplaceEarlierSet(const std::vector<std::string>& kept);
+  // Deletes a file; a message when it stays.
+  void RemoveFile(const std::string& file);
   void Fail(const std::string& text);
   // Remembers the writer's list file of the merged files.
   void NoteListFile();
@@ -122,9 +142,12 @@ class CMergeRun : public CLoggingListener {
   IShellServices& m_shell;
   CMergeScan m_scan;
   SMergeSettings m_settings;
+  SMergeSaveOptions m_saveOptions;
   EMergeState m_eState = EMergeState::eIdle;
   bool m_bInStep = false;
   bool m_bPaused = false;  // while Stop asks what to keep
+  std::vector<std::string> m_aEarlierSet;  // the merged set the run replaces
+  bool m_bOutputOpened = false;
   int m_nSteps = 0;
   std::string m_sListFile;  // the list file of the merged files, once made
   bool m_bOwnsProgramRun = false;

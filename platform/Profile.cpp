@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/Paths.h"
+#include "platform/StagedOutput.h"
 #include "platform/TextLines.h"
 
 namespace {
@@ -100,15 +101,15 @@ size_t FindKey(const std::vector<std::string>& lines, const SSectionSpan& span, 
 }
 
 // Writes the lines to a fresh file beside the target and renames it over the
-// target, so a failed write never leaves a half-written settings file.
+// target, so a failed write never leaves a half-written settings file; the
+// file keeps its mode.
 bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
-  std::string tmpl = file + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) return false;
+  CStagedOutput staged;
+  int fd = -1;
+  if (staged.Begin(file, fd) != eCauseNone) return false;
   std::FILE* out = fdopen(fd, "wb");
   if (!out) {
     close(fd);
-    unlink(tmpl.c_str());
     return false;
   }
   bool ok = true;
@@ -124,9 +125,7 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
     if (std::fputs(thisBlank ? "" : lines[i].c_str(), out) < 0 || std::fputc('\n', out) == EOF) ok = false;
   }
   if (std::fclose(out) != 0) ok = false;
-  if (ok && std::rename(tmpl.c_str(), file.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmpl.c_str());
-  return ok;
+  return ok && staged.Commit() == eCauseNone;
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ class IShellServices {
   // without a user takes.
   virtual int Prompt(const std::string& caption, const std::string& text, EPromptKind kind,
                      int unattended) = 0;
+  // The same, with defaultAnswer the button Enter gives where a user is asked,
+  // when it differs from the unattended answer (a question that replaces
+  // files, which a run from the command line answers as its command asked).
+  virtual int PromptWithDefault(const std::string& caption, const std::string& text, EPromptKind kind, int unattended,
+                                int /*defaultAnswer*/) {
+    return Prompt(caption, text, kind, unattended);
+  }
 
   // Lets the user pick a file or folder; nullopt when cancelled or impossible.
   virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,

@@ -65,7 +65,10 @@ CListCtrlModel* CDlgConversionOptions::List(uint32_t id) {
 
 void CDlgConversionOptions::LoadRecentWorkspace(const std::string& iniPath) {
   m_sIniPath = iniPath;
-  m_recent.Read(iniPath, kRecentSection);
+  if (!m_recent.Read(iniPath, kRecentSection) && !m_recent.GetReadError().empty()) {
+    MessageBox(m_recent.GetReadError(), "Error", EPromptKind::eError);
+    return;
+  }
   const std::string first = m_recent.GetFirst();
   if (first.empty()) return;
   m_workspace.SetPath(first);

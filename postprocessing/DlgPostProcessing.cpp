@@ -91,7 +91,10 @@ bool CDlgPostProcessing::IsRunning() const {
 void CDlgPostProcessing::LoadSettings(const std::string& iniPath) {
   if (iniPath.empty()) return;
   m_sIniPath = iniPath;
-  m_recent.Read(iniPath, kRecentSection);
+  if (!m_recent.Read(iniPath, kRecentSection) && !m_recent.GetReadError().empty()) {
+    MessageBox(m_recent.GetReadError(), "Error", EPromptKind::eError);
+    return;
+  }
   for (const std::string& path : RecentWorkspaces())
     if (!FileExistsAt(path)) m_recent.Remove(path);
   m_sCurrentWorkspacePath.clear();

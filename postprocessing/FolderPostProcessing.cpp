@@ -42,7 +42,8 @@ bool Fail(IShellServices& shell, const std::string& text) {
 // whose file still exists.
 bool LoadRecentWorkspace(CConversionWorkspace& w, IShellServices& shell) {
   CRecentFiles recent(10);
-  recent.Read(ProgramFilePath("Sorvale.ini"), kRecentSection);
+  if (!recent.Read(ProgramFilePath("Sorvale.ini"), kRecentSection) && !recent.GetReadError().empty())
+    return Fail(shell, recent.GetReadError());
   std::string missing;
   for (int i = 0; i < recent.GetCount(); ++i) {
     std::error_code ec;

@@ -27,7 +27,10 @@ bool ReadMappingDefaults(const std::string& iniPath, std::vector<SDefaultMapping
   entries.clear();
   error.clear();
   CProfileSnapshot file;
-  file.Read(iniPath);
+  if (!file.Read(iniPath) && !file.Error().empty()) {
+    error = file.Error();
+    return false;
+  }
   int32_t count = 0;
   const std::string countText = Value(file, "Default Mapping Count", "0");
   const EIniNumber countRead = ReadIniInt(countText, count);

@@ -19,7 +19,7 @@ std::string MappingDefaultsPath();
 
 // Reads section "PostProcessing" of the defaults file. A missing file or
 // section gives no entries. False, with error set, when a value is out of
-// range (the entries are then empty).
+// range or the file cannot be read (the entries are then empty).
 bool ReadMappingDefaults(const std::string& iniPath, std::vector<SDefaultMappingEntry>& entries, std::string& error);
 
 // Gives the workspace a record for every channel header that has none, then

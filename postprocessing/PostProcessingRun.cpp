@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "engine/LoggingHandler.h"
@@ -81,10 +80,6 @@ CPostProcessingRun::CPostProcessingRun(CConversionWorkspace& workspace, CChannel
 CPostProcessingRun::~CPostProcessingRun() {
   // A run that goes with its owner closes its outputs first, and its list file goes too.
   EndRun();
-  if (!m_sListFile.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(m_sListFile, ec);
-  }
 }
 
 bool CPostProcessingRun::Refuse(const std::string& text) {
@@ -105,7 +100,7 @@ void CPostProcessingRun::NoteFailure(const std::string& text, const std::string&
 
 std::string CPostProcessingRun::CurrentRecording() const {
   const std::string file = m_pSource ? m_pSource->GetCurrentFileName() : std::string();
-  return file.empty() ? m_sListFile : file;
+  return file.empty() ? m_listFile.Path() : file;
 }
 
 void CPostProcessingRun::StopNow() {
@@ -178,31 +173,20 @@ bool CPostProcessingRun::CheckStart() {
     }
     if (exists) break;
   }
-  if (exists && m_shell.Prompt("Post Processing",
-                               "Files already exists in the target folder. Do you want to replace the existing files?",
-                               EPromptKind::eOkCancel, eAnswerOk) != eAnswerOk)
+  // Enter keeps the files; a run from the command line replaces them.
+  if (exists &&
+      m_shell.PromptWithDefault("Post Processing",
+                                "Files already exists in the target folder. Do you want to replace the existing files?",
+                                EPromptKind::eOkCancel, eAnswerOk, eAnswerCancel) != eAnswerOk)
     return false;
 
   // A list file of its own, made atomically.
-  const std::string list = MakeUniqueTempFile("LSM", ".lsm");
-  if (list.empty()) {
+  std::string text;
+  for (const std::string& file : m_aPlayedFiles) text += file + "\n";
+  if (!m_listFile.Create("LSM", ".lsm", text)) {
     m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
     return false;
   }
-  std::ofstream stream(list, std::ios::trunc);
-  for (const std::string& file : m_aPlayedFiles) stream << file << "\n";
-  stream.close();
-  if (!stream) {
-    std::error_code ec;
-    std::filesystem::remove(list, ec);
-    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
-    return false;
-  }
-  if (!m_sListFile.empty() && m_sListFile != list) {
-    std::error_code ec;
-    std::filesystem::remove(m_sListFile, ec);
-  }
-  m_sListFile = list;
   return true;
 }
 
@@ -413,6 +397,7 @@ void CPostProcessingRun::EndRun() {
     }
   }
   DeleteFilters();
+  m_listFile.Remove();
 }
 
 bool CPostProcessingRun::CreateFilters() {
@@ -447,7 +432,7 @@ bool CPostProcessingRun::ConfigureFilters() {
   CConversionWorkspace& w = m_workspace;
   // 1. Source.
   CFilterFileParams fileParams;
-  fileParams.SetFileName(m_sListFile);
+  fileParams.SetFileName(m_listFile.Path());
   if (m_pSource->Init(&fileParams) != eOK) {
     std::string names;
     for (const std::string& file : m_aPlayedFiles) names += (names.empty() ? "" : ", ") + file;

@@ -8,6 +8,7 @@
 #include "filters/FilterContDigitSpikeDetection.h"
 #include "filters/FilterDisplay.h"
 #include "filters/FilterRMSSpikeDetection.h"
+#include "platform/TempFile.h"
 #include "postprocessing/SpikeStatistics.h"
 
 class CChannelRows;
@@ -90,7 +91,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
 
   EPostProcessingState GetState() const { return m_eState; }
   bool HasGraph() const { return m_pSource != nullptr; }
-  const std::string& GetListFile() const { return m_sListFile; }
+  const std::string& GetListFile() const { return m_listFile.Path(); }
   int GetPercent() const { return m_nPercent; }
   const std::string& GetStatusText() const { return m_sStatusText; }
   const CStatisticsStore& GetStatistics() const { return m_statistics; }
@@ -143,7 +144,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
 
   EPostProcessingState m_eState = EPostProcessingState::eIdle;
   bool m_bTickGuard = false;
-  std::string m_sListFile;
+  CTempFile m_listFile;  // made at the start, removed at the end of each run
   uint16_t m_uSpikeChannelCounter = 10000;
   int m_nRecompute = 1;
   int m_nPercent = 0;

@@ -53,8 +53,12 @@ int CRecentFiles::Remove(const std::string& path) {
 }
 
 int CRecentFiles::Read(const std::string& iniPath, const std::string& section) {
+  m_sReadError.clear();
   CProfileSnapshot file;
-  file.Read(iniPath);
+  if (!file.Read(iniPath) && !file.Error().empty()) {
+    m_sReadError = file.Error();
+    return 0;
+  }
   int32_t count = 10;
   const std::string missing = "\x01";
   const std::string value = file.GetString(section, "Recent Files Count", missing);

@@ -1,6 +1,7 @@
 #include "platform/wx/WxShellServices.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/dcscreen.h>
@@ -77,10 +78,20 @@ int AnswerOf(int result) {
 
 int CWxShell::RunModal(wxDialog& dialog) { return m_runner ? m_runner(dialog) : dialog.ShowModal(); }
 
+int CWxShell::PromptWithDefault(const std::string& caption, const std::string& text, EPromptKind kind, int unattended,
+                                int defaultAnswer) {
+  m_nNextDefault = defaultAnswer;  // for the box Prompt shows
+  return Prompt(caption, text, kind, unattended);
+}
+
 int CWxShell::Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) {
   long style = StyleOf(kind);
-  // Enter gives the answer a run without a user takes (No to a risky question).
-  if (unattended == eAnswerNo && (style & wxNO)) style |= wxNO_DEFAULT;
+  // Enter gives the answer a run without a user takes to a risky question
+  // (No), or the default the caller chose.
+  const int defaultAnswer = std::exchange(m_nNextDefault, 0);
+  if ((defaultAnswer == eAnswerNo || (!defaultAnswer && unattended == eAnswerNo)) && (style & wxNO))
+    style |= wxNO_DEFAULT;
+  if (defaultAnswer == eAnswerCancel && (style & wxCANCEL)) style |= wxCANCEL_DEFAULT;
   // A box is no wider than its text: a long caption (a file's path, mostly)
   // keeps its end in the title and shows whole under the text.
   static constexpr size_t kTitleChars = 40;

@@ -21,6 +21,8 @@ class CWxShell : public CHeadlessShell {
   using ModalRunner = std::function<int(wxDialog& dialog)>;
 
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
+  int PromptWithDefault(const std::string& caption, const std::string& text, EPromptKind kind, int unattended,
+                        int defaultAnswer) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving) override;
   std::optional<std::string> ChooseFileFrom(const std::string& title, const std::string& filter, bool forSaving,
                                             const std::string& initialPath) override;
@@ -35,4 +37,5 @@ class CWxShell : public CHeadlessShell {
   int RunModal(wxDialog& dialog);
 
   ModalRunner m_runner;
+  int m_nNextDefault = 0;  // the default button of the next box, 0 by the unattended answer
 };

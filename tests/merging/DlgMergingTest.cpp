@@ -3,19 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "merging/DlgMerging.h"
 #include "merging/DlgMergingSelectChannels.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "ui/DialogRunner.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -498,6 +503,131 @@ TEST(DlgMerging, StopPausesTheRunWhileAskingAndNoRemovesWhatItWrote) {
       EXPECT_FALSE(dialog.Run().IsRunning());
       EXPECT_EQ(dialog.Run().GetStatusText(), "Cancelled");
       EXPECT_EQ(FolderFiles(out.Path()), std::vector<std::string>{});
+    }
+  }
+}
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    contents[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return contents;
+}
+
+// A dialog over two recordings of the input folder, merging into out as
+// "merged" in 1 MB files.
+struct SReplaceFixture {
+  CTempDir in, out;
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scoped{shell};
+  CDlgMerging dialog{loop, shell};
+
+  explicit SReplaceFixture(int blocks) {
+    dialog.LoadOptions(in.File("Sorvale.ini"));
+    dialog.m_sInputFolder = in.Path();
+    dialog.m_sOutputFolder = out.Path();
+    dialog.m_sOutputFile = "merged";
+    dialog.m_nMaxSize = 1;
+    dialog.m_nMaxTime = 0;
+    for (const char* name : {"a.map", "b.map"}) {
+      const std::string path = in.File(name);
+      if (blocks > 1)
+        SaveLongRecording(path, blocks);
+      else
+        SaveRecording(path, 0.0);
+      EXPECT_EQ(dialog.AddMergeRow(path), 1);
+    }
+  }
+  void RunToEnd() {
+    for (int tick = 0; tick < 20000 && dialog.Run().IsRunning(); ++tick) dialog.OnTimer(CDlgMerging::kMergeTimer);
+  }
+};
+
+}  // namespace
+
+// Answering Yes to "replace exist files?" replaces the earlier merged set
+// whole, however the run ends once it has begun to write: no file of the
+// earlier set stays beside the new one. A run stopped before it wrote
+// anything leaves the earlier set as it was; a file under the name that no
+// run made stays.
+TEST(DlgMerging, ReplacingAnEarlierSetLeavesNoMixedSet) {
+  enum class EEnd { eCompletes, eStopKeep, eStopDelete, eStopWhileScanning };
+  struct SCase {
+    EEnd end;
+    std::vector<std::string> left;  // besides notes.map; empty: the earlier set as it was
+  };
+  const SCase cases[] = {
+      {EEnd::eCompletes, {"ierged0001.lsm", "merged0001.map"}},
+      {EEnd::eStopKeep, {"ierged0001.lsm", "merged0001.map"}},
+      {EEnd::eStopDelete, {}},
+      {EEnd::eStopWhileScanning, {}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(int(c.end));
+    // The earlier set: two long recordings merged in 1 MB files.
+    SReplaceFixture earlier(3000);
+    earlier.dialog.OnCommand(CDlgMerging::kStartStop);
+    earlier.RunToEnd();
+    ASSERT_EQ(earlier.dialog.Run().GetStatusText(), "Done");
+    ASSERT_GE(earlier.dialog.Run().GetMadeOutputs().size(), 3u);
+    WriteFileText(earlier.out.File("merged_notes.map"), "notes");
+
+    // The new run into the same folder: short recordings for the run that
+    // completes (one file), long ones for those that are stopped.
+    SReplaceFixture again(c.end == EEnd::eCompletes ? 1 : 3000);
+    again.dialog.m_sOutputFolder = earlier.out.Path();
+    const std::map<std::string, std::string> before = FolderContents(earlier.out.Path());
+    again.shell.QueueAnswer(eAnswerYes);  // replace exist files
+    again.dialog.OnCommand(CDlgMerging::kStartStop);
+    ASSERT_TRUE(again.dialog.Run().IsRunning());
+    ASSERT_EQ(again.shell.prompts.size(), 1u);
+    EXPECT_EQ(again.shell.prompts[0].caption, "Warning");
+    if (c.end == EEnd::eCompletes) {
+      again.RunToEnd();
+      EXPECT_EQ(again.dialog.Run().GetStatusText(), "Done");
+    } else {
+      if (c.end != EEnd::eStopWhileScanning) {
+        for (int i = 0; i < 100000 && again.dialog.Run().GetCurrentOutput().empty(); ++i)
+          again.dialog.Run().MergeStep();
+        ASSERT_EQ(FileNameOfPath(again.dialog.Run().GetCurrentOutput()), "merged0001.map");
+        again.dialog.Run().MergeStep();  // some data in it
+      }
+      again.shell.QueueAnswer(c.end == EEnd::eStopKeep ? eAnswerYes : eAnswerNo);
+      again.dialog.OnCommand(CDlgMerging::kStartStop);
+      EXPECT_EQ(again.dialog.Run().GetStatusText(), "Cancelled");
+    }
+
+    const std::map<std::string, std::string> after = FolderContents(earlier.out.Path());
+    if (c.end == EEnd::eStopWhileScanning) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    std::vector<std::string> expected = c.left;
+    expected.push_back("merged_notes.map");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderFiles(earlier.out.Path()), expected);
+    if (c.left.empty()) continue;
+    // What is left is the new run's: its list names its one file, which
+    // holds the new recordings' samples.
+    EXPECT_EQ(ReadFileText(earlier.out.File("ierged0001.lsm")), earlier.out.File("merged0001.map") + "\n");
+    std::map<uint16_t, size_t> samples;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(earlier.out.File("merged0001.map"))) {
+      samples[b.id] += b.samples.size();
+      for (size_t i = 0; i < b.samples.size(); ++i) {
+        // The short recordings hold 7 throughout; block k of the long ones holds k.
+        const int16_t expectedValue = c.end == EEnd::eCompletes ? 7 : int16_t((b.timeStamp + i) / 300);
+        ASSERT_EQ(b.samples[i], expectedValue) << b.id << " at " << b.timeStamp + i;
+      }
+    }
+    ASSERT_EQ(samples.size(), 2u);
+    if (c.end == EEnd::eCompletes) {
+      EXPECT_EQ(samples, (std::map<uint16_t, size_t>{{10001, 300}, {10065, 300}}));
     }
   }
 }

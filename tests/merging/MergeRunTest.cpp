@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "merging/MergeRun.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "recording/MapRecordWalk.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
@@ -504,4 +507,125 @@ TEST(MergeRun, ShiftOutOfRangeIsRefused) {
       << shell.prompts[0].text;
   EXPECT_TRUE(run.GetMadeOutputs().empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+}
+
+// Inputs far larger than their pipes: a reader whose pipe is full waits for
+// the merger, and every sample arrives where it belongs. Side by side, input
+// 0 has four times the channels, so input 1's pipe fills while the merger
+// works through input 0's; one after another, the later inputs' pipes fill
+// while the first is merged.
+TEST(MergeRun, InputsLargerThanTheirPipesMergeWhole) {
+  constexpr int kParts = 1400;  // 1.7 MB and more per recording
+  struct SCase {
+    EMergeMode mode;
+    std::vector<std::vector<uint16_t>> channels;  // per input
+  };
+  const SCase cases[] = {
+      {EMergeMode::eParallel, {{10001, 10002, 10003, 10004}, {10001}}},
+      {EMergeMode::eConsecutive, {{10001, 10002}, {10001, 10002}, {10001, 10002}}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    CTempDir dir;
+    const bool parallel = c.mode == EMergeMode::eParallel;
+    std::vector<SDataFileInfo> rows;
+    for (size_t i = 0; i < c.channels.size(); ++i) {
+      const int first = parallel ? 0 : int(i) * kParts * kBlock;
+      rows.push_back(Row(SaveRecording(dir.File("r" + std::to_string(i) + ".map"), c.channels[i], first, kParts)));
+    }
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), c.mode)));
+    for (int tick = 0; tick < 100000 && run.IsRunning(); ++tick) run.OnTimer();
+    ASSERT_FALSE(run.IsRunning());
+    EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+    ASSERT_EQ(run.GetStatusText(), "Done");
+
+    // Side by side: input i's channel j is 10001 + j + 64 i, from 0; one after
+    // another: channel j runs through every recording, sample t holding t.
+    std::map<uint16_t, std::pair<size_t, int>> expected;  // new number -> (samples, value offset)
+    for (size_t i = 0; i < c.channels.size(); ++i)
+      for (size_t j = 0; j < c.channels[i].size(); ++j) {
+        const uint16_t number = uint16_t(c.channels[i][j] + (parallel ? 64 * i : 0));
+        expected[number].first += size_t(kParts * kBlock);
+        expected[number].second = 1000 * int(j);
+      }
+    const CSamples samples = ReadSamples(dir.File("merged.map"));
+    ASSERT_EQ(samples.size(), expected.size());
+    for (const auto& [id, want] : expected) {
+      const std::map<uint32_t, int16_t>& got = samples.at(id);
+      ASSERT_EQ(got.size(), want.first) << id;
+      uint32_t t = 0;
+      for (const auto& [stamp, value] : got) {
+        ASSERT_EQ(stamp, t) << id;
+        ASSERT_EQ(value, int16_t((want.second + int(t)) % 30000)) << id << " at " << t;
+        ++t;
+      }
+    }
+  }
+}
+
+// The list files the run makes for its inputs in the temporary folder are
+// its own: none is left once the run has ended, however it ended.
+TEST(MergeRun, TemporaryListFilesGoWithTheRun) {
+  CTempDir tmp;
+  CScopedEnv env("TMPDIR", tmp.Path());
+  enum class EEnd { eCompletes, eStopped, eFails };
+  for (const EEnd end : {EEnd::eCompletes, EEnd::eStopped, EEnd::eFails}) {
+    SCOPED_TRACE(int(end));
+    CTempDir dir;
+    // A clash of channel numbers fails the run after its inputs were built.
+    std::vector<SDataFileInfo> rows = {
+        Row(SaveRecording(dir.File("a.map"),
+                          end == EEnd::eFails ? std::vector<uint16_t>{10001, 10065} : std::vector<uint16_t>{10001}, 0,
+                          400)),
+        Row(SaveRecording(dir.File("b.map"), {10001}, 0, 400))};
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+    if (end == EEnd::eStopped) {
+      for (int step = 0; step < 10000 && run.GetCurrentOutput().empty(); ++step) run.MergeStep();
+      const std::vector<std::string> lists = run.GetListPaths();
+      ASSERT_EQ(lists.size(), 2u);
+      for (const std::string& list : lists) {
+        EXPECT_EQ(FolderOfPath(list), tmp.Path() + "/");
+        EXPECT_EQ(FileNameOfPath(list).substr(0, 3), "LSM");
+        EXPECT_EQ(ReadFileText(list), dir.File(list == lists[0] ? "a.map" : "b.map") + "\n");
+      }
+      shell.QueueAnswer(eAnswerNo);
+      ASSERT_TRUE(run.Stop());
+    } else {
+      RunToEnd(run);
+    }
+    EXPECT_EQ(run.GetStatusText(), end == EEnd::eCompletes ? "Done" : end == EEnd::eStopped ? "Cancelled" : "Failed");
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+      EXPECT_TRUE(entry.is_directory()) << entry.path();  // the test's own folders only
+  }
+}
+
+// A merge.ini too large to be a settings file is refused by name before
+// anything is read or written; a readable one gives the outputs it asks for.
+TEST(MergeRun, MergeIniThatCannotBeReadIsRefusedByName) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
+                                     Row(SaveRecording(dir.File("b.map"), {10002}, 0))};
+  WriteFileText(home.File("merge.ini"), "[SaveOptions]\nPlx=1\n" + std::string(kMaxProfileFileBytes, ' ') + "\n");
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  EXPECT_FALSE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  EXPECT_FALSE(run.IsRunning());
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
+  EXPECT_EQ(shell.prompts[0].text.rfind(home.File("merge.ini") + ": the settings file is too large", 0), 0u)
+      << shell.prompts[0].text;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+
+  WriteFileText(home.File("merge.ini"), "[SaveOptions]\nPlx=1\nMap=0\n");
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  EXPECT_EQ(run.GetStatusText(), "Done");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+  const SPlxFile plx = ReadPlx(ReadFileBytes(dir.File("merged.plx")));
+  ASSERT_TRUE(plx.wellFormed);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <string>
+
 #include "platform/Profile.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -63,6 +67,29 @@ TEST_F(ProfileTest, DeleteKeyAndSection) {
   ASSERT_TRUE(DeletePrivateProfileKey("a", "X", ini));
   ASSERT_TRUE(DeletePrivateProfileSection("b", ini));
   EXPECT_EQ(ReadFileText(ini), "[A]\ny=2\n");
+}
+
+// Writing keys keeps the file's mode; a file made by the first write gets the
+// mode the umask gives.
+TEST_F(ProfileTest, WritesKeepTheFileMode) {
+  WriteFileText(ini, "[A]\nx=1\n");
+  for (const mode_t mode : {0644u, 0664u, 0640u}) {
+    ASSERT_EQ(chmod(ini.c_str(), mode), 0);
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", std::to_string(mode), ini));
+    struct stat st {};
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, ini), 0640);
+
+  const mode_t old = umask(022);
+  const std::string fresh = dir.File("fresh.ini");
+  const bool written = WritePrivateProfileString("A", "x", "1", fresh);
+  umask(old);
+  ASSERT_TRUE(written);
+  struct stat st {};
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(ProfileTest, WriteIntoMissingFolderFails) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -418,6 +419,26 @@ TEST(FolderPostProcessing, AMissingOrCutShortWorkspaceIsNamedAndNothingRuns) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("The workspace file " + home.File("job.ini") + " is damaged"), std::string::npos) << run.err;
   EXPECT_FALSE(FileExists(out.File("recPost.map")));
+}
+
+}  // namespace
+
+namespace {
+
+// A Sorvale.ini too large to be a settings file is refused by name: the
+// recent workspaces it holds are not taken for none (which would run on a new
+// workspace's defaults), and nothing is written.
+TEST(FolderPostProcessing, SettingsFileThatCannotBeReadIsRefusedByName) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  WriteRecording(in.File("rec.map"), {1200}, 24);
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const std::string ini = home.File("Sorvale.ini");
+  WriteFileText(ini, ReadFileText(ini) + std::string(kMaxProfileFileBytes, ' ') + "\n");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+  EXPECT_NE(run.err.find(ini + ": the settings file is too large"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Profile.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/MappingDefaults.h"
 #include "tests/support/Files.h"
@@ -78,6 +79,23 @@ TEST(MappingDefaults, ValuesOutOfRangeAreRefused) {
     EXPECT_NE(error.find("out of range"), std::string::npos) << error;
     EXPECT_EQ(w.GetChannelParams(0).GetAnalogChannelId(), 0u);
   }
+}
+
+// A defaults file too large to be a settings file is refused by name, as a
+// damaged one is, and changes nothing but the records added first.
+TEST(MappingDefaults, FileThatCannotBeReadIsRefusedByName) {
+  CTempDir dir;
+  const std::string ini = dir.File("VemoDefaults.ini");
+  WriteFileText(ini, "[PostProcessing]\nDefault Mapping Count=1\nAnalog1=10001\nDigital1=10101\n" +
+                         std::string(kMaxProfileFileBytes, ' ') + "\n");
+  CConversionWorkspace w;
+  AddRecord(w, 10101, eChannelDigital);
+  std::vector<SDefaultMappingEntry> entries;
+  std::string error;
+  EXPECT_FALSE(LoadMappingDefaults(w, ini, entries, error));
+  EXPECT_EQ(error.rfind(ini + ": the settings file is too large", 0), 0u) << error;
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(w.GetChannelParams(0).GetAnalogChannelId(), 0u);
 }
 
 }  // namespace

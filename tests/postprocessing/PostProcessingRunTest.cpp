@@ -115,6 +115,26 @@ TEST(PostProcessingRun, ExistingOutputsAreReplacedOnlyWhenConfirmed) {
   EXPECT_NE(ReadFileText(f.out.File("recPost.map")), "old");
 }
 
+// The list file of the checked recordings lasts as long as its run: it is
+// gone when the run ends, completed or stopped, while the run's owner stays.
+TEST(PostProcessingRun, ListFileGoesAtTheEndOfEachRun) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop);
+    SRunFixture f(stop ? 4000 : 40);
+    ASSERT_TRUE(f.run.OnStartStop());
+    const std::string list = f.run.GetListFile();
+    EXPECT_EQ(ReadFileText(list), f.file + "\n");
+    if (stop) {
+      for (int i = 0; i < 4; ++i) f.run.RunStep();
+      ASSERT_TRUE(f.run.HasGraph());
+      f.run.OnStartStop();
+    }
+    ASSERT_TRUE(f.RunToEnd());
+    EXPECT_FALSE(FileExists(list));
+    EXPECT_EQ(f.run.GetListFile(), "");
+  }
+}
+
 TEST(PostProcessingRun, StopBeforeTheFirstTickEndsWithoutAPass) {
   SRunFixture f;
   ASSERT_TRUE(f.run.OnStartStop());
