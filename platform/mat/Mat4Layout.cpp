@@ -12,9 +12,10 @@ constexpr size_t kHeaderBytes = 20;
 
 uint32_t SwapBytes(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24); }
 
-// A type word MOPT: machine 0-4, O 0, precision 0-5, type 0-2.
+// A type word MOPT the reader takes: machine 0 or 1 (IEEE little- or
+// big-endian), O 0, precision 0-5, type 0-2.
 bool IsTypeWord(uint32_t type) {
-  return type < 5000 && (type / 100) % 10 == 0 && (type / 10) % 10 <= 5 && type % 10 <= 2;
+  return type < 2000 && (type / 100) % 10 == 0 && (type / 10) % 10 <= 5 && type % 10 <= 2;
 }
 
 uint64_t PrecisionBytes(uint32_t type) {
@@ -74,9 +75,12 @@ SMat4Listing ListMat4Variables(const std::string& path) {
     }
     uint32_t words[5];
     for (int i = 0; i < 5; ++i) words[i] = le::GetU32(header, 4 * static_cast<size_t>(i));
-    // The header is written in the byte order of the machine that wrote it.
-    if (!IsTypeWord(words[0]))
-      for (uint32_t& word : words) word = SwapBytes(word);
+    // The type word is read in either byte order; its machine digit then
+    // tells the byte order of the rest (0 little-endian, 1 big-endian), as
+    // the reader takes them.
+    if (!IsTypeWord(words[0])) words[0] = SwapBytes(words[0]);
+    if (words[0] / 1000 == 1)
+      for (int i = 1; i < 5; ++i) words[i] = SwapBytes(words[i]);
     const uint32_t type = words[0], rows = words[1], columns = words[2], imaginary = words[3], nameBytes = words[4];
     if (!IsTypeWord(type) || imaginary > 1 || static_cast<int32_t>(rows) < 0 || static_cast<int32_t>(columns) < 0) {
       listing.problem = where + " has no MAT 4 header";

@@ -10,6 +10,8 @@ namespace matlayer {
 
 namespace {
 
+constexpr uint32_t kMiInt8 = 1;
+constexpr uint32_t kMiInt32 = 5;
 constexpr uint32_t kMiUint32 = 6;
 constexpr uint32_t kMiMatrix = 14;
 constexpr uint32_t kMiCompressed = 15;
@@ -110,7 +112,8 @@ class CElementWalk {
       return Damaged(array.where, "its array flags are missing");
     array.classId = le::GetU32(flags.data(), 0) & 0xFF;
     array.complex = (le::GetU32(flags.data(), 0) & kComplexFlag) != 0;
-    if (!Tag(in, tag) || !Dims(in, tag, array)) return Damaged(array.where, "its dimensions are missing");
+    if (!Tag(in, tag) || tag.type != kMiInt32 || !Dims(in, tag, array))
+      return Damaged(array.where, "its dimensions are missing");
     // Every value takes a byte at least, every element of a cell a tag.
     const bool values = array.classId == kCharClass ||
                         (array.classId >= kFirstNumericClass && array.classId <= kLastNumericClass);
@@ -121,7 +124,9 @@ class CElementWalk {
       m_topWhere = array.where;
     }
     if ((values && array.count > in) || (cell && array.count > in / kTagBytes)) return TooLarge(array);
-    if (!named) return Damaged(array.where, "its name is missing");
+    // The reader passes over a name of another type its own way, and may
+    // then take the name's bytes for the array's parts.
+    if (!named || tag.type != kMiInt8) return Damaged(array.where, "its name is missing or of no known type");
 
     bool ok = true;
     if (values) {
@@ -150,8 +155,9 @@ class CElementWalk {
     const uint32_t first = le::GetU32(raw, 0);
     tag = {};
     if (first >> 16) {
+      if ((first >> 16) > 4) return false;  // no small element holds more
       tag.type = first & 0xFFFF;
-      tag.bytes = std::min<uint32_t>(first >> 16, 4);
+      tag.bytes = first >> 16;
       tag.small = true;
       std::copy_n(raw + 4, 4, tag.data);
     } else {
@@ -203,21 +209,27 @@ class CElementWalk {
   }
 
   // The real or imaginary values of a numeric or char array: as many as it
-  // declares, each in the stored type's bytes.
+  // declares, each in the stored type's bytes. The reader takes the bytes
+  // their tag claims (for text), so those must be there too, and the tag
+  // itself even for an empty array (the reader reads on past the array for
+  // it).
   bool Values(uint64_t& left, const SArray& array) {
-    if (array.count == 0) return true;
     STag tag;
+    const uint64_t held = left;  // the tag included: a small element's data are in it
     if (!Tag(left, tag)) return TooLarge(array);
     const uint64_t needed = SaturatingProduct(array.count, StoredSize(tag.type));
-    if (needed > tag.bytes || (!tag.small && tag.bytes > left)) return TooLarge(array);
+    if (needed > held || needed > tag.bytes) return TooLarge(array);
+    if (!tag.small && tag.bytes > left)
+      return Damaged(array.where, "its data claim " + std::to_string(tag.bytes) + " bytes, more than it holds");
     if (!Data(left, tag, nullptr, 0)) return Damaged(array.where, "it is cut short");
     return true;
   }
 
   // The parts of a sparse array (row indexes, column starts, values): the
-  // reader takes them as their tags say.
+  // reader takes them as their tags say, wherever they are (it reads on past
+  // the array for a part it lacks).
   bool Parts(uint64_t& left, const SArray& array) {
-    for (int part = 0; part < (array.complex ? 4 : 3) && left > 0; ++part) {
+    for (int part = 0; part < (array.complex ? 4 : 3); ++part) {
       STag tag;
       if (!Tag(left, tag) || !Data(left, tag, nullptr, 0)) return Damaged(array.where, "a part is cut short");
     }
@@ -247,13 +259,13 @@ class CElementWalk {
 
   bool Fields(uint64_t& left, int depth, const SArray& array) {
     STag tag;
-    if (array.classId == kObjectClass && (!Tag(left, tag) || !Data(left, tag, nullptr, 0)))
+    if (array.classId == kObjectClass && (!Tag(left, tag) || tag.type != kMiInt8 || !Data(left, tag, nullptr, 0)))
       return Damaged(array.where, "its class name is missing");
     std::vector<uint8_t> length, names;
-    if (!Tag(left, tag) || !Data(left, tag, &length, 4) || length.size() < 4)
+    if (!Tag(left, tag) || tag.type != kMiInt32 || !Data(left, tag, &length, 4) || length.size() < 4)
       return Damaged(array.where, "its field names are missing");
     const uint64_t nameLength = le::GetU32(length.data(), 0);
-    if (!Tag(left, tag)) return Damaged(array.where, "its field names are missing");
+    if (!Tag(left, tag) || tag.type != kMiInt8) return Damaged(array.where, "its field names are missing");
     const uint64_t fieldCount = nameLength == 0 ? 0 : tag.bytes / nameLength;
     const bool keep = tag.bytes <= kMaxKeptNames;
     if (!Data(left, tag, keep ? &names : nullptr, kMaxKeptNames))

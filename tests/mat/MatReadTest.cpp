@@ -380,13 +380,13 @@ print(len(z))
 
 namespace {
 
-// A MAT 7.3 file of one variable written by matio: a 3 x 2 matrix, or a
-// structure holding it in a field and a cell of two such matrices.
-void WriteMat73(const std::string& path, bool nested) {
+// A file of one variable written by matio: a 3 x 2 matrix, or a structure
+// holding it in a field and a cell of two such matrices.
+void WriteWithMatio(const std::string& path, mat_ft version, matio_compression compression, bool nested) {
   std::string why;
   ASSERT_NE(matlayer::LoadMatio(why), nullptr) << why;
   const matlayer::SMatio& m = matlayer::Matio();
-  mat_t* file = m.CreateVer(path.c_str(), nullptr, MAT_FT_MAT73);
+  mat_t* file = m.CreateVer(path.c_str(), nullptr, version);
   ASSERT_NE(file, nullptr);
   double values[6] = {1, 2, 3, 4, 5, 6};
   size_t dims[2] = {3, 2};
@@ -401,7 +401,7 @@ void WriteMat73(const std::string& path, bool nested) {
     m.VarSetStructFieldByIndex(var, 0, 0, matrix(nullptr));
     m.VarSetStructFieldByIndex(var, 1, 0, m.VarCreate(nullptr, MAT_C_CELL, MAT_T_CELL, 2, two, cells, 0));
   }
-  EXPECT_EQ(m.VarWrite(file, var, MAT_COMPRESSION_NONE), 0);
+  EXPECT_EQ(m.VarWrite(file, var, compression), 0);
   m.VarFree(var);
   m.Close(file);
 }
@@ -437,21 +437,25 @@ std::vector<uint8_t> Mat4Variable(int32_t rows, int32_t columns, uint32_t nameBy
 }  // namespace
 
 // MAT 4 and MAT 7.3 files hold their variables their own way; another
-// program's and matio's files read whole, and the same files made to declare
-// gigabytes are refused before anything is allocated for them.
+// program's and matio's files (MAT 5 with nested arrays too) read whole, and
+// the same files made to declare gigabytes are refused before anything is
+// allocated for them.
 TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
   CTempDir dir;
   const std::string v4 = dir.File("v4.mat"), v73 = dir.File("v73.mat"), nested = dir.File("nested73.mat");
+  const std::string nested5 = dir.File("nested5.mat"), packed5 = dir.File("packed5.mat");
   ASSERT_EQ(SaveMatWithScipy(v4, "{'a': np.array([[1.0, 2.0]]), 't': np.array(['hi'])}, format='4'"), "");
-  WriteMat73(v73, false);
-  WriteMat73(nested, true);
-  for (const std::string& path : {v4, v73, nested}) {
+  WriteWithMatio(v73, MAT_FT_MAT73, MAT_COMPRESSION_NONE, false);
+  WriteWithMatio(nested, MAT_FT_MAT73, MAT_COMPRESSION_NONE, true);
+  WriteWithMatio(nested5, MAT_FT_MAT5, MAT_COMPRESSION_NONE, true);
+  WriteWithMatio(packed5, MAT_FT_MAT5, MAT_COMPRESSION_ZLIB, true);
+  for (const std::string& path : {v4, v73, nested, nested5, packed5}) {
     SCOPED_TRACE(path);
     std::string error;
     const std::vector<SVariable> read = ReadAll(path, error);
     EXPECT_EQ(error, "");
     ASSERT_EQ(read.size(), path == v4 ? 2u : 1u);
-    const mxArray* matrix = path == nested ? mxGetField(read[0].array.get(), 0, "m") : read[0].array.get();
+    const mxArray* matrix = path == v4 || path == v73 ? read[0].array.get() : mxGetField(read[0].array.get(), 0, "m");
     const std::vector<double> expected = path == v4 ? std::vector<double>{1, 2} : std::vector<double>{1, 2, 3, 4, 5, 6};
     EXPECT_EQ(DoublesOf(matrix), expected);
   }
