@@ -119,7 +119,9 @@ class CElementWalk {
                         (array.classId >= kFirstNumericClass && array.classId <= kLastNumericClass);
     const bool cell = array.classId == kCellClass || array.classId == kFunctionClass;
     const bool named = Tag(in, tag) && Data(in, tag, &name, kMaxKeptName);
-    if (named && depth == 0 && !name.empty()) {
+    const bool printable =
+        std::all_of(name.begin(), name.end(), [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
+    if (named && depth == 0 && !name.empty() && printable) {
       array.where = "variable \"" + std::string(name.begin(), name.end()) + "\"";
       m_topWhere = array.where;
     }

@@ -232,6 +232,13 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       // 268 million doubles, compressed into 285431 bytes that inflate to 294 MB.
       {"matimport-compressed-4g.mat", 0, "variable \"data\"",
        " declares 268000000 x 1 elements, more than the 285431 bytes the file holds for it can give"},
+      // Damaged where the reader goes its own way: a name that is no text
+      // (passed over so that its bytes become the data's tag, claiming
+      // 1.8 GB), and a sparse matrix without its column starts (taken from
+      // past its end, claiming 1.6 GB).
+      {"matimport-oom-name-type-5ef711e3.mat", 0, "the variable at byte 128",
+       " is damaged: its name is missing or of no known type"},
+      {"matfuzz-oom-sparse-parts-2eac1eaf.mat", 0, "variable \"Matrix\"", " is damaged: a part is cut short"},
   };
   // matio is loaded before the limit, so only reading counts.
   MATFile* warmUp = matOpen(ReproFixturePath(cases[1].file).c_str(), "r");
@@ -473,11 +480,17 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
   const std::string data73 = dir.File("data73.mat"), field73 = dir.File("field73.mat");
   WriteFileBytes(data73, Replaced(ReadFileBytes(v73), U64s({2, 3}), U64s({16384, 16384})));
   WriteFileBytes(field73, Replaced(ReadFileBytes(nested), U64s({2, 3}), U64s({16384, 16384})));
+  // A type word stored big-endian that says little-endian: the rest is read
+  // little-endian, a name of 436 MB.
+  const std::string order4 = ReproFixturePath("matfuzz-oom-mat4-order-8616863c.mat");
   struct SCase {
     std::string path;
     size_t readBefore;
     std::string error;
   } cases[] = {
+      {order4, 0,
+       "The file " + order4 + " is not a MAT file (the variable at byte 0 of " + order4 +
+           " declares 1 x 0 elements and a name of 436207616 bytes, more than the 102 bytes the file holds for it)"},
       {name4, 0,
        "The file " + name4 + " is not a MAT file (the variable at byte 0 of " + name4 +
            " declares 1 x 1 elements and a name of 2147483632 bytes, more than the 10 bytes the file holds for it)"},
