@@ -21,6 +21,7 @@ struct SHdf5 {
   decltype(&::H5open) open;
   decltype(&::H5Eget_auto2) getAuto;
   decltype(&::H5Eset_auto2) setAuto;
+  decltype(&::H5Eclear2) clearErrors;
   decltype(&::H5Fopen) fileOpen;
   decltype(&::H5Fclose) fileClose;
   decltype(&::H5Fget_filesize) fileSize;
@@ -60,7 +61,8 @@ void ResolveHdf5() {
   if (!library) return;
   SHdf5& h = g_hdf5;
   g_resolved = Resolve(library, "H5open", h.open) && Resolve(library, "H5Eget_auto2", h.getAuto) &&
-               Resolve(library, "H5Eset_auto2", h.setAuto) && Resolve(library, "H5Fopen", h.fileOpen) &&
+               Resolve(library, "H5Eset_auto2", h.setAuto) && Resolve(library, "H5Eclear2", h.clearErrors) &&
+               Resolve(library, "H5Fopen", h.fileOpen) &&
                Resolve(library, "H5Fclose", h.fileClose) && Resolve(library, "H5Fget_filesize", h.fileSize) &&
                Resolve(library, "H5Oopen", h.objectOpen) && Resolve(library, "H5Oclose", h.objectClose) &&
                Resolve(library, "H5Oget_info2", h.objectInfo) && Resolve(library, "H5Gget_info", h.groupInfo) &&
@@ -241,7 +243,8 @@ class CVariableWalk {
 
 }  // namespace
 
-std::string CheckMat73Arrays(const std::string& path) {
+std::string CheckMat73Arrays(const std::string& path, size_t& variables) {
+  variables = 0;
   const SHdf5* h = Hdf5();
   if (!h) return "";
   CQuietErrors quiet(*h);
@@ -255,17 +258,23 @@ std::string CheckMat73Arrays(const std::string& path) {
   CVariableWalk walk(*h, path, fileBytes);
   for (hsize_t i = 0; i < root.nlinks; ++i) {
     const ssize_t length = h->linkName(file.Get(), ".", H5_INDEX_NAME, H5_ITER_INC, i, nullptr, 0, H5P_DEFAULT);
-    if (length <= 0) continue;
-    std::string name(static_cast<size_t>(length) + 1, '\0');
-    h->linkName(file.Get(), ".", H5_INDEX_NAME, H5_ITER_INC, i, name.data(), name.size(), H5P_DEFAULT);
-    name.resize(static_cast<size_t>(length));
+    std::string name(static_cast<size_t>(std::max<ssize_t>(length, 0)) + 1, '\0');
+    if (length > 0) h->linkName(file.Get(), ".", H5_INDEX_NAME, H5_ITER_INC, i, name.data(), name.size(), H5P_DEFAULT);
+    name.resize(static_cast<size_t>(std::max<ssize_t>(length, 0)));
     // matio reads the cells' elements through their references only.
     if (name == "#refs#" || name == "#subsystem#") continue;
+    // One that cannot even be named is one matio cannot read either.
+    ++variables;
+    if (name.empty()) continue;
     CHandle variable(h->objectOpen(file.Get(), name.c_str(), H5P_DEFAULT), h->objectClose);
     if (!variable.Valid()) continue;
     if (!walk.Variable(variable.Get(), "variable \"" + name + "\"")) return walk.Problem();
   }
   return "";
+}
+
+void ClearMat73Errors() {
+  if (const SHdf5* h = Hdf5()) h->clearErrors(H5E_DEFAULT);
 }
 
 }  // namespace matlayer

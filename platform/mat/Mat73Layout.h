@@ -15,7 +15,13 @@ namespace matlayer {
 // dimensions declare, compressed at most kMaxDeflateRatio to one; all of them
 // together at most that ratio times the file. Nesting is bounded, and a
 // reference back into the arrays holding it is refused. "" too when the file
-// cannot be opened as HDF5 (matio then says why). matio must be loaded.
-std::string CheckMat73Arrays(const std::string& path);
+// cannot be opened as HDF5 (matio then says why). variables: how many the
+// file holds (up to the refused one). matio must be loaded.
+std::string CheckMat73Arrays(const std::string& path, size_t& variables);
+
+// Frees the errors HDF5 keeps for the calling thread: they would stay
+// allocated after a thread that read a damaged file ends. matio must be
+// loaded.
+void ClearMat73Errors();
 
 }  // namespace matlayer

@@ -61,7 +61,8 @@ std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::strin
     reader->m_listed = true;
   } else if (Matio().GetVersion(mat) == MAT_FT_MAT73) {
     // Checked whole: which variable matio reads next is its own affair.
-    reader->m_mat73Problem = CheckMat73Arrays(path);
+    reader->m_mat73 = true;
+    reader->m_mat73Problem = CheckMat73Arrays(path, reader->m_expectedCount);
   } else if (Matio().GetVersion(mat) == MAT_FT_MAT4 && !mat5Header) {
     reader->m_expectedCount = mat4.whole + (mat4.problem.empty() ? 0 : 1);
     reader->m_mat4 = std::move(mat4);
@@ -93,6 +94,9 @@ std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
   CMatioMessages messages;
   const size_t listed = m_mat4 ? m_mat4->whole : m_elements.size();
   MatvarPtr var(m_listed && m_nextElement >= listed ? nullptr : Matio().VarReadNext(m_mat));
+  // HDF5 keeps its errors per thread, and leaves them behind when a thread
+  // that read ends.
+  if (m_mat73) ClearMat73Errors();
   if (var) ++m_nextElement;
   if (!var) {
     if (m_readCount < m_expectedCount || !messages.Text().empty()) {

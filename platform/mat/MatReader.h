@@ -44,6 +44,7 @@ class CMatReader {
   size_t m_nextElement = 0;            // of m_elements, the one matio reads next
   bool m_listed = false;               // read no further than m_elements or m_mat4 list
   std::optional<SMat4Listing> m_mat4;  // the variables of a MAT 4 file
+  bool m_mat73 = false;                // an HDF5 file
   std::string m_mat73Problem;          // why a MAT 7.3 file cannot be read
   std::vector<std::string> m_errors;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mat/MatFile.h"
@@ -525,4 +526,26 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
     });
     EXPECT_EQ(result, 0);
   }
+}
+
+// A damaged MAT 7.3 file read on a thread of its own, as the import reads:
+// the errors HDF5 keeps for that thread do not outlive it (the sanitized
+// run's leak check sees them).
+TEST(MatRead, DamagedMat73FileReadOnAThreadLeavesNothingBehind) {
+  const std::string path = ReproFixturePath("matimport-hdf5-errors-11f57595.mat");
+  std::string error;
+  size_t read = 0;
+  std::thread reader([&] {
+    MATFile* file = MatOpenReporting(path.c_str(), "r", error);
+    if (!file) return;
+    while (mxArray* array = matGetNextVariable(file, nullptr)) {
+      mxDestroyArray(array);
+      ++read;
+    }
+    error = MatFileErrorText(file);
+    matClose(file);
+  });
+  reader.join();
+  EXPECT_EQ(read, 0u);
+  EXPECT_NE(error.find("Variable 1 of " + path + " cannot be read"), std::string::npos) << error;
 }
