@@ -79,17 +79,27 @@ void SBatchOptions::Clear() {
   logFile.Close();
 }
 
-int ValidatePinList(const std::string& text) {
+int ValidatePinList(const std::string& text) { return PinListProblem(text).empty() ? 1 : 0; }
+
+std::string PinListProblem(const std::string& text) {
   for (char c : text)
-    if (!((c >= '0' && c <= '9') || c == ',' || c == '-')) return 0;
+    if (!((c >= '0' && c <= '9') || c == ',' || c == '-'))
+      return std::string("'") + c + "' is not allowed: only digits, ',' and '-'";
   for (const std::string& token : SplitTokens(text)) {
     size_t dash = token.find('-');
     if (dash == std::string::npos) continue;
     std::string before = token.substr(0, dash), after = token.substr(dash + 1);
-    if (before.empty() || after.empty()) return 0;
-    if (LeadingNumber(before) >= LeadingNumber(after)) return 0;
+    if (before.empty()) return "the range " + token + " has no first pin";
+    if (after.empty()) return "the range " + token + " has no last pin";
+    if (LeadingNumber(before) >= LeadingNumber(after))
+      return "the range " + token + " does not go up (its first pin must be below its last)";
   }
-  return 1;
+  return "";
+}
+
+std::string PinCountProblem(const std::string& text) {
+  if (SplitTokens(text).empty()) return "it names no pin";
+  return "it names more than " + std::to_string(kMaxPins) + " pins";
 }
 
 int ParsePinList(std::vector<int>& pins, const std::string& text) {

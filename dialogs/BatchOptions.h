@@ -50,6 +50,12 @@ extern std::unique_ptr<SBatchOptions> g_pBatchOptions;
 // 1 when the text is a pin list such as "0,3,5-12" (digits, ',' and ranges
 // a-b with a < b); an empty text is valid. Shows nothing.
 int ValidatePinList(const std::string& text);
+// Why ValidatePinList refuses the text ("the range 5-3 does not go up ..."),
+// or "" when it accepts it.
+std::string PinListProblem(const std::string& text);
+// Why a valid, non-empty text gives no pins to ParsePinList: none named, or
+// more than kMaxPins.
+std::string PinCountProblem(const std::string& text);
 
 // Expands the text into pins (at most kMaxPins) and returns the number of
 // pins minus one: -1 when there is none or the limit is passed (the latter

@@ -20,19 +20,7 @@
 
 namespace {
 
-// A batch options file names its rows by "File count": the reader looks up
-// four keys for each, reading the whole file for every key. Counts beyond
-// what a small file can name are left out here until the lookups follow
-// the keys present.
-constexpr long kMaxLookedUpCount = 2000;
-
-bool CountIsSmall(const std::string& path) {
-  const std::string count = GetPrivateProfileString("Main", "File count", "0", path);
-  return std::strtol(count.c_str(), nullptr, 10) <= kMaxLookedUpCount;
-}
-
 void ReadBatchOptions(const std::string& path, size_t size, bool text) {
-  if (!CountIsSmall(path)) return;
   SBatchOptionsFile options;
   std::string why;
   if (!ReadBatchOptionsFile(path, options, why)) {

@@ -8,6 +8,7 @@
 
 #include "dialogs/DlgBatch.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/MatioSeedWriter.h"
 #include "platform/mat/MatFile.h"
 #include "platform/mat/MxArray.h"
 #include "postprocessing/ConversionWorkspace.h"
@@ -109,8 +110,15 @@ bool MatrixSeeds(const std::string& folder) {
   return SaveText(folder + "matrix_seed", bytes);
 }
 
-// A MAT file with a scalar, a matrix, a text and a structure.
+// A MAT file with a scalar, a matrix, a text and a structure, by our own
+// writer; structures and cells nested in each other by matio, in MAT 5 with
+// and without compression and in MAT 7.3.
 bool MatSeeds(const std::string& folder) {
+  using matseeds::ELayout;
+  if (!matseeds::WriteNestedVariables(folder + "nested.mat", ELayout::eMat5) ||
+      !matseeds::WriteNestedVariables(folder + "nested_compressed.mat", ELayout::eMat5Compressed) ||
+      !matseeds::WriteNestedVariables(folder + "nested_v73.mat", ELayout::eMat73))
+    return false;
   MATFile* file = matOpen((folder + "variables.mat").c_str(), "w");
   if (!file) return false;
   mxArray* scalar = mxCreateDoubleScalar(2.5);
@@ -194,8 +202,15 @@ std::string Parts(const std::vector<std::string>& parts) {
   return joined;
 }
 
-// One channel of 100 samples at 1 kHz as the import expects it.
+// One channel of 100 samples at 1 kHz as the import expects it, by our own
+// writer; the same with a structure and a cell beside it by matio, in MAT 5
+// with and without compression and in MAT 7.3.
 bool MatImportSeeds(const std::string& folder) {
+  using matseeds::ELayout;
+  if (!matseeds::WriteImportVariables(folder + "with_unknown.mat", ELayout::eMat5) ||
+      !matseeds::WriteImportVariables(folder + "with_unknown_compressed.mat", ELayout::eMat5Compressed) ||
+      !matseeds::WriteImportVariables(folder + "with_unknown_v73.mat", ELayout::eMat73))
+    return false;
   MATFile* file = matOpen((folder + "one_channel.mat").c_str(), "w");
   if (!file) return false;
   mxArray* names = mxCreateString("Left");

@@ -1,6 +1,8 @@
 // libFuzzer target: arbitrary bytes as a list file (.lsm), read the way the
 // program reads one: the list reader, each entry placed in the list's folder,
-// and the command line's expansion of a list given as a batch file.
+// the command line's expansion of a list given as a batch file, and the list
+// opened as a document, which opens its entries (the same bytes lie beside it
+// as rec.map, so an entry may name a recording as well as the list itself).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +10,10 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/SorvaleApp.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/window/DocManager.h"
+#include "platform/window/HeadlessEventLoop.h"
 #include "recording/ListFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,5 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<std::string> expanded = ExpandCommandLineFiles({path});
   for (const std::string& file : expanded) FUZZ_CHECK(!file.empty());
+
+  FUZZ_CHECK(fuzzing::WriteFile(fuzzing::WorkFolder() + "/rec.map", std::string(reinterpret_cast<const char*>(data), size)));
+  fuzzing::CFuzzShell shell;
+  CScopedShell scopedShell(shell);
+  CHeadlessEventLoop loop;
+  CSorvaleApp app(loop);
+  // A list is no document of its own: its entries are.
+  FUZZ_CHECK(app.Documents().OpenDocumentFile(path) == nullptr);
+  FUZZ_CHECK(app.Documents().GetDocumentCount() <= list.entries.size());
+  app.Documents().CloseAllDocuments(false);
   return 0;
 }

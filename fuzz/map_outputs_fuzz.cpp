@@ -41,38 +41,20 @@ class CFuzzHost : public ISorvaleDocHost {
 
 enum class EConversion { ePlexon, eCed, eWave, eSplit, eSound };
 
-bool InputErrorShown(const fuzzing::CFuzzShell& shell, size_t from) {
-  for (size_t i = from; i < shell.promptTexts.size(); ++i)
-    if (shell.promptTexts[i].find("Error in the input file") != std::string::npos) return true;
-  return false;
-}
-
-enum class ERunEnd { eIdle, eStuckAfterInputError, eStuck };
-
-// Steps the document to idle (a step may do less on a busy machine: the
-// bound leaves room). Conversions do not yet end their run after an input
-// error met while converting (the document never gets back to idle): a run
-// still going well after that error is told apart, and left here until such
-// runs end; every other run that does not end is a finding.
-ERunEnd RunToIdle(CSorvaleDoc& doc, const fuzzing::CFuzzShell& shell, size_t promptsBefore) {
-  int errorSeenAt = -1;
-  for (int steps = 0; steps < 1000000; ++steps) {
-    if (doc.IsIdle()) return ERunEnd::eIdle;
-    doc.ConvertNextRecord();
-    if (errorSeenAt < 0 && InputErrorShown(shell, promptsBefore)) errorSeenAt = steps;
-    if (errorSeenAt >= 0 && steps - errorSeenAt > 20000) return ERunEnd::eStuckAfterInputError;
-  }
-  return doc.IsIdle() ? ERunEnd::eIdle : ERunEnd::eStuck;
+// Steps the document until it is idle (a step may do less on a busy
+// machine: the bound leaves room); false when it never gets there.
+bool RunToIdle(CSorvaleDoc& doc) {
+  for (int steps = 0; steps < 1000000 && !doc.IsIdle(); ++steps) doc.ConvertNextRecord();
+  return doc.IsIdle();
 }
 
 // Each conversion on a document of its own, opened as the user opens it.
-void Convert(const std::string& path, EConversion conversion, const fuzzing::CFuzzShell& shell) {
+void Convert(const std::string& path, EConversion conversion) {
   CFuzzHost host;
   CSorvaleDoc doc;
   doc.SetHost(&host);
   if (!doc.OnOpenDocument(path)) return;
-  FUZZ_CHECK(RunToIdle(doc, shell, shell.promptTexts.size()) == ERunEnd::eIdle);
-  const size_t promptsBefore = shell.promptTexts.size();
+  FUZZ_CHECK(RunToIdle(doc));
   switch (conversion) {
     case EConversion::ePlexon:
       doc.OnConvertToPlexon();
@@ -90,10 +72,9 @@ void Convert(const std::string& path, EConversion conversion, const fuzzing::CFu
       doc.OnSaveAsSound();
       break;
   }
-  const ERunEnd end = RunToIdle(doc, shell, promptsBefore);
-  if (end == ERunEnd::eStuckAfterInputError) return;
-  if (end != ERunEnd::eIdle) std::fprintf(stderr, "conversion %d does not end\n", static_cast<int>(conversion));
-  FUZZ_CHECK(end == ERunEnd::eIdle);
+  const bool ended = RunToIdle(doc);
+  if (!ended) std::fprintf(stderr, "conversion %d does not end\n", static_cast<int>(conversion));
+  FUZZ_CHECK(ended);
   doc.OnCloseDocument();
 }
 
@@ -113,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CScopedShell scopedShell(shell);
   for (EConversion conversion :
        {EConversion::ePlexon, EConversion::eCed, EConversion::eWave, EConversion::eSplit, EConversion::eSound})
-    Convert(path, conversion, shell);
+    Convert(path, conversion);
   return 0;
 }

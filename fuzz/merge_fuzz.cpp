@@ -14,7 +14,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +28,6 @@
 #include "merging/MergeScan.h"
 #include "merging/MergeSourceFiles.h"
 #include "platform/window/HeadlessEventLoop.h"
-#include "recording/MapRecordWalk.h"
 
 namespace {
 
@@ -85,41 +83,6 @@ SMergeFileInfo SelectionOf(const std::string& path, const std::string& choices) 
   return file;
 }
 
-// Fastest rate (kHz) a channel definition of the recording gives, as the
-// channel map reads them; infinity for one that is not a number.
-double FastestDefinedRate(const std::string& path) {
-  CMapRecordWalk file;
-  if (!file.Open(path)) return 0;
-  double fastest = 0;
-  file.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
-    float rate = 0;
-    if (role == EMapDefinition::eChannel) rate = r.Type() == 'S' ? r.F32(10) : r.I16(8) != 0 ? r.F32(24) : r.F32(18);
-    if (role == EMapDefinition::ePort) rate = r.F32(12);
-    fastest = std::isfinite(rate) ? std::max(fastest, std::fabs(double(rate))) : INFINITY;
-  });
-  return fastest;
-}
-
-// The merge still converts a recording's shift times a channel's rate to an
-// integer unchecked, and the one-after-another alignment its end time times
-// its rate: recordings whose times and rates reach past those integers are
-// left out here until the merge refuses them. The times come from a scan of
-// their own (side by side, which aligns nothing).
-bool TimesFitRates(const std::vector<SDataFileInfo>& rows, const std::string& map) {
-  std::vector<SDataFileInfo> copy = rows;
-  CMergeScan scan(copy);
-  scan.SetMode(EMergeMode::eParallel);
-  scan.StartRun();
-  int percent = 0;
-  for (int steps = 0; steps < 100000 && scan.ScanStep(percent) == 1;) ++steps;
-  if (scan.HasError()) return true;  // the run stops at the same error
-  // s: room for the entered shifts and gaps, then the recordings' times
-  double span = 64;
-  for (const SDataFileInfo& row : copy)
-    span += 2 * (std::fabs(row.m_dStartTime) + std::fabs(row.m_dEndTime) + std::fabs(row.m_dShift));
-  return span < 1e9 && span * 1000.0 * FastestDefinedRate(map) < 2147483647.0;
-}
-
 void Merge(const std::vector<std::string>& parts) {
   const std::string& choices = parts[4];
   const std::string folder = fuzzing::WorkFolder() + "/";
@@ -137,7 +100,6 @@ void Merge(const std::vector<std::string>& parts) {
 
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
-  if (!TimesFitRates(rows, rows[0].m_sPath)) return;
   CMergeRun run(rows, shell);
   run.Selection().push_back(SelectionOf(rows[0].m_sPath, choices));
   run.Selection().push_back(SelectionOf(folder + "rec2.map", choices));

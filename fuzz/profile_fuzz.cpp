@@ -16,7 +16,6 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Profile.h"
 #include "platform/window/RecentFileList.h"
-#include "velloc/Velloc.h"
 
 namespace {
 
@@ -60,11 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int strobe = 0;
   LoadMainSettings(path, strobe);
-  // Row keys are read one by one: a count the command table cannot hold is
-  // left to the loader's own bound and not walked here.
-  if (GetPrivateProfileInt("Convert To Text Options", "CMD Count", 0, path) <= GetCommandsCount()) {
-    LoadStreamCommandSettings(path);
-  }
+  LoadStreamCommandSettings(path);
   CRecentFileList recent(path);
   recent.ReadList();
   FUZZ_CHECK(recent.GetCount() <= recent.GetMaxSize());

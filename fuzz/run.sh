@@ -33,9 +33,10 @@ ninja -C "$build" -j"${FUZZ_BUILD_JOBS:-4}" "$target" fuzz_seeds
 mkdir -p "$out/seeds"
 "$build/fuzz/fuzz_seeds" "$target" "$out/seeds"
 
-# Memory beyond what a small machine has is refused (allocation fails) rather
-# than taken; a run over the limit is a finding.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512}
+# One allocation above FUZZ_MALLOC_LIMIT_MB (256 by default) is a finding:
+# no input a target reads may make the program ask for that much at once,
+# and a failed allocation must not hide that it asked.
+malloc_limit=${FUZZ_MALLOC_LIMIT_MB:-256}
 
 kept=()
 if [ -d "$root/fuzz/seeds/$target" ]; then kept=("$root/fuzz/seeds/$target"); fi
@@ -44,5 +45,7 @@ if [ -d "$root/fuzz/seeds/$target" ]; then kept=("$root/fuzz/seeds/$target"); fi
 parallel=()
 if [ "${FUZZ_JOBS:-1}" -gt 1 ]; then parallel=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS"); fi
 cd "$out"
-exec "$build/fuzz/$target" corpus seeds "${kept[@]}" -max_total_time="$seconds" -artifact_prefix="$out/" \
-  -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 "${parallel[@]}" "$@"
+# Folders by their full paths: a conversion's folder chooser changes the
+# current folder, as the program's does.
+exec "$build/fuzz/$target" "$out/corpus" "$out/seeds" "${kept[@]}" -max_total_time="$seconds" -artifact_prefix="$out/" \
+  -malloc_limit_mb="$malloc_limit" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 "${parallel[@]}" "$@"

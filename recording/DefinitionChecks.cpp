@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/FormatText.h"
 #include "recording/Board.h"
 #include "recording/ContinAnalog.h"
 
@@ -11,6 +12,8 @@ bool UsableRate(float rateKHz, bool zeroAllowed) {
   if (!std::isfinite(rateKHz) || rateKHz < 0.0f || rateKHz > maprec::kMaxRateKHz) return false;
   return zeroAllowed || rateKHz > 0.0f;
 }
+
+bool TooSlow(float rateKHz) { return rateKHz > 0.0f && rateKHz < maprec::kMinRateKHz; }
 
 // A window whose samples at the rate fit the 16-bit counts of an item.
 bool UsableWindow(float ms, float rateKHz) {
@@ -27,6 +30,10 @@ std::string Why(const AChannel& channel, const CBoard& board, const std::string&
 std::string DescribeUnusableDefinition(const AChannel& channel, const CBoard& board) {
   // Digital lines of old files may carry no rate.
   if (!UsableRate(channel.m_fRate, !channel.IsAnalog())) return Why(channel, board, "has no usable sampling rate");
+  if (TooSlow(channel.m_fRate))
+    return Why(channel, board,
+               FormatText("has a sampling rate of %g kHz; a sampling rate must be at least %g kHz",
+                          static_cast<double>(channel.m_fRate), static_cast<double>(maprec::kMinRateKHz)));
   if (!channel.IsAnalog()) return {};
   if (const auto* spike = dynamic_cast<const AChannelSpike*>(&channel)) {
     if (!UsableWindow(spike->m_fPreWindow, spike->m_fRate) || !UsableWindow(spike->m_fPostWindow, spike->m_fRate))

@@ -18,6 +18,9 @@ namespace maprec {
 constexpr int kMaxItemWords = (0xFFFE - 6) / 2 - 1;
 // Highest sampling rate a channel may give (kHz).
 constexpr float kMaxRateKHz = 1.0e6f;
+// Lowest one (kHz): below a sample a second the times made from a rate run
+// far past any recording's.
+constexpr float kMinRateKHz = 0.001f;
 
 }  // namespace maprec
 

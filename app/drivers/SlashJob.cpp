@@ -19,16 +19,21 @@ void CSlashJob::Run(const std::string& line) {
     job.analogPins.clear();
     checkPins = false;
   }
-  // A wrong list ends the job; the report line names the file and the list.
-  auto pinListError = [&](const char* which, const std::string& list) {
+  // A wrong list ends the job; the report line names the file, the list and the cause.
+  auto pinListError = [&](const char* which, const std::string& list, const std::string& cause) {
     CWindow& window = m_host.Window();
     window.MessageBox("Error in the pin list", window.Loop().GetAppName(), EPromptKind::eError, eAnswerOk);
-    m_host.ReportFrameLine("(" + job.sourceFile + ")Error in the pin list: " + which + " pins \"" + list + "\"");
+    m_host.ReportFrameLine("(" + job.sourceFile + ")Error in the pin list: " + which + " pins \"" + list + "\": " +
+                           cause);
     m_host.Outcomes().AddFailure();
     window.PostMessage(WM_CLOSE);
   };
-  if (checkPins && !ValidatePinList(job.analogPins)) return pinListError("analog", job.analogPins);
-  if (checkPins && !ValidatePinList(job.digitalPins)) return pinListError("digital", job.digitalPins);
+  if (checkPins) {
+    if (const std::string why = PinListProblem(job.analogPins); !why.empty())
+      return pinListError("analog", job.analogPins, why);
+    if (const std::string why = PinListProblem(job.digitalPins); !why.empty())
+      return pinListError("digital", job.digitalPins, why);
+  }
   auto options = std::make_unique<SBatchOptions>();
   options->AllocateItems(1);
   options->SetItem(0, job.sourceFile, "No", "No", "Yes");
@@ -41,7 +46,8 @@ void CSlashJob::Run(const std::string& line) {
   g_pBatchOptions = std::move(options);
   if (!analogOk || !digitalOk) {
     g_pBatchOptions->Clear();
-    return pinListError(analogOk ? "digital" : "analog", analogOk ? job.digitalPins : job.analogPins);
+    const std::string& list = analogOk ? job.digitalPins : job.analogPins;
+    return pinListError(analogOk ? "digital" : "analog", list, PinCountProblem(list));
   }
   g_sMatlabOutputName = job.outputFile;
   m_batch.Run();

@@ -1,106 +1,333 @@
 #include "platform/mat/MatDeclaredSize.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <vector>
 
-#include "platform/BinaryFile.h"
 #include "platform/LeBytes.h"
+#include "platform/mat/MatElementBytes.h"
 
 namespace matlayer {
 
 namespace {
 
+constexpr uint32_t kMiInt8 = 1;
 constexpr uint32_t kMiInt32 = 5;
+constexpr uint32_t kMiUint32 = 6;
 constexpr uint32_t kMiMatrix = 14;
 constexpr uint32_t kMiCompressed = 15;
-// Enough of a matrix element for its flags, up to 32 dimensions and its name.
-constexpr size_t kHeaderBytes = 8 + 16 + 8 + 32 * 4 + 8 + 64;
-// Compressed input read to find that header.
-constexpr size_t kCompressedPeek = 64 * 1024;
 
-// The first bytes of a compressed element, inflated; fewer when the stream
-// ends or is damaged (matio then reports it).
-std::vector<uint8_t> InflateStart(const std::vector<uint8_t>& input) {
-  std::vector<uint8_t> output(kHeaderBytes);
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return {};
-  stream.next_in = const_cast<Bytef*>(input.data());
-  stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = output.data();
-  stream.avail_out = static_cast<uInt>(output.size());
-  inflate(&stream, Z_SYNC_FLUSH);
-  output.resize(output.size() - stream.avail_out);
-  inflateEnd(&stream);
-  return output;
+// Array classes as the array flags give them.
+constexpr uint32_t kCellClass = 1;
+constexpr uint32_t kStructClass = 2;
+constexpr uint32_t kObjectClass = 3;
+constexpr uint32_t kCharClass = 4;
+constexpr uint32_t kSparseClass = 5;
+constexpr uint32_t kFirstNumericClass = 6;  // double
+constexpr uint32_t kLastNumericClass = 15;  // uint64
+constexpr uint32_t kFunctionClass = 16;     // held like a cell
+constexpr uint32_t kComplexFlag = 0x0800;
+
+// Every nested array takes at least its tag.
+constexpr uint64_t kTagBytes = 8;
+// Arrays nested deeper are named by their depth in messages.
+constexpr int kNamedDepth = 3;
+// Field names kept to name the arrays in messages.
+constexpr uint64_t kMaxKeptNames = 64 * 1024;
+constexpr size_t kMaxKeptName = 63;
+
+uint64_t Pad8(uint64_t n) { return (n + 7) / 8 * 8; }
+
+// Bytes of one stored value of a data type (1 for types that hold no numbers).
+uint64_t StoredSize(uint32_t type) {
+  switch (type) {
+    case 3:   // miINT16
+    case 4:   // miUINT16
+    case 17:  // miUTF16
+      return 2;
+    case 5:   // miINT32
+    case 6:   // miUINT32
+    case 7:   // miSINGLE
+    case 18:  // miUTF32
+      return 4;
+    case 9:   // miDOUBLE
+    case 12:  // miINT64
+    case 13:  // miUINT64
+      return 8;
+    default:
+      return 1;
+  }
 }
 
-// A sub-element: its type, its bytes and where its data start, in the small
-// form (4 bytes of data in the tag) or the normal one.
-struct SSub {
+uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
+  if (a == 0 || b == 0) return 0;
+  return a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+struct STag {
   uint32_t type = 0;
-  uint32_t bytes = 0;
-  size_t data = 0;
-  size_t next = 0;
+  uint64_t bytes = 0;
+  bool small = false;  // the data (up to 4 bytes) are in the tag
+  uint8_t data[4] = {};
 };
 
-bool ReadSub(const std::vector<uint8_t>& b, size_t at, SSub& sub) {
-  if (at + 8 > b.size()) return false;
-  const uint32_t first = le::GetU32(b.data(), at);
-  if (first >> 16) {
-    sub = {first & 0xFFFF, first >> 16, at + 4, at + 8};
-  } else {
-    sub.type = first;
-    sub.bytes = le::GetU32(b.data(), at + 4);
-    sub.data = at + 8;
-    sub.next = at + 8 + (uint64_t(sub.bytes) + 7) / 8 * 8;
+// What one array declares.
+struct SArray {
+  uint32_t classId = 0;
+  bool complex = false;
+  uint64_t count = 1;
+  std::string dims;
+  std::string where;  // "variable \"x\"", "field \"f\" of variable \"x\"", ...
+};
+
+class CElementWalk {
+ public:
+  CElementWalk(CMatElementBytes& bytes, const std::string& path, uint64_t held, std::string topWhere)
+      : m_bytes(bytes), m_path(path), m_held(held), m_topWhere(std::move(topWhere)) {}
+
+  // One array and what it holds; left is what the array holding it (or the
+  // element) has left, and shrinks by what this one takes.
+  bool Array(uint64_t& left, int depth, const std::string& where) {
+    STag tag;
+    if (!Tag(left, tag) || tag.type != kMiMatrix) {
+      // No array at all at the top: the reader finds nothing to allocate for
+      // either, and says why.
+      if (depth == 0) return true;
+      return Damaged(where, "it is cut short or is no array");
+    }
+    uint64_t in = tag.bytes;
+    if (in > left) {
+      // The top array may claim more than the file holds: its parts tell.
+      if (depth > 0) return Damaged(where, "it runs past the array holding it");
+      in = left;
+    }
+    left -= in;
+    if (in == 0) return true;  // an empty array
+    if (depth > kMaxNestingDepth)
+      return Damaged(m_topWhere, "its arrays are nested more than " + std::to_string(kMaxNestingDepth) + " deep");
+
+    SArray array;
+    array.where = Where(where);
+    std::vector<uint8_t> flags, name;
+    if (!Tag(in, tag) || tag.type != kMiUint32 || !Data(in, tag, &flags, 8) || flags.size() < 8)
+      return Damaged(array.where, "its array flags are missing");
+    array.classId = le::GetU32(flags.data(), 0) & 0xFF;
+    array.complex = (le::GetU32(flags.data(), 0) & kComplexFlag) != 0;
+    if (!Tag(in, tag) || tag.type != kMiInt32 || !Dims(in, tag, array))
+      return Damaged(array.where, "its dimensions are missing");
+    // Every value takes a byte at least, every element of a cell a tag.
+    const bool values = array.classId == kCharClass ||
+                        (array.classId >= kFirstNumericClass && array.classId <= kLastNumericClass);
+    const bool cell = array.classId == kCellClass || array.classId == kFunctionClass;
+    const bool named = Tag(in, tag) && Data(in, tag, &name, kMaxKeptName);
+    const bool printable =
+        std::all_of(name.begin(), name.end(), [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
+    if (named && depth == 0 && !name.empty() && printable) {
+      array.where = "variable \"" + std::string(name.begin(), name.end()) + "\"";
+      m_topWhere = array.where;
+    }
+    if ((values && array.count > in) || (cell && array.count > in / kTagBytes)) return TooLarge(array);
+    // The reader passes over a name of another type its own way, and may
+    // then take the name's bytes for the array's parts.
+    if (!named || tag.type != kMiInt8) return Damaged(array.where, "its name is missing or of no known type");
+
+    bool ok = true;
+    if (values) {
+      ok = Values(in, array) && (!array.complex || Values(in, array));
+    } else if (array.classId == kSparseClass) {
+      ok = Parts(in, array);
+    } else if (cell) {
+      ok = Elements(in, depth, array, {});
+    } else if (array.classId == kStructClass || array.classId == kObjectClass) {
+      ok = Fields(in, depth, array);
+    }
+    // What follows the parts (padding, or what a class of no interest
+    // holds) is passed over; the top array has nothing after it.
+    if (!ok) return false;
+    if (depth > 0 && !m_bytes.Skip(in)) return Damaged(array.where, "it is cut short");
+    return true;
   }
-  return true;
-}
+
+  const std::string& Problem() const { return m_problem; }
+
+ private:
+  bool Tag(uint64_t& left, STag& tag) {
+    uint8_t raw[8];
+    if (left < kTagBytes || !m_bytes.Read(raw, sizeof raw)) return false;
+    left -= kTagBytes;
+    const uint32_t first = le::GetU32(raw, 0);
+    tag = {};
+    if (first >> 16) {
+      if ((first >> 16) > 4) return false;  // no small element holds more
+      tag.type = first & 0xFFFF;
+      tag.bytes = first >> 16;
+      tag.small = true;
+      std::copy_n(raw + 4, 4, tag.data);
+    } else {
+      tag.type = first;
+      tag.bytes = le::GetU32(raw, 4);
+    }
+    return true;
+  }
+
+  // The data of a tag: up to keepMax bytes into keep (when given), the rest
+  // and the padding passed over. False when they are not all there.
+  bool Data(uint64_t& left, const STag& tag, std::vector<uint8_t>* keep, uint64_t keepMax) {
+    if (tag.small) {
+      if (keep) keep->assign(tag.data, tag.data + std::min(tag.bytes, keepMax));
+      return true;
+    }
+    if (tag.bytes > left) return false;
+    const uint64_t kept = keep ? std::min(tag.bytes, keepMax) : 0;
+    if (keep) {
+      keep->resize(static_cast<size_t>(kept));
+      if (!m_bytes.Read(keep->data(), keep->size())) return false;
+    }
+    const uint64_t passed = std::min(Pad8(tag.bytes), left);
+    left -= passed;
+    return m_bytes.Skip(passed - kept);
+  }
+
+  bool Dims(uint64_t& left, const STag& tag, SArray& array) {
+    if (tag.bytes % 4 != 0) return false;
+    const uint64_t rank = tag.bytes / 4;
+    std::vector<uint8_t> values;
+    if (tag.small) {
+      values.assign(tag.data, tag.data + tag.bytes);
+    } else if (tag.bytes > left || rank > 1024) {
+      return false;
+    } else {
+      values.resize(static_cast<size_t>(tag.bytes));
+      if (!m_bytes.Read(values.data(), values.size())) return false;
+      const uint64_t padding = std::min(Pad8(tag.bytes), left) - tag.bytes;
+      left -= tag.bytes + padding;
+      if (!m_bytes.Skip(padding)) return false;
+    }
+    for (uint64_t i = 0; i < rank; ++i) {
+      const uint32_t d = le::GetU32(values.data(), static_cast<size_t>(4 * i));
+      array.count = i == 0 ? d : SaturatingProduct(array.count, d);
+      array.dims += (i ? " x " : "") + std::to_string(d);
+    }
+    return true;
+  }
+
+  // The real or imaginary values of a numeric or char array: as many as it
+  // declares, each in the stored type's bytes. The reader takes the bytes
+  // their tag claims (for text), so those must be there too, and the tag
+  // itself even for an empty array (the reader reads on past the array for
+  // it).
+  bool Values(uint64_t& left, const SArray& array) {
+    STag tag;
+    const uint64_t held = left;  // the tag included: a small element's data are in it
+    if (!Tag(left, tag)) return TooLarge(array);
+    const uint64_t needed = SaturatingProduct(array.count, StoredSize(tag.type));
+    if (needed > held || needed > tag.bytes) return TooLarge(array);
+    if (!tag.small && tag.bytes > left)
+      return Damaged(array.where, "its data claim " + std::to_string(tag.bytes) + " bytes, more than it holds");
+    if (!Data(left, tag, nullptr, 0)) return Damaged(array.where, "it is cut short");
+    return true;
+  }
+
+  // The parts of a sparse array (row indexes, column starts, values): the
+  // reader takes them as their tags say, wherever they are (it reads on past
+  // the array for a part it lacks).
+  bool Parts(uint64_t& left, const SArray& array) {
+    for (int part = 0; part < (array.complex ? 4 : 3); ++part) {
+      STag tag;
+      if (!Tag(left, tag) || !Data(left, tag, nullptr, 0)) return Damaged(array.where, "a part is cut short");
+    }
+    return true;
+  }
+
+  // The arrays a cell or structure holds, each taking at least a tag.
+  bool Elements(uint64_t& left, int depth, const SArray& array, const std::vector<std::string>& fields) {
+    const uint64_t perElement = fields.empty() ? 1 : fields.size();
+    const uint64_t children = SaturatingProduct(array.count, perElement);
+    if (children > left / kTagBytes) return TooLarge(array);
+    for (uint64_t i = 0; i < children; ++i) {
+      std::string where;
+      if (depth + 1 > kNamedDepth) {
+        where = "an array " + std::to_string(depth + 1) + " deep in " + m_topWhere;
+      } else if (fields.empty()) {
+        where = "element " + std::to_string(i + 1) + " of " + array.where;
+      } else {
+        where = "field \"" + fields[static_cast<size_t>(i % perElement)] + "\"";
+        if (array.count > 1) where += " (element " + std::to_string(i / perElement + 1) + ")";
+        where += " of " + array.where;
+      }
+      if (!Array(left, depth + 1, where)) return false;
+    }
+    return true;
+  }
+
+  bool Fields(uint64_t& left, int depth, const SArray& array) {
+    STag tag;
+    if (array.classId == kObjectClass && (!Tag(left, tag) || tag.type != kMiInt8 || !Data(left, tag, nullptr, 0)))
+      return Damaged(array.where, "its class name is missing");
+    std::vector<uint8_t> length, names;
+    if (!Tag(left, tag) || tag.type != kMiInt32 || !Data(left, tag, &length, 4) || length.size() < 4)
+      return Damaged(array.where, "its field names are missing");
+    const uint64_t nameLength = le::GetU32(length.data(), 0);
+    if (!Tag(left, tag) || tag.type != kMiInt8) return Damaged(array.where, "its field names are missing");
+    const uint64_t fieldCount = nameLength == 0 ? 0 : tag.bytes / nameLength;
+    const bool keep = tag.bytes <= kMaxKeptNames;
+    if (!Data(left, tag, keep ? &names : nullptr, kMaxKeptNames))
+      return Damaged(array.where, "its field names are cut short");
+    if (fieldCount == 0) return true;
+    std::vector<std::string> fields;
+    for (uint64_t f = 0; f < fieldCount; ++f) {
+      if (!keep) {
+        fields.push_back(std::to_string(f + 1));
+        continue;
+      }
+      const auto* begin = names.data() + f * nameLength;
+      const auto* end = std::find(begin, begin + std::min<uint64_t>(nameLength, kMaxKeptName), uint8_t{0});
+      fields.emplace_back(begin, end);
+    }
+    return Elements(left, depth, array, fields);
+  }
+
+  std::string Where(const std::string& where) const { return where.empty() ? m_topWhere : where; }
+
+  bool TooLarge(const SArray& array) {
+    m_problem = Where(array.where) + " of " + m_path + " declares " + array.dims + " elements, more than the " +
+                std::to_string(m_held) + " bytes the file holds for it can give";
+    return false;
+  }
+
+  bool Damaged(const std::string& where, const std::string& what) {
+    m_problem = Where(where) + " of " + m_path + " is damaged: " + what;
+    return false;
+  }
+
+  CMatElementBytes& m_bytes;
+  const std::string& m_path;
+  uint64_t m_held;
+  std::string m_topWhere;
+  std::string m_problem;
+};
 
 }  // namespace
 
 std::string CheckDeclaredSize(const std::string& path, const MatElement& element) {
   CBinaryFile file;
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(element.size, kCompressedPeek + 8)));
+  uint8_t tag[8];
   size_t got = 0;
-  if (file.Open(path, CBinaryFile::eRead) != eCauseNone ||
-      file.Seek(static_cast<int64_t>(element.offset), CBinaryFile::eBegin) != eCauseNone ||
-      file.Read(bytes.data(), bytes.size(), got) != eCauseNone || got < 8) {
+  if (element.size < kTagBytes || file.Open(path, CBinaryFile::eRead) != eCauseNone ||
+      file.ReadAt(static_cast<int64_t>(element.offset), tag, sizeof tag, got) != eCauseNone || got < sizeof tag) {
     return "";  // the reader meets the same trouble and reports it
   }
-  bytes.resize(got);
-  const uint32_t type = le::GetU32(bytes.data(), 0);
-  const uint64_t body = element.size - 8;
-  uint64_t available = body;
-  std::vector<uint8_t> matrix;
-  if (type == kMiCompressed) {
-    matrix = InflateStart(std::vector<uint8_t>(bytes.begin() + 8, bytes.end()));
-    available = body * kMaxDeflateRatio;
-  } else {
-    matrix = std::move(bytes);
-  }
-  SSub tag, flags, dims, name;
-  if (!ReadSub(matrix, 0, tag) || tag.type != kMiMatrix) return "";
-  if (!ReadSub(matrix, 8, flags) || !ReadSub(matrix, flags.next, dims) || dims.type != kMiInt32) return "";
-  const size_t rank = dims.bytes / 4;
-  std::string declared;
-  uint64_t count = 1;
-  for (size_t i = 0; i < rank && dims.data + 4 * i + 4 <= matrix.size(); ++i) {
-    const uint64_t d = le::GetU32(matrix.data(), dims.data + 4 * i);
-    count = d == 0 || count == 0 ? 0 : (count > UINT64_MAX / d ? UINT64_MAX : count * d);
-    declared += (i ? " x " : "") + std::to_string(d);
-  }
-  if (count <= available) return "";
-  std::string variable = "variable " + std::to_string(element.offset);
-  if (ReadSub(matrix, dims.next, name) && name.data + name.bytes <= matrix.size() && name.bytes > 0) {
-    variable = "variable \"" + std::string(reinterpret_cast<const char*>(matrix.data() + name.data), name.bytes) + "\"";
-  } else {
-    variable = "the variable at byte " + std::to_string(element.offset);
-  }
-  return variable + " of " + path + " declares " + declared + " elements, more than the " + std::to_string(body) +
-         " bytes the file holds for it can give";
+  const uint32_t type = le::GetU32(tag, 0);
+  if (type != kMiMatrix && type != kMiCompressed) return "";  // no array: the reader refuses it
+  const bool compressed = type == kMiCompressed;
+  const uint64_t body = element.size - kTagBytes;
+  CMatElementBytes bytes;
+  // A compressed element holds the array's tag and parts, inflated.
+  if (!bytes.Open(path, element.offset + (compressed ? kTagBytes : 0), compressed ? body : element.size, compressed))
+    return "";
+  uint64_t room = compressed ? SaturatingProduct(body, kMaxDeflateRatio) : element.size;
+  CElementWalk walk(bytes, path, body, "the variable at byte " + std::to_string(element.offset));
+  if (walk.Array(room, 0, "")) return "";
+  return walk.Problem();
 }
 
 }  // namespace matlayer

@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/FileCause.h"
+#include "platform/mat/Mat4Layout.h"
+#include "platform/mat/Mat73Layout.h"
 #include "platform/mat/MatDeclaredSize.h"
 #include "platform/mat/MatFormat.h"
 #include "platform/mat/MatioBridge.h"
@@ -22,6 +25,17 @@ std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::strin
     error = "MATLAB files cannot be read: " + why;
     return nullptr;
   }
+  // Without the header of later versions, the file can only be MAT 4, whose
+  // first variable the opening reads already.
+  SMat4Listing mat4;
+  const bool mat5Header = HasMat5Header(path);
+  if (!mat5Header) {
+    mat4 = ListMat4Variables(path);
+    if (mat4.whole == 0 && !mat4.problem.empty()) {
+      error = "The file " + path + " is not a MAT file (" + mat4.problem + ")";
+      return nullptr;
+    }
+  }
   CMatioMessages messages;
   mat_t* mat = Matio().Open(path.c_str(), MAT_ACC_RDONLY);
   if (!mat) {
@@ -36,7 +50,23 @@ std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::strin
     std::string why;
     bool whole = ListMatElements(path, elements, why);
     reader->m_expectedCount = elements.size() + (whole ? 0 : 1);
+    // The element the listing stopped at is checked on what the file holds of it.
+    if (!whole) {
+      const uint64_t offset = elements.empty() ? kMatHeaderSize : elements.back().offset + elements.back().size;
+      std::error_code failed;
+      const uint64_t length = std::filesystem::file_size(path, failed);
+      if (!failed && length > offset) elements.push_back({offset, length - offset});
+    }
     reader->m_elements = std::move(elements);
+    reader->m_listed = true;
+  } else if (Matio().GetVersion(mat) == MAT_FT_MAT73) {
+    // Checked whole: which variable matio reads next is its own affair.
+    reader->m_mat73 = true;
+    reader->m_mat73Problem = CheckMat73Arrays(path, reader->m_expectedCount);
+  } else if (Matio().GetVersion(mat) == MAT_FT_MAT4 && !mat5Header) {
+    reader->m_expectedCount = mat4.whole + (mat4.problem.empty() ? 0 : 1);
+    reader->m_mat4 = std::move(mat4);
+    reader->m_listed = true;
   }
   return reader;
 }
@@ -48,19 +78,25 @@ CMatReader::~CMatReader() {
 std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
   name.clear();
   if (!m_mat) return nullptr;
-  // A variable whose declared size the file cannot fill is not read at all:
-  // the reader would allocate what it declares.
-  if (m_nextElement < m_elements.size()) {
-    const std::string problem = CheckDeclaredSize(m_path, m_elements[m_nextElement]);
-    if (!problem.empty()) {
-      m_errors.push_back(problem);
-      Matio().Close(m_mat);
-      m_mat = nullptr;
-      return nullptr;
-    }
+  // A variable whose declared sizes the file cannot fill is not read at
+  // all: matio would allocate what it declares. Nothing the listing did not
+  // see is read either.
+  std::string problem;
+  if (m_nextElement < m_elements.size()) problem = CheckDeclaredSize(m_path, m_elements[m_nextElement]);
+  if (m_mat4 && m_nextElement == m_mat4->whole) problem = m_mat4->problem;
+  if (problem.empty()) problem = m_mat73Problem;
+  if (!problem.empty()) {
+    m_errors.push_back(problem);
+    Matio().Close(m_mat);
+    m_mat = nullptr;
+    return nullptr;
   }
   CMatioMessages messages;
-  MatvarPtr var(Matio().VarReadNext(m_mat));
+  const size_t listed = m_mat4 ? m_mat4->whole : m_elements.size();
+  MatvarPtr var(m_listed && m_nextElement >= listed ? nullptr : Matio().VarReadNext(m_mat));
+  // HDF5 keeps its errors per thread, and leaves them behind when a thread
+  // that read ends.
+  if (m_mat73) ClearMat73Errors();
   if (var) ++m_nextElement;
   if (!var) {
     if (m_readCount < m_expectedCount || !messages.Text().empty()) {

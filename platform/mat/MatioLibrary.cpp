@@ -16,6 +16,7 @@ namespace {
 
 SMatio g_matio{};
 const SMatio* g_loaded = nullptr;
+void* g_library = nullptr;
 std::string g_failure;
 
 template <typename F>
@@ -47,6 +48,7 @@ void Load() {
 #undef SORVALE_RESOLVE
   if (!all) return;
   m.LogInitFunc("sorvale", CollectMatioMessage);
+  g_library = library;
   g_loaded = &g_matio;
 }
 
@@ -60,6 +62,8 @@ const SMatio* LoadMatio(std::string& error) {
 }
 
 const SMatio& Matio() { return g_matio; }
+
+void* MatioHandle() { return g_library; }
 
 const char* MatioLibraryName() { return SORVALE_MATIO_SONAME; }
 

@@ -37,6 +37,10 @@ const SMatio* LoadMatio(std::string& error);
 // The functions, for objects matio made: only after LoadMatio succeeded.
 const SMatio& Matio();
 
+// The loaded library's handle, through which the libraries it was linked
+// with (HDF5) are found too: only after LoadMatio succeeded.
+void* MatioHandle();
+
 // The library's file name the loader asks for.
 const char* MatioLibraryName();
 

@@ -25,6 +25,7 @@ struct SLayout {
   std::vector<int64_t> blocks;  // offsets of the board blocks
   int64_t board = 0;            // of the board record
   int64_t continuous = 0;       // of A1's definition
+  int64_t digital = 0;          // of D1's definition
 };
 
 // One board: continuous A1 (10001, three samples per item, 40 kHz) and
@@ -37,7 +38,7 @@ CMapFileBuilder BuildRecording(int blocks, SLayout* layout = nullptr, int32_t po
   b.System({.boards = 1, .groups = 1});
   where.board = b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16, .portRecords = portRecords});
   where.continuous = b.Channel(Continuous(10001, "A1", 5));
-  b.Channel(Digital(11001, "D1"));
+  where.digital = b.Channel(Digital(11001, "D1"));
   b.Group({.subGroupRecords = 1});
   b.SubGroup({.members = {10001}});
   for (int i = 0; i < blocks; ++i) {
@@ -49,6 +50,12 @@ CMapFileBuilder BuildRecording(int blocks, SLayout* layout = nullptr, int32_t po
   b.EndMark();
   if (layout) *layout = where;
   return b;
+}
+
+int32_t FloatBits(float value) {
+  int32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
 
 const char* const kFormats[] = {"Text", "TxtMatlab", "BinMatrix", "TxtMatrix", "Matlab"};
@@ -203,6 +210,12 @@ TEST_F(DataLossRun, DefinitionsThatCannotDescribeTheDataRefuseTheFile) {
        "channel 10001 of board 1 has no usable spike window"},
       {"rate 0", [](CMapFileBuilder& b, const SLayout& l) { b.PatchI32(l.continuous + 24, 0); },
        "channel 10001 of board 1 has no usable sampling rate"},
+      // Times made from such rates run to 1e31 s and beyond.
+      {"rate 1e-30 kHz", [](CMapFileBuilder& b, const SLayout& l) { b.PatchI32(l.continuous + 24, FloatBits(1e-30f)); },
+       "channel 10001 of board 1 has a sampling rate of 1e-30 kHz; a sampling rate must be at least 0.001 kHz"},
+      {"digital rate 0.0009 kHz",
+       [](CMapFileBuilder& b, const SLayout& l) { b.PatchI32(l.digital + 18, FloatBits(0.0009f)); },
+       "channel 11001 of board 1 has a sampling rate of 0.0009 kHz; a sampling rate must be at least 0.001 kHz"},
       {"pairing word of interleave count 7",
        [](CMapFileBuilder& b, const SLayout& l) { b.PatchU16(l.continuous + 30, 7 * 4096 + 2); },
        "channel 10001 of board 1 has a pairing word that cannot be decoded"},

@@ -386,9 +386,15 @@ TEST_F(UnattendedRun, SlashJobNamesTheFileAndTheReason) {
     std::string pins;
     std::string report;
   };
+  // The cause ends the line, before the time of day every report line gets.
+  const std::string head = "(" + dir.File("good.map") + ")Error in the pin list: ";
   const SCase cases[] = {
-      {",\\", "(" + dir.File("good.map") + ")Error in the pin list: analog pins \",\""},
-      {"0\\7-3", "(" + dir.File("good.map") + ")Error in the pin list: digital pins \"7-3\""},
+      {"5-3\\", head + "analog pins \"5-3\": the range 5-3 does not go up (its first pin must be below its last): "},
+      {"0\\7-3", head + "digital pins \"7-3\": the range 7-3 does not go up (its first pin must be below its last): "},
+      {"1;2\\", head + "analog pins \"1;2\": ';' is not allowed: only digits, ',' and '-': "},
+      {"-4\\", head + "analog pins \"-4\": the range -4 has no first pin: "},
+      {",\\", head + "analog pins \",\": it names no pin: "},
+      {"0-1000\\", head + "analog pins \"0-1000\": it names more than 1000 pins: "},
   };
   for (const SCase& c : cases) {
     SProgramRun run = Sorvale(dir.File("good.map") + "\\" + out + "/job.mat\\" + c.pins);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Files.h"
 #include "tests/support/MatFixtures.h"
 #include "tests/support/MatPython.h"
@@ -417,6 +419,43 @@ TEST(MatImport, ExportedRecordingImportsToTheSameSamples) {
     for (const auto& [stamp, value] : imported.samples.at(channel)) after.push_back(value);
     EXPECT_EQ(before.size(), 3000u);
     EXPECT_EQ(after, before);
+  }
+}
+
+// Arrays that declare gigabytes the file cannot hold, in a field of a
+// structure, past the end of the file or compressed, are refused by name
+// before they are read: the whole import stays within a quarter gigabyte.
+TEST(MatImport, DeclaredGigabytesAreRefusedWithinAQuarterGigabyte) {
+  const std::string invalid = "The file doesn't contain valid data: ";
+  const std::string nested = ReproFixturePath("matimport-nested-struct-2g.mat");
+  const std::string beyond = ReproFixturePath("matimport-declared-beyond-file-2g.mat");
+  const std::string packed = ReproFixturePath("matimport-compressed-4g.mat");
+  const std::pair<std::string, std::string> cases[] = {
+      {nested, invalid + "field \"f\" of variable \"data\" of " + nested +
+                   " declares 16384 x 16384 elements, more than the 240 bytes the file holds for it can give"},
+      {beyond, invalid + "variable \"data\" of " + beyond +
+                   " declares 16384 x 16384 elements, more than the 80 bytes the file holds for it can give"},
+      {packed, invalid + "variable \"data\" of " + packed +
+                   " declares 268000000 x 1 elements, more than the 285431 bytes the file holds for it can give"},
+  };
+  // matio and the worker's first thread are loaded before the limit.
+  CTempDir warm;
+  ASSERT_EQ(SaveMatWithScipy(warm.File("in.mat"), "{'x': np.array([[1.0]])}"), "");
+  RunImport(warm.File("in.mat"), warm.File("out.map"));
+  for (const auto& [source, message] : cases) {
+    SCOPED_TRACE(source);
+    CTempDir dir;
+    const std::string target = dir.File("out.map");
+    const int result = RunWithAddressSpaceLimit(256u << 20, [&] {
+      const SImportRun run = RunImport(source, target);
+      if (run.result != IDCANCEL || fs::exists(target)) return 2;
+      if (run.prompts.empty() || run.prompts.back().text != message) {
+        std::fprintf(stderr, "%s\n", run.prompts.empty() ? "no prompt" : run.prompts.back().text.c_str());
+        return 3;
+      }
+      return ::testing::Test::HasFailure() ? 4 : 0;
+    });
+    EXPECT_EQ(result, 0);
   }
 }
 

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mat/MatFile.h"
+#include "platform/mat/MatioLibrary.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Files.h"
+#include "tests/support/MatFixtures.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -206,18 +211,35 @@ TEST(MatRead, DamagedOrForeignFilesAreReported) {
 
 }  // namespace
 
-// A variable that declares more elements than its bytes in the file can give
-// is refused, by name, before anything is allocated for it: each of these
-// small files declares hundreds of megabytes.
+// A variable whose arrays, nested ones included, declare more data than the
+// file holds for them is refused, by name, before anything is allocated for
+// it: each of these small files declares hundreds of megabytes or more.
 TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
   struct SCase {
     const char* file;
-    size_t readBefore;    // variables read before the refused one
-    const char* refused;  // the refused variable as the message names it
+    size_t readBefore;  // variables read before the refused one
+    const char* where;  // the refused array, before " of <path>"
+    const char* why;    // after the path
   } cases[] = {
-      {"matfuzz-timeout-9a9fba0f.mat", 0, "declares 3585 x 16384 elements"},
-      {"matimport-oom-4c31a4cc.mat", 0, "variable \"ch_name\""},
-      {"matimport-timeout-9769ce25.mat", 3, "variable \"starttime\""},
+      {"matfuzz-timeout-9a9fba0f.mat", 0, "", " declares 3585 x 16384 elements"},
+      {"matimport-oom-4c31a4cc.mat", 0, "variable \"ch_name\"", " declares 4194306 x 5 elements"},
+      {"matimport-timeout-9769ce25.mat", 3, "variable \"starttime\"", " declares 2 x 16777217 elements"},
+      // A field of a structure.
+      {"matimport-nested-struct-2g.mat", 0, "field \"f\" of variable \"data\"",
+       " declares 16384 x 16384 elements, more than the 240 bytes the file holds for it can give"},
+      // An element whose tag claims 2 GB of a 216-byte file.
+      {"matimport-declared-beyond-file-2g.mat", 0, "variable \"data\"",
+       " declares 16384 x 16384 elements, more than the 80 bytes the file holds for it can give"},
+      // 268 million doubles, compressed into 285431 bytes that inflate to 294 MB.
+      {"matimport-compressed-4g.mat", 0, "variable \"data\"",
+       " declares 268000000 x 1 elements, more than the 285431 bytes the file holds for it can give"},
+      // Damaged where the reader goes its own way: a name that is no text
+      // (passed over so that its bytes become the data's tag, claiming
+      // 1.8 GB), and a sparse matrix without its column starts (taken from
+      // past its end, claiming 1.6 GB).
+      {"matimport-oom-name-type-5ef711e3.mat", 0, "the variable at byte 128",
+       " is damaged: its name is missing or of no known type"},
+      {"matfuzz-oom-sparse-parts-2eac1eaf.mat", 0, "variable \"Matrix\"", " is damaged: a part is cut short"},
   };
   // matio is loaded before the limit, so only reading counts.
   MATFile* warmUp = matOpen(ReproFixturePath(cases[1].file).c_str(), "r");
@@ -230,7 +252,10 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       std::string error;
       const std::vector<SVariable> read = ReadAll(path, error);
       if (read.size() != c.readBefore) return 2;
-      if (error.find(c.refused) == std::string::npos || error.find(path) == std::string::npos) return 3;
+      if (error.find(std::string(c.where) + (*c.where ? " of " : "") + path + c.why) == std::string::npos) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
+      }
       return ::testing::Test::HasFailure() ? 4 : 0;
     });
     EXPECT_EQ(result, 0);
@@ -252,4 +277,275 @@ sio.savemat(sys.argv[1], {'data': np.zeros((1, 2000000)), 'bytes': np.zeros((1, 
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(mxGetNumberOfElements(read[0].array.get()), 2000000u);
   EXPECT_EQ(mxGetNumberOfElements(read[1].array.get()), 2000000u);
+}
+
+// Arrays of every kind, nested in structures, cells and objects, as another
+// program writes them with and without compression, read whole: a sparse
+// matrix of 400 million places holds 2 values and is no declared size to
+// refuse.
+TEST(MatRead, ArraysOfEveryKindReadWhole) {
+  CTempDir dir;
+  const std::string plain = dir.File("kinds.mat"), compressed = dir.File("kinds_z.mat");
+  const SProgramRun run = RunProgram("/usr/bin/python3", {"-c", R"(
+import sys, numpy as np, scipy.io as sio, scipy.sparse as sp
+from scipy.io.matlab import MatlabObject
+cells = np.empty((1, 7), dtype=object)
+cells[0, 0] = sp.csc_matrix(([1.5, -2.0], ([3, 19999], [7, 19998])), shape=(20000, 20000))
+cells[0, 1] = 'text'
+cells[0, 2] = np.array([[1 + 2j, -3.5j]])
+cells[0, 3] = np.array([[True, False, True]])
+cells[0, 4] = np.array([[2**40, -7]], dtype=np.int64)
+cells[0, 5] = np.zeros((0, 4))
+cells[0, 6] = {'deep': {'deeper': np.arange(5.0)}}
+records = np.zeros((1, 2), dtype=[('x', 'O'), ('y', 'O')])
+records[0, 0] = (np.array([[1.0]]), 'a')
+records[0, 1] = (np.array([[2.0, 3.0]]), np.empty((0, 0), dtype=object))
+variables = {
+    'st': {'a': np.arange(6.0).reshape(2, 3), 'c': cells},
+    'records': records,
+    'obj': MatlabObject(np.array([[(np.array([[4.0]]),)]], dtype=[('v', 'O')]), 'myclass'),
+    'sparse': cells[0, 0],
+    'u': np.array(['h\u00e9llo \u20ac']),
+    'z': np.zeros((1, 3), dtype=np.complex128),
+    'e': np.zeros((0, 5)),
+    'b': np.array([[True]]),
+}
+sio.savemat(sys.argv[1], variables, do_compression=False)
+sio.savemat(sys.argv[2], variables, do_compression=True)
+)",
+                                                          plain, compressed});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const std::string& path : {plain, compressed}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    const std::vector<SVariable> read = ReadAll(path, error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(read.size(), 8u);
+    EXPECT_EQ(read[0].name, "st");
+    ASSERT_TRUE(mxIsStruct(read[0].array.get()));
+    EXPECT_EQ(DoublesOf(mxGetField(read[0].array.get(), 0, "a")), (std::vector<double>{0, 3, 1, 4, 2, 5}));
+    EXPECT_EQ(read[7].name, "b");
+    EXPECT_EQ(mxGetScalar(read[7].array.get()), 1.0);
+  }
+}
+
+// Arrays nested in others are held to the same bytes as the top ones, and
+// nesting itself is bounded: another program's files, edited.
+TEST(MatRead, NestedArraysDeclaringMoreThanTheFileHoldsAreRefused) {
+  CTempDir dir;
+  const std::string cell = dir.File("cell.mat"), deep = dir.File("deep.mat"), packed = dir.File("packed.mat");
+  const SProgramRun made = RunProgram("/usr/bin/python3", {"-c", R"(
+import sys, struct, zlib, numpy as np, scipy.io as sio
+# A cell of 1 x 2 in a field, made to claim 65536 x 65536 elements.
+sio.savemat(sys.argv[1], {'s': {'c': np.array([1.0, 'x'], dtype=object)}})
+b = bytearray(open(sys.argv[1], 'rb').read())
+i = b.find(struct.pack('<8I', 6, 8, 1, 0, 5, 8, 1, 2))
+b[i + 24:i + 32] = struct.pack('<2I', 65536, 65536)
+open(sys.argv[1], 'wb').write(b)
+print(struct.unpack('<I', b[132:136])[0])
+# 120 structures, each the field of the one before.
+d = {'v': 1.0}
+for level in range(120):
+    d = {'n': d}
+sio.savemat(sys.argv[2], {'d': d})
+# A compressed field of 2 x 2 doubles made to claim 16384 x 16384.
+sio.savemat(sys.argv[3], {'s': {'x': np.zeros((2, 2))}}, do_compression=True)
+b = open(sys.argv[3], 'rb').read()
+raw = bytearray(zlib.decompress(b[136:]))
+i = raw.find(struct.pack('<8I', 6, 8, 6, 0, 5, 8, 2, 2))
+raw[i + 24:i + 32] = struct.pack('<2I', 16384, 16384)
+z = zlib.compress(bytes(raw))
+open(sys.argv[3], 'wb').write(b[:128] + struct.pack('<2I', 15, len(z)) + z)
+print(len(z))
+)",
+                                                           cell, deep, packed});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const size_t split = made.out.find('\n');
+  const std::string cellHeld = made.out.substr(0, split);
+  const std::string packedHeld = made.out.substr(split + 1, made.out.size() - split - 2);
+  const std::pair<std::string, std::string> cases[] = {
+      {cell, "field \"c\" of variable \"s\" of " + cell + " declares 65536 x 65536 elements, more than the " +
+                 cellHeld + " bytes the file holds for it can give"},
+      {deep, "variable \"d\" of " + deep + " is damaged: its arrays are nested more than 100 deep"},
+      {packed, "field \"x\" of variable \"s\" of " + packed + " declares 16384 x 16384 elements, more than the " +
+                   packedHeld + " bytes the file holds for it can give"},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path);
+    const int result = RunWithAddressSpaceLimit(64u << 20, [&] {
+      std::string error;
+      const std::vector<SVariable> read = ReadAll(path, error);
+      if (!read.empty()) return 2;
+      if (error != message) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
+      }
+      return ::testing::Test::HasFailure() ? 4 : 0;
+    });
+    EXPECT_EQ(result, 0);
+  }
+}
+
+namespace {
+
+// A file of one variable written by matio: a 3 x 2 matrix, or a structure
+// holding it in a field and a cell of two such matrices.
+void WriteWithMatio(const std::string& path, mat_ft version, matio_compression compression, bool nested) {
+  std::string why;
+  ASSERT_NE(matlayer::LoadMatio(why), nullptr) << why;
+  const matlayer::SMatio& m = matlayer::Matio();
+  mat_t* file = m.CreateVer(path.c_str(), nullptr, version);
+  ASSERT_NE(file, nullptr);
+  double values[6] = {1, 2, 3, 4, 5, 6};
+  size_t dims[2] = {3, 2};
+  auto matrix = [&](const char* name) { return m.VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, values, 0); };
+  matvar_t* var = matrix("x");
+  if (nested) {
+    size_t one[2] = {1, 1}, two[2] = {1, 2};
+    const char* fields[] = {"m", "c"};
+    matvar_t* cells[2] = {matrix(nullptr), matrix(nullptr)};
+    m.VarFree(var);
+    var = m.VarCreateStruct("s", 2, one, fields, 2);
+    m.VarSetStructFieldByIndex(var, 0, 0, matrix(nullptr));
+    m.VarSetStructFieldByIndex(var, 1, 0, m.VarCreate(nullptr, MAT_C_CELL, MAT_T_CELL, 2, two, cells, 0));
+  }
+  EXPECT_EQ(m.VarWrite(file, var, compression), 0);
+  m.VarFree(var);
+  m.Close(file);
+}
+
+// The bytes with every 16-byte run `from` replaced by `to`.
+std::vector<uint8_t> Replaced(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from,
+                              const std::vector<uint8_t>& to) {
+  for (auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end()); at != bytes.end();
+       at = std::search(at + 1, bytes.end(), from.begin(), from.end())) {
+    std::copy(to.begin(), to.end(), at);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> U64s(std::initializer_list<uint64_t> values) {
+  std::vector<uint8_t> bytes;
+  for (uint64_t v : values)
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return bytes;
+}
+
+std::vector<uint8_t> Mat4Variable(int32_t rows, int32_t columns, uint32_t nameBytes, const std::string& name,
+                                  size_t dataBytes) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t v : {0u, uint32_t(rows), uint32_t(columns), 0u, nameBytes})
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  bytes.insert(bytes.end(), name.begin(), name.end());
+  bytes.push_back(0);
+  bytes.resize(bytes.size() + dataBytes, 0);
+  return bytes;
+}
+
+}  // namespace
+
+// MAT 4 and MAT 7.3 files hold their variables their own way; another
+// program's and matio's files (MAT 5 with nested arrays too) read whole, and
+// the same files made to declare gigabytes are refused before anything is
+// allocated for them.
+TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
+  CTempDir dir;
+  const std::string v4 = dir.File("v4.mat"), v73 = dir.File("v73.mat"), nested = dir.File("nested73.mat");
+  const std::string nested5 = dir.File("nested5.mat"), packed5 = dir.File("packed5.mat");
+  ASSERT_EQ(SaveMatWithScipy(v4, "{'a': np.array([[1.0, 2.0]]), 't': np.array(['hi'])}, format='4'"), "");
+  WriteWithMatio(v73, MAT_FT_MAT73, MAT_COMPRESSION_NONE, false);
+  WriteWithMatio(nested, MAT_FT_MAT73, MAT_COMPRESSION_NONE, true);
+  WriteWithMatio(nested5, MAT_FT_MAT5, MAT_COMPRESSION_NONE, true);
+  WriteWithMatio(packed5, MAT_FT_MAT5, MAT_COMPRESSION_ZLIB, true);
+  for (const std::string& path : {v4, v73, nested, nested5, packed5}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    const std::vector<SVariable> read = ReadAll(path, error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(read.size(), path == v4 ? 2u : 1u);
+    const mxArray* matrix = path == v4 || path == v73 ? read[0].array.get() : mxGetField(read[0].array.get(), 0, "m");
+    const std::vector<double> expected = path == v4 ? std::vector<double>{1, 2} : std::vector<double>{1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(DoublesOf(matrix), expected);
+  }
+
+  // MAT 4: the first variable's name claims 2 GB (read when the file is
+  // opened), or the second variable's data 2 GB.
+  const std::string name4 = dir.File("name4.mat"), data4 = dir.File("data4.mat");
+  WriteFileBytes(name4, Mat4Variable(1, 1, 0x7FFFFFF0u, "a", 8));
+  std::vector<uint8_t> two = Mat4Variable(1, 2, 2, "a", 16);
+  const std::vector<uint8_t> bomb = Mat4Variable(16384, 16384, 2, "b", 16);
+  two.insert(two.end(), bomb.begin(), bomb.end());
+  WriteFileBytes(data4, two);
+  // MAT 7.3: the matrices' dimensions (kept last to first) made 16384 x 16384,
+  // alone, and in a field of a structure and the elements of a cell beside it.
+  const std::string data73 = dir.File("data73.mat"), field73 = dir.File("field73.mat");
+  WriteFileBytes(data73, Replaced(ReadFileBytes(v73), U64s({2, 3}), U64s({16384, 16384})));
+  WriteFileBytes(field73, Replaced(ReadFileBytes(nested), U64s({2, 3}), U64s({16384, 16384})));
+  // A type word stored big-endian that says little-endian: the rest is read
+  // little-endian, a name of 436 MB.
+  const std::string order4 = ReproFixturePath("matfuzz-oom-mat4-order-8616863c.mat");
+  struct SCase {
+    std::string path;
+    size_t readBefore;
+    std::string error;
+  } cases[] = {
+      {order4, 0,
+       "The file " + order4 + " is not a MAT file (the variable at byte 0 of " + order4 +
+           " declares 1 x 0 elements and a name of 436207616 bytes, more than the 102 bytes the file holds for it)"},
+      {name4, 0,
+       "The file " + name4 + " is not a MAT file (the variable at byte 0 of " + name4 +
+           " declares 1 x 1 elements and a name of 2147483632 bytes, more than the 10 bytes the file holds for it)"},
+      {data4, 1,
+       "the variable at byte 38 of " + data4 +
+           " declares 16384 x 16384 elements and a name of 2 bytes, more than the 18 bytes the file holds for it"},
+      {data73, 0,
+       "variable \"x\" of " + data73 +
+           " declares 16384 x 16384 elements, more than the 48 bytes the file holds for it can give"},
+      // The cell's elements come first, by the fields' names.
+      {field73, 0,
+       "element 1 of field \"c\" of variable \"s\" of " + field73 +
+           " declares 16384 x 16384 elements, more than the 48 bytes the file holds for it can give"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int result = RunWithAddressSpaceLimit(64u << 20, [&] {
+      std::string error;
+      std::vector<SVariable> read;
+      if (MATFile* file = MatOpenReporting(c.path.c_str(), "r", error)) {
+        const char* name = nullptr;
+        while (mxArray* array = matGetNextVariable(file, &name)) read.push_back({name, MxArrayPtr(array)});
+        error = MatFileErrorText(file);
+        matClose(file);
+      }
+      if (read.size() != c.readBefore) return 2;
+      if (error != c.error) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
+      }
+      return 0;
+    });
+    EXPECT_EQ(result, 0);
+  }
+}
+
+// A damaged MAT 7.3 file read on a thread of its own, as the import reads:
+// the errors HDF5 keeps for that thread do not outlive it (the sanitized
+// run's leak check sees them).
+TEST(MatRead, DamagedMat73FileReadOnAThreadLeavesNothingBehind) {
+  const std::string path = ReproFixturePath("matimport-hdf5-errors-11f57595.mat");
+  std::string error;
+  size_t read = 0;
+  std::thread reader([&] {
+    MATFile* file = MatOpenReporting(path.c_str(), "r", error);
+    if (!file) return;
+    while (mxArray* array = matGetNextVariable(file, nullptr)) {
+      mxDestroyArray(array);
+      ++read;
+    }
+    error = MatFileErrorText(file);
+    matClose(file);
+  });
+  reader.join();
+  EXPECT_EQ(read, 0u);
+  EXPECT_NE(error.find("Variable 1 of " + path + " cannot be read"), std::string::npos) << error;
 }
