@@ -254,15 +254,17 @@ TEST_F(UnattendedRun, FullFileSystemEndsTheItemAndGoesOn) {
 TEST_F(UnattendedRun, FailedOutputLeavesTheEarlierFileAsItWas) {
   // Definitions and no data: no channel to export.
   BuildRecording(0).Save(dir.File("nodata.map"));
-  // A channel a hundred thousand times slower than the other: too slow for a
-  // matrix's rows.
+  // A channel forty thousand times slower than the other (the slowest rate a
+  // recording may have): too slow for a matrix's rows.
   CMapFileBuilder slow;
   slow.Header();
   slow.System({.boards = 1, .groups = 0});
   slow.Board({.channelRecords = 2, .analogIn = 2});
-  slow.Channel(Continuous(10001, "A1", 5));
+  SChannelFields a1 = Continuous(10001, "A1", 5);
+  a1.rateKHz = 40.0f;
+  slow.Channel(a1);
   SChannelFields a2 = Continuous(10002, "A2", 5);
-  a2.rateKHz = 0.0004f;
+  a2.rateKHz = 0.001f;
   slow.Channel(a2);
   slow.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3}, 400).Analog(10002, {4, 5, 6}, 400));
   slow.EndMark();
