@@ -222,7 +222,9 @@ TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
       if (entry.path().filename().string().rfind(".recPost.map.", 0) == 0) return true;
     return false;
   };
-  ASSERT_TRUE(RunLoopUntil(f.loop, writing, 30));
+  // Looked at after every round of events: the whole run may take only a few
+  // ticks, and idle time may not come between them.
+  ASSERT_TRUE(PumpUntil(f.loop, writing, 30));
   ASSERT_TRUE(f.dlg->IsRunning());
   d.Close();
   EXPECT_FALSE(f.dlg->IsWindow());
