@@ -95,15 +95,25 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   ASSERT_EQ(Column(*face.Channels(), 1), (std::vector<std::string>{"Elec1"}));
   EXPECT_EQ(Column(*face.Channels(), 2), (std::vector<std::string>{"Elec1_s"}));
   EXPECT_EQ(FromWx(wxDynamicCast(d.FindWindow(kTargetFolder), wxTextCtrl)->GetValue()), f.out.Path());
+  // The progress bar, current file and percent show during a run only.
+  const auto progressShown = [&] {
+    std::vector<bool> shown;
+    for (uint32_t id : {kProgress, kCurrentFile, kPercent}) shown.push_back(d.FindWindow(int(id))->IsShown());
+    return shown;
+  };
+  const std::vector<bool> hidden(3, false), shown(3, true);
+  EXPECT_EQ(progressShown(), hidden);
   SaveScreenshot(d, "PostProcessingDialog");
 
   ClickButton(d, kStartStop);
   ASSERT_TRUE(dlg.IsRunning());
   EXPECT_FALSE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
+  EXPECT_EQ(progressShown(), shown);
   ASSERT_TRUE(RunLoopUntil(loop, [&] { return !dlg.IsRunning(); }, 30));
   EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
   EXPECT_TRUE(d.FindWindow(kProperties)->IsEnabled());
+  EXPECT_EQ(progressShown(), hidden);
   for (const auto& p : shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
 
   for (const std::string name : {"rec1", "rec2"}) {
