@@ -17,6 +17,7 @@
 #include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
+#include "display/DlgSpikesShow.h"
 #include "platform/Profile.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
@@ -142,6 +143,12 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   EXPECT_EQ(Column(*statistics, 0),
             (std::vector<std::string>{"Channel Name", "Potential Spikes", "Potential Unsorted Spikes"}));
   EXPECT_EQ(Column(*statistics, 1), (std::vector<std::string>{"Elec1_s", "8", "8"}));
+  // The segmentation-results window of the run lies over the dialog until it is closed.
+  ASSERT_NE(g_pDlgSpikesShow, nullptr);
+  wxWindow* spikesCanvas = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
+  ASSERT_NE(spikesCanvas, nullptr);
+  ClickButton(*spikesCanvas->GetParent(), wxID_CANCEL);
+  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
   SaveScreenshot(d, "PostProcessingDialogAfterRun");
 
   // Closing saves: the show flag goes into the workspace file, the recent list into the program settings.
