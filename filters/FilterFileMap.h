@@ -109,9 +109,7 @@ class CFilterFileMap : public CFilterFile {
   void ForgetDataLoss() { m_aDamaged.clear(); }
 
   // An 'S' record read as a compact digital channel (the board layouts that have them).
-  bool IsCompactDigital(const uint8_t* r) const {
-    return m_walk.Version().IsCompactDigital(static_cast<char>(r[2]));
-  }
+  bool IsCompactDigital(const uint8_t* r) const { return m_walk.Version().IsCompactDigital(static_cast<char>(r[2])); }
   const SChannelHeader* FindChannel(uint16_t number) const;
   SChannelHeader* FindChannel(uint16_t number);
 

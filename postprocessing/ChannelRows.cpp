@@ -54,22 +54,22 @@ void AppendLogLine(const std::string& path, const std::string& line) {
 int CChannelRows::ReadMapChannels(const std::string& path) {
   int mapFormat = 1;
   std::vector<CPostProcessingChannel> found;
-  const bool opened = ForEachDefinitionRecord(path, [&](EMapDefinition role, const le::SBoundedView& r,
-                                                        const maprec::SMapVersion& layouts) {
-    CPostProcessingChannel row;
-    mapFormat = layouts.mapFormat;
-    switch (role) {
-      case EMapDefinition::eChannel:
-        if (layouts.IsCompactDigital(static_cast<char>(r.U8(2)))) break;  // compact digital channels have no row
-        if (RowFromChannelRecord(r, layouts, row)) found.push_back(row);
-        break;
-      case EMapDefinition::ePort:
-        found.push_back(RowFromPortRecord(r, mapFormat));
-        break;
-      default:
-        break;
-    }
-  });
+  const bool opened = ForEachDefinitionRecord(
+      path, [&](EMapDefinition role, const le::SBoundedView& r, const maprec::SMapVersion& layouts) {
+        CPostProcessingChannel row;
+        mapFormat = layouts.mapFormat;
+        switch (role) {
+          case EMapDefinition::eChannel:
+            if (layouts.IsCompactDigital(static_cast<char>(r.U8(2)))) break;  // compact digital channels have no row
+            if (RowFromChannelRecord(r, layouts, row)) found.push_back(row);
+            break;
+          case EMapDefinition::ePort:
+            found.push_back(RowFromPortRecord(r, mapFormat));
+            break;
+          default:
+            break;
+        }
+      });
   if (!opened) return 0;
   if (mapFormat < 4) {
     // A port takes the rate of its first digital line.

@@ -98,23 +98,24 @@ void PortFromRecord(const le::SBoundedView& r, const SScanState& state, SConvers
 
 int CConversionWorkspace::ReadChannelHeaders(const std::string& path) {
   SScanState state;
-  const bool opened = ForEachDefinitionRecord(path, [&](EMapDefinition role, const le::SBoundedView& view,
-                                                        const maprec::SMapVersion& layouts) {
-    SConversionChannelParams c;
-    state = layouts;
-    switch (role) {
-      case EMapDefinition::eChannel:
-        if (state.IsCompactDigital(static_cast<char>(view.U8(2)))) break;  // compact digital channels have no header
-        if (ChannelFromRecord(view, state, c)) AddChannelHeaderFromParams(c);
-        break;
-      case EMapDefinition::ePort:
-        PortFromRecord(view, state, c);
-        AddChannelHeaderFromParams(c);
-        break;
-      default:
-        break;
-    }
-  });
+  const bool opened = ForEachDefinitionRecord(
+      path, [&](EMapDefinition role, const le::SBoundedView& view, const maprec::SMapVersion& layouts) {
+        SConversionChannelParams c;
+        state = layouts;
+        switch (role) {
+          case EMapDefinition::eChannel:
+            if (state.IsCompactDigital(static_cast<char>(view.U8(2))))
+              break;  // compact digital channels have no header
+            if (ChannelFromRecord(view, state, c)) AddChannelHeaderFromParams(c);
+            break;
+          case EMapDefinition::ePort:
+            PortFromRecord(view, state, c);
+            AddChannelHeaderFromParams(c);
+            break;
+          default:
+            break;
+        }
+      });
   if (!opened) return 0;
 
   if (state.mapFormat < 4) {
