@@ -16,7 +16,7 @@ uint16_t WindowSamples(float rateKHz, float preMs, float postMs) {
   return static_cast<uint16_t>(static_cast<int64_t>(std::fmod(sum, 65536.0)));
 }
 
-std::unique_ptr<SConverterChannel> ChannelOfRecord(const le::SBoundedView& r, int mapFormat, int appVersion) {
+std::unique_ptr<SConverterChannel> ChannelOfRecord(const le::SBoundedView& r, const maprec::SMapVersion& layouts) {
   auto channel = std::make_unique<SConverterChannel>();
   channel->channelNumber = r.U16(12);
   if (r.I16(8) == 1) {
@@ -50,7 +50,7 @@ std::unique_ptr<SConverterChannel> ChannelOfRecord(const le::SBoundedView& r, in
   channel->type = eConverterDigital;
   channel->samplingRate = r.F32(18);
   channel->sampleCount = 1;
-  channel->name = r.Text(mapFormat == 1 && appVersion < 57 ? 28 : 30);
+  channel->name = r.Text(layouts.DigitalNameOffset());
   return channel;
 }
 
@@ -123,9 +123,9 @@ int CSorvaleObject::ReadMapHeaderRecords(const std::string& path) {
           m_dEndTime = view.F64(28);
           break;
         case EMapDefinition::eChannel:
-          if (view.Type() == 'S' && walk.Version().CompactDigitalAllowed()) {
+          if (walk.Version().IsCompactDigital(view.Type())) {
             AddChannel(CompactDigitalOfRecord(view));
-          } else if (auto channel = ChannelOfRecord(view, m_nMapFormat, m_nAppVersion)) {
+          } else if (auto channel = ChannelOfRecord(view, walk.Version())) {
             AddChannel(std::move(channel));
           }
           break;

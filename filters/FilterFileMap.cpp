@@ -28,7 +28,6 @@ uint16_t U16In(const uint8_t* r, size_t length, size_t offset) { return offset +
 int16_t I16In(const uint8_t* r, size_t length, size_t offset) { return static_cast<int16_t>(U16In(r, length, offset)); }
 uint8_t U8In(const uint8_t* r, size_t length, size_t offset) { return offset < length ? r[offset] : 0; }
 float F32In(const uint8_t* r, size_t length, size_t offset) { return offset + 4 <= length ? le::GetF32(r, offset) : 0.0f; }
-int32_t I32In(const uint8_t* r, size_t length, size_t offset) { return offset + 4 <= length ? le::GetI32(r, offset) : 0; }
 
 // A product of a rate (kHz) and a time (ms) truncated to whole samples;
 // values of damaged records (not finite, beyond the range) give 0 or the bound.
@@ -58,14 +57,6 @@ size_t PieceLength(size_t left, size_t s) {
   return std::min(s, left);
 }
 
-// Port number of a 'b' record of a map format below 4.
-uint16_t OldPortNumber(const uint8_t* r, size_t length) {
-  const uint16_t id = U16In(r, length, 8);
-  if (id >= 12000) return id;
-  const uint16_t board = static_cast<uint16_t>(I32In(r, length, 4) & 0xFFFF);
-  return static_cast<uint16_t>(board * 10000 + id + 2000);
-}
-
 }  // namespace
 
 int CFilterFileMap::Close() {
@@ -77,7 +68,6 @@ int CFilterFileMap::Close() {
 void CFilterFileMap::ResetMapState() {
   m_bScanPending = true;
   m_nMapFormat = 1;
-  m_fVersion = 5.3f;
   m_pOutputBlock = nullptr;
   m_uFree = 0;
   m_wTotalChannels = 0;
@@ -127,8 +117,7 @@ bool CFilterFileMap::ScanHeader() {
     const uint16_t length = static_cast<uint16_t>(record.length);
     switch (role) {
       case EMapDefinition::eHeader:
-        m_fVersion = static_cast<float>(I16In(p, length, 8));
-        m_nMapFormat = length == kFullHeaderLength ? p[40] : 1;
+        m_nMapFormat = m_walk.Version().mapFormat;
         break;
       case EMapDefinition::eBoard: {
         m_wTotalChannels = static_cast<uint16_t>(m_wTotalChannels + I16In(p, length, 10));
@@ -159,7 +148,7 @@ bool CFilterFileMap::ScanHeader() {
         break;
       case EMapDefinition::ePort: {
         SChannelHeader c;
-        c.m_wNumber = m_nMapFormat >= 4 ? U16In(p, length, 8) : OldPortNumber(p, length);
+        c.m_wNumber = static_cast<uint16_t>(m_walk.VisitedPortCode(record));
         c.m_fRate = m_nMapFormat > 3 ? F32In(p, length, 12) : 0.0f;
         c.m_wBlockLength = 1;
         c.m_wSubBlockLength = 1;
@@ -173,10 +162,25 @@ bool CFilterFileMap::ScanHeader() {
     // The header, channels, ports and stream messages among the header records go into the pipe.
     const bool message = role == EMapDefinition::eOther && record.Type() == 'E';
     if (role == EMapDefinition::eHeader || role == EMapDefinition::eChannel || role == EMapDefinition::ePort || message)
-      m_aDefinitions.push_back({role, std::vector<uint8_t>(record.data, record.data + record.length)});
+      m_aDefinitions.push_back({role, std::vector<uint8_t>(record.data, record.data + record.length),
+                                role == EMapDefinition::ePort ? m_aChannels.back().m_wNumber : uint16_t(0)});
   });
+  PlaceOldBlocksByIndex();
   TakeHeaderTimes();
   return read;
+}
+
+void CFilterFileMap::PlaceOldBlocksByIndex() {
+  // An old recording's continuous items are blocks of the reader's old
+  // block size without a time stamp, its own samples only.
+  for (SChannelHeader& c : m_aChannels) {
+    const CContinAnalog* old = c.m_nKind == 0 ? m_walk.RunningIndexChannel(static_cast<int16_t>(c.m_wNumber)) : nullptr;
+    if (old == nullptr) continue;
+    c.m_ePairRole = EPairRole::eNone;
+    c.m_nPartner = 0;
+    c.m_wBlockLength = static_cast<uint16_t>(std::max(old->GetItemLength(), 0));
+    c.m_wSubBlockLength = SubBlockOf(c.m_wBlockLength);
+  }
 }
 
 SRecordingDefinitions CFilterFileMap::ReadDefinitionsOf(const std::string& path) {
@@ -196,7 +200,7 @@ SRecordingDefinitions CFilterFileMap::ReadDefinitionsOf(const std::string& path)
   map.m_PipeRecord.assign(kBufferSize, 0);
   for (const SDefinition& d : map.m_aDefinitions) {
     if (d.role != EMapDefinition::eChannel && d.role != EMapDefinition::ePort) continue;
-    map.ConvertDefinition(d.role, d.bytes.data(), static_cast<uint16_t>(d.bytes.size()));
+    map.ConvertDefinition(d);
   }
   out.records.assign(map.m_Pending.begin(), map.m_Pending.end());
   if (out.channels.empty()) out.problem = "it defines no channel";
@@ -307,8 +311,7 @@ int CFilterFileMap::ReadRecord() {
   int failure = eOK;
   if (m_nNextDefinition < m_aDefinitions.size()) {
     const SDefinition& definition = m_aDefinitions[m_nNextDefinition++];
-    failure =
-        ConvertDefinition(definition.role, definition.bytes.data(), static_cast<uint16_t>(definition.bytes.size()));
+    failure = ConvertDefinition(definition);
   } else {
     SRecordView record;
     if (!m_walk.NextData(record)) {
@@ -324,8 +327,10 @@ int CFilterFileMap::ReadRecord() {
 
 // ---- conversions ---------------------------------------------------------------
 
-int CFilterFileMap::ConvertDefinition(EMapDefinition role, const uint8_t* r, uint16_t length) {
-  switch (role) {
+int CFilterFileMap::ConvertDefinition(const SDefinition& definition) {
+  const uint8_t* r = definition.bytes.data();
+  const uint16_t length = static_cast<uint16_t>(definition.bytes.size());
+  switch (definition.role) {
     case EMapDefinition::eHeader:
       ConvertHeader(r, length);
       return eOK;
@@ -341,7 +346,7 @@ int CFilterFileMap::ConvertDefinition(EMapDefinition role, const uint8_t* r, uin
       }
       return ConvertChannelDefinition(r, length);
     case EMapDefinition::ePort:
-      ConvertPort(r, length);
+      ConvertPort(r, length, definition.portCode);
       return eOK;
     default:
       return ConvertRecord(r, length);
@@ -371,7 +376,6 @@ void CFilterFileMap::ConvertHeader(const uint8_t* r, uint16_t length) {
     h.programName.assign(reinterpret_cast<const char*>(r) + 41, 10);
     std::memcpy(h.version, r + 51, 4);
     m_nMapFormat = r[40];
-    m_fVersion = static_cast<float>(le::GetI16(r, 8));
   } else {
     h.programName = std::string(piperec::kOldFormatProgramName);
     std::memcpy(h.version, piperec::kOldFormatVersion, 4);
@@ -447,7 +451,7 @@ void CFilterFileMap::ConvertDigitalDefinition(const uint8_t* r, uint16_t length)
   head.number = U16In(r, length, 12);
   head.external = (U16In(r, length, 10) & 2) != 0;
   head.samplingRate = static_cast<double>(F32In(r, length, 18)) * 1000.0;
-  head.name = NameAt(r, length, m_nMapFormat == 1 && m_fVersion < 57.0f ? 28 : 30);
+  head.name = NameAt(r, length, m_walk.Version().DigitalNameOffset());
   piperec::BuildDigitalDefinition(m_PipeRecord, head);
   if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
 }
@@ -463,17 +467,16 @@ void CFilterFileMap::ConvertCompactDigital(const uint8_t* r, uint16_t length) {
   if (m_nFailure == eOK) m_nFailure = Queue(m_PipeRecord);
 }
 
-void CFilterFileMap::ConvertPort(const uint8_t* r, uint16_t length) {
+void CFilterFileMap::ConvertPort(const uint8_t* r, uint16_t length, uint16_t code) {
   piperec::SDefinitionHead head;
+  head.number = code;
   if (m_nMapFormat >= 4) {
-    head.number = U16In(r, length, 8);
     head.samplingRate = static_cast<double>(F32In(r, length, 12)) * 1000.0;
     head.name = NameAt(r, length, 18);
   } else {
-    head.number = OldPortNumber(r, length);
     head.name = NameAt(r, length, m_nMapFormat == 1 ? 12 : 14);
-    const uint16_t board = static_cast<uint16_t>(I32In(r, length, 4) & 0xFFFF);
-    const int first = (board * 625 + head.number % 1000) * 16 + 1001;
+    const int board = code / 10000;
+    const int first = (board * 625 + code % 1000) * 16 + 1001;
     const SChannelHeader* line = nullptr;
     for (const SChannelHeader& c : m_aChannels) {
       if (c.m_nKind == -1 && c.m_wNumber >= first && c.m_wNumber < first + 16) {
@@ -550,12 +553,24 @@ void CFilterFileMap::QueuePair(const SChannelHeader& c, uint8_t unit, const uint
   }
 }
 
+void CFilterFileMap::QueueOldBlock(const SChannelHeader& c, CContinAnalog& old, uint8_t unit, const uint8_t* samples,
+                                   uint32_t held) {
+  const CContinAnalog::SOldBlockPieces pieces = old.TakeOldBlockPieces(held);
+  for (int i = 0; i < pieces.pieces; ++i)
+    if (pieces.count[i] > 0)
+      QueueSamples(c, unit, samples + 2 * size_t(pieces.first[i]), pieces.count[i], pieces.index[i]);
+}
+
 void CFilterFileMap::ConvertChannelData(const uint8_t* r, uint16_t length) {
   if (length < 10) return;
   const uint16_t number = le::GetU16(r, 4);
   const SChannelHeader* c = FindChannel(number);
   if (c == nullptr || !Selected(number)) return;
   const uint8_t unit = r[3];
+  if (CContinAnalog* old = c->m_nKind == 0 ? m_walk.RunningIndexChannel(static_cast<int16_t>(number)) : nullptr) {
+    QueueOldBlock(*c, *old, unit, r + 6, (length - 6u) / 2u);  // every word a sample
+    return;
+  }
   const size_t n = (length - 10u) / 2u;
   if (c->m_nKind == -1) {
     std::vector<int16_t> values(n);
@@ -579,12 +594,22 @@ int CFilterFileMap::ConvertBoardData(const uint8_t* r, uint16_t length) {
       maprec::EBoardItemKind kind;
       const int words = maprec::NegativeCodeWords(code, maprec::EBoardWalkMode::eConverting, &kind);
       if (kind != maprec::EBoardItemKind::eUnknown) {
-        at += 2 + 2 * static_cast<size_t>(words);
+        const size_t bytes = 2 + 2 * static_cast<size_t>(words);
+        if (kind == maprec::EBoardItemKind::eErase && at + bytes <= length)
+          m_walk.NoteOldErase(le::GetI16(r, 4), SMapWords{r + at + 2, static_cast<uint32_t>(words)});
+        at += bytes;
         continue;
       }
     }
     const SChannelHeader* c = FindChannel(static_cast<uint16_t>(code));
     if (c == nullptr) return eNullPointer;
+    if (CContinAnalog* old = c->m_nKind == 0 ? m_walk.RunningIndexChannel(code) : nullptr) {
+      const size_t bytes = 2 + 2 * size_t(c->m_wBlockLength);  // samples only
+      if (at + bytes > length) return eInvalidFormat;
+      QueueOldBlock(*c, *old, 0, r + at + 2, c->m_wBlockLength);
+      at += bytes;
+      continue;
+    }
     const size_t b = c->m_wBlockLength;
     const bool pair = c->m_ePairRole == EPairRole::eFirst && c->m_nKind != -1;
     const size_t bytes = 6 + (pair ? 4 : 2) * b;

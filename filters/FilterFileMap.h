@@ -85,7 +85,12 @@ class CFilterFileMap : public CFilterFile {
   void SkipHeaderSection();
   // Notes the open recording as damaged when its walk lost data.
   void NoteDataLoss();
-  int ConvertDefinition(EMapDefinition role, const uint8_t* r, uint16_t length);
+  struct SDefinition {
+    EMapDefinition role;
+    std::vector<uint8_t> bytes;
+    uint16_t portCode = 0;  // of a port: the code the reader gives it
+  };
+  int ConvertDefinition(const SDefinition& definition);
   // A data record ('5', '7', 'E'; '8' is dropped).
   int ConvertRecord(const uint8_t* r, uint16_t length);
   // Queues a built record; 30 when it is larger than a pipe block.
@@ -104,9 +109,7 @@ class CFilterFileMap : public CFilterFile {
   void ForgetDataLoss() { m_aDamaged.clear(); }
 
   // An 'S' record read as a compact digital channel (the board layouts that have them).
-  bool IsCompactDigital(const uint8_t* r) const {
-    return static_cast<char>(r[2]) == 'S' && m_walk.Version().CompactDigitalAllowed();
-  }
+  bool IsCompactDigital(const uint8_t* r) const { return m_walk.Version().IsCompactDigital(static_cast<char>(r[2])); }
   const SChannelHeader* FindChannel(uint16_t number) const;
   SChannelHeader* FindChannel(uint16_t number);
 
@@ -119,13 +122,16 @@ class CFilterFileMap : public CFilterFile {
   int ConvertChannelDefinition(const uint8_t* r, uint16_t length);
   void ConvertDigitalDefinition(const uint8_t* r, uint16_t length);
   void ConvertCompactDigital(const uint8_t* r, uint16_t length);
-  void ConvertPort(const uint8_t* r, uint16_t length);
+  void ConvertPort(const uint8_t* r, uint16_t length, uint16_t code);
   void ConvertStreamMessage(const uint8_t* r, uint16_t length);
   void ConvertChannelData(const uint8_t* r, uint16_t length);
   int ConvertBoardData(const uint8_t* r, uint16_t length);
   bool Selected(uint16_t number) const;
   // Queues the samples of one block as 'd' records of at most the sub-block length.
   void QueueSamples(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t count, uint32_t timeStamp);
+  // Queues a block of an old recording where the reader's running index
+  // places it: one piece, or two around erased samples.
+  void QueueOldBlock(const SChannelHeader& c, CContinAnalog& old, uint8_t unit, const uint8_t* samples, uint32_t held);
   // Queues an interleaved block: even samples for the channel, odd for its partner.
   void QueuePair(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t pairs, uint32_t timeStamp);
   void QueueData(uint16_t number, uint8_t unit, uint32_t timeStamp, const int16_t* samples, size_t count);
@@ -133,17 +139,15 @@ class CFilterFileMap : public CFilterFile {
   // The start and end time of the 'h' record of the open file.
   void TakeHeaderTimes();
   void AddChannelEntry(const uint8_t* r, uint16_t length);
+  // The continuous channels of an old recording: blocks of the reader's old
+  // block size, placed by its running index.
+  void PlaceOldBlocksByIndex();
 
   bool m_bScanPending = true;
-  struct SDefinition {
-    EMapDefinition role;
-    std::vector<uint8_t> bytes;
-  };
   std::vector<SDefinition> m_aDefinitions;  // to convert before the data
   size_t m_nNextDefinition = 0;
   std::vector<std::string> m_aDamaged;
   int m_nMapFormat = 1;
-  float m_fVersion = 5.3f;
   uint16_t m_wTotalChannels = 0;
   std::vector<SChannelHeader> m_aChannels;
   std::deque<piperec::Bytes> m_Pending;  // converted records waiting for room

@@ -58,14 +58,14 @@ void CDlgMergingSelectChannels::ScanFileChannels(const std::string& path) {
       if (it != defined.end() && !listed) entry.m_aChannels.push_back({id, it->second, 0});
     };
     file.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
-      if (std::optional<SChannelInfo> layout = MergeChannelInfoOf(role, r, format))
+      if (std::optional<SChannelInfo> layout = MergeChannelInfoOf(role, r, file, format))
         layouts.emplace(static_cast<uint16_t>(layout->m_nNumber), *layout);
       if (role == EMapDefinition::eHeader) {
         format = r.length <= 40 ? 1 : r.U8(40);
-      } else if (role == EMapDefinition::eChannel && r.Type() != 'S') {
+      } else if (role == EMapDefinition::eChannel && !file.Version().IsCompactDigital(r.Type())) {
         if (r.I16(8) != 0 && r.I16(18) == 0) defined.emplace(r.I16(12), r.Text(38));
       } else if (role == EMapDefinition::ePort) {
-        defined.emplace(r.I32(8), r.Text(format == 1 ? 12 : format <= 3 ? 14 : 18));
+        defined.emplace(file.VisitedPortCode(r), r.Text(format == 1 ? 12 : format <= 3 ? 14 : 18));
       }
     });
     SRecordView r;

@@ -44,7 +44,7 @@ int BuildChannelMap(const std::string& listPath, IPipe* pipe, int d, double shif
   const bool mpx = IsMpx(path);
   const double shiftMs = shift * 1000.0;
   const bool read = file.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
-    if (role == EMapDefinition::eChannel && r.Type() == 'S') {
+    if (role == EMapDefinition::eChannel && file.Version().IsCompactDigital(r.Type())) {
       map[r.U16(8)] = ChannelNewNumAndSamplingRate(r.U16(8), r.F32(10), shiftMs);
     } else if (role == EMapDefinition::eChannel) {
       const uint16_t key = r.U16(12);
@@ -52,7 +52,7 @@ int BuildChannelMap(const std::string& listPath, IPipe* pipe, int d, double shif
       const int moved = key + (analog ? 64 : 128) * d;
       map[key] = ChannelNewNumAndSamplingRate(static_cast<uint16_t>(moved), analog ? r.F32(24) : r.F32(18), shiftMs);
     } else if (role == EMapDefinition::ePort) {
-      const uint16_t port = r.U16(8);
+      const uint16_t port = static_cast<uint16_t>(file.VisitedPortCode(r));
       map[port] =
           ChannelNewNumAndSamplingRate(static_cast<uint16_t>(port + 8 * d), PortRate(map, port, r, mpx), shiftMs);
     }

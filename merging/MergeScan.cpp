@@ -137,7 +137,6 @@ void CMergeScan::ReadScanRecord() {
 }
 
 void CMergeScan::CheckHeader(const SRecordView& record) {
-  m_fScanAppVersion = static_cast<float>(record.I16(8));
   if (m_nScanIndex < static_cast<int>(m_aScanned.size())) {
     SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
     // Crossed on purpose: the data widen them. A recording never closed has
@@ -175,10 +174,11 @@ void CMergeScan::CheckHeader(const SRecordView& record) {
   }
 }
 
-std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecordView& r, int mapFormat) {
+std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecordView& r, const CMapRecordWalk& file,
+                                               int mapFormat) {
   SChannelInfo info;
   if (role != EMapDefinition::eChannel && role != EMapDefinition::ePort) return std::nullopt;
-  const char type = role == EMapDefinition::ePort ? 'b' : r.Type() == 'S' ? 'S' : '2';
+  const char type = role == EMapDefinition::ePort ? 'b' : file.Version().IsCompactDigital(r.Type()) ? 'S' : '2';
   switch (type) {
     case '2':
       info.m_nNumber = r.I16(12);
@@ -216,7 +216,7 @@ std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecor
       break;
     default:  // 'b'
       info.m_nKind = eMergePort;
-      info.m_nNumber = r.I32(8);
+      info.m_nNumber = file.VisitedPortCode(r);
       info.m_fRate = mapFormat <= 3 ? 0.0f : r.F32(12);
       info.m_nItemWords = 1;
       break;
@@ -225,7 +225,7 @@ std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecor
 }
 
 void CMergeScan::ReadChannelDefinition(EMapDefinition role, const SRecordView& r) {
-  if (std::optional<SChannelInfo> info = MergeChannelInfoOf(role, r, m_nMapFormat))
+  if (std::optional<SChannelInfo> info = MergeChannelInfoOf(role, r, m_file, m_nMapFormat))
     CheckChannelConfiguration(std::move(*info), r);
 }
 
@@ -250,13 +250,16 @@ void CMergeScan::CheckChannelConfiguration(SChannelInfo info, const SRecordView&
 int CMergeScan::CompareChannelRecords(const std::vector<uint8_t>& storedBytes, const SRecordView& b) const {
   const SRecordView a = ViewOf(storedBytes);
   if (a.length != b.length || a.Type() != b.Type()) return 1;
+  // The records as the reader reads them: an 'S' of the old layouts is a '2'.
+  const maprec::SMapVersion& layouts = m_file.Version();
+  const char type = a.Type() == 'S' && !layouts.IsCompactDigital('S') ? '2' : a.Type();
   auto floats = [&](std::initializer_list<size_t> offsets) {
     for (size_t at : offsets)
       if (a.F32(at) != b.F32(at)) return false;
     return true;
   };
   auto sameName = [&](size_t at) { return a.Text(at) == b.Text(at); };
-  switch (a.Type()) {
+  switch (type) {
     case '2': {
       if (a.I16(8) != b.I16(8)) return 1;
       const bool analog = a.I16(8) == 1;
@@ -265,8 +268,7 @@ int CMergeScan::CompareChannelRecords(const std::vector<uint8_t>& storedBytes, c
       if (analog && (mode < 0 || mode > 3)) return 0;
       if (a.I16(10) != b.I16(10) || a.U16(12) != b.U16(12)) return 1;
       if (!analog) {
-        const size_t name = m_nMapFormat == 1 && m_fScanAppVersion < 57 ? 28 : 30;
-        return floats({18}) && sameName(name) ? 0 : 1;
+        return floats({18}) && sameName(layouts.DigitalNameOffset()) ? 0 : 1;
       }
       switch (mode) {
         case 0:
@@ -329,15 +331,30 @@ void CMergeScan::ReadChannelData(const SRecordView& record) {
     return;
   }
   const SMapWords data{record.data + 6, (record.length - 6) / 2};
+  if (kind == eMergeContinuous && TimeOldBlock(id, data.count)) return;
   if (static_cast<uint32_t>(words) > data.count) return;
   UpdateChannelTimes(id, data, words);
 }
 
 void CMergeScan::ReadBoardData(const SRecordView& record) {
   m_file.ForEachBoardItem(record, [this](const maprec::SBoardItem& item) {
-    if (item.kind == maprec::EBoardItemKind::eChannel || item.kind == maprec::EBoardItemKind::ePort)
-      UpdateChannelTimes(item.code, item.words, static_cast<int>(item.words.count));
+    if (item.kind != maprec::EBoardItemKind::eChannel && item.kind != maprec::EBoardItemKind::ePort) return;
+    if (item.kind == maprec::EBoardItemKind::eChannel && TimeOldBlock(item.code, item.words.count)) return;
+    UpdateChannelTimes(item.code, item.words, static_cast<int>(item.words.count));
   });
+}
+
+bool CMergeScan::TimeOldBlock(int16_t number, uint32_t held) {
+  CContinAnalog* old = m_file.RunningIndexChannel(number);
+  if (old == nullptr) return false;
+  const int index = FindChannelInfo(number);
+  const CContinAnalog::SOldBlockPieces pieces = old->TakeOldBlockPieces(held);
+  if (index < 0 || pieces.EndIndex() <= pieces.FirstIndex()) return true;
+  const double rate = m_aChannels[static_cast<size_t>(index)].m_fRate * 1000.0;
+  if (rate > 0)
+    WidenChannelTimes(m_aChannels[static_cast<size_t>(index)], pieces.FirstIndex() / rate,
+                      static_cast<double>(pieces.EndIndex() - 1) / rate);
+  return true;
 }
 
 void CMergeScan::UpdateChannelTimes(int number, SMapWords words, int w) {
@@ -370,6 +387,10 @@ void CMergeScan::UpdateChannelTimes(int number, SMapWords words, int w) {
       first = last = words.U32(0) / rate;
       break;
   }
+  WidenChannelTimes(channel, first, last);
+}
+
+void CMergeScan::WidenChannelTimes(SChannelInfo& channel, double first, double last) {
   if (m_nScanIndex >= static_cast<int>(m_aScanned.size())) return;
   SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
   scanned.m_dStartTime = std::min(scanned.m_dStartTime, first);

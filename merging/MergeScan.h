@@ -57,10 +57,12 @@ struct SChannelInfo {
 };
 
 // The definition a channel record ('2' or 'S') or a port record read by
-// the reader gives (its rate, kind and item words); none for other records
-// and for a channel of a kind the merge does not know. Ports of map formats
-// up to 3 get their rate later.
-std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecordView& record, int mapFormat);
+// the reader gives (its number, rate, kind and item words), as file, whose
+// definitions are being read, tells it; none for other records and for a
+// channel of a kind the merge does not know. Ports of map formats up to 3
+// get their rate later.
+std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecordView& record,
+                                               const CMapRecordWalk& file, int mapFormat);
 
 // How the recordings of a merge are laid out.
 enum class EMergeMode { eParallel, eConsecutive };
@@ -95,6 +97,11 @@ class CMergeScan {
   int FindChannelInfo(int number) const;
   void FixPortRates();
   void UpdateChannelTimes(int number, SMapWords words, int wordCount);
+  // A block of held words of an old recording's continuous channel, timed
+  // where the reader's running index places it; false for other channels.
+  bool TimeOldBlock(int16_t number, uint32_t held);
+  // Widens the recording's and the channel's times by one item's.
+  void WidenChannelTimes(SChannelInfo& channel, double first, double last);
   void ScanFinish();
   // The gap (s) before scanned recording i so that every channel's first
   // sample falls on its grid after its last sample of the previous one;
@@ -132,7 +139,6 @@ class CMergeScan {
   int m_nMapFormat = 0;  // of the first input; 0 not yet known
   uint16_t m_uAppVersion = 0;
   std::string m_sAppName;
-  float m_fScanAppVersion = 0;  // of the recording being scanned
   bool m_bError = false;
   bool m_bUnclosed = false;  // the recording being scanned has no end mark
 };

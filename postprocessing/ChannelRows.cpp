@@ -11,7 +11,7 @@
 namespace {
 
 // The row of a '2' record that is recorded (input flag set); false otherwise.
-bool RowFromChannelRecord(const le::SBoundedView& r, int mapFormat, int appVersion, CPostProcessingChannel& row) {
+bool RowFromChannelRecord(const le::SBoundedView& r, const maprec::SMapVersion& layouts, CPostProcessingChannel& row) {
   if (r.I16(10) == 0) return false;
   const uint32_t id = static_cast<uint32_t>(static_cast<int32_t>(r.I16(12)));
   if (r.I16(8) != 0) {
@@ -31,8 +31,7 @@ bool RowFromChannelRecord(const le::SBoundedView& r, int mapFormat, int appVersi
         break;
     }
   } else {
-    const size_t nameAt = mapFormat == 1 && appVersion < 57 ? 28 : 30;
-    row = CPostProcessingChannel::Digital(id, r.Text(nameAt), double(r.F32(18)) * 1000.0);
+    row = CPostProcessingChannel::Digital(id, r.Text(layouts.DigitalNameOffset()), double(r.F32(18)) * 1000.0);
   }
   return true;
 }
@@ -53,27 +52,24 @@ void AppendLogLine(const std::string& path, const std::string& line) {
 }  // namespace
 
 int CChannelRows::ReadMapChannels(const std::string& path) {
-  int mapFormat = 1, appVersion = 57;
+  int mapFormat = 1;
   std::vector<CPostProcessingChannel> found;
-  const bool opened = ForEachDefinitionRecord(path, [&](EMapDefinition role, const le::SBoundedView& r) {
-    CPostProcessingChannel row;
-    switch (role) {
-      case EMapDefinition::eHeader:
-        appVersion = r.I16(8);
-        if (r.length == 40) mapFormat = 1;
-        if (r.length == 60) mapFormat = r.U8(40);
-        break;
-      case EMapDefinition::eChannel:
-        if (r.U8(2) == 'S') break;  // compact digital channels have no row
-        if (RowFromChannelRecord(r, mapFormat, appVersion, row)) found.push_back(row);
-        break;
-      case EMapDefinition::ePort:
-        found.push_back(RowFromPortRecord(r, mapFormat));
-        break;
-      default:
-        break;
-    }
-  });
+  const bool opened = ForEachDefinitionRecord(
+      path, [&](EMapDefinition role, const le::SBoundedView& r, const maprec::SMapVersion& layouts) {
+        CPostProcessingChannel row;
+        mapFormat = layouts.mapFormat;
+        switch (role) {
+          case EMapDefinition::eChannel:
+            if (layouts.IsCompactDigital(static_cast<char>(r.U8(2)))) break;  // compact digital channels have no row
+            if (RowFromChannelRecord(r, layouts, row)) found.push_back(row);
+            break;
+          case EMapDefinition::ePort:
+            found.push_back(RowFromPortRecord(r, mapFormat));
+            break;
+          default:
+            break;
+        }
+      });
   if (!opened) return 0;
   if (mapFormat < 4) {
     // A port takes the rate of its first digital line.

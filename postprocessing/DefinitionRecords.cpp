@@ -3,13 +3,15 @@
 #include "platform/BinaryFile.h"
 #include "recording/MapRecordWalk.h"
 
-bool ForEachDefinitionRecord(const std::string& path,
-                             const std::function<void(EMapDefinition, const le::SBoundedView&)>& visit) {
+bool ForEachDefinitionRecord(
+    const std::string& path,
+    const std::function<void(EMapDefinition, const le::SBoundedView&, const maprec::SMapVersion&)>& visit) {
   {
     CBinaryFile file;
     if (file.Open(path, CBinaryFile::eRead) != eCauseNone) return false;
   }
   CMapRecordWalk walk;
-  if (walk.Open(path)) walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) { visit(role, view); });
+  if (walk.Open(path))
+    walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) { visit(role, view, walk.Version()); });
   return true;
 }

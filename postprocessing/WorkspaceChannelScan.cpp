@@ -12,10 +12,8 @@
 
 namespace {
 
-struct SScanState {
-  int mapFormat = 1;
-  int appVersion = 57;
-};
+// The layouts of the file scanned.
+using SScanState = maprec::SMapVersion;
 
 // A rate in Hz from a map record's kHz; a damaged value that is not finite reads as 0.
 float RateHz(float kHz) {
@@ -68,7 +66,7 @@ bool ChannelFromRecord(const le::SBoundedView& r, const SScanState& state, SConv
     c.SetChannelType(eChannelDigital);
     c.SetSamplingRate(RateHz(r.F32(18)));
     c.SetMaxBlockSize(1);
-    nameAt = state.mapFormat == 1 && state.appVersion < 57 ? 28 : 30;
+    nameAt = state.DigitalNameOffset();
   }
   const std::string name = r.Text(nameAt);
   c.SetChannelName(name);
@@ -100,30 +98,24 @@ void PortFromRecord(const le::SBoundedView& r, const SScanState& state, SConvers
 
 int CConversionWorkspace::ReadChannelHeaders(const std::string& path) {
   SScanState state;
-  const bool opened = ForEachDefinitionRecord(path, [&](EMapDefinition role, const le::SBoundedView& view) {
-    SConversionChannelParams c;
-    switch (role) {
-      case EMapDefinition::eHeader:
-        if (view.length == 40) {
-          state.mapFormat = 1;
-          state.appVersion = view.I16(8);
-        } else if (view.length == 60) {
-          state.mapFormat = view.U8(40);
-          state.appVersion = view.I16(8);
+  const bool opened = ForEachDefinitionRecord(
+      path, [&](EMapDefinition role, const le::SBoundedView& view, const maprec::SMapVersion& layouts) {
+        SConversionChannelParams c;
+        state = layouts;
+        switch (role) {
+          case EMapDefinition::eChannel:
+            if (state.IsCompactDigital(static_cast<char>(view.U8(2))))
+              break;  // compact digital channels have no header
+            if (ChannelFromRecord(view, state, c)) AddChannelHeaderFromParams(c);
+            break;
+          case EMapDefinition::ePort:
+            PortFromRecord(view, state, c);
+            AddChannelHeaderFromParams(c);
+            break;
+          default:
+            break;
         }
-        break;
-      case EMapDefinition::eChannel:
-        if (view.U8(2) == 'S') break;  // compact digital channels have no header
-        if (ChannelFromRecord(view, state, c)) AddChannelHeaderFromParams(c);
-        break;
-      case EMapDefinition::ePort:
-        PortFromRecord(view, state, c);
-        AddChannelHeaderFromParams(c);
-        break;
-      default:
-        break;
-    }
-  });
+      });
   if (!opened) return 0;
 
   if (state.mapFormat < 4) {

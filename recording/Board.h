@@ -82,8 +82,9 @@ class CBoard {
   void ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit);
   void WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item);
   // An erase item of an old file's continuous channel: kept for placing the
-  // channel's next blocks.
-  void NoteOldErase(const SMapWords& item);
+  // channel's next blocks (a selected channel's only, unless every channel
+  // is played).
+  void NoteOldErase(const SMapWords& item, bool everyChannel = false);
   // The Info lines of a text output: channels, then selected ports with a rate.
   void WriteInfoLines(CTextWriter* text);
   // The scan pass over a '7' block or a '5' record (BoardScan.cpp).

@@ -164,12 +164,13 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
   }
 }
 
-void CBoard::NoteOldErase(const SMapWords& item) {
+void CBoard::NoteOldErase(const SMapWords& item, bool everyChannel) {
   // Old files' continuous channels place their blocks after erased samples.
   if (Context().appVersion >= 10 || m_nMapFormat > 3) return;
   const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
   if (erase.target < 1) return;
-  if (auto* continuous = dynamic_cast<CContinAnalog*>(FindChannel(erase.target)); continuous && continuous->m_bSelected)
+  auto* continuous = dynamic_cast<CContinAnalog*>(FindChannel(erase.target));
+  if (continuous && (everyChannel || continuous->m_bSelected))
     continuous->AddErase(static_cast<int32_t>(erase.first), erase.last);
 }
 

@@ -93,7 +93,18 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
   }
   m_boards = std::make_unique<CSetBoards>();
   m_boards->SetAppVersion(m_version.appVersion);
-  const MapDefinitionVisitor* visitor = visit ? &visit : nullptr;
+  m_nVisitedBoard = 0;
+  m_nVisitedPort = -1;
+  const MapDefinitionVisitor counting = [&](EMapDefinition role, const SRecordView& record) {
+    if (role == EMapDefinition::eBoard) {
+      ++m_nVisitedBoard;
+      m_nVisitedPort = -1;
+    } else if (role == EMapDefinition::ePort) {
+      ++m_nVisitedPort;
+    }
+    visit(role, record);
+  };
+  const MapDefinitionVisitor* visitor = visit ? &counting : nullptr;
   m_boards->ReadDefinitions(system.view, *m_pReader, m_nDataStart, m_version.mapFormat, visitor);
   m_nPosition = m_nDataStart;
   m_nDamaged = 0;
@@ -110,16 +121,34 @@ SRecordView CMapRecordWalk::HeaderRecord() const {
 }
 
 void CMapRecordWalk::ForEachBoardItem(const SRecordView& record,
-                                      const std::function<void(const maprec::SBoardItem&)>& onItem) const {
+                                      const std::function<void(const maprec::SBoardItem&)>& onItem) {
   if (!m_boards) return;
   const maprec::SMapBoardData data = maprec::ReadBoardDataRecord(record);
-  const CBoard* board = m_boards->GetBoard(data.boardNumber - 1);
+  CBoard* board = m_boards->GetBoard(data.boardNumber - 1);
   if (board == nullptr) return;
   const CBoardItemLookup lookup(*m_boards, board);
   maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup,
                                                     maprec::EBoardWalkMode::eConverting);
   maprec::SBoardItem item;
-  while (walker.Next(item)) onItem(item);
+  while (walker.Next(item)) {
+    if (item.kind == maprec::EBoardItemKind::eErase) board->NoteOldErase(item.words, true);
+    onItem(item);
+  }
+}
+
+int32_t CMapRecordWalk::VisitedPortCode(const SRecordView& port) const {
+  if (m_version.PortsFromRecords()) return port.I32(8);
+  return m_nVisitedBoard * 10000 + 2000 + m_nVisitedPort;
+}
+
+CContinAnalog* CMapRecordWalk::RunningIndexChannel(int16_t number) {
+  AChannel* channel = m_boards ? m_boards->FindChannel(number) : nullptr;
+  CContinAnalog* continuous = channel ? channel->AsContinuous() : nullptr;
+  return continuous && !continuous->HasTimeStampedItems() ? continuous : nullptr;
+}
+
+void CMapRecordWalk::NoteOldErase(int16_t boardNumber, const SMapWords& item) {
+  if (CBoard* board = m_boards ? m_boards->GetBoard(boardNumber - 1) : nullptr) board->NoteOldErase(item, true);
 }
 
 bool CMapRecordWalk::PassDamage(int64_t offset) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "recording/BoardBlockItems.h"
+#include "recording/ContinAnalog.h"
 #include "recording/DefinitionReading.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
@@ -66,6 +67,10 @@ class CMapRecordWalk {
   const std::string& Error() const { return m_sError; }
   const std::string& DefinitionError() const { return m_boards ? m_boards->DefinitionError() : m_sError; }
   const maprec::SMapVersion& Version() const { return m_version; }
+  // While a port record is visited: the code the reader gives its port. From
+  // MapFormat 4 the record holds it; below, it is board x 10000 + 2000 + the
+  // record's place among its board's port records, whatever the record says.
+  int32_t VisitedPortCode(const SRecordView& port) const;
   // The 'h' record's bytes (empty when the file has none).
   SRecordView HeaderRecord() const;
   const CSetBoards* Boards() const { return m_boards.get(); }
@@ -73,8 +78,18 @@ class CMapRecordWalk {
   // Walks the items of a board data record ('7') as the reader converts
   // them, on this file's boards (a block of a board that does not exist has
   // none); onItem gets every item, the walk stopping at one that runs past
-  // the record.
-  void ForEachBoardItem(const SRecordView& record, const std::function<void(const maprec::SBoardItem&)>& onItem) const;
+  // the record. Erase items are noted first (NoteOldErase).
+  void ForEachBoardItem(const SRecordView& record, const std::function<void(const maprec::SBoardItem&)>& onItem);
+
+  // Old recordings' continuous blocks carry no time stamp: the reader places
+  // them by a running sample index that skips the erased samples it was told
+  // of. The continuous channel of this number when its blocks are placed so
+  // (its TakeOldBlockPieces gives where a block goes and moves the index
+  // on), else null. Each ReadDefinitions starts the index over.
+  CContinAnalog* RunningIndexChannel(int16_t number);
+  // An erase item of a board data record of that board: kept, as the reader
+  // keeps it, for placing the erased channel's next blocks.
+  void NoteOldErase(int16_t boardNumber, const SMapWords& item);
 
   // The next data record ('5', '7', '8', 'E'); false at the end of the data.
   // The view is valid until the next call.
@@ -100,6 +115,8 @@ class CMapRecordWalk {
   int64_t m_nDataStart = 0;
   int64_t m_nPosition = 0;
   int m_nDamaged = 0;
+  int m_nVisitedBoard = 0;  // boards and ports of the board visited so far
+  int m_nVisitedPort = -1;
   bool m_bEndedAtDamage = false;
   bool m_bEnded = false;
   bool m_bClosedProperly = false;

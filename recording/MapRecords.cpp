@@ -134,7 +134,7 @@ void ReadWindows(SMapChannel& c, const SRecordView& r) {
 
 SMapChannel ReadChannelRecord(const SRecordView& r, const SMapVersion& version) {
   SMapChannel c;
-  if (r.Type() == 'S' && version.CompactDigitalAllowed()) {
+  if (version.IsCompactDigital(r.Type())) {
     c.compact = true;
     c.kind = EMapChannelKind::eDigital;
     c.analog = 0;
@@ -160,12 +160,8 @@ SMapChannel ReadChannelRecord(const SRecordView& r, const SMapVersion& version) 
     c.rateKHz = r.F32(18);
     c.saveTrigger = r.I16(22);
     c.duration = r.F32(24);
-    if (version.NewDigitalLayout()) {
-      c.status = r.U16(28);
-      c.name = r.Text(30);
-    } else {
-      c.name = r.Text(28);
-    }
+    if (version.NewDigitalLayout()) c.status = r.U16(28);
+    c.name = r.Text(version.DigitalNameOffset());
     return c;
   }
   c.mode = r.I16(18);

@@ -31,7 +31,14 @@ struct SMapVersion {
 
   bool NewBoardLayout() const { return appVersion >= 54 || mapFormat >= 4; }
   bool NewDigitalLayout() const { return appVersion >= 53 || mapFormat >= 4; }
+  // Where a digital '2' record's name starts: after its status in the new
+  // layout, in the status's place in the old one.
+  size_t DigitalNameOffset() const { return NewDigitalLayout() ? 30 : 28; }
   bool CompactDigitalAllowed() const { return NewBoardLayout(); }
+  // Whether a channel record of this type letter is read as a compact
+  // digital channel: an 'S' record of a layout that has them (in the others
+  // it is read as a '2' record).
+  bool IsCompactDigital(char type) const { return type == 'S' && CompactDigitalAllowed(); }
   // 1 (name only), 2 (MapFormat 2 and 3) or 4 (MapFormat 4 and more).
   int PortLayout() const { return mapFormat >= 4 ? 4 : mapFormat >= 2 ? 2 : 1; }
   // From MapFormat 4 the ports come from the board tail and the 'b' records;

@@ -55,7 +55,7 @@ TEST(BatchModeObject, HeaderScanListsChannelsAndPortsByMapFormat) {
        {.layout = 4, .id = 12000, .rateKHz = 2.5f, .name = "PortA"},
        {{10001, 0, 40.0f, 250, "Cont"}, {10002, 1, 24.0f, 84, "Lev"}, {11001, 4, 1.5f, 1, "D1"},
         {12000, 5, 2.5f, 1, "PortA"}}},
-      {"format 3: the port runs at its first digital line", 3, 60, true,
+      {"format 3: the port runs at its first digital line", 3, 60, false,
        {.layout = 2, .id = 12000, .name = "PortB"},
        {{10001, 0, 40.0f, 250, "Cont"}, {10002, 1, 24.0f, 84, "Lev"}, {11001, 4, 1.5f, 1, "D1"},
         {12000, 5, 1.5f, 1, "PortB"}}},
@@ -67,7 +67,7 @@ TEST(BatchModeObject, HeaderScanListsChannelsAndPortsByMapFormat) {
     CMapFileBuilder b;
     b.Header({.length = c.headerLength, .appVersion = 50, .startTime = 1.5, .endTime = 9.25, .mapFormat = c.mapFormat});
     b.System({.boards = 1});
-    // Boards of version 50 below MapFormat 4 have the old layout.
+    // Boards and digital records of version 50 below MapFormat 4 have the old layouts.
     b.Board({.channelRecords = 4, .analogIn = 2, .digitalIn = 16, .newLayout = c.mapFormat >= 4, .portRecords = 1});
     b.Channel(Continuous(10001, "Cont", 252));
     b.Channel(WithRate(Level(10002, "Lev", 1.5f, 2.0f), 24.0f));
@@ -176,7 +176,7 @@ TEST(BatchModeObject, EveryRecordingOfTheWalkTableListsItsChannelsAndPort) {
     // A compact digital channel is listed in its place, as the digital input it is.
     std::vector<SExpected> expected = {{walkfiles::kContinuous, eConverterContinuous, walkfiles::kRateKHz,
                                         walkfiles::kItemSamples, "Cont"},
-                                       {walkfiles::kDigital, eConverterDigital, 1.0f, 1, ""}};  // name not checked
+                                       {walkfiles::kDigital, eConverterDigital, 1.0f, 1, "Dig"}};
     if (recording.compact) expected.push_back({walkfiles::kCompact, eConverterDigital, 1.0f, 1, "Events"});
     ASSERT_EQ(entry.GetChannelCount(), static_cast<int>(expected.size()) + 1);
     EXPECT_EQ(entry.GetChannel(entry.GetChannelCount() - 1)->channelNumber, recording.portWord);
@@ -187,7 +187,7 @@ TEST(BatchModeObject, EveryRecordingOfTheWalkTableListsItsChannelsAndPort) {
       EXPECT_EQ(c->type, expected[i].type);
       EXPECT_FLOAT_EQ(c->samplingRate, expected[i].rate);
       EXPECT_EQ(c->sampleCount, expected[i].samples);
-      if (!expected[i].name.empty()) EXPECT_EQ(c->name, expected[i].name);
+      EXPECT_EQ(c->name, expected[i].name);
     }
     EXPECT_EQ(entry.GetMapFormat(), recording.mapFormat);
   }

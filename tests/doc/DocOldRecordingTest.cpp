@@ -21,70 +21,14 @@
 #include "recording/SetBoards.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/OldRecording.h"
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
 
 using namespace mapbuild;
+using namespace oldrec;
 
 namespace {
-
-constexpr float kRateKHz = 20.0f;
-constexpr int kBlockSamples = 500;  // 25 ms segments at 20 kHz
-constexpr int kBlocks = 20;
-// Erased samples, announced before the block they fall into (block 7, which
-// starts at 3500): its first 200 samples go before them, the rest after.
-constexpr int kEraseBlock = 7;
-constexpr uint32_t kEraseFirst = 3700, kEraseLast = 3899;
-constexpr uint32_t kErased = kEraseLast - kEraseFirst + 1;
-
-int16_t SampleAt(int k) { return static_cast<int16_t>(k * 37 % 2001 - 1000); }
-
-// The running index of the k-th sample in file order.
-uint32_t IndexOf(int k) { return uint32_t(k) < kEraseFirst ? uint32_t(k) : uint32_t(k) + kErased; }
-
-// The two old forms: no header record (MapFormat 1, application version 0),
-// or one of application version 8 and MapFormat 3.
-struct SOldForm {
-  const char* name;
-  bool header;
-  uint16_t itemLengthField;  // means nothing for these blocks; above 252 it once chose the pipeline
-};
-constexpr SOldForm kOldForms[] = {{"NoHeader", false, 66}, {"Version8", true, 1002}};
-void PrintTo(const SOldForm& form, std::ostream* out) { *out << form.name; }
-
-// Old board and digital layouts, one port; digital and port items every
-// fifth block.
-CMapFileBuilder OldRecording(int blocks, const SOldForm& form = kOldForms[0]) {
-  CMapFileBuilder b;
-  if (form.header) {
-    const double end = double(IndexOf(blocks * kBlockSamples)) / (kRateKHz * 1000.0);
-    b.Header({.appVersion = 8, .startTime = 0.0, .endTime = end, .mapFormat = 3});
-  }
-  b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16, .newLayout = false, .portRecords = 1});
-  SChannelFields a1 = Continuous(10001, "A1", form.itemLengthField);
-  a1.rateKHz = kRateKHz;
-  a1.cont = 25.0f;
-  b.Channel(a1);
-  SChannelFields d1 = Digital(11001, "D1", kRateKHz);
-  d1.newDigitalLayout = false;
-  b.Channel(d1);
-  b.Port({.layout = form.header ? 2 : 1, .id = 0, .name = "P0"});
-  for (int block = 0; block < blocks; ++block) {
-    CBoardItems items;
-    if (block == kEraseBlock) items.Erase(10001, kEraseFirst, static_cast<int32_t>(kEraseLast));
-    std::vector<uint16_t> words;
-    for (int i = 0; i < kBlockSamples; ++i) words.push_back(static_cast<uint16_t>(SampleAt(block * kBlockSamples + i)));
-    items.Code(10001, words);
-    if (block % 5 == 2) {
-      const uint32_t stamp = IndexOf(block * kBlockSamples + 123);
-      items.Digital(11001, stamp, int16_t(block % 2)).Port(12000, uint16_t(block), stamp + 1);
-    }
-    b.BoardData(1, items);
-  }
-  b.EndMark();
-  return b;
-}
 
 // What a text conversion holds: the continuous samples by their index, the
 // other data lines, and the Info lines.

@@ -314,7 +314,14 @@ TEST(MapFileSource, EveryRecordingOfTheWalkTableIsPlayedAsTheReaderReadsIt) {
     // Start, header, the continuous, digital, compact digital and port
     // definitions, the data, stop.
     std::string definitions = recording.compact ? "MhCDTP" : "MhCDP";
-    EXPECT_EQ(Types(records).substr(0, definitions.size()), definitions);
+    ASSERT_EQ(Types(records).substr(0, definitions.size()), definitions);
+    // Names where the reader finds them, the port under the code the reader gives it.
+    const piperec::SDefinitionHeadRead digital = piperec::ReadDefinitionHead(records[3].data());
+    const piperec::SDefinitionHeadRead port = piperec::ReadDefinitionHead(records[definitions.size() - 1].data());
+    EXPECT_EQ(digital.number, walkfiles::kDigital);
+    EXPECT_EQ(digital.name, "Dig");
+    EXPECT_EQ(port.number, walkfiles::kPortCode);
+    EXPECT_EQ(port.name, "P0");
     std::vector<uint32_t> stamps;
     for (const SDataOf& d : DataOf(records, walkfiles::kContinuous)) {
       EXPECT_EQ(d.samples.size(), size_t(walkfiles::kItemSamples));

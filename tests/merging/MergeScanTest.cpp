@@ -140,6 +140,27 @@ TEST(MergeScan, RecordingsThatCannotBeMergedAreRefusedWithTheirMessage) {
   }
 }
 
+// Version 50 below MapFormat 4: the old digital layout, whose name starts
+// at 28 where the new layout has its status word.
+TEST(MergeScan, DigitalChannelsAreComparedByTheNamesTheReaderReads) {
+  CTempDir dir;
+  std::vector<std::string> paths;
+  for (const std::string name : {"Lft1", "Rgt1"}) {
+    CMapFileBuilder b;
+    mapbuild::SChannelFields digital = mapbuild::Digital(11001, name, 20.0f);
+    digital.newDigitalLayout = false;
+    Define(b, Header(0, 2, 2, 50), {Continuous(10001, 20.0f), digital});
+    b.AnalogData(10001, {1, 2, 3}, 100);
+    b.EndMark();
+    paths.push_back(dir.File(name + ".map"));
+    b.Save(paths.back());
+  }
+  const SScanResult r = Scan(paths);
+  ASSERT_EQ(r.prompts.size(), 1u);
+  EXPECT_EQ(r.prompts[0].text, "Can't merge files with different configurations of same channel [11001]. Canceling...");
+  EXPECT_TRUE(r.error);
+}
+
 TEST(MergeScan, BoardDataItemsAreWalkedWordByWord) {
   CTempDir dir;
   CMapFileBuilder b;

@@ -28,7 +28,7 @@ TEST(MergeWalkTable, ChannelMapScanAndSelectionReadEveryRecordingAlike) {
     ASSERT_EQ(BuildChannelMap(dir.File("walk.lsm"), &pipe, 0, 0, maps), 1);
     std::vector<uint16_t> keys;
     for (const auto& [key, value] : maps.at(&pipe)) keys.push_back(key);
-    std::vector<uint16_t> expected = {recording.portWord, kContinuous, kDigital};
+    std::vector<uint16_t> expected = {kPortCode, kContinuous, kDigital};
     if (recording.compact) expected.push_back(kCompact);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);

@@ -245,10 +245,13 @@ TEST(WorkspaceChannelScan, EveryRecordingOfTheWalkTableGivesItsChannelsAndPort) 
     std::vector<uint32_t> ids;
     for (int i = 0; i < w.GetChannelHeaderCount(); ++i) ids.push_back(w.GetChannelHeader(i).uChannelId);
     EXPECT_EQ(ids, (std::vector<uint32_t>{walkfiles::kContinuous, walkfiles::kDigital, recording.portWord}));
+    ASSERT_EQ(w.GetChannelHeaderCount(), 3);
+    EXPECT_EQ(w.GetChannelHeader(1).sChannelName, "Dig");
     // The folder run's check: the rows of a recording.
     CConversionWorkspace scratch;
     CChannelRows rows(scratch);
     ASSERT_EQ(rows.ReadMapChannels(path), 1);
-    EXPECT_EQ(rows.Rows().size(), 3u);
+    ASSERT_EQ(rows.Rows().size(), 3u);
+    EXPECT_EQ(rows.Rows()[1].GetName(), "Dig");
   }
 }

@@ -18,6 +18,7 @@
 #include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/OldRecording.h"
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -40,8 +41,8 @@ void MakeRecent(const CScopedProgramHome& home, const std::string& path) {
 }
 
 void WriteWorkspace(const CScopedProgramHome& home, const std::string& outputFolder, const std::string& channelName,
-                    int convert = 1) {
-  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), outputFolder, channelName, convert));
+                    int convert = 1, const std::string& detectionsName = "Det1") {
+  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), outputFolder, channelName, convert, detectionsName));
   MakeRecent(home, home.File("job.ini"));
 }
 
@@ -232,6 +233,33 @@ TEST(FolderPostProcessing, CompactDigitalEventsReachBothOutputs) {
     plxEvents.push_back({b.timeStamp, b.words[0]});
   }
   EXPECT_EQ(plxEvents, recording.events);
+}
+
+// Old recordings (no time stamps in their continuous blocks, an erase inside
+// one, the old digital layout): the run reads the digital channel's name
+// where the reader does and places every continuous sample where the text
+// conversion places it.
+TEST(FolderPostProcessing, OldRecordingsKeepEverySampleWhereTheTextPlacesIt) {
+  for (const oldrec::SOldForm& form : oldrec::kOldForms) {
+    SCOPED_TRACE(form.name);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    oldrec::OldRecording(oldrec::kBlocks, form, true).Save(in.File("rec.map"));
+    WriteWorkspace(home, out.Path(), "A1", 1, "D1");
+
+    const SProgramRun run = RunFolder(home, in.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    std::map<uint32_t, int16_t> samples, digital, port;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) {
+      for (size_t k = 0; k < b.samples.size() && b.id == oldrec::kContinuous; ++k)
+        EXPECT_TRUE(samples.emplace(b.timeStamp + uint32_t(k), b.samples[k]).second) << b.timeStamp + k;
+      if (b.id == oldrec::kDigital && b.samples.size() == 1) digital.emplace(b.timeStamp, b.samples[0]);
+      if (b.id == oldrec::kPort && b.samples.size() == 1) port.emplace(b.timeStamp, b.samples[0]);
+    }
+    EXPECT_EQ(samples, oldrec::PlacedSamples());
+    EXPECT_EQ(digital, oldrec::DigitalItems());
+    EXPECT_EQ(port, oldrec::PortItems());
+  }
 }
 
 TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {

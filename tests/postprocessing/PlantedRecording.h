@@ -66,9 +66,10 @@ inline void PlantUndefinedChannelItem(const std::string& path) {
 // A workspace for the recording at path: map and PLX outputs into
 // outputFolder, RMS detection on the source channel (10 samples before the
 // crossing, 20 from it) as segmented channel "Elec1_s", and the online
-// detections mapped to it. channelName is the source name it expects.
+// detections mapped to it. channelName and detectionsName are the names it
+// expects of the two.
 inline bool WriteWorkspace(const std::string& path, const std::string& outputFolder, const std::string& channelName,
-                           int convert = 1) {
+                           int convert = 1, const std::string& detectionsName = "Det1") {
   CConversionWorkspace w;
   w.SetPath(path);
   w.SetOutputFolder(outputFolder);
@@ -85,8 +86,8 @@ inline bool WriteWorkspace(const std::string& path, const std::string& outputFol
   SConversionChannelParams d;  // online detections of the channel, when the recording has them
   d.SetChannelId(kDetections);
   d.SetChannelType(eChannelDigital);
-  d.SetChannelName("Det1");
-  d.SetOutputChannelName("Det1");
+  d.SetChannelName(detectionsName);
+  d.SetOutputChannelName(detectionsName);
   d.SetAnalogChannelId(kSource);
   w.SetChannelParams(d, 1);
   return w.Save() == 1;

@@ -22,8 +22,9 @@ TEST(MapRecordWalk, EveryRecordingOfTheTableReadsAsTheReaderReadsIt) {
     int headers = 0;
     ASSERT_TRUE(walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) {
       if (role == EMapDefinition::eHeader) ++headers;
-      if (role == EMapDefinition::eChannel) channels.push_back(view.U16(view.Type() == 'S' ? 8 : 12));
-      if (role == EMapDefinition::ePort) ports.push_back(view.U16(8));
+      if (role == EMapDefinition::eChannel)
+        channels.push_back(view.U16(walk.Version().IsCompactDigital(view.Type()) ? 8 : 12));
+      if (role == EMapDefinition::ePort) ports.push_back(static_cast<uint16_t>(walk.VisitedPortCode(view)));
     }));
     EXPECT_EQ(walk.DefinitionError(), "");
     EXPECT_EQ(walk.Version().mapFormat, recording.mapFormat);
@@ -31,7 +32,7 @@ TEST(MapRecordWalk, EveryRecordingOfTheTableReadsAsTheReaderReadsIt) {
     std::vector<uint16_t> expected = {kContinuous, kDigital};
     if (recording.compact) expected.push_back(kCompact);
     EXPECT_EQ(channels, expected);
-    EXPECT_EQ(ports, std::vector<uint16_t>{recording.portWord});
+    EXPECT_EQ(ports, std::vector<uint16_t>{kPortCode});
 
     std::vector<uint32_t> stamps;
     SRecordView record;

@@ -29,6 +29,7 @@ struct SLayout {
   int portLayout = 2;
   bool compact = false;
   bool versionRecord = false;  // a 'V' record after 'h' that links over padding
+  char continuousLetter = '2';  // the type letter of the continuous channel's record
 };
 
 // Header, system, board, channels and port; gaps > 0 leaves that many bytes
@@ -52,6 +53,7 @@ void Define(CMapFileBuilder& b, const SLayout& layout, size_t gap = 0) {
            .newLayout = layout.newBoardLayout,
            .portRecords = 1});
   const int64_t channel = b.Channel(ContinuousChannel());
+  b.PatchU8(channel + 2, static_cast<uint8_t>(layout.continuousLetter));
   if (gap > 0) {
     const int64_t padding = b.Raw(std::vector<uint8_t>(gap, 0));
     b.SetLink(channel, static_cast<int32_t>(padding + int64_t(gap)));
@@ -153,6 +155,19 @@ std::vector<SWalkRecording> WalkRecordings() {
     const SLayout two{.header = {.appVersion = 50, .mapFormat = 2}, .newBoardLayout = false, .newDigitalLayout = false};
     SWalkRecording r = Plain("MapFormat 2 with the old board layout", two);
     Define(r.file, two);
+    for (uint32_t t : {1000u, 1010u}) Block(r.file, t);
+    r.file.EndMark();
+    r.stamps = {1000, 1010};
+    table.push_back(std::move(r));
+  }
+  {
+    // Only the new board layout has compact digital records.
+    const SLayout oldS{.header = {.appVersion = 50, .mapFormat = 3},
+                       .newBoardLayout = false,
+                       .newDigitalLayout = false,
+                       .continuousLetter = 'S'};
+    SWalkRecording r = Plain("an 'S' record of the old board layout, read as a '2' record", oldS);
+    Define(r.file, oldS);
     for (uint32_t t : {1000u, 1010u}) Block(r.file, t);
     r.file.EndMark();
     r.stamps = {1000, 1010};

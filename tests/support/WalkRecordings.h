@@ -4,7 +4,8 @@
 // by the record reader's rules: definitions followed through their links
 // (a 'V' record of an .mpx that links over padding, definitions linked over
 // gaps), records of the data section that readers step over, old layouts of
-// MapFormat 1 and 2, and damaged records in the data section.
+// MapFormat 1 and 2 (and an 'S' letter where they have no compact digital
+// records), and damaged records in the data section.
 //
 // Each recording has one board with the continuous channel 10001 (20 kHz,
 // items of 10 samples and a time stamp), the digital channel 11001, one port
@@ -21,6 +22,7 @@ namespace walkfiles {
 inline constexpr uint16_t kContinuous = 10001;
 inline constexpr uint16_t kDigital = 11001;
 inline constexpr uint16_t kCompact = 11999;  // in the .mpx only
+inline constexpr uint16_t kPortCode = 12000;  // the code the reader gives the port, whatever its record says
 inline constexpr int kItemSamples = 10;
 inline constexpr float kRateKHz = 20.0f;
 
