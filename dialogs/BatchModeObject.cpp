@@ -65,11 +65,12 @@ std::unique_ptr<SConverterChannel> CompactDigitalOfRecord(const le::SBoundedView
   return channel;
 }
 
-std::unique_ptr<SConverterChannel> PortOfRecord(const le::SBoundedView& r, int mapFormat) {
+// code: the one the reader gives the port (CMapRecordWalk::VisitedPortCode).
+std::unique_ptr<SConverterChannel> PortOfRecord(const le::SBoundedView& r, int mapFormat, int32_t code) {
   auto port = std::make_unique<SConverterChannel>();
   port->type = eConverterPort;
   port->sampleCount = 1;
-  port->channelNumber = r.U16(8);
+  port->channelNumber = static_cast<uint16_t>(code);
   if (mapFormat <= 1) {
     port->name = r.Text(12);
   } else if (mapFormat <= 3) {
@@ -130,7 +131,7 @@ int CSorvaleObject::ReadMapHeaderRecords(const std::string& path) {
           }
           break;
         case EMapDefinition::ePort:
-          AddChannel(PortOfRecord(view, m_nMapFormat));
+          AddChannel(PortOfRecord(view, m_nMapFormat, walk.VisitedPortCode(view)));
           break;
         default:
           break;

@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/DefinitionRecords.h"
+#include "recording/MapRecordWalk.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ bool RowFromChannelRecord(const le::SBoundedView& r, const maprec::SMapVersion& 
   return true;
 }
 
-CPostProcessingChannel RowFromPortRecord(const le::SBoundedView& r, int mapFormat) {
-  const uint32_t id = r.U32(8);
+CPostProcessingChannel RowFromPortRecord(const le::SBoundedView& r, int mapFormat, uint32_t id) {
   if (mapFormat >= 4) return CPostProcessingChannel::Port(id, r.Text(18), r.F32(12));  // kHz, as stored
   return CPostProcessingChannel::Port(id, r.Text(mapFormat == 1 ? 12 : 14), 0.0);
 }
@@ -55,7 +55,8 @@ int CChannelRows::ReadMapChannels(const std::string& path) {
   int mapFormat = 1;
   std::vector<CPostProcessingChannel> found;
   const bool opened = ForEachDefinitionRecord(
-      path, [&](EMapDefinition role, const le::SBoundedView& r, const maprec::SMapVersion& layouts) {
+      path, [&](EMapDefinition role, const SRecordView& r, const CMapRecordWalk& walk) {
+        const maprec::SMapVersion& layouts = walk.Version();
         CPostProcessingChannel row;
         mapFormat = layouts.mapFormat;
         switch (role) {
@@ -64,7 +65,7 @@ int CChannelRows::ReadMapChannels(const std::string& path) {
             if (RowFromChannelRecord(r, layouts, row)) found.push_back(row);
             break;
           case EMapDefinition::ePort:
-            found.push_back(RowFromPortRecord(r, mapFormat));
+            found.push_back(RowFromPortRecord(r, mapFormat, static_cast<uint32_t>(walk.VisitedPortCode(r))));
             break;
           default:
             break;

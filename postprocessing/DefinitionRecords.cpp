@@ -5,13 +5,13 @@
 
 bool ForEachDefinitionRecord(
     const std::string& path,
-    const std::function<void(EMapDefinition, const le::SBoundedView&, const maprec::SMapVersion&)>& visit) {
+    const std::function<void(EMapDefinition, const SRecordView&, const CMapRecordWalk&)>& visit) {
   {
     CBinaryFile file;
     if (file.Open(path, CBinaryFile::eRead) != eCauseNone) return false;
   }
   CMapRecordWalk walk;
   if (walk.Open(path))
-    walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) { visit(role, view, walk.Version()); });
+    walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) { visit(role, view, walk); });
   return true;
 }

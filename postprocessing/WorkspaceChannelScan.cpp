@@ -9,6 +9,7 @@
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/DefinitionRecords.h"
 #include "postprocessing/IniValues.h"
+#include "recording/MapRecordWalk.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ bool ChannelFromRecord(const le::SBoundedView& r, const SScanState& state, SConv
 }
 
 // A 'b' record as a port record.
-void PortFromRecord(const le::SBoundedView& r, const SScanState& state, SConversionChannelParams& c) {
+void PortFromRecord(const le::SBoundedView& r, const SScanState& state, uint32_t code, SConversionChannelParams& c) {
   c.SetChannelType(eChannelPort);
-  c.SetChannelId(r.U32(8));
+  c.SetChannelId(code);
   c.SetMaxBlockSize(1);
   size_t nameAt = 14;
   if (state.mapFormat == 1) {
@@ -99,9 +100,9 @@ void PortFromRecord(const le::SBoundedView& r, const SScanState& state, SConvers
 int CConversionWorkspace::ReadChannelHeaders(const std::string& path) {
   SScanState state;
   const bool opened = ForEachDefinitionRecord(
-      path, [&](EMapDefinition role, const le::SBoundedView& view, const maprec::SMapVersion& layouts) {
+      path, [&](EMapDefinition role, const SRecordView& view, const CMapRecordWalk& walk) {
         SConversionChannelParams c;
-        state = layouts;
+        state = walk.Version();
         switch (role) {
           case EMapDefinition::eChannel:
             if (state.IsCompactDigital(static_cast<char>(view.U8(2))))
@@ -109,7 +110,7 @@ int CConversionWorkspace::ReadChannelHeaders(const std::string& path) {
             if (ChannelFromRecord(view, state, c)) AddChannelHeaderFromParams(c);
             break;
           case EMapDefinition::ePort:
-            PortFromRecord(view, state, c);
+            PortFromRecord(view, state, static_cast<uint32_t>(walk.VisitedPortCode(view)), c);
             AddChannelHeaderFromParams(c);
             break;
           default:

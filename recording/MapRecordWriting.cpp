@@ -118,7 +118,7 @@ RecordBytes BuildChannelRecord(const SMapChannel& c, const SMapVersion& version)
   };
   if (c.kind == EMapChannelKind::eDigital) {
     const bool newLayout = version.NewDigitalLayout();
-    common(newLayout ? 30 : 28);
+    common(static_cast<uint32_t>(version.DigitalNameOffset()));
     uint8_t* d = r.data();
     le::PutI16(d, 8, 0);
     le::PutF32(d, 18, c.rateKHz);

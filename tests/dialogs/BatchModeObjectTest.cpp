@@ -59,8 +59,10 @@ TEST(BatchModeObject, HeaderScanListsChannelsAndPortsByMapFormat) {
        {.layout = 2, .id = 12000, .name = "PortB"},
        {{10001, 0, 40.0f, 250, "Cont"}, {10002, 1, 24.0f, 84, "Lev"}, {11001, 4, 1.5f, 1, "D1"},
         {12000, 5, 1.5f, 1, "PortB"}}},
-      {"old header, old digital layout", 1, 40, false, {.layout = 1, .id = 0, .name = "PortC"},
-       {{10001, 0, 40.0f, 250, "Cont"}, {10002, 1, 24.0f, 84, "Lev"}, {11001, 4, 1.5f, 1, "D1"}, {0, 5, 0.0f, 1, "PortC"}}},
+      {"old header, old digital layout: the port takes the reader's code and its first line's rate", 1, 40, false,
+       {.layout = 1, .id = 0, .name = "PortC"},
+       {{10001, 0, 40.0f, 250, "Cont"}, {10002, 1, 24.0f, 84, "Lev"}, {11001, 4, 1.5f, 1, "D1"},
+        {12000, 5, 1.5f, 1, "PortC"}}},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +181,8 @@ TEST(BatchModeObject, EveryRecordingOfTheWalkTableListsItsChannelsAndPort) {
                                        {walkfiles::kDigital, eConverterDigital, 1.0f, 1, "Dig"}};
     if (recording.compact) expected.push_back({walkfiles::kCompact, eConverterDigital, 1.0f, 1, "Events"});
     ASSERT_EQ(entry.GetChannelCount(), static_cast<int>(expected.size()) + 1);
-    EXPECT_EQ(entry.GetChannel(entry.GetChannelCount() - 1)->channelNumber, recording.portWord);
+    // The port under the code the reader gives it, whatever its record's number.
+    EXPECT_EQ(entry.GetChannel(entry.GetChannelCount() - 1)->channelNumber, walkfiles::kPortCode);
     for (size_t i = 0; i < expected.size(); ++i) {
       const SConverterChannel* c = entry.GetChannel(static_cast<int>(i));
       SCOPED_TRACE(expected[i].name);

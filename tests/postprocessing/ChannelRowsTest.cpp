@@ -26,7 +26,7 @@ std::string MixedFile(const CTempDir& dir) {
   b.Channel({.kind = EChannelKind::eWindowDiscriminator, .number = 10003, .name = "Win", .rateKHz = 20.0f,
              .preMs = 0.25f, .postMs = 0.5f});
   b.Channel({.kind = EChannelKind::eExternalTrigger, .number = 10004, .name = "Mode7", .mode = 7});
-  b.Channel(Digital(11033, "Det", 2.0f));
+  b.Channel(Digital(11017, "Det", 2.0f));
   b.Channel(Digital(11034, "Det2", 3.0f));
   b.Port({.layout = 2, .id = 12002, .name = "P2"});
   b.Port({.layout = 2, .id = 12003, .name = "P3"});
@@ -56,7 +56,7 @@ TEST(ChannelRows, MapDefinitionsBecomeRowsByKind) {
       {10002, ERowKind::eLevel, "Lev", 40000, 80},         // (0.5 + 1.5) ms x 40 kHz
       {10003, ERowKind::eWinDis, "Win", 20000, 15},
       {10004, ERowKind::eExtTrigger, "Mode7", 40000, 0},   // any other mode
-      {11033, ERowKind::eDigital, "Det", 2000, 0},
+      {11017, ERowKind::eDigital, "Det", 2000, 0},
       {11034, ERowKind::eDigital, "Det2", 3000, 0},
   };
   ASSERT_EQ(rows.Rows().size(), 8u);  // the channel with its input flag clear has no row
@@ -70,12 +70,17 @@ TEST(ChannelRows, MapDefinitionsBecomeRowsByKind) {
     EXPECT_DOUBLE_EQ(r.GetSamplingRate(), e.rate);
     EXPECT_EQ(r.GetMaxBlockSize(), e.blockSize);
   }
-  // Ports of MapFormat 3 take the rate of the digital row of their exact first line.
+  // Ports of MapFormat 3 take the reader's codes (board 1, ports 0 and 1, whatever their
+  // records say) and the rate of the digital row of their exact first line.
   const CPostProcessingChannel& p2 = rows.Rows()[6];
+  const CPostProcessingChannel& p3 = rows.Rows()[7];
   EXPECT_TRUE(p2.IsPort());
   EXPECT_EQ(p2.GetName(), "P2");
-  EXPECT_DOUBLE_EQ(p2.GetSamplingRate(), 2000);  // line 11033
-  EXPECT_DOUBLE_EQ(rows.Rows()[7].GetSamplingRate(), 0);  // line 11049: none
+  EXPECT_EQ(p2.GetChannelId(), 12000u);
+  EXPECT_DOUBLE_EQ(p2.GetSamplingRate(), 0);  // line 11001: none
+  EXPECT_EQ(p3.GetName(), "P3");
+  EXPECT_EQ(p3.GetChannelId(), 12001u);
+  EXPECT_DOUBLE_EQ(p3.GetSamplingRate(), 2000);  // line 11017
   EXPECT_EQ(w.GetChannelHeaderCount(), 8);
 
   // A new continuous row takes the workspace defaults, "_s" and both flags.
@@ -101,7 +106,7 @@ TEST(ChannelRows, RowsTakeTheirWorkspaceRecords) {
   cont.SetConvert(0);
   w.SetChannelParams(cont, 1);
   SConversionChannelParams digital;
-  digital.SetChannelId(11033);
+  digital.SetChannelId(11017);
   digital.SetChannelType(eChannelDigital);
   digital.SetAnalogChannelId(10001);
   w.SetChannelParams(digital, 1);
@@ -115,7 +120,7 @@ TEST(ChannelRows, RowsTakeTheirWorkspaceRecords) {
   EXPECT_EQ(c->GetSortFlag(), 0);
   EXPECT_EQ(c->GetConvert(), 0);
   EXPECT_EQ(c->GetSegmentedName(), "");
-  EXPECT_EQ(rows.FindRowByChannelId(11033)->GetMappedAnalogId(), 10001u);
+  EXPECT_EQ(rows.FindRowByChannelId(11017)->GetMappedAnalogId(), 10001u);
   EXPECT_EQ(rows.FindRowByChannelId(11034)->GetMappedAnalogId(), 0u);
   EXPECT_EQ(rows.FindRowByChannelId(99), nullptr);
 

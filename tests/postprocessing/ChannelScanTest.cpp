@@ -101,7 +101,7 @@ TEST(WorkspaceChannelScan, OldFilesTakeOldNamesAndPortRatesFromTheirLines) {
   SChannelFields outside = Digital(11050, "Other", 9.0f);
   outside.newDigitalLayout = false;
   b.Channel(outside);
-  for (auto [id, rate] : {std::pair<uint16_t, float>{11035, 2.0f}, {11040, 3.0f}}) {
+  for (auto [id, rate] : {std::pair<uint16_t, float>{11005, 2.0f}, {11010, 3.0f}}) {
     SChannelFields d = Digital(id, "Line" + std::to_string(id), rate);
     d.newDigitalLayout = false;
     b.Channel(d);
@@ -114,12 +114,15 @@ TEST(WorkspaceChannelScan, OldFilesTakeOldNamesAndPortRatesFromTheirLines) {
   CConversionWorkspace w;
   ASSERT_EQ(w.ReadChannelHeaders(dir.File("old.map")), 1);
   SInfoChannelHeader h;
-  ASSERT_NE(Header(w, 11035, h), nullptr);
-  EXPECT_EQ(h.sChannelName, "Line11035");  // name at byte 28
-  ASSERT_NE(Header(w, 10002, h), nullptr);
+  ASSERT_NE(Header(w, 11005, h), nullptr);
+  EXPECT_EQ(h.sChannelName, "Line11005");  // name at byte 28
+  // Ports take the reader's codes (board 1, ports 0 and 1), not their records' numbers.
+  EXPECT_EQ(Header(w, 10002, h), nullptr);
+  ASSERT_NE(Header(w, 12000, h), nullptr);
   EXPECT_EQ(h.sChannelName, "Port2");
-  EXPECT_FLOAT_EQ(h.fSamplingRate, 2000.0f);  // first of lines 11033-11048 in header order
-  ASSERT_NE(Header(w, 10005, h), nullptr);
+  EXPECT_FLOAT_EQ(h.fSamplingRate, 2000.0f);  // first of lines 11001-11016 in header order
+  ASSERT_NE(Header(w, 12001, h), nullptr);
+  EXPECT_EQ(h.sChannelName, "Port5");
   EXPECT_EQ(h.fSamplingRate, 0.0f);  // no line of its own
 }
 
@@ -244,7 +247,7 @@ TEST(WorkspaceChannelScan, EveryRecordingOfTheWalkTableGivesItsChannelsAndPort) 
     ASSERT_EQ(w.ReadChannelHeaders(path), 1);
     std::vector<uint32_t> ids;
     for (int i = 0; i < w.GetChannelHeaderCount(); ++i) ids.push_back(w.GetChannelHeader(i).uChannelId);
-    EXPECT_EQ(ids, (std::vector<uint32_t>{walkfiles::kContinuous, walkfiles::kDigital, recording.portWord}));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{walkfiles::kContinuous, walkfiles::kDigital, walkfiles::kPortCode}));
     ASSERT_EQ(w.GetChannelHeaderCount(), 3);
     EXPECT_EQ(w.GetChannelHeader(1).sChannelName, "Dig");
     // The folder run's check: the rows of a recording.
