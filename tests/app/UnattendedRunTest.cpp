@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -206,23 +207,15 @@ INSTANTIATE_TEST_SUITE_P(Inputs, UnattendedRunTable, ::testing::ValuesIn(kRunCas
                          [](const ::testing::TestParamInfo<SRunCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UnattendedRun, UnwritableFolderFailsEveryFile) {
-  // Root writes into any folder: there the folder is a read-only file system.
-  std::string folder = NewOutput("locked");
-  std::optional<CScopedTmpfs> readOnly;
-  if (::geteuid() == 0) {
-    readOnly.emplace(64 * 1024, true);
-    if (!readOnly->Mounted()) GTEST_SKIP() << "no read-only folder for root: " << readOnly->Problem();
-    folder = readOnly->Path();
-  } else {
-    ::chmod(folder.c_str(), 0555);
-  }
+  const CUnwritableFolder locked(NewOutput("locked"));
+  if (!locked.Ready()) GTEST_SKIP() << locked.Problem();
+  const std::string& folder = locked.Path();
   SProgramRun run = Sorvale("=" + dir.File("good.map") + "#" + dir.File("good2.map") + "=Text=" + folder + "=");
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  const std::string cause = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+  const std::string cause = std::strerror(locked.CreateError());
   EXPECT_NE(run.out.find("(" + folder + "/good.txt)Can't create file: " + cause), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("(" + folder + "/good2.txt)Can't create file: " + cause), std::string::npos) << run.out;
   EXPECT_TRUE(FilesIn(folder).empty());
-  ::chmod(folder.c_str(), 0755);
 }
 
 // A full disk while the text is written: the item ends with a failure, its

@@ -197,17 +197,10 @@ class CSteppingShell : public CScriptedShell {
 TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
   SDocRun run(BuildEngineRecording(20));
   ASSERT_TRUE(run.opened);
-  std::string folder = run.dir.File("locked");
-  std::filesystem::create_directory(folder);
-  std::optional<CScopedTmpfs> readOnly;
-  if (::geteuid() == 0) {
-    readOnly.emplace(64 * 1024, true);
-    if (!readOnly->Mounted()) GTEST_SKIP() << "no read-only folder for root: " << readOnly->Problem();
-    folder = readOnly->Path();
-  } else {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  }
-  const std::string cause = std::string("Can't create file: ") + std::strerror(::geteuid() == 0 ? EROFS : EACCES);
+  const CUnwritableFolder locked(run.dir.File("locked"));
+  if (!locked.Ready()) GTEST_SKIP() << locked.Problem();
+  const std::string& folder = locked.Path();
+  const std::string cause = std::string("Can't create file: ") + std::strerror(locked.CreateError());
 
   CSteppingShell shell;
   CScopedShell scope(shell);

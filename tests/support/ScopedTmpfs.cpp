@@ -31,3 +31,25 @@ CScopedTmpfs::~CScopedTmpfs() {
   if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
   if (!m_path.empty()) ::rmdir(m_path.c_str());
 }
+
+CUnwritableFolder::CUnwritableFolder(const std::string& folder) : m_path(folder) {
+  if (::geteuid() == 0) {
+    m_readOnly.emplace(64 * 1024, true);
+    if (!m_readOnly->Mounted()) m_problem = "no read-only folder for root: " + m_readOnly->Problem();
+    m_path = m_readOnly->Path();
+    return;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(m_path, error);
+  std::filesystem::permissions(m_path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec, error);
+  if (error) m_problem = "the folder cannot be made read-only: " + error.message();
+}
+
+CUnwritableFolder::~CUnwritableFolder() {
+  if (!m_readOnly) {
+    std::error_code ignored;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
+  }
+}
+
+int CUnwritableFolder::CreateError() const { return m_readOnly ? EROFS : EACCES; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // A small tmpfs mounted on a fresh folder for the lifetime of the object, for
@@ -21,4 +22,26 @@ class CScopedTmpfs {
   std::string m_path;
   std::string m_problem;
   bool m_mounted = false;
+};
+
+// A folder no file can be created in, for the lifetime of the object: the
+// folder made read-only, or for root (who writes anywhere) a read-only tmpfs.
+// Ready() is false, with Problem() saying why, where neither can be had.
+class CUnwritableFolder {
+ public:
+  explicit CUnwritableFolder(const std::string& folder);
+  ~CUnwritableFolder();
+  CUnwritableFolder(const CUnwritableFolder&) = delete;
+  CUnwritableFolder& operator=(const CUnwritableFolder&) = delete;
+
+  bool Ready() const { return m_problem.empty(); }
+  const std::string& Problem() const { return m_problem; }
+  const std::string& Path() const { return m_path; }
+  // The error number creating a file there gives (EROFS or EACCES).
+  int CreateError() const;
+
+ private:
+  std::string m_path;
+  std::string m_problem;
+  std::optional<CScopedTmpfs> m_readOnly;
 };
