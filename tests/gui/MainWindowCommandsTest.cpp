@@ -412,7 +412,7 @@ TEST(MainWindowCommands, AboutBoxShowsTheVersion) {
   std::function<void()> answer = [&, live] {
     if (!*live) return;
     for (wxWindow* window : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(window, wxDialog);
+      auto* dialog = dynamic_cast<wxDialog*>(window);
       if (!dialog || !dialog->IsShown()) continue;
       title = dialog->GetTitle().utf8_string();
       for (wxWindow* child : dialog->GetChildren())
