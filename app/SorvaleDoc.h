@@ -155,10 +155,6 @@ class CSorvaleDoc : public CDocument {
   void AbandonConversion();
   bool IsCloseRequested() const { return m_bCloseRequested; }
   void StartNextConverterFormat();
-  void OnConvertToText() { StartOutput(EOutputFormat::eText, EOutputStart::eMenu); }
-  void OnBatchConvertText() { StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch); }
-  // The command-line batch's text job.
-  void ConvertBatchText() { StartOutput(EOutputFormat::eText, EOutputStart::eCommandLineBatch); }
   // A text (or sound) file is written.
   bool HasTextFile() const;
   bool IsSoundOutput() const;
@@ -225,14 +221,9 @@ class CSorvaleDoc : public CDocument {
   bool HasConverter() const;
 
   // ---- writer-engine conversions (app/outputs/EngineOutput, PipelineOutput) ----
-  void OnConvertToPlexon() { StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu); }
-  void OnConvertToCed() { StartOutput(EOutputFormat::eCED, EOutputStart::eMenu); }
   void OnSplitConvert();
   // The engine's object (made on first use).
   CEngineOutput& Engine();
-  // The command-line batch's Plexon and CED jobs: nothing is converted.
-  void ConvertBatchPlexon() {}
-  void ConvertBatchCed() {}
   // 1 when the recording's channel blocks are too long for the engine's
   // Plexon writer (the pipeline converter's case).
   static int NeedsFilterConverter(const std::string& path);
@@ -264,32 +255,22 @@ class CSorvaleDoc : public CDocument {
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
 
   // ---- WAVE (app/outputs/WaveOutput) and sound (app/outputs/TextOutput) ----
-  void OnConvertToWave() { StartOutput(EOutputFormat::eWave, EOutputStart::eMenu); }
   void OnSaveAsSound();
   CSetWaveFileChannels* GetWaveChannels() const;
 
   // ---- MATLAB export (app/outputs/MatlabOutput) ----
-  void OnConvertToMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu); }
-  void OnBatchConvertMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch); }
-  // The command-line batch's MATLAB job.
-  void ConvertBatchMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch); }
   bool MatlabActive() const;
   // The export's object (made on first use) and its state.
   CMatlabOutput& Matlab();
   CMatlabOutput::EState MatlabState() const;
 
   // ---- matrix conversions (app/outputs/MatrixOutput) ----
-  void OnSaveBinaryMatrix() { StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eMenu); }
   void OnMatrixToText();
   void OnMapToTextMatrix();
-  void OnBatchConvertMatrix() { StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch); }
-  void ConvertBatchBinaryMatrix() { StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eCommandLineBatch); }
-  void ConvertBatchTextMatrix() { StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch); }
   // The text stage of a matrix conversion writes its rows.
   bool IsMatrixToText() const;
 
  private:
-  // The conversions not yet moved to their output objects.
   // Opening.
   bool ReadHeaderPass();
   void BuildChannelTable();

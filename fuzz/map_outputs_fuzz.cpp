@@ -57,13 +57,13 @@ void Convert(const std::string& path, EConversion conversion) {
   FUZZ_CHECK(RunToIdle(doc));
   switch (conversion) {
     case EConversion::ePlexon:
-      doc.OnConvertToPlexon();
+      doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
       break;
     case EConversion::eCed:
-      doc.OnConvertToCed();
+      doc.StartOutput(EOutputFormat::eCED, EOutputStart::eMenu);
       break;
     case EConversion::eWave:
-      doc.OnConvertToWave();
+      doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
       break;
     case EConversion::eSplit:
       doc.OnSplitConvert();

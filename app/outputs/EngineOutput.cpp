@@ -386,14 +386,10 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   m_doc.ClearChannelMarks();
   m_doc.ClearTextMatrixStage();
   m_doc.m_nSequentialIndex = -1;
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
+  m_doc.m_prologue.ToDataStart(false);
   if (!CheckEndMark("Split")) return;
   if (!m_pRun) return;  // given up while the question was open
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.m_bConverting = true;
-  m_doc.RewindRecording();
+  m_doc.m_prologue.BeginPass();
   if (!AddEngineChannels()) {
     AbandonConversion("Could not add the channels to be converted", m_doc.m_sSourcePath);
     return;

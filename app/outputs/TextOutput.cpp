@@ -154,15 +154,10 @@ void CTextOutput::StartFromMenu() {
     if (!chosen) return;
     m_doc.m_sOutputPath = *chosen;
   }
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
-  m_doc.UpdateProgress(0);
+  m_doc.m_prologue.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
   if (!CheckEndMark(false)) return m_doc.StartNextConverterFormat();
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.m_bConverting = true;
-  m_doc.RewindRecording();
+  m_doc.m_prologue.BeginPass();
   if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     m_doc.Log("Can't create file", m_doc.m_sOutputPath);
@@ -179,17 +174,12 @@ void CTextOutput::StartForMenuBatch() {
     m_nRetries = 0;
   }
   m_doc.ClearChannelMarks();
-  m_doc.m_nPosition = m_doc.m_nDataStart;
   m_doc.m_nSequentialIndex = -1;
   m_doc.ClearTextMatrixStage();
-  m_doc.m_nProgress = 0;
-  m_doc.UpdateProgress(0);
+  m_doc.m_prologue.ToDataStart();
   // A retry of the text file's opening has had its answer already.
   if (!m_bRetry && !CheckEndMark(CSorvaleDoc::BatchMode())) return;
-  m_doc.m_bConverting = true;
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.RewindRecording();
+  m_doc.m_prologue.BeginPass();
   BeginText();
 }
 
@@ -207,8 +197,7 @@ void CTextOutput::StartForLineBatch() {
   m_doc.m_bBatchBusy = true;
   const std::string folder = m_doc.m_pHost ? m_doc.m_pHost->GetBatchTargetFolder() : FolderOfPath(m_doc.m_sSourcePath);
   m_doc.m_sOutputPath = OutputPathInFolder(folder, m_doc.m_sSourcePath, EOutputFormat::eText);
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
+  m_doc.m_prologue.ToDataStart(false);
   auto cannotCreate = [this] {
     GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     m_doc.Log(m_doc.m_prologue.CannotCreateMessage(), m_doc.m_sOutputPath);
@@ -219,10 +208,7 @@ void CTextOutput::StartForLineBatch() {
     m_doc.m_bBatchBusy = false;
     return;
   }
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.m_bConverting = true;
-  m_doc.RewindRecording();
+  m_doc.m_prologue.BeginPass();
   BeginText();
 }
 
@@ -280,9 +266,7 @@ void CTextOutput::SaveAsSound() {
   if (!m_doc.m_pRecordFile || !m_doc.m_pBoards) return;
   CDlgSoundData dialog(m_doc.m_pBoards.get());
   if (!m_doc.m_pHost || !m_doc.m_pHost->RunSoundDialog(dialog) || !dialog.Ok()) return;
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
-  m_doc.UpdateProgress(0);
+  m_doc.m_prologue.ToDataStart();
   // The target names the question and the report from here on.
   m_doc.m_sOutputPath = dialog.m_sTargetPath;
   const std::string endMark = m_doc.m_prologue.EndMarkProblem();
@@ -294,9 +278,7 @@ void CTextOutput::SaveAsSound() {
       return;
     }
   }
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.RewindRecording();
+  m_doc.m_prologue.BeginPass(false);
   if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) {
     GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
     m_doc.Log("Can't create file", m_doc.m_sOutputPath);

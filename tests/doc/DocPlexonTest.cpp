@@ -76,7 +76,7 @@ TEST(DocPlexon, RecordingConvertsToPlexonWithItsDateAndEveryBlock) {
 TEST(DocPlexon, CedConvertsNothingAndSaysSo) {
   SDocRun run(BuildEngineRecording(3));
   ASSERT_TRUE(run.opened);
-  run.doc.OnConvertToCed();
+  run.doc.StartOutput(EOutputFormat::eCED, EOutputStart::eMenu);
   EXPECT_FALSE(run.doc.HasEngine());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
   EXPECT_NE(run.shell.reportLines[0].find("CED data file is not created"), std::string::npos);
@@ -203,7 +203,7 @@ TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedAsFailure) {
   // A folder in the way of the output file.
   std::filesystem::create_directory(run.dir.File("rec.plx"));
   run.shell.QueueChoice(run.dir.Path());
-  run.doc.OnConvertToPlexon();
+  run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_FALSE(run.doc.HasEngine());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);

@@ -225,7 +225,7 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
     for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
     shell.QueueChoice(dir.Path());
     shell.QueueAnswer(answer);
-    doc.OnConvertToPlexon();
+    doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
     ASSERT_EQ(shell.prompts.size(), 2u);
     EXPECT_EQ(doc.HasConverter(), answer == eAnswerYes);
     for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
@@ -266,7 +266,7 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
   ASSERT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("rec.map")), 1);
   shell.QueueChoice(dir.Path());
-  doc.OnConvertToPlexon();
+  doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(doc.HasConverter());
   for (int i = 0; i < 100000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
   ASSERT_FALSE(doc.HasConverter());
