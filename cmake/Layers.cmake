@@ -1,11 +1,16 @@
 # One static library per folder, linked in layer order. A folder's library
 # sees the headers of its own folder and of the folders below it, and no
 # others: its include directory in the build tree holds one link per folder
-# it may see, so an include of a folder above it is not found.
+# it may see, so an include of a folder above it is not found. An include
+# that would go around that view (a path with "..", which the compiler also
+# resolves beside the including file) fails the build: every build checks
+# the folder's sources before it compiles them (CheckFolderIncludes.cmake).
 #
 # The folder libraries are gathered in two interface libraries, sorvale_core
 # (every folder) and sorvale_gui (every folder's wx faces), for the programs,
 # tests, benches and fuzz targets, which see the whole tree.
+
+set(SORVALE_INCLUDE_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckFolderIncludes.cmake)
 
 add_library(sorvale_core INTERFACE)
 target_include_directories(sorvale_core INTERFACE ${PROJECT_SOURCE_DIR})
@@ -42,7 +47,32 @@ function(sorvale_folder_view folder out_var)
       file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${name} ${view}/${name} SYMBOLIC)
     endif()
   endforeach()
+  sorvale_check_folder_includes(${folder})
   set(${out_var} ${view} PARENT_SCOPE)
+endfunction()
+
+# sorvale_check_folder_includes(<folder>): the target sorvale_<folder>_includes,
+# which checks the includes of the folder's sources whenever one of them
+# changes. sorvale_gather_folder_libraries makes every target of the folder
+# wait for it.
+function(sorvale_check_folder_includes folder)
+  set(dir ${PROJECT_SOURCE_DIR}/${folder})
+  set(patterns)
+  foreach(extension h hpp hh inc ipp cpp cc cxx c)
+    list(APPEND patterns ${dir}/*.${extension})
+  endforeach()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/includes.checked)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${dir} -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${SORVALE_INCLUDE_CHECK}
+    DEPENDS ${sources} ${SORVALE_INCLUDE_CHECK}
+    COMMENT "Checking the includes of ${folder}/"
+    VERBATIM)
+  add_custom_target(sorvale_${folder}_includes ALL DEPENDS ${stamp})
+  set_property(GLOBAL APPEND PROPERTY SORVALE_FOLDERS ${folder})
+  set_property(GLOBAL PROPERTY SORVALE_FOLDER_DIR_${folder} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # The wx settings every face library compiles and links with.
@@ -109,8 +139,20 @@ function(sorvale_folder_library)
   endif()
 endfunction()
 
-# After the last folder: the aggregates, highest layer first.
+# After the last folder: every target a folder defines waits for the check
+# of its includes, and the aggregates, highest layer first.
 function(sorvale_gather_folder_libraries)
+  get_property(folders GLOBAL PROPERTY SORVALE_FOLDERS)
+  foreach(folder ${folders})
+    get_property(dir GLOBAL PROPERTY SORVALE_FOLDER_DIR_${folder})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        add_dependencies(${target} sorvale_${folder}_includes)
+      endif()
+    endforeach()
+  endforeach()
   get_property(core GLOBAL PROPERTY SORVALE_CORE_LIBRARIES)
   get_property(gui GLOBAL PROPERTY SORVALE_GUI_LIBRARIES)
   list(REVERSE core)

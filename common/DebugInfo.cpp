@@ -7,7 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "common/MemoryManager.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
@@ -211,30 +210,9 @@ void SetLogApplicationName(const std::string& name) {
   State().applicationName = name;
 }
 
-bool EnableLogFile(const char* folder) {
-  CDebugInfo& log = GetLogFile();
-  log.SetLogName("Global", "LogFile");
-  log.SetFileName("LogFile.txt");
-  std::string prefix;
-  if (folder) {
-    prefix = folder;
-    while (prefix.size() > 1 && (prefix.back() == '/' || prefix.back() == '\\')) prefix.pop_back();
-    std::error_code ec;
-    std::filesystem::create_directories(prefix, ec);
-    prefix += '/';
-  }
-  {
-    std::lock_guard<std::mutex> guard(State().lock);
-    State().folder = prefix;
-  }
-  log.SetEnabled(1);
-  return true;
-}
-
-bool EndLogFile() {
-  DumpAllocations();
-  GetLogFile().SetEnabled(0);
-  return true;
+void SetLogFolder(const std::string& prefix) {
+  std::lock_guard<std::mutex> guard(State().lock);
+  State().folder = prefix;
 }
 
 #define SORVALE_LOGFILE_LINE(kind)                         \

@@ -70,9 +70,7 @@ class CDebugInfo {
   std::string m_sObjectName;
 };
 
-// The program-wide "LogFile.txt".
-bool EnableLogFile(const char* folder);
-bool EndLogFile();
+// The program-wide "LogFile.txt" (switched on and off in common/LogFileSession.h).
 int LogFileError(int line, const char* sourceFile, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int LogFileWarning(int line, const char* sourceFile, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int LogFileTrace(int line, const char* sourceFile, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -83,6 +81,7 @@ void ClearLogMirror();
 
 // Folder prefix of every log file ("" or ending in '/').
 std::string GetLogFolder();
+void SetLogFolder(const std::string& prefix);
 
 // Name shown in the header line of a log file.
 void SetLogApplicationName(const std::string& name);

@@ -151,6 +151,11 @@ class CLoggingHandler : public CTraceSupport {
   // (RemoveAllChannels and destruction close them with what they hold.)
   void AbandonOutputFiles();
   std::string GetCurrentFileName() const;
+  // Full names of the files the enabled outputs write under their present
+  // settings, one per output that makes a file (map, Plexon), in slot order.
+  // While files are open, these are the open files; the listener hears only
+  // the current file name.
+  std::vector<std::string> GetOutputFileNames() const;
   std::string GetListFileName() const { return m_sListFileName; }
   void SetOutputFileName(const std::string& name, uint32_t index, int32_t type);
   int GetFileStatus(int32_t type, std::string& name, float& sizeMB, double& durationSeconds, double& freeMB,

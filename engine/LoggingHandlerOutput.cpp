@@ -51,6 +51,13 @@ std::string CLoggingHandler::GetCurrentFileName() const {
   return std::string();
 }
 
+std::vector<std::string> CLoggingHandler::GetOutputFileNames() const {
+  std::vector<std::string> names;
+  for (const auto& slot : m_Slots)
+    if (slot.m_bEnabled && slot.m_eType != eOutputCED) names.push_back(slot.m_Params.GetFullFileName());
+  return names;
+}
+
 void CLoggingHandler::SetOutputFileName(const std::string& name, uint32_t index, int32_t type) {
   for (auto& slot : m_Slots) {
     if (slot.m_eType != type) continue;

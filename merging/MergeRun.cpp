@@ -97,6 +97,7 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   m_scan.Channels().clear();
   m_eState = EMergeState::eScanning;
   m_aFinished.clear();
+  m_outputFiles.clear();
   m_aMade.clear();
   m_sCurrentOutput.clear();
   m_sListFile.clear();
@@ -271,6 +272,7 @@ void CMergeRun::EndRun(const std::string& status) {
   m_nProgress = 0;
   m_sCurrentOutput.clear();
   m_aFinished.clear();
+  m_outputFiles.clear();
   m_sStatus = status;
   m_aEarlierSet.clear();
   g_bMergeRunInProgress = false;
@@ -314,7 +316,22 @@ bool CMergeRun::Stop() {
   return true;
 }
 
-void CMergeRun::DeleteOutputs(std::vector<std::string> files) {
+std::vector<std::string> CMergeRun::FilesOf(const std::vector<std::string>& outputs) const {
+  std::vector<std::string> files;
+  for (const std::string& output : outputs) {
+    const auto it = m_outputFiles.find(output);
+    if (it == m_outputFiles.end()) {
+      files.push_back(output);
+      continue;
+    }
+    for (const std::string& file : it->second)
+      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+  }
+  return files;
+}
+
+void CMergeRun::DeleteOutputs(const std::vector<std::string>& outputs) {
+  std::vector<std::string> files = FilesOf(outputs);
   // The list of the merged files goes with them.
   NoteListFile();
   if (!m_sListFile.empty()) files.push_back(m_sListFile);
@@ -328,10 +345,7 @@ void CMergeRun::ReplaceEarlierSet(const std::vector<std::string>& kept) {
   if (!m_bOutputOpened) return;  // nothing of it was touched
   NoteListFile();
   std::vector<std::string> own;
-  for (const std::string& file : kept) {
-    own.push_back(FileNameOfPath(file));
-    if (m_saveOptions.m_bPlx) own.push_back(WithoutExtension(FileNameOfPath(file)) + ".plx");
-  }
+  for (const std::string& file : FilesOf(kept)) own.push_back(FileNameOfPath(file));
   if (!m_sListFile.empty()) own.push_back(FileNameOfPath(m_sListFile));
   for (const std::string& file : earlier)
     if (std::find(own.begin(), own.end(), FileNameOfPath(file)) == own.end()) RemoveFile(file);
@@ -346,6 +360,13 @@ void CMergeRun::RemoveFile(const std::string& file) {
 void CMergeRun::OnFileOpened(const char* fileName, uint32_t) {
   m_bOutputOpened = true;
   m_sCurrentOutput = fileName ? fileName : "";
+  // The writer reports the first output's name only: the other files it
+  // opened with it (the Plexon file) are the same part of the merged recording.
+  if (m_pSink) {
+    std::vector<std::string>& files = m_outputFiles[m_sCurrentOutput];
+    for (const std::string& file : m_pSink->GetEngine().GetOutputFileNames())
+      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+  }
   m_sStatus = m_sCurrentOutput;
   NoteListFile();
 }

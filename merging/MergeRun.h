@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,14 +125,16 @@ class CMergeRun : public CLoggingListener {
   void EndRun(const std::string& status);
   // Closes the outputs; false (after a message) when the writer failed.
   bool CloseOutputs();
-  // Deletes the files, and the list file of the merged files with them, and
-  // what is left of the earlier set.
-  void DeleteOutputs(std::vector<std::string> files);
+  // Deletes the outputs (every file of each, map and Plexon), the list file
+  // of the merged files with them, and what is left of the earlier set.
+  void DeleteOutputs(const std::vector<std::string>& outputs);
   // Once the run has opened an output, the earlier merged set under the
   // output name is being replaced: its files that are not among the run's own
-  // (kept, with their Plexon files and the list file) are deleted, so that no
-  // mixed set remains.
+  // (the kept outputs' files and the list file) are deleted, so that no mixed
+  // set remains.
   void ReplaceEarlierSet(const std::vector<std::string>& kept);
+  // Every file of the outputs, by the names the writer reported them under.
+  std::vector<std::string> FilesOf(const std::vector<std::string>& outputs) const;
   // Deletes a file; a message when it stays.
   void RemoveFile(const std::string& file);
   void Fail(const std::string& text);
@@ -156,6 +159,9 @@ class CMergeRun : public CLoggingListener {
   std::string m_sCurrentOutput;
   std::vector<std::string> m_aFinished;
   std::vector<std::string> m_aMade;
+  // The files the writer opened for each output it reported (the map file
+  // and the Plexon file of one part of the merged recording).
+  std::map<std::string, std::vector<std::string>> m_outputFiles;
   std::vector<SDataFileInfo> m_aRowsBefore;  // the rows as the run found them
   std::vector<SMergeFileInfo> m_aSelection;
 

@@ -86,6 +86,8 @@ bool CDlgPostProcessing::IsRunning() const {
   return m_run.GetState() != EPostProcessingState::eIdle || m_run.HasGraph();
 }
 
+bool CDlgPostProcessing::IsProgressShown() const { return m_run.GetState() != EPostProcessingState::eIdle; }
+
 // ---- settings ----
 
 void CDlgPostProcessing::LoadSettings(const std::string& iniPath) {
@@ -513,12 +515,15 @@ void CDlgPostProcessing::UpdateRunControls() {
     m_bTimerOn = false;
   }
   // The progress is shown again when it changed: at once when the run
-  // starts or ends, else at most every kProgressIntervalMs.
+  // starts, is asked to stop or ends, else at most every kProgressIntervalMs.
   const uint64_t now = GetClock().NowMs();
+  const bool shown = IsProgressShown();
   const bool changed =
       m_run.GetPercent() != m_shownProgress.percent || m_run.GetStatusText() != m_shownProgress.statusText;
-  if (running == m_shownProgress.running && (!changed || now - m_shownProgress.atMs < kProgressIntervalMs)) return;
-  m_shownProgress = {running, m_run.GetPercent(), m_run.GetStatusText(), now};
+  if (running == m_shownProgress.running && shown == m_shownProgress.shown &&
+      (!changed || now - m_shownProgress.atMs < kProgressIntervalMs))
+    return;
+  m_shownProgress = {running, shown, m_run.GetPercent(), m_run.GetStatusText(), now};
   Notify(EPostDialogChange::eProgress);
 }
 

@@ -122,6 +122,9 @@ class CDlgPostProcessing : public CDialog {
   // The budget of the next timer tick: kTickBudgetUs or kLongTickBudgetUs.
   uint64_t NextTickBudgetUs() const;
   bool IsRunning() const;
+  // The run's progress bar, current file and percent are shown from the
+  // start of a run until it ends or is asked to stop, and hidden otherwise.
+  bool IsProgressShown() const;
 
   bool OnCommand(uint32_t id) override;
 
@@ -182,6 +185,7 @@ class CDlgPostProcessing : public CDialog {
   // What the progress display shows, and the statistics texts it has seen.
   struct SShownProgress {
     bool running = false;
+    bool shown = false;
     int percent = 0;
     std::string statusText;
     uint64_t atMs = 0;

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev googletest
-  libwxgtk3.2-dev libmatio-dev zlib1g-dev
+  libwxgtk3.2-dev libmatio-dev libhdf5-dev zlib1g-dev
   xvfb xauth openbox x11-utils
   python3 python3-scipy
   sox

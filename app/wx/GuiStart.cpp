@@ -7,6 +7,7 @@
 #include <wx/mdi.h>
 
 #include "app/SorvaleApp.h"
+#include "app/wx/AppFaces.h"
 #include "app/wx/MainWindowFace.h"
 #include "app/wx/ToolkitAsserts.h"
 #include "dialogs/wx/DialogsFaces.h"
@@ -20,6 +21,7 @@ namespace {
 
 // Lets DoModal show every modal dialog through its face, one call per folder.
 void RegisterAllFaces() {
+  RegisterAppFaces();
   RegisterDialogsFaces();
   RegisterDisplayFaces();
   RegisterMergingFaces();

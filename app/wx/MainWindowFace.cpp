@@ -18,7 +18,6 @@
 #include "app/wx/MainWindowMatImport.h"
 #include "platform/ProgramVersion.h"
 #include "platform/Paths.h"
-#include "app/wx/AboutDlgFace.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "app/wx/SorvaleViewFace.h"
@@ -29,6 +28,7 @@
 #include "platform/ShellServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/wx/WxWindowFace.h"
+#include "ui/DialogRunner.h"
 #include "ui/wx/KVResources.h"
 #include "ui/wx/WxPlacedWindow.h"
 
@@ -183,13 +183,7 @@ void CMainFrameFace::OnDropFiles(wxDropFilesEvent& event) {
 
 void CMainFrameFace::ShowAboutBox() {
   CAboutDlg about(m_app.MainFrame().Loop());
-  CAboutDlgFace face(about, m_frame);
-  if (m_runner) {
-    about.ShowWindow(SW_SHOW);
-    m_runner(*face.Widget());
-  } else
-    face.Widget()->ShowModal();
-  if (face.Widget()) face.Widget()->Destroy();
+  DoModal(about);
 }
 
 CSorvaleView* CMainFrameFace::ActiveView() const {

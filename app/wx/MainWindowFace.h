@@ -27,7 +27,9 @@ class wxDropFilesEvent;
 class wxMenuBar;
 class wxToolBar;
 
-// The report window (model and face), made on the first line.
+// The report window (model and face), made on the first line. Its face is
+// not registered for DoModal: the window is modeless and stays with the main
+// window, taking lines while the program runs on.
 class CReportWindowFace {
  public:
   CReportWindowFace(IEventLoop& loop, wxFrame* owner) : m_model(loop), m_face(m_model, owner) {}
@@ -78,9 +80,7 @@ class CMainFrameFace {
   // line was empty.
   void AcceptDroppedFiles();
   void OnDropFiles(wxDropFilesEvent& event);
-  // The About box, modal. Tests answer it through the runner.
-  using DialogRunner = std::function<int(wxDialog& dialog)>;
-  void SetDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
+  // The About box, modal (DoModal: its face is registered in AppFaces.cpp).
   void ShowAboutBox();
   // Prints the active recording's view (the toolkit's print dialog first),
   // or shows its print preview in a frame of its own.
@@ -118,7 +118,6 @@ class CMainFrameFace {
   std::unique_ptr<CReportWindowFace> m_report;
   std::unique_ptr<CDlgMerging> m_pMerging;
   std::unique_ptr<CDlgMergingFace> m_pMergingFace;
-  DialogRunner m_runner;
   std::unique_ptr<CDlgPostProcessing> m_postModel;
   std::unique_ptr<CDlgPostProcessingFace> m_postFace;
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // expires when the face goes

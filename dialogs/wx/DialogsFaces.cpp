@@ -13,6 +13,11 @@
 #include "dialogs/wx/DlgSplitterFace.h"
 #include "ui/wx/ModalFace.h"
 
+// Not here: the report window (CDlgCreate) and the MATLAB import
+// (CDlgMatlabFile) take their faces from the main window (app/wx), the one
+// modeless, the other run on the program's loop rather than by DoModal; the
+// command-line batch's status window (CDlgStatus) stays hidden, so the
+// program makes no face for it.
 void RegisterDialogsFaces() {
   RegisterModalFace<CDlgAnalIn, CDlgAnalInFace>();
   RegisterModalFace<CDlgBatch, CDlgBatchFace>();

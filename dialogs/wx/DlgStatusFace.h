@@ -7,7 +7,8 @@ class wxGauge;
 class wxStaticText;
 
 // The progress window of the command-line batch: step, file count, bar and
-// current file, redrawn when the model changes.
+// current file, redrawn when the model changes. The program keeps that
+// window hidden and makes no face for it.
 class CDlgStatusFace : public CDialogFace {
  public:
   CDlgStatusFace(CDlgStatus& model, wxWindow* parent);

@@ -123,15 +123,15 @@ CDlgPostProcessingFace::CDlgPostProcessingFace(CDlgPostProcessing& model, wxWind
   // The run.
   auto* all = new wxBoxSizer(wxVERTICAL);
   all->Add(columns, 1, wxEXPAND | wxBOTTOM, 8);
+  // The progress controls keep their room while hidden: showing them needs no new layout.
   m_currentFile = new wxStaticText(d, kCurrentFile, "");
-  all->Add(m_currentFile, 0, wxEXPAND | wxBOTTOM, 2);
+  all->Add(m_currentFile, 0, wxEXPAND | wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 2);
   auto* runRow = new wxBoxSizer(wxHORIZONTAL);
   m_progress = new wxGauge(d, kProgress, 100);
-  runRow->Add(m_progress, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  // Its room stays in the row: showing the percent needs no new layout.
+  runRow->Add(m_progress, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 6);
   m_percent = new wxStaticText(d, kPercent, "", wxDefaultPosition, wxSize(40, -1),
                                wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-  runRow->Add(m_percent, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  runRow->Add(m_percent, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 6);
   m_startStop = MakeButton(d, kStartStop, "Start");
   runRow->Add(m_startStop, 0, wxALIGN_CENTER_VERTICAL);
   all->Add(runRow, 0, wxEXPAND);
@@ -277,6 +277,10 @@ void CDlgPostProcessingFace::ShowProgress() {
   if (m_percent->GetLabel() != percentText) m_percent->SetLabel(percentText);
   const wxString file = ToWx(m.Run().GetStatusText());
   if (m_currentFile->GetLabel() != file) m_currentFile->SetLabel(file);
+  const bool shown = m.IsProgressShown();
+  for (wxWindow* control : {static_cast<wxWindow*>(m_progress), static_cast<wxWindow*>(m_percent),
+                            static_cast<wxWindow*>(m_currentFile)})
+    if (control->IsShown() != shown) control->Show(shown);
   if (m_shownRunning == int(running)) return;
   m_shownRunning = int(running);
   m_startStop->SetLabel(running ? "Stop" : "Start");

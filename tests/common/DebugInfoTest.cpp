@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "common/DebugInfo.h"
+#include "common/LogFileSession.h"
 #include "common/MemoryManager.h"
 #include "platform/Clock.h"
 #include "tests/support/Files.h"
@@ -126,6 +127,21 @@ TEST_F(LogFileTest, ReleasingAnUnknownAddressIsLogged) {
   manager.ReleaseAllocation(&object, 11, "b.cpp");
   EXPECT_EQ(manager.LiveCount(), 0);
   EXPECT_EQ(mirror.lines.size(), 1u);
+}
+
+TEST_F(LogFileTest, EndReportsTheLiveAllocationsThenDisablesTheLog) {
+  int object = 0;
+  RegisterAllocation(&object, 4, 10, "b.cpp");
+  EXPECT_TRUE(EndLogFile());
+  ReleaseAllocation(&object, 11, "b.cpp");
+  EXPECT_FALSE(GetLogFile().IsEnabled());
+  ASSERT_EQ(mirror.lines.size(), 3u);
+  EXPECT_EQ(mirror.lines[0].rfind("   Trace Address    Size       NewLine    DelLine    <NewFile", 0), 0u) << mirror.lines[0];
+  char address[32];
+  std::snprintf(address, sizeof address, "%-10p", static_cast<void*>(&object));
+  EXPECT_EQ(mirror.lines[1].rfind(std::string("   Trace ") + address + " 4          10         0          <b.cpp", 0), 0u)
+      << mirror.lines[1];
+  EXPECT_EQ(mirror.lines[2].rfind(std::string("   Error Address ") + address + " Size 4", 0), 0u) << mirror.lines[2];
 }
 
 TEST(MemoryManager, FullTableIgnoresRegistrations) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -23,12 +24,15 @@
 #include <wx/print.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
+#include <wx/toplevel.h>
 
+#include "app/AboutDlg.h"
 #include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
+#include "app/wx/AppFaces.h"
 #include "app/wx/MainWindowFace.h"
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/SorvaleViewPrintout.h"
@@ -36,6 +40,7 @@
 #include "platform/LeBytes.h"
 #include "platform/Profile.h"
 #include "platform/wx/WxEventLoop.h"
+#include "tests/gui/support/GuiClick.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/gui/support/XClientWindows.h"
@@ -44,6 +49,7 @@
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
 #include "ui/wx/ProgressBar.h"
 
 using namespace mapbuild;
@@ -389,24 +395,43 @@ TEST(MainWindowCommands, DropsAreRefusedAfterAFileOnTheCommandLine) {
   EXPECT_EQ(run.app.Documents().FindDocument(other), nullptr);
 }
 
+// The About box runs as the program runs it: through the face its folder
+// registers, modal over the main window until OK ends it.
 TEST(MainWindowCommands, AboutBoxShowsTheVersion) {
   CGuiRun run;
+  RegisterAppFaces();
+  struct SUnregister {
+    ~SUnregister() { UnregisterDialogRunner(typeid(CAboutDlg)); }
+  } unregister;
   std::vector<std::string> texts;
   std::string title;
-  run.face.SetDialogRunner([&](wxDialog& dialog) {
-    title = dialog.GetTitle().utf8_string();
-    for (wxWindow* child : dialog.GetChildren())
-      if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel().utf8_string());
-    SaveScreenshot(dialog, "AboutBox");
-    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-    ok.SetEventObject(&dialog);
-    dialog.GetEventHandler()->ProcessEvent(ok);
-    return static_cast<int>(wxID_OK);
-  });
+  bool frameWaited = false;
+  int tries = 0;
+  // Calls still queued when the test ends do nothing.
+  auto live = std::make_shared<bool>(true);
+  std::function<void()> answer = [&, live] {
+    if (!*live) return;
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = wxDynamicCast(window, wxDialog);
+      if (!dialog || !dialog->IsShown()) continue;
+      title = dialog->GetTitle().utf8_string();
+      for (wxWindow* child : dialog->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel().utf8_string());
+      frameWaited = !run.face.Frame()->IsEnabled();
+      EXPECT_TRUE(SaveScreenshot(*dialog, "AboutBox"));
+      return ClickButton(*dialog, wxID_OK);
+    }
+    if (++tries < 100) return wxTheApp->CallAfter(answer);
+    ADD_FAILURE() << "the About box did not show";
+  };
+  wxTheApp->CallAfter(answer);
   run.Menu(*run.face.Frame(), ID_APP_ABOUT);
+  *live = false;
   EXPECT_EQ(title, "About Sorvale");
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "Sorvale Application Version 5.1.10");
+  EXPECT_TRUE(frameWaited);
+  EXPECT_TRUE(run.face.Frame()->IsEnabled());
 }
 
 // The view prints one empty page; the preview shows it in a frame of its

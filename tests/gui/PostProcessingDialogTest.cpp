@@ -17,6 +17,7 @@
 #include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
+#include "display/DlgSpikesShow.h"
 #include "platform/Profile.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
@@ -95,15 +96,25 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   ASSERT_EQ(Column(*face.Channels(), 1), (std::vector<std::string>{"Elec1"}));
   EXPECT_EQ(Column(*face.Channels(), 2), (std::vector<std::string>{"Elec1_s"}));
   EXPECT_EQ(FromWx(wxDynamicCast(d.FindWindow(kTargetFolder), wxTextCtrl)->GetValue()), f.out.Path());
+  // The progress bar, current file and percent show during a run only.
+  const auto progressShown = [&] {
+    std::vector<bool> shown;
+    for (uint32_t id : {kProgress, kCurrentFile, kPercent}) shown.push_back(d.FindWindow(int(id))->IsShown());
+    return shown;
+  };
+  const std::vector<bool> hidden(3, false), shown(3, true);
+  EXPECT_EQ(progressShown(), hidden);
   SaveScreenshot(d, "PostProcessingDialog");
 
   ClickButton(d, kStartStop);
   ASSERT_TRUE(dlg.IsRunning());
   EXPECT_FALSE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
+  EXPECT_EQ(progressShown(), shown);
   ASSERT_TRUE(RunLoopUntil(loop, [&] { return !dlg.IsRunning(); }, 30));
   EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
   EXPECT_TRUE(d.FindWindow(kProperties)->IsEnabled());
+  EXPECT_EQ(progressShown(), hidden);
   for (const auto& p : shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
 
   for (const std::string name : {"rec1", "rec2"}) {
@@ -132,6 +143,12 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   EXPECT_EQ(Column(*statistics, 0),
             (std::vector<std::string>{"Channel Name", "Potential Spikes", "Potential Unsorted Spikes"}));
   EXPECT_EQ(Column(*statistics, 1), (std::vector<std::string>{"Elec1_s", "8", "8"}));
+  // The segmentation-results window of the run lies over the dialog until it is closed.
+  ASSERT_NE(g_pDlgSpikesShow, nullptr);
+  wxWindow* spikesCanvas = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
+  ASSERT_NE(spikesCanvas, nullptr);
+  ClickButton(*spikesCanvas->GetParent(), wxID_CANCEL);
+  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
   SaveScreenshot(d, "PostProcessingDialogAfterRun");
 
   // Closing saves: the show flag goes into the workspace file, the recent list into the program settings.

@@ -553,30 +553,43 @@ struct SReplaceFixture {
 
 // Answering Yes to "replace exist files?" replaces the earlier merged set
 // whole, however the run ends once it has begun to write: no file of the
-// earlier set stays beside the new one. A run stopped before it wrote
-// anything leaves the earlier set as it was; a file under the name that no
-// run made stays.
+// earlier set stays beside the new one, Plexon files included. A run stopped
+// before it wrote anything leaves the earlier set as it was; a file under the
+// name that no run made stays.
 TEST(DlgMerging, ReplacingAnEarlierSetLeavesNoMixedSet) {
   enum class EEnd { eCompletes, eStopKeep, eStopDelete, eStopWhileScanning };
   struct SCase {
     EEnd end;
     std::vector<std::string> left;  // besides notes.map; empty: the earlier set as it was
+    bool earlierPlx = false;  // "Plx=1" in merge.ini for the earlier set
+    bool plx = false;         // and for the new run
   };
   const SCase cases[] = {
       {EEnd::eCompletes, {"ierged0001.lsm", "merged0001.map"}},
       {EEnd::eStopKeep, {"ierged0001.lsm", "merged0001.map"}},
       {EEnd::eStopDelete, {}},
       {EEnd::eStopWhileScanning, {}},
+      {EEnd::eCompletes, {"ierged0001.lsm", "merged0001.map", "merged0001.plx"}, true, true},
+      {EEnd::eStopKeep, {"ierged0001.lsm", "merged0001.map", "merged0001.plx"}, true, true},
+      {EEnd::eStopKeep, {"ierged0001.lsm", "merged0001.map"}, true, false},
+      {EEnd::eStopDelete, {}, false, true},
+  };
+  CScopedProgramHome home;
+  const auto savePlx = [&](bool plx) {
+    WriteFileText(home.File("merge.ini"), std::string("[SaveOptions]\nPlx=") + (plx ? "1" : "0") + "\n");
   };
   for (const SCase& c : cases) {
-    SCOPED_TRACE(int(c.end));
+    SCOPED_TRACE(std::to_string(int(c.end)) + " plx " + std::to_string(c.earlierPlx) + std::to_string(c.plx));
     // The earlier set: two long recordings merged in 1 MB files.
+    savePlx(c.earlierPlx);
     SReplaceFixture earlier(3000);
     earlier.dialog.OnCommand(CDlgMerging::kStartStop);
     earlier.RunToEnd();
     ASSERT_EQ(earlier.dialog.Run().GetStatusText(), "Done");
     ASSERT_GE(earlier.dialog.Run().GetMadeOutputs().size(), 3u);
+    ASSERT_EQ(std::filesystem::exists(earlier.out.File("merged0003.plx")), c.earlierPlx);
     WriteFileText(earlier.out.File("merged_notes.map"), "notes");
+    savePlx(c.plx);
 
     // The new run into the same folder: short recordings for the run that
     // completes (one file), long ones for those that are stopped.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -337,6 +338,52 @@ TEST(MergeRun, StopAnswersDecideWhatStays) {
     if (c.fileStays) {
       EXPECT_FALSE(ReadSamples(output).empty());
     }
+  }
+}
+
+// With Plexon output on, every file of the run follows the stop's answer:
+// No leaves nothing of the run (map, Plexon or list file), Yes keeps each of
+// them closed whole.
+TEST(MergeRun, StopAnswerCoversThePlexonFilesToo) {
+  CScopedProgramHome home;
+  CTempDir in;
+  std::vector<SDataFileInfo> rows;
+  for (int i = 0; i < 2; ++i)
+    rows.push_back(Row(SaveRecording(in.File("r" + std::to_string(i) + ".map"), {10001}, 10000 * i, 400)));
+  struct SCase {
+    bool map;
+    int answer;
+    std::vector<std::string> left;
+  };
+  const SCase cases[] = {
+      {true, eAnswerNo, {}},
+      {false, eAnswerNo, {}},
+      {true, eAnswerYes, {"ierged.lsm", "merged.map", "merged.plx"}},
+      {false, eAnswerYes, {"ierged.lsm", "merged.plx"}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.map) + " " + std::to_string(c.answer));
+    WriteFileText(home.File("merge.ini"), std::string("[SaveOptions]\nPlx=1\nMap=") + (c.map ? "1" : "0") + "\n");
+    CTempDir out;
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(out.Path(), EMergeMode::eParallel)));
+    for (int step = 0; step < 10000 && run.GetCurrentOutput().empty() && run.IsRunning(); ++step) run.MergeStep();
+    ASSERT_EQ(run.GetState(), EMergeState::eMerging);
+    run.MergeStep();  // some data in the files
+    shell.QueueAnswer(c.answer);
+    EXPECT_TRUE(run.Stop());
+    EXPECT_EQ(run.GetStatusText(), "Cancelled");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+    if (c.left.empty()) continue;
+    const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("merged.plx")));
+    EXPECT_TRUE(plx.wellFormed);
+    EXPECT_FALSE(plx.blocks.empty());
+    EXPECT_EQ(ReadFileText(out.File("ierged.lsm")), out.File(c.map ? "merged.map" : "merged.plx") + "\n");
   }
 }
 

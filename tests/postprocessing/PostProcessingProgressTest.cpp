@@ -115,6 +115,38 @@ TEST(PostProcessingDialog, ProgressReachesTheFaceOnlyWhenItChanges) {
   EXPECT_TRUE(FileExists(out.File("recPost.map")));
 }
 
+// The progress controls show from the start of a run until it ends, or
+// until it is asked to stop (its last pass still to come); the face is told
+// at once each time.
+TEST(PostProcessingDialog, ProgressShowsFromTheStartUntilTheRunEndsOrIsStopped) {
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop);
+    SDialogFixture f;
+    std::vector<bool> told;
+    f.dlg.SetChangeListener([&](EPostDialogChange change) {
+      if (change == EPostDialogChange::eProgress) told.push_back(f.dlg.IsProgressShown());
+    });
+    EXPECT_FALSE(f.dlg.IsProgressShown());
+    ASSERT_TRUE(f.dlg.OnCommand(postdlg::kStartStop));
+    EXPECT_TRUE(f.dlg.IsProgressShown());
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(told.back());
+    f.loop.RunFor(300);
+    ASSERT_EQ(f.dlg.Run().GetState(), EPostProcessingState::eRunning);
+    EXPECT_TRUE(f.dlg.IsProgressShown());
+    if (stop) {
+      ASSERT_TRUE(f.dlg.OnCommand(postdlg::kStartStop));
+      EXPECT_TRUE(f.dlg.IsRunning());
+      EXPECT_FALSE(f.dlg.IsProgressShown());
+      EXPECT_FALSE(told.back());
+    }
+    for (int i = 0; i < 1000 && f.dlg.IsRunning(); ++i) f.loop.RunFor(100);
+    ASSERT_FALSE(f.dlg.IsRunning());
+    EXPECT_FALSE(f.dlg.IsProgressShown());
+    EXPECT_FALSE(told.back());
+  }
+}
+
 // Most ticks run past the timer's period; at least every draw interval one
 // ends within the period, so that the windows get their turn.
 TEST(PostProcessingDialog, TicksRunPastTheTimersPeriodAndLeaveTheWindowsTimeToDraw) {

@@ -1,0 +1,4 @@
+#pragma once
+
+// Lets DoModal show the dialogs of this folder through their faces.
+void RegisterAppFaces();
