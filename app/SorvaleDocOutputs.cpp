@@ -11,9 +11,8 @@
 
 bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
   if (!format.Offers(start)) return false;
-  std::unique_ptr<IDocumentOutput> made = format.create(*this);
-  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(made->Family())];
-  if (!slot) slot = std::move(made);
+  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(format.family->id)];
+  if (!slot) slot = format.family->make(*this);
   slot->Start(format.id, start);
   return true;
 }

@@ -160,7 +160,7 @@ void CEngineOutput::PassStreamRecord(const SRecordView& record) {
   m_pRun->Keep(engine->AddEventAt(event, record.U32(4)));
 }
 
-std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc& doc) { return std::make_unique<CEngineOutput>(doc); }
+const SOutputFamily kEngineFamily{CEngineOutput::kFamily, &MakeOutput<CEngineOutput>};
 
 CEngineOutput::CEngineOutput(CSorvaleDoc& doc) : m_doc(doc) {}
 

@@ -20,7 +20,7 @@ constexpr const char* kMatNotCreated = "Could not create the output file";
 
 }  // namespace
 
-std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc& doc) { return std::make_unique<CMatlabOutput>(doc); }
+const SOutputFamily kMatlabFamily{CMatlabOutput::kFamily, &MakeOutput<CMatlabOutput>};
 
 void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   switch (start) {

@@ -51,7 +51,7 @@ std::string NotCreated(const char* what, const CMatrixFile& file) {
 
 }  // namespace
 
-std::unique_ptr<IDocumentOutput> MakeMatrixOutput(CSorvaleDoc& doc) { return std::make_unique<CMatrixOutput>(doc); }
+const SOutputFamily kMatrixFamily{CMatrixOutput::kFamily, &MakeOutput<CMatrixOutput>};
 
 CMatrixOutput::CMatrixOutput(CSorvaleDoc& doc) : m_doc(doc) {}
 

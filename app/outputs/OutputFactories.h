@@ -26,9 +26,22 @@ inline constexpr size_t kOutputFamilyCount = 6;
 
 using TDocumentOutputFactory = std::unique_ptr<IDocumentOutput> (*)(CSorvaleDoc& doc);
 
-std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeMatrixOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakePipelineOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeWaveOutput(CSorvaleDoc& doc);
+// The factory of an output class.
+template <class T>
+std::unique_ptr<IDocumentOutput> MakeOutput(CSorvaleDoc& doc) {
+  return std::make_unique<T>(doc);
+}
+
+// A family: the document's slot for it and the factory that fills the slot.
+struct SOutputFamily {
+  EOutputFamily id;
+  TDocumentOutputFactory make;
+};
+
+// Each defined beside its output class.
+extern const SOutputFamily kTextFamily;
+extern const SOutputFamily kMatrixFamily;
+extern const SOutputFamily kMatlabFamily;
+extern const SOutputFamily kEngineFamily;
+extern const SOutputFamily kPipelineFamily;
+extern const SOutputFamily kWaveFamily;

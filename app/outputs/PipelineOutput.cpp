@@ -9,7 +9,7 @@
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
 
-std::unique_ptr<IDocumentOutput> MakePipelineOutput(CSorvaleDoc& doc) { return std::make_unique<CPipelineOutput>(doc); }
+const SOutputFamily kPipelineFamily{CPipelineOutput::kFamily, &MakeOutput<CPipelineOutput>};
 
 CPipelineOutput::CPipelineOutput(CSorvaleDoc& doc) : m_doc(doc) {}
 

@@ -28,7 +28,7 @@ constexpr size_t kSoundHeaderBytes = 44;
 
 }  // namespace
 
-std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc& doc) { return std::make_unique<CTextOutput>(doc); }
+const SOutputFamily kTextFamily{CTextOutput::kFamily, &MakeOutput<CTextOutput>};
 
 CTextOutput::CTextOutput(CSorvaleDoc& doc) : m_doc(doc) {}
 

@@ -22,7 +22,7 @@ constexpr const char* kNoContinuous =
 
 }  // namespace
 
-std::unique_ptr<IDocumentOutput> MakeWaveOutput(CSorvaleDoc& doc) { return std::make_unique<CWaveOutput>(doc); }
+const SOutputFamily kWaveFamily{CWaveOutput::kFamily, &MakeOutput<CWaveOutput>};
 
 void CWaveOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.wave = m_pChannels.get(); }
 
