@@ -281,7 +281,9 @@ int CSorvaleDoc::CountExportedItems() const {
 // ---- closing ----------------------------------------------------------------
 
 bool CSorvaleDoc::AnyOutput() const {
-  return HasTextFile() || HasMatrixFile() || MatlabActive() || HasEngine() || HasConverter() || HasWaveSet();
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->IsActive()) return true;
+  return false;
 }
 
 bool CSorvaleDoc::IsIdle() const {

@@ -2,6 +2,7 @@
 // object per family, and what the drivers and the view ask of them.
 
 #include "app/SorvaleDoc.h"
+#include "platform/window/EventLoop.h"
 #include "app/outputs/EngineOutput.h"
 #include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
@@ -11,15 +12,26 @@
 
 bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
   if (!format.Offers(start)) return false;
-  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(format.family->id)];
-  if (!slot) slot = format.family->make(*this);
-  slot->Start(format.id, start);
+  OutputOf(*format.family).Start(format.id, start);
   return true;
 }
 
+IDocumentOutput& CSorvaleDoc::OutputOf(const SOutputFamily& family) {
+  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(family.id)];
+  if (!slot) slot = family.make(*this);
+  return *slot;
+}
+
+void CSorvaleDoc::PostToMainFrame(uint32_t message) {
+  const WindowHandle frame = m_pHost ? m_pHost->GetMainFrameWindow() : kNoWindow;
+  if (m_pLoop && frame != kNoWindow) m_pLoop->PostMessage(frame, message, 0, 0);
+}
+
 bool CSorvaleDoc::IsBusy() const {
-  return m_bScanning || m_bConverting || MatlabActive() || HasMatrixFile() || IsMatrixToText() || HasEngine() ||
-         HasConverter() || HasWaveSet() || (HasTextFile() && m_bOutputsReady);
+  if (m_bScanning || m_bConverting) return true;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->IsBusy()) return true;
+  return false;
 }
 
 void CSorvaleDoc::PrepareMenuBatchOutput(EOutputFormat format) {
@@ -79,12 +91,8 @@ bool CSorvaleDoc::HasConverter() const {
 void CSorvaleDoc::OnSplitConvert() { Engine().Split(); }
 
 void CSorvaleDoc::AbandonOutputs() {
-  if (CTextOutput* text = FindOutput<CTextOutput>()) text->Abandon();
-  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Abandon();
-  if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->Abandon();
-  if (CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->Abandon();
-  if (CEngineOutput* engine = FindOutput<CEngineOutput>()) engine->Abandon();
-  if (CPipelineOutput* pipeline = FindOutput<CPipelineOutput>()) pipeline->Abandon();
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->Abandon();
 }
 
 // ---- text, stream and sound -------------------------------------------------

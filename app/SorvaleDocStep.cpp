@@ -156,9 +156,8 @@ void CSorvaleDoc::ConvertNextRecord() {
     CloseAfterConversion();
     return;  // the window is closing: the flag stays set
   }
-  if (CTextOutput* text = FindOutput<CTextOutput>(); text && text->TakeStep()) return;
-  if (CPipelineOutput* pipeline = FindOutput<CPipelineOutput>(); pipeline && pipeline->TakeStep()) return;
-  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->TakeStep()) return;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->TakeStep()) return;
   if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
     m_eStepState = EStepState::eIdle;
     return;
@@ -265,11 +264,8 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
 
 SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
-  if (const CTextOutput* text = FindOutput<CTextOutput>()) text->AddBlockTargets(out, boardBlock);
-  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->AddBlockTargets(out, boardBlock);
-  if (const CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->AddBlockTargets(out, boardBlock);
-  if (const CEngineOutput* engine = FindOutput<CEngineOutput>()) engine->AddBlockTargets(out, boardBlock);
-  if (const CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->AddBlockTargets(out, boardBlock);
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->AddBlockTargets(out, boardBlock);
   // Board blocks reach only the channel of a sequential MATLAB pass; channel
   // records reach every channel.
   out.channelFilter = -1;
@@ -448,74 +444,49 @@ std::string CSorvaleDoc::EndOutputsAtResyncFailure(const char* cause) {
 // ---- end of the data --------------------------------------------------------
 
 void CSorvaleDoc::EndOfData() {
-  std::string message1, name1, message2, name2;
   const bool scanning = m_bScanning;
-  CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
-  if (HasEngine()) {
-    SOutputReport report;
-    FindOutput<CEngineOutput>()->EndOfData(report);
-    message1 = report.message1;
-    name1 = report.name1;
-  }
-  if (HasWaveSet()) {
-    SOutputReport report;
-    FindOutput<CWaveOutput>()->EndOfData(report);
-    message1.clear();
-    name1.clear();
-  }
   m_nProgress = 100;
   UpdateProgress(100);
-
-  CTextOutput* text = FindOutput<CTextOutput>();
-  const bool hadText = HasTextFile();
-  const bool hadStream = text && text->HasStream();
-  SOutputReport textReport;
-  if (text) text->EndOfData(textReport);  // closes the text (or sound) and stream files
-  const bool streamOk = textReport.streamOk;
-
-  if (hadText) {
-    message1 = textReport.message1;
-    name1 = textReport.name1;
-    message2 = textReport.message2;
-    name2 = textReport.name2;
-  } else if (matrix && matrix->IsActive()) {
+  // Every output ends, in the families' order; the report lines are those
+  // of the last one that was writing.
+  SOutputReport lines;
+  bool hadStream = false, streamOk = true;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (!output) continue;
+    const bool wasWriting = output->IsActive();
     SOutputReport report;
-    matrix->EndOfData(report);
-    message1 = report.message1;
-    name1 = report.name1;
-  } else if (scanning) {
-    EndOfScan();
-  } else if (MatlabActive()) {
-    CMatlabOutput& matlab = *FindOutput<CMatlabOutput>();
-    SOutputReport report;
+    report.hadStream = hadStream;
     report.streamOk = streamOk;
-    matlab.EndOfData(report);
-    message1 = report.message1;
-    name1 = report.name1;
-    message2 = report.message2;
-    name2 = report.name2;
-    if (matlab.IsCollecting()) {
-      m_eStepState = EStepState::eIdle;  // another sequential pass has started
+    output->EndOfData(report);
+    hadStream = report.hadStream;
+    streamOk = report.streamOk;
+    if (!wasWriting) continue;
+    lines = report;
+    if (report.goesOn) {
+      m_eStepState = EStepState::eIdle;  // another pass has started
       return;
     }
   }
+  if (scanning) EndOfScan();
 
   m_bScanning = false;
-  if (text) text->EndSoundMode();
+  EndSoundMode();
   m_bConverting = false;
   SetModifiedFlag(false);
-  if (matrix && matrix->IsTextStageNext()) {
-    matrix->StartTextStage();
-  } else {
-    m_bBatchBusy = false;
-  }
+  bool nextStage = false;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->StartNextStage()) nextStage = true;
+  if (!nextStage) m_bBatchBusy = false;
 
   if (!scanning) {
-    if (!message1.empty() || !name1.empty()) Log(message1, name1);
-    if (hadStream && (!message2.empty() || !name2.empty())) Log(message2, name2);
+    if (!lines.message1.empty() || !lines.name1.empty()) Log(lines.message1, lines.name1);
+    if (hadStream && (!lines.message2.empty() || !lines.name2.empty())) Log(lines.message2, lines.name2);
   }
-  // The text matrix stage that may follow keeps the loss for its own report.
-  if (!(matrix && matrix->IsWritingText())) m_eDataLoss = EDataLoss::eNone;
+  // A stage that follows keeps the loss for its own report.
+  bool keepsLoss = false;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->KeepsDataLoss()) keepsLoss = true;
+  if (!keepsLoss) m_eDataLoss = EDataLoss::eNone;
   m_eStepState = EStepState::eIdle;
   StartNextConverterFormat();
 }

@@ -2,8 +2,11 @@
 
 // IDocumentOutput: one output family of a document (text, sound, matrix,
 // MATLAB, writer engine, pipeline, WAVE). The document starts it through the
-// output-format table's factory, hands it each record's blocks while it is
-// active, and tells it when the data ends or the run is given up.
+// output-format table's family, and goes over its outputs in the families'
+// order (EOutputFamily) to hand them each record's blocks, let them take
+// steps of their own, end them when the data ends, give them up, and ask
+// whether they keep it busy. An output sees the document only through its
+// IConversionContext.
 
 #include <string>
 
@@ -16,7 +19,12 @@ struct SBlockOutputs;
 // output and one for the stream file that went with it (empty: none).
 struct SOutputReport {
   std::string message1, name1, message2, name2;
-  bool streamOk = true;  // in: the stream file that went with it was written whole
+  // Passed from output to output in the document's order: a stream file
+  // was open, and it was written whole (set by the output that holds it).
+  bool hadStream = false;
+  bool streamOk = true;
+  // out: the output goes on with another pass over the data.
+  bool goesOn = false;
 };
 
 // The stream file's report line: "Stream file " when the conversion took
@@ -33,14 +41,21 @@ class IDocumentOutput {
   virtual void Start(EOutputFormat format, EOutputStart start) = 0;
   // Writes, or still has a stage of its own to write.
   virtual bool IsActive() const = 0;
+  // Keeps the document busy.
+  virtual bool IsBusy() const { return IsActive(); }
   // Its targets among what a block is handed to.
   virtual void AddBlockTargets(SBlockOutputs& /*out*/, bool /*boardBlock*/) const {}
   // A step it takes itself instead of the record reader's (a poll, a stage
   // of its own); true when it took the step.
   virtual bool TakeStep() { return false; }
   // The data ended: closes what it wrote, posts its batch result and fills
-  // its report lines.
+  // its report lines. Called on every output the document holds: one that
+  // is not writing only closes what it still holds.
   virtual void EndOfData(SOutputReport& report) = 0;
+  // After the end of the data: starts a stage of its own that follows the
+  // pass (true), which keeps the data loss for its own report while it runs.
+  virtual bool StartNextStage() { return false; }
+  virtual bool KeepsDataLoss() const { return false; }
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.
   virtual void Abandon() = 0;

@@ -11,7 +11,7 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CLoggingHandler;
-class CSorvaleDoc;
+class IConversionContext;
 class IEngineSink;
 struct SEngineRun;
 struct SRecordView;
@@ -20,7 +20,7 @@ class CEngineOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eEngine;
 
-  explicit CEngineOutput(CSorvaleDoc& doc);
+  explicit CEngineOutput(IConversionContext& doc);
   ~CEngineOutput() override;
 
   EOutputFamily Family() const override { return kFamily; }
@@ -57,6 +57,6 @@ class CEngineOutput final : public IDocumentOutput {
   void StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
   void AbandonConversion(const std::string& message, const std::string& name);
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::shared_ptr<SEngineRun> m_pRun;
 };

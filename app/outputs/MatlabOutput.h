@@ -9,7 +9,7 @@
 #include "app/outputs/DocumentOutput.h"
 #include "platform/mat/MatFile.h"
 
-class CSorvaleDoc;
+class IConversionContext;
 struct SFieldNameArray;
 
 class CMatlabOutput final : public IDocumentOutput {
@@ -18,7 +18,7 @@ class CMatlabOutput final : public IDocumentOutput {
   enum class EState { eNone, eCollecting, eWriting };
   enum class EWriteResult { eFailed, eWritten, eNextPass };
 
-  explicit CMatlabOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+  explicit CMatlabOutput(IConversionContext& doc) : m_doc(doc) {}
 
   EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat format, EOutputStart start) override;
@@ -42,6 +42,8 @@ class CMatlabOutput final : public IDocumentOutput {
   bool EndAtResyncFailure(const char* cause);
 
  private:
+  // Writes the file or starts the next pass; fills the report lines.
+  void EndPass(SOutputReport& report);
   void StartFromMenu();
   void StartForMenuBatch();
   void StartForLineBatch();
@@ -54,7 +56,7 @@ class CMatlabOutput final : public IDocumentOutput {
   // "MatLab file is not created" with the cause when one is known.
   std::string NotCreatedMessage() const;
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::string m_sPath;
   MatFilePtr m_hFile;
   EState m_eState = EState::eNone;

@@ -10,13 +10,13 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CSetWaveFileChannels;
-class CSorvaleDoc;
+class IConversionContext;
 
 class CWaveOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eWave;
 
-  explicit CWaveOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+  explicit CWaveOutput(IConversionContext& doc) : m_doc(doc) {}
 
   EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat format, EOutputStart start) override;
@@ -42,6 +42,6 @@ class CWaveOutput final : public IDocumentOutput {
   // Adds a file per selected continuous channel; no prompt is shown meanwhile.
   std::vector<SRefusedFile> AddFiles();
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::shared_ptr<CSetWaveFileChannels> m_pChannels;
 };
