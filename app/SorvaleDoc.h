@@ -67,8 +67,15 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   // ---- outputs ----
   // Starts a format of the output-format table the way the start kind asks
   // (the drivers' one entry); false when the row is not started that way.
-  bool StartOutput(const SOutputFormat& format, EOutputStart start);
-  bool StartOutput(EOutputFormat format, EOutputStart start) { return StartOutput(OutputFormat(format), start); }
+  bool StartOutput(const SOutputFormat& format, EOutputStart start) { return Convert({format.id, start, {}, {}}); }
+  bool StartOutput(EOutputFormat format, EOutputStart start) { return Convert({format, start, {}, {}}); }
+  // Starts what a driver asks for; the outcome comes back as the batch
+  // results and report lines. false when the format is not started that way.
+  bool Convert(const SConversionRequest& request);
+  // The driver's list of requests for this document (the converter job's
+  // formats of its file): the first is taken when the scan ends, each next
+  // one when a conversion ends. May be null.
+  void SetConversionQueue(IConversionQueue* queue) { m_pQueue = queue; }
   // The document works: it scans, or a conversion or one of its stages runs.
   bool IsBusy() const;
   // Before the menu batch starts a format on this document: what an earlier
@@ -331,6 +338,9 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   AChannel* m_pSequentialChannel = nullptr;
 
   ISorvaleDocHost* m_pHost = nullptr;
+  // The request being converted, and the driver's list the next ones come from.
+  SConversionRequest m_request;
+  IConversionQueue* m_pQueue = nullptr;
   CDocManager* m_pDocManager = nullptr;
   IEventLoop* m_pLoop = nullptr;
   WindowHandle m_hView = kNoWindow;
@@ -379,6 +389,7 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   EDataLoss DataLoss() const override { return m_eDataLoss; }
   void SetDataLoss(EDataLoss loss) override { m_eDataLoss = loss; }
   void MarkModified(bool modified) override { SetModifiedFlag(modified); }
+  const SConversionRequest& Request() const override { return m_request; }
   CConversionStart& Prologue() override { return m_prologue; }
   ISorvaleDocHost* Host() const override { return m_pHost; }
   bool InBatchMode() const override { return BatchMode(); }

@@ -24,20 +24,11 @@ class ISorvaleDocHost {
   virtual WindowHandle GetMainFrameWindow() const { return kNoWindow; }
   // The main frame's "convert all" run (the view prepared the output name).
   virtual bool IsConvertingAll() const { return false; }
-  // Output folder of the command-line batch.
-  virtual std::string GetBatchTargetFolder() const { return {}; }
   // The main frame's progress dialog row of a document.
   virtual void SetFileProgress(int /*statusId*/, int /*percent*/) {}
   // Opens every entry of a list file (a list never becomes a document);
   // false leaves it to the document manager.
   virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
-  // The multi-format converter's output formats of the current file (bits
-  // 0 Wave, 1 CED, 2 Plexon, 3 Text, 4 Matrix, 5 MATLAB, 6 unused), or null
-  // without a converter job.
-  virtual uint32_t* GetConverterFormatBits() { return nullptr; }
-  // The converter's channel choice of the current file: (check state, number).
-  virtual std::vector<std::pair<int, int32_t>> GetConverterChannels() const { return {}; }
-  virtual std::string GetConverterOutputFolder() const { return {}; }
   // Header lines of the text matrix.
   virtual SMatrixTextOptions GetMatrixTextOptions() const { return {}; }
   // Whether the binary matrix is deleted after its text stage (the menu batch sets it).

@@ -10,9 +10,11 @@
 #include "app/outputs/TextOutput.h"
 #include "app/outputs/WaveOutput.h"
 
-bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
-  if (!format.Offers(start)) return false;
-  OutputOf(*format.family).Start(format.id, start);
+bool CSorvaleDoc::Convert(const SConversionRequest& request) {
+  const SOutputFormat& format = OutputFormat(request.format);
+  if (!format.Offers(request.start)) return false;
+  m_request = request;
+  OutputOf(*format.family).Start(format.id, request.start);
   return true;
 }
 

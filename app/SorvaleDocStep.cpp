@@ -2,7 +2,6 @@
 // the outputs do when the data section ends.
 
 #include <algorithm>
-#include <bit>
 #include <cinttypes>
 #include <cstring>
 
@@ -130,21 +129,11 @@ void CSorvaleDoc::CloseAfterConversion() {
 }
 
 void CSorvaleDoc::StartNextConverterFormat() {
-  uint32_t* bits = m_pHost ? m_pHost->GetConverterFormatBits() : nullptr;
-  if (!bits || !GetFrame()) return;
-  while (true) {
-    if ((*bits & 0x7Fu) == 0) {
-      if (m_pLoop && m_pHost->GetMainFrameWindow() != kNoWindow) {
-        m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_MULTI_CONVERTER_NEXT, 0, 0);
-      }
-      m_bCloseRequested = true;
-      return;
-    }
-    const int bit = std::countr_zero(*bits & 0x7Fu);
-    *bits &= ~(1u << bit);
-    const SOutputFormat* format = FindOutputFormatByConverterBit(bit);
-    if (format && StartOutput(*format, EOutputStart::eConverter)) return;
-  }
+  if (!m_pQueue || !GetFrame()) return;
+  while (std::optional<SConversionRequest> request = m_pQueue->NextRequest())
+    if (Convert(*request)) return;
+  m_pQueue->ListDone();
+  m_bCloseRequested = true;
 }
 
 // ---- the step ---------------------------------------------------------------

@@ -31,7 +31,6 @@ constexpr rlim_t kOutputLimit = 8 << 20;
 
 class CFuzzHost : public ISorvaleDocHost {
  public:
-  std::string GetBatchTargetFolder() const override { return fuzzing::WorkFolder(); }
   SMatrixTextOptions GetMatrixTextOptions() const override { return {}; }
   bool IsDeleteBinaryMatrix() const override { return false; }
 };

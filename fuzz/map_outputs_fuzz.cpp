@@ -24,7 +24,6 @@ constexpr rlim_t kOutputLimit = 8 << 20;
 
 class CFuzzHost : public ISorvaleDocHost {
  public:
-  std::string GetBatchTargetFolder() const override { return fuzzing::WorkFolder(); }
   bool RunSplitterDialog(CDlgSplitterData& data) override {
     data.m_bMapFiles = true;
     data.m_bPlexonFiles = true;

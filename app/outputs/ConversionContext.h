@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/outputs/ConversionRequest.h"
 #include "app/outputs/OutputFactories.h"
 #include "recording/BlockOutputs.h"
 
@@ -92,6 +93,8 @@ class IConversionContext {
   virtual void MarkModified(bool modified) = 0;
 
   // ---- the run ----
+  // What the driver asked for (the format, the start kind, the folder, the channels).
+  virtual const SConversionRequest& Request() const = 0;
   virtual CConversionStart& Prologue() = 0;
   virtual ISorvaleDocHost* Host() const = 0;
   virtual bool InBatchMode() const = 0;

@@ -19,10 +19,10 @@ constexpr const char* kCannotCreate = "Can't create file";
 
 }  // namespace
 
-bool CConversionStart::FromConverter() const { return m_doc.Host() && m_doc.Host()->GetConverterFormatBits(); }
+bool CConversionStart::FromConverter() const { return m_doc.Request().start == EOutputStart::eConverter; }
 
 std::string CConversionStart::ConverterTarget(EOutputFormat format) {
-  m_doc.SetOutputFolder(m_doc.Host()->GetConverterOutputFolder());
+  m_doc.SetOutputFolder(m_doc.Request().folder);
   std::string path = OutputPathInFolder(m_doc.GetOutputFolder(), m_doc.GetSourcePath(), format);
   m_doc.ApplyConverterChannels();
   return path;
@@ -64,7 +64,7 @@ std::optional<std::string> CConversionStart::ChooseTargetFolder() const {
 
 bool CConversionStart::ChooseOutputFolder() {
   if (FromConverter()) {
-    m_doc.SetOutputFolder(m_doc.Host()->GetConverterOutputFolder());
+    m_doc.SetOutputFolder(m_doc.Request().folder);
     m_doc.ApplyConverterChannels();
   } else {
     const std::optional<std::string> folder = ChooseTargetFolder();
@@ -80,7 +80,8 @@ bool CConversionStart::ChooseOutputFolder() {
 }
 
 std::string CConversionStart::BatchFolder() const {
-  return m_doc.Host() ? m_doc.Host()->GetBatchTargetFolder() : FolderOfPath(m_doc.GetSourcePath());
+  const std::string& folder = m_doc.Request().folder;
+  return folder.empty() ? FolderOfPath(m_doc.GetSourcePath()) : folder;
 }
 
 bool CConversionStart::TestCreatePath(const std::string& path) {

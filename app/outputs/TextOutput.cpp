@@ -152,10 +152,8 @@ void CTextOutput::StartFromMenu() {
   }
   if (!m_doc.RecordFile()) return;
   m_doc.SetOutputsReady(false);
-  if (m_doc.Host() && m_doc.Host()->GetConverterFormatBits()) {
-    m_doc.SetOutputFolder(m_doc.Host()->GetConverterOutputFolder());
-    m_doc.SetOutputPath(OutputPathInFolder(m_doc.GetOutputFolder(), m_doc.GetSourcePath(), EOutputFormat::eText));
-    m_doc.ApplyConverterChannels();
+  if (m_doc.Prologue().FromConverter()) {
+    m_doc.SetOutputPath(m_doc.Prologue().ConverterTarget(EOutputFormat::eText));
   } else {
     const std::optional<std::string> chosen = m_doc.Prologue().ChooseOutputFile(
         "Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", EOutputFormat::eText);
@@ -203,8 +201,7 @@ void CTextOutput::StartForLineBatch() {
   m_nRetries = 0;
   m_doc.SetOutputsReady(false);
   m_doc.SetBatchBusy(true);
-  const std::string folder = m_doc.Host() ? m_doc.Host()->GetBatchTargetFolder() : FolderOfPath(m_doc.GetSourcePath());
-  m_doc.SetOutputPath(OutputPathInFolder(folder, m_doc.GetSourcePath(), EOutputFormat::eText));
+  m_doc.SetOutputPath(OutputPathInFolder(m_doc.Prologue().BatchFolder(), m_doc.GetSourcePath(), EOutputFormat::eText));
   m_doc.Prologue().ToDataStart(false);
   auto cannotCreate = [this] {
     GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);

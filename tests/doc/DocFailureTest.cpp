@@ -137,7 +137,6 @@ TEST(UnclosedFile, CommandLineJobsNameTheirOutput) {
   CScriptedShell shell;
   CScopedShell scope(shell);
   CTestDocHost host;
-  host.targetFolder = f.dir.Path();
   CSorvaleDoc doc;
   doc.SetHost(&host);
   ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));

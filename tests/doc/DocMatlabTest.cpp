@@ -186,8 +186,7 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
   CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
-  run.host.targetFolder = run.dir.File("missing");
-  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
+  run.doc.Convert({EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch, run.dir.File("missing"), {}});
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mat = run.dir.File("missing/rec.mat");
   EXPECT_EQ(run.shell.reportLines,
