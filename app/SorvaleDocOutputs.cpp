@@ -2,13 +2,13 @@
 // object per family, and what the drivers and the view ask of them.
 
 #include "app/SorvaleDoc.h"
-#include "platform/window/EventLoop.h"
 #include "app/outputs/EngineOutput.h"
 #include "app/outputs/MatlabOutput.h"
 #include "app/outputs/MatrixOutput.h"
 #include "app/outputs/PipelineOutput.h"
 #include "app/outputs/TextOutput.h"
 #include "app/outputs/WaveOutput.h"
+#include "platform/window/EventLoop.h"
 
 bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   const SOutputFormat& format = OutputFormat(request.format);

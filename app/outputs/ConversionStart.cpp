@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/SorvaleDocHost.h"
-#include "app/outputs/ConversionContext.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionContext.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"

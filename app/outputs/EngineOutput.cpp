@@ -9,12 +9,9 @@
 
 #include "app/OutputFormats.h"
 #include "app/SorvaleDocHost.h"
+#include "app/SorvaleMessages.h"
 #include "app/outputs/ConversionContext.h"
 #include "app/outputs/ConversionStart.h"
-#include "recording/RecordFile.h"
-#include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
-#include "app/SorvaleMessages.h"
 #include "app/outputs/PipelineOutput.h"
 #include "app/outputs/WaveOutput.h"
 #include "common/ReportError.h"
@@ -38,6 +35,9 @@
 #include "recording/ContinAnalog.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/Port.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 #include "recording/TraceFile.h"
 #include "recording/Trigger.h"
 

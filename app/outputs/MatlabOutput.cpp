@@ -4,12 +4,9 @@
 
 #include "app/ChannelIdNameMap.h"
 #include "app/SorvaleDocHost.h"
+#include "app/SorvaleMessages.h"
 #include "app/outputs/ConversionContext.h"
 #include "app/outputs/ConversionStart.h"
-#include "recording/RecordFile.h"
-#include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
-#include "app/SorvaleMessages.h"
 #include "platform/Paths.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
@@ -17,6 +14,9 @@
 #include "recording/BlockOutputs.h"
 #include "recording/ContinAnalog.h"
 #include "recording/ExportOptions.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
 namespace {
 
@@ -144,7 +144,8 @@ void CMatlabOutput::StartForLineBatch() {
   doc.ClearTextMatrixStage();
   doc.SetOutputsReady(false);
   doc.SetBatchBusy(true);
-  const std::string path = OutputPathInFolder(doc.Prologue().BatchFolder(), doc.GetSourcePath(), EOutputFormat::eMatlab);
+  const std::string path =
+      OutputPathInFolder(doc.Prologue().BatchFolder(), doc.GetSourcePath(), EOutputFormat::eMatlab);
   doc.Prologue().ToDataStart(false);
   if (!doc.Prologue().TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);

@@ -4,18 +4,18 @@
 #include <filesystem>
 
 #include "app/SorvaleDocHost.h"
+#include "app/SorvaleMessages.h"
 #include "app/outputs/ConversionContext.h"
 #include "app/outputs/ConversionStart.h"
-#include "recording/RecordFile.h"
-#include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
-#include "app/SorvaleMessages.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MatrixFile.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
 namespace {
 

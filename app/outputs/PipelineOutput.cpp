@@ -4,17 +4,17 @@
 
 #include "app/PipelineConverter.h"
 #include "app/SorvaleDocHost.h"
+#include "app/SorvaleMessages.h"
 #include "app/outputs/ConversionContext.h"
 #include "app/outputs/ConversionStart.h"
-#include "recording/RecordFile.h"
-#include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
-#include "app/SorvaleMessages.h"
 #include "app/outputs/EngineOutput.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
 #include "recording/Board.h"
 #include "recording/MapRecordWalk.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
 namespace {
 

@@ -6,12 +6,9 @@
 #include <cstdlib>
 
 #include "app/SorvaleDocHost.h"
+#include "app/SorvaleMessages.h"
 #include "app/outputs/ConversionContext.h"
 #include "app/outputs/ConversionStart.h"
-#include "recording/RecordFile.h"
-#include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
-#include "app/SorvaleMessages.h"
 #include "dialogs/SoundOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/LeBytes.h"
@@ -23,6 +20,9 @@
 #include "recording/Board.h"
 #include "recording/Channel.h"
 #include "recording/ExportOptions.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
 namespace {
 
@@ -247,8 +247,9 @@ int CTextOutput::BeginText() {
   if (g_bMatlabCompatibleText) m_pText->PutChar('%');
   // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
   m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_doc.GetSourcePath().c_str(), DayName(m_doc.Weekday()),
-                  m_doc.RecordingDate()[0], m_doc.RecordingDate()[1], m_doc.RecordingDate()[2] | (m_doc.RecordingDate()[3] << 8),
-                  m_doc.RecordingTime()[0], m_doc.RecordingTime()[1], m_doc.RecordingTime()[2]);
+                  m_doc.RecordingDate()[0], m_doc.RecordingDate()[1],
+                  m_doc.RecordingDate()[2] | (m_doc.RecordingDate()[3] << 8), m_doc.RecordingTime()[0],
+                  m_doc.RecordingTime()[1], m_doc.RecordingTime()[2]);
   m_doc.Boards()->WriteInfoLines(m_pText.get());
   m_doc.SetOutputsReady(true);
   return 1;
@@ -276,8 +277,8 @@ void CTextOutput::SaveAsSound() {
   m_doc.SetOutputPath(dialog.m_sTargetPath);
   const std::string endMark = m_doc.Prologue().EndMarkProblem();
   if (!endMark.empty()) {
-    if (m_doc.InBatchMode() || GetShell().Prompt(m_doc.GetOutputPath(), endMark + ".\nContinue?",
-                                                      EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+    if (m_doc.InBatchMode() || GetShell().Prompt(m_doc.GetOutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo,
+                                                 eAnswerNo) != eAnswerYes) {
       m_doc.SetConverting(false);
       m_doc.Log(endMark, m_doc.GetOutputPath());
       return;

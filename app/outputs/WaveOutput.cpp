@@ -4,18 +4,18 @@
 #include <cstdio>
 
 #include "app/SorvaleDocHost.h"
+#include "app/SorvaleMessages.h"
 #include "app/outputs/ConversionContext.h"
 #include "app/outputs/ConversionStart.h"
-#include "recording/RecordFile.h"
-#include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
-#include "app/SorvaleMessages.h"
 #include "platform/Paths.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 #include "recording/WaveFileChannels.h"
 
 namespace {
