@@ -244,9 +244,6 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   void OnCorruptedRecord(const SRecordView& record);
   void OnBadLengthRecord(const SRecordResult& result);
   void OnResyncFailed();
-  // Ends the engine, WAVE and sound outputs of a conversion that cannot go
-  // on; returns what became of them for the report line ("; ...").
-  std::string EndOutputsAtResyncFailure(const char* cause);
   void EndOfData();
   void EndOfScan();
   // Writer engine and WAVE set: their part of the step and of the end of the data.

@@ -386,15 +386,15 @@ void CSorvaleDoc::OnResyncFailed() {
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   NoteDataLoss(EDataLoss::eStopped);
-  // The writers stop here: their files are closed and named incomplete, so
-  // that no output keeps the run going.
-  const std::string outcome = EndOutputsAtResyncFailure(kMessage);
-  ForgetTextFiles();
-  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Drop(true);
+  // The writers stop here, in the families' order: their files are closed
+  // and named incomplete, so that no output keeps the run going.
   m_bBatchBusy = false;
-  if (MatlabActive() && !FindOutput<CMatlabOutput>()->EndAtResyncFailure(kMessage)) {
-    m_eStepState = EStepState::eIdle;  // the next sequential pass has started
-    return;
+  std::string outcome;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (output && !output->StopAtResyncFailure(kMessage, outcome)) {
+      m_eStepState = EStepState::eIdle;  // the next sequential pass has started
+      return;
+    }
   }
   if (m_bConverting) {
     if (BatchMode()) {
@@ -412,22 +412,6 @@ void CSorvaleDoc::OnResyncFailed() {
   m_bConverting = false;
   m_bScanning = false;
   m_eStepState = EStepState::eIdle;
-}
-
-std::string CSorvaleDoc::EndOutputsAtResyncFailure(const char* cause) {
-  std::string outcome;
-  if (HasEngine() || HasWaveSet() || IsSoundOutput()) m_bOutputsReady = false;
-  if (HasEngine()) {
-    SOutputReport report;
-    FindOutput<CEngineOutput>()->EndOfData(report);  // the files described with the loss
-    outcome = "; " + report.message1;
-  }
-  if (HasWaveSet()) FindOutput<CWaveOutput>()->EndAtResyncFailure(cause);
-  if (IsSoundOutput()) {
-    FindOutput<CTextOutput>()->EndSoundAtResyncFailure();
-    outcome = "; Sound" + DataLossNote();
-  }
-  return outcome;
 }
 
 // ---- end of the data --------------------------------------------------------

@@ -56,6 +56,10 @@ class IDocumentOutput {
   // pass (true), which keeps the data loss for its own report while it runs.
   virtual bool StartNextStage() { return false; }
   virtual bool KeepsDataLoss() const { return false; }
+  // A damaged record could not be passed over and the conversion stops:
+  // closes what it wrote as incomplete and sets what became of it for the
+  // report line ("; ..."); false when it goes on with another pass instead.
+  virtual bool StopAtResyncFailure(const char* /*cause*/, std::string& /*outcome*/) { return true; }
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.
   virtual void Abandon() = 0;

@@ -453,6 +453,15 @@ void CEngineOutput::Step() {
   }
 }
 
+bool CEngineOutput::StopAtResyncFailure(const char*, std::string& outcome) {
+  if (!IsActive()) return true;
+  m_doc.SetOutputsReady(false);
+  SOutputReport report;
+  EndOfData(report);  // the files described with the loss
+  outcome = "; " + report.message1;
+  return true;
+}
+
 void CEngineOutput::EndOfData(SOutputReport& report) {
   if (!IsActive()) return;
   CLoggingHandler& engine = *m_pRun->engine;

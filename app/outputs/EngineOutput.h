@@ -30,6 +30,7 @@ class CEngineOutput final : public IDocumentOutput {
   bool IsActive() const override { return m_pRun != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   void EndOfData(SOutputReport& report) override;
+  bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
   // Drops the engine and the files it was writing.
   void Abandon() override { DeleteLoggingHandler(); }
 

@@ -26,6 +26,9 @@ class CMatlabOutput final : public IDocumentOutput {
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Writes the file, or starts the next sequential channel's pass (IsCollecting() after it).
   void EndOfData(SOutputReport& report) override;
+  bool StopAtResyncFailure(const char* cause, std::string&) override {
+    return !IsActive() || EndAtResyncFailure(cause);
+  }
   void Abandon() override;
 
   EState State() const { return m_eState; }

@@ -25,6 +25,10 @@ class CMatrixOutput final : public IDocumentOutput {
   // The text stage, when it follows the binary pass.
   bool StartNextStage() override;
   bool KeepsDataLoss() const override { return IsWritingText(); }
+  bool StopAtResyncFailure(const char*, std::string&) override {
+    Drop(true);
+    return true;
+  }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   bool TakeStep() override;
   void EndOfData(SOutputReport& report) override;

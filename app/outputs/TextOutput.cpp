@@ -96,6 +96,16 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   m_doc.PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
 }
 
+bool CTextOutput::StopAtResyncFailure(const char*, std::string& outcome) {
+  if (m_bSound) {
+    m_doc.SetOutputsReady(false);
+    EndSoundAtResyncFailure();
+    outcome = "; Sound" + m_doc.DataLossNote();
+  }
+  Forget();
+  return true;
+}
+
 void CTextOutput::EndSoundAtResyncFailure() {
   FinishSound();  // the boards leave sound mode
   m_bSound = false;

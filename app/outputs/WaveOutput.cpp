@@ -145,6 +145,13 @@ void CWaveOutput::EndOfData(SOutputReport&) {
   m_doc.SetOutputsReady(false);  // nothing of the run is left to step
 }
 
+bool CWaveOutput::StopAtResyncFailure(const char* cause, std::string&) {
+  if (!IsActive()) return true;
+  m_doc.SetOutputsReady(false);
+  EndAtResyncFailure(cause);
+  return true;
+}
+
 void CWaveOutput::EndAtResyncFailure(const char* cause) {
   CSetWaveFileChannels& set = *m_pChannels;
   for (int i = 0; i < set.GetCount(); ++i) {

@@ -24,6 +24,7 @@ class CWaveOutput final : public IDocumentOutput {
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Closes the files and reports each on a line of its own (the report stays empty).
   void EndOfData(SOutputReport& report) override;
+  bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
   // Files closed whole are kept; any other is no output.
   void Abandon() override;
 
