@@ -285,6 +285,8 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   // What a block is handed to; board blocks of a sequential MATLAB pass
   // reach only that pass's channel.
   SBlockOutputs BlockOutputs(bool boardBlock = false) const;
+  // An output could not write and ends the data.
+  bool OutputEndsData() const;
 
   // ---- members ----
   std::string m_sSourcePath;

@@ -179,7 +179,8 @@ void CSorvaleDoc::ConvertNextRecord() {
     OnResyncFailed();
     return;
   }
-  if (HasEngine()) FindOutput<CEngineOutput>()->Step();
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->AfterRecord();
   m_eStepState = EStepState::eIdle;
 }
 
@@ -247,8 +248,13 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   NoteBlockLoss(undecoded, outside);
   if (TextFailed()) ReportDiskFull();
-  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->HasFailed())
-    m_nPosition = INT64_MAX;  // ends the data
+  if (OutputEndsData()) m_nPosition = INT64_MAX;  // ends the data
+}
+
+bool CSorvaleDoc::OutputEndsData() const {
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->EndsData()) return true;
+  return false;
 }
 
 SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
@@ -314,19 +320,15 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
     ReportDiskFull();
     return false;
   }
-  // A matrix that cannot be written ends the data; its end reports the failure.
-  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->HasFailed())
-    m_nPosition = INT64_MAX;
+  // An output that cannot write (a matrix) ends the data; its end reports the failure.
+  if (OutputEndsData()) m_nPosition = INT64_MAX;
   return true;
 }
 
 void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
-  if (HasEngine()) FindOutput<CEngineOutput>()->AddMark(record);
-  if (HasTextFile()) {
-    FindOutput<CTextOutput>()->AddMark(record.I16(4), static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
-  } else if (MatlabActive()) {
-    FindOutput<CMatlabOutput>()->AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
-  }
+  const uint32_t lastTimeStamp = m_pBoards->Context().lastTimeStamp;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->AddMarkRecord(record, lastTimeStamp);
 }
 
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {

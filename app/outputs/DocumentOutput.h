@@ -8,12 +8,14 @@
 // whether they keep it busy. An output sees the document only through its
 // IConversionContext.
 
+#include <cstdint>
 #include <string>
 
 #include "app/OutputFormats.h"
 #include "app/outputs/OutputFactories.h"
 
 struct SBlockOutputs;
+struct SRecordView;
 
 // The report lines an output gives at the end of the data: a line for the
 // output and one for the stream file that went with it (empty: none).
@@ -45,6 +47,12 @@ class IDocumentOutput {
   virtual bool IsBusy() const { return IsActive(); }
   // Its targets among what a block is handed to.
   virtual void AddBlockTargets(SBlockOutputs& /*out*/, bool /*boardBlock*/) const {}
+  // A mark record ('8'), with the time stamp of the last item before it.
+  virtual void AddMarkRecord(const SRecordView& /*record*/, uint32_t /*lastTimeStamp*/) {}
+  // After each record the step handed on.
+  virtual void AfterRecord() {}
+  // It could not write: the data ends here (its end reports the failure).
+  virtual bool EndsData() const { return false; }
   // A step it takes itself instead of the record reader's (a poll, a stage
   // of its own); true when it took the step.
   virtual bool TakeStep() { return false; }

@@ -31,6 +31,12 @@ class CEngineOutput final : public IDocumentOutput {
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   void EndOfData(SOutputReport& report) override;
   bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
+  void AddMarkRecord(const SRecordView& record, uint32_t) override {
+    if (IsActive()) AddMark(record);
+  }
+  void AfterRecord() override {
+    if (IsActive()) Step();
+  }
   // Drops the engine and the files it was writing.
   void Abandon() override { DeleteLoggingHandler(); }
 

@@ -38,6 +38,12 @@ void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   }
 }
 
+void CMatlabOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
+  if (!IsActive()) return;
+  if (const IDocumentOutput* text = m_doc.FindOutputOf(EOutputFamily::eText); text && text->IsActive()) return;
+  AddChannelMark(record.U16(4), lastTimeStamp);
+}
+
 void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
   out.matlabCollect = m_eState == EState::eCollecting;
 }

@@ -26,6 +26,8 @@ class CMatlabOutput final : public IDocumentOutput {
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Writes the file, or starts the next sequential channel's pass (IsCollecting() after it).
   void EndOfData(SOutputReport& report) override;
+  // Marks go to the MATLAB file when no text file is written.
+  void AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) override;
   bool StopAtResyncFailure(const char* cause, std::string&) override {
     return !IsActive() || EndAtResyncFailure(cause);
   }

@@ -25,6 +25,7 @@ class CMatrixOutput final : public IDocumentOutput {
   // The text stage, when it follows the binary pass.
   bool StartNextStage() override;
   bool KeepsDataLoss() const override { return IsWritingText(); }
+  bool EndsData() const override { return HasFailed(); }
   bool StopAtResyncFailure(const char*, std::string&) override {
     Drop(true);
     return true;

@@ -65,6 +65,10 @@ void CTextOutput::AddMark(int16_t id, int32_t timeStamp) {
   if (m_pText && !m_bSound) m_pText->Printf("Mark\t%d\t%" PRId32 "\n", id, timeStamp);
 }
 
+void CTextOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
+  if (IsActive()) AddMark(record.I16(4), static_cast<int32_t>(lastTimeStamp));
+}
+
 void CTextOutput::PutStreamText(std::string_view text) {
   if (m_pStream) m_pStream->Put(text);
 }

@@ -28,6 +28,7 @@ class CTextOutput final : public IDocumentOutput {
   // A text file keeps the document busy once the records are handed to it.
   bool IsBusy() const override;
   bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
+  void AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) override;
   // In sound mode the writer takes the raw samples.
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // A retry of the text file's opening.
