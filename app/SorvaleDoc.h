@@ -4,7 +4,9 @@
 // definitions into a board set and starts the scan pass; every conversion
 // then runs as a state machine, one record per ConvertNextRecord, handing
 // the records to the output objects of app/outputs/ (one per family, started
-// through the output-format table's factories, at most one running).
+// through the output-format table's families, at most one running), which
+// see the document only as their IConversionContext. Drivers hand it
+// SConversionRequests.
 
 #include <array>
 #include <cstdint>
@@ -173,11 +175,11 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   int64_t RangeScannedTo() const { return m_nRangeScannedTo; }
   void ForgetScannedRange() { m_nRangeScannedTo = -1; }
 
-  // Which output writes. Where the outputs join the step: BlockOutputs()
-  // (what a block is handed to), ConvertNextRecord (their own steps: text
-  // retry, pipeline poll, text matrix rows), OnMarkRecord and OnStreamRecord,
-  // OnResyncFailed and EndOfData (closing and reports), OnCommand and
-  // StartNextConverterFormat (the table's rows).
+  // Which output writes. The step goes over every output in the families'
+  // order (BlockOutputs, ConvertNextRecord's own steps, OnMarkRecord,
+  // OnResyncFailed, EndOfData, AbandonOutputs, IsBusy); only the stream
+  // records (the text output's stream file, the MATLAB export's messages)
+  // and a full disk under the text file are handled per family.
   bool HasMatrixFile() const;
   bool HasEngine() const;
   bool HasWaveSet() const;
