@@ -38,7 +38,6 @@ inline std::string StreamFileMessage(const std::string& lossNote) {
 class IDocumentOutput {
  public:
   virtual ~IDocumentOutput() = default;
-  virtual EOutputFamily Family() const = 0;
   // Begins writing the format at its target, the way the start kind asks.
   virtual void Start(EOutputFormat format, EOutputStart start) = 0;
   // Writes, or still has a stage of its own to write.

@@ -23,7 +23,6 @@ class CEngineOutput final : public IDocumentOutput {
   explicit CEngineOutput(IConversionContext& doc);
   ~CEngineOutput() override;
 
-  EOutputFamily Family() const override { return kFamily; }
   // Plexon (through the pipeline when the channel blocks are too long for the
   // engine) or CED (not supported: reported).
   void Start(EOutputFormat format, EOutputStart start) override;

@@ -20,7 +20,6 @@ class CMatlabOutput final : public IDocumentOutput {
 
   explicit CMatlabOutput(IConversionContext& doc) : m_doc(doc) {}
 
-  EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_eState != EState::eNone; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;

@@ -18,7 +18,6 @@ class CMatrixOutput final : public IDocumentOutput {
   explicit CMatrixOutput(IConversionContext& doc);
   ~CMatrixOutput() override;
 
-  EOutputFamily Family() const override { return kFamily; }
   // BinMatrix: the binary matrix; TxtMatrix: the binary matrix, then the text matrix from it.
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pFile != nullptr; }

@@ -19,7 +19,6 @@ class CPipelineOutput final : public IDocumentOutput {
   explicit CPipelineOutput(IConversionContext& doc);
   ~CPipelineOutput() override;
 
-  EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat, EOutputStart) override { Begin(); }
   bool IsActive() const override { return m_pConverter != nullptr; }
   // Polls the converter; its end reports the file and starts the next converter format.

@@ -22,7 +22,6 @@ class CTextOutput final : public IDocumentOutput {
   explicit CTextOutput(IConversionContext& doc);
   ~CTextOutput() override;
 
-  EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pText != nullptr; }
   // A text file keeps the document busy once the records are handed to it.

@@ -18,7 +18,6 @@ class CWaveOutput final : public IDocumentOutput {
 
   explicit CWaveOutput(IConversionContext& doc) : m_doc(doc) {}
 
-  EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pChannels != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
