@@ -23,8 +23,8 @@ constexpr uint8_t OutputStartBit(EOutputStart start) { return static_cast<uint8_
 // The output families; a document keeps at most one object of each, and
 // goes over them in this order (the text output, which holds the stream
 // file, before the MATLAB export that reports it).
-enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline, eWave };
-inline constexpr size_t kOutputFamilyCount = 6;
+enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline, eWave, eCount };
+inline constexpr size_t kOutputFamilyCount = static_cast<size_t>(EOutputFamily::eCount);
 
 using TDocumentOutputFactory = std::unique_ptr<IDocumentOutput> (*)(IConversionContext& doc);
 
