@@ -44,7 +44,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // ---- ISorvaleDocHost ----
   WindowHandle GetMainFrameWindow() const override { return GetHandle(); }
   bool IsConvertingAll() const override { return m_convertAll.IsConvertingAll(); }
-  std::string GetBatchTargetFolder() const override { return m_commandLineBatch.Folder(); }
   const SBatchOptions* GetBatchOptions() const override { return m_menuBatch.GetOptions(); }
   SMatrixTextOptions GetMatrixTextOptions() const override;
   bool IsDeleteBinaryMatrix() const override { return m_options.m_bDeleteBinaryMatrix; }
@@ -169,9 +168,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // The job while it runs, else null.
   CBatchModeObject* GetRunningJob() const { return m_multiConverter.GetRunningJob(); }
   CBatchModeObject* GetBatchJob() const { return m_multiConverter.GetJob(); }
-  uint32_t* GetConverterFormatBits() override { return m_multiConverter.GetFormatBits(); }
-  std::vector<std::pair<int, int32_t>> GetConverterChannels() const override { return m_multiConverter.GetChannels(); }
-  std::string GetConverterOutputFolder() const override { return m_multiConverter.GetOutputFolder(); }
 
   // Exit status of an unattended run: 0 when every file gave its outputs,
   // 1 when any failed.

@@ -17,34 +17,34 @@ constexpr uint8_t kLineBatch = OutputStartBit(EOutputStart::eCommandLineBatch);
 constexpr SOutputFormat kOutputFormats[] = {
   // id                      name         batch index      bit  extension  engine slot
   //   menu command           output name            batch command
-  //   item flag              factory             starts
+  //   item flag              family              starts
   {EOutputFormat::eText,      "Text",      eBatchText,        3,  ".txt",    -1,
      ID_CONVERT_TO_TEXT,    eOutputNameText,       ID_BATCH_CONVERT_TEXT,
-     &SBatchItem::Text,     &MakeTextOutput,    kMenu | kMenuBatch | kLineBatch},
+     &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch},
   {EOutputFormat::eBinMatrix, "BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,
      ID_SAVE_BINARY_MATRIX, -1,                    0,
-     nullptr,               &MakeMatrixOutput,  kMenu | kLineBatch},
+     nullptr,               &kMatrixFamily,     kMenu | kLineBatch},
   {EOutputFormat::eTxtMatrix, "TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    -1,
      0,                     eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX,
-     &SBatchItem::Matrix,   &MakeMatrixOutput,  kMenuBatch | kLineBatch},
+     &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch},
   {EOutputFormat::eMatlab,    "Matlab",    eBatchMatlab,      5,  ".mat",    -1,
      ID_CONVERT_TO_MATLAB,  eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB,
-     &SBatchItem::Matlab,   &MakeMatlabOutput,  kMenu | kMenuBatch | kLineBatch},
+     &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch},
   {EOutputFormat::eTxtMatlab, "TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,
      0,                     -1,                    0,
-     nullptr,               &MakeTextOutput,    kLineBatch},
+     nullptr,               &kTextFamily,       kLineBatch},
   {EOutputFormat::eMap,       "Map",       -1,               -1,  ".map",    eOutputMap,
      0,                     -1,                    0,
      nullptr,               nullptr,            0},
   {EOutputFormat::ePlexon,    "Plexon",    eBatchPlexon,      2,  ".plx",    eOutputPlexon,
      ID_CONVERT_TO_PLEXON,  -1,                    0,
-     nullptr,               &MakeEngineOutput,  kMenu},
+     nullptr,               &kEngineFamily,     kMenu},
   {EOutputFormat::eCED,       "CED",       eBatchCED,         1,  ".smr",    eOutputCED,
      ID_CONVERT_TO_CED,     -1,                    0,
-     nullptr,               &MakeEngineOutput,  kMenu},
+     nullptr,               &kEngineFamily,     kMenu},
   {EOutputFormat::eWave,      "Wave",      -1,                0,  ".wav",    -1,
      ID_CONVERT_TO_WAVE,    -1,                    0,
-     nullptr,               &MakeWaveOutput,    kMenu},
+     nullptr,               &kWaveFamily,       kMenu},
 };
 // clang-format on
 static_assert(std::size(kOutputFormats) == kOutputFormatCount);

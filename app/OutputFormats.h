@@ -48,12 +48,12 @@ struct SOutputFormat {
   uint32_t batchCommand;
   // The menu batch item's flag that asks for it; null: not made there.
   int SBatchItem::*itemFlag;
-  // Makes the document's output object that writes it (null: the document writes none),
+  // The family of the document's output object that writes it (null: the document writes none),
   // and the ways it can be started there (OutputStartBit of each EOutputStart).
-  TDocumentOutputFactory create;
+  const SOutputFamily* family;
   uint8_t starts;
 
-  bool Offers(EOutputStart start) const { return create && (starts & OutputStartBit(start)) != 0; }
+  bool Offers(EOutputStart start) const { return family && (starts & OutputStartBit(start)) != 0; }
 };
 
 std::span<const SOutputFormat> OutputFormats();

@@ -4,7 +4,9 @@
 // definitions into a board set and starts the scan pass; every conversion
 // then runs as a state machine, one record per ConvertNextRecord, handing
 // the records to the output objects of app/outputs/ (one per family, started
-// through the output-format table's factories, at most one running).
+// through the output-format table's families, at most one running), which
+// see the document only as their IConversionContext. Drivers hand it
+// SConversionRequests.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "app/OutputFormats.h"
+#include "app/SorvaleDocHost.h"
+#include "app/outputs/ConversionContext.h"
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 #include "app/outputs/MatlabOutput.h"
@@ -36,53 +40,7 @@ class CEngineOutput;
 // One entry per channel: its number and first time stamp (-1 until the scan meets it).
 using SChannelTableEntry = SScanTableEntry;
 
-// What the document needs of the main frame. Without a host (tests, a
-// document on its own) report lines go straight to the shell services.
-class ISorvaleDocHost {
- public:
-  virtual ~ISorvaleDocHost() = default;
-  // The main frame's window (report lines are sent to it), or none.
-  virtual WindowHandle GetMainFrameWindow() const { return kNoWindow; }
-  // The main frame's "convert all" run (the view prepared the output name).
-  virtual bool IsConvertingAll() const { return false; }
-  // Output folder of the command-line batch.
-  virtual std::string GetBatchTargetFolder() const { return {}; }
-  // The main frame's progress dialog row of a document.
-  virtual void SetFileProgress(int /*statusId*/, int /*percent*/) {}
-  // Opens every entry of a list file (a list never becomes a document);
-  // false leaves it to the document manager.
-  virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
-  // The multi-format converter's output formats of the current file (bits
-  // 0 Wave, 1 CED, 2 Plexon, 3 Text, 4 Matrix, 5 MATLAB, 6 unused), or null
-  // without a converter job.
-  virtual uint32_t* GetConverterFormatBits() { return nullptr; }
-  // The converter's channel choice of the current file: (check state, number).
-  virtual std::vector<std::pair<int, int32_t>> GetConverterChannels() const { return {}; }
-  virtual std::string GetConverterOutputFolder() const { return {}; }
-  // Header lines of the text matrix.
-  virtual SMatrixTextOptions GetMatrixTextOptions() const { return {}; }
-  // Whether the binary matrix is deleted after its text stage (the menu batch sets it).
-  virtual bool IsDeleteBinaryMatrix() const { return false; }
-  // The menu batch's options (pin lists), or null.
-  virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
-  // The port code written to Plexon files as strobed events ("Strobe Event").
-  virtual int GetStrobeEvent() const { return 12000; }
-  // The Splitter dialog; false on Cancel. Without a face it runs with its
-  // current values.
-  virtual bool RunSplitterDialog(CDlgSplitterData& /*data*/) { return true; }
-  // The sound dialog; false on Cancel. Without a face no target can be chosen.
-  virtual bool RunSoundDialog(CDlgSoundData& /*data*/) { return false; }
-  // The scan result list of a recording.
-  virtual void RunScanInfoDialog(CSetBoards& /*boards*/) {}
-  // The MATLAB export options (the recording's choices and the program's).
-  virtual void RunMatlabOptionsDialog(CSetBoards& /*boards*/) {}
-  // The read-only view of the boards and channels.
-  virtual void RunAnalogInputDialog(CSetBoards& /*boards*/) {}
-  // The channel selection and time range of a conversion.
-  virtual void RunInputDefinitionDialog(int /*mapFormat*/, CSetBoards& /*boards*/) {}
-};
-
-class CSorvaleDoc : public CDocument {
+class CSorvaleDoc : public CDocument, private IConversionContext {
  public:
   CSorvaleDoc();
   ~CSorvaleDoc() override;
@@ -111,8 +69,15 @@ class CSorvaleDoc : public CDocument {
   // ---- outputs ----
   // Starts a format of the output-format table the way the start kind asks
   // (the drivers' one entry); false when the row is not started that way.
-  bool StartOutput(const SOutputFormat& format, EOutputStart start);
-  bool StartOutput(EOutputFormat format, EOutputStart start) { return StartOutput(OutputFormat(format), start); }
+  bool StartOutput(const SOutputFormat& format, EOutputStart start) { return Convert({format.id, start, {}, {}}); }
+  bool StartOutput(EOutputFormat format, EOutputStart start) { return Convert({format, start, {}, {}}); }
+  // Starts what a driver asks for; the outcome comes back as the batch
+  // results and report lines. false when the format is not started that way.
+  bool Convert(const SConversionRequest& request);
+  // The driver's list of requests for this document (the converter job's
+  // formats of its file): the first is taken when the scan ends, each next
+  // one when a conversion ends. May be null.
+  void SetConversionQueue(IConversionQueue* queue) { m_pQueue = queue; }
   // The document works: it scans, or a conversion or one of its stages runs.
   bool IsBusy() const;
   // Before the menu batch starts a format on this document: what an earlier
@@ -120,11 +85,11 @@ class CSorvaleDoc : public CDocument {
   void PrepareMenuBatchOutput(EOutputFormat format);
 
   // ---- opening and channel selection ----
-  void UpdateProgress(int percent);
+  void UpdateProgress(int percent) override;
   void ComputeMaxSamplingRate();
-  int CountChannelsAndPorts() const;
-  void ClearChannelMarks();
-  void ApplyConverterChannels();
+  int CountChannelsAndPorts() const override;
+  void ClearChannelMarks() override;
+  void ApplyConverterChannels() override;
   void ApplyBatchPinLists();
   // numbers: the command-line channel list (empty: no restriction). Returns
   // the number of channels and ports left selected.
@@ -139,26 +104,22 @@ class CSorvaleDoc : public CDocument {
   bool IsBatchFree() const { return !m_bBatchBusy; }
   bool IsScanDone() const { return m_bScanDone; }
   void SetStatusId(int id) { m_nStatusId = id; }
-  const std::string& GetOutputFolder() const { return m_sOutputFolder; }
-  void SetOutputFolder(const std::string& folder) { m_sOutputFolder = folder; }
+  const std::string& GetOutputFolder() const override { return m_sOutputFolder; }
+  void SetOutputFolder(const std::string& folder) override { m_sOutputFolder = folder; }
   // The output path of the next batch text/matrix/MATLAB command (the view prepares it).
-  void SetOutputPath(const std::string& path) { m_sOutputPath = path; }
-  const std::string& GetOutputPath() const { return m_sOutputPath; }
-  const std::string& GetStreamPath() const;
+  void SetOutputPath(const std::string& path) override { m_sOutputPath = path; }
+  const std::string& GetOutputPath() const override { return m_sOutputPath; }
+  const std::string& GetStreamPath() const override;
 
   // ---- the step and the text outputs ----
   void ConvertNextRecord();
-  void Log(const std::string& message, const std::string& name);
+  void Log(const std::string& message, const std::string& name) override;
   int AskContinueCorrupted();
   void CloseAfterConversion();
   // Stops the running conversion and removes what it has written so far.
   void AbandonConversion();
-  bool IsCloseRequested() const { return m_bCloseRequested; }
-  void StartNextConverterFormat();
-  void OnConvertToText() { StartOutput(EOutputFormat::eText, EOutputStart::eMenu); }
-  void OnBatchConvertText() { StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch); }
-  // The command-line batch's text job.
-  void ConvertBatchText() { StartOutput(EOutputFormat::eText, EOutputStart::eCommandLineBatch); }
+  bool IsCloseRequested() const override { return m_bCloseRequested; }
+  void StartNextConverterFormat() override;
   // A text (or sound) file is written.
   bool HasTextFile() const;
   bool IsSoundOutput() const;
@@ -170,37 +131,37 @@ class CSorvaleDoc : public CDocument {
   int GetBatchResultCount() const { return m_nBatchResultCount; }
 
   // ---- the recording and the conversion's state, as callers read them ----
-  const std::string& GetSourcePath() const { return m_sSourcePath; }
-  CRecordFile* RecordFile() const { return m_pRecordFile.get(); }
-  CSetBoards* Boards() const { return m_pBoards.get(); }
+  const std::string& GetSourcePath() const override { return m_sSourcePath; }
+  CRecordFile* RecordFile() const override { return m_pRecordFile.get(); }
+  CSetBoards* Boards() const override { return m_pBoards.get(); }
   // The scan's channel table (number and first time stamp per channel).
-  CScanTable& ChannelTable() { return m_aChannelTable; }
+  CScanTable& ChannelTable() override { return m_aChannelTable; }
   int16_t ChannelTableCount() const { return m_nChannelTableCount; }
   // The header record's values.
   bool IsHeaderRead() const { return m_bHeaderRead; }
-  uint16_t AppVersion() const { return m_wAppVersion; }
+  uint16_t AppVersion() const override { return m_wAppVersion; }
   int32_t MapFormat() const { return m_nMapFormat; }
-  const std::string& RecordingProgram() const { return m_sRecordingProgram; }
-  const std::array<uint8_t, 4>& RecordingTime() const { return m_abRecTime; }
-  const std::array<uint8_t, 4>& RecordingDate() const { return m_abRecDate; }  // day, month, year (u16)
-  double StartTime() const { return m_dStartTime; }
-  double EndTime() const { return m_dEndTime; }
+  const std::string& RecordingProgram() const override { return m_sRecordingProgram; }
+  const std::array<uint8_t, 4>& RecordingTime() const override { return m_abRecTime; }
+  const std::array<uint8_t, 4>& RecordingDate() const override { return m_abRecDate; }  // day, month, year (u16)
+  double StartTime() const override { return m_dStartTime; }
+  double EndTime() const override { return m_dEndTime; }
   int32_t EraseRows() const { return m_nEraseRows; }
   // Where the step reads, the data section's length, and the progress shown.
-  int64_t Position() const { return m_nPosition; }
-  int64_t DataStart() const { return m_nDataStart; }
-  int64_t DataLength() const { return m_nDataLength; }
-  int16_t Progress() const { return m_nProgress; }
-  void SetProgress(int16_t percent) { m_nProgress = percent; }
-  bool IsScanning() const { return m_bScanning; }
-  bool IsConverting() const { return m_bConverting; }
+  int64_t Position() const override { return m_nPosition; }
+  int64_t DataStart() const override { return m_nDataStart; }
+  int64_t DataLength() const override { return m_nDataLength; }
+  int16_t Progress() const override { return m_nProgress; }
+  void SetProgress(int16_t percent) override { m_nProgress = percent; }
+  bool IsScanning() const override { return m_bScanning; }
+  bool IsConverting() const override { return m_bConverting; }
   // A report line was given for this document.
   bool HasReported() const { return m_bReported; }
   // The next step stops the conversion and closes the document.
   void RequestClose() { m_bCloseRequested = true; }
   // The channel of a sequential MATLAB pass and its row in the channel table (-1: all channels).
-  int32_t SequentialIndex() const { return m_nSequentialIndex; }
-  AChannel* SequentialChannel() const { return m_pSequentialChannel; }
+  int32_t SequentialIndex() const override { return m_nSequentialIndex; }
+  AChannel* SequentialChannel() const override { return m_pSequentialChannel; }
   void SetSequentialPass(int32_t index, AChannel* channel) {
     m_nSequentialIndex = index;
     m_pSequentialChannel = channel;
@@ -208,34 +169,26 @@ class CSorvaleDoc : public CDocument {
   // The range the writer engine runs over, the master rate it is counted in,
   // and how far a finished scan took it (ForgetScannedRange: as after a scan
   // that stopped early).
-  CTimeRange& TimeRange() { return m_timeRange; }
-  float MaxRateKHz() const { return m_fMaxRateKHz; }
+  CTimeRange& TimeRange() override { return m_timeRange; }
+  float MaxRateKHz() const override { return m_fMaxRateKHz; }
   void SetMaxRateKHz(float rate) { m_fMaxRateKHz = rate; }
   int64_t RangeScannedTo() const { return m_nRangeScannedTo; }
   void ForgetScannedRange() { m_nRangeScannedTo = -1; }
 
-  // Which output writes. Where the outputs join the step: BlockOutputs()
-  // (what a block is handed to), ConvertNextRecord (their own steps: text
-  // retry, pipeline poll, text matrix rows), OnMarkRecord and OnStreamRecord,
-  // OnResyncFailed and EndOfData (closing and reports), OnCommand and
-  // StartNextConverterFormat (the table's rows).
+  // Which output writes. The step goes over every output in the families'
+  // order (BlockOutputs, ConvertNextRecord's own steps, OnMarkRecord,
+  // OnResyncFailed, EndOfData, AbandonOutputs, IsBusy); only the stream
+  // records (the text output's stream file, the MATLAB export's messages)
+  // and a full disk under the text file are handled per family.
   bool HasMatrixFile() const;
   bool HasEngine() const;
   bool HasWaveSet() const;
   bool HasConverter() const;
 
   // ---- writer-engine conversions (app/outputs/EngineOutput, PipelineOutput) ----
-  void OnConvertToPlexon() { StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu); }
-  void OnConvertToCed() { StartOutput(EOutputFormat::eCED, EOutputStart::eMenu); }
   void OnSplitConvert();
   // The engine's object (made on first use).
   CEngineOutput& Engine();
-  // The command-line batch's Plexon and CED jobs: nothing is converted.
-  void ConvertBatchPlexon() {}
-  void ConvertBatchCed() {}
-  // 1 when the recording's channel blocks are too long for the engine's
-  // Plexon writer (the pipeline converter's case).
-  static int NeedsFilterConverter(const std::string& path);
   // walked: the channel a board walk found for the item, when it has one.
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
   // Widens the range by each channel item a walk hands it.
@@ -264,32 +217,22 @@ class CSorvaleDoc : public CDocument {
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
 
   // ---- WAVE (app/outputs/WaveOutput) and sound (app/outputs/TextOutput) ----
-  void OnConvertToWave() { StartOutput(EOutputFormat::eWave, EOutputStart::eMenu); }
   void OnSaveAsSound();
   CSetWaveFileChannels* GetWaveChannels() const;
 
   // ---- MATLAB export (app/outputs/MatlabOutput) ----
-  void OnConvertToMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu); }
-  void OnBatchConvertMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch); }
-  // The command-line batch's MATLAB job.
-  void ConvertBatchMatlab() { StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch); }
   bool MatlabActive() const;
   // The export's object (made on first use) and its state.
   CMatlabOutput& Matlab();
   CMatlabOutput::EState MatlabState() const;
 
   // ---- matrix conversions (app/outputs/MatrixOutput) ----
-  void OnSaveBinaryMatrix() { StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eMenu); }
   void OnMatrixToText();
   void OnMapToTextMatrix();
-  void OnBatchConvertMatrix() { StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch); }
-  void ConvertBatchBinaryMatrix() { StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eCommandLineBatch); }
-  void ConvertBatchTextMatrix() { StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch); }
   // The text stage of a matrix conversion writes its rows.
   bool IsMatrixToText() const;
 
  private:
-  // The conversions not yet moved to their output objects.
   // Opening.
   bool ReadHeaderPass();
   void BuildChannelTable();
@@ -303,9 +246,6 @@ class CSorvaleDoc : public CDocument {
   void OnCorruptedRecord(const SRecordView& record);
   void OnBadLengthRecord(const SRecordResult& result);
   void OnResyncFailed();
-  // Ends the engine, WAVE and sound outputs of a conversion that cannot go
-  // on; returns what became of them for the report line ("; ...").
-  std::string EndOutputsAtResyncFailure(const char* cause);
   void EndOfData();
   void EndOfScan();
   // Writer engine and WAVE set: their part of the step and of the end of the data.
@@ -314,13 +254,13 @@ class CSorvaleDoc : public CDocument {
   void ReportDiskFull();
   // Back to the start of the recording for a pass: the scan reads ahead on
   // more threads than a conversion.
-  void RewindRecording();
+  void RewindRecording() override;
   // Channels and ports selected for export.
-  int CountExportedItems() const;
+  int CountExportedItems() const override;
   // Text outputs.
   // Closes the text and stream files without a report.
-  void ForgetTextFiles();
-  void EndSoundMode();
+  void ForgetTextFiles() override;
+  void EndSoundMode() override;
   // The text writer could not write.
   bool TextFailed() const;
 
@@ -334,19 +274,21 @@ class CSorvaleDoc : public CDocument {
  private:
   // " - incomplete: ..." when the running conversion lost data at damaged
   // records, else "".
-  std::string DataLossNote() const;
+  std::string DataLossNote() const override;
   // One result of a batch step (the first since the step began).
-  void BeginBatchStep() {
+  void BeginBatchStep() override {
     m_resultGate.Open();
     m_eDataLoss = EDataLoss::eNone;
   }
-  void PostBatchResult(int result);
+  void PostBatchResult(int result) override;
   // Whether the menu batch runs.
   static bool BatchMode();
 
   // What a block is handed to; board blocks of a sequential MATLAB pass
   // reach only that pass's channel.
   SBlockOutputs BlockOutputs(bool boardBlock = false) const;
+  // An output could not write and ends the data.
+  bool OutputEndsData() const;
 
   // ---- members ----
   std::string m_sSourcePath;
@@ -397,16 +339,14 @@ class CSorvaleDoc : public CDocument {
   AChannel* m_pSequentialChannel = nullptr;
 
   ISorvaleDocHost* m_pHost = nullptr;
+  // The request being converted, and the driver's list the next ones come from.
+  SConversionRequest m_request;
+  IConversionQueue* m_pQueue = nullptr;
   CDocManager* m_pDocManager = nullptr;
   IEventLoop* m_pLoop = nullptr;
   WindowHandle m_hView = kNoWindow;
   CStepResultGate m_resultGate;
-  // Data a conversion lost, the graver cause last: items whose time stamps
-  // lie outside the recording, items of data blocks that could not be
-  // decoded, damaged records skipped, a last record cut off by the end of a
-  // closed file, a stop at damaged records, a read failure. A conversion that
-  // lost data is reported as incomplete and ends its batch step with an error.
-  enum class EDataLoss { eNone, eOutsideSpan, eUndecoded, eSkipped, eCutOff, eStopped, eReadError };
+  // Data the running conversion lost (EDataLoss).
   EDataLoss m_eDataLoss = EDataLoss::eNone;
   // Keeps the graver of the loss noted and this one (none while scanning).
   void NoteDataLoss(EDataLoss loss);
@@ -423,22 +363,40 @@ class CSorvaleDoc : public CDocument {
   template <class T>
   T& Output() {
     std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(T::kFamily)];
-    if (!slot) slot = std::make_unique<T>(*this);
+    if (!slot) slot = MakeOutput<T>(*this);
     return static_cast<T&>(*slot);
   }
   template <class T>
   T* FindOutput() const {
     return static_cast<T*>(m_outputs[static_cast<size_t>(T::kFamily)].get());
   }
-  void ClearTextMatrixStage();
+  void ClearTextMatrixStage() override;
   std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
   CConversionStart m_prologue{*this};
-  friend class CConversionStart;
-  friend class CMatrixOutput;
-  friend class CMatlabOutput;
-  friend class CWaveOutput;
-  friend class CTextOutput;
-  friend class CEngineOutput;
-  friend class CPipelineOutput;
-  friend class CDocHeaderWriter;
+
+  // ---- what the outputs see of the document (IConversionContext) ----
+  uint16_t Weekday() const override { return m_wWeekday; }
+  void SetPosition(int64_t position) override { m_nPosition = position; }
+  void SetDataLength(int64_t length) override { m_nDataLength = length; }
+  void SetScanning(bool scanning) override { m_bScanning = scanning; }
+  void SetConverting(bool converting) override { m_bConverting = converting; }
+  bool OutputsReady() const override { return m_bOutputsReady; }
+  void SetOutputsReady(bool ready) override { m_bOutputsReady = ready; }
+  bool IsBatchBusy() const override { return m_bBatchBusy; }
+  void SetBatchBusy(bool busy) override { m_bBatchBusy = busy; }
+  void EndStep() override { m_eStepState = EStepState::eIdle; }
+  void SetSequentialIndex(int32_t index) override { m_nSequentialIndex = index; }
+  void SetSequentialChannel(AChannel* channel) override { m_pSequentialChannel = channel; }
+  EDataLoss DataLoss() const override { return m_eDataLoss; }
+  void SetDataLoss(EDataLoss loss) override { m_eDataLoss = loss; }
+  void MarkModified(bool modified) override { SetModifiedFlag(modified); }
+  const SConversionRequest& Request() const override { return m_request; }
+  CConversionStart& Prologue() override { return m_prologue; }
+  ISorvaleDocHost* Host() const override { return m_pHost; }
+  bool InBatchMode() const override { return BatchMode(); }
+  void PostToMainFrame(uint32_t message) override;
+  IDocumentOutput& OutputOf(const SOutputFamily& family) override;
+  IDocumentOutput* FindOutputOf(EOutputFamily family) const override {
+    return m_outputs[static_cast<size_t>(family)].get();
+  }
 };

@@ -222,8 +222,8 @@ void CSorvaleDoc::RequestNextBatchFile() {
 // ---- channel selection ------------------------------------------------------
 
 void CSorvaleDoc::ApplyConverterChannels() {
-  if (!m_pHost || !m_pBoards || !m_pHost->GetConverterFormatBits()) return;
-  for (const auto& [check, number] : m_pHost->GetConverterChannels()) {
+  if (!m_pBoards || m_request.start != EOutputStart::eConverter) return;
+  for (const auto& [check, number] : m_request.channels) {
     if (AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(number))) {
       channel->m_bSelected = check != 0;
     } else if (CPort* port = m_pBoards->FindPort(static_cast<int16_t>(number))) {
@@ -281,7 +281,9 @@ int CSorvaleDoc::CountExportedItems() const {
 // ---- closing ----------------------------------------------------------------
 
 bool CSorvaleDoc::AnyOutput() const {
-  return HasTextFile() || HasMatrixFile() || MatlabActive() || HasEngine() || HasConverter() || HasWaveSet();
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->IsActive()) return true;
+  return false;
 }
 
 bool CSorvaleDoc::IsIdle() const {

@@ -8,19 +8,32 @@
 #include "app/outputs/PipelineOutput.h"
 #include "app/outputs/TextOutput.h"
 #include "app/outputs/WaveOutput.h"
+#include "platform/window/EventLoop.h"
 
-bool CSorvaleDoc::StartOutput(const SOutputFormat& format, EOutputStart start) {
-  if (!format.Offers(start)) return false;
-  std::unique_ptr<IDocumentOutput> made = format.create(*this);
-  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(made->Family())];
-  if (!slot) slot = std::move(made);
-  slot->Start(format.id, start);
+bool CSorvaleDoc::Convert(const SConversionRequest& request) {
+  const SOutputFormat& format = OutputFormat(request.format);
+  if (!format.Offers(request.start)) return false;
+  m_request = request;
+  OutputOf(*format.family).Start(format.id, request.start);
   return true;
 }
 
+IDocumentOutput& CSorvaleDoc::OutputOf(const SOutputFamily& family) {
+  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(family.id)];
+  if (!slot) slot = family.make(*this);
+  return *slot;
+}
+
+void CSorvaleDoc::PostToMainFrame(uint32_t message) {
+  const WindowHandle frame = m_pHost ? m_pHost->GetMainFrameWindow() : kNoWindow;
+  if (m_pLoop && frame != kNoWindow) m_pLoop->PostMessage(frame, message, 0, 0);
+}
+
 bool CSorvaleDoc::IsBusy() const {
-  return m_bScanning || m_bConverting || MatlabActive() || HasMatrixFile() || IsMatrixToText() || HasEngine() ||
-         HasConverter() || HasWaveSet() || (HasTextFile() && m_bOutputsReady);
+  if (m_bScanning || m_bConverting) return true;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->IsBusy()) return true;
+  return false;
 }
 
 void CSorvaleDoc::PrepareMenuBatchOutput(EOutputFormat format) {
@@ -80,12 +93,8 @@ bool CSorvaleDoc::HasConverter() const {
 void CSorvaleDoc::OnSplitConvert() { Engine().Split(); }
 
 void CSorvaleDoc::AbandonOutputs() {
-  if (CTextOutput* text = FindOutput<CTextOutput>()) text->Abandon();
-  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Abandon();
-  if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->Abandon();
-  if (CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->Abandon();
-  if (CEngineOutput* engine = FindOutput<CEngineOutput>()) engine->Abandon();
-  if (CPipelineOutput* pipeline = FindOutput<CPipelineOutput>()) pipeline->Abandon();
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->Abandon();
 }
 
 // ---- text, stream and sound -------------------------------------------------

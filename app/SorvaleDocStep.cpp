@@ -2,7 +2,6 @@
 // the outputs do when the data section ends.
 
 #include <algorithm>
-#include <bit>
 #include <cinttypes>
 #include <cstring>
 
@@ -11,10 +10,7 @@
 #include "app/SorvaleMessages.h"
 #include "app/outputs/EngineOutput.h"
 #include "app/outputs/MatlabOutput.h"
-#include "app/outputs/PipelineOutput.h"
 #include "app/outputs/TextOutput.h"
-#include "app/outputs/MatrixOutput.h"
-#include "app/outputs/WaveOutput.h"
 #include "engine/LoggingHandler.h"
 #include "platform/FormatText.h"
 #include "platform/ShellGlobals.h"
@@ -130,21 +126,11 @@ void CSorvaleDoc::CloseAfterConversion() {
 }
 
 void CSorvaleDoc::StartNextConverterFormat() {
-  uint32_t* bits = m_pHost ? m_pHost->GetConverterFormatBits() : nullptr;
-  if (!bits || !GetFrame()) return;
-  while (true) {
-    if ((*bits & 0x7Fu) == 0) {
-      if (m_pLoop && m_pHost->GetMainFrameWindow() != kNoWindow) {
-        m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_MULTI_CONVERTER_NEXT, 0, 0);
-      }
-      m_bCloseRequested = true;
-      return;
-    }
-    const int bit = std::countr_zero(*bits & 0x7Fu);
-    *bits &= ~(1u << bit);
-    const SOutputFormat* format = FindOutputFormatByConverterBit(bit);
-    if (format && StartOutput(*format, EOutputStart::eConverter)) return;
-  }
+  if (!m_pQueue || !GetFrame()) return;
+  while (std::optional<SConversionRequest> request = m_pQueue->NextRequest())
+    if (Convert(*request)) return;
+  m_pQueue->ListDone();
+  m_bCloseRequested = true;
 }
 
 // ---- the step ---------------------------------------------------------------
@@ -156,9 +142,8 @@ void CSorvaleDoc::ConvertNextRecord() {
     CloseAfterConversion();
     return;  // the window is closing: the flag stays set
   }
-  if (CTextOutput* text = FindOutput<CTextOutput>(); text && text->TakeStep()) return;
-  if (CPipelineOutput* pipeline = FindOutput<CPipelineOutput>(); pipeline && pipeline->TakeStep()) return;
-  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->TakeStep()) return;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->TakeStep()) return;
   if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
     m_eStepState = EStepState::eIdle;
     return;
@@ -191,7 +176,8 @@ void CSorvaleDoc::ConvertNextRecord() {
     OnResyncFailed();
     return;
   }
-  if (HasEngine()) FindOutput<CEngineOutput>()->Step();
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->AfterRecord();
   m_eStepState = EStepState::eIdle;
 }
 
@@ -259,17 +245,19 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   NoteBlockLoss(undecoded, outside);
   if (TextFailed()) ReportDiskFull();
-  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->HasFailed())
-    m_nPosition = INT64_MAX;  // ends the data
+  if (OutputEndsData()) m_nPosition = INT64_MAX;  // ends the data
+}
+
+bool CSorvaleDoc::OutputEndsData() const {
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->EndsData()) return true;
+  return false;
 }
 
 SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   SBlockOutputs out;
-  if (const CTextOutput* text = FindOutput<CTextOutput>()) text->AddBlockTargets(out, boardBlock);
-  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->AddBlockTargets(out, boardBlock);
-  if (const CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->AddBlockTargets(out, boardBlock);
-  if (const CEngineOutput* engine = FindOutput<CEngineOutput>()) engine->AddBlockTargets(out, boardBlock);
-  if (const CWaveOutput* wave = FindOutput<CWaveOutput>()) wave->AddBlockTargets(out, boardBlock);
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->AddBlockTargets(out, boardBlock);
   // Board blocks reach only the channel of a sequential MATLAB pass; channel
   // records reach every channel.
   out.channelFilter = -1;
@@ -329,19 +317,15 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
     ReportDiskFull();
     return false;
   }
-  // A matrix that cannot be written ends the data; its end reports the failure.
-  if (const CMatrixOutput* matrix = FindOutput<CMatrixOutput>(); matrix && matrix->HasFailed())
-    m_nPosition = INT64_MAX;
+  // An output that cannot write (a matrix) ends the data; its end reports the failure.
+  if (OutputEndsData()) m_nPosition = INT64_MAX;
   return true;
 }
 
 void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
-  if (HasEngine()) FindOutput<CEngineOutput>()->AddMark(record);
-  if (HasTextFile()) {
-    FindOutput<CTextOutput>()->AddMark(record.I16(4), static_cast<int32_t>(m_pBoards->Context().lastTimeStamp));
-  } else if (MatlabActive()) {
-    FindOutput<CMatlabOutput>()->AddChannelMark(record.U16(4), m_pBoards->Context().lastTimeStamp);
-  }
+  const uint32_t lastTimeStamp = m_pBoards->Context().lastTimeStamp;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->AddMarkRecord(record, lastTimeStamp);
 }
 
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
@@ -401,15 +385,15 @@ void CSorvaleDoc::OnResyncFailed() {
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   NoteDataLoss(EDataLoss::eStopped);
-  // The writers stop here: their files are closed and named incomplete, so
-  // that no output keeps the run going.
-  const std::string outcome = EndOutputsAtResyncFailure(kMessage);
-  ForgetTextFiles();
-  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->Drop(true);
+  // The writers stop here, in the families' order: their files are closed
+  // and named incomplete, so that no output keeps the run going.
   m_bBatchBusy = false;
-  if (MatlabActive() && !FindOutput<CMatlabOutput>()->EndAtResyncFailure(kMessage)) {
-    m_eStepState = EStepState::eIdle;  // the next sequential pass has started
-    return;
+  std::string outcome;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (output && !output->StopAtResyncFailure(kMessage, outcome)) {
+      m_eStepState = EStepState::eIdle;  // the next sequential pass has started
+      return;
+    }
   }
   if (m_bConverting) {
     if (BatchMode()) {
@@ -429,93 +413,52 @@ void CSorvaleDoc::OnResyncFailed() {
   m_eStepState = EStepState::eIdle;
 }
 
-std::string CSorvaleDoc::EndOutputsAtResyncFailure(const char* cause) {
-  std::string outcome;
-  if (HasEngine() || HasWaveSet() || IsSoundOutput()) m_bOutputsReady = false;
-  if (HasEngine()) {
-    SOutputReport report;
-    FindOutput<CEngineOutput>()->EndOfData(report);  // the files described with the loss
-    outcome = "; " + report.message1;
-  }
-  if (HasWaveSet()) FindOutput<CWaveOutput>()->EndAtResyncFailure(cause);
-  if (IsSoundOutput()) {
-    FindOutput<CTextOutput>()->EndSoundAtResyncFailure();
-    outcome = "; Sound" + DataLossNote();
-  }
-  return outcome;
-}
-
 // ---- end of the data --------------------------------------------------------
 
 void CSorvaleDoc::EndOfData() {
-  std::string message1, name1, message2, name2;
   const bool scanning = m_bScanning;
-  CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
-  if (HasEngine()) {
-    SOutputReport report;
-    FindOutput<CEngineOutput>()->EndOfData(report);
-    message1 = report.message1;
-    name1 = report.name1;
-  }
-  if (HasWaveSet()) {
-    SOutputReport report;
-    FindOutput<CWaveOutput>()->EndOfData(report);
-    message1.clear();
-    name1.clear();
-  }
   m_nProgress = 100;
   UpdateProgress(100);
-
-  CTextOutput* text = FindOutput<CTextOutput>();
-  const bool hadText = HasTextFile();
-  const bool hadStream = text && text->HasStream();
-  SOutputReport textReport;
-  if (text) text->EndOfData(textReport);  // closes the text (or sound) and stream files
-  const bool streamOk = textReport.streamOk;
-
-  if (hadText) {
-    message1 = textReport.message1;
-    name1 = textReport.name1;
-    message2 = textReport.message2;
-    name2 = textReport.name2;
-  } else if (matrix && matrix->IsActive()) {
+  // Every output ends, in the families' order; the report lines are those
+  // of the last one that was writing.
+  SOutputReport lines;
+  bool hadStream = false, streamOk = true;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (!output) continue;
+    const bool wasWriting = output->IsActive();
     SOutputReport report;
-    matrix->EndOfData(report);
-    message1 = report.message1;
-    name1 = report.name1;
-  } else if (scanning) {
-    EndOfScan();
-  } else if (MatlabActive()) {
-    CMatlabOutput& matlab = *FindOutput<CMatlabOutput>();
-    SOutputReport report;
+    report.hadStream = hadStream;
     report.streamOk = streamOk;
-    matlab.EndOfData(report);
-    message1 = report.message1;
-    name1 = report.name1;
-    message2 = report.message2;
-    name2 = report.name2;
-    if (matlab.IsCollecting()) {
-      m_eStepState = EStepState::eIdle;  // another sequential pass has started
+    output->EndOfData(report);
+    hadStream = report.hadStream;
+    streamOk = report.streamOk;
+    if (!wasWriting) continue;
+    lines = report;
+    if (report.goesOn) {
+      m_eStepState = EStepState::eIdle;  // another pass has started
       return;
     }
   }
+  if (scanning) EndOfScan();
 
   m_bScanning = false;
-  if (text) text->EndSoundMode();
+  EndSoundMode();
   m_bConverting = false;
   SetModifiedFlag(false);
-  if (matrix && matrix->IsTextStageNext()) {
-    matrix->StartTextStage();
-  } else {
-    m_bBatchBusy = false;
-  }
+  bool nextStage = false;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->StartNextStage()) nextStage = true;
+  if (!nextStage) m_bBatchBusy = false;
 
   if (!scanning) {
-    if (!message1.empty() || !name1.empty()) Log(message1, name1);
-    if (hadStream && (!message2.empty() || !name2.empty())) Log(message2, name2);
+    if (!lines.message1.empty() || !lines.name1.empty()) Log(lines.message1, lines.name1);
+    if (hadStream && (!lines.message2.empty() || !lines.name2.empty())) Log(lines.message2, lines.name2);
   }
-  // The text matrix stage that may follow keeps the loss for its own report.
-  if (!(matrix && matrix->IsWritingText())) m_eDataLoss = EDataLoss::eNone;
+  // A stage that follows keeps the loss for its own report.
+  bool keepsLoss = false;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->KeepsDataLoss()) keepsLoss = true;
+  if (!keepsLoss) m_eDataLoss = EDataLoss::eNone;
   m_eStepState = EStepState::eIdle;
   StartNextConverterFormat();
 }

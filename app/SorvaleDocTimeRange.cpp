@@ -1,6 +1,5 @@
 // The time range the writer engine runs over, taken while scanning and from
-// the records a scan did not see, and whether a recording needs the pipeline
-// for its Plexon conversion.
+// the records a scan did not see.
 
 #include <cstdint>
 
@@ -9,13 +8,6 @@
 #include "recording/BoardItemLookup.h"
 #include "recording/Channel.h"
 #include "recording/MapRecordWalk.h"
-
-namespace {
-
-// The longest channel item the engine's Plexon writer takes in one piece.
-constexpr uint16_t kMaxEngineSamples = 250;
-
-}  // namespace
 
 // ---- time range -------------------------------------------------------------
 
@@ -48,26 +40,4 @@ void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int1
     if (item.kind == maprec::EBoardItemKind::eChannel)
       TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes, lookup.ChannelOf(item.code));
   }
-}
-
-// ---- pipeline decision ------------------------------------------------------
-
-int CSorvaleDoc::NeedsFilterConverter(const std::string& path) {
-  // The channel records as the reader reads them.
-  CMapRecordWalk walk;
-  if (!walk.Open(path)) return 0;
-  int needs = 0;
-  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& record) {
-    if (needs || role != EMapDefinition::eChannel || record.Type() != '2' || record.length < 30) return;
-    if (record.U16(8) == 0 || record.U16(10) == 0) return;
-    const uint16_t mode = record.U16(18);
-    const uint16_t itemLength = record.U16(28);
-    const bool tooLong =
-        mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples : itemLength > kMaxEngineSamples;
-    if (tooLong) needs = 1;
-  });
-  // Old recordings' continuous blocks carry no time stamp for the pipeline's
-  // source to place them by: the engine takes them as the document places them.
-  if (walk.Boards() && walk.Boards()->HasRunningIndexBlocks()) return 0;
-  return needs;
 }

@@ -25,9 +25,7 @@ class CBenchHost : public ISorvaleDocHost {
     data = splitter;
     return true;
   }
-  std::string GetBatchTargetFolder() const override { return folder; }
   CDlgSplitterData splitter;
-  std::string folder;
 };
 
 bool StepUntilIdle(CSorvaleDoc& doc) {
@@ -49,7 +47,6 @@ int main(int argc, char** argv) {
   CScriptedShell shell;
   CScopedShell scope(shell);
   CBenchHost host;
-  host.folder = argv[3];
   host.splitter.m_uTimeMinutes = 0;
   host.splitter.m_uSizeMB = job == "split" ? static_cast<uint32_t>(argc > 4 ? std::atoi(argv[4]) : 50) : 0;
   const double wall0 = bench::WallSeconds(), cpu0 = bench::ThreadCpuSeconds();

@@ -31,7 +31,6 @@ constexpr rlim_t kOutputLimit = 8 << 20;
 
 class CFuzzHost : public ISorvaleDocHost {
  public:
-  std::string GetBatchTargetFolder() const override { return fuzzing::WorkFolder(); }
   SMatrixTextOptions GetMatrixTextOptions() const override { return {}; }
   bool IsDeleteBinaryMatrix() const override { return false; }
 };
@@ -91,12 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!doc.OnOpenDocument(path)) return 0;
   RunToIdle(doc);
 
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   doc.OnMapToTextMatrix();
   RunToIdle(doc);
   if (MatlabWindowsAreSmall(doc)) {
-    doc.OnConvertToMatlab();
+    doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu);
     RunToIdle(doc);
   }
   doc.OnCloseDocument();

@@ -24,7 +24,6 @@ constexpr rlim_t kOutputLimit = 8 << 20;
 
 class CFuzzHost : public ISorvaleDocHost {
  public:
-  std::string GetBatchTargetFolder() const override { return fuzzing::WorkFolder(); }
   bool RunSplitterDialog(CDlgSplitterData& data) override {
     data.m_bMapFiles = true;
     data.m_bPlexonFiles = true;
@@ -57,13 +56,13 @@ void Convert(const std::string& path, EConversion conversion) {
   FUZZ_CHECK(RunToIdle(doc));
   switch (conversion) {
     case EConversion::ePlexon:
-      doc.OnConvertToPlexon();
+      doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
       break;
     case EConversion::eCed:
-      doc.OnConvertToCed();
+      doc.StartOutput(EOutputFormat::eCED, EOutputStart::eMenu);
       break;
     case EConversion::eWave:
-      doc.OnConvertToWave();
+      doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
       break;
     case EConversion::eSplit:
       doc.OnSplitConvert();

@@ -142,7 +142,7 @@ CSorvaleDoc* CCommandLineBatch::NextDocument() {
 
 void CCommandLineBatch::StartConversion(CSorvaleDoc& doc) {
   const SOutputFormat* format = FindOutputFormatByBatchIndex(m_nFormat);
-  if (format && doc.StartOutput(*format, EOutputStart::eCommandLineBatch)) return;
+  if (format && doc.Convert({format->id, EOutputStart::eCommandLineBatch, m_sFolder, {}})) return;
   // Plexon and CED outputs are not made from the command line.
   doc.Log("This output format is not converted from the command line", doc.GetSourcePath());
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/OutputFormats.h"
+#include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/DriverHost.h"
@@ -69,14 +71,18 @@ void CMultiConverterDriver::OnNext() {
     return;
   }
   if (entry->IsChecked() && (entry->m_uFormatBits & kConverterFormats) != 0) {
-    // The document converts the file to each format, clearing its bit, and
-    // then asks for the next file.
+    // The document converts the file to each format of the list, and then
+    // asks for the next file.
+    QueueRequests(*entry);
     CDocManager& documents = m_host.Documents();
-    if (documents.OpenDocumentFile(entry->GetPath(), false)) return;
+    if (CDocument* opened = documents.OpenDocumentFile(entry->GetPath(), false)) {
+      if (auto* doc = dynamic_cast<CSorvaleDoc*>(opened)) doc->SetConversionQueue(this);
+      return;
+    }
     // A file that does not open is reported and left behind.
+    m_requests.clear();
     m_host.ReportFrameLine(NotOpenedLine(entry->GetPath(), documents.LastOpenError()));
     m_host.Outcomes().AddFailure();
-    entry->m_uFormatBits = 0;
   }
   m_pJob->SetCurrentIndex(i + 1);
   m_host.Window().PostMessage(WM_MULTI_CONVERTER_NEXT);
@@ -84,25 +90,27 @@ void CMultiConverterDriver::OnNext() {
 
 CBatchModeObject* CMultiConverterDriver::GetRunningJob() const { return m_bRunning ? m_pJob.get() : nullptr; }
 
-uint32_t* CMultiConverterDriver::GetFormatBits() {
-  CBatchModeObject* job = GetRunningJob();
-  CSorvaleObject* entry = job ? job->GetAt(job->GetCurrentIndex()) : nullptr;
-  return entry ? &entry->m_uFormatBits : nullptr;
-}
-
-std::vector<std::pair<int, int32_t>> CMultiConverterDriver::GetChannels() const {
+void CMultiConverterDriver::QueueRequests(CSorvaleObject& entry) {
+  m_requests.clear();
   std::vector<std::pair<int, int32_t>> channels;
-  CBatchModeObject* job = GetRunningJob();
-  CSorvaleObject* entry = job ? job->GetAt(job->GetCurrentIndex()) : nullptr;
-  if (!entry) return channels;
-  for (int c = 0; c < entry->GetChannelCount(); ++c) {
-    const SConverterChannel* channel = entry->GetChannel(c);
+  for (int c = 0; c < entry.GetChannelCount(); ++c) {
+    const SConverterChannel* channel = entry.GetChannel(c);
     channels.emplace_back(channel->checkState, static_cast<int32_t>(channel->channelNumber));
   }
-  return channels;
+  for (int bit = 0; bit < 32; ++bit) {
+    if (!(entry.m_uFormatBits & kConverterFormats & (1u << bit))) continue;
+    if (const SOutputFormat* format = FindOutputFormatByConverterBit(bit))
+      m_requests.push_back({format->id, EOutputStart::eConverter, m_pJob->GetOutputFolder(), channels});
+  }
+  // The file's formats are taken: the next round goes on to the next file.
+  entry.m_uFormatBits = 0;
 }
 
-std::string CMultiConverterDriver::GetOutputFolder() const {
-  CBatchModeObject* job = GetRunningJob();
-  return job ? job->GetOutputFolder() : std::string();
+std::optional<SConversionRequest> CMultiConverterDriver::NextRequest() {
+  if (m_requests.empty()) return std::nullopt;
+  SConversionRequest request = std::move(m_requests.front());
+  m_requests.pop_front();
+  return request;
 }
+
+void CMultiConverterDriver::ListDone() { m_host.Window().PostMessage(WM_MULTI_CONVERTER_NEXT); }

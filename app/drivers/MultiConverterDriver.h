@@ -5,15 +5,20 @@
 // the next file. The job ends after its last file.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/outputs/ConversionRequest.h"
+
 class CBatchModeObject;
+class CSorvaleObject;
 class IDriverHost;
 
-class CMultiConverterDriver {
+class CMultiConverterDriver final : private IConversionQueue {
  public:
   explicit CMultiConverterDriver(IDriverHost& host);
   ~CMultiConverterDriver();
@@ -30,13 +35,17 @@ class CMultiConverterDriver {
   // The job while it runs, else null.
   CBatchModeObject* GetRunningJob() const;
   CBatchModeObject* GetJob() const { return m_pJob.get(); }
-  // The current file's formats, channels and the output folder while the job runs.
-  uint32_t* GetFormatBits();
-  std::vector<std::pair<int, int32_t>> GetChannels() const;
-  std::string GetOutputFolder() const;
 
  private:
+  // The file's conversions, one request per format in the order of their
+  // bits (Wave, CED, Plexon, Text, Matrix, MATLAB), handed to its document
+  // one after the other.
+  void QueueRequests(CSorvaleObject& entry);
+  std::optional<SConversionRequest> NextRequest() override;
+  void ListDone() override;
+
   IDriverHost& m_host;
+  std::deque<SConversionRequest> m_requests;
   std::unique_ptr<CBatchModeObject> m_pJob;
   bool m_bRunning = false;
 };

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/SorvaleDoc.h"
+#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionContext.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -18,11 +19,11 @@ constexpr const char* kCannotCreate = "Can't create file";
 
 }  // namespace
 
-bool CConversionStart::FromConverter() const { return m_doc.m_pHost && m_doc.m_pHost->GetConverterFormatBits(); }
+bool CConversionStart::FromConverter() const { return m_doc.Request().start == EOutputStart::eConverter; }
 
 std::string CConversionStart::ConverterTarget(EOutputFormat format) {
-  m_doc.m_sOutputFolder = m_doc.m_pHost->GetConverterOutputFolder();
-  std::string path = OutputPathInFolder(m_doc.m_sOutputFolder, m_doc.m_sSourcePath, format);
+  m_doc.SetOutputFolder(m_doc.Request().folder);
+  std::string path = OutputPathInFolder(m_doc.GetOutputFolder(), m_doc.GetSourcePath(), format);
   m_doc.ApplyConverterChannels();
   return path;
 }
@@ -37,7 +38,7 @@ std::optional<std::string> CConversionStart::Target(const char* title, const cha
 }
 
 std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
-  const std::string& source = m_doc.m_sSourcePath;
+  const std::string& source = m_doc.GetSourcePath();
   if (source.empty()) return {};
   std::string name = FileNameOfPath(WithoutExtension(source));
   if (format == EOutputFormat::eTxtMatrix && !name.empty()) name[0] = 'm';
@@ -56,30 +57,31 @@ std::optional<std::string> CConversionStart::ChooseExistingOutput(const char* ti
 
 std::optional<std::string> CConversionStart::ChooseTargetFolder() const {
   std::string folder;
-  if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_doc.m_sSourcePath)) != 1)
+  if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_doc.GetSourcePath())) != 1)
     return std::nullopt;
   return folder;
 }
 
 bool CConversionStart::ChooseOutputFolder() {
   if (FromConverter()) {
-    m_doc.m_sOutputFolder = m_doc.m_pHost->GetConverterOutputFolder();
+    m_doc.SetOutputFolder(m_doc.Request().folder);
     m_doc.ApplyConverterChannels();
   } else {
     const std::optional<std::string> folder = ChooseTargetFolder();
     if (!folder) return false;
-    m_doc.m_sOutputFolder = *folder;
+    m_doc.SetOutputFolder(*folder);
   }
   std::error_code error;
-  if (!std::filesystem::is_directory(m_doc.m_sOutputFolder, error)) {
-    m_doc.Log("The output folder does not exist", m_doc.m_sOutputFolder);
+  if (!std::filesystem::is_directory(m_doc.GetOutputFolder(), error)) {
+    m_doc.Log("The output folder does not exist", m_doc.GetOutputFolder());
     return false;
   }
   return true;
 }
 
 std::string CConversionStart::BatchFolder() const {
-  return m_doc.m_pHost ? m_doc.m_pHost->GetBatchTargetFolder() : FolderOfPath(m_doc.m_sSourcePath);
+  const std::string& folder = m_doc.Request().folder;
+  return folder.empty() ? FolderOfPath(m_doc.GetSourcePath()) : folder;
 }
 
 bool CConversionStart::TestCreatePath(const std::string& path) {
@@ -93,10 +95,10 @@ std::string CConversionStart::CannotCreateMessage() const {
 
 std::string CConversionStart::EndMarkProblem(int64_t* fileLength) {
   bool closed = false;
-  const int64_t length = m_doc.m_pRecordFile->CheckClosed(closed);
+  const int64_t length = m_doc.RecordFile()->CheckClosed(closed);
   if (fileLength) *fileLength = length;
   if (closed) return {};
-  const EFileCause cause = m_doc.m_pRecordFile->EndMarkReadError();
+  const EFileCause cause = m_doc.RecordFile()->EndMarkReadError();
   if (cause == eCauseNone) return kInputNotClosed;
   const char* text = RecordFileCauseText(cause);
   return std::string("Error in the input file (its end could not be read: ") +
@@ -120,14 +122,14 @@ bool CConversionStart::CheckEndMark(const std::string& output, bool batchMode, b
 }
 
 void CConversionStart::ToDataStart(bool showProgress) {
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
+  m_doc.SetPosition(m_doc.DataStart());
+  m_doc.SetProgress(0);
   if (showProgress) m_doc.UpdateProgress(0);
 }
 
 void CConversionStart::BeginPass(bool converting) {
   bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  if (converting) m_doc.m_bConverting = true;
+  m_doc.SetDataLength(std::max<int64_t>(0, m_doc.RecordFile()->CheckClosed(closed) - m_doc.Position()));
+  if (converting) m_doc.SetConverting(true);
   m_doc.RewindRecording();
 }

@@ -12,11 +12,11 @@
 
 #include "app/OutputFormats.h"
 
-class CSorvaleDoc;
+class IConversionContext;
 
 class CConversionStart {
  public:
-  explicit CConversionStart(CSorvaleDoc& doc) : m_doc(doc) {}
+  explicit CConversionStart(IConversionContext& doc) : m_doc(doc) {}
 
   // A multi-format converter job runs: its output folder is the target.
   bool FromConverter() const;
@@ -64,6 +64,6 @@ class CConversionStart {
   // <recording's folder>/<name><extension>; empty without a recording.
   std::string ProposedOutputPath(EOutputFormat format) const;
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   int m_nCreateError = 0;  // errno of the last failed TestCreatePath
 };

@@ -2,21 +2,31 @@
 
 // IDocumentOutput: one output family of a document (text, sound, matrix,
 // MATLAB, writer engine, pipeline, WAVE). The document starts it through the
-// output-format table's factory, hands it each record's blocks while it is
-// active, and tells it when the data ends or the run is given up.
+// output-format table's family, and goes over its outputs in the families'
+// order (EOutputFamily) to hand them each record's blocks, let them take
+// steps of their own, end them when the data ends, give them up, and ask
+// whether they keep it busy. An output sees the document only through its
+// IConversionContext.
 
+#include <cstdint>
 #include <string>
 
 #include "app/OutputFormats.h"
 #include "app/outputs/OutputFactories.h"
 
 struct SBlockOutputs;
+struct SRecordView;
 
 // The report lines an output gives at the end of the data: a line for the
 // output and one for the stream file that went with it (empty: none).
 struct SOutputReport {
   std::string message1, name1, message2, name2;
-  bool streamOk = true;  // in: the stream file that went with it was written whole
+  // Passed from output to output in the document's order: a stream file
+  // was open, and it was written whole (set by the output that holds it).
+  bool hadStream = false;
+  bool streamOk = true;
+  // out: the output goes on with another pass over the data.
+  bool goesOn = false;
 };
 
 // The stream file's report line: "Stream file " when the conversion took
@@ -28,19 +38,35 @@ inline std::string StreamFileMessage(const std::string& lossNote) {
 class IDocumentOutput {
  public:
   virtual ~IDocumentOutput() = default;
-  virtual EOutputFamily Family() const = 0;
   // Begins writing the format at its target, the way the start kind asks.
   virtual void Start(EOutputFormat format, EOutputStart start) = 0;
   // Writes, or still has a stage of its own to write.
   virtual bool IsActive() const = 0;
+  // Keeps the document busy.
+  virtual bool IsBusy() const { return IsActive(); }
   // Its targets among what a block is handed to.
   virtual void AddBlockTargets(SBlockOutputs& /*out*/, bool /*boardBlock*/) const {}
+  // A mark record ('8'), with the time stamp of the last item before it.
+  virtual void AddMarkRecord(const SRecordView& /*record*/, uint32_t /*lastTimeStamp*/) {}
+  // After each record the step handed on.
+  virtual void AfterRecord() {}
+  // It could not write: the data ends here (its end reports the failure).
+  virtual bool EndsData() const { return false; }
   // A step it takes itself instead of the record reader's (a poll, a stage
   // of its own); true when it took the step.
   virtual bool TakeStep() { return false; }
   // The data ended: closes what it wrote, posts its batch result and fills
-  // its report lines.
+  // its report lines. Called on every output the document holds: one that
+  // is not writing only closes what it still holds.
   virtual void EndOfData(SOutputReport& report) = 0;
+  // After the end of the data: starts a stage of its own that follows the
+  // pass (true), which keeps the data loss for its own report while it runs.
+  virtual bool StartNextStage() { return false; }
+  virtual bool KeepsDataLoss() const { return false; }
+  // A damaged record could not be passed over and the conversion stops:
+  // closes what it wrote as incomplete and sets what became of it for the
+  // report line ("; ..."); false when it goes on with another pass instead.
+  virtual bool StopAtResyncFailure(const char* /*cause*/, std::string& /*outcome*/) { return true; }
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.
   virtual void Abandon() = 0;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/OutputFormats.h"
-#include "app/SorvaleDoc.h"
+#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionContext.h"
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/PipelineOutput.h"
 #include "app/outputs/WaveOutput.h"
 #include "common/ReportError.h"
@@ -33,6 +35,9 @@
 #include "recording/ContinAnalog.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/Port.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 #include "recording/TraceFile.h"
 #include "recording/Trigger.h"
 
@@ -55,7 +60,7 @@ SStatus RefusedBlockStatus(const CEngineSinkAdapter<CLoggingHandler>& sink) {
 // date, time and time range instead of the current ones.
 class CDocHeaderWriter : public CFileSerializable {
  public:
-  explicit CDocHeaderWriter(const CSorvaleDoc& doc) : m_doc(doc) {}
+  explicit CDocHeaderWriter(const IConversionContext& doc) : m_doc(doc) {}
 
   SStatus WriteHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, uint32_t* fileOffset,
                           CHashTable* values) override {
@@ -67,7 +72,7 @@ class CDocHeaderWriter : public CFileSerializable {
       const SStatus status =
           slots[i].m_eType == eOutputMap && !m_definitions.empty()
               ? slots[i].m_pFileHandler->Write(m_definitions.data(), static_cast<uint32_t>(m_definitions.size()))
-              : WriteHeaders(engine, &slots[i], 1, fileOffset, values, m_doc.m_dStartTime, m_doc.m_dEndTime, &date,
+              : WriteHeaders(engine, &slots[i], 1, fileOffset, values, m_doc.StartTime(), m_doc.EndTime(), &date,
                              Time());
       if (result.IsOK() && !status.IsOK()) result = status;
     }
@@ -80,14 +85,14 @@ class CDocHeaderWriter : public CFileSerializable {
   // record must reach offset 40: the engine patches the time range at 20.
   void KeepSourceDefinitions() {
     m_definitions.clear();
-    if (m_doc.m_nDataStart < kHeaderPatchEnd || m_doc.m_nDataStart > kMaxDefinitionBytes) return;
-    std::ifstream file(m_doc.m_sSourcePath, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(m_doc.m_nDataStart));
+    if (m_doc.DataStart() < kHeaderPatchEnd || m_doc.DataStart() > kMaxDefinitionBytes) return;
+    std::ifstream file(m_doc.GetSourcePath(), std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(m_doc.DataStart()));
     if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return;
     if (bytes[2] != 'h' || le::GetU16(bytes.data(), 0) < kHeaderPatchEnd) return;
     // Definitions of blocks without time stamps do not describe the blocks
     // the engine writes.
-    if (m_doc.m_pBoards && m_doc.m_pBoards->HasRunningIndexBlocks()) return;
+    if (m_doc.Boards() && m_doc.Boards()->HasRunningIndexBlocks()) return;
     m_definitions = std::move(bytes);
   }
   SStatus UpdateHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, double startSeconds,
@@ -100,31 +105,31 @@ class CDocHeaderWriter : public CFileSerializable {
  private:
   SHeaderDate Date() const {
     SHeaderDate date;
-    date.m_bDay = m_doc.m_abRecDate[0];
-    date.m_bMonth = m_doc.m_abRecDate[1];
-    date.m_wYear = static_cast<uint16_t>(m_doc.m_abRecDate[2] | (m_doc.m_abRecDate[3] << 8));
-    date.m_bWeekday = static_cast<uint8_t>(m_doc.m_wWeekday);
+    date.m_bDay = m_doc.RecordingDate()[0];
+    date.m_bMonth = m_doc.RecordingDate()[1];
+    date.m_wYear = static_cast<uint16_t>(m_doc.RecordingDate()[2] | (m_doc.RecordingDate()[3] << 8));
+    date.m_bWeekday = static_cast<uint8_t>(m_doc.Weekday());
     return date;
   }
   SHeaderTime Time() const {
     SHeaderTime time;
-    time.m_bHour = m_doc.m_abRecTime[0];
-    time.m_bMinute = m_doc.m_abRecTime[1];
-    time.m_bSecond = m_doc.m_abRecTime[2];
-    time.m_bHundredths = m_doc.m_abRecTime[3];
+    time.m_bHour = m_doc.RecordingTime()[0];
+    time.m_bMinute = m_doc.RecordingTime()[1];
+    time.m_bSecond = m_doc.RecordingTime()[2];
+    time.m_bHundredths = m_doc.RecordingTime()[3];
     return time;
   }
 
   static constexpr int64_t kHeaderPatchEnd = 40;
   static constexpr int64_t kMaxDefinitionBytes = 64 << 20;
 
-  const CSorvaleDoc& m_doc;
+  const IConversionContext& m_doc;
   std::vector<uint8_t> m_definitions;
 };
 
 // One engine conversion: the header writer outlives the engine that uses it.
 struct SEngineRun {
-  explicit SEngineRun(const CSorvaleDoc& doc)
+  explicit SEngineRun(const IConversionContext& doc)
       : headers(doc), engine(std::make_unique<CLoggingHandler>(&headers, nullptr)), sink(*engine) {}
 
   CDocHeaderWriter headers;
@@ -160,9 +165,9 @@ void CEngineOutput::PassStreamRecord(const SRecordView& record) {
   m_pRun->Keep(engine->AddEventAt(event, record.U32(4)));
 }
 
-std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc& doc) { return std::make_unique<CEngineOutput>(doc); }
+const SOutputFamily kEngineFamily{CEngineOutput::kFamily, &MakeOutput<CEngineOutput>};
 
-CEngineOutput::CEngineOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+CEngineOutput::CEngineOutput(IConversionContext& doc) : m_doc(doc) {}
 
 CEngineOutput::~CEngineOutput() = default;
 
@@ -180,8 +185,8 @@ int CEngineOutput::CreateLoggingHandler() {
   // Files the engine describes itself name the source's recording program,
   // which decides the bit resolution of channels with a small amplitude.
   SRecordingAppInfo info;
-  if (m_doc.m_pBoards) {
-    const SRecordingContext& context = m_doc.m_pBoards->Context();
+  if (m_doc.Boards()) {
+    const SRecordingContext& context = m_doc.Boards()->Context();
     // A map file the engine describes has the newer layouts and time-stamped
     // blocks: its version must say so, or the reader would take it for an old one.
     if (context.appVersion >= kFirstNewLayoutsVersion) info.m_wAppVersion = static_cast<uint16_t>(context.appVersion);
@@ -193,12 +198,12 @@ int CEngineOutput::CreateLoggingHandler() {
     ReportError("", status.m_eCode, __LINE__, kSourceName);
     return 0;
   }
-  if (m_doc.m_pBoards && m_doc.m_pBoards->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
+  if (m_doc.Boards() && m_doc.Boards()->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
   run->headers.KeepSourceDefinitions();
   // The blocks come from the recording at its own pace and time stamps.
   run->engine->SetOfflineInput(1);
   m_pRun = std::move(run);
-  m_doc.SetModifiedFlag(true);
+  m_doc.MarkModified(true);
   return 1;
 }
 
@@ -207,7 +212,7 @@ int CEngineOutput::DeleteLoggingHandler() {
   m_pRun->engine->AbandonOutputFiles();
   m_pRun->engine->RemoveAllChannels();
   m_pRun.reset();
-  m_doc.SetModifiedFlag(false);
+  m_doc.MarkModified(false);
   return 1;
 }
 
@@ -215,7 +220,7 @@ int CEngineOutput::SetupSaving(const std::string& sourcePath, COutputFormatSet o
                                uint32_t minutes, int32_t index, uint16_t trigger, uint16_t advanced) {
   CLoggingHandler* engine = GetLoggingHandler();
   if (!engine) return 0;
-  std::string folder = m_doc.m_sOutputFolder;
+  std::string folder = m_doc.GetOutputFolder();
   if (folder.empty() || folder.back() != '/') folder += '/';
   CFileSavingParams params;
   params.SetType(eManual);
@@ -237,8 +242,8 @@ int CEngineOutput::SetupSaving(const std::string& sourcePath, COutputFormatSet o
 
 int CEngineOutput::AddEngineChannels() {
   CLoggingHandler* engine = GetLoggingHandler();
-  if (!engine || !m_doc.m_pBoards) return 0;
-  const int strobe = m_doc.m_pHost ? m_doc.m_pHost->GetStrobeEvent() : 0;
+  if (!engine || !m_doc.Boards()) return 0;
+  const int strobe = m_doc.Host() ? m_doc.Host()->GetStrobeEvent() : 0;
   // A refused channel is told once all were added: a prompt lets the
   // document step.
   bool refused = false;
@@ -246,8 +251,8 @@ int CEngineOutput::AddEngineChannels() {
     const SStatus status = engine->AddChannel(params);
     if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) refused = true;
   };
-  for (int i = 0; i < m_doc.m_pBoards->GetBoardCount(); ++i) {
-    CBoard* board = m_doc.m_pBoards->GetBoard(i);
+  for (int i = 0; i < m_doc.Boards()->GetBoardCount(); ++i) {
+    CBoard* board = m_doc.Boards()->GetBoard(i);
     const uint16_t boardNumber = static_cast<uint16_t>(i + 1);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const AChannel* channel = board->GetChannel(c);
@@ -330,36 +335,37 @@ int CEngineOutput::AddEngineChannels() {
 
 void CEngineOutput::Start(EOutputFormat format, EOutputStart) {
   if (format == EOutputFormat::eCED) {
-    if (!m_doc.m_pRecordFile) return;
+    if (!m_doc.RecordFile()) return;
     // The engine keeps a CED slot but writes no CED data.
-    m_doc.Log("CED data file is not created: CED output is not supported", m_doc.m_sSourcePath);
+    m_doc.Log("CED data file is not created: CED output is not supported", m_doc.GetSourcePath());
     m_doc.StartNextConverterFormat();
     return;
   }
-  if (!m_doc.m_pRecordFile) return;
-  if (!m_doc.m_prologue.ChooseOutputFolder()) return m_doc.StartNextConverterFormat();
-  if (CSorvaleDoc::NeedsFilterConverter(m_doc.m_sSourcePath)) return m_doc.Output<CPipelineOutput>().Begin();
+  if (!m_doc.RecordFile()) return;
+  if (!m_doc.Prologue().ChooseOutputFolder()) return m_doc.StartNextConverterFormat();
+  if (NeedsFilterConverter(m_doc.GetSourcePath()))
+    return static_cast<CPipelineOutput&>(m_doc.OutputOf(kPipelineFamily)).Begin();
   StartConversion({EOutputFormat::ePlexon}, 0, 0, -1);
 }
 
 void CEngineOutput::Split() {
-  if (!m_doc.m_pRecordFile) return;
-  const std::optional<std::string> folder = m_doc.m_prologue.ChooseTargetFolder();
+  if (!m_doc.RecordFile()) return;
+  const std::optional<std::string> folder = m_doc.Prologue().ChooseTargetFolder();
   if (!folder) return;
-  m_doc.m_sOutputFolder = *folder;
+  m_doc.SetOutputFolder(*folder);
   CDlgSplitterData splitter;
-  if (m_doc.m_pHost && !m_doc.m_pHost->RunSplitterDialog(splitter)) return;
+  if (m_doc.Host() && !m_doc.Host()->RunSplitterDialog(splitter)) return;
   if (const std::string error = splitter.Validate(); !error.empty()) {
     GetShell().Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
     return;
   }
   std::error_code code;
-  if (!std::filesystem::is_directory(m_doc.m_sOutputFolder, code)) {
-    m_doc.Log("The output folder does not exist", m_doc.m_sOutputFolder);
+  if (!std::filesystem::is_directory(m_doc.GetOutputFolder(), code)) {
+    m_doc.Log("The output folder does not exist", m_doc.GetOutputFolder());
     return;
   }
   if (splitter.m_bCedFiles)
-    m_doc.Log("CED data files are not created: CED output is not supported", m_doc.m_sSourcePath);
+    m_doc.Log("CED data files are not created: CED output is not supported", m_doc.GetSourcePath());
   COutputFormatSet outputs;
   if (splitter.m_bMapFiles) outputs.Add(EOutputFormat::eMap);
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
@@ -370,57 +376,53 @@ void CEngineOutput::Split() {
 void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index) {
   DeleteLoggingHandler();
   // Nothing runs while the engine is set up (a prompt lets the document step).
-  m_doc.m_bOutputsReady = false;
+  m_doc.SetOutputsReady(false);
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
-    if (!(g_bBatchRunning && m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll())) {
+    if (!(g_bBatchRunning && m_doc.Host() && m_doc.Host()->IsConvertingAll())) {
       GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
     m_doc.Log("Could not allocate memory", "");
     return;
   }
-  if (!SetupSaving(m_doc.m_sSourcePath, outputs, sizeMB, minutes, index, 0, 0)) {
-    AbandonConversion("Could not set up the output files", m_doc.m_sOutputFolder);
+  if (!SetupSaving(m_doc.GetSourcePath(), outputs, sizeMB, minutes, index, 0, 0)) {
+    AbandonConversion("Could not set up the output files", m_doc.GetOutputFolder());
     return;
   }
   m_doc.ClearChannelMarks();
   m_doc.ClearTextMatrixStage();
-  m_doc.m_nSequentialIndex = -1;
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
+  m_doc.SetSequentialIndex(-1);
+  m_doc.Prologue().ToDataStart(false);
   if (!CheckEndMark("Split")) return;
   if (!m_pRun) return;  // given up while the question was open
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.m_bConverting = true;
-  m_doc.RewindRecording();
+  m_doc.Prologue().BeginPass();
   if (!AddEngineChannels()) {
-    AbandonConversion("Could not add the channels to be converted", m_doc.m_sSourcePath);
+    AbandonConversion("Could not add the channels to be converted", m_doc.GetSourcePath());
     return;
   }
   // A recording without data blocks gives an empty range: start and stop at 0.
-  if (m_doc.m_timeRange.Min() > m_doc.m_timeRange.Max()) m_doc.m_timeRange.Set(0, 0);
+  if (m_doc.TimeRange().Min() > m_doc.TimeRange().Max()) m_doc.TimeRange().Set(0, 0);
   CLoggingHandler* engine = GetLoggingHandler();
-  const uint32_t start = m_doc.m_timeRange.Min();
+  const uint32_t start = m_doc.TimeRange().Min();
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK()) {
     AbandonConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
-                      m_doc.m_sSourcePath);
+                      m_doc.GetSourcePath());
     return;
   }
-  m_doc.m_bOutputsReady = true;
+  m_doc.SetOutputsReady(true);
 }
 
 bool CEngineOutput::CheckEndMark(const char* caption) {
-  const std::string endMark = m_doc.m_prologue.EndMarkProblem();
+  const std::string endMark = m_doc.Prologue().EndMarkProblem();
   if (endMark.empty()) return true;
-  if (CSorvaleDoc::BatchMode()) {
-    m_doc.m_bConverting = false;
-    AbandonConversion(endMark, m_doc.m_sSourcePath);
+  if (m_doc.InBatchMode()) {
+    m_doc.SetConverting(false);
+    AbandonConversion(endMark, m_doc.GetSourcePath());
     return false;
   }
-  const std::string title = m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll() ? m_doc.m_sSourcePath : caption;
+  const std::string title = m_doc.Host() && m_doc.Host()->IsConvertingAll() ? m_doc.GetSourcePath() : caption;
   if (GetShell().Prompt(title, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
   m_doc.EndSoundMode();
   AbandonConversion(endMark, title);
@@ -429,10 +431,10 @@ bool CEngineOutput::CheckEndMark(const char* caption) {
 
 void CEngineOutput::AbandonConversion(const std::string& message, const std::string& name) {
   DeleteLoggingHandler();
-  if (CWaveOutput* wave = m_doc.FindOutput<CWaveOutput>()) wave->Abandon();
-  m_doc.m_bConverting = false;
+  if (IDocumentOutput* wave = m_doc.FindOutputOf(EOutputFamily::eWave)) wave->Abandon();
+  m_doc.SetConverting(false);
   m_doc.Log(message, name);
-  if (CSorvaleDoc::BatchMode()) m_doc.PostBatchResult(eBatchError);
+  if (m_doc.InBatchMode()) m_doc.PostBatchResult(eBatchError);
 }
 
 // ---- the step's part --------------------------------------------------------
@@ -447,11 +449,21 @@ void CEngineOutput::Step() {
   if (status.IsOK()) status = m_pRun->failure;
   if (!status.IsOK()) {
     m_pRun->Keep(status);
-    m_doc.m_nPosition = INT64_MAX;  // ends the data; the end reports the failure
+    m_doc.SetPosition(INT64_MAX);  // ends the data; the end reports the failure
   }
 }
 
+bool CEngineOutput::StopAtResyncFailure(const char*, std::string& outcome) {
+  if (!IsActive()) return true;
+  m_doc.SetOutputsReady(false);
+  SOutputReport report;
+  EndOfData(report);  // the files described with the loss
+  outcome = "; " + report.message1;
+  return true;
+}
+
 void CEngineOutput::EndOfData(SOutputReport& report) {
+  if (!IsActive()) return;
   CLoggingHandler& engine = *m_pRun->engine;
   std::vector<std::string> kinds;
   if (engine.IsPlxOutputEnabled()) kinds.push_back("Plexon");
@@ -465,7 +477,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   auto keep = [&status](const SStatus& next) {
     if (status.IsOK() && !next.IsOK()) status = next;
   };
-  const uint32_t end = m_doc.m_timeRange.Max();
+  const uint32_t end = m_doc.TimeRange().Max();
   keep(engine.CloseFileAt(end));
   keep(engine.StopAcquisitionAt(end));
   keep(engine.ControlStep());
@@ -473,13 +485,13 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pRun->sink));
   // The files that the last steps opened count: name the last one written.
-  m_doc.m_sOutputPath = engine.GetCurrentFileName();
+  m_doc.SetOutputPath(engine.GetCurrentFileName());
   // After a failure the files being written are partial: dropped, not closed
   // under their names (files closed whole before stay).
   if (!status.IsOK()) engine.AbandonOutputFiles();
   engine.RemoveAllChannels();
   m_pRun.reset();
-  m_doc.m_bOutputsReady = false;  // nothing of the run is left to step
+  m_doc.SetOutputsReady(false);  // nothing of the run is left to step
 
   if (status.IsOK()) {
     report.message1 = description + m_doc.DataLossNote();
@@ -487,5 +499,5 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
     report.message1 =
         "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
   }
-  report.name1 = m_doc.m_sOutputPath;
+  report.name1 = m_doc.GetOutputPath();
 }

@@ -11,7 +11,7 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CLoggingHandler;
-class CSorvaleDoc;
+class IConversionContext;
 class IEngineSink;
 struct SEngineRun;
 struct SRecordView;
@@ -20,16 +20,22 @@ class CEngineOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eEngine;
 
-  explicit CEngineOutput(CSorvaleDoc& doc);
+  explicit CEngineOutput(IConversionContext& doc);
   ~CEngineOutput() override;
 
-  EOutputFamily Family() const override { return kFamily; }
   // Plexon (through the pipeline when the channel blocks are too long for the
   // engine) or CED (not supported: reported).
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pRun != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   void EndOfData(SOutputReport& report) override;
+  bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
+  void AddMarkRecord(const SRecordView& record, uint32_t) override {
+    if (IsActive()) AddMark(record);
+  }
+  void AfterRecord() override {
+    if (IsActive()) Step();
+  }
   // Drops the engine and the files it was writing.
   void Abandon() override { DeleteLoggingHandler(); }
 
@@ -57,6 +63,6 @@ class CEngineOutput final : public IDocumentOutput {
   void StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
   void AbandonConversion(const std::string& message, const std::string& name);
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::shared_ptr<SEngineRun> m_pRun;
 };

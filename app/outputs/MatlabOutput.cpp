@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/ChannelIdNameMap.h"
-#include "app/SorvaleDoc.h"
+#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionContext.h"
+#include "app/outputs/ConversionStart.h"
 #include "platform/Paths.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
@@ -12,6 +14,9 @@
 #include "recording/BlockOutputs.h"
 #include "recording/ContinAnalog.h"
 #include "recording/ExportOptions.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
 namespace {
 
@@ -20,7 +25,7 @@ constexpr const char* kMatNotCreated = "Could not create the output file";
 
 }  // namespace
 
-std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc& doc) { return std::make_unique<CMatlabOutput>(doc); }
+const SOutputFamily kMatlabFamily{CMatlabOutput::kFamily, &MakeOutput<CMatlabOutput>};
 
 void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   switch (start) {
@@ -33,27 +38,33 @@ void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   }
 }
 
+void CMatlabOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
+  if (!IsActive()) return;
+  if (const IDocumentOutput* text = m_doc.FindOutputOf(EOutputFamily::eText); text && text->IsActive()) return;
+  AddChannelMark(record.U16(4), lastTimeStamp);
+}
+
 void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
   out.matlabCollect = m_eState == EState::eCollecting;
 }
 
 // The end-mark check of the MATLAB commands: true to go on.
 bool CMatlabOutput::CheckEndMark(bool batchMode) {
-  return m_doc.m_prologue.CheckEndMark(m_sPath, batchMode, true, [this] {
+  return m_doc.Prologue().CheckEndMark(m_sPath, batchMode, true, [this] {
     m_doc.ForgetTextFiles();
-    m_doc.m_bConverting = false;
-    m_doc.m_bScanning = false;
+    m_doc.SetConverting(false);
+    m_doc.SetScanning(false);
   });
 }
 
 bool CMatlabOutput::ChooseNextSequentialChannel(int from) {
-  CSorvaleDoc& doc = m_doc;
-  for (int i = std::max(from, 0); i < static_cast<int>(doc.m_aChannelTable.size()); ++i) {
-    if (doc.m_aChannelTable[i].firstTimeStamp == -1) continue;
-    AChannel* channel = doc.m_pBoards->FindChannel(static_cast<int16_t>(doc.m_aChannelTable[i].number));
+  IConversionContext& doc = m_doc;
+  for (int i = std::max(from, 0); i < static_cast<int>(doc.ChannelTable().size()); ++i) {
+    if (doc.ChannelTable()[i].firstTimeStamp == -1) continue;
+    AChannel* channel = doc.Boards()->FindChannel(static_cast<int16_t>(doc.ChannelTable()[i].number));
     if (channel && channel->m_bSelected) {
-      doc.m_nSequentialIndex = i;
-      doc.m_pSequentialChannel = channel;
+      doc.SetSequentialIndex(i);
+      doc.SetSequentialChannel(channel);
       return true;
     }
   }
@@ -61,58 +72,58 @@ bool CMatlabOutput::ChooseNextSequentialChannel(int from) {
 }
 
 void CMatlabOutput::ChoosePassLayout() {
-  m_doc.m_nSequentialIndex = -1;
+  m_doc.SetSequentialIndex(-1);
   m_bContinuation = false;
-  m_doc.m_pSequentialChannel = nullptr;
+  m_doc.SetSequentialChannel(nullptr);
   m_nFailures = 0;
-  if (!m_doc.m_pBoards->m_bSecondOption) ChooseNextSequentialChannel(0);
+  if (!m_doc.Boards()->m_bSecondOption) ChooseNextSequentialChannel(0);
 }
 
 void CMatlabOutput::StartFromMenu() {
-  CSorvaleDoc& doc = m_doc;
-  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
-  doc.m_bOutputsReady = false;
+  IConversionContext& doc = m_doc;
+  if (!doc.RecordFile() || !doc.Boards()) return;
+  doc.SetOutputsReady(false);
   doc.ClearTextMatrixStage();
-  const std::optional<std::string> path = doc.m_prologue.Target(
+  const std::optional<std::string> path = doc.Prologue().Target(
       "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab, true);
   if (!path) return;
   doc.ClearChannelMarks();
-  if (!doc.m_prologue.TestCreatePath(*path)) {
+  if (!doc.Prologue().TestCreatePath(*path)) {
     GetShell().Prompt(kCannotCreate, *path, EPromptKind::eInfo, eAnswerOk);
     doc.Log(kCannotCreate, *path);
     // A converter job goes on with its next format.
     return doc.StartNextConverterFormat();
   }
   m_sPath = *path;
-  doc.m_prologue.ToDataStart();
+  doc.Prologue().ToDataStart();
   if (!CheckEndMark(false)) return doc.StartNextConverterFormat();
   ChoosePassLayout();
   StartPass();
 }
 
 void CMatlabOutput::StartForMenuBatch() {
-  CSorvaleDoc& doc = m_doc;
-  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  IConversionContext& doc = m_doc;
+  if (!doc.RecordFile() || !doc.Boards()) return;
   doc.BeginBatchStep();
   doc.ClearChannelMarks();
   doc.ClearTextMatrixStage();
-  doc.m_nSequentialIndex = -1;
-  doc.m_pSequentialChannel = nullptr;
+  doc.SetSequentialIndex(-1);
+  doc.SetSequentialChannel(nullptr);
   m_bContinuation = false;
   m_nFailures = 0;
-  if (!doc.m_prologue.TestCreatePath(doc.m_sOutputPath)) {
-    if (CSorvaleDoc::BatchMode()) {
-      doc.Log(kCannotCreate, doc.m_sOutputPath);
+  if (!doc.Prologue().TestCreatePath(doc.GetOutputPath())) {
+    if (m_doc.InBatchMode()) {
+      doc.Log(kCannotCreate, doc.GetOutputPath());
       doc.PostBatchResult(eBatchError);
     } else {
-      GetShell().Prompt(kCannotCreate, doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
-      doc.Log(kCannotCreate, doc.m_sOutputPath);
+      GetShell().Prompt(kCannotCreate, doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
+      doc.Log(kCannotCreate, doc.GetOutputPath());
     }
     return;
   }
-  m_sPath = doc.m_sOutputPath;
-  doc.m_prologue.ToDataStart();
-  if (!CheckEndMark(CSorvaleDoc::BatchMode())) return;
+  m_sPath = doc.GetOutputPath();
+  doc.Prologue().ToDataStart();
+  if (!CheckEndMark(m_doc.InBatchMode())) return;
   if (g_bMatlabDirectWrite) {
     // The channels write from the file themselves: no collecting pass.
     m_eState = EState::eWriting;
@@ -121,8 +132,8 @@ void CMatlabOutput::StartForMenuBatch() {
     const bool written = result == EWriteResult::eWritten;
     doc.Log(written ? "MatLab file " : NotCreatedMessage(), m_sPath);
     doc.ForgetTextFiles();
-    doc.m_bConverting = false;
-    doc.m_bScanning = false;
+    doc.SetConverting(false);
+    doc.SetScanning(false);
     doc.PostBatchResult(written ? eBatchMatlabDone : eBatchError);
     return;
   }
@@ -132,24 +143,25 @@ void CMatlabOutput::StartForMenuBatch() {
 }
 
 void CMatlabOutput::StartForLineBatch() {
-  CSorvaleDoc& doc = m_doc;
-  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  IConversionContext& doc = m_doc;
+  if (!doc.RecordFile() || !doc.Boards()) return;
   doc.BeginBatchStep();
   doc.ClearChannelMarks();
   doc.ClearTextMatrixStage();
-  doc.m_bOutputsReady = false;
-  doc.m_bBatchBusy = true;
-  const std::string path = OutputPathInFolder(doc.m_prologue.BatchFolder(), doc.m_sSourcePath, EOutputFormat::eMatlab);
-  doc.m_prologue.ToDataStart(false);
-  if (!doc.m_prologue.TestCreatePath(path)) {
+  doc.SetOutputsReady(false);
+  doc.SetBatchBusy(true);
+  const std::string path =
+      OutputPathInFolder(doc.Prologue().BatchFolder(), doc.GetSourcePath(), EOutputFormat::eMatlab);
+  doc.Prologue().ToDataStart(false);
+  if (!doc.Prologue().TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
-    doc.Log(doc.m_prologue.CannotCreateMessage(), path);
-    doc.m_bBatchBusy = false;
+    doc.Log(doc.Prologue().CannotCreateMessage(), path);
+    doc.SetBatchBusy(false);
     return;
   }
   m_sPath = path;
   if (!CheckEndMark(false)) {
-    doc.m_bBatchBusy = false;
+    doc.SetBatchBusy(false);
     return;
   }
   ChoosePassLayout();
@@ -157,11 +169,11 @@ void CMatlabOutput::StartForLineBatch() {
 }
 
 void CMatlabOutput::StartPass() {
-  CSorvaleDoc& doc = m_doc;
-  doc.m_prologue.ToDataStart();
-  doc.m_bConverting = false;
-  doc.m_prologue.BeginPass(false);
-  CSetBoards& boards = *doc.m_pBoards;
+  IConversionContext& doc = m_doc;
+  doc.Prologue().ToDataStart();
+  doc.SetConverting(false);
+  doc.Prologue().BeginPass(false);
+  CSetBoards& boards = *doc.Boards();
   const double start = boards.m_dExportStart;
   const double end = boards.m_dExportEnd;
   auto prepare = [&](AChannel& channel) {
@@ -173,22 +185,22 @@ void CMatlabOutput::StartPass() {
     CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       GetShell().PumpOnce();
-      if (doc.m_nSequentialIndex == -1) prepare(*board->GetChannel(c));
+      if (doc.SequentialIndex() == -1) prepare(*board->GetChannel(c));
     }
     board->ResetPortBuffers();
   }
   // A sequential pass prepares its one channel once.
-  if (doc.m_nSequentialIndex != -1 && doc.m_pSequentialChannel) prepare(*doc.m_pSequentialChannel);
+  if (doc.SequentialIndex() != -1 && doc.SequentialChannel()) prepare(*doc.SequentialChannel());
   m_messages.Clear();
-  doc.m_nProgress = 0;
+  doc.SetProgress(0);
   doc.UpdateProgress(0);
   m_eState = EState::eCollecting;
-  doc.m_bOutputsReady = true;
-  doc.SetModifiedFlag(true);
+  doc.SetOutputsReady(true);
+  doc.MarkModified(true);
 }
 
 CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
-  CSorvaleDoc& doc = m_doc;
+  IConversionContext& doc = m_doc;
   if (!m_bContinuation) {
     m_sError.clear();
     std::string error;
@@ -196,7 +208,7 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     if (!m_hFile) m_sError = error.empty() ? kMatNotCreated : error;
   }
   if (!m_hFile) {
-    if (CSorvaleDoc::BatchMode()) {
+    if (m_doc.InBatchMode()) {
       doc.Log(kMatNotCreated, m_sPath);
       doc.PostBatchResult(eBatchError);
     } else {
@@ -209,8 +221,8 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   }
   m_eState = EState::eWriting;
   MATFile* file = m_hFile.get();
-  CSetBoards& boards = *doc.m_pBoards;
-  if (doc.m_nSequentialIndex == -1) {
+  CSetBoards& boards = *doc.Boards();
+  if (doc.SequentialIndex() == -1) {
     for (int b = 0; b < boards.GetBoardCount(); ++b) {
       CBoard* board = boards.GetBoard(b);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
@@ -219,22 +231,22 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
       }
       m_nFailures += board->WriteMatlabPorts(file);
     }
-  } else if (doc.m_pSequentialChannel) {
-    m_nFailures += doc.m_pSequentialChannel->WriteMatlab(file, boards);
+  } else if (doc.SequentialChannel()) {
+    m_nFailures += doc.SequentialChannel()->WriteMatlab(file, boards);
   }
   m_nFailures += ::WriteChannelIdNameMap(file, boards);
   m_nFailures += m_messages.WriteStreamVariables(file, g_bVariablesInStruct != 0);
   m_messages.Clear();
   m_eState = EState::eNone;
 
-  if (!boards.m_bSecondOption && ChooseNextSequentialChannel(doc.m_nSequentialIndex + 1)) {
+  if (!boards.m_bSecondOption && ChooseNextSequentialChannel(doc.SequentialIndex() + 1)) {
     m_bContinuation = true;
     StartPass();
     return EWriteResult::eNextPass;
   }
   m_bContinuation = false;
-  doc.m_nSequentialIndex = -1;
-  doc.m_pSequentialChannel = nullptr;
+  doc.SetSequentialIndex(-1);
+  doc.SetSequentialChannel(nullptr);
   std::string error;
   // A file without any channel (damaged definitions, nothing selected) holds no recording.
   const bool anyChannel = doc.CountExportedItems() > 0;
@@ -256,13 +268,17 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   m_nFailures = 0;
   // A file not written whole never took the output's name: a file of that
   // name from before stays as it was.
-  if (doc.m_pLoop && doc.m_pHost && doc.m_pHost->GetMainFrameWindow() != kNoWindow) {
-    doc.m_pLoop->PostMessage(doc.m_pHost->GetMainFrameWindow(), WM_CONVERT_NEXT_MATLAB, 0, 0);
-  }
+  doc.PostToMainFrame(WM_CONVERT_NEXT_MATLAB);
   return written ? EWriteResult::eWritten : EWriteResult::eFailed;
 }
 
 void CMatlabOutput::EndOfData(SOutputReport& report) {
+  if (!IsActive()) return;
+  EndPass(report);
+  report.goesOn = IsCollecting();
+}
+
+void CMatlabOutput::EndPass(SOutputReport& report) {
   m_eState = EState::eWriting;
   const EWriteResult result = WriteFile();
   if (result == EWriteResult::eNextPass) return;
@@ -307,10 +323,10 @@ std::string CMatlabOutput::NotCreatedMessage() const {
 
 void CMatlabOutput::AddChannelMark(uint16_t id, uint32_t timeStamp) {
   const int16_t number = static_cast<int16_t>(id);
-  if (number <= 0 || !m_doc.m_pBoards) return;
-  if (CBoard* board = m_doc.m_pBoards->GetBoard(number / 10000 - 1)) board->AddMark(number, timeStamp);
+  if (number <= 0 || !m_doc.Boards()) return;
+  if (CBoard* board = m_doc.Boards()->GetBoard(number / 10000 - 1)) board->AddMark(number, timeStamp);
 }
 
 void CMatlabOutput::GroupStreamMessages(const double* values, int count, const SFieldNameArray* names) {
-  m_messages.GroupStreamMessages(values, count, names, m_doc.m_fMaxRateKHz);
+  m_messages.GroupStreamMessages(values, count, names, m_doc.MaxRateKHz());
 }

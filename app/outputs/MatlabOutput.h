@@ -9,7 +9,7 @@
 #include "app/outputs/DocumentOutput.h"
 #include "platform/mat/MatFile.h"
 
-class CSorvaleDoc;
+class IConversionContext;
 struct SFieldNameArray;
 
 class CMatlabOutput final : public IDocumentOutput {
@@ -18,14 +18,18 @@ class CMatlabOutput final : public IDocumentOutput {
   enum class EState { eNone, eCollecting, eWriting };
   enum class EWriteResult { eFailed, eWritten, eNextPass };
 
-  explicit CMatlabOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+  explicit CMatlabOutput(IConversionContext& doc) : m_doc(doc) {}
 
-  EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_eState != EState::eNone; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Writes the file, or starts the next sequential channel's pass (IsCollecting() after it).
   void EndOfData(SOutputReport& report) override;
+  // Marks go to the MATLAB file when no text file is written.
+  void AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) override;
+  bool StopAtResyncFailure(const char* cause, std::string&) override {
+    return !IsActive() || EndAtResyncFailure(cause);
+  }
   void Abandon() override;
 
   EState State() const { return m_eState; }
@@ -42,6 +46,8 @@ class CMatlabOutput final : public IDocumentOutput {
   bool EndAtResyncFailure(const char* cause);
 
  private:
+  // Writes the file or starts the next pass; fills the report lines.
+  void EndPass(SOutputReport& report);
   void StartFromMenu();
   void StartForMenuBatch();
   void StartForLineBatch();
@@ -54,7 +60,7 @@ class CMatlabOutput final : public IDocumentOutput {
   // "MatLab file is not created" with the cause when one is known.
   std::string NotCreatedMessage() const;
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::string m_sPath;
   MatFilePtr m_hFile;
   EState m_eState = EState::eNone;

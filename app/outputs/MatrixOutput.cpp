@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/SorvaleDoc.h"
+#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionContext.h"
+#include "app/outputs/ConversionStart.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MatrixFile.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
 namespace {
 
@@ -51,9 +56,9 @@ std::string NotCreated(const char* what, const CMatrixFile& file) {
 
 }  // namespace
 
-std::unique_ptr<IDocumentOutput> MakeMatrixOutput(CSorvaleDoc& doc) { return std::make_unique<CMatrixOutput>(doc); }
+const SOutputFamily kMatrixFamily{CMatrixOutput::kFamily, &MakeOutput<CMatrixOutput>};
 
-CMatrixOutput::CMatrixOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+CMatrixOutput::CMatrixOutput(IConversionContext& doc) : m_doc(doc) {}
 
 CMatrixOutput::~CMatrixOutput() = default;
 
@@ -73,23 +78,23 @@ bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().e
 // ---- the stages -------------------------------------------------------------
 
 bool CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
-  return m_doc.m_prologue.CheckEndMark(output, batchMode, true, [this] {
+  return m_doc.Prologue().CheckEndMark(output, batchMode, true, [this] {
     m_doc.ForgetTextFiles();
-    m_doc.m_bConverting = false;
-    m_doc.m_bScanning = false;
-    m_doc.m_bBatchBusy = false;
+    m_doc.SetConverting(false);
+    m_doc.SetScanning(false);
+    m_doc.SetBatchBusy(false);
   });
 }
 
 bool CMatrixOutput::BeginBinary(const std::string& path) {
-  CSorvaleDoc& doc = m_doc;
-  doc.m_prologue.ToDataStart();
-  doc.m_prologue.BeginPass();
+  IConversionContext& doc = m_doc;
+  doc.Prologue().ToDataStart();
+  doc.Prologue().BeginPass();
 
   // One column per selected channel, in board and channel order.
   std::vector<SMatrixColumn> columns;
-  for (int b = 0; b < doc.m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = doc.m_pBoards->GetBoard(b);
+  for (int b = 0; b < doc.Boards()->GetBoardCount(); ++b) {
+    const CBoard* board = doc.Boards()->GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel* channel = board->GetChannel(c);
       if (CContinAnalog* continuous = channel->AsContinuous()) continuous->RestartOldBlocks();
@@ -110,49 +115,50 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
         column.nSamplesPerItem = 1;
         column.nPreSamples = 1;
       }
-      for (const SChannelTableEntry& entry : doc.m_aChannelTable) {
+      for (const SScanTableEntry& entry : doc.ChannelTable()) {
         if (entry.number == static_cast<uint16_t>(channel->m_nNumber)) column.nFirstTimeStamp = entry.firstTimeStamp;
       }
       columns.push_back(column);
     }
   }
   SMatrixRecording recording;
-  recording.uAppVersion = doc.m_wAppVersion;
-  recording.uHour = doc.m_abRecTime[0];
-  recording.uMinute = doc.m_abRecTime[1];
-  recording.uSecond = doc.m_abRecTime[2];
-  recording.uHundredths = doc.m_abRecTime[3];
-  recording.uDay = doc.m_abRecDate[0];
-  recording.uMonth = doc.m_abRecDate[1];
-  recording.uYear = static_cast<uint16_t>(doc.m_abRecDate[2] | (doc.m_abRecDate[3] << 8));
-  recording.uWeekday = doc.m_wWeekday;
-  recording.dExportStart = doc.m_pBoards->m_dExportStart;
-  recording.dRecordingStart = doc.m_pBoards->m_dRecordingStart;
+  recording.uAppVersion = doc.AppVersion();
+  recording.uHour = doc.RecordingTime()[0];
+  recording.uMinute = doc.RecordingTime()[1];
+  recording.uSecond = doc.RecordingTime()[2];
+  recording.uHundredths = doc.RecordingTime()[3];
+  recording.uDay = doc.RecordingDate()[0];
+  recording.uMonth = doc.RecordingDate()[1];
+  recording.uYear = static_cast<uint16_t>(doc.RecordingDate()[2] | (doc.RecordingDate()[3] << 8));
+  recording.uWeekday = doc.Weekday();
+  recording.dExportStart = doc.Boards()->m_dExportStart;
+  recording.dRecordingStart = doc.Boards()->m_dRecordingStart;
 
   auto matrix = std::make_unique<CMatrixFile>();
-  matrix->SetStopCheck([&doc] { return doc.m_bCloseRequested; });
+  matrix->SetStopCheck([&doc] { return doc.IsCloseRequested(); });
   if (!matrix->Create(path, columns, recording)) {
     const std::string error = matrix->GetError();
     const std::string line = NotCreated("Matrix file", *matrix);
     matrix.reset();
-    doc.m_bConverting = false;
-    doc.m_bBatchBusy = false;
+    doc.SetConverting(false);
+    doc.SetBatchBusy(false);
     m_bTextAfter = false;
-    if (!CSorvaleDoc::BatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+    if (!m_doc.InBatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
     doc.Log(line, path);
     doc.PostBatchResult(eBatchError);
     return false;
   }
   m_sMatrixPath = path;
   m_pFile = std::move(matrix);
-  doc.m_nProgress = 0;
+  doc.SetProgress(0);
   doc.UpdateProgress(0);
-  doc.m_bOutputsReady = true;
-  doc.SetModifiedFlag(true);
+  doc.SetOutputsReady(true);
+  doc.MarkModified(true);
   return true;
 }
 
 void CMatrixOutput::EndOfData(SOutputReport& report) {
+  if (!IsActive()) return;
   const bool complete = m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
   const std::string notCreated = NotCreated("Matrix file", *m_pFile);
   m_pFile.reset();
@@ -172,39 +178,39 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
 }
 
 bool CMatrixOutput::OpenForText() {
-  CSorvaleDoc& doc = m_doc;
+  IConversionContext& doc = m_doc;
   auto matrix = std::make_unique<CMatrixFile>();
-  matrix->SetStopCheck([&doc] { return doc.m_bCloseRequested; });
-  const SMatrixTextOptions options = doc.m_pHost ? doc.m_pHost->GetMatrixTextOptions() : SMatrixTextOptions{};
+  matrix->SetStopCheck([&doc] { return doc.IsCloseRequested(); });
+  const SMatrixTextOptions options = doc.Host() ? doc.Host()->GetMatrixTextOptions() : SMatrixTextOptions{};
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath) || !matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options)) {
     const std::string error =
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
-    doc.m_bBatchBusy = false;
-    if (!CSorvaleDoc::BatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
+    doc.SetBatchBusy(false);
+    if (!m_doc.InBatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
     doc.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
     RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
     return false;
   }
   m_pFile = std::move(matrix);
-  doc.m_nDataLength = m_pFile->GetRowCount();
-  doc.m_nPosition = 0;
+  doc.SetDataLength(m_pFile->GetRowCount());
+  doc.SetPosition(0);
   m_bToText = true;
-  doc.m_nProgress = 0;
+  doc.SetProgress(0);
   doc.UpdateProgress(0);
-  doc.SetModifiedFlag(true);
+  doc.MarkModified(true);
   return true;
 }
 
 bool CMatrixOutput::TakeStep() {
   if (!IsTextStage()) return false;
-  CSorvaleDoc& doc = m_doc;
+  IConversionContext& doc = m_doc;
   if (m_pFile->WriteTextRows()) {
-    doc.m_nPosition += m_pFile->GetRowsPerChunk();
-    const double percent = doc.m_nDataLength > 0 ? double(doc.m_nPosition) * 100.0 / double(doc.m_nDataLength) : 100.0;
-    doc.m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
-    doc.m_eStepState = CSorvaleDoc::EStepState::eIdle;
+    doc.SetPosition(doc.Position() + m_pFile->GetRowsPerChunk());
+    const double percent = doc.DataLength() > 0 ? double(doc.Position()) * 100.0 / double(doc.DataLength()) : 100.0;
+    doc.SetProgress(static_cast<int16_t>(std::clamp(percent, 0.0, 100.0)));
+    doc.EndStep();
     return true;
   }
   m_pFile->Close();
@@ -212,7 +218,7 @@ bool CMatrixOutput::TakeStep() {
   const std::string notCreated = NotCreated("Text matrix", *m_pFile);
   m_pFile.reset();
   m_bToText = false;
-  doc.m_nProgress = 100;
+  doc.SetProgress(100);
   doc.UpdateProgress(100);
   if (complete) {
     doc.Log("Text matrix" + doc.DataLossNote(), m_sTextMatrixPath);
@@ -225,17 +231,17 @@ bool CMatrixOutput::TakeStep() {
     RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
   }
-  doc.SetModifiedFlag(false);
-  doc.m_eDataLoss = CSorvaleDoc::EDataLoss::eNone;
-  doc.m_bBatchBusy = false;
-  doc.m_eStepState = CSorvaleDoc::EStepState::eIdle;
+  doc.MarkModified(false);
+  doc.SetDataLoss(EDataLoss::eNone);
+  doc.SetBatchBusy(false);
+  doc.EndStep();
   return true;
 }
 
 void CMatrixOutput::RemoveIntermediate() {
   // The binary matrix made only for the text matrix goes, whether the text
   // matrix was made or not.
-  if (m_doc.m_pHost && m_doc.m_pHost->IsDeleteBinaryMatrix() && !SamePath(m_sMatrixPath, m_sTextMatrixPath))
+  if (m_doc.Host() && m_doc.Host()->IsDeleteBinaryMatrix() && !SamePath(m_sMatrixPath, m_sTextMatrixPath))
     RemoveFile(m_sMatrixPath);
 }
 
@@ -257,44 +263,50 @@ void CMatrixOutput::Abandon() {
   m_bTextAfter = false;
 }
 
+bool CMatrixOutput::StartNextStage() {
+  if (!IsTextStageNext()) return false;
+  StartTextStage();
+  return true;
+}
+
 void CMatrixOutput::StartTextStage() {
   m_doc.ClearChannelMarks();
-  m_doc.m_bOutputsReady = false;
+  m_doc.SetOutputsReady(false);
   m_bTextAfter = false;
-  m_doc.m_nSequentialIndex = -1;
+  m_doc.SetSequentialIndex(-1);
   OpenForText();
 }
 
 // ---- the commands -----------------------------------------------------------
 
 void CMatrixOutput::StartFromMenu() {
-  CSorvaleDoc& doc = m_doc;
+  IConversionContext& doc = m_doc;
   doc.ClearChannelMarks();
   m_bTextAfter = false;
-  doc.m_nSequentialIndex = -1;
-  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
-  doc.m_bOutputsReady = false;
+  doc.SetSequentialIndex(-1);
+  if (!doc.RecordFile() || !doc.Boards()) return;
+  doc.SetOutputsReady(false);
   const std::optional<std::string> path =
-      doc.m_prologue.Target(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix, true);
+      doc.Prologue().Target(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix, true);
   if (!path) return;
-  doc.m_prologue.ToDataStart();
+  doc.Prologue().ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(*path, CSorvaleDoc::BatchMode()) || !BeginBinary(*path)) doc.StartNextConverterFormat();
+  if (!CheckEndMark(*path, m_doc.InBatchMode()) || !BeginBinary(*path)) doc.StartNextConverterFormat();
 }
 
 void CMatrixOutput::MapToTextMatrix() {
-  CSorvaleDoc& doc = m_doc;
-  doc.m_nSequentialIndex = -1;
-  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  IConversionContext& doc = m_doc;
+  doc.SetSequentialIndex(-1);
+  if (!doc.RecordFile() || !doc.Boards()) return;
   const std::optional<std::string> binary =
-      doc.m_prologue.ChooseOutputFile(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix);
+      doc.Prologue().ChooseOutputFile(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix);
   if (!binary) return;
-  doc.m_bOutputsReady = false;
-  doc.m_prologue.ToDataStart();
+  doc.SetOutputsReady(false);
+  doc.Prologue().ToDataStart();
   m_sMatrixPath = WithDefaultExtension(*binary, OutputFormat(EOutputFormat::eBinMatrix).extension);
   if (!CheckEndMark(m_sMatrixPath, false)) return;
   const std::optional<std::string> text =
-      doc.m_prologue.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
+      doc.Prologue().ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
@@ -306,14 +318,14 @@ void CMatrixOutput::MapToTextMatrix() {
 }
 
 void CMatrixOutput::MatrixToText() {
-  m_doc.m_nSequentialIndex = -1;
-  const std::optional<std::string> binary = m_doc.m_prologue.ChooseExistingOutput(
+  m_doc.SetSequentialIndex(-1);
+  const std::optional<std::string> binary = m_doc.Prologue().ChooseExistingOutput(
       "Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", EOutputFormat::eBinMatrix);
   if (!binary) return;
-  m_doc.m_bOutputsReady = false;
+  m_doc.SetOutputsReady(false);
   m_sMatrixPath = *binary;
   const std::optional<std::string> text =
-      m_doc.m_prologue.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
+      m_doc.Prologue().ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   GetShell().PumpOnce();
@@ -321,50 +333,50 @@ void CMatrixOutput::MatrixToText() {
 }
 
 void CMatrixOutput::StartForMenuBatch() {
-  CSorvaleDoc& doc = m_doc;
-  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  IConversionContext& doc = m_doc;
+  if (!doc.RecordFile() || !doc.Boards()) return;
   doc.BeginBatchStep();
   doc.ClearChannelMarks();
-  doc.m_nSequentialIndex = -1;
+  doc.SetSequentialIndex(-1);
   const std::string binary =
-      OutputPathInFolder(FolderOfPath(doc.m_sOutputPath), doc.m_sSourcePath, EOutputFormat::eBinMatrix);
-  doc.m_bOutputsReady = false;
-  doc.m_prologue.ToDataStart();
-  if (!CheckEndMark(doc.m_sOutputPath, CSorvaleDoc::BatchMode())) return;
+      OutputPathInFolder(FolderOfPath(doc.GetOutputPath()), doc.GetSourcePath(), EOutputFormat::eBinMatrix);
+  doc.SetOutputsReady(false);
+  doc.Prologue().ToDataStart();
+  if (!CheckEndMark(doc.GetOutputPath(), m_doc.InBatchMode())) return;
   m_sMatrixPath = binary;
-  m_sTextMatrixPath = doc.m_sOutputPath;
+  m_sTextMatrixPath = doc.GetOutputPath();
   if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
 }
 
 void CMatrixOutput::StartBinaryForLineBatch() {
-  CSorvaleDoc& doc = m_doc;
-  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  IConversionContext& doc = m_doc;
+  if (!doc.RecordFile() || !doc.Boards()) return;
   doc.BeginBatchStep();
   doc.ClearChannelMarks();
   m_bTextAfter = false;
-  doc.m_nSequentialIndex = -1;
-  doc.m_bOutputsReady = false;
-  doc.m_bBatchBusy = true;
+  doc.SetSequentialIndex(-1);
+  doc.SetOutputsReady(false);
+  doc.SetBatchBusy(true);
   const std::string path =
-      OutputPathInFolder(doc.m_prologue.BatchFolder(), doc.m_sSourcePath, EOutputFormat::eBinMatrix);
-  doc.m_prologue.ToDataStart();
+      OutputPathInFolder(doc.Prologue().BatchFolder(), doc.GetSourcePath(), EOutputFormat::eBinMatrix);
+  doc.Prologue().ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(path, CSorvaleDoc::BatchMode()) || !BeginBinary(path)) doc.StartNextConverterFormat();
+  if (!CheckEndMark(path, m_doc.InBatchMode()) || !BeginBinary(path)) doc.StartNextConverterFormat();
 }
 
 void CMatrixOutput::StartTextForLineBatch() {
-  CSorvaleDoc& doc = m_doc;
-  if (!doc.m_pRecordFile || !doc.m_pBoards) return;
+  IConversionContext& doc = m_doc;
+  if (!doc.RecordFile() || !doc.Boards()) return;
   doc.BeginBatchStep();
   doc.ClearChannelMarks();
-  doc.m_nSequentialIndex = -1;
-  doc.m_bBatchBusy = true;
-  doc.m_bOutputsReady = false;
-  doc.m_prologue.ToDataStart();
-  const std::string folder = doc.m_prologue.BatchFolder();
-  m_sMatrixPath = OutputPathInFolder(folder, doc.m_sSourcePath, EOutputFormat::eBinMatrix);
+  doc.SetSequentialIndex(-1);
+  doc.SetBatchBusy(true);
+  doc.SetOutputsReady(false);
+  doc.Prologue().ToDataStart();
+  const std::string folder = doc.Prologue().BatchFolder();
+  m_sMatrixPath = OutputPathInFolder(folder, doc.GetSourcePath(), EOutputFormat::eBinMatrix);
   m_sTextMatrixPath =
-      JoinPath(folder, TextMatrixBaseName(doc.m_sSourcePath) + OutputFormat(EOutputFormat::eTxtMatrix).extension);
+      JoinPath(folder, TextMatrixBaseName(doc.GetSourcePath()) + OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (!CheckEndMark(m_sTextMatrixPath, false)) return;
   if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
 }

@@ -9,19 +9,26 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CMatrixFile;
-class CSorvaleDoc;
+class IConversionContext;
 
 class CMatrixOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eMatrix;
 
-  explicit CMatrixOutput(CSorvaleDoc& doc);
+  explicit CMatrixOutput(IConversionContext& doc);
   ~CMatrixOutput() override;
 
-  EOutputFamily Family() const override { return kFamily; }
   // BinMatrix: the binary matrix; TxtMatrix: the binary matrix, then the text matrix from it.
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pFile != nullptr; }
+  // The text stage, when it follows the binary pass.
+  bool StartNextStage() override;
+  bool KeepsDataLoss() const override { return IsWritingText(); }
+  bool EndsData() const override { return HasFailed(); }
+  bool StopAtResyncFailure(const char*, std::string&) override {
+    Drop(true);
+    return true;
+  }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   bool TakeStep() override;
   void EndOfData(SOutputReport& report) override;
@@ -55,7 +62,7 @@ class CMatrixOutput final : public IDocumentOutput {
   bool OpenForText();
   void RemoveIntermediate();
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::unique_ptr<CMatrixFile> m_pFile;
   std::string m_sMatrixPath;
   std::string m_sTextMatrixPath;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-class CSorvaleDoc;
+class IConversionContext;
 class IDocumentOutput;
 
 // Where a conversion is started from.
@@ -20,15 +20,30 @@ enum class EOutputStart : uint8_t {
 
 constexpr uint8_t OutputStartBit(EOutputStart start) { return static_cast<uint8_t>(1u << static_cast<int>(start)); }
 
-// The output families; a document keeps at most one object of each.
-enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline, eWave };
-inline constexpr size_t kOutputFamilyCount = 6;
+// The output families; a document keeps at most one object of each, and
+// goes over them in this order (the text output, which holds the stream
+// file, before the MATLAB export that reports it).
+enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline, eWave, eCount };
+inline constexpr size_t kOutputFamilyCount = static_cast<size_t>(EOutputFamily::eCount);
 
-using TDocumentOutputFactory = std::unique_ptr<IDocumentOutput> (*)(CSorvaleDoc& doc);
+using TDocumentOutputFactory = std::unique_ptr<IDocumentOutput> (*)(IConversionContext& doc);
 
-std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeMatrixOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeMatlabOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeEngineOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakePipelineOutput(CSorvaleDoc& doc);
-std::unique_ptr<IDocumentOutput> MakeWaveOutput(CSorvaleDoc& doc);
+// The factory of an output class.
+template <class T>
+std::unique_ptr<IDocumentOutput> MakeOutput(IConversionContext& doc) {
+  return std::make_unique<T>(doc);
+}
+
+// A family: the document's slot for it and the factory that fills the slot.
+struct SOutputFamily {
+  EOutputFamily id;
+  TDocumentOutputFactory make;
+};
+
+// Each defined beside its output class.
+extern const SOutputFamily kTextFamily;
+extern const SOutputFamily kMatrixFamily;
+extern const SOutputFamily kMatlabFamily;
+extern const SOutputFamily kEngineFamily;
+extern const SOutputFamily kPipelineFamily;
+extern const SOutputFamily kWaveFamily;

@@ -3,65 +3,79 @@
 #include <algorithm>
 
 #include "app/PipelineConverter.h"
-#include "app/SorvaleDoc.h"
+#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionContext.h"
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/EngineOutput.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
+#include "recording/Board.h"
+#include "recording/MapRecordWalk.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
-std::unique_ptr<IDocumentOutput> MakePipelineOutput(CSorvaleDoc& doc) { return std::make_unique<CPipelineOutput>(doc); }
+namespace {
 
-CPipelineOutput::CPipelineOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+// The longest channel item the engine's Plexon writer takes in one piece.
+constexpr uint16_t kMaxEngineSamples = 250;
+
+}  // namespace
+
+const SOutputFamily kPipelineFamily{CPipelineOutput::kFamily, &MakeOutput<CPipelineOutput>};
+
+CPipelineOutput::CPipelineOutput(IConversionContext& doc) : m_doc(doc) {}
 
 CPipelineOutput::~CPipelineOutput() = default;
 
 void CPipelineOutput::Begin() {
-  CSorvaleDoc& doc = m_doc;
+  IConversionContext& doc = m_doc;
   // The source would end an unclosed recording at its last whole record as
   // if it were complete: the user decides, as for the engine's conversions.
-  if (!doc.Output<CEngineOutput>().CheckEndMark("Split")) return;
-  const int strobe = doc.m_pHost ? doc.m_pHost->GetStrobeEvent() : 0;
+  if (!static_cast<CEngineOutput&>(doc.OutputOf(kEngineFamily)).CheckEndMark("Split")) return;
+  const int strobe = doc.Host() ? doc.Host()->GetStrobeEvent() : 0;
   try {
-    m_pConverter = std::make_unique<CQBSorvaleConverter>(doc.m_sOutputFolder, doc.m_sSourcePath, 0, 1, strobe);
+    m_pConverter = std::make_unique<CQBSorvaleConverter>(doc.GetOutputFolder(), doc.GetSourcePath(), 0, 1, strobe);
   } catch (const InValidDirectory&) {
-    doc.Log("The output folder does not exist", doc.m_sOutputFolder);
-    if (CSorvaleDoc::BatchMode()) doc.PostBatchResult(eBatchError);
+    doc.Log("The output folder does not exist", doc.GetOutputFolder());
+    if (m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
     return doc.StartNextConverterFormat();
   }
-  doc.SetModifiedFlag(true);
-  doc.m_nProgress = 0;
-  doc.m_bOutputsReady = true;
+  doc.MarkModified(true);
+  doc.SetProgress(0);
+  doc.SetOutputsReady(true);
 }
 
 bool CPipelineOutput::TakeStep() {
   if (!m_pConverter) return false;
-  CSorvaleDoc& doc = m_doc;
-  doc.m_eStepState = CSorvaleDoc::EStepState::eIdle;
+  IConversionContext& doc = m_doc;
+  doc.EndStep();
   const int percent = m_pConverter->GetProgress();
   if (!m_pConverter->HasFailed()) {
-    if (percent != 20) doc.m_nProgress = static_cast<int16_t>(std::clamp(percent, 0, 100));
+    if (percent != 20) doc.SetProgress(static_cast<int16_t>(std::clamp(percent, 0, 100)));
     if (percent != 100) return true;
-    doc.m_sOutputPath = m_pConverter->GetSink()->GetCurrentFileName();
+    doc.SetOutputPath(m_pConverter->GetSink()->GetCurrentFileName());
     m_pConverter->Finish();
   }
   const bool failed = m_pConverter->HasFailed();
   const std::string cause = m_pConverter->GetFailureText();
-  if (m_pConverter->LostData()) doc.m_eDataLoss = CSorvaleDoc::EDataLoss::eSkipped;
+  if (m_pConverter->LostData()) doc.SetDataLoss(EDataLoss::eSkipped);
   // A failed conversion's files are partial: dropped, not closed under
   // their names (files of those names from before stay as they were).
   if (failed) Abandon();
   m_pConverter.reset();
-  doc.SetModifiedFlag(false);
-  doc.m_nProgress = 100;
+  doc.MarkModified(false);
+  doc.SetProgress(100);
   if (failed) {
     doc.Log("Error in the output file: Plexon data file incomplete (" + cause + ")",
-            doc.m_sOutputPath.empty() ? doc.m_sSourcePath : doc.m_sOutputPath);
-    if (CSorvaleDoc::BatchMode()) doc.PostBatchResult(eBatchError);
+            doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
+    if (m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
   } else {
-    doc.Log("Plexon data file" + doc.DataLossNote(), doc.m_sOutputPath);
-    if (doc.m_eDataLoss != CSorvaleDoc::EDataLoss::eNone && CSorvaleDoc::BatchMode()) doc.PostBatchResult(eBatchError);
+    doc.Log("Plexon data file" + doc.DataLossNote(), doc.GetOutputPath());
+    if (doc.DataLoss() != EDataLoss::eNone && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
   }
-  doc.m_eDataLoss = CSorvaleDoc::EDataLoss::eNone;
+  doc.SetDataLoss(EDataLoss::eNone);
   doc.StartNextConverterFormat();
   return true;
 }
@@ -69,4 +83,24 @@ bool CPipelineOutput::TakeStep() {
 void CPipelineOutput::Abandon() {
   if (m_pConverter && m_pConverter->GetSink()) m_pConverter->GetSink()->GetEngine().AbandonOutputFiles();
   m_pConverter.reset();
+}
+
+int NeedsFilterConverter(const std::string& path) {
+  // The channel records as the reader reads them.
+  CMapRecordWalk walk;
+  if (!walk.Open(path)) return 0;
+  int needs = 0;
+  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& record) {
+    if (needs || role != EMapDefinition::eChannel || record.Type() != '2' || record.length < 30) return;
+    if (record.U16(8) == 0 || record.U16(10) == 0) return;
+    const uint16_t mode = record.U16(18);
+    const uint16_t itemLength = record.U16(28);
+    const bool tooLong =
+        mode <= 1 ? static_cast<uint16_t>(itemLength - 2) > kMaxEngineSamples : itemLength > kMaxEngineSamples;
+    if (tooLong) needs = 1;
+  });
+  // Old recordings' continuous blocks carry no time stamp for the pipeline's
+  // source to place them by: the engine takes them as the document places them.
+  if (walk.Boards() && walk.Boards()->HasRunningIndexBlocks()) return 0;
+  return needs;
 }

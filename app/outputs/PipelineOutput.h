@@ -5,20 +5,20 @@
 // polled by the document's step.
 
 #include <memory>
+#include <string>
 
 #include "app/outputs/DocumentOutput.h"
 
 class CQBSorvaleConverter;
-class CSorvaleDoc;
+class IConversionContext;
 
 class CPipelineOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::ePipeline;
 
-  explicit CPipelineOutput(CSorvaleDoc& doc);
+  explicit CPipelineOutput(IConversionContext& doc);
   ~CPipelineOutput() override;
 
-  EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat, EOutputStart) override { Begin(); }
   bool IsActive() const override { return m_pConverter != nullptr; }
   // Polls the converter; its end reports the file and starts the next converter format.
@@ -30,6 +30,10 @@ class CPipelineOutput final : public IDocumentOutput {
   void Begin();
 
  private:
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::unique_ptr<CQBSorvaleConverter> m_pConverter;
 };
+
+// 1 when the recording's channel blocks are too long for the engine's
+// Plexon writer (the pipeline converter's case).
+int NeedsFilterConverter(const std::string& path);

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/SorvaleDoc.h"
+#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionContext.h"
+#include "app/outputs/ConversionStart.h"
 #include "dialogs/SoundOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/LeBytes.h"
@@ -18,6 +20,9 @@
 #include "recording/Board.h"
 #include "recording/Channel.h"
 #include "recording/ExportOptions.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 
 namespace {
 
@@ -28,9 +33,9 @@ constexpr size_t kSoundHeaderBytes = 44;
 
 }  // namespace
 
-std::unique_ptr<IDocumentOutput> MakeTextOutput(CSorvaleDoc& doc) { return std::make_unique<CTextOutput>(doc); }
+const SOutputFamily kTextFamily{CTextOutput::kFamily, &MakeOutput<CTextOutput>};
 
-CTextOutput::CTextOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+CTextOutput::CTextOutput(IConversionContext& doc) : m_doc(doc) {}
 
 CTextOutput::~CTextOutput() = default;
 
@@ -49,7 +54,7 @@ void CTextOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.text = m
 
 bool CTextOutput::TakeStep() {
   if (!m_bRetry) return false;
-  m_doc.m_eStepState = CSorvaleDoc::EStepState::eIdle;
+  m_doc.EndStep();
   StartForMenuBatch();
   return true;
 }
@@ -58,6 +63,10 @@ bool CTextOutput::HasFailed() const { return m_pText && m_pText->Failed(); }
 
 void CTextOutput::AddMark(int16_t id, int32_t timeStamp) {
   if (m_pText && !m_bSound) m_pText->Printf("Mark\t%d\t%" PRId32 "\n", id, timeStamp);
+}
+
+void CTextOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
+  if (IsActive()) AddMark(record.I16(4), static_cast<int32_t>(lastTimeStamp));
 }
 
 void CTextOutput::PutStreamText(std::string_view text) {
@@ -71,8 +80,11 @@ void CTextOutput::Abandon() {
   m_pStream.reset();
 }
 
+bool CTextOutput::IsBusy() const { return IsActive() && m_doc.OutputsReady(); }
+
 void CTextOutput::EndOfData(SOutputReport& report) {
   const bool hadText = m_pText != nullptr;
+  report.hadStream = HasStream();
   const bool textOk = m_bSound ? FinishSound() : CloseText();
   const bool streamOk = CloseStream();
   report.streamOk = streamOk;
@@ -81,11 +93,21 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   // failure; its writer never gave it the output's name.
   const std::string loss = m_doc.DataLossNote();
   report.message1 = textOk ? (m_bSound ? "Sound" : "Usual text") + loss : kDiskFull;
-  report.name1 = m_doc.m_sOutputPath;
+  report.name1 = m_doc.GetOutputPath();
   // The stream file lacks what the text lacks.
   report.message2 = !streamOk ? kDiskFull : m_bSound ? "" : StreamFileMessage(loss);
   report.name2 = m_sStreamPath;
   m_doc.PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
+}
+
+bool CTextOutput::StopAtResyncFailure(const char*, std::string& outcome) {
+  if (m_bSound) {
+    m_doc.SetOutputsReady(false);
+    EndSoundAtResyncFailure();
+    outcome = "; Sound" + m_doc.DataLossNote();
+  }
+  Forget();
+  return true;
 }
 
 void CTextOutput::EndSoundAtResyncFailure() {
@@ -119,16 +141,16 @@ void CTextOutput::Forget() {
 
 void CTextOutput::OpenStream(const std::string& matPath) {
   // The .mat path names the stream file only while a MATLAB export runs.
-  const std::string& base = matPath.size() > 3 ? matPath : m_doc.m_sOutputPath;
+  const std::string& base = matPath.size() > 3 ? matPath : m_doc.GetOutputPath();
   if (base.size() <= 3) return;
   m_sStreamPath = WithoutExtension(base) + "Stream.txt";
   m_pStream = CreateTextWriter(m_sStreamPath);
 }
 
 bool CTextOutput::CheckEndMark(bool batchMode) {
-  return m_doc.m_prologue.CheckEndMark(m_doc.m_sOutputPath, batchMode, false, [this] {
+  return m_doc.Prologue().CheckEndMark(m_doc.GetOutputPath(), batchMode, false, [this] {
     Forget();
-    m_doc.m_bConverting = false;
+    m_doc.SetConverting(false);
     m_bSound = false;
   });
 }
@@ -136,101 +158,84 @@ bool CTextOutput::CheckEndMark(bool batchMode) {
 void CTextOutput::StartFromMenu() {
   m_doc.ClearChannelMarks();
   m_doc.ClearTextMatrixStage();
-  m_doc.m_nSequentialIndex = -1;
+  m_doc.SetSequentialIndex(-1);
   m_nRetries = 0;
-  if (g_bBatchRunning || (m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll())) {
+  if (g_bBatchRunning || (m_doc.Host() && m_doc.Host()->IsConvertingAll())) {
     StartForMenuBatch();
     return;
   }
-  if (!m_doc.m_pRecordFile) return;
-  m_doc.m_bOutputsReady = false;
-  if (m_doc.m_pHost && m_doc.m_pHost->GetConverterFormatBits()) {
-    m_doc.m_sOutputFolder = m_doc.m_pHost->GetConverterOutputFolder();
-    m_doc.m_sOutputPath = OutputPathInFolder(m_doc.m_sOutputFolder, m_doc.m_sSourcePath, EOutputFormat::eText);
-    m_doc.ApplyConverterChannels();
+  if (!m_doc.RecordFile()) return;
+  m_doc.SetOutputsReady(false);
+  if (m_doc.Prologue().FromConverter()) {
+    m_doc.SetOutputPath(m_doc.Prologue().ConverterTarget(EOutputFormat::eText));
   } else {
-    const std::optional<std::string> chosen = m_doc.m_prologue.ChooseOutputFile(
+    const std::optional<std::string> chosen = m_doc.Prologue().ChooseOutputFile(
         "Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", EOutputFormat::eText);
     if (!chosen) return;
-    m_doc.m_sOutputPath = *chosen;
+    m_doc.SetOutputPath(*chosen);
   }
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
-  m_doc.UpdateProgress(0);
+  m_doc.Prologue().ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
   if (!CheckEndMark(false)) return m_doc.StartNextConverterFormat();
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.m_bConverting = true;
-  m_doc.RewindRecording();
-  if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) {
-    GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log("Can't create file", m_doc.m_sOutputPath);
-    m_doc.m_bConverting = false;
+  m_doc.Prologue().BeginPass();
+  if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) {
+    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
+    m_doc.Log("Can't create file", m_doc.GetOutputPath());
+    m_doc.SetConverting(false);
     return m_doc.StartNextConverterFormat();
   }
   BeginText();
 }
 
 void CTextOutput::StartForMenuBatch() {
-  if (!m_doc.m_pRecordFile) return;
+  if (!m_doc.RecordFile()) return;
   if (!m_bRetry) {
     m_doc.BeginBatchStep();
     m_nRetries = 0;
   }
   m_doc.ClearChannelMarks();
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nSequentialIndex = -1;
+  m_doc.SetSequentialIndex(-1);
   m_doc.ClearTextMatrixStage();
-  m_doc.m_nProgress = 0;
-  m_doc.UpdateProgress(0);
+  m_doc.Prologue().ToDataStart();
   // A retry of the text file's opening has had its answer already.
-  if (!m_bRetry && !CheckEndMark(CSorvaleDoc::BatchMode())) return;
-  m_doc.m_bConverting = true;
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.RewindRecording();
+  if (!m_bRetry && !CheckEndMark(m_doc.InBatchMode())) return;
+  m_doc.Prologue().BeginPass();
   BeginText();
 }
 
 void CTextOutput::StartForLineBatch() {
   m_doc.ClearTextMatrixStage();
-  m_doc.m_nSequentialIndex = -1;
-  if (g_bBatchRunning || (m_doc.m_pHost && m_doc.m_pHost->IsConvertingAll())) {
+  m_doc.SetSequentialIndex(-1);
+  if (g_bBatchRunning || (m_doc.Host() && m_doc.Host()->IsConvertingAll())) {
     StartForMenuBatch();
     return;
   }
-  if (!m_doc.m_pRecordFile) return;
+  if (!m_doc.RecordFile()) return;
   m_doc.BeginBatchStep();
   m_nRetries = 0;
-  m_doc.m_bOutputsReady = false;
-  m_doc.m_bBatchBusy = true;
-  const std::string folder = m_doc.m_pHost ? m_doc.m_pHost->GetBatchTargetFolder() : FolderOfPath(m_doc.m_sSourcePath);
-  m_doc.m_sOutputPath = OutputPathInFolder(folder, m_doc.m_sSourcePath, EOutputFormat::eText);
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
+  m_doc.SetOutputsReady(false);
+  m_doc.SetBatchBusy(true);
+  m_doc.SetOutputPath(OutputPathInFolder(m_doc.Prologue().BatchFolder(), m_doc.GetSourcePath(), EOutputFormat::eText));
+  m_doc.Prologue().ToDataStart(false);
   auto cannotCreate = [this] {
-    GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log(m_doc.m_prologue.CannotCreateMessage(), m_doc.m_sOutputPath);
-    m_doc.m_bBatchBusy = false;
+    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
+    m_doc.Log(m_doc.Prologue().CannotCreateMessage(), m_doc.GetOutputPath());
+    m_doc.SetBatchBusy(false);
   };
-  if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) return cannotCreate();
+  if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) return cannotCreate();
   if (!CheckEndMark(false)) {
-    m_doc.m_bBatchBusy = false;
+    m_doc.SetBatchBusy(false);
     return;
   }
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.m_bConverting = true;
-  m_doc.RewindRecording();
+  m_doc.Prologue().BeginPass();
   BeginText();
 }
 
 int CTextOutput::BeginText() {
-  m_doc.m_nSequentialIndex = -1;
-  m_pText = CreateTextWriter(m_doc.m_sOutputPath);
+  m_doc.SetSequentialIndex(-1);
+  m_pText = CreateTextWriter(m_doc.GetOutputPath());
   if (!m_pText) {
-    m_doc.m_bConverting = false;
+    m_doc.SetConverting(false);
     if (++m_nRetries < kTextOpenRetries) {
       m_bRetry = true;  // the next step tries again
       return 0;
@@ -238,28 +243,29 @@ int CTextOutput::BeginText() {
     // Still not writable: the conversion fails instead of retrying for ever.
     m_bRetry = false;
     m_nRetries = 0;
-    m_doc.m_bBatchBusy = false;
-    if (CSorvaleDoc::BatchMode()) {
-      m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+    m_doc.SetBatchBusy(false);
+    if (m_doc.InBatchMode()) {
+      m_doc.Log("Can't create file", m_doc.GetOutputPath());
       m_doc.PostBatchResult(eBatchError);
     } else {
-      GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
-      m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+      GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
+      m_doc.Log("Can't create file", m_doc.GetOutputPath());
     }
     return 0;
   }
-  m_doc.SetModifiedFlag(true);
+  m_doc.MarkModified(true);
   m_bRetry = false;
   m_nRetries = 0;
   m_sStreamPath.clear();
   CloseStream();
   if (g_bMatlabCompatibleText) m_pText->PutChar('%');
   // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
-  m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_doc.m_sSourcePath.c_str(), DayName(m_doc.m_wWeekday),
-                  m_doc.m_abRecDate[0], m_doc.m_abRecDate[1], m_doc.m_abRecDate[2] | (m_doc.m_abRecDate[3] << 8),
-                  m_doc.m_abRecTime[0], m_doc.m_abRecTime[1], m_doc.m_abRecTime[2]);
-  m_doc.m_pBoards->WriteInfoLines(m_pText.get());
-  m_doc.m_bOutputsReady = true;
+  m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_doc.GetSourcePath().c_str(), DayName(m_doc.Weekday()),
+                  m_doc.RecordingDate()[0], m_doc.RecordingDate()[1],
+                  m_doc.RecordingDate()[2] | (m_doc.RecordingDate()[3] << 8), m_doc.RecordingTime()[0],
+                  m_doc.RecordingTime()[1], m_doc.RecordingTime()[2]);
+  m_doc.Boards()->WriteInfoLines(m_pText.get());
+  m_doc.SetOutputsReady(true);
   return 1;
 }
 
@@ -277,45 +283,41 @@ int CTextOutput::NearestSoundRate(int rateHz) {
 }
 
 void CTextOutput::SaveAsSound() {
-  if (!m_doc.m_pRecordFile || !m_doc.m_pBoards) return;
-  CDlgSoundData dialog(m_doc.m_pBoards.get());
-  if (!m_doc.m_pHost || !m_doc.m_pHost->RunSoundDialog(dialog) || !dialog.Ok()) return;
-  m_doc.m_nPosition = m_doc.m_nDataStart;
-  m_doc.m_nProgress = 0;
-  m_doc.UpdateProgress(0);
+  if (!m_doc.RecordFile() || !m_doc.Boards()) return;
+  CDlgSoundData dialog(m_doc.Boards());
+  if (!m_doc.Host() || !m_doc.Host()->RunSoundDialog(dialog) || !dialog.Ok()) return;
+  m_doc.Prologue().ToDataStart();
   // The target names the question and the report from here on.
-  m_doc.m_sOutputPath = dialog.m_sTargetPath;
-  const std::string endMark = m_doc.m_prologue.EndMarkProblem();
+  m_doc.SetOutputPath(dialog.m_sTargetPath);
+  const std::string endMark = m_doc.Prologue().EndMarkProblem();
   if (!endMark.empty()) {
-    if (CSorvaleDoc::BatchMode() || GetShell().Prompt(m_doc.m_sOutputPath, endMark + ".\nContinue?",
-                                                      EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
-      m_doc.m_bConverting = false;
-      m_doc.Log(endMark, m_doc.m_sOutputPath);
+    if (m_doc.InBatchMode() || GetShell().Prompt(m_doc.GetOutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo,
+                                                 eAnswerNo) != eAnswerYes) {
+      m_doc.SetConverting(false);
+      m_doc.Log(endMark, m_doc.GetOutputPath());
       return;
     }
   }
-  bool closed = false;
-  m_doc.m_nDataLength = std::max<int64_t>(0, m_doc.m_pRecordFile->CheckClosed(closed) - m_doc.m_nPosition);
-  m_doc.RewindRecording();
-  if (!m_doc.m_prologue.TestCreatePath(m_doc.m_sOutputPath)) {
-    GetShell().Prompt("Can't create file", m_doc.m_sOutputPath, EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+  m_doc.Prologue().BeginPass(false);
+  if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) {
+    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
+    m_doc.Log("Can't create file", m_doc.GetOutputPath());
     m_bSound = false;
     return;
   }
   StartSound();
   if (!m_pText) {
-    m_doc.Log("Can't create file", m_doc.m_sOutputPath);
+    m_doc.Log("Can't create file", m_doc.GetOutputPath());
     return;
   }
-  m_doc.m_bConverting = true;
-  m_doc.m_bOutputsReady = true;
+  m_doc.SetConverting(true);
+  m_doc.SetOutputsReady(true);
 }
 
 void CTextOutput::StartSound() {
   int rateHz = 0;
-  for (int b = 0; b < m_doc.m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = m_doc.m_pBoards->GetBoard(b);
+  for (int b = 0; b < m_doc.Boards()->GetBoardCount(); ++b) {
+    const CBoard* board = m_doc.Boards()->GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const auto* analog = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
       if (analog && analog->m_nAnalog && analog->m_bDumpRaw) {
@@ -325,21 +327,21 @@ void CTextOutput::StartSound() {
     }
   }
   const uint32_t rate = static_cast<uint32_t>(NearestSoundRate(rateHz));
-  m_pText = CreateTextWriter(m_doc.m_sOutputPath);
+  m_pText = CreateTextWriter(m_doc.GetOutputPath());
   if (!m_pText) return;
   le::Writer header;
   header.Raw("RIFF", 4).U32(50).Raw("WAVE", 4).Raw("fmt ", 4).U32(16).U16(1).U16(1).U32(rate).U32(rate * 2);
   header.U16(2).U16(16).Raw("data", 4).U32(0);
   m_pText->Put(header.Bytes().data(), header.Size());
-  m_doc.SetModifiedFlag(true);
+  m_doc.MarkModified(true);
   m_doc.RewindRecording();
-  for (int b = 0; b < m_doc.m_pBoards->GetBoardCount(); ++b) m_doc.m_pBoards->GetBoard(b)->m_bSoundMode = true;
+  for (int b = 0; b < m_doc.Boards()->GetBoardCount(); ++b) m_doc.Boards()->GetBoard(b)->m_bSoundMode = true;
   m_bSound = true;
   m_sStreamPath.clear();
 }
 
 bool CTextOutput::FinishSound() {
-  m_doc.m_bOutputsReady = false;
+  m_doc.SetOutputsReady(false);
   bool ok = true;
   if (m_pText) {
     const uint64_t size = m_pText->Size();
@@ -355,8 +357,8 @@ bool CTextOutput::FinishSound() {
     ok = m_pText->Close() == eCauseNone && ok;
     m_pText.reset();
   }
-  if (m_doc.m_pBoards) {
-    for (int b = 0; b < m_doc.m_pBoards->GetBoardCount(); ++b) m_doc.m_pBoards->GetBoard(b)->m_bSoundMode = false;
+  if (m_doc.Boards()) {
+    for (int b = 0; b < m_doc.Boards()->GetBoardCount(); ++b) m_doc.Boards()->GetBoard(b)->m_bSoundMode = false;
   }
   return ok;
 }

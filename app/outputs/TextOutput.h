@@ -11,7 +11,7 @@
 
 #include "app/outputs/DocumentOutput.h"
 
-class CSorvaleDoc;
+class IConversionContext;
 class CTextWriter;
 struct SRecordView;
 
@@ -19,12 +19,15 @@ class CTextOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eText;
 
-  explicit CTextOutput(CSorvaleDoc& doc);
+  explicit CTextOutput(IConversionContext& doc);
   ~CTextOutput() override;
 
-  EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pText != nullptr; }
+  // A text file keeps the document busy once the records are handed to it.
+  bool IsBusy() const override;
+  bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
+  void AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) override;
   // In sound mode the writer takes the raw samples.
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // A retry of the text file's opening.
@@ -73,7 +76,7 @@ class CTextOutput final : public IDocumentOutput {
   // False when the sound file could not be completed.
   bool FinishSound();
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::unique_ptr<CTextWriter> m_pText;
   std::unique_ptr<CTextWriter> m_pStream;
   std::string m_sStreamPath;

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/SorvaleDoc.h"
+#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionContext.h"
+#include "app/outputs/ConversionStart.h"
 #include "platform/Paths.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
+#include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
+#include "recording/TimeRange.h"
 #include "recording/WaveFileChannels.h"
 
 namespace {
@@ -22,7 +27,7 @@ constexpr const char* kNoContinuous =
 
 }  // namespace
 
-std::unique_ptr<IDocumentOutput> MakeWaveOutput(CSorvaleDoc& doc) { return std::make_unique<CWaveOutput>(doc); }
+const SOutputFamily kWaveFamily{CWaveOutput::kFamily, &MakeOutput<CWaveOutput>};
 
 void CWaveOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.wave = m_pChannels.get(); }
 
@@ -35,21 +40,21 @@ bool CWaveOutput::CreateChannels() {
 
 std::vector<CWaveOutput::SRefusedFile> CWaveOutput::AddFiles() {
   std::vector<SRefusedFile> refused;
-  CSorvaleDoc& doc = m_doc;
-  if (!m_pChannels || !doc.m_pBoards) return refused;
-  const int gain = doc.m_sRecordingProgram.find("Cortiva") != std::string::npos ? 16 : 1;
-  const std::string base = FileNameOfPath(WithoutExtension(doc.m_sSourcePath));
-  for (int b = 0; b < doc.m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = doc.m_pBoards->GetBoard(b);
+  IConversionContext& doc = m_doc;
+  if (!m_pChannels || !doc.Boards()) return refused;
+  const int gain = doc.RecordingProgram().find("Cortiva") != std::string::npos ? 16 : 1;
+  const std::string base = FileNameOfPath(WithoutExtension(doc.GetSourcePath()));
+  for (int b = 0; b < doc.Boards()->GetBoardCount(); ++b) {
+    const CBoard* board = doc.Boards()->GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const auto* channel = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
       if (!channel || !channel->m_nAnalog || !channel->m_nInput || channel->m_nMode != 0 || !channel->m_bSelected)
         continue;
       const int rate = static_cast<int>(channel->m_fRate * 1000.0f);
-      const std::string path = MakeWaveFilePath(doc.m_sOutputFolder, base, channel->m_sName);
+      const std::string path = MakeWaveFilePath(doc.GetOutputFolder(), base, channel->m_sName);
       // A file that cannot be made is named with its cause.
-      if (!doc.m_prologue.TestCreatePath(path)) {
-        refused.push_back({path, doc.m_prologue.CannotCreateMessage()});
+      if (!doc.Prologue().TestCreatePath(path)) {
+        refused.push_back({path, doc.Prologue().CannotCreateMessage()});
       } else if (!m_pChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate, path, static_cast<float>(gain))) {
         refused.push_back({path, kNotAdded});
       }
@@ -62,18 +67,18 @@ void CWaveOutput::Abandon() {
   if (!m_pChannels) return;
   m_pChannels->AbandonAll();
   m_pChannels.reset();
-  m_doc.SetModifiedFlag(false);
+  m_doc.MarkModified(false);
 }
 
 void CWaveOutput::Start(EOutputFormat, EOutputStart) {
-  CSorvaleDoc& doc = m_doc;
-  if (!doc.m_pRecordFile) return;
-  if (!doc.m_prologue.ChooseOutputFolder()) return doc.StartNextConverterFormat();
+  IConversionContext& doc = m_doc;
+  if (!doc.RecordFile()) return;
+  if (!doc.Prologue().ChooseOutputFolder()) return doc.StartNextConverterFormat();
   Abandon();
   // Nothing runs while the files are set up (a prompt lets the document step).
-  doc.m_bOutputsReady = false;
+  doc.SetOutputsReady(false);
   if (!CreateChannels()) {
-    if (!(g_bBatchRunning && doc.m_pHost && doc.m_pHost->IsConvertingAll())) {
+    if (!(g_bBatchRunning && doc.Host() && doc.Host()->IsConvertingAll())) {
       GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
     doc.Log("Could not allocate memory", "");
@@ -94,37 +99,38 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   if (!m_pChannels || m_pChannels->GetCount() == 0) {
     if (refused.empty()) {
       GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
-      doc.Log(kNoContinuous, doc.m_sSourcePath);
+      doc.Log(kNoContinuous, doc.GetSourcePath());
     }
     Abandon();
-    doc.m_bConverting = false;
+    doc.SetConverting(false);
     doc.EndSoundMode();
     return doc.StartNextConverterFormat();
   }
   doc.ClearChannelMarks();
   doc.ClearTextMatrixStage();
-  doc.m_nSequentialIndex = -1;
-  doc.m_prologue.ToDataStart(false);
-  const std::string endMark = doc.m_prologue.EndMarkProblem();
+  doc.SetSequentialIndex(-1);
+  doc.Prologue().ToDataStart(false);
+  const std::string endMark = doc.Prologue().EndMarkProblem();
   if (!endMark.empty()) {
-    const bool batch = CSorvaleDoc::BatchMode();
-    const std::string caption = doc.m_pHost && doc.m_pHost->IsConvertingAll() ? doc.m_sSourcePath : "Split";
+    const bool batch = m_doc.InBatchMode();
+    const std::string caption = doc.Host() && doc.Host()->IsConvertingAll() ? doc.GetSourcePath() : "Split";
     if (batch || GetShell().Prompt(caption, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       // Nothing was written yet: the files being made go, files of their
       // names from before stay as they were.
       Abandon();
-      doc.m_bConverting = false;
+      doc.SetConverting(false);
       doc.EndSoundMode();
-      doc.Log(endMark, batch ? doc.m_sSourcePath : caption);
+      doc.Log(endMark, batch ? doc.GetSourcePath() : caption);
       if (batch) doc.PostBatchResult(eBatchError);
       return;
     }
   }
-  doc.m_prologue.BeginPass();
-  doc.m_bOutputsReady = true;
+  doc.Prologue().BeginPass();
+  doc.SetOutputsReady(true);
 }
 
 void CWaveOutput::EndOfData(SOutputReport&) {
+  if (!IsActive()) return;
   CSetWaveFileChannels& set = *m_pChannels;
   for (int i = 0; i < set.GetCount(); ++i) {
     CWaveFileChannel* channel = set.GetChannelAt(i);
@@ -136,7 +142,14 @@ void CWaveOutput::EndOfData(SOutputReport&) {
     }
   }
   Abandon();
-  m_doc.m_bOutputsReady = false;  // nothing of the run is left to step
+  m_doc.SetOutputsReady(false);  // nothing of the run is left to step
+}
+
+bool CWaveOutput::StopAtResyncFailure(const char* cause, std::string&) {
+  if (!IsActive()) return true;
+  m_doc.SetOutputsReady(false);
+  EndAtResyncFailure(cause);
+  return true;
 }
 
 void CWaveOutput::EndAtResyncFailure(const char* cause) {

@@ -10,20 +10,20 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CSetWaveFileChannels;
-class CSorvaleDoc;
+class IConversionContext;
 
 class CWaveOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eWave;
 
-  explicit CWaveOutput(CSorvaleDoc& doc) : m_doc(doc) {}
+  explicit CWaveOutput(IConversionContext& doc) : m_doc(doc) {}
 
-  EOutputFamily Family() const override { return kFamily; }
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pChannels != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Closes the files and reports each on a line of its own (the report stays empty).
   void EndOfData(SOutputReport& report) override;
+  bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
   // Files closed whole are kept; any other is no output.
   void Abandon() override;
 
@@ -42,6 +42,6 @@ class CWaveOutput final : public IDocumentOutput {
   // Adds a file per selected continuous channel; no prompt is shown meanwhile.
   std::vector<SRefusedFile> AddFiles();
 
-  CSorvaleDoc& m_doc;
+  IConversionContext& m_doc;
   std::shared_ptr<CSetWaveFileChannels> m_pChannels;
 };

@@ -32,8 +32,8 @@ struct SConversion {
 // such a name from before as it was.
 TEST(AbandonedOutputs, HalfWayConversionLeavesNothingUnderItsNames) {
   const std::vector<SConversion> conversions = {
-      {"text", "out.txt", [](CSorvaleDoc& doc) { doc.OnConvertToText(); }},
-      {"matrix", "out.mtc", [](CSorvaleDoc& doc) { doc.OnSaveBinaryMatrix(); }},
+      {"text", "out.txt", [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu); }},
+      {"matrix", "out.mtc", [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eMenu); }},
   };
   for (const SConversion& c : conversions) {
     for (const bool closeDocument : {true, false}) {

@@ -52,7 +52,6 @@ TEST(DocDataLoss, MapRewriteIsReportedIncomplete) {
   SDocRun run(RecordingWithUndecodableItems());
   ASSERT_TRUE(run.opened);
   CMapOnlyHost host;
-  host.targetFolder = run.dir.Path();
   run.doc.SetHost(&host);
   std::filesystem::create_directory(run.dir.File("out"));
   run.shell.QueueChoice(run.dir.File("out"));

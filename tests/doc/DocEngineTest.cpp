@@ -35,7 +35,6 @@ class CSplitHost : public CTestDocHost {
 struct SSplitRun {
   SSplitRun(const mapbuild::CMapFileBuilder& builder, const CDlgSplitterData& splitter) : run(builder) {
     host.splitter = splitter;
-    host.targetFolder = run.dir.Path();
     run.doc.SetHost(&host);
     std::filesystem::create_directory(run.dir.File("out"));
   }

@@ -112,7 +112,7 @@ TEST(UnclosedFile, DataEndingAtTheFileEndConvertsLikeAnyOther) {
   // The text conversion asks again; No reports and writes nothing.
   shell.QueueChoice(f.out);
   shell.QueueAnswer(eAnswerNo);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   EXPECT_TRUE(doc.IsIdle());
   EXPECT_EQ(shell.reportLines,
             std::vector<std::string>{"(" + f.out + ")Error in the input file (the file is not closed)"});
@@ -120,7 +120,7 @@ TEST(UnclosedFile, DataEndingAtTheFileEndConvertsLikeAnyOther) {
   shell.reportLines.clear();
   shell.QueueChoice(f.out);
   shell.QueueAnswer(eAnswerYes);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   EXPECT_EQ(shell.prompts.size(), 3u);
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")Usual text"});
@@ -137,21 +137,19 @@ TEST(UnclosedFile, CommandLineJobsNameTheirOutput) {
   CScriptedShell shell;
   CScopedShell scope(shell);
   CTestDocHost host;
-  host.targetFolder = f.dir.Path();
   CSorvaleDoc doc;
   doc.SetHost(&host);
   ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
   struct SCase {
-    void (CSorvaleDoc::*job)();
+    EOutputFormat format;
     const char* output;
   };
-  for (const SCase& c :
-       {SCase{&CSorvaleDoc::ConvertBatchMatlab, "rec.mat"}, SCase{&CSorvaleDoc::ConvertBatchBinaryMatrix, "rec.mtc"},
-        SCase{&CSorvaleDoc::ConvertBatchTextMatrix, "mec.txt"}}) {
+  for (const SCase& c : {SCase{EOutputFormat::eMatlab, "rec.mat"}, SCase{EOutputFormat::eBinMatrix, "rec.mtc"},
+                         SCase{EOutputFormat::eTxtMatrix, "mec.txt"}}) {
     SCOPED_TRACE(c.output);
     shell.reportLines.clear();
     shell.QueueAnswer(eAnswerNo);
-    (doc.*c.job)();
+    doc.StartOutput(c.format, EOutputStart::eCommandLineBatch);
     RunToIdle(doc);
     EXPECT_EQ(shell.prompts.back().caption, f.dir.File(c.output));
     EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.dir.File(c.output) +
@@ -202,7 +200,7 @@ TEST(CorruptedData, YesDuringTheScanResynchronisesAndTheTextSkipsTheRecord) {
 
   // Yes holds for the rest of the document's life.
   shell.QueueChoice(f.out);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   EXPECT_EQ(shell.prompts.size(), 1u);
   // The damaged record was skipped: the report says the text is incomplete.
@@ -263,7 +261,7 @@ TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
   EXPECT_EQ(doc.Boards()->FindPort(12000)->m_bSelected, 1);
 
   shell.QueueChoice(f.out);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   const std::string text = ReadFileText(f.out);
   EXPECT_NE(text.find("Digital \t11001 \t1 \t101\nMark\t10001\t"), std::string::npos) << text;
@@ -284,7 +282,7 @@ TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
   ASSERT_TRUE(doc.IsScanDone());
 
   shell.QueueChoice(f.out);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   EXPECT_LT(RunToIdle(doc, 10000), 10000);
   // The damaged block is skipped, so the text is reported as incomplete.
   EXPECT_EQ(shell.reportLines,
@@ -308,7 +306,7 @@ TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
   EXPECT_TRUE(shell.reportLines.empty());
 
   shell.QueueChoice(f.out);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   const std::string message = "Error in the input file (the file is not closed or corrupted)";
   ASSERT_EQ(shell.prompts.size(), 2u);
@@ -419,7 +417,7 @@ TEST(OutputFailure, FullDiskAtTheEndIsReportedAsFailure) {
   ASSERT_TRUE(doc.OnOpenDocument(f.source));
   RunToIdle(doc);
   shell.QueueChoice(std::string("/dev/full"));
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full)"});
 }
@@ -443,10 +441,10 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     if (batchMode) {
       batch.emplace();
       doc.SetOutputPath("/dev/full");
-      doc.OnBatchConvertText();
+      doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
     } else {
       shell.QueueChoice(std::string("/dev/full"));
-      doc.OnConvertToText();
+      doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
     }
     RunToIdle(doc);
     EXPECT_TRUE(doc.IsIdle());
@@ -474,7 +472,7 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
   RunToIdle(doc);
   const std::string out = f.dir.File("missing/out.txt");
   shell.QueueChoice(out);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Can't create file");
@@ -485,7 +483,7 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
   SScopedBatchMode batch;
   shell.reportLines.clear();
   doc.SetOutputPath(out);
-  doc.OnBatchConvertText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
   const int steps = RunToIdle(doc);
   EXPECT_LT(steps, 1000);
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file"});
@@ -511,7 +509,7 @@ TEST(CorruptedData, HeadlessRunAnswersNoAndReportsTheCutOutput) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(doc.OnOpenDocument(f.source));
   RunToIdle(doc);
-  doc.ConvertBatchText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eCommandLineBatch);
   RunToIdle(doc);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();

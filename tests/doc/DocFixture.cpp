@@ -113,7 +113,6 @@ SDocRun::SDocRun(const mapbuild::CMapFileBuilder& builder, const std::string& na
   scopedShell = std::make_unique<CScopedShell>(shell);
   source = dir.File(name);
   builder.Save(source);
-  host.targetFolder = dir.Path();
   doc.SetHost(&host);
   opened = doc.OnOpenDocument(source) && StepUntilIdle();
 }

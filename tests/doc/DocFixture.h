@@ -62,11 +62,9 @@ struct SRecipeDoc {
 
 class CTestDocHost : public ISorvaleDocHost {
  public:
-  std::string GetBatchTargetFolder() const override { return targetFolder; }
   SMatrixTextOptions GetMatrixTextOptions() const override { return textOptions; }
   bool IsDeleteBinaryMatrix() const override { return deleteBinary; }
 
-  std::string targetFolder;
   SMatrixTextOptions textOptions;
   bool deleteBinary = false;
 };

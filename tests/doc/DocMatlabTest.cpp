@@ -103,7 +103,7 @@ TEST(DocMatlab, CommandLineJobWritesChannelsNamesAndStreamMessages) {
   CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
-  run.doc.ConvertBatchMatlab();
+  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mat = run.dir.File("rec.mat");
   EXPECT_EQ(Describe(mat), WithStreamVariables(kChannelVariables));
@@ -118,7 +118,7 @@ TEST(DocMatlab, WithoutStreamMessagesNoStreamVariables) {
   CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
-  run.doc.ConvertBatchMatlab();
+  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(Describe(run.dir.File("rec.mat")), kChannelVariables);
   EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + run.dir.File("rec.mat") + ")MatLab file "}));
@@ -128,7 +128,7 @@ TEST(DocMatlab, StructOptionWritesOneElementPerMessage) {
   CScopedExportOptions options(1);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
-  run.doc.ConvertBatchMatlab();
+  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   const std::vector<std::string> lines = Describe(run.dir.File("rec.mat"));
   EXPECT_EQ(Find(lines, "SF_DRIVE_SET_SPEED"),
@@ -146,7 +146,7 @@ TEST(DocMatlab, SequentialPassesFillOneFile) {
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->m_bSecondOption = 0;
-  run.doc.ConvertBatchMatlab();
+  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
   EXPECT_EQ(run.doc.SequentialIndex(), 0);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(run.doc.SequentialIndex(), -1);
@@ -162,7 +162,7 @@ TEST(DocMatlab, SequentialWithNoChannelInTheDataIsOnePass) {
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->m_bSecondOption = 0;
   for (SChannelTableEntry& entry : run.doc.ChannelTable()) entry.firstTimeStamp = -1;
-  run.doc.ConvertBatchMatlab();
+  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
   EXPECT_EQ(run.doc.SequentialIndex(), -1);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(Describe(run.dir.File("rec.mat")), kChannelVariables);
@@ -175,7 +175,7 @@ TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
   run.doc.Boards()->m_bSecondOption = 0;
   run.doc.SetOutputPath(run.dir.File("batch.mat"));
   const int before = run.doc.GetBatchResultCount();
-  run.doc.OnBatchConvertMatlab();
+  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
   EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchMatlabDone);
@@ -186,8 +186,7 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
   CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
-  run.host.targetFolder = run.dir.File("missing");
-  run.doc.ConvertBatchMatlab();
+  run.doc.Convert({EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch, run.dir.File("missing"), {}});
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mat = run.dir.File("missing/rec.mat");
   EXPECT_EQ(run.shell.reportLines,
@@ -207,7 +206,7 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
     const std::string mat = run.dir.File("late.mat");
     run.doc.SetOutputPath(mat);
     const int before = run.doc.GetBatchResultCount();
-    run.doc.OnBatchConvertMatlab();
+    run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
     ASSERT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eCollecting);
     std::filesystem::remove(mat);
     std::filesystem::create_directory(mat);
@@ -239,7 +238,7 @@ TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
   const std::string mat = run.dir.File("direct.mat");
   run.doc.SetOutputPath(mat);
   g_bMatlabDirectWrite = 1;
-  run.doc.OnBatchConvertMatlab();
+  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
   g_bMatlabDirectWrite = saved;
   EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
   EXPECT_TRUE(run.doc.IsIdle());

@@ -45,7 +45,7 @@ TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
     SDocRun run(BuildDocRecording(true));
     ASSERT_TRUE(run.opened);
     run.host.textOptions = c.options;
-    run.doc.ConvertBatchTextMatrix();
+    run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
     ASSERT_TRUE(run.StepUntilIdle());
     const std::string text = run.dir.File("mec.txt");
     EXPECT_EQ(ReadFileText(text), c.header + kRows);
@@ -65,7 +65,7 @@ TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
   run.host.deleteBinary = true;
   run.doc.SetOutputPath(run.dir.File("out.txt"));
   const int before = run.doc.GetBatchResultCount();
-  run.doc.OnBatchConvertMatrix();
+  run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch);
   const bool idle = run.StepUntilIdle();
   g_bBatchRunning = saved;
   ASSERT_TRUE(idle);
@@ -79,7 +79,7 @@ TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
 TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
-  run.doc.ConvertBatchBinaryMatrix();
+  run.doc.StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mtc = run.dir.File("rec.mtc");
   EXPECT_TRUE(Exists(mtc));
@@ -98,7 +98,7 @@ TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
 TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
-  run.doc.ConvertBatchBinaryMatrix();
+  run.doc.StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mtc = run.dir.File("rec.mtc");
   const std::string before = ReadFileText(mtc);
@@ -114,7 +114,7 @@ TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
 TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
-  run.doc.ConvertBatchTextMatrix();
+  run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
   for (int i = 0; i < 1000 && !run.doc.IsMatrixToText(); ++i) run.doc.ConvertNextRecord();
   ASSERT_TRUE(run.doc.IsMatrixToText());
   run.doc.RequestClose();
@@ -128,7 +128,7 @@ TEST(DocMatrix, BinaryMatrixThatCannotBeMadeIsAFailure) {
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   std::filesystem::create_directory(run.dir.File("rec.mtc"));
-  run.doc.ConvertBatchTextMatrix();
+  run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mtc = run.dir.File("rec.mtc");
   EXPECT_EQ(run.shell.reportLines,
@@ -157,7 +157,7 @@ TEST(DocMatrix, DamagedTimeStampAddsNoRows) {
   SDocRun run(b);
   ASSERT_TRUE(run.opened);
   run.host.textOptions = {0, 0, 0, 0, 0};
-  run.doc.ConvertBatchTextMatrix();
+  run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_LT(std::filesystem::file_size(run.dir.File("rec.mtc")), 4096u);
   EXPECT_EQ(ReadFileText(run.dir.File("mec.txt")),

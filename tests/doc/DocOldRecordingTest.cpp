@@ -43,7 +43,7 @@ struct STextContent {
 STextContent ConvertToText(CSorvaleDoc& doc, CScriptedShell& shell, const std::string& out) {
   STextContent content;
   shell.QueueChoice(out);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   std::istringstream text(ReadFileText(out));
   std::string line;
@@ -143,7 +143,7 @@ TEST_P(DocOldRecording, ExportWindowKeepsTheBlocksItMeetsAtTheirIndexes) {
 
 TEST_P(DocOldRecording, WaveHoldsTheTextsSamplesWithSilenceForTheErase) {
   run->shell.QueueChoice(run->dir.Path());
-  run->doc.OnConvertToWave();
+  run->doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
   ASSERT_TRUE(run->StepUntilIdle());
   const std::string path = run->dir.File("recA1.wav");
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Wave data file"});
@@ -181,7 +181,7 @@ TEST_P(DocOldRecording, SoundHoldsEverySampleOfTheBlocks) {
 
 TEST_P(DocOldRecording, PlexonHoldsTheTextsSamplesAtTheirTimes) {
   run->shell.QueueChoice(run->dir.Path());
-  run->doc.OnConvertToPlexon();
+  run->doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run->StepUntilIdle());
   const std::string path = run->dir.File("rec.plx");
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/SorvaleDoc.h"
+#include "app/outputs/PipelineOutput.h"
 #include "app/outputs/EngineOutput.h"
 #include "app/SorvaleMessages.h"
 #include "engine/ChannelFifo.h"
@@ -76,7 +77,7 @@ TEST(DocPlexon, RecordingConvertsToPlexonWithItsDateAndEveryBlock) {
 TEST(DocPlexon, CedConvertsNothingAndSaysSo) {
   SDocRun run(BuildEngineRecording(3));
   ASSERT_TRUE(run.opened);
-  run.doc.OnConvertToCed();
+  run.doc.StartOutput(EOutputFormat::eCED, EOutputStart::eMenu);
   EXPECT_FALSE(run.doc.HasEngine());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
   EXPECT_NE(run.shell.reportLines[0].find("CED data file is not created"), std::string::npos);
@@ -106,7 +107,7 @@ TEST(DocPlexon, PipelineDecisionByItemLengthAndMode) {
     b.BoardData(1, mapbuild::CBoardItems());
     b.EndMark();
     b.Save(dir.File("decide.map"));
-    EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("decide.map")), c.expected)
+    EXPECT_EQ(NeedsFilterConverter(dir.File("decide.map")), c.expected)
         << static_cast<int>(c.kind) << " " << c.itemLength;
   }
   // Damaged definitions end the walk without reading past the record.
@@ -115,9 +116,9 @@ TEST(DocPlexon, PipelineDecisionByItemLengthAndMode) {
     bytes[0] = static_cast<uint8_t>(length);
     bytes[2] = '2';
     WriteFileBytes(dir.File("short.map"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 24));
-    EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("short.map")), 0) << length;
+    EXPECT_EQ(NeedsFilterConverter(dir.File("short.map")), 0) << length;
   }
-  EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("missing.map")), 0);
+  EXPECT_EQ(NeedsFilterConverter(dir.File("missing.map")), 0);
 
   // A record of a type the walk does not know, between 'h' and '0', is
   // stepped over by its link, here over padding.
@@ -131,7 +132,7 @@ TEST(DocPlexon, PipelineDecisionByItemLengthAndMode) {
   b.Channel(mapbuild::Continuous(10001, "X", 1002));
   b.EndMark();
   b.Save(dir.File("unknown.map"));
-  EXPECT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("unknown.map")), 1);
+  EXPECT_EQ(NeedsFilterConverter(dir.File("unknown.map")), 1);
 }
 
 namespace {
@@ -203,7 +204,7 @@ TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedAsFailure) {
   // A folder in the way of the output file.
   std::filesystem::create_directory(run.dir.File("rec.plx"));
   run.shell.QueueChoice(run.dir.Path());
-  run.doc.OnConvertToPlexon();
+  run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_FALSE(run.doc.HasEngine());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);

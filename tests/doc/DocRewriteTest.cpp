@@ -149,7 +149,7 @@ STextOutputs ConvertToText(const std::string& path, const std::string& out) {
   if (!doc.OnOpenDocument(path)) return result;
   RunToIdle(doc);
   shell.QueueChoice(out);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   std::istringstream text(ReadFileText(out));
   std::string line;

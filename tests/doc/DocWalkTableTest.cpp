@@ -30,7 +30,7 @@ TEST(DocWalkTable, TextHoldsTheBlocksEveryReaderDelivers) {
     ASSERT_TRUE(doc.OnOpenDocument(source));
     RunToIdle(doc);
     shell.QueueChoice(out);
-    doc.OnConvertToText();
+    doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
     RunToIdle(doc);
     EXPECT_EQ(shell.prompts.size(), recording.damaged ? 1u : 0u);
     const std::string report = "(" + out + ")Usual text" +

@@ -90,7 +90,7 @@ TEST(DocWave, NoSelectedContinuousChannelStartsNothing) {
   ASSERT_TRUE(run.opened);
   for (int16_t n : {10001, 10002}) run.doc.Boards()->FindChannel(n)->m_bSelected = 0;
   run.shell.QueueChoice(run.dir.Path());
-  run.doc.OnConvertToWave();
+  run.doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
   EXPECT_FALSE(run.doc.HasWaveSet());
   EXPECT_TRUE(run.doc.IsIdle());
   ASSERT_EQ(run.shell.prompts.size(), 1u);
@@ -112,7 +112,7 @@ TEST(DocWave, CortivaRecordingsGetGain16) {
   SDocRun run(cortiva);
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.Path());
-  run.doc.OnConvertToWave();
+  run.doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
   ASSERT_TRUE(run.doc.HasWaveSet());
   EXPECT_FLOAT_EQ(run.doc.GetWaveChannels()->GetChannelAt(0)->GetGain(), 16.0f);
   ASSERT_TRUE(run.StepUntilIdle());
@@ -206,7 +206,7 @@ TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
   CScopedShell scope(shell);
   shell.doc = &run.doc;
   shell.QueueChoice(folder);
-  run.doc.OnConvertToPlexon();
+  run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_FALSE(shell.reportLines.empty());
   EXPECT_NE(shell.reportLines.back().find(")Error in the output file"), std::string::npos) << shell.reportLines.back();
@@ -214,7 +214,7 @@ TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
   shell.reportLines.clear();
   shell.prompts.clear();
   shell.QueueChoice(folder);
-  run.doc.OnConvertToWave();
+  run.doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
   EXPECT_FALSE(run.doc.HasWaveSet());
   EXPECT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(shell.reportLines,

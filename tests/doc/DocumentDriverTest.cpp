@@ -23,15 +23,22 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class CTestHost : public ISorvaleDocHost {
+// The main frame, and a converter job's list of the file's formats.
+class CTestHost : public ISorvaleDocHost, public IConversionQueue {
  public:
   WindowHandle GetMainFrameWindow() const override { return frame; }
-  uint32_t* GetConverterFormatBits() override { return converterJob ? &formatBits : nullptr; }
-  std::string GetConverterOutputFolder() const override { return outputFolder; }
+  std::optional<SConversionRequest> NextRequest() override {
+    if (formats.empty()) return std::nullopt;
+    const EOutputFormat format = formats.front();
+    formats.erase(formats.begin());
+    return SConversionRequest{format, EOutputStart::eConverter, outputFolder, {}};
+  }
+  void ListDone() override { loop->PostMessage(frame, WM_MULTI_CONVERTER_NEXT, 0, 0); }
 
+  IEventLoop* loop = nullptr;
   WindowHandle frame = kNoWindow;
   bool converterJob = false;
-  uint32_t formatBits = 0;
+  std::vector<EOutputFormat> formats;
   std::string outputFolder;
 };
 
@@ -51,6 +58,7 @@ class DocumentDriver : public ::testing::Test {
 
   void SetUp() override {
     host.frame = mainFrame.GetHandle();
+    host.loop = &loop;
     for (const char* ext : {".lsm", ".map", ".lsx", ".mpx"}) {
       const std::string strings = std::string("\nSorval\nSorval Document\nfiles\n") + ext + "\nSorval.Document\nSorval";
       manager.AddDocTemplate(std::make_unique<CDocTemplate>(
@@ -59,6 +67,7 @@ class DocumentDriver : public ::testing::Test {
             auto doc = std::make_unique<CSorvaleDoc>();
             doc->SetHost(&host);
             doc->SetDocManager(&manager);
+            if (host.converterJob) doc->SetConversionQueue(&host);
             return doc;
           },
           [this](CDocument& doc) -> std::unique_ptr<CWindow> {
@@ -98,12 +107,12 @@ TEST_F(DocumentDriver, ListFileOpensEachEntryAndNeverItself) {
 
 TEST_F(DocumentDriver, ConverterJobRunsTextThenAsksForTheNextFileAndCloses) {
   host.converterJob = true;
-  host.formatBits = (1u << 3) | (1u << 5);  // text, then MATLAB
+  host.formats = {EOutputFormat::eText, EOutputFormat::eMatlab};
   host.outputFolder = dir.Path();
   ASSERT_NE(manager.OpenDocumentFile(Write("rec.map")), nullptr);
   RunAll();
   EXPECT_EQ(manager.GetDocumentCount(), 0u);
-  EXPECT_EQ(host.formatBits, 0u);
+  EXPECT_TRUE(host.formats.empty());
   const std::string out = dir.File("rec.txt");
   EXPECT_NE(ReadFileText(out).find("Mark\t10001\t103\n"), std::string::npos);
   // The close is done when the slice unwinds, before the posted message is handled.
@@ -132,12 +141,12 @@ TEST_F(DocumentDriver, MenuBatchPostsOneResultPerStepToTheView) {
 
 TEST_F(DocumentDriver, ConverterJobRunsWaveAndPlexonThroughTheirConversions) {
   host.converterJob = true;
-  host.formatBits = (1u << 0) | (1u << 1) | (1u << 2);  // Wave, CED, Plexon
+  host.formats = {EOutputFormat::eWave, EOutputFormat::eCED, EOutputFormat::ePlexon};
   host.outputFolder = dir.Path();
   ASSERT_NE(manager.OpenDocumentFile(Write("rec.map")), nullptr);
   RunAll();
   EXPECT_EQ(manager.GetDocumentCount(), 0u);
-  EXPECT_EQ(host.formatBits, 0u);
+  EXPECT_TRUE(host.formats.empty());
   auto count = [this](const std::string& text) {
     return std::count_if(log.begin(), log.end(), [&](const std::string& line) {
       return line.find(text) != std::string::npos;

@@ -12,6 +12,7 @@
 
 #include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
+#include "app/outputs/PipelineOutput.h"
 #include "app/SorvaleMessages.h"
 #include "platform/ShellServices.h"
 #include "engine/LoggingHandler.h"
@@ -148,7 +149,7 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     SCOPED_TRACE(timed ? "header times of the data" : "header times 0");
     SDocRun run(timed ? TimedEngineRecording(40, 440) : BuildEngineRecording(40, 440));
     ASSERT_TRUE(run.opened);
-    ASSERT_EQ(CSorvaleDoc::NeedsFilterConverter(run.source), 1);
+    ASSERT_EQ(NeedsFilterConverter(run.source), 1);
     run.shell.QueueChoice(run.dir.Path());
     ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
     EXPECT_TRUE(run.doc.HasConverter());
@@ -178,7 +179,7 @@ TEST(PipelineOutputs, PlexonCommandKeepsCompactDigitalEvents) {
   const compactrec::SCompactRecording recording = compactrec::BuildCompactRecording();
   SDocRun run(recording.file, "rec.mpx");
   ASSERT_TRUE(run.opened);
-  ASSERT_EQ(CSorvaleDoc::NeedsFilterConverter(run.source), 1);
+  ASSERT_EQ(NeedsFilterConverter(run.source), 1);
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
   ASSERT_TRUE(run.doc.HasConverter());
@@ -225,7 +226,7 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
     for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
     shell.QueueChoice(dir.Path());
     shell.QueueAnswer(answer);
-    doc.OnConvertToPlexon();
+    doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
     ASSERT_EQ(shell.prompts.size(), 2u);
     EXPECT_EQ(doc.HasConverter(), answer == eAnswerYes);
     for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
@@ -264,9 +265,9 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   CSorvaleDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(dir.File("rec.map")));
   for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
-  ASSERT_EQ(CSorvaleDoc::NeedsFilterConverter(dir.File("rec.map")), 1);
+  ASSERT_EQ(NeedsFilterConverter(dir.File("rec.map")), 1);
   shell.QueueChoice(dir.Path());
-  doc.OnConvertToPlexon();
+  doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(doc.HasConverter());
   for (int i = 0; i < 100000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
   ASSERT_FALSE(doc.HasConverter());

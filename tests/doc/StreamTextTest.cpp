@@ -23,7 +23,7 @@ struct SConverted : SRecipeDoc {
   }
   std::string ConvertTo(const std::string& name) {
     shell.QueueChoice(dir.File(name));
-    doc.OnConvertToText();
+    doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
     RunToIdle(doc);
     return ReadFileText(dir.File(name));
   }
@@ -88,7 +88,7 @@ TEST(StreamText, HeaderLineDayNamesAndMatlabComment) {
 TEST(StreamText, CommandLineTextJobWritesBesideTheSource) {
   SConverted c;
   c.Open({});
-  c.doc.ConvertBatchText();
+  c.doc.StartOutput(EOutputFormat::eText, EOutputStart::eCommandLineBatch);
   RunToIdle(c.doc);
   EXPECT_TRUE(c.doc.IsBatchFree());
   EXPECT_NE(ReadFileText(c.dir.File("rec.txt")).find("Mark\t10001\t103\n"), std::string::npos);

@@ -67,7 +67,7 @@ TEST_P(TextConversion, OpenScanAndTextMatchGolden) {
 
   const std::string out = dir.File("out.txt");
   shell.QueueChoice(out);
-  doc.OnConvertToText();
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   EXPECT_FALSE(doc.IsIdle());
   RunToIdle(doc);
   EXPECT_TRUE(shell.prompts.empty());

@@ -1,0 +1,36 @@
+#pragma once
+
+// SConversionRequest: what a driver asks a document to write. IConversionQueue:
+// the requests a driver keeps for one document, handed over one after the
+// other as each conversion ends (the multi-format converter's formats of a
+// file).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/OutputFormats.h"
+
+struct SConversionRequest {
+  EOutputFormat format = EOutputFormat::eText;
+  EOutputStart start = EOutputStart::eMenu;
+  // The target folder of a command-line batch or converter start; a
+  // command-line batch without one writes beside the recording.
+  std::string folder;
+  // The converter's channel choice, (check state, number) per channel; none:
+  // the selection stays as it is.
+  std::vector<std::pair<int, int32_t>> channels;
+};
+
+class IConversionQueue {
+ public:
+  // The next request for the document, or none when the list is done.
+  virtual std::optional<SConversionRequest> NextRequest() = 0;
+  // Every request was handed over: the document closes, the driver goes on.
+  virtual void ListDone() = 0;
+
+ protected:
+  ~IConversionQueue() = default;
+};
