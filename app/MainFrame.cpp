@@ -84,8 +84,6 @@ void CMainFrame::ResetFileProgress() {
   if (m_pStatusDialog) m_pStatusDialog->ResetProgress();
 }
 
-SMatrixTextOptions CMainFrame::GetMatrixTextOptions() const { return m_options; }
-
 std::vector<CSorvaleDoc*> CMainFrame::SorvaleDocuments() const {
   std::vector<CSorvaleDoc*> docs;
   for (CDocument* doc : m_documents.GetDocuments())

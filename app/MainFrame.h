@@ -43,13 +43,14 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
 
   // ---- ISorvaleDocHost ----
   WindowHandle GetMainFrameWindow() const override { return GetHandle(); }
-  bool IsConvertingAll() const override { return m_convertAll.IsConvertingAll(); }
   const SBatchOptions* GetBatchOptions() const override { return m_menuBatch.GetOptions(); }
-  SMatrixTextOptions GetMatrixTextOptions() const override;
-  bool IsDeleteBinaryMatrix() const override { return m_options.m_bDeleteBinaryMatrix; }
-  int GetStrobeEvent() const override { return m_options.m_nStrobeEvent; }
-  void SetStrobeEvent(int strobeEvent) { m_options.m_nStrobeEvent = strobeEvent; }
   void SetFileProgress(int statusId, int percent) override;
+
+  // ---- the program's options (handed to each document) ----
+  SMatrixTextOptions GetMatrixTextOptions() const { return m_options; }
+  bool IsDeleteBinaryMatrix() const { return m_options.m_bDeleteBinaryMatrix; }
+  int GetStrobeEvent() const { return m_options.m_nStrobeEvent; }
+  void SetStrobeEvent(int strobeEvent) { m_options.m_nStrobeEvent = strobeEvent; }
 
   // ---- creation ----
   // What timer 1 runs (a slice of steps of the busy documents) and what

@@ -33,6 +33,7 @@ class CChildFrame : public CFrameWindow {
         m_documents(documents) {
     SetActiveView(&m_view);
     document.SetHost(&mainFrame);
+    document.SetProgramOptions(&mainFrame.m_options);
     document.SetDocManager(&documents);
     document.SetViewWindow(&loop, m_view.GetHandle());
   }

@@ -32,6 +32,7 @@
 class CDocManager;
 class IEventLoop;
 struct SBatchOptions;
+struct SCreateOptions;
 class CSetWaveFileChannels;
 struct CDlgSplitterData;
 class CDlgSoundData;
@@ -47,6 +48,9 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
 
   // Where the document reaches the rest of the program. Any may be null.
   void SetHost(ISorvaleDocHost* host) { m_pHost = host; }
+  // The program's options the conversions follow (the main frame's, read as
+  // each output needs them); without them the defaults of SConversionSettings.
+  void SetProgramOptions(const SCreateOptions* options) { m_pProgramOptions = options; }
   void SetDocManager(CDocManager* manager) { m_pDocManager = manager; }
   // The loop and the view window that batch results are posted to.
   void SetViewWindow(IEventLoop* loop, WindowHandle view) {
@@ -339,6 +343,7 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   AChannel* m_pSequentialChannel = nullptr;
 
   ISorvaleDocHost* m_pHost = nullptr;
+  const SCreateOptions* m_pProgramOptions = nullptr;
   // The request being converted, and the driver's list the next ones come from.
   SConversionRequest m_request;
   IConversionQueue* m_pQueue = nullptr;
@@ -391,6 +396,7 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   void SetDataLoss(EDataLoss loss) override { m_eDataLoss = loss; }
   void MarkModified(bool modified) override { SetModifiedFlag(modified); }
   const SConversionRequest& Request() const override { return m_request; }
+  SConversionSettings Settings() const override;
   CConversionStart& Prologue() override { return m_prologue; }
   ISorvaleDocHost* Host() const override { return m_pHost; }
   bool InBatchMode() const override { return BatchMode(); }

@@ -1,6 +1,14 @@
 #pragma once
 
 // ISorvaleDocHost: what a document asks of the main frame.
+//
+// The host answers what a user must answer (the dialogs a conversion or a
+// command opens) and carries what only the frame holds while a document
+// opens: its window and progress row, the entries of a list file (a list
+// opens other documents, never a conversion) and the menu batch's pin lists
+// (applied when the document opens, before any request). What a conversion
+// follows comes with the request or the program's options the frame hands
+// the document (SetProgramOptions).
 
 #include <cstdint>
 #include <string>
@@ -8,7 +16,6 @@
 #include <vector>
 
 #include "platform/window/Messages.h"
-#include "recording/MatrixFile.h"
 
 class CSetBoards;
 class CDlgSoundData;
@@ -22,21 +29,13 @@ class ISorvaleDocHost {
   virtual ~ISorvaleDocHost() = default;
   // The main frame's window (report lines are sent to it), or none.
   virtual WindowHandle GetMainFrameWindow() const { return kNoWindow; }
-  // The main frame's "convert all" run (the view prepared the output name).
-  virtual bool IsConvertingAll() const { return false; }
   // The main frame's progress dialog row of a document.
   virtual void SetFileProgress(int /*statusId*/, int /*percent*/) {}
   // Opens every entry of a list file (a list never becomes a document);
   // false leaves it to the document manager.
   virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
-  // Header lines of the text matrix.
-  virtual SMatrixTextOptions GetMatrixTextOptions() const { return {}; }
-  // Whether the binary matrix is deleted after its text stage (the menu batch sets it).
-  virtual bool IsDeleteBinaryMatrix() const { return false; }
   // The menu batch's options (pin lists), or null.
   virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
-  // The port code written to Plexon files as strobed events ("Strobe Event").
-  virtual int GetStrobeEvent() const { return 12000; }
   // The Splitter dialog; false on Cancel. Without a face it runs with its
   // current values.
   virtual bool RunSplitterDialog(CDlgSplitterData& /*data*/) { return true; }

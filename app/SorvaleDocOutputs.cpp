@@ -8,6 +8,7 @@
 #include "app/outputs/PipelineOutput.h"
 #include "app/outputs/TextOutput.h"
 #include "app/outputs/WaveOutput.h"
+#include "dialogs/CreateOptions.h"
 #include "platform/window/EventLoop.h"
 
 bool CSorvaleDoc::Convert(const SConversionRequest& request) {
@@ -15,7 +16,15 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   if (!format.Offers(request.start)) return false;
   m_request = request;
   OutputOf(*format.family).Start(format.id, request.start);
+  // A "Convert all" run is over once its starts returned: later stages and
+  // retries run as any other conversion.
+  m_request.convertingAll = false;
   return true;
+}
+
+SConversionSettings CSorvaleDoc::Settings() const {
+  if (!m_pProgramOptions) return {};
+  return {*m_pProgramOptions, m_pProgramOptions->m_bDeleteBinaryMatrix, m_pProgramOptions->m_nStrobeEvent};
 }
 
 IDocumentOutput& CSorvaleDoc::OutputOf(const SOutputFamily& family) {

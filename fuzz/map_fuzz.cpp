@@ -18,6 +18,8 @@
 #include <string>
 
 #include "app/SorvaleDoc.h"
+#include "app/SorvaleDocHost.h"
+#include "dialogs/CreateOptions.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/ShellServices.h"
 #include "recording/Board.h"
@@ -28,12 +30,6 @@ namespace {
 
 // Output files are bounded like a small disk.
 constexpr rlim_t kOutputLimit = 8 << 20;
-
-class CFuzzHost : public ISorvaleDocHost {
- public:
-  SMatrixTextOptions GetMatrixTextOptions() const override { return {}; }
-  bool IsDeleteBinaryMatrix() const override { return false; }
-};
 
 // Steps the document to idle. A document that never gets there hangs the
 // program: a finding.
@@ -84,9 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
-  CFuzzHost host;
+  // The main frame's host and options, at their defaults.
+  ISorvaleDocHost host;
+  const SCreateOptions options;
   CSorvaleDoc doc;
   doc.SetHost(&host);
+  doc.SetProgramOptions(&options);
   if (!doc.OnOpenDocument(path)) return 0;
   RunToIdle(doc);
 

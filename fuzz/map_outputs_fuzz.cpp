@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/SorvaleDoc.h"
+#include "dialogs/CreateOptions.h"
 #include "dialogs/SoundOptions.h"
 #include "dialogs/SplitterOptions.h"
 #include "fuzz/FuzzSupport.h"
@@ -50,8 +51,10 @@ bool RunToIdle(CSorvaleDoc& doc) {
 // Each conversion on a document of its own, opened as the user opens it.
 void Convert(const std::string& path, EConversion conversion) {
   CFuzzHost host;
+  const SCreateOptions options;  // the main frame's defaults
   CSorvaleDoc doc;
   doc.SetHost(&host);
+  doc.SetProgramOptions(&options);
   if (!doc.OnOpenDocument(path)) return;
   FUZZ_CHECK(RunToIdle(doc));
   switch (conversion) {

@@ -68,7 +68,6 @@ void CConvertAllDriver::ConvertAllOpen(int type) {
   if (!format) return;
   const std::string target = ChooseWritableTargetFolder();
   if (target.empty()) return;
-  m_bConvertingAll = true;
   bool skippedMpx = false;
   for (CSorvaleDoc* doc : m_host.SorvaleDocuments()) {
     if (type == eOutputNameTextMatrix && EqualsNoCase(ExtensionOf(doc->GetPathName()), ".mpx")) {
@@ -76,12 +75,11 @@ void CConvertAllDriver::ConvertAllOpen(int type) {
       continue;
     }
     PrepareOutputName(*doc, type, target);
-    doc->OnCommand(format->batchCommand);
+    doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, true});
   }
   if (skippedMpx)
     m_host.Window().MessageBox("Mpx files will not be converted to matrix.", "Warning", EPromptKind::eWarning,
                                eAnswerOk);
-  m_bConvertingAll = false;
 }
 
 void CConvertAllDriver::ConvertAllOpenToMatlab() {

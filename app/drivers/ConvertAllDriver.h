@@ -23,8 +23,6 @@ class CConvertAllDriver {
   bool IsAvailable() const;
   // No menu batch runs, some document is open and every one is idle.
   bool IsListAvailable() const;
-  // The view prepared the output name of a "convert all" run now starting.
-  bool IsConvertingAll() const { return m_bConvertingAll; }
 
   // Asks for a target folder and checks that it can be written; the test
   // path inside it ("aaa.aaa"), or "" when the user gave up.
@@ -53,7 +51,6 @@ class CConvertAllDriver {
 
   IDriverHost& m_host;
   const CCommandLineBatch& m_commandLine;
-  bool m_bConvertingAll = false;
   // MatLab chain over the open documents: serials still to convert.
   std::vector<uint64_t> m_aMatlabChain;
 };

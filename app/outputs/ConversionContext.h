@@ -3,7 +3,8 @@
 // IConversionContext: what an output of a document may read and set while it
 // converts: the recording (its reader, boards and header values), the
 // conversion's state (position, progress, flags, target), and the services
-// of the run (report lines, batch results, the prologue, the host's answers).
+// of the run (the request and the program's options, report lines, batch
+// results, the prologue, the host's answers).
 // The document implements it; the outputs see nothing else of it.
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "app/outputs/ConversionRequest.h"
 #include "app/outputs/OutputFactories.h"
 #include "recording/BlockOutputs.h"
+#include "recording/MatrixFile.h"
 
 class AChannel;
 class CConversionStart;
@@ -28,6 +30,17 @@ class ISorvaleDocHost;
 // closed file, a stop at damaged records, a read failure. A conversion that
 // lost data is reported as incomplete and ends its batch step with an error.
 enum class EDataLoss { eNone, eOutsideSpan, eUndecoded, eSkipped, eCutOff, eStopped, eReadError };
+
+// The program's options a conversion follows (the Options dialog's). A
+// document the main frame gave none of writes the defaults below.
+struct SConversionSettings {
+  // Header lines of the text matrix.
+  SMatrixTextOptions matrixText;
+  // The binary matrix is deleted after its text stage (the menu batch sets it).
+  bool deleteBinaryMatrix = false;
+  // The port code written to Plexon files as strobed events ("Strobe Event").
+  int strobeEvent = 0;
+};
 
 class IConversionContext {
  public:
@@ -95,6 +108,7 @@ class IConversionContext {
   // ---- the run ----
   // What the driver asked for (the format, the start kind, the folder, the channels).
   virtual const SConversionRequest& Request() const = 0;
+  virtual SConversionSettings Settings() const = 0;
   virtual CConversionStart& Prologue() = 0;
   virtual ISorvaleDocHost* Host() const = 0;
   virtual bool InBatchMode() const = 0;

@@ -22,6 +22,9 @@ struct SConversionRequest {
   // The converter's channel choice, (check state, number) per channel; none:
   // the selection stays as it is.
   std::vector<std::pair<int, int32_t>> channels;
+  // A start of the "Convert all" run (the view prepared the output name);
+  // it holds while the start runs.
+  bool convertingAll = false;
 };
 
 class IConversionQueue {

@@ -243,7 +243,7 @@ int CEngineOutput::SetupSaving(const std::string& sourcePath, COutputFormatSet o
 int CEngineOutput::AddEngineChannels() {
   CLoggingHandler* engine = GetLoggingHandler();
   if (!engine || !m_doc.Boards()) return 0;
-  const int strobe = m_doc.Host() ? m_doc.Host()->GetStrobeEvent() : 0;
+  const int strobe = m_doc.Settings().strobeEvent;
   // A refused channel is told once all were added: a prompt lets the
   // document step.
   bool refused = false;
@@ -379,7 +379,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   m_doc.SetOutputsReady(false);
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
-    if (!(g_bBatchRunning && m_doc.Host() && m_doc.Host()->IsConvertingAll())) {
+    if (!(g_bBatchRunning && m_doc.Request().convertingAll)) {
       GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
     m_doc.Log("Could not allocate memory", "");
@@ -422,7 +422,7 @@ bool CEngineOutput::CheckEndMark(const char* caption) {
     AbandonConversion(endMark, m_doc.GetSourcePath());
     return false;
   }
-  const std::string title = m_doc.Host() && m_doc.Host()->IsConvertingAll() ? m_doc.GetSourcePath() : caption;
+  const std::string title = m_doc.Request().convertingAll ? m_doc.GetSourcePath() : caption;
   if (GetShell().Prompt(title, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
   m_doc.EndSoundMode();
   AbandonConversion(endMark, title);

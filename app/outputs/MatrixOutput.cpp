@@ -181,7 +181,7 @@ bool CMatrixOutput::OpenForText() {
   IConversionContext& doc = m_doc;
   auto matrix = std::make_unique<CMatrixFile>();
   matrix->SetStopCheck([&doc] { return doc.IsCloseRequested(); });
-  const SMatrixTextOptions options = doc.Host() ? doc.Host()->GetMatrixTextOptions() : SMatrixTextOptions{};
+  const SMatrixTextOptions options = doc.Settings().matrixText;
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath) || !matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options)) {
     const std::string error =
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
@@ -241,7 +241,7 @@ bool CMatrixOutput::TakeStep() {
 void CMatrixOutput::RemoveIntermediate() {
   // The binary matrix made only for the text matrix goes, whether the text
   // matrix was made or not.
-  if (m_doc.Host() && m_doc.Host()->IsDeleteBinaryMatrix() && !SamePath(m_sMatrixPath, m_sTextMatrixPath))
+  if (m_doc.Settings().deleteBinaryMatrix && !SamePath(m_sMatrixPath, m_sTextMatrixPath))
     RemoveFile(m_sMatrixPath);
 }
 

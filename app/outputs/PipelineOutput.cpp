@@ -34,7 +34,7 @@ void CPipelineOutput::Begin() {
   // The source would end an unclosed recording at its last whole record as
   // if it were complete: the user decides, as for the engine's conversions.
   if (!static_cast<CEngineOutput&>(doc.OutputOf(kEngineFamily)).CheckEndMark("Split")) return;
-  const int strobe = doc.Host() ? doc.Host()->GetStrobeEvent() : 0;
+  const int strobe = doc.Settings().strobeEvent;
   try {
     m_pConverter = std::make_unique<CQBSorvaleConverter>(doc.GetOutputFolder(), doc.GetSourcePath(), 0, 1, strobe);
   } catch (const InValidDirectory&) {

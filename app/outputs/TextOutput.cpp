@@ -160,7 +160,7 @@ void CTextOutput::StartFromMenu() {
   m_doc.ClearTextMatrixStage();
   m_doc.SetSequentialIndex(-1);
   m_nRetries = 0;
-  if (g_bBatchRunning || (m_doc.Host() && m_doc.Host()->IsConvertingAll())) {
+  if (g_bBatchRunning || m_doc.Request().convertingAll) {
     StartForMenuBatch();
     return;
   }
@@ -206,7 +206,7 @@ void CTextOutput::StartForMenuBatch() {
 void CTextOutput::StartForLineBatch() {
   m_doc.ClearTextMatrixStage();
   m_doc.SetSequentialIndex(-1);
-  if (g_bBatchRunning || (m_doc.Host() && m_doc.Host()->IsConvertingAll())) {
+  if (g_bBatchRunning || m_doc.Request().convertingAll) {
     StartForMenuBatch();
     return;
   }

@@ -78,7 +78,7 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   // Nothing runs while the files are set up (a prompt lets the document step).
   doc.SetOutputsReady(false);
   if (!CreateChannels()) {
-    if (!(g_bBatchRunning && doc.Host() && doc.Host()->IsConvertingAll())) {
+    if (!(g_bBatchRunning && doc.Request().convertingAll)) {
       GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
     doc.Log("Could not allocate memory", "");
@@ -113,7 +113,7 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   const std::string endMark = doc.Prologue().EndMarkProblem();
   if (!endMark.empty()) {
     const bool batch = m_doc.InBatchMode();
-    const std::string caption = doc.Host() && doc.Host()->IsConvertingAll() ? doc.GetSourcePath() : "Split";
+    const std::string caption = doc.Request().convertingAll ? doc.GetSourcePath() : "Split";
     if (batch || GetShell().Prompt(caption, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       // Nothing was written yet: the files being made go, files of their
       // names from before stay as they were.

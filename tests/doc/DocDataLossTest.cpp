@@ -52,7 +52,7 @@ TEST(DocDataLoss, MapRewriteIsReportedIncomplete) {
   SDocRun run(RecordingWithUndecodableItems());
   ASSERT_TRUE(run.opened);
   CMapOnlyHost host;
-  run.doc.SetHost(&host);
+  AttachHost(run.doc, host);
   std::filesystem::create_directory(run.dir.File("out"));
   run.shell.QueueChoice(run.dir.File("out"));
   ASSERT_TRUE(run.doc.OnCommand(ID_SPLIT_CONVERT));

@@ -39,7 +39,7 @@ TEST(DocDialogCommands, EachCommandOpensItsDialogOverTheDocumentsBoards) {
   SDocRun run(BuildRecording(spec), "rec.mpx");
   ASSERT_TRUE(run.opened);
   CDialogHost host;
-  run.doc.SetHost(&host);
+  AttachHost(run.doc, host);
   for (uint32_t id : {ID_SCANNING, ID_MATLAB_OPTIONS, ID_ANALOG_INPUT, ID_INPUT_DEFINITION})
     EXPECT_TRUE(run.doc.OnCommand(id)) << id;
   CSetBoards* boards = run.doc.Boards();

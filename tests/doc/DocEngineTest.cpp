@@ -35,7 +35,7 @@ class CSplitHost : public CTestDocHost {
 struct SSplitRun {
   SSplitRun(const mapbuild::CMapFileBuilder& builder, const CDlgSplitterData& splitter) : run(builder) {
     host.splitter = splitter;
-    run.doc.SetHost(&host);
+    AttachHost(run.doc, host);
     std::filesystem::create_directory(run.dir.File("out"));
   }
   SDocRun run;

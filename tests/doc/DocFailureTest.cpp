@@ -138,7 +138,7 @@ TEST(UnclosedFile, CommandLineJobsNameTheirOutput) {
   CScopedShell scope(shell);
   CTestDocHost host;
   CSorvaleDoc doc;
-  doc.SetHost(&host);
+  AttachHost(doc, host);
   ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
   struct SCase {
     EOutputFormat format;
@@ -355,7 +355,7 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     CHost host;
     host.soundTarget = f.dir.File("sound.wav");
     CSorvaleDoc doc;
-    doc.SetHost(&host);
+    AttachHost(doc, host);
     ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
     shell.QueueChoice(c.folder ? f.dir.Path() : f.dir.File(c.file));
     ASSERT_TRUE(doc.OnCommand(c.command));
@@ -386,7 +386,7 @@ TEST(CorruptedData, DamagedRecordingsFromTheFieldEndTheEngineRun) {
       CScopedShell scope(shell);
       CTestDocHost host;
       CSorvaleDoc doc;
-      doc.SetHost(&host);
+      AttachHost(doc, host);
       for (int i = 0; i < 4; ++i) shell.QueueAnswer(eAnswerYes);  // go on with the damage
       if (!doc.OnOpenDocument(source)) {
         for (const auto& p : shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;

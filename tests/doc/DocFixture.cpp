@@ -113,7 +113,7 @@ SDocRun::SDocRun(const mapbuild::CMapFileBuilder& builder, const std::string& na
   scopedShell = std::make_unique<CScopedShell>(shell);
   source = dir.File(name);
   builder.Save(source);
-  doc.SetHost(&host);
+  AttachHost(doc, host);
   opened = doc.OnOpenDocument(source) && StepUntilIdle();
 }
 

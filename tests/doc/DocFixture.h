@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/SorvaleDoc.h"
+#include "dialogs/CreateOptions.h"
 #include "platform/ShellServices.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
@@ -60,14 +61,20 @@ struct SRecipeDoc {
   CSorvaleDoc doc;
 };
 
+// A main frame's part: the host and the program's options it hands the
+// document (the frame's defaults until a test sets them).
 class CTestDocHost : public ISorvaleDocHost {
  public:
-  SMatrixTextOptions GetMatrixTextOptions() const override { return textOptions; }
-  bool IsDeleteBinaryMatrix() const override { return deleteBinary; }
+  void SetMatrixText(const SMatrixTextOptions& text) { static_cast<SMatrixTextOptions&>(options) = text; }
 
-  SMatrixTextOptions textOptions;
-  bool deleteBinary = false;
+  SCreateOptions options;
 };
+
+// The document reaches the host and its options, as under the main frame.
+inline void AttachHost(CSorvaleDoc& doc, CTestDocHost& host) {
+  doc.SetHost(&host);
+  doc.SetProgramOptions(&host.options);
+}
 
 // One board (MapFormat 3) with continuous channels A1 and "a.b" (1 kHz,
 // three samples per item) and a digital line D1, two board blocks, and,

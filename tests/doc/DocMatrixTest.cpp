@@ -44,7 +44,7 @@ TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
   for (const SCase& c : cases) {
     SDocRun run(BuildDocRecording(true));
     ASSERT_TRUE(run.opened);
-    run.host.textOptions = c.options;
+    run.host.SetMatrixText(c.options);
     run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
     ASSERT_TRUE(run.StepUntilIdle());
     const std::string text = run.dir.File("mec.txt");
@@ -62,7 +62,7 @@ TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
   g_bBatchRunning = saved;
   ASSERT_TRUE(run.opened);
   g_bBatchRunning = 1;
-  run.host.deleteBinary = true;
+  run.host.options.m_bDeleteBinaryMatrix = true;
   run.doc.SetOutputPath(run.dir.File("out.txt"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch);
@@ -88,7 +88,7 @@ TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
   // A text name typed without an extension gets ".txt".
   run.shell.QueueChoice(mtc);
   run.shell.QueueChoice(run.dir.File("rows"));
-  run.host.textOptions = {0, 0, 0, 0, 0};
+  run.host.SetMatrixText({0, 0, 0, 0, 0});
   run.doc.OnMatrixToText();
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(run.dir.File("rows.txt")), kRows);
@@ -156,7 +156,7 @@ TEST(DocMatrix, DamagedTimeStampAddsNoRows) {
   b.EndMark();
   SDocRun run(b);
   ASSERT_TRUE(run.opened);
-  run.host.textOptions = {0, 0, 0, 0, 0};
+  run.host.SetMatrixText({0, 0, 0, 0, 0});
   run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_LT(std::filesystem::file_size(run.dir.File("rec.mtc")), 4096u);

@@ -171,7 +171,7 @@ TEST_P(DocOldRecording, SoundHoldsEverySampleOfTheBlocks) {
     std::string target;
   } host;
   host.target = run->dir.File("sound.wav");
-  run->doc.SetHost(&host);
+  AttachHost(run->doc, host);
   run->doc.OnSaveAsSound();
   ASSERT_TRUE(run->StepUntilIdle());
   const std::vector<int16_t> sound = SoxSamples(host.target);
@@ -220,7 +220,7 @@ TEST_P(DocOldRecording, MapRewriteReadsBackAsTheText) {
   CSplitHost host;
   host.splitter.m_uSizeMB = 0;
   host.splitter.m_uTimeMinutes = 0;
-  run->doc.SetHost(&host);
+  AttachHost(run->doc, host);
   std::filesystem::create_directory(run->dir.File("out"));
   run->shell.QueueChoice(run->dir.File("out"));
   run->doc.OnSplitConvert();
@@ -269,7 +269,7 @@ TEST(DocOldRecordingSplit, PiecesTogetherHoldTheTextsSamples) {
   CSplitHost host;
   host.splitter.m_uSizeMB = 1;
   host.splitter.m_uTimeMinutes = 0;
-  run.doc.SetHost(&host);
+  AttachHost(run.doc, host);
   const std::string out = run.dir.File("out");
   std::filesystem::create_directory(out);
   run.shell.QueueChoice(out);

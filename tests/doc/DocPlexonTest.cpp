@@ -135,15 +135,6 @@ TEST(DocPlexon, PipelineDecisionByItemLengthAndMode) {
   EXPECT_EQ(NeedsFilterConverter(dir.File("unknown.map")), 1);
 }
 
-namespace {
-
-class CStrobeHost : public CTestDocHost {
- public:
-  int GetStrobeEvent() const override { return 12001; }
-};
-
-}  // namespace
-
 TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   mapbuild::CMapFileBuilder b;
   b.Header({.appVersion = 60, .mapFormat = 3});
@@ -163,8 +154,9 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   b.EndMark();
   SDocRun run(b);
   ASSERT_TRUE(run.opened);
-  CStrobeHost host;
-  run.doc.SetHost(&host);
+  CTestDocHost host;
+  host.options.m_nStrobeEvent = 12001;
+  AttachHost(run.doc, host);
   ASSERT_EQ(run.doc.Engine().CreateLoggingHandler(), 1);
   ASSERT_EQ(run.doc.Engine().AddEngineChannels(), 1);
   CLoggingHandler* engine = run.doc.Engine().GetLoggingHandler();

@@ -180,7 +180,7 @@ TEST_P(DocRewrite, MapRoundTripKeepsWhatTheFormatHolds) {
   SDocRun run(RewriteSource(mapFormat), name);
   ASSERT_TRUE(run.opened);
   CMapOnlySplitHost host;
-  run.doc.SetHost(&host);
+  AttachHost(run.doc, host);
   std::filesystem::create_directory(run.dir.File("out"));
   run.shell.QueueChoice(run.dir.File("out"));
   run.doc.OnSplitConvert();

@@ -125,7 +125,7 @@ TEST(DocWave, SoundFileHoldsTheChosenChannelAtTheNearestStandardRate) {
   CSoundHost host;
   host.row = 1;
   host.target = run.dir.File("a2 sound.wav");
-  run.doc.SetHost(&host);
+  AttachHost(run.doc, host);
   ASSERT_TRUE(run.doc.OnCommand(ID_SAVE_AS_SOUND));
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + host.target + ")Sound"});
@@ -144,7 +144,7 @@ TEST(DocWave, SoundWithoutTargetDoesNothing) {
   SDocRun run(BuildEngineRecording(3));
   ASSERT_TRUE(run.opened);
   CSoundHost host;  // no target path: OK keeps the dialog open
-  run.doc.SetHost(&host);
+  AttachHost(run.doc, host);
   run.doc.OnSaveAsSound();
   EXPECT_TRUE(run.doc.IsIdle());
   EXPECT_TRUE(run.shell.reportLines.empty());
