@@ -44,22 +44,7 @@ make_set() {  # folder size_mb
 make_set "$work/big" "$size_mb"
 make_set "$work/small" "$floor_mb"
 
-secs=0 cpu=0 peak_mb=0
-# Runs a command once under GNU time: sets secs (wall), cpu (user + system)
-# and peak_mb.
-timed() {
-  local log="$work/time.log" start end
-  sync
-  start=$(date +%s.%N)
-  /usr/bin/time -v -o "$log" "$@" >"$work/stdout.log" 2>"$work/stderr.log" || {
-    echo "  failed ($*): $(tail -n 3 "$work/stderr.log")" >&2
-    return 1
-  }
-  end=$(date +%s.%N)
-  secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-  cpu=$(awk -F: '/User time|System time/ { s += $2 } END { printf "%.3f", s }' "$log")
-  peak_mb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); printf "%.1f", $2 / 1024 }' "$log")
-}
+. "$root/bench/timed.sh"
 
 # merge BENCH_BINARY SET MODE KEEP: into a fresh output folder of one name
 # (the list of the merged files names them with their folder), kept as KEEP.
