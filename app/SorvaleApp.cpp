@@ -45,6 +45,12 @@ class CChildFrame : public CFrameWindow {
     CFrameWindow::InitialUpdateFrame();
   }
 
+  // The recording opened again: its window becomes the active one.
+  void ActivateFrame() override {
+    if (auto* main = dynamic_cast<CFrameWindow*>(GetParent())) main->SetActiveChild(this);
+    CFrameWindow::ActivateFrame();
+  }
+
  protected:
   // Closing the window closes its document, which may ask first (a
   // conversion runs) and keep the window; the document manager destroys the
@@ -160,7 +166,7 @@ bool CSorvaleApp::OnCommand(uint32_t id) {
     case ID_OPEN_CONTINUE: OnOpenContinue(); return true;
     default:
       if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kDefaultSize) {
-        m_pDocuments->OpenRecentFile(id - ID_FILE_MRU_FILE1);
+        OpenRecentFile(id - ID_FILE_MRU_FILE1);
         return true;
       }
       return false;
@@ -191,9 +197,20 @@ void CSorvaleApp::ComposeLinePath(const std::string& namePath, const std::string
 
 bool CSorvaleApp::OpenChosenFile(const std::string& path) {
   if (m_pDocuments->OpenDocumentFile(path)) return true;
-  const std::string& reason = m_pDocuments->LastOpenError();
-  ShowNotOpened(path, reason.empty() ? "it is not a recording" : reason);
+  ShowNotOpened(path, LastOpenReason());
   return false;
+}
+
+void CSorvaleApp::OpenRecentFile(size_t index) {
+  const std::string path = m_pDocuments->RecentFiles().Get(index);
+  if (path.empty()) return;
+  // The entry of a file that no longer opens leaves the list; the user hears why.
+  if (!m_pDocuments->OpenRecentFile(index)) ShowNotOpened(path, LastOpenReason());
+}
+
+std::string CSorvaleApp::LastOpenReason() const {
+  const std::string& reason = m_pDocuments->LastOpenError();
+  return reason.empty() ? "it is not a recording" : reason;
 }
 
 void CSorvaleApp::ShowNotOpened(const std::string& path, const std::string& reason) {
@@ -208,11 +225,8 @@ void CSorvaleApp::OpenDroppedFiles(const std::vector<std::string>& paths) {
 
 void CSorvaleApp::OnFileOpen() {
   if (g_bBatchRunning) return;
-  const std::optional<std::string> chosen = GetShell().ChooseFile(
-      "Open",
-      "List Map Files v4 (*.lsx)|*.lsx|Map Files v4 (*.mpx)|*.mpx|List Map Files (*.lsm)|*.lsm|Map Files "
-      "(*.map)|*.map|MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||",
-      false);
+  // The first filter, shown first, takes every file the command opens.
+  const std::optional<std::string> chosen = GetShell().ChooseFile("Open", kOpenFilter, false);
   if (!chosen) return;
   m_sListPath = *chosen;
   std::string extension = ExtensionOf(m_sListPath);
@@ -250,7 +264,7 @@ void CSorvaleApp::OpenListEntries() {
       ShowNotOpened(path, m_pDocuments->LastOpenError());
       continue;
     }
-    if (AskContinueList()) {
+    if (AskContinueList(LastOpenReason())) {
       m_bListPending = true;
       m_sPendingList = m_sListPath;
       return;
@@ -262,10 +276,11 @@ void CSorvaleApp::OpenListEntries() {
   m_nListPos = 0;
 }
 
-bool CSorvaleApp::AskContinueList() {
+bool CSorvaleApp::AskContinueList(const std::string& reason) {
   return GetShell().Prompt(m_szListLine,
-                           "The file is not opened\nYou can to continue opening this and next files from the list "
-                           "\nafter closing any files ,which was opened.\nDo you want to continue?",
+                           "The file is not opened: " + reason +
+                               "\nYou can to continue opening this and next files from the list "
+                               "\nafter closing any files ,which was opened.\nDo you want to continue?",
                            EPromptKind::eYesNo, eAnswerNo) == eAnswerYes;
 }
 
@@ -275,7 +290,7 @@ void CSorvaleApp::OnOpenContinue() {
     OnFileOpen();
     return;
   }
-  if (!AskContinueList()) {
+  if (!AskContinueList(LastOpenReason())) {
     m_bListPending = false;
     m_sPendingList.clear();
     m_nListPos = 0;

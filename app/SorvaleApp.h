@@ -45,6 +45,10 @@ class CSorvaleApp : public ICommandTarget {
   // File Open: a recording, a list of recordings (opened entry by entry, and
   // resumable with Open Continue after an entry failed) or a MATLAB file.
   void OnFileOpen();
+  static constexpr const char* kOpenFilter =
+      "Map, List and MatLab Files (*.map;*.mpx;*.lsm;*.lsx;*.mat)|*.map;*.mpx;*.lsm;*.lsx;*.mat|List Map Files v4 "
+      "(*.lsx)|*.lsx|Map Files v4 (*.mpx)|*.mpx|List Map Files (*.lsm)|*.lsm|Map Files (*.map)|*.map|MatLab Files "
+      "(*.mat)|*.mat|All Files (*.*)|*.*||";
   // Opens the list entry that failed again, then File Open for the rest.
   void OnOpenContinue();
   // Import of a MATLAB file into a map file, which is then opened.
@@ -69,8 +73,13 @@ class CSorvaleApp : public ICommandTarget {
   void OpenListEntries();
   // "(path)The file is not opened: reason" in a message box.
   void ShowNotOpened(const std::string& path, const std::string& reason);
-  // The question after a list entry failed; true for Yes.
-  bool AskContinueList();
+  // The question after a list entry failed for the reason; true for Yes.
+  bool AskContinueList(const std::string& reason);
+  // Opens the entry of the recent-file list; one that fails is named in a
+  // message box with its cause.
+  void OpenRecentFile(size_t index);
+  // Why the last open gave no document.
+  std::string LastOpenReason() const;
 
   IEventLoop& m_loop;
   std::unique_ptr<CDocManager> m_pDocuments;

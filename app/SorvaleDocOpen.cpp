@@ -18,6 +18,7 @@
 #include "platform/window/DocManager.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/MapRecords.h"
+#include "recording/RecordingWeekday.h"
 #include "recording/WaveFileChannels.h"
 
 namespace {
@@ -105,6 +106,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
       m_sOpenError = endMark;
       return false;
     }
+    m_prologue.AcceptMissingEndMark();
   }
 
   m_nDataLength = std::max<int64_t>(0, fileLength - m_nPosition);
@@ -137,7 +139,9 @@ bool CSorvaleDoc::ReadHeaderPass() {
     m_bHeaderRead = true;
     m_abRecTime = header.time;
     m_abRecDate = header.date;
-    m_wWeekday = header.weekday;
+    // One weekday for every output, from the date.
+    m_wWeekday =
+        RecordingWeekday(header.date[0], header.date[1], header.date[2] | (header.date[3] << 8), header.weekday);
     m_dStartTime = header.startTime;
     m_dEndTime = header.endTime;
     m_nEraseRows = header.eraseRows;

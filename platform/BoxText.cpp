@@ -4,14 +4,54 @@
 #include <vector>
 
 #include "platform/FormatText.h"
+#include "platform/Paths.h"
 
 namespace {
 
-// The first n bytes of the line, never cutting inside a UTF-8 character.
-std::string CutLine(const std::string& line, size_t n) {
-  if (line.size() <= n) return line;
-  while (n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) --n;
-  return line.substr(0, n) + "...";
+bool StartsCharacter(const std::string& text, size_t at) {
+  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+// The word broken into rows of at most rowChars.
+std::string BreakWord(const std::string& word, size_t rowChars) {
+  std::string broken;
+  size_t start = 0;
+  while (word.size() - start > rowChars) {
+    size_t end = start + rowChars;
+    const size_t slash = word.rfind('/', end - 1);
+    if (slash != std::string::npos && slash > start + rowChars / 2) {
+      end = slash + 1;
+    } else {
+      while (end > start + 1 && !StartsCharacter(word, end)) --end;
+    }
+    broken += word.substr(start, end - start) + "\n";
+    start = end;
+  }
+  return broken + word.substr(start);
+}
+
+// The line with its words longer than a row broken.
+std::string BreakLongWords(const std::string& line, size_t rowChars) {
+  std::string result;
+  size_t start = 0;
+  for (;;) {
+    const size_t blank = line.find(' ', start);
+    const std::string word = line.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+    result += word.size() > rowChars ? BreakWord(word, rowChars) : word;
+    if (blank == std::string::npos) return result;
+    result += ' ';
+    start = blank + 1;
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
 }
 
 }  // namespace
@@ -20,31 +60,21 @@ std::string FitTextToBox(const std::string& text, size_t maxRows, size_t rowChar
   maxRows = std::max<size_t>(maxRows, 2);
   rowChars = std::max<size_t>(rowChars, 10);
   std::vector<std::string> lines;
-  for (size_t start = 0;;) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
+  for (const std::string& line : SplitLines(text)) {
+    const std::vector<std::string> broken = SplitLines(BreakLongWords(line, rowChars));
+    lines.insert(lines.end(), broken.begin(), broken.end());
   }
   const auto rowsOf = [&](const std::string& line) {
     return std::max<size_t>(1, (line.size() + rowChars - 1) / rowChars);
   };
   size_t rows = 0;
-  bool cut = false;
-  for (std::string& line : lines) {
-    std::string shown = CutLine(line, 3 * rowChars);
-    cut = cut || shown.size() != line.size();
-    line = std::move(shown);
-    rows += rowsOf(line);
-  }
+  for (const std::string& line : lines) rows += rowsOf(line);
+  std::string fitted;
   if (rows <= maxRows) {
-    if (!cut) return text;
-    std::string joined;
-    for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-    return joined;
+    for (size_t i = 0; i < lines.size(); ++i) fitted += (i ? "\n" : "") + lines[i];
+    return fitted;
   }
   // Keep what fits with a row left for the note.
-  std::string fitted;
   size_t kept = 0;
   rows = 0;
   for (const std::string& line : lines) {
@@ -53,6 +83,21 @@ std::string FitTextToBox(const std::string& text, size_t maxRows, size_t rowChar
     rows += rowsOf(line);
     ++kept;
   }
+  if (kept == 0) {
+    // One line longer than the box: its beginning.
+    size_t end = (maxRows - 1) * rowChars;
+    while (end > 0 && !StartsCharacter(lines[0], end)) --end;
+    fitted = lines[0].substr(0, end) + "...";
+    kept = 1;
+  }
   const size_t more = lines.size() - kept;
-  return fitted + (kept ? "\n" : "") + FormatText("... and %zu more line%s", more, more == 1 ? "" : "s");
+  if (more == 0) return fitted;
+  return fitted + "\n" + FormatText("... and %zu more line%s", more, more == 1 ? "" : "s");
+}
+
+SBoxCaption BoxCaption(const std::string& caption, size_t titleChars) {
+  if (caption.size() <= titleChars) return {caption, {}};
+  const std::string name = FileNameOfPath(caption);
+  const bool isPath = caption.find('/') != std::string::npos && !name.empty();
+  return {isPath && name.size() <= titleChars ? name : ElidePathStart(caption, titleChars), caption};
 }

@@ -2,6 +2,7 @@
 // and port whose data occur, finds the channels' first and last times, counts
 // erases and port items, and traces gaps and erases.
 
+#include <algorithm>
 #include <bit>
 #include <span>
 #include <string>
@@ -100,7 +101,8 @@ bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTabl
   const CContinAnalog* continuous = channel.AsContinuous();
   if (!continuous || continuous->m_nInterleave != 0 || !continuous->HasTimeStampedItems()) return false;
   const uint32_t first = le::GetU32(item.bytes, 2 * size_t(item.count - 2));
-  if (first - channel.m_uPrevItemFirst > item.count - 2) return false;  // a gap, traced by the full path
+  // A gap after the previous item is traced by the full path.
+  if (first - channel.m_uPrevItemFirst > channel.m_uPrevItemSamples) return false;
   const AChannel::SScanLowestStamp& lowest = channel.m_scanLowest;
   if (first < lowest.stamp || std::bit_cast<uint32_t>(channel.m_fRate) != lowest.rateBits) return false;
   if (!(channel.m_dFirstTime >= 0.0 && channel.m_dFirstTime <= lowest.time)) return false;
@@ -114,6 +116,7 @@ bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTabl
   if (lastTime > channel.m_dLastTime) channel.m_dLastTime = lastTime;
   if (lastTime > boards->m_dRecordingEnd) boards->m_dRecordingEnd = lastTime;
   channel.m_uPrevItemFirst = first;
+  channel.m_uPrevItemSamples = item.count - 2;
   return true;
 }
 
@@ -311,10 +314,12 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
   };
   keepLowest(entry);
   if (entry && partner) keepLowest(FindEntry(table, partner->m_nNumber));
+  // A gap: the item does not begin where the previous one ended (a last
+  // item of fewer samples than the others leaves none).
   if (!firstMet && entry && continuous && !runningIndex) {
     const uint32_t step = first - channel.m_uPrevItemFirst;
-    if (itemLength >= 2 && step > static_cast<uint32_t>(itemLength - 2)) {
-      const uint32_t gapFirst = channel.m_uPrevItemFirst + static_cast<uint32_t>(itemLength - 2);
+    if (itemLength >= 2 && step > channel.m_uPrevItemSamples) {
+      const uint32_t gapFirst = channel.m_uPrevItemFirst + channel.m_uPrevItemSamples;
       const uint32_t gapLast = first - 1;
       const int32_t missing = static_cast<int32_t>(gapLast - gapFirst + 1);
       TraceWrite(PathOf(boards) + FormatText(":%d,%s - erased samples: %ld - %ld (%d)(%.3fsec)", channel.m_nNumber,
@@ -323,8 +328,13 @@ void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTabl
       if (boards) ++boards->m_nEraseCount;
     }
   }
+  const uint32_t samples = static_cast<uint32_t>(std::max(itemLength - 2, 0));
   channel.m_uPrevItemFirst = first;
-  if (partner) partner->m_uPrevItemFirst = first;
+  channel.m_uPrevItemSamples = samples;
+  if (partner) {
+    partner->m_uPrevItemFirst = first;
+    partner->m_uPrevItemSamples = samples;
+  }
 }
 
 // ---- the board set ---------------------------------------------------------

@@ -134,10 +134,11 @@ class AChannel : public AChannelBase {
   CGroupChannel* m_pGroup = nullptr;
   int m_nBlockCount = 0;
   CDataInfoHandler m_dataInfo;
-  // Kept by the scan pass: the latest time seen, the first sample of the
-  // previous item, and the flag set after a resynchronisation.
+  // Kept by the scan pass: the latest time seen, the first sample and the
+  // samples of the previous item, and the flag set after a resynchronisation.
   double m_dLatestTime = -1.0;
   uint32_t m_uPrevItemFirst = 0;
+  uint32_t m_uPrevItemSamples = 0;
   bool m_bResumed = false;
 
   // The time stamps the recording's header times allow the channel's items

@@ -1,5 +1,6 @@
 #include "ui/WindowPosition.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace {
 
 bool IsOnAnyScreen(const SRect& rect, const std::vector<SRect>& screens) {
   for (const SRect& screen : screens) {
-    if (IsRectOnScreen(rect, screen)) return true;
+    if (IsTitleBarReachable(rect, screen)) return true;
   }
   return false;
 }
@@ -65,14 +66,22 @@ bool IsRectOnScreen(const SRect& rect, const SRect& screen) {
   return rect.Intersects(inner);
 }
 
+bool IsTitleBarReachable(const SRect& rect, const SRect& screen) {
+  const int64_t top = rect.top;
+  if (top < screen.top || top + kTitleBarHeight > screen.bottom) return false;
+  const int64_t left = rect.left;
+  const int64_t right = left + std::max(rect.Width(), kTitleBarGrip);
+  return std::min<int64_t>(right, screen.right) - std::max<int64_t>(left, screen.left) >= kTitleBarGrip;
+}
+
 void SaveWindowPosition(const std::string& section, const std::string& key, const IPlacedWindow& window,
                         const std::string& iniFile) {
   SRect rect = window.GetWindowRect();
   WritePrivateProfileString(section, key, FormatWindowPosition(rect.left, rect.top), iniFile);
 }
 
-void RestoreWindowPosition(const std::string& section, const std::string& key, IPlacedWindow& window,
-                           const std::string& iniFile) {
+std::optional<SPoint> RestoreWindowPosition(const std::string& section, const std::string& key, IPlacedWindow& window,
+                                            const std::string& iniFile) {
   SRect current = window.GetWindowRect();
   std::string text = GetPrivateProfileString(section, key, FormatWindowPosition(current.left, current.top), iniFile);
   const std::optional<SPoint> position = ParseWindowPosition(text, {current.left, current.top});
@@ -85,13 +94,27 @@ void RestoreWindowPosition(const std::string& section, const std::string& key, I
     const SRect target{position->x, position->y, static_cast<int>(right), static_cast<int>(bottom)};
     if (IsOnAnyScreen(target, screens)) {
       if (target != current) window.MoveWindow(target);
-      return;
+      return position;
     }
   }
-  if (IsOnAnyScreen(current, screens) || screens.empty()) return;
+  if (IsOnAnyScreen(current, screens) || screens.empty()) return std::nullopt;
   // Neither the stored nor the current place is on a screen: centre it on the primary one.
   const SRect& primary = screens.front();
   int left = primary.left + (primary.Width() - current.Width()) / 2;
   int top = primary.top + (primary.Height() - current.Height()) / 2;
   window.MoveWindow({left, top, left + current.Width(), top + current.Height()});
+  return std::nullopt;
+}
+
+SPoint PlaceBesideOwner(const SRect& owner, int width, int height, const SRect& screen) {
+  constexpr int kGap = 8;
+  width = std::min(width, screen.Width());
+  height = std::min(height, screen.Height());
+  const auto clampX = [&](int x) { return std::clamp(x, screen.left, screen.right - width); };
+  const auto clampY = [&](int y) { return std::clamp(y, screen.top, screen.bottom - height); };
+  if (owner.right + kGap + width <= screen.right) return {owner.right + kGap, clampY(owner.top)};
+  if (owner.bottom + kGap + height <= screen.bottom) return {clampX(owner.left), owner.bottom + kGap};
+  if (owner.left - kGap - width >= screen.left) return {owner.left - kGap - width, clampY(owner.top)};
+  if (owner.top - kGap - height >= screen.top) return {clampX(owner.left), owner.top - kGap - height};
+  return {clampX(owner.left + 40), clampY(owner.bottom - height - 40)};
 }

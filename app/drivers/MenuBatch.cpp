@@ -5,6 +5,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/DriverHost.h"
+#include "app/drivers/OutputFolderCheck.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "platform/Clock.h"
@@ -14,6 +15,13 @@
 #include "ui/DialogRunner.h"
 
 void CMenuBatch::Run() {
+  // The target is tested once, before any file (the slash job has none).
+  if (g_pBatchOptions && !g_pBatchOptions->targetFolder.empty() &&
+      !AcceptOutputFolder(m_host, g_pBatchOptions->targetFolder, "Batch mode")) {
+    m_host.Outcomes().AddFailure();
+    g_bValidateBatch = 0;
+    return;
+  }
   g_bSuspendIdle = 1;
   m_host.Documents().CloseAllDocuments(false);
   g_bBatchRunning = 1;

@@ -1,15 +1,13 @@
 #include "app/drivers/MultiConverterDriver.h"
 
-#include <filesystem>
-
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/DriverHost.h"
+#include "app/drivers/OutputFolderCheck.h"
 #include "dialogs/BatchModeObject.h"
 #include "dialogs/DlgBatchMode.h"
-#include "platform/FileChecks.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/Window.h"
@@ -45,14 +43,7 @@ void CMultiConverterDriver::Run() {
   if (!m_pJob) return;
   // The target is tested once, before any file: a folder that takes no file
   // would fail every output of every file.
-  const std::string folder = m_pJob->GetOutputFolder();
-  if (!IsFolderWritable(folder)) {
-    std::error_code ec;
-    const std::string why = std::filesystem::is_directory(folder, ec) ? "cannot be written" : "does not exist";
-    m_host.ReportFrameLine("(" + folder + ")The output folder " + why);
-    m_host.Window().MessageBox(
-        "The output folder " + folder + " " + why + ".\nNothing was converted: choose another folder.",
-        "Multi Format Converter", EPromptKind::eError, eAnswerOk);
+  if (!AcceptOutputFolder(m_host, m_pJob->GetOutputFolder(), "Multi Format Converter")) {
     m_bRunning = false;
     return;
   }

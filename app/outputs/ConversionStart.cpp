@@ -93,6 +93,14 @@ std::string CConversionStart::CannotCreateMessage() const {
   return m_nCreateError ? std::string(kCannotCreate) + ": " + std::strerror(m_nCreateError) : kCannotCreate;
 }
 
+void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) {
+  if (prompt) {
+    const std::string cause = m_nCreateError ? std::string("\n") + std::strerror(m_nCreateError) : std::string();
+    GetShell().Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
+  }
+  m_doc.Log(CannotCreateMessage(), path);
+}
+
 std::string CConversionStart::EndMarkProblem(int64_t* fileLength) {
   bool closed = false;
   const int64_t length = m_doc.RecordFile()->CheckClosed(closed);
@@ -115,10 +123,17 @@ bool CConversionStart::CheckEndMark(const std::string& output, bool batchMode, b
     m_doc.PostBatchResult(eBatchError);
     return false;
   }
-  if (GetShell().Prompt(output, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
+  if (AskToContinue(output, problem)) return true;
   abandon();
   m_doc.Log(problem, output);
   return false;
+}
+
+bool CConversionStart::AskToContinue(const std::string& caption, const std::string& problem) {
+  if (m_bEndMarkAccepted && FromConverter()) return true;
+  if (GetShell().Prompt(caption, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) return false;
+  m_bEndMarkAccepted = true;
+  return true;
 }
 
 void CConversionStart::ToDataStart(bool showProgress) {

@@ -43,6 +43,9 @@ class CConversionStart {
   bool TestCreatePath(const std::string& path);
   // "Can't create file" with the cause TestCreatePath met last.
   std::string CannotCreateMessage() const;
+  // The path that TestCreatePath refused, named with its cause: in a message
+  // box captioned "Can't create file" when asked to, and in the report.
+  void ReportCannotCreate(const std::string& path, bool prompt);
 
   // The end-mark check: true to go on. Without its end mark a batch item
   // ends with an error; otherwise the user decides. 'output' names the
@@ -50,6 +53,12 @@ class CConversionStart {
   // does not go on (in a batch only when abandonInBatch).
   bool CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
                     const std::function<void()>& abandon);
+  // The question about the end-mark problem, under the caption: true to go
+  // on. A converter run asks once for its file: a Yes, also at the file's
+  // opening, holds for its other formats.
+  bool AskToContinue(const std::string& caption, const std::string& problem);
+  // The user chose to go on without the end mark when the file opened.
+  void AcceptMissingEndMark() { m_bEndMarkAccepted = true; }
   // What the end-mark check finds: "" when the recording ends in its end
   // mark, else the error's text: the mark is missing, or the end of the file
   // could not be read (with the cause). fileLength: the file's length.
@@ -66,4 +75,5 @@ class CConversionStart {
 
   IConversionContext& m_doc;
   int m_nCreateError = 0;  // errno of the last failed TestCreatePath
+  bool m_bEndMarkAccepted = false;
 };

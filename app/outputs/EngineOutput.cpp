@@ -345,7 +345,7 @@ void CEngineOutput::Start(EOutputFormat format, EOutputStart) {
   if (!m_doc.Prologue().ChooseOutputFolder()) return m_doc.StartNextConverterFormat();
   if (NeedsFilterConverter(m_doc.GetSourcePath()))
     return static_cast<CPipelineOutput&>(m_doc.OutputOf(kPipelineFamily)).Begin();
-  StartConversion({EOutputFormat::ePlexon}, 0, 0, -1);
+  StartConversion({EOutputFormat::ePlexon}, 0, 0, -1, kPlexonCaption);
 }
 
 void CEngineOutput::Split() {
@@ -370,10 +370,11 @@ void CEngineOutput::Split() {
   if (splitter.m_bMapFiles) outputs.Add(EOutputFormat::eMap);
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
   if (outputs.Empty()) return;
-  StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0);
+  StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0, kSplitCaption);
 }
 
-void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index) {
+void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index,
+                                    const char* caption) {
   DeleteLoggingHandler();
   // Nothing runs while the engine is set up (a prompt lets the document step).
   m_doc.SetOutputsReady(false);
@@ -389,11 +390,12 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
     AbandonConversion("Could not set up the output files", m_doc.GetOutputFolder());
     return;
   }
+  if (!OutputFilesCanBeMade(caption)) return m_doc.StartNextConverterFormat();
   m_doc.ClearChannelMarks();
   m_doc.ClearTextMatrixStage();
   m_doc.SetSequentialIndex(-1);
   m_doc.Prologue().ToDataStart(false);
-  if (!CheckEndMark("Split")) return;
+  if (!CheckEndMark(caption)) return;
   if (!m_pRun) return;  // given up while the question was open
   m_doc.Prologue().BeginPass();
   if (!AddEngineChannels()) {
@@ -423,9 +425,36 @@ bool CEngineOutput::CheckEndMark(const char* caption) {
     return false;
   }
   const std::string title = m_doc.Request().convertingAll ? m_doc.GetSourcePath() : caption;
-  if (GetShell().Prompt(title, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
+  if (m_doc.Prologue().AskToContinue(title, endMark)) return true;
   m_doc.EndSoundMode();
-  AbandonConversion(endMark, title);
+  AbandonConversion(endMark, m_doc.GetSourcePath());
+  return false;
+}
+
+bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
+  CLoggingHandler* engine = GetLoggingHandler();
+  if (!engine) return false;
+  std::string causes;
+  int refused = 0;
+  for (const std::string& path : engine->GetOutputFileNames()) {
+    if (m_doc.Prologue().TestCreatePath(path)) continue;
+    const std::string cause = m_doc.Prologue().CannotCreateMessage();
+    m_doc.Log(cause, path);
+    causes += "\n" + path + ": " + cause;
+    ++refused;
+  }
+  if (refused == 0) return true;
+  // Nothing was written: the engine goes without a file of its own.
+  DeleteLoggingHandler();
+  m_doc.SetConverting(false);
+  if (m_doc.InBatchMode()) {
+    m_doc.PostBatchResult(eBatchError);
+  } else {
+    GetShell().Prompt(
+        caption,
+        (refused == 1 ? "An output file could not be created:" : "Output files could not be created:") + causes,
+        EPromptKind::eError, eAnswerOk);
+  }
   return false;
 }
 

@@ -54,13 +54,21 @@ class CEngineOutput final : public IDocumentOutput {
   int SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes,
                   int32_t index, uint16_t trigger, uint16_t advanced);
   int AddEngineChannels();
-  // The end-mark check of the engine's and the pipeline's conversions: true
-  // to go on; otherwise the conversion is given up and reported.
+  // The end-mark check of the engine's and the pipeline's conversions, its
+  // question under the command's caption: true to go on; otherwise the
+  // conversion is given up and reported.
   bool CheckEndMark(const char* caption);
+
+  // The captions of the commands' questions: the commands' own names.
+  static constexpr const char* kPlexonCaption = "Convert to plexon data file";
+  static constexpr const char* kSplitCaption = "Split/Convert data file";
 
  private:
   IEngineSink* EngineSink() const;
-  void StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
+  void StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index, const char* caption);
+  // Every file the engine will begin with can be made: false after naming
+  // those that cannot, with their causes.
+  bool OutputFilesCanBeMade(const char* caption);
   void AbandonConversion(const std::string& message, const std::string& name);
 
   IConversionContext& m_doc;

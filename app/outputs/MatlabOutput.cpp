@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kCannotCreate = "Can't create file";
 constexpr const char* kMatNotCreated = "Could not create the output file";
 
 }  // namespace
@@ -89,8 +88,7 @@ void CMatlabOutput::StartFromMenu() {
   if (!path) return;
   doc.ClearChannelMarks();
   if (!doc.Prologue().TestCreatePath(*path)) {
-    GetShell().Prompt(kCannotCreate, *path, EPromptKind::eInfo, eAnswerOk);
-    doc.Log(kCannotCreate, *path);
+    doc.Prologue().ReportCannotCreate(*path, true);
     // A converter job goes on with its next format.
     return doc.StartNextConverterFormat();
   }
@@ -112,13 +110,8 @@ void CMatlabOutput::StartForMenuBatch() {
   m_bContinuation = false;
   m_nFailures = 0;
   if (!doc.Prologue().TestCreatePath(doc.GetOutputPath())) {
-    if (m_doc.InBatchMode()) {
-      doc.Log(kCannotCreate, doc.GetOutputPath());
-      doc.PostBatchResult(eBatchError);
-    } else {
-      GetShell().Prompt(kCannotCreate, doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-      doc.Log(kCannotCreate, doc.GetOutputPath());
-    }
+    doc.Prologue().ReportCannotCreate(doc.GetOutputPath(), !m_doc.InBatchMode());
+    if (m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
     return;
   }
   m_sPath = doc.GetOutputPath();
@@ -154,8 +147,7 @@ void CMatlabOutput::StartForLineBatch() {
       OutputPathInFolder(doc.Prologue().BatchFolder(), doc.GetSourcePath(), EOutputFormat::eMatlab);
   doc.Prologue().ToDataStart(false);
   if (!doc.Prologue().TestCreatePath(path)) {
-    GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
-    doc.Log(doc.Prologue().CannotCreateMessage(), path);
+    doc.Prologue().ReportCannotCreate(path, true);
     doc.SetBatchBusy(false);
     return;
   }

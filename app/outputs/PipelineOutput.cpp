@@ -33,7 +33,7 @@ void CPipelineOutput::Begin() {
   IConversionContext& doc = m_doc;
   // The source would end an unclosed recording at its last whole record as
   // if it were complete: the user decides, as for the engine's conversions.
-  if (!static_cast<CEngineOutput&>(doc.OutputOf(kEngineFamily)).CheckEndMark("Split")) return;
+  if (!static_cast<CEngineOutput&>(doc.OutputOf(kEngineFamily)).CheckEndMark(CEngineOutput::kPlexonCaption)) return;
   const int strobe = doc.Settings().strobeEvent;
   try {
     m_pConverter = std::make_unique<CQBSorvaleConverter>(doc.GetOutputFolder(), doc.GetSourcePath(), 0, 1, strobe);

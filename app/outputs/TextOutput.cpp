@@ -20,6 +20,7 @@
 #include "recording/Board.h"
 #include "recording/Channel.h"
 #include "recording/ExportOptions.h"
+#include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 #include "recording/TimeRange.h"
@@ -115,10 +116,9 @@ void CTextOutput::EndSoundAtResyncFailure() {
   m_bSound = false;
 }
 
-const char* CTextOutput::DayName(uint16_t weekday) {
-  static const char* const kDays[7] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thr ", "Fri ", "Sat "};
-  return weekday < 7 ? kDays[weekday] : "??? ";
-}
+// The names the text matrix header gives, so that both headers of a
+// recording name its one weekday.
+const char* CTextOutput::DayName(uint16_t weekday) { return MatrixWeekdayName(weekday); }
 
 bool CTextOutput::CloseText() {
   if (!m_pText) return true;
@@ -179,8 +179,7 @@ void CTextOutput::StartFromMenu() {
   if (!CheckEndMark(false)) return m_doc.StartNextConverterFormat();
   m_doc.Prologue().BeginPass();
   if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) {
-    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log("Can't create file", m_doc.GetOutputPath());
+    m_doc.Prologue().ReportCannotCreate(m_doc.GetOutputPath(), true);
     m_doc.SetConverting(false);
     return m_doc.StartNextConverterFormat();
   }
@@ -218,8 +217,7 @@ void CTextOutput::StartForLineBatch() {
   m_doc.SetOutputPath(OutputPathInFolder(m_doc.Prologue().BatchFolder(), m_doc.GetSourcePath(), EOutputFormat::eText));
   m_doc.Prologue().ToDataStart(false);
   auto cannotCreate = [this] {
-    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log(m_doc.Prologue().CannotCreateMessage(), m_doc.GetOutputPath());
+    m_doc.Prologue().ReportCannotCreate(m_doc.GetOutputPath(), true);
     m_doc.SetBatchBusy(false);
   };
   if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) return cannotCreate();
@@ -244,13 +242,10 @@ int CTextOutput::BeginText() {
     m_bRetry = false;
     m_nRetries = 0;
     m_doc.SetBatchBusy(false);
-    if (m_doc.InBatchMode()) {
-      m_doc.Log("Can't create file", m_doc.GetOutputPath());
-      m_doc.PostBatchResult(eBatchError);
-    } else {
-      GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-      m_doc.Log("Can't create file", m_doc.GetOutputPath());
-    }
+    // The probe finds the cause the open met.
+    m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath());
+    m_doc.Prologue().ReportCannotCreate(m_doc.GetOutputPath(), !m_doc.InBatchMode());
+    if (m_doc.InBatchMode()) m_doc.PostBatchResult(eBatchError);
     return 0;
   }
   m_doc.MarkModified(true);
@@ -300,8 +295,7 @@ void CTextOutput::SaveAsSound() {
   }
   m_doc.Prologue().BeginPass(false);
   if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) {
-    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log("Can't create file", m_doc.GetOutputPath());
+    m_doc.Prologue().ReportCannotCreate(m_doc.GetOutputPath(), true);
     m_bSound = false;
     return;
   }

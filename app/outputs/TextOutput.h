@@ -61,7 +61,7 @@ class CTextOutput final : public IDocumentOutput {
   bool CloseStream();
   void Forget();
 
-  // The day name of the text header for a weekday word (0 = Sunday).
+  // The day name of the text header for a weekday word (1 = Sunday).
   static const char* DayName(uint16_t weekday);
   // The standard sound rate nearest to rateHz (44100 for 0).
   static int NearestSoundRate(int rateHz);

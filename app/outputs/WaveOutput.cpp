@@ -21,6 +21,8 @@
 namespace {
 
 constexpr const char* kNotAdded = "Could not add channel to be converted.";
+// The command's own name captions its question.
+constexpr const char* kCommandCaption = "Convert to Wave files";
 constexpr const char* kNoContinuous =
     "No analog continuous channels are selected, please use the input definitions to select at least one analog "
     "continuous channel.";
@@ -113,14 +115,14 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   const std::string endMark = doc.Prologue().EndMarkProblem();
   if (!endMark.empty()) {
     const bool batch = m_doc.InBatchMode();
-    const std::string caption = doc.Request().convertingAll ? doc.GetSourcePath() : "Split";
-    if (batch || GetShell().Prompt(caption, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+    const std::string caption = doc.Request().convertingAll ? doc.GetSourcePath() : kCommandCaption;
+    if (batch || !doc.Prologue().AskToContinue(caption, endMark)) {
       // Nothing was written yet: the files being made go, files of their
       // names from before stay as they were.
       Abandon();
       doc.SetConverting(false);
       doc.EndSoundMode();
-      doc.Log(endMark, batch ? doc.GetSourcePath() : caption);
+      doc.Log(endMark, doc.GetSourcePath());
       if (batch) doc.PostBatchResult(eBatchError);
       return;
     }

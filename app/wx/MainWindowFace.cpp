@@ -61,6 +61,22 @@ wxString RecentLabel(size_t index, const std::string& path) {
   return wxString::Format("&%zu %s", index + 1, escaped);
 }
 
+// The main window. The toolkit's first top-level window of a program would
+// wait with its showing until the window manager has told the size of its
+// decorations, realized meanwhile at a size of a pixel or two: its toolbar
+// and tabs then warn of negative sizes, and the window may keep that pixel
+// size as its own and come up as small as its menu and toolbar allow. It is
+// shown at once, at its own size.
+class CMainFrameWidget : public wxMDIParentFrame {
+ public:
+  CMainFrameWidget(const wxString& title, const wxSize& size)
+      : wxMDIParentFrame(nullptr, wxID_ANY, title, wxDefaultPosition, size) {
+#ifdef __WXGTK__
+    m_deferShow = false;
+#endif
+  }
+};
+
 // Keeps the wx face of a child frame alive as long as the frame object.
 class CChildFace : public CWxWindowFace {
  public:
@@ -84,9 +100,7 @@ void CMainShell::Progress(int percent) {
 }
 
 CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
-    : m_app(app),
-      m_frame(new wxMDIParentFrame(nullptr, wxID_ANY, Wx(app.MainFrame().GetWindowText()), wxDefaultPosition,
-                                   wxSize(900, 640))) {
+    : m_app(app), m_frame(new CMainFrameWidget(Wx(app.MainFrame().GetWindowText()), wxSize(900, 640))) {
   m_frame->SetMenuBar(BuildMenuBar(kMenuNoDocument));
   wxStatusBar* status = m_frame->CreateStatusBar(4);
   const int widths[] = {-1, 40, 40, 40};

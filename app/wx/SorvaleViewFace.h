@@ -22,7 +22,11 @@ class CSorvaleViewFace : public wxMDIChildFrame {
 
   // Brings title, summary, panes, progress bar and cursor up to the document.
   void UpdateFromDocument();
+  // Hidden as the tab it is: the toolkit's hiding of a frame would move it
+  // as a window of its own, which a tab is not.
+  bool Show(bool show = true) override { return show ? wxMDIChildFrame::Show(true) : wxWindow::Show(false); }
 
+  CSorvaleDoc& Document() const { return m_document; }
   CProgressBar* ProgressBar() const { return m_progress; }
   wxStatusBar* StatusBar() const { return m_status; }
   wxScrolledCanvas* Summary() const { return m_canvas; }

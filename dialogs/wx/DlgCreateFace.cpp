@@ -10,6 +10,8 @@
 #include <wx/sizer.h>
 
 #include "platform/wx/WxWindowFace.h"
+#include "ui/WindowPosition.h"
+#include "ui/wx/WxPlacedWindow.h"
 
 namespace {
 
@@ -18,8 +20,9 @@ wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); 
 // Long enough for the toolkit to have laid the list out after a line came.
 constexpr int kScrollAgainMs = 100;
 
-// Low inside the owner's window, and whole on the owner's screen.
-void PlaceOverOwner(wxFrame& frame, wxWindow* owner) {
+// Beside the owner's window (never over its menus), whole on the owner's
+// screen; kept there when the window manager maps it.
+void PlaceNextToOwner(wxFrame& frame, wxWindow* owner) {
   const int index = wxDisplay::GetFromWindow(owner ? owner : &frame);
   const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
   wxSize size = frame.GetSize();
@@ -28,11 +31,12 @@ void PlaceOverOwner(wxFrame& frame, wxWindow* owner) {
   wxPoint place(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2);
   if (owner) {
     const wxRect area = owner->GetScreenRect();
-    place = wxPoint(area.x + 40, area.GetBottom() - size.y - 40);
+    const SPoint beside = PlaceBesideOwner({area.x, area.y, area.GetRight() + 1, area.GetBottom() + 1}, size.x, size.y,
+                                           {screen.x, screen.y, screen.GetRight() + 1, screen.GetBottom() + 1});
+    place = wxPoint(beside.x, beside.y);
   }
-  place.x = std::clamp(place.x, screen.x, screen.GetRight() + 1 - size.x);
-  place.y = std::clamp(place.y, screen.y, screen.GetBottom() + 1 - size.y);
   frame.SetSize(wxRect(place, size));
+  KeepPlaceWhenShown(frame, place);
 }
 
 }  // namespace
@@ -57,7 +61,7 @@ CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(mod
   panel->Bind(wxEVT_BUTTON, &CDlgCreateFace::OnButton, this);
   m_scrollLater.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowNewestLine(); });
   model.SetView(this);
-  PlaceOverOwner(*frame, owner);
+  PlaceNextToOwner(*frame, owner);
   // Shown and hidden as the model says; the close box asks the model.
   m_face = std::make_unique<CWxWindowFace>(model, frame);
 }

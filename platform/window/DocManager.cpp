@@ -90,7 +90,14 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& rawPath, bool addToR
     return nullptr;
   }
   path = NormalisePath(path);
-  if (CDocument* open = FindDocument(path)) return open;
+  if (CDocument* open = FindDocument(path)) {
+    // Already open: its window comes to the front.
+    if (CWindow* frame = open->m_frame) {
+      CDispatchScope scope(m_loop);
+      frame->ActivateFrame();
+    }
+    return open;
+  }
 
   CDocTemplate* docTemplate = FindTemplateFor(path);
   if (!docTemplate) {

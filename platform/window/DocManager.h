@@ -71,7 +71,7 @@ class CDocManager {
   CDocTemplate* FindTemplateFor(const std::string& path) const;
 
   // Opens a file as a document, or returns the document already open on it
-  // (one document per file). Surrounding double quotes are removed and the
+  // (one document per file), whose window is brought to the front. Surrounding double quotes are removed and the
   // path is made absolute. Null when the document did not open; a failure
   // the document cannot report itself (no template, no document made) is
   // reported through the shell services. A document opened here goes to the

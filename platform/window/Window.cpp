@@ -41,6 +41,11 @@ bool CWindow::ShowWindow(int showCommand) {
   return wasVisible;
 }
 
+void CWindow::ActivateFrame() {
+  if (!IsWindowVisible()) ShowWindow(SW_SHOW);
+  if (m_face) m_face->Activate();
+}
+
 void CWindow::EnableWindow(bool enable) {
   if (m_enabled == enable) return;
   m_enabled = enable;

@@ -37,6 +37,8 @@ class IWindowFace {
   virtual void EnabledChanged(bool enabled) {}
   // The window's state changed: redraw.
   virtual void Invalidate() {}
+  // Bring the window to the front (a tab: make it the current one).
+  virtual void Activate() {}
   // The window is being destroyed: the face must forget it.
   virtual void WindowDestroyed() = 0;
 };
@@ -107,6 +109,8 @@ class CWindow : public ICommandTarget {
 
   // Called when the document of a frame has opened; shows the window by default.
   virtual void InitialUpdateFrame() { ShowWindow(SW_SHOW); }
+  // Shows the window and brings it to the front.
+  virtual void ActivateFrame();
 
   // Where WM_COMMAND goes: this window's OnCommand; frames and views
   // override it to route through views and documents first.

@@ -1,6 +1,8 @@
 #include "platform/wx/WxShellServices.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include <wx/app.h>
@@ -13,7 +15,6 @@
 #include <wx/settings.h>
 
 #include "platform/BoxText.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ wxWindow* Owner() {
   return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
-// The text of a box cut to what the screen holds, so that its buttons stay
-// on it: about 60 characters a row (the width a message box wraps at), and
-// rows for half the screen's height.
+// The text of a box wrapped to rows of about 60 characters (the width a
+// message box wraps at) and fitted to half the screen's height, so that its
+// buttons stay on the screen.
 std::string FitToScreen(const std::string& text) {
   wxScreenDC dc;
   dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
@@ -41,6 +42,19 @@ std::string FitToScreen(const std::string& text) {
   const int screenHeight = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
   const size_t rows = screenHeight > 0 ? static_cast<size_t>(screenHeight / 2 / rowHeight) : 20;
   return FitTextToBox(text, rows, 60);
+}
+
+// The folder a file chooser opens in: the proposed one, else the current
+// folder while it exists (the folder chosen last may have been removed
+// since), else the home folder. Never left to the toolkit, which asks for
+// the current folder and shows an error box when it is gone.
+wxString ChooserFolder(const wxFileName& initial, bool proposed) {
+  if (proposed && initial.IsAbsolute()) return initial.GetPath();
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (!error && std::filesystem::is_directory(current, error)) return wxString::FromUTF8(current.string().c_str());
+  const char* home = std::getenv("HOME");
+  return home && *home ? wxString::FromUTF8(home) : wxString("/");
 }
 
 long StyleOf(EPromptKind kind) {
@@ -92,11 +106,13 @@ int CWxShell::Prompt(const std::string& caption, const std::string& text, EPromp
   if ((defaultAnswer == eAnswerNo || (!defaultAnswer && unattended == eAnswerNo)) && (style & wxNO))
     style |= wxNO_DEFAULT;
   if (defaultAnswer == eAnswerCancel && (style & wxCANCEL)) style |= wxCANCEL_DEFAULT;
-  // A box is no wider than its text: a long caption (a file's path, mostly)
-  // keeps its end in the title and shows whole under the text.
-  static constexpr size_t kTitleChars = 40;
-  wxMessageDialog box(Owner(), ToWx(FitToScreen(text)), ToWx(ElidePathStart(caption, kTitleChars)), style);
-  if (caption.size() > kTitleChars) box.SetExtendedMessage(ToWx(caption));
+  // A box is no wider than its text, and a title longer than the box is cut
+  // by the window manager: a long caption (a file's path, mostly) leaves its
+  // name in the title and shows whole, wrapped, under the text.
+  static constexpr size_t kTitleChars = 28;
+  const SBoxCaption shown = BoxCaption(caption, kTitleChars);
+  wxMessageDialog box(Owner(), ToWx(FitToScreen(text)), ToWx(shown.title), style);
+  if (!shown.whole.empty()) box.SetExtendedMessage(ToWx(FitTextToBox(shown.whole, 8, 60)));
   int result = RunModal(box);
   // A box closed without a choice takes the unattended answer for questions.
   if (result == wxID_CANCEL && !(style & wxCANCEL)) return unattended;
@@ -111,7 +127,7 @@ std::optional<std::string> CWxShell::ChooseFileFrom(const std::string& title, co
                                                     bool forSaving, const std::string& initialPath) {
   long style = forSaving ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   const wxFileName initial(ToWx(initialPath));
-  wxFileDialog dialog(Owner(), ToWx(title), initialPath.empty() ? wxString() : initial.GetPath(),
+  wxFileDialog dialog(Owner(), ToWx(title), ChooserFolder(initial, !initialPath.empty()),
                       initialPath.empty() ? wxString() : initial.GetFullName(),
                       filter.empty() ? wxString("*") : ToWx(filter), style);
   if (RunModal(dialog) != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
@@ -119,8 +135,8 @@ std::optional<std::string> CWxShell::ChooseFileFrom(const std::string& title, co
 }
 
 std::vector<std::string> CWxShell::ChooseFiles(const std::string& title, const std::string& filter) {
-  wxFileDialog dialog(Owner(), ToWx(title), wxString(), wxString(), filter.empty() ? wxString("*") : ToWx(filter),
-                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+  wxFileDialog dialog(Owner(), ToWx(title), ChooserFolder(wxFileName(), false), wxString(),
+                      filter.empty() ? wxString("*") : ToWx(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
   std::vector<std::string> paths;
   if (RunModal(dialog) != wxID_OK) return paths;
   wxArrayString chosen;

@@ -1,5 +1,6 @@
 #include "platform/wx/WxWindowFace.h"
 
+#include <wx/mdi.h>
 #include <wx/string.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -56,6 +57,14 @@ void CWxWindowFace::EnabledChanged(bool enabled) {
 
 void CWxWindowFace::Invalidate() {
   if (m_widget) m_widget->Refresh();
+}
+
+void CWxWindowFace::Activate() {
+  if (auto* child = dynamic_cast<wxMDIChildFrame*>(m_widget)) {
+    child->Activate();
+  } else if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(m_widget)) {
+    topLevel->Raise();
+  }
 }
 
 void CWxWindowFace::WindowDestroyed() {

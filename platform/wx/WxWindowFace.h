@@ -28,6 +28,7 @@ class CWxWindowFace : public IWindowFace {
   void TitleChanged(const std::string& title) override;
   void EnabledChanged(bool enabled) override;
   void Invalidate() override;
+  void Activate() override;
   void WindowDestroyed() override;
 
  private:

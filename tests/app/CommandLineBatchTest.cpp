@@ -46,7 +46,7 @@ TEST_F(CommandLineBatch, TextOfTwoFilesAndAListFile) {
   EXPECT_NE(run.out.find("(" + out + "/a.txt)Usual text"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("(" + out + "/b.txt)Usual text"), std::string::npos) << run.out;
   std::string text = ReadFileText(out + "/a.txt");
-  EXPECT_EQ(text.substr(0, text.find('\n')), dir.File("a.map") + " Thr  01/01/2020    12:30:15");
+  EXPECT_EQ(text.substr(0, text.find('\n')), dir.File("a.map") + " Wed  01/01/2020    12:30:15");
   EXPECT_NE(text.find("Info Contin \t10002 \t"), std::string::npos);
 }
 

@@ -81,7 +81,11 @@ TEST_F(MainFrameCommands, ListEntriesOpenInTurnAndAFailedEntryCanBeContinued) {
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_FILE_OPEN));
   EXPECT_TRUE(IsOpen("a.map"));
   EXPECT_FALSE(IsOpen("b.map"));
-  EXPECT_EQ(Questions("bad.map"), 1);
+  ASSERT_EQ(Questions("bad.map"), 1);
+  // The question says why the entry did not open.
+  EXPECT_EQ(shell.prompts.back().text,
+            "The file is not opened: it is not a map file (no header record)\nYou can to continue opening this and "
+            "next files from the list \nafter closing any files ,which was opened.\nDo you want to continue?");
   EXPECT_TRUE(app.IsListPending());
   EXPECT_TRUE(app.MainFrame().QueryCommand(ID_OPEN_CONTINUE).enabled);
 
@@ -184,6 +188,60 @@ TEST_F(MainFrameCommands, OpenedFilesGoToTheRecentListAndOpenFromIt) {
   CHeadlessEventLoop nextLoop{clock};
   CSorvaleApp next(nextLoop);
   EXPECT_EQ(next.Documents().RecentFiles().Entries(), (std::vector<std::string>{dir.File("a.map"), dir.File("b.map")}));
+}
+
+// A recent file that no longer opens (replaced by another kind of file, or
+// gone) is named with its cause, as File Open names it, and leaves the list.
+TEST_F(MainFrameCommands, RecentFileThatNoLongerOpensIsNamedWithItsCause) {
+  app.InitInstance(SCommandLine{});
+  struct SCase {
+    const char* name;
+    bool remove;  // else replaced by words
+    const char* cause;
+  };
+  for (const SCase& c : {SCase{"replaced.map", false, "it is not a map file (no header record)"},
+                         SCase{"gone.map", true, "the file does not exist"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    WriteRecording(path);
+    shell.QueueChoice(path);
+    app.OnFileOpen();
+    ASSERT_TRUE(IsOpen(c.name));
+    app.Documents().CloseAllDocuments();
+    loop.RunPending();
+    if (c.remove)
+      std::filesystem::remove(path);
+    else
+      WriteFileText(path, "some words, no recording");
+    shell.prompts.clear();
+    ASSERT_EQ(app.Documents().RecentFiles().Get(0), path);
+    ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(Open(), 0u);
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].text, "(" + path + ")The file is not opened: " + c.cause);
+    EXPECT_NE(app.Documents().RecentFiles().Get(0), path);
+  }
+}
+
+// File Open of a recording that is already open opens no second one and
+// makes its window the active one.
+TEST_F(MainFrameCommands, OpeningAnOpenRecordingAgainMakesItsWindowActive) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("a.map"));
+  WriteRecording(dir.File("b.map"));
+  for (const char* name : {"a.map", "b.map"}) {
+    shell.QueueChoice(dir.File(name));
+    app.OnFileOpen();
+  }
+  CDocument* a = app.Documents().FindDocument(dir.File("a.map"));
+  CDocument* b = app.Documents().FindDocument(dir.File("b.map"));
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(app.MainFrame().GetActiveChild(), b->GetFrame());
+  shell.QueueChoice(dir.File("a.map"));
+  app.OnFileOpen();
+  EXPECT_EQ(Open(), 2u);
+  EXPECT_EQ(app.MainFrame().GetActiveChild(), a->GetFrame());
+  EXPECT_TRUE(shell.prompts.empty());
 }
 
 TEST_F(MainFrameCommands, ConvertAllWaitsForEveryScanAndCloseAllAsksFirst) {

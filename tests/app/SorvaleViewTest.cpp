@@ -10,6 +10,7 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
 TEST(SorvaleView, OutputPaths) {
@@ -82,6 +83,42 @@ TEST_F(MenuBatch, ItemsAreOpenedAndConvertedInTurn) {
   EXPECT_NE(log.find("(" + dir.File("a.txt") + ")Usual text: "), std::string::npos) << log;
   EXPECT_NE(log.find("Batch mode finished"), std::string::npos) << log;
   EXPECT_EQ(app.MainFrame().Failures(), 0);
+}
+
+// A target folder that takes no file is refused once, before the run: one
+// message, one report line, no file opened, nothing converted.
+TEST_F(MenuBatch, TargetThatTakesNoFileIsRefusedOnceBeforeTheRun) {
+  CScopedTmpfs readOnly(64 * 1024, true);
+  struct SCase {
+    std::string folder;
+    std::string why;
+  };
+  std::vector<SCase> cases = {{dir.File("gone"), "does not exist"}};
+  if (readOnly.Mounted()) cases.push_back({readOnly.Path(), "cannot be written"});
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.folder);
+    CSorvaleApp app(loop);
+    app.InitInstance(SCommandLine{});
+    shell.prompts.clear();
+    shell.reportLines.clear();
+    g_pBatchOptions->AllocateItems(2);
+    g_pBatchOptions->SetItem(0, dir.File("a.map"), "Yes", "No", "Yes");
+    g_pBatchOptions->SetItem(1, dir.File("b.map"), "Yes", "No", "No");
+    g_pBatchOptions->targetFolder = c.folder;
+    app.MainFrame().RunBatch();
+    loop.RunFor(3000);
+    EXPECT_FALSE(g_bBatchRunning);
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].caption, "Batch mode");
+    EXPECT_EQ(shell.prompts[0].text,
+              "The output folder " + c.folder + " " + c.why + ".\nNothing was converted: choose another folder.");
+    ASSERT_EQ(shell.reportLines.size(), 1u);
+    EXPECT_NE(shell.reportLines[0].find("(" + c.folder + ")The output folder " + c.why), std::string::npos)
+        << shell.reportLines[0];
+    EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+    EXPECT_FALSE(FileExists(dir.File("a.txt")));
+    EXPECT_GT(app.MainFrame().Failures(), 0);
+  }
 }
 
 TEST_F(MenuBatch, ValidationOnlyScans) {

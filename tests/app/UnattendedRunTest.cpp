@@ -375,6 +375,39 @@ TEST_F(UnattendedRun, FileGivenAloneIsScannedBeforeItsSummary) {
   }
 }
 
+// Erase rows count the samples missing between a channel's blocks: a last
+// block shorter than the others (as an imported MATLAB file ends) misses
+// nothing; a block left out misses its samples.
+TEST_F(UnattendedRun, EraseRowsCountOnlyMissingSamples) {
+  struct SCase {
+    const char* file;
+    std::vector<std::pair<uint32_t, int>> blocks;  // first time stamp, samples
+    int eraseRows;
+  };
+  const SCase cases[] = {
+      {"short-last.map", {{400, 10}, {410, 10}, {420, 10}, {430, 4}}, 0},
+      {"short-middle.map", {{400, 10}, {410, 4}, {414, 10}}, 0},
+      {"missing.map", {{400, 10}, {410, 10}, {430, 10}}, 1},
+      {"missing-after-short.map", {{400, 10}, {410, 4}, {420, 10}}, 1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    CMapFileBuilder b;
+    b.Header({});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0});
+    b.Channel(Continuous(10001, "A1", 12));
+    // Blocks of their own, as an imported MATLAB file is written.
+    for (const auto& [stamp, samples] : c.blocks)
+      b.AnalogData(10001, std::vector<int16_t>(static_cast<size_t>(samples), 7), stamp);
+    b.EndMark();
+    b.Save(dir.File(c.file));
+    const SProgramRun run = Sorvale(dir.File(c.file));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Total erase rows - " + std::to_string(c.eraseRows) + "\n"), std::string::npos) << run.out;
+  }
+}
+
 TEST_F(UnattendedRun, SlashJobNamesTheFileAndTheReason) {
   const std::string out = NewOutput("out");
   struct SCase {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "app/SorvaleApp.h"
 #include "dialogs/DlgBatchMode.h"
@@ -13,6 +14,7 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
 #include "tests/support/HeadlessProgram.h"
+#include "tests/support/MapFileBuilder.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
@@ -38,7 +40,56 @@ std::vector<int16_t> WaveSamples(const std::string& path) {
   return samples;
 }
 
+// One board, continuous A1 (three samples an item) in ten blocks, without
+// its end mark.
+void WriteUnclosedRecording(const std::string& path) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  b.Channel(mapbuild::Continuous(10001, "A1", 5));
+  b.Channel(mapbuild::Digital(11001, "D1"));
+  for (uint32_t i = 0; i < 10; ++i)
+    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, {11, -22, static_cast<int16_t>(i)}, 100 + 3 * i));
+  b.Save(path);
+}
+
 }  // namespace
+
+// A recording without its end mark is asked about once in a converter run,
+// when it opens; its formats then follow that answer without asking again.
+TEST(MultiConverterRun, AnUnclosedRecordingIsAskedAboutOnce) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CTempDir target;
+  const std::string source = dir.File("open.map");
+  WriteUnclosedRecording(source);
+  SHeadlessProgram program;
+  CScriptedShell& shell = program.shell;
+  RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
+    auto& converter = static_cast<CDlgBatchMode&>(dialog);
+    converter.AddConverterSource(source);
+    converter.SetChannelChecked(0, true);
+    for (uint32_t id :
+         {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_WAVE})
+      converter.ExecuteCommand(id);
+    converter.m_sOutputFolder = target.Path();
+    converter.ExecuteCommand(CDlgBatchMode::IDC_START);
+  });
+  shell.QueueAnswer(eAnswerYes);  // the one answer: any further question is answered No
+  ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32829));
+  UnregisterDialogRunner(typeid(CDlgBatchMode));
+  program.loop.RunFor(30000);
+  EXPECT_EQ(program.app.MainFrame().GetRunningJob(), nullptr);
+
+  std::vector<std::string> questions;
+  for (const auto& prompt : shell.prompts)
+    if (prompt.text.find("(the file is not closed)") != std::string::npos) questions.push_back(prompt.caption);
+  EXPECT_EQ(questions, std::vector<std::string>{source});
+  for (const char* output : {"open.txt", "open.mat", "open.plx", "openA1.wav"})
+    EXPECT_TRUE(std::filesystem::exists(target.File(output))) << output;
+  for (const std::string& line : shell.reportLines) EXPECT_EQ(line.find("not closed"), std::string::npos) << line;
+}
 
 TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
   CScopedProgramHome home;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -125,6 +129,47 @@ TEST(UnclosedFile, DataEndingAtTheFileEndConvertsLikeAnyOther) {
   EXPECT_EQ(shell.prompts.size(), 3u);
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")Usual text"});
   EXPECT_NE(ReadFileText(f.out).find("Contin \t10001 \t        106"), std::string::npos);
+}
+
+// The writer engine's and the WAVE commands ask under their own names; No
+// names the recording in the report and writes nothing.
+TEST(UnclosedFile, EngineAndWaveCommandsAskUnderTheirOwnNames) {
+  SFixture f;
+  SRecordingSpec spec;
+  spec.closed = false;
+  f.Write(spec);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CTestDocHost host;
+  CSorvaleDoc doc;
+  AttachHost(doc, host);
+  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+  const std::string target = f.dir.File("out");
+  std::filesystem::create_directories(target);
+  struct SCase {
+    const char* caption;
+    std::function<void()> start;
+  };
+  const SCase cases[] = {
+      {"Convert to plexon data file", [&] { doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu); }},
+      {"Convert to Wave files", [&] { doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu); }},
+      {"Split/Convert data file", [&] { doc.OnSplitConvert(); }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    shell.prompts.clear();
+    shell.reportLines.clear();
+    shell.QueueChoice(target);
+    shell.QueueAnswer(eAnswerNo);
+    c.start();
+    RunToIdle(doc);
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].caption, c.caption);
+    EXPECT_EQ(shell.prompts[0].text, kNotClosedQuestion);
+    EXPECT_EQ(shell.reportLines,
+              std::vector<std::string>{"(" + f.source + ")Error in the input file (the file is not closed)"});
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+  }
 }
 
 // The command-line jobs ask about the missing end mark too; the line after
@@ -476,7 +521,8 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
   RunToIdle(doc);
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Can't create file");
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file"});
+  EXPECT_EQ(shell.prompts[0].text, out + "\nNo such file or directory");
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file: No such file or directory"});
   EXPECT_TRUE(doc.IsIdle());
 
   // In the menu batch the retried open gives up with one error result.
@@ -486,9 +532,31 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
   const int steps = RunToIdle(doc);
   EXPECT_LT(steps, 1000);
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file"});
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file: No such file or directory"});
   EXPECT_EQ(doc.GetLastBatchResult(), eBatchError);
   EXPECT_EQ(doc.GetBatchResultCount(), 1);
+}
+
+// A text Save As onto a folder's name: the message and the report line say why.
+TEST(OutputFailure, OutputOverAFolderNamesTheCause) {
+  SFixture f;
+  f.Write({});
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CSorvaleDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(f.source));
+  RunToIdle(doc);
+  const std::string out = f.dir.File("folder.txt");
+  std::filesystem::create_directory(out);
+  shell.QueueChoice(out);
+  doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
+  RunToIdle(doc);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Can't create file");
+  EXPECT_EQ(shell.prompts[0].text, out + "\n" + std::strerror(EISDIR));
+  EXPECT_EQ(shell.reportLines,
+            std::vector<std::string>{"(" + out + ")Can't create file: " + std::string(std::strerror(EISDIR))});
+  EXPECT_TRUE(std::filesystem::is_directory(out));
 }
 
 }  // namespace

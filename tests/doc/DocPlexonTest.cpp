@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -190,17 +193,21 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   EXPECT_EQ(run.doc.Engine().DeleteLoggingHandler(), 0);
 }
 
-TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedAsFailure) {
+// A folder in the way of the output file: named with its cause before
+// anything is written, under the command's name.
+TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedWithItsCause) {
   SDocRun run(BuildEngineRecording(20));
   ASSERT_TRUE(run.opened);
-  // A folder in the way of the output file.
-  std::filesystem::create_directory(run.dir.File("rec.plx"));
+  const std::string output = run.dir.File("rec.plx");
+  std::filesystem::create_directory(output);
   run.shell.QueueChoice(run.dir.Path());
   run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_FALSE(run.doc.HasEngine());
-  ASSERT_EQ(run.shell.reportLines.size(), 1u);
-  EXPECT_NE(run.shell.reportLines[0].find("Error"), std::string::npos) << run.shell.reportLines[0];
-  EXPECT_NE(run.shell.reportLines[0].find("Plexon data file incomplete"), std::string::npos)
-      << run.shell.reportLines[0];
+  const std::string cause = std::string("Can't create file: ") + std::strerror(EISDIR);
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + output + ")" + cause});
+  ASSERT_EQ(run.shell.prompts.size(), 1u);
+  EXPECT_EQ(run.shell.prompts[0].caption, "Convert to plexon data file");
+  EXPECT_EQ(run.shell.prompts[0].text, "An output file could not be created:\n" + output + ": " + cause);
+  EXPECT_TRUE(std::filesystem::is_directory(output));
 }

@@ -191,9 +191,9 @@ class CSteppingShell : public CScriptedShell {
 
 }  // namespace
 
-// Into a folder nothing can be written to: the Plexon conversion fails and
-// says so; the WAVE conversion after it names the cause once per file, lets
-// nothing run half set up and leaves no file.
+// Into a folder nothing can be written to: the Plexon conversion names the
+// cause before it writes anything; the WAVE conversion after it names the
+// cause once per file, lets nothing run half set up and leaves no file.
 TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
   SDocRun run(BuildEngineRecording(20));
   ASSERT_TRUE(run.opened);
@@ -208,8 +208,10 @@ TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
   shell.QueueChoice(folder);
   run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run.StepUntilIdle());
-  ASSERT_FALSE(shell.reportLines.empty());
-  EXPECT_NE(shell.reportLines.back().find(")Error in the output file"), std::string::npos) << shell.reportLines.back();
+  EXPECT_EQ(shell.reportLines, (std::vector<std::string>{"(" + folder + "/rec.plx)" + cause}));
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Convert to plexon data file");
+  EXPECT_NE(shell.prompts[0].text.find(folder + "/rec.plx: " + cause), std::string::npos) << shell.prompts[0].text;
 
   shell.reportLines.clear();
   shell.prompts.clear();

@@ -69,20 +69,27 @@ TEST(StreamText, RecordsThatHoldNoWholeStreamRecordAreSkipped) {
                                       "(" + c.dir.File("outStream.txt") + ")Stream file "}));
 }
 
+// The header's weekday word counts from 1 = Sunday, as the map format's; the
+// day of a recording with a calendar date is that date's (1 January 2020 was
+// a Wednesday), whatever word the file holds.
 TEST(StreamText, HeaderLineDayNamesAndMatlabComment) {
-  EXPECT_STREQ(CTextOutput::DayName(0), "Sun ");
-  EXPECT_STREQ(CTextOutput::DayName(4), "Thr ");
-  EXPECT_STREQ(CTextOutput::DayName(6), "Sat ");
-  EXPECT_STREQ(CTextOutput::DayName(7), "??? ");
+  EXPECT_STREQ(CTextOutput::DayName(1), "Sun ");
+  EXPECT_STREQ(CTextOutput::DayName(5), "Thr ");
+  EXPECT_STREQ(CTextOutput::DayName(7), "Sat ");
+  EXPECT_STREQ(CTextOutput::DayName(0), "??? ");
+  EXPECT_STREQ(CTextOutput::DayName(8), "??? ");
 
-  SConverted c;
-  SRecordingSpec spec;
-  spec.weekday = 0;
-  c.Open(spec);
-  g_bMatlabCompatibleText = 1;
-  const std::string text = c.ConvertTo("out.txt");
-  g_bMatlabCompatibleText = 0;
-  EXPECT_EQ(text.substr(0, text.find('\n') + 1), "%" + c.source + " Sun  01/01/2020    12:30:15\n");
+  for (uint16_t word : {0, 4, 6}) {
+    SCOPED_TRACE(word);
+    SConverted c;
+    SRecordingSpec spec;
+    spec.weekday = word;
+    c.Open(spec);
+    g_bMatlabCompatibleText = 1;
+    const std::string text = c.ConvertTo("out.txt");
+    g_bMatlabCompatibleText = 0;
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "%" + c.source + " Wed  01/01/2020    12:30:15\n");
+  }
 }
 
 TEST(StreamText, CommandLineTextJobWritesBesideTheSource) {

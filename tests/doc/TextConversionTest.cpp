@@ -73,7 +73,7 @@ TEST_P(TextConversion, OpenScanAndTextMatchGolden) {
   EXPECT_TRUE(shell.prompts.empty());
 
   const std::string text = ReadFileText(out);
-  const std::string header = source + " Thr  01/01/2020    12:30:15\n";
+  const std::string header = source + " Wed  01/01/2020    12:30:15\n";
   ASSERT_EQ(text.substr(0, header.size()), header);
   EXPECT_NE(text.find("\nMark\t10001\t103\n"), std::string::npos) << text;
   EXPECT_EQ(text, GoldenText(header, c.mapFormat)) << text;

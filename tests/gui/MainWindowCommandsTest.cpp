@@ -16,15 +16,21 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/log.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/print.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <unistd.h>
 
 #include "app/AboutDlg.h"
 #include "app/MainMenus.h"
@@ -37,6 +43,7 @@
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/SorvaleViewPrintout.h"
 #include "app/wx/ToolIcons.h"
+#include "platform/BoxText.h"
 #include "platform/LeBytes.h"
 #include "platform/Profile.h"
 #include "platform/wx/WxEventLoop.h"
@@ -343,13 +350,129 @@ TEST(MainWindowCommands, RecordingsOfOneNameInTwoFoldersAreToldApart) {
   SaveScreenshot(frame, "MainFrameTwoRecordingsOfOneName");
 }
 
-TEST(MainWindowCommands, AMessageBoxKeepsTheEndOfALongCaptionInItsTitleAndShowsItWhole) {
+// A box cuts nothing: the box wraps a long line at its blanks, a path longer
+// than a row is broken after a '/', and a long caption (a path) leaves the
+// file's name in the title and shows whole under the text.
+TEST(MainWindowCommands, AMessageBoxWrapsLongLinesAndShowsALongCaptionWhole) {
   CGuiRun run;
-  const std::string path = "/data/sessions/2026-12-14/left-hemisphere/probe-a/rec0001.map";
-  run.shell.Prompt(path, "Error in the input file", EPromptKind::eError, eAnswerOk);
+  const std::string path = "/data/sessions/2026-12-14/left-hemisphere/probe-a/rec0001-corrupted.map";
+  const std::string refusal =
+      "(" + path +
+      ")The file is not opened: the definitions of the recording are damaged: board 1 channel 10001 (A1) has a "
+      "sampling rate of 1e-05 kHz; a sampling rate must be at least 0.1 kHz";
+  run.shell.Prompt(path, refusal, EPromptKind::eError, eAnswerOk);
   run.shell.Prompt("Post Processing", "Done", EPromptKind::eInfo, eAnswerOk);
-  EXPECT_EQ(run.titles, (std::vector<std::string>{".../left-hemisphere/probe-a/rec0001.map|" + path,
-                                                   "Post Processing|"}));
+  ASSERT_EQ(run.titles.size(), 2u);
+  ASSERT_EQ(run.boxes.size(), 2u);
+  auto unwrapped = [](std::string text) {
+    std::string joined;
+    for (char c : text)
+      if (c != '\n') joined += c;
+    return joined;
+  };
+  auto widestRow = [](const std::string& text) {
+    size_t widest = 0, row = 0;
+    for (char c : text) row = c == '\n' ? (widest = std::max(widest, row), 0) : row + 1;
+    return std::max(widest, row);
+  };
+  const std::string message = run.boxes[0].substr(2);
+  EXPECT_EQ(unwrapped(message), refusal);
+  EXPECT_EQ(message.find("..."), std::string::npos) << message;
+  EXPECT_EQ(message.substr(0, message.find('\n')), "(/data/sessions/2026-12-14/left-hemisphere/probe-a/");
+  const std::string pathRows = message.substr(0, message.find(')'));
+  EXPECT_LE(widestRow(pathRows), 60u) << message;
+  const std::string title = run.titles[0].substr(0, run.titles[0].find('|'));
+  const std::string whole = run.titles[0].substr(run.titles[0].find('|') + 1);
+  EXPECT_EQ(title, "rec0001-corrupted.map");
+  EXPECT_EQ(unwrapped(whole), path);
+  EXPECT_EQ(run.titles[1], "Post Processing|");
+}
+
+// What the toolkit logs while it lives (a log box would ask the user).
+class CLogCatcher : public wxLog {
+ public:
+  CLogCatcher() : m_previous(wxLog::SetActiveTarget(this)) {}
+  ~CLogCatcher() override { wxLog::SetActiveTarget(m_previous); }
+  const std::string& Lines() const { return m_lines; }
+
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { m_lines += text.utf8_string() + "\n"; }
+
+ private:
+  wxLog* m_previous;
+  std::string m_lines;
+};
+
+// File > Open first shows every file it opens, recordings of both kinds,
+// lists of both kinds and MATLAB files: a folder of map files is not empty.
+TEST(MainWindowCommands, FileOpenFirstShowsEveryFileItOpens) {
+  CScopedProgramHome home;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CMainShell shell(face);
+  CScopedShell scoped(shell);
+  wxString wildcard;
+  int filterIndex = -1;
+  shell.SetModalRunner([&](wxDialog& dialog) {
+    if (auto* chooser = dynamic_cast<wxFileDialog*>(&dialog)) {
+      wildcard = chooser->GetWildcard();
+      filterIndex = chooser->GetFilterIndex();
+    }
+    return static_cast<int>(wxID_CANCEL);
+  });
+  app.InitInstance(SCommandLine{});
+  // The folder chosen last (the program's current folder) is gone since:
+  // the chooser opens elsewhere, without a word from the toolkit.
+  std::error_code error;
+  const std::filesystem::path before = std::filesystem::current_path(error);
+  {
+    CTempDir gone;
+    std::filesystem::current_path(gone.Path());
+  }
+  CLogCatcher log;
+  app.OnFileOpen();
+  EXPECT_EQ(log.Lines(), "");
+  if (!before.empty()) std::filesystem::current_path(before, error);
+  EXPECT_EQ(filterIndex, 0);
+  const wxString first = wildcard.AfterFirst('|').BeforeFirst('|');
+  for (const char* extension : {"map", "mpx", "lsm", "lsx", "mat"})
+    EXPECT_TRUE(first.Contains(wxString("*.") + extension)) << first << " lacks " << extension;
+}
+
+// The box itself, as the user sees it (its picture), closed by its close box.
+TEST(MainWindowCommands, AMessageBoxWithALongPathAsTheUserSeesIt) {
+  CWxShell shell;
+  const std::string path = "/data/sessions/2026-12-14/left-hemisphere/probe-a/rec0001-corrupted.map";
+  bool pictured = false;
+  shell.SetModalRunner([&](wxDialog& dialog) {
+    // Once the box shows: its picture, then its close box, again until it goes.
+    wxTimer poll;
+    int polls = 0;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      CXClientWindows windows;
+      const std::optional<unsigned long> box = windows.WaitForWindow(getpid(), "rec0001-corrupted.map", 0);
+      if (++polls > 100) poll.Stop();
+      if (!box) return;
+      if (!pictured) {
+        wxMilliSleep(200);
+        wxTheApp->Yield(true);
+        const SXRect area = windows.ClientArea(*box);
+        wxImage image;
+        pictured = CaptureScreenArea(area.x, area.y, area.width, area.height, image) &&
+                   SaveTestImage(image, "MessageBoxLongPath");
+      }
+      windows.RequestClose(*box);
+    });
+    poll.Start(100);
+    return dialog.ShowModal();
+  });
+  const std::string refusal =
+      "(" + path +
+      ")The file is not opened: the definitions of the recording are damaged: board 1 channel 10001 (A1) has a "
+      "sampling rate of 1e-05 kHz; a sampling rate must be at least 0.1 kHz";
+  EXPECT_EQ(shell.Prompt(path, refusal, EPromptKind::eError, eAnswerOk), eAnswerOk);
+  EXPECT_TRUE(pictured);
 }
 
 TEST(MainWindowCommands, EveryToolbarButtonHasAPictureOfItsOwn) {
@@ -515,9 +638,10 @@ TEST(MainWindowStart, TheProgramWithADisplayOpensItsWindowOnTheRecording) {
 
 // The program started with a display, as a user starts it: the main window
 // comes up where the last run left it (also when a window manager places
-// new windows itself) and the close box ends the program with status 0. A
-// stored place beyond any screen is refused and the window takes its usual
-// place.
+// new windows itself), near the screen's edges too, at its own size and
+// without a word from the toolkit, and the close box ends the program with
+// status 0. A stored place beyond any screen is refused and the window takes
+// its usual place.
 TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
   CTempDir dir;
   const std::string registry = dir.File("registry.ini");
@@ -527,6 +651,11 @@ TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
     std::optional<SXPoint> expected;  // nothing: somewhere on the screen
   } cases[] = {
       {"a stored place", "[Main Frame]\nPosition=333,222\n", SXPoint{333, 222}},
+      {"near the top", "[Main Frame]\nPosition=100,50\n", SXPoint{100, 50}},
+      {"near the corner", "[Main Frame]\nPosition=20,20\n", SXPoint{20, 20}},
+      {"the corner", "[Main Frame]\nPosition=0,0\n", SXPoint{0, 0}},
+      {"near the left, low", "[Main Frame]\nPosition=90,500\n", SXPoint{90, 500}},
+      {"partly past the right and the bottom", "[Main Frame]\nPosition=1100,900\n", SXPoint{1100, 900}},
       {"a place past the coordinates", ReadFileText(ReproFixturePath("registry-position-overflow.ini")),
        std::nullopt},
   };
@@ -536,6 +665,7 @@ TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
     std::map<std::string, std::string> env = DisplayEnvironment();
     env["SORVALE_HOME"] = dir.Path();
     std::optional<SXPoint> shown;
+    SXRect area;
     const SProgramRun run = RunProgram(SorvaleBinary(), {}, env, 30, [&](int pid) {
       CXClientWindows windows;
       const std::optional<unsigned long> window = windows.WaitForWindow(pid, "Sorvale Converter", 20);
@@ -544,6 +674,7 @@ TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
       // elsewhere) before it is first drawn.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       shown = windows.FramePosition(*window);
+      area = windows.ClientArea(*window);
       windows.RequestClose(*window);
     });
     ASSERT_TRUE(shown.has_value()) << run.err;
@@ -553,6 +684,9 @@ TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
       EXPECT_TRUE(shown->x >= -100 && shown->x < 1280 && shown->y >= -100 && shown->y < 1024)
           << shown->x << "," << shown->y;
     }
+    EXPECT_GE(area.width, 900);
+    EXPECT_GE(area.height, 600);
+    EXPECT_EQ(run.err.find("Gtk-"), std::string::npos) << run.err;
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The place it had is kept for the next run.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -453,4 +454,62 @@ TEST(MainWindowRoads, NothingToDoMeansNoWakeUpsButTheStatusClock) {
   poll.Start(50);
   run.loop.Run();
   EXPECT_NE(ReadFileText(dir.File("rec.txt")).find("-22"), std::string::npos);
+}
+
+// Opening a recording that is already open shows its tab; a recent file that
+// no longer opens is named with its cause, as File Open names it, and leaves
+// the list; put right, it opens again from File Open.
+TEST(MainWindowRoads, AnOpenFileComesToTheFrontAndARecentFileThatFailsSaysWhy) {
+  CTempDir dir;
+  const std::string first = dir.File("first.map");
+  const std::string second = dir.File("second.map");
+  WriteRecording(first, 3);
+  WriteRecording(second, 3);
+  CRoadRun run;
+  CSorvaleDoc* a = run.Open(first);
+  CSorvaleDoc* b = run.Open(second);
+  ASSERT_TRUE(a && b && a != b);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 2 && run.ActiveView(); }));
+  ASSERT_TRUE(run.PumpUntil([&] { return &run.ActiveView()->Document() == b; }, 5));
+
+  run.Open(first);
+  EXPECT_TRUE(run.PumpUntil([&] { return run.ActiveView() && &run.ActiveView()->Document() == a; }, 5))
+      << "the tab of the file opened again is not the current one";
+  run.Pump();
+  EXPECT_EQ(run.ChildCount(), 2u);
+  EXPECT_EQ(run.app.MainFrame().GetActiveChild(), a->GetFrame());
+  EXPECT_TRUE(run.boxes.empty());
+  SaveScreenshot(*run.face.Frame(), "OpenFileBroughtToTheFront");
+
+  // Closed and replaced by words: its recent entry says why it does not open.
+  run.ActiveView()->Close();
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1; }));
+  WriteFileText(first, "not a recording at all, only some words");
+  const CRecentFileList& recent = run.app.Documents().RecentFiles();
+  auto listed = [&recent](const std::string& path) {
+    return std::find(recent.Entries().begin(), recent.Entries().end(), path) != recent.Entries().end();
+  };
+  ASSERT_EQ(recent.Get(1), first);
+  run.Menu(*run.face.Frame(), ID_FILE_MRU_FILE1 + 1);
+  run.Pump();
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, "(" + first + ")The file is not opened: it is not a map file (no header record)");
+  EXPECT_FALSE(listed(first));
+  EXPECT_EQ(run.ChildCount(), 1u);
+
+  // Gone altogether: the same, with that cause.
+  std::filesystem::remove(second);
+  run.ActiveView()->Close();
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 0; }));
+  ASSERT_EQ(recent.Get(0), second);
+  run.Menu(*run.face.Frame(), ID_FILE_MRU_FILE1);
+  run.Pump();
+  ASSERT_EQ(run.boxes.size(), 2u);
+  EXPECT_EQ(run.boxes[1].text, "(" + second + ")The file is not opened: the file does not exist");
+  EXPECT_FALSE(listed(second));
+
+  // Put right, the file opens again.
+  WriteRecording(second, 3);
+  ASSERT_NE(run.Open(second), nullptr);
+  EXPECT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1 && run.ActiveView(); }));
 }

@@ -12,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -193,6 +194,33 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
   ASSERT_TRUE(CaptureWindow(*list, again));
   ASSERT_EQ(shown.GetSize(), again.GetSize());
   EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + 3 * shown.GetWidth() * shown.GetHeight(), again.GetData()));
+}
+
+// The report window comes up beside or below the main window, never over its
+// menus, and whole on the screen.
+TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
+  CScopedProgramHome home;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CMainShell shell(face);
+  CScopedShell scoped(shell);
+  face.Frame()->Move(60, 40);
+  face.Frame()->Show();
+  SettleGui(20);
+  shell.ReportLine("(/out/a.txt)Usual text: 12:00:01");
+  ASSERT_TRUE(PumpUntil(loop, [&] { return face.HasReport() && face.Report().IsShown(); }));
+  SettleGui(20);
+  const wxRect main = face.Frame()->GetScreenRect();
+  const wxRect report = face.Report().Widget()->GetScreenRect();
+  EXPECT_FALSE(main.Intersects(report)) << "main " << main.x << "," << main.y << " " << main.width << "x" << main.height
+                                        << ", report " << report.x << "," << report.y;
+  EXPECT_GE(report.y, main.GetBottom());
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  EXPECT_TRUE(screen.Contains(report)) << report.x << "," << report.y << " " << report.width << "x" << report.height;
+  wxImage picture;
+  ASSERT_TRUE(CaptureScreenArea(screen.x, screen.y, screen.width, screen.height, picture));
+  SaveTestImage(picture, "ReportWindowBelowTheMainWindow");
 }
 
 // Every command of the menus and toolbars is carried out but "Convert to CED

@@ -88,6 +88,34 @@ TEST(WindowPosition, SurvivesARestartAndIsNeverPutOffScreen) {
   EXPECT_EQ(fresh.moves, 0);
 }
 
+// Any stored place whose title bar can be reached comes back, near the
+// screen's edges too; a place whose title bar lies above the screen, below
+// its bottom or beside it is refused.
+TEST(WindowPosition, EveryPlaceWhoseTitleBarCanBeReachedComesBack) {
+  CTempDir dir;
+  const std::string ini = dir.File("registry.ini");
+  const struct {
+    const char* stored;
+    bool taken;
+  } cases[] = {
+      {"100,50", true},    {"20,20", true},     {"0,0", true},       {"90,500", true},
+      {"1800,1000", true}, {"-300,900", true},  {"300,-1", false},   {"300,-200", false},
+      {"1890,300", false}, {"300,1070", false}, {"-380,300", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WritePrivateProfileString("Main Frame", "Position", c.stored, ini);
+    CFakeWindow window;
+    const std::optional<SPoint> taken = RestoreWindowPosition("Main Frame", "Position", window, ini);
+    const std::optional<SPoint> stored = ParseWindowPosition(c.stored, {});
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(taken.has_value(), c.taken);
+    EXPECT_EQ(window.rect.left == stored->x && window.rect.top == stored->y, c.taken);
+    EXPECT_EQ(window.rect.Width(), 400);
+    EXPECT_EQ(window.rect.Height(), 300);
+  }
+}
+
 // Stored places whose window would reach past the coordinates' range, or
 // that do not fit a coordinate, are refused: the window keeps the place it
 // was given.
@@ -102,6 +130,26 @@ TEST(WindowPosition, PlacesBeyondTheCoordinatesAreRefused) {
     RestoreWindowPosition("Main Frame", "Position", window, ini);
     EXPECT_EQ(window.moves, 0);
     EXPECT_EQ(window.rect, (SRect{300, 200, 700, 500}));
+  }
+}
+
+// A window placed beside its owner lies beside it where the screen has room,
+// never over it, and is whole on the screen.
+TEST(WindowPosition, AWindowGoesBesideItsOwner) {
+  const SRect screen{0, 0, 1280, 1024};
+  const struct {
+    const char* where;
+    SRect owner;
+    SPoint place;
+  } cases[] = {
+      {"right", {0, 0, 600, 500}, {608, 0}},       {"right, kept on the screen", {0, 900, 600, 1000}, {608, 764}},
+      {"below", {100, 50, 1000, 690}, {100, 698}}, {"left", {600, 100, 1280, 900}, {32, 100}},
+      {"above", {0, 400, 1280, 900}, {0, 132}},    {"no room around: low inside", {0, 0, 1280, 1024}, {40, 724}},
+  };
+  for (const auto& c : cases) {
+    const SPoint place = PlaceBesideOwner(c.owner, 560, 260, screen);
+    EXPECT_EQ(place.x, c.place.x) << c.where;
+    EXPECT_EQ(place.y, c.place.y) << c.where;
   }
 }
 

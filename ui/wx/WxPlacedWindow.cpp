@@ -9,9 +9,9 @@ SRect CWxPlacedWindow::GetWindowRect() const {
   return {rect.x, rect.y, rect.GetRight() + 1, rect.GetBottom() + 1};
 }
 
-void CWxPlacedWindow::MoveWindow(const SRect& rect) {
-  m_window.SetSize(rect.left, rect.top, rect.Width(), rect.Height());
-}
+// Only the place changes: a window not yet laid out reports a size of a few
+// pixels, which must never become its size.
+void CWxPlacedWindow::MoveWindow(const SRect& rect) { m_window.Move(rect.left, rect.top, wxSIZE_ALLOW_MINUS_ONE); }
 
 std::vector<SRect> CWxPlacedWindow::GetScreens() const {
   std::vector<SRect> screens;
@@ -36,35 +36,32 @@ void SaveWindowPosition(const std::string& section, const std::string& key, wxWi
 void RestoreWindowPosition(const std::string& section, const std::string& key, wxWindow& window,
                            const std::string& iniFile) {
   CWxPlacedWindow placed(window);
-  RestoreWindowPosition(section, key, placed, iniFile);
-  if (window.IsShown()) return;
-  // A window manager places a window where it likes when it maps it (the
-  // first window of a program often at its own place): the position is set
-  // again when the window shows, and once more when the manager moved it
-  // before it was first drawn.
+  const std::optional<SPoint> stored = RestoreWindowPosition(section, key, placed, iniFile);
+  // Decided on the window's real size: while the toolkit maps the window it
+  // reports a few pixels.
+  if (stored && !window.IsShown()) KeepPlaceWhenShown(window, wxPoint(stored->x, stored->y));
+}
+
+void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
   struct SWatch {
     bool shown = false;
     bool placed = false;
-    bool moving = false;  // our own move, not the manager's
+    int moves = 0;  // a manager that insists wins after a few
   };
   auto watch = std::make_shared<SWatch>();
-  auto restore = [section, key, iniFile, &window, watch] {
-    CWxPlacedWindow shown(window);
-    watch->moving = true;
-    RestoreWindowPosition(section, key, shown, iniFile);
-    watch->moving = false;
+  auto putBack = [&window, place, watch] {
+    if (window.GetScreenRect().GetPosition() == place || ++watch->moves > 4) return;
+    window.Move(place.x, place.y, wxSIZE_ALLOW_MINUS_ONE);
   };
-  window.Bind(wxEVT_SHOW, [watch, restore](wxShowEvent& event) {
+  window.Bind(wxEVT_SHOW, [watch, putBack](wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown() || watch->shown) return;
     watch->shown = true;
-    restore();
+    putBack();
   });
-  window.Bind(wxEVT_MOVE, [watch, restore](wxMoveEvent& event) {
+  window.Bind(wxEVT_MOVE, [watch, putBack](wxMoveEvent& event) {
     event.Skip();
-    if (!watch->shown || watch->placed || watch->moving) return;
-    watch->placed = true;
-    restore();
+    if (watch->shown && !watch->placed) putBack();
   });
   window.Bind(wxEVT_PAINT, [watch](wxPaintEvent& event) {
     event.Skip();

@@ -23,3 +23,9 @@ void SaveWindowPosition(const std::string& section, const std::string& key, wxWi
                         const std::string& iniFile);
 void RestoreWindowPosition(const std::string& section, const std::string& key, wxWindow& window,
                            const std::string& iniFile);
+
+// Keeps a window that is not shown yet at the place: a window manager places
+// a window where it likes when it maps it, so the place is set again when
+// the window shows, and whenever the manager moves it elsewhere before it
+// was first drawn.
+void KeepPlaceWhenShown(wxWindow& window, wxPoint place);

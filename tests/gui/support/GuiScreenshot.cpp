@@ -99,6 +99,11 @@ bool SaveScreenshot(wxWindow& window, const std::string& name) {
 
 bool CaptureWindow(wxWindow& window, wxImage& image) {
   const wxRect area = window.GetScreenRect();
+  return CaptureScreenArea(area.x, area.y, area.width, area.height, image);
+}
+
+bool CaptureScreenArea(int x, int y, int width, int height, wxImage& image) {
+  const wxRect area(x, y, width, height);
   if (area.IsEmpty()) return false;
   if (ReadXvfbScreen(area, image)) return true;
   wxBitmap bitmap(area.GetSize());

@@ -16,6 +16,9 @@ bool SaveScreenshot(wxWindow& window, const std::string& name);
 // What the screen shows over the window now (it is not drawn first).
 bool CaptureWindow(wxWindow& window, wxImage& image);
 
+// What the screen shows over the area (in screen coordinates).
+bool CaptureScreenArea(int x, int y, int width, int height, wxImage& image);
+
 // Where the picture <name> of this run goes.
 std::string ScreenshotPath(const std::string& name);
 

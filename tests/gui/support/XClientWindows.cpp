@@ -67,11 +67,11 @@ std::optional<unsigned long> CXClientWindows::WaitForWindow(int pid, const std::
   Display* display = m_display->display;
   if (!display) return std::nullopt;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
+  for (;;) {
     if (Window window = FindWindow(display, DefaultRootWindow(display), pid, title)) return window;
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return std::nullopt;
 }
 
 SXPoint CXClientWindows::FramePosition(unsigned long window) {
@@ -86,6 +86,16 @@ SXPoint CXClientWindows::FramePosition(unsigned long window) {
     y -= static_cast<int>(extents[2]);
   }
   return {x, y};
+}
+
+SXRect CXClientWindows::ClientArea(unsigned long window) {
+  Display* display = m_display->display;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return {};
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return {x, y, attributes.width, attributes.height};
 }
 
 void CXClientWindows::RequestClose(unsigned long window) {

@@ -12,6 +12,13 @@ struct SXPoint {
   bool operator==(const SXPoint&) const = default;
 };
 
+struct SXRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 class CXClientWindows {
  public:
   CXClientWindows();  // opens the display named by DISPLAY
@@ -20,11 +27,13 @@ class CXClientWindows {
   CXClientWindows& operator=(const CXClientWindows&) = delete;
 
   // The window titled title of the process pid, once it is mapped; nothing
-  // when it does not come within the seconds.
+  // when it does not come within the seconds (with 0: looked for once).
   std::optional<unsigned long> WaitForWindow(int pid, const std::string& title, int seconds);
   // Where its frame's top left corner is on the screen (the window manager's
   // decorations included), as the program reports its own position.
   SXPoint FramePosition(unsigned long window);
+  // The window inside the manager's frame: where it is on the screen, and its size.
+  SXRect ClientArea(unsigned long window);
   // What the close box (and Alt+F4 through a window manager) sends.
   void RequestClose(unsigned long window);
 
