@@ -7,22 +7,25 @@
 # SORVALE_SKIP_SANITIZED=1 leaves the sanitized build out; with
 # SORVALE_SKIP_FUZZ_BUILD=1 it is built without the fuzz targets.
 # Both builds are CI builds (-DSORVALE_CI_BUILD=ON: no debug information,
-# lld, precompiled headers); each step says how long it took.
+# lld, precompiled headers); each step prints its wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash fuzz/install-fuzz-deps.sh
 build=${SORVALE_BUILD_DIR:-build}
-jobs=$(nproc)
+# SORVALE_JOBS caps the compiles and tests run at once (default: ninja's
+# choice and one test per core).
+jobs=${SORVALE_JOBS:-$(nproc)}
+build_jobs=(${SORVALE_JOBS:+-j "$SORVALE_JOBS"})
 
+# step <name> <command...>: runs the command, then prints its wall and CPU time.
 step() {
-  local name=$1 start=$SECONDS
+  local TIMEFORMAT="== $1: %0R s wall, %0U s user, %0S s sys"
   shift
-  "$@"
-  echo "== $name: $((SECONDS - start)) s"
+  time "$@"
 }
 
 step "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVALE_CI_BUILD=ON "$@" >/dev/null
-step "build" cmake --build "$build"
+step "build" cmake --build "$build" "${build_jobs[@]}"
 step "suite" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 if [ "${SORVALE_SKIP_SANITIZED:-0}" != 1 ]; then
@@ -32,7 +35,7 @@ if [ "${SORVALE_SKIP_SANITIZED:-0}" != 1 ]; then
   step "sanitized configure" env CC=clang CXX=clang++ cmake -S . -B "$sanitized_build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVALE_CI_BUILD=ON -DSORVALE_SANITIZE=ON -DSORVALE_FUZZ=$fuzz "$@" >/dev/null
   # The programs, the tests and every fuzz target (fuzz_targets).
-  step "sanitized build" cmake --build "$sanitized_build"
+  step "sanitized build" cmake --build "$sanitized_build" "${build_jobs[@]}"
   # Every report ends the process with a failure, the programs the tests run
   # included; leaks are reported at exit. Tests that preload a library of
   # their own (a failing read) start the program with it ahead of the runtime.
