@@ -1,8 +1,9 @@
 # SORVALE_CI_BUILD: a build made to be tested once (scripts/test.sh), not
 # debugged: no debug information (line tables only in an instrumented
 # build, for the sanitizers' reports), -O1 where the sanitizers instrument
-# (what they advise), lld as the linker, and the standard, test and toolkit
-# headers precompiled once per target. Developer builds keep their flags.
+# (what they advise), lld as the linker, and with clang the standard, test
+# and toolkit headers precompiled once per target. Developer builds keep
+# their flags.
 
 set(SORVALE_PRECOMPILE OFF)
 if(SORVALE_CI_BUILD)
@@ -22,7 +23,11 @@ if(SORVALE_CI_BUILD)
   if(SORVALE_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
-  set(SORVALE_PRECOMPILE ON)
+  # gcc's precompiled headers cost more system time to load than they save
+  # (measured: docs/performance.md); clang maps its own as it needs them.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(SORVALE_PRECOMPILE ON)
+  endif()
 endif()
 
 # sorvale_precompile(<target> [TESTS] [TOOLKIT]): the target's sources see
