@@ -389,7 +389,7 @@ SStatus CLoggingHandler::CloseOutputFiles() {
   }
   for (auto& slot : m_Slots) {
     if (!slot.m_bEnabled || !slot.m_pFileHandler || slot.m_eType == eOutputCED) continue;
-    const SStatus closed = slot.m_pFileHandler->Close();
+    const SStatus closed = CloseSlotFile(slot);
     if (!closed.IsOK()) {
       ReportError("", closed.m_eCode, __LINE__, kSource);
       if (result.IsOK()) result = closed;
@@ -398,6 +398,40 @@ SStatus CLoggingHandler::CloseOutputFiles() {
   }
   SettleListFile(result.IsOK());
   return result;
+}
+
+SStatus CLoggingHandler::CloseSlotFile(SOutputSlot& slot) {
+  if (!m_bHoldClosed) return slot.m_pFileHandler->Close();
+  CStagedOutput held;
+  const SStatus closed = slot.m_pFileHandler->CloseStaged(held);
+  if (closed.IsOK() && held.IsPending()) m_aHeldFiles.push_back(std::move(held));
+  return closed;
+}
+
+EFileCause CLoggingHandler::CommitHeldFiles() {
+  EFileCause failure = eCauseNone;
+  for (CStagedOutput& file : m_aHeldFiles) {
+    if (failure != eCauseNone) {
+      file.Abandon();
+      continue;
+    }
+    failure = file.Commit();
+    if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+  }
+  m_aHeldFiles.clear();
+  if (failure == eCauseNone && !m_sHeldListName.empty()) {
+    failure = WriteWholeTextFile(m_sHeldListName, m_sHeldListText);
+    if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+  }
+  m_sHeldListName.clear();
+  m_sHeldListText.clear();
+  return failure;
+}
+
+void CLoggingHandler::DiscardHeldFiles() {
+  m_aHeldFiles.clear();  // each removes its file
+  m_sHeldListName.clear();
+  m_sHeldListText.clear();
 }
 
 SStatus CLoggingHandler::WriteHeaders(uint32_t ts) {
@@ -449,6 +483,11 @@ void CLoggingHandler::SettleListFile(bool closedWhole) {
     return;
   }
   m_nListClosedBytes = m_sListText.size();
+  if (m_bHoldClosed) {
+    m_sHeldListName = m_sListFileName;
+    m_sHeldListText = m_sListText;
+    return;
+  }
   // A list that cannot be written leaves the data files as they are.
   if (const EFileCause cause = WriteWholeTextFile(m_sListFileName, m_sListText); cause != eCauseNone)
     ReportError("", StatusFromFileCause(cause), __LINE__, kSource);
@@ -520,7 +559,7 @@ void CLoggingHandler::KeepOutputFiles() {
   for (auto& slot : m_Slots) {
     if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
     if (slot.m_pFileHandler->IsOpen()) {
-      const SStatus closed = slot.m_pFileHandler->Close();
+      const SStatus closed = CloseSlotFile(slot);
       if (!closed.IsOK()) {
         ReportError("", closed.m_eCode, __LINE__, kSource);
         whole = false;
