@@ -455,22 +455,55 @@ int CMergeRun::ScanAllLists() {
   return 1;
 }
 
+namespace {
+
+// Whether the selection leaves the channel of the recording out of the merge.
+bool IsLeftOut(const std::vector<SMergeFileInfo>& selection, const std::string& recording, uint16_t number) {
+  for (const SMergeFileInfo& file : selection) {
+    if (file.m_sFileName != recording) continue;
+    for (const SMergeChannelInfo& channel : file.m_aChannels)
+      if (channel.m_nChannelId == number) return channel.m_bSelected != 1;
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 int CMergeRun::CheckChannelClashes() {
   if (m_settings.m_eMode != EMergeMode::eParallel) return 1;
-  std::map<uint16_t, size_t> owner;  // new number -> input
+  struct SOwner {
+    size_t input;
+    uint16_t number;
+  };
+  std::map<uint16_t, SOwner> owner;  // new number -> input and its own number
+  // The channels the merge takes claim their new numbers first.
   for (size_t i = 0; i < m_aInputs.size(); ++i) {
     const auto it = m_maps.find(m_aInputs[i].m_pPipe.get());
     if (it == m_maps.end()) continue;
     for (const auto& [number, entry] : it->second) {
-      const auto [where, fresh] = owner.emplace(entry.m_uNewNumber, i);
-      if (fresh || where->second == i) continue;
+      if (IsLeftOut(m_aSelection, m_rows[i].m_sPath, number)) continue;
+      const auto [where, fresh] = owner.emplace(entry.m_uNewNumber, SOwner{i, number});
+      if (fresh || where->second.input == i) continue;
       m_shell.Prompt(kMergeError,
-                     FormatText("Channel %u of %s and a channel of %s would both become channel %u. Canceling...",
-                                unsigned(number), m_rows[i].m_sPath.c_str(), m_rows[where->second].m_sPath.c_str(),
-                                unsigned(entry.m_uNewNumber)),
+                     FormatText("Channel %u of %s and channel %u of %s would both become channel %u: uncheck one of "
+                                "them in \"Select Channels\", or merge the recordings one after another. Canceling...",
+                                unsigned(number), m_rows[i].m_sPath.c_str(), unsigned(where->second.number),
+                                m_rows[where->second.input].m_sPath.c_str(), unsigned(entry.m_uNewNumber)),
                      EPromptKind::eError, eAnswerOk);
       return 0;
     }
+  }
+  // A channel left out keeps its definition, unless another input's channel
+  // takes its number: then it leaves the merge whole.
+  for (size_t i = 0; i < m_aInputs.size(); ++i) {
+    const auto it = m_maps.find(m_aInputs[i].m_pPipe.get());
+    if (it == m_maps.end()) continue;
+    std::erase_if(it->second, [&](const auto& channel) {
+      if (!IsLeftOut(m_aSelection, m_rows[i].m_sPath, channel.first)) return false;
+      const auto [where, fresh] = owner.emplace(channel.second.m_uNewNumber, SOwner{i, channel.first});
+      return !fresh && where->second.input != i;
+    });
   }
   return 1;
 }
