@@ -219,6 +219,7 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   CScriptedShell shell;
   CDlgMerging dialog(loop, shell);
   dialog.SetParallel();
+  EXPECT_EQ(dialog.m_mergeList.GetColumn(CDlgMerging::eShift).title, "Shift");
   for (const char* name : {"0.map", "1.map", "2.map", "3.map"}) dialog.AddMergeRow(SaveRecording(dir.File(name), 0.0));
   struct SMove {
     uint32_t command;
@@ -256,6 +257,7 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   edit(1, "");  // empty: the old value comes back
   EXPECT_EQ(dialog.m_mergeList.GetItemText(1, CDlgMerging::eShift), "-1.500000");
   dialog.SetConsecutive();
+  EXPECT_EQ(dialog.m_mergeList.GetColumn(CDlgMerging::eShift).title, "Gap");
   EXPECT_EQ(dialog.m_mergeList.GetItemText(1, CDlgMerging::eShift), "0.000000");
   Select(dialog.m_mergeList, {0});
   edit(0, "-1");
@@ -266,6 +268,8 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   edit(0, "0.125");
   EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dEnteredShift, 0.125);
   EXPECT_EQ(dialog.m_mergeList.GetItemText(0, CDlgMerging::eShift), "0.125000");
+  dialog.SetParallel();  // one click on "Parallel"
+  EXPECT_EQ(dialog.m_mergeList.GetColumn(CDlgMerging::eShift).title, "Shift");
 }
 
 // The folder of the Part's example and one of every other kind.
