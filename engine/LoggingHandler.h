@@ -238,6 +238,10 @@ class CLoggingHandler : public CTraceSupport {
   void CloseListFile();
   // Closes the files being written with what they hold (no header update).
   void KeepOutputFiles();
+  // The engine time stamp up to which the files hold every sample queued
+  // before it, with no block cut there (a feedback window behind the
+  // current time stamp when that is not known).
+  uint32_t WholeBlocksEnd() const;
   // Closes a slot's file: named at once, or held while files are held.
   SStatus CloseSlotFile(SOutputSlot& slot);
   void AdvanceIndexes();
@@ -277,6 +281,7 @@ class CLoggingHandler : public CTraceSupport {
   bool m_bSaving = false;
   uint32_t m_uFileStartTimeStamp = 0;
   uint32_t m_uFileEndTimeStamp = 0;
+  uint32_t m_uWrittenEnd = 0;  // where the last window written to the files ended
   bool m_bWrapPending = false;
   uint32_t m_uWrapCount = 0;
   std::string m_sListFileName;

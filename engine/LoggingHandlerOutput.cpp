@@ -88,16 +88,36 @@ SStatus CLoggingHandler::ControlStep() {
     if (!slot.m_bEnabled || !slot.m_pFileHandler) continue;
     const int32_t extraTime = m_bWrapPending ? 1 : 0;
     const int32_t extraSize = m_bWrapPending ? 10 : 0;
+    const uint32_t writtenBehind = m_uCurrentTimeStamp - WholeBlocksEnd();
     m_pControl->CheckSplit(static_cast<int16_t>(slot.m_Params.GetMaxFileTime() + extraTime),
                            static_cast<int16_t>(slot.m_Params.GetMaxFileSize() + extraSize),
                            static_cast<int32_t>(slot.m_Params.GetMinFreeSize()) * 1024, m_uFileStartTimeStamp,
-                           m_uCurrentTimeStamp, m_uFeedBackSamples, m_dMasterSamplingRate,
+                           m_uCurrentTimeStamp, writtenBehind, m_dMasterSamplingRate,
                            slot.m_pFileHandler.get(), slot.m_eType == eOutputCED ? 1 : 0);
     break;
   }
   const SStatus status = m_pControl->ProcessTriggers(m_uFeedBackSamples, m_uCurrentTimeStamp, this);
   if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
   return status;
+}
+
+uint32_t CLoggingHandler::WholeBlocksEnd() const {
+  const bool known = m_bSaving && m_uWrittenEnd >= m_uFileStartTimeStamp && m_uWrittenEnd <= m_uCurrentTimeStamp &&
+                     !m_bWrapPending && m_uWrapCount == 0 && m_dMasterSamplingRate > 0.0;
+  if (!known) return m_uCurrentTimeStamp > m_uFeedBackSamples ? m_uCurrentTimeStamp - m_uFeedBackSamples : 0;
+  // Before the first sample still queued of every channel: a file closed
+  // there takes no part of a block (the window's end in a channel's clock is
+  // rounded to the nearest sample).
+  uint32_t end = m_uWrittenEnd;
+  for (const auto& fifo : m_aChannelFifos) {
+    uint32_t first = 0;
+    const double rate = fifo ? fifo->SamplingRate() : 0.0;
+    if (!fifo || !(rate > 0.0) || !fifo->GetFirstUnwritten(first)) continue;
+    const double before = (static_cast<double>(first) - 1.5) / rate * m_dMasterSamplingRate;
+    if (before < static_cast<double>(end))
+      end = before <= static_cast<double>(m_uFileStartTimeStamp) ? m_uFileStartTimeStamp : static_cast<uint32_t>(before);
+  }
+  return end;
 }
 
 SStatus CLoggingHandler::Process() {
@@ -125,6 +145,7 @@ SStatus CLoggingHandler::Process() {
                            : m_uCurrentTimeStamp;
   const SStatus status = WriteWindow(m_uFileStartTimeStamp, end, 0);
   if (!status.IsOK()) return Fail(status, __LINE__);
+  m_uWrittenEnd = end;
   return SStatus(eOK);
 }
 
@@ -512,6 +533,7 @@ void CLoggingHandler::Reset() {
   m_bSaving = false;
   m_uFileStartTimeStamp = 0;
   m_uFileEndTimeStamp = 0;
+  m_uWrittenEnd = 0;
   if (m_pControl) m_pControl->Reset();
   if (m_pEventsFifo) m_pEventsFifo->Reset();
   if (m_pCommandsFifo) m_pCommandsFifo->Reset();

@@ -372,6 +372,54 @@ TEST(MergeRun, CompactDigitalChannelOfBothInputsFollowsTheSelection) {
   }
 }
 
+// A size limit splits the merged recording where a file reaches it: every
+// file but the last holds its limit and at most one more block of the merged
+// recording, and no sample is lost or doubled between the files.
+TEST(MergeRun, SplitBySizeKeepsEachFileWithinItsLimit) {
+  CTempDir dir;
+  const std::vector<uint16_t> channels = {10001, 10002, 10003, 10004};
+  const int parts = 700;  // 2 x 4 channels x 300 samples x 2 bytes each: 3.4 MB merged
+  std::vector<SDataFileInfo> rows;
+  for (int i = 0; i < 2; ++i) {
+    rows.push_back(Row(SaveRecording(dir.File("r" + std::to_string(i) + ".map"), channels, 5000 * i, parts)));
+    rows.back().m_dEndTime = (parts * kBlock - 1) / 20000.0;
+  }
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  SMergeSettings settings = Settings(dir.Path(), EMergeMode::eParallel);
+  settings.m_nMaxFileSize = 1;  // MB
+  ASSERT_TRUE(run.Start(settings));
+  RunToEnd(run);
+  EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+  ASSERT_EQ(run.GetStatusText(), "Done");
+  const std::vector<std::string>& files = run.GetMadeOutputs();
+  ASSERT_GE(files.size(), 3u);
+  // One block: a data record of each of the 8 merged channels (10 bytes and
+  // the samples), and the end mark.
+  const uintmax_t limit = 1u << 20, block = 8 * (10 + 2 * kBlock) + 16;
+  CSamples all;
+  size_t count = 0;
+  for (size_t f = 0; f < files.size(); ++f) {
+    const uintmax_t size = std::filesystem::file_size(files[f]);
+    if (f + 1 < files.size()) {
+      EXPECT_GE(size, limit) << files[f];
+      EXPECT_LE(size, limit + block) << files[f];
+    }
+    for (const auto& [id, samples] : ReadSamples(files[f])) {
+      count += samples.size();
+      all[id].insert(samples.begin(), samples.end());
+    }
+  }
+  ASSERT_EQ(all.size(), 8u);
+  EXPECT_EQ(count, size_t(8 * parts * kBlock));
+  for (const auto& [id, samples] : all) {
+    const int input = id >= 10065 ? 1 : 0;
+    const int j = id - 10001 - 64 * input;
+    ASSERT_EQ(samples.size(), size_t(parts * kBlock)) << id;
+    for (const auto& [t, v] : samples) ASSERT_EQ(v, int16_t((5000 * input + 1000 * j + int(t)) % 30000)) << id << " at " << t;
+  }
+}
+
 TEST(MergeRun, StopAnswersDecideWhatStays) {
   struct SCase {
     int answer;
