@@ -270,33 +270,47 @@ void CDlgConversionOptions::OnProperties() {
 
 // ---- saving and opening ----
 
-void CDlgConversionOptions::SaveWorkspace(const std::string& iniPath) {
+bool CDlgConversionOptions::SaveWorkspace(const std::string& iniPath) {
   m_sIniPath = iniPath;
   const std::string path = m_workspace.GetPath();
-  if (!path.empty()) m_recent.AddToFront(path);
-  if (!iniPath.empty()) m_recent.Write(iniPath, kRecentSection);
-  if (path.empty()) return;
+  if (path.empty()) return true;
   m_workspace.AddMissingChannels();
   m_workspace.SetPath(path);
-  if (!m_workspace.Save())
+  // The recent list names only a file that was written.
+  if (!m_workspace.Save()) {
     MessageBox(FormatText("The workspace could not be written to %s.", path.c_str()), "Error", EPromptKind::eError);
+    return false;
+  }
+  const CRecentFiles before = m_recent;
+  m_recent.AddToFront(path);
+  if (!iniPath.empty() && !m_recent.Write(iniPath, kRecentSection)) {
+    m_recent = before;
+    MessageBox(FormatText("The list of recent workspaces could not be written to %s.", iniPath.c_str()), "Error",
+               EPromptKind::eError);
+    return false;
+  }
+  return true;
 }
 
-void CDlgConversionOptions::OnSave() {
+bool CDlgConversionOptions::OnSave() {
   UpdateData(true);
   if (m_workspace.GetPath().empty()) return OnSaveAs();
-  m_recent.AddToFront(m_workspace.GetPath());
-  SaveWorkspace(m_sIniPath);
+  return SaveWorkspace(m_sIniPath);
 }
 
-void CDlgConversionOptions::OnSaveAs() {
+bool CDlgConversionOptions::OnSaveAs() {
   UpdateData(true);
   const std::optional<std::string> path = ChooseWorkspaceToSave();
-  if (!path) return;
-  m_recent.AddToFront(*path);
+  if (!path) return true;
+  const std::string before = m_workspace.GetPath();
   m_workspace.SetPath(*path);
-  SaveWorkspace(m_sIniPath);
+  if (!SaveWorkspace(m_sIniPath)) {
+    // The workspace keeps the file it had; the edits stay unsaved.
+    m_workspace.SetPath(before);
+    return false;
+  }
   ShowTemplatePath();
+  return true;
 }
 
 void CDlgConversionOptions::OnOpen() {
@@ -320,11 +334,10 @@ void CDlgConversionOptions::OnOpen() {
 
 void CDlgConversionOptions::OnOK() {
   UpdateData(true);
-  if (m_workspace.GetPath().empty())
-    OnSaveAs();
-  else
-    SaveWorkspace(m_sIniPath);
-  EndDialog(IDOK);
+  // A save that failed keeps the dialog open with its edits; a Save As the
+  // user cancelled still closes it.
+  const bool saved = m_workspace.GetPath().empty() ? OnSaveAs() : SaveWorkspace(m_sIniPath);
+  if (saved) EndDialog(IDOK);
 }
 
 bool CDlgConversionOptions::OnCommand(uint32_t id) {
