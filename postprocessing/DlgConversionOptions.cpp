@@ -1,6 +1,7 @@
 #include "postprocessing/DlgConversionOptions.h"
 
 #include "platform/FormatText.h"
+#include "postprocessing/ChannelRows.h"
 #include "postprocessing/DlgConversionChannelProperties.h"
 #include "postprocessing/WorkspaceChooser.h"
 #include "ui/DialogRunner.h"
@@ -17,8 +18,6 @@ struct SColumnSpec {
 void AddColumns(CListCtrlModel& list, std::initializer_list<SColumnSpec> columns) {
   for (const SColumnSpec& c : columns) list.InsertColumn(list.GetColumnCount(), c.title, c.width);
 }
-
-std::string RateText(float rateHz) { return FormatText("%.3f KHz", rateHz / 1000.0); }
 
 bool AnySelected(const CListCtrlModel& list) {
   for (int r = 0; r < list.GetItemCount(); ++r)
@@ -132,9 +131,9 @@ void CDlgConversionOptions::ShowChannelRow(const SConversionChannelParams& recor
   list->SetItemText(row, 2, record.GetOutputChannelName());
   if (list == &m_ContinuousList) {
     list->SetItemText(row, 3, record.GetParams().sSegmentedChannelName);
-    list->SetItemText(row, 4, RateText(record.GetSamplingRate()));
+    list->SetItemText(row, 4, RateKHzText(record.GetSamplingRate()));
   } else {
-    list->SetItemText(row, 3, RateText(record.GetSamplingRate()));
+    list->SetItemText(row, 3, RateKHzText(record.GetSamplingRate()));
     if (list == &m_EventList) list->SetItemText(row, kMappingColumn, record.GetAnalogChannelName());
   }
   list->SetItemData(row, record.GetChannelId());

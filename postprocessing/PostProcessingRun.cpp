@@ -40,19 +40,12 @@ void RemoveFiles(const std::vector<std::string>& paths) {
   }
 }
 
-// The name of a channel in the outputs: the workspace's output name when it
-// has a record, else the row's own name.
-std::string OutputName(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
-  const int index = w.FindChannelParams(row.GetChannelId());
-  return index >= 0 ? w.GetChannelParams(index).GetOutputChannelName() : row.GetName();
-}
-
 SPassChannelOptions PassEntry(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
   SPassChannelOptions pass;
   pass.channel = static_cast<uint16_t>(row.GetChannelId());
   const int index = w.FindChannelParams(row.GetChannelId());
   if (index >= 0) pass.flag = w.GetChannelParams(index).GetConvert();
-  pass.name = OutputName(w, row);
+  pass.name = OutputNameOf(w, row);
   return pass;
 }
 
@@ -596,7 +589,7 @@ void CPostProcessingRun::FillDetectionEntry(SDetectionChannelOptions& entry, con
   entry.spikeChannel = NextSpikeChannelId();
   entry.frontEnd = row.GetSamplingRate();
   entry.writeContinuous = row.GetConvert();
-  entry.channelName = OutputName(w, row);
+  entry.channelName = OutputNameOf(w, row);
   entry.spikeName = row.GetSegmentedName();
 }
 
