@@ -152,6 +152,12 @@ TEST(MatImport, ScipyChannelsReadBackWithEverySample) {
   EXPECT_EQ(le::GetF64(bytes.data(), 20), 0.0);
   EXPECT_EQ(le::GetF64(bytes.data(), 28), 2.0);
   EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 5, bytes.end()), std::vector<uint8_t>(5, 0xFF));
+
+  // Its summary: the shorter last blocks leave no samples out, so no erase rows.
+  CScopedProgramHome home;
+  const SProgramRun summary = RunProgram(SorvaleBinary(), {map});
+  EXPECT_EQ(summary.exitCode, 0) << summary.err;
+  EXPECT_NE(summary.out.find("Total erase rows - 0\n"), std::string::npos) << summary.out;
 }
 
 // Variables in any order (here "data" first, an unknown text and another

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -59,6 +62,38 @@ void WriteRecording(const std::string& path, int blocks, bool closed = true, int
   if (closed) b.EndMark();
   b.Save(path);
 }
+
+// What the process writes to its standard error meanwhile (where the
+// toolkit's warnings go).
+class CStderrCapture {
+ public:
+  CStderrCapture() : m_file(std::tmpfile()) {
+    std::fflush(stderr);
+    m_saved = ::dup(2);
+    if (m_file) ::dup2(::fileno(m_file), 2);
+  }
+  ~CStderrCapture() { Stop(); }
+  std::string Stop() {
+    if (m_saved < 0) return m_text;
+    std::fflush(stderr);
+    ::dup2(m_saved, 2);
+    ::close(m_saved);
+    m_saved = -1;
+    if (m_file) {
+      std::rewind(m_file);
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;) m_text.append(buffer, n);
+      std::fclose(m_file);
+      m_file = nullptr;
+    }
+    return m_text;
+  }
+
+ private:
+  std::FILE* m_file;
+  int m_saved = -1;
+  std::string m_text;
+};
 
 // Enough blocks for a conversion to last several slices of steps.
 constexpr int kLongRecording = 40000;
@@ -481,9 +516,15 @@ TEST(MainWindowRoads, AnOpenFileComesToTheFrontAndARecentFileThatFailsSaysWhy) {
   EXPECT_TRUE(run.boxes.empty());
   SaveScreenshot(*run.face.Frame(), "OpenFileBroughtToTheFront");
 
-  // Closed and replaced by words: its recent entry says why it does not open.
-  run.ActiveView()->Close();
-  ASSERT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1; }));
+  // File > Close, without a word from the toolkit; then replaced by words,
+  // its recent entry says why it does not open.
+  {
+    CStderrCapture err;
+    run.Menu(*run.ActiveView(), ID_FILE_CLOSE);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1; }));
+    run.Pump();
+    EXPECT_EQ(err.Stop().find("Gtk-"), std::string::npos) << err.Stop();
+  }
   WriteFileText(first, "not a recording at all, only some words");
   const CRecentFileList& recent = run.app.Documents().RecentFiles();
   auto listed = [&recent](const std::string& path) {

@@ -6,17 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/gui/support/XPopupWindows.h"
+
 struct SXPoint {
   int x = 0;
   int y = 0;
   bool operator==(const SXPoint&) const = default;
-};
-
-struct SXRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
 };
 
 class CXClientWindows {
