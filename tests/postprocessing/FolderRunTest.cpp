@@ -347,6 +347,24 @@ TEST(FolderPostProcessing, SpikesBeforeTheFirstRecordPassedOnAreKept) {
   }
 }
 
+// No detection came before the recording's start: a spike in the first dead
+// time after it (1 ms here) is found, whether the recording starts at 0 or
+// later, and so is one at the start of the second block.
+TEST(FolderPostProcessing, SpikesInTheFirstDeadTimeAreFound) {
+  for (const uint32_t start : {0u, 20000u}) {
+    SCOPED_TRACE(start);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    WriteRecording(in.File("rec.map"), {15, kBlock + 5, 1200}, 24, {}, start);
+    WriteWorkspace(home, out.Path(), "Elec1");
+    const SProgramRun run = RunFolder(home, in.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const std::vector<std::pair<uint32_t, size_t>> expected = {
+        {start + 15, 30}, {start + kBlock + 5, 30}, {start + 1200, 30}};
+    EXPECT_EQ(SpikesIn(out.File("recPost.map")), expected);
+  }
+}
+
 // A workspace saved as a new one is made runs: RMS detection, 1 ms before and
 // 2 ms after the crossing (20 and 40 samples at 20 kHz).
 TEST(FolderPostProcessing, ANewWorkspaceRunsOnItsDefaults) {
