@@ -22,6 +22,7 @@
 #include "platform/TempFile.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
+#include "recording/ListFile.h"
 
 namespace {
 
@@ -420,6 +421,8 @@ void CPostProcessingRun::EndRun() {
       NoteFailure(FormatText("(%s)The output could not be written whole: %s", m_pSink->GetCurrentFileName().c_str(),
                              DescribeStatus(engine.GetLastFailure().m_eCode).c_str()));
       RemoveFiles(m_pSink->GetOutputFiles());
+      // The list of the outputs names only those that stay.
+      DropListFileEntries(engine.GetListFileName(), m_pSink->GetOutputFiles());
     } else if (cutShort && !failedSinceOpen) {
       for (const std::string& file : m_pSink->GetOutputFiles())
         m_shell.ReportLine(

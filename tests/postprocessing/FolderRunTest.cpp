@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -315,9 +316,30 @@ TEST(FolderPostProcessing, FullDiskFailsAndSaysSo) {
   EXPECT_NE(run.err.find("(" + disk.Path() + "/recPost."), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("could not be written whole: The disk is full."), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
-  // What could not be written whole is not left behind.
-  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
-  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
+  // What could not be written whole is not left behind, nor a list naming it.
+  EXPECT_TRUE(std::filesystem::is_empty(disk.Path()));
+}
+
+// The outputs of the recording that filled the disk go, and the list of the
+// outputs names only those of the recording before it, which stay.
+TEST(FolderPostProcessing, FullDiskKeepsTheListOfTheOutputsThatStay) {
+  // The writer stops when less than 30 MB would be left.
+  CScopedTmpfs disk(31 * 1024 * 1024, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  CScopedProgramHome home;
+  CTempDir in;
+  WriteRecording(in.File("a.map"), {1200}, 40);     // 20 KB of samples
+  WriteRecording(in.File("b.map"), {1200}, 8000);   // 4 MB
+  WriteWorkspace(home, disk.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("(" + disk.Path() + "/bPost."), std::string::npos) << run.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"aPost.map", "aPost.plx", "iPost.lsm"}));
+  EXPECT_EQ(ReadFileText(disk.Path() + "/iPost.lsm"), disk.Path() + "/aPost.map\n");
 }
 
 // With the detected channel's samples left out, the first records the writer
