@@ -22,6 +22,7 @@
 #include "platform/TempFile.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/SourceMapFiles.h"
 #include "recording/ListFile.h"
 
 namespace {
@@ -48,14 +49,6 @@ SPassChannelOptions PassEntry(const CConversionWorkspace& w, const CPostProcessi
   if (index >= 0) pass.flag = w.GetChannelParams(index).GetConvert();
   pass.name = OutputNameOf(w, row);
   return pass;
-}
-
-// Whether the folder holds a list file (.lsm).
-bool FolderHasListFile(const std::string& folder) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec) && EqualsNoCase(ExtensionOf(entry.path().string()), ".lsm")) return true;
-  return false;
 }
 
 // Stores the workspace's record of the channel back unchanged (marking it modified).
@@ -140,11 +133,7 @@ bool CPostProcessingRun::CheckStart() {
   if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
   if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
   if (m_aCheckedFiles.empty()) {
-    if (!FolderHasListFile(in))
-      return box(
-          FormatText("There is no recording to process: the source folder <%s> has no list file (.lsm) "
-                     "naming the map files to process.",
-                     in.c_str()));
+    if (SourceMapFiles(in, m_sSourceList).empty()) return box(NoMapFilesText(in, m_sSourceList));
     return box("There is no recording to process: no map file is checked.");
   }
   // The map and Plexon outputs are the only ones written.

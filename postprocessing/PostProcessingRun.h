@@ -64,6 +64,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
 
   // The checked rows of the file list, in list order.
   void SetCheckedFiles(const std::vector<std::string>& paths) { m_aCheckedFiles = paths; }
+  // The list file the rows come from ("": the source folder's own recordings).
+  void SetSourceList(const std::string& listPath) { m_sSourceList = listPath; }
   // The checked files the last start kept: each reads as a recording with
   // the channels of the first (the others are named among the failures).
   const std::vector<std::string>& GetPlayedFiles() const { return m_aPlayedFiles; }
@@ -142,6 +144,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   IShellServices& m_shell;
   ISpikesWindow* m_pSpikesWindow = nullptr;
   std::vector<std::string> m_aCheckedFiles;
+  std::string m_sSourceList;
   std::vector<std::string> m_aPlayedFiles;
   uint32_t m_uStrobedPort = 0;
   int m_nShowSegmentation = 1;

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
@@ -15,6 +18,7 @@
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -126,38 +130,80 @@ TEST(PostProcessingDialogRun, AListedRecordingWithOtherChannelsIsNamedAndLeftOut
   }
 }
 
-// Start on a folder that offers no recording says what is missing, in the
-// user's words: no internal file is named, and nothing runs.
-TEST(PostProcessingDialogRun, StartWithoutARecordingSaysWhatIsMissing) {
+// Outputs of a folder, sorted, removed once listed.
+std::vector<std::string> TakeOutputs(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) std::filesystem::remove(JoinPath(folder, name));
+  return names;
+}
+
+// The dialog and a folder run from the command line take the same
+// recordings: a folder without a list file gives both its own map files, and
+// a folder that offers none is refused by both in the same words, which say
+// when a list file names nothing that can be processed.
+TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
   struct SCase {
     const char* what;
-    bool list;
-    std::string text;
+    std::vector<std::string> recordings;  // made in the folder
+    std::string list;                     // job.lsm, when not empty
+    std::vector<std::string> outputs;     // empty: refused with refusal
+    std::string refusal;                  // after "No map files found in the folder <in>"
   };
-  SDialogOnFolder f;
-  planted::WriteRecording(f.in.File("rec.map"), {1200}, 8);
-  f.Open(RmsWorkspace);
   const SCase cases[] = {
-      {"no list file", false,
-       "There is no recording to process: the source folder <" + f.in.Path() +
-           "> has no list file (.lsm) naming the map files to process."},
-      {"nothing checked", true, "There is no recording to process: no map file is checked."},
+      {"no list file", {"a.map", "b.map"}, "", {"aPost.map", "aPost.plx", "bPost.map", "bPost.plx", "iPost.lsm"}},
+      {"no recording", {}, "", {}, "."},
+      {"a list naming nothing that can be processed",
+       {"rec.map"},
+       "missing.map\nrec.mpx\n",
+       {},
+       ": its list file job.lsm names no .map file that can be found."},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    f.shell.prompts.clear();
-    if (c.list) {
-      WriteFileText(f.in.File("job.lsm"), "rec.map\n");
-      f.dlg->SetSourceFolder(f.in.Path());
-      ASSERT_EQ(f.dlg->FileItems().size(), 1u);
-      f.dlg->SetFileItem(0, false, false);
+    SDialogOnFolder f;
+    for (const std::string& name : c.recordings) planted::WriteRecording(f.in.File(name), {1200, 2249}, 24);
+    WriteFileText(f.in.File("notes.txt"), "not a recording");
+    if (!c.list.empty()) WriteFileText(f.in.File("job.lsm"), c.list);
+    f.Open(RmsWorkspace);
+    std::vector<std::string> offered;
+    for (const std::string& path : f.dlg->SourceMapPaths()) offered.push_back(FileNameOfPath(path));
+    EXPECT_EQ(offered, c.outputs.empty() ? std::vector<std::string>{} : c.recordings);
+    const std::string refusal = "No map files found in the folder <" + f.in.Path() + ">" + c.refusal;
+
+    // The window.
+    EXPECT_TRUE(f.Run());
+    if (c.outputs.empty()) {
+      ASSERT_EQ(f.shell.prompts.size(), 1u);
+      EXPECT_EQ(f.shell.prompts[0].text, refusal);
+    } else {
+      for (const auto& p : f.shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
     }
-    f.dlg->OnCommand(postdlg::kStartStop);
-    EXPECT_FALSE(f.dlg->IsRunning());
-    ASSERT_EQ(f.shell.prompts.size(), 1u);
-    EXPECT_EQ(f.shell.prompts[0].text, c.text);
-    EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
+    EXPECT_EQ(TakeOutputs(f.out.Path()), c.outputs);
+
+    // The command line, without a display.
+    const SProgramRun run = RunProgram(SorvaleBinary(), {f.in.Path() + "/"},
+                                       {{"SORVALE_HOME", f.home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+    EXPECT_EQ(run.exitCode, c.outputs.empty() ? 1 : 0) << run.err;
+    if (c.outputs.empty()) EXPECT_NE(run.err.find(refusal + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(TakeOutputs(f.out.Path()), c.outputs);
   }
+}
+
+// Start with every recording unchecked says so, and nothing runs.
+TEST(PostProcessingDialogRun, StartWithNothingCheckedSaysSo) {
+  SDialogOnFolder f;
+  planted::WriteRecording(f.in.File("rec.map"), {1200}, 8);
+  WriteFileText(f.in.File("job.lsm"), "rec.map\n");
+  f.Open(RmsWorkspace);
+  ASSERT_EQ(f.dlg->FileItems().size(), 1u);
+  f.dlg->SetFileItem(0, false, false);
+  f.dlg->OnCommand(postdlg::kStartStop);
+  EXPECT_FALSE(f.dlg->IsRunning());
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].text, "There is no recording to process: no map file is checked.");
+  EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
 }
 
 }  // namespace
