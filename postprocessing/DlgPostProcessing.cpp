@@ -12,6 +12,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 #include "postprocessing/DlgConversionOptions.h"
+#include "postprocessing/PlayedRecordings.h"
 #include "postprocessing/WorkspaceChooser.h"
 #include "recording/ListFile.h"
 #include "ui/DialogRunner.h"
@@ -189,14 +190,14 @@ void CDlgPostProcessing::LoadListFile() {
 void CDlgPostProcessing::ScanSelectedFiles() {
   m_rows.Clear();
   m_workspace.RemoveAllChannelHeaders();
+  // The rows of the recordings a run can play on one set of channels.
+  std::vector<std::string> selected;
   for (const SFileItem& item : m_fileItems)
-    if (item.selected) m_rows.ReadMapChannels(m_aSourceMapPaths[item.index]);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+    if (item.selected) selected.push_back(m_aSourceMapPaths[item.index]);
+  for (const std::string& path : CPlayedRecordings(selected).Playable()) m_rows.ReadMapChannels(path);
   bool mismatch = false;
   m_channelItems.clear();
-  for (const CPostProcessingChannel* row : CompareTemplate(m_rows, ConvertLogPath(), local, mismatch))
+  for (const CPostProcessingChannel* row : CompareTemplateNow(m_rows, mismatch))
     m_channelItems.push_back({row->GetChannelId(), row->GetSortFlag() != 0, false});
   // One warning however often the files are scanned before it is shown.
   if (mismatch && !m_bMismatchPending) m_bMismatchPending = PostMessage(kWmTemplateMismatch);
@@ -480,7 +481,17 @@ void CDlgPostProcessing::StartStop() {
     m_run.SetCheckedFiles(checked);
     m_run.SetShowSegmentation(m_nShowSegmentation);
   }
+  const std::vector<std::string> rowSources = m_rows.Sources();
   m_run.OnStartStop();
+  // The run read the rows again from the recordings it plays.
+  if (m_rows.Sources() != rowSources) {
+    m_channelItems.clear();
+    for (const CPostProcessingChannel& row : m_rows.Rows())
+      if (row.IsContinuous() && !row.GetSegmentedName().empty())
+        m_channelItems.push_back({row.GetChannelId(), row.GetSortFlag() != 0, false});
+    FillPortCombo();
+    Notify(EPostDialogChange::eLists);
+  }
   UpdateRunControls();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ShellServices.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/PlayedRecordings.h"
 #include "postprocessing/PostProcessingRun.h"
 #include "postprocessing/RecentFiles.h"
 #include "postprocessing/SourceMapFiles.h"
@@ -64,19 +65,13 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   const std::string list = lists.empty() ? std::string() : JoinPath(folder, lists.front());
   const std::vector<std::string> files = SourceMapFiles(folder, list);
   if (files.empty()) return Fail(shell, NoMapFilesText(folder, list)), 1;
-  // The rows come from the recordings that can be read; the others are
-  // named by the run, which leaves them out.
+  // The rows and the workspace's comparison come from the recordings that
+  // can be played; the others are named by the run, which leaves them out.
   CChannelRows rows(workspace);
-  for (const std::string& file : files) rows.ReadMapChannels(file);
-
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  for (const std::string& file : CPlayedRecordings(files).Playable()) rows.ReadMapChannels(file);
   bool mismatch = false;
-  CompareTemplate(rows, ConvertLogPath(), local, mismatch);
-  if (mismatch)
-    return Fail(shell, FormatText("The workspace %s does not match the recordings: see %s.",
-                                  workspace.GetPath().c_str(), ConvertLogPath().c_str())), 1;
+  CompareTemplateNow(rows, mismatch);
+  if (mismatch) return Fail(shell, TemplateMismatchText(workspace.GetPath())), 1;
 
   CPostProcessingRun run(workspace, rows, shell);
   run.SetCheckedFiles(files);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <new>
 
-#include "engine/LoggingHandler.h"
 #include "common/StatusCodes.h"
+#include "engine/LoggingHandler.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandlerMapping.h"
 #include "filters/FilterOnLineToOffLineTagging.h"
@@ -22,6 +22,7 @@
 #include "platform/TempFile.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/PlayedRecordings.h"
 #include "postprocessing/SourceMapFiles.h"
 #include "recording/ListFile.h"
 
@@ -141,8 +142,9 @@ bool CPostProcessingRun::CheckStart() {
     return box(
         "There is no output to write: please check \"Save as map format.\" or \"Save as plx format.\" "
         "(\"Save As Map\" or \"Save As Plx\" in the workspace).");
-  if (!CheckDetectionSettings()) return false;
   if (!ChooseRecordings()) return false;
+  if (!TakeRowsOfPlayedRecordings()) return false;
+  if (!CheckDetectionSettings()) return false;
 
   // Existing outputs: one question, at the first found.
   const char* extensions[] = {".map", ".plx", ".smr"};
@@ -174,31 +176,23 @@ bool CPostProcessingRun::CheckStart() {
 }
 
 bool CPostProcessingRun::ChooseRecordings() {
-  // The source plays every recording on the definitions of the first one it
-  // plays: a recording that cannot be read, or whose channels differ, is
-  // left out before anything is written for it.
+  // The source plays every recording on one set of channel definitions: a
+  // recording that cannot be read, or whose channels differ, is left out
+  // before anything is written for it.
   m_aPlayedFiles.clear();
-  SRecordingDefinitions first;
-  std::string firstPath;
-  for (const std::string& file : m_aCheckedFiles) {
-    const SRecordingDefinitions own = CFilterFileMap::ReadDefinitionsOf(file);
-    std::string why;
-    if (!own.problem.empty()) {
-      why = "it cannot be read as a recording: " + own.problem;
-    } else if (!firstPath.empty() && !SameChannelDefinitions(first, own)) {
-      why = "its channels differ from those of " + firstPath +
-            ", whose channel definitions the run uses for every recording; process it in a run of its own";
-    } else if (!own.closed && m_shell.Prompt(file, "Error in the input file (the file is not closed).\nContinue?",
-                                             EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+  CPlayedRecordings recordings(m_aCheckedFiles);
+  for (size_t i = 0; i < recordings.GetCount(); ++i) {
+    const std::string& file = recordings.GetPath(i);
+    std::string why = recordings.Problem(i);
+    if (why.empty() && !recordings.GetDefinitions(i).closed &&
+        m_shell.Prompt(file, "Error in the input file (the file is not closed).\nContinue?", EPromptKind::eYesNo,
+                       eAnswerNo) != eAnswerYes) {
       why = "the file is not closed (its recording may have been cut short)";
+      recordings.LeaveOut(i);
     }
     if (!why.empty()) {
       NoteFailure(FormatText("(%s)Not processed: %s.", file.c_str(), why.c_str()));
       continue;
-    }
-    if (firstPath.empty()) {
-      first = own;
-      firstPath = file;
     }
     m_aPlayedFiles.push_back(file);
   }
@@ -243,6 +237,22 @@ std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, 
       "\"%s\" of %g ms starts segments earlier than its \"Test Time\" of %g ms keeps them (at %g Hz in blocks of up "
       "to %d samples, no segment can start earlier than %g ms)",
       key, offset, p.fTestTime, rate, block, -double(reach.reachBack) * 1000.0 / rate);
+}
+
+bool CPostProcessingRun::TakeRowsOfPlayedRecordings() {
+  // Rows read from a recording of other channels than those played (one left
+  // out at the question) are read again from the recordings played.
+  const std::vector<std::string>& sources = m_rows.Sources();
+  if (sources.empty() || m_aPlayedFiles.empty() ||
+      SameChannelDefinitions(CFilterFileMap::ReadDefinitionsOf(m_aPlayedFiles.front()),
+                             CFilterFileMap::ReadDefinitionsOf(sources.front())))
+    return true;
+  m_rows.ReadMapChannelsAnew(m_aPlayedFiles);
+  bool mismatch = false;
+  CompareTemplateNow(m_rows, mismatch);
+  if (!mismatch) return true;
+  m_shell.Prompt("Post Processing", TemplateMismatchText(m_workspace.GetPath()), EPromptKind::eError, eAnswerOk);
+  return false;
 }
 
 bool CPostProcessingRun::CheckDetectionSettings() {

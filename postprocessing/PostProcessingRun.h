@@ -119,6 +119,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Keeps the checked files that can be played on the first one's
   // definitions, noting the others; false (after a box) when none is left.
   bool ChooseRecordings();
+  // The rows (and the workspace's comparison) from the recordings played;
+  // false (after a box) when the workspace does not match them.
+  bool TakeRowsOfPlayedRecordings();
   // Refuses detection settings that a stage could not run, naming channel and key.
   bool CheckDetectionSettings();
   // Why some segments of a row segmented by online detections would have

@@ -279,6 +279,34 @@ TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {
   EXPECT_FALSE(FileExists(out.File("recPost.map")));
 }
 
+// The workspace is compared with the recordings the run plays: one left out
+// (not closed, and naming its channel otherwise) neither stops the run with
+// a mismatch nor names the outputs' channels.
+TEST(FolderPostProcessing, TheWorkspaceIsComparedWithTheRecordingsPlayedOnly) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  CMapFileBuilder other;
+  other.Header({.endTime = 1.0});
+  other.System({.boards = 1});
+  other.Board({.channelRecords = 1, .analogIn = 1});
+  SChannelFields sine = Continuous(kSource, "Sine997Hz", kBlock + 2);
+  sine.rateKHz = 44.0f;
+  other.Channel(sine);
+  other.Group({});
+  for (int i = 0; i < 8; ++i)
+    other.BoardData(1, CBoardItems().Analog(kSource, std::vector<int16_t>(kBlock, 5), uint32_t(i * kBlock)));
+  other.Save(in.File("a.map"));  // no end mark
+  WriteRecording(in.File("rec.map"), {1200, 3333}, 24);
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("(" + in.File("a.map") + ")Not processed: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
+  EXPECT_EQ(SpikesIn(out.File("recPost.map")), (std::vector<std::pair<uint32_t, size_t>>{{1200, 30}, {3333, 30}}));
+  EXPECT_EQ(ReadFileText(home.File("ConvertLog.txt")).find("Channel "), std::string::npos);
+  EXPECT_FALSE(FileExists(out.File("aPost.map")));
+}
+
 TEST(FolderPostProcessing, FoldersThatCannotBeProcessedFailWithAMessage) {
   CScopedProgramHome home;
   CTempDir in, out;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,9 +18,11 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
+#include "recording/MapRecordWalk.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -137,6 +142,149 @@ std::vector<std::string> TakeOutputs(const std::string& folder) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) std::filesystem::remove(JoinPath(folder, name));
   return names;
+}
+
+// A recording of continuous channels 10001 and 10002 named as given: noise
+// of +-100 counts with spikes of 3000 counts at the given samples of each, in
+// blocks of 250 samples; without the end mark when not closed.
+std::string WriteTwoChannels(const std::string& path, const std::array<std::string, 2>& names, float rateKHz,
+                             const std::array<std::vector<uint32_t>, 2>& spikes, int blocks, bool closed) {
+  using namespace mapbuild;
+  const int block = planted::kBlock;
+  CMapFileBuilder b;
+  b.Header({.endTime = blocks * block / (rateKHz * 1000.0)});
+  b.System({.boards = 1});
+  b.Board({.channelRecords = 2, .analogIn = 2});
+  for (int c = 0; c < 2; ++c) {
+    SChannelFields ch = Continuous(uint16_t(10001 + c), names[size_t(c)], block + 2);
+    ch.rateKHz = rateKHz;
+    b.Channel(ch);
+  }
+  b.Group({});
+  std::array<std::vector<int16_t>, 2> signal;
+  std::mt19937 rng(3);
+  for (int c = 0; c < 2; ++c) {
+    signal[size_t(c)].resize(size_t(blocks * block));
+    for (int16_t& v : signal[size_t(c)]) v = (rng() & 1) ? 100 : -100;
+    for (uint32_t at : spikes[size_t(c)])
+      for (uint32_t k = 0; k < 4; ++k) signal[size_t(c)][at + k] = int16_t(k == 1 ? 3000 : 1500);
+  }
+  for (int i = 0; i < blocks; ++i) {
+    CBoardItems items;
+    for (int c = 0; c < 2; ++c)
+      items.Analog(
+          int16_t(10001 + c),
+          std::vector<int16_t>(signal[size_t(c)].begin() + i * block, signal[size_t(c)].begin() + (i + 1) * block),
+          uint32_t(i * block));
+    b.BoardData(1, items);
+  }
+  if (closed) b.EndMark();
+  b.Save(path);
+  return path;
+}
+
+struct SChannelOut {
+  std::string name;
+  float rateKHz;
+  bool operator==(const SChannelOut&) const = default;
+  friend void PrintTo(const SChannelOut& c, std::ostream* os) { *os << c.name << " at " << c.rateKHz << " kHz"; }
+};
+
+// The analog channels a map file defines: number, name and rate, by the
+// record layouts of the map-file format.
+std::map<uint16_t, SChannelOut> ChannelsOf(const std::string& path) {
+  std::map<uint16_t, SChannelOut> channels;
+  CMapRecordWalk walk;
+  if (!walk.Open(path)) return channels;
+  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
+    if (role != EMapDefinition::eChannel || r.Type() != '2' || r.I16(8) == 0) return;
+    const int16_t mode = r.I16(18);
+    const size_t nameAt = mode == 0 ? 38 : mode == 1 ? 48 : mode == 3 ? 82 : 42;
+    channels[r.U16(12)] = {r.Text(nameAt), r.F32(24)};
+  });
+  return channels;
+}
+
+// A new workspace (its defaults: RMS detection, 1 ms before and 2 ms after
+// the crossing) writing map files to out.
+bool NewWorkspace(const std::string& path, const std::string& out) {
+  CConversionWorkspace w;
+  w.SetPath(path);
+  w.SetOutputFolder(out);
+  w.SetSaveAsMap(1);
+  return w.Save() == 1;
+}
+
+// A folder of two good recordings and, sorted first, one that is not closed
+// and has other channels (another name and rate, one channel fewer): the
+// rows, the outputs and their segmentation come from the good recordings
+// only, in the window and from the command line; the other one is named.
+// When the good ones are not closed either, the first recording stands for
+// the rest until the user leaves it out: the rows are then read again from
+// the recordings the user keeps.
+TEST(PostProcessingDialogRun, RowsComeFromTheRecordingsPlayedOnly) {
+  const std::array<std::vector<uint32_t>, 2> spikes = {std::vector<uint32_t>{1200, 25000, 50000},
+                                                       std::vector<uint32_t>{3000, 40000}};
+  const std::map<uint16_t, SChannelOut> channels = {
+      {10001, {"Elec1", 20.0f}}, {10002, {"Elec2", 20.0f}}, {10003, {"Elec1_s", 20.0f}}, {10004, {"Elec2_s", 20.0f}}};
+  for (const bool goodOnesClosed : {true, false}) {
+    SCOPED_TRACE(goodOnesClosed ? "good ones closed" : "none closed");
+    SDialogOnFolder f;
+    WriteTwoChannels(f.in.File("a.map"), {"Sine997Hz", "Sine997Hz"}, 44.0f, {}, 240, false);
+    for (const char* name : {"b.map", "c.map"})
+      WriteTwoChannels(f.in.File(name), {"Elec1", "Elec2"}, 20.0f, spikes, 240, goodOnesClosed);
+    f.Open(NewWorkspace);
+    // The segmentation list: the good recordings' channels, before the run
+    // when they are closed, after the start in any case.
+    const auto shown = [&] {
+      std::vector<std::string> names;
+      for (const CDlgPostProcessing::SChannelItem& item : f.dlg->ChannelItems())
+        names.push_back(f.dlg->RowOf(item)->GetName());
+      return names;
+    };
+    if (goodOnesClosed) EXPECT_EQ(shown(), (std::vector<std::string>{"Elec1", "Elec2"}));
+
+    const auto checkOutputs = [&] {
+      for (const char* name : {"bPost.map", "cPost.map"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ChannelsOf(f.out.File(name)), channels);
+        std::map<uint16_t, std::vector<std::pair<uint32_t, size_t>>> segments;
+        size_t continuous = 0;
+        for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File(name))) {
+          if (b.id >= 10003) segments[b.id].push_back({b.timeStamp, b.samples.size()});
+          if (b.id <= 10002) continuous += b.samples.size();
+        }
+        EXPECT_EQ(continuous, 2u * 240 * planted::kBlock);
+        for (int c = 0; c < 2; ++c) {
+          std::vector<std::pair<uint32_t, size_t>> expected;
+          for (uint32_t at : spikes[size_t(c)]) expected.push_back({at, 60});
+          EXPECT_EQ(segments[uint16_t(10003 + c)], expected) << c;
+        }
+      }
+      EXPECT_FALSE(FileExists(f.out.File("aPost.map")));
+    };
+    const std::string refused = "(" + f.in.File("a.map") + ")Not processed: " +
+                                (goodOnesClosed ? "its channels differ from those of " + f.in.File("b.map")
+                                                : std::string("the file is not closed"));
+
+    // The window: a is left out, b and c are kept at the question.
+    if (!goodOnesClosed)
+      for (int answer : {eAnswerNo, eAnswerYes, eAnswerYes}) f.shell.QueueAnswer(answer);
+    ASSERT_TRUE(f.Run());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Elec1", "Elec2"}));
+    ASSERT_FALSE(f.shell.prompts.empty());
+    EXPECT_EQ(f.shell.prompts.back().text.rfind(refused, 0), 0u) << f.shell.prompts.back().text;
+    checkOutputs();
+    TakeOutputs(f.out.Path());
+    if (!goodOnesClosed) continue;  // unattended, an unclosed recording is left out
+
+    // The command line.
+    const SProgramRun run = RunProgram(SorvaleBinary(), {f.in.Path() + "/"},
+                                       {{"SORVALE_HOME", f.home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+    checkOutputs();
+  }
 }
 
 // The dialog and a folder run from the command line take the same
