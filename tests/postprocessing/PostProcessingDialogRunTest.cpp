@@ -242,7 +242,9 @@ TEST(PostProcessingDialogRun, RowsComeFromTheRecordingsPlayedOnly) {
         names.push_back(f.dlg->RowOf(item)->GetName());
       return names;
     };
-    if (goodOnesClosed) EXPECT_EQ(shown(), (std::vector<std::string>{"Elec1", "Elec2"}));
+    if (goodOnesClosed) {
+      EXPECT_EQ(shown(), (std::vector<std::string>{"Elec1", "Elec2"}));
+    }
 
     const auto checkOutputs = [&] {
       for (const char* name : {"bPost.map", "cPost.map"}) {
@@ -300,7 +302,7 @@ TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
     std::string refusal;                  // after "No map files found in the folder <in>"
   };
   const SCase cases[] = {
-      {"no list file", {"a.map", "b.map"}, "", {"aPost.map", "aPost.plx", "bPost.map", "bPost.plx", "iPost.lsm"}},
+      {"no list file", {"a.map", "b.map"}, "", {"aPost.map", "aPost.plx", "bPost.map", "bPost.plx", "iPost.lsm"}, ""},
       {"no recording", {}, "", {}, "."},
       {"a list naming nothing that can be processed",
        {"rec.map"},
@@ -334,7 +336,9 @@ TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
     const SProgramRun run = RunProgram(SorvaleBinary(), {f.in.Path() + "/"},
                                        {{"SORVALE_HOME", f.home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
     EXPECT_EQ(run.exitCode, c.outputs.empty() ? 1 : 0) << run.err;
-    if (c.outputs.empty()) EXPECT_NE(run.err.find(refusal + "\n"), std::string::npos) << run.err;
+    if (c.outputs.empty()) {
+      EXPECT_NE(run.err.find(refusal + "\n"), std::string::npos) << run.err;
+    }
     EXPECT_EQ(TakeOutputs(f.out.Path()), c.outputs);
   }
 }
