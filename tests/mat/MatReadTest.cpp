@@ -240,6 +240,12 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       {"matimport-oom-name-type-5ef711e3.mat", 0, "the variable at byte 128",
        " is damaged: its name is missing or of no known type"},
       {"matfuzz-oom-sparse-parts-2eac1eaf.mat", 0, "variable \"Matrix\"", " is damaged: a part is cut short"},
+      // A variable of 57 bytes, no multiple of 8, followed at once by a
+      // structure of 1 x 1920229709 elements of 2 fields (30 GB of places
+      // for them), or of 1 x 35389441 elements of 539 fields (152 GB): the
+      // structure is where the reader takes it, not 8 bytes further on.
+      {"matfuzz-mat5-30gb.mat", 2, "variable \"Info\"", " is damaged: its name is missing or of no known type"},
+      {"matfuzz-mat5-152gb.mat", 2, "variable \"Info\"", " is damaged: its field names are cut short"},
   };
   // matio is loaded before the limit, so only reading counts.
   MATFile* warmUp = matOpen(ReproFixturePath(cases[1].file).c_str(), "r");
