@@ -8,9 +8,12 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "dialogs/MatImportHelper.h"
 #include "ui/wx/WxToolkit.h"
 
 int main(int argc, char** argv) {
+  // The MATLAB import's reader is this program started again.
+  if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) return helper;
   ::testing::InitGoogleTest(&argc, argv);
   // The toolkit owns the application object and deletes it in wxEntryCleanup.
   PrepareToolkitStart();
