@@ -5,6 +5,7 @@
 // bench/mat_import_bench.sh makes the file and measures its floor.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +17,7 @@
 #include "platform/window/HeadlessEventLoop.h"
 
 int main(int argc, char** argv) {
-  if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) return helper;
+  if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s IN.mat OUT.map\n", argv[0]);
     return 2;

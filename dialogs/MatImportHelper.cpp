@@ -83,13 +83,11 @@ int RunMatImportHelperIfAsked(int argc, char** argv) {
   // sorvale --sorvale-mat-import-reader PARENT CPU-SECONDS MEMORY-BYTES PATH
   uint64_t parent = 0, cpu = 0, memory = 0;
   if (argc != 6 || !ParseNumber(argv[2], parent) || !ParseNumber(argv[3], cpu) || !ParseNumber(argv[4], memory))
-    _exit(2);
+    return 2;
   // The libraries are loaded before the limits, which then bound only what
   // reading the file takes.
   std::string why;
   (void)matlayer::LoadMatio(why);
-  if (!HelperLimits(static_cast<pid_t>(parent), static_cast<unsigned>(cpu), memory)) _exit(3);
-  const bool done = WriteMatImportFrames(argv[5], kHelperChannelFd);
-  // Nothing of the process is needed any more (and nothing is to be flushed).
-  _exit(done ? 0 : 4);
+  if (!HelperLimits(static_cast<pid_t>(parent), static_cast<unsigned>(cpu), memory)) return 3;
+  return WriteMatImportFrames(argv[5], kHelperChannelFd) ? 0 : 4;
 }

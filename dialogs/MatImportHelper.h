@@ -13,7 +13,8 @@ inline constexpr const char* kMatImportHelperArgument = "--sorvale-mat-import-re
 
 // Every program that runs the import calls this first thing in main: when
 // the process is such a helper, it does the helper's work and gives its
-// exit status; otherwise -1, and the program goes on.
+// exit status, with which the program then ends at once (_exit: nothing
+// of it is to be flushed or checked); otherwise -1, and the program goes on.
 int RunMatImportHelperIfAsked(int argc, char** argv);
 
 // The helper's work, also run on a thread of this process for the fuzz

@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* kSelf = "/proc/self/exe";
 
+#ifndef SORVALE_ADDRESS_SANITIZER
 // Bytes of the process's address space (0 when unknown).
 uint64_t AddressSpaceBytes() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -37,6 +38,7 @@ uint64_t AddressSpaceBytes() {
   std::fclose(statm);
   return read == 1 ? uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE)) : 0;
 }
+#endif
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <wx/app.h>
@@ -13,7 +15,7 @@
 
 int main(int argc, char** argv) {
   // The MATLAB import's reader is this program started again.
-  if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) return helper;
+  if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
   ::testing::InitGoogleTest(&argc, argv);
   // The toolkit owns the application object and deletes it in wxEntryCleanup.
   PrepareToolkitStart();

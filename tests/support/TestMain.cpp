@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "dialogs/MatImportHelper.h"
 
 int main(int argc, char** argv) {
-  if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) return helper;
+  if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
