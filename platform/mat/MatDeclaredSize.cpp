@@ -58,6 +58,9 @@ uint64_t StoredSize(uint32_t type) {
   }
 }
 
+// miINT8 to miDOUBLE, miINT64 and miUINT64.
+bool IsNumberType(uint32_t type) { return (type >= 1 && type <= 7) || type == 9 || type == 12 || type == 13; }
+
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
   if (a == 0 || b == 0) return 0;
   return a > UINT64_MAX / b ? UINT64_MAX : a * b;
@@ -122,7 +125,9 @@ class CElementWalk {
       in = left;
     }
     left -= in;
-    if (in == 0) return true;  // an empty array
+    // An empty field or cell element; a variable of no bytes at all is no
+    // variable, and the reader would take what follows for its parts.
+    if (in == 0) return depth == 0 ? Damaged(where, "its tag claims no bytes") : true;
     if (depth > kMaxNestingDepth)
       return Damaged(m_topWhere, "its arrays are nested more than " + std::to_string(kMaxNestingDepth) + " deep");
 
@@ -237,6 +242,8 @@ class CElementWalk {
     for (int part = 0; part < (array.complex ? 4 : 3); ++part) {
       STag tag;
       if (!Tag(left, tag) || !Data(left, tag, nullptr, 0)) return Damaged(array.where, "a part is cut short");
+      // The reader goes its own way through a part of no number type.
+      if (!IsNumberType(tag.type)) return Damaged(array.where, "a part is of no known type");
     }
     return true;
   }

@@ -246,6 +246,13 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       // structure is where the reader takes it, not 8 bytes further on.
       {"matfuzz-mat5-30gb.mat", 2, "variable \"Info\"", " is damaged: its name is missing or of no known type"},
       {"matfuzz-mat5-152gb.mat", 2, "variable \"Info\"", " is damaged: its field names are cut short"},
+      // A variable whose tag claims no bytes, followed by a structure of
+      // 1 x 1073741825 elements (8 GB of places) the reader takes for it.
+      {"matfuzz-mat5-empty-tag-8g.mat", 0, "the variable at byte 128", " is damaged: its tag claims no bytes"},
+      // A sparse matrix whose parts are of no number type, which the reader
+      // passes over its own way into the doubles after them (one read as a
+      // size of 1 GB).
+      {"matfuzz-mat5-sparse-part-1g.mat", 0, "variable \"Matrix\"", " is damaged: a part is of no known type"},
   };
   // matio is loaded before the limit, so only reading counts.
   MATFile* warmUp = matOpen(ReproFixturePath(cases[1].file).c_str(), "r");
