@@ -2,8 +2,10 @@
 // the 100 ms poll and the end of the dialog.
 #include "dialogs/DlgMatlabFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <system_error>
 
 CDlgMatlabFile::CDlgMatlabFile(CWindow& parent, std::string sourcePath, std::string targetPath)
@@ -35,13 +37,14 @@ void CDlgMatlabFile::OnInitDialog() {
   m_nShownProgress = 0;
   m_fProgressDivisor = 1.0f;
   // What the file holds is read by the worker's helper, never here: this
-  // only sees that there is a file to read.
-  std::FILE* source = std::fopen(m_sSourcePath.c_str(), "rb");
-  if (!source) {
+  // only sees that there is a file to read (without waiting for a pipe's
+  // writer).
+  const int source = open(m_sSourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) {
     MessageBox("Could not open matlab file.", "Error", EPromptKind::eError, eAnswerOk);
     return;
   }
-  std::fclose(source);
+  close(source);
   if (!StartImportThread()) MessageBox("Could not create thread.", "Error", EPromptKind::eError, eAnswerOk);
 }
 

@@ -123,7 +123,6 @@ CHelperProcess::SEnding CHelperProcess::Wait(bool killFirst) {
     pid = m_pid;
     if (pid > 0 && killFirst) kill(pid, SIGKILL);
   }
-  SEnding ending;
   if (pid > 0) {
     // Waited for without reaping, so Kill meanwhile still names this helper.
     siginfo_t info{};
@@ -132,15 +131,15 @@ CHelperProcess::SEnding CHelperProcess::Wait(bool killFirst) {
     std::lock_guard<std::mutex> lock(m_mutex);
     int status = 0;
     if (m_pid == pid && waitpid(pid, &status, 0) == pid) {
-      ending.exited = WIFEXITED(status);
-      ending.status = ending.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+      m_ending.exited = WIFEXITED(status);
+      m_ending.status = m_ending.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     }
     m_pid = -1;
   }
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_channel >= 0) close(m_channel);
   m_channel = -1;
-  return ending;
+  return m_ending;
 }
 
 bool HelperLimits(pid_t parentPid, unsigned cpuSeconds, uint64_t memoryBytes) {

@@ -39,12 +39,14 @@ class CHelperProcess {
     bool exited = false;  // with a status, not by a signal
     int status = 0;       // exit status, or the signal
   };
-  // Waits for the helper to end (killing it first when kill is set).
+  // Waits for the helper to end (killing it first when kill is set); once
+  // it has ended, how it did.
   SEnding Wait(bool kill);
 
  private:
   std::mutex m_mutex;
   pid_t m_pid = -1;  // until reaped
+  SEnding m_ending;  // once reaped
   int m_channel = -1;
 };
 

@@ -47,6 +47,10 @@ void ResolveHdf5() {
       Resolve(library, "H5T_NATIVE_DOUBLE_g", h.nativeDouble) &&
       Resolve(library, "H5T_NATIVE_USHORT_g", h.nativeUint16) &&
       Resolve(library, "H5T_NATIVE_ULLONG_g", h.nativeUint64) && h.open() >= 0;
+  // A file names the filters of its data; none is looked for among the
+  // libraries of the plugin folders.
+  using SetLoading = herr_t (*)(unsigned);
+  if (auto setLoading = reinterpret_cast<SetLoading>(dlsym(library, "H5PLset_loading_state"))) setLoading(0);
 }
 
 }  // namespace
