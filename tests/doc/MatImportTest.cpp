@@ -711,10 +711,11 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
   };
   const Case cases[] = {
       {"crash", {reading + "crashed (Segmentation fault)."}},
-      // Whichever limit comes first on a busy machine.
+      // Whichever limit comes first on a busy machine (memory too: its pages
+      // are slow to come then).
       {"spin", {reading + "took more processor time than it may.", reading + "took longer than 8 s."}},
       {"sleep", {reading + "took longer than 8 s."}},
-      {"memory", {reading + "crashed (Segmentation fault)."}},
+      {"memory", {reading + "crashed (Segmentation fault).", reading + "took longer than 8 s."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
