@@ -18,8 +18,14 @@ class CHelperImportSource : public IMatImportSource {
     std::error_code failed;
     const uint64_t bytes = std::filesystem::file_size(path, failed);
     m_limits = MatImportLimits(failed ? 0 : bytes);
+    // The helper works in another folder.
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    if (failed) {
+      why = "the current folder is gone";
+      return false;
+    }
     return m_process.Start({kMatImportHelperArgument, std::to_string(getpid()), std::to_string(m_limits.cpuSeconds),
-                            std::to_string(m_limits.memoryBytes), path},
+                            std::to_string(m_limits.memoryBytes), absolute.string()},
                            m_limits.memoryBytes, why);
   }
   int Channel() const override { return m_process.Channel(); }

@@ -83,8 +83,10 @@ bool CHelperProcess::Start(const std::vector<std::string>& arguments, uint64_t m
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, ends[1], kHelperChannelFd);
-  // Nothing else of ours (open recordings, outputs) reaches the helper.
+  // Nothing else of ours (open recordings, outputs) reaches the helper, and
+  // it works in the root folder (ours may be gone).
   posix_spawn_file_actions_addclosefrom_np(&actions, kHelperChannelFd + 1);
+  posix_spawn_file_actions_addchdir_np(&actions, "/");
   // The helper starts with default signal handling and no blocked signals.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);

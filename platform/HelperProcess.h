@@ -4,7 +4,7 @@
 // found through a path or a shell) started with the arguments its caller
 // gives, its standard streams on /dev/null, no other descriptor of ours
 // but the near end of a socket on which it talks back (descriptor 3 in the
-// helper). The helper bounds itself (HelperLimits) before it reads anything;
+// helper), in the root folder (paths given to it must be absolute). The helper bounds itself (HelperLimits) before it reads anything;
 // it dies with its parent.
 
 #include <sys/types.h>
