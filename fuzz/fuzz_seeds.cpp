@@ -92,6 +92,22 @@ bool MapSeeds(const std::string& folder) {
     b.EndMark();
     b.Save(folder + "wide_window.map");
   }
+  {
+    // A window the export writes whole (4,000 s at 44 kHz, 352 MB of
+    // samples, mostly zeros): more than a fuzz target may allocate at once,
+    // so the variable must be streamed.
+    CMapFileBuilder b;
+    b.Header({.startTime = 0.0, .endTime = 4000.0, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1});
+    SChannelFields channel = Continuous(10001, "Wide", 66);
+    channel.rateKHz = 44.0f;
+    b.Channel(channel);
+    b.AnalogData(10001, std::vector<int16_t>(64, 7), 10);
+    b.AnalogData(10001, std::vector<int16_t>(64, -7), 44000u * 3999u);
+    b.EndMark();
+    b.Save(folder + "wide_window_352m.map");
+  }
   return true;
 }
 
