@@ -673,8 +673,8 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
           if (Texts(run) != c.messages)
             for (const std::string& text : Texts(run)) std::fprintf(stderr, "message: %s\n", text.c_str());
           const bool ok =
-              printed.empty() && Texts(run) == c.messages && run.result == (c.written ? IDOK : IDCANCEL) &&
-              fs::exists(target) == c.written &&
+              printed.empty() && Texts(run) == c.messages &&
+              run.result == static_cast<int>(c.written ? IDOK : IDCANCEL) && fs::exists(target) == c.written &&
               FolderFiles(dir.Path()) == (c.written ? std::vector<std::string>{"out.map"} : std::vector<std::string>{});
           return ok && !::testing::Test::HasFailure() ? 0 : 1;
         },
