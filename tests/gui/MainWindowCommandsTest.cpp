@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <wx/app.h>
@@ -133,6 +134,12 @@ class CGuiRun {
     window.GetEventHandler()->ProcessEvent(command);
   }
 
+  // The windows an earlier run destroyed go before this run makes its own
+  // (the toolkit deletes them when idle, and would then take their children
+  // with them in the middle of this run).
+  struct SEarlierWindowsGone {
+    SEarlierWindowsGone() { wxTheApp->ProcessIdle(); }
+  } earlierWindowsGone;
   std::vector<std::string> titles;  // "title|extended message" of each box
 
   size_t ReportCount() const { return face.HasReport() ? face.Report().List()->GetCount() : 0; }
@@ -532,11 +539,15 @@ TEST(MainWindowCommands, AboutBoxShowsTheVersion) {
   int tries = 0;
   // Calls still queued when the test ends do nothing.
   auto live = std::make_shared<bool>(true);
+  const std::set<wxWindow*> earlier(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
   std::function<void()> answer = [&, live] {
     if (!*live) return;
     for (wxWindow* window : wxTopLevelWindows) {
+      // A dialog the command showed: a box an earlier test left may still be
+      // on its way out.
       auto* dialog = dynamic_cast<wxDialog*>(window);
-      if (!dialog || !dialog->IsShown()) continue;
+      if (!dialog || !dialog->IsShown() || earlier.count(window) || wxTheApp->IsScheduledForDestruction(dialog))
+        continue;
       title = dialog->GetTitle().utf8_string();
       for (wxWindow* child : dialog->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel().utf8_string());
