@@ -12,14 +12,14 @@
 
 #include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
-#include "app/outputs/PipelineOutput.h"
 #include "app/SorvaleMessages.h"
-#include "platform/ShellServices.h"
+#include "app/outputs/PipelineOutput.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
 #include "filters/FilterLoggingHandlerMapping.h"
 #include "filters/Pipe.h"
+#include "platform/ShellServices.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/CompactDigitalRecording.h"
@@ -170,6 +170,33 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),
               (std::vector<int>{2020, 1, 1, 12, 30, 15}));
   }
+}
+
+// A recording opened by a path relative to the working folder takes the
+// same road and gives the same file as by its full path.
+TEST(PipelineOutputs, PlexonCommandOfARelativePathTakesThePipelineToo) {
+  SDocRun made(BuildEngineRecording(40, 440));
+  ASSERT_TRUE(made.opened);
+  // The folder chooser moves the current folder: where it was may be gone.
+  std::filesystem::current_path(made.dir.Path());
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CTestDocHost host;
+  CSorvaleDoc doc;
+  AttachHost(doc, host);
+  const bool opened = doc.OnOpenDocument("rec.map");
+  RunToIdle(doc);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(NeedsFilterConverter("rec.map"), 1);
+  shell.QueueChoice(made.dir.File("out"));
+  std::filesystem::create_directory(made.dir.File("out"));
+  doc.OnCommand(ID_CONVERT_TO_PLEXON);
+  EXPECT_TRUE(doc.HasConverter());
+  RunToIdle(doc);
+  const std::string path = made.dir.File("out/recPost.plx");
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  const SCollectedData source = CollectBlocks(made.source);
+  ExpectPlxHoldsSource(path, source, 1000.0, 0);
 }
 
 // An .mpx whose compact digital channel has events inside its board blocks,
