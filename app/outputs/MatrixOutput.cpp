@@ -166,19 +166,25 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   const std::string notCreated = NotCreated("Matrix file", *m_pFile);
   if (!complete || !m_bTextAfter) m_pFile.reset();
   m_bHeldForText = complete && m_bTextAfter;
-  if (!complete) {
-    // A matrix that could not be written whole never took its name.
-    report.message1 = notCreated;
-    report.name1 = m_sMatrixPath;
-    m_bTextAfter = false;
-    m_doc.PostBatchResult(eBatchError);
-    return;
+  if (complete && m_bTextAfter) return;  // the text stage reports
+  report.message1 = OutputEndMessage(complete, "Matrix file", m_doc.DataLossNote(), notCreated);
+  report.name1 = m_sMatrixPath;
+  m_bTextAfter = false;
+  m_doc.PostBatchResult(complete ? eBatchMatrixDone : eBatchError);
+}
+
+bool CMatrixOutput::StopAtResyncFailure(const char* cause, std::string&) {
+  if (!IsActive()) return true;
+  SOutputReport report;
+  EndOfData(report);
+  if (IsTextStageNext()) {
+    m_doc.SetConverting(false);
+    StartNextStage();
+    return false;  // its line names the loss
   }
-  if (!m_bTextAfter) {
-    report.message1 = "Matrix file" + m_doc.DataLossNote();
-    report.name1 = m_sMatrixPath;
-    m_doc.PostBatchResult(eBatchMatrixDone);
-  }
+  // One line: the cause, then what became of the matrix.
+  m_doc.Log(std::string(cause) + "; " + report.message1, report.name1);
+  return true;
 }
 
 bool CMatrixOutput::OpenForText() {

@@ -25,10 +25,9 @@ class CMatrixOutput final : public IDocumentOutput {
   bool StartNextStage() override;
   bool KeepsDataLoss() const override { return IsWritingText(); }
   bool EndsData() const override { return HasFailed(); }
-  bool StopAtResyncFailure(const char*, std::string&) override {
-    Drop(true);
-    return true;
-  }
+  // The binary matrix ends as at the end of the data; a text stage that
+  // follows it goes on (false).
+  bool StopAtResyncFailure(const char* cause, std::string&) override;
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   bool TakeStep() override;
   void EndOfData(SOutputReport& report) override;

@@ -67,14 +67,10 @@ bool CPipelineOutput::TakeStep() {
   m_pConverter.reset();
   doc.MarkModified(false);
   doc.SetProgress(100);
-  if (failed) {
-    doc.Log("Error in the output file: Plexon data file incomplete (" + cause + ")",
-            doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
-    if (m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
-  } else {
-    doc.Log("Plexon data file" + doc.DataLossNote(), doc.GetOutputPath());
-    if (doc.DataLoss() != EDataLoss::eNone && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
-  }
+  doc.Log(OutputEndMessage(!failed, "Plexon data file", doc.DataLossNote(),
+                           "Error in the output file: Plexon data file incomplete (" + cause + ")"),
+          failed && doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
+  if ((failed || doc.DataLoss() != EDataLoss::eNone) && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
   doc.SetDataLoss(EDataLoss::eNone);
   doc.StartNextConverterFormat();
   return true;
