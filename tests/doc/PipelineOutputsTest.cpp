@@ -350,6 +350,31 @@ TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
   EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "rec.map", "recPost.plx"}));
 }
 
+// A list file that cannot take its name fails the conversion, and the
+// .plx it lists does not take its name either.
+TEST(PipelineOutputs, PlexonWhoseListCannotBeWrittenLeavesNoPlexonFile) {
+  SDocRun run(TimedEngineRecording(40, 440));
+  ASSERT_TRUE(run.opened);
+  const std::string plx = run.dir.File("recPost.plx");
+  const std::vector<uint8_t> earlierPlx = {'P', 'L', 'E', 'X', 0, 1, 2, 3};
+  WriteFileBytes(plx, earlierPlx);
+  std::filesystem::create_directory(run.dir.File("iecPost.lsm"));
+
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file incomplete ("),
+            std::string::npos)
+      << run.shell.reportLines[0];
+  EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.dir.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "rec.map", "recPost.plx"}));
+}
+
 TEST(PipelineOutputs, ConverterRefusesMissingFolderAndReportsAnUnreadableSource) {
   CTempDir dir;
   EXPECT_THROW(CQBSorvaleConverter(dir.File("absent"), dir.File("rec.map"), 0, 1, 0), InValidDirectory);
