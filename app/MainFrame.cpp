@@ -24,7 +24,7 @@ void CMainFrame::LoadSettings() {
     // The defaults are used, and the file is left as it is.
     GetShell().Prompt(kSorvaleName, ini.Error(), EPromptKind::eError, eAnswerOk);
   }
-  std::vector<std::string> problems = LoadMainSettings(ini, m_options.m_nStrobeEvent);
+  std::vector<std::string> problems = LoadMainSettings(ini, m_settings.m_nStrobeEvent);
   for (const std::string& problem : LoadStreamCommandSettings(ini)) problems.push_back(problem);
   if (problems.empty()) return;
   std::string text = ProgramSettingsPath() + ": these values are refused:";
@@ -33,7 +33,7 @@ void CMainFrame::LoadSettings() {
 }
 
 bool CMainFrame::SaveSettings() {
-  return SaveProgramSettings(ProgramSettingsPath(), m_options.m_nStrobeEvent);
+  return SaveProgramSettings(ProgramSettingsPath(), m_settings.m_nStrobeEvent);
 }
 
 void CMainFrame::StartTimers() {

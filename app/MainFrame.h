@@ -47,10 +47,10 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void SetFileProgress(int statusId, int percent) override;
 
   // ---- the program's options (handed to each document) ----
-  SMatrixTextOptions GetMatrixTextOptions() const { return m_options; }
-  bool IsDeleteBinaryMatrix() const { return m_options.m_bDeleteBinaryMatrix; }
-  int GetStrobeEvent() const { return m_options.m_nStrobeEvent; }
-  void SetStrobeEvent(int strobeEvent) { m_options.m_nStrobeEvent = strobeEvent; }
+  SMatrixTextOptions GetMatrixTextOptions() const { return m_settings; }
+  bool IsDeleteBinaryMatrix() const { return m_settings.m_bDeleteBinaryMatrix; }
+  int GetStrobeEvent() const { return m_settings.m_nStrobeEvent; }
+  void SetStrobeEvent(int strobeEvent) { m_settings.m_nStrobeEvent = strobeEvent; }
 
   // ---- creation ----
   // What timer 1 runs (a slice of steps of the busy documents) and what
@@ -176,7 +176,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   int Failures() const { return m_outcomes.Failures(); }
 
   // The options of the Options dialog (matrix text header, binary matrix, strobed port).
-  SCreateOptions m_options;
+  SProgramSettings m_settings;
 
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
@@ -191,7 +191,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void ReportFrameLine(const std::string& line) override;
   void ShowCurrentFile(const std::string& path) override;
   CBatchOutcomes& Outcomes() override { return m_outcomes; }
-  void SetDeleteBinaryMatrix(bool deleteBinaryMatrix) override { m_options.m_bDeleteBinaryMatrix = deleteBinaryMatrix; }
+  void SetDeleteBinaryMatrix(bool deleteBinaryMatrix) override { m_settings.m_bDeleteBinaryMatrix = deleteBinaryMatrix; }
   std::string ActiveDocumentPath() const override;
 
   void OnReportLine(const std::string& line);

@@ -48,8 +48,8 @@ void CMainFrame::RunInputDefinitionDialog(int mapFormat, CSetBoards& boards) {
 }
 
 void CMainFrame::ShowOptions() {
-  CDlgOptions dialog(*this, m_options);
-  if (DoModal(dialog) == IDOK) m_options = dialog.GetOptions();
+  CDlgOptions dialog(*this, m_settings);
+  if (DoModal(dialog) == IDOK) static_cast<SCreateOptions&>(m_settings) = dialog.GetOptions();
 }
 
 void CMainFrame::ShowStreamCommandOptions() {

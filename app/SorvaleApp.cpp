@@ -33,7 +33,7 @@ class CChildFrame : public CFrameWindow {
         m_documents(documents) {
     SetActiveView(&m_view);
     document.SetHost(&mainFrame);
-    document.SetProgramOptions(&mainFrame.m_options);
+    document.SetProgramSettings(&mainFrame.m_settings);
     document.SetDocManager(&documents);
     document.SetViewWindow(&loop, m_view.GetHandle());
   }

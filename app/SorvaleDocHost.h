@@ -8,7 +8,7 @@
 // opens other documents, never a conversion) and the menu batch's pin lists
 // (applied when the document opens, before any request). What a conversion
 // follows comes with the request or the program's options the frame hands
-// the document (SetProgramOptions).
+// the document (SetProgramSettings).
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,6 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/MatlabOutput.h"
 #include "dialogs/BatchOptions.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
@@ -59,26 +58,27 @@ std::vector<CSorvaleView::SSummaryLine> CSorvaleView::HeaderSummaryLayout(const 
   std::vector<SSummaryLine> lines;
   if (!doc.Boards()) return lines;
   int boardLineY = 2;
-  if (doc.IsHeaderRead()) {
-    const std::string version = (doc.AppVersion() <= 10 && doc.MapFormat() <= 3)
-                                    ? std::to_string(doc.AppVersion())
-                                    : BuildVersionText(doc.AppVersion());
-    const int year = doc.RecordingDate()[2] | (doc.RecordingDate()[3] << 8);
+  const SRecordingHeader& header = doc.Header();
+  if (header.read) {
+    const std::string version = (header.appVersion <= 10 && header.mapFormat <= 3)
+                                    ? std::to_string(header.appVersion)
+                                    : BuildVersionText(header.appVersion);
+    const int year = header.Year();
     lines.push_back({2, FormatText("Recorded by %s Application Version %s ; MapFormat Version %d ; Date Created - "
                                    "%.2d:%.2d:%.2d ;Time - %02d:%02d:%02d:%02d",
-                                   doc.RecordingProgram().c_str(), version.c_str(), doc.MapFormat(),
-                                   doc.RecordingDate()[1], doc.RecordingDate()[0], year, doc.RecordingTime()[0],
-                                   doc.RecordingTime()[1], doc.RecordingTime()[2], doc.RecordingTime()[3])});
-    if (doc.StartTime() == -1.0)
+                                   header.program.c_str(), version.c_str(), header.mapFormat, header.date[1],
+                                   header.date[0], year, header.time[0], header.time[1], header.time[2],
+                                   header.time[3])});
+    if (header.startTime == -1.0)
       lines.push_back({h + 4, "--------------------"});
     else
-      lines.push_back(
-          {h + 4, FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.StartTime(), doc.EndTime())});
+      lines.push_back({h + 4, FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", header.startTime,
+                                         header.endTime)});
     boardLineY = 2 * h + 10;
   }
   const CSetBoards& boards = *doc.Boards();
   std::string boardLine = FormatText("Total number of boards - %d", boards.GetBoardCount());
-  if (doc.EraseRows() != -1) boardLine += FormatText("  Total erase rows - %d", doc.EraseRows());
+  if (header.eraseRows != -1) boardLine += FormatText("  Total erase rows - %d", header.eraseRows);
   lines.push_back({boardLineY, boardLine});
   const int step = h + 2;
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
@@ -122,7 +122,7 @@ const char* CSorvaleView::ScrollSampleLine() {
 
 CSorvaleView::SScrollSize CSorvaleView::ScrollSize(const CSorvaleDoc& doc, int sampleWidth, int lineHeight) {
   const int boards = doc.Boards() ? doc.Boards()->GetBoardCount() : 0;
-  const int rows = doc.IsHeaderRead() ? 10 * boards + 3 : 10 * boards;
+  const int rows = doc.Header().read ? 10 * boards + 3 : 10 * boards;
   return {sampleWidth + 10, rows * lineHeight};
 }
 
@@ -130,21 +130,9 @@ bool CSorvaleView::IsDocumentBusy(const CSorvaleDoc& doc) { return doc.IsBusy();
 
 std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
   switch (pane) {
-    case kPaneProgress: return FormatText("%d  %%", doc.Progress());
-    case kPaneState:
-      if (!doc.GetOutputPath().empty() && doc.HasTextFile()) return FileNameOfPath(doc.GetOutputPath());
-      if (doc.IsScanning()) return "Scanning input file for matrix";
-      if (doc.HasMatrixFile()) return doc.IsMatrixToText() ? "Creating Text matrix file " : "Creating Binary matrix file";
-      if (doc.MatlabState() == CMatlabOutput::EState::eWriting) return "Please wait...Writing MatLab file ";
-      if (doc.MatlabState() == CMatlabOutput::EState::eCollecting) return "Creating MatLab file";
-      // Writer-engine, WAVE, sound and pipeline conversions.
-      if (doc.HasEngine() || doc.HasWaveSet() || doc.HasConverter() || doc.IsSoundOutput())
-        return "Converting data file";
-      return "Ready";
-    case kPaneChannel:
-      if (doc.MatlabActive() && doc.SequentialIndex() != -1 && doc.SequentialChannel())
-        return doc.SequentialChannel()->m_sName;
-      return "All channels";
+    case kPaneProgress: return FormatText("%d  %%", doc.Run().Progress());
+    case kPaneState: return doc.StatusText(EStatusPane::eState);
+    case kPaneChannel: return doc.StatusText(EStatusPane::eChannel);
     default: return {};
   }
 }
@@ -170,11 +158,11 @@ intptr_t CSorvaleView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, c
 
 void CSorvaleView::PrepareOutputName(int type, const std::string& targetFolder) {
   if (type == eOutputNameMatlab && g_bSlashCommandLine) {
-    m_doc.SetOutputPath(g_sMatlabOutputName);
+    m_doc.Run().TargetFile(g_sMatlabOutputName);
     return;
   }
-  m_doc.SetOutputPath(BuildOutputPath(m_doc.GetPathName().empty() ? m_doc.GetSourcePath() : m_doc.GetPathName(),
-                                      targetFolder, type));
+  m_doc.Run().TargetFile(BuildOutputPath(
+      m_doc.GetPathName().empty() ? m_doc.GetSourcePath() : m_doc.GetPathName(), targetFolder, type));
 }
 
 void CSorvaleView::OnBatchStepDone(int result) {

@@ -1,5 +1,15 @@
 #pragma once
 
+// The options of the MATLAB and text exports.
+struct SExportOptions {
+  int variablesInStruct = 0;       // stream-message variables as a struct array
+  int spkWithGapsList = 0;         // write the gap list beside spike channels
+  int minGapSize = 10000;          // smallest gap listed, milliseconds
+  int padSegmentsWithoutZero = 1;  // 1 at every start
+  int matlabDirectWrite = 0;       // write samples straight to the MAT file
+  int matlabCompatibleText = 0;    // text conversion in the MATLAB-compatible form
+};
+
 // Program-wide options of the MATLAB and text exports. The main frame loads
 // and saves them with the settings; the dialogs and the command line set them.
 extern int g_bVariablesInStruct;       // stream-message variables as a struct array

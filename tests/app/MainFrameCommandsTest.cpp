@@ -11,10 +11,12 @@
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleView.h"
+#include "app/outputs/MatlabOutput.h"
 #include "platform/Clock.h"
 #include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -197,7 +199,7 @@ TEST_F(MainFrameCommands, ConvertAllWaitsForEveryScanAndCloseAllAsksFirst) {
   auto* b = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(dir.File("b.map")));
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(a->IsScanDone());
-  ASSERT_TRUE(b->IsScanning() || !b->IsScanDone());
+  ASSERT_TRUE(b->Run().IsScanning() || !b->IsScanDone());
   EXPECT_FALSE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
   Run(1000);
   EXPECT_TRUE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
@@ -320,21 +322,21 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Scanning input file for matrix");
   loop.RunFor(1000);
   EXPECT_FALSE(CSorvaleView::IsDocumentBusy(*doc));
-  doc->SetProgress(57);
+  doc->Run().ReportProgress(57);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneProgress), "57  %");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Ready");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
   // A MATLAB export: its two stages, and the channel of a sequential pass.
-  doc->Matlab().SetState(CMatlabOutput::EState::eCollecting);
+  OutputAs<CMatlabOutput>(*doc).SetState(CMatlabOutput::EState::eCollecting);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Creating MatLab file");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
-  doc->SetSequentialPass(0, doc->Boards()->GetBoard(0)->GetChannel(0));
+  doc->Run().PassOverChannel(0, doc->Boards()->GetBoard(0)->GetChannel(0));
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "A1");
-  doc->Matlab().SetState(CMatlabOutput::EState::eWriting);
+  OutputAs<CMatlabOutput>(*doc).SetState(CMatlabOutput::EState::eWriting);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Please wait...Writing MatLab file ");
   EXPECT_TRUE(CSorvaleView::IsDocumentBusy(*doc));
-  doc->Matlab().SetState(CMatlabOutput::EState::eNone);
-  doc->SetSequentialPass(-1, nullptr);
+  OutputAs<CMatlabOutput>(*doc).SetState(CMatlabOutput::EState::eNone);
+  doc->Run().PassOverAllChannels();
 
   // Text height 10: header at 2 and 14, board line at 30, boards from 46 in
   // steps of 6 lines of 12.

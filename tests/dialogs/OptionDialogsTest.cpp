@@ -73,8 +73,8 @@ TEST_F(DialogTest, OptionsShowTheStrobePortAsBoardAndPortAndWriteItBack) {
 
 TEST_F(DialogTest, OptionsCopyTheCheckBoxesToTheFrameOnOkOnly) {
   g_bMatlabCompatibleText = 0;
-  frame.m_options.m_bMatrixDate = 1;
-  frame.m_options.m_bDeleteBinaryMatrix = 0;
+  frame.m_settings.m_bMatrixDate = 1;
+  frame.m_settings.m_bDeleteBinaryMatrix = 0;
   // The same edits through the frame's menu command, ended with Cancel and then with OK.
   for (uint32_t end : {IDCANCEL, IDOK}) {
     RegisterDialogRunner(typeid(CDlgOptions), [end](CDialog& dialog) {
@@ -96,7 +96,7 @@ TEST_F(DialogTest, OptionsCopyTheCheckBoxesToTheFrameOnOkOnly) {
     UnregisterDialogRunner(typeid(CDlgOptions));
   }
   // Only OK changed the frame and the global.
-  EXPECT_EQ(frame.m_options.m_bMatrixDate, 0);
+  EXPECT_EQ(frame.m_settings.m_bMatrixDate, 0);
   EXPECT_FALSE(frame.GetMatrixTextOptions().m_bMatrixDate);
   EXPECT_TRUE(frame.IsDeleteBinaryMatrix());
   EXPECT_EQ(g_bMatlabCompatibleText, 1);

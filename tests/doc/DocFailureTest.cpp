@@ -166,9 +166,9 @@ class CReentrantShell : public CScriptedShell {
  public:
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
     if (doc) {
-      const int64_t before = doc->Position();
+      const int64_t before = doc->Run().Position();
       doc->ConvertNextRecord();
-      nestedStepMoved = nestedStepMoved || doc->Position() != before;
+      nestedStepMoved = nestedStepMoved || doc->Run().Position() != before;
     }
     return CScriptedShell::Prompt(caption, text, kind, unattended);
   }
@@ -286,8 +286,8 @@ TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
   EXPECT_LT(RunToIdle(doc, 10000), 10000);
   // The damaged block is skipped, so the text is reported as incomplete.
   EXPECT_EQ(shell.reportLines,
-            std::vector<std::string>{"(" + f.out +
-                                     ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
+            std::vector<std::string>{
+                "(" + f.out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
   EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
 }
 
@@ -362,9 +362,9 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     ASSERT_FALSE(doc.IsIdle());
     EXPECT_LT(RunToIdle(doc, 10000), 10000);
     EXPECT_TRUE(doc.IsIdle());
-    EXPECT_FALSE(doc.HasEngine());
-    EXPECT_FALSE(doc.HasWaveSet());
-    EXPECT_FALSE(doc.IsSoundOutput());
+    EXPECT_FALSE(doc.IsWriting(EOutputFamily::eEngine));
+    EXPECT_FALSE(doc.IsWriting(EOutputFamily::eWave));
+    EXPECT_FALSE(doc.Run().IsSound());
     const std::string expected = ")" + kMessage + (c.outcome ? c.outcome : "");
     EXPECT_TRUE(std::any_of(shell.reportLines.begin(), shell.reportLines.end(),
                             [&](const std::string& line) { return line.find(expected) != std::string::npos; }))
@@ -398,7 +398,7 @@ TEST(CorruptedData, DamagedRecordingsFromTheFieldEndTheEngineRun) {
       doc.OnCommand(command);
       EXPECT_LT(RunToIdle(doc, 10000), 10000);
       EXPECT_TRUE(doc.IsIdle());
-      EXPECT_FALSE(doc.HasEngine());
+      EXPECT_FALSE(doc.IsWriting(EOutputFamily::eEngine));
       ASSERT_FALSE(shell.reportLines.empty());
       // The damage, or the pipeline's refusal of what it reads there.
       EXPECT_NE(shell.reportLines.back().find(")Error in the "), std::string::npos) << shell.reportLines.back();
@@ -440,7 +440,7 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     std::optional<SScopedBatchMode> batch;
     if (batchMode) {
       batch.emplace();
-      doc.SetOutputPath("/dev/full");
+      doc.Run().TargetFile("/dev/full");
       doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
     } else {
       shell.QueueChoice(std::string("/dev/full"));
@@ -448,7 +448,7 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     }
     RunToIdle(doc);
     EXPECT_TRUE(doc.IsIdle());
-    EXPECT_LT(doc.Progress(), 100);
+    EXPECT_LT(doc.Run().Progress(), 100);
     if (batchMode) {
       EXPECT_TRUE(shell.prompts.empty());
       EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full"});
@@ -482,7 +482,7 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
   // In the menu batch the retried open gives up with one error result.
   SScopedBatchMode batch;
   shell.reportLines.clear();
-  doc.SetOutputPath(out);
+  doc.Run().TargetFile(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
   const int steps = RunToIdle(doc);
   EXPECT_LT(steps, 1000);

@@ -22,7 +22,7 @@ struct SRecordingSpec {
   bool closed = true;    // end mark
   // Records put between the first and the second block (damage on purpose).
   std::vector<std::vector<uint8_t>> inserted;
-  int extraMarks = 0;    // mark records after the blocks (to fill a text file)
+  int extraMarks = 0;             // mark records after the blocks (to fill a text file)
   bool extraBoardBlocks = false;  // the blocks among them: board ('7') or channel ('5') blocks
   // Records put after the last block, before the end mark.
   std::vector<std::vector<uint8_t>> trailing;
@@ -67,13 +67,13 @@ class CTestDocHost : public ISorvaleDocHost {
  public:
   void SetMatrixText(const SMatrixTextOptions& text) { static_cast<SMatrixTextOptions&>(options) = text; }
 
-  SCreateOptions options;
+  SProgramSettings options;
 };
 
 // The document reaches the host and its options, as under the main frame.
 inline void AttachHost(CSorvaleDoc& doc, CTestDocHost& host) {
   doc.SetHost(&host);
-  doc.SetProgramOptions(&host.options);
+  doc.SetProgramSettings(&host.options);
 }
 
 // One board (MapFormat 3) with continuous channels A1 and "a.b" (1 kHz,

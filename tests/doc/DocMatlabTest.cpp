@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/ShellGlobals.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/MatlabOutput.h"
+#include "platform/ShellGlobals.h"
 #include "recording/ExportOptions.h"
 #include "tests/doc/DocFixture.h"
-#include "tests/support/MatPython.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
+#include "tests/support/MatPython.h"
 
 namespace {
 
@@ -110,8 +112,8 @@ TEST(DocMatlab, CommandLineJobWritesChannelsNamesAndStreamMessages) {
   EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")MatLab file ",
                                                              "(" + run.dir.File("recStream.txt") + ")Stream file "}));
   EXPECT_EQ(ReadFileText(run.dir.File("recStream.txt")).empty(), false);
-  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
-  EXPECT_FALSE(run.doc.Matlab().IsFileOpen());
+  EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
+  EXPECT_FALSE(OutputAs<CMatlabOutput>(run.doc).IsFileOpen());
 }
 
 TEST(DocMatlab, WithoutStreamMessagesNoStreamVariables) {
@@ -147,9 +149,9 @@ TEST(DocMatlab, SequentialPassesFillOneFile) {
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->m_bSecondOption = 0;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
-  EXPECT_EQ(run.doc.SequentialIndex(), 0);
+  EXPECT_EQ(run.doc.Run().SequentialIndex(), 0);
   ASSERT_TRUE(run.StepUntilIdle());
-  EXPECT_EQ(run.doc.SequentialIndex(), -1);
+  EXPECT_EQ(run.doc.Run().SequentialIndex(), -1);
   std::vector<std::string> expected = WithStreamVariables(kChannelVariables);
   std::erase_if(expected, [](const std::string& line) { return line.rfind("Ports_ID_Name_Map", 0) == 0; });
   EXPECT_EQ(Describe(run.dir.File("rec.mat")), expected);
@@ -163,7 +165,7 @@ TEST(DocMatlab, SequentialWithNoChannelInTheDataIsOnePass) {
   run.doc.Boards()->m_bSecondOption = 0;
   for (SChannelTableEntry& entry : run.doc.ChannelTable()) entry.firstTimeStamp = -1;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
-  EXPECT_EQ(run.doc.SequentialIndex(), -1);
+  EXPECT_EQ(run.doc.Run().SequentialIndex(), -1);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(Describe(run.dir.File("rec.mat")), kChannelVariables);
 }
@@ -173,7 +175,7 @@ TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->m_bSecondOption = 0;
-  run.doc.SetOutputPath(run.dir.File("batch.mat"));
+  run.doc.Run().TargetFile(run.dir.File("batch.mat"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
   ASSERT_TRUE(run.StepUntilIdle());
@@ -193,7 +195,7 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
             (std::vector<std::string>{"(" + mat + ")Can't create file: No such file or directory"}));
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
-  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
+  EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
 }
 
 TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
@@ -204,14 +206,14 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
     SDocRun run(BuildDocRecording(true));
     ASSERT_TRUE(run.opened);
     const std::string mat = run.dir.File("late.mat");
-    run.doc.SetOutputPath(mat);
+    run.doc.Run().TargetFile(mat);
     const int before = run.doc.GetBatchResultCount();
     run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
-    ASSERT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eCollecting);
+    ASSERT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eCollecting);
     std::filesystem::remove(mat);
     std::filesystem::create_directory(mat);
     ASSERT_TRUE(run.StepUntilIdle());
-    EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
+    EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
     EXPECT_TRUE(std::filesystem::is_directory(mat));
     // One line names the file and the cause; the stream file is reported on its own.
     const std::vector<std::string>& lines = run.shell.reportLines;
@@ -236,11 +238,11 @@ TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   const std::string mat = run.dir.File("direct.mat");
-  run.doc.SetOutputPath(mat);
+  run.doc.Run().TargetFile(mat);
   g_bMatlabDirectWrite = 1;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
   g_bMatlabDirectWrite = saved;
-  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
+  EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
   EXPECT_TRUE(run.doc.IsIdle());
   const std::vector<std::string> lines = Describe(mat);
   // The channels' reduced direct-write variables (their rate under the pin name).

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/SorvaleMessages.h"
+#include "app/outputs/MatrixOutput.h"
 #include "platform/ShellGlobals.h"
 #include "tests/doc/DocFixture.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -51,7 +53,7 @@ TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
     EXPECT_EQ(ReadFileText(text), c.header + kRows);
     EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + text + ")Text matrix"}));
     EXPECT_TRUE(Exists(run.dir.File("rec.mtc")));
-    EXPECT_FALSE(run.doc.HasMatrixFile());
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
   }
 }
 
@@ -63,7 +65,7 @@ TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
   ASSERT_TRUE(run.opened);
   g_bBatchRunning = 1;
   run.host.options.m_bDeleteBinaryMatrix = true;
-  run.doc.SetOutputPath(run.dir.File("out.txt"));
+  run.doc.Run().TargetFile(run.dir.File("out.txt"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch);
   const bool idle = run.StepUntilIdle();
@@ -89,7 +91,7 @@ TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
   run.shell.QueueChoice(mtc);
   run.shell.QueueChoice(run.dir.File("rows"));
   run.host.SetMatrixText({0, 0, 0, 0, 0});
-  run.doc.OnMatrixToText();
+  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(run.dir.File("rows.txt")), kRows);
   EXPECT_EQ(run.shell.reportLines.back(), "(" + run.dir.File("rows.txt") + ")Text matrix");
@@ -104,7 +106,7 @@ TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
   const std::string before = ReadFileText(mtc);
   run.shell.QueueChoice(mtc);
   run.shell.QueueChoice(mtc);
-  run.doc.OnMatrixToText();
+  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(mtc), before);
   EXPECT_EQ(run.shell.reportLines.back(),
@@ -115,11 +117,11 @@ TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
-  for (int i = 0; i < 1000 && !run.doc.IsMatrixToText(); ++i) run.doc.ConvertNextRecord();
-  ASSERT_TRUE(run.doc.IsMatrixToText());
+  for (int i = 0; i < 1000 && !OutputAs<CMatrixOutput>(run.doc).IsTextStage(); ++i) run.doc.ConvertNextRecord();
+  ASSERT_TRUE(OutputAs<CMatrixOutput>(run.doc).IsTextStage());
   run.doc.RequestClose();
   run.doc.ConvertNextRecord();
-  EXPECT_FALSE(run.doc.HasMatrixFile());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
   EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
   EXPECT_TRUE(Exists(run.dir.File("rec.mtc")));
 }
@@ -135,7 +137,7 @@ TEST(DocMatrix, BinaryMatrixThatCannotBeMadeIsAFailure) {
             (std::vector<std::string>{"(" + mtc + ")Matrix file is not created: Can't create file " + mtc +
                                       ": The file could not be accessed."}));
   EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
-  EXPECT_FALSE(run.doc.HasMatrixFile());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
 }
 
 }  // namespace

@@ -12,14 +12,14 @@
 
 #include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
-#include "app/outputs/PipelineOutput.h"
 #include "app/SorvaleMessages.h"
-#include "platform/ShellServices.h"
+#include "app/outputs/PipelineOutput.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
 #include "filters/FilterLoggingHandlerMapping.h"
 #include "filters/Pipe.h"
+#include "platform/ShellServices.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/CompactDigitalRecording.h"
@@ -152,12 +152,12 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     ASSERT_EQ(NeedsFilterConverter(run.source), 1);
     run.shell.QueueChoice(run.dir.Path());
     ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-    EXPECT_TRUE(run.doc.HasConverter());
-    EXPECT_FALSE(run.doc.HasEngine());
+    EXPECT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
     // The document is busy while the converter runs: convert-all and the wait cursor ask it.
     EXPECT_TRUE(run.doc.IsBusy());
     ASSERT_TRUE(run.StepUntilIdle());
-    EXPECT_FALSE(run.doc.HasConverter());
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::ePipeline));
     EXPECT_FALSE(run.doc.IsBusy());
     const std::string path = run.dir.File("recPost.plx");
     ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
@@ -182,7 +182,7 @@ TEST(PipelineOutputs, PlexonCommandKeepsCompactDigitalEvents) {
   ASSERT_EQ(NeedsFilterConverter(run.source), 1);
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string path = run.dir.File("recPost.plx");
   ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
@@ -228,7 +228,7 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
     shell.QueueAnswer(answer);
     doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
     ASSERT_EQ(shell.prompts.size(), 2u);
-    EXPECT_EQ(doc.HasConverter(), answer == eAnswerYes);
+    EXPECT_EQ(doc.IsWriting(EOutputFamily::ePipeline), answer == eAnswerYes);
     for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
     EXPECT_TRUE(doc.IsIdle());
     EXPECT_EQ(std::filesystem::exists(dir.File("recPost.plx")), answer == eAnswerYes);
@@ -268,9 +268,9 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   ASSERT_EQ(NeedsFilterConverter(dir.File("rec.map")), 1);
   shell.QueueChoice(dir.Path());
   doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
-  ASSERT_TRUE(doc.HasConverter());
+  ASSERT_TRUE(doc.IsWriting(EOutputFamily::ePipeline));
   for (int i = 0; i < 100000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
-  ASSERT_FALSE(doc.HasConverter());
+  ASSERT_FALSE(doc.IsWriting(EOutputFamily::ePipeline));
   const std::string path = dir.File("recPost.plx");
   ASSERT_FALSE(shell.reportLines.empty());
   EXPECT_EQ(shell.reportLines.back(),
@@ -304,7 +304,7 @@ TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
 
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
   EXPECT_EQ(run.shell.reportLines[0].rfind("(" + run.source +

@@ -63,7 +63,7 @@ TEST_P(TextConversion, OpenScanAndTextMatchGolden) {
   EXPECT_EQ(doc.ChannelTable()[1].firstTimeStamp, 101);
   EXPECT_EQ(doc.Boards()->FindChannel(10001)->m_bSelected, 1);
   EXPECT_EQ(doc.Boards()->FindChannel(11001)->m_bSelected, 1);
-  EXPECT_EQ(doc.Progress(), 100);
+  EXPECT_EQ(doc.Run().Progress(), 100);
 
   const std::string out = dir.File("out.txt");
   shell.QueueChoice(out);

@@ -192,7 +192,7 @@ CSorvaleDoc* StartConversion(CRoadRun& run, const std::string& source, const std
   run.shell.choices.push_back(output);
   g_bSuspendIdle = 1;
   run.Menu(*run.ActiveView(), command);
-  while (doc->Progress() < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
+  while (doc->Run().Progress() < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
   doc->OnStepsEnd();
   g_bSuspendIdle = 0;
   return doc->IsIdle() ? nullptr : doc;
@@ -213,7 +213,7 @@ TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
   ASSERT_FALSE(std::filesystem::exists(output));
   ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
       << "the recording and the file being written";
-  const int progress = doc->Progress();
+  const int progress = doc->Run().Progress();
   EXPECT_LT(progress, 100);
 
   // File > Close asks, the answer Yes stops the conversion: the document
@@ -384,7 +384,7 @@ TEST(MainWindowRoads, TheRecordingStatusBarShowsTheConversionUnderWay) {
   for (int i = 0; i < kLongRecording / 2; ++i) doc->ConvertNextRecord();
   doc->OnStepsEnd();
   run.Pump();
-  const int percent = doc->Progress();
+  const int percent = doc->Run().Progress();
   ASSERT_GT(percent, 40);
   ASSERT_LT(percent, 60);
   EXPECT_EQ(view->PaneText(0), std::to_string(percent) + "  %");

@@ -240,7 +240,7 @@ TEST_F(SmallDialogs, OptionsFromTheMenuSetTheMatrixLinesAndTheStrobePort) {
     Type(dialog, CDlgOptions::IDC_PORT, "1");
     Press(dialog, wxID_CANCEL);
   }));
-  EXPECT_EQ(frame.m_options.m_bMatrixDate, 1);
+  EXPECT_EQ(frame.m_settings.m_bMatrixDate, 1);
   EXPECT_EQ(frame.GetStrobeEvent(), 32005);
 
   ASSERT_TRUE(RunCommand(face.Frame(), ID_CREATE_OPTIONS, [&](CDialogFace& dialog) {
@@ -254,9 +254,9 @@ TEST_F(SmallDialogs, OptionsFromTheMenuSetTheMatrixLinesAndTheStrobePort) {
     Press(dialog, wxID_OK);
   }));
   EXPECT_EQ(shell.prompts, std::vector<std::string>{"Options: Please enter an integer."});
-  EXPECT_EQ(frame.m_options.m_bMatrixDate, 0);
-  EXPECT_EQ(frame.m_options.m_bMatrixSamplingRate, 0);
-  EXPECT_EQ(frame.m_options.m_bMatrixChannelMode, 1);
+  EXPECT_EQ(frame.m_settings.m_bMatrixDate, 0);
+  EXPECT_EQ(frame.m_settings.m_bMatrixSamplingRate, 0);
+  EXPECT_EQ(frame.m_settings.m_bMatrixChannelMode, 1);
   EXPECT_EQ(frame.GetStrobeEvent(), 12001);
 }
 
@@ -439,7 +439,7 @@ TEST_F(SmallDialogs, SaveAsSoundWritesTheChannelChosenInTheDialog) {
   ASSERT_NE(child, nullptr);
   // Cancel: nothing is written.
   ASSERT_TRUE(RunCommand(child, ID_SAVE_AS_SOUND, [&](CDialogFace& dialog) { Press(dialog, wxID_CANCEL); }));
-  EXPECT_FALSE(doc->IsConverting());
+  EXPECT_FALSE(doc->Run().IsConverting());
 
   shell.file = dir.File("a2 sound");
   ASSERT_TRUE(RunCommand(child, ID_SAVE_AS_SOUND, [&](CDialogFace& dialog) {
@@ -482,7 +482,7 @@ TEST_F(SmallDialogs, SplitWritesTheOutputsChosenInTheSplitter) {
   std::filesystem::create_directory(out);
   shell.folder = out;
   ASSERT_TRUE(RunCommand(child, ID_SPLIT_CONVERT, [&](CDialogFace& dialog) { Press(dialog, wxID_CANCEL); }));
-  EXPECT_FALSE(doc->IsConverting());
+  EXPECT_FALSE(doc->Run().IsConverting());
   EXPECT_TRUE(std::filesystem::is_empty(out));
 
   ASSERT_TRUE(RunCommand(child, ID_SPLIT_CONVERT, [&](CDialogFace& dialog) {
