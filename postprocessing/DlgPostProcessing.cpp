@@ -345,10 +345,14 @@ void CDlgPostProcessing::EditTemplate() {
     const std::optional<std::string> path = ChooseWorkspaceToSave();
     if (!path) return;
     m_workspace.SetPath(*path);
-    if (m_workspace.Save()) {
-      m_recent.AddToFront(*path);
-      FillRecentCombo();
+    if (!m_workspace.Save()) {
+      // A file that could not be written is neither the workspace nor a recent one.
+      m_workspace.SetPath("");
+      MessageBox(FormatText("The workspace could not be written to %s.", path->c_str()), "Error", EPromptKind::eError);
+      return;
     }
+    m_recent.AddToFront(*path);
+    FillRecentCombo();
   }
   SaveSettings(m_sIniPath);
   CDlgConversionOptions options(*this);

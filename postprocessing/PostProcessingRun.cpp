@@ -40,19 +40,12 @@ void RemoveFiles(const std::vector<std::string>& paths) {
   }
 }
 
-// The name of a channel in the outputs: the workspace's output name when it
-// has a record, else the row's own name.
-std::string OutputName(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
-  const int index = w.FindChannelParams(row.GetChannelId());
-  return index >= 0 ? w.GetChannelParams(index).GetOutputChannelName() : row.GetName();
-}
-
 SPassChannelOptions PassEntry(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
   SPassChannelOptions pass;
   pass.channel = static_cast<uint16_t>(row.GetChannelId());
   const int index = w.FindChannelParams(row.GetChannelId());
   if (index >= 0) pass.flag = w.GetChannelParams(index).GetConvert();
-  pass.name = OutputName(w, row);
+  pass.name = OutputNameOf(w, row);
   return pass;
 }
 
@@ -227,6 +220,41 @@ bool CPostProcessingRun::ChooseRecordings() {
   return false;
 }
 
+std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, const SPostProcessingParams& p) const {
+  // The recording's blocks are at most its item length long.
+  const int block = row.GetMaxBlockSize();
+  if (block <= 0) return {};
+  const double rate = row.GetSamplingRate();
+  SContDigitChannelOptions d;
+  d.t1Ms = p.fT1Offset;
+  d.t2Ms = p.fT2Offset;
+  d.t3Ms = p.fT3Offset;
+  d.lMs = p.fLOffset;
+  d.lengthMs = p.fSegmentLength;
+  d.bufferMs = p.fTestTime;
+  // The units are the digital channels mapped to the row, as the run gives them.
+  for (int i = 0; i < m_workspace.GetChannelHeaderCount(); ++i) {
+    const CPostProcessingChannel* digital = m_rows.FindRowByChannelId(m_workspace.GetChannelHeader(i).uChannelId);
+    if (digital && digital->IsDigital() && digital->GetMappedAnalogId() == row.GetChannelId()) ++d.digitalCount;
+  }
+  const char* key = ContDigitReachProblem(d, rate, block);
+  if (!key) return {};
+  const SContDigitReach reach = ContDigitReach(MsToSamples(p.fTestTime, rate), block);
+  if (std::string(key) == "Length Time")
+    return FormatText(
+        "\"Length Time\" of %g ms is longer than its \"Test Time\" of %g ms keeps (at %g Hz in blocks of up to %d "
+        "samples, segments can be %g ms long at most)",
+        p.fSegmentLength, p.fTestTime, rate, block, double(reach.maxLength) * 1000.0 / rate);
+  const float offset = key[0] == 'L'   ? p.fLOffset
+                       : key[1] == '1' ? p.fT1Offset
+                       : key[1] == '2' ? p.fT2Offset
+                                       : p.fT3Offset;
+  return FormatText(
+      "\"%s\" of %g ms starts segments earlier than its \"Test Time\" of %g ms keeps them (at %g Hz in blocks of up "
+      "to %d samples, no segment can start earlier than %g ms)",
+      key, offset, p.fTestTime, rate, block, -double(reach.reachBack) * 1000.0 / rate);
+}
+
 bool CPostProcessingRun::CheckDetectionSettings() {
   const CConversionWorkspace& w = m_workspace;
   for (int i = 0; i < w.GetChannelHeaderCount(); ++i) {
@@ -263,6 +291,8 @@ bool CPostProcessingRun::CheckDetectionSettings() {
       if (const char* key = ContDigitSettingsProblem(d, rate)) {
         const float value = std::string(key) == "Length Time" ? p.fSegmentLength : p.fTestTime;
         problem = FormatText("\"%s\" of %g ms cannot be used to segment online detections at %g Hz", key, value, rate);
+      } else {
+        problem = ReachProblem(*r, p);
       }
     } else {
       problem = FormatText("\"Detection Option\" %d is neither 0 (online detections) nor 1 (RMS)", p.nDetectionOption);
@@ -596,7 +626,7 @@ void CPostProcessingRun::FillDetectionEntry(SDetectionChannelOptions& entry, con
   entry.spikeChannel = NextSpikeChannelId();
   entry.frontEnd = row.GetSamplingRate();
   entry.writeContinuous = row.GetConvert();
-  entry.channelName = OutputName(w, row);
+  entry.channelName = OutputNameOf(w, row);
   entry.spikeName = row.GetSegmentedName();
 }
 

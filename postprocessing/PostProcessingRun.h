@@ -9,6 +9,7 @@
 #include "filters/FilterDisplay.h"
 #include "filters/FilterRMSSpikeDetection.h"
 #include "platform/TempFile.h"
+#include "postprocessing/PostProcessingParams.h"
 #include "postprocessing/SpikeStatistics.h"
 
 class CChannelRows;
@@ -118,6 +119,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   bool ChooseRecordings();
   // Refuses detection settings that a stage could not run, naming channel and key.
   bool CheckDetectionSettings();
+  // Why some segments of a row segmented by online detections would have
+  // left the detection buffer before they are cut, naming the key; "" when none would.
+  std::string ReachProblem(const CPostProcessingChannel& row, const SPostProcessingParams& p) const;
   // The failures the stages stored during the last pass, told in words.
   void NoteStageFailures(int sourceStatus);
   std::string CurrentRecording() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -369,6 +370,68 @@ TEST(PostProcessingRun, ValuesNoStageCanRunOnAreRefusedAtStart) {
             "Channel 10001 (Elec1) cannot be segmented: its \"Length Time\" of 0.01 ms cannot be used to segment "
             "online detections at 20000 Hz. Please change its properties.");
   EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
+}
+
+// Settings with which segments would leave the detection buffer before
+// they are cut are refused at the start, by channel and key; settings at the
+// edge of what the buffer keeps give a segment at every online detection.
+TEST(PostProcessingRun, SegmentsBeyondTheDetectionBufferAreRefusedAtStart) {
+  // 20 kHz in items of 252 samples: a "Test Time" of 100 ms (2000 samples)
+  // keeps segments that start up to 2000 - 2 x 252 = 1496 samples (74.8 ms)
+  // before their event and are up to 2000 - 252 = 1748 samples (87.4 ms) long.
+  struct SCase {
+    const char* what;
+    float t1, t2, length, test;
+    std::string refusal;  // "" when the run starts
+  };
+  const std::string blocks = "at 20000 Hz in blocks of up to 252 samples";
+  const SCase cases[] = {
+      {"T1 far before the buffer", -500, 1, 1.5f, 100,
+       "\"T1\" of -500 ms starts segments earlier than its \"Test Time\" of 100 ms keeps them (" + blocks +
+           ", no segment can start earlier than -74.8 ms)"},
+      {"a hand-edited T1", -5000, 1, 1.5f, 1000,
+       "\"T1\" of -5000 ms starts segments earlier than its \"Test Time\" of 1000 ms keeps them (" + blocks +
+           ", no segment can start earlier than -974.8 ms)"},
+      {"T1 just past the edge", -75, 1, 1.5f, 100,
+       "\"T1\" of -75 ms starts segments earlier than its \"Test Time\" of 100 ms keeps them (" + blocks +
+           ", no segment can start earlier than -74.8 ms)"},
+      {"a segment longer than the buffer keeps", 1, 1, 90, 100,
+       "\"Length Time\" of 90 ms is longer than its \"Test Time\" of 100 ms keeps (" + blocks +
+           ", segments can be 87.4 ms long at most)"},
+      {"T1 at the edge", -74.8f, 1, 1.5f, 100, ""},
+      {"the longest segment", 0, 1, 87.4f, 100, ""},
+      {"T2 of a unit the channel does not have", 1, -500, 1.5f, 100, ""},
+  };
+  std::vector<uint32_t> events;  // one every 50.65 ms from 1 s on
+  for (uint32_t at = 20037; at < 47000; at += 1013) events.push_back(at);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SRunFixture f;
+    f.file = planted::WriteRecording(f.in.File("rec.map"), {}, 200, events);
+    f.rows.Clear();
+    f.rows.ReadMapChannels(f.file);
+    f.rows.FindRowByChannelId(planted::kDetections)->SetMappedAnalogId(kSource);
+    f.rows.FindRowByChannelId(kSource)->SetParams(
+        {c.t1, c.t2, 1, 1, c.length, 1, 0, 1.01f, 1.01f, 0.51f, 5.0, c.test, 0, "Elec1_s"});
+    if (!c.refusal.empty()) {
+      EXPECT_FALSE(f.run.OnStartStop());
+      ASSERT_EQ(f.shell.prompts.size(), 1u);
+      EXPECT_EQ(f.shell.prompts[0].text,
+                "Channel 10001 (Elec1) cannot be segmented: its " + c.refusal + ". Please change its properties.");
+      EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
+      continue;
+    }
+    ASSERT_TRUE(f.run.OnStartStop());
+    ASSERT_TRUE(f.RunToEnd());
+    EXPECT_TRUE(f.run.GetFailures().empty());
+    std::vector<uint32_t> starts;
+    const int32_t offset = static_cast<int32_t>(std::trunc(c.t1 * 20.0));
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
+      if (b.id != kSource && b.id != planted::kDetections && !b.samples.empty()) starts.push_back(b.timeStamp);
+    std::vector<uint32_t> expected;
+    for (uint32_t at : events) expected.push_back(static_cast<uint32_t>(int32_t(at) + offset));
+    EXPECT_EQ(starts, expected);
+  }
 }
 
 }  // namespace
