@@ -82,6 +82,13 @@ std::string OutputPathInFolder(const std::string& folder, const std::string& sou
   return JoinPath(folder, FileNameOfPath(WithoutExtension(sourcePath)) + OutputFormat(format).extension);
 }
 
+std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType) {
+  std::string name = FileNameOfPath(WithoutExtension(sourcePath));
+  if (outputNameType == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
+  const SOutputFormat* format = FindOutputFormatByOutputNameType(outputNameType);
+  return FolderOfPath(target) + name + (format ? format->extension : ".txt");
+}
+
 const SOutputFormat* FindOutputFormatByName(const std::string& name) {
   return FindFormat([&](const SOutputFormat& f) { return f.batchIndex >= 0 && EqualsNoCase(name, f.name); });
 }

@@ -91,6 +91,10 @@ class COutputFormatSet {
 
 // "<folder>/<the source's name without extension><the format's extension>".
 std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format);
+// The output of a menu batch or convert-all step for a source, in the folder
+// of target (a folder path ends in '/'): text "<name>.txt", text matrix with
+// the name's first character replaced by 'm', MATLAB "<name>.mat".
+std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType);
 
 // The format a batch-line name means (case ignored), or null.
 const SOutputFormat* FindOutputFormatByName(const std::string& name);

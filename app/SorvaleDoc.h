@@ -50,13 +50,11 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // The program's options the conversions follow (the main frame's, read as
   // each output needs them); without them the defaults of SProgramSettings,
   // with no port strobed.
-  void SetProgramSettings(const SProgramSettings* settings) { m_pSettings = settings; }
+  void SetProgramSettings(const SProgramSettings* settings);
   void SetDocManager(CDocManager* manager) { m_pDocManager = manager; }
-  // The loop and the view window that batch results are posted to.
-  void SetViewWindow(IEventLoop* loop, WindowHandle view) {
-    m_pLoop = loop;
-    m_hView = view;
-  }
+  // The loop that report lines are sent on and batch results posted on, to
+  // the host's main frame window.
+  void SetLoop(IEventLoop* loop) { m_pLoop = loop; }
 
   // ---- CDocument ----
   bool OnNewDocument();
@@ -219,9 +217,11 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // Notes what the model left out of the block just handed to it.
   void NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore);
   // Whether the menu batch runs.
-  static bool BatchMode();
-  // The batch step's result goes to the view.
+  bool BatchMode() const { return m_pHost && m_pHost->IsMenuBatchRunning(); }
+  // The batch step's result goes to the main frame (its menu batch sequences the item).
   void PostResult(int result);
+  // The board set's exports follow the program's options.
+  void ApplyExportOptions();
 
   // ---- what the outputs see of the recording (IRecordingView) ----
   const std::string& SourcePath() const override { return m_sSourcePath; }
@@ -276,7 +276,6 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   IConversionQueue* m_pQueue = nullptr;
   CDocManager* m_pDocManager = nullptr;
   IEventLoop* m_pLoop = nullptr;
-  WindowHandle m_hView = kNoWindow;
 
   // The run, its stream file, and the output objects, one per family, made
   // on first use; at most one runs.

@@ -36,6 +36,11 @@ class ISorvaleDocHost {
   virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
   // The menu batch's options (pin lists), or null.
   virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
+  // The menu batch runs: questions take their unattended answers, report
+  // lines name the outputs, results sequence the item.
+  virtual bool IsMenuBatchRunning() const { return false; }
+  // The user closed a document of the menu batch: the batch stops.
+  virtual void StopMenuBatch() {}
   // The Splitter dialog; false on Cancel. Without a face it runs with its
   // current values.
   virtual bool RunSplitterDialog(CDlgSplitterData& /*data*/) { return true; }

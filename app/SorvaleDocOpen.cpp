@@ -11,7 +11,6 @@
 #include "filters/FilterLoggingHandler.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "recording/MapRecordWalk.h"
@@ -38,8 +37,6 @@ CSorvaleDoc::CSorvaleDoc() {
 }
 
 CSorvaleDoc::~CSorvaleDoc() { AbandonOutputs(); }
-
-bool CSorvaleDoc::BatchMode() { return g_bBatchRunning != 0; }
 
 bool CSorvaleDoc::OnNewDocument() {
   m_run.EndBatchItem();
@@ -150,6 +147,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
   m_pBoards = std::make_unique<CSetBoards>();
   m_pBoards->m_pPath = &m_sSourcePath;
   m_pBoards->m_bFullScan = true;
+  ApplyExportOptions();
   m_pBoards->SetAppVersion(static_cast<int16_t>(m_header.appVersion));
   m_pBoards->Context().SetRecordingProgram(m_header.program);
   m_pBoards->m_dRecordingStart = m_header.startTime;
@@ -257,8 +255,7 @@ bool CSorvaleDoc::SaveModified() {
   auto closedByUser = [this] {
     if (BatchMode()) {
       Log("Window was closed by user ", m_sSourcePath);
-      g_bBatchRunning = 0;
-      g_bValidateBatch = 0;
+      if (m_pHost) m_pHost->StopMenuBatch();
     }
   };
   if (m_run.IsScanning()) {

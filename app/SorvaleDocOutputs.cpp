@@ -12,6 +12,7 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   const SOutputFormat& format = OutputFormat(request.format);
   if (!format.Offers(request.start)) return false;
   m_request = request;
+  if (!request.path.empty()) m_run.TargetFile(request.path);
   OutputOf(*format.family).Start(format.id, request.start);
   // A "Convert all" run is over once its starts returned: later stages and
   // retries run as any other conversion.
@@ -28,6 +29,15 @@ const SProgramSettings& CSorvaleDoc::Settings() const {
     return settings;
   }();
   return m_pSettings ? *m_pSettings : kDefaults;
+}
+
+void CSorvaleDoc::SetProgramSettings(const SProgramSettings* settings) {
+  m_pSettings = settings;
+  ApplyExportOptions();
+}
+
+void CSorvaleDoc::ApplyExportOptions() {
+  if (m_pBoards) m_pBoards->Context().exportOptions = &Settings().exports;
 }
 
 IDocumentOutput& CSorvaleDoc::OutputOf(const SOutputFamily& family) {

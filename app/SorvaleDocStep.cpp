@@ -9,7 +9,6 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "platform/FormatText.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/EventLoop.h"
@@ -40,11 +39,13 @@ void CSorvaleDoc::Log(const std::string& message, const std::string& name) {
   m_bReported = true;
 }
 
-// Results reach the view only for steps a batch started (the run takes the
-// first of each); the view acts on them only in the menu batch, the
-// command-line batch reads the last one for the program's exit status.
+// Results reach the main frame only for steps a batch started (the run
+// takes the first of each); its menu batch acts on them, the command-line
+// batch reads the last one for the program's exit status.
 void CSorvaleDoc::PostResult(int result) {
-  if (m_pLoop && m_hView != kNoWindow) m_pLoop->PostMessage(m_hView, WM_BATCH_STEP_DONE, result, 0);
+  const WindowHandle frame = m_pHost ? m_pHost->GetMainFrameWindow() : kNoWindow;
+  if (m_pLoop && frame != kNoWindow)
+    m_pLoop->PostMessage(frame, WM_BATCH_STEP_DONE, result, static_cast<intptr_t>(GetSerial()));
 }
 
 void CSorvaleDoc::NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore) {

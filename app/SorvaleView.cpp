@@ -1,41 +1,18 @@
 #include "app/SorvaleView.h"
 
-#include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
-#include "app/SorvaleMessages.h"
-#include "dialogs/BatchOptions.h"
 #include "platform/FormatText.h"
-#include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
 #include "recording/SetBoards.h"
 
-namespace {
-
-const SBatchItem* CurrentBatchItem() {
-  if (!g_pBatchOptions) return nullptr;
-  const int index = g_pBatchOptions->currentItem;
-  if (index < 0 || index >= g_pBatchOptions->itemCount) return nullptr;
-  return &g_pBatchOptions->items[static_cast<size_t>(index)];
-}
-
-}  // namespace
-
-CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* mainFrame)
-    : CViewWindow(childFrame, &document), m_doc(document), m_pMainFrame(mainFrame) {}
+CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document)
+    : CViewWindow(childFrame, &document), m_doc(document) {}
 
 std::string CSorvaleView::WindowCaption(const CSorvaleDoc& document) { return document.GetSourcePath(); }
 
 std::string CSorvaleView::MainTitle(const std::string& frameTitle, const std::string& activeCaption) {
   return activeCaption.empty() ? frameTitle : frameTitle + " - " + activeCaption;
-}
-
-std::string CSorvaleView::BuildOutputPath(const std::string& sourcePath, const std::string& targetFolder, int type) {
-  std::string name = FileNameOfPath(WithoutExtension(sourcePath));
-  if (type == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
-  const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
-  return FolderOfPath(targetFolder) + name + (format ? format->extension : ".txt");
 }
 
 std::string CSorvaleView::BuildVersionText(int version) {
@@ -135,70 +112,6 @@ std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
     case kPaneChannel: return doc.StatusText(EStatusPane::eChannel);
     default: return {};
   }
-}
-
-intptr_t CSorvaleView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, const std::string& text) {
-  switch (message) {
-    case WM_PREPARE_OUTPUT_NAME: {
-      std::string folder = text;
-      if (g_bBatchRunning && g_pBatchOptions) {
-        folder = g_pBatchOptions->targetFolder;
-        if (folder.empty() || folder.back() != '/') folder += '/';
-      }
-      PrepareOutputName(static_cast<int>(wParam), folder);
-      return 0;
-    }
-    case WM_BATCH_STEP_DONE:
-      OnBatchStepDone(static_cast<int>(wParam));
-      return 0;
-    default:
-      return 0;
-  }
-}
-
-void CSorvaleView::PrepareOutputName(int type, const std::string& targetFolder) {
-  if (type == eOutputNameMatlab && g_bSlashCommandLine) {
-    m_doc.Run().TargetFile(g_sMatlabOutputName);
-    return;
-  }
-  m_doc.Run().TargetFile(BuildOutputPath(
-      m_doc.GetPathName().empty() ? m_doc.GetSourcePath() : m_doc.GetPathName(), targetFolder, type));
-}
-
-void CSorvaleView::OnBatchStepDone(int result) {
-  const SBatchItem* item = g_bBatchRunning ? CurrentBatchItem() : nullptr;
-  if (!item) return;  // only the menu batch sequences its items here
-  switch (result) {
-    case eBatchScanDone:
-      if (g_bValidateBatch) return EndItem();
-      return StartItemOutputAfter(*item, -1);
-    case eBatchTextDone: return StartItemOutputAfter(*item, eOutputNameText);
-    case eBatchMatrixDone: return StartItemOutputAfter(*item, eOutputNameTextMatrix);
-    case eBatchError:
-      // A failed output has its report line; the item's other outputs are
-      // still made, each with its own.
-      if (m_nBatchStepType >= 0) return StartItemOutputAfter(*item, m_nBatchStepType);
-      return EndItem();
-    default: return EndItem();
-  }
-}
-
-void CSorvaleView::StartItemOutputAfter(const SBatchItem& item, int doneType) {
-  for (int type = doneType + 1; const SOutputFormat* format = FindOutputFormatByOutputNameType(type); ++type) {
-    if (item.*format->itemFlag) return StartMenuBatchOutput(*format);
-  }
-  EndItem();
-}
-
-void CSorvaleView::StartMenuBatchOutput(const SOutputFormat& format) {
-  m_nBatchStepType = format.outputNameType;
-  SendMessage(WM_PREPARE_OUTPUT_NAME, static_cast<uintptr_t>(format.outputNameType), 0);
-  m_doc.PrepareMenuBatchOutput(format.id);
-  if (!m_doc.StartOutput(format, EOutputStart::eMenuBatch)) EndItem();
-}
-
-void CSorvaleView::EndItem() {
-  if (m_pMainFrame) m_pMainFrame->SendMessage(WM_BATCH_NEXT_FILE, 0, 0);
 }
 
 bool CSorvaleView::OnPreparePrinting(SPrintInfo& info) const {

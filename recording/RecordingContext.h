@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "recording/ExportOptions.h"
+
 // Values that describe one open recording and that its channels read or set
 // while converting. Each board set owns one, so several open recordings do
 // not share them.
@@ -20,5 +22,13 @@ struct SRecordingContext {
   // the recording's trusted span; only grows.
   uint64_t itemsOutsideSpan = 0;
 
+  // The options the exports follow (the program's, handed down by the
+  // document); null: the defaults.
+  const SExportOptions* exportOptions = nullptr;
+
   void SetRecordingProgram(const std::string& name) { recordingProgram = name.substr(0, 10); }
+  const SExportOptions& ExportOptions() const {
+    static const SExportOptions kDefaults;
+    return exportOptions ? *exportOptions : kDefaults;
+  }
 };

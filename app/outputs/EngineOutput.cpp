@@ -26,7 +26,6 @@
 #include "engine/LoggingHandler.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"

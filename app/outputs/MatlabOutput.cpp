@@ -9,13 +9,12 @@
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
+#include "dialogs/CreateOptions.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
 #include "recording/BlockOutputs.h"
 #include "recording/ContinAnalog.h"
-#include "recording/ExportOptions.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
@@ -168,7 +167,7 @@ void CMatlabOutput::StartForMenuBatch() {
   m_sPath = target;
   m_start.ToDataStart();
   if (!CheckEndMark(m_services.InBatchMode())) return;
-  if (g_bMatlabDirectWrite) {
+  if (m_services.Settings().exports.matlabDirectWrite) {
     // The channels write from the file themselves: no collecting pass.
     m_eState = EState::eWriting;
     const EWriteResult result = WriteFile();
@@ -274,7 +273,7 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     m_nFailures += m_run.SequentialChannel()->WriteMatlab(file, boards);
   }
   m_nFailures += ::WriteChannelIdNameMap(file, boards);
-  m_nFailures += m_messages.WriteStreamVariables(file, g_bVariablesInStruct != 0);
+  m_nFailures += m_messages.WriteStreamVariables(file, m_services.Settings().exports.variablesInStruct != 0);
   m_messages.Clear();
   m_eState = EState::eNone;
 

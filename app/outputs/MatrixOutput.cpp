@@ -11,7 +11,6 @@
 #include "dialogs/CreateOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MatrixFile.h"

@@ -12,17 +12,16 @@
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
+#include "dialogs/CreateOptions.h"
 #include "dialogs/SoundOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/TextWriter.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
-#include "recording/ExportOptions.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 
@@ -257,7 +256,7 @@ int CTextOutput::BeginText() {
   m_bRetry = false;
   m_nRetries = 0;
   m_services.StreamFile().Restart();
-  if (g_bMatlabCompatibleText) m_pText->PutChar('%');
+  if (m_services.Settings().exports.matlabCompatibleText) m_pText->PutChar('%');
   // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
   const SRecordingHeader& header = m_recording.Header();
   m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_recording.SourcePath().c_str(), DayName(header.weekday),

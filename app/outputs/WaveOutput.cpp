@@ -9,7 +9,6 @@
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"

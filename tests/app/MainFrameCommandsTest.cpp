@@ -13,7 +13,6 @@
 #include "app/SorvaleView.h"
 #include "app/outputs/MatlabOutput.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/DocumentOutputs.h"
@@ -42,8 +41,6 @@ void WriteRecording(const std::string& path, int boards = 1) {
 
 class MainFrameCommands : public ::testing::Test {
  protected:
-  void SetUp() override { g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0; }
-
   CScopedProgramHome home;
   CTempDir dir;
   CScriptedShell shell;
@@ -204,9 +201,6 @@ TEST_F(MainFrameCommands, ConvertAllWaitsForEveryScanAndCloseAllAsksFirst) {
   Run(1000);
   EXPECT_TRUE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
   EXPECT_TRUE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_MATLAB).enabled);
-  g_bBatchRunning = 1;
-  EXPECT_FALSE(app.MainFrame().IsConvertAllAvailable());
-  g_bBatchRunning = 0;
 
   // Convert all to text: one folder for all, a text file per recording.
   shell.QueueChoice(dir.Path());

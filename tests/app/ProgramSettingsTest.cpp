@@ -8,7 +8,7 @@
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
-#include "recording/ExportOptions.h"
+#include "dialogs/CreateOptions.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -17,28 +17,31 @@
 TEST(ProgramSettings, DefaultsThenRoundTrip) {
   CTempDir dir;
   std::string ini = dir.File("Sorvale.ini");
-  int strobe = 0;
-  g_bPadSegmentsWithoutZero = 0;
-  LoadMainSettings(ini, strobe);
-  EXPECT_EQ(strobe, 12000);
-  EXPECT_EQ(g_nMinGapSize, 10000);
-  EXPECT_EQ(g_bPadSegmentsWithoutZero, 1);
+  SProgramSettings settings;
+  settings.m_nStrobeEvent = 0;
+  settings.exports.padSegmentsWithoutZero = 0;
+  settings.exports.minGapSize = 0;
+  LoadMainSettings(ini, settings);
+  EXPECT_EQ(settings.m_nStrobeEvent, 12000);
+  EXPECT_EQ(settings.exports.minGapSize, 10000);
+  EXPECT_EQ(settings.exports.padSegmentsWithoutZero, 1);
 
   // The default strobe port is written too.
-  ASSERT_TRUE(SaveMainSettings(ini, strobe));
+  ASSERT_TRUE(SaveMainSettings(ini, settings));
   EXPECT_EQ(GetPrivateProfileString("Settings", "Strobe Event", "", ini), "12000");
 
-  g_nMinGapSize = 250;
-  g_bVariablesInStruct = 1;
-  ASSERT_TRUE(SaveMainSettings(ini, 22001));
-  g_nMinGapSize = 0;
-  g_bVariablesInStruct = 0;
+  SProgramSettings saved;
+  saved.m_nStrobeEvent = 22001;
+  saved.exports.minGapSize = 250;
+  saved.exports.variablesInStruct = 1;
+  ASSERT_TRUE(SaveMainSettings(ini, saved));
   WritePrivateProfileString("Matlab options", "Padding Segments without zero", "0", ini);
-  LoadMainSettings(ini, strobe);
-  EXPECT_EQ(strobe, 22001);
-  EXPECT_EQ(g_nMinGapSize, 250);
-  EXPECT_EQ(g_bVariablesInStruct, 1);
-  EXPECT_EQ(g_bPadSegmentsWithoutZero, 1);  // whatever the file holds
+  SProgramSettings loaded;
+  LoadMainSettings(ini, loaded);
+  EXPECT_EQ(loaded.m_nStrobeEvent, 22001);
+  EXPECT_EQ(loaded.exports.minGapSize, 250);
+  EXPECT_EQ(loaded.exports.variablesInStruct, 1);
+  EXPECT_EQ(loaded.exports.padSegmentsWithoutZero, 1);  // whatever the file holds
 }
 
 // The settings saved on close go out in one write and give the file the
@@ -50,15 +53,17 @@ TEST(ProgramSettings, OneSaveWritesWhatTheSeparateSavesWrote) {
   WriteFileText(dir.File("one.ini"), existing);
   WriteFileText(dir.File("two.ini"), existing);
   SetCommandStatus(GetCommandByIdx(1), true);
-  g_nMinGapSize = 321;
+  SProgramSettings settings;
+  settings.m_nStrobeEvent = 14000;
+  settings.exports.minGapSize = 321;
 
-  ASSERT_TRUE(SaveMainSettings(dir.File("two.ini"), 14000));
+  ASSERT_TRUE(SaveMainSettings(dir.File("two.ini"), settings));
   ASSERT_TRUE(SaveStreamCommandSettings(dir.File("two.ini")));
-  ASSERT_TRUE(SaveProgramSettings(dir.File("one.ini"), 14000));
+  ASSERT_TRUE(SaveProgramSettings(dir.File("one.ini"), settings));
   EXPECT_EQ(ReadFileText(dir.File("one.ini")), ReadFileText(dir.File("two.ini")));
   EXPECT_EQ(GetPrivateProfileString("Tail", "x", "", dir.File("one.ini")), "1");
 
-  EXPECT_FALSE(SaveProgramSettings(dir.File("missing/Sorvale.ini"), 14000));
+  EXPECT_FALSE(SaveProgramSettings(dir.File("missing/Sorvale.ini"), settings));
 }
 
 TEST(ProgramSettings, ReportLinesAndConvertLog) {
@@ -77,7 +82,7 @@ TEST(ProgramSettings, StartReadsTheFileOnceAndRefusesValuesThatDoNotRoundTrip) {
   const std::string ini = home.File("Sorvale.ini");
   const int known = GetCommandByIdx(3);
   const int status = GetCommandStatus(known);
-  ASSERT_TRUE(SaveProgramSettings(ini, 12000));
+  ASSERT_TRUE(SaveProgramSettings(ini, SProgramSettings{}));
   ASSERT_TRUE(WritePrivateProfileStrings({{"Settings", "Strobe Event", "-2147483648"},
                                           {"Convert To Text Options", "CMD3", "987654,1"},
                                           {"Convert To Text Options", "CMD4", std::to_string(known) + ",0"}},

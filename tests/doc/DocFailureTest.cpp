@@ -79,10 +79,9 @@ TEST(UnclosedFile, OpeningAsksOrRefuses) {
     CScriptedShell shell;
     CScopedShell scope(shell);
     for (int answer : c.answers) shell.QueueAnswer(answer);
-    std::optional<SScopedBatchMode> batch;
-    if (c.batch) batch.emplace();
-
     CSorvaleDoc doc;
+    std::optional<SScopedBatchMode> batch;
+    if (c.batch) batch.emplace(doc);
     EXPECT_EQ(doc.OnOpenDocument(f.source), c.opens);
     ASSERT_EQ(shell.prompts.size(), size_t(c.prompts));
     if (c.prompts) {
@@ -237,8 +236,8 @@ TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
   f.Write(spec);
   CScriptedShell shell;
   CScopedShell scope(shell);
-  SScopedBatchMode batch;
   CSorvaleDoc doc;
+  SScopedBatchMode batch(doc);
   ASSERT_TRUE(doc.OnOpenDocument(f.source));
   RunToIdle(doc);
   EXPECT_TRUE(shell.prompts.empty());
@@ -439,7 +438,7 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     RunToIdle(doc);
     std::optional<SScopedBatchMode> batch;
     if (batchMode) {
-      batch.emplace();
+      batch.emplace(doc);
       doc.Run().TargetFile("/dev/full");
       doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
     } else {
@@ -480,7 +479,7 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
   EXPECT_TRUE(doc.IsIdle());
 
   // In the menu batch the retried open gives up with one error result.
-  SScopedBatchMode batch;
+  SScopedBatchMode batch(doc);
   shell.reportLines.clear();
   doc.Run().TargetFile(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);

@@ -28,10 +28,16 @@ struct SRecordingSpec {
   std::vector<std::vector<uint8_t>> trailing;
 };
 
-// Sets the menu batch flag for the lifetime of the object.
-struct SScopedBatchMode {
-  SScopedBatchMode();
-  ~SScopedBatchMode();
+// The menu batch runs for a document without a host of its own (its host
+// says so) for the lifetime of the object.
+class SScopedBatchMode : public ISorvaleDocHost {
+ public:
+  explicit SScopedBatchMode(CSorvaleDoc& doc) : m_doc(doc) { doc.SetHost(this); }
+  ~SScopedBatchMode() override { m_doc.SetHost(nullptr); }
+  bool IsMenuBatchRunning() const override { return true; }
+
+ private:
+  CSorvaleDoc& m_doc;
 };
 
 // One board: continuous channel 10001 ("A1"), digital channel 11001 ("D1")
@@ -66,8 +72,11 @@ struct SRecipeDoc {
 class CTestDocHost : public ISorvaleDocHost {
  public:
   void SetMatrixText(const SMatrixTextOptions& text) { static_cast<SMatrixTextOptions&>(options) = text; }
+  bool IsMenuBatchRunning() const override { return menuBatch; }
 
   SProgramSettings options;
+  // The menu batch runs.
+  bool menuBatch = false;
 };
 
 // The document reaches the host and its options, as under the main frame.

@@ -9,7 +9,6 @@
 
 #include "app/SorvaleMessages.h"
 #include "app/outputs/MatlabOutput.h"
-#include "platform/ShellGlobals.h"
 #include "recording/ExportOptions.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/support/DocumentOutputs.h"
@@ -49,23 +48,6 @@ std::string Find(const std::vector<std::string>& lines, const std::string& name)
   return "<missing>";
 }
 
-// Sets the MATLAB options and the menu-batch flag for one test.
-class CScopedExportOptions {
- public:
-  CScopedExportOptions(int inStruct, int batchRunning = 0)
-      : m_inStruct(g_bVariablesInStruct), m_batch(g_bBatchRunning) {
-    g_bVariablesInStruct = inStruct;
-    g_bBatchRunning = batchRunning;
-  }
-  ~CScopedExportOptions() {
-    g_bVariablesInStruct = m_inStruct;
-    g_bBatchRunning = m_batch;
-  }
-
- private:
-  int m_inStruct;
-  int m_batch;
-};
 
 // What the builder put in: samples, names, digital times, stream fields.
 const std::vector<std::string> kChannelVariables = {
@@ -102,7 +84,6 @@ std::vector<std::string> WithStreamVariables(std::vector<std::string> lines) {
 }
 
 TEST(DocMatlab, CommandLineJobWritesChannelsNamesAndStreamMessages) {
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
@@ -117,7 +98,6 @@ TEST(DocMatlab, CommandLineJobWritesChannelsNamesAndStreamMessages) {
 }
 
 TEST(DocMatlab, WithoutStreamMessagesNoStreamVariables) {
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
@@ -127,9 +107,9 @@ TEST(DocMatlab, WithoutStreamMessagesNoStreamVariables) {
 }
 
 TEST(DocMatlab, StructOptionWritesOneElementPerMessage) {
-  CScopedExportOptions options(1);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
+  run.host.options.exports.variablesInStruct = 1;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   const std::vector<std::string> lines = Describe(run.dir.File("rec.mat"));
@@ -144,7 +124,6 @@ TEST(DocMatlab, SequentialPassesFillOneFile) {
   // One pass per channel met in the data, into the one file: the channel
   // variables of a single pass (ports are written only by an all-channel
   // pass), each once, and one report.
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->m_bSecondOption = 0;
@@ -159,7 +138,6 @@ TEST(DocMatlab, SequentialPassesFillOneFile) {
 }
 
 TEST(DocMatlab, SequentialWithNoChannelInTheDataIsOnePass) {
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->m_bSecondOption = 0;
@@ -171,9 +149,9 @@ TEST(DocMatlab, SequentialWithNoChannelInTheDataIsOnePass) {
 }
 
 TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
-  CScopedExportOptions options(0, 1);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
+  run.host.menuBatch = 1;
   run.doc.Boards()->m_bSecondOption = 0;
   run.doc.Run().TargetFile(run.dir.File("batch.mat"));
   const int before = run.doc.GetBatchResultCount();
@@ -185,7 +163,6 @@ TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
 }
 
 TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.Convert({EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch, run.dir.File("missing"), {}});
@@ -202,9 +179,9 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
   // The path was creatable when the command started; by the end of the data
   // something else stands there.
   for (int batch : {0, 1}) {
-    CScopedExportOptions options(0, batch);
     SDocRun run(BuildDocRecording(true));
     ASSERT_TRUE(run.opened);
+    run.host.menuBatch = batch;
     const std::string mat = run.dir.File("late.mat");
     run.doc.Run().TargetFile(mat);
     const int before = run.doc.GetBatchResultCount();
@@ -233,15 +210,13 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
 }
 
 TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
-  CScopedExportOptions options(0);
-  const int saved = g_bMatlabDirectWrite;
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   const std::string mat = run.dir.File("direct.mat");
   run.doc.Run().TargetFile(mat);
-  g_bMatlabDirectWrite = 1;
+  run.host.options.exports.matlabDirectWrite = 1;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
-  g_bMatlabDirectWrite = saved;
+  run.host.options.exports.matlabDirectWrite = 0;
   EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
   EXPECT_TRUE(run.doc.IsIdle());
   const std::vector<std::string> lines = Describe(mat);

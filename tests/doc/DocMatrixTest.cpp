@@ -9,7 +9,6 @@
 
 #include "app/SorvaleMessages.h"
 #include "app/outputs/MatrixOutput.h"
-#include "platform/ShellGlobals.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
@@ -58,18 +57,15 @@ TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
 }
 
 TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
-  const int saved = g_bBatchRunning;
-  g_bBatchRunning = 1;
   SDocRun run(BuildDocRecording(false));
-  g_bBatchRunning = saved;
   ASSERT_TRUE(run.opened);
-  g_bBatchRunning = 1;
+  run.host.menuBatch = true;
   run.host.options.m_bDeleteBinaryMatrix = true;
   run.doc.Run().TargetFile(run.dir.File("out.txt"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch);
   const bool idle = run.StepUntilIdle();
-  g_bBatchRunning = saved;
+  run.host.menuBatch = false;
   ASSERT_TRUE(idle);
   EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
   EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchMatrixDone);

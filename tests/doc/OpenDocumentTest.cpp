@@ -111,7 +111,7 @@ TEST(OpenDocument, CommandsFollowTheScanAndTheMenuBatch) {
     ASSERT_TRUE(o.doc.OnUpdateCommand(id, state));
     EXPECT_TRUE(state.enabled) << id;
   }
-  SScopedBatchMode batch;
+  SScopedBatchMode batch(o.doc);
   o.doc.OnUpdateCommand(ID_ANALOG_INPUT, state);
   EXPECT_FALSE(state.enabled);
   EXPECT_FALSE(o.doc.OnUpdateCommand(12345, state));
@@ -124,6 +124,7 @@ namespace {
 class CPinListHost : public ISorvaleDocHost {
  public:
   const SBatchOptions* GetBatchOptions() const override { return &options; }
+  bool IsMenuBatchRunning() const override { return true; }
   SBatchOptions options;
 };
 
@@ -143,7 +144,6 @@ TEST(OpenDocument, MenuBatchScanAppliesThePinLists) {
     host.options.analogPins = c.analog;
     host.options.digitalPins = c.digital;
     o.doc.SetHost(&host);
-    SScopedBatchMode batch;
     ASSERT_TRUE(o.Open({}));
     RunToIdle(o.doc);
     EXPECT_EQ(o.doc.GetLastBatchResult(), eBatchScanDone);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/SorvaleDoc.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
 #include "tests/doc/DocFixture.h"

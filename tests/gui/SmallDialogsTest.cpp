@@ -314,7 +314,8 @@ TEST_F(SmallDialogs, ScanResultAndMatlabOptionsFromTheDocumentsMenus) {
     Press(dialog, wxID_OK);
   }));
 
-  g_nMinGapSize = 10000;
+  SExportOptions& exports = app.MainFrame().m_settings.exports;
+  exports.minGapSize = 10000;
   ASSERT_TRUE(RunCommand(child, ID_MATLAB_OPTIONS, [&](CDialogFace& dialog) {
     EXPECT_EQ(dialog.Widget()->GetTitle(), "MatLab file creating options");
     EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgMatlab::IDC_PAD_SEGMENTS)->IsEnabled());
@@ -333,10 +334,8 @@ TEST_F(SmallDialogs, ScanResultAndMatlabOptionsFromTheDocumentsMenus) {
             std::vector<std::string>{"MatLab file creating options: Please enter an integer between 100 and 2000000."});
   EXPECT_EQ(doc->Boards()->m_bPerChannelExportWindow, 0);
   EXPECT_EQ(doc->Boards()->m_bSecondOption, 1);
-  EXPECT_EQ(g_bSpkWithGapsList, 1);
-  EXPECT_EQ(g_nMinGapSize, 250);
-  g_bSpkWithGapsList = 0;
-  g_nMinGapSize = 10000;
+  EXPECT_EQ(exports.spkWithGapsList, 1);
+  EXPECT_EQ(exports.minGapSize, 250);
 }
 
 TEST_F(SmallDialogs, AnalogInputShowsTheChosenChannelAndChangesNothing) {
