@@ -2,16 +2,21 @@
 
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
+#include "app/MainMenus.h"
 #include "app/ProgramSettings.h"
 #include "app/SorvaleApp.h"
+#include "app/SorvaleMessages.h"
 #include "app/StreamCommandSettings.h"
+#include "dialogs/CreateOptions.h"
+#include "dialogs/DlgOptions.h"
+#include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
-#include "dialogs/CreateOptions.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
 #include "velloc/Velloc.h"
 
 TEST(ProgramSettings, DefaultsThenRoundTrip) {
@@ -132,4 +137,45 @@ TEST(ProgramSettings, PaddedAndOversizedSettingsFilesThroughTheProgram) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find(ini + ": the settings file is too large"), std::string::npos) << run.err;
   EXPECT_TRUE(ReadFileText(ini) == oversized);
+}
+
+// The options belong to the program that holds them: two programs in one
+// process each convert by their own. The MATLAB-compatible text form ticked
+// in one's Options dialog does not reach the other's text.
+TEST(ProgramSettings, EachProgramConvertsByItsOwnOptions) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File("a.map"), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CManualClock clock;
+  CHeadlessEventLoop loopA(clock), loopB(clock);
+  CSorvaleApp first(loopA), second(loopB);
+  first.InitInstance(SCommandLine{});
+  second.InitInstance(SCommandLine{});
+  RegisterDialogRunner(typeid(CDlgOptions), [](CDialog& dialog) {
+    static_cast<CDlgOptions&>(dialog).m_bMatlabCompatibility = 1;
+    dialog.ExecuteCommand(IDOK);
+  });
+  ASSERT_TRUE(first.MainFrame().ExecuteCommand(ID_CREATE_OPTIONS));
+  UnregisterDialogRunner(typeid(CDlgOptions));
+
+  auto convert = [&](CSorvaleApp& app, CHeadlessEventLoop& loop, const std::string& target) {
+    CDocument* doc = app.Documents().OpenDocumentFile(dir.File("a.map"));
+    if (!doc) return std::string();
+    // Work started outside the loop wakes its idle stepping.
+    loop.PostCall([] {});
+    loop.RunFor(2000);
+    shell.QueueChoice(target);
+    doc->OnCommand(ID_CONVERT_TO_TEXT);
+    loop.PostCall([] {});
+    loop.RunFor(2000);
+    return ReadFileText(target);
+  };
+  const std::string compatible = convert(first, loopA, dir.File("first.txt"));
+  const std::string plain = convert(second, loopB, dir.File("second.txt"));
+  EXPECT_EQ(compatible.rfind("%" + dir.File("a.map") + " ", 0), 0u) << compatible.substr(0, 80);
+  EXPECT_EQ(plain.rfind(dir.File("a.map") + " ", 0), 0u) << plain.substr(0, 80);
+  EXPECT_EQ(compatible.find("\nContin"), std::string::npos);
+  EXPECT_NE(plain.find("\nContin"), std::string::npos);
 }
