@@ -6,9 +6,10 @@
 // command opens) and carries what only the frame holds while a document
 // opens: its window and progress row, the entries of a list file (a list
 // opens other documents, never a conversion) and the menu batch's pin lists
-// (applied when the document opens, before any request). What a conversion
-// follows comes with the request or the program's options the frame hands
-// the document (SetProgramSettings).
+// (applied when the document opens, before any request); and it tells
+// whether the menu batch runs (the frame's menu batch holds that state).
+// What a conversion follows comes with the request or the program's
+// settings the frame hands the document (SetProgramSettings).
 
 #include <cstdint>
 #include <string>
