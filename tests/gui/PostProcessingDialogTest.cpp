@@ -279,7 +279,7 @@ struct SLongRun {
 // Closing the dialog during a run ends the run; what was written is closed whole.
 TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
   CTempDir out;
-  SLongRun f(out.Path(), 40000);  // 500 s: a tick makes passes for 9 ms, some 20 s of this recording
+  SLongRun f(out.Path(), 40000);  // 500 s: long enough to be closed on its way
   wxDialog& d = *f.face->Widget();
   ClickButton(d, kStartStop);
   // The map file is being written (beside its name, which it takes when closed).
@@ -288,8 +288,8 @@ TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
       if (entry.path().filename().string().rfind(".recPost.map.", 0) == 0) return true;
     return false;
   };
-  // Looked at after every round of events: the whole run may take only a few
-  // ticks, and idle time may not come between them.
+  // Looked at after every round of events: the whole run may take only a
+  // moment, and idle time may not come in it.
   ASSERT_TRUE(PumpUntil(f.loop, writing, 30));
   ASSERT_TRUE(f.dlg->IsRunning());
   d.Close();
