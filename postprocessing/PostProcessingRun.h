@@ -74,6 +74,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
 
   // The checked rows of the file list, in list order.
   void SetCheckedFiles(const std::vector<std::string>& paths) { m_aCheckedFiles = paths; }
+  // The list file the rows come from ("": the source folder's own recordings).
+  void SetSourceList(const std::string& listPath) { m_sSourceList = listPath; }
   // The checked files the last start kept: each reads as a recording with
   // the channels of the first (the others are named among the failures).
   const std::vector<std::string>& GetPlayedFiles() const { return m_aPlayedFiles; }
@@ -135,6 +137,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Keeps the checked files that can be played on the first one's
   // definitions, noting the others; false (after a box) when none is left.
   bool ChooseRecordings();
+  // The rows (and the workspace's comparison) from the recordings played;
+  // false (after a box) when the workspace does not match them.
+  bool TakeRowsOfPlayedRecordings();
   // Refuses detection settings that a stage could not run, naming channel and key.
   bool CheckDetectionSettings();
   // Why some segments of a row segmented by online detections would have
@@ -174,6 +179,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   IShellServices& m_shell;
   ISpikesWindow* m_pSpikesWindow = nullptr;
   std::vector<std::string> m_aCheckedFiles;
+  std::string m_sSourceList;
   std::vector<std::string> m_aPlayedFiles;
   uint32_t m_uStrobedPort = 0;
   int m_nShowSegmentation = 1;

@@ -370,7 +370,9 @@ print(len(z))
       {packed, "field \"x\" of variable \"s\" of " + packed + " declares 16384 x 16384 elements, more than the " +
                    packedHeld + " bytes the file holds for it can give"},
   };
-  for (const auto& [path, message] : cases) {
+  for (const auto& c : cases) {
+    const std::string& path = c.first;
+    const std::string& message = c.second;
     SCOPED_TRACE(path);
     const int result = RunWithAddressSpaceLimit(64u << 20, [&] {
       std::string error;
