@@ -196,5 +196,3 @@ class CDlgPostProcessing : public CDialog {
   std::function<void(EPostDialogChange)> m_listener;
   PropertiesRunner m_propertiesRunner;
 };
-
-

@@ -18,6 +18,7 @@
 #include "filters/SourceFailure.h"
 #include "platform/FileChecks.h"
 #include "platform/FormatText.h"
+#include "platform/LeBytes.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/TempFile.h"
@@ -176,8 +177,8 @@ bool CPostProcessingRun::CheckStart() {
   for (const std::string& file : m_aPlayedFiles) {
     for (int k = 0; k < 3 && !exists; ++k) {
       std::error_code ec;
-      exists = enabled[k] &&
-               std::filesystem::exists(JoinPath(out, WithoutExtension(FileNameOfPath(file)) + "Post" + extensions[k]), ec);
+      exists = enabled[k] && std::filesystem::exists(
+                                 JoinPath(out, WithoutExtension(FileNameOfPath(file)) + "Post" + extensions[k]), ec);
     }
     if (exists) break;
   }
@@ -674,7 +675,8 @@ bool CPostProcessingRun::ConfigureFilters() {
     const uint16_t analog = static_cast<uint16_t>(d->GetMappedAnalogId());
     if (const SRMSChannelOptions* a = m_rmsParams.FindChannel(analog)) {
       for (STaggingChannelOptions& b : tagging) {
-        if (b.spikeChannel != a->spikeChannel || b.digitalCount >= STaggingChannelOptions::kMaxDigitalChannels) continue;
+        if (b.spikeChannel != a->spikeChannel || b.digitalCount >= STaggingChannelOptions::kMaxDigitalChannels)
+          continue;
         b.digital[b.digitalCount++] = {static_cast<uint16_t>(d->GetChannelId()), 0};
       }
     }
@@ -729,6 +731,10 @@ bool CPostProcessingRun::ConfigureFilters() {
   if (m_nShowSegmentation && m_pSpikesWindow) {
     m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());
     m_bDisplayRecords = true;
+    m_aShownChannels.clear();
+    for (const SRMSChannelOptions& e : m_rmsParams.Channels()) m_aShownChannels.push_back(e.spikeChannel);
+    for (const SContDigitChannelOptions& e : m_contDigitParams.Channels()) m_aShownChannels.push_back(e.spikeChannel);
+    std::sort(m_aShownChannels.begin(), m_aShownChannels.end());
   }
   return true;
 }
@@ -820,10 +826,16 @@ void CPostProcessingRun::OnStatistics(const char* text) {
 
 int CPostProcessingRun::OnDisplayRecord(const uint8_t* record) {
   if (!m_bDisplayRecords || !m_pSpikesWindow) return 0;
-  // The window is on the window's thread: a worker's records wait for it there.
-  if (m_bQueueDisplay)
-    m_displayQueue.Push(record, piperec::GetSize(record));
-  else
+  // The window is on the window's thread: a worker's records wait for it
+  // there, those of its segmented channels only (not the continuous data).
+  if (m_bQueueDisplay) {
+    const char type = piperec::GetType(record);
+    const size_t size = piperec::GetSize(record);
+    if ((type == 'd' || type == 'L') && size >= piperec::kHeadSize + 2 &&
+        std::binary_search(m_aShownChannels.begin(), m_aShownChannels.end(), le::GetU16(record, piperec::kHeadSize)))
+      m_displayQueue.Push(record, size);
+  } else {
     m_pSpikesWindow->OnDisplayRecord(record);
+  }
   return 0;
 }

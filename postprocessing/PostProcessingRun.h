@@ -38,6 +38,8 @@ class ISpikesWindow {
   virtual ~ISpikesWindow() = default;
   virtual void Init(const CFilterRMSSpikeDetectionParams& rms, const CFilterContDigitSpikeDetectionParams& contDigit,
                     const std::string& workspacePath) = 0;
+  // Uses the 'd' and 'L' records of the segmented channels of the entries
+  // given to Init; a run whose passes a worker makes hands it no others.
   virtual int OnDisplayRecord(const uint8_t* record) = 0;
   // The continuous-digital entries with the unit templates the user edited.
   virtual const CFilterContDigitSpikeDetectionParams& GetEditedParams() const = 0;
@@ -202,6 +204,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // its records are queued while a worker makes the passes.
   bool m_bDisplayRecords = false;
   bool m_bQueueDisplay = false;
+  // The segmented channels of the window's entries, sorted: the only ones
+  // whose records it uses, and so the only ones queued for it.
+  std::vector<uint16_t> m_aShownChannels;
   CDisplayRecordQueue m_displayQueue;
   std::thread m_worker;
   std::atomic<bool> m_bWorkerDone{false};

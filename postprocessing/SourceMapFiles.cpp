@@ -59,11 +59,6 @@ std::vector<std::string> SourceMapFiles(const std::string& folder, const std::st
   return SortedFiles(folder, {".map", ".mpx"});
 }
 
-std::vector<std::string> FolderMapFiles(const std::string& folder) {
-  const std::vector<std::string> lists = SourceListFiles(folder);
-  return SourceMapFiles(folder, lists.empty() ? std::string() : JoinPath(folder, lists.front()));
-}
-
 std::string NoMapFilesText(const std::string& folder, const std::string& listPath) {
   if (listPath.empty()) return FormatText("No map files found in the folder <%s>.", folder.c_str());
   return FormatText("No map files found in the folder <%s>: its list file %s names no .map file that can be found.",

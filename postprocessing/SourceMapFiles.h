@@ -19,10 +19,6 @@ std::vector<std::string> ReadListFileMapPaths(const std::string& listPath);
 // paths sorted.
 std::vector<std::string> SourceMapFiles(const std::string& folder, const std::string& listPath);
 
-// The recordings of the folder by its first list file, or its own files when
-// it has none.
-std::vector<std::string> FolderMapFiles(const std::string& folder);
-
 // What is said when the folder offers no recording: "No map files found in
 // the folder <folder>.", and when a list file was read, that it names none
 // that can be found.

@@ -356,8 +356,8 @@ TEST(FolderPostProcessing, FullDiskKeepsTheListOfTheOutputsThatStay) {
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   CScopedProgramHome home;
   CTempDir in;
-  WriteRecording(in.File("a.map"), {1200}, 40);     // 20 KB of samples
-  WriteRecording(in.File("b.map"), {1200}, 8000);   // 4 MB
+  WriteRecording(in.File("a.map"), {1200}, 40);    // 20 KB of samples
+  WriteRecording(in.File("b.map"), {1200}, 8000);  // 4 MB
   WriteWorkspace(home, disk.Path(), "Elec1");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
@@ -397,20 +397,30 @@ TEST(FolderPostProcessing, SpikesBeforeTheFirstRecordPassedOnAreKept) {
   }
 }
 
-// No detection came before the recording's start: a spike in the first dead
-// time after it (1 ms here) is found, whether the recording starts at 0 or
-// later, and so is one at the start of the second block.
+// No detection came before the recording's start: the first spike is found
+// however soon it comes (dead time 1 ms, 20 samples), whether the recording
+// starts at 0 or later, and whether it falls in the first block or just after
+// the second one starts.
 TEST(FolderPostProcessing, SpikesInTheFirstDeadTimeAreFound) {
-  for (const uint32_t start : {0u, 20000u}) {
-    SCOPED_TRACE(start);
+  struct SCase {
+    uint32_t start;
+    std::vector<uint32_t> spikes;  // from the start
+  };
+  const SCase cases[] = {
+      {0, {15, kBlock + 5, 1200}},
+      {0, {kBlock + 5, 1200}},
+      {20000, {15, kBlock + 5, 1200}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " first at " + std::to_string(c.spikes.front()));
     CScopedProgramHome home;
     CTempDir in, out;
-    WriteRecording(in.File("rec.map"), {15, kBlock + 5, 1200}, 24, {}, start);
+    WriteRecording(in.File("rec.map"), c.spikes, 24, {}, c.start);
     WriteWorkspace(home, out.Path(), "Elec1");
     const SProgramRun run = RunFolder(home, in.Path());
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-    const std::vector<std::pair<uint32_t, size_t>> expected = {
-        {start + 15, 30}, {start + kBlock + 5, 30}, {start + 1200, 30}};
+    std::vector<std::pair<uint32_t, size_t>> expected;
+    for (const uint32_t at : c.spikes) expected.push_back({c.start + at, 30});
     EXPECT_EQ(SpikesIn(out.File("recPost.map")), expected);
   }
 }

@@ -143,7 +143,8 @@ TEST(PostProcessingDialogRun, AListedRecordingWithOtherChannelsIsNamedAndLeftOut
 // Outputs of a folder, sorted, removed once listed.
 std::vector<std::string> TakeOutputs(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) std::filesystem::remove(JoinPath(folder, name));
   return names;
