@@ -368,28 +368,35 @@ void CSorvaleDoc::OnResyncFailed() {
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   m_run.NoteLoss(EDataLoss::eStopped);
-  // The writers stop here, in the families' order: their files are closed
-  // and named incomplete, so that no output keeps the run going.
-  m_run.EndBatchItem();
-  m_stream.Close();
+  // The writers stop here, in the families' order, each ending what it
+  // wrote as at the end of the data; one that goes on with a pass or stage
+  // of its own reports the loss there. The stream file ends first, on a line
+  // of its own.
+  if (m_stream.IsOpen()) {
+    const bool streamOk = m_stream.Close();
+    Log(!streamOk ? kDiskFull : m_run.IsSound() ? "" : StreamFileMessage(DataLossNote()), m_stream.Path());
+  }
   std::string outcome;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
     if (output && !output->StopAtResyncFailure(kMessage, outcome)) {
-      m_run.EndStep();  // the next sequential pass has started
+      m_run.EndStep();  // the next pass or stage has started
       return;
     }
   }
+  m_run.EndBatchItem();
+  // Outputs without a name of the document's (matrix, WAVE files) gave
+  // their own lines.
   const std::string& target = m_run.OutputPath();
   if (m_run.IsConverting()) {
     if (BatchMode()) {
-      Log(kMessage + outcome, target);
+      if (!target.empty()) Log(kMessage + outcome, target);
       m_run.EndWithResult(eBatchError);
       m_run.StopConverting();
       m_run.StopInBatch();
       return;
     }
     GetShell().Prompt(target, kMessage, EPromptKind::eInfo, eAnswerOk);
-    Log(kMessage + outcome, target);
+    if (!target.empty()) Log(kMessage + outcome, target);
   }
   m_run.EndWithResult(eBatchError);
   m_run.ForgetDataLoss();

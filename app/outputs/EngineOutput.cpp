@@ -497,11 +497,8 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   m_pRun.reset();
   m_run.HoldRecords();  // nothing of the run is left to step
 
-  if (status.IsOK()) {
-    report.message1 = description + m_services.DataLossNote();
-  } else {
-    report.message1 =
-        "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
-  }
+  report.message1 = OutputEndMessage(
+      status.IsOK(), description, m_services.DataLossNote(),
+      "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")");
   report.name1 = m_run.OutputPath();
 }

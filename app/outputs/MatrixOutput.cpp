@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
@@ -43,8 +44,6 @@ bool SamePath(const std::string& a, const std::string& b) {
   if (std::filesystem::equivalent(a, b, error)) return true;
   return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
-
-void RemoveFile(const std::string& path) { RemoveIncompleteOutput(path); }
 
 // "<what> is not created" with the cause the matrix file met.
 std::string NotCreated(const char* what, const CMatrixFile& file) {
@@ -195,36 +194,58 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
 
 void CMatrixOutput::EndOfData(SOutputReport& report) {
   if (!IsActive()) return;
-  const bool complete = m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
+  // A text stage reads the binary matrix this pass wrote, through the file
+  // still open: another run may give a matrix of its own that name
+  // meanwhile. One made only for the text matrix never takes its name.
+  const bool textAfter = m_run.HasNextStage();
+  const bool complete = textAfter ? m_pFile->EndBinaryForText(!m_services.Settings().m_bDeleteBinaryMatrix)
+                                  : m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
   const std::string notCreated = NotCreated("Matrix file", *m_pFile);
-  m_pFile.reset();
-  if (!complete) {
-    // A matrix that could not be written whole never took its name.
-    report.message1 = notCreated;
-    report.name1 = m_sMatrixPath;
-    m_run.CancelNextStage();
-    m_run.EndWithResult(eBatchError);
-    return;
+  if (!complete || !textAfter) m_pFile.reset();
+  m_bHeldForText = complete && textAfter;
+  if (complete && textAfter) return;  // the text stage reports
+  report.message1 = OutputEndMessage(complete, "Matrix file", m_services.DataLossNote(), notCreated);
+  report.name1 = m_sMatrixPath;
+  m_run.CancelNextStage();
+  m_run.EndWithResult(complete ? eBatchMatrixDone : eBatchError);
+}
+
+bool CMatrixOutput::StopAtResyncFailure(const char* cause, std::string&) {
+  if (!IsActive()) return true;
+  SOutputReport report;
+  EndOfData(report);
+  if (m_run.HasNextStage()) {
+    m_run.StopConverting();
+    StartNextStage();
+    return false;  // its line names the loss
   }
-  if (!m_run.HasNextStage()) {
-    report.message1 = "Matrix file" + m_services.DataLossNote();
-    report.name1 = m_sMatrixPath;
-    m_run.EndWithResult(eBatchMatrixDone);
-  }
+  // One line: the cause, then what became of the matrix.
+  m_services.Log(std::string(cause) + "; " + report.message1, report.name1);
+  return true;
 }
 
 bool CMatrixOutput::OpenForText() {
-  auto matrix = std::make_unique<CMatrixFile>();
-  matrix->SetStopCheck([&run = m_run] { return run.IsCloseRequested(); });
   const SMatrixTextOptions options = m_services.Settings();
-  if (SamePath(m_sMatrixPath, m_sTextMatrixPath) || !matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options)) {
+  // The binary matrix of the pass that ended, or one chosen by the user.
+  std::unique_ptr<CMatrixFile> matrix = std::exchange(m_pFile, nullptr);
+  m_bHeldForText = false;
+  bool opened = false;
+  if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
+    if (!matrix) matrix = std::make_unique<CMatrixFile>();
+  } else if (matrix) {
+    opened = matrix->StartText(m_sTextMatrixPath, options);
+  } else {
+    matrix = std::make_unique<CMatrixFile>();
+    matrix->SetStopCheck([&run = m_run] { return run.IsCloseRequested(); });
+    opened = matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options);
+  }
+  if (!opened) {
     const std::string error =
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
     m_run.EndBatchItem();
     if (!m_services.InBatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
     m_services.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
-    RemoveIntermediate();
     m_run.EndWithResult(eBatchError);
     return false;
   }
@@ -256,13 +277,11 @@ bool CMatrixOutput::TakeStep() {
   m_services.ShowProgress(100);
   if (complete) {
     m_services.Log("Text matrix" + m_services.DataLossNote(), m_sTextMatrixPath);
-    RemoveIntermediate();
     m_run.EndWithResult(eBatchMatrixDone);
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.
     m_services.Log(notCreated, m_sTextMatrixPath);
-    RemoveIntermediate();
     m_run.EndWithResult(eBatchError);
   }
   m_services.MarkModified(false);
@@ -272,13 +291,6 @@ bool CMatrixOutput::TakeStep() {
   return true;
 }
 
-void CMatrixOutput::RemoveIntermediate() {
-  // The binary matrix made only for the text matrix goes, whether the text
-  // matrix was made or not.
-  if (m_services.Settings().m_bDeleteBinaryMatrix && !SamePath(m_sMatrixPath, m_sTextMatrixPath))
-    RemoveFile(m_sMatrixPath);
-}
-
 void CMatrixOutput::Drop(bool removePartial) {
   if (!m_pFile) return;
   if (removePartial)
@@ -286,6 +298,7 @@ void CMatrixOutput::Drop(bool removePartial) {
   else
     m_pFile->Close();
   m_pFile.reset();
+  m_bHeldForText = false;
   m_bToText = false;
   m_run.CancelNextStage();
 }
@@ -293,12 +306,17 @@ void CMatrixOutput::Drop(bool removePartial) {
 void CMatrixOutput::Abandon() {
   if (m_pFile) m_pFile->Abandon();
   m_pFile.reset();
+  m_bHeldForText = false;
   m_bToText = false;
   m_run.CancelNextStage();
 }
 
 bool CMatrixOutput::StartNextStage() {
-  if (!m_run.HasNextStage()) return false;
+  if (!m_run.HasNextStage()) {
+    // A binary matrix kept for a text stage that was called off is let go.
+    if (std::exchange(m_bHeldForText, false)) m_pFile.reset();
+    return false;
+  }
   StartTextStage();
   return true;
 }

@@ -33,10 +33,9 @@ class CMatrixOutput final : public IDocumentOutput {
   bool StartNextStage() override;
   bool KeepsDataLoss() const override { return IsWritingText(); }
   bool EndsData() const override { return HasFailed(); }
-  bool StopAtResyncFailure(const char*, std::string&) override {
-    Drop(true);
-    return true;
-  }
+  // The binary matrix ends as at the end of the data; a text stage that
+  // follows it goes on (false).
+  bool StopAtResyncFailure(const char* cause, std::string&) override;
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   bool TakeStep() override;
   void EndOfData(SOutputReport& report) override;
@@ -67,7 +66,6 @@ class CMatrixOutput final : public IDocumentOutput {
   bool CheckEndMark(const std::string& output, bool batchMode);
   bool BeginBinary(const std::string& path);
   bool OpenForText();
-  void RemoveIntermediate();
 
   const IRecordingView& m_recording;
   CConversionRun& m_run;
@@ -77,4 +75,5 @@ class CMatrixOutput final : public IDocumentOutput {
   std::string m_sMatrixPath;
   std::string m_sTextMatrixPath;
   bool m_bToText = false;
+  bool m_bHeldForText = false;  // the binary pass ended, its file kept for the text stage
 };

@@ -47,6 +47,9 @@ void CPipelineOutput::Begin() {
     if (m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
     return m_services.StartNextRequest();
   }
+  // Files the sink closes keep their hidden names until the whole conversion
+  // ended well: one that fails later leaves none of them under its name.
+  if (CFilterLoggingHandler* sink = m_pConverter->GetSink()) sink->GetEngine().HoldClosedFiles(true);
   m_services.MarkModified(true);
   m_run.ReportProgress(0);
   m_run.HandRecords();
@@ -62,8 +65,14 @@ bool CPipelineOutput::TakeStep() {
     m_run.TargetFile(m_pConverter->GetSink()->GetCurrentFileName());
     m_pConverter->Finish();
   }
-  const bool failed = m_pConverter->HasFailed();
-  const std::string cause = m_pConverter->GetFailureText();
+  bool failed = m_pConverter->HasFailed();
+  std::string cause = m_pConverter->GetFailureText();
+  if (!failed && m_pConverter->GetSink()) {
+    if (const EFileCause named = m_pConverter->GetSink()->GetEngine().CommitHeldFiles(); named != eCauseNone) {
+      failed = true;
+      cause = std::string("its files could not be given their names: ") + GetFileExceptionText(named);
+    }
+  }
   if (m_pConverter->LostData()) m_run.NoteLoss(EDataLoss::eSkipped);
   // A failed conversion's files are partial: dropped, not closed under
   // their names (files of those names from before stay as they were).
@@ -72,21 +81,21 @@ bool CPipelineOutput::TakeStep() {
   m_services.MarkModified(false);
   m_run.ReportProgress(100);
   const std::string& output = m_run.OutputPath();
-  if (failed) {
-    m_services.Log("Error in the output file: Plexon data file incomplete (" + cause + ")",
-                   output.empty() ? m_recording.SourcePath() : output);
-    if (m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
-  } else {
-    m_services.Log("Plexon data file" + m_services.DataLossNote(), output);
-    if (m_run.DataLoss() != EDataLoss::eNone && m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
-  }
+  m_services.Log(OutputEndMessage(!failed, "Plexon data file", m_services.DataLossNote(),
+                                  "Error in the output file: Plexon data file incomplete (" + cause + ")"),
+                 failed && output.empty() ? m_recording.SourcePath() : output);
+  if ((failed || m_run.DataLoss() != EDataLoss::eNone) && m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
   m_run.ForgetDataLoss();
   m_services.StartNextRequest();
   return true;
 }
 
 void CPipelineOutput::Abandon() {
-  if (m_pConverter && m_pConverter->GetSink()) m_pConverter->GetSink()->GetEngine().AbandonOutputFiles();
+  if (m_pConverter && m_pConverter->GetSink()) {
+    CLoggingHandler& engine = m_pConverter->GetSink()->GetEngine();
+    engine.AbandonOutputFiles();
+    engine.DiscardHeldFiles();
+  }
   m_pConverter.reset();
 }
 

@@ -100,7 +100,7 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   // A text or stream file that could not be written completely is a
   // failure; its writer never gave it the output's name.
   const std::string loss = m_services.DataLossNote();
-  report.message1 = textOk ? (sound ? "Sound" : "Usual text") + loss : kDiskFull;
+  report.message1 = OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
   report.name1 = m_run.OutputPath();
   // The stream file lacks what the text lacks.
   report.message2 = !report.streamOk ? kDiskFull : sound ? "" : StreamFileMessage(loss);
@@ -109,13 +109,15 @@ void CTextOutput::EndOfData(SOutputReport& report) {
 }
 
 bool CTextOutput::StopAtResyncFailure(const char*, std::string& outcome) {
-  if (m_run.IsSound()) {
-    m_run.HoldRecords();
-    FinishSound();  // the boards leave sound mode
-    m_run.EndSound();
-    outcome = "; Sound" + m_services.DataLossNote();
-  }
-  CloseText();
+  // What was written ends as at the end of the data: the text (or sound)
+  // file on the cause's line (the document closed the stream file on its own).
+  const std::string loss = m_services.DataLossNote();
+  const bool hadText = m_pText != nullptr;
+  const bool sound = m_run.IsSound();
+  if (sound) m_run.HoldRecords();
+  const bool textOk = sound ? FinishSound() : CloseText();
+  m_run.EndSound();
+  if (hadText) outcome = "; " + OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 class CConversionRun;
 class CSetWaveFileChannels;
+class CWaveFileChannel;
 class IRecordingView;
 class IRunServices;
 
@@ -44,6 +45,8 @@ class CWaveOutput final : public IDocumentOutput {
     std::string cause;
   };
   bool CreateChannels();
+  // Closes one file; its report line.
+  std::string EndFile(CWaveFileChannel& channel);
   // Adds a file per selected continuous channel; no prompt is shown meanwhile.
   std::vector<SRefusedFile> AddFiles();
 

@@ -2,7 +2,9 @@
 // matrix written from it, compared with golden text.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,9 +58,13 @@ TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
   }
 }
 
+// The binary matrix made only for the text matrix never takes its name: a
+// file of that name from before (the user's, or another run's) stays as it
+// was, and nothing of the intermediate is left.
 TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
+  WriteFileText(run.dir.File("rec.mtc"), "earlier");
   run.host.menuBatch = true;
   run.host.options.m_bDeleteBinaryMatrix = true;
   run.doc.Run().TargetFile(run.dir.File("out.txt"));
@@ -71,7 +77,9 @@ TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
   EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchMatrixDone);
   EXPECT_EQ(ReadFileText(run.dir.File("out.txt")),
             std::string(kDateLine) + kFirstRowLine + kNumberLine + kModeLine + kRateLine + kRows);
-  EXPECT_FALSE(Exists(run.dir.File("rec.mtc")));
+  EXPECT_EQ(ReadFileText(run.dir.File("rec.mtc")), "earlier");
+  for (const auto& entry : std::filesystem::directory_iterator(run.dir.Path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
@@ -91,6 +99,43 @@ TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(run.dir.File("rows.txt")), kRows);
   EXPECT_EQ(run.shell.reportLines.back(), "(" + run.dir.File("rows.txt") + ")Text matrix");
+
+  // A binary matrix the user chose is read, never deleted, whatever the
+  // option for the binary matrices the conversions make.
+  const std::string mtcBytes = ReadFileText(mtc);
+  run.host.options.m_bDeleteBinaryMatrix = true;
+  run.shell.QueueChoice(mtc);
+  run.shell.QueueChoice(run.dir.File("again.txt"));
+  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(ReadFileText(run.dir.File("again.txt")), kRows);
+  EXPECT_EQ(ReadFileText(mtc), mtcBytes);
+}
+
+// A text matrix that cannot be written says why.
+TEST(DocMatrix, FailedTextMatrixWriteNamesItsCause) {
+  SDocRun run(BuildDocRecording(false));
+  ASSERT_TRUE(run.opened);
+  run.doc.StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eCommandLineBatch);
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string text = run.dir.File("rows.txt");
+  run.shell.QueueChoice(run.dir.File("rec.mtc"));
+  run.shell.QueueChoice(text);
+  // Writes past 20 bytes fail, as on a full disk.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = 20;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
+  const bool idle = run.StepUntilIdle();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, handler);
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(run.shell.reportLines.back(),
+            "(" + text + ")Text matrix is not created: Can't write file " + text + ": The disk is full.");
+  EXPECT_FALSE(Exists(text));
 }
 
 TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
