@@ -60,7 +60,7 @@ bool CPipelineOutput::TakeStep() {
   }
   const bool failed = m_pConverter->HasFailed();
   const std::string cause = m_pConverter->GetFailureText();
-  if (m_pConverter->LostData()) doc.SetDataLoss(EDataLoss::eSkipped);
+  const std::string lossCause = m_pConverter->LossCause();
   // A failed conversion's files are partial: dropped, not closed under
   // their names (files of those names from before stay as they were).
   if (failed) Abandon();
@@ -72,8 +72,9 @@ bool CPipelineOutput::TakeStep() {
             doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
     if (m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
   } else {
-    doc.Log("Plexon data file" + doc.DataLossNote(), doc.GetOutputPath());
-    if (doc.DataLoss() != EDataLoss::eNone && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
+    doc.Log("Plexon data file" + (lossCause.empty() ? std::string() : " - incomplete: " + lossCause),
+            doc.GetOutputPath());
+    if (!lossCause.empty() && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
   }
   doc.SetDataLoss(EDataLoss::eNone);
   doc.StartNextConverterFormat();
