@@ -1,17 +1,20 @@
 // Post-processing from the Post Processing dialog against the headless
 // folder run (`sorvale FOLDER/`) on the same recording, on a display
 // (xvfb-run): 16 continuous channels at 40 kHz, a spike every 10 ms, RMS
-// detection on every channel, a map file out. In the same process:
+// detection on every channel, a map file out. For each size, runs taking
+// turns in the same process:
 //  1. the folder run, as the program runs it without a display (the floor);
 //  2. the dialog's run started with its Start button, the Segmentation
-//     results window closed (goal: at most 1.3x the floor's wall time);
-//  3. the same with the window open and painting (goal: at most 1.5x).
-// During the dialog's runs a 50 ms probe timer, a toolkit event like a
-// click on Pause, measures how late the window answers (goal: 0.2 s).
-//   xvfb-run -a build/bench/sorvale_postprocessing_dialog_bench [SECONDS] [REPEATS] [KEEP]   (60 s, 3)
+//     results window closed;
+//  3. the same with the window open and painting.
+// Goal: the dialog's runs at most 1.15x the floor (medians of the pairs'
+// ratios). During the dialog's runs a 50 ms probe timer, a toolkit event like
+// a click on Pause, measures how late the window answers (goal: 0.2 s). The
+// dialog's outputs are compared with the folder run's, byte for byte.
+//   xvfb-run -a build/bench/sorvale_postprocessing_dialog_bench [SIZES_MB] [PAIRS] [KEEP]   (300,600 and 5)
 // With KEEP, the recording, the workspace and the outputs of the last runs
-// are copied into that folder (rec.map, job.ini; folder/, closed/, open/), to
-// compare with another build's.
+// of the last size are copied into that folder (rec.map, job.ini; folder/,
+// closed/, open/), to compare with another build's.
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +22,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -30,6 +35,7 @@
 #include "bench/CpuTime.h"
 #include "bench/SpikyRecording.h"
 #include "display/DlgSpikesShow.h"
+#include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/ConversionWorkspace.h"
@@ -86,6 +92,29 @@ void Keep(const std::string& out, const std::string& to) {
   std::filesystem::copy(out, to);
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The system clock, but one local time for every output header, so that
+// the outputs of two runs compare byte for byte.
+class CFixedDateClock : public CSystemClock {
+ public:
+  SLocalTime LocalNow() override { return m_local; }
+
+ private:
+  SLocalTime m_local{2026, 12, 15, 2, 10, 30, 0, 0};
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 struct SDialogRun {
   double wall = 0;
   double late = 0;
@@ -124,10 +153,16 @@ SDialogRun RunDialog(CWxEventLoop& loop, const std::string& home, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-  const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+  std::vector<int> sizes;
+  {
+    std::stringstream list(argc > 1 ? argv[1] : "300,600");
+    for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::atoi(item.c_str()));
+  }
+  const int pairs = argc > 2 ? std::atoi(argv[2]) : 5;
   const std::optional<std::string> keep = argc > 3 ? std::optional<std::string>(argv[3]) : std::nullopt;
-  if (seconds <= 0 || repeats <= 0) return 2;
+  if (sizes.empty() || pairs <= 0) return 2;
+  for (int size : sizes)
+    if (size <= 0) return 2;
   wxApp::SetInstance(new wxApp);
   int toolkitArgc = 1;
   if (!wxEntryStart(toolkitArgc, argv)) {
@@ -140,42 +175,57 @@ int main(int argc, char** argv) {
   const std::string folder = (root / "in").string(), out = (root / "out").string(), home = (root / "home").string();
   for (const std::string& f : {folder, out, home}) std::filesystem::create_directories(f);
   CScopedEnv homeEnv("SORVALE_HOME", home);
-  bench::WriteSpikyRecording(folder + "/rec.map", seconds);
   std::ofstream(folder + "/job.lsm") << "rec.map\n";  // the dialog lists the map files of a list file
   WriteWorkspace(home, out);
-  if (keep) {
-    std::filesystem::create_directories(*keep);
-    for (const std::string& file : {folder + "/rec.map", home + "/job.ini"})
-      std::filesystem::copy_file(file, *keep + "/" + std::filesystem::path(file).filename().string(),
-                                 std::filesystem::copy_options::overwrite_existing);
-  }
   CHeadlessShell shell;
   CScopedShell scopedShell(shell);
+  CFixedDateClock clock;
+  CScopedClock scopedClock(clock);
+  // The recording's bytes per second of signal, from a short one.
+  bench::WriteSpikyRecording(folder + "/rec.map", 10);
+  const double bytesPerSecond = double(std::filesystem::file_size(folder + "/rec.map")) / 10.0;
 
-  double floor = 1e9;
-  SDialogRun closed{1e9, 0}, open{1e9, 0};
-  {
+  bool identical = true;
+  double late = 0;
+  std::printf("post-processing %d channels at %.0f kHz, %d pairs of runs taking turns per size, medians:\n", kChannels,
+              double(bench::kSpikyRateKHz), pairs);
+  for (int size : sizes) {
+    const int seconds = std::max(1, int(size * 1e6 / bytesPerSecond + 0.5));
+    bench::WriteSpikyRecording(folder + "/rec.map", seconds);
+    const double megabytes = double(std::filesystem::file_size(folder + "/rec.map")) / 1e6;
+    if (keep) {
+      std::filesystem::create_directories(*keep);
+      for (const std::string& file : {folder + "/rec.map", home + "/job.ini"})
+        std::filesystem::copy_file(file, *keep + "/" + std::filesystem::path(file).filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    std::vector<double> floors, closed, open, closedRatios, openRatios;
     CWxEventLoop loop;
-    for (int i = 0; i < repeats; ++i) {
+    for (int i = 0; i < pairs; ++i) {
       const double began = bench::WallSeconds();
       if (RunFolderPostProcessing(folder, shell) != 0) return 1;
-      floor = std::min(floor, bench::WallSeconds() - began);
+      floors.push_back(bench::WallSeconds() - began);
+      const std::string headless = FileBytes(out + "/recPost.map");
       if (keep) Keep(out, *keep + "/folder");
-      const SDialogRun c = RunDialog(loop, home, folder, false);
-      closed = {std::min(closed.wall, c.wall), std::max(closed.late, c.late)};
-      if (keep) Keep(out, *keep + "/closed");
-      const SDialogRun o = RunDialog(loop, home, folder, true);
-      open = {std::min(open.wall, o.wall), std::max(open.late, o.late)};
-      if (keep) Keep(out, *keep + "/open");
+      for (const bool window : {false, true}) {
+        const SDialogRun run = RunDialog(loop, home, folder, window);
+        (window ? open : closed).push_back(run.wall);
+        (window ? openRatios : closedRatios).push_back(run.wall / floors.back());
+        late = std::max(late, run.late);
+        identical = identical && FileBytes(out + "/recPost.map") == headless;
+        if (keep) Keep(out, *keep + (window ? "/open" : "/closed"));
+      }
     }
+    std::printf("  %4.0f MB (%d s of signal):\n", megabytes, seconds);
+    std::printf("    folder run (floor)      %6.2f s  %6.1f MB/s\n", Median(floors), megabytes / Median(floors));
+    std::printf("    dialog, window closed   %6.2f s  %5.2fx the floor (goal 1.15x)\n", Median(closed),
+                Median(closedRatios));
+    std::printf("    dialog, window open     %6.2f s  %5.2fx the floor (goal 1.15x)\n", Median(open),
+                Median(openRatios));
   }
-  std::printf("post-processing %d s of %d channels at %.0f kHz, fastest of %d:\n", seconds, kChannels,
-              double(bench::kSpikyRateKHz), repeats);
-  std::printf("  folder run (floor)      %6.2f s  %5.1fx real time\n", floor, seconds / floor);
-  std::printf("  dialog, window closed   %6.2f s  %5.2fx the floor (goal 1.3x)\n", closed.wall, closed.wall / floor);
-  std::printf("  dialog, window open     %6.2f s  %5.2fx the floor (goal 1.5x)\n", open.wall, open.wall / floor);
-  std::printf("  the window answered a probe at most %.3f s late (goal 0.2 s)\n", std::max(closed.late, open.late));
+  std::printf("  the window answered a probe at most %.3f s late (goal 0.2 s)\n", late);
+  std::printf("  the dialog's outputs %s the folder run's, byte for byte\n", identical ? "equal" : "DIFFER FROM");
   std::filesystem::remove_all(root);
   std::fflush(stdout);
-  std::_Exit(0);
+  std::_Exit(identical ? 0 : 1);
 }

@@ -1,25 +1,29 @@
 # One static library per folder, linked in layer order. A folder's library
-# sees the headers of its own folder and of the folders below it, and no
-# others: its include directory in the build tree holds one link per folder
-# it may see, so an include of a folder above it is not found. An include
-# that would go around that view (a path with "..", which the compiler also
-# resolves beside the including file) fails the build: every build checks
-# the folder's sources before it compiles them (CheckFolderIncludes.cmake).
+# may read the headers of its own folder and of the folders below it, and no
+# others. Every compile of a folder's targets runs through the layer guard
+# (LayerGuard.py, the targets' compiler launcher, ahead of any launcher the
+# build names, ccache say): it checks every file the compiler read, as the
+# compiler's dependency file names it, so no spelling of an include goes
+# around it, and it fails the compile naming the rule broken ("engine may not
+# include ui"). sorvale_forbid_includes adds rules of a part of a folder.
 #
 # The folder libraries are gathered in two interface libraries, sorvale_core
 # (every folder) and sorvale_gui (every folder's wx faces), for the programs,
 # tests, benches and fuzz targets, which see the whole tree.
 
-set(SORVALE_INCLUDE_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckFolderIncludes.cmake)
+set(SORVALE_LAYER_GUARD ${CMAKE_CURRENT_LIST_DIR}/LayerGuard.py)
+# The system's python3 ahead of any shim on the PATH: it starts at every compile.
+# Its edits check every folder again (its digest is in the compile commands).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SORVALE_LAYER_GUARD})
+find_program(SORVALE_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
 
 add_library(sorvale_core INTERFACE)
 target_include_directories(sorvale_core INTERFACE ${PROJECT_SOURCE_DIR})
 add_library(sorvale_gui INTERFACE)
 
-# sorvale_folder_view(<folder> <out-var> [BELOW <folder>...]): makes the
-# include directory of a folder that sits on the given folders and returns
-# its path. The folder sees itself, the given folders and what they see.
-function(sorvale_folder_view folder out_var)
+# sorvale_folder_view(<folder> [BELOW <folder>...]): notes the folders a
+# folder sits on. The folder sees itself, the given folders and what they see.
+function(sorvale_folder_view folder)
   cmake_parse_arguments(ARG "" "" "BELOW" ${ARGN})
   set(visible ${folder})
   foreach(below ${ARG_BELOW})
@@ -31,48 +35,25 @@ function(sorvale_folder_view folder out_var)
   endforeach()
   list(REMOVE_DUPLICATES visible)
   set_property(GLOBAL PROPERTY SORVALE_SEES_${folder} ${visible})
-
-  set(view ${CMAKE_BINARY_DIR}/layers/${folder})
-  file(MAKE_DIRECTORY ${view})
-  # Links of an earlier layout go first.
-  file(GLOB entries LIST_DIRECTORIES true ${view}/*)
-  foreach(entry ${entries})
-    get_filename_component(name ${entry} NAME)
-    if(IS_SYMLINK ${entry} AND NOT name IN_LIST visible)
-      file(REMOVE ${entry})
-    endif()
-  endforeach()
-  foreach(name ${visible})
-    if(NOT IS_SYMLINK ${view}/${name})
-      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${name} ${view}/${name} SYMBOLIC)
-    endif()
-  endforeach()
-  sorvale_check_folder_includes(${folder})
-  set(${out_var} ${view} PARENT_SCOPE)
-endfunction()
-
-# sorvale_check_folder_includes(<folder>): the target sorvale_<folder>_includes,
-# which checks the includes of the folder's sources whenever one of them
-# changes. sorvale_gather_folder_libraries makes every target of the folder
-# wait for it.
-function(sorvale_check_folder_includes folder)
-  set(dir ${PROJECT_SOURCE_DIR}/${folder})
-  set(patterns)
-  foreach(extension h hpp hh inc ipp cpp cc cxx c)
-    list(APPEND patterns ${dir}/*.${extension})
-  endforeach()
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/includes.checked)
-  add_custom_command(
-    OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DFOLDER=${dir} -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${stamp}
-            -P ${SORVALE_INCLUDE_CHECK}
-    DEPENDS ${sources} ${SORVALE_INCLUDE_CHECK}
-    COMMENT "Checking the includes of ${folder}/"
-    VERBATIM)
-  add_custom_target(sorvale_${folder}_includes ALL DEPENDS ${stamp})
   set_property(GLOBAL APPEND PROPERTY SORVALE_FOLDERS ${folder})
   set_property(GLOBAL PROPERTY SORVALE_FOLDER_DIR_${folder} ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# sorvale_forbid_includes(<path> <what> <header>...): no source below <path>
+# (a folder or a part of one, "app/outputs") may read the given headers
+# (paths from the root, wildcards allowed), directly or through others: the
+# guard reports "<path> may not include <what>".
+function(sorvale_forbid_includes path what)
+  string(JSON rule SET "{}" from "\"${path}\"")
+  string(JSON rule SET "${rule}" what "\"${what}\"")
+  set(headers "[]")
+  set(index 0)
+  foreach(header ${ARGN})
+    string(JSON headers SET "${headers}" ${index} "\"${header}\"")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  string(JSON rule SET "${rule}" headers "${headers}")
+  set_property(GLOBAL APPEND PROPERTY SORVALE_FORBIDDEN_INCLUDES "${rule}")
 endfunction()
 
 # The wx settings every face library compiles and links with.
@@ -92,8 +73,7 @@ endfunction()
 function(sorvale_folder_library)
   cmake_parse_arguments(ARG "" "" "BELOW" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  sorvale_folder_view(${folder} view BELOW ${ARG_BELOW})
-  set_property(GLOBAL PROPERTY SORVALE_VIEW_${folder} ${view})
+  sorvale_folder_view(${folder} BELOW ${ARG_BELOW})
 
   set(below_libraries)
   set(below_faces)
@@ -120,8 +100,9 @@ function(sorvale_folder_library)
   set(library sorvale_${folder})
   add_library(${library} STATIC ${core_srcs})
   sorvale_warnings(${library})
-  target_include_directories(${library} PRIVATE ${view})
+  target_include_directories(${library} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${library} PUBLIC ${below_libraries})
+  sorvale_precompile(${library})
   set_property(GLOBAL PROPERTY SORVALE_LIBRARY_${folder} ${library})
   set_property(GLOBAL APPEND PROPERTY SORVALE_CORE_LIBRARIES ${library})
 
@@ -130,8 +111,9 @@ function(sorvale_folder_library)
     add_library(${faces} STATIC ${face_srcs})
     sorvale_warnings(${faces})
     sorvale_wx_library(${faces})
-    target_include_directories(${faces} PRIVATE ${view})
+    target_include_directories(${faces} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${faces} PUBLIC ${library} ${below_faces})
+    sorvale_precompile(${faces} TOOLKIT)
     set_property(GLOBAL PROPERTY SORVALE_FACES_${folder} ${faces})
     set_property(GLOBAL APPEND PROPERTY SORVALE_GUI_LIBRARIES ${faces})
   else()
@@ -139,18 +121,48 @@ function(sorvale_folder_library)
   endif()
 endfunction()
 
-# After the last folder: every target a folder defines waits for the check
-# of its includes, and the aggregates, highest layer first.
+# After the last folder: the rules the guard reads, every target a folder
+# defines compiled through the guard, and the aggregates, highest layer first.
 function(sorvale_gather_folder_libraries)
   get_property(folders GLOBAL PROPERTY SORVALE_FOLDERS)
+  string(JSON rules SET "{}" root "\"${PROJECT_SOURCE_DIR}\"")
+  # What the build writes (precompiled headers, unity sources) is no layer's.
+  string(JSON rules SET "${rules}" skip "[\"${PROJECT_BINARY_DIR}\"]")
+  string(JSON rules SET "${rules}" folders "{}")
+  foreach(folder ${folders})
+    get_property(seen GLOBAL PROPERTY SORVALE_SEES_${folder})
+    list(SORT seen)
+    list(JOIN seen "\",\"" seen)
+    string(JSON rules SET "${rules}" folders ${folder} "[\"${seen}\"]")
+  endforeach()
+  get_property(forbidden GLOBAL PROPERTY SORVALE_FORBIDDEN_INCLUDES)
+  list(JOIN forbidden "," forbidden)
+  string(JSON rules SET "${rules}" forbid "[${forbidden}]")
+  set(rules_file ${PROJECT_BINARY_DIR}/layers.json)
+  file(CONFIGURE OUTPUT ${rules_file} CONTENT "${rules}\n")
+  # A change of the rules changes the compile commands, so every folder's
+  # sources are checked again.
+  string(MD5 digest "${rules}")
+  file(MD5 ${SORVALE_LAYER_GUARD} guard_digest)
+
   foreach(folder ${folders})
     get_property(dir GLOBAL PROPERTY SORVALE_FOLDER_DIR_${folder})
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
-      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-        add_dependencies(${target} sorvale_${folder}_includes)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        continue()
       endif()
+      foreach(lang C CXX)
+        get_target_property(next ${target} ${lang}_COMPILER_LAUNCHER)
+        if(NOT next)
+          set(next "")
+        endif()
+        list(LENGTH next count)
+        set_property(TARGET ${target} PROPERTY ${lang}_COMPILER_LAUNCHER
+          ${SORVALE_PYTHON} -S -E ${SORVALE_LAYER_GUARD} ${rules_file}:${digest}:${guard_digest}
+          ${folder} ${count} ${next})
+      endforeach()
     endforeach()
   endforeach()
   get_property(core GLOBAL PROPERTY SORVALE_CORE_LIBRARIES)

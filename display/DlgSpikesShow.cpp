@@ -85,6 +85,7 @@ int CDlgSpikesShow::Init(const AParams* rms, const AParams* contDigit, CWindow* 
   LayoutAdapters();
 
   m_eRunState = ESpikesRunState::eRunning;
+  m_bRunGoing = true;
   UpdateRunButton();
   EnableTemplateDrag(false);
   ShowWindow(SW_SHOW);
@@ -163,7 +164,19 @@ void CDlgSpikesShow::UpdateRunButton() {
   }
 }
 
+void CDlgSpikesShow::OnRunEnded() {
+  if (!m_bRunGoing) return;
+  m_bRunGoing = false;
+  EnableTemplateDrag(true);
+  UpdateRunButton();
+}
+
+bool CDlgSpikesShow::IsRunButtonEnabled() const {
+  return m_bRunGoing || m_eRunState == ESpikesRunState::eTemplateDropped;
+}
+
 void CDlgSpikesShow::OnRunButton() {
+  if (!IsRunButtonEnabled()) return;
   switch (m_eRunState) {
     case ESpikesRunState::eRunning:
       m_eRunState = ESpikesRunState::ePaused;
@@ -287,6 +300,10 @@ bool CDlgSpikesShow::OnCommand(uint32_t id) {
 }
 
 bool CDlgSpikesShow::OnUpdateCommand(uint32_t id, SCommandState& state) {
+  if (id == kRunButton) {
+    state.enabled = IsRunButtonEnabled();
+    return true;
+  }
   if (id != kParameters) return CModelessDialog::OnUpdateCommand(id, state);
   state.enabled = m_bParametersEnabled;
   return true;

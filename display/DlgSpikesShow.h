@@ -68,6 +68,11 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
   void OnRunButton();
   void OnParameters();
   void OnTemplateDropped();
+  // The run of the last Init has ended: nothing is left to pause or go on
+  // with, and the continuous-digital templates can be moved for the next run.
+  void OnRunEnded();
+  // Pause and Continue while the run goes, Start after a template was dropped.
+  bool IsRunButtonEnabled() const;
   void EnableTemplateDrag(bool enable);
   void ApplyTemplateEdits();
 
@@ -104,7 +109,8 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
   // Moves the window to its kept position.
   void OnInitDialog() override;
   bool OnCommand(uint32_t id) override;
-  // Parameters is enabled while paused.
+  // Parameters is enabled while paused or once the run ended; the run
+  // button as IsRunButtonEnabled says.
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
 
  protected:
@@ -135,6 +141,7 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
   std::map<uint16_t, std::unique_ptr<CAdapterSortedSegments>> m_adapters;
   SRect m_gridRect;
   bool m_bParametersEnabled = false;
+  bool m_bRunGoing = false;  // from Init until the run ends
   ISpikesShowView* m_pView = nullptr;
 };
 

@@ -53,6 +53,15 @@ class CAnalogChannelFifo : public CChannelFifo {
   static int32_t FeedbackBlocks(const CChannelParams& params);
   // 2 x block size + extra bytes; 0 for a block size above kMaxBlockSize.
   static int32_t SampleElementBytes(uint32_t blockSize, int32_t extraBytes);
+  bool GetFirstUnwritten(uint32_t& timeStamp) override {
+    SQueuedBlock block;
+    for (int32_t i = 0; QueuedBlockAt(i, block); ++i) {
+      if (block.m_dwWritten >= block.m_dwCount) continue;
+      timeStamp = block.m_dwTimeStamp + block.m_dwWritten;
+      return true;
+    }
+    return false;
+  }
 
  protected:
   // The queue of blocks: elements of a block's samples plus extraBytes, as

@@ -71,6 +71,9 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   virtual void* PopCommand(uint32_t* timeStamp, int32_t* command) = 0;
   virtual void* GetCommandAt(int32_t index, uint32_t* timeStamp, int32_t* command) = 0;
   virtual CChannelParams* GetChannelParams();
+  // The channel time stamp of the first queued sample not yet written; false
+  // when every queued sample was written (or the FIFO holds no samples).
+  virtual bool GetFirstUnwritten(uint32_t& /*timeStamp*/) { return false; }
   virtual void Dump() = 0;
   // Last checked time stamp 0, last checked tick = now - 2000.
   virtual void ResetTimeStampCheck();

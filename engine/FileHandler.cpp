@@ -171,6 +171,17 @@ SStatus CFileHandler::Close() {
   return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
 }
 
+SStatus CFileHandler::CloseStaged(CStagedOutput& held) {
+  if (!m_pFile) return SStatus(eFileClosed);
+  const SStatus flushed = Flush();
+  // A failed flush is a failed write of the file: it is removed, not held.
+  const EFileCause cause = m_pFile->CloseStaged(held);
+  m_pFile.reset();
+  ReleaseHeld();
+  if (!flushed.IsOK()) return flushed;
+  return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
+}
+
 SStatus CFileHandler::SetBuffer(uint32_t size) {
   Free();
   if (size != 0) {

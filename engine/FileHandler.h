@@ -10,6 +10,7 @@
 #include "engine/TraceSupport.h"
 
 class CBinaryFile;
+class CStagedOutput;
 
 // One piece of a write made of several pieces (a record's head, data and time
 // stamp, say).
@@ -83,6 +84,9 @@ class CFileHandler : public CTraceSupport {
   // eFileClosed without a file; a failure of the held writes or of the close
   // itself is reported.
   SStatus Close();
+  // Close, the file keeping its temporary name: held takes it and names it
+  // with its Commit (see CStagedOutput).
+  SStatus CloseStaged(CStagedOutput& held);
 
   // Bytes written since the file was created (low 32 bits, and in full).
   uint32_t GetBytesWritten() const { return static_cast<uint32_t>(m_qwBytesWritten); }

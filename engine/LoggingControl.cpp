@@ -444,7 +444,7 @@ SStatus CLoggingControl::ProcessAdvanced(uint32_t delay, uint32_t currentTimeSta
 }
 
 void CLoggingControl::CheckSplit(int16_t maxFileTime, int16_t maxFileSize, int32_t minFreeKB, uint32_t openTimeStamp,
-                                 uint32_t currentTimeStamp, uint32_t /*feedBack*/, double masterRate,
+                                 uint32_t currentTimeStamp, uint32_t writtenBehind, double masterRate,
                                  CFileHandler* file, int isCED) {
   if (!file || !m_pFileSavingParams) {
     ReportError("Null Pointer", 1000, __LINE__, kSource);
@@ -462,14 +462,20 @@ void CLoggingControl::CheckSplit(int16_t maxFileTime, int16_t maxFileSize, int32
   if (m_pFileSavingParams->GetType() != eManual || m_bSplitPending) return;
   if (maxFileTime == 0 && maxFileSize == 0) return;
   bool split = false;
+  uint32_t at = currentTimeStamp;
   if (maxFileTime > 0 && masterRate > 0.0) {
     const double minutes = static_cast<double>(currentTimeStamp - openTimeStamp) / (masterRate * 60.0);
     split = minutes >= maxFileTime;
   }
-  if (maxFileSize != 0 && static_cast<int64_t>(megabytes) >= maxFileSize) split = true;
+  if (maxFileSize != 0 && static_cast<int64_t>(megabytes) >= maxFileSize) {
+    // Full: the file ends where the data written so far end, not a feedback
+    // window's data later.
+    if (!split && currentTimeStamp - openTimeStamp > writtenBehind) at -= writtenBehind;
+    split = true;
+  }
   if (split) {
-    AddCommand(currentTimeStamp, StopClose);
-    AddCommand(currentTimeStamp + 1, StartOpen);
+    AddCommand(at, StopClose);
+    AddCommand(at + 1, StartOpen);
     m_bSplitPending = true;
   } else {
     m_bSplitPending = false;

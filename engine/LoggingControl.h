@@ -49,9 +49,12 @@ class CLoggingControl : public CTraceSupport {
   // Split and free-space check of the first enabled slot with an open file.
   // Limits in minutes and megabytes (0 = none), the minimum free space in
   // kilobytes. A free space that cannot be measured passes; so does the time
-  // test at a master rate of 0 or less.
+  // test at a master rate of 0 or less. The data written to the file end
+  // writtenBehind time stamps before the current one: a file split for its
+  // size ends there, so that it holds its limit and the last write at most.
   void CheckSplit(int16_t maxFileTime, int16_t maxFileSize, int32_t minFreeKB, uint32_t openTimeStamp,
-                  uint32_t currentTimeStamp, uint32_t feedBack, double masterRate, CFileHandler* file, int isCED);
+                  uint32_t currentTimeStamp, uint32_t writtenBehind, double masterRate, CFileHandler* file,
+                  int isCED);
   SStatus ProcessTriggers(uint32_t delay, uint32_t currentTimeStamp, CLoggingHandler* engine);
   SStatus ProcessTrigger(uint32_t delay, uint32_t currentTimeStamp);
   SStatus ProcessTrigger2(uint32_t delay, uint32_t currentTimeStamp) { return ProcessTrigger(delay, currentTimeStamp); }

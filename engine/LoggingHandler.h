@@ -13,6 +13,8 @@
 #include "engine/OutputSlot.h"
 #include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
+#include "platform/FileCause.h"
+#include "platform/StagedOutput.h"
 #include "platform/TextWriter.h"
 
 class CChannelFifo;
@@ -151,6 +153,15 @@ class CLoggingHandler : public CTraceSupport {
   // (RemoveAllChannels and destruction close them with what they hold.)
   void AbandonOutputFiles();
   std::string GetCurrentFileName() const;
+  // While held, the files closed whole keep their temporary names, and the
+  // list file is not written: CommitHeldFiles gives them all their names at
+  // once (the list after them), DiscardHeldFiles or the engine's end removes
+  // them, so that files of those names from before stay whole until then.
+  void HoldClosedFiles(bool hold) { m_bHoldClosed = hold; }
+  // Names the held files in the order they were closed, then writes the
+  // list; the first failure's cause (the files not yet named are removed).
+  EFileCause CommitHeldFiles();
+  void DiscardHeldFiles();
   // Full names of the files the enabled outputs write under their present
   // settings, one per output that makes a file (map, Plexon), in slot order.
   // While files are open, these are the open files; the listener hears only
@@ -227,6 +238,12 @@ class CLoggingHandler : public CTraceSupport {
   void CloseListFile();
   // Closes the files being written with what they hold (no header update).
   void KeepOutputFiles();
+  // The engine time stamp up to which the files hold every sample queued
+  // before it, with no block cut there (a feedback window behind the
+  // current time stamp when that is not known).
+  uint32_t WholeBlocksEnd() const;
+  // Closes a slot's file: named at once, or held while files are held.
+  SStatus CloseSlotFile(SOutputSlot& slot);
   void AdvanceIndexes();
   void ClearSplitPending();
   // Reports a failure of Process: error hook, listener, and the kept state.
@@ -264,6 +281,7 @@ class CLoggingHandler : public CTraceSupport {
   bool m_bSaving = false;
   uint32_t m_uFileStartTimeStamp = 0;
   uint32_t m_uFileEndTimeStamp = 0;
+  uint32_t m_uWrittenEnd = 0;  // where the last window written to the files ended
   bool m_bWrapPending = false;
   uint32_t m_uWrapCount = 0;
   std::string m_sListFileName;
@@ -274,6 +292,10 @@ class CLoggingHandler : public CTraceSupport {
   std::string m_sListText;
   size_t m_nListClosedBytes = 0;  // the lines of files closed whole
   bool m_bListFileOpen = false;
+  bool m_bHoldClosed = false;
+  std::vector<CStagedOutput> m_aHeldFiles;
+  std::string m_sHeldListName;  // the list to write when the held files are named
+  std::string m_sHeldListText;
   uint32_t m_uStopAcquisitionTick = 0;
   bool m_bStopAcquisitionPending = false;
   uint32_t m_uStopSavingTick = 0;

@@ -88,16 +88,36 @@ SStatus CLoggingHandler::ControlStep() {
     if (!slot.m_bEnabled || !slot.m_pFileHandler) continue;
     const int32_t extraTime = m_bWrapPending ? 1 : 0;
     const int32_t extraSize = m_bWrapPending ? 10 : 0;
+    const uint32_t writtenBehind = m_uCurrentTimeStamp - WholeBlocksEnd();
     m_pControl->CheckSplit(static_cast<int16_t>(slot.m_Params.GetMaxFileTime() + extraTime),
                            static_cast<int16_t>(slot.m_Params.GetMaxFileSize() + extraSize),
                            static_cast<int32_t>(slot.m_Params.GetMinFreeSize()) * 1024, m_uFileStartTimeStamp,
-                           m_uCurrentTimeStamp, m_uFeedBackSamples, m_dMasterSamplingRate,
+                           m_uCurrentTimeStamp, writtenBehind, m_dMasterSamplingRate,
                            slot.m_pFileHandler.get(), slot.m_eType == eOutputCED ? 1 : 0);
     break;
   }
   const SStatus status = m_pControl->ProcessTriggers(m_uFeedBackSamples, m_uCurrentTimeStamp, this);
   if (!status.IsOK()) ReportError("", status.m_eCode, __LINE__, kSource);
   return status;
+}
+
+uint32_t CLoggingHandler::WholeBlocksEnd() const {
+  const bool known = m_bSaving && m_uWrittenEnd >= m_uFileStartTimeStamp && m_uWrittenEnd <= m_uCurrentTimeStamp &&
+                     !m_bWrapPending && m_uWrapCount == 0 && m_dMasterSamplingRate > 0.0;
+  if (!known) return m_uCurrentTimeStamp > m_uFeedBackSamples ? m_uCurrentTimeStamp - m_uFeedBackSamples : 0;
+  // Before the first sample still queued of every channel: a file closed
+  // there takes no part of a block (the window's end in a channel's clock is
+  // rounded to the nearest sample).
+  uint32_t end = m_uWrittenEnd;
+  for (const auto& fifo : m_aChannelFifos) {
+    uint32_t first = 0;
+    const double rate = fifo ? fifo->SamplingRate() : 0.0;
+    if (!fifo || !(rate > 0.0) || !fifo->GetFirstUnwritten(first)) continue;
+    const double before = (static_cast<double>(first) - 1.5) / rate * m_dMasterSamplingRate;
+    if (before < static_cast<double>(end))
+      end = before <= static_cast<double>(m_uFileStartTimeStamp) ? m_uFileStartTimeStamp : static_cast<uint32_t>(before);
+  }
+  return end;
 }
 
 SStatus CLoggingHandler::Process() {
@@ -125,6 +145,7 @@ SStatus CLoggingHandler::Process() {
                            : m_uCurrentTimeStamp;
   const SStatus status = WriteWindow(m_uFileStartTimeStamp, end, 0);
   if (!status.IsOK()) return Fail(status, __LINE__);
+  m_uWrittenEnd = end;
   return SStatus(eOK);
 }
 
@@ -389,7 +410,7 @@ SStatus CLoggingHandler::CloseOutputFiles() {
   }
   for (auto& slot : m_Slots) {
     if (!slot.m_bEnabled || !slot.m_pFileHandler || slot.m_eType == eOutputCED) continue;
-    const SStatus closed = slot.m_pFileHandler->Close();
+    const SStatus closed = CloseSlotFile(slot);
     if (!closed.IsOK()) {
       ReportError("", closed.m_eCode, __LINE__, kSource);
       if (result.IsOK()) result = closed;
@@ -398,6 +419,40 @@ SStatus CLoggingHandler::CloseOutputFiles() {
   }
   SettleListFile(result.IsOK());
   return result;
+}
+
+SStatus CLoggingHandler::CloseSlotFile(SOutputSlot& slot) {
+  if (!m_bHoldClosed) return slot.m_pFileHandler->Close();
+  CStagedOutput held;
+  const SStatus closed = slot.m_pFileHandler->CloseStaged(held);
+  if (closed.IsOK() && held.IsPending()) m_aHeldFiles.push_back(std::move(held));
+  return closed;
+}
+
+EFileCause CLoggingHandler::CommitHeldFiles() {
+  EFileCause failure = eCauseNone;
+  for (CStagedOutput& file : m_aHeldFiles) {
+    if (failure != eCauseNone) {
+      file.Abandon();
+      continue;
+    }
+    failure = file.Commit();
+    if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+  }
+  m_aHeldFiles.clear();
+  if (failure == eCauseNone && !m_sHeldListName.empty()) {
+    failure = WriteWholeTextFile(m_sHeldListName, m_sHeldListText);
+    if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+  }
+  m_sHeldListName.clear();
+  m_sHeldListText.clear();
+  return failure;
+}
+
+void CLoggingHandler::DiscardHeldFiles() {
+  m_aHeldFiles.clear();  // each removes its file
+  m_sHeldListName.clear();
+  m_sHeldListText.clear();
 }
 
 SStatus CLoggingHandler::WriteHeaders(uint32_t ts) {
@@ -449,6 +504,11 @@ void CLoggingHandler::SettleListFile(bool closedWhole) {
     return;
   }
   m_nListClosedBytes = m_sListText.size();
+  if (m_bHoldClosed) {
+    m_sHeldListName = m_sListFileName;
+    m_sHeldListText = m_sListText;
+    return;
+  }
   // A list that cannot be written leaves the data files as they are.
   if (const EFileCause cause = WriteWholeTextFile(m_sListFileName, m_sListText); cause != eCauseNone)
     ReportError("", StatusFromFileCause(cause), __LINE__, kSource);
@@ -473,6 +533,7 @@ void CLoggingHandler::Reset() {
   m_bSaving = false;
   m_uFileStartTimeStamp = 0;
   m_uFileEndTimeStamp = 0;
+  m_uWrittenEnd = 0;
   if (m_pControl) m_pControl->Reset();
   if (m_pEventsFifo) m_pEventsFifo->Reset();
   if (m_pCommandsFifo) m_pCommandsFifo->Reset();
@@ -520,7 +581,7 @@ void CLoggingHandler::KeepOutputFiles() {
   for (auto& slot : m_Slots) {
     if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
     if (slot.m_pFileHandler->IsOpen()) {
-      const SStatus closed = slot.m_pFileHandler->Close();
+      const SStatus closed = CloseSlotFile(slot);
       if (!closed.IsOK()) {
         ReportError("", closed.m_eCode, __LINE__, kSource);
         whole = false;

@@ -145,6 +145,23 @@ const char* ContDigitSettingsProblem(const SContDigitChannelOptions& entry, doub
   return nullptr;
 }
 
+SContDigitReach ContDigitReach(int64_t bufferSamples, int64_t blockSamples) {
+  // The ring holds whole blocks, at least bufferSamples of them (blocks of
+  // any size up to blockSamples).
+  return {bufferSamples - 2 * blockSamples, bufferSamples - blockSamples};
+}
+
+const char* ContDigitReachProblem(const SContDigitChannelOptions& entry, double rate, int64_t blockSamples) {
+  const SContDigitReach reach = ContDigitReach(MsToSamples(entry.bufferMs, rate), blockSamples);
+  if (MsToSamples(entry.lengthMs, rate) > reach.maxLength) return "Length Time";
+  const std::pair<float, const char*> offsets[] = {
+      {entry.t1Ms, "T1"}, {entry.t2Ms, "T2"}, {entry.t3Ms, "T3"}, {entry.lMs, "L"}};
+  const int units = std::clamp(entry.digitalCount, 0, SContDigitChannelOptions::kMaxUnits);
+  for (int u = 0; u < units && u < 4; ++u)
+    if (MsToSamples(offsets[u].first, rate) < -reach.reachBack) return offsets[u].second;
+  return nullptr;
+}
+
 int CFilterContDigitSpikeDetection::CreateChannel(const SDetectionChannelOptions& common, const uint8_t* definition,
                                                   piperec::Bytes& spikeDefinition,
                                                   std::unique_ptr<CChannelDetectionFifo>& fifo) {

@@ -31,6 +31,23 @@ class CFilterContDigitSpikeDetectionParams
 // as the workspace key it comes from; null when the entry can run.
 const char* ContDigitSettingsProblem(const SContDigitChannelOptions& entry, double rate);
 
+// What a ring of bufferSamples keeps of the segments cut from it when its
+// channel comes in blocks of at most blockSamples: the two newest blocks may
+// come in before an event is cut, and the newest before the end of its
+// segment, so a segment may start reachBack samples before its event at
+// most and be maxLength samples long at most.
+struct SContDigitReach {
+  int64_t reachBack = 0;
+  int64_t maxLength = 0;
+};
+SContDigitReach ContDigitReach(int64_t bufferSamples, int64_t blockSamples);
+
+// The key of the first setting of entry with which some segments would have
+// left the ring before they are cut, at rate (Hz) in blocks of at most
+// blockSamples: "Length Time", or the offset ("T1", "T2", "T3", "L") of a
+// unit its digital channels give. Null when every segment is found.
+const char* ContDigitReachProblem(const SContDigitChannelOptions& entry, double rate, int64_t blockSamples);
+
 struct CChannelContDigitDetectionParams : AParams {
   CChannelContDigitDetectionParams() : AParams(eParamsContDigitSpikeDetection) {}
   uint16_t sourceChannel = 0;

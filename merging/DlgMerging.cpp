@@ -349,6 +349,7 @@ void CDlgMerging::BrowseFolder(uint32_t id) {
 void CDlgMerging::SetParallel() {
   if (m_run.IsRunning()) return;  // the run reads the rows
   m_nMergeType = 0;
+  m_mergeList.SetColumnTitle(eShift, "Shift");
   for (SDataFileInfo& row : m_aRows) {
     row.m_dShift = row.m_dEnteredShift = -row.m_dStartTime;
     row.m_bShiftTyped = false;
@@ -361,6 +362,7 @@ void CDlgMerging::SetParallel() {
 void CDlgMerging::SetConsecutive() {
   if (m_run.IsRunning()) return;  // the run reads the rows
   m_nMergeType = 1;
+  m_mergeList.SetColumnTitle(eShift, "Gap");
   for (SDataFileInfo& row : m_aRows) {
     row.m_dShift = row.m_dEnteredShift = 0;
     row.m_bShiftTyped = false;

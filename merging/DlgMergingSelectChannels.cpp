@@ -62,7 +62,9 @@ void CDlgMergingSelectChannels::ScanFileChannels(const std::string& path) {
         layouts.emplace(static_cast<uint16_t>(layout->m_nNumber), *layout);
       if (role == EMapDefinition::eHeader) {
         format = r.length <= 40 ? 1 : r.U8(40);
-      } else if (role == EMapDefinition::eChannel && !file.Version().IsCompactDigital(r.Type())) {
+      } else if (role == EMapDefinition::eChannel && file.Version().IsCompactDigital(r.Type())) {
+        defined.emplace(r.U16(8), r.Text(14));
+      } else if (role == EMapDefinition::eChannel) {
         if (r.I16(8) != 0 && r.I16(18) == 0) defined.emplace(r.I16(12), r.Text(38));
       } else if (role == EMapDefinition::ePort) {
         defined.emplace(file.VisitedPortCode(r), r.Text(format == 1 ? 12 : format <= 3 ? 14 : 18));

@@ -18,9 +18,9 @@ class IMergeSelectChannelsView {
 };
 
 // "Select Channels": for each recording to merge, its continuous analog
-// inputs and ports that carry data, each with a check box; the checked ones
-// are the channels the merge takes from that recording. Only OK writes the
-// choice back into the owner's selection.
+// inputs, compact digital channels and ports that carry data, each with a
+// check box; the checked ones are the channels the merge takes from that
+// recording. Only OK writes the choice back into the owner's selection.
 class CDlgMergingSelectChannels : public CDialog {
  public:
   static constexpr uint32_t kTemplateId = 133;
@@ -40,9 +40,10 @@ class CDlgMergingSelectChannels : public CDialog {
   void FillFileCombo();
   // Scans the recordings the working list lacks and drops entries of others.
   void SyncFileList();
-  // Appends the recording's entry: its continuous inputs and ports that have
-  // data (channel records or board data items), unchecked, by ascending id. A recording that cannot be
-  // read gets the channels found up to there (none when it does not open).
+  // Appends the recording's entry: its continuous inputs, compact digital
+  // channels and ports that have data (channel records or board data items),
+  // unchecked, by ascending id. A recording that cannot be read gets the
+  // channels found up to there (none when it does not open).
   void ScanFileChannels(const std::string& path);
   void ShowFileChannels(int index);
   // Combo 1081 changed its selection.

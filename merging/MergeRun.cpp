@@ -17,6 +17,7 @@
 #include "filters/SourceFailure.h"
 #include "merging/MergeChannelMap.h"
 #include "merging/MergedSet.h"
+#include "platform/FileCause.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
@@ -52,8 +53,14 @@ CMergeRun::CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell)
     : m_rows(rows), m_shell(shell), m_scan(rows) {}
 
 CMergeRun::~CMergeRun() {
-  // A run that goes with its owner keeps what it wrote, closed.
+  // A run that goes with its owner keeps what it wrote, closed, in place of
+  // the earlier set.
   if (IsRunning()) {
+    if (m_pSink) {
+      NoteListFile();
+      m_pSink->Close();
+      if (m_pSink->GetEngine().CommitHeldFiles() == eCauseNone) ReplaceEarlierSet(m_aFinished);
+    }
     ReleasePipeline();
     m_eState = EMergeState::eIdle;
   }
@@ -168,13 +175,14 @@ void CMergeRun::MergeStep() {
       break;
     case EMergeState::eDone:
       if (!CloseOutputs()) {
-        DeleteOutputs(m_aFinished);
+        DiscardOutputs();
         EndRun("Failed");
       } else if (m_aFinished.empty()) {
         // Every channel left out, or no data at all: nothing was written.
         m_shell.Prompt(kMergeError, "No data of the chosen channels to merge: no file was written.",
                        EPromptKind::eError, eAnswerOk);
-        ReplaceEarlierSet({});
+        EndRun("Failed");
+      } else if (!CommitOutputs()) {
         EndRun("Failed");
       } else {
         m_aMade = m_aFinished;
@@ -224,7 +232,7 @@ void CMergeRun::StepMerging() {
   const int s = m_pSink->Process();
   if (m_pSink->GetEngine().HasFailed() || (s != eOK && s != eEmptyPipe)) {
     CloseOutputs();
-    DeleteOutputs(m_aFinished);
+    DiscardOutputs();
     EndRun("Failed");
     return;
   }
@@ -243,7 +251,7 @@ void CMergeRun::StepMerging() {
 void CMergeRun::Fail(const std::string& text) {
   m_shell.Prompt(kMergeError, text, EPromptKind::eError, eAnswerOk);
   CloseOutputs();
-  DeleteOutputs(m_aFinished);
+  DiscardOutputs();
   EndRun("Failed");
 }
 
@@ -264,6 +272,19 @@ bool CMergeRun::CloseOutputs() {
       !writing.empty() ? "The merged file " + writing : "The merged files in " + m_settings.m_sOutputFolder;
   m_shell.Prompt(kMergeError,
                  FormatText("%s could not be written whole: %s. Canceling...", where.c_str(), cause.c_str()),
+                 EPromptKind::eError, eAnswerOk);
+  return false;
+}
+
+bool CMergeRun::CommitOutputs() {
+  if (!m_pSink) return true;
+  const EFileCause cause = m_pSink->GetEngine().CommitHeldFiles();
+  if (cause == eCauseNone) return true;
+  std::string text = GetFileExceptionText(cause);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  m_shell.Prompt(kMergeError,
+                 FormatText("The merged files in %s could not be given their names: %s. Canceling...",
+                            m_settings.m_sOutputFolder.c_str(), text.c_str()),
                  EPromptKind::eError, eAnswerOk);
   return false;
 }
@@ -306,14 +327,14 @@ bool CMergeRun::Stop() {
   std::vector<std::string> finished = m_aFinished;
   NoteListFile();
   if (m_pSink) m_pSink->Close();
-  ReleasePipeline();
-  // Yes keeps every file, the one open until now closed whole; No deletes them all.
+  // Yes keeps every file, the one open until now closed whole, in place of
+  // the earlier set; No drops them all, and the earlier set stays as it was.
   std::vector<std::string> made = finished;
   if (!current.empty() && std::find(made.begin(), made.end(), current) == made.end()) made.push_back(current);
-  if (answer == eAnswerNo)
-    DeleteOutputs(made);
-  else
-    ReplaceEarlierSet(made);
+  const bool keep = answer != eAnswerNo && CommitOutputs();
+  if (!keep) DiscardOutputs();
+  ReleasePipeline();
+  if (keep) ReplaceEarlierSet(made);
   m_eState = EMergeState::eScanning;  // EndRun ends a run in progress
   EndRun(m_scan.HasError() ? "Failed" : "Cancelled");
   return true;
@@ -333,14 +354,11 @@ std::vector<std::string> CMergeRun::FilesOf(const std::vector<std::string>& outp
   return files;
 }
 
-void CMergeRun::DeleteOutputs(const std::vector<std::string>& outputs) {
-  std::vector<std::string> files = FilesOf(outputs);
-  // The list of the merged files goes with them.
-  NoteListFile();
-  if (!m_sListFile.empty()) files.push_back(m_sListFile);
+void CMergeRun::DiscardOutputs() {
+  // Nothing of the run has its name yet: the earlier set stays whole.
+  if (m_pSink) m_pSink->GetEngine().DiscardHeldFiles();
   m_sListFile.clear();
-  for (const std::string& file : files) RemoveFile(file);
-  ReplaceEarlierSet({});
+  m_aEarlierSet.clear();
 }
 
 void CMergeRun::ReplaceEarlierSet(const std::vector<std::string>& kept) {
@@ -440,22 +458,55 @@ int CMergeRun::ScanAllLists() {
   return 1;
 }
 
+namespace {
+
+// Whether the selection leaves the channel of the recording out of the merge.
+bool IsLeftOut(const std::vector<SMergeFileInfo>& selection, const std::string& recording, uint16_t number) {
+  for (const SMergeFileInfo& file : selection) {
+    if (file.m_sFileName != recording) continue;
+    for (const SMergeChannelInfo& channel : file.m_aChannels)
+      if (channel.m_nChannelId == number) return channel.m_bSelected != 1;
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 int CMergeRun::CheckChannelClashes() {
   if (m_settings.m_eMode != EMergeMode::eParallel) return 1;
-  std::map<uint16_t, size_t> owner;  // new number -> input
+  struct SOwner {
+    size_t input;
+    uint16_t number;
+  };
+  std::map<uint16_t, SOwner> owner;  // new number -> input and its own number
+  // The channels the merge takes claim their new numbers first.
   for (size_t i = 0; i < m_aInputs.size(); ++i) {
     const auto it = m_maps.find(m_aInputs[i].m_pPipe.get());
     if (it == m_maps.end()) continue;
     for (const auto& [number, entry] : it->second) {
-      const auto [where, fresh] = owner.emplace(entry.m_uNewNumber, i);
-      if (fresh || where->second == i) continue;
+      if (IsLeftOut(m_aSelection, m_rows[i].m_sPath, number)) continue;
+      const auto [where, fresh] = owner.emplace(entry.m_uNewNumber, SOwner{i, number});
+      if (fresh || where->second.input == i) continue;
       m_shell.Prompt(kMergeError,
-                     FormatText("Channel %u of %s and a channel of %s would both become channel %u. Canceling...",
-                                unsigned(number), m_rows[i].m_sPath.c_str(), m_rows[where->second].m_sPath.c_str(),
-                                unsigned(entry.m_uNewNumber)),
+                     FormatText("Channel %u of %s and channel %u of %s would both become channel %u: uncheck one of "
+                                "them in \"Select Channels\", or merge the recordings one after another. Canceling...",
+                                unsigned(number), m_rows[i].m_sPath.c_str(), unsigned(where->second.number),
+                                m_rows[where->second.input].m_sPath.c_str(), unsigned(entry.m_uNewNumber)),
                      EPromptKind::eError, eAnswerOk);
       return 0;
     }
+  }
+  // A channel left out keeps its definition, unless another input's channel
+  // takes its number: then it leaves the merge whole.
+  for (size_t i = 0; i < m_aInputs.size(); ++i) {
+    const auto it = m_maps.find(m_aInputs[i].m_pPipe.get());
+    if (it == m_maps.end()) continue;
+    std::erase_if(it->second, [&](const auto& channel) {
+      if (!IsLeftOut(m_aSelection, m_rows[i].m_sPath, channel.first)) return false;
+      const auto [where, fresh] = owner.emplace(channel.second.m_uNewNumber, SOwner{i, channel.first});
+      return !fresh && where->second.input != i;
+    });
   }
   return 1;
 }
@@ -498,6 +549,8 @@ int CMergeRun::InitializeObjects() {
   sinkParams.m_nMaxFileSize = m_settings.m_nMaxFileSize;
   sinkParams.m_nMaxFileTime = m_settings.m_nMaxFileTime;
   if (m_pSink->Init(&sinkParams) != eOK) return 0;
+  // The merged files take their names when the run has written them all.
+  m_pSink->GetEngine().HoldClosedFiles(true);
 
   if (!m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx")) {
     // The merged recording carries the first input's identity.

@@ -128,11 +128,14 @@ class CMergeRun : public CLoggingListener {
   void EndRun(const std::string& status);
   // Closes the outputs; false (after a message) when the writer failed.
   bool CloseOutputs();
-  // Deletes the outputs (every file of each, map and Plexon), the list file
-  // of the merged files with them, and what is left of the earlier set.
-  void DeleteOutputs(const std::vector<std::string>& outputs);
-  // Once the run has opened an output, the earlier merged set under the
-  // output name is being replaced: its files that are not among the run's own
+  // The files the run wrote keep their temporary names until the run keeps
+  // them. Gives them their names (the list file last); false after a message.
+  bool CommitOutputs();
+  // Drops every file of the run (map, Plexon and list file): none has its
+  // name, so the earlier merged set stays whole.
+  void DiscardOutputs();
+  // Once the run's files have their names, the earlier merged set under the
+  // output name is replaced: its files that are not among the run's own
   // (the kept outputs' files and the list file) are deleted, so that no mixed
   // set remains.
   void ReplaceEarlierSet(const std::vector<std::string>& kept);

@@ -107,6 +107,20 @@ EFileCause CBinaryFile::Close() {
   return m_staged.Commit();
 }
 
+EFileCause CBinaryFile::CloseStaged(CStagedOutput& staged) {
+  if (m_fd < 0) return eCauseNone;
+  int fd = std::exchange(m_fd, -1);
+  EFileCause cause = m_writeFailure;
+  if (::close(fd) != 0 && errno != EINTR && cause == eCauseNone) cause = FileCauseFromErrno(errno);
+  if (!m_staged.IsPending()) return cause;
+  if (cause != eCauseNone) {
+    m_staged.Abandon();
+    return cause;
+  }
+  staged = std::move(m_staged);
+  return eCauseNone;
+}
+
 void CBinaryFile::Abandon() {
   if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
   m_staged.Abandon();

@@ -37,6 +37,10 @@ class CBinaryFile {
   // file takes its path here, unless a write of it failed (the first
   // failure is returned and the file removed).
   EFileCause Close();
+  // Closes a created file without giving it its path: unless a write or the
+  // close failed (the cause returned, the file removed), its temporary file
+  // passes to staged, whose Commit names it later.
+  EFileCause CloseStaged(CStagedOutput& staged);
   // Closes a created file and removes it: nothing under its path changes.
   // Other files are just closed.
   void Abandon();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Local calendar time as the program shows it.
@@ -32,16 +33,17 @@ class CSystemClock : public IClock {
   SLocalTime LocalNow() override;
 };
 
-// A clock that moves only when told to.
+// A clock that moves only when told to. Its time may be read on other
+// threads (a run's worker) while the test's thread moves it.
 class CManualClock : public IClock {
  public:
-  uint64_t NowMs() override { return m_ms; }
+  uint64_t NowMs() override { return m_ms.load(); }
   SLocalTime LocalNow() override { return m_local; }
   void Advance(uint64_t ms) { m_ms += ms; }
   void SetLocal(const SLocalTime& t) { m_local = t; }
 
  private:
-  uint64_t m_ms = 0;
+  std::atomic<uint64_t> m_ms{0};
   SLocalTime m_local;
 };
 

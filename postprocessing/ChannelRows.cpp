@@ -174,3 +174,10 @@ std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& r
   }
   return listed;
 }
+
+std::string OutputNameOf(const CConversionWorkspace& workspace, const CPostProcessingChannel& row) {
+  const int index = workspace.FindChannelParams(row.GetChannelId());
+  return index >= 0 ? workspace.GetChannelParams(index).GetOutputChannelName() : row.GetName();
+}
+
+std::string RateKHzText(double rateHz) { return FormatText("%.3f KHz", rateHz / 1000.0); }

@@ -47,3 +47,11 @@ std::string ConvertLogPath();
 // the segmentation list shows. mismatch tells whether any line was written.
 std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& rows, const std::string& logPath,
                                                            const std::tm& now, bool& mismatch);
+
+// The name a row goes by in the segmentation list and in the outputs: the
+// workspace's output name when it has a record of the channel, else the
+// row's own name.
+std::string OutputNameOf(const CConversionWorkspace& workspace, const CPostProcessingChannel& row);
+
+// A sampling rate as the post-processing windows show it: "40.000 KHz".
+std::string RateKHzText(double rateHz);

@@ -1,6 +1,7 @@
 #include "postprocessing/DlgConversionOptions.h"
 
 #include "platform/FormatText.h"
+#include "postprocessing/ChannelRows.h"
 #include "postprocessing/DlgConversionChannelProperties.h"
 #include "postprocessing/WorkspaceChooser.h"
 #include "ui/DialogRunner.h"
@@ -17,8 +18,6 @@ struct SColumnSpec {
 void AddColumns(CListCtrlModel& list, std::initializer_list<SColumnSpec> columns) {
   for (const SColumnSpec& c : columns) list.InsertColumn(list.GetColumnCount(), c.title, c.width);
 }
-
-std::string RateText(float rateHz) { return FormatText("%.3f KHz", rateHz / 1000.0); }
 
 bool AnySelected(const CListCtrlModel& list) {
   for (int r = 0; r < list.GetItemCount(); ++r)
@@ -132,9 +131,9 @@ void CDlgConversionOptions::ShowChannelRow(const SConversionChannelParams& recor
   list->SetItemText(row, 2, record.GetOutputChannelName());
   if (list == &m_ContinuousList) {
     list->SetItemText(row, 3, record.GetParams().sSegmentedChannelName);
-    list->SetItemText(row, 4, RateText(record.GetSamplingRate()));
+    list->SetItemText(row, 4, RateKHzText(record.GetSamplingRate()));
   } else {
-    list->SetItemText(row, 3, RateText(record.GetSamplingRate()));
+    list->SetItemText(row, 3, RateKHzText(record.GetSamplingRate()));
     if (list == &m_EventList) list->SetItemText(row, kMappingColumn, record.GetAnalogChannelName());
   }
   list->SetItemData(row, record.GetChannelId());
@@ -270,33 +269,47 @@ void CDlgConversionOptions::OnProperties() {
 
 // ---- saving and opening ----
 
-void CDlgConversionOptions::SaveWorkspace(const std::string& iniPath) {
+bool CDlgConversionOptions::SaveWorkspace(const std::string& iniPath) {
   m_sIniPath = iniPath;
   const std::string path = m_workspace.GetPath();
-  if (!path.empty()) m_recent.AddToFront(path);
-  if (!iniPath.empty()) m_recent.Write(iniPath, kRecentSection);
-  if (path.empty()) return;
+  if (path.empty()) return true;
   m_workspace.AddMissingChannels();
   m_workspace.SetPath(path);
-  if (!m_workspace.Save())
+  // The recent list names only a file that was written.
+  if (!m_workspace.Save()) {
     MessageBox(FormatText("The workspace could not be written to %s.", path.c_str()), "Error", EPromptKind::eError);
+    return false;
+  }
+  const CRecentFiles before = m_recent;
+  m_recent.AddToFront(path);
+  if (!iniPath.empty() && !m_recent.Write(iniPath, kRecentSection)) {
+    m_recent = before;
+    MessageBox(FormatText("The list of recent workspaces could not be written to %s.", iniPath.c_str()), "Error",
+               EPromptKind::eError);
+    return false;
+  }
+  return true;
 }
 
-void CDlgConversionOptions::OnSave() {
+bool CDlgConversionOptions::OnSave() {
   UpdateData(true);
   if (m_workspace.GetPath().empty()) return OnSaveAs();
-  m_recent.AddToFront(m_workspace.GetPath());
-  SaveWorkspace(m_sIniPath);
+  return SaveWorkspace(m_sIniPath);
 }
 
-void CDlgConversionOptions::OnSaveAs() {
+bool CDlgConversionOptions::OnSaveAs() {
   UpdateData(true);
   const std::optional<std::string> path = ChooseWorkspaceToSave();
-  if (!path) return;
-  m_recent.AddToFront(*path);
+  if (!path) return true;
+  const std::string before = m_workspace.GetPath();
   m_workspace.SetPath(*path);
-  SaveWorkspace(m_sIniPath);
+  if (!SaveWorkspace(m_sIniPath)) {
+    // The workspace keeps the file it had; the edits stay unsaved.
+    m_workspace.SetPath(before);
+    return false;
+  }
   ShowTemplatePath();
+  return true;
 }
 
 void CDlgConversionOptions::OnOpen() {
@@ -320,11 +333,10 @@ void CDlgConversionOptions::OnOpen() {
 
 void CDlgConversionOptions::OnOK() {
   UpdateData(true);
-  if (m_workspace.GetPath().empty())
-    OnSaveAs();
-  else
-    SaveWorkspace(m_sIniPath);
-  EndDialog(IDOK);
+  // A save that failed keeps the dialog open with its edits; a Save As the
+  // user cancelled still closes it.
+  const bool saved = m_workspace.GetPath().empty() ? OnSaveAs() : SaveWorkspace(m_sIniPath);
+  if (saved) EndDialog(IDOK);
 }
 
 bool CDlgConversionOptions::OnCommand(uint32_t id) {

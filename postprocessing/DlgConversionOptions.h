@@ -75,9 +75,13 @@ class CDlgConversionOptions : public CDialog {
   void ShowTemplatePath();
   void StoreRecord(SConversionChannelParams& record);
   void SetConvertOfRow(CListCtrlModel& list, int row, bool checked);
-  void SaveWorkspace(const std::string& iniPath);
-  void OnSave();
-  void OnSaveAs();
+  // False (after a message) when the workspace file or the recent list
+  // could not be written; the recent list then stays as it was.
+  bool SaveWorkspace(const std::string& iniPath);
+  bool OnSave();
+  // False when the chosen file could not be written (the workspace keeps
+  // its path); true when written or when no file was chosen.
+  bool OnSaveAs();
   void OnOpen();
   void OnComboListSetItems(int column, CStringList& choices) const;
   void OnComboListCellEdited(uint32_t listId, const SListEditInfo& info);

@@ -345,10 +345,14 @@ void CDlgPostProcessing::EditTemplate() {
     const std::optional<std::string> path = ChooseWorkspaceToSave();
     if (!path) return;
     m_workspace.SetPath(*path);
-    if (m_workspace.Save()) {
-      m_recent.AddToFront(*path);
-      FillRecentCombo();
+    if (!m_workspace.Save()) {
+      // A file that could not be written is neither the workspace nor a recent one.
+      m_workspace.SetPath("");
+      MessageBox(FormatText("The workspace could not be written to %s.", path->c_str()), "Error", EPromptKind::eError);
+      return;
     }
+    m_recent.AddToFront(*path);
+    FillRecentCombo();
   }
   SaveSettings(m_sIniPath);
   CDlgConversionOptions options(*this);
@@ -412,7 +416,22 @@ intptr_t CDlgPostProcessing::OnMessage(uint32_t message, uintptr_t wParam, intpt
     return 0;
   }
   if (message == kWmSpikesShowState) {
-    const int result = m_run.OnSpikesShowState(static_cast<unsigned>(wParam));
+    const unsigned code = static_cast<unsigned>(wParam);
+    const bool startStop = code == 2 || code == 5;
+    if (startStop && m_bWindowStartPending) {
+      // The window's Start, its edited templates taken: a run as the Start
+      // button starts it, once the run its drop stopped has ended.
+      m_bWindowStartPending = false;
+      if (IsRunning())
+        m_bStartWhenEnded = true;
+      else
+        StartStop();
+      return 0;
+    }
+    // A template dropped while no run goes starts nothing: the window keeps
+    // the moved template and offers its Start.
+    const int result = m_run.OnSpikesShowState(code);
+    if (code == 3) m_bWindowStartPending = true;
     UpdateRunControls();
     return result;
   }
@@ -469,7 +488,8 @@ void CDlgPostProcessing::ChannelProperties() {
 
 std::vector<std::string> CDlgPostProcessing::StatisticsChannels() const {
   std::vector<std::string> names;
-  for (const SStatisticsRecord& record : m_run.GetStatistics().Records()) names.push_back(record.channelName);
+  const CStatisticsStore statistics = m_run.GetStatistics();
+  for (const SStatisticsRecord& record : statistics.Records()) names.push_back(record.channelName);
   return names;
 }
 
@@ -480,7 +500,8 @@ void CDlgPostProcessing::SelectStatisticsChannel(const std::string& name) {
 
 std::vector<std::pair<std::string, std::string>> CDlgPostProcessing::StatisticsRows() const {
   std::vector<std::pair<std::string, std::string>> rows;
-  const SStatisticsRecord* record = m_run.GetStatistics().Find(m_sStatisticsChannel);
+  const CStatisticsStore statistics = m_run.GetStatistics();
+  const SStatisticsRecord* record = statistics.Find(m_sStatisticsChannel);
   if (!record) return rows;
   rows.emplace_back("Channel Name", record->channelName);
   rows.emplace_back("Potential Spikes", FormatText("%u", record->potentialSpikes));
@@ -509,7 +530,7 @@ void CDlgPostProcessing::StartStop() {
 
 void CDlgPostProcessing::UpdateRunControls() {
   const bool running = IsRunning();
-  if (running && !m_bTimerOn) m_bTimerOn = SetTimer(kRunTimer, 10);
+  if (running && !m_bTimerOn) m_bTimerOn = SetTimer(kRunTimer, kRunTimerPeriodMs);
   if (!running && m_bTimerOn) {
     KillTimer(kRunTimer);
     m_bTimerOn = false;
@@ -518,21 +539,20 @@ void CDlgPostProcessing::UpdateRunControls() {
   // starts, is asked to stop or ends, else at most every kProgressIntervalMs.
   const uint64_t now = GetClock().NowMs();
   const bool shown = IsProgressShown();
-  const bool changed =
-      m_run.GetPercent() != m_shownProgress.percent || m_run.GetStatusText() != m_shownProgress.statusText;
+  const int percent = m_run.GetPercent();
+  const std::string statusText = m_run.GetStatusText();
+  const bool changed = percent != m_shownProgress.percent || statusText != m_shownProgress.statusText;
   if (running == m_shownProgress.running && shown == m_shownProgress.shown &&
       (!changed || now - m_shownProgress.atMs < kProgressIntervalMs))
     return;
-  m_shownProgress = {running, shown, m_run.GetPercent(), m_run.GetStatusText(), now};
+  m_shownProgress = {running, shown, percent, statusText, now};
   Notify(EPostDialogChange::eProgress);
 }
 
 void CDlgPostProcessing::OnTimer(uint32_t id) {
   if (id != kRunTimer) return;
   const bool wasRunning = IsRunning();
-  const uint64_t budgetUs = NextTickBudgetUs();
-  m_run.RunTick(budgetUs, GetClock());
-  if (budgetUs == kTickBudgetUs) m_uDrawTickEndedAtMs = GetClock().NowMs();
+  m_run.Poll();
   // The detection stages report statistics after every pass: they are shown
   // as often as the progress, and once more when the run ends.
   const uint64_t now = GetClock().NowMs();
@@ -541,16 +561,19 @@ void CDlgPostProcessing::OnTimer(uint32_t id) {
     m_uShownStatistics = m_run.GetStatisticsRevision();
     m_uStatisticsShownAtMs = now;
     // With nothing chosen, the first channel that reported is shown.
-    const std::vector<SStatisticsRecord>& records = m_run.GetStatistics().Records();
-    if (m_sStatisticsChannel.empty() && !records.empty()) m_sStatisticsChannel = records.front().channelName;
+    const CStatisticsStore statistics = m_run.GetStatistics();
+    if (m_sStatisticsChannel.empty() && !statistics.Records().empty())
+      m_sStatisticsChannel = statistics.Records().front().channelName;
     Notify(EPostDialogChange::eStatistics);
   }
   UpdateRunControls();
-  if (wasRunning && !IsRunning()) ShowRunFailures();
-}
-
-uint64_t CDlgPostProcessing::NextTickBudgetUs() const {
-  return GetClock().NowMs() - m_uDrawTickEndedAtMs >= kDrawIntervalMs ? kTickBudgetUs : kLongTickBudgetUs;
+  if (wasRunning && !IsRunning()) {
+    ShowRunFailures();
+    if (m_bStartWhenEnded) {
+      m_bStartWhenEnded = false;
+      StartStop();
+    }
+  }
 }
 
 void CDlgPostProcessing::ShowRunFailures() {

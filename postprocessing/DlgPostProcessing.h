@@ -3,9 +3,10 @@
 // CDlgPostProcessing: the post-processing dialog (703 "Post Processing").
 // Source folder, its list files and their map files; the workspace (recent
 // list, open); target folder and output formats; the channel rows of the
-// checked map files; detection statistics; and the run, stepped by a 10 ms
-// timer. Shown modeless with its owner disabled, so that a segmentation
-// window stays usable during a run.
+// checked map files; detection statistics; and the run, whose passes a
+// worker thread makes while a 10 ms timer shows its progress. Shown
+// modeless with its owner disabled, so that a segmentation window stays
+// usable during a run.
 
 #include <cstdint>
 #include <functional>
@@ -39,14 +40,9 @@ class CDlgPostProcessing : public CDialog {
  public:
   static constexpr uint32_t kTemplateId = 703;
   static constexpr uint32_t kRunTimer = 1;
-  // Steps of one timer tick stop once their budget has passed. The toolkit
-  // serves input between two ticks, but draws only while no tick is due: a
-  // tick takes the long budget, running past the next tick's due time, and
-  // at least every kDrawIntervalMs one tick takes the short budget, most of
-  // the timer's period, leaving the rest to the windows.
-  static constexpr uint64_t kTickBudgetUs = 9000;
-  static constexpr uint64_t kLongTickBudgetUs = 20000;
-  static constexpr uint64_t kDrawIntervalMs = 100;
+  // The run's passes are made by a worker thread; the timer hands the
+  // segmentation-results window its records and looks at the progress.
+  static constexpr uint32_t kRunTimerPeriodMs = 10;
   // The progress and statistics displays change at most this often during a run.
   static constexpr uint64_t kProgressIntervalMs = 250;
 
@@ -119,8 +115,6 @@ class CDlgPostProcessing : public CDialog {
   void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
   const std::string& GetIniPath() const { return m_sIniPath; }
   const std::string& GetCurrentWorkspacePath() const { return m_sCurrentWorkspacePath; }
-  // The budget of the next timer tick: kTickBudgetUs or kLongTickBudgetUs.
-  uint64_t NextTickBudgetUs() const;
   bool IsRunning() const;
   // The run's progress bar, current file and percent are shown from the
   // start of a run until it ends or is asked to stop, and hidden otherwise.
@@ -192,8 +186,11 @@ class CDlgPostProcessing : public CDialog {
   } m_shownProgress;
   uint64_t m_uShownStatistics = 0;
   uint64_t m_uStatisticsShownAtMs = 0;
-  // When the last tick that left the windows time to draw ended.
-  uint64_t m_uDrawTickEndedAtMs = 0;
+  // The segmentation-results window handed over its edited templates: its
+  // Start follows, which starts a run as the Start button does (once the
+  // run its dropped template stopped has ended).
+  bool m_bWindowStartPending = false;
+  bool m_bStartWhenEnded = false;
 
   std::function<void(EPostDialogChange)> m_listener;
   PropertiesRunner m_propertiesRunner;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "filters/FilterContDigitSpikeDetection.h"
 #include "platform/FormatText.h"
 
 using Dlg = CDlgPostProcessingChannelProperties;
@@ -238,12 +239,45 @@ void Dlg::DoDataExchange(CDataExchange* pDX) {
     return (void)Fail(FormatText("%s%s must be greater than %.3f mSec.", lead.c_str(),
                                  one ? "total duration" : "duration time", 10 / rateKHz));
 
+  if (const std::string failure = ReachFailure(typed); !failure.empty()) return (void)Fail(failure);
+
   for (int v : {eRms, eTest, eShift, eDead, ePre, ePost, eT1, eT2, eT3, eL, eLength, eOption, eOverlap}) {
     if (!m_changed[v]) continue;
     ApplyToRows(v, typed[v]);
     m_values[v] = typed[v];
     m_changed[v] = false;
   }
+}
+
+std::string Dlg::ReachFailure(const double typed[]) const {
+  const int touched[] = {eT1, eT2, eT3, eL, eLength, eTest, eOption};
+  if (std::none_of(std::begin(touched), std::end(touched), [this](int v) { return m_changed[v]; })) return {};
+  // The strictest bounds over the rows, and whether a value passes them all.
+  double earliestMs = -1e300, longestMs = 1e300;
+  bool offsetFits[4] = {true, true, true, true}, lengthFits = true;
+  for (const CPostProcessingChannel* row : m_rows) {
+    SPostProcessingParams p = row->GetParams();
+    for (int v : touched)
+      if (m_changed[v]) Set(p, v, typed[v]);
+    const double rate = row->GetSamplingRate();
+    const int block = row->GetMaxBlockSize();
+    if (p.nDetectionOption != 0 || block <= 0 || !(rate > 0)) continue;
+    const SContDigitReach reach = ContDigitReach(MsToSamples(p.fTestTime, rate), block);
+    earliestMs = std::max(earliestMs, -double(reach.reachBack) * 1000.0 / rate);
+    longestMs = std::min(longestMs, double(reach.maxLength) * 1000.0 / rate);
+    const float offsets[] = {p.fT1Offset, p.fT2Offset, p.fT3Offset, p.fLOffset};
+    for (int u = 0; u < 4; ++u) offsetFits[u] = offsetFits[u] && MsToSamples(offsets[u], rate) >= -reach.reachBack;
+    lengthFits = lengthFits && MsToSamples(p.fSegmentLength, rate) <= reach.maxLength;
+  }
+  const std::string of = m_rows.size() == 1
+                             ? "For this samplingrate and test time the "
+                             : "For the samplingrate and test time of one or more of the selected channels the ";
+  const char* names[] = {"offset time for template1", "offset time for template2", "offset time for template3",
+                         "offset time for level"};
+  for (int u = 0; u < 4; ++u)
+    if (!offsetFits[u]) return FormatText("%s%s must be at least %.3f mSec.", of.c_str(), names[u], earliestMs);
+  if (!lengthFits) return FormatText("%slength time must be at most %.3f mSec.", of.c_str(), longestMs);
+  return {};
 }
 
 void Dlg::OnOK() {

@@ -70,6 +70,10 @@ class CDlgPostProcessingChannelProperties : public CDialog {
   void OnSetAsDefault();
   void OnLoadDefaultValues();
   bool Fail(const std::string& message);
+  // The message for the first offset or length (as typed where changed) with
+  // which a row segmented by online detections would lose segments that left
+  // its detection buffer; "" when every segment is found.
+  std::string ReachFailure(const double typed[]) const;
 
   std::vector<CPostProcessingChannel*> m_rows;
   int m_nValid = 1;

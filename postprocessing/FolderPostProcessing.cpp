@@ -109,8 +109,7 @@ int RunFolderPostProcessing(const std::string& folder, IShellServices& shell) {
   };
   if (!run.OnStartStop()) return tellFailures(), 1;
   // As in the window, the run goes on past a recording that fails.
-  do run.RunStep();
-  while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
+  run.RunToEnd();
   if (!run.GetFailure().empty()) return tellFailures(), 1;
   // Every recording must have given every output asked for.
   std::error_code ec;

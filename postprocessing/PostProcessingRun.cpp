@@ -4,17 +4,18 @@
 #include <cmath>
 #include <filesystem>
 #include <new>
+#include <system_error>
 
-#include "engine/LoggingHandler.h"
 #include "common/StatusCodes.h"
+#include "engine/LoggingHandler.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandlerMapping.h"
 #include "filters/FilterOnLineToOffLineTagging.h"
 #include "filters/FilterSorter.h"
 #include "filters/OnLineToOffLineTaggingParams.h"
 #include "filters/Pipe.h"
+#include "filters/PipeRecords.h"
 #include "filters/SourceFailure.h"
-#include "platform/Clock.h"
 #include "platform/FileChecks.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
@@ -40,19 +41,12 @@ void RemoveFiles(const std::vector<std::string>& paths) {
   }
 }
 
-// The name of a channel in the outputs: the workspace's output name when it
-// has a record, else the row's own name.
-std::string OutputName(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
-  const int index = w.FindChannelParams(row.GetChannelId());
-  return index >= 0 ? w.GetChannelParams(index).GetOutputChannelName() : row.GetName();
-}
-
 SPassChannelOptions PassEntry(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
   SPassChannelOptions pass;
   pass.channel = static_cast<uint16_t>(row.GetChannelId());
   const int index = w.FindChannelParams(row.GetChannelId());
   if (index >= 0) pass.flag = w.GetChannelParams(index).GetConvert();
-  pass.name = OutputName(w, row);
+  pass.name = OutputNameOf(w, row);
   return pass;
 }
 
@@ -79,6 +73,7 @@ CPostProcessingRun::CPostProcessingRun(CConversionWorkspace& workspace, CChannel
 
 CPostProcessingRun::~CPostProcessingRun() {
   // A run that goes with its owner closes its outputs first, and its list file goes too.
+  StopNow();
   EndRun();
 }
 
@@ -103,18 +98,39 @@ std::string CPostProcessingRun::CurrentRecording() const {
   return file.empty() ? m_listFile.Path() : file;
 }
 
+void CPostProcessingRun::SetState(EPostProcessingState state) {
+  {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_eState = state;
+  }
+  m_stateChanged.notify_all();
+}
+
 void CPostProcessingRun::StopNow() {
+  if (HasWorker()) {
+    SetState(EPostProcessingState::eIdle);  // the worker's last pass, then its end
+    m_displayQueue.Close();                 // the window takes no more records
+    m_worker.join();
+    m_bQueueDisplay = false;
+    FinishRun();
+    return;
+  }
   if (m_eState == EPostProcessingState::eIdle && !HasGraph()) return;
   m_eState = EPostProcessingState::eIdle;
   if (!m_bTickGuard) EndRun();  // else the tick in progress ends it
 }
 
 bool CPostProcessingRun::OnStartStop() {
-  if (m_eState != EPostProcessingState::eIdle) {
-    m_eState = EPostProcessingState::eIdle;  // the next tick ends the run
+  if (m_eState != EPostProcessingState::eIdle || HasGraph()) {
+    SetState(EPostProcessingState::eIdle);  // the last pass, then the end
+    // Stopped before its chain was built, the run ends here.
+    if (!HasGraph() && !HasWorker() && !m_bTickGuard) EndRun();
     return false;
   }
-  m_statistics.Clear();
+  {
+    std::lock_guard<std::mutex> lock(m_statisticsMutex);
+    m_statistics.Clear();
+  }
   ++m_uStatisticsRevision;
   // Recordings refused at the start are failures of the run.
   m_sFailure.clear();
@@ -227,6 +243,41 @@ bool CPostProcessingRun::ChooseRecordings() {
   return false;
 }
 
+std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, const SPostProcessingParams& p) const {
+  // The recording's blocks are at most its item length long.
+  const int block = row.GetMaxBlockSize();
+  if (block <= 0) return {};
+  const double rate = row.GetSamplingRate();
+  SContDigitChannelOptions d;
+  d.t1Ms = p.fT1Offset;
+  d.t2Ms = p.fT2Offset;
+  d.t3Ms = p.fT3Offset;
+  d.lMs = p.fLOffset;
+  d.lengthMs = p.fSegmentLength;
+  d.bufferMs = p.fTestTime;
+  // The units are the digital channels mapped to the row, as the run gives them.
+  for (int i = 0; i < m_workspace.GetChannelHeaderCount(); ++i) {
+    const CPostProcessingChannel* digital = m_rows.FindRowByChannelId(m_workspace.GetChannelHeader(i).uChannelId);
+    if (digital && digital->IsDigital() && digital->GetMappedAnalogId() == row.GetChannelId()) ++d.digitalCount;
+  }
+  const char* key = ContDigitReachProblem(d, rate, block);
+  if (!key) return {};
+  const SContDigitReach reach = ContDigitReach(MsToSamples(p.fTestTime, rate), block);
+  if (std::string(key) == "Length Time")
+    return FormatText(
+        "\"Length Time\" of %g ms is longer than its \"Test Time\" of %g ms keeps (at %g Hz in blocks of up to %d "
+        "samples, segments can be %g ms long at most)",
+        p.fSegmentLength, p.fTestTime, rate, block, double(reach.maxLength) * 1000.0 / rate);
+  const float offset = key[0] == 'L'   ? p.fLOffset
+                       : key[1] == '1' ? p.fT1Offset
+                       : key[1] == '2' ? p.fT2Offset
+                                       : p.fT3Offset;
+  return FormatText(
+      "\"%s\" of %g ms starts segments earlier than its \"Test Time\" of %g ms keeps them (at %g Hz in blocks of up "
+      "to %d samples, no segment can start earlier than %g ms)",
+      key, offset, p.fTestTime, rate, block, -double(reach.reachBack) * 1000.0 / rate);
+}
+
 bool CPostProcessingRun::CheckDetectionSettings() {
   const CConversionWorkspace& w = m_workspace;
   for (int i = 0; i < w.GetChannelHeaderCount(); ++i) {
@@ -263,6 +314,8 @@ bool CPostProcessingRun::CheckDetectionSettings() {
       if (const char* key = ContDigitSettingsProblem(d, rate)) {
         const float value = std::string(key) == "Length Time" ? p.fSegmentLength : p.fTestTime;
         problem = FormatText("\"%s\" of %g ms cannot be used to segment online detections at %g Hz", key, value, rate);
+      } else {
+        problem = ReachProblem(*r, p);
       }
     } else {
       problem = FormatText("\"Detection Option\" %d is neither 0 (online detections) nor 1 (RMS)", p.nDetectionOption);
@@ -319,50 +372,131 @@ void CPostProcessingRun::NoteStageFailures(int sourceStatus) {
   }
 }
 
+void CPostProcessingRun::Build() {
+  m_nRecompute = 1;
+  m_eState = EPostProcessingState::eIdle;
+  if (CreateFilters()) m_eState = ConfigureFilters() ? EPostProcessingState::eRunning : EPostProcessingState::eIdle;
+}
+
+void CPostProcessingRun::Pass() {
+  const int status = m_pSource->Process();
+  {
+    std::lock_guard<std::mutex> lock(m_progressMutex);
+    m_sStatusText = m_pSource->GetCurrentFileName();
+  }
+  const double progress = m_pSource->GetProgress();
+  m_nPercent = progress > 100.0 ? 100 : progress < 0 ? 0 : static_cast<int>(progress);
+  m_pContDigit->Process();
+  m_pRms->Process();
+  m_pTagging->Process();
+  m_pSorter->Process();
+  m_pDisplay->Process();
+  m_pSink->Process();
+  if (m_pSink->GetOutputFiles() != m_aCurrentOutputs) {  // the next recording's outputs opened
+    m_aCurrentOutputs = m_pSink->GetOutputFiles();
+    m_nFailuresAtOpen = m_aFailures.size();
+  }
+  NoteStageFailures(status);
+  // Nothing more can be written whole once the engine failed.
+  const bool failed = m_pSink->GetEngine().HasFailed();
+  if (failed) m_bEndedByFailure = true;
+  if (status == eEndOfFile || failed) {
+    {
+      std::lock_guard<std::mutex> lock(m_stateMutex);
+      m_eState = failed ? EPostProcessingState::eIdle : EPostProcessingState::eFinished;
+    }
+    m_stateChanged.notify_all();
+  }
+}
+
+void CPostProcessingRun::RunPasses() {
+  for (;;) {
+    EPostProcessingState state;
+    {
+      std::unique_lock<std::mutex> lock(m_stateMutex);
+      m_stateChanged.wait(lock, [this] { return m_eState != EPostProcessingState::ePaused; });
+      state = m_eState;
+    }
+    if (state != EPostProcessingState::eRunning && state != EPostProcessingState::eIdle) return;
+    Pass();
+    // A stop asked for before the pass: that was the last one.
+    if (state == EPostProcessingState::eIdle || m_bEndedByFailure || m_eState == EPostProcessingState::eFinished)
+      return;
+  }
+}
+
 void CPostProcessingRun::RunStep() {
-  if (m_eState == EPostProcessingState::ePaused || m_bTickGuard) return;
+  if (HasWorker() || m_eState == EPostProcessingState::ePaused || m_bTickGuard) return;
   m_bTickGuard = true;
   if (m_eState == EPostProcessingState::eStartRequested) {
-    m_nRecompute = 1;
-    m_eState = EPostProcessingState::eIdle;
-    if (CreateFilters()) m_eState = ConfigureFilters() ? EPostProcessingState::eRunning : EPostProcessingState::eIdle;
+    Build();
   } else if (m_eState == EPostProcessingState::eFinished) {
     m_eState = EPostProcessingState::eIdle;
   } else if (HasGraph()) {
-    const int status = m_pSource->Process();
-    m_sStatusText = m_pSource->GetCurrentFileName();
-    const double progress = m_pSource->GetProgress();
-    m_nPercent = progress > 100.0 ? 100 : progress < 0 ? 0 : static_cast<int>(progress);
-    m_pContDigit->Process();
-    m_pRms->Process();
-    m_pTagging->Process();
-    m_pSorter->Process();
-    m_pDisplay->Process();
-    m_pSink->Process();
-    if (m_pSink->GetOutputFiles() != m_aCurrentOutputs) {  // the next recording's outputs opened
-      m_aCurrentOutputs = m_pSink->GetOutputFiles();
-      m_nFailuresAtOpen = m_aFailures.size();
-    }
-    NoteStageFailures(status);
-    if (status == eEndOfFile) m_eState = EPostProcessingState::eFinished;
-    // Nothing more can be written whole once the engine failed.
-    if (m_pSink->GetEngine().HasFailed()) {
-      m_eState = EPostProcessingState::eIdle;
-      m_bEndedByFailure = true;
-    }
+    Pass();
   }
   if (m_eState == EPostProcessingState::eIdle) EndRun();
   m_bTickGuard = false;
 }
 
-void CPostProcessingRun::RunTick(uint64_t budgetUs, IClock& clock) {
-  m_nTickSteps = 0;
-  if (m_eState == EPostProcessingState::ePaused || m_bTickGuard) return;
-  const uint64_t start = clock.NowUs();
-  do {
-    RunStep();
-    ++m_nTickSteps;
-  } while (m_eState == EPostProcessingState::eRunning && clock.NowUs() - start < budgetUs);
+void CPostProcessingRun::RunToEnd() {
+  if (HasWorker()) return;
+  if (m_eState == EPostProcessingState::eStartRequested) Build();
+  if (HasGraph() && m_eState != EPostProcessingState::eIdle) RunPasses();
+  FinishRun();
+}
+
+void CPostProcessingRun::Poll() {
+  if (HasWorker()) {
+    DeliverDisplayRecords();
+    if (!m_bWorkerDone) return;
+    m_worker.join();
+    DeliverDisplayRecords();  // what came after the last look
+    m_bQueueDisplay = false;
+    m_displayQueue.Close();
+    FinishRun();
+    return;
+  }
+  RunStep();
+  if (m_eState == EPostProcessingState::eRunning && HasGraph()) StartWorker();
+}
+
+void CPostProcessingRun::StartWorker() {
+  m_bWorkerDone = false;
+  m_bQueueDisplay = m_bDisplayRecords;
+  if (m_bQueueDisplay) m_displayQueue.Open();
+  try {
+    m_worker = std::thread([this] {
+      RunPasses();
+      m_bWorkerDone = true;
+    });
+  } catch (const std::system_error&) {
+    m_bQueueDisplay = false;
+    m_displayQueue.Close();
+    NoteFailure("The post-processing run could not start: no thread could be made for it.");
+    FinishRun();
+  }
+}
+
+void CPostProcessingRun::DeliverDisplayRecords() {
+  m_displayQueue.Drain([this](const uint8_t* record) {
+    if (m_pSpikesWindow) m_pSpikesWindow->OnDisplayRecord(record);
+  });
+}
+
+void CPostProcessingRun::FinishRun() {
+  SetState(EPostProcessingState::eIdle);
+  EndRun();
+}
+
+std::string CPostProcessingRun::GetStatusText() const {
+  std::lock_guard<std::mutex> lock(m_progressMutex);
+  return m_sStatusText;
+}
+
+CStatisticsStore CPostProcessingRun::GetStatistics() const {
+  std::lock_guard<std::mutex> lock(m_statisticsMutex);
+  return m_statistics;
 }
 
 void CPostProcessingRun::EndRun() {
@@ -398,6 +532,10 @@ void CPostProcessingRun::EndRun() {
   }
   DeleteFilters();
   m_listFile.Remove();
+  if (m_bDisplayRecords) {
+    m_bDisplayRecords = false;
+    if (m_pSpikesWindow) m_pSpikesWindow->OnRunEnded();
+  }
 }
 
 bool CPostProcessingRun::CreateFilters() {
@@ -586,7 +724,10 @@ bool CPostProcessingRun::ConfigureFilters() {
     return Refuse(StageErrorText(*m_pSink));
 
   // 12. Segmentation-results window.
-  if (m_nShowSegmentation && m_pSpikesWindow) m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());
+  if (m_nShowSegmentation && m_pSpikesWindow) {
+    m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());
+    m_bDisplayRecords = true;
+  }
   return true;
 }
 
@@ -596,7 +737,7 @@ void CPostProcessingRun::FillDetectionEntry(SDetectionChannelOptions& entry, con
   entry.spikeChannel = NextSpikeChannelId();
   entry.frontEnd = row.GetSamplingRate();
   entry.writeContinuous = row.GetConvert();
-  entry.channelName = OutputName(w, row);
+  entry.channelName = OutputNameOf(w, row);
   entry.spikeName = row.GetSegmentedName();
 }
 
@@ -616,15 +757,21 @@ uint16_t CPostProcessingRun::NextSpikeChannelId() {
 int CPostProcessingRun::OnSpikesShowState(unsigned code) {
   switch (code) {
     case 0:
-    case 4:
+    case 4: {
+      std::lock_guard<std::mutex> lock(m_stateMutex);
       if (m_eState == EPostProcessingState::ePaused) m_eState = EPostProcessingState::eRunning;
       break;
-    case 1:
+    }
+    case 1: {
+      std::lock_guard<std::mutex> lock(m_stateMutex);
       if (m_eState == EPostProcessingState::eRunning) m_eState = EPostProcessingState::ePaused;
       break;
+    }
     case 2:
     case 5:
-      OnStartStop();
+      // A run going stops; with none going there is nothing to stop (a
+      // template dropped then waits for the window's Start).
+      if (m_eState != EPostProcessingState::eIdle) OnStartStop();
       break;
     case 3:
       ApplyEditedTemplates();
@@ -632,6 +779,7 @@ int CPostProcessingRun::OnSpikesShowState(unsigned code) {
     default:
       break;
   }
+  m_stateChanged.notify_all();
   return 0;
 }
 
@@ -661,11 +809,19 @@ void CPostProcessingRun::ApplyEditedTemplates() {
 
 void CPostProcessingRun::OnStatistics(const char* text) {
   std::string channel;
-  m_statistics.OnStatistics(text, channel);
+  {
+    std::lock_guard<std::mutex> lock(m_statisticsMutex);
+    m_statistics.OnStatistics(text, channel);
+  }
   ++m_uStatisticsRevision;
 }
 
 int CPostProcessingRun::OnDisplayRecord(const uint8_t* record) {
-  if (m_pSpikesWindow) m_pSpikesWindow->OnDisplayRecord(record);
+  if (!m_bDisplayRecords || !m_pSpikesWindow) return 0;
+  // The window is on the window's thread: a worker's records wait for it there.
+  if (m_bQueueDisplay)
+    m_displayQueue.Push(record, piperec::GetSize(record));
+  else
+    m_pSpikesWindow->OnDisplayRecord(record);
   return 0;
 }

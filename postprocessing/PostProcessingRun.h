@@ -1,14 +1,20 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "filters/FilterContDigitSpikeDetection.h"
 #include "filters/FilterDisplay.h"
 #include "filters/FilterRMSSpikeDetection.h"
 #include "platform/TempFile.h"
+#include "postprocessing/DisplayRecordQueue.h"
+#include "postprocessing/PostProcessingParams.h"
 #include "postprocessing/SpikeStatistics.h"
 
 class CChannelRows;
@@ -20,7 +26,6 @@ class CFilterOnLineToOffLineTagging;
 class CFilterSorter;
 class CFilterLoggingHandlerMapping;
 class CPipe;
-class IClock;
 
 // The dialog's message to itself when the workspace does not match the rows.
 inline constexpr unsigned kWmTemplateMismatch = 0x500;
@@ -36,6 +41,8 @@ class ISpikesWindow {
   virtual int OnDisplayRecord(const uint8_t* record) = 0;
   // The continuous-digital entries with the unit templates the user edited.
   virtual const CFilterContDigitSpikeDetectionParams& GetEditedParams() const = 0;
+  // The run the window was started on has ended.
+  virtual void OnRunEnded() {}
 };
 
 // Run states, valued as the dialog keeps them.
@@ -49,9 +56,13 @@ enum class EPostProcessingState : int {
 
 // One post-processing run over the checked map files: the list-file source,
 // continuous-digital and RMS detection, tagging, sorter, display tap and the
-// writer sink, configured from the workspace and the channel rows, and
-// stepped one pass over the chain per tick. One run exists at a time; an
-// owner that goes during a run ends it with its outputs closed.
+// writer sink, configured from the workspace and the channel rows. The
+// passes over the chain run in one loop, on the caller's thread (the
+// headless run, RunToEnd) or on a worker thread that the window's timer
+// starts and ends (Poll); the start's checks and questions, the building of
+// the chain and the end of the run (its report lines and messages) are on
+// the caller's thread in both. One run exists at a time; an owner that goes
+// during a run ends it with its outputs closed.
 class CPostProcessingRun : public CFilterDisplayListener {
  public:
   static constexpr int kPipeBlockSize = 20000;
@@ -71,34 +82,42 @@ class CPostProcessingRun : public CFilterDisplayListener {
   void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
 
   // Starts a run when idle (checks, question, list file; true when it
-  // started), else asks the running one to stop.
+  // started), else asks the running one to stop: its last pass, then its end.
   bool OnStartStop();
   // Ends a run at once, its open outputs closed whole (as Stop would after
   // its last pass); used when the owner goes.
   void StopNow();
-  // One step: a pass over the chain (or the start or end of the run).
+  // One step on the caller's thread: the building of the chain, a pass over
+  // it, or the end of the run. Nothing while a worker makes the passes.
   void RunStep();
-  // One tick of the 10 ms timer: steps while the run is running, until
-  // budgetUs microseconds of the clock have passed since the tick began (one
-  // step at least). A tick during another, or while paused, does nothing.
-  void RunTick(uint64_t budgetUs, IClock& clock);
-  // The steps the last tick made.
-  int GetTickSteps() const { return m_nTickSteps; }
+  // A started run to its end on the caller's thread: the chain built, the
+  // passes, the end.
+  void RunToEnd();
+  // The window's timer: at the first tick of a run builds the chain here,
+  // then leaves the passes to a worker thread; hands the records the worker
+  // queued for the segmentation-results window to it; once the worker has
+  // ended, ends the run here.
+  void Poll();
+  // A worker thread makes the passes now.
+  bool HasWorker() const { return m_worker.joinable(); }
   // 0 resume, 1 pause, 2 and 5 start/stop, 3 take the edited templates, 4 as 0.
   int OnSpikesShowState(unsigned code);
   void ApplyEditedTemplates();
   uint16_t NextSpikeChannelId();
 
-  EPostProcessingState GetState() const { return m_eState; }
+  EPostProcessingState GetState() const { return m_eState.load(); }
   bool HasGraph() const { return m_pSource != nullptr; }
   const std::string& GetListFile() const { return m_listFile.Path(); }
-  int GetPercent() const { return m_nPercent; }
-  const std::string& GetStatusText() const { return m_sStatusText; }
-  const CStatisticsStore& GetStatistics() const { return m_statistics; }
+  // The progress and the current file, as the last pass left them.
+  int GetPercent() const { return m_nPercent.load(); }
+  std::string GetStatusText() const;
+  // The statistics the detection stages reported so far.
+  CStatisticsStore GetStatistics() const;
   // Counts the statistics texts received, so that a display knows when to refresh.
-  uint64_t GetStatisticsRevision() const { return m_uStatisticsRevision; }
+  uint64_t GetStatisticsRevision() const { return m_uStatisticsRevision.load(); }
   // The first failure of the source or the sink in the last run ("" when none):
   // the run goes on after it, as a user would see; unattended callers stop.
+  // The failures are read once the run has ended.
   const std::string& GetFailure() const { return m_sFailure; }
   // Every distinct failure of the last run, in the order they came, one per
   // file and cause (recordings left out at the start first); each names the
@@ -118,9 +137,26 @@ class CPostProcessingRun : public CFilterDisplayListener {
   bool ChooseRecordings();
   // Refuses detection settings that a stage could not run, naming channel and key.
   bool CheckDetectionSettings();
+  // Why some segments of a row segmented by online detections would have
+  // left the detection buffer before they are cut, naming the key; "" when none would.
+  std::string ReachProblem(const CPostProcessingChannel& row, const SPostProcessingParams& p) const;
   // The failures the stages stored during the last pass, told in words.
   void NoteStageFailures(int sourceStatus);
   std::string CurrentRecording() const;
+  // The chain made and configured: running, or idle after a failure told.
+  void Build();
+  // One pass over the chain; the end of the recordings finishes the run, a
+  // failure of the writer ends it.
+  void Pass();
+  // Passes until the run finishes, fails or is stopped (a stopped run makes
+  // one last pass); while paused it waits.
+  void RunPasses();
+  void StartWorker();
+  // The records the worker queued, to the segmentation-results window.
+  void DeliverDisplayRecords();
+  // After the last pass: idle, the outputs closed, the chain gone.
+  void FinishRun();
+  void SetState(EPostProcessingState state);
   bool CreateFilters();
   bool ConfigureFilters();
   void DeleteFilters();
@@ -142,15 +178,27 @@ class CPostProcessingRun : public CFilterDisplayListener {
   uint32_t m_uStrobedPort = 0;
   int m_nShowSegmentation = 1;
 
-  EPostProcessingState m_eState = EPostProcessingState::eIdle;
+  // Changed under m_stateMutex (a waiting worker hears of it), read anywhere.
+  std::atomic<EPostProcessingState> m_eState{EPostProcessingState::eIdle};
+  std::mutex m_stateMutex;
+  std::condition_variable m_stateChanged;
   bool m_bTickGuard = false;
   CTempFile m_listFile;  // made at the start, removed at the end of each run
   uint16_t m_uSpikeChannelCounter = 10000;
   int m_nRecompute = 1;
-  int m_nPercent = 0;
-  int m_nTickSteps = 0;
-  uint64_t m_uStatisticsRevision = 0;
-  std::string m_sStatusText;
+  std::atomic<int> m_nPercent{0};
+  mutable std::mutex m_progressMutex;
+  std::string m_sStatusText;  // under m_progressMutex
+  std::atomic<uint64_t> m_uStatisticsRevision{0};
+  mutable std::mutex m_statisticsMutex;
+  CStatisticsStore m_statistics;  // under m_statisticsMutex
+  // The segmentation-results window was started on this run's channels;
+  // its records are queued while a worker makes the passes.
+  bool m_bDisplayRecords = false;
+  bool m_bQueueDisplay = false;
+  CDisplayRecordQueue m_displayQueue;
+  std::thread m_worker;
+  std::atomic<bool> m_bWorkerDone{false};
   std::string m_sFailure;
   std::vector<std::string> m_aFailures;
   std::vector<std::string> m_aFailureKeys;
@@ -158,7 +206,6 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::vector<std::string> m_aCurrentOutputs;  // of the recording being written
   size_t m_nFailuresAtOpen = 0;                // failures noted before they opened
   size_t m_nPromptedFailures = 0;
-  CStatisticsStore m_statistics;
 
   CFilterRMSSpikeDetectionParams m_rmsParams;
   CFilterContDigitSpikeDetectionParams m_contDigitParams;

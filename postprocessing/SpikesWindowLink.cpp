@@ -27,3 +27,7 @@ const CFilterContDigitSpikeDetectionParams& CSpikesWindowLink::GetEditedParams()
   static const CFilterContDigitSpikeDetectionParams kNone;
   return g_pDlgSpikesShow ? g_pDlgSpikesShow->GetContDigitParams() : kNone;
 }
+
+void CSpikesWindowLink::OnRunEnded() {
+  if (g_pDlgSpikesShow) g_pDlgSpikesShow->OnRunEnded();
+}

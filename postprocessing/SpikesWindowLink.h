@@ -30,6 +30,7 @@ class CSpikesWindowLink : public ISpikesWindow {
   int OnDisplayRecord(const uint8_t* record) override;
   // The window's copy with the edited templates; empty without a window.
   const CFilterContDigitSpikeDetectionParams& GetEditedParams() const override;
+  void OnRunEnded() override;
 
  private:
   CWindow& m_parent;

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config lld
   libgtest-dev googletest
   libwxgtk3.2-dev libmatio-dev libhdf5-dev zlib1g-dev
   xvfb xauth openbox x11-utils

@@ -4,14 +4,26 @@
 # checked) in its own folder, so that a memory fault fails it, and builds
 # (does not run) every fuzz target with clang in its own folder, so that none
 # can rot. SORVALE_SKIP_SANITIZED=1 leaves the sanitized run out,
-# SORVALE_SKIP_FUZZ_BUILD=1 the fuzz build.
+# SORVALE_SKIP_FUZZ_BUILD=1 the fuzz build. Under CI (CI=true) the plain
+# build is a CI build (-DSORVALE_CI_BUILD=ON: no debug information, lld).
+# Each step prints its wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash fuzz/install-fuzz-deps.sh
 build=${SORVALE_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ci_build=OFF
+[ "${CI:-}" = true ] && ci_build=ON
+
+# step <name> <command...>: runs the command, then prints its wall and CPU time.
+step() {
+  local TIMEFORMAT="== $1: %0R s wall, %0U s user, %0S s sys"
+  shift
+  time "$@"
+}
+
+step "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVALE_CI_BUILD=$ci_build "$@" >/dev/null
+step "build" cmake --build "$build"
+step "suite" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 if [ "${SORVALE_SKIP_SANITIZED:-0}" != 1 ]; then
   sanitized_build=${SORVALE_SANITIZED_BUILD_DIR:-$build-sanitized}

@@ -17,6 +17,10 @@ void CListCtrlModel::SetColumnWidth(int index, int width) {
   if (index >= 0 && index < GetColumnCount()) m_columns[index].width = width;
 }
 
+void CListCtrlModel::SetColumnTitle(int index, const std::string& title) {
+  if (index >= 0 && index < GetColumnCount()) m_columns[index].title = title;
+}
+
 int CListCtrlModel::InsertItem(int index, const std::string& text) {
   index = std::clamp(index, 0, GetItemCount());
   SListRow row;

@@ -26,6 +26,7 @@ class CListCtrlModel {
   const SListColumn& GetColumn(int index) const { return m_columns[index]; }
   int GetColumnWidth(int index) const;
   void SetColumnWidth(int index, int width);
+  void SetColumnTitle(int index, const std::string& title);
 
   int InsertItem(int index, const std::string& text);
   bool DeleteItem(int index);

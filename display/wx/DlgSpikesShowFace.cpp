@@ -149,6 +149,7 @@ void CDlgSpikesShowFace::RunStateChanged() {
   CDlgSpikesShow* model = SpikesModel();
   if (!model || !Widget()) return;
   m_runButton->SetLabel(model->GetRunCaption());
+  m_runButton->Enable(model->IsRunButtonEnabled());
   m_parameters->Enable(model->IsParametersEnabled());
 }
 

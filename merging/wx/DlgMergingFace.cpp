@@ -201,10 +201,6 @@ void CDlgMergingFace::RowsShown() {
   useFirstFileStart->SetValue(m_pModel->m_bUseFirstFileStart);
   useFirstFileStart->Enable(consecutiveMode && !m_pModel->Run().IsRunning());
   mergeList->Refresh();
-  wxListItem header;
-  header.SetMask(wxLIST_MASK_TEXT);
-  header.SetText(consecutiveMode ? "Gap" : "Shift");
-  mergeList->Widget()->SetColumn(CDlgMerging::eShift, header);
   selectChannels->Enable(m_pModel->CanSelectChannels() && !m_pModel->Run().IsRunning());
 }
 

@@ -40,6 +40,15 @@ void CListCtrlEditableFace::Refresh() {
                          m_model->IsColumnRightAligned(c) ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
                          m_model->GetColumnWidth(c));
   }
+  // Titles the model changed (the shift column's names its mode).
+  for (int c = 0; c < m_model->GetColumnCount(); ++c) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(c, column);
+    if (FromWx(column.GetText()) == m_model->GetColumn(c).title) continue;
+    column.SetText(ToWx(m_model->GetColumn(c).title));
+    list->SetColumn(c, column);
+  }
   while (list->GetItemCount() > m_model->GetItemCount()) list->DeleteItem(list->GetItemCount() - 1);
   for (int r = 0; r < m_model->GetItemCount(); ++r) {
     if (r >= list->GetItemCount()) list->InsertItem(r, wxString());

@@ -16,6 +16,7 @@
 
 #include "display/wx/DlgSpikesShowFace.h"
 #include "platform/Paths.h"
+#include "postprocessing/ChannelRows.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/DlgPostProcessingChannelProperties.h"
 #include "postprocessing/wx/DlgPostProcessingChannelPropertiesFace.h"
@@ -114,7 +115,7 @@ CDlgPostProcessingFace::CDlgPostProcessingFace(CDlgPostProcessing& model, wxWind
   m_statisticsChannel = new wxChoice(d, kStatisticsChannel);
   statistics->Add(m_statisticsChannel, 0, wxEXPAND | wxALL, 4);
   m_statistics = MakeList(d, kStatistics, false, false, wxSize(-1, 110));
-  m_statistics->AppendColumn("", wxLIST_FORMAT_LEFT, 150);
+  m_statistics->AppendColumn("", wxLIST_FORMAT_LEFT, 180);
   m_statistics->AppendColumn("", wxLIST_FORMAT_LEFT, 150);
   statistics->Add(m_statistics, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   right->Add(statistics, 1, wxEXPAND);
@@ -238,10 +239,10 @@ void CDlgPostProcessingFace::FillLists() {
     const CPostProcessingChannel* row = m.RowOf(item);
     if (!row) continue;
     const long at = m_channels->InsertItem(m_channels->GetItemCount(), "");
-    m_channels->SetItem(at, 1, ToWx(row->GetName()));
+    m_channels->SetItem(at, 1, ToWx(OutputNameOf(m.Workspace(), *row)));
     m_channels->SetItem(at, 2, ToWx(row->GetSegmentedName()));
     m_channels->SetItem(at, 3, WriterCodeName(row->GetWriterCode()));
-    m_channels->SetItem(at, 4, wxString::Format("%g", row->GetSamplingRate()));
+    m_channels->SetItem(at, 4, ToWx(RateKHzText(row->GetSamplingRate())));
     m_channels->CheckItem(at, item.checked);
     m_channels->SetItemState(at, item.selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
   }
@@ -306,17 +307,28 @@ void CDlgPostProcessingFace::ShowPortControls() {
 void CDlgPostProcessingFace::FillStatistics() {
   CDlgPostProcessing& m = *m_post;
   const std::vector<std::string> names = m.StatisticsChannels();
-  if (m_statisticsChannel->GetCount() != names.size()) {
+  bool sameNames = m_statisticsChannel->GetCount() == names.size();
+  for (size_t i = 0; sameNames && i < names.size(); ++i)
+    sameNames = FromWx(m_statisticsChannel->GetString(static_cast<unsigned>(i))) == names[i];
+  if (!sameNames) {
     m_statisticsChannel->Clear();
     for (const std::string& name : names) m_statisticsChannel->Append(ToWx(name));
   }
   m_statisticsChannel->SetStringSelection(ToWx(m.GetStatisticsChannel()));
+  // Every cell is looked at: another channel's rows may be as many and
+  // differ only in their names. Cells that already show their text are
+  // left alone (a rewrite redraws the list).
   const auto rows = m.StatisticsRows();
-  if (m_statistics->GetItemCount() != static_cast<int>(rows.size())) {
-    m_statistics->DeleteAllItems();
-    for (const auto& row : rows) m_statistics->InsertItem(m_statistics->GetItemCount(), ToWx(row.first));
+  const long count = static_cast<long>(rows.size());
+  while (m_statistics->GetItemCount() > count) m_statistics->DeleteItem(m_statistics->GetItemCount() - 1);
+  while (m_statistics->GetItemCount() < count) m_statistics->InsertItem(m_statistics->GetItemCount(), "");
+  for (long i = 0; i < count; ++i) {
+    const std::string* texts[] = {&rows[static_cast<size_t>(i)].first, &rows[static_cast<size_t>(i)].second};
+    for (int column = 0; column < 2; ++column) {
+      const wxString text = ToWx(*texts[column]);
+      if (m_statistics->GetItemText(i, column) != text) m_statistics->SetItem(i, column, text);
+    }
   }
-  for (size_t i = 0; i < rows.size(); ++i) m_statistics->SetItem(static_cast<long>(i), 1, ToWx(rows[i].second));
 }
 
 void CDlgPostProcessingFace::OnListItem(wxListEvent& event) {

@@ -12,6 +12,15 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
+// gcc tells through __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define SORVALE_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SORVALE_ADDRESS_SANITIZED 1
+#endif
+#endif
+
 using namespace mapbuild;
 
 namespace {
@@ -62,7 +71,7 @@ TEST(MatlabMemory, LongSpanOfFewSamplesCostsTheSamplesNotTheSpan) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   // The two channels span 53 MB of samples; the program itself needs far less
   // (a sanitized build's own bookkeeping says nothing about that).
-#ifndef __SANITIZE_ADDRESS__
+#ifndef SORVALE_ADDRESS_SANITIZED
   EXPECT_LT(run.peakKiB, 30 * 1024) << "peak resident memory";
 #endif
 

@@ -311,6 +311,43 @@ TEST(DlgSpikesShow, PausingMakesOnlyContinuousDigitalTemplatesDraggable) {
   EXPECT_FALSE(f.window->IsParametersEnabled());
 }
 
+// Once its run has ended, running or paused, the window has nothing to
+// pause or go on with: its button waits for a dropped template, which makes
+// it Start, and the continuous-digital templates can be moved meanwhile.
+TEST(DlgSpikesShow, AfterTheRunEndsOnlyADroppedTemplateEnablesTheButton) {
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    SWindowFixture f;
+    ASSERT_EQ(f.Init(), 0);
+    if (paused) f.window->OnRunButton();
+    f.Pump();
+    f.window->OnRunEnded();
+    SCommandState button;
+    EXPECT_TRUE(f.window->OnUpdateCommand(CDlgSpikesShow::kRunButton, button));
+    EXPECT_FALSE(button.enabled);
+    EXPECT_STREQ(f.window->GetRunCaption(), paused ? "Continue" : "Pause");
+    f.window->OnRunButton();
+    EXPECT_TRUE(f.Pump().empty());
+    EXPECT_TRUE(f.Adapter(kCd1).AreTemplatesEditable());
+    EXPECT_FALSE(f.Adapter(kRms).AreTemplatesEditable());
+    EXPECT_TRUE(f.window->IsParametersEnabled());
+
+    f.window->OnTemplateDropped();
+    EXPECT_EQ(f.Pump(), std::vector<int>{2});
+    EXPECT_STREQ(f.window->GetRunCaption(), "Start");
+    EXPECT_TRUE(f.window->OnUpdateCommand(CDlgSpikesShow::kRunButton, button));
+    EXPECT_TRUE(button.enabled);
+    f.window->OnRunButton();
+    EXPECT_EQ(f.Pump(), (std::vector<int>{3, 2}));
+
+    // The next run's Init makes Pause usable again.
+    ASSERT_EQ(f.Init(), 0);
+    EXPECT_TRUE(f.window->OnUpdateCommand(CDlgSpikesShow::kRunButton, button));
+    EXPECT_TRUE(button.enabled);
+    EXPECT_STREQ(f.window->GetRunCaption(), "Pause");
+  }
+}
+
 TEST(DlgSpikesShow, RecordsReachTheirChannelAndDefinitionsTakeTheCountsOfTheSettingsFile) {
   SWindowFixture f;
   WriteFileText(f.settings, "[Post Processing Defaults]\nDisplaySpikesCount0=5\nDisplaySpikesCount2=3\n");

@@ -442,7 +442,10 @@ TEST(MatImport, DeclaredGigabytesAreRefusedWithinAQuarterGigabyte) {
   CTempDir warm;
   ASSERT_EQ(SaveMatWithScipy(warm.File("in.mat"), "{'x': np.array([[1.0]])}"), "");
   RunImport(warm.File("in.mat"), warm.File("out.map"));
-  for (const auto& [source, message] : cases) {
+  for (const auto& entry : cases) {
+    // Named, not bound: clang 14 lambdas cannot capture structured bindings.
+    const auto& source = entry.first;
+    const auto& message = entry.second;
     SCOPED_TRACE(source);
     CTempDir dir;
     const std::string target = dir.File("out.map");

@@ -107,9 +107,14 @@ TEST_F(ControlFacesTest, ComboCellsAreEditedInPlaceWithMouseAndKeyboard) {
   EXPECT_TRUE(SaveScreenshot(*face->Widget(), "ComboListCtrlEditing"));
   ASSERT_EQ(combo, OpenCombo());  // still editing
 
+  // Choosing in the open list ends the edit: the toolkit closes the list
+  // first, then gives the combo the entry chosen.
+  Command(combo, wxEVT_COMBOBOX_DROPDOWN);
+  Command(combo, wxEVT_COMBOBOX_CLOSEUP);
   combo->SetSelection(2);
   Command(combo, wxEVT_COMBOBOX, 2);
-  Command(combo, wxEVT_COMBOBOX_CLOSEUP);  // choosing ends the edit
+  EXPECT_TRUE(dialog->cellsEdited.empty());
+  SettleGui(2);
   EXPECT_EQ(dialog->m_mapping.GetItemText(1, 1), "Noise");
   EXPECT_EQ(list->GetItemText(1, 1), "Noise");
   ASSERT_EQ(dialog->cellsEdited.size(), 1u);

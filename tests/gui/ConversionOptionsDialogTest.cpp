@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -15,6 +17,7 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/DlgConversionChannelProperties.h"
@@ -26,12 +29,13 @@
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "postprocessing/wx/PostProcessingFaces.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/gui/support/GuiClick.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/gui/support/XPopupWindows.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
-#include "tests/gui/support/GuiClick.h"
 #include "ui/DialogRunner.h"
 #include "ui/wx/ComboListCtrlFace.h"
 #include "ui/wx/ControlFace.h"
@@ -275,6 +279,97 @@ TEST_F(SEditTemplate, TheProgramsModalFaceRunsUntilOk) {
   EXPECT_TRUE(postFace->Widget()->IsEnabled());
   EXPECT_TRUE(shell.prompts.empty());
   EXPECT_EQ(postFace->Channels()->GetItemCount(), 1);
+}
+
+// The Mapping drop-down used as a user uses it, through the X server with a
+// window manager deciding the focus: its arrow clicked and an entry clicked
+// in the list that opens, or the list opened with Alt+Down and an entry
+// taken with Down and Enter.
+TEST(WorkspaceConfigurationsMapping, AMappingIsPickedByMouseAndByKeyboard) {
+  if (!WindowManagerRunning()) GTEST_SKIP() << "the drop-down's list and the focus are the window manager's";
+  CScopedProgramHome home;
+  CTempDir in;
+  planted::WriteThreeUnitRecording(in.File("rec.map"), 8);
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  Options dlg(loop);
+  dlg.LoadRecentWorkspace(home.File("Sorvale.ini"));  // none yet: nothing is mapped
+  dlg.ScanRecordingFile(in.File("rec.map"));
+  dlg.OnInitDialog();
+  CDlgConversionOptionsFace face(dlg, nullptr);
+  wxDialog& d = *face.Widget();
+  dlg.ShowWindow(SW_SHOW);
+  d.Raise();
+  // The clicks go through the X server: the dialog must be the window under them.
+  ASSERT_TRUE(PumpUntil(
+      loop, [&] { return d.IsActive(); }, 5));
+  SettleGui(10);
+  wxListCtrl& events = *face.List(Options::kEventList);
+  wxWindow* rows = RowsWindowOf(&events);
+  wxUIActionSimulator input;
+  const auto clickAt = [&](wxPoint screen) {
+    input.MouseMove(screen);
+    SettleGui(3);
+    input.MouseClick();
+    SettleGui(10);
+  };
+  const auto cellOnScreen = [&](int row) {
+    wxRect cell;
+    EXPECT_TRUE(events.GetSubItemRect(row, Options::kMappingColumn, cell));
+    return rows->ClientToScreen(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2) - rows->GetPosition());
+  };
+  // One click selects the row, the next (not so soon that it makes a double click) opens the drop-down.
+  const auto openCombo = [&](int row) -> wxComboBox* {
+    clickAt(cellOnScreen(row));
+    wxMilliSleep(600);
+    clickAt(cellOnScreen(row));
+    CInPlaceComboFace* combo = face.EventListFace()->ComboFace();
+    return combo ? combo->Widget() : nullptr;
+  };
+  const auto mapped = [&](uint32_t id) {
+    const CConversionWorkspace& w = dlg.Workspace();
+    return w.GetChannelParams(w.FindChannelParams(id)).GetAnalogChannelId();
+  };
+  const int det1 = RowNamed(events, "Det1"), det2 = RowNamed(events, "Det2");
+  ASSERT_GE(det1, 0);
+  ASSERT_GE(det2, 0);
+
+  // By mouse.
+  wxComboBox* combo = openCombo(det1);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->GetCount(), 2u);  // the empty entry and Elec1
+  const std::vector<SXRect> before = PopupWindowsOnScreen();
+  clickAt(combo->ClientToScreen(wxPoint(combo->GetSize().x - 10, combo->GetSize().y / 2)));
+  SXRect list;
+  for (const SXRect& r : PopupWindowsOnScreen())
+    if (std::find(before.begin(), before.end(), r) == before.end() && r.height > list.height) list = r;
+  ASSERT_GT(list.height, 0) << "the arrow opened no list";
+  ASSERT_NE(face.EventListFace()->ComboFace(), nullptr) << "the drop-down went when its list opened";
+  EXPECT_TRUE(SaveScreenshot(d, "WorkspaceConfigurationsMappingOpen"));
+  clickAt(wxPoint(list.x + list.width / 2, list.y + list.height * 3 / 4));  // the second entry
+  EXPECT_TRUE(PumpUntil(
+      loop, [&] { return face.EventListFace()->ComboFace() == nullptr; }, 5));
+  EXPECT_EQ(FromWx(events.GetItemText(det1, Options::kMappingColumn)), "Elec1");
+  EXPECT_EQ(mapped(planted::kUnitDetections[0]), planted::kSource);
+
+  // By keyboard.
+  ASSERT_NE(combo = openCombo(det2), nullptr);
+  input.KeyDown(WXK_DOWN, wxMOD_ALT);
+  input.KeyUp(WXK_DOWN, wxMOD_ALT);
+  SettleGui(20);
+  ASSERT_NE(face.EventListFace()->ComboFace(), nullptr) << "the drop-down went when its list opened";
+  input.Char(WXK_DOWN);
+  SettleGui(5);
+  input.Char(WXK_RETURN);
+  EXPECT_TRUE(PumpUntil(
+      loop, [&] { return face.EventListFace()->ComboFace() == nullptr; }, 5));
+  EXPECT_EQ(FromWx(events.GetItemText(det2, Options::kMappingColumn)), "Elec1");
+  EXPECT_EQ(mapped(planted::kUnitDetections[1]), planted::kSource);
+  d.Raise();
+  EXPECT_TRUE(SaveScreenshot(d, "WorkspaceConfigurationsMapped"));
+  for (const auto& p : shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
+  dlg.ExecuteCommand(IDCANCEL);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "ui/DialogRunner.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -548,6 +550,53 @@ TEST(MergingFaces, StopDuringAMergePausesItAndNoLeavesNoFile) {
   EXPECT_EQ(face->status->GetLabel(), "Cancelled");
   EXPECT_EQ(face->startStop->GetLabel(), "Start");
   EXPECT_TRUE(std::filesystem::is_empty(dialog->m_sOutputFolder));
+  face.reset();
+  SettleGui(2);
+}
+
+// The header of the shift column follows the mode at each real click:
+// "Gap" one after another, "Shift" side by side, from a dialog that opens
+// one after another as it was left.
+TEST(MergingFaces, ShiftColumnHeaderFollowsTheMode) {
+  CTempDir dir;
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 0.015, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
+  b.Channel(mapbuild::Continuous(10001, "Elec 1", 302));
+  b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(300, 5), 0));
+  b.EndMark();
+  b.Save(dir.File("rec.map"));
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  auto* dialog = new CDlgMerging(loop, shell);
+  std::unique_ptr<CDialog> owner(dialog);
+  WriteFileText(dir.File("Sorvale.ini"), "[Merging Options]\nMerge Files Type=1\n");
+  dialog->LoadOptions(dir.File("Sorvale.ini"));
+  ASSERT_EQ(dialog->AddMergeRow(dir.File("rec.map")), 1);
+  auto face = std::make_unique<CDlgMergingFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  Pump(loop);
+  const auto header = [&] {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    face->mergeList->Widget()->GetColumn(CDlgMerging::eShift, column);
+    return FromWx(column.GetText());
+  };
+  EXPECT_EQ(header(), "Gap");
+  for (const auto& [radio, title] : {std::pair{face->parallel, "Shift"}, std::pair{face->consecutive, "Gap"},
+                                     std::pair{face->parallel, "Shift"}}) {
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(radio->ClientToScreen(wxPoint(8, radio->GetSize().y / 2)));
+    SettleGui(3);
+    mouse.MouseClick();
+    Pump(loop);
+    EXPECT_EQ(dialog->m_nMergeType, radio == face->consecutive ? 1 : 0);
+    EXPECT_TRUE(radio->GetValue());
+    EXPECT_EQ(header(), title);
+  }
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingParallel"));
   face.reset();
   SettleGui(2);
 }

@@ -167,6 +167,55 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   EXPECT_EQ(recent.GetFirst(), f.home.File("job.ini"));
 }
 
+// The segmentation list names each channel as the workspace outputs it, its
+// rate in kHz; the statistics list shows every row of the channel chosen,
+// also after another channel's rows, as many, were shown.
+TEST(PostProcessingDialog, ListsShowTheWorkspacesNamesAndEveryRowOfTheChosenStatistics) {
+  SPostFolder f;
+  CConversionWorkspace w;
+  w.SetPath(f.home.File("job.ini"));
+  ASSERT_EQ(w.Load(), 1);
+  SConversionChannelParams record = w.GetChannelParams(w.FindChannelParams(planted::kSource));
+  record.SetOutputChannelName("Spike1");
+  w.SetChannelParams(record, 1);
+  ASSERT_EQ(w.Save(), 1);
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg(loop, f.in.Path());
+  dlg.LoadSettings(f.home.File("Sorvale.ini"));
+  CDlgPostProcessingFace face(dlg, nullptr);
+  wxDialog& d = *face.Widget();
+  EXPECT_EQ(Column(*face.Channels(), 1), std::vector<std::string>{"Spike1"});
+  EXPECT_EQ(Column(*face.Channels(), 4), std::vector<std::string>{"20.000 KHz"});
+
+  dlg.Run().OnStatistics(
+      "Channel=Elec1_s&Potential Spike=6&Matched As On1_U1=1&Matched As On1_U2=2&Matched As On1_U3=3&"
+      "Potential Unsorted Spikes=0");
+  dlg.Run().OnStatistics(
+      "Channel=Elec2_s&Potential Spike=9&Matched As On2_U1=4&Matched As On2_U2=5&Matched As On2_U3=0&"
+      "Potential Unsorted Spikes=7");
+  dlg.SelectStatisticsChannel("Elec1_s");
+  auto* statistics = wxDynamicCast(d.FindWindow(kStatistics), wxListCtrl);
+  EXPECT_EQ(Column(*statistics, 0),
+            (std::vector<std::string>{"Channel Name", "Potential Spikes", "Matched As On1_U1", "Matched As On1_U2",
+                                      "Matched As On1_U3", "Potential Unsorted Spikes"}));
+  // The user picks the other channel.
+  auto* channel = wxDynamicCast(d.FindWindow(kStatisticsChannel), wxChoice);
+  ASSERT_EQ(channel->GetCount(), 2u);
+  channel->SetSelection(1);
+  wxCommandEvent chosen(wxEVT_CHOICE, kStatisticsChannel);
+  chosen.SetInt(1);
+  chosen.SetString(channel->GetString(1));
+  chosen.SetEventObject(channel);
+  channel->ProcessWindowEvent(chosen);
+  EXPECT_EQ(Column(*statistics, 0),
+            (std::vector<std::string>{"Channel Name", "Potential Spikes", "Matched As On2_U1", "Matched As On2_U2",
+                                      "Matched As On2_U3", "Potential Unsorted Spikes"}));
+  EXPECT_EQ(Column(*statistics, 1), (std::vector<std::string>{"Elec2_s", "9", "4", "5", "0", "7"}));
+  SaveScreenshot(d, "PostProcessingDialogStatistics");
+}
+
 // The main window's command opens the dialog with the window disabled until it closes.
 TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
   SPostFolder f;
@@ -230,7 +279,7 @@ struct SLongRun {
 // Closing the dialog during a run ends the run; what was written is closed whole.
 TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
   CTempDir out;
-  SLongRun f(out.Path(), 40000);  // 500 s: a tick makes passes for 9 ms, some 20 s of this recording
+  SLongRun f(out.Path(), 40000);  // 500 s: long enough to be closed on its way
   wxDialog& d = *f.face->Widget();
   ClickButton(d, kStartStop);
   // The map file is being written (beside its name, which it takes when closed).
@@ -239,8 +288,8 @@ TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
       if (entry.path().filename().string().rfind(".recPost.map.", 0) == 0) return true;
     return false;
   };
-  // Looked at after every round of events: the whole run may take only a few
-  // ticks, and idle time may not come between them.
+  // Looked at after every round of events: the whole run may take only a
+  // moment, and idle time may not come in it.
   ASSERT_TRUE(PumpUntil(f.loop, writing, 30));
   ASSERT_TRUE(f.dlg->IsRunning());
   d.Close();

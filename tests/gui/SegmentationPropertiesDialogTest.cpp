@@ -93,6 +93,59 @@ TEST(SegmentationPropertiesDialog, TypedValuesAreCheckedInOrderAndOnlyValidOnesR
   }
 }
 
+// A row segmented by online detections refuses an offset or a length with
+// which segments would leave its detection buffer before they are cut.
+TEST(SegmentationPropertiesDialog, SegmentsBeyondTheDetectionBufferAreRefused) {
+  // 20 kHz in items of 252 samples, a test time of 100 ms (2000 samples):
+  // segments start at most 2000 - 2 x 252 samples (74.8 ms) before their
+  // event and are 2000 - 252 samples (87.4 ms) long at most.
+  struct SCase {
+    const char* name;
+    int option;
+    std::vector<std::pair<uint32_t, std::string>> typed;
+    std::string message;  // "" when OK passes
+  };
+  const std::string lead = "For this samplingrate and test time the ";
+  const SCase cases[] = {
+      {"T1 of -500 ms",
+       0,
+       {{Dlg::kTestTime, "100"}, {Dlg::kT1, "-500"}},
+       lead + "offset time for template1 must be at least -74.800 mSec."},
+      {"L just past the bound",
+       0,
+       {{Dlg::kTestTime, "100"}, {Dlg::kL, "-75"}},
+       lead + "offset time for level must be at least -74.800 mSec."},
+      {"a length the buffer does not hold",
+       0,
+       {{Dlg::kTestTime, "100"}, {Dlg::kSegmentLength, "90"}},
+       lead + "length time must be at most 87.400 mSec."},
+      {"the test time shortened under an offset",
+       0,
+       {{Dlg::kT2, "-200"}, {Dlg::kTestTime, "200"}},
+       lead + "offset time for template2 must be at least -174.800 mSec."},
+      {"at the bounds", 0, {{Dlg::kTestTime, "100"}, {Dlg::kT1, "-74.8"}, {Dlg::kSegmentLength, "87.4"}}, ""},
+      {"a longer test time", 0, {{Dlg::kTestTime, "1000"}, {Dlg::kT1, "-500"}}, ""},
+      {"a row segmented by RMS", 1, {{Dlg::kTestTime, "100"}, {Dlg::kT1, "-500"}}, ""},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPostProcessingChannel row = Row(10001, 20000);
+    SPostProcessingParams p = row.GetParams();
+    p.nDetectionOption = c.option;
+    row.SetParams(p);
+    SDialogRun run({row});
+    for (const auto& [id, text] : c.typed) Type(run.D(), id, text);
+    Press(run.D(), wxID_OK);
+    if (c.message.empty()) {
+      EXPECT_EQ(run.dlg->GetResult(), IDOK) << run.LastPrompt();
+      continue;
+    }
+    EXPECT_EQ(run.dlg->GetResult(), 0);
+    EXPECT_EQ(run.LastPrompt(), c.message);
+    EXPECT_EQ(run.rows[0].GetParams(), p);
+  }
+}
+
 TEST(SegmentationPropertiesDialog, RowsThatDisagreeShowTheFirstOnGreyAndTakeTheTypedValue) {
   std::vector<CPostProcessingChannel> rows = {Row(10001, 24000), Row(10002, 44000)};
   SPostProcessingParams p = rows[1].GetParams();

@@ -192,7 +192,11 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
   ASSERT_EQ(times.size(), f.spikes.size());
   const int64_t shift = MsToSamples(movedT1, 20000.0);
   for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(int64_t(times[i]), int64_t(f.spikes[i]) + shift) << i;
+  // The run has ended: nothing is left to pause, and the templates can be moved for the next one.
   EXPECT_EQ(window.GetRunState(), ESpikesRunState::eRunning);
+  EXPECT_FALSE(widget->FindWindow(CDlgSpikesShow::kRunButton)->IsEnabled());
+  EXPECT_TRUE(widget->FindWindow(CDlgSpikesShow::kParameters)->IsEnabled());
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowRunEnded"));
 
   ClickButton(*widget, wxID_CANCEL);
   EXPECT_EQ(g_pDlgSpikesShow, nullptr);

@@ -22,6 +22,7 @@
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -218,6 +219,7 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   CScriptedShell shell;
   CDlgMerging dialog(loop, shell);
   dialog.SetParallel();
+  EXPECT_EQ(dialog.m_mergeList.GetColumn(CDlgMerging::eShift).title, "Shift");
   for (const char* name : {"0.map", "1.map", "2.map", "3.map"}) dialog.AddMergeRow(SaveRecording(dir.File(name), 0.0));
   struct SMove {
     uint32_t command;
@@ -255,6 +257,7 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   edit(1, "");  // empty: the old value comes back
   EXPECT_EQ(dialog.m_mergeList.GetItemText(1, CDlgMerging::eShift), "-1.500000");
   dialog.SetConsecutive();
+  EXPECT_EQ(dialog.m_mergeList.GetColumn(CDlgMerging::eShift).title, "Gap");
   EXPECT_EQ(dialog.m_mergeList.GetItemText(1, CDlgMerging::eShift), "0.000000");
   Select(dialog.m_mergeList, {0});
   edit(0, "-1");
@@ -265,6 +268,8 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   edit(0, "0.125");
   EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dEnteredShift, 0.125);
   EXPECT_EQ(dialog.m_mergeList.GetItemText(0, CDlgMerging::eShift), "0.125000");
+  dialog.SetParallel();  // one click on "Parallel"
+  EXPECT_EQ(dialog.m_mergeList.GetColumn(CDlgMerging::eShift).title, "Shift");
 }
 
 // The folder of the Part's example and one of every other kind.
@@ -552,10 +557,10 @@ struct SReplaceFixture {
 }  // namespace
 
 // Answering Yes to "replace exist files?" replaces the earlier merged set
-// whole, however the run ends once it has begun to write: no file of the
-// earlier set stays beside the new one, Plexon files included. A run stopped
-// before it wrote anything leaves the earlier set as it was; a file under the
-// name that no run made stays.
+// whole once the new files are kept (the run completes, or Stop is answered
+// Yes): no file of the earlier set stays beside the new one, Plexon files
+// included. A run stopped with No, or before it wrote anything, leaves the
+// earlier set byte for byte; a file under the name that no run made stays.
 TEST(DlgMerging, ReplacingAnEarlierSetLeavesNoMixedSet) {
   enum class EEnd { eCompletes, eStopKeep, eStopDelete, eStopWhileScanning };
   struct SCase {
@@ -617,7 +622,7 @@ TEST(DlgMerging, ReplacingAnEarlierSetLeavesNoMixedSet) {
     }
 
     const std::map<std::string, std::string> after = FolderContents(earlier.out.Path());
-    if (c.end == EEnd::eStopWhileScanning) {
+    if (c.left.empty()) {
       EXPECT_EQ(after, before);
       continue;
     }
@@ -625,7 +630,6 @@ TEST(DlgMerging, ReplacingAnEarlierSetLeavesNoMixedSet) {
     expected.push_back("merged_notes.map");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FolderFiles(earlier.out.Path()), expected);
-    if (c.left.empty()) continue;
     // What is left is the new run's: its list names its one file, which
     // holds the new recordings' samples.
     EXPECT_EQ(ReadFileText(earlier.out.File("ierged0001.lsm")), earlier.out.File("merged0001.map") + "\n");
@@ -643,4 +647,33 @@ TEST(DlgMerging, ReplacingAnEarlierSetLeavesNoMixedSet) {
       EXPECT_EQ(samples, (std::map<uint16_t, size_t>{{10001, 300}, {10065, 300}}));
     }
   }
+}
+
+// A replacing run that fails because the disk fills up leaves the earlier
+// set byte for byte, with nothing of its own beside it. (The writer stops
+// when less than 30 MB would be left.)
+TEST(DlgMerging, AReplacementThatFailsKeepsTheEarlierSetWhole) {
+  CScopedTmpfs disk(32 * 1024 * 1024, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  CScopedProgramHome home;
+  // The earlier set: 2 x 120 KB of samples in one file.
+  SReplaceFixture earlier(200);
+  earlier.dialog.m_sOutputFolder = disk.Path();
+  earlier.dialog.OnCommand(CDlgMerging::kStartStop);
+  earlier.RunToEnd();
+  ASSERT_EQ(earlier.dialog.Run().GetStatusText(), "Done");
+  const std::map<std::string, std::string> before = FolderContents(disk.Path());
+  ASSERT_EQ(before.size(), 2u);  // merged0001.map and its list
+
+  // The new run: 2 x 1.8 MB, more than the disk has room for.
+  SReplaceFixture again(3000);
+  again.dialog.m_sOutputFolder = disk.Path();
+  again.shell.QueueAnswer(eAnswerYes);  // replace exist files
+  again.dialog.OnCommand(CDlgMerging::kStartStop);
+  ASSERT_TRUE(again.dialog.Run().IsRunning());
+  again.RunToEnd();
+  EXPECT_EQ(again.dialog.Run().GetStatusText(), "Failed");
+  ASSERT_EQ(again.shell.prompts.size(), 2u);
+  EXPECT_NE(again.shell.prompts[1].text.find("The disk is full"), std::string::npos) << again.shell.prompts[1].text;
+  EXPECT_EQ(FolderContents(disk.Path()), before);
 }

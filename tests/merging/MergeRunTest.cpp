@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "merging/DlgMergingSelectChannels.h"
 #include "merging/MergeRun.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
 #include "recording/MapRecordWalk.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/support/CompactDigitalRecording.h"
@@ -141,6 +143,17 @@ char DefinitionLetterOf(const std::string& path, uint16_t number) {
     if ((r.Type() == 'S' ? r.U16(8) : r.U16(12)) == number) letter = static_cast<char>(r.Type());
   });
   return letter;
+}
+
+// How many definitions a map file has of a channel.
+int DefinitionCountOf(const std::string& path, uint16_t number) {
+  int count = 0;
+  CMapRecordWalk walk;
+  if (!walk.Open(path)) return 0;
+  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
+    if (role == EMapDefinition::eChannel && (r.Type() == 'S' ? r.U16(8) : r.U16(12)) == number) ++count;
+  });
+  return count;
 }
 
 }  // namespace
@@ -301,6 +314,112 @@ TEST(MergeRun, SideBySideChannelNumberClashIsRefused) {
   EXPECT_EQ(run.GetStatusText(), "Failed");
   EXPECT_TRUE(run.GetMadeOutputs().empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+}
+
+// Two .mpx recordings with the same compact digital channel side by side:
+// both would keep its number, so the merge is refused and told how to
+// resolve it; with the channel unchecked in one of them in "Select
+// Channels", the merge takes the other one's events and both continuous
+// channels.
+TEST(MergeRun, CompactDigitalChannelOfBothInputsFollowsTheSelection) {
+  CTempDir dir;
+  const compactrec::SCompactRecording a = compactrec::BuildCompactRecording();
+  const compactrec::SCompactRecording b = compactrec::BuildCompactRecording({.valueBase = 5000});
+  std::vector<SDataFileInfo> rows = {CompactRow(dir, "a", a), CompactRow(dir, "b", b)};
+  {
+    SCOPED_TRACE("every channel");
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+    RunToEnd(run);
+    EXPECT_EQ(run.GetStatusText(), "Failed");
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].text,
+              "Channel 11999 of " + rows[1].m_sPath + " and channel 11999 of " + rows[0].m_sPath +
+                  " would both become channel 11999: uncheck one of them in \"Select Channels\", or merge the "
+                  "recordings one after another. Canceling...");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("merged.mpx")));
+  }
+  for (const bool uncheckFirst : {false, true}) {
+    SCOPED_TRACE(uncheckFirst ? "unchecked in a" : "unchecked in b");
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    // The user's choice: every channel but 11999 of one recording.
+    CHeadlessEventLoop loop;
+    CDlgMergingSelectChannels choose(loop, run.Selection(), {rows[0].m_sPath, rows[1].m_sPath});
+    choose.OnInitDialog();
+    for (int file = 0; file < 2; ++file) {
+      choose.OnFileSelChange(file);
+      std::vector<std::pair<std::string, std::string>> offered;
+      for (int item = 0; item < choose.m_channelList.GetItemCount(); ++item) {
+        offered.push_back({choose.m_channelList.GetItemText(item, 1), choose.m_channelList.GetItemText(item, 2)});
+        const bool compact = choose.m_channelList.GetItemText(item, 2) == "11999";
+        choose.m_channelList.SetCheck(item, !(compact && (file == 0) == uncheckFirst));
+        loop.RunPending();
+      }
+      EXPECT_EQ(offered, (std::vector<std::pair<std::string, std::string>>{{compactrec::kContinuousName, "10001"},
+                                                                           {compactrec::kCompactName, "11999"}}));
+    }
+    choose.ExecuteCommand(IDOK);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+    RunToEnd(run);
+    EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+    ASSERT_EQ(run.GetStatusText(), "Done");
+    const std::string merged = dir.File("merged.mpx");
+    CSamples samples = ReadSamples(merged);
+    EXPECT_EQ(samples[compactrec::kContinuous], a.samples);
+    EXPECT_EQ(samples[compactrec::kContinuous + 64], b.samples);
+    EXPECT_EQ(ReadCompactEvents(merged), uncheckFirst ? b.events : a.events);
+    EXPECT_EQ(DefinitionCountOf(merged, compactrec::kCompact), 1);
+  }
+}
+
+// A size limit splits the merged recording where a file reaches it: every
+// file but the last holds its limit and at most one more block of the merged
+// recording, and no sample is lost or doubled between the files.
+TEST(MergeRun, SplitBySizeKeepsEachFileWithinItsLimit) {
+  CTempDir dir;
+  const std::vector<uint16_t> channels = {10001, 10002, 10003, 10004};
+  const int parts = 700;  // 2 x 4 channels x 300 samples x 2 bytes each: 3.4 MB merged
+  std::vector<SDataFileInfo> rows;
+  for (int i = 0; i < 2; ++i) {
+    rows.push_back(Row(SaveRecording(dir.File("r" + std::to_string(i) + ".map"), channels, 5000 * i, parts)));
+    rows.back().m_dEndTime = (parts * kBlock - 1) / 20000.0;
+  }
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  SMergeSettings settings = Settings(dir.Path(), EMergeMode::eParallel);
+  settings.m_nMaxFileSize = 1;  // MB
+  ASSERT_TRUE(run.Start(settings));
+  RunToEnd(run);
+  EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+  ASSERT_EQ(run.GetStatusText(), "Done");
+  const std::vector<std::string>& files = run.GetMadeOutputs();
+  ASSERT_GE(files.size(), 3u);
+  // One block: a data record of each of the 8 merged channels (10 bytes and
+  // the samples), and the end mark.
+  const uintmax_t limit = 1u << 20, block = 8 * (10 + 2 * kBlock) + 16;
+  CSamples all;
+  size_t count = 0;
+  for (size_t f = 0; f < files.size(); ++f) {
+    const uintmax_t size = std::filesystem::file_size(files[f]);
+    if (f + 1 < files.size()) {
+      EXPECT_GE(size, limit) << files[f];
+      EXPECT_LE(size, limit + block) << files[f];
+    }
+    for (const auto& [id, samples] : ReadSamples(files[f])) {
+      count += samples.size();
+      all[id].insert(samples.begin(), samples.end());
+    }
+  }
+  ASSERT_EQ(all.size(), 8u);
+  EXPECT_EQ(count, size_t(8 * parts * kBlock));
+  for (const auto& [id, samples] : all) {
+    const int input = id >= 10065 ? 1 : 0;
+    const int j = id - 10001 - 64 * input;
+    ASSERT_EQ(samples.size(), size_t(parts * kBlock)) << id;
+    for (const auto& [t, v] : samples) ASSERT_EQ(v, int16_t((5000 * input + 1000 * j + int(t)) % 30000)) << id << " at " << t;
+  }
 }
 
 TEST(MergeRun, StopAnswersDecideWhatStays) {

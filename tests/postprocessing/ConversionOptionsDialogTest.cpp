@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,42 @@ TEST_F(ConversionOptionsDialog, SaveAsAndOkWriteTheChosenFileFirstInTheRecentLis
   EXPECT_EQ(recent.GetFirst(), home.File("copy.ini"));
 }
 
+// A save that cannot be written keeps the dialog open with its edits: the
+// workspace path, the template line and the recent list stay as they were.
+TEST_F(ConversionOptionsDialog, AFailedSaveKeepsTheDialogItsEditsAndTheRecentList) {
+  const std::string recentBefore = ReadFileText(home.File("Sorvale.ini"));
+  dlg.OnRowChecked(Dlg::kContinuousList, RowOf(Continuous(), kElec2), false, false);
+  shell.QueueChoice(home.File("gone/copy.ini"));  // a folder that does not exist
+  dlg.ExecuteCommand(Dlg::kSaveAs);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, "The workspace could not be written to " + home.File("gone/copy.ini") + ".");
+  EXPECT_EQ(dlg.Workspace().GetPath(), home.File("job.ini"));
+  EXPECT_EQ(dlg.GetTemplatePathText(), home.File("job.ini"));
+  EXPECT_EQ(ReadFileText(home.File("Sorvale.ini")), recentBefore);
+
+  // OK while the workspace file cannot be written (a folder stands in its place).
+  std::filesystem::remove(home.File("job.ini"));
+  std::filesystem::create_directory(home.File("job.ini"));
+  dlg.ExecuteCommand(IDOK);
+  ASSERT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(shell.prompts[1].text, "The workspace could not be written to " + home.File("job.ini") + ".");
+  EXPECT_NE(dlg.GetResult(), IDOK);
+  EXPECT_FALSE(Continuous().IsChecked(RowOf(Continuous(), kElec2)));
+  EXPECT_EQ(Record(dlg.Workspace(), kElec2).GetConvert(), 0);
+  EXPECT_EQ(ReadFileText(home.File("Sorvale.ini")), recentBefore);
+
+  // Once the file can be written, OK writes the edits and closes.
+  std::filesystem::remove(home.File("job.ini"));
+  dlg.ExecuteCommand(IDOK);
+  EXPECT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(dlg.GetResult(), IDOK);
+  EXPECT_EQ(Record(LoadWorkspace(home.File("job.ini")), kElec2).GetConvert(), 0);
+  CRecentFiles recent(10);
+  recent.Read(home.File("Sorvale.ini"), kRecentSection);
+  EXPECT_EQ(recent.GetCount(), 1);
+  EXPECT_EQ(recent.GetFirst(), home.File("job.ini"));
+}
+
 TEST_F(ConversionOptionsDialog, OpenRefusesAFileThatIsNotAWorkspaceAndKeepsEverything) {
   WriteFileText(home.File("notes.ini"), "just some text\n");
   shell.QueueChoice(home.File("notes.ini"));
@@ -385,6 +422,35 @@ TEST(EditTemplate, WithoutAWorkspaceSavesOneThatTheConfigurationsDialogCompletes
   EXPECT_EQ(post.Workspace().GetChannelParamsCount(), 3 + kDigitals + 1);
   EXPECT_EQ(post.RecentWorkspaces(), std::vector<std::string>{home.File("edited.ini")});
   EXPECT_EQ(post.SourceMapPaths().size(), 1u);
+}
+
+// Edit Template without a workspace file, the file chosen cannot be
+// written: the user is told, and nothing is taken for a workspace.
+TEST(EditTemplate, AWorkspaceFileThatCannotBeWrittenIsNamedAndNothingOpens) {
+  CScopedProgramHome home;
+  CTempDir folder;
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  WriteRecording(folder.File("rec.map"));
+  WriteFileText(folder.File("job.lsm"), "rec.map\n");
+  CDlgPostProcessing post(loop, folder.Path());
+  post.LoadSettings(home.File("Sorvale.ini"));
+  post.OnInitDialog();
+  bool opened = false;
+  RegisterDialogRunner(typeid(Dlg), [&](CDialog&) { opened = true; });
+  shell.QueueChoice(home.File("gone/edited.ini"));
+  post.ExecuteCommand(postdlg::kEditTemplate);
+  UnregisterDialogRunner(typeid(Dlg));
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(shell.prompts[1].text, "The workspace could not be written to " + home.File("gone/edited.ini") + ".");
+  EXPECT_EQ(post.Workspace().GetPath(), "");
+  EXPECT_TRUE(post.RecentWorkspaces().empty());
+  post.SaveSettings(home.File("Sorvale.ini"));
+  CRecentFiles recent(10);
+  recent.Read(home.File("Sorvale.ini"), kRecentSection);
+  EXPECT_EQ(recent.GetCount(), 0);
 }
 
 // A workspace that does not match the files is reported once after Edit

@@ -1,19 +1,26 @@
 // The post-processing dialog's runs over folders of small recordings, without
-// a display: what it shows of the statistics, and what it says when a
-// recording cannot be played or there is none.
+// a display: what it shows of the statistics, what it says when a recording
+// cannot be played or there is none, what it writes against the headless
+// run, and a unit template moved between two runs.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "display/DlgSpikesShow.h"
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
+#include "postprocessing/FolderPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
+#include "tests/display/FakeAdapterHost.h"
+#include "tests/display/RecordingPainter.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
+#include "tests/postprocessing/RunLoop.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -47,8 +54,7 @@ struct SDialogOnFolder {
   // Start, then the timer until the run has ended; false when it never does.
   bool Run() {
     dlg->OnCommand(postdlg::kStartStop);
-    for (int i = 0; i < 10000 && dlg->IsRunning(); ++i) loop.RunFor(100);
-    return !dlg->IsRunning();
+    return runloop::RunUntil(loop, [&] { return !dlg->IsRunning(); });
   }
 };
 
@@ -158,6 +164,121 @@ TEST(PostProcessingDialogRun, StartWithoutARecordingSaysWhatIsMissing) {
     EXPECT_EQ(f.shell.prompts[0].text, c.text);
     EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
   }
+}
+
+// The run from the window writes what the headless folder run writes, byte
+// for byte, its segments also going to the segmentation-results window.
+TEST(PostProcessingDialogRun, TheWindowsRunWritesWhatTheHeadlessRunWrites) {
+  SDialogOnFolder f;
+  planted::WriteThreeUnitRecording(f.in.File("rec.map"), 400);
+  WriteFileText(f.in.File("job.lsm"), "rec.map\n");
+  f.Open(planted::WriteThreeUnitWorkspace);
+  f.dlg->SetShowSegmentation(1);
+  ASSERT_EQ(RunFolderPostProcessing(f.in.Path(), f.shell), 0);
+  const std::string headless = ReadFileText(f.out.File("recPost.map"));
+  ASSERT_GT(headless.size(), 400u * planted::kBlock * 2);
+  std::filesystem::remove(f.out.File("recPost.map"));
+  f.shell.reportLines.clear();
+
+  ASSERT_TRUE(f.Run());
+  for (const auto& p : f.shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
+  EXPECT_TRUE(ReadFileText(f.out.File("recPost.map")) == headless);
+  ASSERT_NE(g_pDlgSpikesShow, nullptr);
+  const auto& adapter = *static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(0));
+  for (int unit = 1; unit <= 3; ++unit) EXPECT_GT(adapter.UnitSegmentCount(unit), 0) << unit;
+}
+
+// The segmentation-results window without a face.
+class CSpikesView : public CFakeAdapterHost, public ISpikesShowView {
+ public:
+  void RunStateChanged() override {}
+  void RepaintGrid() override {}
+  IPlacedWindow* Placement() override { return nullptr; }
+};
+
+// A template dropped once the run has ended keeps its place and turns the
+// window's button into Start: nothing runs and no output changes until the
+// user presses it; that run cuts with the moved offset.
+TEST(PostProcessingDialogRun, ATemplateDroppedAfterTheRunStartsNothingUntilTheWindowsStart) {
+  SDialogOnFolder f;
+  std::vector<uint32_t> spikes;
+  for (uint32_t at = 1000; at + 100 < 400u * planted::kBlock; at += 2000) spikes.push_back(at);
+  planted::WriteRecording(f.in.File("rec.map"), spikes, 400, spikes);
+  WriteFileText(f.in.File("job.lsm"), "rec.map\n");
+  // The channel segmented by its online detections: 1.5 ms from 0.25 ms before each.
+  f.Open([](const std::string& path, const std::string& out) {
+    if (!planted::WriteWorkspace(path, out, "Elec1")) return false;
+    CConversionWorkspace w;
+    w.SetPath(path);
+    w.Load();
+    SConversionChannelParams c = w.GetChannelParams(w.FindChannelParams(planted::kSource));
+    c.SetParams({-0.25f, -0.3f, -0.2f, -0.1f, 1.5f, 0, 0, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, "Elec1_s"});
+    w.SetChannelParams(c, 1);
+    return w.Save() == 1;
+  });
+  f.dlg->SetShowSegmentation(1);
+  const auto segmentTimes = [&] {
+    std::vector<uint32_t> times;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
+      if (b.id != planted::kSource && b.samples.size() == 30) times.push_back(b.timeStamp);
+    return times;
+  };
+  const auto pump = [&] {
+    while (f.loop.PumpOnce()) {
+    }
+  };
+  ASSERT_TRUE(f.Run());
+  ASSERT_EQ(segmentTimes().size(), spikes.size());
+  ASSERT_NE(g_pDlgSpikesShow, nullptr);
+  CDlgSpikesShow& window = *g_pDlgSpikesShow;
+  // The run has ended: nothing to pause, the template can be moved.
+  SCommandState button;
+  window.OnUpdateCommand(CDlgSpikesShow::kRunButton, button);
+  EXPECT_FALSE(button.enabled);
+
+  CSpikesView view;
+  window.SetHost(&view);
+  window.SetView(&view);
+  window.SetGridRect({0, 0, 400, 600});
+  CRecordingPainter painter;
+  window.Paint(painter);
+  auto& adapter = *static_cast<CAdapterSortedSegments*>(window.GetAt(0));
+  const CAdapterSortedSegments::SPointItem* item = adapter.UnitItem(1, 0);
+  ASSERT_NE(item, nullptr);
+  const SPoint grab = item->points[5];
+  const SRect plot = adapter.PlotRect();
+  const std::string before = ReadFileText(f.out.File("recPost.map"));
+  const int dx = 60;
+  window.OnLButtonDown(1, grab);
+  window.OnMouseMove(1, {grab.x + dx, grab.y});
+  window.OnLButtonUp(0, {grab.x + dx, grab.y});
+  pump();
+  EXPECT_EQ(window.GetRunState(), ESpikesRunState::eTemplateDropped);
+  EXPECT_STREQ(window.GetRunCaption(), "Start");
+  window.OnUpdateCommand(CDlgSpikesShow::kRunButton, button);
+  EXPECT_TRUE(button.enabled);
+  EXPECT_FALSE(f.dlg->IsRunning());
+  runloop::RunForReal(f.loop, 100);
+  EXPECT_FALSE(f.dlg->IsRunning());
+  EXPECT_TRUE(f.shell.prompts.empty());
+  EXPECT_TRUE(ReadFileText(f.out.File("recPost.map")) == before);
+
+  // Start: the replacing of the outputs is asked, and the run cuts with the moved offset.
+  const float movedT1 = static_cast<float>(-0.25 - 1.5 * dx / double(plot.right - plot.left));
+  f.shell.QueueAnswer(eAnswerOk);
+  window.ExecuteCommand(CDlgSpikesShow::kRunButton);
+  pump();
+  EXPECT_TRUE(f.dlg->IsRunning());
+  ASSERT_TRUE(runloop::RunUntil(f.loop, [&] { return !f.dlg->IsRunning(); }));
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].text,
+            "Files already exists in the target folder. Do you want to replace the existing files?");
+  const CConversionWorkspace& w = f.dlg->Workspace();
+  EXPECT_FLOAT_EQ(w.GetChannelParams(w.FindChannelParams(planted::kSource)).GetParams().fT1Offset, movedT1);
+  const std::vector<uint32_t> times = segmentTimes();
+  ASSERT_EQ(times.size(), spikes.size());
+  const int64_t shift = MsToSamples(movedT1, 20000.0);
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(int64_t(times[i]), int64_t(spikes[i]) + shift) << i;
 }
 
 }  // namespace

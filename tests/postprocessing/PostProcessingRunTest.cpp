@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -223,58 +226,20 @@ TEST(PostProcessingRun, AFullDiskEndsTheRunAndRemovesTheOutput) {
   EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
 }
 
-// A clock that moves on by a fixed step each time it is read.
-class CSteppingClock : public IClock {
- public:
-  explicit CSteppingClock(uint64_t stepMs) : m_uStep(stepMs) {}
-  uint64_t NowMs() override { return m_uMs += m_uStep; }
-  SLocalTime LocalNow() override { return {}; }
-
- private:
-  uint64_t m_uStep;
-  uint64_t m_uMs = 0;
-};
-
-TEST(PostProcessingRun, ATickStepsUntilItsBudgetIsSpent) {
-  struct SCase {
-    const char* what;
-    uint64_t stepMs;  // clock time per step
-    int steps;        // steps of a tick with a budget of 8 ms
-  } const cases[] = {
-      {"1 ms steps", 1, 8},
-      {"3 ms steps", 3, 3},
-      {"steps longer than the budget", 20, 1},
-  };
-  for (const SCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    SRunFixture f(4000);
-    CSteppingClock clock(c.stepMs);
-    ASSERT_TRUE(f.run.OnStartStop());
-    f.run.RunTick(8000, clock);  // the graph is built, then passes
-    EXPECT_EQ(f.run.GetTickSteps(), c.steps);
-    EXPECT_EQ(f.run.GetState(), EPostProcessingState::eRunning);
-    f.run.RunTick(8000, clock);
-    EXPECT_EQ(f.run.GetTickSteps(), c.steps);
-    // Paused, a tick steps nothing.
-    f.run.OnSpikesShowState(1);
-    const int percent = f.run.GetPercent();
-    f.run.RunTick(8000, clock);
-    EXPECT_EQ(f.run.GetTickSteps(), 0);
-    EXPECT_EQ(f.run.GetPercent(), percent);
-  }
-}
-
-TEST(PostProcessingRun, ATickStopsWhenTheRecordingEndsAndTheNextEndsTheRun) {
+// Stepped on the caller's thread, a run makes passes until its recordings
+// end; the next step ends it.
+TEST(PostProcessingRun, ARunEndsOneStepAfterItsRecordingsEnd) {
   SRunFixture f;
-  CManualClock frozen;  // the budget never runs out
   ASSERT_TRUE(f.run.OnStartStop());
-  f.run.RunTick(8000, frozen);
+  int steps = 0;
+  do {
+    f.run.RunStep();
+  } while (++steps < 100000 && f.run.GetState() == EPostProcessingState::eRunning);
   EXPECT_EQ(f.run.GetState(), EPostProcessingState::eFinished);
-  EXPECT_GT(f.run.GetTickSteps(), 2);
+  EXPECT_GT(steps, 2);
   EXPECT_EQ(f.run.GetPercent(), 100);
   EXPECT_TRUE(f.run.HasGraph());
-  f.run.RunTick(8000, frozen);
-  EXPECT_EQ(f.run.GetTickSteps(), 1);
+  f.run.RunStep();
   EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
   EXPECT_FALSE(f.run.HasGraph());
   EXPECT_TRUE(f.run.GetFailure().empty()) << f.run.GetFailure();
@@ -283,6 +248,109 @@ TEST(PostProcessingRun, ATickStopsWhenTheRecordingEndsAndTheNextEndsTheRun) {
   for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
     if (b.id == kSource) samples += b.samples.size();
   EXPECT_EQ(samples, 40u * planted::kBlock);
+}
+
+// Counts the records it is given and those that came on another thread than its own.
+class CThreadNotingWindow : public CFakeSpikesWindow {
+ public:
+  int OnDisplayRecord(const uint8_t* record) override {
+    if (std::this_thread::get_id() != owner) ++elsewhere;
+    return CFakeSpikesWindow::OnDisplayRecord(record);
+  }
+  void OnRunEnded() override { ++ends; }
+  std::thread::id owner = std::this_thread::get_id();
+  int elsewhere = 0;
+  int ends = 0;
+};
+
+// Polls the run as the window's timer does until it has ended; false when it does not end.
+bool PollToEnd(CPostProcessingRun& run) {
+  for (int i = 0; i < 300000; ++i) {
+    run.Poll();
+    if (!run.HasWorker() && !run.HasGraph() && run.GetState() == EPostProcessingState::eIdle) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return false;
+}
+
+// From the window a worker thread makes the passes, while the caller's
+// thread builds the chain, hands the segmentation-results window its
+// records and ends the run: the outputs, the records and the end are those
+// of the run made on one thread.
+TEST(PostProcessingRun, AWorkerMakesThePassesAndTheOutputsAreThoseOfTheRunOnOneThread) {
+  CManualClock clock;  // the outputs' headers carry the time
+  CScopedClock scopedClock(clock);
+  struct SResult {
+    std::string map, plx;
+    int records = 0;
+  };
+  SResult results[2];
+  for (const bool worker : {false, true}) {
+    SCOPED_TRACE(worker ? "worker" : "one thread");
+    SRunFixture f(400);
+    f.workspace.SetSaveAsPlx(1);
+    CThreadNotingWindow window;
+    f.run.SetSpikesWindow(&window);
+    ASSERT_TRUE(f.run.OnStartStop());
+    if (worker) {
+      f.run.Poll();  // the chain is built here, the passes go to the worker
+      EXPECT_EQ(window.inits, 1);
+      ASSERT_TRUE(f.run.HasWorker());
+      ASSERT_TRUE(PollToEnd(f.run));
+    } else {
+      f.run.RunToEnd();
+    }
+    EXPECT_FALSE(f.run.HasGraph());
+    EXPECT_EQ(f.run.GetPercent(), 100);
+    EXPECT_TRUE(f.run.GetFailures().empty());
+    EXPECT_EQ(window.elsewhere, 0);
+    EXPECT_EQ(window.ends, 1);
+    EXPECT_FALSE(FileExists(f.run.GetListFile()));
+    results[worker] = {ReadFileText(f.out.File("recPost.map")), ReadFileText(f.out.File("recPost.plx")),
+                       window.records};
+  }
+  EXPECT_GT(results[0].records, 2);
+  EXPECT_EQ(results[1].records, results[0].records);
+  EXPECT_GT(results[0].map.size(), 400u * planted::kBlock * 2);
+  EXPECT_TRUE(results[1].map == results[0].map);
+  EXPECT_TRUE(results[1].plx == results[0].plx);
+}
+
+// Paused, the worker makes no pass: resumed, the run goes to its end;
+// stopped, it ends after its last pass with what was written closed whole.
+TEST(PostProcessingRun, AWorkerWaitsWhilePausedAndEndsWhenStopped) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "resumed");
+    SRunFixture f(4000);
+    ASSERT_TRUE(f.run.OnStartStop());
+    f.run.Poll();
+    ASSERT_TRUE(f.run.HasWorker());
+    f.run.OnSpikesShowState(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a pass under way ends
+    const int percent = f.run.GetPercent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(f.run.GetPercent(), percent);
+    EXPECT_LT(percent, 100);
+    EXPECT_EQ(f.run.GetState(), EPostProcessingState::ePaused);
+    if (stop)
+      f.run.OnSpikesShowState(2);
+    else
+      f.run.OnSpikesShowState(0);
+    ASSERT_TRUE(PollToEnd(f.run));
+    EXPECT_TRUE(f.run.GetFailures().empty());
+    const std::string map = ReadFileText(f.out.File("recPost.map"));
+    ASSERT_GE(map.size(), 5u);
+    EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
+    if (!stop) {
+      EXPECT_EQ(f.run.GetPercent(), 100);
+      EXPECT_TRUE(f.shell.reportLines.empty());
+      continue;
+    }
+    EXPECT_LT(f.run.GetPercent(), 100);
+    EXPECT_EQ(f.shell.reportLines,
+              std::vector<std::string>{"(" + f.out.File("recPost.map") +
+                                       ")Post Processing stopped: the output holds the data before the stop"});
+  }
 }
 
 TEST(PostProcessingRun, DetectionTablesFollowTheRowsAndSpikeIdsGoOn) {
@@ -371,34 +439,103 @@ TEST(PostProcessingRun, ValuesNoStageCanRunOnAreRefusedAtStart) {
   EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
 }
 
+// Settings with which segments would leave the detection buffer before
+// they are cut are refused at the start, by channel and key; settings at the
+// edge of what the buffer keeps give a segment at every online detection.
+TEST(PostProcessingRun, SegmentsBeyondTheDetectionBufferAreRefusedAtStart) {
+  // 20 kHz in items of 252 samples: a "Test Time" of 100 ms (2000 samples)
+  // keeps segments that start up to 2000 - 2 x 252 = 1496 samples (74.8 ms)
+  // before their event and are up to 2000 - 252 = 1748 samples (87.4 ms) long.
+  struct SCase {
+    const char* what;
+    float t1, t2, length, test;
+    std::string refusal;  // "" when the run starts
+  };
+  const std::string blocks = "at 20000 Hz in blocks of up to 252 samples";
+  const SCase cases[] = {
+      {"T1 far before the buffer", -500, 1, 1.5f, 100,
+       "\"T1\" of -500 ms starts segments earlier than its \"Test Time\" of 100 ms keeps them (" + blocks +
+           ", no segment can start earlier than -74.8 ms)"},
+      {"a hand-edited T1", -5000, 1, 1.5f, 1000,
+       "\"T1\" of -5000 ms starts segments earlier than its \"Test Time\" of 1000 ms keeps them (" + blocks +
+           ", no segment can start earlier than -974.8 ms)"},
+      {"T1 just past the edge", -75, 1, 1.5f, 100,
+       "\"T1\" of -75 ms starts segments earlier than its \"Test Time\" of 100 ms keeps them (" + blocks +
+           ", no segment can start earlier than -74.8 ms)"},
+      {"a segment longer than the buffer keeps", 1, 1, 90, 100,
+       "\"Length Time\" of 90 ms is longer than its \"Test Time\" of 100 ms keeps (" + blocks +
+           ", segments can be 87.4 ms long at most)"},
+      {"T1 at the edge", -74.8f, 1, 1.5f, 100, ""},
+      {"the longest segment", 0, 1, 87.4f, 100, ""},
+      {"T2 of a unit the channel does not have", 1, -500, 1.5f, 100, ""},
+  };
+  std::vector<uint32_t> events;  // one every 50.65 ms from 1 s on
+  for (uint32_t at = 20037; at < 47000; at += 1013) events.push_back(at);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SRunFixture f;
+    f.file = planted::WriteRecording(f.in.File("rec.map"), {}, 200, events);
+    f.rows.Clear();
+    f.rows.ReadMapChannels(f.file);
+    f.rows.FindRowByChannelId(planted::kDetections)->SetMappedAnalogId(kSource);
+    f.rows.FindRowByChannelId(kSource)->SetParams(
+        {c.t1, c.t2, 1, 1, c.length, 1, 0, 1.01f, 1.01f, 0.51f, 5.0, c.test, 0, "Elec1_s"});
+    if (!c.refusal.empty()) {
+      EXPECT_FALSE(f.run.OnStartStop());
+      ASSERT_EQ(f.shell.prompts.size(), 1u);
+      EXPECT_EQ(f.shell.prompts[0].text,
+                "Channel 10001 (Elec1) cannot be segmented: its " + c.refusal + ". Please change its properties.");
+      EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
+      continue;
+    }
+    ASSERT_TRUE(f.run.OnStartStop());
+    ASSERT_TRUE(f.RunToEnd());
+    EXPECT_TRUE(f.run.GetFailures().empty());
+    std::vector<uint32_t> starts;
+    const int32_t offset = static_cast<int32_t>(std::trunc(c.t1 * 20.0));
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
+      if (b.id != kSource && b.id != planted::kDetections && !b.samples.empty()) starts.push_back(b.timeStamp);
+    std::vector<uint32_t> expected;
+    for (uint32_t at : events) expected.push_back(static_cast<uint32_t>(int32_t(at) + offset));
+    EXPECT_EQ(starts, expected);
+  }
+}
+
 }  // namespace
 
 namespace {
 
 TEST(PostProcessingRun, ARunThatGoesWithItsOwnerClosesItsOutputs) {
-  CTempDir in, out;
-  const std::string file = planted::WriteRecording(in.File("rec.map"), {1200}, 4000);
-  CConversionWorkspace workspace;
-  workspace.SetInputFolder(in.Path());
-  workspace.SetOutputFolder(out.Path());
-  CChannelRows rows(workspace);
-  rows.ReadMapChannels(file);
-  rows.FindRowByChannelId(kSource)->SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, ""});
-  CScriptedShell shell;
-  std::string list;
-  {
-    CPostProcessingRun run(workspace, rows, shell);
-    run.SetCheckedFiles({file});
-    ASSERT_TRUE(run.OnStartStop());
-    list = run.GetListFile();
-    for (int i = 0; i < 4; ++i) run.RunStep();
-    ASSERT_TRUE(run.HasGraph());
+  for (const bool worker : {false, true}) {
+    SCOPED_TRACE(worker ? "passes on a worker" : "stepped");
+    CTempDir in, out;
+    const std::string file = planted::WriteRecording(in.File("rec.map"), {1200}, 4000);
+    CConversionWorkspace workspace;
+    workspace.SetInputFolder(in.Path());
+    workspace.SetOutputFolder(out.Path());
+    CChannelRows rows(workspace);
+    rows.ReadMapChannels(file);
+    rows.FindRowByChannelId(kSource)->SetParams({1, 1, 1, 1, 3, 0, 1, 1.01f, 1.01f, 0.51f, 5.0, 50.01f, 0, ""});
+    CScriptedShell shell;
+    std::string list;
+    {
+      CPostProcessingRun run(workspace, rows, shell);
+      run.SetCheckedFiles({file});
+      ASSERT_TRUE(run.OnStartStop());
+      list = run.GetListFile();
+      if (worker) {
+        run.Poll();
+        ASSERT_TRUE(run.HasWorker());
+      } else {
+        for (int i = 0; i < 4; ++i) run.RunStep();
+      }
+      ASSERT_TRUE(run.HasGraph());
+    }
+    EXPECT_FALSE(FileExists(list));
+    const std::string map = ReadFileText(out.File("recPost.map"));
+    ASSERT_GE(map.size(), 5u);
+    EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
   }
-  EXPECT_FALSE(FileExists(list));
-  size_t samples = 0;
-  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))
-    if (b.id == kSource) samples += b.samples.size();
-  EXPECT_GT(samples, 0u);
 }
 
 }  // namespace
@@ -441,8 +578,9 @@ TEST(PostProcessingRun, AnRMSChannelReportsItsSpikes) {
     ASSERT_TRUE(f.run.OnStartStop());
     ASSERT_TRUE(f.RunToEnd());
     EXPECT_TRUE(f.run.GetFailures().empty());
-    ASSERT_EQ(f.run.GetStatistics().Records().size(), 1u);
-    const SStatisticsRecord& r = f.run.GetStatistics().Records()[0];
+    const CStatisticsStore statistics = f.run.GetStatistics();
+    ASSERT_EQ(statistics.Records().size(), 1u);
+    const SStatisticsRecord& r = statistics.Records()[0];
     EXPECT_EQ(r.channelName, "Elec1_s");
     EXPECT_EQ(r.potentialSpikes, 2u);  // the two planted spikes
     EXPECT_EQ(r.unitNames, std::vector<std::string>{"Potential Unsorted Spikes"});

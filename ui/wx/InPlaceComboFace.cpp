@@ -12,6 +12,7 @@ CInPlaceComboFace::CInPlaceComboFace(CInPlaceCombo& combo, CComboListCtrlFace& l
   m_widget->SetFont(list.Widget()->GetFont());
   m_widget->Bind(wxEVT_CHAR_HOOK, &CInPlaceComboFace::OnCharHook, this);
   m_widget->Bind(wxEVT_COMBOBOX, &CInPlaceComboFace::OnSelect, this);
+  m_widget->Bind(wxEVT_COMBOBOX_DROPDOWN, &CInPlaceComboFace::OnDropDown, this);
   m_widget->Bind(wxEVT_COMBOBOX_CLOSEUP, &CInPlaceComboFace::OnCloseUp, this);
   m_widget->Bind(wxEVT_KILL_FOCUS, &CInPlaceComboFace::OnKillFocus, this);
   m_combo->SetFace(this);
@@ -51,14 +52,34 @@ void CInPlaceComboFace::OnSelect(wxCommandEvent& event) {
   if (m_combo) m_combo->OnSelect(event.GetSelection());
 }
 
+void CInPlaceComboFace::OnDropDown(wxCommandEvent& event) {
+  event.Skip();
+  m_bDropped = true;
+}
+
 void CInPlaceComboFace::OnCloseUp(wxCommandEvent& event) {
   event.Skip();
-  if (m_combo) m_combo->OnCloseUp();
+  m_bDropped = false;
+  // The entry clicked or taken with Enter reaches the combo after this
+  // event: the edit ends once the toolkit is done with the list.
+  CallAfter([this] {
+    if (!m_combo || !m_widget) return;
+    m_combo->OnSelect(m_widget->GetSelection());
+    m_combo->OnCloseUp();
+  });
 }
 
 void CInPlaceComboFace::OnKillFocus(wxFocusEvent& event) {
   event.Skip();
   // A focus move inside the combo (to its own drop-down) is no end.
   if (event.GetWindow() && m_widget && m_widget->IsDescendant(event.GetWindow())) return;
-  if (m_combo) m_combo->OnKillFocus();
+  // The toolkit's list may take the focus before the combo says it opened.
+  CallAfter(&CInPlaceComboFace::EndIfFocusGone);
+}
+
+void CInPlaceComboFace::EndIfFocusGone() {
+  if (!m_combo || !m_widget || m_bDropped) return;
+  wxWindow* focus = wxWindow::FindFocus();
+  if (focus && (focus == m_widget.get() || m_widget->IsDescendant(focus))) return;
+  m_combo->OnKillFocus();
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// The display tap's records on their way from a run's worker thread to the
+// segmentation-results window, which takes them on the window's thread.
+// Bounded: a worker that finds the queue full waits until the window has
+// taken what it held, or until the queue is closed.
+class CDisplayRecordQueue {
+ public:
+  static constexpr size_t kDefaultCapacity = size_t(1) << 21;
+
+  explicit CDisplayRecordQueue(size_t capacityBytes = kDefaultCapacity) : m_capacity(capacityBytes) {}
+  CDisplayRecordQueue(const CDisplayRecordQueue&) = delete;
+  CDisplayRecordQueue& operator=(const CDisplayRecordQueue&) = delete;
+
+  // Empty and taking records (for a run).
+  void Open();
+  // A waiting Push returns; later ones drop their record.
+  void Close();
+  // Adds a copy of the record, waiting while the queue is full (a record
+  // larger than the whole queue goes into an empty one). False when closed.
+  bool Push(const uint8_t* record, size_t size);
+  // Hands every record held, oldest first, to take; the queue takes new
+  // records meanwhile. Returns how many were handed.
+  size_t Drain(const std::function<void(const uint8_t*)>& take);
+  // The bytes held now (records and their lengths).
+  size_t HeldBytes() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::condition_variable m_space;
+  std::vector<uint8_t> m_bytes;     // 4-byte length, then the record, for each
+  std::vector<uint8_t> m_draining;  // the drainer's, between two Drain calls
+  size_t m_capacity;
+  bool m_bOpen = false;
+};

@@ -1,0 +1,135 @@
+# cmake -DLAYERS=<cmake folder of the tree> -DWORK=<scratch folder>
+#       -DGENERATOR=<generator> -DCXX=<C++ compiler> -P LayerGuardTest.cmake
+#
+# A small layered project built with the tree's layers: low <- mid, side
+# <- high, and high/outputs kept from high/Doc.h. It builds while every
+# source reads only what its folder sees; a source for each way of reaching
+# a header it may not read fails the build with the rule broken, though the
+# compiler itself finds every header; mended, it builds again. The build
+# names a launcher of its own, which the guard must still run.
+
+cmake_policy(VERSION 3.25)
+file(REMOVE_RECURSE "${WORK}")
+set(src "${WORK}/src")
+set(bin "${WORK}/build")
+set(launched "${WORK}/launched")
+
+file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(LayerProbe CXX)
+include(${LAYERS}/Warnings.cmake)
+include(${LAYERS}/CiBuild.cmake)
+include(${LAYERS}/Layers.cmake)
+foreach(folder low mid side high)
+  add_subdirectory(\${folder})
+endforeach()
+sorvale_gather_folder_libraries()
+")
+file(WRITE "${src}/low/CMakeLists.txt" "sorvale_folder_library()\n")
+file(WRITE "${src}/mid/CMakeLists.txt" "sorvale_folder_library(BELOW low)\n")
+file(WRITE "${src}/side/CMakeLists.txt" "sorvale_folder_library(BELOW low)\n")
+file(WRITE "${src}/high/CMakeLists.txt" "sorvale_forbid_includes(high/outputs \"the document\" high/Doc.h)
+sorvale_folder_library(BELOW mid side)
+")
+file(WRITE "${src}/low/Low.h" "#pragma once\nint Low();\n")
+file(WRITE "${src}/low/Low.cpp" "#include \"low/Low.h\"\nint Low() { return 1; }\n")
+file(WRITE "${src}/mid/Mid.h" "#pragma once\nint Mid();\n")
+file(WRITE "${src}/mid/Mid.cpp" "#include \"mid/Mid.h\"\n#include \"low/Low.h\"\nint Mid() { return Low() + 1; }\n")
+file(WRITE "${src}/side/Side.h" "#pragma once\nint Side();\n")
+file(WRITE "${src}/side/Side.cpp" "#include \"side/Side.h\"\n#include \"low/Low.h\"\nint Side() { return Low() + 2; }\n")
+file(WRITE "${src}/high/Doc.h" "#pragma once\nint Doc();\n")
+file(WRITE "${src}/high/View.h" "#pragma once\n#include \"high/Doc.h\"\n")
+file(WRITE "${src}/high/High.cpp"
+     "#include \"high/View.h\"\n#include \"mid/Mid.h\"\n#include \"side/Side.h\"\nint Doc() { return Mid() + Side(); }\n")
+# A ".." that stays within what the folder sees is no offence.
+file(WRITE "${src}/high/outputs/Out.cpp" "#include \"../../mid/Mid.h\"\nint Out() { return Mid(); }\n")
+file(WRITE "${src}/support/Helper.h" "#pragma once\n")
+
+# A launcher named by the build, as ccache would be.
+file(WRITE "${WORK}/launcher.sh" "#!/bin/sh\necho \"$*\" >> \"${launched}\"\nexec \"$@\"\n")
+file(CHMOD "${WORK}/launcher.sh" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${src} -B ${bin} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+                        -DCMAKE_CXX_COMPILER_LAUNCHER=${WORK}/launcher.sh
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the probe project does not configure:\n${out}")
+endif()
+
+function(build expect_success what)
+  set(keep_going -k 0)
+  if(NOT GENERATOR MATCHES "Ninja")
+    set(keep_going -k)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${bin} -- ${keep_going} RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expect_success AND NOT result EQUAL 0)
+    message(FATAL_ERROR "${what}: the build failed:\n${out}")
+  elseif(NOT expect_success AND result EQUAL 0)
+    message(FATAL_ERROR "${what}: the build succeeded:\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+build(TRUE "sound includes")
+file(READ "${launched}" runs)
+if(NOT runs MATCHES "low/Low.cpp" OR NOT runs MATCHES "high/outputs/Out.cpp")
+  message(FATAL_ERROR "the build's own launcher did not run the compiles:\n${runs}")
+endif()
+
+# <file> <text> <the report expected>
+set(low_mid "low may not include mid (low sees only low)")
+set(cases
+  "low/Up.cpp" "#include \"mid/Mid.h\"\n" "low/Up.cpp includes mid/Mid.h: ${low_mid}"
+  "low/Dots.cpp" "#include \"../mid/Mid.h\"\n" "low/Dots.cpp includes mid/Mid.h: ${low_mid}"
+  "low/Comment.cpp" "#/**/include \"../mid/Mid.h\"\n" "low/Comment.cpp includes mid/Mid.h: ${low_mid}"
+  "low/Digraph.cpp" "%:include \"../mid/Mid.h\"\n" "low/Digraph.cpp includes mid/Mid.h: ${low_mid}"
+  "low/Splice.cpp" "#inc\\\nlude \"../mid/Mid.h\"\n" "low/Splice.cpp includes mid/Mid.h: ${low_mid}"
+  "low/Macro.cpp" "#define PROBE_HEADER \"../mid/Mid.h\"\n#include PROBE_HEADER\n"
+                  "low/Macro.cpp includes mid/Mid.h: ${low_mid}"
+  "low/Absolute.cpp" "#include \"${src}/mid/Mid.h\"\n" "low/Absolute.cpp includes mid/Mid.h: ${low_mid}"
+  "low/Bridge.h" "#pragma once\n#include \"../mid/Mid.h\"\n" ""
+  "low/Through.cpp" "#include \"low/Bridge.h\"\n"
+                    "low/Through.cpp includes mid/Mid.h through low/Bridge.h: ${low_mid}"
+  "low/Root.cpp" "#include \"support/Helper.h\"\n"
+                 "low/Root.cpp includes support/Helper.h: low may not include support (low sees only low)"
+  "mid/Sideways.cpp" "#include \"side/Side.h\"\n"
+                     "mid/Sideways.cpp includes side/Side.h: mid may not include side (mid sees only low, mid)"
+  "high/outputs/Doc.cpp" "#include \"high/Doc.h\"\n"
+      "high/outputs/Doc.cpp includes high/Doc.h: high/outputs may not include the document (high/Doc.h)"
+  "high/outputs/View.cpp" "#include \"../View.h\"\n"
+      "high/outputs/View.cpp includes high/Doc.h through high/View.h: high/outputs may not include the document")
+
+set(written "")
+list(LENGTH cases count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 0 ${last} 3)
+  math(EXPR t "${i} + 1")
+  list(GET cases ${i} file)
+  list(GET cases ${t} text)
+  file(WRITE "${src}/${file}" "${text}")
+  list(APPEND written "${src}/${file}")
+endforeach()
+
+build(FALSE "every way around the layers")
+set(missing "")
+foreach(i RANGE 0 ${last} 3)
+  math(EXPR e "${i} + 2")
+  list(GET cases ${e} expected)
+  if(expected STREQUAL "")
+    continue()
+  endif()
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    string(APPEND missing "not reported: ${expected}\n")
+  endif()
+endforeach()
+# The guard, not the compiler, stopped it, and no sound source was refused.
+if(out MATCHES "No such file|error:|(Low|Mid|Side|High|Out)\\.cpp includes")
+  string(APPEND missing "a report other than the guard's, or of a sound source\n")
+endif()
+if(missing)
+  message(FATAL_ERROR "${missing}the build said:\n${out}")
+endif()
+
+file(REMOVE ${written})
+build(TRUE "mended")
