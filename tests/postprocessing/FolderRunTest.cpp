@@ -406,6 +406,27 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
   }
 }
 
+// A recording whose data ends in the middle of a block (the end mark
+// written after the cut) is named with that cause, not as skipped damage.
+TEST(FolderPostProcessing, ARecordCutByTheEndOfTheFileIsNamedAsSuch) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  WriteRecording(in.File("rec.map"), {1200, 3333}, 40);
+  std::string bytes = ReadFileText(in.File("rec.map"));
+  // 300 bytes into the last block of 250 samples, before the end mark.
+  bytes.resize(bytes.size() - 5 - 300);
+  WriteFileText(in.File("rec.map"), bytes + std::string(5, '\xFF'));
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.err.find("Post Processing: (" + in.File("rec.map") +
+                         ")Output incomplete: the input file is corrupted, its last record is cut off by the end of "
+                         "the file"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(SpikesIn(out.File("recPost.map")), (std::vector<std::pair<uint32_t, size_t>>{{1200, 30}, {3333, 30}}));
+}
+
 // A recording with an item no reader can decode ends the unattended run
 // with a message naming the file and the cause in words, as every reader
 // names it; the run reads past it, and what was read is closed whole.

@@ -221,8 +221,16 @@ std::vector<SWalkRecording> WalkRecordings() {
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 33); },  // odd: no record has it
       {1000, 1020}, EDataLoss::eSkipped);
   damaged(
+      "a board block whose length word is 2, shorter than any record", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 2); }, {1000, 1020},
+      EDataLoss::eSkipped);
+  damaged(
       "a board block whose length word is beyond the reader's window", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 64002); }, {1000, 1020},
+      EDataLoss::eSkipped);
+  damaged(
+      "a board block whose length word is the largest there is", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 65535); }, {1000, 1020},
       EDataLoss::eSkipped);
   damaged(
       "a board block whose length word reaches past the end of the closed file", three,
