@@ -2,9 +2,10 @@
 // the 100 ms poll and the end of the dialog.
 #include "dialogs/DlgMatlabFile.h"
 
-#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
-#include <limits>
 #include <system_error>
 
 CDlgMatlabFile::CDlgMatlabFile(CWindow& parent, std::string sourcePath, std::string targetPath)
@@ -19,17 +20,11 @@ CDlgMatlabFile::CDlgMatlabFile(IEventLoop& loop, std::string sourcePath, std::st
 
 CDlgMatlabFile::~CDlgMatlabFile() {
   m_bAbort = true;
+  {
+    std::lock_guard<std::mutex> lock(m_SourceMutex);
+    if (m_pSource) m_pSource->Stop();
+  }
   StopWorker();
-}
-
-int16_t ImportedSample(double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double kLimit = 9223372036854775807.0;  // 2^63
-  const double whole = std::trunc(value);
-  const int64_t integer = whole >= kLimit    ? std::numeric_limits<int64_t>::max()
-                          : whole <= -kLimit ? std::numeric_limits<int64_t>::min()
-                                             : static_cast<int64_t>(whole);
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(integer) & 0xFFFFu));
 }
 
 void CDlgMatlabFile::DoDataExchange(CDataExchange* pDX) {
@@ -41,11 +36,15 @@ void CDlgMatlabFile::OnInitDialog() {
   m_nProgress = 0;
   m_nShownProgress = 0;
   m_fProgressDivisor = 1.0f;
-  m_hMatFile.reset(matOpen(m_sSourcePath.c_str(), "r"));
-  if (!m_hMatFile) {
+  // What the file holds is read by the worker's helper, never here: this
+  // only sees that there is a file to read (without waiting for a pipe's
+  // writer).
+  const int source = open(m_sSourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) {
     MessageBox("Could not open matlab file.", "Error", EPromptKind::eError, eAnswerOk);
     return;
   }
+  close(source);
   if (!StartImportThread()) MessageBox("Could not create thread.", "Error", EPromptKind::eError, eAnswerOk);
 }
 
@@ -129,14 +128,19 @@ void CDlgMatlabFile::OnCancel() {
       return;
     }
     StopWorker();
-    m_hMatFile.reset();
-    m_pDataVariable.reset();
     // OK only for a map file written whole that the user did not stop.
     const int result = !m_bAbort && m_eOutcome == EOutcome::eWritten ? IDOK : IDCANCEL;
     EndDialog(result);
     if (m_onEnded) Loop().CallWhenUnwound([onEnded = m_onEnded, result] { onEnded(result); });
   }
   m_bAbort = true;
+  // The reading ends at once; the worker then stops writing.
+  std::lock_guard<std::mutex> lock(m_SourceMutex);
+  if (m_pSource) m_pSource->Stop();
 }
 
-void CDlgMatlabFile::OnDestroy() { m_bAbort = true; }
+void CDlgMatlabFile::OnDestroy() {
+  m_bAbort = true;
+  std::lock_guard<std::mutex> lock(m_SourceMutex);
+  if (m_pSource) m_pSource->Stop();
+}

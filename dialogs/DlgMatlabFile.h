@@ -1,11 +1,13 @@
 #pragma once
 
 // CDlgMatlabFile: the "Matlab file" dialog that imports the channels of a
-// MATLAB .mat file into a new map file. A worker thread reads the variables
-// and writes the map file; the dialog polls it every 100 ms, shows its
-// channel rows, progress and messages, and ends once it has stopped: with
-// OK when the map file was written whole, else with Cancel. Cancel while
-// the worker runs only asks it to stop.
+// MATLAB .mat file into a new map file. A worker thread has the MAT file
+// read in a helper process (MatImportHelper: the libraries that read it
+// cannot harm the program there) and writes the map file from the channels
+// and samples the helper hands back; the dialog polls it every 100 ms,
+// shows its channel rows, progress and messages, and ends once it has
+// stopped: with OK when the map file was written whole, else with Cancel.
+// Cancel while the worker runs ends the helper and asks the worker to stop.
 //
 // Expected variables (names exact): "ch_name" (char, a row per channel),
 // "sizes", "samplingrate" (kHz) and "starttime" (s) (double, an entry per
@@ -23,17 +25,14 @@
 #include <vector>
 
 #include "dialogs/ImportedMapHeader.h"
+#include "dialogs/MatImportChannel.h"
+#include "dialogs/MatImportSource.h"
 #include "platform/FileCause.h"
-#include "platform/mat/MatFile.h"
-#include "platform/mat/MxArray.h"
 #include "recording/MapRecords.h"
 #include "ui/Dialog.h"
 
 class CImportedMapFile;
-
-// A sample as stored: NaN gives 0; otherwise truncated toward zero (beyond
-// the 64-bit range: its limit) and kept as its low 16 bits.
-int16_t ImportedSample(double value);
+class CImportFrameReader;
 
 // What the face shows and how the model tells it.
 class IDlgMatlabFileView {
@@ -53,18 +52,18 @@ class CDlgMatlabFile : public CDialog {
   static constexpr uint32_t kPollTimer = 1;
   static constexpr uint32_t kPollMs = 100;
   static constexpr int kProgressRange = 1000;
-  static constexpr size_t kNameChars = 51;
+  static constexpr size_t kNameChars = kImportNameChars;
   static constexpr uint32_t kFirstChannelNumber = 10001;
 
-  // One imported channel.
+  // One imported channel. Its samples stay with the reading, which hands
+  // them on block by block.
   struct SChannel {
     double m_dRate = 0.0;       // kHz
     double m_dStartTime = 0.0;  // s
     double m_dEndTime = 0.0;    // s
     uint32_t m_uSampleCount = 0;
     char m_szName[kNameChars + 1] = {};
-    const double* m_pData = nullptr;  // inside the "data" variable
-    std::vector<int16_t> m_aBlock;    // block-size samples
+    std::vector<int16_t> m_aBlock;  // block-size samples
     int32_t m_nFirstTimeStamp = 0;
     uint32_t m_uPosition = 0;  // samples already written
     uint32_t m_uChannelNumber = 0;
@@ -95,6 +94,9 @@ class CDlgMatlabFile : public CDialog {
   void SetBlockWrittenHook(std::function<void()> hook) { m_blockWritten = std::move(hook); }
   // The placement written into the map file's '0' and '3' records.
   void SetWindowPlacement(const maprec::SWindowPlacement& placement) { m_Placement = placement; }
+  // Where the reading runs (the helper process unless set; the fuzz targets
+  // read on a thread).
+  void SetSourceMaker(MatImportSourceMaker maker) { m_makeSource = std::move(maker); }
 
   // ---- state shown by the face (user-interface thread) ----
   const std::string& GetSourcePath() const { return m_sSourcePath; }
@@ -135,17 +137,16 @@ class CDlgMatlabFile : public CDialog {
   bool TakeNotices();
   void StopWorker();
 
-  // Channel counts of the variables read.
-  struct SCounts {
-    size_t names = 0, sizes = 0, rates = 0, startTimes = 0;
-  };
   // Worker steps; false ends the import (the reason has been shown).
-  bool ReadVariables(SCounts& counts);
-  bool CheckChannels(const SCounts& counts);
+  bool ReceiveChannels(CImportFrameReader& frames, IMatImportSource& source);
   void ComputeTimes();
-  bool WriteMapFile();
-  EFileCause WriteBlocks(CImportedMapFile& file);
-  SChannel& ChannelAt(size_t index);
+  bool WriteMapFile(CImportFrameReader& frames, IMatImportSource& source);
+  // eCauseNone, or the cause of a failed write; false in readingFailed
+  // when the samples did not come (the reason has been shown).
+  EFileCause WriteBlocks(CImportedMapFile& file, CImportFrameReader& frames, IMatImportSource& source,
+                         bool& readingFailed);
+  // The message for a reading that ended without its frames.
+  void ReadingEnded(IMatImportSource& source, bool timedOut);
   bool Aborted();
 
   // Header hooks of the map file: the definition records when it opens,
@@ -161,13 +162,13 @@ class CDlgMatlabFile : public CDialog {
   double m_dLatestEnd = 0.0;
   double m_dEarliestStart = 1e9;
   float m_fProgressDivisor = 1.0f;
-  MatFilePtr m_hMatFile;
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bAbort{false};
   std::vector<SChannel> m_aChannels;
 
-  MxArrayPtr m_pDataVariable;  // "data": read by the channels until the file is closed
-  std::string m_sBadValue;     // the first size that cannot be right, said as a rule it breaks
+  MatImportSourceMaker m_makeSource;
+  std::mutex m_SourceMutex;
+  IMatImportSource* m_pSource = nullptr;  // while the worker reads from it
   maprec::SWindowPlacement m_Placement{2, 1, -1, -1, -1, -1, 0, 0, 0, 0};
   std::atomic<EOutcome> m_eOutcome{EOutcome::eNone};
   std::thread m_Worker;

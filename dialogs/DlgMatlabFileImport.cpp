@@ -1,5 +1,5 @@
-// The worker side of the MATLAB import: reading the variables, checking
-// them and writing the map file.
+// The worker side of the MATLAB import: the reading started, the channels
+// it hands back checked and the map file written from their samples.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,54 +7,24 @@
 
 #include "dialogs/DlgMatlabFile.h"
 #include "dialogs/ImportedMapFile.h"
+#include "dialogs/MatImportFrames.h"
 #include "platform/FileCause.h"
 #include "platform/FormatText.h"
 #include "platform/LeBytes.h"
 #include "platform/mat/Windows1252.h"
-#include "recording/NumericHelpers.h"
 
 namespace {
 
-constexpr const char* kNoValidData = "The file doesn't contain valid data.";
-constexpr float kClockPeriodUs = 1.25f;
-constexpr float kLowestRateStartKHz = 800.0f;
-// Rates above this cannot be told apart by the block rule (and are no recording's).
-constexpr double kMaxRateKHz = 1.0e6;
-// Below one sample a second a rate is no recording's (and times made from it
-// overflow what the map file's header holds).
-constexpr double kMinRateKHz = 0.001;
 // Channel numbers are 16-bit and the board record counts them in 15 bits.
 constexpr size_t kMaxChannels = 32767;
+constexpr double kMaxRateKHz = 1.0e6;
 
-// Windows-1252 bytes as UTF-8, for showing.
-std::string ShownName(const char* name) {
-  std::string text;
-  for (const char* p = name; *p; ++p) {
-    const uint16_t unit = Windows1252ToUtf16(static_cast<unsigned char>(*p));
-    if (unit < 0x80) {
-      text += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-      text += static_cast<char>(0xC0 | (unit >> 6));
-      text += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (unit >> 12));
-      text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (unit & 0x3F));
-    }
-  }
-  return text;
-}
-
-// A MAT value as the user would write it.
-std::string Shown(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  return FormatText("%g", value);
-}
-
-// "The file doesn't contain valid data: " and what is wrong.
-std::string Invalid(const std::string& what) {
-  return std::string(kNoValidData, std::strlen(kNoValidData) - 1) + ": " + what;
+// Channels as the reading checked them: anything else is no frame of it.
+bool Plausible(const std::vector<SImportChannel>& channels) {
+  if (channels.empty() || channels.size() > kMaxChannels) return false;
+  return std::all_of(channels.begin(), channels.end(), [](const SImportChannel& c) {
+    return c.rateKHz > 0.0 && c.rateKHz <= kMaxRateKHz && c.startSeconds >= 0.0 && std::isfinite(c.startSeconds);
+  });
 }
 
 }  // namespace
@@ -63,11 +33,6 @@ bool CDlgMatlabFile::Aborted() {
   if (!m_bAbort) return false;
   m_eOutcome = EOutcome::eAborted;
   return true;
-}
-
-CDlgMatlabFile::SChannel& CDlgMatlabFile::ChannelAt(size_t index) {
-  if (m_aChannels.size() <= index) m_aChannels.resize(index + 1);
-  return m_aChannels[index];
 }
 
 void CDlgMatlabFile::ImportMatFile() {
@@ -80,176 +45,103 @@ void CDlgMatlabFile::ImportMatFile() {
   Notify({SNotice::EKind::eClearRows, {}, {}});
   if (Aborted()) return;
   m_aChannels.clear();
-  m_pDataVariable.reset();
-  m_sBadValue.clear();
   try {
-    SCounts counts;
-    if (!ReadVariables(counts) || !CheckChannels(counts)) return;
+    std::unique_ptr<IMatImportSource> source = m_makeSource ? m_makeSource() : MakeHelperImportSource();
+    // Known to Cancel from here on, which then ends the reading at once.
+    struct SShown {
+      CDlgMatlabFile& dialog;
+      ~SShown() {
+        std::lock_guard<std::mutex> lock(dialog.m_SourceMutex);
+        dialog.m_pSource = nullptr;
+      }
+    } shown{*this};
+    {
+      std::lock_guard<std::mutex> lock(m_SourceMutex);
+      m_pSource = source.get();
+    }
+    if (Aborted()) return;
+    std::string why;
+    if (!source->Start(m_sSourcePath, why)) {
+      ShowError("The MAT file could not be read: reading " + m_sSourcePath + " could not start (" + why + ").");
+      return;
+    }
+    CImportFrameReader frames(source->Channel());
+    if (!ReceiveChannels(frames, *source)) return;
     ComputeTimes();
-    if (WriteMapFile()) m_eOutcome = EOutcome::eWritten;
+    if (WriteMapFile(frames, *source)) m_eOutcome = EOutcome::eWritten;
   } catch (const std::bad_alloc&) {
     m_aChannels.clear();
     ShowError("Could not allocate memory.");
   }
 }
 
-bool CDlgMatlabFile::ReadVariables(SCounts& counts) {
-  size_t index = 0;
-  while (true) {
-    if (Aborted()) return false;
-    const char* rawName = nullptr;
-    MxArrayPtr array(matGetNextVariable(m_hMatFile.get(), &rawName));
-    if (Aborted()) return false;
-    if (!array) break;
-    const std::string name = rawName ? rawName : "";
-    // A variable without a name is named in messages by its place.
-    ++index;
-    const std::string shown = name.empty() ? FormatText("variable %zu, which has no name", index) : name;
-    const mxArray* a = array.get();
-    if (mxIsEmpty(a)) continue;
-    const size_t m = mxGetM(a);
-    // One row per channel: a map file numbers at most kMaxChannels.
-    const bool perChannel = name == "ch_name" || name == "samplingrate" || name == "starttime" || name == "sizes";
-    if (perChannel && m > kMaxChannels) {
-      ShowError(Invalid(FormatText("<%s> has %zu rows, one per channel; a map file takes at most %zu channels.",
-                                   name.c_str(), m, kMaxChannels)));
-      return false;
-    }
-    if (mxIsChar(a)) {
-      if (name != "ch_name") {
-        ShowError("Unknown array <" + shown + ">.");
-        continue;
-      }
-      const size_t n = mxGetN(a);
-      const mxChar* chars = mxGetChars(a);
-      for (size_t row = 0; row < m; ++row) {
-        SChannel& channel = ChannelAt(row);
-        const size_t length = std::min(n, kNameChars);
-        for (size_t column = 0; column < length; ++column)
-          channel.m_szName[column] = Utf16ToWindows1252(chars[column * m + row]);
-        channel.m_szName[length] = '\0';
-      }
-      counts.names += m;
-      continue;
-    }
-    if (!mxIsDouble(a)) {
-      ShowError("Unknown array <" + shown + ">");
-      continue;
-    }
-    const double* values = mxGetPr(a);
-    if (name == "data") {
-      // Held until the map file is closed: the channels read their samples from it.
-      m_pDataVariable = std::move(array);
-    } else if (name == "samplingrate") {
-      for (size_t j = 0; j < m; ++j) ChannelAt(j).m_dRate = values[j];
-      counts.rates += m;
-    } else if (name == "starttime") {
-      for (size_t j = 0; j < m; ++j) ChannelAt(j).m_dStartTime = values[j];
-      counts.startTimes += m;
-    } else if (name == "sizes") {
-      for (size_t j = 0; j < m; ++j) {
-        const double size = std::trunc(values[j]);
-        if (size >= 0.0 && size <= 4294967295.0) {
-          ChannelAt(j).m_uSampleCount = static_cast<uint32_t>(size);
-        } else {
-          ChannelAt(j).m_uSampleCount = 0;
-          if (m_sBadValue.empty())
-            m_sBadValue = FormatText("<sizes> entry %zu is %s; a number of samples must be from 0 to 4294967295.",
-                                     j + 1, Shown(values[j]).c_str());
-        }
-      }
-      counts.sizes += m;
-    } else {
-      ShowError("Unknown array <" + shown + ">");
-    }
+void CDlgMatlabFile::ReadingEnded(IMatImportSource& source, bool timedOut) {
+  const std::string how = source.Finish(timedOut);
+  if (Aborted()) return;
+  std::string what;
+  if (timedOut) {
+    what = FormatText(
+        "took longer than %lld s",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(source.ReadingTime()).count()));
+  } else {
+    what = how.empty() ? "ended before it was done" : how;
   }
-  // A damaged file ends the reading early: what was read cannot be trusted whole.
-  if (const std::string why = MatFileErrorText(m_hMatFile.get()); !why.empty()) {
-    ShowError(Invalid(why));
-    return false;
-  }
-  return true;
+  ShowError("The MAT file could not be read: reading " + m_sSourcePath + " " + what + ".");
 }
 
-bool CDlgMatlabFile::CheckChannels(const SCounts& counts) {
-  if (m_aChannels.empty()) {
-    ShowError(kNoValidData);
-    return false;
+bool CDlgMatlabFile::ReceiveChannels(CImportFrameReader& frames, IMatImportSource& source) {
+  const auto deadline = std::chrono::steady_clock::now() + source.ReadingTime();
+  SImportFrame frame;
+  while (true) {
+    switch (frames.Next(frame, deadline, m_bAbort)) {
+      case CImportFrameReader::EResult::eFrame:
+        break;
+      case CImportFrameReader::EResult::eAborted:
+        source.Finish(true);
+        Aborted();
+        return false;
+      case CImportFrameReader::EResult::eTimedOut:
+        ReadingEnded(source, true);
+        return false;
+      case CImportFrameReader::EResult::eClosed:
+      case CImportFrameReader::EResult::eDamaged:
+        ReadingEnded(source, false);
+        return false;
+    }
+    switch (frame.kind) {
+      case EImportFrame::eMessage:
+        ShowError(frame.text);
+        continue;
+      case EImportFrame::eCannotOpen:
+        ShowError("Could not open matlab file.");
+        return false;
+      case EImportFrame::eRefusal:
+        ShowError(frame.text);
+        return false;
+      case EImportFrame::eChannels:
+        if (!Plausible(frame.channels)) {
+          ReadingEnded(source, false);
+          return false;
+        }
+        for (const SImportChannel& read : frame.channels) {
+          SChannel& channel = m_aChannels.emplace_back();
+          channel.m_dRate = read.rateKHz;
+          channel.m_dStartTime = read.startSeconds;
+          channel.m_uSampleCount = read.sampleCount;
+          std::memcpy(channel.m_szName, read.name, sizeof channel.m_szName);
+        }
+        return true;
+      default:
+        ReadingEnded(source, false);
+        return false;
+    }
   }
-  if (counts.names != counts.sizes || counts.sizes != counts.rates || counts.rates != counts.startTimes) {
-    ShowError("The matrixes does not contains the same channels number");
-    return false;
-  }
-  // Every sample must lie inside "data", wherever it stands in the file, and
-  // every time must fit the map file's 32-bit time stamps.
-  const double* samples = m_pDataVariable ? mxGetPr(m_pDataVariable.get()) : nullptr;
-  const uint64_t available = m_pDataVariable ? mxGetNumberOfElements(m_pDataVariable.get()) : 0;
-  uint64_t offset = 0;
-  std::string problem = m_sBadValue;
-  if (problem.empty() && m_aChannels.size() > kMaxChannels)
-    problem =
-        FormatText("the file holds %zu channels; a map file takes at most %zu.", m_aChannels.size(), kMaxChannels);
-  for (size_t j = 0; j < m_aChannels.size() && problem.empty(); ++j) {
-    SChannel& channel = m_aChannels[j];
-    const double rate = channel.m_dRate;
-    const double start = channel.m_dStartTime;
-    if (!(rate > 0.0 && rate <= kMaxRateKHz)) {
-      problem = FormatText("<samplingrate> entry %zu is %s; a sampling rate must be above 0 and at most %.0f kHz.",
-                           j + 1, Shown(rate).c_str(), kMaxRateKHz);
-      break;
-    }
-    if (!(start >= 0.0 && std::isfinite(start))) {
-      problem = FormatText("<starttime> entry %zu is %s; a start time must be a number of seconds from 0 on.", j + 1,
-                           Shown(start).c_str());
-      break;
-    }
-    // Below one sample a second the map file's float keeps no rate, and the
-    // times made from it are no recording's.
-    if (rate < kMinRateKHz) {
-      problem = FormatText("<samplingrate> entry %zu is %s; a sampling rate must be at least %g kHz.", j + 1,
-                           Shown(rate).c_str(), kMinRateKHz);
-      break;
-    }
-    const double firstStamp = std::trunc(start * rate * 1000.0);
-    if (firstStamp + channel.m_uSampleCount > 4294967295.0) {
-      problem = FormatText(
-          "channel %zu (<starttime> %g s, <sizes> %u at %g kHz) would end after the last time stamp a "
-          "map file can hold.",
-          j + 1, start, channel.m_uSampleCount, rate);
-      break;
-    }
-    if (offset + channel.m_uSampleCount > available) {
-      uint64_t counted = 0;
-      for (const SChannel& c : m_aChannels) counted += c.m_uSampleCount;
-      problem = m_pDataVariable
-                    ? FormatText("<data> holds %llu samples, fewer than the %llu that <sizes> counts.",
-                                 static_cast<unsigned long long>(available), static_cast<unsigned long long>(counted))
-                    : FormatText("there is no <data> of doubles for the %llu samples that <sizes> counts.",
-                                 static_cast<unsigned long long>(counted));
-      break;
-    }
-    channel.m_pData = channel.m_uSampleCount ? samples + offset : nullptr;
-    // A sample that is no number would be stored as some other number.
-    for (uint32_t i = 0; i < channel.m_uSampleCount; ++i) {
-      if (std::isfinite(channel.m_pData[i])) continue;
-      problem =
-          FormatText("<data> sample %llu (channel %zu, sample %u) is %s; every sample must be a finite number.",
-                     static_cast<unsigned long long>(offset + i + 1), j + 1, i + 1, Shown(channel.m_pData[i]).c_str());
-      break;
-    }
-    offset += channel.m_uSampleCount;
-  }
-  if (!problem.empty()) {
-    ShowError(Invalid(problem));
-    return false;
-  }
-  return true;
 }
 
 void CDlgMatlabFile::ComputeTimes() {
-  float lowestRate = kLowestRateStartKHz;
-  for (const SChannel& channel : m_aChannels) lowestRate = std::min(lowestRate, static_cast<float>(channel.m_dRate));
-  const int lowestExponent = GetRateDividerExponent(lowestRate, kClockPeriodUs);
+  std::vector<double> rates;
+  for (const SChannel& channel : m_aChannels) rates.push_back(channel.m_dRate);
+  const std::vector<int> blockSizes = ImportBlockSizes(rates);
   uint32_t largestCount = 0;
   for (size_t j = 0; j < m_aChannels.size(); ++j) {
     SChannel& channel = m_aChannels[j];
@@ -259,10 +151,7 @@ void CDlgMatlabFile::ComputeTimes() {
     channel.m_uPosition = 0;
     channel.m_uChannelNumber = kFirstChannelNumber + static_cast<uint32_t>(j);
     channel.m_aBlock.clear();
-    int companion = 1;
-    FitBlockLength(companion, channel.m_nBlockSize,
-                   static_cast<int16_t>(GetRateDividerExponent(static_cast<float>(channel.m_dRate), kClockPeriodUs)),
-                   static_cast<int16_t>(lowestExponent));
+    channel.m_nBlockSize = blockSizes[j];
     m_dEarliestStart = std::min(m_dEarliestStart, channel.m_dStartTime);
     m_dLatestEnd = std::max(m_dLatestEnd, channel.m_dEndTime);
     largestCount = std::max(largestCount, channel.m_uSampleCount);
@@ -270,23 +159,26 @@ void CDlgMatlabFile::ComputeTimes() {
   m_fProgressDivisor = static_cast<float>(largestCount) / 1000.0f;
 }
 
-bool CDlgMatlabFile::WriteMapFile() {
+bool CDlgMatlabFile::WriteMapFile(CImportFrameReader& frames, IMatImportSource& source) {
   CImportedMapFile file;
   if (const EFileCause cause = file.Create(m_sTargetPath); cause != eCauseNone) {
+    source.Finish(true);
     ShowError("Could not create the map file " + m_sTargetPath + ": " + GetFileExceptionText(cause));
     return false;
   }
   for (SChannel& channel : m_aChannels) {
     channel.m_aBlock.assign(static_cast<size_t>(std::max(channel.m_nBlockSize, 1)), 0);
     Notify({SNotice::EKind::eRow,
-            {ShownName(channel.m_szName), FormatText("%f", channel.m_dRate), FormatText("%f", channel.m_dStartTime),
-             FormatText("%f", channel.m_dEndTime)},
+            {Windows1252ToUtf8(channel.m_szName), FormatText("%f", channel.m_dRate),
+             FormatText("%f", channel.m_dStartTime), FormatText("%f", channel.m_dEndTime)},
             {}});
   }
+  bool readingFailed = false;
   EFileCause cause = WriteHeadersNow(file);
-  if (cause == eCauseNone) cause = WriteBlocks(file);
+  if (cause == eCauseNone) cause = WriteBlocks(file, frames, source, readingFailed);
   for (SChannel& channel : m_aChannels) channel.m_aBlock = {};
-  if (Aborted()) return false;  // the file goes with the writer
+  if (Aborted() || readingFailed) return false;  // the file goes with the writer
+  if (cause != eCauseNone) source.Finish(true);
   if (cause == eCauseNone) cause = UpdateHeadersNow(file, m_dEarliestStart, m_dLatestEnd);
   if (cause != eCauseNone) {
     ShowError("Could not write the map file " + m_sTargetPath + ": " + GetFileExceptionText(cause));
@@ -295,33 +187,57 @@ bool CDlgMatlabFile::WriteMapFile() {
   return true;
 }
 
-EFileCause CDlgMatlabFile::WriteBlocks(CImportedMapFile& file) {
-  bool left = true;
-  while (left) {
-    left = false;
-    for (SChannel& channel : m_aChannels) {
-      if (m_bAbort) return eCauseNone;
-      if (channel.m_uPosition >= channel.m_uSampleCount) continue;
-      const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(std::max(channel.m_nBlockSize, 1)),
-                                            channel.m_uSampleCount - channel.m_uPosition);
-      if (channel.m_pData) {
-        const double* from = channel.m_pData + channel.m_uPosition;
-        for (uint32_t i = 0; i < n; ++i) channel.m_aBlock[i] = ImportedSample(from[i]);
-        const uint32_t stamp = channel.m_uPosition + static_cast<uint32_t>(channel.m_nFirstTimeStamp);
-        const EFileCause cause =
-            file.WriteBlock(static_cast<uint16_t>(channel.m_uChannelNumber), channel.m_aBlock.data(), n, stamp);
-        if (cause != eCauseNone) return cause;
-      }
-      if (m_fProgressDivisor > 0.0f) {
-        const double value = (static_cast<double>(channel.m_uPosition) + n) / m_fProgressDivisor;
-        if (value > m_nProgress.load() && value <= kProgressRange) m_nProgress = static_cast<int>(value);
-      }
-      channel.m_uPosition += n;
-      if (channel.m_uPosition < channel.m_uSampleCount) left = true;
-      if (m_blockWritten) m_blockWritten();
-    }
+EFileCause CDlgMatlabFile::WriteBlocks(CImportedMapFile& file, CImportFrameReader& frames, IMatImportSource& source,
+                                       bool& readingFailed) {
+  std::vector<uint32_t> counts;
+  std::vector<int> blockSizes;
+  for (const SChannel& channel : m_aChannels) {
+    counts.push_back(channel.m_uSampleCount);
+    blockSizes.push_back(channel.m_nBlockSize);
   }
-  return eCauseNone;
+  EFileCause cause = eCauseNone;
+  SImportFrame frame;
+  // The next frame, which must be of that kind: else the reading failed.
+  auto take = [&](EImportFrame kind) {
+    const auto result = frames.Next(frame, std::chrono::steady_clock::now() + source.ReadingTime(), m_bAbort);
+    if (result == CImportFrameReader::EResult::eAborted) return false;
+    if (result == CImportFrameReader::EResult::eFrame && frame.kind == kind) return true;
+    readingFailed = true;
+    ReadingEnded(source, result == CImportFrameReader::EResult::eTimedOut);
+    return false;
+  };
+  const bool whole = ForEachImportBlock(counts, blockSizes, [&](size_t j, uint32_t first, uint32_t n) {
+    if (m_bAbort) return false;
+    SChannel& channel = m_aChannels[j];
+    if (!take(EImportFrame::eSamples)) return false;
+    if (frame.channel != j || frame.samples.size() != n || n > channel.m_aBlock.size()) {
+      readingFailed = true;
+      ReadingEnded(source, false);
+      return false;
+    }
+    std::copy(frame.samples.begin(), frame.samples.end(), channel.m_aBlock.begin());
+    const uint32_t stamp = first + static_cast<uint32_t>(channel.m_nFirstTimeStamp);
+    cause = file.WriteBlock(static_cast<uint16_t>(channel.m_uChannelNumber), channel.m_aBlock.data(), n, stamp);
+    if (cause != eCauseNone) return false;
+    if (m_fProgressDivisor > 0.0f) {
+      const double value = (static_cast<double>(first) + n) / m_fProgressDivisor;
+      if (value > m_nProgress.load() && value <= kProgressRange) m_nProgress = static_cast<int>(value);
+    }
+    channel.m_uPosition = first + n;
+    if (m_blockWritten) m_blockWritten();
+    return true;
+  });
+  if (!whole || m_bAbort) {
+    if (!readingFailed) source.Finish(true);
+    return cause;
+  }
+  // Every sample came: the reading must end as it should.
+  if (!take(EImportFrame::eEnd)) return cause;
+  if (const std::string how = source.Finish(false); !how.empty()) {
+    readingFailed = true;
+    ShowError("The MAT file could not be read: reading " + m_sSourcePath + " " + how + ".");
+  }
+  return cause;
 }
 
 EFileCause CDlgMatlabFile::WriteHeadersNow(CImportedMapFile& file) {

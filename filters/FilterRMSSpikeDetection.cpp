@@ -36,6 +36,7 @@ void CChannelRMSDetectionFifo::Reset() {
   m_bFirstWindow = true;
   m_nPrevious = 0;
   m_uLastDetection = 0;
+  m_bDetected = false;
 }
 
 void CChannelRMSDetectionFifo::UpdateRms(const int16_t* samples, uint32_t n) {
@@ -79,7 +80,6 @@ void CChannelRMSDetectionFifo::AddBlock(CFilter& stage, const int16_t* samples, 
                                         uint16_t overflows) {
   if (!HasStorage() || n == 0 || n > GetRoom()) return;
   m_uReceived += n;
-  if (m_uLastDetection == 0) m_uLastDetection = timeStamp;
   UpdateRms(samples, n);
   PushBlock(samples, n, timeStamp, overflows);
   if (m_params.writeContinuous) WriteBlockOn(stage, m_params.sourceChannel, samples, n, timeStamp, overflows);
@@ -107,8 +107,10 @@ bool CChannelRMSDetectionFifo::ScanElement(CFilter& stage, int i, uint32_t newes
     const double c = Volts(e.samples[k]);
     const bool crossing = (p <= threshold && threshold < c) || (-threshold <= p && c < -threshold);
     const uint32_t position = e.timeStamp + k;
-    if (crossing && position - m_uLastDetection > m_params.deadSamples) {
+    // No detection came before the recording's start: the first has no dead time to wait for.
+    if (crossing && (!m_bDetected || position - m_uLastDetection > m_params.deadSamples)) {
       m_uLastDetection = position;
+      m_bDetected = true;
       if (position + m_params.postSamples > newest) {
         m_bScanComplete = false;
         return false;

@@ -66,6 +66,7 @@ class CChannelRMSDetectionFifo : public CChannelAnalogDetectionFifo {
   bool m_bFirstWindow = true;
   int16_t m_nPrevious = 0;
   uint32_t m_uLastDetection = 0;
+  bool m_bDetected = false;  // a detection since the recording's start: its dead time applies
 };
 
 // Finds spikes in continuous channels where the signal crosses RMS x factor.

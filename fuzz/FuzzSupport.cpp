@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include "dialogs/MatImportHelper.h"
 
 namespace fuzzing {
 
@@ -122,6 +125,13 @@ void ClearWorkFolder() {
   for (const auto& entry : std::filesystem::directory_iterator(WorkFolder(), error)) {
     std::filesystem::remove_all(entry.path(), error);
   }
+}
+
+void RunMatImportReaderIfAsked(int argc, char** argv) {
+  const int status = RunMatImportHelperIfAsked(argc, argv);
+  if (status < 0) return;
+  RemoveProgramFolder();
+  _exit(status);
 }
 
 void LimitOutputFiles(uint64_t bytes) {

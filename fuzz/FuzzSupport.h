@@ -61,6 +61,12 @@ inline constexpr char kPartMarker[] = "\n@@@@\n";
 // The input cut at the markers into exactly count parts (missing ones empty).
 std::vector<std::string> SplitParts(const uint8_t* data, size_t size, size_t count);
 
+// A target that runs the MATLAB import may be started again as its reader
+// (the program's own executable): call first thing in LLVMFuzzerInitialize.
+// When this process is such a reader, it does the reader's work and ends
+// here, leaving nothing behind.
+void RunMatImportReaderIfAsked(int argc, char** argv);
+
 // A user who goes on after every warning and saves where asked, each file
 // under a new name in the work folder with the first extension of the filter.
 class CFuzzShell : public IShellServices {

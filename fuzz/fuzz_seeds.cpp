@@ -77,6 +77,37 @@ bool MapSeeds(const std::string& folder) {
     b.EndMark();
     b.Save(folder + "one_board.map");
   }
+  {
+    // A time window of a million seconds (header end) holding two blocks,
+    // the second far ahead: the MATLAB export's memory follows the blocks.
+    CMapFileBuilder b;
+    b.Header({.startTime = 0.0, .endTime = 1e6, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1});
+    SChannelFields channel = Continuous(10001, "Wide", 66);
+    channel.rateKHz = 44.0f;
+    b.Channel(channel);
+    b.AnalogData(10001, std::vector<int16_t>(64, 7), 10);
+    b.AnalogData(10001, std::vector<int16_t>(64, -7), 44000u * 90000u);
+    b.EndMark();
+    b.Save(folder + "wide_window.map");
+  }
+  {
+    // A window the export writes whole (4,000 s at 44 kHz, 352 MB of
+    // samples, mostly zeros): more than a fuzz target may allocate at once,
+    // so the variable must be streamed.
+    CMapFileBuilder b;
+    b.Header({.startTime = 0.0, .endTime = 4000.0, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1});
+    SChannelFields channel = Continuous(10001, "Wide", 66);
+    channel.rateKHz = 44.0f;
+    b.Channel(channel);
+    b.AnalogData(10001, std::vector<int16_t>(64, 7), 10);
+    b.AnalogData(10001, std::vector<int16_t>(64, -7), 44000u * 3999u);
+    b.EndMark();
+    b.Save(folder + "wide_window_352m.map");
+  }
   return true;
 }
 
@@ -290,6 +321,34 @@ bool PostProcessingSeeds(const std::string& folder) {
   return SaveText(folder + "planted", with) && SaveText(folder + "planted_no_list", without);
 }
 
+// Settings files and the keys written into them: the batch options of
+// 12,000 rows saved over themselves, and a few sections written anew.
+bool SettingsWriteSeeds(const std::string& folder) {
+  constexpr int kRows = 12000;
+  std::string file = "[Main]\nFile count=" + std::to_string(kRows) + "\nTargetFolder=out\n[Files]\n";
+  std::string keys = "Main\tFile count\t" + std::to_string(kRows) + "\nMain\tTargetFolder\tout\n";
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string n = std::to_string(i);
+    file += "File" + n + "=recording" + std::to_string(i % 7) + ".map\n";
+    keys += "Files\tFile" + n + "\trecording" + std::to_string(i % 7) + ".map\n";
+    for (const char* mode : {"Text", "Matrix", "Matlab"}) keys += std::string("Convert Mode\t") + mode + n + "\t1\n";
+  }
+  return SaveText(folder + "options-12000", Parts({file, keys})) &&
+         SaveText(folder + "sections",
+                  Parts({"; settings\n[Main]\nA=1\n\n\n[Other]\nB=2\n[main]\nC=3\n",
+                         "main\ta\t10\nThird\tx\t1\nOther\tnew\tv\nThird\ty\t2\nMain\tC\t4\n"}));
+}
+
+// Selections after the fixed fields: a channel list for each batch format
+// (first byte), pin lists for the slash form.
+bool CommandLineRunSeeds(const std::string& folder) {
+  return SaveText(folder + "text", std::string(1, '\0') + "10001,10003-10004,11001=") &&
+         SaveText(folder + "matlab", std::string(1, '\3') + "10002-10003=") &&
+         SaveText(folder + "matrix", std::string(1, '\2') + "=") &&
+         SaveText(folder + "slash", std::string(1, '\5') + "0-2\\0") &&
+         SaveText(folder + "slash_all", std::string(1, '\5') + "\\");
+}
+
 bool CommandLineSeeds(const std::string& folder) {
   return SaveText(folder + "batch", "=rec.map#list.lsm=Matlab=/out/=1,3-5,10001") &&
          SaveText(folder + "slash", "rec.map\\out.mat\\1-4\\2") && SaveText(folder + "open", "rec.map  ");
@@ -306,9 +365,11 @@ int main(int argc, char** argv) {
   if (target == "matrix_fuzz") made = MatrixSeeds(folder);
   if (target == "mat_fuzz") made = MatSeeds(folder);
   if (target == "profile_fuzz") made = ProfileSeeds(folder);
+  if (target == "settings_write_fuzz") made = SettingsWriteSeeds(folder);
   if (target == "list_fuzz") made = ListSeeds(folder);
   if (target == "workspace_fuzz") made = WorkspaceSeeds(folder);
   if (target == "cmdline_fuzz") made = CommandLineSeeds(folder);
+  if (target == "cmdline_run_fuzz") made = CommandLineRunSeeds(folder);
   if (target == "map_source_fuzz") made = MapSourceSeeds(folder);
   if (target == "map_outputs_fuzz") made = MapSeeds(folder);
   if (target == "mat_import_fuzz") made = MatImportSeeds(folder);

@@ -10,7 +10,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +21,6 @@
 #include "dialogs/CreateOptions.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/ShellServices.h"
-#include "recording/Board.h"
-#include "recording/Channel.h"
-#include "recording/SetBoards.h"
 
 namespace {
 
@@ -39,28 +35,6 @@ void RunToIdle(CSorvaleDoc& doc) {
     doc.ConvertNextRecord();
   }
   FUZZ_CHECK(doc.IsIdle());
-}
-
-// The MATLAB export still sizes each channel's samples by its time window,
-// not by what the file holds: a damaged time stamp far ahead asks for
-// gigabytes. Such recordings skip the MATLAB conversion here until the
-// export's memory follows the data.
-bool MatlabWindowsAreSmall(const CSorvaleDoc& doc) {
-  constexpr double kMaxSamples = 16e6;
-  const CSetBoards* boards = doc.Boards();
-  if (!boards) return true;
-  const double span = boards->m_dExportEnd - boards->m_dExportStart;
-  for (int b = 0; b < boards->GetBoardCount(); ++b) {
-    const CBoard* board = boards->GetBoard(b);
-    for (int c = 0; c < board->GetChannelCount(); ++c) {
-      const auto* analog = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
-      if (!analog) continue;
-      const double rate = double(analog->m_fExportRate) * 1000.0;
-      const double own = std::max(analog->m_dLastTime, boards->m_dExportEnd) - analog->m_dFirstTime;
-      if (!(std::max(span, own) * rate < kMaxSamples)) return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -93,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunToIdle(doc);
   doc.OnMapToTextMatrix();
   RunToIdle(doc);
-  if (MatlabWindowsAreSmall(doc)) {
-    doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu);
-    RunToIdle(doc);
-  }
+  // Every recording, however wide its time window: the export's memory
+  // follows the samples the file holds.
+  doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu);
+  RunToIdle(doc);
   doc.OnCloseDocument();
   return 0;
 }

@@ -1,6 +1,13 @@
 // libFuzzer target: arbitrary bytes as a MAT file, read variable by variable
 // through the MAT layer (matOpen, matGetNextVariable, matClose), each array
-// walked through the array functions the importer uses.
+// walked through the array functions the importer uses, and read again the
+// way the import reads it (each variable's head first, only the char and
+// double arrays then read whole).
+//
+// MAT 7.3 files are left out: HDF5 faults on damaged ones (hangs and
+// crashes inside its global heap and its caches) that no check before it can
+// stop. The import reads them only in its reader process, which those faults
+// end; mat_import_fuzz takes them down that road.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +15,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/mat/MatFile.h"
+#include "platform/mat/MatSelectiveReader.h"
 #include "platform/mat/MxArray.h"
 
 namespace {
@@ -41,11 +49,43 @@ void Walk(const mxArray* array, int depth) {
   }
 }
 
+// A file read as MAT 7.3: the MAT header's version 0x0200, in either byte order.
+bool IsMat73(const uint8_t* data, size_t size) {
+  if (size < 128) return false;
+  if (data[126] == 'I' && data[127] == 'M') return data[124] == 0x00 && data[125] == 0x02;
+  if (data[126] == 'M' && data[127] == 'I') return data[124] == 0x02 && data[125] == 0x00;
+  return false;
+}
+
+// The import's way: heads first, the char and double arrays read whole.
+void ReadChosen(const std::string& path) {
+  std::string error;
+  auto reader = matlayer::CMatSelectiveReader::Open(path, error);
+  if (!reader) {
+    FUZZ_CHECK(!error.empty());
+    return;
+  }
+  matlayer::SMatVariableInfo info;
+  for (int count = 0; count < 10000 && reader->Next(info); ++count) {
+    FUZZ_CHECK(info.dims.size() >= 2);
+    if (info.count == 0 || (info.classId != mxCHAR_CLASS && info.classId != mxDOUBLE_CLASS)) continue;
+    MxArrayPtr array = reader->Read();
+    if (!array) {
+      FUZZ_CHECK(!reader->Error().empty());
+      break;
+    }
+    FUZZ_CHECK(mxGetClassID(array.get()) == info.classId && mxGetNumberOfElements(array.get()) == info.count);
+    Walk(array.get(), 0);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (IsMat73(data, size)) return 0;
   const std::string path = fuzzing::WriteInputFile("input.mat", data, size);
   FUZZ_CHECK(!path.empty());
+  ReadChosen(path);
   MATFile* file = matOpen(path.c_str(), "r");
   if (!file) return 0;
   for (int count = 0; count < 10000; ++count) {

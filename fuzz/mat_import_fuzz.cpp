@@ -1,8 +1,15 @@
 // libFuzzer target: arbitrary bytes as a MATLAB file opened for import: the
-// "Matlab file" dialog reads the variables on its worker, checks the
-// channels and writes a new map file. Whatever the bytes, the dialog ends,
-// the map file is there exactly when the import says it was written whole,
-// and a written map file opens as a recording without a word of damage.
+// "Matlab file" dialog has the variables read and checked, and writes a new
+// map file from the channels and samples the reading hands back. Whatever
+// the bytes, the dialog ends, the map file is there exactly when the import
+// says it was written whole, and a written map file opens as a recording
+// without a word of damage.
+//
+// MAT 4 and 5 files are read on a thread of this process, where every
+// fault of the reading is a finding. MAT 7.3 files (HDF5) are read as the
+// program reads them, in a helper process (this program started again):
+// the HDF5 library's own faults on damaged files end only the helper, and
+// the import must then end in a message.
 
 #include <chrono>
 #include <cstddef>
@@ -13,9 +20,27 @@
 
 #include "app/SorvaleDoc.h"
 #include "dialogs/DlgMatlabFile.h"
+#include "dialogs/MatImportSource.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Clock.h"
 #include "platform/window/HeadlessEventLoop.h"
+
+namespace {
+
+// A file read as MAT 7.3: the MAT header's version 0x0200, in either byte order.
+bool IsMat73(const uint8_t* data, size_t size) {
+  if (size < 128) return false;
+  if (data[126] == 'I' && data[127] == 'M') return data[124] == 0x00 && data[125] == 0x02;
+  if (data[126] == 'M' && data[127] == 'I') return data[124] == 0x02 && data[125] == 0x00;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzing::RunMatImportReaderIfAsked(*argc, *argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source = fuzzing::WriteInputFile("import.mat", data, size);
@@ -27,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CManualClock clock;
   CHeadlessEventLoop loop(clock);
   CDlgMatlabFile dialog(loop, source, target);
+  if (!IsMat73(data, size)) dialog.SetSourceMaker(MakeThreadImportSource);
   dialog.ShowWindow(SW_SHOW);
   dialog.OnInitDialog();
   // The worker runs on its own thread; the dialog's poll timer ends the

@@ -1,12 +1,13 @@
 #include "platform/Profile.h"
 
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <unistd.h>
 
 #include "platform/Paths.h"
 #include "platform/StagedOutput.h"
@@ -102,36 +103,30 @@ size_t FindKey(const std::vector<std::string>& lines, const SSectionSpan& span, 
 
 // Writes the lines to a fresh file beside the target and renames it over the
 // target, so a failed write never leaves a half-written settings file; the
-// file keeps its mode.
+// file keeps its mode. A file its readers would refuse as too large is not
+// written.
 bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
-  CStagedOutput staged;
-  int fd = -1;
-  if (staged.Begin(file, fd) != eCauseNone) return false;
-  std::FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    close(fd);
-    return false;
-  }
-  bool ok = true;
   // Runs of blank lines are written as one, and none at the end, so padding
   // never grows or survives a write.
   size_t end = lines.size();
   while (end > 0 && Trim(lines[end - 1]).empty()) --end;
+  std::string text;
   bool blank = true;
   for (size_t i = 0; i < end; ++i) {
     const bool thisBlank = Trim(lines[i]).empty();
     if (thisBlank && blank) continue;
     blank = thisBlank;
-    if (std::fputs(thisBlank ? "" : lines[i].c_str(), out) < 0 || std::fputc('\n', out) == EOF) ok = false;
+    if (!thisBlank) text += lines[i];
+    text += '\n';
+    if (text.size() > kMaxProfileFileBytes) return false;
   }
-  if (std::fclose(out) != 0) ok = false;
-  return ok && staged.Commit() == eCauseNone;
+  return WriteWholeTextFile(file, text) == eCauseNone;
 }
 
 }  // namespace
 
-std::string GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue, const std::string& file) {
+std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                                    const std::string& file) {
   std::vector<std::string> lines;
   if (!ReadProfileLines(file, lines, nullptr)) return defaultValue;
   SSectionSpan span = FindSection(lines, section);
@@ -198,10 +193,129 @@ void PutEntry(std::vector<std::string>& lines, const std::string& section, const
   }
 }
 
+// The lines of a settings file indexed once by section and key, so that
+// many writes take one pass over the file: each finds its section and key
+// as PutEntry would, without scanning the lines.
+class CIndexedLines {
+ public:
+  explicit CIndexedLines(std::vector<std::string> lines) { Index(std::move(lines)); }
+
+  void Put(const std::string& section, const std::string& key, const std::string& value) {
+    std::string entry = key + "=" + value;
+    std::string name;
+    if (ParseSectionLine(entry, name)) {
+      // A line that reads as a section header splits its section: done on
+      // the plain lines, then indexed again.
+      std::vector<std::string> lines = Take();
+      PutEntry(lines, section, key, value);
+      Index(std::move(lines));
+      return;
+    }
+    size_t id;
+    auto found = m_sectionByName.find(AsciiLower(Trim(section)));
+    if (found == m_sectionByName.end()) {
+      id = m_sections.size();
+      m_sections.push_back({kNew, {}, "[" + section + "]"});
+      if (ParseSectionLine(m_sections.back().header, name)) m_sectionByName.try_emplace(AsciiLower(name), id);
+    } else {
+      id = found->second;
+      // The entry reads back as the key it replaces: a key holding '=' is
+      // matched by its whole name, which no line's key holds.
+      auto line = m_keyLines.find(KeyOf(id, AsciiLower(Trim(key))));
+      if (line != m_keyLines.end()) {
+        m_lines[line->second] = std::move(entry);
+        return;
+      }
+    }
+    // Appended lines come after every line of the file, and in order.
+    const size_t at = m_lines.size();
+    m_lines.push_back(std::move(entry));
+    m_sections[id].appended.push_back(at);
+    std::string k, v;
+    if (ParseKeyLine(m_lines[at], k, v)) m_keyLines.try_emplace(KeyOf(id, AsciiLower(k)), at);
+  }
+
+  // The lines in file order, appended ones in their places.
+  std::vector<std::string> Take() {
+    std::vector<size_t> sectionAt(m_fileLines + 1, kNew);
+    for (size_t id = 0; id < m_sections.size(); ++id)
+      if (m_sections[id].insertAt != kNew) sectionAt[m_sections[id].insertAt] = id;
+    std::vector<std::string> lines;
+    lines.reserve(m_lines.size() + m_sections.size());
+    auto appended = [&](const SSection& section) {
+      for (size_t at : section.appended) lines.push_back(std::move(m_lines[at]));
+    };
+    for (size_t i = 0; i <= m_fileLines; ++i) {
+      if (sectionAt[i] != kNew) appended(m_sections[sectionAt[i]]);
+      if (i < m_fileLines) lines.push_back(std::move(m_lines[i]));
+    }
+    for (const SSection& section : m_sections) {
+      if (section.insertAt != kNew) continue;
+      lines.push_back(section.header);
+      appended(section);
+    }
+    m_lines.clear();
+    m_sections.clear();
+    m_sectionByName.clear();
+    m_keyLines.clear();
+    m_fileLines = 0;
+    return lines;
+  }
+
+ private:
+  static constexpr size_t kNew = std::string::npos;
+
+  struct SSection {
+    size_t insertAt;               // line before which appended keys go; kNew for a section added here
+    std::vector<size_t> appended;  // lines added to the section, in order
+    std::string header;            // of a section added here
+  };
+
+  static std::string KeyOf(size_t section, const std::string& lowerKey) {
+    return std::to_string(section) + '\n' + lowerKey;
+  }
+
+  // Only the first section of a name is written to, as PutEntry finds it.
+  void Index(std::vector<std::string> lines) {
+    m_lines = std::move(lines);
+    m_fileLines = m_lines.size();
+    m_keyLines.reserve(m_fileLines);
+    std::string name, key, value;
+    size_t open = kNew;  // the section the lines belong to, when it is the first of its name
+    size_t header = 0;
+    auto close = [&](size_t end) {
+      if (open == kNew) return;
+      size_t insert = end;
+      while (insert > header + 1 && Trim(m_lines[insert - 1]).empty()) --insert;
+      m_sections[open].insertAt = insert;
+    };
+    for (size_t i = 0; i < m_fileLines; ++i) {
+      if (ParseSectionLine(m_lines[i], name)) {
+        close(i);
+        open = kNew;
+        header = i;
+        if (m_sectionByName.try_emplace(AsciiLower(name), m_sections.size()).second) {
+          open = m_sections.size();
+          m_sections.push_back({kNew, {}, {}});
+        }
+        continue;
+      }
+      if (open != kNew && ParseKeyLine(m_lines[i], key, value)) m_keyLines.try_emplace(KeyOf(open, AsciiLower(key)), i);
+    }
+    close(m_fileLines);
+  }
+
+  std::vector<std::string> m_lines;  // the file's lines, then the appended ones
+  size_t m_fileLines = 0;
+  std::vector<SSection> m_sections;
+  std::unordered_map<std::string, size_t> m_sectionByName;  // lower-case name to section
+  std::unordered_map<std::string, size_t> m_keyLines;       // section and lower-case key to its first line
+};
+
 }  // namespace
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file) {
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file) {
   return WritePrivateProfileStrings({{section, key, value}}, file);
 }
 
@@ -210,8 +324,9 @@ bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const
   std::string error;
   // A missing file starts empty; one too large to read is left as it is.
   if (!ReadProfileLines(file, lines, &error) && !error.empty()) return false;
-  for (const SProfileEntry& e : entries) PutEntry(lines, e.section, e.key, e.value);
-  return SaveLines(lines, file);
+  CIndexedLines indexed(std::move(lines));
+  for (const SProfileEntry& e : entries) indexed.Put(e.section, e.key, e.value);
+  return SaveLines(indexed.Take(), file);
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file) {

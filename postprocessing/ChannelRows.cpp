@@ -72,6 +72,7 @@ int CChannelRows::ReadMapChannels(const std::string& path) {
         }
       });
   if (!opened) return 0;
+  m_aSources.push_back(path);
   if (mapFormat < 4) {
     // A port takes the rate of its first digital line.
     for (CPostProcessingChannel& port : found) {
@@ -88,6 +89,12 @@ int CChannelRows::ReadMapChannels(const std::string& path) {
   }
   for (const CPostProcessingChannel& row : found) AddChannelRow(row);
   return 1;
+}
+
+void CChannelRows::ReadMapChannelsAnew(const std::vector<std::string>& paths) {
+  Clear();
+  m_workspace.RemoveAllChannelHeaders();
+  for (const std::string& path : paths) ReadMapChannels(path);
 }
 
 int CChannelRows::AddChannelRow(const CPostProcessingChannel& row) {
@@ -142,6 +149,18 @@ void CChannelRows::ApplyMappingDefaults(const std::vector<SDefaultMappingEntry>&
 }
 
 std::string ConvertLogPath() { return ProgramFilePath("ConvertLog.txt"); }
+
+std::vector<const CPostProcessingChannel*> CompareTemplateNow(const CChannelRows& rows, bool& mismatch) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return CompareTemplate(rows, ConvertLogPath(), local, mismatch);
+}
+
+std::string TemplateMismatchText(const std::string& workspacePath) {
+  return FormatText("The workspace %s does not match the recordings: see %s.", workspacePath.c_str(),
+                    ConvertLogPath().c_str());
+}
 
 std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& rows, const std::string& logPath,
                                                            const std::tm& now, bool& mismatch) {

@@ -19,6 +19,10 @@ class CChannelRows {
   // Adds a row for every recorded channel of the map file's definitions; 1
   // when the file could be opened, 0 when not.
   int ReadMapChannels(const std::string& path);
+  // The rows of the map files anew, with the workspace's values and headers.
+  void ReadMapChannelsAnew(const std::vector<std::string>& paths);
+  // The map files the rows were read from, in order.
+  const std::vector<std::string>& Sources() const { return m_aSources; }
   // Gives the workspace a header for the row, then appends a copy with the
   // workspace's values; -1 when a row with its id exists already.
   int AddChannelRow(const CPostProcessingChannel& row);
@@ -29,13 +33,17 @@ class CChannelRows {
 
   std::vector<CPostProcessingChannel>& Rows() { return m_rows; }
   const std::vector<CPostProcessingChannel>& Rows() const { return m_rows; }
-  void Clear() { m_rows.clear(); }
+  void Clear() {
+    m_rows.clear();
+    m_aSources.clear();
+  }
   CConversionWorkspace& Workspace() { return m_workspace; }
   const CConversionWorkspace& Workspace() const { return m_workspace; }
 
  private:
   CConversionWorkspace& m_workspace;
   std::vector<CPostProcessingChannel> m_rows;
+  std::vector<std::string> m_aSources;
 };
 
 // The comparison log in the program folder.
@@ -47,6 +55,10 @@ std::string ConvertLogPath();
 // the segmentation list shows. mismatch tells whether any line was written.
 std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& rows, const std::string& logPath,
                                                            const std::tm& now, bool& mismatch);
+// CompareTemplate at the local time now, into the comparison log.
+std::vector<const CPostProcessingChannel*> CompareTemplateNow(const CChannelRows& rows, bool& mismatch);
+// What a run says when the workspace does not match the recordings it would play.
+std::string TemplateMismatchText(const std::string& workspacePath);
 
 // The name a row goes by in the segmentation list and in the outputs: the
 // workspace's output name when it has a record of the channel, else the

@@ -12,6 +12,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 #include "postprocessing/DlgConversionOptions.h"
+#include "postprocessing/PlayedRecordings.h"
 #include "postprocessing/WorkspaceChooser.h"
 #include "recording/ListFile.h"
 #include "ui/DialogRunner.h"
@@ -25,39 +26,7 @@ const char kRecentSection[] = "Post Processing Recent Workspaces";
 const char kOutputSection[] = "Post Processing Output";
 const char kShowSpikesKey[] = "ShowSpikes";
 
-bool FileExistsAt(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
-// The ".lsm" files of the folder, by name.
-std::vector<std::string> ListFilesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file(ec) && EqualsNoCase(ExtensionOf(entry.path().string()), ".lsm"))
-      names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
-
-std::vector<std::string> ReadListFileMapPaths(const std::string& listPath) {
-  std::vector<std::string> paths;
-  std::ifstream in(listPath, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) break;
-    if (!EqualsNoCase(ExtensionOf(line), ".map")) continue;
-    const std::string inFolder = ListEntryInListFolder(listPath, line);
-    if (FileExistsAt(inFolder)) paths.push_back(inFolder);
-    else if (FileExistsAt(line)) paths.push_back(line);
-  }
-  return paths;
-}
 
 CDlgPostProcessing::CDlgPostProcessing(CWindow& parent, const std::string& inputFolder)
     : CDialog(parent, kTemplateId), m_run(m_workspace, m_rows, GetShell()) {
@@ -97,8 +66,10 @@ void CDlgPostProcessing::LoadSettings(const std::string& iniPath) {
     MessageBox(m_recent.GetReadError(), "Error", EPromptKind::eError);
     return;
   }
-  for (const std::string& path : RecentWorkspaces())
-    if (!FileExistsAt(path)) m_recent.Remove(path);
+  for (const std::string& path : RecentWorkspaces()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) m_recent.Remove(path);
+  }
   m_sCurrentWorkspacePath.clear();
   if (m_recent.GetCount() > 0) {
     const std::string first = m_recent.GetFirst();
@@ -184,12 +155,12 @@ void CDlgPostProcessing::RefreshFromSourceFolder() {
   m_portItems.clear();
   m_rows.Clear();
   if (!m_workspace.GetInputFolder().empty()) {
-    m_aListFiles = ListFilesOf(m_workspace.GetInputFolder());
+    m_aListFiles = SourceListFiles(m_workspace.GetInputFolder());
     m_workspace.RemoveAllChannelHeaders();
-    if (!m_aListFiles.empty()) {
-      m_nSelectedList = 0;
-      LoadListFile();
-    }
+    // Without a list file the folder's own recordings are offered, as a
+    // folder run from the command line takes them.
+    if (!m_aListFiles.empty()) m_nSelectedList = 0;
+    LoadListFile();
   }
   Notify(EPostDialogChange::eLists);
 }
@@ -206,9 +177,12 @@ void CDlgPostProcessing::LoadListFile() {
   m_fileItems.clear();
   m_channelItems.clear();
   m_portItems.clear();
-  if (m_nSelectedList < 0) return;
-  const std::string listPath = JoinPath(m_workspace.GetInputFolder(), m_aListFiles[m_nSelectedList]);
-  m_aSourceMapPaths = ReadListFileMapPaths(listPath);
+  const std::string listPath =
+      m_nSelectedList < 0 ? std::string() : JoinPath(m_workspace.GetInputFolder(), m_aListFiles[m_nSelectedList]);
+  m_run.SetSourceList(listPath);
+  if (m_nSelectedList < 0 && !m_aListFiles.empty()) return;  // a list is to be chosen
+  if (m_workspace.GetInputFolder().empty()) return;
+  m_aSourceMapPaths = SourceMapFiles(m_workspace.GetInputFolder(), listPath);
   for (size_t i = 0; i < m_aSourceMapPaths.size(); ++i) m_fileItems.push_back({static_cast<int>(i), true, true});
   if (!m_fileItems.empty()) ScanSelectedFiles();
 }
@@ -216,14 +190,14 @@ void CDlgPostProcessing::LoadListFile() {
 void CDlgPostProcessing::ScanSelectedFiles() {
   m_rows.Clear();
   m_workspace.RemoveAllChannelHeaders();
+  // The rows of the recordings a run can play on one set of channels.
+  std::vector<std::string> selected;
   for (const SFileItem& item : m_fileItems)
-    if (item.selected) m_rows.ReadMapChannels(m_aSourceMapPaths[item.index]);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+    if (item.selected) selected.push_back(m_aSourceMapPaths[item.index]);
+  for (const std::string& path : CPlayedRecordings(selected).Playable()) m_rows.ReadMapChannels(path);
   bool mismatch = false;
   m_channelItems.clear();
-  for (const CPostProcessingChannel* row : CompareTemplate(m_rows, ConvertLogPath(), local, mismatch))
+  for (const CPostProcessingChannel* row : CompareTemplateNow(m_rows, mismatch))
     m_channelItems.push_back({row->GetChannelId(), row->GetSortFlag() != 0, false});
   // One warning however often the files are scanned before it is shown.
   if (mismatch && !m_bMismatchPending) m_bMismatchPending = PostMessage(kWmTemplateMismatch);
@@ -524,7 +498,17 @@ void CDlgPostProcessing::StartStop() {
     m_run.SetCheckedFiles(checked);
     m_run.SetShowSegmentation(m_nShowSegmentation);
   }
+  const std::vector<std::string> rowSources = m_rows.Sources();
   m_run.OnStartStop();
+  // The run read the rows again from the recordings it plays.
+  if (m_rows.Sources() != rowSources) {
+    m_channelItems.clear();
+    for (const CPostProcessingChannel& row : m_rows.Rows())
+      if (row.IsContinuous() && !row.GetSegmentedName().empty())
+        m_channelItems.push_back({row.GetChannelId(), row.GetSortFlag() != 0, false});
+    FillPortCombo();
+    Notify(EPostDialogChange::eLists);
+  }
   UpdateRunControls();
 }
 

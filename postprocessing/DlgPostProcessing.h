@@ -17,6 +17,7 @@
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/PostProcessingRun.h"
 #include "postprocessing/RecentFiles.h"
+#include "postprocessing/SourceMapFiles.h"
 #include "postprocessing/SpikesWindowLink.h"
 #include "ui/Dialog.h"
 
@@ -195,8 +196,3 @@ class CDlgPostProcessing : public CDialog {
   std::function<void(EPostDialogChange)> m_listener;
   PropertiesRunner m_propertiesRunner;
 };
-
-// The map files a list file names, as the dialog lists them: lines with a
-// ".map" extension (any case), tried in the list file's folder first, then
-// as written; reading stops at the first empty line.
-std::vector<std::string> ReadListFileMapPaths(const std::string& listPath);

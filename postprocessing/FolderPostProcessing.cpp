@@ -11,27 +11,15 @@
 #include "platform/ShellServices.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/PlayedRecordings.h"
 #include "postprocessing/PostProcessingRun.h"
 #include "postprocessing/RecentFiles.h"
-#include "recording/ListFile.h"
+#include "postprocessing/SourceMapFiles.h"
 
 namespace {
 
 const char kCaption[] = "Post Processing";
 const char kRecentSection[] = "Post Processing Recent Workspaces";
-
-std::vector<std::string> SortedFiles(const std::string& folder, const std::vector<std::string>& extensions) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    const std::string path = entry.path().string();
-    for (const std::string& e : extensions)
-      if (EqualsNoCase(ExtensionOf(path), e)) files.push_back(path);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 bool Fail(IShellServices& shell, const std::string& text) {
   shell.Prompt(kCaption, text, EPromptKind::eError, eAnswerOk);
@@ -63,41 +51,27 @@ bool LoadRecentWorkspace(CConversionWorkspace& w, IShellServices& shell) {
 
 }  // namespace
 
-std::vector<std::string> FolderMapFiles(const std::string& folder) {
-  const std::vector<std::string> lists = SortedFiles(folder, {".lsm"});
-  if (lists.empty()) return SortedFiles(folder, {".map", ".mpx"});
-  std::vector<std::string> files;
-  for (const std::string& entry : ReadListFile(lists.front()).entries) {
-    if (!EqualsNoCase(ExtensionOf(entry), ".map")) continue;
-    std::error_code ec;
-    const std::string inFolder = ListEntryInListFolder(lists.front(), entry);
-    if (std::filesystem::is_regular_file(inFolder, ec)) files.push_back(inFolder);
-    else if (std::filesystem::is_regular_file(entry, ec)) files.push_back(entry);
-  }
-  return files;
-}
-
-int RunFolderPostProcessing(const std::string& folder, IShellServices& shell) {
+int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
+  // The folder as the dialog names it: without the '/' that ends the command line.
+  std::string folder = given;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (!DirectoryExists(folder)) return Fail(shell, FormatText("The input folder <%s> does not exist.", folder.c_str())), 1;
   CConversionWorkspace workspace;
   if (!LoadRecentWorkspace(workspace, shell)) return 1;
   workspace.SetInputFolder(folder);
 
-  const std::vector<std::string> files = FolderMapFiles(folder);
-  if (files.empty()) return Fail(shell, FormatText("No map files found in the folder <%s>.", folder.c_str())), 1;
-  // The rows come from the recordings that can be read; the others are
-  // named by the run, which leaves them out.
+  // The recordings the dialog would offer on the folder.
+  const std::vector<std::string> lists = SourceListFiles(folder);
+  const std::string list = lists.empty() ? std::string() : JoinPath(folder, lists.front());
+  const std::vector<std::string> files = SourceMapFiles(folder, list);
+  if (files.empty()) return Fail(shell, NoMapFilesText(folder, list)), 1;
+  // The rows and the workspace's comparison come from the recordings that
+  // can be played; the others are named by the run, which leaves them out.
   CChannelRows rows(workspace);
-  for (const std::string& file : files) rows.ReadMapChannels(file);
-
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  for (const std::string& file : CPlayedRecordings(files).Playable()) rows.ReadMapChannels(file);
   bool mismatch = false;
-  CompareTemplate(rows, ConvertLogPath(), local, mismatch);
-  if (mismatch)
-    return Fail(shell, FormatText("The workspace %s does not match the recordings: see %s.",
-                                  workspace.GetPath().c_str(), ConvertLogPath().c_str())), 1;
+  CompareTemplateNow(rows, mismatch);
+  if (mismatch) return Fail(shell, TemplateMismatchText(workspace.GetPath())), 1;
 
   CPostProcessingRun run(workspace, rows, shell);
   run.SetCheckedFiles(files);

@@ -18,11 +18,15 @@
 #include "filters/SourceFailure.h"
 #include "platform/FileChecks.h"
 #include "platform/FormatText.h"
+#include "platform/LeBytes.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/TempFile.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/PlayedRecordings.h"
+#include "postprocessing/SourceMapFiles.h"
+#include "recording/ListFile.h"
 
 namespace {
 
@@ -48,14 +52,6 @@ SPassChannelOptions PassEntry(const CConversionWorkspace& w, const CPostProcessi
   if (index >= 0) pass.flag = w.GetChannelParams(index).GetConvert();
   pass.name = OutputNameOf(w, row);
   return pass;
-}
-
-// Whether the folder holds a list file (.lsm).
-bool FolderHasListFile(const std::string& folder) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec) && EqualsNoCase(ExtensionOf(entry.path().string()), ".lsm")) return true;
-  return false;
 }
 
 // Stores the workspace's record of the channel back unchanged (marking it modified).
@@ -162,11 +158,7 @@ bool CPostProcessingRun::CheckStart() {
   if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
   if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
   if (m_aCheckedFiles.empty()) {
-    if (!FolderHasListFile(in))
-      return box(
-          FormatText("There is no recording to process: the source folder <%s> has no list file (.lsm) "
-                     "naming the map files to process.",
-                     in.c_str()));
+    if (SourceMapFiles(in, m_sSourceList).empty()) return box(NoMapFilesText(in, m_sSourceList));
     return box("There is no recording to process: no map file is checked.");
   }
   // The map and Plexon outputs are the only ones written.
@@ -174,8 +166,9 @@ bool CPostProcessingRun::CheckStart() {
     return box(
         "There is no output to write: please check \"Save as map format.\" or \"Save as plx format.\" "
         "(\"Save As Map\" or \"Save As Plx\" in the workspace).");
-  if (!CheckDetectionSettings()) return false;
   if (!ChooseRecordings()) return false;
+  if (!TakeRowsOfPlayedRecordings()) return false;
+  if (!CheckDetectionSettings()) return false;
 
   // Existing outputs: one question, at the first found.
   const char* extensions[] = {".map", ".plx", ".smr"};
@@ -184,8 +177,8 @@ bool CPostProcessingRun::CheckStart() {
   for (const std::string& file : m_aPlayedFiles) {
     for (int k = 0; k < 3 && !exists; ++k) {
       std::error_code ec;
-      exists = enabled[k] &&
-               std::filesystem::exists(JoinPath(out, WithoutExtension(FileNameOfPath(file)) + "Post" + extensions[k]), ec);
+      exists = enabled[k] && std::filesystem::exists(
+                                 JoinPath(out, WithoutExtension(FileNameOfPath(file)) + "Post" + extensions[k]), ec);
     }
     if (exists) break;
   }
@@ -207,31 +200,23 @@ bool CPostProcessingRun::CheckStart() {
 }
 
 bool CPostProcessingRun::ChooseRecordings() {
-  // The source plays every recording on the definitions of the first one it
-  // plays: a recording that cannot be read, or whose channels differ, is
-  // left out before anything is written for it.
+  // The source plays every recording on one set of channel definitions: a
+  // recording that cannot be read, or whose channels differ, is left out
+  // before anything is written for it.
   m_aPlayedFiles.clear();
-  SRecordingDefinitions first;
-  std::string firstPath;
-  for (const std::string& file : m_aCheckedFiles) {
-    const SRecordingDefinitions own = CFilterFileMap::ReadDefinitionsOf(file);
-    std::string why;
-    if (!own.problem.empty()) {
-      why = "it cannot be read as a recording: " + own.problem;
-    } else if (!firstPath.empty() && !SameChannelDefinitions(first, own)) {
-      why = "its channels differ from those of " + firstPath +
-            ", whose channel definitions the run uses for every recording; process it in a run of its own";
-    } else if (!own.closed && m_shell.Prompt(file, "Error in the input file (the file is not closed).\nContinue?",
-                                             EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+  CPlayedRecordings recordings(m_aCheckedFiles);
+  for (size_t i = 0; i < recordings.GetCount(); ++i) {
+    const std::string& file = recordings.GetPath(i);
+    std::string why = recordings.Problem(i);
+    if (why.empty() && !recordings.GetDefinitions(i).closed &&
+        m_shell.Prompt(file, "Error in the input file (the file is not closed).\nContinue?", EPromptKind::eYesNo,
+                       eAnswerNo) != eAnswerYes) {
       why = "the file is not closed (its recording may have been cut short)";
+      recordings.LeaveOut(i);
     }
     if (!why.empty()) {
       NoteFailure(FormatText("(%s)Not processed: %s.", file.c_str(), why.c_str()));
       continue;
-    }
-    if (firstPath.empty()) {
-      first = own;
-      firstPath = file;
     }
     m_aPlayedFiles.push_back(file);
   }
@@ -276,6 +261,22 @@ std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, 
       "\"%s\" of %g ms starts segments earlier than its \"Test Time\" of %g ms keeps them (at %g Hz in blocks of up "
       "to %d samples, no segment can start earlier than %g ms)",
       key, offset, p.fTestTime, rate, block, -double(reach.reachBack) * 1000.0 / rate);
+}
+
+bool CPostProcessingRun::TakeRowsOfPlayedRecordings() {
+  // Rows read from a recording of other channels than those played (one left
+  // out at the question) are read again from the recordings played.
+  const std::vector<std::string>& sources = m_rows.Sources();
+  if (sources.empty() || m_aPlayedFiles.empty() ||
+      SameChannelDefinitions(CFilterFileMap::ReadDefinitionsOf(m_aPlayedFiles.front()),
+                             CFilterFileMap::ReadDefinitionsOf(sources.front())))
+    return true;
+  m_rows.ReadMapChannelsAnew(m_aPlayedFiles);
+  bool mismatch = false;
+  CompareTemplateNow(m_rows, mismatch);
+  if (!mismatch) return true;
+  m_shell.Prompt("Post Processing", TemplateMismatchText(m_workspace.GetPath()), EPromptKind::eError, eAnswerOk);
+  return false;
 }
 
 bool CPostProcessingRun::CheckDetectionSettings() {
@@ -524,6 +525,8 @@ void CPostProcessingRun::EndRun() {
       NoteFailure(FormatText("(%s)The output could not be written whole: %s", m_pSink->GetCurrentFileName().c_str(),
                              DescribeStatus(engine.GetLastFailure().m_eCode).c_str()));
       RemoveFiles(m_pSink->GetOutputFiles());
+      // The list of the outputs names only those that stay.
+      DropListFileEntries(engine.GetListFileName(), m_pSink->GetOutputFiles());
     } else if (cutShort && !failedSinceOpen) {
       for (const std::string& file : m_pSink->GetOutputFiles())
         m_shell.ReportLine(
@@ -672,7 +675,8 @@ bool CPostProcessingRun::ConfigureFilters() {
     const uint16_t analog = static_cast<uint16_t>(d->GetMappedAnalogId());
     if (const SRMSChannelOptions* a = m_rmsParams.FindChannel(analog)) {
       for (STaggingChannelOptions& b : tagging) {
-        if (b.spikeChannel != a->spikeChannel || b.digitalCount >= STaggingChannelOptions::kMaxDigitalChannels) continue;
+        if (b.spikeChannel != a->spikeChannel || b.digitalCount >= STaggingChannelOptions::kMaxDigitalChannels)
+          continue;
         b.digital[b.digitalCount++] = {static_cast<uint16_t>(d->GetChannelId()), 0};
       }
     }
@@ -727,6 +731,10 @@ bool CPostProcessingRun::ConfigureFilters() {
   if (m_nShowSegmentation && m_pSpikesWindow) {
     m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());
     m_bDisplayRecords = true;
+    m_aShownChannels.clear();
+    for (const SRMSChannelOptions& e : m_rmsParams.Channels()) m_aShownChannels.push_back(e.spikeChannel);
+    for (const SContDigitChannelOptions& e : m_contDigitParams.Channels()) m_aShownChannels.push_back(e.spikeChannel);
+    std::sort(m_aShownChannels.begin(), m_aShownChannels.end());
   }
   return true;
 }
@@ -818,10 +826,16 @@ void CPostProcessingRun::OnStatistics(const char* text) {
 
 int CPostProcessingRun::OnDisplayRecord(const uint8_t* record) {
   if (!m_bDisplayRecords || !m_pSpikesWindow) return 0;
-  // The window is on the window's thread: a worker's records wait for it there.
-  if (m_bQueueDisplay)
-    m_displayQueue.Push(record, piperec::GetSize(record));
-  else
+  // The window is on the window's thread: a worker's records wait for it
+  // there, those of its segmented channels only (not the continuous data).
+  if (m_bQueueDisplay) {
+    const char type = piperec::GetType(record);
+    const size_t size = piperec::GetSize(record);
+    if ((type == 'd' || type == 'L') && size >= piperec::kHeadSize + 2 &&
+        std::binary_search(m_aShownChannels.begin(), m_aShownChannels.end(), le::GetU16(record, piperec::kHeadSize)))
+      m_displayQueue.Push(record, size);
+  } else {
     m_pSpikesWindow->OnDisplayRecord(record);
+  }
   return 0;
 }

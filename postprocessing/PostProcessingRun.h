@@ -38,6 +38,8 @@ class ISpikesWindow {
   virtual ~ISpikesWindow() = default;
   virtual void Init(const CFilterRMSSpikeDetectionParams& rms, const CFilterContDigitSpikeDetectionParams& contDigit,
                     const std::string& workspacePath) = 0;
+  // Uses the 'd' and 'L' records of the segmented channels of the entries
+  // given to Init; a run whose passes a worker makes hands it no others.
   virtual int OnDisplayRecord(const uint8_t* record) = 0;
   // The continuous-digital entries with the unit templates the user edited.
   virtual const CFilterContDigitSpikeDetectionParams& GetEditedParams() const = 0;
@@ -74,6 +76,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
 
   // The checked rows of the file list, in list order.
   void SetCheckedFiles(const std::vector<std::string>& paths) { m_aCheckedFiles = paths; }
+  // The list file the rows come from ("": the source folder's own recordings).
+  void SetSourceList(const std::string& listPath) { m_sSourceList = listPath; }
   // The checked files the last start kept: each reads as a recording with
   // the channels of the first (the others are named among the failures).
   const std::vector<std::string>& GetPlayedFiles() const { return m_aPlayedFiles; }
@@ -135,6 +139,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Keeps the checked files that can be played on the first one's
   // definitions, noting the others; false (after a box) when none is left.
   bool ChooseRecordings();
+  // The rows (and the workspace's comparison) from the recordings played;
+  // false (after a box) when the workspace does not match them.
+  bool TakeRowsOfPlayedRecordings();
   // Refuses detection settings that a stage could not run, naming channel and key.
   bool CheckDetectionSettings();
   // Why some segments of a row segmented by online detections would have
@@ -174,6 +181,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   IShellServices& m_shell;
   ISpikesWindow* m_pSpikesWindow = nullptr;
   std::vector<std::string> m_aCheckedFiles;
+  std::string m_sSourceList;
   std::vector<std::string> m_aPlayedFiles;
   uint32_t m_uStrobedPort = 0;
   int m_nShowSegmentation = 1;
@@ -196,6 +204,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // its records are queued while a worker makes the passes.
   bool m_bDisplayRecords = false;
   bool m_bQueueDisplay = false;
+  // The segmented channels of the window's entries, sorted: the only ones
+  // whose records it uses, and so the only ones queued for it.
+  std::vector<uint16_t> m_aShownChannels;
   CDisplayRecordQueue m_displayQueue;
   std::thread m_worker;
   std::atomic<bool> m_bWorkerDone{false};

@@ -1,17 +1,19 @@
 // Entry point of the sorvale program.
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <cstdio>
-#include <cstring>
 
 #include "app/CommandLine.h"
 #include "app/SorvaleApp.h"
 #include "app/wx/GuiStart.h"
+#include "dialogs/MatImportHelper.h"
 #include "platform/ProgramVersion.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
@@ -73,6 +75,8 @@ int RunWindowModule(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The MATLAB import's reader, started by the program itself.
+  if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("%s %s\n", kSorvaleName, kSorvaleVersion);
     return 0;

@@ -1,5 +1,7 @@
 #include "platform/mat/Mat4Layout.h"
 
+#include <algorithm>
+
 #include "platform/BinaryFile.h"
 #include "platform/LeBytes.h"
 #include "platform/mat/MatFormat.h"
@@ -94,6 +96,16 @@ SMat4Listing ListMat4Variables(const std::string& path) {
                         std::to_string(left) + " bytes the file holds for it";
       return listing;
     }
+    SMat4Head head{{}, static_cast<int>(type % 10), rows, columns};
+    std::vector<char> name(std::min<uint64_t>(nameBytes, kMaxNameLength));
+    if (!name.empty() &&
+        (file.ReadAt(static_cast<int64_t>(at + kHeaderBytes), name.data(), name.size(), got) != eCauseNone ||
+         got != name.size())) {
+      listing.problem = where + " is cut short";
+      return listing;
+    }
+    head.name.assign(name.begin(), std::find(name.begin(), name.end(), '\0'));
+    listing.heads.push_back(std::move(head));
     at += kHeaderBytes + nameBytes + data;
     ++listing.whole;
   }

@@ -1,122 +1,15 @@
 #include "platform/mat/Mat73Layout.h"
 
-#include <dlfcn.h>
-#include <hdf5.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+#include "platform/mat/Hdf5Library.h"
 #include "platform/mat/MatDeclaredSize.h"
-#include "platform/mat/MatioLibrary.h"
 
 namespace matlayer {
 
 namespace {
-
-// The HDF5 functions the check uses, from the library matio was linked with
-// (found through matio's handle: nothing of HDF5 is linked here).
-struct SHdf5 {
-  decltype(&::H5open) open;
-  decltype(&::H5Eget_auto2) getAuto;
-  decltype(&::H5Eset_auto2) setAuto;
-  decltype(&::H5Eclear2) clearErrors;
-  decltype(&::H5Fopen) fileOpen;
-  decltype(&::H5Fclose) fileClose;
-  decltype(&::H5Fget_filesize) fileSize;
-  decltype(&::H5Oopen) objectOpen;
-  decltype(&::H5Oclose) objectClose;
-  decltype(&::H5Oget_info2) objectInfo;
-  decltype(&::H5Gget_info) groupInfo;
-  decltype(&::H5Lget_name_by_idx) linkName;
-  decltype(&::H5Dget_space) datasetSpace;
-  decltype(&::H5Dget_type) datasetType;
-  decltype(&::H5Dget_storage_size) storageSize;
-  decltype(&::H5Dget_create_plist) createList;
-  decltype(&::H5Dread) datasetRead;
-  decltype(&::H5Pget_nfilters) filterCount;
-  decltype(&::H5Pclose) listClose;
-  decltype(&::H5Sget_simple_extent_ndims) rank;
-  decltype(&::H5Sget_simple_extent_dims) dims;
-  decltype(&::H5Sclose) spaceClose;
-  decltype(&::H5Tget_class) typeClass;
-  decltype(&::H5Tget_size) typeSize;
-  decltype(&::H5Tclose) typeClose;
-  decltype(&::H5Rdereference2) dereference;
-  hid_t* objectReference;  // H5T_STD_REF_OBJ
-};
-
-SHdf5 g_hdf5{};
-bool g_resolved = false;
-
-template <typename F>
-bool Resolve(void* library, const char* name, F& function) {
-  function = reinterpret_cast<F>(dlsym(library, name));
-  return function != nullptr;
-}
-
-void ResolveHdf5() {
-  void* library = MatioHandle();
-  if (!library) return;
-  SHdf5& h = g_hdf5;
-  g_resolved = Resolve(library, "H5open", h.open) && Resolve(library, "H5Eget_auto2", h.getAuto) &&
-               Resolve(library, "H5Eset_auto2", h.setAuto) && Resolve(library, "H5Eclear2", h.clearErrors) &&
-               Resolve(library, "H5Fopen", h.fileOpen) &&
-               Resolve(library, "H5Fclose", h.fileClose) && Resolve(library, "H5Fget_filesize", h.fileSize) &&
-               Resolve(library, "H5Oopen", h.objectOpen) && Resolve(library, "H5Oclose", h.objectClose) &&
-               Resolve(library, "H5Oget_info2", h.objectInfo) && Resolve(library, "H5Gget_info", h.groupInfo) &&
-               Resolve(library, "H5Lget_name_by_idx", h.linkName) &&
-               Resolve(library, "H5Dget_space", h.datasetSpace) && Resolve(library, "H5Dget_type", h.datasetType) &&
-               Resolve(library, "H5Dget_storage_size", h.storageSize) &&
-               Resolve(library, "H5Dget_create_plist", h.createList) && Resolve(library, "H5Dread", h.datasetRead) &&
-               Resolve(library, "H5Pget_nfilters", h.filterCount) && Resolve(library, "H5Pclose", h.listClose) &&
-               Resolve(library, "H5Sget_simple_extent_ndims", h.rank) &&
-               Resolve(library, "H5Sget_simple_extent_dims", h.dims) && Resolve(library, "H5Sclose", h.spaceClose) &&
-               Resolve(library, "H5Tget_class", h.typeClass) && Resolve(library, "H5Tget_size", h.typeSize) &&
-               Resolve(library, "H5Tclose", h.typeClose) && Resolve(library, "H5Rdereference2", h.dereference) &&
-               Resolve(library, "H5T_STD_REF_OBJ_g", h.objectReference) && h.open() >= 0;
-}
-
-const SHdf5* Hdf5() {
-  static std::once_flag once;
-  std::call_once(once, ResolveHdf5);
-  return g_resolved ? &g_hdf5 : nullptr;
-}
-
-// An HDF5 identifier closed with its own close function.
-class CHandle {
- public:
-  CHandle(hid_t id, herr_t (*close)(hid_t)) : m_id(id), m_close(close) {}
-  ~CHandle() {
-    if (m_id >= 0) m_close(m_id);
-  }
-  CHandle(const CHandle&) = delete;
-  CHandle& operator=(const CHandle&) = delete;
-  hid_t Get() const { return m_id; }
-  bool Valid() const { return m_id >= 0; }
-
- private:
-  hid_t m_id;
-  herr_t (*m_close)(hid_t);
-};
-
-// HDF5's own printing of errors is off while the check runs.
-class CQuietErrors {
- public:
-  explicit CQuietErrors(const SHdf5& h) : m_h(h) {
-    m_h.getAuto(H5E_DEFAULT, &m_function, &m_data);
-    m_h.setAuto(H5E_DEFAULT, nullptr, nullptr);
-  }
-  ~CQuietErrors() { m_h.setAuto(H5E_DEFAULT, m_function, m_data); }
-  CQuietErrors(const CQuietErrors&) = delete;
-  CQuietErrors& operator=(const CQuietErrors&) = delete;
-
- private:
-  const SHdf5& m_h;
-  H5E_auto2_t m_function = nullptr;
-  void* m_data = nullptr;
-};
 
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
   if (a == 0 || b == 0) return 0;
@@ -166,7 +59,7 @@ class CVariableWalk {
     if (m_h.groupInfo(group, &info) < 0) return true;
     for (hsize_t i = 0; i < info.nlinks; ++i) {
       const std::string name = LinkName(group, i);
-      CHandle child(m_h.objectOpen(group, name.c_str(), H5P_DEFAULT), m_h.objectClose);
+      CHdf5Handle child(m_h.objectOpen(group, name.c_str(), H5P_DEFAULT), m_h.objectClose);
       if (!child.Valid()) continue;
       if (!Object(child.Get(), depth + 1, Nested(depth, "field \"" + name + "\" of " + where))) return false;
     }
@@ -174,9 +67,9 @@ class CVariableWalk {
   }
 
   bool Dataset(hid_t dataset, int depth, const std::string& where) {
-    CHandle space(m_h.datasetSpace(dataset), m_h.spaceClose);
-    CHandle type(m_h.datasetType(dataset), m_h.typeClose);
-    CHandle creation(m_h.createList(dataset), m_h.listClose);
+    CHdf5Handle space(m_h.datasetSpace(dataset), m_h.spaceClose);
+    CHdf5Handle type(m_h.datasetType(dataset), m_h.typeClose);
+    CHdf5Handle creation(m_h.createList(dataset), m_h.listClose);
     if (!space.Valid() || !type.Valid() || !creation.Valid()) return true;
     const int rank = m_h.rank(space.Get());
     if (rank < 0 || rank > kMaxRank) return Damaged("an array has " + std::to_string(rank) + " dimensions");
@@ -204,7 +97,7 @@ class CVariableWalk {
     if (m_h.datasetRead(dataset, *m_h.objectReference, H5S_ALL, H5S_ALL, H5P_DEFAULT, references.data()) < 0)
       return true;
     for (size_t i = 0; i < references.size(); ++i) {
-      CHandle element(m_h.dereference(dataset, H5P_DEFAULT, H5R_OBJECT, &references[i]), m_h.objectClose);
+      CHdf5Handle element(m_h.dereference(dataset, H5P_DEFAULT, H5R_OBJECT, &references[i]), m_h.objectClose);
       if (!element.Valid()) continue;
       if (!Object(element.Get(), depth + 1, Nested(depth, "element " + std::to_string(i + 1) + " of " + where)))
         return false;
@@ -247,10 +140,8 @@ std::string CheckMat73Arrays(const std::string& path, size_t& variables) {
   variables = 0;
   const SHdf5* h = Hdf5();
   if (!h) return "";
-  CQuietErrors quiet(*h);
-  // Read only: H5F_ACC_RDONLY without the call to the library its macro makes.
-  constexpr unsigned kReadOnly = 0x0000u;
-  CHandle file(h->fileOpen(path.c_str(), kReadOnly, H5P_DEFAULT), h->fileClose);
+  CHdf5QuietErrors quiet(*h);
+  CHdf5Handle file(h->fileOpen(path.c_str(), kHdf5ReadOnly, H5P_DEFAULT), h->fileClose);
   if (!file.Valid()) return "";
   hsize_t fileBytes = 0;
   H5G_info_t root{};
@@ -266,7 +157,7 @@ std::string CheckMat73Arrays(const std::string& path, size_t& variables) {
     // One that cannot even be named is one matio cannot read either.
     ++variables;
     if (name.empty()) continue;
-    CHandle variable(h->objectOpen(file.Get(), name.c_str(), H5P_DEFAULT), h->objectClose);
+    CHdf5Handle variable(h->objectOpen(file.Get(), name.c_str(), H5P_DEFAULT), h->objectClose);
     if (!variable.Valid()) continue;
     if (!walk.Variable(variable.Get(), "variable \"" + name + "\"")) return walk.Problem();
   }

@@ -58,6 +58,9 @@ uint64_t StoredSize(uint32_t type) {
   }
 }
 
+// miINT8 to miDOUBLE, miINT64 and miUINT64.
+bool IsNumberType(uint32_t type) { return (type >= 1 && type <= 7) || type == 9 || type == 12 || type == 13; }
+
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
   if (a == 0 || b == 0) return 0;
   return a > UINT64_MAX / b ? UINT64_MAX : a * b;
@@ -69,6 +72,27 @@ struct STag {
   bool small = false;  // the data (up to 4 bytes) are in the tag
   uint8_t data[4] = {};
 };
+
+// The tag of a data element (8 bytes, or 4 with up to 4 bytes of data);
+// left shrinks by what it takes.
+bool ReadTag(CMatElementBytes& bytes, uint64_t& left, STag& tag) {
+  uint8_t raw[8];
+  if (left < kTagBytes || !bytes.Read(raw, sizeof raw)) return false;
+  left -= kTagBytes;
+  const uint32_t first = le::GetU32(raw, 0);
+  tag = {};
+  if (first >> 16) {
+    if ((first >> 16) > 4) return false;  // no small element holds more
+    tag.type = first & 0xFFFF;
+    tag.bytes = first >> 16;
+    tag.small = true;
+    std::copy_n(raw + 4, 4, tag.data);
+  } else {
+    tag.type = first;
+    tag.bytes = le::GetU32(raw, 4);
+  }
+  return true;
+}
 
 // What one array declares.
 struct SArray {
@@ -101,7 +125,9 @@ class CElementWalk {
       in = left;
     }
     left -= in;
-    if (in == 0) return true;  // an empty array
+    // An empty field or cell element; a variable of no bytes at all is no
+    // variable, and the reader would take what follows for its parts.
+    if (in == 0) return depth == 0 ? Damaged(where, "its tag claims no bytes") : true;
     if (depth > kMaxNestingDepth)
       return Damaged(m_topWhere, "its arrays are nested more than " + std::to_string(kMaxNestingDepth) + " deep");
 
@@ -115,12 +141,11 @@ class CElementWalk {
     if (!Tag(in, tag) || tag.type != kMiInt32 || !Dims(in, tag, array))
       return Damaged(array.where, "its dimensions are missing");
     // Every value takes a byte at least, every element of a cell a tag.
-    const bool values = array.classId == kCharClass ||
-                        (array.classId >= kFirstNumericClass && array.classId <= kLastNumericClass);
+    const bool values =
+        array.classId == kCharClass || (array.classId >= kFirstNumericClass && array.classId <= kLastNumericClass);
     const bool cell = array.classId == kCellClass || array.classId == kFunctionClass;
     const bool named = Tag(in, tag) && Data(in, tag, &name, kMaxKeptName);
-    const bool printable =
-        std::all_of(name.begin(), name.end(), [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
+    const bool printable = std::all_of(name.begin(), name.end(), [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
     if (named && depth == 0 && !name.empty() && printable) {
       array.where = "variable \"" + std::string(name.begin(), name.end()) + "\"";
       m_topWhere = array.where;
@@ -150,24 +175,7 @@ class CElementWalk {
   const std::string& Problem() const { return m_problem; }
 
  private:
-  bool Tag(uint64_t& left, STag& tag) {
-    uint8_t raw[8];
-    if (left < kTagBytes || !m_bytes.Read(raw, sizeof raw)) return false;
-    left -= kTagBytes;
-    const uint32_t first = le::GetU32(raw, 0);
-    tag = {};
-    if (first >> 16) {
-      if ((first >> 16) > 4) return false;  // no small element holds more
-      tag.type = first & 0xFFFF;
-      tag.bytes = first >> 16;
-      tag.small = true;
-      std::copy_n(raw + 4, 4, tag.data);
-    } else {
-      tag.type = first;
-      tag.bytes = le::GetU32(raw, 4);
-    }
-    return true;
-  }
+  bool Tag(uint64_t& left, STag& tag) { return ReadTag(m_bytes, left, tag); }
 
   // The data of a tag: up to keepMax bytes into keep (when given), the rest
   // and the padding passed over. False when they are not all there.
@@ -234,6 +242,8 @@ class CElementWalk {
     for (int part = 0; part < (array.complex ? 4 : 3); ++part) {
       STag tag;
       if (!Tag(left, tag) || !Data(left, tag, nullptr, 0)) return Damaged(array.where, "a part is cut short");
+      // The reader goes its own way through a part of no number type.
+      if (!IsNumberType(tag.type)) return Damaged(array.where, "a part is of no known type");
     }
     return true;
   }
@@ -328,6 +338,62 @@ std::string CheckDeclaredSize(const std::string& path, const MatElement& element
   CElementWalk walk(bytes, path, body, "the variable at byte " + std::to_string(element.offset));
   if (walk.Array(room, 0, "")) return "";
   return walk.Problem();
+}
+
+namespace {
+
+// The data of a sub-element into out (up to keep bytes; the rest and the
+// padding passed over).
+bool ReadData(CMatElementBytes& bytes, uint64_t& left, const STag& tag, std::vector<uint8_t>& out, uint64_t keep) {
+  if (tag.small) {
+    out.assign(tag.data, tag.data + std::min<uint64_t>(tag.bytes, keep));
+    return true;
+  }
+  const uint64_t padded = Pad8(tag.bytes);
+  if (padded > left) return false;
+  out.resize(static_cast<size_t>(std::min(tag.bytes, keep)));
+  if (!bytes.Read(out.data(), out.size())) return false;
+  left -= padded;
+  return bytes.Skip(padded - out.size());
+}
+
+}  // namespace
+
+bool ReadMat5ArrayHead(const std::string& path, const MatElement& element, SMat5ArrayHead& head) {
+  head = {};
+  CBinaryFile file;
+  uint8_t raw[8];
+  size_t got = 0;
+  if (element.size < kTagBytes || file.Open(path, CBinaryFile::eRead) != eCauseNone ||
+      file.ReadAt(static_cast<int64_t>(element.offset), raw, sizeof raw, got) != eCauseNone || got < sizeof raw)
+    return false;
+  const uint32_t type = le::GetU32(raw, 0);
+  if (type != kMiMatrix && type != kMiCompressed) return false;
+  const bool compressed = type == kMiCompressed;
+  CMatElementBytes bytes;
+  if (!bytes.Open(path, element.offset + (compressed ? kTagBytes : 0),
+                  compressed ? element.size - kTagBytes : element.size, compressed))
+    return false;
+  uint64_t left = compressed ? SaturatingProduct(element.size - kTagBytes, kMaxDeflateRatio) : element.size;
+  STag tag;
+  if (!ReadTag(bytes, left, tag) || tag.type != kMiMatrix) return false;
+  left = std::min<uint64_t>(left, tag.bytes);
+  std::vector<uint8_t> flags, dims, name;
+  if (!ReadTag(bytes, left, tag) || tag.type != kMiUint32 || !ReadData(bytes, left, tag, flags, 8) || flags.size() < 4)
+    return false;
+  head.classId = le::GetU32(flags.data(), 0) & 0xFF;
+  if (!ReadTag(bytes, left, tag) || tag.type != kMiInt32 || tag.bytes % 4 != 0 || tag.bytes > 4 * 1024 ||
+      !ReadData(bytes, left, tag, dims, tag.bytes))
+    return false;
+  head.count = dims.empty() ? 0 : 1;
+  for (size_t i = 0; i + 4 <= dims.size(); i += 4) {
+    head.dims.push_back(le::GetU32(dims.data(), i));
+    head.count = SaturatingProduct(head.count, head.dims.back());
+  }
+  if (!ReadTag(bytes, left, tag) || tag.type != kMiInt8 || !ReadData(bytes, left, tag, name, kMaxNameLength))
+    return false;
+  head.name.assign(name.begin(), std::find(name.begin(), name.end(), uint8_t{0}));
+  return true;
 }
 
 }  // namespace matlayer

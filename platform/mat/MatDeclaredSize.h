@@ -6,6 +6,7 @@
 // the reader allocate more than the file can fill.
 
 #include <string>
+#include <vector>
 
 #include "platform/mat/MatFormat.h"
 
@@ -22,5 +23,16 @@ inline constexpr int kMaxNestingDepth = 100;
 // may be less than its tag declares. The data of every array must be there
 // in full: a compressed element is inflated to see that (in fixed memory).
 std::string CheckDeclaredSize(const std::string& path, const MatElement& element);
+
+// What the top array of a MAT 5 element says of itself, read in fixed memory.
+struct SMat5ArrayHead {
+  uint32_t classId = 0;  // as its array flags give it
+  std::vector<uint64_t> dims;
+  uint64_t count = 0;  // elements
+  std::string name;    // at most kMaxNameLength bytes
+};
+
+// False when the element holds no array whose head can be read whole.
+bool ReadMat5ArrayHead(const std::string& path, const MatElement& element, SMat5ArrayHead& head);
 
 }  // namespace matlayer

@@ -125,7 +125,9 @@ bool ListMatElements(const std::string& path, std::vector<MatElement>& elements,
       error = "the file holds a damaged variable";
       return false;
     }
-    uint64_t size = 8 + (type == kMiMatrix ? Pad8(bytes) : bytes);
+    // The next element follows at once, as the reader takes it: a damaged
+    // array whose size is no multiple of 8 is not padded.
+    uint64_t size = 8 + bytes;
     if (size > end - position) {
       error = "the file ends inside a variable";
       return false;

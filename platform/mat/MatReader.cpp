@@ -106,7 +106,7 @@ std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
     return nullptr;
   }
   std::string why;
-  auto array = FromMatvar(*var, why);
+  auto array = TakeFromMatvar(*var, why);
   std::string varName = var->name ? var->name : "";
   if (!array) {
     m_errors.push_back("Cannot read variable \"" + varName + "\" of " + m_path + ": " + why);

@@ -72,7 +72,7 @@ MatvarPtr ToMatvar(const mxArray& array, const char* name) {
       for (const std::string& field : array.fieldNames) names.push_back(field.c_str());
       size_t fieldCount = names.size();
       MatvarPtr var(Matio().VarCreateStruct(name, rank, dims.data(), names.empty() ? nullptr : names.data(),
-                                        static_cast<unsigned>(fieldCount)));
+                                            static_cast<unsigned>(fieldCount)));
       if (!var) return nullptr;
       for (size_t element = 0; element < array.count; ++element) {
         for (size_t field = 0; field < fieldCount; ++field) {
@@ -90,7 +90,7 @@ MatvarPtr ToMatvar(const mxArray& array, const char* name) {
     STypes types{};
     if (!MatioTypes(array.classId, types)) return nullptr;
     return MatvarPtr(Matio().VarCreate(name, types.classType, types.dataType, rank, dims.data(),
-                                   array.count == 0 ? nullptr : array.data.get(), MAT_F_DONT_COPY_DATA));
+                                       array.count == 0 ? nullptr : array.data.get(), MAT_F_DONT_COPY_DATA));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -349,6 +349,26 @@ std::unique_ptr<mxArray> FromMatvar(const matvar_t& var, std::string& error) {
     error = "not enough memory";
     return nullptr;
   }
+}
+
+std::unique_ptr<mxArray> TakeFromMatvar(matvar_t& var, std::string& error) {
+  if (var.class_type != MAT_C_DOUBLE || var.data_type != MAT_T_DOUBLE || !var.data || var.mem_conserve ||
+      var.rank <= 0 || !var.dims)
+    return FromMatvar(var, error);
+  uint64_t count = 1;
+  for (int i = 0; i < var.rank; ++i) {
+    if (var.dims[i] != 0 && count > UINT64_MAX / var.dims[i]) return FromMatvar(var, error);
+    count *= var.dims[i];
+  }
+  void** samples = &var.data;
+  if (var.isComplex) samples = &static_cast<mat_complex_split_t*>(var.data)->Re;
+  if (!*samples || count > var.nbytes / sizeof(double)) return FromMatvar(var, error);
+  const std::vector<mwSize> dims(var.dims, var.dims + var.rank);
+  void* data = *samples;
+  *samples = nullptr;
+  auto array = AdoptArray(mxDOUBLE_CLASS, dims.data(), dims.size(), data);
+  if (!array) error = "not enough memory";
+  return array;
 }
 
 namespace {

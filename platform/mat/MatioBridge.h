@@ -25,6 +25,10 @@ MatvarPtr ToMatvar(const mxArray& array, const char* name);
 // array of their class or mxUNKNOWN_CLASS with their dimensions and no contents.
 std::unique_ptr<mxArray> FromMatvar(const matvar_t& var, std::string& error);
 
+// The same, taking the data of a real double array as they are (matio's
+// variable then holds none): the samples are not held twice.
+std::unique_ptr<mxArray> TakeFromMatvar(matvar_t& var, std::string& error);
+
 // Collects the errors and warnings matio logs on this thread while it lives
 // (matio's messages otherwise go nowhere).
 class CMatioMessages {

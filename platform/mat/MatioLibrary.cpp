@@ -40,11 +40,11 @@ void Load() {
   SMatio& m = g_matio;
 #define SORVALE_RESOLVE(function) Resolve(library, "Mat_" #function, m.function)
   const bool all = SORVALE_RESOLVE(Open) && SORVALE_RESOLVE(CreateVer) && SORVALE_RESOLVE(Close) &&
-                   SORVALE_RESOLVE(GetVersion) && SORVALE_RESOLVE(VarReadNext) && SORVALE_RESOLVE(VarWrite) &&
-                   SORVALE_RESOLVE(VarCreate) && SORVALE_RESOLVE(VarCreateStruct) && SORVALE_RESOLVE(VarFree) &&
-                   SORVALE_RESOLVE(VarSetStructFieldByIndex) && SORVALE_RESOLVE(VarGetStructFieldByIndex) &&
-                   SORVALE_RESOLVE(VarGetNumberOfFields) && SORVALE_RESOLVE(VarGetStructFieldnames) &&
-                   SORVALE_RESOLVE(SizeOf) && SORVALE_RESOLVE(LogInitFunc);
+                   SORVALE_RESOLVE(GetVersion) && SORVALE_RESOLVE(VarReadNext) && SORVALE_RESOLVE(VarReadNextInfo) &&
+                   SORVALE_RESOLVE(VarWrite) && SORVALE_RESOLVE(VarCreate) && SORVALE_RESOLVE(VarCreateStruct) &&
+                   SORVALE_RESOLVE(VarFree) && SORVALE_RESOLVE(VarSetStructFieldByIndex) &&
+                   SORVALE_RESOLVE(VarGetStructFieldByIndex) && SORVALE_RESOLVE(VarGetNumberOfFields) &&
+                   SORVALE_RESOLVE(VarGetStructFieldnames) && SORVALE_RESOLVE(SizeOf) && SORVALE_RESOLVE(LogInitFunc);
 #undef SORVALE_RESOLVE
   if (!all) return;
   m.LogInitFunc("sorvale", CollectMatioMessage);

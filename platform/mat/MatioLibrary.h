@@ -17,6 +17,7 @@ struct SMatio {
   decltype(&::Mat_Close) Close;
   decltype(&::Mat_GetVersion) GetVersion;
   decltype(&::Mat_VarReadNext) VarReadNext;
+  decltype(&::Mat_VarReadNextInfo) VarReadNextInfo;
   decltype(&::Mat_VarWrite) VarWrite;
   decltype(&::Mat_VarCreate) VarCreate;
   decltype(&::Mat_VarCreateStruct) VarCreateStruct;

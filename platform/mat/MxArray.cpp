@@ -74,6 +74,19 @@ std::unique_ptr<mxArray> MakeArray(mxClassID classId, const mwSize* dims, size_t
   }
 }
 
+std::unique_ptr<mxArray> AdoptArray(mxClassID classId, const mwSize* dims, size_t ndim, void* data) {
+  std::unique_ptr<void, FreeDeleter> owned(data);
+  try {
+    auto array = std::make_unique<mxArray>();
+    array->classId = classId;
+    if (ElementSize(classId) == 0 || !NormaliseDims(dims, ndim, array->dims, array->count)) return nullptr;
+    if (array->count != 0) array->data = std::move(owned);
+    return array;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 std::unique_ptr<mxArray> MakeStruct(const mwSize* dims, size_t ndim, std::vector<std::string> names) {
   try {
     auto array = MakeArray(mxSTRUCT_CLASS, dims, ndim);

@@ -55,6 +55,11 @@ namespace matlayer {
 // for numeric and char classes. Null when the sizes overflow or memory runs out.
 std::unique_ptr<mxArray> MakeArray(mxClassID classId, const mwSize* dims, size_t ndim);
 
+// An array of a numeric or char class holding data, taken with malloc, of
+// as many elements as the dimensions give (it owns them from then on, and
+// frees them when the array cannot be made).
+std::unique_ptr<mxArray> AdoptArray(mxClassID classId, const mwSize* dims, size_t ndim, void* data);
+
 // A structure of the given dimensions with those field names, all values null.
 std::unique_ptr<mxArray> MakeStruct(const mwSize* dims, size_t ndim, std::vector<std::string> names);
 

@@ -23,3 +23,21 @@ char Utf16ToWindows1252(std::uint16_t unit) {
   }
   return '?';
 }
+
+std::string Windows1252ToUtf8(std::string_view text) {
+  std::string utf8;
+  for (const char byte : text) {
+    const std::uint16_t unit = Windows1252ToUtf16(static_cast<unsigned char>(byte));
+    if (unit < 0x80) {
+      utf8 += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (unit >> 6));
+      utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (unit >> 12));
+      utf8 += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return utf8;
+}

@@ -3,12 +3,14 @@
 // through the recording reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -16,6 +18,7 @@
 #include "platform/FileCause.h"
 #include "platform/LeBytes.h"
 #include "platform/ShellServices.h"
+#include "platform/mat/MatioLibrary.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/AddressSpaceLimit.h"
@@ -528,4 +531,248 @@ open(sys.argv[1], 'wb').write(b)
   const SImportRun run = RunImport(nameless, dir.File("out.map"));
   ASSERT_FALSE(run.prompts.empty());
   EXPECT_EQ(run.prompts[0].text, "Unknown array <variable 2, which has no name>");
+}
+
+namespace {
+
+// The environment a started program gets, changed while this lives (the
+// import's reader is started with the test's own).
+class CScopedEnvironment {
+ public:
+  explicit CScopedEnvironment(std::map<std::string, std::string> values) : m_values(std::move(values)) {
+    for (const auto& [name, value] : m_values) setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~CScopedEnvironment() {
+    for (const auto& entry : m_values) unsetenv(entry.first.c_str());
+  }
+
+ private:
+  std::map<std::string, std::string> m_values;
+};
+
+std::vector<std::string> Texts(const SImportRun& run) {
+  std::vector<std::string> texts;
+  for (const auto& prompt : run.prompts) texts.push_back(prompt.text);
+  return texts;
+}
+
+}  // namespace
+
+// A MAT 7.3 file (HDF5, written by matio, compressed or not) imports its
+// channels as a MAT 5 file does; a structure beside them is named and
+// passed over, and a complex "data" gives its real part.
+TEST(MatImport, Mat73FilesImportTheirChannels) {
+  std::string why;
+  ASSERT_NE(matlayer::LoadMatio(why), nullptr) << why;
+  const matlayer::SMatio& m = matlayer::Matio();
+  CTempDir dir;
+  for (const matio_compression compression : {MAT_COMPRESSION_NONE, MAT_COMPRESSION_ZLIB}) {
+    SCOPED_TRACE(compression);
+    const std::string mat = dir.File("v73.mat"), map = dir.File("v73.map");
+    mat_t* file = m.CreateVer(mat.c_str(), nullptr, MAT_FT_MAT73);
+    ASSERT_NE(file, nullptr);
+    // "Left " and "Right", a row each, column by column.
+    uint16_t names[10];
+    const char* rows[2] = {"Left ", "Right"};
+    for (int c = 0; c < 5; ++c)
+      for (int r = 0; r < 2; ++r) names[c * 2 + r] = static_cast<uint16_t>(rows[r][c]);
+    std::vector<double> real(1500), imaginary(1500, 7.0);
+    for (uint32_t i = 0; i < 1000; ++i) real[i] = i == 3 ? 40000.7 : i == 4 ? -3.9 : double(int(i * 7 % 2000) - 1000);
+    for (uint32_t i = 0; i < 500; ++i) real[1000 + i] = Expected1(i);
+    mat_complex_split_t data{real.data(), imaginary.data()};
+    double sizes[2] = {1000, 500}, rates[2] = {1.0, 0.5}, starts[2] = {0.0, 1.0}, one = 1;
+    size_t nameDims[2] = {2, 5}, column[2] = {2, 1}, row[2] = {1, 1500}, scalar[2] = {1, 1};
+    const char* fields[] = {"f"};
+    matvar_t* structure = m.VarCreateStruct("s", 2, scalar, fields, 1);
+    m.VarSetStructFieldByIndex(structure, 0, 0, m.VarCreate(nullptr, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, scalar, &one, 0));
+    matvar_t* variables[] = {
+        m.VarCreate("ch_name", MAT_C_CHAR, MAT_T_UINT16, 2, nameDims, names, 0),
+        m.VarCreate("sizes", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, sizes, 0),
+        m.VarCreate("data", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, row, &data, MAT_F_COMPLEX),
+        m.VarCreate("samplingrate", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, rates, 0),
+        m.VarCreate("starttime", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, starts, 0),
+        structure,
+    };
+    for (matvar_t* variable : variables) {
+      ASSERT_NE(variable, nullptr);
+      EXPECT_EQ(m.VarWrite(file, variable, compression), 0);
+      m.VarFree(variable);
+    }
+    m.Close(file);
+
+    const SImportRun run = RunImport(mat, map);
+    ASSERT_EQ(run.result, IDOK);
+    EXPECT_EQ(Texts(run), std::vector<std::string>{"Unknown array <s>"});
+    ASSERT_EQ(run.rows.size(), 2u);
+    EXPECT_EQ(run.rows[0], (CDlgMatlabFile::SRow{"Left ", "1.000000", "0.000000", "1.000000"}));
+    EXPECT_EQ(run.rows[1], (CDlgMatlabFile::SRow{"Right", "0.500000", "1.000000", "2.000000"}));
+    const SCollectedData read = CollectBlocks(map);
+    ASSERT_EQ(read.samples.count(10001), 1u);
+    ASSERT_EQ(read.samples.count(10002), 1u);
+    ASSERT_EQ(read.samples.at(10001).size(), 1000u);
+    ASSERT_EQ(read.samples.at(10002).size(), 500u);
+    for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
+    for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+  }
+}
+
+// MAT files that end, hang or swell the libraries that read them: only the
+// import's five variables are read (a damaged structure beside them is named
+// and passed over unread), what cannot be read ends in one message naming
+// the file, within a quarter gigabyte, and HDF5 prints nothing.
+TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
+  const std::string invalid = "The file doesn't contain valid data: ";
+  struct Case {
+    const char* file;
+    std::vector<std::string> messages;  // the last one ends the import, unless it was written
+    bool written;
+  };
+  const auto path = [](const char* file) { return ReproFixturePath(file); };
+  const Case cases[] = {
+      // Beside the five variables, a structure whose field names HDF5 would
+      // read from a damaged heap index (a crash), or as a text of 2^31 - 1
+      // characters.
+      {"h73_vlenidx.mat", {"Unknown array <Info>"}, true},
+      {"h73_vlenlen.mat", {"Unknown array <Info>"}, true},
+      // A cell whose references lead HDF5 round for ever, and a damaged dataset.
+      {"matfuzz-h5hg-hang.mat",
+       {"Unknown array <Info>",
+        invalid + "variable \"Matrix\" of " + path("matfuzz-h5hg-hang.mat") + " cannot be read"},
+       false},
+      // The names of the variables claim a heap of 1 TB.
+      {"matimport-h5c-1tb.mat",
+       {invalid + "Variable 1 of " + path("matimport-h5c-1tb.mat") + " cannot be read: its name cannot be read"},
+       false},
+      // A variable named in the code page's bytes A9 9A 87 8B, whose size is
+      // no multiple of 8, and right after it (where the reader takes it) a
+      // structure of 1 x 1920229709 elements of 2 fields, or of 1 x
+      // 35389441 elements of 539 fields, whose places alone take 30 and
+      // 152 GB.
+      {"matfuzz-mat5-30gb.mat",
+       {"Unknown array <Matrix>", "Unknown array <\u00A9\u0161\u2021\u2039>.",
+        invalid + "variable \"Info\" of " + path("matfuzz-mat5-30gb.mat") +
+            " is damaged: its name is missing or of no known type"},
+       false},
+      {"matfuzz-mat5-152gb.mat",
+       {"Unknown array <Matrix>", "Unknown array <\u00A9\u0161\u2021\u2039>.",
+        invalid + "variable \"Info\" of " + path("matfuzz-mat5-152gb.mat") +
+            " is damaged: its field names are cut short"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CTempDir dir;
+    const std::string target = dir.File("out.map");
+    long peakKiB = 0;
+    const int result = RunMeasuringDescendants(
+        [&] {
+          ::testing::internal::CaptureStderr();
+          const SImportRun run = RunImport(path(c.file), target);
+          const std::string printed = ::testing::internal::GetCapturedStderr();
+          if (!printed.empty()) std::fprintf(stderr, "printed: %s\n", printed.c_str());
+          if (Texts(run) != c.messages)
+            for (const std::string& text : Texts(run)) std::fprintf(stderr, "message: %s\n", text.c_str());
+          const bool ok =
+              printed.empty() && Texts(run) == c.messages &&
+              run.result == static_cast<int>(c.written ? IDOK : IDCANCEL) && fs::exists(target) == c.written &&
+              FolderFiles(dir.Path()) == (c.written ? std::vector<std::string>{"out.map"} : std::vector<std::string>{});
+          return ok && !::testing::Test::HasFailure() ? 0 : 1;
+        },
+        peakKiB);
+    EXPECT_EQ(result, 0);
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(peakKiB, 256 * 1024) << "peak resident memory of the reader";
+#endif
+  }
+
+  // What the two files hold beside the structure (read with HDF5's own
+  // tools): "Left", 100 samples at 1 kHz from 0.5 s, (37 i mod 200) - 100.
+  CTempDir dir;
+  const std::string map = dir.File("left.map");
+  const SImportRun run = RunImport(path("h73_vlenidx.mat"), map);
+  ASSERT_EQ(run.result, IDOK);
+  ASSERT_EQ(run.rows.size(), 1u);
+  EXPECT_EQ(run.rows[0], (CDlgMatlabFile::SRow{"Left", "1.000000", "0.500000", "0.600000"}));
+  const SCollectedData data = CollectBlocks(map);
+  ASSERT_EQ(data.samples.count(10001), 1u);
+  const auto& samples = data.samples.at(10001);
+  ASSERT_EQ(samples.size(), 100u);
+  for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(samples.at(500 + i), int16_t(int(37 * i % 200) - 100)) << i;
+}
+
+// The reader crashing, spinning, sleeping or taking memory without end (as a
+// library's fault would make it): one message naming the file, no map file,
+// and the reader's memory bounded.
+TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
+  CTempDir dir;
+  const std::string mat = dir.File("two.mat");
+  ASSERT_EQ(SaveMatWithScipy(mat, TwoChannels()), "");
+  const std::string reading = "The MAT file could not be read: reading " + mat + " ";
+  struct Case {
+    const char* fault;
+    std::vector<std::string> messages;  // any of them
+  };
+  const Case cases[] = {
+      {"crash", {reading + "crashed (Segmentation fault)."}},
+      // Whichever limit comes first on a busy machine (memory too: its pages
+      // are slow to come then).
+      {"spin", {reading + "took more processor time than it may.", reading + "took longer than 8 s."}},
+      {"sleep", {reading + "took longer than 8 s."}},
+      {"memory", {reading + "crashed (Segmentation fault).", reading + "took longer than 8 s."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+#ifdef __SANITIZE_ADDRESS__
+    // Only the address space of other builds can be bounded.
+    if (std::string(c.fault) == "memory") continue;
+#endif
+    const std::string map = dir.File(std::string(c.fault) + ".map");
+    long peakKiB = 0;
+    const int result = RunMeasuringDescendants(
+        [&] {
+          CScopedEnvironment faulty({{"LD_PRELOAD", ReadFailureLibrary()},
+                                     {"SORVALE_FAULT_ON_OPEN_OF", "/two.mat"},
+                                     {"SORVALE_FAULT", c.fault}});
+          const SImportRun run = RunImport(mat, map);
+          const std::vector<std::string> texts = Texts(run);
+          for (const std::string& text : texts) std::fprintf(stderr, "message: %s\n", text.c_str());
+          const bool ok = texts.size() == 1 &&
+                          std::find(c.messages.begin(), c.messages.end(), texts[0]) != c.messages.end() &&
+                          run.result == IDCANCEL && !fs::exists(map);
+          return ok ? 0 : 1;
+        },
+        peakKiB);
+    EXPECT_EQ(result, 0);
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(peakKiB, 256 * 1024) << "peak resident memory of the reader";
+#endif
+  }
+  EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"two.mat"});
+}
+
+// Cancel while the reader still reads ends it at once: the dialog ends with
+// Cancel and no message, long before the reading's time is up.
+TEST(MatImport, CancelWhileReadingEndsTheReader) {
+  CTempDir dir;
+  const std::string mat = dir.File("two.mat"), map = dir.File("two.map");
+  ASSERT_EQ(SaveMatWithScipy(mat, TwoChannels()), "");
+  CScopedEnvironment sleeping(
+      {{"LD_PRELOAD", ReadFailureLibrary()}, {"SORVALE_FAULT_ON_OPEN_OF", "/two.mat"}, {"SORVALE_FAULT", "sleep"}});
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  CHeadlessEventLoop loop;
+  CDlgMatlabFile dialog(loop, mat, map);
+  dialog.ShowWindow(SW_SHOW);
+  dialog.OnInitDialog();
+  loop.RunFor(300);
+  ASSERT_TRUE(dialog.IsRunning());
+  dialog.ExecuteCommand(IDCANCEL);
+  // The reading's own time (8 s) would end it with a message.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  while (dialog.IsWindow() && std::chrono::steady_clock::now() < until) loop.RunFor(20);
+  EXPECT_FALSE(dialog.IsWindow());
+  EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+  EXPECT_EQ(dialog.GetOutcome(), CDlgMatlabFile::EOutcome::eAborted);
+  EXPECT_TRUE(shell.prompts.empty());
+  EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"two.mat"});
 }

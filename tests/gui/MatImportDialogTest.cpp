@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -24,7 +26,9 @@
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/support/Files.h"
 #include "tests/support/MatFixtures.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -171,4 +175,75 @@ TEST(MatImportDialog, FileOpenOfAMatFileImportsAndOpensTheMapFile) {
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments().front());
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetSourcePath(), map);
+}
+
+// The window program with a recording open, importing MAT files that crash,
+// hang or swell the libraries reading them, and one whose reader crashes:
+// each ends in one message naming the file, the main window is usable again
+// and the recording stays open; a file whose five variables are whole beside
+// a damaged structure imports and opens.
+TEST(MatImportDialog, HostileMatFilesLeaveTheOpenRecordingAlone) {
+  CTempDir dir;
+  const std::string recording = std::string(SORVALE_SOURCE_DIR) + "/examples/demo.map";
+  const std::string two = dir.File("two.mat");
+  ASSERT_EQ(SaveMatWithScipy(two, kChannels), "");
+
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CImportShell shell(face, dir.File("out.map"));
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+  auto open = [&](const std::string& path) {
+    shell.opened = path;
+    wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(ID_FILE_OPEN));
+    face.Frame()->GetEventHandler()->ProcessEvent(command);
+  };
+  open(recording);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return app.Documents().GetDocumentCount() == 1; }));
+
+  struct Case {
+    std::string source;
+    const char* fault;       // of the reader, or null
+    const char* endOfError;  // the last message's end
+  };
+  const Case cases[] = {
+      {ReproFixturePath("matfuzz-h5hg-hang.mat"), nullptr, " cannot be read"},
+      {ReproFixturePath("matimport-h5c-1tb.mat"), nullptr, " cannot be read: its name cannot be read"},
+      {ReproFixturePath("matfuzz-mat5-30gb.mat"), nullptr, " is damaged: its name is missing or of no known type"},
+      {ReproFixturePath("matfuzz-mat5-152gb.mat"), nullptr, " is damaged: its field names are cut short"},
+      {two, "crash", " crashed (Segmentation fault)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    shell.prompts.clear();
+    if (c.fault) {
+      setenv("LD_PRELOAD", ReadFailureLibrary().c_str(), 1);
+      setenv("SORVALE_FAULT_ON_OPEN_OF", "/two.mat", 1);
+      setenv("SORVALE_FAULT", c.fault, 1);
+    }
+    open(c.source);
+    const bool ended = PumpUntil(
+        loop, [&] { return app.MainFrame().GetMatImportDialog() == nullptr && app.MainFrame().IsWindowEnabled(); }, 20);
+    for (const char* name : {"LD_PRELOAD", "SORVALE_FAULT_ON_OPEN_OF", "SORVALE_FAULT"}) unsetenv(name);
+    ASSERT_TRUE(ended);
+    ASSERT_GE(shell.prompts.size(), 2u);  // the question, then what the import says
+    const std::string& last = shell.prompts.back();
+    EXPECT_EQ(last.rfind("Error: ", 0), 0u) << last;
+    EXPECT_NE(last.find(c.source), std::string::npos) << last;
+    EXPECT_EQ(last.substr(last.size() - std::strlen(c.endOfError)), c.endOfError) << last;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
+    ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
+    EXPECT_EQ(dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments().front())->GetSourcePath(), recording);
+  }
+  face.Frame()->Raise();
+  SettleGui(2);
+  SaveScreenshot(*face.Frame(), "MatImportRefusedBesideARecording");
+
+  shell.prompts.clear();
+  open(ReproFixturePath("h73_vlenidx.mat"));
+  ASSERT_TRUE(PumpUntil(
+      loop, [&] { return app.Documents().GetDocumentCount() == 2; }, 20));
+  EXPECT_EQ(shell.prompts.back(), "Error: Unknown array <Info>");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("out.map")));
 }

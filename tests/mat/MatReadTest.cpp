@@ -240,6 +240,19 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       {"matimport-oom-name-type-5ef711e3.mat", 0, "the variable at byte 128",
        " is damaged: its name is missing or of no known type"},
       {"matfuzz-oom-sparse-parts-2eac1eaf.mat", 0, "variable \"Matrix\"", " is damaged: a part is cut short"},
+      // A variable of 57 bytes, no multiple of 8, followed at once by a
+      // structure of 1 x 1920229709 elements of 2 fields (30 GB of places
+      // for them), or of 1 x 35389441 elements of 539 fields (152 GB): the
+      // structure is where the reader takes it, not 8 bytes further on.
+      {"matfuzz-mat5-30gb.mat", 2, "variable \"Info\"", " is damaged: its name is missing or of no known type"},
+      {"matfuzz-mat5-152gb.mat", 2, "variable \"Info\"", " is damaged: its field names are cut short"},
+      // A variable whose tag claims no bytes, followed by a structure of
+      // 1 x 1073741825 elements (8 GB of places) the reader takes for it.
+      {"matfuzz-mat5-empty-tag-8g.mat", 0, "the variable at byte 128", " is damaged: its tag claims no bytes"},
+      // A sparse matrix whose parts are of no number type, which the reader
+      // passes over its own way into the doubles after them (one read as a
+      // size of 1 GB).
+      {"matfuzz-mat5-sparse-part-1g.mat", 0, "variable \"Matrix\"", " is damaged: a part is of no known type"},
   };
   // matio is loaded before the limit, so only reading counts.
   MATFile* warmUp = matOpen(ReproFixturePath(cases[1].file).c_str(), "r");
@@ -370,7 +383,9 @@ print(len(z))
       {packed, "field \"x\" of variable \"s\" of " + packed + " declares 16384 x 16384 elements, more than the " +
                    packedHeld + " bytes the file holds for it can give"},
   };
-  for (const auto& [path, message] : cases) {
+  for (const auto& c : cases) {
+    const std::string& path = c.first;
+    const std::string& message = c.second;
     SCOPED_TRACE(path);
     const int result = RunWithAddressSpaceLimit(64u << 20, [&] {
       std::string error;

@@ -151,3 +151,57 @@ TEST_F(ProfileTest, OversizedFilesAreRefusedAndPaddingIsDropped) {
   ASSERT_TRUE(WritePrivateProfileString("Main", "B", "2", ini));
   EXPECT_EQ(ReadFileText(ini), "[Main]\nA=1\nB=2\n\n[Other]\n\nC=3\n");
 }
+
+// Many entries written in one go land where writing them one after the other
+// puts them: replaced in the first section of their name and at their first
+// key, appended after the section's last non-blank line (also after keys
+// appended before them), new sections at the end in the order first written.
+TEST_F(ProfileTest, ManyEntriesInOneWriteLandAsOneByOne) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<SProfileEntry> entries;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"sections and keys old and new",
+       "[A]\nx=1\n\n[B]\ny=2\n[a]\nz=3\n",
+       {{"A", "x", "10"},
+        {"A", "new", "n"},
+        {"C", "c1", "1"},
+        {"B", "y", "20"},
+        {"C", "c2", "2"},
+        {"a", "z", "30"},
+        {"A", "NEW", "n2"}},
+       "[A]\nx=10\nNEW=n2\nz=30\n\n[B]\ny=20\n[a]\nz=3\n[C]\nc1=1\nc2=2\n"},
+      {"the first of two equal keys", "[S]\nk=1\nK=2\n", {{"S", "k", "a"}, {"s", "K", "b"}}, "[S]\nK=b\nK=2\n"},
+      {"a key holding '=' is appended, then found by its first part",
+       "[S]\nb=1\n",
+       {{"S", "a=x", "v"}, {"S", "a", "q"}},
+       "[S]\nb=1\na=q\n"},
+      {"blank lines at the end of a section and a key before any section",
+       "k=0\n[S]\n\n\n[T]\n",
+       {{"S", "k", "1"}, {"T", "k", "2"}, {"S", "m", "3"}},
+       "k=0\n[S]\nk=1\nm=3\n\n[T]\nk=2\n"},
+      {"a key that reads as a section header",
+       "[S]\nk=1\n",
+       {{"S", "[T", "]"}, {"S", "k", "2"}, {"T=", "x", "1"}, {"S", "j", "0"}},
+       "[S]\nk=2\nj=0\n[T=]\nx=1\n"},
+      {"a section name holding ']'", "", {{"a]b", "k", "1"}, {"a]b", "k", "2"}, {"A", "m", "3"}},
+       "[a]b]\nk=1\nm=3\n[a]b]\nk=2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileText(ini, c.before);
+    ASSERT_TRUE(WritePrivateProfileStrings(c.entries, ini));
+    EXPECT_EQ(ReadFileText(ini), c.after);
+  }
+}
+
+// Reading refuses a settings file over 1 MB: writing one is refused too, and
+// the file is left as it was.
+TEST_F(ProfileTest, WritesThatWouldOutgrowTheReadersAreRefused) {
+  WriteFileText(ini, "[Main]\nA=1\n");
+  EXPECT_FALSE(WritePrivateProfileString("Main", "B", std::string(kMaxProfileFileBytes, 'x'), ini));
+  EXPECT_TRUE(ReadFileText(ini) == "[Main]\nA=1\n");
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -279,6 +280,34 @@ TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {
   EXPECT_FALSE(FileExists(out.File("recPost.map")));
 }
 
+// The workspace is compared with the recordings the run plays: one left out
+// (not closed, and naming its channel otherwise) neither stops the run with
+// a mismatch nor names the outputs' channels.
+TEST(FolderPostProcessing, TheWorkspaceIsComparedWithTheRecordingsPlayedOnly) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  CMapFileBuilder other;
+  other.Header({.endTime = 1.0});
+  other.System({.boards = 1});
+  other.Board({.channelRecords = 1, .analogIn = 1});
+  SChannelFields sine = Continuous(kSource, "Sine997Hz", kBlock + 2);
+  sine.rateKHz = 44.0f;
+  other.Channel(sine);
+  other.Group({});
+  for (int i = 0; i < 8; ++i)
+    other.BoardData(1, CBoardItems().Analog(kSource, std::vector<int16_t>(kBlock, 5), uint32_t(i * kBlock)));
+  other.Save(in.File("a.map"));  // no end mark
+  WriteRecording(in.File("rec.map"), {1200, 3333}, 24);
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("(" + in.File("a.map") + ")Not processed: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
+  EXPECT_EQ(SpikesIn(out.File("recPost.map")), (std::vector<std::pair<uint32_t, size_t>>{{1200, 30}, {3333, 30}}));
+  EXPECT_EQ(ReadFileText(home.File("ConvertLog.txt")).find("Channel "), std::string::npos);
+  EXPECT_FALSE(FileExists(out.File("aPost.map")));
+}
+
 TEST(FolderPostProcessing, FoldersThatCannotBeProcessedFailWithAMessage) {
   CScopedProgramHome home;
   CTempDir in, out;
@@ -316,9 +345,30 @@ TEST(FolderPostProcessing, FullDiskFailsAndSaysSo) {
   EXPECT_NE(run.err.find("(" + disk.Path() + "/recPost."), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("could not be written whole: The disk is full."), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
-  // What could not be written whole is not left behind.
-  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
-  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
+  // What could not be written whole is not left behind, nor a list naming it.
+  EXPECT_TRUE(std::filesystem::is_empty(disk.Path()));
+}
+
+// The outputs of the recording that filled the disk go, and the list of the
+// outputs names only those of the recording before it, which stay.
+TEST(FolderPostProcessing, FullDiskKeepsTheListOfTheOutputsThatStay) {
+  // The writer stops when less than 30 MB would be left.
+  CScopedTmpfs disk(31 * 1024 * 1024, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  CScopedProgramHome home;
+  CTempDir in;
+  WriteRecording(in.File("a.map"), {1200}, 40);    // 20 KB of samples
+  WriteRecording(in.File("b.map"), {1200}, 8000);  // 4 MB
+  WriteWorkspace(home, disk.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("(" + disk.Path() + "/bPost."), std::string::npos) << run.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"aPost.map", "aPost.plx", "iPost.lsm"}));
+  EXPECT_EQ(ReadFileText(disk.Path() + "/iPost.lsm"), disk.Path() + "/aPost.map\n");
 }
 
 // With the detected channel's samples left out, the first records the writer
@@ -345,6 +395,34 @@ TEST(FolderPostProcessing, SpikesBeforeTheFirstRecordPassedOnAreKept) {
     // The header keeps the recording's date, as the writer engine's own conversion does.
     EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),
               (std::vector<int>{2020, 1, 1, 12, 30, 15}));
+  }
+}
+
+// No detection came before the recording's start: the first spike is found
+// however soon it comes (dead time 1 ms, 20 samples), whether the recording
+// starts at 0 or later, and whether it falls in the first block or just after
+// the second one starts.
+TEST(FolderPostProcessing, SpikesInTheFirstDeadTimeAreFound) {
+  struct SCase {
+    uint32_t start;
+    std::vector<uint32_t> spikes;  // from the start
+  };
+  const SCase cases[] = {
+      {0, {15, kBlock + 5, 1200}},
+      {0, {kBlock + 5, 1200}},
+      {20000, {15, kBlock + 5, 1200}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " first at " + std::to_string(c.spikes.front()));
+    CScopedProgramHome home;
+    CTempDir in, out;
+    WriteRecording(in.File("rec.map"), c.spikes, 24, {}, c.start);
+    WriteWorkspace(home, out.Path(), "Elec1");
+    const SProgramRun run = RunFolder(home, in.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    std::vector<std::pair<uint32_t, size_t>> expected;
+    for (const uint32_t at : c.spikes) expected.push_back({c.start + at, 30});
+    EXPECT_EQ(SpikesIn(out.File("recPost.map")), expected);
   }
 }
 

@@ -5,23 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "display/DlgSpikesShow.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/FolderPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
+#include "recording/MapRecordWalk.h"
 #include "tests/display/FakeAdapterHost.h"
 #include "tests/display/RecordingPainter.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/postprocessing/RunLoop.h"
 #include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -132,38 +140,228 @@ TEST(PostProcessingDialogRun, AListedRecordingWithOtherChannelsIsNamedAndLeftOut
   }
 }
 
-// Start on a folder that offers no recording says what is missing, in the
-// user's words: no internal file is named, and nothing runs.
-TEST(PostProcessingDialogRun, StartWithoutARecordingSaysWhatIsMissing) {
+// Outputs of a folder, sorted, removed once listed.
+std::vector<std::string> TakeOutputs(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) std::filesystem::remove(JoinPath(folder, name));
+  return names;
+}
+
+// A recording of continuous channels 10001 and 10002 named as given: noise
+// of +-100 counts with spikes of 3000 counts at the given samples of each, in
+// blocks of 250 samples; without the end mark when not closed.
+std::string WriteTwoChannels(const std::string& path, const std::array<std::string, 2>& names, float rateKHz,
+                             const std::array<std::vector<uint32_t>, 2>& spikes, int blocks, bool closed) {
+  using namespace mapbuild;
+  const int block = planted::kBlock;
+  CMapFileBuilder b;
+  b.Header({.endTime = blocks * block / (rateKHz * 1000.0)});
+  b.System({.boards = 1});
+  b.Board({.channelRecords = 2, .analogIn = 2});
+  for (int c = 0; c < 2; ++c) {
+    SChannelFields ch = Continuous(uint16_t(10001 + c), names[size_t(c)], block + 2);
+    ch.rateKHz = rateKHz;
+    b.Channel(ch);
+  }
+  b.Group({});
+  std::array<std::vector<int16_t>, 2> signal;
+  std::mt19937 rng(3);
+  for (int c = 0; c < 2; ++c) {
+    signal[size_t(c)].resize(size_t(blocks * block));
+    for (int16_t& v : signal[size_t(c)]) v = (rng() & 1) ? 100 : -100;
+    for (uint32_t at : spikes[size_t(c)])
+      for (uint32_t k = 0; k < 4; ++k) signal[size_t(c)][at + k] = int16_t(k == 1 ? 3000 : 1500);
+  }
+  for (int i = 0; i < blocks; ++i) {
+    CBoardItems items;
+    for (int c = 0; c < 2; ++c)
+      items.Analog(
+          int16_t(10001 + c),
+          std::vector<int16_t>(signal[size_t(c)].begin() + i * block, signal[size_t(c)].begin() + (i + 1) * block),
+          uint32_t(i * block));
+    b.BoardData(1, items);
+  }
+  if (closed) b.EndMark();
+  b.Save(path);
+  return path;
+}
+
+struct SChannelOut {
+  std::string name;
+  float rateKHz;
+  bool operator==(const SChannelOut&) const = default;
+  friend void PrintTo(const SChannelOut& c, std::ostream* os) { *os << c.name << " at " << c.rateKHz << " kHz"; }
+};
+
+// The analog channels a map file defines: number, name and rate, by the
+// record layouts of the map-file format.
+std::map<uint16_t, SChannelOut> ChannelsOf(const std::string& path) {
+  std::map<uint16_t, SChannelOut> channels;
+  CMapRecordWalk walk;
+  if (!walk.Open(path)) return channels;
+  walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
+    if (role != EMapDefinition::eChannel || r.Type() != '2' || r.I16(8) == 0) return;
+    const int16_t mode = r.I16(18);
+    const size_t nameAt = mode == 0 ? 38 : mode == 1 ? 48 : mode == 3 ? 82 : 42;
+    channels[r.U16(12)] = {r.Text(nameAt), r.F32(24)};
+  });
+  return channels;
+}
+
+// A new workspace (its defaults: RMS detection, 1 ms before and 2 ms after
+// the crossing) writing map files to out.
+bool NewWorkspace(const std::string& path, const std::string& out) {
+  CConversionWorkspace w;
+  w.SetPath(path);
+  w.SetOutputFolder(out);
+  w.SetSaveAsMap(1);
+  return w.Save() == 1;
+}
+
+// A folder of two good recordings and, sorted first, one that is not closed
+// and has other channels (another name and rate, one channel fewer): the
+// rows, the outputs and their segmentation come from the good recordings
+// only, in the window and from the command line; the other one is named.
+// When the good ones are not closed either, the first recording stands for
+// the rest until the user leaves it out: the rows are then read again from
+// the recordings the user keeps.
+TEST(PostProcessingDialogRun, RowsComeFromTheRecordingsPlayedOnly) {
+  const std::array<std::vector<uint32_t>, 2> spikes = {std::vector<uint32_t>{1200, 25000, 50000},
+                                                       std::vector<uint32_t>{3000, 40000}};
+  const std::map<uint16_t, SChannelOut> channels = {
+      {10001, {"Elec1", 20.0f}}, {10002, {"Elec2", 20.0f}}, {10003, {"Elec1_s", 20.0f}}, {10004, {"Elec2_s", 20.0f}}};
+  for (const bool goodOnesClosed : {true, false}) {
+    SCOPED_TRACE(goodOnesClosed ? "good ones closed" : "none closed");
+    SDialogOnFolder f;
+    WriteTwoChannels(f.in.File("a.map"), {"Sine997Hz", "Sine997Hz"}, 44.0f, {}, 240, false);
+    for (const char* name : {"b.map", "c.map"})
+      WriteTwoChannels(f.in.File(name), {"Elec1", "Elec2"}, 20.0f, spikes, 240, goodOnesClosed);
+    f.Open(NewWorkspace);
+    // The segmentation list: the good recordings' channels, before the run
+    // when they are closed, after the start in any case.
+    const auto shown = [&] {
+      std::vector<std::string> names;
+      for (const CDlgPostProcessing::SChannelItem& item : f.dlg->ChannelItems())
+        names.push_back(f.dlg->RowOf(item)->GetName());
+      return names;
+    };
+    if (goodOnesClosed) {
+      EXPECT_EQ(shown(), (std::vector<std::string>{"Elec1", "Elec2"}));
+    }
+
+    const auto checkOutputs = [&] {
+      for (const char* name : {"bPost.map", "cPost.map"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ChannelsOf(f.out.File(name)), channels);
+        std::map<uint16_t, std::vector<std::pair<uint32_t, size_t>>> segments;
+        size_t continuous = 0;
+        for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File(name))) {
+          if (b.id >= 10003) segments[b.id].push_back({b.timeStamp, b.samples.size()});
+          if (b.id <= 10002) continuous += b.samples.size();
+        }
+        EXPECT_EQ(continuous, 2u * 240 * planted::kBlock);
+        for (int c = 0; c < 2; ++c) {
+          std::vector<std::pair<uint32_t, size_t>> expected;
+          for (uint32_t at : spikes[size_t(c)]) expected.push_back({at, 60});
+          EXPECT_EQ(segments[uint16_t(10003 + c)], expected) << c;
+        }
+      }
+      EXPECT_FALSE(FileExists(f.out.File("aPost.map")));
+    };
+    const std::string refused = "(" + f.in.File("a.map") + ")Not processed: " +
+                                (goodOnesClosed ? "its channels differ from those of " + f.in.File("b.map")
+                                                : std::string("the file is not closed"));
+
+    // The window: a is left out, b and c are kept at the question.
+    if (!goodOnesClosed)
+      for (int answer : {eAnswerNo, eAnswerYes, eAnswerYes}) f.shell.QueueAnswer(answer);
+    ASSERT_TRUE(f.Run());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Elec1", "Elec2"}));
+    ASSERT_FALSE(f.shell.prompts.empty());
+    EXPECT_EQ(f.shell.prompts.back().text.rfind(refused, 0), 0u) << f.shell.prompts.back().text;
+    checkOutputs();
+    TakeOutputs(f.out.Path());
+    if (!goodOnesClosed) continue;  // unattended, an unclosed recording is left out
+
+    // The command line.
+    const SProgramRun run = RunProgram(SorvaleBinary(), {f.in.Path() + "/"},
+                                       {{"SORVALE_HOME", f.home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+    checkOutputs();
+  }
+}
+
+// The dialog and a folder run from the command line take the same
+// recordings: a folder without a list file gives both its own map files, and
+// a folder that offers none is refused by both in the same words, which say
+// when a list file names nothing that can be processed.
+TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
   struct SCase {
     const char* what;
-    bool list;
-    std::string text;
+    std::vector<std::string> recordings;  // made in the folder
+    std::string list;                     // job.lsm, when not empty
+    std::vector<std::string> outputs;     // empty: refused with refusal
+    std::string refusal;                  // after "No map files found in the folder <in>"
   };
-  SDialogOnFolder f;
-  planted::WriteRecording(f.in.File("rec.map"), {1200}, 8);
-  f.Open(RmsWorkspace);
   const SCase cases[] = {
-      {"no list file", false,
-       "There is no recording to process: the source folder <" + f.in.Path() +
-           "> has no list file (.lsm) naming the map files to process."},
-      {"nothing checked", true, "There is no recording to process: no map file is checked."},
+      {"no list file", {"a.map", "b.map"}, "", {"aPost.map", "aPost.plx", "bPost.map", "bPost.plx", "iPost.lsm"}, ""},
+      {"no recording", {}, "", {}, "."},
+      {"a list naming nothing that can be processed",
+       {"rec.map"},
+       "missing.map\nrec.mpx\n",
+       {},
+       ": its list file job.lsm names no .map file that can be found."},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    f.shell.prompts.clear();
-    if (c.list) {
-      WriteFileText(f.in.File("job.lsm"), "rec.map\n");
-      f.dlg->SetSourceFolder(f.in.Path());
-      ASSERT_EQ(f.dlg->FileItems().size(), 1u);
-      f.dlg->SetFileItem(0, false, false);
+    SDialogOnFolder f;
+    for (const std::string& name : c.recordings) planted::WriteRecording(f.in.File(name), {1200, 2249}, 24);
+    WriteFileText(f.in.File("notes.txt"), "not a recording");
+    if (!c.list.empty()) WriteFileText(f.in.File("job.lsm"), c.list);
+    f.Open(RmsWorkspace);
+    std::vector<std::string> offered;
+    for (const std::string& path : f.dlg->SourceMapPaths()) offered.push_back(FileNameOfPath(path));
+    EXPECT_EQ(offered, c.outputs.empty() ? std::vector<std::string>{} : c.recordings);
+    const std::string refusal = "No map files found in the folder <" + f.in.Path() + ">" + c.refusal;
+
+    // The window.
+    EXPECT_TRUE(f.Run());
+    if (c.outputs.empty()) {
+      ASSERT_EQ(f.shell.prompts.size(), 1u);
+      EXPECT_EQ(f.shell.prompts[0].text, refusal);
+    } else {
+      for (const auto& p : f.shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
     }
-    f.dlg->OnCommand(postdlg::kStartStop);
-    EXPECT_FALSE(f.dlg->IsRunning());
-    ASSERT_EQ(f.shell.prompts.size(), 1u);
-    EXPECT_EQ(f.shell.prompts[0].text, c.text);
-    EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
+    EXPECT_EQ(TakeOutputs(f.out.Path()), c.outputs);
+
+    // The command line, without a display.
+    const SProgramRun run = RunProgram(SorvaleBinary(), {f.in.Path() + "/"},
+                                       {{"SORVALE_HOME", f.home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+    EXPECT_EQ(run.exitCode, c.outputs.empty() ? 1 : 0) << run.err;
+    if (c.outputs.empty()) {
+      EXPECT_NE(run.err.find(refusal + "\n"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(TakeOutputs(f.out.Path()), c.outputs);
   }
+}
+
+// Start with every recording unchecked says so, and nothing runs.
+TEST(PostProcessingDialogRun, StartWithNothingCheckedSaysSo) {
+  SDialogOnFolder f;
+  planted::WriteRecording(f.in.File("rec.map"), {1200}, 8);
+  WriteFileText(f.in.File("job.lsm"), "rec.map\n");
+  f.Open(RmsWorkspace);
+  ASSERT_EQ(f.dlg->FileItems().size(), 1u);
+  f.dlg->SetFileItem(0, false, false);
+  f.dlg->OnCommand(postdlg::kStartStop);
+  EXPECT_FALSE(f.dlg->IsRunning());
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].text, "There is no recording to process: no map file is checked.");
+  EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
 }
 
 // The run from the window writes what the headless folder run writes, byte

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "filters/PipeRecords.h"
 #include "platform/Clock.h"
+#include "platform/LeBytes.h"
 #include "platform/ShellServices.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
@@ -250,15 +252,17 @@ TEST(PostProcessingRun, ARunEndsOneStepAfterItsRecordingsEnd) {
   EXPECT_EQ(samples, 40u * planted::kBlock);
 }
 
-// Counts the records it is given and those that came on another thread than its own.
+// Keeps the records it is given and counts those that came on another thread than its own.
 class CThreadNotingWindow : public CFakeSpikesWindow {
  public:
   int OnDisplayRecord(const uint8_t* record) override {
     if (std::this_thread::get_id() != owner) ++elsewhere;
+    given.emplace_back(reinterpret_cast<const char*>(record), piperec::GetSize(record));
     return CFakeSpikesWindow::OnDisplayRecord(record);
   }
   void OnRunEnded() override { ++ends; }
   std::thread::id owner = std::this_thread::get_id();
+  std::vector<std::string> given;
   int elsewhere = 0;
   int ends = 0;
 };
@@ -275,14 +279,16 @@ bool PollToEnd(CPostProcessingRun& run) {
 
 // From the window a worker thread makes the passes, while the caller's
 // thread builds the chain, hands the segmentation-results window its
-// records and ends the run: the outputs, the records and the end are those
-// of the run made on one thread.
+// records and ends the run: the outputs and the end are those of the run
+// made on one thread, and the window gets the same records of its segmented
+// channels, without the continuous data it has no use for.
 TEST(PostProcessingRun, AWorkerMakesThePassesAndTheOutputsAreThoseOfTheRunOnOneThread) {
   CManualClock clock;  // the outputs' headers carry the time
   CScopedClock scopedClock(clock);
   struct SResult {
     std::string map, plx;
-    int records = 0;
+    std::vector<std::string> records;
+    std::vector<uint16_t> shown;
   };
   SResult results[2];
   for (const bool worker : {false, true}) {
@@ -306,11 +312,22 @@ TEST(PostProcessingRun, AWorkerMakesThePassesAndTheOutputsAreThoseOfTheRunOnOneT
     EXPECT_EQ(window.elsewhere, 0);
     EXPECT_EQ(window.ends, 1);
     EXPECT_FALSE(FileExists(f.run.GetListFile()));
-    results[worker] = {ReadFileText(f.out.File("recPost.map")), ReadFileText(f.out.File("recPost.plx")),
-                       window.records};
+    std::vector<uint16_t> shown;
+    for (const SRMSChannelOptions& e : window.rms.Channels()) shown.push_back(e.spikeChannel);
+    results[worker] = {ReadFileText(f.out.File("recPost.map")), ReadFileText(f.out.File("recPost.plx")), window.given,
+                       shown};
   }
-  EXPECT_GT(results[0].records, 2);
-  EXPECT_EQ(results[1].records, results[0].records);
+  ASSERT_EQ(results[0].shown.size(), 1u);
+  EXPECT_EQ(results[1].shown, results[0].shown);
+  std::vector<std::string> segments;
+  for (const std::string& r : results[0].records) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(r.data());
+    const char type = piperec::GetType(bytes);
+    if ((type == 'd' || type == 'L') && le::GetU16(bytes, 4) == results[0].shown[0]) segments.push_back(r);
+  }
+  EXPECT_GT(segments.size(), 2u);
+  EXPECT_GT(results[0].records.size(), segments.size());  // the continuous data too
+  EXPECT_TRUE(results[1].records == segments);
   EXPECT_GT(results[0].map.size(), 400u * planted::kBlock * 2);
   EXPECT_TRUE(results[1].map == results[0].map);
   EXPECT_TRUE(results[1].plx == results[0].plx);

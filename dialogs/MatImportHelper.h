@@ -1,0 +1,33 @@
+#pragma once
+
+// The MATLAB import's reading, done in a helper process: the program's own
+// executable started with kMatImportHelperArgument reads the MAT file under
+// limits of memory and processor time and hands the channels back as frames
+// (MatImportFrames). Whatever the file does to the libraries that read it,
+// it can only end the helper, which the import then reports.
+
+#include <cstdint>
+#include <string>
+
+inline constexpr const char* kMatImportHelperArgument = "--sorvale-mat-import-reader";
+
+// Every program that runs the import calls this first thing in main: when
+// the process is such a helper, it does the helper's work and gives its
+// exit status, with which the program then ends at once (_exit: nothing
+// of it is to be flushed or checked); otherwise -1, and the program goes on.
+int RunMatImportHelperIfAsked(int argc, char** argv);
+
+// The helper's work, also run on a thread of this process for the fuzz
+// targets: reads path and writes the frames to fd. False when the other end
+// went away.
+bool WriteMatImportFrames(const std::string& path, int fd);
+
+// The limits the helper reads a file of fileBytes under: processor seconds,
+// memory above what the helper holds when it starts, and how long reading
+// may take before the channels come (also the longest wait for a frame).
+struct SMatImportLimits {
+  unsigned cpuSeconds = 0;
+  uint64_t memoryBytes = 0;
+  unsigned wallSeconds = 0;
+};
+SMatImportLimits MatImportLimits(uint64_t fileBytes);

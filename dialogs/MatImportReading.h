@@ -1,0 +1,54 @@
+#pragma once
+
+// The reading half of the MATLAB import: the variables "ch_name" (char, a
+// row per channel), "sizes", "samplingrate" (kHz), "starttime" (s) (double,
+// an entry per channel in the first column) and "data" (double, the samples
+// of all channels one after the other) read from a MAT file and checked,
+// giving the channels and their samples. Only those five are read: any
+// other variable, and one of those names that is no char or double array,
+// is named in a message and passed over unread. Runs in the import's helper
+// process (MatImportHelper), and in this process for the fuzz targets.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/MatImportChannel.h"
+#include "platform/mat/MatSelectiveReader.h"
+#include "platform/mat/MxArray.h"
+
+class CMatImportReading {
+ public:
+  using Message = std::function<void(const std::string& text)>;
+
+  CMatImportReading();
+  ~CMatImportReading();
+
+  // False when the file cannot be opened as a MAT file (the import then says
+  // "Could not open matlab file."); why says what was wrong.
+  bool Open(const std::string& path, std::string& why);
+  // Reads the five variables and checks the channels. Messages after which
+  // reading goes on ("Unknown array <x>") go to message; false, with the
+  // message that ends the import, when there are no channels to write.
+  bool Read(const Message& message, std::string& refusal);
+
+  const std::vector<SImportChannel>& Channels() const { return m_channels; }
+  // count samples of a channel from first on, as the map file stores them.
+  void Samples(size_t channel, uint32_t first, uint32_t count, int16_t* out) const;
+
+ private:
+  struct SCounts {
+    size_t names = 0, sizes = 0, rates = 0, startTimes = 0;
+  };
+  bool ReadVariables(const Message& message, SCounts& counts, std::string& refusal);
+  std::string CheckChannels(const SCounts& counts);
+  SImportChannel& ChannelAt(size_t index);
+
+  std::unique_ptr<matlayer::CMatSelectiveReader> m_reader;
+  std::vector<SImportChannel> m_channels;
+  std::vector<uint64_t> m_offsets;  // of each channel's first sample in "data"
+  MxArrayPtr m_data;                // "data"
+  const double* m_samples = nullptr;
+  std::string m_badValue;  // the first size that cannot be right, said as a rule it breaks
+};

@@ -1,0 +1,194 @@
+#include "platform/mat/MatSelectiveReader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "platform/BinaryFile.h"
+#include "platform/FileCause.h"
+#include "platform/LeBytes.h"
+#include "platform/mat/Mat4Layout.h"
+#include "platform/mat/MatDeclaredSize.h"
+#include "platform/mat/MatFormat.h"
+#include "platform/mat/MatioBridge.h"
+
+namespace matlayer {
+
+namespace {
+
+mxClassID ClassOfMat5(uint32_t classId) {
+  switch (classId) {
+    case mxCELL_CLASS:
+    case 16:  // function handles, held like cells
+      return mxCELL_CLASS;
+    case mxSTRUCT_CLASS:
+    case 3:  // objects
+      return mxSTRUCT_CLASS;
+    default:
+      return classId == mxCHAR_CLASS || (classId >= mxDOUBLE_CLASS && classId <= mxUINT64_CLASS)
+                 ? static_cast<mxClassID>(classId)
+                 : mxUNKNOWN_CLASS;
+  }
+}
+
+// MAT 4 and 5 files: their variables listed and looked at by our own
+// parsing, matio reading them one after the other (passing over the header
+// of those not asked for).
+class CMatioSelective : public CMatSelectiveReader {
+ public:
+  CMatioSelective(std::string path, mat_t* mat) : m_path(std::move(path)), m_mat(mat) {}
+  ~CMatioSelective() override {
+    if (m_mat) Matio().Close(m_mat);
+  }
+
+  void ListMat5() {
+    std::string why;
+    const bool whole = ListMatElements(m_path, m_elements, why);
+    // The element the listing stopped at is checked on what the file holds
+    // of it: reading must stop there with a reason.
+    if (!whole) {
+      const uint64_t offset = m_elements.empty() ? kMatHeaderSize : m_elements.back().offset + m_elements.back().size;
+      std::error_code failed;
+      const uint64_t length = std::filesystem::file_size(m_path, failed);
+      if (!failed && length > offset) m_elements.push_back({offset, length - offset});
+    }
+  }
+
+  void ListMat4(SMat4Listing listing) { m_mat4 = std::move(listing); }
+
+  bool Next(SMatVariableInfo& info) override {
+    info = {};
+    if (!m_mat || !m_error.empty()) return false;
+    // The one given last and not read is passed over.
+    if (m_pending && !Pass()) return false;
+    const size_t index = m_next;
+    if (m_mat4) {
+      if (index >= m_mat4->heads.size()) {
+        if (!m_mat4->problem.empty()) return Stop(m_mat4->problem);
+        return false;
+      }
+      const SMat4Head& head = m_mat4->heads[index];
+      info.name = head.name;
+      info.classId = head.kind == 0 ? mxDOUBLE_CLASS : head.kind == 1 ? mxCHAR_CLASS : mxUNKNOWN_CLASS;
+      info.dims = {head.rows, head.columns};
+      info.count = uint64_t(head.rows) * head.columns;
+    } else {
+      if (index >= m_elements.size()) return false;
+      // matio reads what the variable declares, even to pass over it.
+      const std::string problem = CheckDeclaredSize(m_path, m_elements[index]);
+      if (!problem.empty()) return Stop(problem);
+      SMat5ArrayHead head;
+      if (!ReadMat5ArrayHead(m_path, m_elements[index], head))
+        return Stop("Variable " + std::to_string(index + 1) + " of " + m_path + " cannot be read");
+      info.name = head.name;
+      info.classId = ClassOfMat5(head.classId);
+      info.dims = head.dims;
+      info.count = head.count;
+      while (info.dims.size() < 2) info.dims.push_back(info.dims.empty() ? 0 : 1);
+    }
+    m_pending = true;
+    return true;
+  }
+
+  MxArrayPtr Read() override {
+    if (!m_pending || !m_error.empty()) return nullptr;
+    m_pending = false;
+    CMatioMessages messages;
+    MatvarPtr var(Matio().VarReadNext(m_mat));
+    const size_t number = ++m_next;
+    if (!var) {
+      Stop(messages.Detailed("Variable " + std::to_string(number) + " of " + m_path + " cannot be read"));
+      return nullptr;
+    }
+    std::string why;
+    MxArrayPtr array(TakeFromMatvar(*var, why).release());
+    if (!array)
+      Stop("Cannot read variable \"" + std::string(var->name ? var->name : "") + "\" of " + m_path + ": " + why);
+    return array;
+  }
+
+ private:
+  bool Pass() {
+    m_pending = false;
+    CMatioMessages messages;
+    MatvarPtr var(Matio().VarReadNextInfo(m_mat));
+    const size_t number = ++m_next;
+    if (!var)
+      return Stop(messages.Detailed("Variable " + std::to_string(number) + " of " + m_path + " cannot be read"));
+    return true;
+  }
+
+  bool Stop(const std::string& why) {
+    m_error = why;
+    if (m_mat) Matio().Close(m_mat);
+    m_mat = nullptr;
+    return false;
+  }
+
+  std::string m_path;
+  mat_t* m_mat;
+  std::vector<MatElement> m_elements;  // MAT 5: the elements, the last maybe cut short
+  std::optional<SMat4Listing> m_mat4;
+  size_t m_next = 0;       // variables matio has gone past
+  bool m_pending = false;  // Next gave one that matio has not gone past
+};
+
+// The version a file's header says: 0x0100 MAT 5, 0x0200 MAT 7.3, 0 none.
+uint16_t HeaderVersion(const std::string& path) {
+  if (!HasMat5Header(path)) return 0;
+  CBinaryFile file;
+  uint8_t header[kMatHeaderSize];
+  size_t got = 0;
+  if (file.Open(path, CBinaryFile::eRead) != eCauseNone || file.Read(header, sizeof header, got) != eCauseNone ||
+      got != sizeof header)
+    return 0;
+  return header[126] == 'I' ? le::GetU16(header, 124) : static_cast<uint16_t>(header[124] << 8 | header[125]);
+}
+
+}  // namespace
+
+std::unique_ptr<CMatSelectiveReader> CMatSelectiveReader::Open(const std::string& path, std::string& error) {
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    error = "Cannot open the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(errno));
+    return nullptr;
+  }
+  std::string why;
+  if (!LoadMatio(why)) {
+    error = "MATLAB files cannot be read: " + why;
+    return nullptr;
+  }
+  const uint16_t version = HeaderVersion(path);
+  if (version == 0x0200) return OpenMat73Selective(path, error);
+  // Without the header of later versions, the file can only be MAT 4, whose
+  // first variable the opening reads already.
+  SMat4Listing mat4;
+  if (version == 0) {
+    mat4 = ListMat4Variables(path);
+    if (mat4.whole == 0 && !mat4.problem.empty()) {
+      error = "The file " + path + " is not a MAT file (" + mat4.problem + ")";
+      return nullptr;
+    }
+  }
+  CMatioMessages messages;
+  mat_t* mat = Matio().Open(path.c_str(), MAT_ACC_RDONLY);
+  if (!mat) {
+    error = messages.Detailed("The file " + path + " is not a MAT file");
+    return nullptr;
+  }
+  auto reader = std::make_unique<CMatioSelective>(path, mat);
+  const int read = Matio().GetVersion(mat);
+  if (version == 0x0100 && read == MAT_FT_MAT5) {
+    reader->ListMat5();
+  } else if (version == 0 && read == MAT_FT_MAT4) {
+    reader->ListMat4(std::move(mat4));
+  } else {
+    error = "The file " + path + " is not a MAT file (its header and its contents disagree)";
+    return nullptr;
+  }
+  return reader;
+}
+
+}  // namespace matlayer

@@ -1,0 +1,53 @@
+#pragma once
+
+// Reads chosen variables of a MAT file (versions 4, 5 and 7.3). Each
+// variable's name, class and dimensions come first, from its header alone;
+// only the variables the caller then asks for are read, each once what it
+// declares has been checked against what the file holds. The MAT library
+// never reads a variable passed over: in a MAT 7.3 file it is not opened
+// beyond its class (structures, cells and variable-length attributes are
+// never read), and matio only passes over the header of a MAT 4 or 5 one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mat/MxArray.h"
+
+namespace matlayer {
+
+struct SMatVariableInfo {
+  std::string name;
+  // Char, double, another numeric class, struct, cell, or unknown (sparse,
+  // objects, anything else).
+  mxClassID classId = mxUNKNOWN_CLASS;
+  std::vector<uint64_t> dims;  // as MATLAB gives them, at least two
+  uint64_t count = 0;          // elements
+};
+
+class CMatSelectiveReader {
+ public:
+  virtual ~CMatSelectiveReader() = default;
+
+  // Null, with the reason, when the file cannot be opened or is no MAT file.
+  static std::unique_ptr<CMatSelectiveReader> Open(const std::string& path, std::string& error);
+
+  // The next variable; false at the end of the file, or when the rest cannot
+  // be read (Error() then says why).
+  virtual bool Next(SMatVariableInfo& info) = 0;
+  // The variable Next gave last, read whole: char and double arrays only.
+  // Null when it cannot be read (Error() says why).
+  virtual MxArrayPtr Read() = 0;
+
+  // Why reading stopped ("" at the plain end of the file).
+  const std::string& Error() const { return m_error; }
+
+ protected:
+  std::string m_error;
+};
+
+// The MAT 7.3 (HDF5) form; matio must be loaded.
+std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path, std::string& error);
+
+}  // namespace matlayer

@@ -1,0 +1,66 @@
+#include "postprocessing/SourceMapFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/FormatText.h"
+#include "platform/Paths.h"
+#include "recording/ListFile.h"
+
+namespace {
+
+bool FileExistsAt(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The folder's files with one of the extensions (any case), paths sorted.
+std::vector<std::string> SortedFiles(const std::string& folder, const std::vector<std::string>& extensions) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string path = entry.path().string();
+    for (const std::string& e : extensions)
+      if (EqualsNoCase(ExtensionOf(path), e)) files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+std::vector<std::string> SourceListFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& path : SortedFiles(folder, {".lsm"})) names.push_back(FileNameOfPath(path));
+  return names;
+}
+
+std::vector<std::string> ReadListFileMapPaths(const std::string& listPath) {
+  std::vector<std::string> paths;
+  std::ifstream in(listPath, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) break;
+    if (!EqualsNoCase(ExtensionOf(line), ".map")) continue;
+    const std::string inFolder = ListEntryInListFolder(listPath, line);
+    if (FileExistsAt(inFolder))
+      paths.push_back(inFolder);
+    else if (FileExistsAt(line))
+      paths.push_back(line);
+  }
+  return paths;
+}
+
+std::vector<std::string> SourceMapFiles(const std::string& folder, const std::string& listPath) {
+  if (!listPath.empty()) return ReadListFileMapPaths(listPath);
+  return SortedFiles(folder, {".map", ".mpx"});
+}
+
+std::string NoMapFilesText(const std::string& folder, const std::string& listPath) {
+  if (listPath.empty()) return FormatText("No map files found in the folder <%s>.", folder.c_str());
+  return FormatText("No map files found in the folder <%s>: its list file %s names no .map file that can be found.",
+                    folder.c_str(), FileNameOfPath(listPath).c_str());
+}
