@@ -69,11 +69,13 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
 
-  m_sSourcePath = path;
+  // Kept absolute: a folder chooser changes the current folder, and the
+  // conversions open the recording again by this path.
+  m_sSourcePath = AbsolutePath(path);
   m_bOutputsReady = false;
   m_sOpenError = DescribeInputProblem(path);
   if (!m_sOpenError.empty()) return false;
-  m_pRecordFile = std::make_unique<CRecordFile>(path, 100, 0, 32000);
+  m_pRecordFile = std::make_unique<CRecordFile>(m_sSourcePath, 100, 0, 32000);
   if (m_pRecordFile->OpenForRead() != 0) {
     m_pRecordFile.reset();
     m_sOpenError = "the file cannot be read";

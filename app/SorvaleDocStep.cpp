@@ -338,7 +338,7 @@ void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
         AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;
         TraceWrite(FormatText("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
-                          channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
+                              channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
         channel->m_bResumed = true;
       }
     }
@@ -349,26 +349,29 @@ void CSorvaleDoc::OnResyncFailed() {
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   NoteDataLoss(EDataLoss::eStopped);
-  // The writers stop here, in the families' order: their files are closed
-  // and named incomplete, so that no output keeps the run going.
-  m_bBatchBusy = false;
+  // The writers stop here, in the families' order, each ending what it
+  // wrote as at the end of the data; one that goes on with a pass or stage
+  // of its own reports the loss there.
   std::string outcome;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
     if (output && !output->StopAtResyncFailure(kMessage, outcome)) {
-      m_eStepState = EStepState::eIdle;  // the next sequential pass has started
+      m_eStepState = EStepState::eIdle;  // the next pass or stage has started
       return;
     }
   }
+  m_bBatchBusy = false;
+  // Outputs without a name of the document's (matrix, WAVE files) gave
+  // their own lines.
   if (m_bConverting) {
     if (BatchMode()) {
-      Log(kMessage + outcome, m_sOutputPath);
+      if (!m_sOutputPath.empty()) Log(kMessage + outcome, m_sOutputPath);
       PostBatchResult(eBatchError);
       m_bConverting = false;
       m_eStepState = EStepState::eStoppedInBatch;
       return;
     }
     GetShell().Prompt(m_sOutputPath, kMessage, EPromptKind::eInfo, eAnswerOk);
-    Log(kMessage + outcome, m_sOutputPath);
+    if (!m_sOutputPath.empty()) Log(kMessage + outcome, m_sOutputPath);
   }
   PostBatchResult(eBatchError);
   m_eDataLoss = EDataLoss::eNone;
@@ -442,8 +445,8 @@ void CSorvaleDoc::EndOfScan() {
         const AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;
         TraceWrite(FormatText("%s:%d,%s - time: %.3f - %.3f (%.3fsec)", m_sSourcePath.c_str(), channel->m_nNumber,
-                          channel->m_sName.c_str(), channel->m_dFirstTime, channel->m_dLastTime,
-                          channel->m_dLastTime - channel->m_dFirstTime));
+                              channel->m_sName.c_str(), channel->m_dFirstTime, channel->m_dLastTime,
+                              channel->m_dLastTime - channel->m_dFirstTime));
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -291,8 +292,8 @@ TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
   EXPECT_LT(RunToIdle(doc, 10000), 10000);
   // The damaged block is skipped, so the text is reported as incomplete.
   EXPECT_EQ(shell.reportLines,
-            std::vector<std::string>{"(" + f.out +
-                                     ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
+            std::vector<std::string>{
+                "(" + f.out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
   EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
 }
 
@@ -316,12 +317,19 @@ TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
   const std::string message = "Error in the input file (the file is not closed or corrupted)";
   ASSERT_EQ(shell.prompts.size(), 2u);
   EXPECT_EQ(shell.prompts[1].text, message);
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")" + message});
+  // The text holds what came before the damage: it is kept, incomplete.
+  EXPECT_EQ(shell.reportLines,
+            std::vector<std::string>{"(" + f.out + ")" + message +
+                                     "; Usual text - incomplete: the input file is corrupted, the conversion stopped "
+                                     "at the damage"});
   EXPECT_TRUE(doc.IsIdle());
 }
 
 // Every conversion that meets damage it cannot resynchronise after ends:
-// the report names the cause and the document goes idle (no step spins).
+// the report names the cause and what became of each output, and the
+// document goes idle (no step spins). What was written is kept under its
+// name as incomplete, replacing the file of that name from before; a text
+// matrix goes on with its text stage, which names the loss.
 TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
   class CHost : public CTestDocHost {
    public:
@@ -334,27 +342,56 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     std::string soundTarget;
   };
   const std::string kMessage = "Error in the input file (the file is not closed or corrupted)";
+  const std::string kLoss = " - incomplete: the input file is corrupted, the conversion stopped at the damage";
   struct {
     const char* name;
     uint32_t command;
-    bool folder;          // the command asks for a folder, else for a file
-    const char* file;     // the chosen file's name in the fixture folder
-    const char* outcome;  // what the report line adds to the cause
+    bool folder;       // the command asks for a folder, else for a file
+    const char* file;  // the chosen file's name in the fixture folder
+    // The report lines, "DIR/" for the fixture folder; every file they name
+    // is the conversion's, under its name.
+    std::vector<std::string> lines;
   } conversions[] = {
-      {"text", ID_CONVERT_TO_TEXT, false, "out.txt", ""},
-      {"binary matrix", ID_SAVE_BINARY_MATRIX, false, "out.mtc", ""},
-      {"MATLAB", ID_CONVERT_TO_MATLAB, false, "out.mat", nullptr},
-      {"Plexon", ID_CONVERT_TO_PLEXON, true, "", "; Plexon data file - incomplete: "},
-      {"split", ID_SPLIT_CONVERT, true, "", "; Corvent data file - incomplete: "},
-      {"WAVE", ID_CONVERT_TO_WAVE, true, "", "; Wave data file - incomplete: "},
-      {"sound", ID_SAVE_AS_SOUND, false, "sound.wav", "; Sound - incomplete: "},
+      {"text",
+       ID_CONVERT_TO_TEXT,
+       false,
+       "out.txt",
+       {"(DIR/outStream.txt)Stream file" + kLoss, "(DIR/out.txt)" + kMessage + "; Usual text" + kLoss}},
+      {"binary matrix",
+       ID_SAVE_BINARY_MATRIX,
+       false,
+       "out.mtc",
+       {"(DIR/out.mtc)" + kMessage + "; Matrix file" + kLoss}},
+      {"text matrix", ID_MAP_TO_TEXT_MATRIX, false, "out.mtc", {"(DIR/mat.txt)Text matrix" + kLoss}},
+      {"MATLAB",
+       ID_CONVERT_TO_MATLAB,
+       false,
+       "out.mat",
+       {"(DIR/outStream.txt)Stream file" + kLoss, "(DIR/out.mat)" + kMessage + "; MatLab file" + kLoss}},
+      {"Plexon", ID_CONVERT_TO_PLEXON, true, "", {"(DIR/rec.plx)" + kMessage + "; Plexon data file" + kLoss}},
+      {"split", ID_SPLIT_CONVERT, true, "", {"(DIR/rec0001.map)" + kMessage + "; Corvent data file" + kLoss}},
+      {"WAVE", ID_CONVERT_TO_WAVE, true, "", {"(DIR/recA1.wav)" + kMessage + "; Wave data file" + kLoss}},
+      // A sound conversion's stream file is reported with its name alone.
+      {"sound",
+       ID_SAVE_AS_SOUND,
+       false,
+       "sound.wav",
+       {"(DIR/soundStream.txt)", "(DIR/sound.wav)" + kMessage + "; Sound" + kLoss}},
   };
   for (const auto& c : conversions) {
     SCOPED_TRACE(c.name);
     SFixture f;
     SRecordingSpec spec;
+    spec.streams = true;
     spec.trailing = {OddLengthRecord()};
     f.Write(spec);
+    std::vector<std::string> expected, named;
+    for (const std::string& line : c.lines) {
+      const std::string path = f.dir.File(line.substr(5, line.find(')') - 5));
+      expected.push_back("(" + path + line.substr(line.find(')')));
+      named.push_back(path);
+      WriteFileText(path, "earlier");
+    }
     CScriptedShell shell;
     CScopedShell scope(shell);
     CHost host;
@@ -363,6 +400,7 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     AttachHost(doc, host);
     ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
     shell.QueueChoice(c.folder ? f.dir.Path() : f.dir.File(c.file));
+    if (c.command == ID_MAP_TO_TEXT_MATRIX) shell.QueueChoice(f.dir.File("mat.txt"));
     ASSERT_TRUE(doc.OnCommand(c.command));
     ASSERT_FALSE(doc.IsIdle());
     EXPECT_LT(RunToIdle(doc, 10000), 10000);
@@ -370,11 +408,11 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     EXPECT_FALSE(doc.HasEngine());
     EXPECT_FALSE(doc.HasWaveSet());
     EXPECT_FALSE(doc.IsSoundOutput());
-    const std::string expected = ")" + kMessage + (c.outcome ? c.outcome : "");
-    EXPECT_TRUE(std::any_of(shell.reportLines.begin(), shell.reportLines.end(),
-                            [&](const std::string& line) { return line.find(expected) != std::string::npos; }))
-        << expected << "\n"
-        << ::testing::PrintToString(shell.reportLines);
+    EXPECT_FALSE(doc.HasMatrixFile());
+    EXPECT_EQ(shell.reportLines, expected);
+    for (const std::string& path : named) EXPECT_NE(ReadFileText(path), "earlier") << path;
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.Path()))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
   }
 }
 

@@ -173,6 +173,33 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
   }
 }
 
+// A recording opened by a path relative to the working folder takes the
+// same road and gives the same file as by its full path.
+TEST(PipelineOutputs, PlexonCommandOfARelativePathTakesThePipelineToo) {
+  SDocRun made(BuildEngineRecording(40, 440));
+  ASSERT_TRUE(made.opened);
+  // The folder chooser moves the current folder: where it was may be gone.
+  std::filesystem::current_path(made.dir.Path());
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CTestDocHost host;
+  CSorvaleDoc doc;
+  AttachHost(doc, host);
+  const bool opened = doc.OnOpenDocument("rec.map");
+  RunToIdle(doc);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(NeedsFilterConverter("rec.map"), 1);
+  shell.QueueChoice(made.dir.File("out"));
+  std::filesystem::create_directory(made.dir.File("out"));
+  doc.OnCommand(ID_CONVERT_TO_PLEXON);
+  EXPECT_TRUE(doc.HasConverter());
+  RunToIdle(doc);
+  const std::string path = made.dir.File("out/recPost.plx");
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  const SCollectedData source = CollectBlocks(made.source);
+  ExpectPlxHoldsSource(path, source, 1000.0, 0);
+}
+
 // An .mpx whose compact digital channel has events inside its board blocks,
 // its continuous blocks longer than the engine takes: the Plexon file holds
 // every continuous sample and every event, the events on an event channel.
@@ -344,6 +371,31 @@ TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "recPost.plx"}));
+}
+
+// A list file that cannot take its name fails the conversion, and the
+// .plx it lists does not take its name either.
+TEST(PipelineOutputs, PlexonWhoseListCannotBeWrittenLeavesNoPlexonFile) {
+  SDocRun run(TimedEngineRecording(40, 440));
+  ASSERT_TRUE(run.opened);
+  const std::string plx = run.dir.File("recPost.plx");
+  const std::vector<uint8_t> earlierPlx = {'P', 'L', 'E', 'X', 0, 1, 2, 3};
+  WriteFileBytes(plx, earlierPlx);
+  std::filesystem::create_directory(run.dir.File("iecPost.lsm"));
+
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file incomplete ("),
+            std::string::npos)
+      << run.shell.reportLines[0];
+  EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.dir.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "rec.map", "recPost.plx"}));
 }
 
 TEST(PipelineOutputs, ConverterRefusesMissingFolderAndReportsAnUnreadableSource) {

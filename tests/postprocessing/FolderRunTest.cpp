@@ -81,7 +81,7 @@ TEST(FolderPostProcessing, PlantedSpikesBecomeASpikeChannelInMapAndPlexonOutputs
   ASSERT_EQ(spikes.size(), planted.size());
   for (size_t i = 0; i < planted.size(); ++i) {
     EXPECT_EQ(spikes[i].timeStamp, planted[i]);
-    EXPECT_EQ(spikes[i].unit, 0);  // no online detections mapped: unsorted
+    EXPECT_EQ(spikes[i].unit, 0);              // no online detections mapped: unsorted
     ASSERT_EQ(spikes[i].samples.size(), 30u);  // 10 before, 20 from the crossing
     EXPECT_EQ(spikes[i].samples[11], 3000);
   }
@@ -527,9 +527,9 @@ TEST(FolderPostProcessing, ADamagedRecordingIsNamedWithItsCause) {
   EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
 }
 
-TEST(FolderPostProcessing, AMissingOrCutShortWorkspaceIsNamedAndNothingRuns) {
+TEST(FolderPostProcessing, AMissingWorkspaceIsNamedAndNothingRuns) {
   CScopedProgramHome home;
-  CTempDir in, out;
+  CTempDir in;
   WriteRecording(in.File("rec.map"), {1200}, 8);
   MakeRecent(home, home.File("gone.ini"));
   SProgramRun run = RunFolder(home, in.Path());
@@ -537,17 +537,30 @@ TEST(FolderPostProcessing, AMissingOrCutShortWorkspaceIsNamedAndNothingRuns) {
   EXPECT_NE(run.err.find("(" + home.File("gone.ini") + ")The workspace cannot be read: the file does not exist."),
             std::string::npos)
       << run.err;
+}
 
-  // The workspace file cut before its channel records.
+// A workspace cut before its channel records runs with a new record's values
+// for each channel it counts, and says which sections took them.
+TEST(FolderPostProcessing, ACutShortWorkspaceRunsOnDefaultRecordsAndSaysSo) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  WriteRecording(in.File("rec.map"), {1200}, 8);
   WriteWorkspace(home, out.Path(), "Elec1");
   const std::string text = ReadFileText(home.File("job.ini"));
   const size_t cut = text.find("[PP Channel 1]");
   ASSERT_NE(cut, std::string::npos);
+  const std::string count =
+      GetPrivateProfileString("Post Processing Channels", "Channels Count", "", home.File("job.ini"));
+  ASSERT_EQ(count, "2");
   WriteFileText(home.File("job.ini"), text.substr(0, cut));
-  run = RunFolder(home, in.Path());
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("The workspace file " + home.File("job.ini") + " is damaged"), std::string::npos) << run.err;
-  EXPECT_FALSE(FileExists(out.File("recPost.map")));
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("(" + home.File("job.ini") +
+                         ")The workspace counts 2 channels but has no section [PP Channel 1] to [PP Channel 2]: those "
+                         "channels take default values\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(FileExists(out.File("recPost.map")));
 }
 
 }  // namespace
