@@ -76,9 +76,10 @@ bool CPipelineOutput::TakeStep() {
   m_pConverter.reset();
   doc.MarkModified(false);
   doc.SetProgress(100);
-  doc.Log(OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
-                           "Error in the output file: Plexon data file incomplete (" + cause + ")"),
-          failed && doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
+  doc.Log(
+      OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
+                       "Error in the output file: Plexon data file incomplete (" + cause + ")"),
+      failed && doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
   if ((failed || !lossCause.empty()) && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
   doc.SetDataLoss(EDataLoss::eNone);
   doc.StartNextConverterFormat();
