@@ -200,8 +200,9 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   bool OnBoardRecord(const SRecordView& record);
   void OnMarkRecord(const SRecordView& record);
   void OnStreamRecord(const SRecordView& record);
-  void OnCorruptedRecord(const SRecordView& record);
-  void OnBadLengthRecord(const SRecordResult& result);
+  // A damaged record: asks, then goes on at next (the next sound board
+  // block; 0 when there is none) or ends the data.
+  void OnCorruptedRecord(int64_t next);
   void OnResyncFailed();
   void EndOfData();
   void EndOfScan();
@@ -214,8 +215,13 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   SBlockOutputs BlockOutputs(bool boardBlock = false) const;
   // An output could not write and ends the data.
   bool OutputEndsData() const;
-  // Notes what the model left out of the block just handed to it.
-  void NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore);
+  // Items the model left out so far, by cause; NoteBlockLoss notes what it
+  // left out of the block just handed to it.
+  struct SItemCounts {
+    uint64_t undecoded = 0, outside = 0, colliding = 0;
+  };
+  SItemCounts ItemCounts() const;
+  void NoteBlockLoss(const SItemCounts& before);
   // Whether the menu batch runs.
   bool BatchMode() const { return m_pHost && m_pHost->IsMenuBatchRunning(); }
   // The batch step's result goes to the main frame (its menu batch sequences the item).

@@ -117,8 +117,9 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CSorvaleDoc::RewindRecording() {
-  // Old files' continuous blocks are placed from the first on again.
-  if (m_pBoards) m_pBoards->RestartOldBlocks();
+  // Old files' continuous blocks are placed from the first on again, and no
+  // samples are read yet.
+  if (m_pBoards) m_pBoards->RestartPass();
   m_pRecordFile->SetReadAheadThreads(m_run.IsScanning() ? CReadAhead::kFastPassThreads : CReadAhead::kDefaultThreads);
   m_pRecordFile->Rewind();
 }
@@ -165,7 +166,9 @@ bool CSorvaleDoc::ReadHeaderPass() {
     m_pBoards.reset();
     return false;
   }
-  m_pBoards->SetTrustedSpan(m_header.startTime, m_header.endTime);
+  // The span every reader of the recording trusts (header times, or the data's).
+  const STrustedSpan span = SettledTrustedSpan(m_sSourcePath);
+  m_pBoards->SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0);
   m_run.MoveTo(firstData);
   m_sOpenError.clear();
   return true;

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr size_t kStreamTextBytes = 10240;
-// Bytes of a bad-length record's replacement: 10 bytes from 6 bytes on.
-constexpr uint32_t kBadLengthRecord = 10;
 
 constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 
@@ -48,10 +46,16 @@ void CSorvaleDoc::PostResult(int result) {
     m_pLoop->PostMessage(frame, WM_BATCH_STEP_DONE, result, static_cast<intptr_t>(GetSerial()));
 }
 
-void CSorvaleDoc::NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore) {
+CSorvaleDoc::SItemCounts CSorvaleDoc::ItemCounts() const {
   const SRecordingContext& context = m_pBoards->Context();
-  if (context.undecodedItems != undecodedBefore) m_run.NoteLoss(EDataLoss::eUndecoded);
-  if (context.itemsOutsideSpan != outsideBefore) m_run.NoteLoss(EDataLoss::eOutsideSpan);
+  return {context.undecodedItems, context.itemsOutsideSpan, context.itemsColliding};
+}
+
+void CSorvaleDoc::NoteBlockLoss(const SItemCounts& before) {
+  const SItemCounts now = ItemCounts();
+  if (now.undecoded != before.undecoded) m_run.NoteLoss(EDataLoss::eUndecoded);
+  if (now.colliding != before.colliding) m_run.NoteLoss(EDataLoss::eCollision);
+  if (now.outside != before.outside) m_run.NoteLoss(EDataLoss::eOutsideSpan);
 }
 
 int CSorvaleDoc::AskContinueCorrupted() {
@@ -78,26 +82,9 @@ int CSorvaleDoc::AskContinueCorrupted() {
 }
 
 std::string CSorvaleDoc::DataLossNote() const {
-  switch (m_run.DataLoss()) {
-    case EDataLoss::eOutsideSpan:
-      return " - incomplete: the input file is corrupted, blocks whose time stamps lie outside the recording were left "
-             "out";
-    case EDataLoss::eUndecoded:
-      return " - incomplete: the input file is corrupted, data blocks hold items that could not be decoded";
-    case EDataLoss::eSkipped:
-      return " - incomplete: the input file is corrupted, damaged records were skipped";
-    case EDataLoss::eCutOff:
-      return " - incomplete: the input file is corrupted, its last record is cut off by the end of the file";
-    case EDataLoss::eStopped:
-      return " - incomplete: the input file is corrupted, the conversion stopped at the damage";
-    case EDataLoss::eReadError: {
-      const EFileCause cause = m_pRecordFile ? m_pRecordFile->LastReadError() : eCauseGeneric;
-      return std::string(" - incomplete: the input file could not be read to its end (") +
-             RecordFileCauseText(cause == eCauseNone ? eCauseGeneric : cause) + ")";
-    }
-    default:
-      return {};
-  }
+  if (m_run.DataLoss() == EDataLoss::eNone) return {};
+  const EFileCause readError = m_pRecordFile ? m_pRecordFile->LastReadError() : eCauseNone;
+  return " - incomplete: " + DataLossCause(m_run.DataLoss(), readError);
 }
 
 void CSorvaleDoc::CloseAfterConversion() {
@@ -133,25 +120,24 @@ void CSorvaleDoc::ConvertNextRecord() {
     return;
   }
 
-  const SRecordResult result = m_pRecordFile->GetRecordAt(m_run.Position());
-  if (result.IsDamaged()) {
-    if (result.damage == ERecordDamage::eTooShort) {
-      OnBadLengthRecord(result);
-    } else if (result.damage == ERecordDamage::eCutByEndOfFile) {
-      // The file ends inside its last record: in a closed recording the
-      // record's bytes are missing, not yet to be written.
-      if (m_bClosedRecording) m_run.NoteLoss(EDataLoss::eCutOff);
+  // The data section by the rules every reader of it follows (ReadDataStep).
+  const SDataStep step = ReadDataStep(*m_pRecordFile, m_run.Position(), m_pBoards.get(), m_bClosedRecording);
+  switch (step.kind) {
+    case EDataStep::eRecord:
+      m_run.MoveTo(step.next);
+      DispatchRecord(step.record);
+      break;
+    case EDataStep::eSteppedOver:
+      m_run.MoveTo(step.next);
+      m_run.NoteLoss(step.loss);
+      break;
+    case EDataStep::eDamaged:
+      OnCorruptedRecord(step.next);
+      break;
+    case EDataStep::eEnd:
+      m_run.NoteLoss(step.loss);
       EndOfData();
-    } else {
-      // A length that cannot be skipped by: go on at the next board block.
-      OnCorruptedRecord(result.view);
-    }
-  } else if (!result) {
-    if (result.status == ERecordStatus::eReadError) m_run.NoteLoss(EDataLoss::eReadError);
-    EndOfData();
-  } else {
-    m_run.Advance(result.view.LengthField());
-    DispatchRecord(result.view);
+      break;
   }
   // The record ended the step (end of the data, a stopped output), or
   // stopped the run in the menu batch: the document waits to be closed.
@@ -175,30 +161,7 @@ void CSorvaleDoc::UpdateStepProgress() {
   m_run.ReportProgress(static_cast<int16_t>(std::clamp(percent, 0.0, 100.0)));
 }
 
-void CSorvaleDoc::OnBadLengthRecord(const SRecordResult& result) {
-  if (!AskContinueCorrupted()) {
-    EndOfData();
-    return;
-  }
-  if (m_run.IsScanning() && m_pBoards) m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
-  // The 10 bytes that start 6 bytes after the bad record, taken as a record
-  // of length 10 (worked on in a copy: the reader's view is read-only).
-  const size_t from = 6;
-  if (result.view.length < from + kBadLengthRecord) {
-    EndOfData();
-    return;
-  }
-  uint8_t copy[kBadLengthRecord];
-  std::memcpy(copy, result.view.data + from, kBadLengthRecord);
-  le::PutU16(copy, 0, static_cast<uint16_t>(kBadLengthRecord));
-  const SRecordView record{{copy, kBadLengthRecord}, result.view.offset + int64_t(from)};
-  m_run.Advance(kBadLengthStep);
-  // Damage there too is passed over with the rest of the 12 bytes.
-  if (maprec::ClassifyDataRecord(record) != maprec::EDataRecordClass::eCorrupt) DispatchRecord(record);
-}
-
 void CSorvaleDoc::DispatchRecord(const SRecordView& record) {
-  if (maprec::ClassifyDataRecord(record) == maprec::EDataRecordClass::eCorrupt) return OnCorruptedRecord(record);
   switch (record.Type()) {
     case '5':
       return OnChannelRecord(record);
@@ -225,10 +188,9 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
     m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
   }
-  const SRecordingContext& context = m_pBoards->Context();
-  const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
+  const SItemCounts before = ItemCounts();
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
-  NoteBlockLoss(undecoded, outside);
+  NoteBlockLoss(before);
   if (OutputStopsAtDiskFull()) ReportDiskFull();
   if (OutputEndsData()) m_run.EndData();
 }
@@ -294,10 +256,9 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   } else {
     // The time range rides on the conversion's own walk of the block.
     STimeRangeHook hook(*this);
-    const SRecordingContext& context = m_pBoards->Context();
-    const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
+    const SItemCounts before = ItemCounts();
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
-    NoteBlockLoss(undecoded, outside);
+    NoteBlockLoss(before);
   }
   if (OutputStopsAtDiskFull()) {
     ReportDiskFull();
@@ -340,15 +301,15 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
     if (output) output->AddStreamRecord(record, timeStamp, stream);
 }
 
-void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
+void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
   if (!AskContinueCorrupted()) {
     m_run.MoveTo(static_cast<int64_t>(double(m_run.DataLength()) * 102.0 / 100.0) + m_nDataStart + 1);
     return;
   }
-  // The scan and every conversion go on at the next board block, as every
-  // other reader of the data does (CMapRecordWalk): a damaged record's length
-  // word cannot be trusted to lead to the next record.
-  m_run.MoveTo(ResyncAfterDamage(*m_pRecordFile, record.offset));
+  // The scan and every conversion go on at the next sound board block, as
+  // every other reader of the data does (CMapRecordWalk): a damaged record's
+  // length word cannot be trusted to lead to the next record.
+  m_run.MoveTo(next);
   if (m_run.IsScanning()) {
     m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {

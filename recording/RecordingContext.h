@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "recording/DataLoss.h"
 #include "recording/ExportOptions.h"
 
 // Values that describe one open recording and that its channels read or set
@@ -21,6 +22,17 @@ struct SRecordingContext {
   // Items left out while converting because their time stamps lie outside
   // the recording's trusted span; only grows.
   uint64_t itemsOutsideSpan = 0;
+  // Continuous items left out because their samples fall on samples of the
+  // channel already read in the pass (a damaged stamp); only grows.
+  uint64_t itemsColliding = 0;
+
+  // The gravest loss the counters hold.
+  EDataLoss ItemLoss() const {
+    if (undecodedItems) return EDataLoss::eUndecoded;
+    if (itemsColliding) return EDataLoss::eCollision;
+    if (itemsOutsideSpan) return EDataLoss::eOutsideSpan;
+    return EDataLoss::eNone;
+  }
 
   // The options the exports follow (the program's, handed down by the
   // document); null: the defaults.

@@ -10,14 +10,9 @@
 #include <functional>
 #include <string>
 
-class AChannel;
+#include "recording/DataLoss.h"
 
-// Data a conversion lost, the graver cause last: items whose time stamps
-// lie outside the recording, items of data blocks that could not be
-// decoded, damaged records skipped, a last record cut off by the end of a
-// closed file, a stop at damaged records, a read failure. A conversion that
-// lost data is reported as incomplete and ends its batch step with an error.
-enum class EDataLoss { eNone, eOutsideSpan, eUndecoded, eSkipped, eCutOff, eStopped, eReadError };
+class AChannel;
 
 class CConversionRun {
  public:

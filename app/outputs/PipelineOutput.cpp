@@ -67,13 +67,13 @@ bool CPipelineOutput::TakeStep() {
   }
   bool failed = m_pConverter->HasFailed();
   std::string cause = m_pConverter->GetFailureText();
+  const std::string lossCause = m_pConverter->LossCause();
   if (!failed && m_pConverter->GetSink()) {
     if (const EFileCause named = m_pConverter->GetSink()->GetEngine().CommitHeldFiles(); named != eCauseNone) {
       failed = true;
       cause = std::string("its files could not be given their names: ") + GetFileExceptionText(named);
     }
   }
-  if (m_pConverter->LostData()) m_run.NoteLoss(EDataLoss::eSkipped);
   // A failed conversion's files are partial: dropped, not closed under
   // their names (files of those names from before stay as they were).
   if (failed) Abandon();
@@ -81,10 +81,11 @@ bool CPipelineOutput::TakeStep() {
   m_services.MarkModified(false);
   m_run.ReportProgress(100);
   const std::string& output = m_run.OutputPath();
-  m_services.Log(OutputEndMessage(!failed, "Plexon data file", m_services.DataLossNote(),
-                                  "Error in the output file: Plexon data file incomplete (" + cause + ")"),
-                 failed && output.empty() ? m_recording.SourcePath() : output);
-  if ((failed || m_run.DataLoss() != EDataLoss::eNone) && m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
+  m_services.Log(
+      OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
+                       "Error in the output file: Plexon data file incomplete (" + cause + ")"),
+      failed && output.empty() ? m_recording.SourcePath() : output);
+  if ((failed || !lossCause.empty()) && m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
   m_run.ForgetDataLoss();
   m_services.StartNextRequest();
   return true;

@@ -22,8 +22,8 @@ constexpr const char* kCorruptedQuestion = "The input file is corrupted.\nDo you
 // A record of a type that marks damage ('R'), 8 bytes.
 std::vector<uint8_t> DamagedTypeRecord() { return {8, 0, 'R', 0, 0, 0, 0, 0}; }
 
-// A record whose length word says 2: the step takes the 10 bytes from 6 bytes
-// on as a record (here a mark of channel 10001) and goes on 12 bytes later.
+// A record whose length word says 2, holding bytes that look like a mark of
+// channel 10001 six bytes on: damage, not records.
 std::vector<uint8_t> BadLengthRecord() { return {2, 0, 'x', 0, 0, 0, 0xEE, 0xEE, '8', 0, 0x11, 0x27}; }
 
 // An odd length cannot be skipped by; the step resynchronises.
@@ -248,7 +248,10 @@ TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
   EXPECT_EQ(doc.GetBatchResultCount(), 1);
 }
 
-TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
+// A record whose length word is below 4 is damage like any other: the
+// conversion goes on at the next sound board block, not at bytes inside the
+// damaged record taken for a record.
+TEST(CorruptedData, BadLengthRecordGoesOnAtTheNextBoardBlock) {
   SFixture f;
   SRecordingSpec spec;
   spec.inserted = {BadLengthRecord()};
@@ -264,10 +267,12 @@ TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   const std::string text = ReadFileText(f.out);
-  EXPECT_NE(text.find("Digital \t11001 \t1 \t101\nMark\t10001\t"), std::string::npos) << text;
-  EXPECT_EQ(Count(text, "\nMark\t10001\t"), 2);
+  EXPECT_EQ(Count(text, "\nMark\t10001\t"), 1);  // the mark after the second block only
   EXPECT_EQ(Count(text, "\nContin \t10001"), 3);
   EXPECT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.reportLines,
+            std::vector<std::string>{
+                "(" + f.out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
 }
 
 TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
