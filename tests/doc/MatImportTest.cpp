@@ -713,7 +713,12 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
     std::vector<std::string> messages;  // any of them
   };
   const Case cases[] = {
+#ifdef __SANITIZE_ADDRESS__
+      // AddressSanitizer catches the reader's crash and ends it with status 1.
+      {"crash", {reading + "ended with status 1."}},
+#else
       {"crash", {reading + "crashed (Segmentation fault)."}},
+#endif
       // Whichever limit comes first on a busy machine (memory too: its pages
       // are slow to come then).
       {"spin", {reading + "took more processor time than it may.", reading + "took longer than 8 s."}},
