@@ -247,8 +247,9 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   bool OnBoardRecord(const SRecordView& record);
   void OnMarkRecord(const SRecordView& record);
   void OnStreamRecord(const SRecordView& record);
-  void OnCorruptedRecord(const SRecordView& record);
-  void OnBadLengthRecord(const SRecordResult& result);
+  // A damaged record: asks, then goes on at next (the next sound board
+  // block; 0 when there is none) or ends the data.
+  void OnCorruptedRecord(int64_t next);
   void OnResyncFailed();
   void EndOfData();
   void EndOfScan();
@@ -355,8 +356,13 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   EDataLoss m_eDataLoss = EDataLoss::eNone;
   // Keeps the graver of the loss noted and this one (none while scanning).
   void NoteDataLoss(EDataLoss loss);
-  // Notes what the model left out of the block just handed to it.
-  void NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore);
+  // Items the model left out so far, by cause; NoteBlockLoss notes what it
+  // left out of the block just handed to it.
+  struct SItemCounts {
+    uint64_t undecoded = 0, outside = 0, colliding = 0;
+  };
+  SItemCounts ItemCounts() const;
+  void NoteBlockLoss(const SItemCounts& before);
   // Whether the recording ended with its end mark when it was opened.
   bool m_bClosedRecording = false;
   std::string m_sOpenError;

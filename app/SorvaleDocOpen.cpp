@@ -69,11 +69,13 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
 
-  m_sSourcePath = path;
+  // Kept absolute: a folder chooser changes the current folder, and the
+  // conversions open the recording again by this path.
+  m_sSourcePath = AbsolutePath(path);
   m_bOutputsReady = false;
   m_sOpenError = DescribeInputProblem(path);
   if (!m_sOpenError.empty()) return false;
-  m_pRecordFile = std::make_unique<CRecordFile>(path, 100, 0, 32000);
+  m_pRecordFile = std::make_unique<CRecordFile>(m_sSourcePath, 100, 0, 32000);
   if (m_pRecordFile->OpenForRead() != 0) {
     m_pRecordFile.reset();
     m_sOpenError = "the file cannot be read";
@@ -118,8 +120,9 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CSorvaleDoc::RewindRecording() {
-  // Old files' continuous blocks are placed from the first on again.
-  if (m_pBoards) m_pBoards->RestartOldBlocks();
+  // Old files' continuous blocks are placed from the first on again, and no
+  // samples are read yet.
+  if (m_pBoards) m_pBoards->RestartPass();
   m_pRecordFile->SetReadAheadThreads(m_bScanning ? CReadAhead::kFastPassThreads : CReadAhead::kDefaultThreads);
   m_pRecordFile->Rewind();
 }
@@ -165,7 +168,9 @@ bool CSorvaleDoc::ReadHeaderPass() {
     m_pBoards.reset();
     return false;
   }
-  m_pBoards->SetTrustedSpan(m_dStartTime, m_dEndTime);
+  // The span every reader of the recording trusts (header times, or the data's).
+  const STrustedSpan span = SettledTrustedSpan(m_sSourcePath);
+  m_pBoards->SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0);
   m_nPosition = firstData;
   m_sOpenError.clear();
   return true;

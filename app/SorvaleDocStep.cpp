@@ -28,8 +28,6 @@ constexpr size_t kStreamTextBytes = 10240;
 constexpr int32_t kStreamValues = 1024;
 constexpr int32_t kStreamNames = 400;
 constexpr int32_t kStreamNameLength = 50;
-// Bytes of a bad-length record's replacement: 10 bytes from 6 bytes on.
-constexpr uint32_t kBadLengthRecord = 10;
 
 constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 
@@ -66,10 +64,16 @@ void CSorvaleDoc::NoteDataLoss(EDataLoss loss) {
   if (!m_bScanning && loss > m_eDataLoss) m_eDataLoss = loss;
 }
 
-void CSorvaleDoc::NoteBlockLoss(uint64_t undecodedBefore, uint64_t outsideBefore) {
+CSorvaleDoc::SItemCounts CSorvaleDoc::ItemCounts() const {
   const SRecordingContext& context = m_pBoards->Context();
-  if (context.undecodedItems != undecodedBefore) NoteDataLoss(EDataLoss::eUndecoded);
-  if (context.itemsOutsideSpan != outsideBefore) NoteDataLoss(EDataLoss::eOutsideSpan);
+  return {context.undecodedItems, context.itemsOutsideSpan, context.itemsColliding};
+}
+
+void CSorvaleDoc::NoteBlockLoss(const SItemCounts& before) {
+  const SItemCounts now = ItemCounts();
+  if (now.undecoded != before.undecoded) NoteDataLoss(EDataLoss::eUndecoded);
+  if (now.colliding != before.colliding) NoteDataLoss(EDataLoss::eCollision);
+  if (now.outside != before.outside) NoteDataLoss(EDataLoss::eOutsideSpan);
 }
 
 int CSorvaleDoc::AskContinueCorrupted() {
@@ -96,23 +100,9 @@ int CSorvaleDoc::AskContinueCorrupted() {
 }
 
 std::string CSorvaleDoc::DataLossNote() const {
-  switch (m_eDataLoss) {
-    case EDataLoss::eOutsideSpan:
-      return " - incomplete: the input file is corrupted, blocks whose time stamps lie outside the recording were left "
-             "out";
-    case EDataLoss::eUndecoded:
-      return " - incomplete: the input file is corrupted, data blocks hold items that could not be decoded";
-    case EDataLoss::eSkipped: return " - incomplete: the input file is corrupted, damaged records were skipped";
-    case EDataLoss::eCutOff:
-      return " - incomplete: the input file is corrupted, its last record is cut off by the end of the file";
-    case EDataLoss::eStopped: return " - incomplete: the input file is corrupted, the conversion stopped at the damage";
-    case EDataLoss::eReadError: {
-      const EFileCause cause = m_pRecordFile ? m_pRecordFile->LastReadError() : eCauseGeneric;
-      return std::string(" - incomplete: the input file could not be read to its end (") +
-             RecordFileCauseText(cause == eCauseNone ? eCauseGeneric : cause) + ")";
-    }
-    default: return {};
-  }
+  if (m_eDataLoss == EDataLoss::eNone) return {};
+  const EFileCause readError = m_pRecordFile ? m_pRecordFile->LastReadError() : eCauseNone;
+  return " - incomplete: " + DataLossCause(m_eDataLoss, readError);
 }
 
 void CSorvaleDoc::CloseAfterConversion() {
@@ -149,25 +139,24 @@ void CSorvaleDoc::ConvertNextRecord() {
     return;
   }
 
-  const SRecordResult result = m_pRecordFile->GetRecordAt(m_nPosition);
-  if (result.IsDamaged()) {
-    if (result.damage == ERecordDamage::eTooShort) {
-      OnBadLengthRecord(result);
-    } else if (result.damage == ERecordDamage::eCutByEndOfFile) {
-      // The file ends inside its last record: in a closed recording the
-      // record's bytes are missing, not yet to be written.
-      if (m_bClosedRecording) NoteDataLoss(EDataLoss::eCutOff);
+  // The data section by the rules every reader of it follows (ReadDataStep).
+  const SDataStep step = ReadDataStep(*m_pRecordFile, m_nPosition, m_pBoards.get(), m_bClosedRecording);
+  switch (step.kind) {
+    case EDataStep::eRecord:
+      m_nPosition = step.next;
+      DispatchRecord(step.record);
+      break;
+    case EDataStep::eSteppedOver:
+      m_nPosition = step.next;
+      NoteDataLoss(step.loss);
+      break;
+    case EDataStep::eDamaged:
+      OnCorruptedRecord(step.next);
+      break;
+    case EDataStep::eEnd:
+      NoteDataLoss(step.loss);
       EndOfData();
-    } else {
-      // A length that cannot be skipped by: go on at the next board block.
-      OnCorruptedRecord(result.view);
-    }
-  } else if (!result) {
-    if (result.status == ERecordStatus::eReadError) NoteDataLoss(EDataLoss::eReadError);
-    EndOfData();
-  } else {
-    m_nPosition += result.view.LengthField();
-    DispatchRecord(result.view);
+      break;
   }
   if (m_eStepState == EStepState::eIdle) return;  // the record ended the step (end of the data, stopped output)
   if (m_eStepState == EStepState::eStoppedInBatch) return;  // stopped in batch mode: the document waits to be closed
@@ -190,30 +179,7 @@ void CSorvaleDoc::UpdateStepProgress() {
   m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
 }
 
-void CSorvaleDoc::OnBadLengthRecord(const SRecordResult& result) {
-  if (!AskContinueCorrupted()) {
-    EndOfData();
-    return;
-  }
-  if (m_bScanning && m_pBoards) m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
-  // The 10 bytes that start 6 bytes after the bad record, taken as a record
-  // of length 10 (worked on in a copy: the reader's view is read-only).
-  const size_t from = 6;
-  if (result.view.length < from + kBadLengthRecord) {
-    EndOfData();
-    return;
-  }
-  uint8_t copy[kBadLengthRecord];
-  std::memcpy(copy, result.view.data + from, kBadLengthRecord);
-  le::PutU16(copy, 0, static_cast<uint16_t>(kBadLengthRecord));
-  const SRecordView record{{copy, kBadLengthRecord}, result.view.offset + int64_t(from)};
-  m_nPosition += kBadLengthStep;
-  // Damage there too is passed over with the rest of the 12 bytes.
-  if (maprec::ClassifyDataRecord(record) != maprec::EDataRecordClass::eCorrupt) DispatchRecord(record);
-}
-
 void CSorvaleDoc::DispatchRecord(const SRecordView& record) {
-  if (maprec::ClassifyDataRecord(record) == maprec::EDataRecordClass::eCorrupt) return OnCorruptedRecord(record);
   switch (record.Type()) {
     case '5':
       return OnChannelRecord(record);
@@ -240,10 +206,9 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
     m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
   }
-  const SRecordingContext& context = m_pBoards->Context();
-  const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
+  const SItemCounts before = ItemCounts();
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
-  NoteBlockLoss(undecoded, outside);
+  NoteBlockLoss(before);
   if (TextFailed()) ReportDiskFull();
   if (OutputEndsData()) m_nPosition = INT64_MAX;  // ends the data
 }
@@ -308,10 +273,9 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   } else {
     // The time range rides on the conversion's own walk of the block.
     STimeRangeHook hook(*this);
-    const SRecordingContext& context = m_pBoards->Context();
-    const uint64_t undecoded = context.undecodedItems, outside = context.itemsOutsideSpan;
+    const SItemCounts before = ItemCounts();
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
-    NoteBlockLoss(undecoded, outside);
+    NoteBlockLoss(before);
   }
   if (TextFailed()) {
     ReportDiskFull();
@@ -357,15 +321,15 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   }
 }
 
-void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
+void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
   if (!AskContinueCorrupted()) {
     m_nPosition = static_cast<int64_t>(double(m_nDataLength) * 102.0 / 100.0) + m_nDataStart + 1;
     return;
   }
-  // The scan and every conversion go on at the next board block, as every
-  // other reader of the data does (CMapRecordWalk): a damaged record's length
-  // word cannot be trusted to lead to the next record.
-  m_nPosition = ResyncAfterDamage(*m_pRecordFile, record.offset);
+  // The scan and every conversion go on at the next sound board block, as
+  // every other reader of the data does (CMapRecordWalk): a damaged record's
+  // length word cannot be trusted to lead to the next record.
+  m_nPosition = next;
   if (m_bScanning) {
     m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
@@ -374,7 +338,7 @@ void CSorvaleDoc::OnCorruptedRecord(const SRecordView& record) {
         AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;
         TraceWrite(FormatText("%s file corrupted after channel %s relative time %.3fsec", m_sSourcePath.c_str(),
-                          channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
+                              channel->m_sName.c_str(), channel->m_dLatestTime - channel->m_dFirstTime));
         channel->m_bResumed = true;
       }
     }
@@ -385,26 +349,29 @@ void CSorvaleDoc::OnResyncFailed() {
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   // The conversion is given up: whatever it wrote lacks the rest of the data.
   NoteDataLoss(EDataLoss::eStopped);
-  // The writers stop here, in the families' order: their files are closed
-  // and named incomplete, so that no output keeps the run going.
-  m_bBatchBusy = false;
+  // The writers stop here, in the families' order, each ending what it
+  // wrote as at the end of the data; one that goes on with a pass or stage
+  // of its own reports the loss there.
   std::string outcome;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
     if (output && !output->StopAtResyncFailure(kMessage, outcome)) {
-      m_eStepState = EStepState::eIdle;  // the next sequential pass has started
+      m_eStepState = EStepState::eIdle;  // the next pass or stage has started
       return;
     }
   }
+  m_bBatchBusy = false;
+  // Outputs without a name of the document's (matrix, WAVE files) gave
+  // their own lines.
   if (m_bConverting) {
     if (BatchMode()) {
-      Log(kMessage + outcome, m_sOutputPath);
+      if (!m_sOutputPath.empty()) Log(kMessage + outcome, m_sOutputPath);
       PostBatchResult(eBatchError);
       m_bConverting = false;
       m_eStepState = EStepState::eStoppedInBatch;
       return;
     }
     GetShell().Prompt(m_sOutputPath, kMessage, EPromptKind::eInfo, eAnswerOk);
-    Log(kMessage + outcome, m_sOutputPath);
+    if (!m_sOutputPath.empty()) Log(kMessage + outcome, m_sOutputPath);
   }
   PostBatchResult(eBatchError);
   m_eDataLoss = EDataLoss::eNone;
@@ -478,8 +445,8 @@ void CSorvaleDoc::EndOfScan() {
         const AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;
         TraceWrite(FormatText("%s:%d,%s - time: %.3f - %.3f (%.3fsec)", m_sSourcePath.c_str(), channel->m_nNumber,
-                          channel->m_sName.c_str(), channel->m_dFirstTime, channel->m_dLastTime,
-                          channel->m_dLastTime - channel->m_dFirstTime));
+                              channel->m_sName.c_str(), channel->m_dFirstTime, channel->m_dLastTime,
+                              channel->m_dLastTime - channel->m_dFirstTime));
       }
     }
   }

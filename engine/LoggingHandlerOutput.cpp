@@ -16,6 +16,7 @@
 #include "engine/LoggingListener.h"
 #include "engine/MarksChannelFifo.h"
 #include "engine/MessagesFifo.h"
+#include "platform/BinaryFile.h"
 #include "platform/FileCause.h"
 #include "platform/StagedOutput.h"
 
@@ -92,8 +93,8 @@ SStatus CLoggingHandler::ControlStep() {
     m_pControl->CheckSplit(static_cast<int16_t>(slot.m_Params.GetMaxFileTime() + extraTime),
                            static_cast<int16_t>(slot.m_Params.GetMaxFileSize() + extraSize),
                            static_cast<int32_t>(slot.m_Params.GetMinFreeSize()) * 1024, m_uFileStartTimeStamp,
-                           m_uCurrentTimeStamp, writtenBehind, m_dMasterSamplingRate,
-                           slot.m_pFileHandler.get(), slot.m_eType == eOutputCED ? 1 : 0);
+                           m_uCurrentTimeStamp, writtenBehind, m_dMasterSamplingRate, slot.m_pFileHandler.get(),
+                           slot.m_eType == eOutputCED ? 1 : 0);
     break;
   }
   const SStatus status = m_pControl->ProcessTriggers(m_uFeedBackSamples, m_uCurrentTimeStamp, this);
@@ -115,7 +116,8 @@ uint32_t CLoggingHandler::WholeBlocksEnd() const {
     if (!fifo || !(rate > 0.0) || !fifo->GetFirstUnwritten(first)) continue;
     const double before = (static_cast<double>(first) - 1.5) / rate * m_dMasterSamplingRate;
     if (before < static_cast<double>(end))
-      end = before <= static_cast<double>(m_uFileStartTimeStamp) ? m_uFileStartTimeStamp : static_cast<uint32_t>(before);
+      end =
+          before <= static_cast<double>(m_uFileStartTimeStamp) ? m_uFileStartTimeStamp : static_cast<uint32_t>(before);
   }
   return end;
 }
@@ -370,8 +372,7 @@ SStatus CLoggingHandler::WriteWindowPass(uint32_t from, uint32_t to, int32_t cut
   }
   if (m_pEventsFifo && !keep(m_pEventsFifo->WriteWindow(from, to, m_Slots, m_nSlotCount, 0, master))) return result;
   if (m_pMarksFifo && !keep(m_pMarksFifo->WriteWindow(from, to, m_Slots, m_nSlotCount, 0, master))) return result;
-  if (m_pMessagesFifo)
-    keep(m_pMessagesFifo->WriteGatedWindow(from, to, m_Slots, m_nSlotCount, nullptr, master));
+  if (m_pMessagesFifo) keep(m_pMessagesFifo->WriteGatedWindow(from, to, m_Slots, m_nSlotCount, nullptr, master));
   return result;
 }
 
@@ -430,22 +431,31 @@ SStatus CLoggingHandler::CloseSlotFile(SOutputSlot& slot) {
 }
 
 EFileCause CLoggingHandler::CommitHeldFiles() {
+  // The list is written hidden first: a list that cannot be written leaves
+  // every file it lists under its hidden name, to be removed.
   EFileCause failure = eCauseNone;
+  if (!m_sHeldListName.empty()) {
+    CBinaryFile list;
+    CStagedOutput staged;
+    failure = list.Open(m_sHeldListName, CBinaryFile::eCreate);
+    if (failure == eCauseNone) failure = list.Write(m_sHeldListText.data(), m_sHeldListText.size());
+    if (failure == eCauseNone)
+      failure = list.CloseStaged(staged);
+    else
+      list.Abandon();
+    if (failure == eCauseNone && staged.IsPending()) m_aHeldFiles.push_back(std::move(staged));
+  }
+  m_sHeldListName.clear();
+  m_sHeldListText.clear();
   for (CStagedOutput& file : m_aHeldFiles) {
     if (failure != eCauseNone) {
       file.Abandon();
       continue;
     }
     failure = file.Commit();
-    if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
   }
   m_aHeldFiles.clear();
-  if (failure == eCauseNone && !m_sHeldListName.empty()) {
-    failure = WriteWholeTextFile(m_sHeldListName, m_sHeldListText);
-    if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
-  }
-  m_sHeldListName.clear();
-  m_sHeldListText.clear();
+  if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
   return failure;
 }
 
@@ -623,9 +633,9 @@ int CLoggingHandler::GetFileStatus(int32_t type, std::string& name, float& sizeM
   for (auto& slot : m_Slots) {
     if (slot.m_eType != type || !slot.m_pFileHandler) continue;
     name = slot.m_Params.GetFullFileName();
-    sizeMB = type == eOutputCED ? 0.0f
-                                : static_cast<float>(static_cast<double>(slot.m_pFileHandler->GetBytesWritten64()) /
-                                                     1048576.0);
+    sizeMB = type == eOutputCED
+                 ? 0.0f
+                 : static_cast<float>(static_cast<double>(slot.m_pFileHandler->GetBytesWritten64()) / 1048576.0);
     const double samples = static_cast<double>(m_uCurrentTimeStamp) - m_uFileStartTimeStamp - m_uFeedBackSamples;
     durationSeconds = samples > 0.0 && m_dMasterSamplingRate > 0.0 ? samples / m_dMasterSamplingRate : 0.0;
     double total = 0.0, freeBytes = 0.0, used = 0.0;

@@ -1,10 +1,10 @@
 #include "platform/BinaryFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -73,11 +73,17 @@ EFileCause CBinaryFile::Open(const std::string& path, EMode mode) {
   }
   int flags = O_CLOEXEC;
   switch (mode) {
-    case eRead: flags |= O_RDONLY; break;
-    case eReadWrite: flags |= O_RDWR; break;
+    case eRead:
+      flags |= O_RDONLY;
+      break;
+    case eReadWrite:
+      flags |= O_RDWR;
+      break;
     case eCreate:
       break;
-    case eAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case eAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
   }
   int fd;
   do {
@@ -124,6 +130,26 @@ EFileCause CBinaryFile::CloseStaged(CStagedOutput& staged) {
 void CBinaryFile::Abandon() {
   if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
   m_staged.Abandon();
+}
+
+EFileCause CBinaryFile::CloseToRead() {
+  if (m_fd < 0) return eCauseInvalidFile;
+  int kept;
+  do {
+    kept = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+  } while (kept < 0 && errno == EINTR);
+  if (kept < 0) {
+    const EFileCause cause = FileCauseFromErrno(errno);
+    Abandon();
+    return cause;
+  }
+  const EFileCause cause = Close();
+  if (cause != eCauseNone) {
+    ::close(kept);
+    return cause;
+  }
+  m_fd = kept;
+  return Seek(0, eBegin);
 }
 
 EFileCause CBinaryFile::Read(void* data, size_t count, size_t& got) {

@@ -44,6 +44,10 @@ class CBinaryFile {
   // Closes a created file and removes it: nothing under its path changes.
   // Other files are just closed.
   void Abandon();
+  // Closes a created file as Close does, then goes on reading it from its
+  // start through a descriptor of its own: whatever later takes its name,
+  // this reads what was written. On a failure the file is closed.
+  EFileCause CloseToRead();
   bool IsOpen() const { return m_fd >= 0; }
   // A created file not yet closed (or abandoned).
   bool IsCreated() const { return m_staged.IsPending(); }

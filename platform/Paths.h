@@ -35,6 +35,11 @@ std::string MakeSafeFileName(std::string_view name);
 // folder + '/' + name, without doubling the separator.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The path made absolute against the current folder (which a folder chooser
+// may change later); as it is when already absolute, empty, or when the
+// current folder is unknown.
+std::string AbsolutePath(const std::string& path);
+
 // The path as written when it exists; otherwise a file of the same folder
 // whose name matches ignoring case; otherwise "" .
 std::string FindFileIgnoringCase(const std::string& path);

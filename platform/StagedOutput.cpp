@@ -43,6 +43,16 @@ std::string TempTemplateFor(const std::string& finalPath) {
 
 }  // namespace
 
+int MakeHiddenFileBeside(const std::string& finalPath, std::string& path) {
+  path = TempTemplateFor(finalPath);
+  int made;
+  do {
+    made = ::mkostemp(path.data(), O_CLOEXEC);
+  } while (made < 0 && errno == EINTR);
+  if (made < 0) path.clear();
+  return made;
+}
+
 CStagedOutput::CStagedOutput(CStagedOutput&& other) noexcept
     : m_sFinalPath(std::move(other.m_sFinalPath)),
       m_sTempPath(std::exchange(other.m_sTempPath, {})),
@@ -78,11 +88,8 @@ EFileCause CStagedOutput::Begin(const std::string& finalPath, int& fd) {
   // A final name that exists but cannot be written stays as it is.
   if (exists && ::access(finalPath.c_str(), W_OK) != 0) return FileCauseFromErrno(errno);
 
-  std::string temp = TempTemplateFor(finalPath);
-  int made;
-  do {
-    made = ::mkostemp(temp.data(), O_CLOEXEC);
-  } while (made < 0 && errno == EINTR);
+  std::string temp;
+  const int made = MakeHiddenFileBeside(finalPath, temp);
   if (made < 0) return FileCauseFromErrno(errno);
   const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
   ::fchmod(made, mode);

@@ -43,6 +43,11 @@ class CStagedOutput {
   bool m_bDirect = false;  // a device written in place
 };
 
+// Makes a new empty file "<folder>/.<name>.XXXXXX" beside finalPath, the
+// hidden form of every file being written; its descriptor (open for reading
+// and writing) and path, or -1 with errno set and an empty path.
+int MakeHiddenFileBeside(const std::string& finalPath, std::string& path);
+
 // Writes text to path through a staged output: the file is whole or, on a
 // failure (its cause returned), left as it was.
 EFileCause WriteWholeTextFile(const std::string& path, const std::string& text);

@@ -7,6 +7,8 @@
 #include "postprocessing/ConversionChannelParams.h"
 #include "postprocessing/PostProcessingParams.h"
 
+class IShellServices;
+
 // The settings of one post-processing job, kept in one ini file (the
 // workspace file): folders, output choices, the strobed port, default
 // segmentation values and one record per channel; in memory only, one
@@ -81,6 +83,10 @@ class CConversionWorkspace {
   // 1 when read, 0 when not: nothing changes then, and GetLoadError() says why.
   int Load();
   const std::string& GetLoadError() const { return m_sLoadError; }
+  // After a Load: the report line naming the channel sections the file lacks,
+  // which took default records (empty when none).
+  const std::string& GetLoadNote() const { return m_sLoadNote; }
+  void ReportLoadNote(IShellServices& shell) const;
 
  private:
   std::string m_sPath;
@@ -97,6 +103,7 @@ class CConversionWorkspace {
   int m_nPassSegmentedInfo = 1;
   std::vector<SInfoChannelHeader> m_headers;
   std::string m_sLoadError;
+  std::string m_sLoadNote;
 };
 
 // The most channel records a workspace file may announce.

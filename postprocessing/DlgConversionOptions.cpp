@@ -71,7 +71,8 @@ void CDlgConversionOptions::LoadRecentWorkspace(const std::string& iniPath) {
   const std::string first = m_recent.GetFirst();
   if (first.empty()) return;
   m_workspace.SetPath(first);
-  m_workspace.Load();  // a file that does not load leaves an empty workspace with its path
+  // A file that does not load leaves an empty workspace with its path.
+  if (m_workspace.Load()) m_workspace.ReportLoadNote(GetShell());
 }
 
 void CDlgConversionOptions::ScanRecordingFile(const std::string& mapPath) { m_workspace.ReadChannelHeaders(mapPath); }
@@ -324,6 +325,7 @@ void CDlgConversionOptions::OnOpen() {
                EPromptKind::eError);
     return;
   }
+  m_workspace.ReportLoadNote(GetShell());
   m_recent.AddToFront(*path);
   FillChannelLists();
   ShowTemplatePath();

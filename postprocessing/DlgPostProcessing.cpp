@@ -81,6 +81,7 @@ void CDlgPostProcessing::LoadSettings(const std::string& iniPath) {
       MessageBox(m_workspace.GetLoadError(), "Error", EPromptKind::eError);
       return;
     }
+    m_workspace.ReportLoadNote(GetShell());
     m_sCurrentWorkspacePath = first;
     // The folder the dialog was opened on wins over the workspace's.
     if (!m_sInitialFolder.empty()) m_workspace.SetInputFolder(m_sInitialFolder);
@@ -282,6 +283,7 @@ void CDlgPostProcessing::OpenWorkspace(const std::string& path) {
   const std::string before = m_workspace.GetPath();
   m_workspace.SetPath(path);
   if (m_workspace.Load()) {
+    m_workspace.ReportLoadNote(GetShell());
     m_recent.AddToFront(path);
     FillRecentCombo();
     RefreshFromSourceFolder();
@@ -300,6 +302,7 @@ void CDlgPostProcessing::SelectRecentWorkspace(int index) {
   const std::string before = m_workspace.GetPath();
   m_workspace.SetPath(path);
   if (m_workspace.Load()) {
+    m_workspace.ReportLoadNote(GetShell());
     m_recent.AddToFront(path);
     m_nSelectedRecent = 0;
   } else {

@@ -41,8 +41,9 @@ bool LoadRecentWorkspace(CConversionWorkspace& w, IShellServices& shell) {
       continue;
     }
     w.SetPath(recent.GetAt(i));
-    if (w.Load()) return true;
-    return Fail(shell, w.GetLoadError());
+    if (!w.Load()) return Fail(shell, w.GetLoadError());
+    w.ReportLoadNote(shell);
+    return true;
   }
   if (!missing.empty())
     return Fail(shell, FormatText("(%s)The workspace cannot be read: the file does not exist.", missing.c_str()));

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <system_error>
 
 #include "platform/FormatText.h"
 #include "platform/Profile.h"
+#include "platform/ShellServices.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/IniValues.h"
 
@@ -100,9 +102,15 @@ class CValueReader {
     if (read(value, field) == EIniNumber::eOutOfRange) Refuse(section, key, value);
   }
 
-  void UInt(const std::string& s, const std::string& k, uint32_t missing, uint32_t& f) { Number(s, k, missing, f, ReadIniUnsigned); }
-  void Int(const std::string& s, const std::string& k, int32_t missing, int32_t& f) { Number(s, k, missing, f, ReadIniInt); }
-  void Float(const std::string& s, const std::string& k, float missing, float& f) { Number(s, k, missing, f, ReadIniFloat); }
+  void UInt(const std::string& s, const std::string& k, uint32_t missing, uint32_t& f) {
+    Number(s, k, missing, f, ReadIniUnsigned);
+  }
+  void Int(const std::string& s, const std::string& k, int32_t missing, int32_t& f) {
+    Number(s, k, missing, f, ReadIniInt);
+  }
+  void Float(const std::string& s, const std::string& k, float missing, float& f) {
+    Number(s, k, missing, f, ReadIniFloat);
+  }
 
   // The RMS factor is read as a float and becomes 0 when it does not parse.
   void Factor(const std::string& section, const std::string& key, double missing, double& field) {
@@ -150,8 +158,9 @@ class CValueReader {
 
   void Refuse(const std::string& section, const std::string& key, const std::string& value) {
     if (!m_error.empty()) return;
-    m_error = FormatText("The workspace file %s is damaged: the value \"%s\" of \"%s\" in section [%s] is out of range.",
-                         m_path.c_str(), value.c_str(), key.c_str(), section.c_str());
+    m_error =
+        FormatText("The workspace file %s is damaged: the value \"%s\" of \"%s\" in section [%s] is out of range.",
+                   m_path.c_str(), value.c_str(), key.c_str(), section.c_str());
   }
   void SetError(const std::string& error) {
     if (m_error.empty()) m_error = error;
@@ -252,6 +261,7 @@ int CConversionWorkspace::Save() {
 
 int CConversionWorkspace::Load() {
   m_sLoadError.clear();
+  m_sLoadNote.clear();
   if (m_sPath.empty()) {
     m_sLoadError = "No workspace file is named.";
     return 0;
@@ -286,22 +296,33 @@ int CConversionWorkspace::Load() {
         FormatText("The workspace file %s is damaged: it ends before its \"Channels Count\".", m_sPath.c_str()));
   in.Int(kChannelsSection, "Channels Count", 0, count);
   if (count > kMaxWorkspaceChannels) {
-    in.SetError(FormatText("The workspace file %s is damaged: its \"Channels Count\" %d is above the limit of %d channels.",
-                           m_sPath.c_str(), count, kMaxWorkspaceChannels));
+    in.SetError(
+        FormatText("The workspace file %s is damaged: its \"Channels Count\" %d is above the limit of %d channels.",
+                   m_sPath.c_str(), count, kMaxWorkspaceChannels));
     count = 0;
   }
   loaded.m_channels.clear();
-  // Records are saved in order: a file without the last ones was cut short.
-  int lastSection = 0;
+  // Sections the count names but the file lacks (a file cut short, or
+  // edited by hand) give default records, named in one note.
+  std::set<int> present;
   for (std::string name : GetPrivateProfileSectionNames(m_sPath)) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     int n = 0;
-    if (std::sscanf(name.c_str(), "pp channel %d", &n) == 1 && n > lastSection) lastSection = n;
+    if (std::sscanf(name.c_str(), "pp channel %d", &n) == 1 && n >= 1 && n <= count &&
+        name == FormatText("pp channel %d", n))
+      present.insert(n);
   }
-  if (in.Error().empty() && count > lastSection)
-    in.SetError(FormatText("The workspace file %s is damaged: it ends before [%s] of its %d channels.", m_sPath.c_str(),
-                           ChannelSection(lastSection + 1).c_str(), count));
-  for (int n = 1; n <= count && in.Error().empty(); ++n) loaded.m_channels.push_back(ReadChannelRecord(in, ChannelSection(n)));
+  std::string missing;
+  for (int n = 1; n <= count; ++n) {
+    if (present.count(n)) continue;
+    int last = n;
+    while (last < count && !present.count(last + 1)) ++last;
+    missing += (missing.empty() ? "" : ", ") + FormatText("[%s]", ChannelSection(n).c_str());
+    if (last > n) missing += FormatText(" to [%s]", ChannelSection(last).c_str());
+    n = last;
+  }
+  for (int n = 1; n <= count && in.Error().empty(); ++n)
+    loaded.m_channels.push_back(ReadChannelRecord(in, ChannelSection(n)));
   if (!in.Error().empty()) {
     m_sLoadError = in.Error();
     return 0;
@@ -317,5 +338,12 @@ int CConversionWorkspace::Load() {
   m_defaults = loaded.m_defaults;
   m_channels = std::move(loaded.m_channels);
   m_nHeaderModified = 0;
+  if (!missing.empty())
+    m_sLoadNote = FormatText("(%s)The workspace counts %d channels but has no section ", m_sPath.c_str(), count) +
+                  missing + ": those channels take default values";
   return 1;
+}
+
+void CConversionWorkspace::ReportLoadNote(IShellServices& shell) const {
+  if (!m_sLoadNote.empty()) shell.ReportLine(m_sLoadNote);
 }

@@ -45,10 +45,8 @@ AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
 // Every channel item of a conversion passes here: compiled into the walk.
 inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code,
                                       const SMapWords& item, int itemLength, int unit, bool exportWindow) {
-  if (channel.IsOutsideTrustedSpan(item)) {
-    ++Context().itemsOutsideSpan;  // a damaged stamp: no output grows to it
-    return 1;
-  }
+  // A damaged stamp: no output grows to it, nor is a block read over.
+  if (!channel.KeepsItem(item)) return 1;
   if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) {
     // An old file's block left out still moves the running index on.
     if (CContinAnalog* continuous = channel.AsContinuous(); continuous && !continuous->HasTimeStampedItems())
@@ -225,7 +223,10 @@ void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapW
     return;
   }
   AChannel* channel = FindChannel(id);
-  if (!channel) return;
+  if (!channel) {
+    if (id > 0) ++Context().undecodedItems;  // a block of no channel of the recording
+    return;
+  }
   if (!IsDecodable(*channel, words)) {
     TraceShortItem(Context(), 0, words.count, id);
     return;
@@ -281,7 +282,10 @@ void CSetBoards::OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, cons
 }
 
 void CSetBoards::OnChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit) {
-  if (CBoard* board = BoardOfChannelBlock(id)) board->ParseChannelBlock(out, id, words, unit);
+  if (CBoard* board = BoardOfChannelBlock(id))
+    board->ParseChannelBlock(out, id, words, unit);
+  else if (id > 0)
+    ++m_context.undecodedItems;  // a block of no board of the recording
 }
 
 void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& record) {
@@ -301,6 +305,12 @@ void CSetBoards::WriteInfoLines(CTextWriter* text) {
 
 void CSetBoards::RestartOldBlocks() {
   for (const auto& board : m_aBoards) board->RestartOldBlocks();
+}
+
+void CSetBoards::RestartPass() {
+  RestartOldBlocks();
+  for (const auto& board : m_aBoards)
+    for (int c = 0; c < board->GetChannelCount(); ++c) board->GetChannel(c)->RestartClaims();
 }
 
 bool CSetBoards::HasRunningIndexBlocks() const {

@@ -15,6 +15,7 @@
 #include "recording/MapRecords.h"
 #include "recording/RecordView.h"
 #include "recording/RecordingContext.h"
+#include "recording/SampleClaims.h"
 #include "recording/TimeSeries.h"
 
 class CBoard;
@@ -147,6 +148,19 @@ class AChannel : public AChannelBase {
   bool m_bAnyStampTrusted = true;
   uint32_t m_uTrustedFirstStamp = 0;
   uint32_t m_uTrustedLastStamp = UINT32_MAX;
+  // Whether the readers keep an item of the channel (one long enough for its
+  // time stamp): not when its stamps lie wholly outside the trusted span or
+  // a spike's window begins before the clock's start (a damaged stamp), nor
+  // when a continuous block falls on samples of the channel read before in
+  // the pass (RestartClaims). Counts what it leaves out in the recording's
+  // context. Every reader asks it once per item, in file order.
+  bool KeepsItem(const SMapWords& item);
+  // The part of KeepsItem that needs no pass: the item's stamps are damaged
+  // (wholly outside the trusted span, or a spike's window begins before the
+  // clock's start). Old files' running-index blocks have none.
+  bool HasDamagedStamp(const SMapWords& item) const;
+  void RestartClaims() { m_claims.Clear(); }
+  CSampleClaims m_claims;
   // The scan-table entry of the channel's number, found once per table (the
   // table is known by its storage and length) instead of once per item.
   struct SScanEntryIndex {

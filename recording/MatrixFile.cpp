@@ -20,12 +20,18 @@ const char* const kDayNames[7] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thr ", "Fri "
 
 const char* KindLabel(int32_t kind) {
   switch (kind) {
-    case 0: return "\tCont.  ";
-    case 1: return "\tLevel  ";
-    case 2: return "\tExtTr. ";
-    case 3: return "\tWinDis. ";
-    case 4: return "\tDigit. ";
-    default: return "";
+    case 0:
+      return "\tCont.  ";
+    case 1:
+      return "\tLevel  ";
+    case 2:
+      return "\tExtTr. ";
+    case 3:
+      return "\tWinDis. ";
+    case 4:
+      return "\tDigit. ";
+    default:
+      return "";
   }
 }
 
@@ -85,9 +91,12 @@ void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, uint32_t co
 // cells a turn.
 void FillColumn(uint8_t* cell, size_t stride, const uint8_t* source, size_t step, uint32_t count) {
   switch (step) {
-    case 1: return FillColumn<1>(cell, stride, source, count);
-    case 2: return FillColumn<2>(cell, stride, source, count);
-    default: return FillCells(cell, stride, source, step, count);
+    case 1:
+      return FillColumn<1>(cell, stride, source, count);
+    case 2:
+      return FillColumn<2>(cell, stride, source, count);
+    default:
+      return FillCells(cell, stride, source, step, count);
   }
 }
 
@@ -108,8 +117,10 @@ void ZeroInRows(uint8_t* at, size_t stride, size_t count) {
 // The same for the bit words at the end of the rows.
 void ZeroRowTails(uint8_t* tail, size_t stride, size_t bytes, size_t count) {
   switch (bytes) {
-    case 4: return ZeroInRows<4>(tail, stride, count);
-    case 8: return ZeroInRows<8>(tail, stride, count);
+    case 4:
+      return ZeroInRows<4>(tail, stride, count);
+    case 8:
+      return ZeroInRows<8>(tail, stride, count);
     default:
       for (size_t k = 0; k < count; ++k, tail += stride) std::memset(tail, 0, bytes);
   }
@@ -151,6 +162,7 @@ bool CMatrixFile::Pump() {
 bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColumn>& columns,
                          const SMatrixRecording& recording) {
   Close();
+  m_bTextStage = false;
   m_sError.clear();
   m_bStopped = false;
   m_sPath = path;
@@ -256,8 +268,7 @@ bool CMatrixFile::WriteWindowRows(size_t rows) {
   const int64_t offset = static_cast<int64_t>(m_header.size()) + m_nWindowFirstRow * m_uRowBytes;
   EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
   if (cause == eCauseNone) cause = m_file.Write(m_window.get(), bytes);
-  if (cause != eCauseNone)
-    return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
+  if (cause != eCauseNone) return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
   m_nWindowBytes -= bytes;
   std::memmove(m_window.get(), m_window.get() + bytes, m_nWindowBytes);
   m_nWindowFirstRow += static_cast<int64_t>(rows);
@@ -361,14 +372,11 @@ bool CMatrixFile::MergeIntoFileRow(int64_t row, int column, int16_t value, bool 
     cause = m_file.Seek(offset, CBinaryFile::eBegin);
   }
   if (cause == eCauseNone) cause = m_file.Write(m_row.data(), m_uRowBytes);
-  if (cause != eCauseNone)
-    return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
+  if (cause != eCauseNone) return Fail(std::string("Can't write file ") + m_sPath + ": " + GetFileExceptionText(cause));
   return true;
 }
 
-int CMatrixFile::ColumnOf(int channel) const {
-  return m_columnOfChannel.Find(static_cast<int16_t>(channel));
-}
+int CMatrixFile::ColumnOf(int channel) const { return m_columnOfChannel.Find(static_cast<int16_t>(channel)); }
 
 bool CMatrixFile::PutCell(int column, uint32_t index, int16_t value, bool marked) {
   // The row is a 32-bit signed count from the first row: a damaged time
@@ -448,14 +456,41 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
   Close();
   m_sError.clear();
   m_bStopped = false;
-  m_bTextComplete = false;
   m_sPath = mtcPath;
-  m_sTextPath = textPath;
   if (SameFile(mtcPath, textPath))
     return Fail("The text matrix file " + textPath + " would overwrite its binary matrix file");
-
   if (EFileCause cause = m_file.Open(mtcPath, CBinaryFile::eRead); cause != eCauseNone)
     return Fail(std::string("Can't open file ") + mtcPath + ": " + GetFileExceptionText(cause));
+  return BeginText(textPath, options);
+}
+
+bool CMatrixFile::EndBinaryForText(bool publish) {
+  bool ok = m_sError.empty() && !m_bStopped && m_file.IsOpen();
+  if (ok && !FlushWindow()) ok = false;
+  if (ok) {
+    const EFileCause cause = publish ? m_file.CloseToRead() : m_file.Seek(0, CBinaryFile::eBegin);
+    if (cause != eCauseNone) ok = Fail("Can't write file " + m_sPath + ": " + GetFileExceptionText(cause));
+  }
+  if (!ok) m_file.Abandon();
+  m_window.reset();
+  m_nWindowBytes = 0;
+  m_row.clear();
+  m_row.shrink_to_fit();
+  return ok;
+}
+
+bool CMatrixFile::StartText(const std::string& textPath, const SMatrixTextOptions& options) {
+  if (!m_file.IsOpen()) return Fail("The matrix file " + m_sPath + " is not open");
+  if (SameFile(m_sPath, textPath))
+    return Fail("The text matrix file " + textPath + " would overwrite its binary matrix file");
+  return BeginText(textPath, options);
+}
+
+bool CMatrixFile::BeginText(const std::string& textPath, const SMatrixTextOptions& options) {
+  const std::string& mtcPath = m_sPath;
+  m_bTextStage = true;
+  m_bTextComplete = false;
+  m_sTextPath = textPath;
   uint8_t lengthBytes[2];
   size_t got = 0;
   if (m_file.Read(lengthBytes, 2, got) != eCauseNone || got != 2) return Fail("Not a matrix file: " + mtcPath);
@@ -475,7 +510,8 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
   m_uFirstRow = le::GetU32(m_header.data(), 16);
 
   int64_t length = 0;
-  if (m_file.Length(length) != eCauseNone) return Fail("Can't read file " + mtcPath);
+  if (EFileCause cause = m_file.Length(length); cause != eCauseNone)
+    return Fail("Can't read file " + mtcPath + ": " + GetFileExceptionText(cause));
   m_nRowCount = m_uRowBytes ? (length - headerBytes) / m_uRowBytes : 0;
 
   const uint32_t rowWords = m_uRowBytes / 2;
@@ -488,7 +524,8 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
   m_nTextRowsAt = 0;
   m_nTextRowsHeld = 0;
 
-  if (m_text.Create(textPath) != eCauseNone) return Fail("Can't create file " + textPath);
+  if (EFileCause cause = m_text.Create(textPath); cause != eCauseNone)
+    return Fail("Can't create file " + textPath + ": " + GetFileExceptionText(cause));
   return WriteTextHeader(options);
 }
 
@@ -513,14 +550,26 @@ bool CMatrixFile::WriteTextHeader(const SMatrixTextOptions& options) {
     for (int i = 0; i < m_nColumns; ++i) f.Printf("\t%.8f  ", static_cast<double>(le::GetF32(entry(i), 12)));
     f.PutChar('\n');
   }
-  if (f.Failed()) return Fail("Can't write file " + m_sTextPath);
+  if (f.Failed()) return FailTextWrite();
   return true;
+}
+
+bool CMatrixFile::FailTextWrite() {
+  const EFileCause cause = m_text.Failure() != eCauseNone ? m_text.Failure() : eCauseGeneric;
+  return Fail("Can't write file " + m_sTextPath + ": " + GetFileExceptionText(cause));
 }
 
 bool CMatrixFile::CloseText() {
   if (!m_text.IsOpen()) return true;
-  if (m_text.Close() != eCauseNone) return Fail("Can't write file " + m_sTextPath);
+  if (m_text.Close() != eCauseNone) return FailTextWrite();
   return true;
+}
+
+void CMatrixFile::ReleaseMatrix() {
+  if (m_file.IsCreated())
+    m_file.Abandon();
+  else
+    m_file.Close();
 }
 
 int CMatrixFile::WriteTextRows() {
@@ -540,7 +589,7 @@ int CMatrixFile::WriteTextRows() {
   m_nTextRowsAt += got;
   if (got == 0) {
     const bool textOk = CloseText();
-    m_file.Close();
+    ReleaseMatrix();
     m_bTextComplete = textOk;
     return 0;
   }
@@ -561,7 +610,7 @@ int CMatrixFile::WriteTextRows() {
     m_text.PutChar('\n');
   }
   if (m_text.Failed()) {
-    Fail("Can't write file " + m_sTextPath);
+    FailTextWrite();
     return 0;
   }
   return Pump() ? 1 : 0;
@@ -569,12 +618,14 @@ int CMatrixFile::WriteTextRows() {
 
 bool CMatrixFile::Close() {
   bool ok = m_sError.empty();
-  if (m_file.IsOpen()) {
+  if (m_bTextStage) {
+    ReleaseMatrix();  // read, never an output of the text stage
+  } else if (m_file.IsOpen()) {
     if (ok && !m_bStopped && !FlushWindow()) ok = false;
     if (!ok || m_bStopped)
       m_file.Abandon();  // a matrix being written is no output; one being read stays
-    else if (m_file.Close() != eCauseNone)
-      ok = Fail("Can't write file " + m_sPath);
+    else if (const EFileCause cause = m_file.Close(); cause != eCauseNone)
+      ok = Fail("Can't write file " + m_sPath + ": " + GetFileExceptionText(cause));
   }
   if (!ok || m_bStopped)
     m_text.Abandon();
@@ -584,5 +635,6 @@ bool CMatrixFile::Close() {
   m_nWindowBytes = 0;
   m_row.clear();
   m_row.shrink_to_fit();
+  m_bTextStage = false;
   return ok;
 }

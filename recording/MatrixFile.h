@@ -13,12 +13,12 @@
 
 // What the matrix needs of one selected channel (one column).
 struct SMatrixColumn {
-  int16_t nChannel = 0;         // channel number
-  int32_t nKind = 0;            // analog mode 0..3 (continuous, level, external trigger, window), 4 digital
-  float fRate = 0.0f;           // kHz
-  int16_t nPreSamples = 0;      // spike kinds: truncated pre count; continuous: samples per item; digital: 1
-  int16_t nSamplesPerItem = 0;  // item length - 2; digital: 1
-  int64_t nFirstTimeStamp = -1; // time stamp of the channel's first sample found by the scan; -1 when none
+  int16_t nChannel = 0;          // channel number
+  int32_t nKind = 0;             // analog mode 0..3 (continuous, level, external trigger, window), 4 digital
+  float fRate = 0.0f;            // kHz
+  int16_t nPreSamples = 0;       // spike kinds: truncated pre count; continuous: samples per item; digital: 1
+  int16_t nSamplesPerItem = 0;   // item length - 2; digital: 1
+  int64_t nFirstTimeStamp = -1;  // time stamp of the channel's first sample found by the scan; -1 when none
 };
 
 // The recording's header values copied into the matrix, and its export start.
@@ -27,7 +27,7 @@ struct SMatrixRecording {
   uint8_t uHour = 0, uMinute = 0, uSecond = 0, uHundredths = 0;
   uint8_t uDay = 0, uMonth = 0;
   uint16_t uYear = 0;
-  uint16_t uWeekday = 0;  // 1 = Sunday .. 7 = Saturday
+  uint16_t uWeekday = 0;         // 1 = Sunday .. 7 = Saturday
   double dExportStart = 0.0;     // seconds
   double dRecordingStart = 0.0;  // seconds
 };
@@ -49,7 +49,10 @@ struct SMatrixTextOptions {
 // block of samples, Close. Recent rows are kept in memory and only rows every
 // channel has passed are written, in batches, so only Close's result says that
 // the file is complete.
-// Text stage: OpenForText, WriteTextRows until it returns 0, Close.
+// Text stage: OpenForText, WriteTextRows until it returns 0, Close. The text
+// stage of a matrix this object has just written follows EndBinaryForText
+// with StartText: it reads the rows it wrote, whatever takes the matrix's
+// name in the meantime.
 // The binary stage pumps the shell once per single cell and once per about a
 // board block of cells stored by runs, the text stage once per chunk of rows;
 // both stop when the shell or the owner's stop check asks for it.
@@ -76,6 +79,14 @@ class CMatrixFile : public IMatrixSink {
   // Opens an existing .mtc and creates the text file with the header lines.
   // Refuses a text path that is the .mtc itself.
   bool OpenForText(const std::string& mtcPath, const std::string& textPath, const SMatrixTextOptions& options);
+  // Ends the binary stage with its text stage to follow: what is pending is
+  // written and the file stays open to be read. With publish the matrix
+  // takes its name (as Close gives it); without, it stays under its hidden
+  // name and is removed when the text stage ends. False, with GetError(),
+  // when the matrix could not be written whole (it is removed then).
+  bool EndBinaryForText(bool publish);
+  // The text stage of the matrix EndBinaryForText kept.
+  bool StartText(const std::string& textPath, const SMatrixTextOptions& options);
   // Writes one chunk of rows; 1 while there is more, 0 at the end, on a stop
   // request or on a failure (IsTextComplete tells which).
   int WriteTextRows();
@@ -156,14 +167,21 @@ class CMatrixFile : public IMatrixSink {
   bool WriteWindowRows(size_t rows);
   bool FlushWindow();
   bool MergeIntoFileRow(int64_t row, int column, int16_t value, bool marked);
+  // Reads the header of the open .mtc and creates the text file.
+  bool BeginText(const std::string& textPath, const SMatrixTextOptions& options);
   bool WriteTextHeader(const SMatrixTextOptions& options);
   bool CloseText();
+  // Closes the matrix the text stage read: one this object wrote and never
+  // published is removed.
+  void ReleaseMatrix();
+  // "Can't write file <text matrix>: <cause>".
+  bool FailTextWrite();
 
   float m_fMaxRate = -1.0f;
   uint32_t m_uFirstRow = kNoFirstRow;
   int64_t m_nRowBase = 0;  // m_uFirstRow, or 0 when no channel gave a start
   int m_nColumns = 0;
-  std::vector<uint8_t> m_row;  // one row (binary stage) or one chunk (text stage)
+  std::vector<uint8_t> m_row;       // one row (binary stage) or one chunk (text stage)
   std::vector<uint8_t> m_textRows;  // text stage: rows read ahead, whole chunks
   size_t m_nTextRowsAt = 0;         // the next chunk's offset in m_textRows
   size_t m_nTextRowsHeld = 0;       // bytes read into m_textRows
@@ -206,6 +224,7 @@ class CMatrixFile : public IMatrixSink {
 
   std::function<bool()> m_stopCheck;
   bool m_bStopped = false;
+  bool m_bTextStage = false;
   bool m_bTextComplete = false;
   std::string m_sError;
 };

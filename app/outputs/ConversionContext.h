@@ -14,6 +14,7 @@
 #include "app/outputs/ConversionRequest.h"
 #include "app/outputs/OutputFactories.h"
 #include "recording/BlockOutputs.h"
+#include "recording/DataLoss.h"
 #include "recording/MatrixFile.h"
 
 class AChannel;
@@ -23,13 +24,6 @@ class CSetBoards;
 class CTimeRange;
 class IDocumentOutput;
 class ISorvaleDocHost;
-
-// Data a conversion lost, the graver cause last: items whose time stamps
-// lie outside the recording, items of data blocks that could not be
-// decoded, damaged records skipped, a last record cut off by the end of a
-// closed file, a stop at damaged records, a read failure. A conversion that
-// lost data is reported as incomplete and ends its batch step with an error.
-enum class EDataLoss { eNone, eOutsideSpan, eUndecoded, eSkipped, eCutOff, eStopped, eReadError };
 
 // The program's options a conversion follows (the Options dialog's). A
 // document the main frame gave none of writes the defaults below.

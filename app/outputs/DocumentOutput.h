@@ -29,6 +29,18 @@ struct SOutputReport {
   bool goesOn = false;
 };
 
+// How every output ends, in every format. Its writer decides at the close:
+// an output written whole takes its name and is reported as made, with the
+// conversion's loss when the conversion could not take all the data
+// ("<made> - incomplete: <cause>"); one that could not be written whole
+// never takes its name (it is removed, a file of that name from before stays
+// as it was) and is reported as an error. An output given up before its end
+// (Abandon) is removed the same way. The report line of an output that ended.
+inline std::string OutputEndMessage(bool tookItsName, const std::string& made, const std::string& lossNote,
+                                    const std::string& failure) {
+  return tookItsName ? made + lossNote : failure;
+}
+
 // The stream file's report line: "Stream file " when the conversion took
 // all the data, else "Stream file" and the loss (" - incomplete: ...").
 inline std::string StreamFileMessage(const std::string& lossNote) {
@@ -64,8 +76,10 @@ class IDocumentOutput {
   virtual bool StartNextStage() { return false; }
   virtual bool KeepsDataLoss() const { return false; }
   // A damaged record could not be passed over and the conversion stops:
-  // closes what it wrote as incomplete and sets what became of it for the
-  // report line ("; ..."); false when it goes on with another pass instead.
+  // ends what it wrote as at the end of the data (kept as incomplete, or
+  // removed and reported as an error when it could not be written whole) and
+  // sets what became of it for the report line ("; ..."); false when it goes
+  // on with another pass or stage instead.
   virtual bool StopAtResyncFailure(const char* /*cause*/, std::string& /*outcome*/) { return true; }
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.

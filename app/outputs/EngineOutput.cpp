@@ -493,11 +493,8 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   m_pRun.reset();
   m_doc.SetOutputsReady(false);  // nothing of the run is left to step
 
-  if (status.IsOK()) {
-    report.message1 = description + m_doc.DataLossNote();
-  } else {
-    report.message1 =
-        "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")";
-  }
+  report.message1 = OutputEndMessage(
+      status.IsOK(), description, m_doc.DataLossNote(),
+      "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")");
   report.name1 = m_doc.GetOutputPath();
 }

@@ -283,9 +283,8 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
   const EWriteResult result = WriteFile();
   if (result == EWriteResult::eNextPass) return;
   const std::string loss = m_doc.DataLossNote();
-  report.message1 = result != EWriteResult::eWritten ? NotCreatedMessage()
-                    : loss.empty()                   ? "MatLab file "
-                                                     : "MatLab file" + loss;
+  report.message1 =
+      OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", loss.empty() ? " " : loss, NotCreatedMessage());
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
   report.message2 = report.streamOk ? StreamFileMessage(loss) : "Error in the output file (disk is full)";
@@ -299,8 +298,10 @@ bool CMatlabOutput::EndAtResyncFailure(const char* cause) {
   const EWriteResult result = WriteFile();
   if (result == EWriteResult::eNextPass) return false;
   // One line: the cause, then what became of the MATLAB file.
-  m_doc.Log(std::string(cause) + "; " + (result == EWriteResult::eWritten ? "MatLab file" : NotCreatedMessage()),
-            m_sPath);
+  m_doc.Log(
+      std::string(cause) + "; " +
+          OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", m_doc.DataLossNote(), NotCreatedMessage()),
+      m_sPath);
   m_eState = EState::eNone;
   m_doc.PostBatchResult(eBatchError);
   return true;

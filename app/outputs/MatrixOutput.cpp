@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
@@ -43,8 +44,6 @@ bool SamePath(const std::string& a, const std::string& b) {
   if (std::filesystem::equivalent(a, b, error)) return true;
   return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
-
-void RemoveFile(const std::string& path) { RemoveIncompleteOutput(path); }
 
 // "<what> is not created" with the cause the matrix file met.
 std::string NotCreated(const char* what, const CMatrixFile& file) {
@@ -159,37 +158,58 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
 
 void CMatrixOutput::EndOfData(SOutputReport& report) {
   if (!IsActive()) return;
-  const bool complete = m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
+  // A text stage reads the binary matrix this pass wrote, through the file
+  // still open: another run may give a matrix of its own that name
+  // meanwhile. One made only for the text matrix never takes its name.
+  const bool complete = m_bTextAfter ? m_pFile->EndBinaryForText(!m_doc.Settings().deleteBinaryMatrix)
+                                     : m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
   const std::string notCreated = NotCreated("Matrix file", *m_pFile);
-  m_pFile.reset();
-  if (!complete) {
-    // A matrix that could not be written whole never took its name.
-    report.message1 = notCreated;
-    report.name1 = m_sMatrixPath;
-    m_bTextAfter = false;
-    m_doc.PostBatchResult(eBatchError);
-    return;
+  if (!complete || !m_bTextAfter) m_pFile.reset();
+  m_bHeldForText = complete && m_bTextAfter;
+  if (complete && m_bTextAfter) return;  // the text stage reports
+  report.message1 = OutputEndMessage(complete, "Matrix file", m_doc.DataLossNote(), notCreated);
+  report.name1 = m_sMatrixPath;
+  m_bTextAfter = false;
+  m_doc.PostBatchResult(complete ? eBatchMatrixDone : eBatchError);
+}
+
+bool CMatrixOutput::StopAtResyncFailure(const char* cause, std::string&) {
+  if (!IsActive()) return true;
+  SOutputReport report;
+  EndOfData(report);
+  if (IsTextStageNext()) {
+    m_doc.SetConverting(false);
+    StartNextStage();
+    return false;  // its line names the loss
   }
-  if (!m_bTextAfter) {
-    report.message1 = "Matrix file" + m_doc.DataLossNote();
-    report.name1 = m_sMatrixPath;
-    m_doc.PostBatchResult(eBatchMatrixDone);
-  }
+  // One line: the cause, then what became of the matrix.
+  m_doc.Log(std::string(cause) + "; " + report.message1, report.name1);
+  return true;
 }
 
 bool CMatrixOutput::OpenForText() {
   IConversionContext& doc = m_doc;
-  auto matrix = std::make_unique<CMatrixFile>();
-  matrix->SetStopCheck([&doc] { return doc.IsCloseRequested(); });
   const SMatrixTextOptions options = doc.Settings().matrixText;
-  if (SamePath(m_sMatrixPath, m_sTextMatrixPath) || !matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options)) {
+  // The binary matrix of the pass that ended, or one chosen by the user.
+  std::unique_ptr<CMatrixFile> matrix = std::exchange(m_pFile, nullptr);
+  m_bHeldForText = false;
+  bool opened = false;
+  if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
+    if (!matrix) matrix = std::make_unique<CMatrixFile>();
+  } else if (matrix) {
+    opened = matrix->StartText(m_sTextMatrixPath, options);
+  } else {
+    matrix = std::make_unique<CMatrixFile>();
+    matrix->SetStopCheck([&doc] { return doc.IsCloseRequested(); });
+    opened = matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options);
+  }
+  if (!opened) {
     const std::string error =
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
     doc.SetBatchBusy(false);
     if (!m_doc.InBatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
     doc.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
-    RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
     return false;
   }
@@ -222,13 +242,11 @@ bool CMatrixOutput::TakeStep() {
   doc.UpdateProgress(100);
   if (complete) {
     doc.Log("Text matrix" + doc.DataLossNote(), m_sTextMatrixPath);
-    RemoveIntermediate();
     doc.PostBatchResult(eBatchMatrixDone);
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.
     doc.Log(notCreated, m_sTextMatrixPath);
-    RemoveIntermediate();
     doc.PostBatchResult(eBatchError);
   }
   doc.MarkModified(false);
@@ -238,13 +256,6 @@ bool CMatrixOutput::TakeStep() {
   return true;
 }
 
-void CMatrixOutput::RemoveIntermediate() {
-  // The binary matrix made only for the text matrix goes, whether the text
-  // matrix was made or not.
-  if (m_doc.Settings().deleteBinaryMatrix && !SamePath(m_sMatrixPath, m_sTextMatrixPath))
-    RemoveFile(m_sMatrixPath);
-}
-
 void CMatrixOutput::Drop(bool removePartial) {
   if (!m_pFile) return;
   if (removePartial)
@@ -252,6 +263,7 @@ void CMatrixOutput::Drop(bool removePartial) {
   else
     m_pFile->Close();
   m_pFile.reset();
+  m_bHeldForText = false;
   m_bToText = false;
   m_bTextAfter = false;
 }
@@ -259,6 +271,7 @@ void CMatrixOutput::Drop(bool removePartial) {
 void CMatrixOutput::Abandon() {
   if (m_pFile) m_pFile->Abandon();
   m_pFile.reset();
+  m_bHeldForText = false;
   m_bToText = false;
   m_bTextAfter = false;
 }
@@ -267,6 +280,12 @@ bool CMatrixOutput::StartNextStage() {
   if (!IsTextStageNext()) return false;
   StartTextStage();
   return true;
+}
+
+void CMatrixOutput::CancelTextStage() {
+  m_bTextAfter = false;
+  // A binary matrix kept for the text stage is let go.
+  if (std::exchange(m_bHeldForText, false)) m_pFile.reset();
 }
 
 void CMatrixOutput::StartTextStage() {

@@ -25,10 +25,9 @@ class CMatrixOutput final : public IDocumentOutput {
   bool StartNextStage() override;
   bool KeepsDataLoss() const override { return IsWritingText(); }
   bool EndsData() const override { return HasFailed(); }
-  bool StopAtResyncFailure(const char*, std::string&) override {
-    Drop(true);
-    return true;
-  }
+  // The binary matrix ends as at the end of the data; a text stage that
+  // follows it goes on (false).
+  bool StopAtResyncFailure(const char* cause, std::string&) override;
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   bool TakeStep() override;
   void EndOfData(SOutputReport& report) override;
@@ -44,7 +43,7 @@ class CMatrixOutput final : public IDocumentOutput {
   bool HasFailed() const;
   // The text stage follows the binary pass that ends.
   bool IsTextStageNext() const { return m_bTextAfter; }
-  void CancelTextStage() { m_bTextAfter = false; }
+  void CancelTextStage();
   void StartTextStage();
   // Closes and forgets the file; removePartial drops the output of the stage
   // that was running instead (it never takes its name).
@@ -60,7 +59,6 @@ class CMatrixOutput final : public IDocumentOutput {
   bool CheckEndMark(const std::string& output, bool batchMode);
   bool BeginBinary(const std::string& path);
   bool OpenForText();
-  void RemoveIntermediate();
 
   IConversionContext& m_doc;
   std::unique_ptr<CMatrixFile> m_pFile;
@@ -68,4 +66,5 @@ class CMatrixOutput final : public IDocumentOutput {
   std::string m_sTextMatrixPath;
   bool m_bToText = false;
   bool m_bTextAfter = false;
+  bool m_bHeldForText = false;  // the binary pass ended, its file kept for the text stage
 };

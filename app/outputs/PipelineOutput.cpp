@@ -42,6 +42,9 @@ void CPipelineOutput::Begin() {
     if (m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
     return doc.StartNextConverterFormat();
   }
+  // Files the sink closes keep their hidden names until the whole conversion
+  // ended well: one that fails later leaves none of them under its name.
+  if (CFilterLoggingHandler* sink = m_pConverter->GetSink()) sink->GetEngine().HoldClosedFiles(true);
   doc.MarkModified(true);
   doc.SetProgress(0);
   doc.SetOutputsReady(true);
@@ -58,30 +61,37 @@ bool CPipelineOutput::TakeStep() {
     doc.SetOutputPath(m_pConverter->GetSink()->GetCurrentFileName());
     m_pConverter->Finish();
   }
-  const bool failed = m_pConverter->HasFailed();
-  const std::string cause = m_pConverter->GetFailureText();
-  if (m_pConverter->LostData()) doc.SetDataLoss(EDataLoss::eSkipped);
+  bool failed = m_pConverter->HasFailed();
+  std::string cause = m_pConverter->GetFailureText();
+  const std::string lossCause = m_pConverter->LossCause();
+  if (!failed && m_pConverter->GetSink()) {
+    if (const EFileCause named = m_pConverter->GetSink()->GetEngine().CommitHeldFiles(); named != eCauseNone) {
+      failed = true;
+      cause = std::string("its files could not be given their names: ") + GetFileExceptionText(named);
+    }
+  }
   // A failed conversion's files are partial: dropped, not closed under
   // their names (files of those names from before stay as they were).
   if (failed) Abandon();
   m_pConverter.reset();
   doc.MarkModified(false);
   doc.SetProgress(100);
-  if (failed) {
-    doc.Log("Error in the output file: Plexon data file incomplete (" + cause + ")",
-            doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
-    if (m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
-  } else {
-    doc.Log("Plexon data file" + doc.DataLossNote(), doc.GetOutputPath());
-    if (doc.DataLoss() != EDataLoss::eNone && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
-  }
+  doc.Log(
+      OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
+                       "Error in the output file: Plexon data file incomplete (" + cause + ")"),
+      failed && doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
+  if ((failed || !lossCause.empty()) && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
   doc.SetDataLoss(EDataLoss::eNone);
   doc.StartNextConverterFormat();
   return true;
 }
 
 void CPipelineOutput::Abandon() {
-  if (m_pConverter && m_pConverter->GetSink()) m_pConverter->GetSink()->GetEngine().AbandonOutputFiles();
+  if (m_pConverter && m_pConverter->GetSink()) {
+    CLoggingHandler& engine = m_pConverter->GetSink()->GetEngine();
+    engine.AbandonOutputFiles();
+    engine.DiscardHeldFiles();
+  }
   m_pConverter.reset();
 }
 

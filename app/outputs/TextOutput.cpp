@@ -92,7 +92,7 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   // A text or stream file that could not be written completely is a
   // failure; its writer never gave it the output's name.
   const std::string loss = m_doc.DataLossNote();
-  report.message1 = textOk ? (m_bSound ? "Sound" : "Usual text") + loss : kDiskFull;
+  report.message1 = OutputEndMessage(textOk, m_bSound ? "Sound" : "Usual text", loss, kDiskFull);
   report.name1 = m_doc.GetOutputPath();
   // The stream file lacks what the text lacks.
   report.message2 = !streamOk ? kDiskFull : m_bSound ? "" : StreamFileMessage(loss);
@@ -101,18 +101,25 @@ void CTextOutput::EndOfData(SOutputReport& report) {
 }
 
 bool CTextOutput::StopAtResyncFailure(const char*, std::string& outcome) {
-  if (m_bSound) {
-    m_doc.SetOutputsReady(false);
-    EndSoundAtResyncFailure();
-    outcome = "; Sound" + m_doc.DataLossNote();
+  // What was written ends as at the end of the data: the text (or sound)
+  // file on the cause's line, the stream file on its own.
+  const std::string loss = m_doc.DataLossNote();
+  const bool hadText = m_pText != nullptr;
+  const bool sound = m_bSound;
+  if (m_bSound) m_doc.SetOutputsReady(false);
+  const bool textOk = m_bSound ? EndSoundAtResyncFailure() : CloseText();
+  if (HasStream()) {
+    const bool streamOk = CloseStream();
+    m_doc.Log(!streamOk ? kDiskFull : sound ? "" : StreamFileMessage(loss), m_sStreamPath);
   }
-  Forget();
+  if (hadText) outcome = "; " + OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
   return true;
 }
 
-void CTextOutput::EndSoundAtResyncFailure() {
-  FinishSound();  // the boards leave sound mode
+bool CTextOutput::EndSoundAtResyncFailure() {
+  const bool ok = FinishSound();  // the boards leave sound mode
   m_bSound = false;
+  return ok;
 }
 
 const char* CTextOutput::DayName(uint16_t weekday) {

@@ -41,8 +41,9 @@ class CTextOutput final : public IDocumentOutput {
   void SaveAsSound();
   bool IsSound() const { return m_bSound; }
   void EndSoundMode() { m_bSound = false; }
-  // Closes the sound file at a failed resynchronisation (the boards leave sound mode).
-  void EndSoundAtResyncFailure();
+  // Closes the sound file at a failed resynchronisation (the boards leave
+  // sound mode); false when it could not be completed.
+  bool EndSoundAtResyncFailure();
   bool IsRetrying() const { return m_bRetry; }
   // The text writer could not write: the conversion stops.
   bool HasFailed() const;

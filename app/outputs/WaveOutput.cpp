@@ -129,17 +129,20 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   doc.SetOutputsReady(true);
 }
 
+std::string CWaveOutput::EndFile(CWaveFileChannel& channel) {
+  const bool complete = channel.Close() && channel.IsGood();
+  const char* error = channel.GetError();
+  return OutputEndMessage(
+      complete, "Wave data file", m_doc.DataLossNote(),
+      std::string("Error in the output file (") + (error ? error : "it could not be completed") + ")");
+}
+
 void CWaveOutput::EndOfData(SOutputReport&) {
   if (!IsActive()) return;
   CSetWaveFileChannels& set = *m_pChannels;
   for (int i = 0; i < set.GetCount(); ++i) {
     CWaveFileChannel* channel = set.GetChannelAt(i);
-    const bool complete = channel->Close() && channel->IsGood();
-    if (complete) {
-      m_doc.Log("Wave data file" + m_doc.DataLossNote(), channel->GetPath());
-    } else {
-      m_doc.Log(std::string("Error in the output file (") + channel->GetError() + ")", channel->GetPath());
-    }
+    m_doc.Log(EndFile(*channel), channel->GetPath());
   }
   Abandon();
   m_doc.SetOutputsReady(false);  // nothing of the run is left to step
@@ -154,9 +157,7 @@ bool CWaveOutput::StopAtResyncFailure(const char* cause, std::string&) {
 
 void CWaveOutput::EndAtResyncFailure(const char* cause) {
   CSetWaveFileChannels& set = *m_pChannels;
-  for (int i = 0; i < set.GetCount(); ++i) {
-    set.GetChannelAt(i)->Close();
-    m_doc.Log(std::string(cause) + "; Wave data file" + m_doc.DataLossNote(), set.GetChannelAt(i)->GetPath());
-  }
+  for (int i = 0; i < set.GetCount(); ++i)
+    m_doc.Log(std::string(cause) + "; " + EndFile(*set.GetChannelAt(i)), set.GetChannelAt(i)->GetPath());
   Abandon();
 }

@@ -10,6 +10,7 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CSetWaveFileChannels;
+class CWaveFileChannel;
 class IConversionContext;
 
 class CWaveOutput final : public IDocumentOutput {
@@ -39,6 +40,8 @@ class CWaveOutput final : public IDocumentOutput {
     std::string cause;
   };
   bool CreateChannels();
+  // Closes one file; its report line.
+  std::string EndFile(CWaveFileChannel& channel);
   // Adds a file per selected continuous channel; no prompt is shown meanwhile.
   std::vector<SRefusedFile> AddFiles();
 

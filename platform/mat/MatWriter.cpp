@@ -45,7 +45,8 @@ std::unique_ptr<CMatWriter> CMatWriter::Create(const std::string& path, std::str
   mat_t* mat = Matio().CreateVer(output.TempPath().c_str(), nullptr, MAT_FT_MAT5);
   int err = errno;
   if (!mat) {
-    error = messages.Detailed("Cannot create the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(err)));
+    error =
+        messages.Detailed("Cannot create the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(err)));
     return nullptr;
   }
   auto writer = std::make_unique<CMatWriter>(path);
@@ -117,10 +118,8 @@ bool CMatWriter::Finish() {
     if (const EFileCause cause = m_output.Commit(); cause != eCauseNone)
       Fail(std::string("it could not take its name: ") + GetFileExceptionText(cause));
   }
-  if (m_broken) {
-    m_output.Abandon();
-    m_errors.push_back("The MAT file " + m_path + " was removed");
-  }
+  // What was written goes; nothing under the name changed.
+  if (m_broken) m_output.Abandon();
   return m_errors.empty();
 }
 
@@ -208,8 +207,8 @@ bool CMatWriter::CloseCurrentPart() {
 // Closes the open part and goes on in a new one beside the target.
 bool CMatWriter::StartPart() {
   if (!CloseCurrentPart()) return false;
-  std::string path = m_path + ".part.XXXXXX";
-  int fd = mkstemp(path.data());
+  std::string path;
+  const int fd = MakeHiddenFileBeside(m_path, path);
   if (fd < 0) {
     Fail("no part file could be made beside it");
     return false;

@@ -7,7 +7,7 @@
 //
 // Small variables wait in memory and are written at the end. Large ones are
 // written at once; when a large one comes under a name already written to the
-// current file, writing goes on in a new part file beside the target, and
+// current file, writing goes on in a new hidden part file beside the target, and
 // the end joins the parts, leaving the replaced variables out (one copy of
 // the data, however many names repeat).
 

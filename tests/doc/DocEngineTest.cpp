@@ -194,8 +194,11 @@ TEST(DocEngine, SplitterLimits) {
 
 TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
   // Board blocks from 1000 to 1999 at 1 kHz (the master rate): the range ends
-  // one sample past the last block.
-  SDocRun run(BuildEngineRecording(10));
+  // one sample past the last block. The header's times (1 to 10 s) let the
+  // blocks handed in below lie inside the recording.
+  mapbuild::CMapFileBuilder recording = BuildEngineRecording(10);
+  recording.SetHeaderTimes(1.0, 10.0);
+  SDocRun run(recording);
   ASSERT_TRUE(run.opened);
   EXPECT_EQ(run.doc.TimeRange().Min(), 1000u);
   EXPECT_EQ(run.doc.TimeRange().Max(), 2000u);

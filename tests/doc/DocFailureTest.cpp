@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -21,8 +22,8 @@ constexpr const char* kCorruptedQuestion = "The input file is corrupted.\nDo you
 // A record of a type that marks damage ('R'), 8 bytes.
 std::vector<uint8_t> DamagedTypeRecord() { return {8, 0, 'R', 0, 0, 0, 0, 0}; }
 
-// A record whose length word says 2: the step takes the 10 bytes from 6 bytes
-// on as a record (here a mark of channel 10001) and goes on 12 bytes later.
+// A record whose length word says 2, holding bytes that look like a mark of
+// channel 10001 six bytes on: damage, not records.
 std::vector<uint8_t> BadLengthRecord() { return {2, 0, 'x', 0, 0, 0, 0xEE, 0xEE, '8', 0, 0x11, 0x27}; }
 
 // An odd length cannot be skipped by; the step resynchronises.
@@ -248,7 +249,10 @@ TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
   EXPECT_EQ(doc.GetBatchResultCount(), 1);
 }
 
-TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
+// A record whose length word is below 4 is damage like any other: the
+// conversion goes on at the next sound board block, not at bytes inside the
+// damaged record taken for a record.
+TEST(CorruptedData, BadLengthRecordGoesOnAtTheNextBoardBlock) {
   SFixture f;
   SRecordingSpec spec;
   spec.inserted = {BadLengthRecord()};
@@ -264,10 +268,12 @@ TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   const std::string text = ReadFileText(f.out);
-  EXPECT_NE(text.find("Digital \t11001 \t1 \t101\nMark\t10001\t"), std::string::npos) << text;
-  EXPECT_EQ(Count(text, "\nMark\t10001\t"), 2);
+  EXPECT_EQ(Count(text, "\nMark\t10001\t"), 1);  // the mark after the second block only
   EXPECT_EQ(Count(text, "\nContin \t10001"), 3);
   EXPECT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.reportLines,
+            std::vector<std::string>{
+                "(" + f.out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
 }
 
 TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
@@ -286,8 +292,8 @@ TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
   EXPECT_LT(RunToIdle(doc, 10000), 10000);
   // The damaged block is skipped, so the text is reported as incomplete.
   EXPECT_EQ(shell.reportLines,
-            std::vector<std::string>{"(" + f.out +
-                                     ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
+            std::vector<std::string>{
+                "(" + f.out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
   EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
 }
 
@@ -311,12 +317,19 @@ TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
   const std::string message = "Error in the input file (the file is not closed or corrupted)";
   ASSERT_EQ(shell.prompts.size(), 2u);
   EXPECT_EQ(shell.prompts[1].text, message);
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")" + message});
+  // The text holds what came before the damage: it is kept, incomplete.
+  EXPECT_EQ(shell.reportLines,
+            std::vector<std::string>{"(" + f.out + ")" + message +
+                                     "; Usual text - incomplete: the input file is corrupted, the conversion stopped "
+                                     "at the damage"});
   EXPECT_TRUE(doc.IsIdle());
 }
 
 // Every conversion that meets damage it cannot resynchronise after ends:
-// the report names the cause and the document goes idle (no step spins).
+// the report names the cause and what became of each output, and the
+// document goes idle (no step spins). What was written is kept under its
+// name as incomplete, replacing the file of that name from before; a text
+// matrix goes on with its text stage, which names the loss.
 TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
   class CHost : public CTestDocHost {
    public:
@@ -329,27 +342,56 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     std::string soundTarget;
   };
   const std::string kMessage = "Error in the input file (the file is not closed or corrupted)";
+  const std::string kLoss = " - incomplete: the input file is corrupted, the conversion stopped at the damage";
   struct {
     const char* name;
     uint32_t command;
-    bool folder;          // the command asks for a folder, else for a file
-    const char* file;     // the chosen file's name in the fixture folder
-    const char* outcome;  // what the report line adds to the cause
+    bool folder;       // the command asks for a folder, else for a file
+    const char* file;  // the chosen file's name in the fixture folder
+    // The report lines, "DIR/" for the fixture folder; every file they name
+    // is the conversion's, under its name.
+    std::vector<std::string> lines;
   } conversions[] = {
-      {"text", ID_CONVERT_TO_TEXT, false, "out.txt", ""},
-      {"binary matrix", ID_SAVE_BINARY_MATRIX, false, "out.mtc", ""},
-      {"MATLAB", ID_CONVERT_TO_MATLAB, false, "out.mat", nullptr},
-      {"Plexon", ID_CONVERT_TO_PLEXON, true, "", "; Plexon data file - incomplete: "},
-      {"split", ID_SPLIT_CONVERT, true, "", "; Corvent data file - incomplete: "},
-      {"WAVE", ID_CONVERT_TO_WAVE, true, "", "; Wave data file - incomplete: "},
-      {"sound", ID_SAVE_AS_SOUND, false, "sound.wav", "; Sound - incomplete: "},
+      {"text",
+       ID_CONVERT_TO_TEXT,
+       false,
+       "out.txt",
+       {"(DIR/outStream.txt)Stream file" + kLoss, "(DIR/out.txt)" + kMessage + "; Usual text" + kLoss}},
+      {"binary matrix",
+       ID_SAVE_BINARY_MATRIX,
+       false,
+       "out.mtc",
+       {"(DIR/out.mtc)" + kMessage + "; Matrix file" + kLoss}},
+      {"text matrix", ID_MAP_TO_TEXT_MATRIX, false, "out.mtc", {"(DIR/mat.txt)Text matrix" + kLoss}},
+      {"MATLAB",
+       ID_CONVERT_TO_MATLAB,
+       false,
+       "out.mat",
+       {"(DIR/outStream.txt)Stream file" + kLoss, "(DIR/out.mat)" + kMessage + "; MatLab file" + kLoss}},
+      {"Plexon", ID_CONVERT_TO_PLEXON, true, "", {"(DIR/rec.plx)" + kMessage + "; Plexon data file" + kLoss}},
+      {"split", ID_SPLIT_CONVERT, true, "", {"(DIR/rec0001.map)" + kMessage + "; Corvent data file" + kLoss}},
+      {"WAVE", ID_CONVERT_TO_WAVE, true, "", {"(DIR/recA1.wav)" + kMessage + "; Wave data file" + kLoss}},
+      // A sound conversion's stream file is reported with its name alone.
+      {"sound",
+       ID_SAVE_AS_SOUND,
+       false,
+       "sound.wav",
+       {"(DIR/soundStream.txt)", "(DIR/sound.wav)" + kMessage + "; Sound" + kLoss}},
   };
   for (const auto& c : conversions) {
     SCOPED_TRACE(c.name);
     SFixture f;
     SRecordingSpec spec;
+    spec.streams = true;
     spec.trailing = {OddLengthRecord()};
     f.Write(spec);
+    std::vector<std::string> expected, named;
+    for (const std::string& line : c.lines) {
+      const std::string path = f.dir.File(line.substr(5, line.find(')') - 5));
+      expected.push_back("(" + path + line.substr(line.find(')')));
+      named.push_back(path);
+      WriteFileText(path, "earlier");
+    }
     CScriptedShell shell;
     CScopedShell scope(shell);
     CHost host;
@@ -358,6 +400,7 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     AttachHost(doc, host);
     ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
     shell.QueueChoice(c.folder ? f.dir.Path() : f.dir.File(c.file));
+    if (c.command == ID_MAP_TO_TEXT_MATRIX) shell.QueueChoice(f.dir.File("mat.txt"));
     ASSERT_TRUE(doc.OnCommand(c.command));
     ASSERT_FALSE(doc.IsIdle());
     EXPECT_LT(RunToIdle(doc, 10000), 10000);
@@ -365,11 +408,11 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     EXPECT_FALSE(doc.HasEngine());
     EXPECT_FALSE(doc.HasWaveSet());
     EXPECT_FALSE(doc.IsSoundOutput());
-    const std::string expected = ")" + kMessage + (c.outcome ? c.outcome : "");
-    EXPECT_TRUE(std::any_of(shell.reportLines.begin(), shell.reportLines.end(),
-                            [&](const std::string& line) { return line.find(expected) != std::string::npos; }))
-        << expected << "\n"
-        << ::testing::PrintToString(shell.reportLines);
+    EXPECT_FALSE(doc.HasMatrixFile());
+    EXPECT_EQ(shell.reportLines, expected);
+    for (const std::string& path : named) EXPECT_NE(ReadFileText(path), "earlier") << path;
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.Path()))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
   }
 }
 

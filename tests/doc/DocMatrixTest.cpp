@@ -2,7 +2,9 @@
 // matrix written from it, compared with golden text.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,12 +57,16 @@ TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
   }
 }
 
+// The binary matrix made only for the text matrix never takes its name: a
+// file of that name from before (the user's, or another run's) stays as it
+// was, and nothing of the intermediate is left.
 TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
   const int saved = g_bBatchRunning;
   g_bBatchRunning = 1;
   SDocRun run(BuildDocRecording(false));
   g_bBatchRunning = saved;
   ASSERT_TRUE(run.opened);
+  WriteFileText(run.dir.File("rec.mtc"), "earlier");
   g_bBatchRunning = 1;
   run.host.options.m_bDeleteBinaryMatrix = true;
   run.doc.SetOutputPath(run.dir.File("out.txt"));
@@ -73,7 +79,9 @@ TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
   EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchMatrixDone);
   EXPECT_EQ(ReadFileText(run.dir.File("out.txt")),
             std::string(kDateLine) + kFirstRowLine + kNumberLine + kModeLine + kRateLine + kRows);
-  EXPECT_FALSE(Exists(run.dir.File("rec.mtc")));
+  EXPECT_EQ(ReadFileText(run.dir.File("rec.mtc")), "earlier");
+  for (const auto& entry : std::filesystem::directory_iterator(run.dir.Path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
@@ -93,6 +101,43 @@ TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(run.dir.File("rows.txt")), kRows);
   EXPECT_EQ(run.shell.reportLines.back(), "(" + run.dir.File("rows.txt") + ")Text matrix");
+
+  // A binary matrix the user chose is read, never deleted, whatever the
+  // option for the binary matrices the conversions make.
+  const std::string mtcBytes = ReadFileText(mtc);
+  run.host.options.m_bDeleteBinaryMatrix = true;
+  run.shell.QueueChoice(mtc);
+  run.shell.QueueChoice(run.dir.File("again.txt"));
+  run.doc.OnMatrixToText();
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(ReadFileText(run.dir.File("again.txt")), kRows);
+  EXPECT_EQ(ReadFileText(mtc), mtcBytes);
+}
+
+// A text matrix that cannot be written says why.
+TEST(DocMatrix, FailedTextMatrixWriteNamesItsCause) {
+  SDocRun run(BuildDocRecording(false));
+  ASSERT_TRUE(run.opened);
+  run.doc.StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eCommandLineBatch);
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string text = run.dir.File("rows.txt");
+  run.shell.QueueChoice(run.dir.File("rec.mtc"));
+  run.shell.QueueChoice(text);
+  // Writes past 20 bytes fail, as on a full disk.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = 20;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  run.doc.OnMatrixToText();
+  const bool idle = run.StepUntilIdle();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, handler);
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(run.shell.reportLines.back(),
+            "(" + text + ")Text matrix is not created: Can't write file " + text + ": The disk is full.");
+  EXPECT_FALSE(Exists(text));
 }
 
 TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {

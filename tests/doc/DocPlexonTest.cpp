@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
 #include "app/outputs/PipelineOutput.h"
 #include "app/outputs/EngineOutput.h"
@@ -14,11 +15,13 @@
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
 #include "engine/LoggingHandler.h"
+#include "filters/FilterLoggingHandler.h"
 #include "recording/Board.h"
 #include "recording/Port.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
 
 TEST(DocPlexon, RecordingConvertsToPlexonWithItsDateAndEveryBlock) {
@@ -203,4 +206,69 @@ TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedAsFailure) {
   EXPECT_NE(run.shell.reportLines[0].find("Error"), std::string::npos) << run.shell.reportLines[0];
   EXPECT_NE(run.shell.reportLines[0].find("Plexon data file incomplete"), std::string::npos)
       << run.shell.reportLines[0];
+}
+
+namespace {
+
+// Continuous A1 (44 kHz, 200 blocks of 220 samples: one second) and digital
+// D1 (44 kHz) with ten events, one every 1000 samples from 923 on, in
+// channel records between the blocks; the event at 8923 is stamped 29999
+// (damaged, inside the data).
+mapbuild::CMapFileBuilder AheadEventRecording() {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  mapbuild::SChannelFields a = mapbuild::Continuous(10001, "A1", 222);
+  a.rateKHz = 44.0f;
+  b.Channel(a);
+  b.Channel(mapbuild::Digital(11001, "D1", 44.0f));
+  uint32_t event = 0;
+  for (uint32_t block = 0; block < 200; ++block) {
+    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(220, int16_t(block)), 220 * block));
+    while (event < 10 && 923 + 1000 * event < 220 * (block + 1)) {
+      const uint32_t stamp = event == 8 ? 29999 : 923 + 1000 * event;
+      b.ChannelData(11001, {uint16_t(stamp), uint16_t(stamp >> 16), 1});
+      ++event;
+    }
+  }
+  b.EndMark();
+  return b;
+}
+
+std::vector<uint32_t> PlxEventStamps(const std::string& path, const std::string& name) {
+  const SPlxFile f = ReadPlx(ReadFileBytes(path));
+  EXPECT_TRUE(f.wellFormed);
+  int channel = -1;
+  for (const auto& event : f.events)
+    if (event.name == name) channel = event.channel;
+  std::vector<uint32_t> stamps;
+  for (const auto& block : f.blocks)
+    if (block.type == 4 && block.channel == channel) stamps.push_back(block.timeStamp);
+  return stamps;
+}
+
+}  // namespace
+
+// An event whose stamp is damaged into the future of the data is kept where
+// its stamp puts it, as the text keeps it, and costs the Plexon file none
+// of the events after it, by the writer engine and by the pipeline.
+TEST(DocPlexon, AnEventStampedAheadCostsNoEventAfterIt) {
+  SDocRun run(AheadEventRecording());
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string path = run.dir.File("rec.plx");
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  EXPECT_EQ(PlxEventStamps(path, "D1").size(), 10u);
+
+  CQBSorvaleConverter converter(run.dir.Path(), run.source, 0, 1, 0);
+  int percent = 0;
+  for (int step = 0; step < 100000 && !converter.HasFailed() && percent != 100; ++step)
+    percent = converter.GetProgress();
+  const std::string plx = converter.GetSink()->GetCurrentFileName();
+  ASSERT_TRUE(converter.Finish()) << converter.GetFailureText();
+  EXPECT_EQ(converter.LossCause(), "");
+  EXPECT_EQ(PlxEventStamps(plx, "D1").size(), 10u);
 }

@@ -12,20 +12,21 @@
 
 #include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
-#include "app/outputs/PipelineOutput.h"
 #include "app/SorvaleMessages.h"
-#include "platform/ShellServices.h"
+#include "app/outputs/PipelineOutput.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
 #include "filters/FilterLoggingHandlerMapping.h"
 #include "filters/Pipe.h"
+#include "platform/ShellServices.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -172,6 +173,33 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
   }
 }
 
+// A recording opened by a path relative to the working folder takes the
+// same road and gives the same file as by its full path.
+TEST(PipelineOutputs, PlexonCommandOfARelativePathTakesThePipelineToo) {
+  SDocRun made(BuildEngineRecording(40, 440));
+  ASSERT_TRUE(made.opened);
+  // The folder chooser moves the current folder: where it was may be gone.
+  std::filesystem::current_path(made.dir.Path());
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CTestDocHost host;
+  CSorvaleDoc doc;
+  AttachHost(doc, host);
+  const bool opened = doc.OnOpenDocument("rec.map");
+  RunToIdle(doc);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(NeedsFilterConverter("rec.map"), 1);
+  shell.QueueChoice(made.dir.File("out"));
+  std::filesystem::create_directory(made.dir.File("out"));
+  doc.OnCommand(ID_CONVERT_TO_PLEXON);
+  EXPECT_TRUE(doc.HasConverter());
+  RunToIdle(doc);
+  const std::string path = made.dir.File("out/recPost.plx");
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  const SCollectedData source = CollectBlocks(made.source);
+  ExpectPlxHoldsSource(path, source, 1000.0, 0);
+}
+
 // An .mpx whose compact digital channel has events inside its board blocks,
 // its continuous blocks longer than the engine takes: the Plexon file holds
 // every continuous sample and every event, the events on an event channel.
@@ -284,38 +312,85 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   EXPECT_EQ(samples, size_t(kBlocks - 1) * kSamples);  // every block but the damaged one
 }
 
-// A pipeline conversion that fails half-way (a late block names a channel
-// the recording does not define): its partial Plexon file and its list never
-// take their names, and the files of those names from an earlier run stay
-// byte for byte.
-TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
-  mapbuild::CMapFileBuilder b = TimedEngineRecording(40, 440);
+// A block item of a channel the recording does not define is left out, as
+// every reader leaves it out: the pipeline conversion goes on past it and
+// its Plexon file is reported incomplete with the cause.
+TEST(PipelineOutputs, UndecodableItemIsLeftOutAndTheConversionGoesOn) {
+  constexpr int kBlocks = 40;
+  constexpr uint16_t kSamples = 440;
+  mapbuild::CMapFileBuilder b = TimedEngineRecording(kBlocks, kSamples);
   b.Truncate(b.Bytes().size() - 5);  // the end mark
   b.BoardData(1, mapbuild::CBoardItems().Code(10009, {1, 2, 3}));
   b.EndMark();
   SDocRun run(b);
   ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.StepUntilIdle());
   const std::string plx = run.dir.File("recPost.plx");
-  const std::string list = run.dir.File("iecPost.lsm");
+  EXPECT_EQ(run.shell.reportLines,
+            std::vector<std::string>{"(" + plx +
+                                     ")Plexon data file - incomplete: the input file is corrupted, data blocks hold "
+                                     "items that could not be decoded"});
+  const SPlxFile file = ReadPlx(ReadFileBytes(plx));
+  ASSERT_TRUE(file.wellFormed);
+  size_t samples = 0;
+  for (const auto& block : file.blocks)
+    if (block.type == 5) samples += block.words.size();
+  EXPECT_EQ(samples, size_t(kBlocks) * kSamples * 2);  // A1 and A2 of every block
+}
+
+// A pipeline conversion that fails half-way (the disk fills): its partial
+// Plexon file and its list never take their names, and the files of those
+// names from an earlier run stay byte for byte.
+TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
+  SDocRun run(TimedEngineRecording(40, 440));
+  ASSERT_TRUE(run.opened);
+  const CScopedTmpfs disk(16384, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  const std::string plx = disk.Path() + "/recPost.plx";
+  const std::string list = disk.Path() + "/iecPost.lsm";
   const std::vector<uint8_t> earlierPlx = {'P', 'L', 'E', 'X', 0, 1, 2, 3};
   const std::string earlierList = plx + "\n";
   WriteFileBytes(plx, earlierPlx);
   WriteFileText(list, earlierList);
 
-  run.shell.QueueChoice(run.dir.Path());
+  run.shell.QueueChoice(disk.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
   ASSERT_TRUE(run.doc.HasConverter());
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
-  EXPECT_EQ(run.shell.reportLines[0].rfind("(" + run.source +
-                                               ")Error in the output file: Plexon data file incomplete "
-                                               "(the input file " +
-                                               run.source + " could not be read whole",
-                                           0),
-            0u)
+  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file incomplete ("),
+            std::string::npos)
       << run.shell.reportLines[0];
   EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
   EXPECT_EQ(ReadFileText(list), earlierList);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "recPost.plx"}));
+}
+
+// A list file that cannot take its name fails the conversion, and the
+// .plx it lists does not take its name either.
+TEST(PipelineOutputs, PlexonWhoseListCannotBeWrittenLeavesNoPlexonFile) {
+  SDocRun run(TimedEngineRecording(40, 440));
+  ASSERT_TRUE(run.opened);
+  const std::string plx = run.dir.File("recPost.plx");
+  const std::vector<uint8_t> earlierPlx = {'P', 'L', 'E', 'X', 0, 1, 2, 3};
+  WriteFileBytes(plx, earlierPlx);
+  std::filesystem::create_directory(run.dir.File("iecPost.lsm"));
+
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file incomplete ("),
+            std::string::npos)
+      << run.shell.reportLines[0];
+  EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(run.dir.Path()))
     names.push_back(entry.path().filename().string());

@@ -57,16 +57,18 @@ TEST(StreamText, CommandSelectionDecidesWhichRecordsAreWritten) {
 TEST(StreamText, RecordsThatHoldNoWholeStreamRecordAreSkipped) {
   SConverted c;
   SRecordingSpec spec;
-  // An 'E' record of length 4 (still creates the stream file), one whose
-  // stream record claims more words than it holds, and a good one.
+  // An 'E' record of length 4 (still creates the stream file; it carries no
+  // event) and one whose stream record claims more words than it holds
+  // (damaged: its message is lost, and the outputs say so).
   spec.trailing = {{4, 0, 'E', 0}, {16, 0, 'E', 0, 1, 0, 0, 0, 40, 0, 'M', 0, 100, 0, 2, 0}};
   c.Open(spec);
   EXPECT_TRUE(c.doc.IsScanDone());
   c.ConvertTo("out.txt");
   EXPECT_EQ(ReadFileText(c.dir.File("outStream.txt")), "");
-  EXPECT_EQ(c.shell.reportLines,
-            (std::vector<std::string>{"(" + c.dir.File("out.txt") + ")Usual text",
-                                      "(" + c.dir.File("outStream.txt") + ")Stream file "}));
+  const std::string note =
+      " - incomplete: the input file is corrupted, data blocks hold items that could not be decoded";
+  EXPECT_EQ(c.shell.reportLines, (std::vector<std::string>{"(" + c.dir.File("out.txt") + ")Usual text" + note,
+                                                           "(" + c.dir.File("outStream.txt") + ")Stream file" + note}));
 }
 
 TEST(StreamText, HeaderLineDayNamesAndMatlabComment) {

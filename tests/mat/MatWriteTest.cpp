@@ -336,6 +336,44 @@ TEST(MatWrite, WriteFailureIsReportedAtCloseAndTheFileRemoved) {
   }
 }
 
+// A large variable stored again under its name goes on in a part file: the
+// parts are hidden like the file itself while it is written, and a write that
+// fails in a part leaves nothing of them and the earlier file of the name as
+// it was, without claiming that file was removed.
+TEST(MatWrite, PartFilesAreHiddenAndGoWhenTheWriteFails) {
+  CTempDir dir;
+  const std::string path = dir.File("out.mat");
+  WriteFileText(path, "earlier");
+  auto names = [&] {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
+  std::string error;
+  int closed = 0;
+  {
+    // 200000 doubles of noise hardly compress: the third copy cannot be written.
+    CFileSizeLimit limit(2000000);
+    MATFile* file = matOpen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Put(file, "big", Noise(200000)), 0);
+    EXPECT_EQ(Put(file, "big", Noise(200000)), 0);  // in a part of its own
+    const std::vector<std::string> during = names();
+    EXPECT_EQ(during.size(), 3u);
+    for (const std::string& name : during) EXPECT_TRUE(name == "out.mat" || name.rfind(".out.mat.", 0) == 0) << name;
+    Put(file, "big", Noise(200000));
+    Put(file, "more", Noise(200000));
+    closed = MatCloseReporting(file, error);
+  }
+  EXPECT_NE(closed, 0);
+  EXPECT_NE(error.find("Could not write the MAT file " + path), std::string::npos) << error;
+  EXPECT_EQ(error.find("removed"), std::string::npos) << error;
+  EXPECT_EQ(names(), std::vector<std::string>{"out.mat"});
+  EXPECT_EQ(ReadFileText(path), "earlier");
+}
+
 // The file takes its name at the close; one dropped before (its owner gone
 // in the middle of an export) leaves nothing, and an earlier file of the name
 // as it was.

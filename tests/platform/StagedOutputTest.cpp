@@ -68,6 +68,30 @@ TEST(StagedOutput, FileTakesItsNameOnlyWhenClosedWhole) {
   EXPECT_EQ(ReadFileText(fresh), "abc");
 }
 
+// A file closed to be read takes its name and is read from its start through
+// its own descriptor: another file given the name afterwards changes nothing
+// of what it reads.
+TEST(StagedOutput, FileClosedToReadReadsWhatItWroteWhateverTakesTheName) {
+  CTempDir dir;
+  const std::string path = dir.File("rows.mtc");
+  CBinaryFile file;
+  ASSERT_EQ(file.Open(path, CBinaryFile::eCreate), eCauseNone);
+  ASSERT_EQ(file.Write("ours", 4), eCauseNone);
+  ASSERT_EQ(file.CloseToRead(), eCauseNone);
+  EXPECT_EQ(ReadFileText(path), "ours");
+  EXPECT_FALSE(file.IsCreated());
+
+  WriteFileText(dir.File("theirs"), "theirs, longer");
+  std::filesystem::rename(dir.File("theirs"), path);
+  char read[16] = {};
+  size_t got = 0;
+  ASSERT_EQ(file.Read(read, sizeof read, got), eCauseNone);
+  EXPECT_EQ(std::string(read, got), "ours");
+  file.Close();
+  EXPECT_EQ(ReadFileText(path), "theirs, longer");
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"rows.mtc"});
+}
+
 // A write that fails (here: past the file-size limit) fails the close, and
 // nothing is left under the name.
 TEST(StagedOutput, FailedWriteLeavesNothing) {

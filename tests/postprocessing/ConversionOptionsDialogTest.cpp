@@ -483,9 +483,9 @@ TEST(EditTemplate, OkWarnsOnceOfAWorkspaceThatDoesNotMatch) {
   EXPECT_EQ(warnings, 1);
 }
 
-// A recent workspace that was cut short is refused with its cause; the
-// dialog neither runs on defaults in its name nor saves over it.
-TEST(PostProcessingSettings, ACutShortRecentWorkspaceIsRefusedAndLeftAsItIs) {
+// A recent workspace that was cut short loads: the records it lacks take a
+// new record's values, and one report line names their sections.
+TEST(PostProcessingSettings, ACutShortRecentWorkspaceLoadsWithDefaultRecordsAndSaysSo) {
   CScopedProgramHome home;
   CTempDir folder;
   CHeadlessEventLoop loop;
@@ -501,13 +501,15 @@ TEST(PostProcessingSettings, ACutShortRecentWorkspaceIsRefusedAndLeftAsItIs) {
 
   CDlgPostProcessing post(loop, folder.Path());
   post.LoadSettings(home.File("Sorvale.ini"));
-  ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].caption, "Error");
-  EXPECT_EQ(shell.prompts[0].text, "The workspace file " + home.File("job.ini") +
-                                       " is damaged: it ends before [PP Channel 3] of its 8 channels.");
-  EXPECT_EQ(post.Workspace().GetPath(), "");
-  post.SaveSettings(home.File("Sorvale.ini"));
-  EXPECT_EQ(ReadFileText(home.File("job.ini")), cut);
+  EXPECT_TRUE(shell.prompts.empty());
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + home.File("job.ini") +
+                                                        ")The workspace counts 8 channels but has no section [PP "
+                                                        "Channel 3] to [PP Channel 8]: those channels take default "
+                                                        "values"});
+  EXPECT_EQ(post.Workspace().GetPath(), home.File("job.ini"));
+  ASSERT_EQ(post.Workspace().GetChannelParamsCount(), 8);
+  EXPECT_EQ(post.Workspace().GetChannelParams(0).GetOutputChannelName(), "Spike1");
+  EXPECT_EQ(post.Workspace().GetChannelParams(7), SConversionChannelParams());
 }
 
 }  // namespace

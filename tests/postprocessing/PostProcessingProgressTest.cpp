@@ -75,7 +75,12 @@ TEST(PostProcessingDialog, ProgressReachesTheFaceOnlyWhenItChanges) {
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(shown[0].running);
   // Paused, nothing changes and the face is left alone.
-  runloop::RunForReal(f.loop, 100);  // the first ticks may still show the last progress
+  // The first ticks may still show the last pass's progress: wait until
+  // nothing new is shown for a while (a loaded machine may take long).
+  for (size_t before = ~size_t{0}, turns = 0; before != shown.size() && turns < 50; ++turns) {
+    before = shown.size();
+    runloop::RunForReal(f.loop, 150);
+  }
   const size_t shownWhenPaused = shown.size();
   const int statisticsWhenPaused = statistics;
   runloop::RunForReal(f.loop, 300);

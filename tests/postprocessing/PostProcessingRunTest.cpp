@@ -343,8 +343,15 @@ TEST(PostProcessingRun, AWorkerWaitsWhilePausedAndEndsWhenStopped) {
     f.run.Poll();
     ASSERT_TRUE(f.run.HasWorker());
     f.run.OnSpikesShowState(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a pass under way ends
-    const int percent = f.run.GetPercent();
+    // A pass under way ends (however long a loaded machine makes it): the
+    // percent settles.
+    int percent = f.run.GetPercent();
+    for (int settled = 0, turns = 0; settled < 3 && turns < 200; ++turns) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const int now = f.run.GetPercent();
+      settled = now == percent ? settled + 1 : 0;
+      percent = now;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(f.run.GetPercent(), percent);
     EXPECT_LT(percent, 100);
@@ -574,12 +581,10 @@ TEST(PostProcessingRun, ACauseMetAtManyPlacesOfARecordingIsOneFailure) {
   ASSERT_TRUE(f.run.OnStartStop());
   ASSERT_TRUE(f.RunToEnd());
   ASSERT_EQ(f.run.GetFailures().size(), 1u) << f.run.GetFailures().size();
-  EXPECT_EQ(f.run.GetFailure().rfind("(" + f.file +
-                                         ")The recording could not be read whole: a data record names a "
-                                         "channel that the recording does not define (near byte ",
-                                     0),
-            0u)
-      << f.run.GetFailure();
+  EXPECT_EQ(f.run.GetFailure(),
+            "(" + f.file +
+                ")Output incomplete: the input file is corrupted, data blocks hold items that could not be "
+                "decoded");
 }
 
 // The statistics of an RMS channel: every spike written, none matched (the

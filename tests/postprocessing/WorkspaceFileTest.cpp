@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/Profile.h"
 #include "postprocessing/ConversionWorkspace.h"
@@ -104,18 +106,19 @@ TEST(WorkspaceFile, FullWorkspaceSurvivesSaveAndLoad) {
 TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
   CTempDir dir;
   const std::string path = dir.File("hand.ini");
-  WriteFileText(path,
-                "[Sort and Conversion Options]\r\n  Company = Corvent Eng. \r\nFile Type=Post Processing And Conversion "
-                "Settings\r\n[post processing output]\r\nSave As Map = TRUE\r\nSave As Plx=1\r\nSave As Smr=yes\r\n"
-                "Pass Continuous Info=False\r\n[Post Processing Defaults]\r\nDead Time=0.5\r\nRMS Factor=abc\r\n"
-                "[Post Processing Channels]\r\nChannels Count=5\r\n"
-                "[PP Channel 1]\r\nChannel ID=10001\r\nChannel Type=4\r\nConvert=true\r\nSort=2\r\n"
-                "Sampling Rate=junk\r\nPre Time=0.3\r\n"
-                "[PP Channel 2]\r\nChannel ID=10002\r\nChannel Type=1\r\nDead Time=9\r\nAnalog Channel ID=5\r\n"
-                "[PP Channel 3]\r\nChannel ID=11001\r\nChannel Type=7\r\nConvert=False\r\nAnalog Channel ID=10001\r\n"
-                "Analog Channel Name=Elec1\r\n"
-                "[PP Channel 4]\r\nChannel ID=12abc\r\nChannel Type=8\r\nConvert=yes\r\nSort=TRUE\r\n"
-                "[PP Channel 6]\r\nChannel ID=99\r\n");
+  WriteFileText(
+      path,
+      "[Sort and Conversion Options]\r\n  Company = Corvent Eng. \r\nFile Type=Post Processing And Conversion "
+      "Settings\r\n[post processing output]\r\nSave As Map = TRUE\r\nSave As Plx=1\r\nSave As Smr=yes\r\n"
+      "Pass Continuous Info=False\r\n[Post Processing Defaults]\r\nDead Time=0.5\r\nRMS Factor=abc\r\n"
+      "[Post Processing Channels]\r\nChannels Count=5\r\n"
+      "[PP Channel 1]\r\nChannel ID=10001\r\nChannel Type=4\r\nConvert=true\r\nSort=2\r\n"
+      "Sampling Rate=junk\r\nPre Time=0.3\r\n"
+      "[PP Channel 2]\r\nChannel ID=10002\r\nChannel Type=1\r\nDead Time=9\r\nAnalog Channel ID=5\r\n"
+      "[PP Channel 3]\r\nChannel ID=11001\r\nChannel Type=7\r\nConvert=False\r\nAnalog Channel ID=10001\r\n"
+      "Analog Channel Name=Elec1\r\n"
+      "[PP Channel 4]\r\nChannel ID=12abc\r\nChannel Type=8\r\nConvert=yes\r\nSort=TRUE\r\n"
+      "[PP Channel 6]\r\nChannel ID=99\r\n");
   CConversionWorkspace w;
   w.SetPath(path);
   ASSERT_EQ(w.Load(), 1) << w.GetLoadError();
@@ -127,7 +130,7 @@ TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
   EXPECT_EQ(w.GetInputFolder(), "");
   const SPostProcessingParams d = w.GetDefaults();
   EXPECT_FLOAT_EQ(d.fDeadTime, 0.5f);
-  EXPECT_EQ(d.dRMSFactor, 0.0);  // a factor that does not parse becomes 0
+  EXPECT_EQ(d.dRMSFactor, 0.0);       // a factor that does not parse becomes 0
   EXPECT_FLOAT_EQ(d.fPreTime, 2.0f);  // missing keys: pre 2.0, post 1.0, offsets 1.0, length 3.0
   EXPECT_FLOAT_EQ(d.fPostTime, 1.0f);
   EXPECT_FLOAT_EQ(d.fT1Offset, 1.0f);
@@ -138,7 +141,7 @@ TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
   ASSERT_EQ(w.GetChannelParamsCount(), 5);
   const SConversionChannelParams c1 = w.GetChannelParams(0);
   EXPECT_EQ(c1.GetConvert(), 1);
-  EXPECT_EQ(c1.GetSort(), 0);  // "2" is not a true flag
+  EXPECT_EQ(c1.GetSort(), 0);             // "2" is not a true flag
   EXPECT_EQ(c1.GetSamplingRate(), 0.0f);  // unparsed: the new record's value
   EXPECT_FLOAT_EQ(c1.GetParams().fPreTime, 0.3f);
   EXPECT_FLOAT_EQ(c1.GetParams().fPostTime, 1.0f);
@@ -156,6 +159,58 @@ TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
   const SConversionChannelParams c5 = w.GetChannelParams(4);
   EXPECT_EQ(c5.GetChannelId(), 0u);
   EXPECT_EQ(c5.GetConvert(), 1);
+  EXPECT_EQ(w.GetLoadNote(), "(" + path +
+                                 ")The workspace counts 5 channels but has no section [PP Channel 5]: those channels "
+                                 "take default values");
+}
+
+// A workspace whose "Channels Count" names more sections than it holds (cut
+// short, or edited by hand) loads: every missing section gives a new record
+// with its default values, and one line names the sections that did.
+TEST(WorkspaceFile, MissingChannelSectionsTakeDefaultRecordsAndAreNamed) {
+  struct SCase {
+    const char* what;
+    int count;
+    std::vector<int> sections;  // those the file holds
+    std::string named;          // in the note, "" for none
+  };
+  const SCase cases[] = {
+      {"cut after two of eight", 8, {1, 2}, "[PP Channel 3] to [PP Channel 8]"},
+      {"cut before the first", 3, {}, "[PP Channel 1] to [PP Channel 3]"},
+      {"gaps and a section beyond the count", 6, {1, 3, 4, 7}, "[PP Channel 2], [PP Channel 5] to [PP Channel 6]"},
+      {"every section", 2, {1, 2}, ""},
+  };
+  CTempDir dir;
+  const std::string path = dir.File("cut.ini");
+  const SConversionChannelParams fresh;  // a new record's values
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text =
+        std::string(kHead) + "[Post Processing Channels]\nChannels Count=" + std::to_string(c.count) + "\n";
+    for (int n : c.sections)
+      text += "[PP Channel " + std::to_string(n) + "]\nChannel ID=" + std::to_string(10000 + n) +
+              "\nChannel Type=7\nConvert=False\n";
+    WriteFileText(path, text);
+    CConversionWorkspace w;
+    w.SetPath(path);
+    ASSERT_EQ(w.Load(), 1) << w.GetLoadError();
+    ASSERT_EQ(w.GetChannelParamsCount(), c.count);
+    for (int n = 1; n <= c.count; ++n) {
+      SCOPED_TRACE(n);
+      const SConversionChannelParams record = w.GetChannelParams(n - 1);
+      if (std::find(c.sections.begin(), c.sections.end(), n) != c.sections.end()) {
+        EXPECT_EQ(record.GetChannelId(), 10000u + n);
+        EXPECT_EQ(record.GetConvert(), 0);
+      } else {
+        EXPECT_EQ(record, fresh);
+      }
+    }
+    const std::string note = c.named.empty() ? std::string()
+                                             : "(" + path + ")The workspace counts " + std::to_string(c.count) +
+                                                   " channels but has no section " + c.named +
+                                                   ": those channels take default values";
+    EXPECT_EQ(w.GetLoadNote(), note);
+  }
 }
 
 // Files that must be refused, leaving the workspace as it was.
@@ -231,8 +286,9 @@ TEST(WorkspaceFile, ResetAndMissingKeyDefaultsDiffer) {
   EXPECT_EQ(w.GetPassContinuousInfo(), 1);
 
   CTempDir dir;
-  WriteFileText(dir.File("w.ini"), std::string(kHead) + "[Post Processing Channels]\nChannels Count=1\n"
-                                                         "[PP Channel 1]\nChannel ID=7\nChannel Type=4\n");
+  WriteFileText(dir.File("w.ini"), std::string(kHead) +
+                                       "[Post Processing Channels]\nChannels Count=1\n"
+                                       "[PP Channel 1]\nChannel ID=7\nChannel Type=4\n");
   w.SetPath(dir.File("w.ini"));
   ASSERT_EQ(w.Load(), 1);
   EXPECT_FLOAT_EQ(w.GetDefaults().fPreTime, 2.0f);

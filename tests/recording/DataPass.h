@@ -29,8 +29,10 @@ inline void ForEachDataRecord(SLoadedRecording& rec, const std::function<bool(co
   }
 }
 
-// The scan pass; the number of records read until it stopped.
+// The scan pass; the number of records read until it stopped. Each pass
+// starts as the document's do (CSetBoards::RestartPass).
 inline int ScanRecording(SLoadedRecording& rec, CScanTable& table) {
+  rec.boards->RestartPass();
   int records = 0;
   ForEachDataRecord(rec, [&](const SRecordView& view) {
     ++records;
@@ -54,6 +56,7 @@ inline int ScanRecording(SLoadedRecording& rec) {
 
 // One conversion pass; the record handlers get the outputs as given.
 inline void ConvertRecording(SLoadedRecording& rec, const SBlockOutputs& out) {
+  rec.boards->RestartPass();
   ForEachDataRecord(rec, [&](const SRecordView& view) {
     if (view.Type() == '7') {
       const maprec::SMapBoardData data = maprec::ReadBoardDataRecord(view);

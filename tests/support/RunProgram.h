@@ -36,3 +36,7 @@ inline std::string MakeRecordingBinary() { return MAKE_RECORDING_BINARY; }
 // The library that, preloaded, makes reads of a file fail (see
 // tests/preload/ReadFailure.cpp for its variables).
 inline std::string ReadFailureLibrary() { return READ_FAILURE_LIBRARY; }
+
+// The library that, preloaded, renames a file over a name right after the
+// program first gives a file that name (see tests/preload/ReplaceAfterRename.cpp).
+inline std::string ReplaceAfterRenameLibrary() { return REPLACE_AFTER_RENAME_LIBRARY; }
