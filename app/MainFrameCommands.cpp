@@ -117,9 +117,9 @@ void CMainFrame::ConvertMapToPlexon() {
   CScratchFolder scratch(FolderOfPath(targetPath).empty() ? "." : FolderOfPath(targetPath));
   if (scratch.Path().empty()) return fail("the target folder cannot be written");
   std::string written;
-  bool lostData = false;
+  std::string lossCause;
   try {
-    CQBSorvaleConverter converter(scratch.Path(), *source, 0, 1, m_options.m_nStrobeEvent);
+    CQBSorvaleConverter converter(scratch.Path(), *source, 0, 1, m_settings.m_nStrobeEvent);
     int percent = 0;
     for (int steps = 0; !converter.HasFailed() && percent != 100; ++steps) {
       percent = converter.GetProgress();
@@ -132,7 +132,7 @@ void CMainFrame::ConvertMapToPlexon() {
       written = converter.GetSink()->GetCurrentFileName();
       if (!converter.Finish()) written.clear();
     }
-    lostData = converter.LostData();
+    lossCause = converter.LossCause();
     if (converter.HasFailed() || written.empty())
       return fail(converter.GetFailureText().empty() ? "the file could not be written" : converter.GetFailureText());
   } catch (const InValidDirectory&) {
@@ -142,8 +142,8 @@ void CMainFrame::ConvertMapToPlexon() {
   std::filesystem::rename(written, targetPath, error);
   if (error) return fail(error.message());
   GetShell().Progress(100);
-  if (lostData) {
-    const std::string text = "Plexon data file - incomplete: the input file is corrupted, damaged records were skipped";
+  if (!lossCause.empty()) {
+    const std::string text = "Plexon data file - incomplete: " + lossCause;
     MessageBox(text, targetPath, EPromptKind::eError, eAnswerOk);
     ReportFrameLine("(" + targetPath + ")" + text);
     return;

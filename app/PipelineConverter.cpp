@@ -104,9 +104,11 @@ int CQBSorvaleConverter::GetProgress() {
     case eOK: case eEndOfFrame: case eNoEnoughSpaceInPipe: case eInvalidIndex: case eEndOfFile:
       break;
     default:
-      Fail(a, "the input file " + m_pSource->GetCurrentFileName() +
-                  " could not be read whole: " + DescribeSourceFailure(*m_pSource, a));
-      return percent;
+      // What the source could not pass on is lost; it goes on, as the folder
+      // run's source does, and the output is reported incomplete.
+      if (m_sReadProblem.empty())
+        m_sReadProblem = "the input file could not be read whole: " + DescribeSourceFailure(*m_pSource, a);
+      break;
   }
   if (sinkResult != eEmptyPipe) {
     Fail(sinkResult, StageErrorText(*m_pSink));
@@ -115,7 +117,12 @@ int CQBSorvaleConverter::GetProgress() {
   return a == eEndOfFile ? eEndOfFile : percent;
 }
 
-bool CQBSorvaleConverter::LostData() const { return m_pSource && m_pSource->LostData(); }
+bool CQBSorvaleConverter::LostData() const { return !LossCause().empty(); }
+
+std::string CQBSorvaleConverter::LossCause() const {
+  const std::string cause = m_pSource ? m_pSource->LossCause() : std::string();
+  return cause.empty() ? m_sReadProblem : cause;
+}
 
 bool CQBSorvaleConverter::Finish() {
   if (!m_pSink) return false;

@@ -43,9 +43,11 @@ class CQBSorvaleConverter {
   // pipeline failed or its engine could not write everything.
   bool Finish();
   const std::string& GetListFile() const { return m_listFile.Path(); }
-  // The source passed over damaged records of the recording: the output
-  // lacks what they held.
+  // The source lost data of the recording (damaged records passed over,
+  // items left out, records it could not pass on): the output lacks it.
+  // LossCause: the gravest loss in words ("" when none).
   bool LostData() const;
+  std::string LossCause() const;
 
  protected:
   void ValidateDirectory() const;
@@ -68,4 +70,5 @@ class CQBSorvaleConverter {
   int m_nStrobeChannel = 0;
   int m_nFailure = 0;
   std::string m_sFailureText;
+  std::string m_sReadProblem;  // the first thing the source could not pass on
 };

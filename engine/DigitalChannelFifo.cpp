@@ -48,40 +48,42 @@ SStatus CDigitalChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot
   uint8_t head[kHeadBytes] = {0, 0, '5', 0};
   le::PutI16(head, 4, static_cast<int16_t>(GetChannelId()));
 
-  int32_t i = 0;
-  while (i < GetCount()) {
-    uint32_t ts = 0;
-    uint8_t* element = EventAt(i, &ts, nullptr);
-    if (!element) break;
-    if (ts < m_uLastSavedTimeStamp) {
-      // Older than an event already written: it cannot go into the file in
-      // order, and it must not hold back the events after it.
-      WriteTraceF(kLogTrace, "Old6 %d %d %d\n", static_cast<int32_t>(m_uLastSavedTimeStamp - ts),
-                  static_cast<int32_t>(m_uLastSavedTimeStamp), static_cast<int32_t>(ts));
-      RemoveAt(i);
-      continue;
-    }
-    if (ts > to) {
-      if (cut == 1) break;
+  // The events in time order: they come in file order, and one stamped
+  // ahead of the others (a damaged stamp) neither holds back nor outruns
+  // the events after it.
+  (void)cut;
+  for (;;) {
+    int32_t earliest = -1;
+    uint32_t earliestTs = 0;
+    for (int32_t i = 0; i < GetCount();) {
+      uint32_t ts = 0;
+      if (!EventAt(i, &ts, nullptr)) break;
+      if (ts < m_uLastSavedTimeStamp) {
+        // Older than an event already written: it cannot go into the file in order.
+        WriteTraceF(kLogTrace, "Old6 %d %d %d\n", static_cast<int32_t>(m_uLastSavedTimeStamp - ts),
+                    static_cast<int32_t>(m_uLastSavedTimeStamp), static_cast<int32_t>(ts));
+        RemoveAt(i);
+        continue;
+      }
+      if (IsStale(ts, from)) {
+        WriteTraceF(kLogTrace, "Old6 %d %d %d\n", static_cast<int32_t>(from - ts), static_cast<int32_t>(from),
+                    static_cast<int32_t>(ts));
+        RemoveAt(i);
+        continue;
+      }
+      if (ts >= from && ts <= to && (earliest < 0 || ts < earliestTs)) {
+        earliest = i;
+        earliestTs = ts;
+      }
       ++i;
-      continue;
     }
-    if (IsStale(ts, from)) {
-      WriteTraceF(kLogTrace, "Old6 %d %d %d\n", static_cast<int32_t>(from - ts), static_cast<int32_t>(from),
-                  static_cast<int32_t>(ts));
-      RemoveAt(i);
-      i = 0;
-      continue;
-    }
-    if (ts >= from) {
-      m_uLastSavedTimeStamp = ts;
-      KeepFirstFailure(result,
-                       WriteDigitalData(slots, slotCount, head, element + 4, 1, 2, ts, from, to, masterRate));
-      RemoveAt(i);
-      i = 0;
-      continue;
-    }
-    ++i;
+    if (earliest < 0) break;
+    uint8_t* element = EventAt(earliest, nullptr, nullptr);
+    if (!element) break;
+    m_uLastSavedTimeStamp = earliestTs;
+    KeepFirstFailure(result,
+                     WriteDigitalData(slots, slotCount, head, element + 4, 1, 2, earliestTs, from, to, masterRate));
+    RemoveAt(earliest);
   }
   return result;
 }

@@ -17,9 +17,10 @@ class CDigitalChannelFifo : public CEventChannelFifo {
   SStatus SetData(int32_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override;
   void* GetBlockAt(int32_t index, uint32_t* id, uint32_t* count, uint32_t* timeStamp, uint8_t* unit) override;
   void AddValueAt(CHashTable* values, uint32_t engineTimeStamp, double masterRate) override;
-  // Writes the events from from to to in queue order and keeps later ones. An
-  // event older than the last one written is dropped with a log trace line,
-  // as are stale events. m_nValue2 = to.
+  // Writes the events from from to to in time order (an event stamped ahead
+  // of the queue holds none back) and keeps later ones. An event older than
+  // the last one written is dropped with a log trace line, as are stale
+  // events. m_nValue2 = to.
   SStatus WriteWindow(uint32_t from, uint32_t to, SOutputSlot* slots, uint32_t slotCount, int32_t cut,
                       double masterRate) override;
 

@@ -55,34 +55,40 @@ SStatus CPortChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot* s
   uint8_t head[kHeadBytes] = {0, 0, '5', 0};
   le::PutI16(head, 4, static_cast<int16_t>(GetChannelId()));
 
-  int32_t i = 0;
-  while (i < GetCount()) {
-    uint32_t ts = 0;
-    int16_t value = 0;
-    if (!EventAt(i, &ts, &value)) break;
-    if (ts < m_uLastSavedTimeStamp) {
-      WriteTraceF(kLogTrace, "Old7 %d %d %d\n", static_cast<int32_t>(m_uLastSavedTimeStamp - ts),
-                  static_cast<int32_t>(m_uLastSavedTimeStamp), static_cast<int32_t>(ts));
-      RemoveAt(i);
-      continue;
-    }
-    if (ts > to) {
-      if (cut == 1) break;
+  // The events in time order (see CDigitalChannelFifo::WriteWindow).
+  (void)cut;
+  for (;;) {
+    int32_t earliest = -1;
+    uint32_t earliestTs = 0;
+    int16_t earliestValue = 0;
+    for (int32_t i = 0; i < GetCount();) {
+      uint32_t ts = 0;
+      int16_t value = 0;
+      if (!EventAt(i, &ts, &value)) break;
+      if (ts < m_uLastSavedTimeStamp) {
+        WriteTraceF(kLogTrace, "Old7 %d %d %d\n", static_cast<int32_t>(m_uLastSavedTimeStamp - ts),
+                    static_cast<int32_t>(m_uLastSavedTimeStamp), static_cast<int32_t>(ts));
+        RemoveAt(i);
+        continue;
+      }
+      if (ts < from) {
+        WriteTraceF(kLogTrace, "Old8 %d %d %d\n", static_cast<int32_t>(from - ts), static_cast<int32_t>(from),
+                    static_cast<int32_t>(ts));
+        RemoveAt(i);
+        continue;
+      }
+      if (ts <= to && (earliest < 0 || ts < earliestTs)) {
+        earliest = i;
+        earliestTs = ts;
+        earliestValue = value;
+      }
       ++i;
-      continue;
     }
-    if (ts < from) {
-      WriteTraceF(kLogTrace, "Old8 %d %d %d\n", static_cast<int32_t>(from - ts), static_cast<int32_t>(from),
-                  static_cast<int32_t>(ts));
-      RemoveAt(i);
-      i = 0;
-      continue;
-    }
-    int16_t masked = static_cast<int16_t>(static_cast<uint16_t>(value) & m_Params.GetMask());
-    m_uLastSavedTimeStamp = ts;
-    KeepFirstFailure(result, WritePortData(slots, slotCount, head, &masked, 1, 2, ts, from, to, masterRate));
-    RemoveAt(i);
-    i = 0;
+    if (earliest < 0) break;
+    int16_t masked = static_cast<int16_t>(static_cast<uint16_t>(earliestValue) & m_Params.GetMask());
+    m_uLastSavedTimeStamp = earliestTs;
+    KeepFirstFailure(result, WritePortData(slots, slotCount, head, &masked, 1, 2, earliestTs, from, to, masterRate));
+    RemoveAt(earliest);
   }
   return result;
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr size_t kHeadBytes = 6;
 constexpr uint16_t kFullHeaderLength = 60;
 constexpr uint16_t kOldHeaderLength = 40;
 
@@ -256,8 +255,20 @@ void CFilterFileMap::SkipHeaderSection() {
 
 void CFilterFileMap::NoteDataLoss() {
   if (!m_bOpen || !m_walk.LostData()) return;
-  const std::string name = GetCurrentFileName();
-  if (m_aDamaged.empty() || m_aDamaged.back() != name) m_aDamaged.push_back(name);
+  const SRecordingLoss loss{GetCurrentFileName(), m_walk.Loss(), m_walk.ReadError()};
+  if (m_aDamaged.empty() || m_aDamaged.back().recording != loss.recording) m_aDamaged.push_back(loss);
+}
+
+EDataLoss CFilterFileMap::Loss() const {
+  EDataLoss gravest = EDataLoss::eNone;
+  for (const SRecordingLoss& loss : m_aDamaged) gravest = Graver(gravest, loss.loss);
+  return gravest;
+}
+
+std::string CFilterFileMap::LossCause() const {
+  for (const SRecordingLoss& loss : m_aDamaged)
+    if (loss.loss == Loss()) return DataLossCause(loss.loss, loss.readError);
+  return {};
 }
 
 std::string CFilterFileMap::DataLossText() const {
@@ -265,8 +276,8 @@ std::string CFilterFileMap::DataLossText() const {
   return DataLossText(m_aDamaged.front());
 }
 
-std::string CFilterFileMap::DataLossText(const std::string& recording) {
-  return "(" + recording + ")Output incomplete: the input file is corrupted, damaged records were skipped";
+std::string CFilterFileMap::DataLossText(const SRecordingLoss& recording) {
+  return "(" + recording.recording + ")Output incomplete: " + DataLossCause(recording.loss, recording.readError);
 }
 
 // ---- writing -------------------------------------------------------------------
@@ -318,7 +329,7 @@ int CFilterFileMap::ReadRecord() {
       NoteDataLoss();
       return Fail(eEndOfFile);
     }
-    failure = ConvertRecord(record.data, static_cast<uint16_t>(record.length));
+    failure = ConvertRecord(record);
   }
   if (m_nFailure == eOK) m_nFailure = failure;
   const int result = WritePending();
@@ -348,21 +359,26 @@ int CFilterFileMap::ConvertDefinition(const SDefinition& definition) {
     case EMapDefinition::ePort:
       ConvertPort(r, length, definition.portCode);
       return eOK;
-    default:
-      return ConvertRecord(r, length);
+    default: {
+      SRecordView view;
+      view.data = r;
+      view.length = length;
+      return ConvertRecord(view);
+    }
   }
 }
 
-int CFilterFileMap::ConvertRecord(const uint8_t* r, uint16_t length) {
-  switch (static_cast<char>(r[2])) {
+int CFilterFileMap::ConvertRecord(const SRecordView& record) {
+  switch (record.Type()) {
     case 'E':
-      ConvertStreamMessage(r, length);
+      ConvertStreamMessage(record.data, static_cast<uint16_t>(record.length));
       return eOK;
     case '5':
-      ConvertChannelData(r, length);
+      ConvertChannelData(record);
       return eOK;
     case '7':
-      return ConvertBoardData(r, length);
+      ConvertBoardData(record);
+      return eOK;
     default:
       return eOK;
   }
@@ -561,70 +577,41 @@ void CFilterFileMap::QueueOldBlock(const SChannelHeader& c, CContinAnalog& old, 
       QueueSamples(c, unit, samples + 2 * size_t(pieces.first[i]), pieces.count[i], pieces.index[i]);
 }
 
-void CFilterFileMap::ConvertChannelData(const uint8_t* r, uint16_t length) {
-  if (length < 10) return;
-  const uint16_t number = le::GetU16(r, 4);
-  const SChannelHeader* c = FindChannel(number);
-  if (c == nullptr || !Selected(number)) return;
-  const uint8_t unit = r[3];
-  if (CContinAnalog* old = c->m_nKind == 0 ? m_walk.RunningIndexChannel(static_cast<int16_t>(number)) : nullptr) {
-    QueueOldBlock(*c, *old, unit, r + 6, (length - 6u) / 2u);  // every word a sample
+void CFilterFileMap::QueueItem(const SChannelHeader& c, uint8_t unit, const SMapWords& words) {
+  const uint16_t number = c.m_wNumber;
+  if (!Selected(number)) return;
+  if (CContinAnalog* old = c.m_nKind == 0 ? m_walk.RunningIndexChannel(static_cast<int16_t>(number)) : nullptr) {
+    QueueOldBlock(c, *old, unit, words.bytes, words.count);  // every word a sample
     return;
   }
-  const size_t n = (length - 10u) / 2u;
-  if (c->m_nKind == -1) {
+  if (words.count < 2) return;
+  const size_t n = words.count - 2u;
+  if (c.m_nKind == -1) {
+    // Digital: the time stamp first, then the values.
     std::vector<int16_t> values(n);
-    for (size_t k = 0; k < n; ++k) values[k] = le::GetI16(r, 10 + 2 * k);
-    QueueData(number, unit, le::GetU32(r, 6), values.data(), n);
+    for (size_t k = 0; k < n; ++k) values[k] = words.I16(uint32_t(2 + k));
+    QueueData(number, unit, words.U32(0), values.data(), n);
     return;
   }
-  const uint32_t timeStamp = le::GetU32(r, 6 + 2 * n);
-  if (c->m_ePairRole == EPairRole::eFirst) {
-    if (n >= 2) QueuePair(*c, unit, r + 6, n / 2, timeStamp);
+  // Samples (a port's value), then the time stamp.
+  const uint32_t timeStamp = words.U32(static_cast<uint32_t>(n));
+  if (c.m_ePairRole == EPairRole::eFirst) {
+    if (n >= 2) QueuePair(c, unit, words.bytes, n / 2, timeStamp);
     return;
   }
-  QueueSamples(*c, unit, r + 6, n, timeStamp);
+  QueueSamples(c, unit, words.bytes, n, timeStamp);
 }
 
-int CFilterFileMap::ConvertBoardData(const uint8_t* r, uint16_t length) {
-  size_t at = kHeadBytes;
-  while (at + 2 <= length) {
-    const int16_t code = le::GetI16(r, at);
-    if (code < 0) {
-      maprec::EBoardItemKind kind;
-      const int words = maprec::NegativeCodeWords(code, maprec::EBoardWalkMode::eConverting, &kind);
-      if (kind != maprec::EBoardItemKind::eUnknown) {
-        const size_t bytes = 2 + 2 * static_cast<size_t>(words);
-        if (kind == maprec::EBoardItemKind::eErase && at + bytes <= length)
-          m_walk.NoteOldErase(le::GetI16(r, 4), SMapWords{r + at + 2, static_cast<uint32_t>(words)});
-        at += bytes;
-        continue;
-      }
-    }
-    const SChannelHeader* c = FindChannel(static_cast<uint16_t>(code));
-    if (c == nullptr) return eNullPointer;
-    if (CContinAnalog* old = c->m_nKind == 0 ? m_walk.RunningIndexChannel(code) : nullptr) {
-      const size_t bytes = 2 + 2 * size_t(c->m_wBlockLength);  // samples only
-      if (at + bytes > length) return eInvalidFormat;
-      QueueOldBlock(*c, *old, 0, r + at + 2, c->m_wBlockLength);
-      at += bytes;
-      continue;
-    }
-    const size_t b = c->m_wBlockLength;
-    const bool pair = c->m_ePairRole == EPairRole::eFirst && c->m_nKind != -1;
-    const size_t bytes = 6 + (pair ? 4 : 2) * b;
-    if (at + bytes > length) return eInvalidFormat;  // an item reaching past the record's end
-    const uint8_t* item = r + at;
-    if (c->m_nKind == -1) {
-      std::vector<int16_t> values(b);
-      for (size_t k = 0; k < b; ++k) values[k] = le::GetI16(item, 6 + 2 * k);
-      QueueData(c->m_wNumber, 0, le::GetU32(item, 2), values.data(), b);
-    } else if (pair) {
-      QueuePair(*c, 0, item + 2, b, le::GetU32(item, 2 + 4 * b));
-    } else {
-      QueueSamples(*c, 0, item + 2, b, le::GetU32(item, 2 + 2 * b));
-    }
-    at += bytes;
-  }
-  return eOK;
+void CFilterFileMap::ConvertChannelData(const SRecordView& record) {
+  maprec::SBoardItem item;
+  if (!m_walk.ChannelRecordItem(record, item)) return;
+  if (const SChannelHeader* c = FindChannel(static_cast<uint16_t>(item.code)))
+    QueueItem(*c, record.SubByte(), item.words);
+}
+
+void CFilterFileMap::ConvertBoardData(const SRecordView& record) {
+  m_walk.ForEachBoardItem(record, [this](const maprec::SBoardItem& item) {
+    if (item.kind != maprec::EBoardItemKind::eChannel && item.kind != maprec::EBoardItemKind::ePort) return;
+    if (const SChannelHeader* c = FindChannel(static_cast<uint16_t>(item.code))) QueueItem(*c, 0, item.words);
+  });
 }

@@ -58,22 +58,33 @@ class CFilterFileMap : public CFilterFile {
 
   // Converts one map record, or writes what is pending: 0 go on, 20 end of
   // the file, 22 no open file, 31 the output block is full (nothing more is
-  // read until it is replaced), 55 no free output block, -2 no output pipe or
-  // a board item of an unknown channel, 3 a damaged board item, 30 a record
-  // larger than a pipe block. The definitions come first, in file order,
-  // then the data records; damaged records are passed over as the document's
-  // scan passes them (the data they held is lost).
+  // read until it is replaced), 55 no free output block, -2 no output pipe,
+  // 30 a record larger than a pipe block. The definitions come first, in
+  // file order, then the data records, read by the rules every reader of
+  // the data follows (CMapRecordWalk): damaged records are passed over at
+  // the next sound board block, and items no reader keeps are left out; the
+  // data they held is lost (Loss).
   int ReadRecord();
 
   const std::vector<SChannelHeader>& GetChannelTable() const { return m_aChannels; }
   static SRecordingDefinitions ReadDefinitionsOf(const std::string& path);
-  // Recordings played so far that lost data at damaged records.
-  const std::vector<std::string>& GetDamagedRecordings() const { return m_aDamaged; }
+  // A recording played so far that lost data, and the gravest loss.
+  struct SRecordingLoss {
+    std::string recording;
+    EDataLoss loss = EDataLoss::eNone;
+    EFileCause readError = eCauseNone;  // of eReadError
+    bool operator==(const SRecordingLoss&) const = default;
+  };
+  const std::vector<SRecordingLoss>& GetDamagedRecordings() const { return m_aDamaged; }
   bool LostData() const { return !m_aDamaged.empty(); }
-  // "(<file>)Output incomplete: ..." for the first recording that lost data; "" when none did.
+  // The gravest loss of the recordings played so far.
+  EDataLoss Loss() const;
+  // The cause of the gravest loss in words (DataLossCause); "" when none.
+  std::string LossCause() const;
+  // "(<file>)Output incomplete: <cause>" for the first recording that lost data; "" when none did.
   std::string DataLossText() const;
   // The same for the given recording.
-  static std::string DataLossText(const std::string& recording);
+  static std::string DataLossText(const SRecordingLoss& recording);
 
  protected:
   // Reads the definitions of the open file: the channel table, the map
@@ -91,8 +102,8 @@ class CFilterFileMap : public CFilterFile {
     uint16_t portCode = 0;  // of a port: the code the reader gives it
   };
   int ConvertDefinition(const SDefinition& definition);
-  // A data record ('5', '7', 'E'; '8' is dropped).
-  int ConvertRecord(const uint8_t* r, uint16_t length);
+  // A record ('5', '7', 'E'; '8' is dropped).
+  int ConvertRecord(const SRecordView& record);
   // Queues a built record; 30 when it is larger than a pipe block.
   int Queue(const piperec::Bytes& record);
   // Writes the queued records; 31 when one does not fit the block, 55 when
@@ -124,8 +135,10 @@ class CFilterFileMap : public CFilterFile {
   void ConvertCompactDigital(const uint8_t* r, uint16_t length);
   void ConvertPort(const uint8_t* r, uint16_t length, uint16_t code);
   void ConvertStreamMessage(const uint8_t* r, uint16_t length);
-  void ConvertChannelData(const uint8_t* r, uint16_t length);
-  int ConvertBoardData(const uint8_t* r, uint16_t length);
+  void ConvertChannelData(const SRecordView& record);
+  void ConvertBoardData(const SRecordView& record);
+  // Queues one item of a channel or port as the readers read it.
+  void QueueItem(const SChannelHeader& c, uint8_t unit, const SMapWords& words);
   bool Selected(uint16_t number) const;
   // Queues the samples of one block as 'd' records of at most the sub-block length.
   void QueueSamples(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t count, uint32_t timeStamp);
@@ -146,7 +159,7 @@ class CFilterFileMap : public CFilterFile {
   bool m_bScanPending = true;
   std::vector<SDefinition> m_aDefinitions;  // to convert before the data
   size_t m_nNextDefinition = 0;
-  std::vector<std::string> m_aDamaged;
+  std::vector<SRecordingLoss> m_aDamaged;
   int m_nMapFormat = 1;
   uint16_t m_wTotalChannels = 0;
   std::vector<SChannelHeader> m_aChannels;

@@ -14,6 +14,7 @@
 #include "filters/FilterLoggingHandler.h"
 #include "filters/FilterMerging.h"
 #include "filters/Pipe.h"
+#include "filters/SourceFailure.h"
 #include "merging/MergeChannelMap.h"
 #include "merging/MergedSet.h"
 #include "platform/FileCause.h"
@@ -188,8 +189,10 @@ void CMergeRun::MergeStep() {
         ReplaceEarlierSet(m_aMade);
         // Damaged records of an input were passed over: the merged files lack their data.
         std::string loss;
-        for (const FileFilterManager& input : m_aInputs)
+        for (const FileFilterManager& input : m_aInputs) {
           if (input.m_pReader && input.m_pReader->LostData()) loss += input.m_pReader->DataLossText() + "\n";
+          if (!input.m_sReadProblem.empty()) loss += input.m_sReadProblem + "\n";
+        }
         if (!loss.empty()) m_shell.Prompt(kMergeError, loss, EPromptKind::eWarning, eAnswerOk);
         EndRun(loss.empty() ? "Done" : "Incomplete");
       }
@@ -206,12 +209,12 @@ void CMergeRun::StepMerging() {
   for (FileFilterManager& input : m_aInputs) {
     if (!input.m_bFinished) {
       const int status = input.m_pReader->Process();
-      if (!IsReaderProgress(status)) {
-        char text[256] = {};
-        input.m_pReader->GetErrorText(text, 255);
-        Fail(FormatText("Reading %s failed (%s). Canceling...", input.m_sListPath.c_str(), text));
-        return;
-      }
+      // What the reader could not pass on is lost; the merge goes on, as
+      // every reader goes on past damage, and ends incomplete.
+      if (!IsReaderProgress(status) && input.m_sReadProblem.empty())
+        input.m_sReadProblem = "(" + input.m_pReader->GetCurrentFileName() +
+                               ")Output incomplete: the input file could not be read whole: " +
+                               DescribeSourceFailure(*input.m_pReader, status);
       const double progress = input.m_pReader->GetProgress();
       input.m_nProgress = progress > 100.0 ? 100 : progress < 0 ? 0 : static_cast<int>(progress);
       // Only the end of the source means every record is in its pipe.

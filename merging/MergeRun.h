@@ -54,6 +54,9 @@ struct FileFilterManager {
   int m_nProgress = 0;
   int m_bFinished = 0;
   double m_dShift = 0;  // s
+  // "(<recording>)Output incomplete: ..." for the first thing the reader
+  // could not pass on; the merge goes on without it.
+  std::string m_sReadProblem;
 };
 
 // One merge run over the dialog's rows: the scan, then a pipeline of one

@@ -318,19 +318,22 @@ void CMergeScan::FixPortRates() {
 }
 
 void CMergeScan::ReadChannelData(const SRecordView& record) {
-  const int16_t id = record.I16(4);
+  // The item as every reader reads it: left out when its stamp is damaged.
+  maprec::SBoardItem item;
+  if (!m_file.ChannelRecordItem(record, item)) return;
+  const int16_t id = item.code;
   const int index = FindChannelInfo(id);
-  if (index < 0 || record.length < 10) return;  // a record too short for its time stamp
+  if (index < 0) return;
   const int kind = m_aChannels[static_cast<size_t>(index)].m_nKind;
+  const SMapWords& data = item.words;
   int words = 0;
   if (kind <= eMergeWindow) {
-    words = static_cast<int>((record.length - 10) / 2 + 2);
+    words = static_cast<int>(data.count);
   } else if (kind == eMergeDigital || kind == eMergePort) {
     words = 3;
   } else {
     return;
   }
-  const SMapWords data{record.data + 6, (record.length - 6) / 2};
   if (kind == eMergeContinuous && TimeOldBlock(id, data.count)) return;
   if (static_cast<uint32_t>(words) > data.count) return;
   UpdateChannelTimes(id, data, words);

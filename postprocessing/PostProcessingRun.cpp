@@ -503,7 +503,7 @@ CStatisticsStore CPostProcessingRun::GetStatistics() const {
 void CPostProcessingRun::EndRun() {
   // Outputs of a recording whose damaged records were passed over lack their data.
   if (m_pSource)
-    for (const std::string& recording : m_pSource->GetDamagedRecordings())
+    for (const CFilterFileMap::SRecordingLoss& recording : m_pSource->GetDamagedRecordings())
       NoteFailure(CFilterFileMap::DataLossText(recording));
   // A run the writer's failure ended did not reach the recordings after the current one.
   if (m_pSource && m_bEndedByFailure) {

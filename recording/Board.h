@@ -162,13 +162,15 @@ class CBoard {
   int m_nRms6 = 0;
   int m_nDapVersion = 1;
 
+  // Whether a channel block's id is a port of the recording.
+  bool IsPortId(int16_t id);
+
  private:
   void ReadChannels(int16_t announced, CDefinitionReading& reading, int64_t& offset);
   void ReadTriggers(CDefinitionReading& reading, int64_t& offset);
   void GiveRatesToPorts();
   void RebuildChannelCache();
   // Demultiplexing and scan helpers (BoardDemux.cpp, BoardScan.cpp).
-  bool IsPortId(int16_t id);
   void ParseErase(const SBlockOutputs& out, const SMapWords& item);
   // Restart, control and marker items go to the writer engine unchanged.
   void PassControlItem(const SBlockOutputs& out, const maprec::SBoardItem& item);

@@ -45,10 +45,8 @@ AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
 // Every channel item of a conversion passes here: compiled into the walk.
 inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code,
                                       const SMapWords& item, int itemLength, int unit, bool exportWindow) {
-  if (channel.IsOutsideTrustedSpan(item)) {
-    ++Context().itemsOutsideSpan;  // a damaged stamp: no output grows to it
-    return 1;
-  }
+  // A damaged stamp: no output grows to it, nor is a block read over.
+  if (!channel.KeepsItem(item)) return 1;
   if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) {
     // An old file's block left out still moves the running index on.
     if (CContinAnalog* continuous = channel.AsContinuous(); continuous && !continuous->HasTimeStampedItems())
@@ -75,7 +73,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
     switch (item.kind) {
       case maprec::EBoardItemKind::eRestart:
         if (plainText) {
-          AChannel::WriteInfoPrefix(out.text);
+          AChannel::WriteInfoPrefix(out.text, Context().ExportOptions());
           out.text->Printf("Restart DAP \t%.1d\n", item.words.I16(0));
         }
         PassControlItem(out, item);
@@ -139,7 +137,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     channel = FindChannel(erase.target);
     if (!channel || !channel->m_bSelected) return;
     if (out.text) {
-      AChannel::WriteInfoPrefix(out.text);
+      AChannel::WriteInfoPrefix(out.text, Context().ExportOptions());
       out.text->Printf("Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
                        AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
       out.text->Put("\n");
@@ -150,7 +148,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     channel = FindDigitalOnPort(-erase.target, true);
     if (!channel) return;
     if (out.text) {
-      AChannel::WriteInfoPrefix(out.text);
+      AChannel::WriteInfoPrefix(out.text, Context().ExportOptions());
       out.text->Printf("Erase Board=%d Digital port=%d \t%.ld \t%.ld ", m_nBoardNumber, -erase.target - 1,
                        AsLong(first), AsLong(erase.last));
       out.text->Put("\n");
@@ -207,7 +205,8 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
 void CBoard::CollectChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
                                 int itemLength, int unit) {
   if (out.matlabCollect) {
-    if (m_pOwner && ((!g_bMatlabDirectWrite && out.channelFilter == -1) || code == out.channelFilter))
+    if (m_pOwner && ((!Context().ExportOptions().matlabDirectWrite && out.channelFilter == -1) ||
+                     code == out.channelFilter))
       channel.AddExportBlock(item, itemLength, m_pOwner->m_dExportStart, m_pOwner->m_dExportEnd, *m_pOwner, unit);
     return;
   }
@@ -225,7 +224,10 @@ void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapW
     return;
   }
   AChannel* channel = FindChannel(id);
-  if (!channel) return;
+  if (!channel) {
+    if (id > 0) ++Context().undecodedItems;  // a block of no channel of the recording
+    return;
+  }
   if (!IsDecodable(*channel, words)) {
     TraceShortItem(Context(), 0, words.count, id);
     return;
@@ -245,12 +247,12 @@ void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWor
   if (!port || !port->m_bSelected) return;
   if (out.matlabCollect) {
     // The buffer was sized by the scan pass's count; never beyond it.
-    if (!g_bMatlabDirectWrite && port->Entries() < port->m_nItemCount)
+    if (!Context().ExportOptions().matlabDirectWrite && port->Entries() < port->m_nItemCount)
       port->m_aTransitions.emplace_back(value.timeStamp, static_cast<int16_t>(value.value));
     return;
   }
   if (!out.text) return;
-  AChannel::WriteKindWord(out.text, "DigPort \t");
+  AChannel::WriteKindWord(out.text, "DigPort \t", Context().ExportOptions());
   out.text->Printf("%d \t%u \t", code, value.timeStamp);
   for (int bit = 15; bit >= 0; --bit) out.text->PutChar(static_cast<char>('0' + ((value.value >> bit) & 1)));
   out.text->Printf(" \t%u\n", static_cast<unsigned>(value.value));
@@ -261,7 +263,7 @@ void CBoard::WriteInfoLines(CTextWriter* text) {
   if (!text) return;
   for (const CPort& port : m_aPorts) {
     if (!port.m_bSelected || port.m_fRate == 0.0f) continue;
-    AChannel::WriteInfoPrefix(text);
+    AChannel::WriteInfoPrefix(text, Context().ExportOptions());
     if (port.m_nStatus == -1)
       text->Printf(
           "Info DigPort \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status "
@@ -281,7 +283,10 @@ void CSetBoards::OnDataBlock(const SBlockOutputs& out, int16_t boardNumber, cons
 }
 
 void CSetBoards::OnChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit) {
-  if (CBoard* board = BoardOfChannelBlock(id)) board->ParseChannelBlock(out, id, words, unit);
+  if (CBoard* board = BoardOfChannelBlock(id))
+    board->ParseChannelBlock(out, id, words, unit);
+  else if (id > 0)
+    ++m_context.undecodedItems;  // a block of no board of the recording
 }
 
 void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& record) {
@@ -301,6 +306,12 @@ void CSetBoards::WriteInfoLines(CTextWriter* text) {
 
 void CSetBoards::RestartOldBlocks() {
   for (const auto& board : m_aBoards) board->RestartOldBlocks();
+}
+
+void CSetBoards::RestartPass() {
+  RestartOldBlocks();
+  for (const auto& board : m_aBoards)
+    for (int c = 0; c < board->GetChannelCount(); ++c) board->GetChannel(c)->RestartClaims();
 }
 
 bool CSetBoards::HasRunningIndexBlocks() const {

@@ -109,6 +109,7 @@ bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTabl
   if (!(boards->m_dRecordingStart >= 0.0 && boards->m_dRecordingStart <= lowest.time)) return false;
   const SScanTableEntry* entry = ScanEntryOf(channel, table);
   if (!entry || entry->firstTimeStamp == -1) return false;
+  if (!channel.KeepsItem(item)) return true;  // read over samples already read: left out
 
   const double lastTime = Seconds(static_cast<double>(int64_t(first) + item.count - 3), channel.m_fRate);
   channel.m_bSelected = true;
@@ -253,9 +254,8 @@ void CBoard::ScanErase(const SMapWords& item) {
 
 void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table) {
   CSetBoards* boards = m_pOwner;
-  if (boards) boards->SettleTrustedSpan(channel, item);
   // A damaged stamp neither selects the channel nor widens a time.
-  if (channel.IsOutsideTrustedSpan(item)) return;
+  if (!channel.KeepsItem(item)) return;
   const int itemLength = static_cast<int>(item.count);
   CContinAnalog* continuous = channel.AsContinuous();
   AChannel* partner = continuous ? continuous->FindPartner() : nullptr;

@@ -6,6 +6,7 @@
 
 #include "recording/Board.h"
 #include "recording/BoardBlockItems.h"
+#include "recording/ContinAnalog.h"
 #include "recording/Group.h"
 
 AChannel::AChannel(int16_t number, CBoard* board) : m_nNumber(number), m_pBoard(board) {}
@@ -19,6 +20,11 @@ int AChannel::IsKind(const char* name) const {
 }
 
 SRecordingContext* AChannel::Context() const { return m_pBoard ? &m_pBoard->Context() : nullptr; }
+
+const SExportOptions& AChannel::ExportOptions() const {
+  static const SExportOptions kDefaults;
+  return m_pBoard ? m_pBoard->Context().ExportOptions() : kDefaults;
+}
 
 int16_t AChannel::AppVersion() const { return m_pBoard ? m_pBoard->Context().appVersion : 0; }
 
@@ -113,4 +119,27 @@ bool AChannel::IsOutsideTrustedStamps(const SMapWords& item) const {
   const int64_t first = ItemFirstSample(item);
   const int64_t last = IsAnalog() ? first + std::max<int64_t>(int64_t(item.count) - 3, 0) : first;
   return last < int64_t(m_uTrustedFirstStamp) || first > int64_t(m_uTrustedLastStamp);
+}
+
+bool AChannel::HasDamagedStamp(const SMapWords& item) const {
+  if (item.count < 2) return false;
+  // Old files' continuous blocks are placed by the running index, not by stamps.
+  const CContinAnalog* continuous = AsContinuous();
+  if (continuous && !continuous->HasTimeStampedItems()) return false;
+  return IsOutsideTrustedSpan(item) || (IsAnalog() && ItemFirstSample(item) < 0);
+}
+
+bool AChannel::KeepsItem(const SMapWords& item) {
+  if (HasDamagedStamp(item)) {
+    if (SRecordingContext* context = Context()) ++context->itemsOutsideSpan;
+    return false;
+  }
+  CContinAnalog* continuous = AsContinuous();
+  if (!continuous || !continuous->HasTimeStampedItems() || item.count < 2) return true;
+  const int64_t first = ItemFirstSample(item);
+  SRecordingContext* context = Context();
+  const int64_t samples = continuous->m_nInterleave == 1 ? (int64_t(item.count) - 2) / 2 : int64_t(item.count) - 2;
+  if (samples <= 0 || m_claims.Claim(first, first + samples - 1)) return true;
+  if (context) ++context->itemsColliding;
+  return false;
 }

@@ -15,6 +15,7 @@
 #include "recording/MapRecords.h"
 #include "recording/RecordView.h"
 #include "recording/RecordingContext.h"
+#include "recording/SampleClaims.h"
 #include "recording/TimeSeries.h"
 
 class CBoard;
@@ -81,9 +82,10 @@ class AChannel : public AChannelBase {
   virtual void AddExportBlock(const SMapWords& /*item*/, int /*itemLength*/, double /*start*/, double /*end*/,
                               CSetBoards& /*boards*/, int /*unit*/) {}
 
-  // Text output: the line start of per-block and Info lines (ChannelText.cpp).
-  static void WriteKindWord(CTextWriter* text, const char* kindWord);
-  static void WriteInfoPrefix(CTextWriter* text);
+  // Text output: the line start of per-block and Info lines (ChannelText.cpp);
+  // the MATLAB-compatible form leaves the kind word out and comments Info lines.
+  static void WriteKindWord(CTextWriter* text, const char* kindWord, const SExportOptions& options);
+  static void WriteInfoPrefix(CTextWriter* text, const SExportOptions& options);
 
   // MATLAB variables of the channel (nothing when it is not selected).
   // Returns the number of variables that could not be made or stored.
@@ -112,6 +114,8 @@ class AChannel : public AChannelBase {
   CBoard* GetBoard() const { return m_pBoard; }
   // The values of the recording this channel belongs to (none without a board).
   SRecordingContext* Context() const;
+  // The options the exports follow (the board set's; the defaults without a board).
+  const SExportOptions& ExportOptions() const;
   int16_t AppVersion() const;
   int MapFormat() const;
 
@@ -148,6 +152,19 @@ class AChannel : public AChannelBase {
   bool m_bAnyStampTrusted = true;
   uint32_t m_uTrustedFirstStamp = 0;
   uint32_t m_uTrustedLastStamp = UINT32_MAX;
+  // Whether the readers keep an item of the channel (one long enough for its
+  // time stamp): not when its stamps lie wholly outside the trusted span or
+  // a spike's window begins before the clock's start (a damaged stamp), nor
+  // when a continuous block falls on samples of the channel read before in
+  // the pass (RestartClaims). Counts what it leaves out in the recording's
+  // context. Every reader asks it once per item, in file order.
+  bool KeepsItem(const SMapWords& item);
+  // The part of KeepsItem that needs no pass: the item's stamps are damaged
+  // (wholly outside the trusted span, or a spike's window begins before the
+  // clock's start). Old files' running-index blocks have none.
+  bool HasDamagedStamp(const SMapWords& item) const;
+  void RestartClaims() { m_claims.Clear(); }
+  CSampleClaims m_claims;
   // The scan-table entry of the channel's number, found once per table (the
   // table is known by its storage and length) instead of once per item.
   struct SScanEntryIndex {

@@ -1,15 +1,239 @@
 #include "recording/MapRecordWalk.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "recording/BoardItemLookup.h"
 
 namespace {
 
 // Records the header pass follows before it gives up on finding '0'.
 constexpr int kHeaderPassLimit = 100000;
-// Bytes into a damaged record from which the next board block is looked for.
-constexpr int64_t kResyncSkip = 10;
+// Bytes into a damaged record from which the next board block is looked
+// for: past its length word (a block right after a short damaged record is
+// found; the damaged record itself is no sound block).
+constexpr int64_t kResyncSkip = 2;
+// The record every mark is.
+constexpr uint32_t kMarkLength = 14;
+
+bool IsBoardOf(const CSetBoards* boards, int16_t number) {
+  return boards ? boards->GetBoard(number - 1) != nullptr : number >= 1;
+}
+
+bool IsEndMarkAt(const SRecordView& view) {
+  if (view.length < maprec::kEndMarkSize) return false;
+  for (size_t i = 0; i < maprec::kEndMarkSize; ++i)
+    if (view.data[i] != maprec::kEndMarkByte) return false;
+  return true;
+}
+
+// Definition records a writer may leave among the data: stepped over
+// without loss. Any other type readers step over is none a map file has.
+bool IsDefinitionType(char type) {
+  switch (type) {
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '6':
+    case 'S':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A data record whose own layout cannot hold what it carries: a board block
+// of no board of the recording, a mark of another length than a mark's, a
+// stream event whose stream record does not fit it.
+bool IsUndecodableDataRecord(const SRecordView& r, const CSetBoards* boards) {
+  switch (r.Type()) {
+    case '7':
+      return !IsBoardOf(boards, r.I16(4));
+    case '8':
+      return r.length != kMarkLength;
+    case 'E':
+      return r.length > 4 && (r.length < 12 || 2u * r.U16(8) > r.length - 8);
+    default:
+      return false;
+  }
+}
+
+// Items of the data's start that decide whether the header's times are sound.
+constexpr int kSpanCheckItems = 64;
+// Items further apart than this (seconds) are no neighbours.
+constexpr double kNeighbourGap = 1.0;
+// A lone item this many times the span of the others away from them stands alone.
+constexpr double kLoneItemReach = 10.0;
+// Groups of neighbouring items kept apart at most (beyond, the closest two join).
+constexpr size_t kMaxItemGroups = 512;
+
+// The times of a recording's items as groups of neighbours: an item within
+// kNeighbourGap of a group joins it.
+class CItemGroups {
+ public:
+  void Add(double first, double last) {
+    ++m_nItems;
+    // The first group that ends within reach of the item's start.
+    auto at = std::lower_bound(m_groups.begin(), m_groups.end(), first,
+                               [](const SGroup& g, double t) { return g.last + kNeighbourGap < t; });
+    if (at == m_groups.end() || at->first - kNeighbourGap > last) {
+      m_groups.insert(at, {first, last, 1});
+    } else {
+      at->first = std::min(at->first, first);
+      at->last = std::max(at->last, last);
+      ++at->items;
+      // It may now reach the groups after it.
+      auto next = std::next(at);
+      while (next != m_groups.end() && next->first - kNeighbourGap <= at->last) {
+        at->last = std::max(at->last, next->last);
+        at->items += next->items;
+        next = m_groups.erase(next);
+        at = std::prev(next);
+      }
+    }
+    if (m_groups.size() > kMaxItemGroups) JoinClosest();
+  }
+  // The span of the items that have neighbours, and of the lone items near
+  // them (within ten times their span); every item's when none has.
+  STrustedSpan Span() const {
+    STrustedSpan bulk;
+    for (const SGroup& g : m_groups) {
+      if (g.items > 1) Widen(bulk, g);
+    }
+    if (!bulk.bounded) {
+      for (const SGroup& g : m_groups) Widen(bulk, g);
+      return bulk;
+    }
+    const double reach = std::max(kNeighbourGap, kLoneItemReach * (bulk.end - bulk.start));
+    STrustedSpan span = bulk;
+    for (const SGroup& g : m_groups)
+      if (g.items == 1 && g.last >= bulk.start - reach && g.first <= bulk.end + reach) Widen(span, g);
+    return span;
+  }
+
+ private:
+  struct SGroup {
+    double first, last;
+    uint64_t items;
+  };
+  static void Widen(STrustedSpan& span, const SGroup& g) {
+    span.start = span.bounded ? std::min(span.start, g.first) : g.first;
+    span.end = span.bounded ? std::max(span.end, g.last) : g.last;
+    span.bounded = true;
+  }
+  void JoinClosest() {
+    size_t best = 0;
+    for (size_t i = 1; i + 1 < m_groups.size(); ++i)
+      if (m_groups[i + 1].first - m_groups[i].last < m_groups[best + 1].first - m_groups[best].last) best = i;
+    m_groups[best].last = std::max(m_groups[best].last, m_groups[best + 1].last);
+    m_groups[best].items += m_groups[best + 1].items;
+    m_groups.erase(m_groups.begin() + std::ptrdiff_t(best) + 1);
+  }
+
+  std::vector<SGroup> m_groups;  // by time, apart by more than kNeighbourGap
+  uint64_t m_nItems = 0;
+};
+
+// An item's first and last sample as times; false for a channel without a
+// rate or an item without stamps.
+bool ItemTimes(const AChannel& channel, const SMapWords& item, double& first, double& last) {
+  const double perSecond = double(channel.m_fRate) * 1000.0;
+  if (!(perSecond > 0.0) || !std::isfinite(perSecond)) return false;
+  const CContinAnalog* continuous = channel.AsContinuous();
+  if (continuous && !continuous->HasTimeStampedItems()) return false;
+  const int64_t from = channel.ItemFirstSample(item);
+  int64_t samples = 1;
+  if (channel.IsAnalog()) {
+    samples = int64_t(item.count) - 2;
+    if (continuous && continuous->m_nInterleave == 1) samples /= 2;
+  }
+  first = double(from) / perSecond;
+  last = double(from + std::max<int64_t>(samples, 1) - 1) / perSecond;
+  return true;
+}
 
 }  // namespace
+
+bool IsSoundBoardBlock(const SRecordView& candidate, const SRecordView& after, const CSetBoards* boards,
+                       int64_t fileLength) {
+  const uint32_t length = candidate.LengthField();
+  if (candidate.Type() != '7' || length < 6 || (length & 1) || candidate.length < length) return false;
+  if (candidate.offset + int64_t(length) > fileLength || !IsBoardOf(boards, candidate.I16(4))) return false;
+  if (after.offset >= fileLength || IsEndMarkAt(after)) return true;
+  if (after.length < maprec::kHeadSize) return false;
+  const uint32_t next = after.LengthField();
+  if (next < maprec::kHeadSize || (next & 1) || after.offset + int64_t(next) > fileLength) return false;
+  const char type = after.Type();
+  if (maprec::ClassifyDataType(static_cast<uint8_t>(type)) == maprec::EDataRecordClass::eCorrupt) return false;
+  if (type == '5') return next >= 10;
+  if (type == '7') return next >= 6 && (after.length < 6 || IsBoardOf(boards, after.I16(4)));
+  return true;
+}
+
+SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed) {
+  SDataStep step;
+  auto damaged = [&] {
+    step.kind = EDataStep::eDamaged;
+    step.loss = EDataLoss::eSkipped;
+    step.next = ResyncAfterDamage(reader, position, boards);
+    return step;
+  };
+  // Damage that may be the end of the data: the end if no sound board block follows.
+  auto damagedOrEnd = [&](EDataLoss endLoss) {
+    const int64_t next = ResyncAfterDamage(reader, position, boards);
+    if (next > position) {
+      step.kind = EDataStep::eDamaged;
+      step.loss = EDataLoss::eSkipped;
+      step.next = next;
+    } else {
+      step.kind = EDataStep::eEnd;
+      step.loss = endLoss;
+    }
+    return step;
+  };
+  const SRecordResult result = reader.GetRecordAt(position);
+  switch (result.status) {
+    case ERecordStatus::eRecord:
+      break;
+    case ERecordStatus::eEnd:
+      return step;
+    case ERecordStatus::eReadError:
+      step.loss = EDataLoss::eReadError;
+      return step;
+    case ERecordStatus::eEndMark:
+      // Data after it: the mark is damage.
+      if (position + int64_t(maprec::kEndMarkSize) < reader.FileLength()) return damagedOrEnd(EDataLoss::eNone);
+      return step;
+    case ERecordStatus::eDamaged:
+      // The last record of a file that was not closed is not written yet; in
+      // a closed file, or with a board block after it, its length is damaged.
+      if (result.damage == ERecordDamage::eCutByEndOfFile)
+        return damagedOrEnd(closed ? EDataLoss::eCutOff : EDataLoss::eNone);
+      return damaged();
+  }
+  const SRecordView& record = result.view;
+  step.next = position + record.LengthField();
+  switch (maprec::ClassifyDataRecord(record)) {
+    case maprec::EDataRecordClass::eCorrupt:
+      return damaged();
+    case maprec::EDataRecordClass::eStepOver:
+      step.kind = EDataStep::eSteppedOver;
+      if (!IsDefinitionType(record.Type())) step.loss = EDataLoss::eUnknownType;
+      return step;
+    case maprec::EDataRecordClass::eData:
+      break;
+  }
+  if (IsUndecodableDataRecord(record, boards)) {
+    step.kind = EDataStep::eSteppedOver;
+    step.loss = EDataLoss::eUndecoded;
+    return step;
+  }
+  step.kind = EDataStep::eRecord;
+  step.record = record;
+  return step;
+}
 
 EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
                                const std::function<void(const SRecordView&)>& onRecord) {
@@ -31,8 +255,17 @@ EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
   return EHeaderPass::eDamaged;
 }
 
-int64_t ResyncAfterDamage(CRecordFile& reader, int64_t damagedOffset) {
-  return reader.Resync(damagedOffset + kResyncSkip);
+int64_t ResyncAfterDamage(CRecordFile& reader, int64_t damagedOffset, const CSetBoards* boards) {
+  const int64_t fileLength = reader.FileLength();
+  return reader.Resync(damagedOffset + kResyncSkip, [&](const SRecordView& candidate, const SRecordView& after) {
+    return IsSoundBoardBlock(candidate, after, boards, fileLength);
+  });
+}
+
+STrustedSpan SettledTrustedSpan(const std::string& path) {
+  CMapRecordWalk walk;
+  if (!walk.Open(path) || !walk.ReadDefinitions()) return {};
+  return walk.TrustedSpan();
 }
 
 CMapRecordWalk::CMapRecordWalk() = default;
@@ -59,7 +292,8 @@ void CMapRecordWalk::Close() {
   m_version = {};
   m_nLength = m_nDataStart = m_nPosition = 0;
   m_nDamaged = 0;
-  m_bEndedAtDamage = m_bEnded = m_bClosedProperly = false;
+  m_eLoss = EDataLoss::eNone;
+  m_bEnded = m_bClosedProperly = false;
 }
 
 bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
@@ -106,10 +340,86 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
   };
   const MapDefinitionVisitor* visitor = visit ? &counting : nullptr;
   m_boards->ReadDefinitions(system.view, *m_pReader, m_nDataStart, m_version.mapFormat, visitor);
+  SettleTrustedSpan();
+  return true;
+}
+
+void CMapRecordWalk::RestartDataWalk() {
   m_nPosition = m_nDataStart;
   m_nDamaged = 0;
-  m_bEndedAtDamage = m_bEnded = false;
-  return true;
+  m_eLoss = EDataLoss::eNone;
+  m_bEnded = false;
+  if (m_boards) m_boards->RestartPass();
+}
+
+void CMapRecordWalk::ForEachChannelItem(int64_t from, const std::function<bool(AChannel&, const SMapWords&)>& visit) {
+  RestartDataWalk();
+  m_nPosition = from;
+  SRecordView record;
+  bool goOn = true;
+  while (goOn && NextData(record)) {
+    if (record.Type() == '5') {
+      const maprec::SMapChannelData data = maprec::ReadChannelDataRecord(record);
+      CBoard* board = m_boards->BoardOfChannelBlock(data.id);
+      AChannel* channel = board && data.id > 0 && !board->IsPortId(data.id) ? board->FindChannel(data.id) : nullptr;
+      if (channel && data.words.count >= (channel->IsAnalog() ? 2u : 3u)) goOn = visit(*channel, data.words);
+      continue;
+    }
+    if (record.Type() != '7') continue;
+    const maprec::SMapBoardData data = maprec::ReadBoardDataRecord(record);
+    CBoard* board = m_boards->GetBoard(data.boardNumber - 1);
+    if (board == nullptr) continue;
+    const CBoardItemLookup lookup(*m_boards, board);
+    maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup,
+                                                      maprec::EBoardWalkMode::eConverting);
+    maprec::SBoardItem item;
+    while (goOn && walker.Next(item)) {
+      if (item.kind != maprec::EBoardItemKind::eChannel) continue;
+      AChannel* channel = board->FindChannel(item.code);
+      if (channel && item.words.count >= (channel->IsAnalog() ? 2u : 3u)) goOn = visit(*channel, item.words);
+    }
+  }
+}
+
+void CMapRecordWalk::SettleTrustedSpan() {
+  const maprec::SMapHeader header = maprec::ReadHeaderRecord(HeaderRecord());
+  m_boards->SetTrustedSpan(header.startTime, header.endTime);
+  const bool usable = std::isfinite(header.startTime) && std::isfinite(header.endTime) && header.startTime >= 0.0 &&
+                      header.endTime > header.startTime;
+  // The header's times describe the data when most of its first items, and
+  // most of its last ones, lie among them.
+  auto mostlyInside = [&](int64_t from) {
+    int inside = 0, checked = 0;
+    ForEachChannelItem(from, [&](AChannel& channel, const SMapWords& item) {
+      double first, last;
+      if (!ItemTimes(channel, item, first, last)) return true;
+      if (!channel.IsOutsideTrustedStamps(item) && channel.ItemFirstSample(item) >= 0) ++inside;
+      return ++checked < kSpanCheckItems || from != m_nDataStart;
+    });
+    return 2 * inside > checked || checked == 0;
+  };
+  bool sound = usable && mostlyInside(m_nDataStart);
+  if (sound) {
+    // The last items: from a board block in the data's last window on.
+    const int64_t tail = m_nLength - int64_t(m_pReader->WindowWords()) * 2;
+    if (tail > m_nDataStart) {
+      const int64_t from = ResyncAfterDamage(*m_pReader, tail, m_boards.get());
+      if (from > tail) sound = mostlyInside(from);
+    }
+  }
+  if (sound) {
+    m_span = {true, header.startTime, header.endTime};
+  } else {
+    CItemGroups groups;
+    ForEachChannelItem(m_nDataStart, [&](AChannel& channel, const SMapWords& item) {
+      double first, last;
+      if (ItemTimes(channel, item, first, last) && first >= 0.0) groups.Add(first, last);
+      return true;
+    });
+    m_span = groups.Span();
+    m_boards->SetTrustedSpan(m_span.bounded ? m_span.start : -1.0, m_span.bounded ? m_span.end : -1.0);
+  }
+  RestartDataWalk();
 }
 
 SRecordView CMapRecordWalk::HeaderRecord() const {
@@ -129,11 +439,55 @@ void CMapRecordWalk::ForEachBoardItem(const SRecordView& record,
   const CBoardItemLookup lookup(*m_boards, board);
   maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup,
                                                     maprec::EBoardWalkMode::eConverting);
+  SRecordingContext& context = m_boards->Context();
   maprec::SBoardItem item;
   while (walker.Next(item)) {
-    if (item.kind == maprec::EBoardItemKind::eErase) board->NoteOldErase(item.words, true);
+    switch (item.kind) {
+      case maprec::EBoardItemKind::eErase:
+        board->NoteOldErase(item.words, true);
+        break;
+      case maprec::EBoardItemKind::eUndecodable:
+        ++context.undecodedItems;
+        continue;
+      case maprec::EBoardItemKind::eChannel: {
+        AChannel* channel = board->FindChannel(item.code);
+        if (channel == nullptr || item.words.count < (channel->IsAnalog() ? 2u : 3u)) {
+          ++context.undecodedItems;
+          continue;
+        }
+        if (!channel->KeepsItem(item.words)) continue;
+        break;
+      }
+      default:
+        break;
+    }
     onItem(item);
   }
+  if (walker.Overran()) ++context.undecodedItems;
+}
+
+bool CMapRecordWalk::ChannelRecordItem(const SRecordView& record, maprec::SBoardItem& item) {
+  if (!m_boards) return false;
+  const maprec::SMapChannelData data = maprec::ReadChannelDataRecord(record);
+  item = {};
+  item.code = data.id;
+  item.words = data.words;
+  if (data.id <= 0) return false;
+  SRecordingContext& context = m_boards->Context();
+  CBoard* board = m_boards->BoardOfChannelBlock(data.id);
+  if (board != nullptr && board->IsPortId(data.id)) {
+    item.kind = maprec::EBoardItemKind::ePort;
+    if (data.words.count >= 3) return true;
+    ++context.undecodedItems;
+    return false;
+  }
+  AChannel* channel = board ? board->FindChannel(data.id) : nullptr;
+  item.kind = maprec::EBoardItemKind::eChannel;
+  if (channel == nullptr || data.words.count < (channel->IsAnalog() ? 2u : 3u)) {
+    ++context.undecodedItems;
+    return false;
+  }
+  return channel->KeepsItem(data.words);
 }
 
 int32_t CMapRecordWalk::VisitedPortCode(const SRecordView& port) const {
@@ -151,53 +505,31 @@ void CMapRecordWalk::NoteOldErase(int16_t boardNumber, const SMapWords& item) {
   if (CBoard* board = m_boards ? m_boards->GetBoard(boardNumber - 1) : nullptr) board->NoteOldErase(item, true);
 }
 
-bool CMapRecordWalk::PassDamage(int64_t offset) {
-  ++m_nDamaged;
-  m_nPosition = ResyncAfterDamage(*m_pReader, offset);
-  if (m_nPosition > offset) return true;
-  m_bEnded = true;  // no board block after the damage
-  return false;
-}
+EDataLoss CMapRecordWalk::Loss() const { return m_boards ? Graver(m_eLoss, m_boards->Context().ItemLoss()) : m_eLoss; }
 
 bool CMapRecordWalk::NextData(SRecordView& record) {
   while (m_pReader && !m_bEnded) {
-    const SRecordResult result = m_pReader->GetRecordAt(m_nPosition);
-    switch (result.status) {
-      case ERecordStatus::eRecord:
-        switch (maprec::ClassifyDataRecord(result.view)) {
-          case maprec::EDataRecordClass::eData:
-            m_nPosition += result.view.LengthField();
-            record = result.view;
-            return true;
-          case maprec::EDataRecordClass::eStepOver:
-            m_nPosition += result.view.LengthField();
-            continue;
-          case maprec::EDataRecordClass::eCorrupt:
-            if (!PassDamage(m_nPosition)) return false;
-            continue;
+    const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly);
+    m_eLoss = Graver(m_eLoss, step.loss);
+    switch (step.kind) {
+      case EDataStep::eRecord:
+        m_nPosition = step.next;
+        record = step.record;
+        return true;
+      case EDataStep::eSteppedOver:
+        m_nPosition = step.next;
+        continue;
+      case EDataStep::eDamaged:
+        ++m_nDamaged;
+        if (step.next > m_nPosition) {
+          m_nPosition = step.next;
+          continue;
         }
-        continue;
-      case ERecordStatus::eDamaged:
-        if (result.damage == ERecordDamage::eTooShort) {
-          ++m_nDamaged;
-          m_nPosition += kBadLengthStep;
-        } else if (result.damage == ERecordDamage::eCutByEndOfFile) {
-          // The last record of a file that was not closed; in a closed file
-          // its length is damaged and what follows is lost.
-          m_bEnded = true;
-          m_bEndedAtDamage = m_bClosedProperly;
-        } else if (!PassDamage(m_nPosition)) {
-          return false;
-        }
-        continue;
-      case ERecordStatus::eReadError:
-        m_bEndedAtDamage = true;
+        m_bEnded = true;  // no board block after the damage
+        return false;
+      case EDataStep::eEnd:
         m_bEnded = true;
-        continue;
-      case ERecordStatus::eEnd:
-      case ERecordStatus::eEndMark:
-        m_bEnded = true;
-        continue;
+        return false;
     }
   }
   return false;

@@ -15,6 +15,7 @@
 
 #include "recording/BoardBlockItems.h"
 #include "recording/ContinAnalog.h"
+#include "recording/DataLoss.h"
 #include "recording/DefinitionReading.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
@@ -33,12 +34,55 @@ enum class EHeaderPass {
 EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
                                const std::function<void(const SRecordView&)>& onRecord);
 
-// Where the walk of the data section goes on after a damaged record: the
-// next board block from 10 bytes into it (0 when there is none).
-int64_t ResyncAfterDamage(CRecordFile& reader, int64_t damagedOffset);
+// ---- The data section, by the rules every reader of it follows ----
 
-// A record whose length word is below 4 is stepped over by this many bytes.
-constexpr int64_t kBadLengthStep = 12;
+// The span of time (seconds) a recording's data may hold; unbounded, every
+// time stamp is trusted.
+struct STrustedSpan {
+  bool bounded = false;
+  double start = -1.0;
+  double end = -1.0;
+};
+
+// Whether a board block found after damage is one to go on at: a length
+// that fits the file, a board of the recording (any board number from 1
+// without boards), and after it the end of the file, the end mark or the
+// head of a sound record.
+bool IsSoundBoardBlock(const SRecordView& candidate, const SRecordView& after, const CSetBoards* boards,
+                       int64_t fileLength);
+
+// Where the walk of the data section goes on after a damaged record: the
+// next sound board block after its length word (0 when there is none).
+int64_t ResyncAfterDamage(CRecordFile& reader, int64_t damagedOffset, const CSetBoards* boards);
+
+// The trusted span of the recording at path (CMapRecordWalk::TrustedSpan);
+// unbounded when its definitions cannot be read.
+STrustedSpan SettledTrustedSpan(const std::string& path);
+
+// What a reader finds at a position of the data section.
+enum class EDataStep {
+  eRecord,       // a data record ('5', '7', '8', 'E') to read; next: after it
+  eSteppedOver,  // a record stepped over by its length (next); loss: what it held
+  eDamaged,      // a damaged record; next: the next sound board block (0: none)
+  eEnd,          // the end of the data; loss: what its end lost
+};
+
+struct SDataStep {
+  EDataStep kind = EDataStep::eEnd;
+  SRecordView record;  // eRecord: valid until the reader moves
+  int64_t next = 0;
+  EDataLoss loss = EDataLoss::eNone;
+};
+
+// The data section at position. Records of the definitions met among the
+// data are stepped over, as are records of a type no map file has (their
+// data is lost), board blocks of a board the recording does not have, and
+// marks and stream events whose own layout is damaged. A damaged length or
+// type, a record that reaches past the end of a file that goes on after it
+// (or an end mark with data after it) is damage, passed over to the next
+// sound board block. closed: the file ends with the end mark (a last record
+// cut off by its end is then lost data). boards: the recording's, when known.
+SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed);
 
 class CMapRecordWalk {
  public:
@@ -65,6 +109,12 @@ class CMapRecordWalk {
   // (DefinitionError()). The data walk then starts at DataStart().
   bool ReadDefinitions(const MapDefinitionVisitor& visit = {});
   const std::string& Error() const { return m_sError; }
+  // The span the board set trusts (CSetBoards::SetTrustedSpan), settled by
+  // ReadDefinitions: the header's times when they are sound (usable, and
+  // most of the data's first items lie among them); else the span of the
+  // data without the items that stand alone, far from every other item, so
+  // that no single damaged stamp decides it.
+  const STrustedSpan& TrustedSpan() const { return m_span; }
   const std::string& DefinitionError() const { return m_boards ? m_boards->DefinitionError() : m_sError; }
   const maprec::SMapVersion& Version() const { return m_version; }
   // While a port record is visited: the code the reader gives its port. From
@@ -77,9 +127,16 @@ class CMapRecordWalk {
   int64_t DataStart() const { return m_nDataStart; }
   // Walks the items of a board data record ('7') as the reader converts
   // them, on this file's boards (a block of a board that does not exist has
-  // none); onItem gets every item, the walk stopping at one that runs past
-  // the record. Erase items are noted first (NoteOldErase).
+  // none); onItem gets every item the readers keep, the walk stopping at one
+  // that runs past the record. Items that cannot be decoded (no channel or
+  // port, too short, running past the record) and channel items the readers
+  // leave out (AChannel::KeepsItem) are counted as lost instead. Erase items
+  // are noted first (NoteOldErase).
   void ForEachBoardItem(const SRecordView& record, const std::function<void(const maprec::SBoardItem&)>& onItem);
+  // The item of a channel data record ('5') by the same rules: its code
+  // (the id), kind (eChannel or ePort) and words; false for a record the
+  // readers do not read (a control id below 1) or leave out (counted).
+  bool ChannelRecordItem(const SRecordView& record, maprec::SBoardItem& item);
 
   // Old recordings' continuous blocks carry no time stamp: the reader places
   // them by a running sample index that skips the erased samples it was told
@@ -98,14 +155,27 @@ class CMapRecordWalk {
   void SetPosition(int64_t offset) { m_nPosition = offset; }
   // Damaged records passed over so far; the data that stood there is lost.
   int DamagedRecords() const { return m_nDamaged; }
-  // Data was lost: damaged records were passed over, or the data ended at
-  // damage (a record cut by the end of a properly closed file, a failed read).
-  bool LostData() const { return m_nDamaged > 0 || m_bEndedAtDamage; }
+  // The gravest loss of data so far: damaged records passed over, records
+  // stepped over with their data, items left out (Loss of the board set's
+  // counters), an end at damage (a record cut by the end of a properly
+  // closed file, a failed read).
+  EDataLoss Loss() const;
+  bool LostData() const { return Loss() != EDataLoss::eNone; }
+  // The cause of a failed read (eCauseNone when none failed).
+  EFileCause ReadError() const { return m_pReader ? m_pReader->LastReadError() : eCauseNone; }
 
  private:
-  bool PassDamage(int64_t offset);
+  // Settles the trusted span from the header's times and the data, then
+  // starts the data walk over.
+  void SettleTrustedSpan();
+  // Every decodable channel item of the data from offset from (the data's
+  // start, or a board block), in file order, until visit returns false
+  // (stamps not checked, nothing counted).
+  void ForEachChannelItem(int64_t from, const std::function<bool(AChannel&, const SMapWords&)>& visit);
+  void RestartDataWalk();
 
   std::unique_ptr<CRecordFile> m_pReader;
+  STrustedSpan m_span;
   std::unique_ptr<CSetBoards> m_boards;
   std::string m_sPath;
   std::string m_sError;
@@ -115,9 +185,9 @@ class CMapRecordWalk {
   int64_t m_nDataStart = 0;
   int64_t m_nPosition = 0;
   int m_nDamaged = 0;
+  EDataLoss m_eLoss = EDataLoss::eNone;  // of the records; the items' is counted by the board set
   int m_nVisitedBoard = 0;  // boards and ports of the board visited so far
   int m_nVisitedPort = -1;
-  bool m_bEndedAtDamage = false;
   bool m_bEnded = false;
   bool m_bClosedProperly = false;
 };

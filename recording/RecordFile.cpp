@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/LeBytes.h"
 #include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
 
@@ -269,23 +270,58 @@ void CRecordFile::Rewind() {
   if (m_bOpen) LoadWindow(0);
 }
 
-int64_t CRecordFile::Resync(int64_t offset) {
+int64_t CRecordFile::Resync(int64_t offset) { return Resync(offset, {}); }
+
+int64_t CRecordFile::Resync(int64_t offset, const FResyncCheck& accept) {
   if (!m_bOpen) return 0;
+  // Bytes looked at after a candidate: a record head, or the end mark.
+  constexpr size_t kAfter = 6;
+  const size_t windowBytes = m_window.size();
   // Records start at even offsets, so only even-offset words are looked at.
   int64_t start = std::max<int64_t>(offset, 0);
   start += start & 1;
   while (start < m_nFileLength) {
     if (!LoadWindow(start)) return 0;
-    const size_t held = HeldFrom(start);
+    size_t held = HeldFrom(start);
     if (held < 2) return 0;
+    int64_t goOn = start + static_cast<int64_t>(held & ~size_t(1));
     for (size_t i = 0; i + 1 < held; i += 2) {
       if (m_pWindow[i] != '7') continue;
       const int64_t candidate = start + static_cast<int64_t>(i) - 2;
       if (candidate < 0) continue;
-      if (!LoadWindow(candidate)) return 0;
-      return candidate;
+      if (!accept) return LoadWindow(candidate) ? candidate : 0;
+      // The candidate and what follows it, from the window when it holds
+      // them, else from a window that starts at the candidate.
+      size_t at = i - 2;
+      uint32_t length = i >= 2 ? le::GetU16(m_pWindow, at) : 0;
+      const bool inWindow = i >= 2 && at + length + kAfter <= held;
+      if (!inWindow && candidate != m_nWindowStart) {
+        if (!LoadWindow(candidate)) return 0;
+        held = HeldFrom(candidate);
+        at = 0;
+        length = held >= 2 ? le::GetU16(m_pWindow, 0) : 0;
+      }
+      bool accepted = false;
+      if (length <= windowBytes - 1) {
+        SRecordView view;
+        view.data = m_pWindow + at;
+        view.length = static_cast<uint32_t>(std::min<size_t>(length, held - at));
+        view.offset = candidate;
+        SRecordView after;
+        const size_t afterAt = std::min<size_t>(at + length, held);
+        after.data = m_pWindow + afterAt;
+        after.length = static_cast<uint32_t>(std::min(held - afterAt, kAfter));
+        after.offset = candidate + length;
+        accepted = accept(view, after);
+      }
+      if (accepted) return candidate == m_nWindowStart || LoadWindow(candidate) ? candidate : 0;
+      if (at == 0) {
+        // The window was moved to the candidate: look on from its type word.
+        goOn = candidate + 4;
+        break;
+      }
     }
-    start += static_cast<int64_t>(held & ~size_t(1));
+    start = goOn;
   }
   return 0;
 }

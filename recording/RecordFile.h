@@ -19,6 +19,7 @@
 // written with the next block, and Close appends the end mark.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,13 @@ class CRecordFile {
   // starts two bytes before), or 0 when there is none. The window then starts
   // at the candidate.
   int64_t Resync(int64_t offset);
+  // Whether a candidate is a board block to go on at: its view holds the
+  // candidate from its length word (the whole record when the file holds
+  // it), after the bytes that follow it (a record head or the end mark when
+  // the file holds them; none at the end of the file).
+  using FResyncCheck = std::function<bool(const SRecordView& candidate, const SRecordView& after)>;
+  // Like Resync, passing over the candidates the check refuses.
+  int64_t Resync(int64_t offset, const FResyncCheck& accept);
 
   // Shows a file error: "%s - %s" of the path and the cause's text under
   // "Disk I/O error(Ostrel)" for causes 1 to 14, else the path alone under

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "recording/DataLoss.h"
+#include "recording/ExportOptions.h"
+
 // Values that describe one open recording and that its channels read or set
 // while converting. Each board set owns one, so several open recordings do
 // not share them.
@@ -19,6 +22,25 @@ struct SRecordingContext {
   // Items left out while converting because their time stamps lie outside
   // the recording's trusted span; only grows.
   uint64_t itemsOutsideSpan = 0;
+  // Continuous items left out because their samples fall on samples of the
+  // channel already read in the pass (a damaged stamp); only grows.
+  uint64_t itemsColliding = 0;
+
+  // The gravest loss the counters hold.
+  EDataLoss ItemLoss() const {
+    if (undecodedItems) return EDataLoss::eUndecoded;
+    if (itemsColliding) return EDataLoss::eCollision;
+    if (itemsOutsideSpan) return EDataLoss::eOutsideSpan;
+    return EDataLoss::eNone;
+  }
+
+  // The options the exports follow (the program's, handed down by the
+  // document); null: the defaults.
+  const SExportOptions* exportOptions = nullptr;
 
   void SetRecordingProgram(const std::string& name) { recordingProgram = name.substr(0, 10); }
+  const SExportOptions& ExportOptions() const {
+    static const SExportOptions kDefaults;
+    return exportOptions ? *exportOptions : kDefaults;
+  }
 };

@@ -122,7 +122,6 @@ void CSetBoards::SetTrustedSpan(double start, double end) {
   // A second, or a hundredth of the recording, either side.
   const double margin = std::max(1.0, (end - start) / 100.0);
   auto stamp = [](double ticks) { return static_cast<uint32_t>(std::clamp(ticks, 0.0, double(UINT32_MAX))); };
-  m_bTrustedSpanSettled = !usable;
   for (const auto& board : m_aBoards) {
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel& channel = *board->GetChannel(c);
@@ -135,10 +134,4 @@ void CSetBoards::SetTrustedSpan(double start, double end) {
           channel.m_bAnyStampTrusted ? UINT32_MAX : stamp(std::ceil((end + margin) * perSecond));
     }
   }
-}
-
-void CSetBoards::SettleTrustedSpan(const AChannel& channel, const SMapWords& item) {
-  if (m_bTrustedSpanSettled) return;
-  if (channel.IsOutsideTrustedSpan(item)) SetTrustedSpan(-1.0, -1.0);
-  m_bTrustedSpanSettled = true;
 }

@@ -31,15 +31,12 @@ class CSetBoards {
   int ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset, int mapFormat,
                       const MapDefinitionVisitor* visitor = nullptr);
   const std::string& DefinitionError() const { return m_sDefinitionError; }
-  // The span of the recording its header times give (seconds; a little
-  // wider, for blocks that end after the header's end time): items whose
-  // time stamps lie wholly outside have damaged stamps. Without usable times
-  // (-1, or an end not after the start) every stamp is trusted. Set after
-  // the definitions, before the scan.
+  // The span of the recording (seconds; a little wider, for blocks that end
+  // after the end time): items whose time stamps lie wholly outside have
+  // damaged stamps. Without usable times (-1, or an end not after the
+  // start) every stamp is trusted. Set after the definitions, before the
+  // data is read (SettleTrustedSpan in MapRecordWalk.h finds it).
   void SetTrustedSpan(double start, double end);
-  // The scan's first channel item settles the span: the header's times
-  // describe the data only when that item lies among them.
-  void SettleTrustedSpan(const AChannel& channel, const SMapWords& item);
 
   int16_t GetBoardCount() const { return static_cast<int16_t>(m_aBoards.size()); }
   CBoard* GetBoard(int index) const;
@@ -62,6 +59,9 @@ class CSetBoards {
   void WriteInfoLines(CTextWriter* text);
   // Every board's RestartOldBlocks: a pass over the data begins.
   void RestartOldBlocks();
+  // A pass over the data begins: old blocks placed from the first on again
+  // (RestartOldBlocks), no samples read yet (AChannel::RestartClaims).
+  void RestartPass();
   // An old recording (application version 10 or less, MapFormat 3 or less):
   // its continuous blocks carry no time stamp and follow a running index.
   bool HasRunningIndexBlocks() const;
@@ -138,6 +138,5 @@ class CSetBoards {
 
   SRecordingContext m_context;
   std::string m_sDefinitionError;
-  bool m_bTrustedSpanSettled = true;
   std::weak_ptr<CChunkArena> m_wExportArena;
 };

@@ -16,10 +16,11 @@ class CTimeRange {
  public:
   // One channel item of count words at the channel's own rate: samples
   // followed by the last sample's two-word stamp, or, for a digital input,
-  // the stamp first. Items under two words and channels without a rate do
-  // not count.
+  // the stamp first. Items under two words, items with damaged stamps and
+  // channels without a rate do not count.
   void AddItem(const AChannel& channel, int32_t count, const uint8_t* item, float masterKHz) {
-    if (count < 2) return;
+    // Items with damaged stamps are read by no reader: they widen no range.
+    if (count < 2 || channel.HasDamagedStamp(SMapWords{item, static_cast<uint32_t>(count)})) return;
     if (channel.IsAnalog() && AddRunningIndexItem(channel, count, masterKHz)) return;
     const bool digitalInput = !channel.m_nAnalog && channel.m_nInput != 0;
     const uint32_t t = digitalInput ? le::GetU32(item, 0) : le::GetU32(item, size_t(count - 2) * 2);

@@ -12,11 +12,13 @@
 
 #include "app/OutputFormats.h"
 
-class IConversionContext;
+// The captions of the writer engine's questions: the commands' own names.
+inline constexpr const char* kPlexonCaption = "Convert to plexon data file";
+inline constexpr const char* kSplitCaption = "Split/Convert data file";
 
 class CConversionStart {
  public:
-  explicit CConversionStart(IConversionContext& doc) : m_doc(doc) {}
+  explicit CConversionStart(const SOutputContext& context) : m_context(context) {}
 
   // A multi-format converter job runs: its output folder is the target.
   bool FromConverter() const;
@@ -57,8 +59,14 @@ class CConversionStart {
   // on. A converter run asks once for its file: a Yes, also at the file's
   // opening, holds for its other formats.
   bool AskToContinue(const std::string& caption, const std::string& problem);
-  // The user chose to go on without the end mark when the file opened.
-  void AcceptMissingEndMark() { m_bEndMarkAccepted = true; }
+  // The end-mark check of the writer engine's and the pipeline's
+  // conversions: true to go on. Otherwise the conversion is given up
+  // (GiveUpEngineConversion), in a batch without a question; the question's
+  // caption is the source during "Convert all", else caption.
+  bool CheckEngineEndMark(const char* caption, const std::function<void()>& drop);
+  // An engine or pipeline conversion is given up: drop() lets go of what it
+  // set up, the report line gives message, a batch step ends with an error.
+  void GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message, const std::string& name);
   // What the end-mark check finds: "" when the recording ends in its end
   // mark, else the error's text: the mark is missing, or the end of the file
   // could not be read (with the cause). fileLength: the file's length.
@@ -72,8 +80,9 @@ class CConversionStart {
  private:
   // <recording's folder>/<name><extension>; empty without a recording.
   std::string ProposedOutputPath(EOutputFormat format) const;
+  // The converter's channel choice applied to the boards.
+  void ApplyConverterChannels();
 
-  IConversionContext& m_doc;
+  SOutputContext m_context;
   int m_nCreateError = 0;  // errno of the last failed TestCreatePath
-  bool m_bEndMarkAccepted = false;
 };

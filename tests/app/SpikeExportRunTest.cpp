@@ -1,6 +1,7 @@
 // Spike channels through the MATLAB and matrix outputs of the real program
-// headless: a spike that begins before the clock's start, and level spikes
-// that come in board data blocks without a unit.
+// headless: a spike that begins before the clock's start (a damaged stamp,
+// left out and reported), and level spikes that come in board data blocks
+// without a unit.
 
 #include <gtest/gtest.h>
 
@@ -87,29 +88,31 @@ void SaveEarlySpikeRecording(const std::string& path) {
 }
 
 // W1's cells, row by sample index: each spike from its trigger point less
-// the pre-trigger samples, cut at sample 0.
+// the pre-trigger samples. The first spike's window would begin before the
+// clock's first sample: its stamp is damaged, and it is left out.
 std::map<int64_t, int16_t> ExpectedSpikeCells() {
   std::map<int64_t, int16_t> cells;
-  for (size_t s = 0; s < kTriggers.size(); ++s) {
+  for (size_t s = 1; s < kTriggers.size(); ++s) {
     const std::vector<int16_t> samples = SpikeSamples(int(s));
-    for (int k = 0; k < kSpikeSamples; ++k) {
-      const int64_t index = int64_t(kTriggers[s]) - kPre + k;
-      if (index >= 0) cells[index] = samples[size_t(k)];
-    }
+    for (int k = 0; k < kSpikeSamples; ++k) cells[int64_t(kTriggers[s]) - kPre + k] = samples[size_t(k)];
   }
   return cells;
 }
 
-TEST_F(SpikeExportRun, SpikeBeginningBeforeTheClockStartIsCutAtTheStartOfTheMatlabSeries) {
+constexpr const char* kLeftOut =
+    " - incomplete: the input file is corrupted, blocks whose time stamps lie outside the recording were left out";
+
+TEST_F(SpikeExportRun, SpikeBeginningBeforeTheClockStartIsLeftOutOfTheMatlabSeries) {
   SaveEarlySpikeRecording(dir.File("early.map"));
   const SProgramRun run = Convert("early.map", "Matlab");
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(run.out.find("not created"), std::string::npos) << run.out;
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("(" + out + "/early.mat)MatLab file" + kLeftOut), std::string::npos) << run.out;
 
-  // W1's series runs from sample 0 to the last spike's last sample.
+  // W1's series runs from the second spike's first sample to the last spike's last sample.
   const std::map<int64_t, int16_t> cells = ExpectedSpikeCells();
-  std::vector<int> w1(size_t(cells.rbegin()->first + 1), 0);
-  for (const auto& [index, value] : cells) w1[size_t(index)] = value;
+  const int64_t first = cells.begin()->first;
+  std::vector<int> w1(size_t(cells.rbegin()->first + 1 - first), 0);
+  for (const auto& [index, value] : cells) w1[size_t(index - first)] = value;
   std::vector<int> a1;
   for (int k = 0; k < kContinuousBlocks * kBlockSamples; ++k) a1.push_back(ContinuousSample(k));
   const std::string result = RunOnMat(out + "/early.mat", "import numpy as np\n"
@@ -118,19 +121,21 @@ TEST_F(SpikeExportRun, SpikeBeginningBeforeTheClockStartIsCutAtTheStartOfTheMatl
                                                           "print(w.size, np.array_equal(w, " + PyList(w1) + "))\n"
                                                           "print(a.size, np.array_equal(a, " + PyList(a1) + "))\n"
                                                           "print(m['CW1_TimeBegin'].item())\n");
-  EXPECT_EQ(result, std::to_string(w1.size()) + " True\n" + std::to_string(a1.size()) + " True\n0.0\n");
+  EXPECT_EQ(result, std::to_string(w1.size()) + " True\n" + std::to_string(a1.size()) + " True\n" +
+                        std::to_string(double(first) / 10000.0).substr(0, 6) + "\n");
 }
 
-TEST_F(SpikeExportRun, SpikeBeginningBeforeTheClockStartIsCutAtTheFirstMatrixRow) {
+TEST_F(SpikeExportRun, SpikeBeginningBeforeTheClockStartIsLeftOutOfTheMatrix) {
   SaveEarlySpikeRecording(dir.File("early.map"));
   const SProgramRun run = Convert("early.map", "BinMatrix");
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("(" + out + "/early.mtc)Matrix file" + kLeftOut), std::string::npos) << run.out;
   const SMatrixCells matrix = ReadMatrixCells(out + "/early.mtc");
   const std::vector<SMatrixColumnCells>& columns = matrix.columns;
   ASSERT_EQ(columns.size(), 2u);
-  EXPECT_EQ(matrix.firstRow, 0u);
+  EXPECT_EQ(matrix.firstRow, kContinuousFirst);  // the earliest sample kept
   EXPECT_EQ(columns[0].cells, ExpectedSpikeCells());
-  EXPECT_EQ(columns[0].marked, (std::vector<int64_t>(kTriggers.begin(), kTriggers.end())));
+  EXPECT_EQ(columns[0].marked, (std::vector<int64_t>(kTriggers.begin() + 1, kTriggers.end())));
   std::map<int64_t, int16_t> continuous;
   for (int k = 0; k < kContinuousBlocks * kBlockSamples; ++k) continuous[kContinuousFirst + k] = ContinuousSample(k);
   EXPECT_EQ(columns[1].cells, continuous);

@@ -25,8 +25,8 @@ constexpr const char* kCorruptedQuestion = "The input file is corrupted.\nDo you
 // A record of a type that marks damage ('R'), 8 bytes.
 std::vector<uint8_t> DamagedTypeRecord() { return {8, 0, 'R', 0, 0, 0, 0, 0}; }
 
-// A record whose length word says 2: the step takes the 10 bytes from 6 bytes
-// on as a record (here a mark of channel 10001) and goes on 12 bytes later.
+// A record whose length word says 2, holding bytes that look like a mark of
+// channel 10001 six bytes on: damage, not records.
 std::vector<uint8_t> BadLengthRecord() { return {2, 0, 'x', 0, 0, 0, 0xEE, 0xEE, '8', 0, 0x11, 0x27}; }
 
 // An odd length cannot be skipped by; the step resynchronises.
@@ -83,10 +83,9 @@ TEST(UnclosedFile, OpeningAsksOrRefuses) {
     CScriptedShell shell;
     CScopedShell scope(shell);
     for (int answer : c.answers) shell.QueueAnswer(answer);
-    std::optional<SScopedBatchMode> batch;
-    if (c.batch) batch.emplace();
-
     CSorvaleDoc doc;
+    std::optional<SScopedBatchMode> batch;
+    if (c.batch) batch.emplace(doc);
     EXPECT_EQ(doc.OnOpenDocument(f.source), c.opens);
     ASSERT_EQ(shell.prompts.size(), size_t(c.prompts));
     if (c.prompts) {
@@ -153,7 +152,7 @@ TEST(UnclosedFile, EngineAndWaveCommandsAskUnderTheirOwnNames) {
   const SCase cases[] = {
       {"Convert to plexon data file", [&] { doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu); }},
       {"Convert to Wave files", [&] { doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu); }},
-      {"Split/Convert data file", [&] { doc.OnSplitConvert(); }},
+      {"Split/Convert data file", [&] { doc.OnCommand(ID_SPLIT_CONVERT); }},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.caption);
@@ -211,9 +210,9 @@ class CReentrantShell : public CScriptedShell {
  public:
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
     if (doc) {
-      const int64_t before = doc->Position();
+      const int64_t before = doc->Run().Position();
       doc->ConvertNextRecord();
-      nestedStepMoved = nestedStepMoved || doc->Position() != before;
+      nestedStepMoved = nestedStepMoved || doc->Run().Position() != before;
     }
     return CScriptedShell::Prompt(caption, text, kind, unattended);
   }
@@ -282,8 +281,8 @@ TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
   f.Write(spec);
   CScriptedShell shell;
   CScopedShell scope(shell);
-  SScopedBatchMode batch;
   CSorvaleDoc doc;
+  SScopedBatchMode batch(doc);
   ASSERT_TRUE(doc.OnOpenDocument(f.source));
   RunToIdle(doc);
   EXPECT_TRUE(shell.prompts.empty());
@@ -293,7 +292,10 @@ TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
   EXPECT_EQ(doc.GetBatchResultCount(), 1);
 }
 
-TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
+// A record whose length word is below 4 is damage like any other: the
+// conversion goes on at the next sound board block, not at bytes inside the
+// damaged record taken for a record.
+TEST(CorruptedData, BadLengthRecordGoesOnAtTheNextBoardBlock) {
   SFixture f;
   SRecordingSpec spec;
   spec.inserted = {BadLengthRecord()};
@@ -309,10 +311,12 @@ TEST(CorruptedData, BadLengthRecordGoesOnTwelveBytesLater) {
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   const std::string text = ReadFileText(f.out);
-  EXPECT_NE(text.find("Digital \t11001 \t1 \t101\nMark\t10001\t"), std::string::npos) << text;
-  EXPECT_EQ(Count(text, "\nMark\t10001\t"), 2);
+  EXPECT_EQ(Count(text, "\nMark\t10001\t"), 1);  // the mark after the second block only
   EXPECT_EQ(Count(text, "\nContin \t10001"), 3);
   EXPECT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.reportLines,
+            std::vector<std::string>{
+                "(" + f.out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
 }
 
 TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
@@ -444,10 +448,10 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     ASSERT_FALSE(doc.IsIdle());
     EXPECT_LT(RunToIdle(doc, 10000), 10000);
     EXPECT_TRUE(doc.IsIdle());
-    EXPECT_FALSE(doc.HasEngine());
-    EXPECT_FALSE(doc.HasWaveSet());
-    EXPECT_FALSE(doc.IsSoundOutput());
-    EXPECT_FALSE(doc.HasMatrixFile());
+    EXPECT_FALSE(doc.IsWriting(EOutputFamily::eEngine));
+    EXPECT_FALSE(doc.IsWriting(EOutputFamily::eWave));
+    EXPECT_FALSE(doc.Run().IsSound());
+    EXPECT_FALSE(doc.IsWriting(EOutputFamily::eMatrix));
     EXPECT_EQ(shell.reportLines, expected);
     for (const std::string& path : named) EXPECT_NE(ReadFileText(path), "earlier") << path;
     for (const auto& entry : std::filesystem::directory_iterator(f.dir.Path()))
@@ -480,7 +484,7 @@ TEST(CorruptedData, DamagedRecordingsFromTheFieldEndTheEngineRun) {
       doc.OnCommand(command);
       EXPECT_LT(RunToIdle(doc, 10000), 10000);
       EXPECT_TRUE(doc.IsIdle());
-      EXPECT_FALSE(doc.HasEngine());
+      EXPECT_FALSE(doc.IsWriting(EOutputFamily::eEngine));
       ASSERT_FALSE(shell.reportLines.empty());
       // The damage, or the pipeline's refusal of what it reads there.
       EXPECT_NE(shell.reportLines.back().find(")Error in the "), std::string::npos) << shell.reportLines.back();
@@ -521,8 +525,8 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     RunToIdle(doc);
     std::optional<SScopedBatchMode> batch;
     if (batchMode) {
-      batch.emplace();
-      doc.SetOutputPath("/dev/full");
+      batch.emplace(doc);
+      doc.Run().TargetFile("/dev/full");
       doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
     } else {
       shell.QueueChoice(std::string("/dev/full"));
@@ -530,7 +534,7 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     }
     RunToIdle(doc);
     EXPECT_TRUE(doc.IsIdle());
-    EXPECT_LT(doc.Progress(), 100);
+    EXPECT_LT(doc.Run().Progress(), 100);
     if (batchMode) {
       EXPECT_TRUE(shell.prompts.empty());
       EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full"});
@@ -563,9 +567,9 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
   EXPECT_TRUE(doc.IsIdle());
 
   // In the menu batch the retried open gives up with one error result.
-  SScopedBatchMode batch;
+  SScopedBatchMode batch(doc);
   shell.reportLines.clear();
-  doc.SetOutputPath(out);
+  doc.Run().TargetFile(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
   const int steps = RunToIdle(doc);
   EXPECT_LT(steps, 1000);

@@ -10,18 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
-#include "app/outputs/PipelineOutput.h"
-#include "app/outputs/EngineOutput.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/EngineOutput.h"
+#include "app/outputs/PipelineOutput.h"
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
 #include "engine/LoggingHandler.h"
+#include "filters/FilterLoggingHandler.h"
 #include "recording/Board.h"
 #include "recording/Port.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
 
 TEST(DocPlexon, RecordingConvertsToPlexonWithItsDateAndEveryBlock) {
@@ -81,7 +85,7 @@ TEST(DocPlexon, CedConvertsNothingAndSaysSo) {
   SDocRun run(BuildEngineRecording(3));
   ASSERT_TRUE(run.opened);
   run.doc.StartOutput(EOutputFormat::eCED, EOutputStart::eMenu);
-  EXPECT_FALSE(run.doc.HasEngine());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
   EXPECT_NE(run.shell.reportLines[0].find("CED data file is not created"), std::string::npos);
 }
@@ -160,9 +164,9 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   CTestDocHost host;
   host.options.m_nStrobeEvent = 12001;
   AttachHost(run.doc, host);
-  ASSERT_EQ(run.doc.Engine().CreateLoggingHandler(), 1);
-  ASSERT_EQ(run.doc.Engine().AddEngineChannels(), 1);
-  CLoggingHandler* engine = run.doc.Engine().GetLoggingHandler();
+  ASSERT_EQ(OutputAs<CEngineOutput>(run.doc).CreateLoggingHandler(), 1);
+  ASSERT_EQ(OutputAs<CEngineOutput>(run.doc).AddEngineChannels(), 1);
+  CLoggingHandler* engine = OutputAs<CEngineOutput>(run.doc).GetLoggingHandler();
   const CBoard* board = run.doc.Boards()->GetBoard(0);
   ASSERT_EQ(board->GetPortCount(), 2);
   ASSERT_EQ(const_cast<CBoard*>(board)->GetPort(1)->m_nCode, 12001);
@@ -189,8 +193,8 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   EXPECT_FLOAT_EQ(params(12001).GetSamplingRate(), 3000.0f);
   EXPECT_EQ(params(12001).GetMask(), 0xFFFF);
   EXPECT_EQ(params(12001).GetName(), "P1");
-  EXPECT_EQ(run.doc.Engine().DeleteLoggingHandler(), 1);
-  EXPECT_EQ(run.doc.Engine().DeleteLoggingHandler(), 0);
+  EXPECT_EQ(OutputAs<CEngineOutput>(run.doc).DeleteLoggingHandler(), 1);
+  EXPECT_EQ(OutputAs<CEngineOutput>(run.doc).DeleteLoggingHandler(), 0);
 }
 
 // A folder in the way of the output file: named with its cause before
@@ -203,11 +207,76 @@ TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedWithItsCause) {
   run.shell.QueueChoice(run.dir.Path());
   run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run.StepUntilIdle());
-  EXPECT_FALSE(run.doc.HasEngine());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
   const std::string cause = std::string("Can't create file: ") + std::strerror(EISDIR);
   EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + output + ")" + cause});
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Convert to plexon data file");
   EXPECT_EQ(run.shell.prompts[0].text, "An output file could not be created:\n" + output + ": " + cause);
   EXPECT_TRUE(std::filesystem::is_directory(output));
+}
+
+namespace {
+
+// Continuous A1 (44 kHz, 200 blocks of 220 samples: one second) and digital
+// D1 (44 kHz) with ten events, one every 1000 samples from 923 on, in
+// channel records between the blocks; the event at 8923 is stamped 29999
+// (damaged, inside the data).
+mapbuild::CMapFileBuilder AheadEventRecording() {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  mapbuild::SChannelFields a = mapbuild::Continuous(10001, "A1", 222);
+  a.rateKHz = 44.0f;
+  b.Channel(a);
+  b.Channel(mapbuild::Digital(11001, "D1", 44.0f));
+  uint32_t event = 0;
+  for (uint32_t block = 0; block < 200; ++block) {
+    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(220, int16_t(block)), 220 * block));
+    while (event < 10 && 923 + 1000 * event < 220 * (block + 1)) {
+      const uint32_t stamp = event == 8 ? 29999 : 923 + 1000 * event;
+      b.ChannelData(11001, {uint16_t(stamp), uint16_t(stamp >> 16), 1});
+      ++event;
+    }
+  }
+  b.EndMark();
+  return b;
+}
+
+std::vector<uint32_t> PlxEventStamps(const std::string& path, const std::string& name) {
+  const SPlxFile f = ReadPlx(ReadFileBytes(path));
+  EXPECT_TRUE(f.wellFormed);
+  int channel = -1;
+  for (const auto& event : f.events)
+    if (event.name == name) channel = event.channel;
+  std::vector<uint32_t> stamps;
+  for (const auto& block : f.blocks)
+    if (block.type == 4 && block.channel == channel) stamps.push_back(block.timeStamp);
+  return stamps;
+}
+
+}  // namespace
+
+// An event whose stamp is damaged into the future of the data is kept where
+// its stamp puts it, as the text keeps it, and costs the Plexon file none
+// of the events after it, by the writer engine and by the pipeline.
+TEST(DocPlexon, AnEventStampedAheadCostsNoEventAfterIt) {
+  SDocRun run(AheadEventRecording());
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string path = run.dir.File("rec.plx");
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  EXPECT_EQ(PlxEventStamps(path, "D1").size(), 10u);
+
+  CQBSorvaleConverter converter(run.dir.Path(), run.source, 0, 1, 0);
+  int percent = 0;
+  for (int step = 0; step < 100000 && !converter.HasFailed() && percent != 100; ++step)
+    percent = converter.GetProgress();
+  const std::string plx = converter.GetSink()->GetCurrentFileName();
+  ASSERT_TRUE(converter.Finish()) << converter.GetFailureText();
+  EXPECT_EQ(converter.LossCause(), "");
+  EXPECT_EQ(PlxEventStamps(plx, "D1").size(), 10u);
 }

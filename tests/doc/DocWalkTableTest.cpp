@@ -1,57 +1,217 @@
-// Every recording of the walk table through the document's text conversion,
-// answering Yes to going on after damage: the text holds the blocks that
-// every other reader of the table (the record walk, the pipeline source,
-// merging) delivers, sample by sample.
+// Every recording of the walk table through the document's conversions,
+// answering Yes to going on after damage: the text, the binary matrix, the
+// MATLAB file, the Plexon file of the writer engine and of the pipeline
+// converter hold the blocks that every other reader of the table (the
+// record walk, the pipeline source, merging, the folder run) delivers,
+// sample by sample, and each report line names the loss every reader names.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "filters/FilterLoggingHandler.h"
 #include "platform/ShellServices.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/MatPython.h"
+#include "tests/support/MatrixCells.h"
+#include "tests/support/PlxReader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WalkRecordings.h"
 
-TEST(DocWalkTable, TextHoldsTheBlocksEveryReaderDelivers) {
-  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
-    SCOPED_TRACE(recording.name);
-    CScopedProgramHome home;
-    CTempDir dir;
-    const std::string source = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
-    const std::string out = dir.File("walk.txt");
+namespace {
+
+std::string Note(EDataLoss loss) { return loss == EDataLoss::eNone ? "" : " - incomplete: " + DataLossCause(loss); }
+
+// The time stamps of the continuous lines of a text, each line's samples checked.
+std::vector<uint32_t> TextStamps(const std::string& path) {
+  const std::string prefix = "Contin \t" + std::to_string(walkfiles::kContinuous) + " \t";
+  std::istringstream text(ReadFileText(path));
+  std::vector<uint32_t> stamps;
+  for (std::string line; std::getline(text, line);) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::istringstream cells(line.substr(prefix.size()));
+    uint32_t stamp = 0;
+    cells >> stamp;
+    std::vector<int16_t> samples;
+    for (int value = 0; cells >> value;) samples.push_back(static_cast<int16_t>(value));
+    EXPECT_EQ(samples, walkfiles::Samples(stamp)) << line;
+    stamps.push_back(stamp);
+  }
+  return stamps;
+}
+
+// Cells moved so that the first is at 0 (outputs that count from their own start).
+std::map<int64_t, int16_t> FromZero(const std::map<int64_t, int16_t>& cells) {
+  std::map<int64_t, int16_t> moved;
+  if (cells.empty()) return moved;
+  const int64_t first = cells.begin()->first;
+  for (const auto& [index, value] : cells) moved[index - first] = value;
+  return moved;
+}
+
+class DocWalkTable : public ::testing::Test {
+ protected:
+  // Opens the recording, answering Yes when the scan meets damage, runs one
+  // conversion and gives its report lines.
+  std::vector<std::string> Convert(const walkfiles::SWalkRecording& recording, const std::string& choice,
+                                   const std::function<void(CSorvaleDoc&)>& start) {
     CScriptedShell shell;
     CScopedShell scope(shell);
-    if (recording.damaged) shell.QueueAnswer(eAnswerYes);  // the scan meets the damage first
+    if (recording.Asks()) shell.QueueAnswer(eAnswerYes);
     CSorvaleDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(source));
+    EXPECT_TRUE(doc.OnOpenDocument(source));
     RunToIdle(doc);
-    shell.QueueChoice(out);
-    doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
+    shell.QueueChoice(choice);
+    start(doc);
     RunToIdle(doc);
-    EXPECT_EQ(shell.prompts.size(), recording.damaged ? 1u : 0u);
-    const std::string report = "(" + out + ")Usual text" +
-                               (recording.damaged
-                                    ? " - incomplete: the input file is corrupted, damaged records were skipped"
-                                    : "");
-    EXPECT_EQ(shell.reportLines, std::vector<std::string>{report});
+    EXPECT_EQ(shell.prompts.size(), recording.Asks() ? 1u : 0u);
+    return shell.reportLines;
+  }
 
-    const std::string prefix = "Contin \t" + std::to_string(walkfiles::kContinuous) + " \t";
-    std::istringstream text(ReadFileText(out));
-    std::vector<uint32_t> stamps;
-    for (std::string line; std::getline(text, line);) {
-      if (line.rfind(prefix, 0) != 0) continue;
-      std::istringstream cells(line.substr(prefix.size()));
-      uint32_t stamp = 0;
-      cells >> stamp;
-      std::vector<int16_t> samples;
-      for (int value = 0; cells >> value;) samples.push_back(static_cast<int16_t>(value));
-      EXPECT_EQ(samples, walkfiles::Samples(stamp)) << line;
-      stamps.push_back(stamp);
+  CScopedProgramHome home;
+  CTempDir dir;
+  std::string source;
+};
+
+}  // namespace
+
+TEST_F(DocWalkTable, TextHoldsTheBlocksEveryReaderDelivers) {
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    source = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
+    const std::string out = dir.File("walk.txt");
+    const std::vector<std::string> lines =
+        Convert(recording, out, [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu); });
+    EXPECT_EQ(lines, std::vector<std::string>{"(" + out + ")Usual text" + Note(recording.loss)});
+    EXPECT_EQ(TextStamps(out), recording.stamps);
+  }
+}
+
+TEST_F(DocWalkTable, BinaryMatrixHoldsTheSamplesEveryReaderDelivers) {
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    source = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
+    const std::string out = dir.File("walk.mtc");
+    const std::vector<std::string> lines = Convert(
+        recording, out, [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eMenu); });
+    EXPECT_EQ(lines, std::vector<std::string>{"(" + out + ")Matrix file" + Note(recording.loss)});
+    const SMatrixCells matrix = ReadMatrixCells(out);
+    ASSERT_FALSE(matrix.columns.empty());
+    EXPECT_EQ(matrix.columns[0].cells, walkfiles::SampleCells(recording.stamps));
+  }
+}
+
+TEST_F(DocWalkTable, MatlabSeriesHoldsTheSamplesEveryReaderDelivers) {
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    source = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
+    const std::string out = dir.File("walk.mat");
+    const std::vector<std::string> lines =
+        Convert(recording, out, [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "(" + out + ")MatLab file" + (recording.loss == EDataLoss::eNone ? " " : Note(recording.loss)));
+    // The series from the first sample kept to the last, nothing between blocks.
+    const std::map<int64_t, int16_t> cells = walkfiles::SampleCells(recording.stamps);
+    std::string expected = "[";
+    for (int64_t i = cells.begin()->first; i <= cells.rbegin()->first; ++i)
+      expected += std::to_string(cells.count(i) ? cells.at(i) : 0) + ",";
+    expected += "]";
+    EXPECT_EQ(RunOnMat(out,
+                       "import numpy as np\n"
+                       "print(np.array_equal(m['CCont'].reshape(-1), " +
+                           expected +
+                           "))\n"
+                           "print(round(m['CCont_TimeBegin'].item() * 20000))\n"),
+              "True\n" + std::to_string(cells.begin()->first) + "\n");
+  }
+}
+
+TEST_F(DocWalkTable, EnginePlexonFileHoldsTheSamplesEveryReaderDelivers) {
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    source = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
+    const std::string plx = dir.File("walk.plx");
+    const std::vector<std::string> lines =
+        Convert(recording, dir.Path(), [](CSorvaleDoc& doc) { ASSERT_TRUE(doc.OnCommand(ID_CONVERT_TO_PLEXON)); });
+    EXPECT_EQ(lines, std::vector<std::string>{"(" + plx + ")Plexon data file" + Note(recording.loss)});
+    const SPlxFile file = ReadPlx(ReadFileBytes(plx));
+    ASSERT_TRUE(file.wellFormed);
+    // The file keeps 14 of the 16 bits.
+    EXPECT_EQ(FromZero(PlxSlowSamples(file, "Cont", walkfiles::kRateKHz * 1000.0)),
+              FromZero(walkfiles::SampleCells(recording.stamps, 2)));
+    std::filesystem::remove(plx);
+  }
+}
+
+// Damage never makes an output grow: no damaged recording of the table
+// gives a file more than twice the size of its clean recording's, in any
+// of the document's formats.
+TEST_F(DocWalkTable, NoDamagedRecordingGivesAnOutputTwiceTheSizeOfItsCleanOne) {
+  struct SFormat {
+    const char* name;
+    std::string file;  // made by the conversion
+    bool folder;       // the conversion asks for a folder, else for the file
+    std::function<void(CSorvaleDoc&)> start;
+  };
+  const SFormat formats[] = {
+      {"text", "walk.txt", false, [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu); }},
+      {"binary matrix", "walk.mtc", false,
+       [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eBinMatrix, EOutputStart::eMenu); }},
+      {"MATLAB", "walk.mat", false,
+       [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu); }},
+      {"Plexon", "walk.plx", true, [](CSorvaleDoc& doc) { ASSERT_TRUE(doc.OnCommand(ID_CONVERT_TO_PLEXON)); }},
+  };
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    if (recording.loss == EDataLoss::eNone) continue;
+    SCOPED_TRACE(recording.name);
+    for (const SFormat& format : formats) {
+      SCOPED_TRACE(format.name);
+      const std::string out = dir.File(format.file);
+      uintmax_t size[2] = {};
+      for (int damaged = 0; damaged < 2; ++damaged) {
+        walkfiles::SWalkRecording which = recording;
+        if (!damaged) {
+          which.file = recording.clean;
+          which.loss = EDataLoss::eNone;
+        }
+        source = walkfiles::SaveWalkRecording(which, dir.Path(), "walk");
+        Convert(which, format.folder ? dir.Path() : out, format.start);
+        ASSERT_TRUE(std::filesystem::exists(out));
+        size[damaged] = std::filesystem::file_size(out);
+        std::filesystem::remove(out);
+      }
+      EXPECT_LE(size[1], 2 * size[0]);
     }
-    EXPECT_EQ(stamps, recording.stamps);
+  }
+}
+
+// The Plexon route of recordings whose blocks the writer engine does not
+// take directly: the pipeline converter keeps what every reader keeps and
+// names the loss every reader names.
+TEST_F(DocWalkTable, PipelinePlexonFileHoldsTheSamplesEveryReaderDelivers) {
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    source = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
+    CQBSorvaleConverter converter(dir.Path(), source, 0, 1, 0);
+    int percent = 0;
+    for (int step = 0; step < 100000 && !converter.HasFailed() && percent != 100; ++step)
+      percent = converter.GetProgress();
+    ASSERT_FALSE(converter.HasFailed()) << converter.GetFailureText();
+    const std::string plx = converter.GetSink()->GetCurrentFileName();
+    ASSERT_TRUE(converter.Finish());
+    EXPECT_EQ(converter.LossCause(), DataLossCause(recording.loss));
+    const SPlxFile file = ReadPlx(ReadFileBytes(plx));
+    ASSERT_TRUE(file.wellFormed);
+    EXPECT_EQ(FromZero(PlxSlowSamples(file, "Cont", walkfiles::kRateKHz * 1000.0)),
+              FromZero(walkfiles::SampleCells(recording.stamps, 2)));
+    std::filesystem::remove(plx);
   }
 }

@@ -26,6 +26,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -152,12 +153,12 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     ASSERT_EQ(NeedsFilterConverter(run.source), 1);
     run.shell.QueueChoice(run.dir.Path());
     ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-    EXPECT_TRUE(run.doc.HasConverter());
-    EXPECT_FALSE(run.doc.HasEngine());
+    EXPECT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
     // The document is busy while the converter runs: convert-all and the wait cursor ask it.
     EXPECT_TRUE(run.doc.IsBusy());
     ASSERT_TRUE(run.StepUntilIdle());
-    EXPECT_FALSE(run.doc.HasConverter());
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::ePipeline));
     EXPECT_FALSE(run.doc.IsBusy());
     const std::string path = run.dir.File("recPost.plx");
     ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
@@ -191,7 +192,7 @@ TEST(PipelineOutputs, PlexonCommandOfARelativePathTakesThePipelineToo) {
   shell.QueueChoice(made.dir.File("out"));
   std::filesystem::create_directory(made.dir.File("out"));
   doc.OnCommand(ID_CONVERT_TO_PLEXON);
-  EXPECT_TRUE(doc.HasConverter());
+  EXPECT_TRUE(doc.IsWriting(EOutputFamily::ePipeline));
   RunToIdle(doc);
   const std::string path = made.dir.File("out/recPost.plx");
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
@@ -209,7 +210,7 @@ TEST(PipelineOutputs, PlexonCommandKeepsCompactDigitalEvents) {
   ASSERT_EQ(NeedsFilterConverter(run.source), 1);
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string path = run.dir.File("recPost.plx");
   ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
@@ -255,7 +256,7 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
     shell.QueueAnswer(answer);
     doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
     ASSERT_EQ(shell.prompts.size(), 2u);
-    EXPECT_EQ(doc.HasConverter(), answer == eAnswerYes);
+    EXPECT_EQ(doc.IsWriting(EOutputFamily::ePipeline), answer == eAnswerYes);
     for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
     EXPECT_TRUE(doc.IsIdle());
     EXPECT_EQ(std::filesystem::exists(dir.File("recPost.plx")), answer == eAnswerYes);
@@ -295,9 +296,9 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   ASSERT_EQ(NeedsFilterConverter(dir.File("rec.map")), 1);
   shell.QueueChoice(dir.Path());
   doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
-  ASSERT_TRUE(doc.HasConverter());
+  ASSERT_TRUE(doc.IsWriting(EOutputFamily::ePipeline));
   for (int i = 0; i < 100000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
-  ASSERT_FALSE(doc.HasConverter());
+  ASSERT_FALSE(doc.IsWriting(EOutputFamily::ePipeline));
   const std::string path = dir.File("recPost.plx");
   ASSERT_FALSE(shell.reportLines.empty());
   EXPECT_EQ(shell.reportLines.back(),
@@ -311,43 +312,65 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   EXPECT_EQ(samples, size_t(kBlocks - 1) * kSamples);  // every block but the damaged one
 }
 
-// A pipeline conversion that fails half-way (a late block names a channel
-// the recording does not define): its partial Plexon file and its list never
-// take their names, and the files of those names from an earlier run stay
-// byte for byte.
-TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
-  mapbuild::CMapFileBuilder b = TimedEngineRecording(40, 440);
+// A block item of a channel the recording does not define is left out, as
+// every reader leaves it out: the pipeline conversion goes on past it and
+// its Plexon file is reported incomplete with the cause.
+TEST(PipelineOutputs, UndecodableItemIsLeftOutAndTheConversionGoesOn) {
+  constexpr int kBlocks = 40;
+  constexpr uint16_t kSamples = 440;
+  mapbuild::CMapFileBuilder b = TimedEngineRecording(kBlocks, kSamples);
   b.Truncate(b.Bytes().size() - 5);  // the end mark
   b.BoardData(1, mapbuild::CBoardItems().Code(10009, {1, 2, 3}));
   b.EndMark();
   SDocRun run(b);
   ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
+  ASSERT_TRUE(run.StepUntilIdle());
   const std::string plx = run.dir.File("recPost.plx");
-  const std::string list = run.dir.File("iecPost.lsm");
+  EXPECT_EQ(run.shell.reportLines,
+            std::vector<std::string>{"(" + plx +
+                                     ")Plexon data file - incomplete: the input file is corrupted, data blocks hold "
+                                     "items that could not be decoded"});
+  const SPlxFile file = ReadPlx(ReadFileBytes(plx));
+  ASSERT_TRUE(file.wellFormed);
+  size_t samples = 0;
+  for (const auto& block : file.blocks)
+    if (block.type == 5) samples += block.words.size();
+  EXPECT_EQ(samples, size_t(kBlocks) * kSamples * 2);  // A1 and A2 of every block
+}
+
+// A pipeline conversion that fails half-way (the disk fills): its partial
+// Plexon file and its list never take their names, and the files of those
+// names from an earlier run stay byte for byte.
+TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
+  SDocRun run(TimedEngineRecording(40, 440));
+  ASSERT_TRUE(run.opened);
+  const CScopedTmpfs disk(16384, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  const std::string plx = disk.Path() + "/recPost.plx";
+  const std::string list = disk.Path() + "/iecPost.lsm";
   const std::vector<uint8_t> earlierPlx = {'P', 'L', 'E', 'X', 0, 1, 2, 3};
   const std::string earlierList = plx + "\n";
   WriteFileBytes(plx, earlierPlx);
   WriteFileText(list, earlierList);
 
-  run.shell.QueueChoice(run.dir.Path());
+  run.shell.QueueChoice(disk.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
-  EXPECT_EQ(run.shell.reportLines[0].rfind("(" + run.source +
-                                               ")Error in the output file: Plexon data file incomplete "
-                                               "(the input file " +
-                                               run.source + " could not be read whole",
-                                           0),
-            0u)
+  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file incomplete ("),
+            std::string::npos)
       << run.shell.reportLines[0];
   EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
   EXPECT_EQ(ReadFileText(list), earlierList);
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(run.dir.Path()))
+  for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "rec.map", "recPost.plx"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "recPost.plx"}));
 }
 
 // A list file that cannot take its name fails the conversion, and the

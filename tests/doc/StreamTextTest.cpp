@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/CreateOptions.h"
 #include "app/SorvaleDoc.h"
 #include "app/outputs/TextOutput.h"
 #include "platform/ShellServices.h"
@@ -57,16 +58,18 @@ TEST(StreamText, CommandSelectionDecidesWhichRecordsAreWritten) {
 TEST(StreamText, RecordsThatHoldNoWholeStreamRecordAreSkipped) {
   SConverted c;
   SRecordingSpec spec;
-  // An 'E' record of length 4 (still creates the stream file), one whose
-  // stream record claims more words than it holds, and a good one.
+  // An 'E' record of length 4 (still creates the stream file; it carries no
+  // event) and one whose stream record claims more words than it holds
+  // (damaged: its message is lost, and the outputs say so).
   spec.trailing = {{4, 0, 'E', 0}, {16, 0, 'E', 0, 1, 0, 0, 0, 40, 0, 'M', 0, 100, 0, 2, 0}};
   c.Open(spec);
   EXPECT_TRUE(c.doc.IsScanDone());
   c.ConvertTo("out.txt");
   EXPECT_EQ(ReadFileText(c.dir.File("outStream.txt")), "");
-  EXPECT_EQ(c.shell.reportLines,
-            (std::vector<std::string>{"(" + c.dir.File("out.txt") + ")Usual text",
-                                      "(" + c.dir.File("outStream.txt") + ")Stream file "}));
+  const std::string note =
+      " - incomplete: the input file is corrupted, data blocks hold items that could not be decoded";
+  EXPECT_EQ(c.shell.reportLines, (std::vector<std::string>{"(" + c.dir.File("out.txt") + ")Usual text" + note,
+                                                           "(" + c.dir.File("outStream.txt") + ")Stream file" + note}));
 }
 
 // The header's weekday word counts from 1 = Sunday, as the map format's; the
@@ -85,9 +88,10 @@ TEST(StreamText, HeaderLineDayNamesAndMatlabComment) {
     SRecordingSpec spec;
     spec.weekday = word;
     c.Open(spec);
-    g_bMatlabCompatibleText = 1;
+    SProgramSettings settings;
+    settings.exports.matlabCompatibleText = 1;
+    c.doc.SetProgramSettings(&settings);
     const std::string text = c.ConvertTo("out.txt");
-    g_bMatlabCompatibleText = 0;
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), "%" + c.source + " Wed  01/01/2020    12:30:15\n");
   }
 }

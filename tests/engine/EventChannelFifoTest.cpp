@@ -68,11 +68,13 @@ TEST_F(EventChannelFifo, DigitalWindows) {
       {"in the window, in order", {{5, 1}, {10, 0}, {15, 1}}, 0, 100, 0, {{5, 1}, {10, 0}, {15, 1}}, {}, {}},
       {"stale", {{90, 1}, {100, 0}}, 100, 200, 0, {{100, 0}}, {}, {"Old6 10 100 90"}},
       {"far before from: belongs after a wrap, stays", {{10, 1}}, 100000100u, 100000200u, 0, {}, {{10, 1}}, {}},
-      {"after to with cut 1 stops the walk", {{300, 1}, {50, 0}}, 0, 100, 1, {}, {{300, 1}, {50, 0}}, {}},
+      // One stamped ahead (a damaged stamp) holds none of the others back.
+      {"after to with cut 1 is passed over, and the right block goes", {{300, 1}, {50, 0}}, 0, 100, 1, {{50, 0}},
+       {{300, 1}}, {}},
       {"after to with cut 0 is passed over, and the right block goes", {{300, 1}, {50, 0}, {60, 1}}, 0, 100, 0,
        {{50, 0}, {60, 1}}, {{300, 1}}, {}},
-      {"older than the last written: dropped, the later ones still go", {{12, 1}, {5, 0}, {10, 1}, {15, 0}}, 0, 100, 0,
-       {{12, 1}, {15, 0}}, {}, {"Old6 7 12 5", "Old6 2 12 10"}},
+      {"out of queue order: written in time order", {{12, 1}, {5, 0}, {10, 1}, {15, 0}}, 0, 100, 0,
+       {{5, 0}, {10, 1}, {12, 1}, {15, 0}}, {}, {}},
   };
   for (const SCase& c : cases) {
     ClearLog();
@@ -87,6 +89,31 @@ TEST_F(EventChannelFifo, DigitalWindows) {
     EXPECT_EQ(Queued(fifo), c.left) << c.what;
     EXPECT_EQ(LogLines(), c.log) << c.what;
   }
+}
+
+// An event older than one a window before wrote cannot go into the file in
+// order: it is dropped with a log line, and the later ones still go.
+TEST_F(EventChannelFifo, OlderThanAnEarlierWindowWroteIsDropped) {
+  COutputs out;
+  CDigitalChannelFifo fifo(EventChannel(eChannelDigital, 11001, 1000), 50);
+  ASSERT_EQ(fifo.Create(), 1);
+  Queue(fifo, {{12, 1}});
+  ASSERT_TRUE(fifo.WriteWindow(0, 100, out.slots, 3, 1, 1000.0).IsOK());
+  Queue(fifo, {{5, 0}, {15, 0}});
+  ASSERT_TRUE(fifo.WriteWindow(0, 100, out.slots, 3, 1, 1000.0).IsOK());
+  EXPECT_EQ(DigitalRecords(out), (std::vector<SEventItem>{{12, 1}, {15, 0}}));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Old6 7 12 5"});
+
+  ClearLog();
+  COutputs portOut;
+  CPortChannelFifo port(EventChannel(eChannelPort, 12000, 1000), 50);
+  ASSERT_EQ(port.Create(), 1);
+  Queue(port, {{150, 1}});
+  ASSERT_TRUE(port.WriteWindow(100, 300, portOut.slots, 3, 1, 1000.0).IsOK());
+  Queue(port, {{120, 2}, {160, 3}});
+  ASSERT_TRUE(port.WriteWindow(100, 300, portOut.slots, 3, 1, 1000.0).IsOK());
+  EXPECT_EQ(PortRecords(portOut, 12000), (std::vector<SEventItem>{{150, 1}, {160, 3}}));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Old7 30 150 120"});
 }
 
 TEST(EventChannelFifoPlexon, DigitalEventsGetIncreasingPlexonTimeStamps) {
@@ -126,10 +153,10 @@ TEST_F(EventChannelFifo, PortSavedAlways) {
   SStatus status = fifo.WriteWindow(100, 300, out.slots, 3, 0, 1000.0);
   EXPECT_EQ(status.m_eCode, eOK);
   EXPECT_EQ(status.m_nValue2, 300);
-  // Masked values, each written once, value before time stamp.
-  EXPECT_EQ(PortRecords(out, 12000), (std::vector<SEventItem>{{150, 0x34}}));
+  // Masked values in time order, each written once, value before time stamp.
+  EXPECT_EQ(PortRecords(out, 12000), (std::vector<SEventItem>{{120, 0x02}, {150, 0x34}}));
   EXPECT_EQ(Queued(fifo), (std::vector<SEventItem>{{400, 0x0303}}));
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Old8 50 100 50", "Old7 30 150 120"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Old8 50 100 50"}));
 
   // A port saved by digital writes nothing here.
   COutputs other;

@@ -38,7 +38,7 @@ CMapFileBuilder BuildCutRecording() {
   b.Channel(mapbuild::Digital(11001, "D", 2.0f));
   b.BoardData(1, CBoardItems().Analog(10001, Ramp(1000, 0), 5000).Analog(10002, Ramp(1001, 100), 7000));
   b.AnalogData(10001, Ramp(100, -50), 9000, 3);
-  b.ChannelData(11001, {0x2345, 0x0001, 0x00FF});
+  b.ChannelData(11001, {0x0190, 0x0000, 0x00FF});  // at 0.2 s, among the continuous data
   b.EndMark();
   return b;
 }
@@ -91,7 +91,7 @@ TEST(MapFileSource, RecordingBecomesStartHeaderDefinitionsDataAndStop) {
   }
   const auto d = DataOf(run.records, 11001);
   ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].timeStamp, 0x00012345u);
+  EXPECT_EQ(d[0].timeStamp, 0x0190u);
   EXPECT_EQ(d[0].samples, std::vector<int16_t>{0xFF});
 
   const piperec::SDefinitionHeadRead head = piperec::ReadDefinitionHead(run.records[2].data());
@@ -151,9 +151,9 @@ TEST(MapFileSource, PairIsSplitIntoEvenAndOddSamples) {
   b.Header({.appVersion = 60, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = 2, .analogIn = 2, .digitalIn = 0, .portRecords = 0});
-  mapbuild::SChannelFields first = mapbuild::Continuous(20001, "P1", 1202);
+  mapbuild::SChannelFields first = mapbuild::Continuous(10001, "P1", 1202);
   first.pairing = 4096 + 3;
-  mapbuild::SChannelFields second = mapbuild::Continuous(20003, "P3", 1202);
+  mapbuild::SChannelFields second = mapbuild::Continuous(10003, "P3", 1202);
   second.pairing = 2 * 4096 + 1;
   b.Channel(first);
   b.Channel(second);
@@ -162,8 +162,8 @@ TEST(MapFileSource, PairIsSplitIntoEvenAndOddSamples) {
     interleaved.push_back(static_cast<int16_t>(i));
     interleaved.push_back(static_cast<int16_t>(-i));
   }
-  b.AnalogData(20001, interleaved, 100);
-  b.BoardData(2, CBoardItems().Analog(20001, interleaved, 800));
+  b.AnalogData(10001, interleaved, 100);
+  b.BoardData(1, CBoardItems().Analog(10001, interleaved, 800));
   b.EndMark();
   CTempDir dir;
   const SSourceRun run = RunSource(SaveWithList(dir, b, "pair"));
@@ -172,7 +172,7 @@ TEST(MapFileSource, PairIsSplitIntoEvenAndOddSamples) {
   // 1200 interleaved samples: sub-block 1200 / 3, halved.
   EXPECT_EQ(piperec::ReadContinuousTail(run.records[2].data()).blockSize, 200);
   // Every pair sample reaches its channel, in records of at most the sub-block.
-  for (const uint16_t number : {uint16_t(20001), uint16_t(20003)}) {
+  for (const uint16_t number : {uint16_t(10001), uint16_t(10003)}) {
     const auto data = DataOf(run.records, number);
     ASSERT_EQ(data.size(), 6u) << number;
     std::vector<int16_t> joined;
@@ -182,7 +182,7 @@ TEST(MapFileSource, PairIsSplitIntoEvenAndOddSamples) {
     }
     std::vector<int16_t> expected;
     for (int round = 0; round < 2; ++round) {
-      for (int i = 0; i < 600; ++i) expected.push_back(static_cast<int16_t>(number == 20001 ? i : -i));
+      for (int i = 0; i < 600; ++i) expected.push_back(static_cast<int16_t>(number == 10001 ? i : -i));
     }
     EXPECT_EQ(joined, expected) << number;
   }
@@ -256,27 +256,54 @@ TEST(MapFileSource, ListsThatNameNothingUsableFailInit) {
   EXPECT_EQ(source.SetInputPipe(nullptr), -2);
 }
 
-TEST(MapFileSource, DamagedRecordsAreDroppedOrStopTheSource) {
+TEST(MapFileSource, DamagedRecordsAreLeftOutAndTheSourceGoesOn) {
   struct SCase {
     const char* what;
     void (*add)(CMapFileBuilder&);
     int result;          // last Process result
     size_t dataRecords;  // 'd' records of channel 10001 written
+    EDataLoss loss;
   };
   const SCase cases[] = {
-      {"'5' shorter than its time stamp", [](CMapFileBuilder& b) { b.Record('5', {0x11, 0x27, 0, 0}); }, 20, 1},
+      {"'5' shorter than its time stamp",
+       [](CMapFileBuilder& b) {
+         b.Record('5', {0x11, 0x27, 0, 0});
+       },
+       20, 1, EDataLoss::eSkipped},
       {"'E' with a size word of 0",
-       [](CMapFileBuilder& b) { b.Record('E', {0, 0, 0, 0, 0, 0, 'S', 0, 0, 0}); }, 20, 1},
+       [](CMapFileBuilder& b) {
+         b.Record('E', {0, 0, 0, 0, 0, 0, 'S', 0, 0, 0});
+       },
+       20, 1, EDataLoss::eNone},
       {"'E' with a size word beyond the record",
-       [](CMapFileBuilder& b) { b.Record('E', {0, 0, 0, 0, 90, 0, 'S', 0, 0, 0}); }, 20, 1},
+       [](CMapFileBuilder& b) {
+         b.Record('E', {0, 0, 0, 0, 90, 0, 'S', 0, 0, 0});
+       },
+       20, 1, EDataLoss::eUndecoded},
+      // Items that cannot be decoded are left out, as every reader leaves them out.
       {"a board item past the record's end",
-       [](CMapFileBuilder& b) { b.BoardData(1, CBoardItems().Code(10001, {1, 2})); }, 3, 1},
+       [](CMapFileBuilder& b) {
+         b.BoardData(1, CBoardItems().Code(10001, {1, 2}));
+       },
+       20, 1, EDataLoss::eUndecoded},
       {"a board item of an unknown channel",
-       [](CMapFileBuilder& b) { b.BoardData(1, CBoardItems().Analog(10009, {1, 2, 3}, 0)); }, -2, 1},
+       [](CMapFileBuilder& b) {
+         b.BoardData(1, CBoardItems().Analog(10009, {1, 2, 3}, 0).Analog(10001, {4, 5, 6}, 13));
+       },
+       20, 2, EDataLoss::eUndecoded},
+      {"a board block of a board the recording does not have",
+       [](CMapFileBuilder& b) {
+         b.BoardData(2, CBoardItems().Analog(10001, {4, 5, 6}, 13));
+       },
+       20, 1, EDataLoss::eUndecoded},
       {"a record longer than a pipe block",
-       [](CMapFileBuilder& b) { b.ChannelData(11001, std::vector<uint16_t>(12000, 1)); }, 30, 1},
+       [](CMapFileBuilder& b) { b.ChannelData(11001, std::vector<uint16_t>(12000, 1)); }, 30, 1, EDataLoss::eNone},
       // Passed over as the reader passes it: the source goes on and ends with the file.
-      {"a record shorter than its head", [](CMapFileBuilder& b) { b.Raw({2, 0, '5', 0, 0, 0}); }, 20, 1},
+      {"a record shorter than its head",
+       [](CMapFileBuilder& b) {
+         b.Raw({2, 0, '5', 0, 0, 0});
+       },
+       20, 1, EDataLoss::eSkipped},
   };
   for (const SCase& c : cases) {
     CMapFileBuilder b;
@@ -293,6 +320,9 @@ TEST(MapFileSource, DamagedRecordsAreDroppedOrStopTheSource) {
     ASSERT_EQ(run.initResult, 0) << c.what;
     EXPECT_EQ(run.results.back(), c.result) << c.what;
     EXPECT_EQ(DataOf(run.records, 10001).size(), c.dataRecords) << c.what;
+    if (c.result == 20) {
+      EXPECT_EQ(run.loss, c.loss) << c.what;
+    }
     EXPECT_TRUE(pipefeed::FramedLikeWriters(run.blocks)) << c.what;
   }
 }
@@ -324,11 +354,14 @@ TEST(MapFileSource, EveryRecordingOfTheWalkTableIsPlayedAsTheReaderReadsIt) {
     EXPECT_EQ(port.name, "P0");
     std::vector<uint32_t> stamps;
     for (const SDataOf& d : DataOf(records, walkfiles::kContinuous)) {
-      EXPECT_EQ(d.samples.size(), size_t(walkfiles::kItemSamples));
+      EXPECT_EQ(d.samples, walkfiles::Samples(d.timeStamp));
       stamps.push_back(d.timeStamp);
     }
     EXPECT_EQ(stamps, recording.stamps);
-    EXPECT_EQ(source.LostData(), recording.damaged);
+    EXPECT_EQ(source.Loss(), recording.loss);
+    EXPECT_EQ(source.DataLossText(), recording.loss == EDataLoss::eNone
+                                         ? ""
+                                         : "(" + path + ")Output incomplete: " + DataLossCause(recording.loss));
   }
 }
 
@@ -365,7 +398,9 @@ TEST(MapFileSource, DamagedRecordsArePassedOverAndTheRecordingIsNamedAsIncomplet
   CPipe pipe(20000, 10);
   source.SetOutputPipe(&pipe);
   while (source.Process() == 31) pipefeed::TakeBlocks(pipe);
-  EXPECT_EQ(source.GetDamagedRecordings(), std::vector<std::string>{dir.File("A.map")});
+  ASSERT_EQ(source.GetDamagedRecordings().size(), 1u);
+  EXPECT_EQ(source.GetDamagedRecordings()[0].recording, dir.File("A.map"));
+  EXPECT_EQ(source.GetDamagedRecordings()[0].loss, EDataLoss::eSkipped);
   EXPECT_EQ(source.DataLossText(),
             "(" + dir.File("A.map") + ")Output incomplete: the input file is corrupted, damaged records were skipped");
 }

@@ -13,6 +13,17 @@
 #include "dialogs/MatImportHelper.h"
 #include "ui/wx/WxToolkit.h"
 
+namespace {
+
+// The windows an earlier test destroyed go before the next test makes its own
+// (the toolkit deletes them when idle, and would then do so in the middle of
+// the next test, taking what they still point at with them).
+class CEarlierWindowsGone : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { wxTheApp->ProcessIdle(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // The MATLAB import's reader is this program started again.
   if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
@@ -25,6 +36,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   wxImage::AddHandler(new wxPNGHandler);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CEarlierWindowsGone);
   int result = wxTheApp->CallOnInit() ? RUN_ALL_TESTS() : 1;
   wxEntryCleanup();
   return result;

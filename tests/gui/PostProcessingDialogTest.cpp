@@ -327,7 +327,7 @@ TEST(PostProcessingDialog, AFullDiskIsShownAndTheOutputRemoved) {
 }
 
 // A damaged recording does not stop the run in the window; at its end the
-// failure is shown, naming the file, the cause and the place.
+// loss is shown, naming the file and the cause.
 TEST(PostProcessingDialog, ADamagedRecordingIsShownWhenTheRunEnds) {
   CTempDir out;
   SLongRun f(out.Path(), 40, true);
@@ -338,12 +338,9 @@ TEST(PostProcessingDialog, ADamagedRecordingIsShownWhenTheRunEnds) {
       f.loop, [&] { return !f.dlg->IsRunning(); }, 30));
   ASSERT_EQ(f.shell.prompts.size(), 1u);
   EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
-  EXPECT_EQ(f.shell.prompts[0].text.rfind("(" + f.in.File("bad.map") +
-                                              ")The recording could not be read whole: a data record names a channel "
-                                              "that the recording does not define (near byte ",
-                                          0),
-            0u)
-      << f.shell.prompts[0].text;
+  EXPECT_EQ(f.shell.prompts[0].text, "(" + f.in.File("bad.map") +
+                                         ")Output incomplete: the input file is corrupted, data blocks hold items "
+                                         "that could not be decoded");
   EXPECT_EQ(f.shell.reportLines, std::vector<std::string>{f.shell.prompts[0].text});
   std::vector<uint32_t> spikes;
   for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map")))

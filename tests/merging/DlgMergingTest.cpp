@@ -45,7 +45,7 @@ std::string SaveRecording(const std::string& path, double startTime) {
 // enough for a merge to be stopped while it writes.
 std::string SaveLongRecording(const std::string& path, int blocks) {
   mapbuild::CMapFileBuilder b;
-  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 1.0, .mapFormat = 3});
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = (300.0 * blocks - 1) / 20000.0, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
   mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "A", 302);

@@ -32,11 +32,13 @@ namespace {
 constexpr int kBlock = 300;  // samples per data record; two records per channel
 
 // A recording whose channels are numbered as given, at 20 kHz; sample k of
-// channel j holds first + 1000 j + k (so every value names its channel and place).
+// channel j holds first + 1000 j + k (so every value names its channel and
+// place). Its header's times are those of its data.
 std::string SaveRecording(const std::string& path, const std::vector<uint16_t>& channels, int first, int parts = 2,
-                          float rateKHz = 20.0f, bool closed = true, double headerEnd = 1.0) {
+                          float rateKHz = 20.0f, bool closed = true) {
   mapbuild::CMapFileBuilder b;
-  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = headerEnd, .mapFormat = 3});
+  const double end = (parts * kBlock - 1) / (rateKHz * 1000.0);
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = end, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = static_cast<int16_t>(channels.size()),
            .analogIn = static_cast<int16_t>(channels.size()), .digitalIn = 0, .portRecords = 0});
@@ -673,6 +675,45 @@ TEST(MergeRun, ShiftOutOfRangeIsRefused) {
       << shell.prompts[0].text;
   EXPECT_TRUE(run.GetMadeOutputs().empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+}
+
+// A damaged length word in a block of an input, whatever its value: the
+// merge passes the block over as every reader does (at the next sound
+// board block), ends "Incomplete" and names the recording and the cause;
+// the other blocks of both inputs are merged.
+TEST(MergeRun, DamagedBlockOfAnInputIsPassedOverAndNamed) {
+  for (const uint16_t length : {uint16_t(0), uint16_t(2), uint16_t(3), uint16_t(7), uint16_t(60000), uint16_t(65535)}) {
+    SCOPED_TRACE(length);
+    CTempDir dir;
+    std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0, 4)),
+                                       Row(SaveRecording(dir.File("b.map"), {10002}, 0, 4))};
+    // The length word of a.map's third block (of four).
+    std::vector<uint8_t> bytes = ReadFileBytes(rows[0].m_sPath);
+    std::vector<size_t> blocks;
+    for (size_t at = 0; at + 6 <= bytes.size(); ++at)
+      if (bytes[at + 2] == '7' && bytes[at + 4] == 1 && bytes[at + 5] == 0 && bytes[at + 6] == 0x11 &&
+          bytes[at + 7] == 0x27)
+        blocks.push_back(at);
+    ASSERT_EQ(blocks.size(), 4u);
+    bytes[blocks[2]] = static_cast<uint8_t>(length);
+    bytes[blocks[2] + 1] = static_cast<uint8_t>(length >> 8);
+    WriteFileBytes(rows[0].m_sPath, bytes);
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+    RunToEnd(run);
+    EXPECT_EQ(run.GetStatusText(), "Incomplete");
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].text, "(" + rows[0].m_sPath +
+                                         ")Output incomplete: the input file is corrupted, damaged records were "
+                                         "skipped\n");
+    const CSamples samples = ReadSamples(dir.File("merged.map"));
+    ASSERT_EQ(samples.count(10001), 1u);
+    ASSERT_EQ(samples.count(10066), 1u);
+    EXPECT_EQ(samples.at(10001).size(), size_t(3 * kBlock));  // every block but the damaged one
+    EXPECT_EQ(samples.at(10066).size(), size_t(4 * kBlock));
+    EXPECT_EQ(samples.at(10001).count(uint32_t(2 * kBlock)), 0u);
+  }
 }
 
 // Inputs far larger than their pipes: a reader whose pipe is full waits for

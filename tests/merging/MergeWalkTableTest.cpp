@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "filters/Pipe.h"
 #include "merging/DlgMergingSelectChannels.h"
 #include "merging/MergeChannelMap.h"
+#include "merging/MergeRun.h"
 #include "merging/MergeScan.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/filters/support/MapBlocks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WalkRecordings.h"
 
@@ -53,5 +56,44 @@ TEST(MergeWalkTable, ChannelMapScanAndSelectionReadEveryRecordingAlike) {
     const SMergeFileInfo& entry = dialog.GetWorkingList().at(0);
     ASSERT_GE(entry.GetChannelCount(), 1);
     EXPECT_EQ(entry.GetChannel(0).m_nChannelId, kContinuous);  // the continuous channel carries data
+  }
+}
+
+// Every recording of the walk table merged: the merged file holds the
+// samples every other reader keeps, and an input that lost data ends the
+// run "Incomplete" with a line naming the recording and the cause, as every
+// reader names it (never a failure of the whole merge).
+TEST(MergeWalkTable, MergeRunKeepsWhatEveryReaderKeeps) {
+  for (const SWalkRecording& recording : WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    CTempDir dir;
+    const std::string path = SaveWalkRecording(recording, dir.Path(), "walk");
+    std::vector<SDataFileInfo> rows{{.m_sPath = path}};
+    CScriptedShell shell;
+    CMergeRun run(rows, shell);
+    SMergeSettings settings;
+    settings.m_sOutputFolder = dir.Path();
+    settings.m_sOutputFile = "merged";
+    settings.m_eMode = EMergeMode::eParallel;
+    ASSERT_TRUE(run.Start(settings));
+    for (int tick = 0; tick < 5000 && run.IsRunning(); ++tick) run.OnTimer();
+    ASSERT_FALSE(run.IsRunning());
+    const bool lost = recording.loss != EDataLoss::eNone;
+    EXPECT_EQ(run.GetStatusText(), lost ? "Incomplete" : "Done");
+    if (lost) {
+      ASSERT_EQ(shell.prompts.size(), 1u);
+      EXPECT_EQ(shell.prompts[0].text, "(" + path + ")Output incomplete: " + DataLossCause(recording.loss) + "\n");
+    } else {
+      EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+    }
+    // Side by side, the recording starts the merged one.
+    std::map<int64_t, int16_t> cells;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dir.File("merged" + recording.extension)))
+      if (b.id == kContinuous)
+        for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
+    std::map<int64_t, int16_t> expected;
+    const std::map<int64_t, int16_t> kept = SampleCells(recording.stamps);
+    for (const auto& [index, value] : kept) expected[index - kept.begin()->first] = value;
+    EXPECT_EQ(cells, expected);
   }
 }

@@ -24,6 +24,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WalkRecordings.h"
 
 using namespace mapbuild;
 
@@ -483,9 +484,31 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
   }
 }
 
-// A damaged recording ends the unattended run with a message naming the
-// file, the cause in words and where it was found; what was read is closed whole.
-TEST(FolderPostProcessing, ADamagedRecordingIsNamedWithItsCauseAndPosition) {
+// A recording whose data ends in the middle of a block (the end mark
+// written after the cut) is named with that cause, not as skipped damage.
+TEST(FolderPostProcessing, ARecordCutByTheEndOfTheFileIsNamedAsSuch) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  WriteRecording(in.File("rec.map"), {1200, 3333}, 40);
+  std::string bytes = ReadFileText(in.File("rec.map"));
+  // 300 bytes into the last block of 250 samples, before the end mark.
+  bytes.resize(bytes.size() - 5 - 300);
+  WriteFileText(in.File("rec.map"), bytes + std::string(5, '\xFF'));
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.err.find("Post Processing: (" + in.File("rec.map") +
+                         ")Output incomplete: the input file is corrupted, its last record is cut off by the end of "
+                         "the file"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(SpikesIn(out.File("recPost.map")), (std::vector<std::pair<uint32_t, size_t>>{{1200, 30}, {3333, 30}}));
+}
+
+// A recording with an item no reader can decode ends the unattended run
+// with a message naming the file and the cause in words, as every reader
+// names it; the run reads past it, and what was read is closed whole.
+TEST(FolderPostProcessing, ADamagedRecordingIsNamedWithItsCause) {
   CScopedProgramHome home;
   CTempDir in, out;
   WriteRecording(in.File("rec.map"), {1200, 3333}, 40);
@@ -494,8 +517,8 @@ TEST(FolderPostProcessing, ADamagedRecordingIsNamedWithItsCauseAndPosition) {
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out;
   EXPECT_NE(run.err.find("Post Processing: (" + in.File("rec.map") +
-                         ")The recording could not be read whole: a data record names a channel that the recording "
-                         "does not define (near byte "),
+                         ")Output incomplete: the input file is corrupted, data blocks hold items that could not be "
+                         "decoded"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
@@ -561,3 +584,39 @@ TEST(FolderPostProcessing, SettingsFileThatCannotBeReadIsRefusedByName) {
 }
 
 }  // namespace
+
+// Every recording of the walk table through the folder run: its map and
+// Plexon outputs hold the samples every other reader keeps (the document's
+// conversions answering Yes to going on, the pipeline source, merging), and
+// a loss ends the run with its cause, as every reader names it.
+TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps) {
+  // Cells moved so that the first is at 0 (outputs that count from their own start).
+  auto fromZero = [](const std::map<int64_t, int16_t>& cells) {
+    std::map<int64_t, int16_t> moved;
+    for (const auto& [index, value] : cells) moved[index - cells.begin()->first] = value;
+    return moved;
+  };
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    SCOPED_TRACE(recording.name);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    const std::string path = walkfiles::SaveWalkRecording(recording, in.Path(), "walk");
+    WriteWorkspace(home, out.Path(), "Cont", 1, "Dig");
+    const SProgramRun run = RunFolder(home, in.Path());
+    const bool lost = recording.loss != EDataLoss::eNone;
+    EXPECT_EQ(run.exitCode, lost ? 1 : 0) << run.err << run.out;
+    if (lost) {
+      EXPECT_NE(run.err.find("(" + path + ")Output incomplete: " + DataLossCause(recording.loss)), std::string::npos)
+          << run.err;
+    }
+    std::map<int64_t, int16_t> cells;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("walkPost.map")))
+      if (b.id == walkfiles::kContinuous)
+        for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
+    EXPECT_EQ(fromZero(cells), fromZero(walkfiles::SampleCells(recording.stamps)));
+    const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("walkPost.plx")));
+    ASSERT_TRUE(plx.wellFormed);
+    EXPECT_EQ(fromZero(PlxSlowSamples(plx, "Elec1", walkfiles::kRateKHz * 1000.0)),
+              fromZero(walkfiles::SampleCells(recording.stamps, 2)));
+  }
+}

@@ -581,12 +581,10 @@ TEST(PostProcessingRun, ACauseMetAtManyPlacesOfARecordingIsOneFailure) {
   ASSERT_TRUE(f.run.OnStartStop());
   ASSERT_TRUE(f.RunToEnd());
   ASSERT_EQ(f.run.GetFailures().size(), 1u) << f.run.GetFailures().size();
-  EXPECT_EQ(f.run.GetFailure().rfind("(" + f.file +
-                                         ")The recording could not be read whole: a data record names a "
-                                         "channel that the recording does not define (near byte ",
-                                     0),
-            0u)
-      << f.run.GetFailure();
+  EXPECT_EQ(f.run.GetFailure(),
+            "(" + f.file +
+                ")Output incomplete: the input file is corrupted, data blocks hold items that could not be "
+                "decoded");
 }
 
 // The statistics of an RMS channel: every spike written, none matched (the

@@ -29,8 +29,10 @@ inline void ForEachDataRecord(SLoadedRecording& rec, const std::function<bool(co
   }
 }
 
-// The scan pass; the number of records read until it stopped.
+// The scan pass; the number of records read until it stopped. Each pass
+// starts as the document's do (CSetBoards::RestartPass).
 inline int ScanRecording(SLoadedRecording& rec, CScanTable& table) {
+  rec.boards->RestartPass();
   int records = 0;
   ForEachDataRecord(rec, [&](const SRecordView& view) {
     ++records;
@@ -54,6 +56,7 @@ inline int ScanRecording(SLoadedRecording& rec) {
 
 // One conversion pass; the record handlers get the outputs as given.
 inline void ConvertRecording(SLoadedRecording& rec, const SBlockOutputs& out) {
+  rec.boards->RestartPass();
   ForEachDataRecord(rec, [&](const SRecordView& view) {
     if (view.Type() == '7') {
       const maprec::SMapBoardData data = maprec::ReadBoardDataRecord(view);
@@ -93,19 +96,6 @@ inline std::string ConvertToText(SLoadedRecording& rec, SBlockOutputs out = {}) 
   ConvertRecording(rec, out);
   return text.Text();
 }
-
-// Sets a program-wide option for a test.
-class CScopedOption {
- public:
-  CScopedOption(int& option, int value) : m_option(option), m_old(option) { option = value; }
-  ~CScopedOption() { m_option = m_old; }
-  CScopedOption(const CScopedOption&) = delete;
-  CScopedOption& operator=(const CScopedOption&) = delete;
-
- private:
-  int& m_option;
-  int m_old;
-};
 
 // Records what the demultiplexer hands to the writer engine.
 class CFakeEngine : public IEngineSink {

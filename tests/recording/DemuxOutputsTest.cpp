@@ -16,12 +16,12 @@ using namespace mapbuild;
 
 namespace {
 
-CMapFileBuilder OneContinuous(float rateKHz) {
+CMapFileBuilder OneContinuous(float rateKHz, uint16_t itemLength = 6) {
   CMapFileBuilder b;
   b.Header({.appVersion = 60, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 16, .name = "DAP"});
-  SChannelFields channel = Continuous(10001, "A", 6);
+  SChannelFields channel = Continuous(10001, "A", itemLength);
   channel.rateKHz = rateKHz;
   b.Channel(channel);
   return b;
@@ -59,23 +59,25 @@ class CCollectingChannel : public CContinAnalog {
 TEST(DemuxOutputs, ExportWindowAppliesToBoardItemsOnly) {
   CScopedProgramHome home;
   CTempDir dir;
-  CMapFileBuilder b = OneContinuous(1.0f);  // 1 kHz: the window is 1000 .. 2000 samples
+  // 1 kHz: the window is 1000 .. 2000 samples; blocks of one sample, so
+  // that neighbouring stamps are no overlapping blocks.
+  CMapFileBuilder b = OneContinuous(1.0f, 3);
   b.BoardData(1, CBoardItems()
-                     .Analog(10001, {0, 0, 0, 0}, 996)     // last sample 999: before the start
-                     .Analog(10001, {0, 0, 0, 0}, 997)     // last sample 1000
-                     .Analog(10001, {0, 0, 0, 0}, 2000)    // first sample 2000
-                     .Analog(10001, {0, 0, 0, 0}, 2001));  // after the end
-  b.AnalogData(10001, {0, 0, 0, 0}, 5000);                 // '5' blocks are not windowed
+                     .Analog(10001, {0}, 999)     // before the start
+                     .Analog(10001, {0}, 1000)    // the first sample inside
+                     .Analog(10001, {0}, 2000)    // the last sample inside
+                     .Analog(10001, {0}, 2001));  // after the end
+  b.AnalogData(10001, {0}, 5000);                 // '5' blocks are not windowed
   b.EndMark();
   struct SCase {
     double recordingStart, recordingEnd, exportStart, exportEnd;
     std::vector<int> stamps;
   };
   const SCase cases[] = {
-      {0.0, 10.0, 1.0, 2.0, {997, 2000, 5000}},
-      {1.0, 2.0, 1.0, 2.0, {996, 997, 2000, 2001, 5000}},  // the window is the whole recording
-      {0.0, 10.0, -1.0, -1.0, {996, 997, 2000, 2001, 5000}},
-      {0.0, 10.0, -1.0, 2.0, {996, 997, 2000, 5000}},
+      {0.0, 10.0, 1.0, 2.0, {1000, 2000, 5000}},
+      {1.0, 2.0, 1.0, 2.0, {999, 1000, 2000, 2001, 5000}},  // the window is the whole recording
+      {0.0, 10.0, -1.0, -1.0, {999, 1000, 2000, 2001, 5000}},
+      {0.0, 10.0, -1.0, 2.0, {999, 1000, 2000, 5000}},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.exportStart);
@@ -143,7 +145,9 @@ TEST(DemuxOutputs, MatlabCollectionFollowsTheFilterAndDirectWrite) {
       channel->m_fRate = 40.0f;
     }
     ScanRecording(rec);
-    CScopedOption option(g_bMatlabDirectWrite, c.directWrite);
+    SExportOptions options;
+    options.matlabDirectWrite = c.directWrite;
+    rec.boards->Context().exportOptions = &options;
     board->ResetPortBuffers();
     CMemoryText text;
     const SBlockOutputs out{.text = text.File(), .matlabCollect = 1, .channelFilter = c.filter};

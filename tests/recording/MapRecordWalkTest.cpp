@@ -44,7 +44,7 @@ TEST(MapRecordWalk, EveryRecordingOfTheTableReadsAsTheReaderReadsIt) {
       });
     }
     EXPECT_EQ(stamps, recording.stamps);
-    EXPECT_EQ(walk.LostData(), recording.damaged);
+    EXPECT_EQ(walk.Loss(), recording.loss);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/MapFileBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -341,6 +342,13 @@ int64_t CMapFileBuilder::EndMark() { return Append(std::vector<uint8_t>(5, 0xFF)
 void CMapFileBuilder::PatchU8(int64_t offset, uint8_t v) { le::PutU8(m_bytes.data(), size_t(offset), v); }
 void CMapFileBuilder::PatchU16(int64_t offset, uint16_t v) { le::PutU16(m_bytes.data(), size_t(offset), v); }
 void CMapFileBuilder::PatchI32(int64_t offset, int32_t v) { le::PutI32(m_bytes.data(), size_t(offset), v); }
+
+void CMapFileBuilder::PatchF64(int64_t offset, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  PatchI32(offset, static_cast<int32_t>(bits & 0xFFFFFFFFu));
+  PatchI32(offset + 4, static_cast<int32_t>(bits >> 32));
+}
 
 void CMapFileBuilder::Save(const std::string& path) const {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

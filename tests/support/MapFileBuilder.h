@@ -214,6 +214,12 @@ class CMapFileBuilder {
   void PatchU8(int64_t offset, uint8_t v);
   void PatchU16(int64_t offset, uint16_t v);
   void PatchI32(int64_t offset, int32_t v);
+  void PatchF64(int64_t offset, double v);
+  // The 'h' record's start and end time (s).
+  void SetHeaderTimes(double start, double end) {
+    PatchF64(20, start);
+    PatchF64(28, end);
+  }
   void Truncate(size_t size) { m_bytes.resize(size); }
 
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }

@@ -1,5 +1,7 @@
 #include "tests/support/PlxReader.h"
 
+#include <cmath>
+
 #include "platform/LeBytes.h"
 
 SPlxFile ReadPlx(const std::vector<uint8_t>& b) {
@@ -54,4 +56,19 @@ SPlxFile ReadPlx(const std::vector<uint8_t>& b) {
   }
   f.wellFormed = at == b.size();
   return f;
+}
+
+std::map<int64_t, int16_t> PlxSlowSamples(const SPlxFile& file, const std::string& name, double rateHz) {
+  std::map<int64_t, int16_t> samples;
+  int channel = -1;
+  for (const SPlxFile::SSlow& slow : file.slows)
+    if (slow.name == name) channel = slow.channel;
+  if (channel < 0 || file.adFrequency <= 0) return samples;
+  const double ticksPerSample = file.adFrequency / rateHz;
+  for (const SPlxFile::SBlock& block : file.blocks) {
+    if (block.type != 5 || block.channel != channel) continue;
+    const auto first = static_cast<int64_t>(std::llround(block.timeStamp / ticksPerSample));
+    for (size_t k = 0; k < block.words.size(); ++k) samples[first + int64_t(k)] = block.words[k];
+  }
+  return samples;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,3 +45,7 @@ struct SPlxFile {
 };
 
 SPlxFile ReadPlx(const std::vector<uint8_t>& bytes);
+
+// The samples of the slow channel of that name, by sample index at rateHz
+// counted from the file's time 0 (its blocks' time stamps are in AD ticks).
+std::map<int64_t, int16_t> PlxSlowSamples(const SPlxFile& file, const std::string& name, double rateHz);

@@ -1,11 +1,23 @@
 #include "tests/support/WalkRecordings.h"
 
+#include <functional>
+
 namespace walkfiles {
 
 std::vector<int16_t> Samples(uint32_t stamp) {
   std::vector<int16_t> samples(kItemSamples);
   for (int i = 0; i < kItemSamples; ++i) samples[size_t(i)] = static_cast<int16_t>(1 + (stamp / 10 + i) % 20);
   return samples;
+}
+
+std::map<int64_t, int16_t> SampleCells(const std::vector<uint32_t>& stamps, int shift) {
+  std::map<int64_t, int16_t> cells;
+  for (uint32_t stamp : stamps) {
+    const std::vector<int16_t> samples = Samples(stamp);
+    for (size_t k = 0; k < samples.size(); ++k)
+      cells[int64_t(stamp) + int64_t(k)] = static_cast<int16_t>(samples[k] >> shift);
+  }
+  return cells;
 }
 
 namespace {
@@ -15,6 +27,11 @@ using namespace mapbuild;
 int64_t Block(CMapFileBuilder& b, uint32_t stamp) {
   return b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(stamp), stamp));
 }
+
+// Offsets inside a board block of one item of kContinuous.
+constexpr int64_t kBoardWord = 4;
+constexpr int64_t kFirstSample = 8;  // after the item's code
+constexpr int64_t kStampWord = kFirstSample + 2 * kItemSamples;
 
 SChannelFields ContinuousChannel() {
   SChannelFields c = Continuous(kContinuous, "Cont", kItemSamples + 2);
@@ -30,6 +47,7 @@ struct SLayout {
   bool compact = false;
   bool versionRecord = false;  // a 'V' record after 'h' that links over padding
   char continuousLetter = '2';  // the type letter of the continuous channel's record
+  uint32_t lastStamp = 0;       // of the last block: the header's end time is its last sample's (else none)
 };
 
 // Header, system, board, channels and port; gaps > 0 leaves that many bytes
@@ -39,6 +57,7 @@ void Define(CMapFileBuilder& b, const SLayout& layout, size_t gap = 0) {
   // The recording starts with its first block, 1000 samples after the board clock's start.
   SHeaderFields header = layout.header;
   header.startTime = header.endTime = 1000 / (kRateKHz * 1000.0);
+  if (layout.lastStamp > 0) header.endTime = (layout.lastStamp + kItemSamples - 1) / (kRateKHz * 1000.0);
   b.Header(header);
   if (layout.versionRecord) {
     // Read back to back, the padding is a record of length 0.
@@ -121,7 +140,7 @@ std::vector<SWalkRecording> WalkRecordings() {
     CMapFileBuilder& b = r.file;
     Define(b, map3);
     Block(b, 1000);
-    b.Record('A', {1, 2, 3, 4});
+    b.Record('6', {1, 2, 3, 4});  // a trigger definition
     b.Record('0', {});
     b.Channel(ContinuousChannel());  // a definition met among the data
     b.Mark(kContinuous, 7);
@@ -173,29 +192,80 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.stamps = {1000, 1010};
     table.push_back(std::move(r));
   }
-  {
-    SWalkRecording r = Plain("a board block whose length word is damaged", map3);
-    Define(r.file, map3);
-    Block(r.file, 1000);
-    const int64_t damaged = Block(r.file, 1010);
-    Block(r.file, 1020);
-    r.file.PatchU16(damaged, 33);  // odd: no record has that length
-    r.file.EndMark();
-    r.stamps = {1000, 1020};
-    r.damaged = true;
+  // ---- damage: each row the same blocks, 1000, 1010, 1020 (and 1030) ----
+  // Builds the blocks, keeps the clean file, then damages it.
+  using FDamage = std::function<void(CMapFileBuilder&, const std::vector<int64_t>&)>;
+  auto damaged = [&](const std::string& name, const std::vector<uint32_t>& blocks, const FDamage& damage,
+                     std::vector<uint32_t> kept, EDataLoss loss, SLayout layout = {}, bool ownSamples = false,
+                     const std::vector<int16_t>& samples = {}) {
+    SWalkRecording r = Plain(name, layout);
+    CMapFileBuilder& b = r.file;
+    Define(b, layout);
+    std::vector<int64_t> at;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      if (ownSamples && i == 1)
+        at.push_back(b.BoardData(1, CBoardItems().Analog(kContinuous, samples, blocks[i])));
+      else
+        at.push_back(Block(b, blocks[i]));
+    }
+    b.EndMark();
+    r.clean = b;
+    damage(b, at);
+    r.stamps = std::move(kept);
+    r.loss = loss;
     table.push_back(std::move(r));
+  };
+  const std::vector<uint32_t> three = {1000, 1010, 1020}, four = {1000, 1010, 1020, 1030};
+  damaged(
+      "a board block whose length word is damaged", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 33); },  // odd: no record has it
+      {1000, 1020}, EDataLoss::eSkipped);
+  damaged(
+      "a board block whose length word is 2, shorter than any record", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 2); }, {1000, 1020},
+      EDataLoss::eSkipped);
+  damaged(
+      "a board block whose length word is beyond the reader's window", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 64002); }, {1000, 1020},
+      EDataLoss::eSkipped);
+  damaged(
+      "a board block whose length word is the largest there is", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 65535); }, {1000, 1020},
+      EDataLoss::eSkipped);
+  damaged(
+      "a board block whose length word reaches past the end of the closed file", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 60000); }, {1000, 1020},
+      EDataLoss::eSkipped);
+  damaged(
+      "an end mark over a board block's head, data after it", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+        for (int64_t i = 0; i < 5; ++i) b.PatchU8(at[1] + i, 0xFF);
+      },
+      {1000, 1020}, EDataLoss::eSkipped);
+  {
+    // Inside the damaged block, at sample 2, bytes that look like a board
+    // block: length 52 (leading over the next block onto the one after),
+    // type '7', board 2, which the recording does not have.
+    std::vector<int16_t> samples = Samples(1010);
+    samples[2] = 52;
+    samples[3] = '7';
+    samples[4] = 2;
+    damaged(
+        "a length word of 1, with bytes inside the block that look like a board block", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 1); }, {1000, 1020, 1030},
+        EDataLoss::eSkipped, {}, true, samples);
   }
   {
-    SWalkRecording r = Plain("a board block whose length word is beyond the reader's window", map3);
-    Define(r.file, map3);
-    Block(r.file, 1000);
-    const int64_t damaged = Block(r.file, 1010);
-    Block(r.file, 1020);
-    r.file.PatchU16(damaged, 64002);
-    r.file.EndMark();
-    r.stamps = {1000, 1020};
-    r.damaged = true;
-    table.push_back(std::move(r));
+    // An odd length, and from its first sample on bytes that look like a
+    // board block longer than the rest of the file.
+    std::vector<int16_t> samples = Samples(1010);
+    samples[0] = static_cast<int16_t>(40000);
+    samples[1] = '7';
+    samples[2] = 1;
+    damaged(
+        "an odd length word, with bytes inside the block that look like a block past the end", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 35085); }, {1000, 1020, 1030},
+        EDataLoss::eSkipped, {}, true, samples);
   }
   {
     // Its length word leads over the block that follows it, onto the one
@@ -204,15 +274,52 @@ std::vector<SWalkRecording> WalkRecordings() {
     CMapFileBuilder& b = r.file;
     Define(b, map3);
     Block(b, 1000);
-    const int64_t damaged = b.Raw({0, 0, 'R', 0, 0, 0, 0, 0});
+    const int64_t damagedAt = b.Raw({0, 0, 'R', 0, 0, 0, 0, 0});
     Block(b, 1010);
     const int64_t after = Block(b, 1020);
-    b.PatchU16(damaged, static_cast<uint16_t>(after - damaged));
+    b.PatchU16(damagedAt, static_cast<uint16_t>(after - damagedAt));
     b.EndMark();
+    Define(r.clean, map3);
+    for (uint32_t t : three) Block(r.clean, t);
+    r.clean.EndMark();
     r.stamps = {1000, 1010, 1020};
-    r.damaged = true;
+    r.loss = EDataLoss::eSkipped;
     table.push_back(std::move(r));
   }
+  damaged(
+      "a board block whose type letter is none a map file has", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU8(at[1] + 2, 'Q'); }, {1000, 1020},
+      EDataLoss::eUnknownType);
+  damaged(
+      "a board block of a board the recording does not have", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1] + kBoardWord, 2); }, {1000, 1020},
+      EDataLoss::eUndecoded);
+  {
+    SLayout timed = map3;
+    timed.lastStamp = 1030;
+    damaged(
+        "the first block's stamp damaged beyond the header's times", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+          b.PatchI32(at[0] + kStampWord, 100000);  // 5 s: the recording lasts 2 ms
+        },
+        {1010, 1020, 1030}, EDataLoss::eOutsideSpan, timed);
+    damaged(
+        "the first block's stamp damaged to the last stamp there is", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[0] + kStampWord, -1); },
+        {1010, 1020, 1030}, EDataLoss::eOutsideSpan, timed);
+  }
+  damaged(
+      "without header times, a block stamped far from every other", four,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+        b.PatchI32(at[2] + kStampWord, 2000000);  // 100 s after the others
+      },
+      {1000, 1010, 1030}, EDataLoss::eOutsideSpan);
+  damaged(
+      "a block stamped onto an earlier block's samples", four,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 1000); },
+      {1000, 1010, 1030}, EDataLoss::eCollision);
+  for (SWalkRecording& r : table)
+    if (r.clean.Bytes().empty()) r.clean = r.file;
   return table;
 }
 

@@ -5,16 +5,22 @@
 // (a 'V' record of an .mpx that links over padding, definitions linked over
 // gaps), records of the data section that readers step over, old layouts of
 // MapFormat 1 and 2 (and an 'S' letter where they have no compact digital
-// records), and damaged records in the data section.
+// records), and damage in the data section: damaged records passed over at
+// the next sound board block (and bytes that only look like one), records
+// of no known type or board, stamps damaged outside the recording or onto
+// samples already read. Each row says which blocks every reader keeps and
+// the loss every reader reports.
 //
 // Each recording has one board with the continuous channel 10001 (20 kHz,
 // items of 10 samples and a time stamp), the digital channel 11001, one port
 // and board data blocks with one item of 10001 each.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "recording/DataLoss.h"
 #include "tests/support/MapFileBuilder.h"
 
 namespace walkfiles {
@@ -34,13 +40,21 @@ struct SWalkRecording {
   uint16_t portWord = 0;         // the u16 at offset 8 of the port record
   bool compact = false;          // defines kCompact ('S')
   std::vector<uint32_t> stamps;  // time stamps of the items of 10001 a reader delivers, in order
-  bool damaged = false;          // a damaged record was passed over: its data are lost
+  EDataLoss loss = EDataLoss::eNone;  // what every reader reports lost
+  // The same recording before it was damaged (for damaged rows).
+  mapbuild::CMapFileBuilder clean;
+
+  // A damaged record was met: the document asks whether to go on.
+  bool Asks() const { return loss == EDataLoss::eSkipped; }
 };
 
 std::vector<SWalkRecording> WalkRecordings();
 
 // The samples of the item of kContinuous stamped stamp.
 std::vector<int16_t> Samples(uint32_t stamp);
+// The samples of kContinuous's items stamped so, by sample index; shift is
+// taken off every value (the bits a format drops).
+std::map<int64_t, int16_t> SampleCells(const std::vector<uint32_t>& stamps, int shift = 0);
 
 // Saves the recording as <folder>/<name><extension>; its path.
 std::string SaveWalkRecording(const SWalkRecording& recording, const std::string& folder, const std::string& name);

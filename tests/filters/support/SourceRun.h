@@ -16,6 +16,7 @@ struct SSourceRun {
   std::vector<int> results;  // every Process result
   std::vector<pipefeed::Bytes> blocks;
   std::vector<pipefeed::Bytes> records;
+  EDataLoss loss = EDataLoss::eNone;  // the gravest loss of the recordings played
 };
 
 // Plays the list through a pipe of `blockCount` blocks of `blockSize` bytes,
@@ -37,6 +38,7 @@ inline SSourceRun RunSource(const std::string& listPath, int blockSize = 20000, 
     if (result != 31) break;
   }
   run.records = pipebuild::SplitRecords(pipefeed::Join(run.blocks));
+  run.loss = source.Loss();
   source.Close();
   return run;
 }
