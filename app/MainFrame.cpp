@@ -8,12 +8,15 @@
 #include "dialogs/BatchOptions.h"
 #include "platform/Clock.h"
 #include "platform/ProgramVersion.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 
 CMainFrame::CMainFrame(IEventLoop& loop, CDocManager& documents) : CFrameWindow(loop), m_documents(documents) {
-  if (!g_pBatchOptions) g_pBatchOptions = std::make_unique<SBatchOptions>();
   SetStatusDialogFactory([](CMainFrame& frame) { return frame.MakeStatusDialog(); });
+}
+
+void CMainFrame::StartSlashJob(const std::string& line) {
+  m_bSlashJob = true;
+  PostMessage(WM_COMMAND_LINE_SLASH, 0, 0, line);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -24,7 +27,7 @@ void CMainFrame::LoadSettings() {
     // The defaults are used, and the file is left as it is.
     GetShell().Prompt(kSorvaleName, ini.Error(), EPromptKind::eError, eAnswerOk);
   }
-  std::vector<std::string> problems = LoadMainSettings(ini, m_options.m_nStrobeEvent);
+  std::vector<std::string> problems = LoadMainSettings(ini, m_settings);
   for (const std::string& problem : LoadStreamCommandSettings(ini)) problems.push_back(problem);
   if (problems.empty()) return;
   std::string text = ProgramSettingsPath() + ": these values are refused:";
@@ -33,7 +36,7 @@ void CMainFrame::LoadSettings() {
 }
 
 bool CMainFrame::SaveSettings() {
-  return SaveProgramSettings(ProgramSettingsPath(), m_options.m_nStrobeEvent);
+  return SaveProgramSettings(ProgramSettingsPath(), m_settings);
 }
 
 void CMainFrame::StartTimers() {
@@ -100,9 +103,10 @@ std::string CMainFrame::ActiveDocumentPath() const {
 
 // ---- messages, report lines and timers (the drivers' are handed on) -------
 
-intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t, intptr_t, const std::string& text) {
+intptr_t CMainFrame::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) {
   switch (message) {
     case WM_REPORT_LINE: OnReportLine(text); return 0;
+    case WM_BATCH_STEP_DONE: m_menuBatch.OnStepDone(static_cast<uint64_t>(lParam), static_cast<int>(wParam)); return 0;
     case WM_BATCH_NEXT_FILE: OnBatchNextFile(); return 0;
     case WM_COMMAND_LINE_SLASH: OnCommandLineSlash(text); return 0;
     case WM_CONVERT_NEXT_MATLAB: return OnConvertNextMatlab();
@@ -123,7 +127,7 @@ void CMainFrame::OnReportLine(const std::string& line) {
 void CMainFrame::OnTimer(uint32_t id) {
   switch (id) {
     case kTimerStepDocuments: {
-      if (g_bSuspendIdle) return;
+      if (m_bSuspendIdle) return;
       if (m_stepper) m_stepper();
       ExitWhenClosed();
       // One slice, then the timer waits for the idle handler to start it
@@ -152,7 +156,7 @@ void CMainFrame::OnTimer(uint32_t id) {
 void CMainFrame::OnClose() {
   // The user's documents may keep their work going (the unattended runs end
   // when their work is done).
-  if (!m_commandLineBatch.IsActive() && !g_bSlashCommandLine && !m_documents.SaveAllModified()) {
+  if (!m_commandLineBatch.IsActive() && !m_bSlashJob && !m_documents.SaveAllModified()) {
     // A document that agreed to stop but must finish its step first closes
     // at its next step; the program ends after it.
     m_bExitPending = AnyCloseRequested();
@@ -161,7 +165,7 @@ void CMainFrame::OnClose() {
   }
   m_bExitPending = false;
   // An unattended run ends with its outcome; a window the user closes ends well.
-  const bool unattended = m_commandLineBatch.IsActive() || g_bSlashCommandLine;
+  const bool unattended = m_commandLineBatch.IsActive() || m_bSlashJob;
   SaveSettings();
   KillTimer(kTimerStepDocuments);
   m_bStepping = false;

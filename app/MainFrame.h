@@ -1,11 +1,12 @@
 #pragma once
 
-// CMainFrame: the program's main window object. It keeps the settings, hands
-// report lines on, and owns the drivers that convert more than one document
-// (app/drivers/): the command-line batch, the menu batch, the slash-form
-// MATLAB job, convert-all and the file-list conversions, the multi-format
-// converter and the MATLAB import. Their entry points here hand on to them;
-// they reach the frame through IDriverHost.
+// CMainFrame: the program's main window object. It keeps the program's
+// settings (handed to each document), hands report lines on, and owns the
+// drivers that convert more than one document (app/drivers/): the
+// command-line batch, the menu batch, the slash-form MATLAB job, convert-all
+// and the file-list conversions, the multi-format converter and the MATLAB
+// import. Their entry points here hand on to them; they reach the frame
+// through IDriverHost.
 
 #include <cstdint>
 #include <functional>
@@ -44,13 +45,15 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // ---- ISorvaleDocHost ----
   WindowHandle GetMainFrameWindow() const override { return GetHandle(); }
   const SBatchOptions* GetBatchOptions() const override { return m_menuBatch.GetOptions(); }
+  bool IsMenuBatchRunning() const override { return m_menuBatch.IsRunning(); }
+  void StopMenuBatch() override { m_menuBatch.Stop(); }
   void SetFileProgress(int statusId, int percent) override;
 
   // ---- the program's options (handed to each document) ----
-  SMatrixTextOptions GetMatrixTextOptions() const { return m_options; }
-  bool IsDeleteBinaryMatrix() const { return m_options.m_bDeleteBinaryMatrix; }
-  int GetStrobeEvent() const { return m_options.m_nStrobeEvent; }
-  void SetStrobeEvent(int strobeEvent) { m_options.m_nStrobeEvent = strobeEvent; }
+  SMatrixTextOptions GetMatrixTextOptions() const { return m_settings; }
+  bool IsDeleteBinaryMatrix() const { return m_settings.m_bDeleteBinaryMatrix; }
+  int GetStrobeEvent() const { return m_settings.m_nStrobeEvent; }
+  void SetStrobeEvent(int strobeEvent) { m_settings.m_nStrobeEvent = strobeEvent; }
 
   // ---- creation ----
   // What timer 1 runs (a slice of steps of the busy documents) and what
@@ -118,8 +121,17 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void RunBatch() { m_menuBatch.Run(); }
   void ValidateBatch() { m_menuBatch.Validate(); }
   void OnBatchNextFile() { m_menuBatch.OnNextFile(); }
-  // The slash-form job of the command line, given its raw line.
+  bool IsValidatingBatch() const { return m_menuBatch.IsValidating(); }
+  // Installs the menu batch's options (what its dialog does on OK).
+  void SetBatchOptions(std::unique_ptr<SBatchOptions> options) { m_menuBatch.SetOptions(std::move(options)); }
+  // The slash-form job of the command line, given its raw line: the program
+  // runs it and ends with it.
+  void StartSlashJob(const std::string& line);
   void OnCommandLineSlash(const std::string& line) { m_slashJob.Run(line); }
+  bool IsSlashJob() const override { return m_bSlashJob; }
+  // Idle stepping pauses while the menu batch closes and opens documents.
+  bool IsIdleSuspended() const { return m_bSuspendIdle; }
+  void SuspendIdle(bool suspend) override { m_bSuspendIdle = suspend; }
 
   // ---- convert all open documents ----
   // type 0 text, 1 text matrix (.mpx documents are left out with a warning).
@@ -175,8 +187,9 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   int ExitStatus() const { return m_outcomes.ExitStatus(); }
   int Failures() const { return m_outcomes.Failures(); }
 
-  // The options of the Options dialog (matrix text header, binary matrix, strobed port).
-  SCreateOptions m_options;
+  // The program's options: the Options dialog's (matrix text header, binary
+  // matrix, strobed port, MATLAB-compatible text) and the MATLAB export's.
+  SProgramSettings m_settings;
 
  protected:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
@@ -191,7 +204,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void ReportFrameLine(const std::string& line) override;
   void ShowCurrentFile(const std::string& path) override;
   CBatchOutcomes& Outcomes() override { return m_outcomes; }
-  void SetDeleteBinaryMatrix(bool deleteBinaryMatrix) override { m_options.m_bDeleteBinaryMatrix = deleteBinaryMatrix; }
+  SProgramSettings& Settings() override { return m_settings; }
   std::string ActiveDocumentPath() const override;
 
   void OnReportLine(const std::string& line);
@@ -207,6 +220,8 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   bool m_bStepping = false;
   // Exit waits for documents that close at their next step.
   bool m_bExitPending = false;
+  bool m_bSlashJob = false;
+  bool m_bSuspendIdle = false;
   std::function<void()> m_commandUpdater;
   int m_nToolBar = 2;
   StatusDialogFactory m_statusDialogFactory;
@@ -216,7 +231,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   CCommandLineBatch m_commandLineBatch{*this};
   CMenuBatch m_menuBatch{*this};
   CSlashJob m_slashJob{*this, m_menuBatch};
-  CConvertAllDriver m_convertAll{*this, m_commandLineBatch};
+  CConvertAllDriver m_convertAll{*this, m_commandLineBatch, m_menuBatch};
   CMultiConverterDriver m_multiConverter{*this};
   CMatImportDriver m_matImport{*this};
 };

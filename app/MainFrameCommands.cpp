@@ -119,7 +119,7 @@ void CMainFrame::ConvertMapToPlexon() {
   std::string written;
   std::string lossCause;
   try {
-    CQBSorvaleConverter converter(scratch.Path(), *source, 0, 1, m_options.m_nStrobeEvent);
+    CQBSorvaleConverter converter(scratch.Path(), *source, 0, 1, m_settings.m_nStrobeEvent);
     int percent = 0;
     for (int steps = 0; !converter.HasFailed() && percent != 100; ++steps) {
       percent = converter.GetProgress();

@@ -33,7 +33,7 @@ void CMainFrame::RunScanInfoDialog(CSetBoards& boards) {
 }
 
 void CMainFrame::RunMatlabOptionsDialog(CSetBoards& boards) {
-  CDlgMatlab dialog(*this, &boards);
+  CDlgMatlab dialog(*this, &boards, m_settings.exports);
   DoModal(dialog);
 }
 
@@ -48,8 +48,8 @@ void CMainFrame::RunInputDefinitionDialog(int mapFormat, CSetBoards& boards) {
 }
 
 void CMainFrame::ShowOptions() {
-  CDlgOptions dialog(*this, m_options);
-  if (DoModal(dialog) == IDOK) m_options = dialog.GetOptions();
+  CDlgOptions dialog(*this, m_settings);
+  if (DoModal(dialog) == IDOK) m_settings = dialog.GetSettings();
 }
 
 void CMainFrame::ShowStreamCommandOptions() {

@@ -46,6 +46,14 @@ constexpr SOutputFormat kOutputFormats[] = {
      ID_CONVERT_TO_WAVE,    -1,                    0,
      nullptr,               &kWaveFamily,       kMenu},
 };
+
+constexpr SOutputCommand kOutputCommands[] = {
+  // id                                command                family
+  {EOutputCommand::eSaveAsSound,       ID_SAVE_AS_SOUND,      &kTextFamily},
+  {EOutputCommand::eMatrixToText,      ID_MATRIX_TO_TEXT,     &kMatrixFamily},
+  {EOutputCommand::eMapToTextMatrix,   ID_MAP_TO_TEXT_MATRIX, &kMatrixFamily},
+  {EOutputCommand::eSplit,             ID_SPLIT_CONVERT,      &kEngineFamily},
+};
 // clang-format on
 static_assert(std::size(kOutputFormats) == kOutputFormatCount);
 
@@ -62,8 +70,23 @@ std::span<const SOutputFormat> OutputFormats() { return kOutputFormats; }
 
 const SOutputFormat& OutputFormat(EOutputFormat id) { return kOutputFormats[static_cast<size_t>(id)]; }
 
+std::span<const SOutputCommand> OutputCommands() { return kOutputCommands; }
+
+const SOutputCommand* FindOutputCommand(uint32_t id) {
+  for (const SOutputCommand& row : kOutputCommands)
+    if (row.command == id) return &row;
+  return nullptr;
+}
+
 std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format) {
   return JoinPath(folder, FileNameOfPath(WithoutExtension(sourcePath)) + OutputFormat(format).extension);
+}
+
+std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType) {
+  std::string name = FileNameOfPath(WithoutExtension(sourcePath));
+  if (outputNameType == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
+  const SOutputFormat* format = FindOutputFormatByOutputNameType(outputNameType);
+  return FolderOfPath(target) + name + (format ? format->extension : ".txt");
 }
 
 const SOutputFormat* FindOutputFormatByName(const std::string& name) {

@@ -22,7 +22,8 @@ enum EBatchFormat : int {
   eBatchCED = 6,
 };
 
-// The output names the views prepare for the batch drivers (wParam of WM_PREPARE_OUTPUT_NAME).
+// The outputs of a menu batch item and of convert-all-open, in the order a
+// menu batch item makes them; each is named after the recording in the target folder.
 enum EOutputNameType : int { eOutputNameText = 0, eOutputNameTextMatrix = 1, eOutputNameMatlab = 2 };
 
 // The rows of the table, in table order.
@@ -59,6 +60,20 @@ struct SOutputFormat {
 std::span<const SOutputFormat> OutputFormats();
 const SOutputFormat& OutputFormat(EOutputFormat id);
 
+// The document's commands that start an output in a way of their own,
+// outside the format rows: each is a row naming the family that runs it.
+enum class EOutputCommand : uint8_t { eSaveAsSound, eMatrixToText, eMapToTextMatrix, eSplit };
+
+struct SOutputCommand {
+  EOutputCommand id;
+  uint32_t command;             // the document's menu command
+  const SOutputFamily* family;  // the output that runs it (IDocumentOutput::RunCommand)
+};
+
+std::span<const SOutputCommand> OutputCommands();
+// The row of a document command, or null.
+const SOutputCommand* FindOutputCommand(uint32_t id);
+
 // A set of rows of the table (the outputs a conversion is to write).
 class COutputFormatSet {
  public:
@@ -76,6 +91,10 @@ class COutputFormatSet {
 
 // "<folder>/<the source's name without extension><the format's extension>".
 std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format);
+// The output of a menu batch or convert-all step for a source, in the folder
+// of target (a folder path ends in '/'): text "<name>.txt", text matrix with
+// the name's first character replaced by 'm', MATLAB "<name>.mat".
+std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType);
 
 // The format a batch-line name means (case ignored), or null.
 const SOutputFormat* FindOutputFormatByName(const std::string& name);

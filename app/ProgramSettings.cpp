@@ -8,7 +8,6 @@
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Profile.h"
-#include "recording/ExportOptions.h"
 
 namespace {
 const char kSettings[] = "Settings";
@@ -17,13 +16,14 @@ const char kMatlab[] = "Matlab options";
 
 std::string ProgramSettingsPath() { return ProgramFilePath("Sorvale.ini"); }
 
-void LoadMainSettings(const std::string& iniPath, int& strobeEvent) {
+void LoadMainSettings(const std::string& iniPath, SProgramSettings& settings) {
   CProfileSnapshot ini;
   ini.Read(iniPath);
-  LoadMainSettings(ini, strobeEvent);
+  LoadMainSettings(ini, settings);
 }
 
-std::vector<std::string> LoadMainSettings(const CProfileSnapshot& ini, int& strobeEvent) {
+std::vector<std::string> LoadMainSettings(const CProfileSnapshot& ini, SProgramSettings& settings) {
+  int& strobeEvent = settings.m_nStrobeEvent;
   std::vector<std::string> problems;
   // Written back with "%u": a negative code would come back as another one.
   const int strobe = ini.GetInt(kSettings, "Strobe Event", 12000);
@@ -33,27 +33,29 @@ std::vector<std::string> LoadMainSettings(const CProfileSnapshot& ini, int& stro
     problems.push_back("[Settings] Strobe Event=" + ini.GetString(kSettings, "Strobe Event", "") +
                        " is not a port code; " + std::to_string(strobeEvent) + " is kept");
   }
-  g_bPadSegmentsWithoutZero = 1;
-  g_bSpkWithGapsList = ini.GetInt(kMatlab, "Spk with gaps list", 0);
-  g_nMinGapSize = ini.GetInt(kMatlab, "min gap size", 10000);
-  g_bVariablesInStruct = ini.GetInt(kMatlab, "Variables in struct", 0);
+  SExportOptions& exports = settings.exports;
+  exports.padSegmentsWithoutZero = 1;
+  exports.spkWithGapsList = ini.GetInt(kMatlab, "Spk with gaps list", 0);
+  exports.minGapSize = ini.GetInt(kMatlab, "min gap size", 10000);
+  exports.variablesInStruct = ini.GetInt(kMatlab, "Variables in struct", 0);
   return problems;
 }
 
-std::vector<SProfileEntry> MainSettingsEntries(int strobeEvent) {
-  return {{kSettings, "Strobe Event", std::to_string(static_cast<unsigned>(strobeEvent))},
-          {kMatlab, "Padding Segments without zero", std::to_string(g_bPadSegmentsWithoutZero)},
-          {kMatlab, "Spk with gaps list", std::to_string(g_bSpkWithGapsList)},
-          {kMatlab, "min gap size", std::to_string(g_nMinGapSize)},
-          {kMatlab, "Variables in struct", std::to_string(g_bVariablesInStruct)}};
+std::vector<SProfileEntry> MainSettingsEntries(const SProgramSettings& settings) {
+  const SExportOptions& exports = settings.exports;
+  return {{kSettings, "Strobe Event", std::to_string(static_cast<unsigned>(settings.m_nStrobeEvent))},
+          {kMatlab, "Padding Segments without zero", std::to_string(exports.padSegmentsWithoutZero)},
+          {kMatlab, "Spk with gaps list", std::to_string(exports.spkWithGapsList)},
+          {kMatlab, "min gap size", std::to_string(exports.minGapSize)},
+          {kMatlab, "Variables in struct", std::to_string(exports.variablesInStruct)}};
 }
 
-bool SaveMainSettings(const std::string& iniPath, int strobeEvent) {
-  return WritePrivateProfileStrings(MainSettingsEntries(strobeEvent), iniPath);
+bool SaveMainSettings(const std::string& iniPath, const SProgramSettings& settings) {
+  return WritePrivateProfileStrings(MainSettingsEntries(settings), iniPath);
 }
 
-bool SaveProgramSettings(const std::string& iniPath, int strobeEvent) {
-  std::vector<SProfileEntry> entries = MainSettingsEntries(strobeEvent);
+bool SaveProgramSettings(const std::string& iniPath, const SProgramSettings& settings) {
+  std::vector<SProfileEntry> entries = MainSettingsEntries(settings);
   const std::vector<SProfileEntry> commands = StreamCommandSettingsEntries();
   entries.insert(entries.end(), commands.begin(), commands.end());
   return WritePrivateProfileStrings(entries, iniPath);

@@ -8,7 +8,6 @@
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "recording/ListFile.h"
@@ -28,14 +27,14 @@ class CChildFrame : public CFrameWindow {
               AttachFace attachFace)
       : CFrameWindow(static_cast<CWindow&>(mainFrame)),
         m_attachFace(std::move(attachFace)),
-        m_view(*this, document, &mainFrame),
+        m_view(*this, document),
         m_document(document),
         m_documents(documents) {
     SetActiveView(&m_view);
     document.SetHost(&mainFrame);
-    document.SetProgramOptions(&mainFrame.m_options);
+    document.SetProgramSettings(&mainFrame.m_settings);
     document.SetDocManager(&documents);
-    document.SetViewWindow(&loop, m_view.GetHandle());
+    document.SetLoop(&loop);
   }
 
   // The window's face is made once the document has opened: an open that
@@ -87,7 +86,7 @@ CSorvaleApp::CSorvaleApp(IEventLoop& loop) : m_loop(loop) {
   m_pMainFrame->SetFallbackTarget(this);
   m_pMainFrame->SetStepper([this] { m_pScheduler->RunSlice(); });
   m_loop.SetIdleHandler([this](int idleCount) {
-    if (g_bSuspendIdle) return false;
+    if (m_pMainFrame->IsIdleSuspended()) return false;
     const bool busy = m_pScheduler->MakeIdleHandler()(idleCount);
     // While work is left (a conversion, a scan) the frame's stepping timer
     // gets its next tick.
@@ -121,7 +120,6 @@ void CSorvaleApp::RegisterTemplates() {
 }
 
 void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
-  g_bSlashCommandLine = 0;
   m_pMainFrame->LoadSettings();
   switch (commandLine.mode) {
     case EStartMode::eBatch:
@@ -135,8 +133,7 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
     }
       break;
     case EStartMode::eSlashJob:
-      g_bSlashCommandLine = 1;
-      m_pMainFrame->PostMessage(WM_COMMAND_LINE_SLASH, 0, 0, commandLine.slashLine);
+      m_pMainFrame->StartSlashJob(commandLine.slashLine);
       break;
     case EStartMode::eOpenFile:
       // A list opens its entries and never becomes a document itself: only
@@ -169,11 +166,12 @@ bool CSorvaleApp::OnCommand(uint32_t id) {
 
 bool CSorvaleApp::OnUpdateCommand(uint32_t id, SCommandState& state) {
   switch (id) {
-    case ID_FILE_OPEN: state.enabled = !g_bBatchRunning; return true;
-    case ID_OPEN_CONTINUE: state.enabled = !g_bBatchRunning && m_bListPending; return true;
+    case ID_FILE_OPEN: state.enabled = !m_pMainFrame->IsMenuBatchRunning(); return true;
+    case ID_OPEN_CONTINUE: state.enabled = !m_pMainFrame->IsMenuBatchRunning() && m_bListPending; return true;
     default:
       if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kDefaultSize) {
-        state.enabled = !g_bBatchRunning && id - ID_FILE_MRU_FILE1 < m_pDocuments->RecentFiles().GetCount();
+        state.enabled =
+            !m_pMainFrame->IsMenuBatchRunning() && id - ID_FILE_MRU_FILE1 < m_pDocuments->RecentFiles().GetCount();
         return true;
       }
       return false;
@@ -207,7 +205,7 @@ void CSorvaleApp::OpenDroppedFiles(const std::vector<std::string>& paths) {
 }
 
 void CSorvaleApp::OnFileOpen() {
-  if (g_bBatchRunning) return;
+  if (m_pMainFrame->IsMenuBatchRunning()) return;
   const std::optional<std::string> chosen = GetShell().ChooseFile(
       "Open",
       "List Map Files v4 (*.lsx)|*.lsx|Map Files v4 (*.mpx)|*.mpx|List Map Files (*.lsm)|*.lsm|Map Files "

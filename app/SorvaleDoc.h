@@ -4,8 +4,10 @@
 // definitions into a board set and starts the scan pass; every conversion
 // then runs as a state machine, one record per ConvertNextRecord, handing
 // the records to the output objects of app/outputs/ (one per family, started
-// through the output-format table's families, at most one running), which
-// see the document only as their IConversionContext. Drivers hand it
+// through the output-format table's families and the output-command table,
+// at most one running). The run's state is its CConversionRun; an output
+// sees the recording (IRecordingView), the run and the run's services
+// (IRunServices), and nothing else of the document. Drivers hand it
 // SConversionRequests.
 
 #include <array>
@@ -17,31 +19,28 @@
 
 #include "app/OutputFormats.h"
 #include "app/SorvaleDocHost.h"
-#include "app/outputs/ConversionContext.h"
+#include "app/outputs/ConversionRequest.h"
+#include "app/outputs/ConversionRun.h"
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
-#include "app/outputs/MatlabOutput.h"
+#include "app/outputs/RecordingView.h"
+#include "app/outputs/RunServices.h"
+#include "app/outputs/StreamFile.h"
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
 #include "recording/BlockOutputs.h"
-#include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 #include "recording/TimeRange.h"
 
 class CDocManager;
 class IEventLoop;
-struct SBatchOptions;
-struct SCreateOptions;
-class CSetWaveFileChannels;
-struct CDlgSplitterData;
-class CDlgSoundData;
-class CEngineOutput;
+struct SProgramSettings;
 
 // One entry per channel: its number and first time stamp (-1 until the scan meets it).
 using SChannelTableEntry = SScanTableEntry;
 
-class CSorvaleDoc : public CDocument, private IConversionContext {
+class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServices {
  public:
   CSorvaleDoc();
   ~CSorvaleDoc() override;
@@ -49,14 +48,13 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   // Where the document reaches the rest of the program. Any may be null.
   void SetHost(ISorvaleDocHost* host) { m_pHost = host; }
   // The program's options the conversions follow (the main frame's, read as
-  // each output needs them); without them the defaults of SConversionSettings.
-  void SetProgramOptions(const SCreateOptions* options) { m_pProgramOptions = options; }
+  // each output needs them); without them the defaults of SProgramSettings,
+  // with no port strobed.
+  void SetProgramSettings(const SProgramSettings* settings);
   void SetDocManager(CDocManager* manager) { m_pDocManager = manager; }
-  // The loop and the view window that batch results are posted to.
-  void SetViewWindow(IEventLoop* loop, WindowHandle view) {
-    m_pLoop = loop;
-    m_hView = view;
-  }
+  // The loop that report lines are sent on and batch results posted on, to
+  // the host's main frame window.
+  void SetLoop(IEventLoop* loop) { m_pLoop = loop; }
 
   // ---- CDocument ----
   bool OnNewDocument();
@@ -65,7 +63,7 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   bool SaveModified() override;
   bool IsIdle() const override;
   void Step() override { ConvertNextRecord(); }
-  // After each run of steps: the progress display follows m_nProgress.
+  // After each run of steps: the progress display follows the run's progress.
   void OnStepsEnd() override;
   bool OnCommand(uint32_t id) override;
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
@@ -84,16 +82,28 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   void SetConversionQueue(IConversionQueue* queue) { m_pQueue = queue; }
   // The document works: it scans, or a conversion or one of its stages runs.
   bool IsBusy() const;
-  // Before the menu batch starts a format on this document: what an earlier
-  // step left set is cleared.
+  // Before the menu batch starts a format on this document: what an
+  // earlier step left set is cleared.
   void PrepareMenuBatchOutput(EOutputFormat format);
+  // The family's output object, made on first use; found when made.
+  IDocumentOutput& OutputOf(const SOutputFamily& family) override;
+  IDocumentOutput* FindOutputOf(EOutputFamily family) const override {
+    return m_outputs[static_cast<size_t>(family)].get();
+  }
+  // The family's output writes.
+  bool IsWriting(EOutputFamily family) const;
+  // What a pane of the status line shows.
+  std::string StatusText(EStatusPane pane) const;
+  // The run: where the step reads, the pass, the target, the batch results.
+  const CConversionRun& Run() const { return m_run; }
+  CConversionRun& Run() { return m_run; }
+  // The stream file of the last text, sound or MATLAB conversion.
+  const std::string& GetStreamPath() const { return m_stream.Path(); }
 
   // ---- opening and channel selection ----
-  void UpdateProgress(int percent) override;
+  void UpdateProgress(int percent);
   void ComputeMaxSamplingRate();
-  int CountChannelsAndPorts() const override;
-  void ClearChannelMarks() override;
-  void ApplyConverterChannels() override;
+  void ClearChannelMarks() { ::ClearChannelMarks(m_pBoards.get()); }
   void ApplyBatchPinLists();
   // numbers: the command-line channel list (empty: no restriction). Returns
   // the number of channels and ports left selected.
@@ -103,73 +113,45 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   void OnInputDefinition();
   void OnScanning();
   void OnMatlabOptions();
-  // Asks the main frame for the next file of the menu batch.
-  void RequestNextBatchFile();
-  bool IsBatchFree() const { return !m_bBatchBusy; }
+  bool IsBatchFree() const { return !m_run.IsBatchBusy(); }
   bool IsScanDone() const { return m_bScanDone; }
   void SetStatusId(int id) { m_nStatusId = id; }
-  const std::string& GetOutputFolder() const override { return m_sOutputFolder; }
-  void SetOutputFolder(const std::string& folder) override { m_sOutputFolder = folder; }
-  // The output path of the next batch text/matrix/MATLAB command (the view prepares it).
-  void SetOutputPath(const std::string& path) override { m_sOutputPath = path; }
-  const std::string& GetOutputPath() const override { return m_sOutputPath; }
-  const std::string& GetStreamPath() const override;
 
-  // ---- the step and the text outputs ----
+  // ---- the step and the report ----
   void ConvertNextRecord();
   void Log(const std::string& message, const std::string& name) override;
   int AskContinueCorrupted();
   void CloseAfterConversion();
   // Stops the running conversion and removes what it has written so far.
   void AbandonConversion();
-  bool IsCloseRequested() const override { return m_bCloseRequested; }
-  void StartNextConverterFormat() override;
-  // A text (or sound) file is written.
-  bool HasTextFile() const;
-  bool IsSoundOutput() const;
+  bool IsCloseRequested() const { return m_run.IsCloseRequested(); }
+  // The next step stops the conversion and closes the document.
+  void RequestClose() { m_run.RequestClose(); }
+  // Drops every output being written (text, stream, sound, matrix, MATLAB,
+  // WAVE, writer engine, pipeline) without finishing it: none is left under
+  // its name, and a file of that name from before stays as it was. Outputs
+  // already finished are not touched.
+  void AbandonOutputs();
 
   // Results of batch steps taken so far (the first of each step; later ones are dropped).
-  int GetLastBatchResult() const { return m_nLastBatchResult; }
+  int GetLastBatchResult() const { return m_run.LastResult(); }
   // Whether any step of this document's batch work failed.
-  bool HadBatchError() const { return m_bHadBatchError; }
-  int GetBatchResultCount() const { return m_nBatchResultCount; }
-
-  // ---- the recording and the conversion's state, as callers read them ----
-  const std::string& GetSourcePath() const override { return m_sSourcePath; }
-  CRecordFile* RecordFile() const override { return m_pRecordFile.get(); }
-  CSetBoards* Boards() const override { return m_pBoards.get(); }
-  // The scan's channel table (number and first time stamp per channel).
-  CScanTable& ChannelTable() override { return m_aChannelTable; }
-  int16_t ChannelTableCount() const { return m_nChannelTableCount; }
-  // The header record's values.
-  bool IsHeaderRead() const { return m_bHeaderRead; }
-  uint16_t AppVersion() const override { return m_wAppVersion; }
-  int32_t MapFormat() const { return m_nMapFormat; }
-  const std::string& RecordingProgram() const override { return m_sRecordingProgram; }
-  const std::array<uint8_t, 4>& RecordingTime() const override { return m_abRecTime; }
-  const std::array<uint8_t, 4>& RecordingDate() const override { return m_abRecDate; }  // day, month, year (u16)
-  double StartTime() const override { return m_dStartTime; }
-  double EndTime() const override { return m_dEndTime; }
-  int32_t EraseRows() const { return m_nEraseRows; }
-  // Where the step reads, the data section's length, and the progress shown.
-  int64_t Position() const override { return m_nPosition; }
-  int64_t DataStart() const override { return m_nDataStart; }
-  int64_t DataLength() const override { return m_nDataLength; }
-  int16_t Progress() const override { return m_nProgress; }
-  void SetProgress(int16_t percent) override { m_nProgress = percent; }
-  bool IsScanning() const override { return m_bScanning; }
-  bool IsConverting() const override { return m_bConverting; }
+  bool HadBatchError() const { return m_run.HadError(); }
+  int GetBatchResultCount() const { return m_run.ResultCount(); }
   // A report line was given for this document.
   bool HasReported() const { return m_bReported; }
-  // The next step stops the conversion and closes the document.
-  void RequestClose() { m_bCloseRequested = true; }
-  // The channel of a sequential MATLAB pass and its row in the channel table (-1: all channels).
-  int32_t SequentialIndex() const override { return m_nSequentialIndex; }
-  AChannel* SequentialChannel() const override { return m_pSequentialChannel; }
-  void SetSequentialPass(int32_t index, AChannel* channel) {
-    m_nSequentialIndex = index;
-    m_pSequentialChannel = channel;
-  }
+
+  // ---- the recording, as callers read it ----
+  const std::string& GetSourcePath() const { return m_sSourcePath; }
+  CRecordFile* RecordFile() const override { return m_pRecordFile.get(); }
+  CSetBoards* Boards() const override { return m_pBoards.get(); }
+  // The header record's values.
+  const SRecordingHeader& Header() const override { return m_header; }
+  // The scan's channel table (number and first time stamp per channel).
+  const CScanTable& ChannelTable() const override { return m_aChannelTable; }
+  CScanTable& ChannelTable() { return m_aChannelTable; }
+  int16_t ChannelTableCount() const { return m_nChannelTableCount; }
+  int64_t DataStart() const override { return m_nDataStart; }
   // The range the writer engine runs over, the master rate it is counted in,
   // and how far a finished scan took it (ForgetScannedRange: as after a scan
   // that stopped early).
@@ -179,20 +161,7 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   int64_t RangeScannedTo() const { return m_nRangeScannedTo; }
   void ForgetScannedRange() { m_nRangeScannedTo = -1; }
 
-  // Which output writes. The step goes over every output in the families'
-  // order (BlockOutputs, ConvertNextRecord's own steps, OnMarkRecord,
-  // OnResyncFailed, EndOfData, AbandonOutputs, IsBusy); only the stream
-  // records (the text output's stream file, the MATLAB export's messages)
-  // and a full disk under the text file are handled per family.
-  bool HasMatrixFile() const;
-  bool HasEngine() const;
-  bool HasWaveSet() const;
-  bool HasConverter() const;
-
-  // ---- writer-engine conversions (app/outputs/EngineOutput, PipelineOutput) ----
-  void OnSplitConvert();
-  // The engine's object (made on first use).
-  CEngineOutput& Engine();
+  // ---- the time range of writer-engine conversions ----
   // walked: the channel a board walk found for the item, when it has one.
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
   // Widens the range by each channel item a walk hands it.
@@ -214,27 +183,11 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   // and during an engine conversion from the records the scan did not see
   // (the recording went on after the scan, or the scan was stopped).
   bool TracksTimeRange() const {
-    return m_bScanning || (HasEngine() && m_nPosition > m_nRangeScannedTo);
+    return m_run.IsScanning() || (IsWriting(EOutputFamily::eEngine) && m_run.Position() > m_nRangeScannedTo);
   }
   // Walks a board block's items as the demultiplexer does (control items
   // included); channel items widen the range.
   void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
-
-  // ---- WAVE (app/outputs/WaveOutput) and sound (app/outputs/TextOutput) ----
-  void OnSaveAsSound();
-  CSetWaveFileChannels* GetWaveChannels() const;
-
-  // ---- MATLAB export (app/outputs/MatlabOutput) ----
-  bool MatlabActive() const;
-  // The export's object (made on first use) and its state.
-  CMatlabOutput& Matlab();
-  CMatlabOutput::EState MatlabState() const;
-
-  // ---- matrix conversions (app/outputs/MatrixOutput) ----
-  void OnMatrixToText();
-  void OnMapToTextMatrix();
-  // The text stage of a matrix conversion writes its rows.
-  bool IsMatrixToText() const;
 
  private:
   // Opening.
@@ -253,109 +206,15 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   void OnResyncFailed();
   void EndOfData();
   void EndOfScan();
-  // Writer engine and WAVE set: their part of the step and of the end of the data.
-  // A stream record ('E') goes to the engine as it stands.
   void UpdateStepProgress();
+  // An output could not write and stops the conversion: the disk is full.
+  bool OutputStopsAtDiskFull() const;
   void ReportDiskFull();
-  // Back to the start of the recording for a pass: the scan reads ahead on
-  // more threads than a conversion.
-  void RewindRecording() override;
-  // Channels and ports selected for export.
-  int CountExportedItems() const override;
-  // Text outputs.
-  // Closes the text and stream files without a report.
-  void ForgetTextFiles() override;
-  void EndSoundMode() override;
-  // The text writer could not write.
-  bool TextFailed() const;
-
- public:
-  // Drops every output being written (text, stream, sound, matrix, MATLAB,
-  // WAVE, writer engine, pipeline) without finishing it: none is left under its name,
-  // and a file of that name from before stays as it was. Outputs already
-  // finished are not touched.
-  void AbandonOutputs();
-
- private:
-  // " - incomplete: ..." when the running conversion lost data at damaged
-  // records, else "".
-  std::string DataLossNote() const override;
-  // One result of a batch step (the first since the step began).
-  void BeginBatchStep() override {
-    m_resultGate.Open();
-    m_eDataLoss = EDataLoss::eNone;
-  }
-  void PostBatchResult(int result) override;
-  // Whether the menu batch runs.
-  static bool BatchMode();
-
   // What a block is handed to; board blocks of a sequential MATLAB pass
   // reach only that pass's channel.
   SBlockOutputs BlockOutputs(bool boardBlock = false) const;
   // An output could not write and ends the data.
   bool OutputEndsData() const;
-
-  // ---- members ----
-  std::string m_sSourcePath;
-  std::unique_ptr<CRecordFile> m_pRecordFile;
-  std::unique_ptr<CSetBoards> m_pBoards;
-  CScanTable m_aChannelTable;
-  int16_t m_nChannelTableCount = 0;
-  uint16_t m_wAppVersion = 0;
-  std::array<uint8_t, 4> m_abRecTime{};
-  std::array<uint8_t, 4> m_abRecDate{};  // day, month, year (u16)
-  uint16_t m_wWeekday = 0;
-  double m_dStartTime = -1.0;
-  double m_dEndTime = -1.0;
-  int32_t m_nEraseRows = -1;
-  int32_t m_nMapFormat = 1;
-  std::string m_sRecordingProgram;
-  bool m_bHeaderRead = false;
-  int64_t m_nPosition = 0;
-  int64_t m_nDataStart = 0;
-  int64_t m_nDataLength = 0;
-  int16_t m_nProgress = 0;
-  float m_fMaxRateKHz = 0.0f;
-  // The range the writer engine runs over, in master samples.
-  CTimeRange m_timeRange;
-  // A finished scan took the range of every record ending at or before this
-  // position; -1 before that.
-  int64_t m_nRangeScannedTo = -1;
-  bool m_bScanning = false;
-  bool m_bScanned = false;
-  bool m_bScanDone = false;
-  bool m_bConverting = false;
-  bool m_bOutputsReady = false;
-  // Where the document's step stands: outside, inside, or stopped in batch
-  // mode with the document waiting to be closed.
-  enum class EStepState { eIdle, eStepping, eStoppedInBatch };
-  EStepState m_eStepState = EStepState::eIdle;
-  bool m_bCloseRequested = false;
-  bool m_bAskingToClose = false;  // the close question is up: no step until it is answered
-  bool m_bContinueCorrupted = false;
-  bool m_bReported = false;
-  bool m_bBatchBusy = false;
-  int32_t m_nStatusId = 0;
-  std::string m_sOutputFolder;
-
-  std::string m_sOutputPath;
-  // The channel of a sequential MATLAB pass (board blocks reach only it), and its row in the channel table.
-  int32_t m_nSequentialIndex = -1;
-  AChannel* m_pSequentialChannel = nullptr;
-
-  ISorvaleDocHost* m_pHost = nullptr;
-  const SCreateOptions* m_pProgramOptions = nullptr;
-  // The request being converted, and the driver's list the next ones come from.
-  SConversionRequest m_request;
-  IConversionQueue* m_pQueue = nullptr;
-  CDocManager* m_pDocManager = nullptr;
-  IEventLoop* m_pLoop = nullptr;
-  WindowHandle m_hView = kNoWindow;
-  CStepResultGate m_resultGate;
-  // Data the running conversion lost (EDataLoss).
-  EDataLoss m_eDataLoss = EDataLoss::eNone;
-  // Keeps the graver of the loss noted and this one (none while scanning).
-  void NoteDataLoss(EDataLoss loss);
   // Items the model left out so far, by cause; NoteBlockLoss notes what it
   // left out of the block just handed to it.
   struct SItemCounts {
@@ -363,52 +222,72 @@ class CSorvaleDoc : public CDocument, private IConversionContext {
   };
   SItemCounts ItemCounts() const;
   void NoteBlockLoss(const SItemCounts& before);
+  // Whether the menu batch runs.
+  bool BatchMode() const { return m_pHost && m_pHost->IsMenuBatchRunning(); }
+  // The batch step's result goes to the main frame (its menu batch sequences the item).
+  void PostResult(int result);
+  // The board set's exports follow the program's options.
+  void ApplyExportOptions();
+
+  // ---- what the outputs see of the recording (IRecordingView) ----
+  const std::string& SourcePath() const override { return m_sSourcePath; }
+
+  // ---- the run's services (IRunServices) ----
+  const SConversionRequest& Request() const override { return m_request; }
+  const SProgramSettings& Settings() const override;
+  bool InBatchMode() const override { return BatchMode(); }
+  // " - incomplete: ..." when the running conversion lost data at damaged
+  // records, else "".
+  std::string DataLossNote() const override;
+  void ShowProgress(int percent) override { UpdateProgress(percent); }
+  void MarkModified(bool modified) override { SetModifiedFlag(modified); }
+  // Back to the start of the recording for a pass: the scan reads ahead on
+  // more threads than a conversion.
+  void RewindRecording() override;
+  void StartNextRequest() override;
+  void PostToMainFrame(uint32_t message) override;
+  ISorvaleDocHost* Host() const override { return m_pHost; }
+  CStreamFile& StreamFile() override { return m_stream; }
+  void CloseUnreported() override;
+
+  // ---- members ----
+  std::string m_sSourcePath;
+  std::unique_ptr<CRecordFile> m_pRecordFile;
+  std::unique_ptr<CSetBoards> m_pBoards;
+  SRecordingHeader m_header;
+  CScanTable m_aChannelTable;
+  int16_t m_nChannelTableCount = 0;
+  int64_t m_nDataStart = 0;
+  float m_fMaxRateKHz = 0.0f;
+  // The range the writer engine runs over, in master samples.
+  CTimeRange m_timeRange;
+  // A finished scan took the range of every record ending at or before this
+  // position; -1 before that.
+  int64_t m_nRangeScannedTo = -1;
+  bool m_bScanned = false;
+  bool m_bScanDone = false;
+  bool m_bAskingToClose = false;  // the close question is up: no step until it is answered
+  bool m_bContinueCorrupted = false;
+  bool m_bReported = false;
+  int32_t m_nStatusId = 0;
   // Whether the recording ended with its end mark when it was opened.
   bool m_bClosedRecording = false;
   std::string m_sOpenError;
-  int m_nLastBatchResult = 0;
-  bool m_bHadBatchError = false;
-  int m_nBatchResultCount = 0;
   int m_nShownProgress = -1;
-  // The output objects, one per family, made on first use; at most one runs.
-  template <class T>
-  T& Output() {
-    std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(T::kFamily)];
-    if (!slot) slot = MakeOutput<T>(*this);
-    return static_cast<T&>(*slot);
-  }
-  template <class T>
-  T* FindOutput() const {
-    return static_cast<T*>(m_outputs[static_cast<size_t>(T::kFamily)].get());
-  }
-  void ClearTextMatrixStage() override;
-  std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
-  CConversionStart m_prologue{*this};
 
-  // ---- what the outputs see of the document (IConversionContext) ----
-  uint16_t Weekday() const override { return m_wWeekday; }
-  void SetPosition(int64_t position) override { m_nPosition = position; }
-  void SetDataLength(int64_t length) override { m_nDataLength = length; }
-  void SetScanning(bool scanning) override { m_bScanning = scanning; }
-  void SetConverting(bool converting) override { m_bConverting = converting; }
-  bool OutputsReady() const override { return m_bOutputsReady; }
-  void SetOutputsReady(bool ready) override { m_bOutputsReady = ready; }
-  bool IsBatchBusy() const override { return m_bBatchBusy; }
-  void SetBatchBusy(bool busy) override { m_bBatchBusy = busy; }
-  void EndStep() override { m_eStepState = EStepState::eIdle; }
-  void SetSequentialIndex(int32_t index) override { m_nSequentialIndex = index; }
-  void SetSequentialChannel(AChannel* channel) override { m_pSequentialChannel = channel; }
-  EDataLoss DataLoss() const override { return m_eDataLoss; }
-  void SetDataLoss(EDataLoss loss) override { m_eDataLoss = loss; }
-  void MarkModified(bool modified) override { SetModifiedFlag(modified); }
-  const SConversionRequest& Request() const override { return m_request; }
-  SConversionSettings Settings() const override;
-  CConversionStart& Prologue() override { return m_prologue; }
-  ISorvaleDocHost* Host() const override { return m_pHost; }
-  bool InBatchMode() const override { return BatchMode(); }
-  void PostToMainFrame(uint32_t message) override;
-  IDocumentOutput& OutputOf(const SOutputFamily& family) override;
-  IDocumentOutput* FindOutputOf(EOutputFamily family) const override {
-    return m_outputs[static_cast<size_t>(family)].get();
-  }
+  ISorvaleDocHost* m_pHost = nullptr;
+  const SProgramSettings* m_pSettings = nullptr;
+  // The request being converted, and the driver's list the next ones come from.
+  SConversionRequest m_request;
+  IConversionQueue* m_pQueue = nullptr;
+  CDocManager* m_pDocManager = nullptr;
+  IEventLoop* m_pLoop = nullptr;
+
+  // The run, its stream file, and the output objects, one per family, made
+  // on first use; at most one runs.
+  CConversionRun m_run;
+  CStreamFile m_stream;
+  const SOutputContext m_context{*this, m_run, *this};
+  std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
+  CConversionStart m_prologue{m_context};
 };

@@ -8,7 +8,7 @@ void CSorvaleDoc::OnAnalogInput() {
 }
 
 void CSorvaleDoc::OnInputDefinition() {
-  if (m_pHost && m_pBoards) m_pHost->RunInputDefinitionDialog(m_nMapFormat, *m_pBoards);
+  if (m_pHost && m_pBoards) m_pHost->RunInputDefinitionDialog(m_header.mapFormat, *m_pBoards);
 }
 
 void CSorvaleDoc::OnScanning() {

@@ -6,9 +6,10 @@
 // command opens) and carries what only the frame holds while a document
 // opens: its window and progress row, the entries of a list file (a list
 // opens other documents, never a conversion) and the menu batch's pin lists
-// (applied when the document opens, before any request). What a conversion
-// follows comes with the request or the program's options the frame hands
-// the document (SetProgramOptions).
+// (applied when the document opens, before any request); and it tells
+// whether the menu batch runs (the frame's menu batch holds that state).
+// What a conversion follows comes with the request or the program's
+// settings the frame hands the document (SetProgramSettings).
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,11 @@ class ISorvaleDocHost {
   virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
   // The menu batch's options (pin lists), or null.
   virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
+  // The menu batch runs: questions take their unattended answers, report
+  // lines name the outputs, results sequence the item.
+  virtual bool IsMenuBatchRunning() const { return false; }
+  // The user closed a document of the menu batch: the batch stops.
+  virtual void StopMenuBatch() {}
   // The Splitter dialog; false on Cancel. Without a face it runs with its
   // current values.
   virtual bool RunSplitterDialog(CDlgSplitterData& /*data*/) { return true; }

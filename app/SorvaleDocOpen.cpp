@@ -6,14 +6,11 @@
 #include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/MatrixOutput.h"
-#include "app/outputs/TextOutput.h"
 #include "dialogs/BatchOptions.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "recording/MapRecordWalk.h"
@@ -35,14 +32,14 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-CSorvaleDoc::CSorvaleDoc() = default;
+CSorvaleDoc::CSorvaleDoc() {
+  m_run.SetResultSink([this](int result) { PostResult(result); });
+}
 
 CSorvaleDoc::~CSorvaleDoc() { AbandonOutputs(); }
 
-bool CSorvaleDoc::BatchMode() { return g_bBatchRunning != 0; }
-
 bool CSorvaleDoc::OnNewDocument() {
-  m_bBatchBusy = false;
+  m_run.EndBatchItem();
   return true;
 }
 
@@ -52,7 +49,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     m_sOpenError = "no file is named";
     return false;
   }
-  m_bBatchBusy = false;
+  m_run.EndBatchItem();
   m_bScanDone = false;
 
   if (LowerExtension(path) == ".lsm") {
@@ -72,7 +69,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   // Kept absolute: a folder chooser changes the current folder, and the
   // conversions open the recording again by this path.
   m_sSourcePath = AbsolutePath(path);
-  m_bOutputsReady = false;
+  m_run.HoldRecords();
   m_sOpenError = DescribeInputProblem(path);
   if (!m_sOpenError.empty()) return false;
   m_pRecordFile = std::make_unique<CRecordFile>(m_sSourcePath, 100, 0, 32000);
@@ -88,7 +85,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
 
   ComputeMaxSamplingRate();
   BuildChannelTable();
-  m_nProgress = 0;
+  m_run.ReportProgress(0);
   UpdateProgress(0);
 
   int64_t fileLength = 0;
@@ -109,13 +106,13 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     }
   }
 
-  m_nDataLength = std::max<int64_t>(0, fileLength - m_nPosition);
-  m_nDataStart = m_nPosition;
+  m_run.BeginPass(std::max<int64_t>(0, fileLength - m_run.Position()), false);
+  m_nDataStart = m_run.Position();
   m_nRangeScannedTo = -1;
-  m_bScanning = true;
+  m_run.BeginScan();
   SetModifiedFlag(true);
   RewindRecording();
-  BeginBatchStep();
+  m_run.BeginBatchStep();
   return true;
 }
 
@@ -123,27 +120,27 @@ void CSorvaleDoc::RewindRecording() {
   // Old files' continuous blocks are placed from the first on again, and no
   // samples are read yet.
   if (m_pBoards) m_pBoards->RestartPass();
-  m_pRecordFile->SetReadAheadThreads(m_bScanning ? CReadAhead::kFastPassThreads : CReadAhead::kDefaultThreads);
+  m_pRecordFile->SetReadAheadThreads(m_run.IsScanning() ? CReadAhead::kFastPassThreads : CReadAhead::kDefaultThreads);
   m_pRecordFile->Rewind();
 }
 
 bool CSorvaleDoc::ReadHeaderPass() {
-  m_bHeaderRead = false;
-  m_nPosition = 0;
+  m_header.read = false;
+  m_run.MoveTo(0);
   int64_t offset = 0;
   const EHeaderPass pass = WalkToSystemRecord(*m_pRecordFile, offset, [this](const SRecordView& record) {
     if (record.Type() != 'h') return;
     const maprec::SMapHeader header = maprec::ReadHeaderRecord(record);
-    m_nMapFormat = header.mapFormat;
-    m_wAppVersion = static_cast<uint16_t>(header.appVersion);
-    m_sRecordingProgram = header.program;
-    m_bHeaderRead = true;
-    m_abRecTime = header.time;
-    m_abRecDate = header.date;
-    m_wWeekday = header.weekday;
-    m_dStartTime = header.startTime;
-    m_dEndTime = header.endTime;
-    m_nEraseRows = header.eraseRows;
+    m_header.mapFormat = header.mapFormat;
+    m_header.appVersion = static_cast<uint16_t>(header.appVersion);
+    m_header.program = header.program;
+    m_header.read = true;
+    m_header.time = header.time;
+    m_header.date = header.date;
+    m_header.weekday = header.weekday;
+    m_header.startTime = header.startTime;
+    m_header.endTime = header.endTime;
+    m_header.eraseRows = header.eraseRows;
   });
   m_sOpenError = pass == EHeaderPass::eNotAMapFile ? kNotAMapFile : kDamagedDefinitions;
   if (pass != EHeaderPass::eFound) return false;
@@ -153,15 +150,16 @@ bool CSorvaleDoc::ReadHeaderPass() {
   m_pBoards = std::make_unique<CSetBoards>();
   m_pBoards->m_pPath = &m_sSourcePath;
   m_pBoards->m_bFullScan = true;
-  m_pBoards->SetAppVersion(static_cast<int16_t>(m_wAppVersion));
-  m_pBoards->Context().SetRecordingProgram(m_sRecordingProgram);
-  m_pBoards->m_dRecordingStart = m_dStartTime;
-  m_pBoards->m_dRecordingEnd = m_dEndTime;
-  m_pBoards->m_dExportStart = m_dStartTime;
-  m_pBoards->m_dExportEnd = m_dEndTime;
+  ApplyExportOptions();
+  m_pBoards->SetAppVersion(static_cast<int16_t>(m_header.appVersion));
+  m_pBoards->Context().SetRecordingProgram(m_header.program);
+  m_pBoards->m_dRecordingStart = m_header.startTime;
+  m_pBoards->m_dRecordingEnd = m_header.endTime;
+  m_pBoards->m_dExportStart = m_header.startTime;
+  m_pBoards->m_dExportEnd = m_header.endTime;
   m_pBoards->m_nEraseCount = 0;
   int64_t firstData = offset;
-  m_pBoards->ReadDefinitions(system.view, *m_pRecordFile, firstData, m_nMapFormat);
+  m_pBoards->ReadDefinitions(system.view, *m_pRecordFile, firstData, m_header.mapFormat);
   // Definitions that cannot describe the data would have it read wrongly.
   if (!m_pBoards->DefinitionError().empty()) {
     m_sOpenError = std::string(kDamagedDefinitions) + ": " + m_pBoards->DefinitionError();
@@ -171,7 +169,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
   // The span every reader of the recording trusts (header times, or the data's).
   const STrustedSpan span = SettledTrustedSpan(m_sSourcePath);
   m_pBoards->SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0);
-  m_nPosition = firstData;
+  m_run.MoveTo(firstData);
   m_sOpenError.clear();
   return true;
 }
@@ -191,24 +189,6 @@ void CSorvaleDoc::ComputeMaxSamplingRate() {
   }
 }
 
-int CSorvaleDoc::CountChannelsAndPorts() const {
-  int count = 0;
-  if (!m_pBoards) return 0;
-  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = m_pBoards->GetBoard(b);
-    count += board->GetChannelCount() + board->GetPortCount();
-  }
-  return count;
-}
-
-void CSorvaleDoc::ClearChannelMarks() {
-  if (!m_pBoards) return;
-  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = m_pBoards->GetBoard(b);
-    for (int c = 0; c < board->GetChannelCount(); ++c) board->GetChannel(c)->ClearMarks();
-  }
-}
-
 void CSorvaleDoc::UpdateProgress(int percent) {
   if (percent == m_nShownProgress) return;
   m_nShownProgress = percent;
@@ -216,26 +196,9 @@ void CSorvaleDoc::UpdateProgress(int percent) {
   if (m_pHost) m_pHost->SetFileProgress(m_nStatusId, percent);
 }
 
-void CSorvaleDoc::OnStepsEnd() { UpdateProgress(m_nProgress); }
-
-void CSorvaleDoc::RequestNextBatchFile() {
-  if (m_pLoop && m_pHost && m_pHost->GetMainFrameWindow() != kNoWindow) {
-    m_pLoop->PostMessage(m_pHost->GetMainFrameWindow(), WM_BATCH_NEXT_FILE, 0, 0);
-  }
-}
+void CSorvaleDoc::OnStepsEnd() { UpdateProgress(m_run.Progress()); }
 
 // ---- channel selection ------------------------------------------------------
-
-void CSorvaleDoc::ApplyConverterChannels() {
-  if (!m_pBoards || m_request.start != EOutputStart::eConverter) return;
-  for (const auto& [check, number] : m_request.channels) {
-    if (AChannel* channel = m_pBoards->FindChannel(static_cast<int16_t>(number))) {
-      channel->m_bSelected = check != 0;
-    } else if (CPort* port = m_pBoards->FindPort(static_cast<int16_t>(number))) {
-      port->m_bSelected = check != 0;
-    }
-  }
-}
 
 void CSorvaleDoc::ApplyBatchPinLists() {
   const SBatchOptions* options = m_pHost ? m_pHost->GetBatchOptions() : nullptr;
@@ -255,7 +218,7 @@ void CSorvaleDoc::ApplyBatchPinLists() {
 
 int CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) {
   if (!m_pBoards) return 0;
-  if (numbers.empty()) return CountExportedItems();
+  if (numbers.empty()) return ::CountExportedItems(*m_pBoards);
   auto listed = [&](int64_t n) {
     return n >= 0 && std::find(numbers.begin(), numbers.end(), static_cast<uint32_t>(n)) != numbers.end();
   };
@@ -270,17 +233,7 @@ int CSorvaleDoc::ApplyCommandLineChannels(const std::vector<uint32_t>& numbers) 
       if (port->m_bSelected && !listed(port->m_nCode)) port->m_bSelected = false;
     }
   }
-  return CountExportedItems();
-}
-
-int CSorvaleDoc::CountExportedItems() const {
-  int count = 0;
-  for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
-    CBoard* board = m_pBoards->GetBoard(b);
-    for (int c = 0; c < board->GetChannelCount(); ++c) count += board->GetChannel(c)->m_bSelected ? 1 : 0;
-    for (int p = 0; p < board->GetPortCount(); ++p) count += board->GetPort(p)->m_bSelected ? 1 : 0;
-  }
-  return count;
+  return ::CountExportedItems(*m_pBoards);
 }
 
 // ---- closing ----------------------------------------------------------------
@@ -293,25 +246,24 @@ bool CSorvaleDoc::AnyOutput() const {
 
 bool CSorvaleDoc::IsIdle() const {
   if (m_bAskingToClose) return true;
-  if (m_bScanning) return false;
-  const CTextOutput* text = FindOutput<CTextOutput>();
-  if ((text && text->IsRetrying()) || m_bCloseRequested) return false;
-  if (IsMatrixToText()) return false;  // the text stage writes its rows
-  return !(m_bOutputsReady && AnyOutput());
+  if (m_run.IsScanning() || m_run.IsCloseRequested()) return false;
+  // A retry or a stage of an output's own takes its steps.
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->TakesOwnSteps()) return false;
+  return !(m_run.RecordsFlow() && AnyOutput());
 }
 
 bool CSorvaleDoc::SaveModified() {
   // A conversion that runs is asked about even where it keeps no modified mark (WAVE).
-  const bool converting = m_bOutputsReady && AnyOutput();
-  if (m_bCloseRequested || (!IsModified() && !converting)) return true;
+  const bool converting = m_run.RecordsFlow() && AnyOutput();
+  if (m_run.IsCloseRequested() || (!IsModified() && !converting)) return true;
   auto closedByUser = [this] {
     if (BatchMode()) {
       Log("Window was closed by user ", m_sSourcePath);
-      g_bBatchRunning = 0;
-      g_bValidateBatch = 0;
+      if (m_pHost) m_pHost->StopMenuBatch();
     }
   };
-  if (m_bScanning) {
+  if (m_run.IsScanning()) {
     m_bAskingToClose = true;
     const int answer = GetShell().Prompt(
         "Scanning data of the file  " + m_sSourcePath,
@@ -324,21 +276,22 @@ bool CSorvaleDoc::SaveModified() {
       return true;
     }
     if (answer == eAnswerNo) return false;
-    m_bScanning = false;
+    m_run.EndScan();
     m_bScanned = false;
-    ForgetTextFiles();
-    m_bConverting = false;
+    CloseUnreported();
+    m_run.StopConverting();
     SetModifiedFlag(false);
     return false;
   }
   if (!AnyOutput()) return true;
-  const CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
-  const bool matrixToText = matrix && matrix->IsWritingText();
-  std::string caption = HasTextFile()        ? "Creating txt file from "
-                        : matrixToText       ? "Creating txt matrix file from "
-                        : MatlabActive()     ? "Creating MatLab file from "
-                                             : "Creating mtc file from ";
-  caption += matrixToText ? matrix->MatrixPath() : m_sSourcePath;
+  // The question names what is written (a file made from the source by default).
+  std::string caption = "Creating mtc file from " + m_sSourcePath;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    std::string own = output ? output->CloseQuestion() : std::string();
+    if (own.empty()) continue;
+    caption = std::move(own);
+    break;
+  }
   // The conversion waits for the answer.
   m_bAskingToClose = true;
   const int answer = GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes);
@@ -348,7 +301,7 @@ bool CSorvaleDoc::SaveModified() {
   if (IsInStep()) {
     // A step that pumps messages is on the stack: the next step stops the
     // conversion and closes the document.
-    m_bCloseRequested = true;
+    m_run.RequestClose();
     return false;
   }
   AbandonConversion();
@@ -358,65 +311,9 @@ bool CSorvaleDoc::SaveModified() {
 void CSorvaleDoc::AbandonConversion() {
   // Outputs being written go without taking their names; finished ones stay.
   AbandonOutputs();
-  m_bConverting = false;
-  m_bScanning = false;
-  if (CTextOutput* text = FindOutput<CTextOutput>()) text->EndSoundMode();
-  m_bOutputsReady = false;
-  ClearTextMatrixStage();
+  m_run.GiveUp();
+  m_run.EndSound();
+  m_run.HoldRecords();
+  m_run.CancelNextStage();
   SetModifiedFlag(false);
-}
-
-// ---- commands ---------------------------------------------------------------
-
-bool CSorvaleDoc::OnCommand(uint32_t id) {
-  // The conversions to an output format, from the menu or the menu batch.
-  if (const SOutputFormat* format = FindOutputFormatByCommand(id)) {
-    StartOutput(*format, id == format->command ? EOutputStart::eMenu : EOutputStart::eMenuBatch);
-    return true;
-  }
-  switch (id) {
-    case ID_MATRIX_TO_TEXT: OnMatrixToText(); return true;
-    case ID_MAP_TO_TEXT_MATRIX: OnMapToTextMatrix(); return true;
-    case ID_SPLIT_CONVERT: OnSplitConvert(); return true;
-    case ID_SAVE_AS_SOUND: OnSaveAsSound(); return true;
-    case ID_ANALOG_INPUT: OnAnalogInput(); return true;
-    case ID_INPUT_DEFINITION: OnInputDefinition(); return true;
-    case ID_SCANNING: OnScanning(); return true;
-    case ID_MATLAB_OPTIONS: OnMatlabOptions(); return true;
-    case 32813: case 32816: case 32819: case 32820: return true;
-    default: return false;
-  }
-}
-
-bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
-  const bool outputsA = m_bOutputsReady && (HasMatrixFile() || HasTextFile() || HasEngine() || HasWaveSet());
-  const bool outputsB = m_bOutputsReady && (HasMatrixFile() || HasTextFile() || HasEngine());
-  const bool sound = IsSoundOutput();
-  const bool busy = m_bConverting || m_bScanning || sound || MatlabActive();
-  bool enabled = true;
-  switch (id) {
-    case ID_CONVERT_TO_TEXT: case ID_MATRIX_TO_TEXT: case ID_SAVE_AS_SOUND: case ID_CONVERT_TO_WAVE:
-      enabled = m_pRecordFile && !busy && !outputsA;
-      break;
-    case ID_CONVERT_TO_PLEXON: case ID_CONVERT_TO_CED: case ID_SPLIT_CONVERT:
-    case 32813: case 32816: case 32819: case 32820:
-      enabled = m_pRecordFile && !busy && !outputsB;
-      break;
-    case ID_SAVE_BINARY_MATRIX: case ID_MAP_TO_TEXT_MATRIX:
-      enabled = m_bScanned && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !sound;
-      break;
-    case ID_CONVERT_TO_MATLAB:
-      enabled = m_dStartTime != -1.0 && m_dEndTime != -1.0 && !m_bConverting && !MatlabActive() &&
-                !m_bScanning && !HasMatrixFile() && !sound;
-      break;
-    case ID_INPUT_DEFINITION: case ID_MATLAB_OPTIONS:
-      enabled = !m_bScanning && !m_bConverting && !HasMatrixFile() && !MatlabActive() && !sound;
-      break;
-    case ID_ANALOG_INPUT: case ID_SCANNING:
-      break;
-    default:
-      return false;
-  }
-  state.enabled = enabled && !BatchMode();
-  return true;
 }

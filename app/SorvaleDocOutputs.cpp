@@ -1,13 +1,10 @@
-// The document's outputs: started by the output-format table's rows, one
-// object per family, and what the drivers and the view ask of them.
+// The document's outputs: started by the output-format table's rows and the
+// output-command table's, one object per family, and what the drivers and
+// the view ask of them.
 
 #include "app/SorvaleDoc.h"
-#include "app/outputs/EngineOutput.h"
-#include "app/outputs/MatlabOutput.h"
-#include "app/outputs/MatrixOutput.h"
-#include "app/outputs/PipelineOutput.h"
-#include "app/outputs/TextOutput.h"
-#include "app/outputs/WaveOutput.h"
+#include "app/SorvaleMessages.h"
+#include "app/outputs/CommandGroups.h"
 #include "dialogs/CreateOptions.h"
 #include "platform/window/EventLoop.h"
 
@@ -15,6 +12,7 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   const SOutputFormat& format = OutputFormat(request.format);
   if (!format.Offers(request.start)) return false;
   m_request = request;
+  if (!request.path.empty()) m_run.TargetFile(request.path);
   OutputOf(*format.family).Start(format.id, request.start);
   // A "Convert all" run is over once its starts returned: later stages and
   // retries run as any other conversion.
@@ -22,15 +20,35 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   return true;
 }
 
-SConversionSettings CSorvaleDoc::Settings() const {
-  if (!m_pProgramOptions) return {};
-  return {*m_pProgramOptions, m_pProgramOptions->m_bDeleteBinaryMatrix, m_pProgramOptions->m_nStrobeEvent};
+const SProgramSettings& CSorvaleDoc::Settings() const {
+  // A document the main frame gave no settings writes the defaults, and
+  // strobes no port.
+  static const SProgramSettings kDefaults = [] {
+    SProgramSettings settings;
+    settings.m_nStrobeEvent = 0;
+    return settings;
+  }();
+  return m_pSettings ? *m_pSettings : kDefaults;
+}
+
+void CSorvaleDoc::SetProgramSettings(const SProgramSettings* settings) {
+  m_pSettings = settings;
+  ApplyExportOptions();
+}
+
+void CSorvaleDoc::ApplyExportOptions() {
+  if (m_pBoards) m_pBoards->Context().exportOptions = &Settings().exports;
 }
 
 IDocumentOutput& CSorvaleDoc::OutputOf(const SOutputFamily& family) {
   std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(family.id)];
-  if (!slot) slot = family.make(*this);
+  if (!slot) slot = family.make(m_context);
   return *slot;
+}
+
+bool CSorvaleDoc::IsWriting(EOutputFamily family) const {
+  const IDocumentOutput* output = FindOutputOf(family);
+  return output && output->IsActive();
 }
 
 void CSorvaleDoc::PostToMainFrame(uint32_t message) {
@@ -39,122 +57,109 @@ void CSorvaleDoc::PostToMainFrame(uint32_t message) {
 }
 
 bool CSorvaleDoc::IsBusy() const {
-  if (m_bScanning || m_bConverting) return true;
+  if (m_run.IsScanning() || m_run.IsConverting()) return true;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output && output->IsBusy()) return true;
   return false;
 }
 
 void CSorvaleDoc::PrepareMenuBatchOutput(EOutputFormat format) {
-  switch (format) {
-    case EOutputFormat::eText:
-      m_bConverting = false;
-      return;
-    case EOutputFormat::eTxtMatrix:
-      m_bConverting = false;
-      m_bScanning = false;
-      ClearTextMatrixStage();
-      m_bOutputsReady = false;
-      return;
-    case EOutputFormat::eMatlab:
-      if (CMatlabOutput* matlab = FindOutput<CMatlabOutput>()) matlab->SetState(CMatlabOutput::EState::eNone);
-      m_bOutputsReady = false;
-      return;
-    default:
-      return;
+  if (const SOutputFamily* family = OutputFormat(format).family) OutputOf(*family).PrepareForMenuBatch(format);
+}
+
+std::string CSorvaleDoc::StatusText(EStatusPane pane) const {
+  if (pane == EStatusPane::eState && m_run.IsScanning()) return "Scanning input file for matrix";
+  // The output that writes says what it does, in the families' order.
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (!output) continue;
+    std::string text = output->StatusText(pane);
+    if (!text.empty()) return text;
   }
+  if (pane == EStatusPane::eChannel) return "All channels";
+  return m_run.IsSound() ? "Converting data file" : "Ready";
 }
-
-bool CSorvaleDoc::MatlabActive() const {
-  const CMatlabOutput* matlab = FindOutput<CMatlabOutput>();
-  return matlab && matlab->IsActive();
-}
-
-CMatlabOutput& CSorvaleDoc::Matlab() { return Output<CMatlabOutput>(); }
-
-CMatlabOutput::EState CSorvaleDoc::MatlabState() const {
-  const CMatlabOutput* matlab = FindOutput<CMatlabOutput>();
-  return matlab ? matlab->State() : CMatlabOutput::EState::eNone;
-}
-
-bool CSorvaleDoc::HasWaveSet() const {
-  const CWaveOutput* wave = FindOutput<CWaveOutput>();
-  return wave && wave->IsActive();
-}
-
-CSetWaveFileChannels* CSorvaleDoc::GetWaveChannels() const {
-  const CWaveOutput* wave = FindOutput<CWaveOutput>();
-  return wave ? wave->Channels() : nullptr;
-}
-
-CEngineOutput& CSorvaleDoc::Engine() { return Output<CEngineOutput>(); }
-
-bool CSorvaleDoc::HasEngine() const {
-  const CEngineOutput* engine = FindOutput<CEngineOutput>();
-  return engine && engine->IsActive();
-}
-
-bool CSorvaleDoc::HasConverter() const {
-  const CPipelineOutput* pipeline = FindOutput<CPipelineOutput>();
-  return pipeline && pipeline->IsActive();
-}
-
-void CSorvaleDoc::OnSplitConvert() { Engine().Split(); }
 
 void CSorvaleDoc::AbandonOutputs() {
+  m_stream.Abandon();
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output) output->Abandon();
 }
 
-// ---- text, stream and sound -------------------------------------------------
-
-bool CSorvaleDoc::HasTextFile() const {
-  const CTextOutput* text = FindOutput<CTextOutput>();
-  return text && text->IsActive();
+void CSorvaleDoc::CloseUnreported() {
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->CloseUnreported();
+  m_stream.Close();
 }
 
-bool CSorvaleDoc::IsSoundOutput() const {
-  const CTextOutput* text = FindOutput<CTextOutput>();
-  return text && text->IsSound();
+bool CSorvaleDoc::OutputStopsAtDiskFull() const {
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->StopsAtDiskFull()) return true;
+  return false;
 }
 
-bool CSorvaleDoc::TextFailed() const {
-  const CTextOutput* text = FindOutput<CTextOutput>();
-  return text && text->HasFailed();
+// ---- commands ---------------------------------------------------------------
+
+bool CSorvaleDoc::OnCommand(uint32_t id) {
+  // The conversions to an output format, from the menu or the menu batch.
+  if (const SOutputFormat* format = FindOutputFormatByCommand(id)) {
+    StartOutput(*format, id == format->command ? EOutputStart::eMenu : EOutputStart::eMenuBatch);
+    return true;
+  }
+  // The commands an output runs in a way of its own.
+  if (const SOutputCommand* command = FindOutputCommand(id)) {
+    OutputOf(*command->family).RunCommand(command->id);
+    return true;
+  }
+  switch (id) {
+    case ID_ANALOG_INPUT:
+      OnAnalogInput();
+      return true;
+    case ID_INPUT_DEFINITION:
+      OnInputDefinition();
+      return true;
+    case ID_SCANNING:
+      OnScanning();
+      return true;
+    case ID_MATLAB_OPTIONS:
+      OnMatlabOptions();
+      return true;
+    case 32813:
+    case 32816:
+    case 32819:
+    case 32820:
+      return true;
+    default:
+      return false;
+  }
 }
 
-void CSorvaleDoc::ForgetTextFiles() {
-  if (CTextOutput* text = FindOutput<CTextOutput>()) text->Forget();
+bool CSorvaleDoc::OnUpdateCommand(uint32_t id, SCommandState& state) {
+  const bool converting = m_run.IsConverting();
+  const bool scanning = m_run.IsScanning();
+  const bool sound = m_run.IsSound();
+  bool enabled = true;
+  switch (CommandGroup(id)) {
+    case ECommandGroup::eTextLike:
+    case ECommandGroup::eEngineLike:
+      enabled = m_pRecordFile && !converting && !scanning && !sound;
+      break;
+    case ECommandGroup::eMatrixStart:
+      enabled = m_bScanned && !converting && !sound;
+      break;
+    case ECommandGroup::eMatlabStart:
+      enabled = m_header.startTime != -1.0 && m_header.endTime != -1.0 && !converting && !scanning && !sound;
+      break;
+    case ECommandGroup::eOptions:
+      enabled = !scanning && !converting && !sound;
+      break;
+    case ECommandGroup::eInformation:
+      break;
+    case ECommandGroup::eNone:
+      return false;
+  }
+  // A conversion that writes keeps the commands it would clash with disabled.
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (enabled && output && output->BlocksCommand(id)) enabled = false;
+  state.enabled = enabled && !BatchMode();
+  return true;
 }
-
-const std::string& CSorvaleDoc::GetStreamPath() const {
-  static const std::string kNone;
-  const CTextOutput* text = FindOutput<CTextOutput>();
-  return text ? text->StreamPath() : kNone;
-}
-
-void CSorvaleDoc::EndSoundMode() {
-  if (CTextOutput* text = FindOutput<CTextOutput>()) text->EndSoundMode();
-}
-
-void CSorvaleDoc::OnSaveAsSound() { Output<CTextOutput>().SaveAsSound(); }
-
-// ---- matrix -----------------------------------------------------------------
-
-bool CSorvaleDoc::HasMatrixFile() const {
-  const CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
-  return matrix && matrix->IsActive();
-}
-
-bool CSorvaleDoc::IsMatrixToText() const {
-  const CMatrixOutput* matrix = FindOutput<CMatrixOutput>();
-  return matrix && matrix->IsTextStage();
-}
-
-void CSorvaleDoc::ClearTextMatrixStage() {
-  if (CMatrixOutput* matrix = FindOutput<CMatrixOutput>()) matrix->CancelTextStage();
-}
-
-void CSorvaleDoc::OnMatrixToText() { Output<CMatrixOutput>().MatrixToText(); }
-
-void CSorvaleDoc::OnMapToTextMatrix() { Output<CMatrixOutput>().MapToTextMatrix(); }

@@ -8,26 +8,17 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/EngineOutput.h"
-#include "app/outputs/MatlabOutput.h"
-#include "app/outputs/TextOutput.h"
-#include "engine/LoggingHandler.h"
 #include "platform/FormatText.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/EventLoop.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/TraceFile.h"
-#include "recording/WaveFileChannels.h"
 #include "velloc/Velloc.h"
 
 namespace {
 
 constexpr size_t kStreamTextBytes = 10240;
-constexpr int32_t kStreamValues = 1024;
-constexpr int32_t kStreamNames = 400;
-constexpr int32_t kStreamNameLength = 50;
 
 constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 
@@ -46,22 +37,13 @@ void CSorvaleDoc::Log(const std::string& message, const std::string& name) {
   m_bReported = true;
 }
 
-// Results reach the view only for steps a batch started (the gate is open);
-// the view acts on them only in the menu batch, the command-line batch reads
-// the last one for the program's exit status.
-void CSorvaleDoc::PostBatchResult(int result) {
-  // A conversion that lost data at damaged records did not give its output.
-  const bool done = result == eBatchTextDone || result == eBatchMatrixDone || result == eBatchMatlabDone;
-  if (done && m_eDataLoss != EDataLoss::eNone) result = eBatchError;
-  if (!m_resultGate.Take()) return;
-  m_nLastBatchResult = result;
-  if (result == eBatchError) m_bHadBatchError = true;
-  ++m_nBatchResultCount;
-  if (m_pLoop && m_hView != kNoWindow) m_pLoop->PostMessage(m_hView, WM_BATCH_STEP_DONE, result, 0);
-}
-
-void CSorvaleDoc::NoteDataLoss(EDataLoss loss) {
-  if (!m_bScanning && loss > m_eDataLoss) m_eDataLoss = loss;
+// Results reach the main frame only for steps a batch started (the run
+// takes the first of each); its menu batch acts on them, the command-line
+// batch reads the last one for the program's exit status.
+void CSorvaleDoc::PostResult(int result) {
+  const WindowHandle frame = m_pHost ? m_pHost->GetMainFrameWindow() : kNoWindow;
+  if (m_pLoop && frame != kNoWindow)
+    m_pLoop->PostMessage(frame, WM_BATCH_STEP_DONE, result, static_cast<intptr_t>(GetSerial()));
 }
 
 CSorvaleDoc::SItemCounts CSorvaleDoc::ItemCounts() const {
@@ -71,23 +53,23 @@ CSorvaleDoc::SItemCounts CSorvaleDoc::ItemCounts() const {
 
 void CSorvaleDoc::NoteBlockLoss(const SItemCounts& before) {
   const SItemCounts now = ItemCounts();
-  if (now.undecoded != before.undecoded) NoteDataLoss(EDataLoss::eUndecoded);
-  if (now.colliding != before.colliding) NoteDataLoss(EDataLoss::eCollision);
-  if (now.outside != before.outside) NoteDataLoss(EDataLoss::eOutsideSpan);
+  if (now.undecoded != before.undecoded) m_run.NoteLoss(EDataLoss::eUndecoded);
+  if (now.colliding != before.colliding) m_run.NoteLoss(EDataLoss::eCollision);
+  if (now.outside != before.outside) m_run.NoteLoss(EDataLoss::eOutsideSpan);
 }
 
 int CSorvaleDoc::AskContinueCorrupted() {
   // A conversion (not the scan) loses what the damage holds: the records
   // skipped, or everything after them when it stops there.
-  auto noteLoss = [this](EDataLoss loss) { NoteDataLoss(loss); };
+  auto noteLoss = [this](EDataLoss loss) { m_run.NoteLoss(loss); };
   if (m_bContinueCorrupted) {
     noteLoss(EDataLoss::eSkipped);
     return 1;
   }
   if (BatchMode()) {
     // During the scan there is no output yet: the line names the source.
-    Log("The input file is corrupted", m_sOutputPath.empty() ? m_sSourcePath : m_sOutputPath);
-    PostBatchResult(eBatchError);
+    Log("The input file is corrupted", m_run.OutputPath().empty() ? m_sSourcePath : m_run.OutputPath());
+    m_run.EndWithResult(eBatchError);
     noteLoss(EDataLoss::eStopped);
     return 0;
   }
@@ -100,9 +82,9 @@ int CSorvaleDoc::AskContinueCorrupted() {
 }
 
 std::string CSorvaleDoc::DataLossNote() const {
-  if (m_eDataLoss == EDataLoss::eNone) return {};
+  if (m_run.DataLoss() == EDataLoss::eNone) return {};
   const EFileCause readError = m_pRecordFile ? m_pRecordFile->LastReadError() : eCauseNone;
-  return " - incomplete: " + DataLossCause(m_eDataLoss, readError);
+  return " - incomplete: " + DataLossCause(m_run.DataLoss(), readError);
 }
 
 void CSorvaleDoc::CloseAfterConversion() {
@@ -115,68 +97,68 @@ void CSorvaleDoc::CloseAfterConversion() {
   }
 }
 
-void CSorvaleDoc::StartNextConverterFormat() {
+void CSorvaleDoc::StartNextRequest() {
   if (!m_pQueue || !GetFrame()) return;
   while (std::optional<SConversionRequest> request = m_pQueue->NextRequest())
     if (Convert(*request)) return;
   m_pQueue->ListDone();
-  m_bCloseRequested = true;
+  m_run.RequestClose();
 }
 
 // ---- the step ---------------------------------------------------------------
 
 void CSorvaleDoc::ConvertNextRecord() {
-  if (m_eStepState != EStepState::eIdle) return;
-  m_eStepState = EStepState::eStepping;
-  if (m_bCloseRequested) {
+  if (!m_run.EnterStep()) return;
+  if (m_run.IsCloseRequested()) {
     CloseAfterConversion();
-    return;  // the window is closing: the flag stays set
+    return;  // the window is closing: the request stays
   }
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output && output->TakeStep()) return;
-  if (!m_pRecordFile || !(m_bScanning || (m_bOutputsReady && AnyOutput()))) {
-    m_eStepState = EStepState::eIdle;
+  if (!m_pRecordFile || !(m_run.IsScanning() || (m_run.RecordsFlow() && AnyOutput()))) {
+    m_run.EndStep();
     return;
   }
 
   // The data section by the rules every reader of it follows (ReadDataStep).
-  const SDataStep step = ReadDataStep(*m_pRecordFile, m_nPosition, m_pBoards.get(), m_bClosedRecording);
+  const SDataStep step = ReadDataStep(*m_pRecordFile, m_run.Position(), m_pBoards.get(), m_bClosedRecording);
   switch (step.kind) {
     case EDataStep::eRecord:
-      m_nPosition = step.next;
+      m_run.MoveTo(step.next);
       DispatchRecord(step.record);
       break;
     case EDataStep::eSteppedOver:
-      m_nPosition = step.next;
-      NoteDataLoss(step.loss);
+      m_run.MoveTo(step.next);
+      m_run.NoteLoss(step.loss);
       break;
     case EDataStep::eDamaged:
       OnCorruptedRecord(step.next);
       break;
     case EDataStep::eEnd:
-      NoteDataLoss(step.loss);
+      m_run.NoteLoss(step.loss);
       EndOfData();
       break;
   }
-  if (m_eStepState == EStepState::eIdle) return;  // the record ended the step (end of the data, stopped output)
-  if (m_eStepState == EStepState::eStoppedInBatch) return;  // stopped in batch mode: the document waits to be closed
+  // The record ended the step (end of the data, a stopped output), or
+  // stopped the run in the menu batch: the document waits to be closed.
+  if (!m_run.IsStepping()) return;
   UpdateStepProgress();
-  if (m_nPosition == 0) {
+  if (m_run.Position() == 0) {
     OnResyncFailed();
     return;
   }
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output) output->AfterRecord();
-  m_eStepState = EStepState::eIdle;
+  m_run.EndStep();
 }
 
 void CSorvaleDoc::UpdateStepProgress() {
-  if (m_nDataLength <= 0) {
-    m_nProgress = 100;
+  if (m_run.DataLength() <= 0) {
+    m_run.ReportProgress(100);
     return;
   }
-  const double percent = double(m_nPosition - m_nDataStart) * 100.0 / double(m_nDataLength);
-  m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
+  const double percent = double(m_run.Position() - m_nDataStart) * 100.0 / double(m_run.DataLength());
+  m_run.ReportProgress(static_cast<int16_t>(std::clamp(percent, 0.0, 100.0)));
 }
 
 void CSorvaleDoc::DispatchRecord(const SRecordView& record) {
@@ -202,15 +184,15 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
     if (AChannel* channel = m_pBoards->GetBoard(b)->FindChannel(id)) ++channel->m_nBlockCount;
   }
   if (TracksTimeRange()) TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
-  if (m_bScanning) {
+  if (m_run.IsScanning()) {
     m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
     return;
   }
   const SItemCounts before = ItemCounts();
   m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
   NoteBlockLoss(before);
-  if (TextFailed()) ReportDiskFull();
-  if (OutputEndsData()) m_nPosition = INT64_MAX;  // ends the data
+  if (OutputStopsAtDiskFull()) ReportDiskFull();
+  if (OutputEndsData()) m_run.EndData();
 }
 
 bool CSorvaleDoc::OutputEndsData() const {
@@ -226,8 +208,8 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
   // Board blocks reach only the channel of a sequential MATLAB pass; channel
   // records reach every channel.
   out.channelFilter = -1;
-  if (boardBlock && m_nSequentialIndex != -1 && m_pSequentialChannel) {
-    out.channelFilter = m_pSequentialChannel->m_nNumber;
+  if (boardBlock && m_run.SequentialIndex() != -1 && m_run.SequentialChannel()) {
+    out.channelFilter = m_run.SequentialChannel()->m_nNumber;
   }
   return out;
 }
@@ -235,24 +217,25 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
 void CSorvaleDoc::ReportDiskFull() {
   // The conversion stops here: what it wrote is no output, and nothing of it
   // reaches the outputs' names (a file of that name from before stays).
-  if (CTextOutput* text = FindOutput<CTextOutput>()) text->Abandon();
-  m_eDataLoss = EDataLoss::eNone;
-  m_bBatchBusy = false;
-  PostBatchResult(eBatchError);
-  if (m_bConverting) {
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output && output->StopsAtDiskFull()) output->Abandon();
+  m_stream.Abandon();
+  m_run.ForgetDataLoss();
+  m_run.EndBatchItem();
+  m_run.EndWithResult(eBatchError);
+  const std::string& output = m_run.OutputPath();
+  if (m_run.IsConverting()) {
     if (BatchMode()) {
-      Log("Error in the output file (disk is full", m_sOutputPath);
-      m_bConverting = false;
-      m_bScanning = false;
-      m_eStepState = EStepState::eStoppedInBatch;  // the batch moves on and closes this document
+      Log("Error in the output file (disk is full", output);
+      m_run.GiveUp();
+      m_run.StopInBatch();  // the batch moves on and closes this document
       return;
     }
-    GetShell().Prompt(m_sOutputPath, kDiskFull, EPromptKind::eInfo, eAnswerOk);
-    Log(kDiskFull, m_sOutputPath);
+    GetShell().Prompt(output, kDiskFull, EPromptKind::eInfo, eAnswerOk);
+    Log(kDiskFull, output);
   }
-  m_bConverting = false;
-  m_bScanning = false;
-  m_eStepState = EStepState::eIdle;
+  m_run.GiveUp();
+  m_run.EndStep();
 }
 
 void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
@@ -268,7 +251,7 @@ void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
   const int16_t board = record.I16(4);
   const SMapWords items{record.data + 6, (record.length - 6) / 2};
-  if (m_bScanning) {
+  if (m_run.IsScanning()) {
     ScanBoardBlock(board, items);
   } else {
     // The time range rides on the conversion's own walk of the block.
@@ -277,12 +260,12 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
     m_pBoards->OnDataBlock(BlockOutputs(true), board, items, TracksTimeRange() ? &hook : nullptr);
     NoteBlockLoss(before);
   }
-  if (TextFailed()) {
+  if (OutputStopsAtDiskFull()) {
     ReportDiskFull();
     return false;
   }
   // An output that cannot write (a matrix) ends the data; its end reports the failure.
-  if (OutputEndsData()) m_nPosition = INT64_MAX;
+  if (OutputEndsData()) m_run.EndData();
   return true;
 }
 
@@ -293,10 +276,14 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
 }
 
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
-  CTextOutput* text = FindOutput<CTextOutput>();
-  if (!(text && text->HasStream()) && (MatlabActive() || HasTextFile())) {
-    text = &Output<CTextOutput>();
-    text->OpenStream(MatlabActive() ? FindOutput<CMatlabOutput>()->Path() : std::string());
+  // The stream file opens at the first stream record an output that writes
+  // names it for.
+  if (!m_stream.IsOpen()) {
+    std::string base;
+    bool named = false;
+    for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+      if (output && output->NamesStreamFile(base)) named = true;
+    if (named) m_stream.Open(base);
   }
   if (record.length <= 4) return;
   // The embedded record must lie wholly inside the map record.
@@ -304,33 +291,26 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   if (record.length < 12 || streamBytes > record.length - 8) return;
   const uint32_t timeStamp = record.U32(4);
   const uint8_t* stream = record.data + 8;
-  if (HasEngine()) FindOutput<CEngineOutput>()->PassStreamRecord(record);
-  if (text && text->HasStream()) {
+  if (m_stream.IsOpen()) {
     std::vector<char> lines(kStreamTextBytes, '\0');
     if (GetMessageStrings(stream, timeStamp, lines.data(), static_cast<int32_t>(lines.size())) != 2) {
-      text->PutStreamText(std::string_view(lines.data(), strnlen(lines.data(), lines.size())));
+      m_stream.Put(std::string_view(lines.data(), strnlen(lines.data(), lines.size())));
     }
   }
-  if (MatlabActive()) {
-    std::vector<double> values(kStreamValues, 0.0);
-    SFieldNameArray names(kStreamNames, kStreamNameLength);
-    if (GetMessageArray(stream, timeStamp, values.data(), kStreamValues, &names, kStreamNames) == 1 &&
-        values[0] != 0.0) {
-      FindOutput<CMatlabOutput>()->GroupStreamMessages(values.data(), kStreamValues, &names);
-    }
-  }
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
+    if (output) output->AddStreamRecord(record, timeStamp, stream);
 }
 
 void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
   if (!AskContinueCorrupted()) {
-    m_nPosition = static_cast<int64_t>(double(m_nDataLength) * 102.0 / 100.0) + m_nDataStart + 1;
+    m_run.MoveTo(static_cast<int64_t>(double(m_run.DataLength()) * 102.0 / 100.0) + m_nDataStart + 1);
     return;
   }
   // The scan and every conversion go on at the next sound board block, as
   // every other reader of the data does (CMapRecordWalk): a damaged record's
   // length word cannot be trusted to lead to the next record.
-  m_nPosition = next;
-  if (m_bScanning) {
+  m_run.MoveTo(next);
+  if (m_run.IsScanning()) {
     m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
       const CBoard* board = m_pBoards->GetBoard(b);
@@ -348,48 +328,55 @@ void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
 void CSorvaleDoc::OnResyncFailed() {
   static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
   // The conversion is given up: whatever it wrote lacks the rest of the data.
-  NoteDataLoss(EDataLoss::eStopped);
+  m_run.NoteLoss(EDataLoss::eStopped);
   // The writers stop here, in the families' order, each ending what it
   // wrote as at the end of the data; one that goes on with a pass or stage
-  // of its own reports the loss there.
+  // of its own reports the loss there. The stream file ends first, on a line
+  // of its own.
+  if (m_stream.IsOpen()) {
+    const bool streamOk = m_stream.Close();
+    Log(!streamOk ? kDiskFull : m_run.IsSound() ? "" : StreamFileMessage(DataLossNote()), m_stream.Path());
+  }
   std::string outcome;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
     if (output && !output->StopAtResyncFailure(kMessage, outcome)) {
-      m_eStepState = EStepState::eIdle;  // the next pass or stage has started
+      m_run.EndStep();  // the next pass or stage has started
       return;
     }
   }
-  m_bBatchBusy = false;
+  m_run.EndBatchItem();
   // Outputs without a name of the document's (matrix, WAVE files) gave
   // their own lines.
-  if (m_bConverting) {
+  const std::string& target = m_run.OutputPath();
+  if (m_run.IsConverting()) {
     if (BatchMode()) {
-      if (!m_sOutputPath.empty()) Log(kMessage + outcome, m_sOutputPath);
-      PostBatchResult(eBatchError);
-      m_bConverting = false;
-      m_eStepState = EStepState::eStoppedInBatch;
+      if (!target.empty()) Log(kMessage + outcome, target);
+      m_run.EndWithResult(eBatchError);
+      m_run.StopConverting();
+      m_run.StopInBatch();
       return;
     }
-    GetShell().Prompt(m_sOutputPath, kMessage, EPromptKind::eInfo, eAnswerOk);
-    if (!m_sOutputPath.empty()) Log(kMessage + outcome, m_sOutputPath);
+    GetShell().Prompt(target, kMessage, EPromptKind::eInfo, eAnswerOk);
+    if (!target.empty()) Log(kMessage + outcome, target);
   }
-  PostBatchResult(eBatchError);
-  m_eDataLoss = EDataLoss::eNone;
-  m_bConverting = false;
-  m_bScanning = false;
-  m_eStepState = EStepState::eIdle;
+  m_run.EndWithResult(eBatchError);
+  m_run.ForgetDataLoss();
+  m_run.GiveUp();
+  m_run.EndStep();
 }
 
 // ---- end of the data --------------------------------------------------------
 
 void CSorvaleDoc::EndOfData() {
-  const bool scanning = m_bScanning;
-  m_nProgress = 100;
+  const bool scanning = m_run.IsScanning();
+  m_run.ReportProgress(100);
   UpdateProgress(100);
+  // The stream file ends with the data; the outputs report it.
+  const bool hadStream = m_stream.IsOpen();
+  const bool streamOk = m_stream.Close();
   // Every output ends, in the families' order; the report lines are those
   // of the last one that was writing.
   SOutputReport lines;
-  bool hadStream = false, streamOk = true;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
     if (!output) continue;
     const bool wasWriting = output->IsActive();
@@ -397,25 +384,23 @@ void CSorvaleDoc::EndOfData() {
     report.hadStream = hadStream;
     report.streamOk = streamOk;
     output->EndOfData(report);
-    hadStream = report.hadStream;
-    streamOk = report.streamOk;
     if (!wasWriting) continue;
     lines = report;
     if (report.goesOn) {
-      m_eStepState = EStepState::eIdle;  // another pass has started
+      m_run.EndStep();  // another pass has started
       return;
     }
   }
   if (scanning) EndOfScan();
 
-  m_bScanning = false;
-  EndSoundMode();
-  m_bConverting = false;
+  m_run.EndScan();
+  m_run.EndSound();
+  m_run.StopConverting();
   SetModifiedFlag(false);
   bool nextStage = false;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output && output->StartNextStage()) nextStage = true;
-  if (!nextStage) m_bBatchBusy = false;
+  if (!nextStage) m_run.EndBatchItem();
 
   if (!scanning) {
     if (!lines.message1.empty() || !lines.name1.empty()) Log(lines.message1, lines.name1);
@@ -425,18 +410,18 @@ void CSorvaleDoc::EndOfData() {
   bool keepsLoss = false;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output && output->KeepsDataLoss()) keepsLoss = true;
-  if (!keepsLoss) m_eDataLoss = EDataLoss::eNone;
-  m_eStepState = EStepState::eIdle;
-  StartNextConverterFormat();
+  if (!keepsLoss) m_run.ForgetDataLoss();
+  m_run.EndStep();
+  StartNextRequest();
 }
 
 void CSorvaleDoc::EndOfScan() {
   if (m_pBoards && m_pBoards->m_bFullScan) {
-    m_dStartTime = m_pBoards->m_dRecordingStart;
-    m_dEndTime = m_pBoards->m_dRecordingEnd;
-    m_pBoards->m_dExportStart = m_dStartTime;
-    m_pBoards->m_dExportEnd = m_dEndTime;
-    m_nEraseRows = m_pBoards->m_nEraseCount;
+    m_header.startTime = m_pBoards->m_dRecordingStart;
+    m_header.endTime = m_pBoards->m_dRecordingEnd;
+    m_pBoards->m_dExportStart = m_header.startTime;
+    m_pBoards->m_dExportEnd = m_header.endTime;
+    m_header.eraseRows = m_pBoards->m_nEraseCount;
   }
   if (m_pBoards) {
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
@@ -452,9 +437,9 @@ void CSorvaleDoc::EndOfScan() {
   }
   m_bScanDone = true;
   m_bScanned = true;
-  m_nRangeScannedTo = m_nPosition;
+  m_nRangeScannedTo = m_run.Position();
   if (BatchMode()) {
     ApplyBatchPinLists();
-    PostBatchResult(eBatchScanDone);
+    m_run.EndWithResult(eBatchScanDone);
   }
 }

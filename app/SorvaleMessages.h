@@ -9,7 +9,7 @@
 inline constexpr uint32_t WM_CONVERT_NEXT_MATLAB = 0x502;
 inline constexpr uint32_t WM_REPORT_LINE = 0x503;       // text: the report line
 inline constexpr uint32_t WM_BATCH_NEXT_FILE = 0x504;
-inline constexpr uint32_t WM_BATCH_STEP_DONE = 0x505;   // wParam: EBatchStepResult
+inline constexpr uint32_t WM_BATCH_STEP_DONE = 0x505;   // to the main frame; wParam: EBatchStepResult, lParam: the document's serial
 inline constexpr uint32_t WM_COMMAND_LINE_SLASH = 0x506;
 inline constexpr uint32_t WM_MULTI_CONVERTER_NEXT = 0x507;
 

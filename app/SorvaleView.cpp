@@ -1,42 +1,18 @@
 #include "app/SorvaleView.h"
 
-#include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
-#include "app/SorvaleMessages.h"
-#include "app/outputs/MatlabOutput.h"
-#include "dialogs/BatchOptions.h"
 #include "platform/FormatText.h"
-#include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
 #include "recording/SetBoards.h"
 
-namespace {
-
-const SBatchItem* CurrentBatchItem() {
-  if (!g_pBatchOptions) return nullptr;
-  const int index = g_pBatchOptions->currentItem;
-  if (index < 0 || index >= g_pBatchOptions->itemCount) return nullptr;
-  return &g_pBatchOptions->items[static_cast<size_t>(index)];
-}
-
-}  // namespace
-
-CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* mainFrame)
-    : CViewWindow(childFrame, &document), m_doc(document), m_pMainFrame(mainFrame) {}
+CSorvaleView::CSorvaleView(CWindow& childFrame, CSorvaleDoc& document)
+    : CViewWindow(childFrame, &document), m_doc(document) {}
 
 std::string CSorvaleView::WindowCaption(const CSorvaleDoc& document) { return document.GetSourcePath(); }
 
 std::string CSorvaleView::MainTitle(const std::string& frameTitle, const std::string& activeCaption) {
   return activeCaption.empty() ? frameTitle : frameTitle + " - " + activeCaption;
-}
-
-std::string CSorvaleView::BuildOutputPath(const std::string& sourcePath, const std::string& targetFolder, int type) {
-  std::string name = FileNameOfPath(WithoutExtension(sourcePath));
-  if (type == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
-  const SOutputFormat* format = FindOutputFormatByOutputNameType(type);
-  return FolderOfPath(targetFolder) + name + (format ? format->extension : ".txt");
 }
 
 std::string CSorvaleView::BuildVersionText(int version) {
@@ -59,26 +35,27 @@ std::vector<CSorvaleView::SSummaryLine> CSorvaleView::HeaderSummaryLayout(const 
   std::vector<SSummaryLine> lines;
   if (!doc.Boards()) return lines;
   int boardLineY = 2;
-  if (doc.IsHeaderRead()) {
-    const std::string version = (doc.AppVersion() <= 10 && doc.MapFormat() <= 3)
-                                    ? std::to_string(doc.AppVersion())
-                                    : BuildVersionText(doc.AppVersion());
-    const int year = doc.RecordingDate()[2] | (doc.RecordingDate()[3] << 8);
+  const SRecordingHeader& header = doc.Header();
+  if (header.read) {
+    const std::string version = (header.appVersion <= 10 && header.mapFormat <= 3)
+                                    ? std::to_string(header.appVersion)
+                                    : BuildVersionText(header.appVersion);
+    const int year = header.Year();
     lines.push_back({2, FormatText("Recorded by %s Application Version %s ; MapFormat Version %d ; Date Created - "
                                    "%.2d:%.2d:%.2d ;Time - %02d:%02d:%02d:%02d",
-                                   doc.RecordingProgram().c_str(), version.c_str(), doc.MapFormat(),
-                                   doc.RecordingDate()[1], doc.RecordingDate()[0], year, doc.RecordingTime()[0],
-                                   doc.RecordingTime()[1], doc.RecordingTime()[2], doc.RecordingTime()[3])});
-    if (doc.StartTime() == -1.0)
+                                   header.program.c_str(), version.c_str(), header.mapFormat, header.date[1],
+                                   header.date[0], year, header.time[0], header.time[1], header.time[2],
+                                   header.time[3])});
+    if (header.startTime == -1.0)
       lines.push_back({h + 4, "--------------------"});
     else
-      lines.push_back(
-          {h + 4, FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", doc.StartTime(), doc.EndTime())});
+      lines.push_back({h + 4, FormatText("--------Start Time=%.3f sec,End Time=%.3f sec-----", header.startTime,
+                                         header.endTime)});
     boardLineY = 2 * h + 10;
   }
   const CSetBoards& boards = *doc.Boards();
   std::string boardLine = FormatText("Total number of boards - %d", boards.GetBoardCount());
-  if (doc.EraseRows() != -1) boardLine += FormatText("  Total erase rows - %d", doc.EraseRows());
+  if (header.eraseRows != -1) boardLine += FormatText("  Total erase rows - %d", header.eraseRows);
   lines.push_back({boardLineY, boardLine});
   const int step = h + 2;
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
@@ -122,7 +99,7 @@ const char* CSorvaleView::ScrollSampleLine() {
 
 CSorvaleView::SScrollSize CSorvaleView::ScrollSize(const CSorvaleDoc& doc, int sampleWidth, int lineHeight) {
   const int boards = doc.Boards() ? doc.Boards()->GetBoardCount() : 0;
-  const int rows = doc.IsHeaderRead() ? 10 * boards + 3 : 10 * boards;
+  const int rows = doc.Header().read ? 10 * boards + 3 : 10 * boards;
   return {sampleWidth + 10, rows * lineHeight};
 }
 
@@ -130,87 +107,11 @@ bool CSorvaleView::IsDocumentBusy(const CSorvaleDoc& doc) { return doc.IsBusy();
 
 std::string CSorvaleView::PaneText(const CSorvaleDoc& doc, uint32_t pane) {
   switch (pane) {
-    case kPaneProgress: return FormatText("%d  %%", doc.Progress());
-    case kPaneState:
-      if (!doc.GetOutputPath().empty() && doc.HasTextFile()) return FileNameOfPath(doc.GetOutputPath());
-      if (doc.IsScanning()) return "Scanning input file for matrix";
-      if (doc.HasMatrixFile()) return doc.IsMatrixToText() ? "Creating Text matrix file " : "Creating Binary matrix file";
-      if (doc.MatlabState() == CMatlabOutput::EState::eWriting) return "Please wait...Writing MatLab file ";
-      if (doc.MatlabState() == CMatlabOutput::EState::eCollecting) return "Creating MatLab file";
-      // Writer-engine, WAVE, sound and pipeline conversions.
-      if (doc.HasEngine() || doc.HasWaveSet() || doc.HasConverter() || doc.IsSoundOutput())
-        return "Converting data file";
-      return "Ready";
-    case kPaneChannel:
-      if (doc.MatlabActive() && doc.SequentialIndex() != -1 && doc.SequentialChannel())
-        return doc.SequentialChannel()->m_sName;
-      return "All channels";
+    case kPaneProgress: return FormatText("%d  %%", doc.Run().Progress());
+    case kPaneState: return doc.StatusText(EStatusPane::eState);
+    case kPaneChannel: return doc.StatusText(EStatusPane::eChannel);
     default: return {};
   }
-}
-
-intptr_t CSorvaleView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, const std::string& text) {
-  switch (message) {
-    case WM_PREPARE_OUTPUT_NAME: {
-      std::string folder = text;
-      if (g_bBatchRunning && g_pBatchOptions) {
-        folder = g_pBatchOptions->targetFolder;
-        if (folder.empty() || folder.back() != '/') folder += '/';
-      }
-      PrepareOutputName(static_cast<int>(wParam), folder);
-      return 0;
-    }
-    case WM_BATCH_STEP_DONE:
-      OnBatchStepDone(static_cast<int>(wParam));
-      return 0;
-    default:
-      return 0;
-  }
-}
-
-void CSorvaleView::PrepareOutputName(int type, const std::string& targetFolder) {
-  if (type == eOutputNameMatlab && g_bSlashCommandLine) {
-    m_doc.SetOutputPath(g_sMatlabOutputName);
-    return;
-  }
-  m_doc.SetOutputPath(BuildOutputPath(m_doc.GetPathName().empty() ? m_doc.GetSourcePath() : m_doc.GetPathName(),
-                                      targetFolder, type));
-}
-
-void CSorvaleView::OnBatchStepDone(int result) {
-  const SBatchItem* item = g_bBatchRunning ? CurrentBatchItem() : nullptr;
-  if (!item) return;  // only the menu batch sequences its items here
-  switch (result) {
-    case eBatchScanDone:
-      if (g_bValidateBatch) return EndItem();
-      return StartItemOutputAfter(*item, -1);
-    case eBatchTextDone: return StartItemOutputAfter(*item, eOutputNameText);
-    case eBatchMatrixDone: return StartItemOutputAfter(*item, eOutputNameTextMatrix);
-    case eBatchError:
-      // A failed output has its report line; the item's other outputs are
-      // still made, each with its own.
-      if (m_nBatchStepType >= 0) return StartItemOutputAfter(*item, m_nBatchStepType);
-      return EndItem();
-    default: return EndItem();
-  }
-}
-
-void CSorvaleView::StartItemOutputAfter(const SBatchItem& item, int doneType) {
-  for (int type = doneType + 1; const SOutputFormat* format = FindOutputFormatByOutputNameType(type); ++type) {
-    if (item.*format->itemFlag) return StartMenuBatchOutput(*format);
-  }
-  EndItem();
-}
-
-void CSorvaleView::StartMenuBatchOutput(const SOutputFormat& format) {
-  m_nBatchStepType = format.outputNameType;
-  SendMessage(WM_PREPARE_OUTPUT_NAME, static_cast<uintptr_t>(format.outputNameType), 0);
-  m_doc.PrepareMenuBatchOutput(format.id);
-  if (!m_doc.StartOutput(format, EOutputStart::eMenuBatch)) EndItem();
-}
-
-void CSorvaleView::EndItem() {
-  if (m_pMainFrame) m_pMainFrame->SendMessage(WM_BATCH_NEXT_FILE, 0, 0);
 }
 
 bool CSorvaleView::OnPreparePrinting(SPrintInfo& info) const {

@@ -1,8 +1,7 @@
 #pragma once
 
-// CSorvaleView: the window of one open recording. It builds the document's
-// output names for the batch drivers, sequences the conversions of a
-// menu-batch item, and gives the header summary it shows.
+// CSorvaleView: the window of one open recording. It gives the header
+// summary it shows and the texts of its status panes.
 
 #include <string>
 #include <vector>
@@ -11,22 +10,12 @@
 #include "platform/window/FrameWindow.h"
 
 class CSorvaleDoc;
-struct SBatchItem;
-
-// wParam of WM_PREPARE_OUTPUT_NAME: EOutputNameType.
-inline constexpr uint32_t WM_PREPARE_OUTPUT_NAME = WM_USER;
 
 class CSorvaleView : public CViewWindow {
  public:
-  CSorvaleView(CWindow& childFrame, CSorvaleDoc& document, CWindow* mainFrame);
+  CSorvaleView(CWindow& childFrame, CSorvaleDoc& document);
 
   CSorvaleDoc& GetSorvaleDocument() const { return m_doc; }
-
-  // The output path for a source in the folder of a target path (a folder
-  // ends in '/'): text "<name>.txt",
-  // text matrix with the name's first character replaced by 'm', MATLAB
-  // "<name>.mat".
-  static std::string BuildOutputPath(const std::string& sourcePath, const std::string& targetFolder, int type);
 
   // The dotted version text of the header line (65 gives 6.5).
   static std::string BuildVersionText(int version);
@@ -81,20 +70,6 @@ class CSorvaleView : public CViewWindow {
   bool OnPrint(const SPrintInfo& info, int page) const;
   void OnEndPrinting(const SPrintInfo&) const {}
 
- protected:
-  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) override;
-
  private:
-  void PrepareOutputName(int type, const std::string& targetFolder);
-  void OnBatchStepDone(int result);
-  // Starts the first output the item asks for after the one of doneType
-  // (-1: none made yet), in output name order; ends the item when none is left.
-  void StartItemOutputAfter(const SBatchItem& item, int doneType);
-  // Prepares the format's output name, readies the document and starts it.
-  void StartMenuBatchOutput(const SOutputFormat& format);
-  void EndItem();
-
   CSorvaleDoc& m_doc;
-  CWindow* m_pMainFrame;
-  int m_nBatchStepType = -1;  // the output the menu batch started last on this document
 };

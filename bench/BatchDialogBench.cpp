@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
     CHeadlessShell shell;
     CScopedShell scoped(shell);
     CWxEventLoop loop;
-    g_pBatchOptions = std::make_unique<SBatchOptions>();
     CTempDir dir;
     for (int n : {rows, 2 * rows}) {
       const std::string path = dir.File("options" + std::to_string(n) + ".ini");
@@ -81,7 +80,6 @@ int main(int argc, char** argv) {
       }
       std::printf("%6d rows: without face %.3f s, with face %.3f s (%.1fx)\n", n, floor, face, face / floor);
     }
-    g_pBatchOptions.reset();
   }
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
 #include "bench/CpuTime.h"
 #include "dialogs/CreateOptions.h"
-#include "app/SorvaleMessages.h"
 #include "dialogs/SplitterOptions.h"
 #include "platform/ShellServices.h"
 
@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
   host.splitter.m_uTimeMinutes = 0;
   host.splitter.m_uSizeMB = job == "split" ? static_cast<uint32_t>(argc > 4 ? std::atoi(argv[4]) : 50) : 0;
   const double wall0 = bench::WallSeconds(), cpu0 = bench::ThreadCpuSeconds();
-  const SCreateOptions options;  // the main frame's defaults
+  const SProgramSettings options;  // the main frame's defaults
   CSorvaleDoc doc;
   doc.SetHost(&host);
-  doc.SetProgramOptions(&options);
+  doc.SetProgramSettings(&options);
   if (!doc.OnOpenDocument(argv[2]) || !StepUntilIdle(doc)) {
     std::fprintf(stderr, "cannot open %s\n", argv[2]);
     return 1;

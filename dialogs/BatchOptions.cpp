@@ -5,7 +5,6 @@
 #include "platform/ProgramVersion.h"
 #include "platform/ShellServices.h"
 
-std::unique_ptr<SBatchOptions> g_pBatchOptions;
 
 namespace {
 

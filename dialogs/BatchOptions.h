@@ -44,9 +44,6 @@ struct SBatchOptions {
   void Clear();
 };
 
-// The one batch record of the program (may be empty).
-extern std::unique_ptr<SBatchOptions> g_pBatchOptions;
-
 // 1 when the text is a pin list such as "0,3,5-12" (digits, ',' and ranges
 // a-b with a < b); an empty text is valid. Shows nothing.
 int ValidatePinList(const std::string& text);

@@ -11,7 +11,6 @@
 #include "dialogs/BatchOptions.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "ui/TargetFolderPicker.h"
 
@@ -120,15 +119,16 @@ void PrepareConvertLog(const std::string& folder, const std::string& caption) {
   }
 }
 
-CDlgBatch::CDlgBatch(IEventLoop& loop) : CDialog(loop, IDD) {
+CDlgBatch::CDlgBatch(IEventLoop& loop, SBatchOptions* installed, bool batchRunning)
+    : CDialog(loop, IDD), m_bBatchRunning(batchRunning) {
   SetWindowText("Batch mode options ");
   m_FileList.InsertColumn(eColNumber, "No", 30);
   m_FileList.InsertColumn(eColFile, "File Name", 140);
   m_FileList.InsertColumn(eColText, "Text", 50);
   m_FileList.InsertColumn(eColMatrix, "Matrix", 50);
   m_FileList.InsertColumn(eColMatlab, "Matlab", 50);
-  if (!g_pBatchOptions || g_pBatchOptions->itemCount == 0) return;
-  SBatchOptions& options = *g_pBatchOptions;
+  if (!installed || installed->itemCount == 0) return;
+  SBatchOptions& options = *installed;
   for (SBatchItem& item : options.items) {
     if (ExtensionOf(item.path) == ".mpx") item.Matrix = 0;
     AddFileRow(item.path, item.Text != 0, item.Matrix != 0, item.Matlab != 0);
@@ -322,7 +322,7 @@ bool CDlgBatch::HasDuplicateToCorrect() {
 }
 
 void CDlgBatch::OnOK() {
-  if (g_bBatchRunning) {
+  if (m_bBatchRunning) {
     MessageBox("Batch mode is performing");
     return;
   }
@@ -355,7 +355,7 @@ void CDlgBatch::OnOK() {
   if (!options->SetAnalogPins(m_sAnalogPins) || !options->SetDigitalPins(m_sDigitalPins)) return;
   options->targetFolder = m_sTargetFolder;
   PrepareConvertLog(m_sTargetFolder, Loop().GetAppName());
-  g_pBatchOptions = std::move(options);
+  m_pResult = std::move(options);
   EndDialog(IDOK);
 }
 

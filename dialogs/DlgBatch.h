@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dialogs/BatchOptions.h"
 #include "ui/Dialog.h"
 #include "ui/ListCtrlModel.h"
 
@@ -63,8 +65,11 @@ class CDlgBatch : public CDialog {
   // Columns of the file list.
   enum EColumn { eColNumber = 0, eColFile = 1, eColText = 2, eColMatrix = 3, eColMatlab = 4 };
 
-  // Opens with the rows and texts of the installed batch options.
-  explicit CDlgBatch(IEventLoop& loop);
+  // Opens with the rows and texts of the installed batch options (none: an
+  // empty list); OK is refused while the batch runs.
+  explicit CDlgBatch(IEventLoop& loop, SBatchOptions* installed = nullptr, bool batchRunning = false);
+  // The options OK made (null before OK, or once taken).
+  std::unique_ptr<SBatchOptions> TakeOptions() { return std::move(m_pResult); }
 
   void SetView(IDlgBatchView* view) { m_pView = view; }
 
@@ -117,6 +122,8 @@ class CDlgBatch : public CDialog {
 
   CListCtrlModel m_FileList;
   IDlgBatchView* m_pView = nullptr;
+  bool m_bBatchRunning = false;
+  std::unique_ptr<SBatchOptions> m_pResult;
 };
 
 // Makes "convert.log" in the folder ready for a batch: an existing log is

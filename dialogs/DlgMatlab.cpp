@@ -3,16 +3,17 @@
 #include "recording/ExportOptions.h"
 #include "recording/SetBoards.h"
 
-CDlgMatlab::CDlgMatlab(CWindow& parent, CSetBoards* boards) : CDialog(parent, kTemplate), m_pBoards(boards) {
+CDlgMatlab::CDlgMatlab(CWindow& parent, CSetBoards* boards, SExportOptions& options)
+    : CDialog(parent, kTemplate), m_pBoards(boards), m_options(options) {
   SetWindowText("MatLab file creating options");
   if (m_pBoards) {
     m_nAlign = m_pBoards->m_bPerChannelExportWindow;
     m_nOrder = m_pBoards->m_bSecondOption;
   }
-  m_bPadSegmentsWithoutZero = g_bPadSegmentsWithoutZero;
-  m_bGapTable = g_bSpkWithGapsList;
-  m_nMinGapSize = g_nMinGapSize;
-  m_bVariablesInStruct = g_bVariablesInStruct;
+  m_bPadSegmentsWithoutZero = options.padSegmentsWithoutZero;
+  m_bGapTable = options.spkWithGapsList;
+  m_nMinGapSize = options.minGapSize;
+  m_bVariablesInStruct = options.variablesInStruct;
 }
 
 bool CDlgMatlab::OnUpdateCommand(uint32_t id, SCommandState& state) {
@@ -36,9 +37,9 @@ void CDlgMatlab::OnOK() {
     m_pBoards->m_bPerChannelExportWindow = m_nAlign;
     m_pBoards->m_bSecondOption = m_nOrder;
   }
-  g_bPadSegmentsWithoutZero = m_bPadSegmentsWithoutZero;
-  g_bSpkWithGapsList = m_bGapTable;
-  g_nMinGapSize = m_nMinGapSize;
-  g_bVariablesInStruct = m_bVariablesInStruct;
+  m_options.padSegmentsWithoutZero = m_bPadSegmentsWithoutZero;
+  m_options.spkWithGapsList = m_bGapTable;
+  m_options.minGapSize = m_nMinGapSize;
+  m_options.variablesInStruct = m_bVariablesInStruct;
   EndDialog(IDOK);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // "MatLab file creating options" (dialog 167): the recording's two export
-// choices and the program-wide MATLAB options.
+// choices and the program's MATLAB options.
 
 #include <cstdint>
 
+#include "recording/ExportOptions.h"
 #include "ui/Dialog.h"
 
 class CSetBoards;
@@ -23,8 +24,9 @@ class CDlgMatlab : public CDialog {
   static constexpr int kMinGap = 100;
   static constexpr int kMaxGap = 2000000;
 
-  // Copies the board set's choices and the MATLAB option globals.
-  CDlgMatlab(CWindow& parent, CSetBoards* boards);
+  // Shows the board set's choices and the program's MATLAB options; OK
+  // stores the edited ones back in both.
+  CDlgMatlab(CWindow& parent, CSetBoards* boards, SExportOptions& options);
   // The padding box only shows its value.
   bool OnUpdateCommand(uint32_t id, SCommandState& state) override;
 
@@ -39,4 +41,7 @@ class CDlgMatlab : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
+
+ private:
+  SExportOptions& m_options;
 };

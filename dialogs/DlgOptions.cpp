@@ -2,10 +2,8 @@
 
 #include <climits>
 
-#include "recording/ExportOptions.h"
-
-CDlgOptions::CDlgOptions(CWindow& parent, const SCreateOptions& options)
-    : CDialog(parent, kTemplate), m_options(options) {
+CDlgOptions::CDlgOptions(CWindow& parent, const SProgramSettings& settings)
+    : CDialog(parent, kTemplate), m_options(settings) {
   SetWindowText("Options");
   m_bDate = m_options.m_bMatrixDate;
   m_bDeleteBinaryMatrix = m_options.m_bDeleteBinaryMatrix;
@@ -13,7 +11,7 @@ CDlgOptions::CDlgOptions(CWindow& parent, const SCreateOptions& options)
   m_bChannelNumber = m_options.m_bMatrixChannelNumber;
   m_bSamplingRate = m_options.m_bMatrixSamplingRate;
   m_bFirstTimestamp = m_options.m_bMatrixFirstTimestamp;
-  m_bMatlabCompatibility = g_bMatlabCompatibleText;
+  m_bMatlabCompatibility = m_options.exports.matlabCompatibleText;
   m_nBoard = BoardOfStrobe(m_options.m_nStrobeEvent);
   m_nPort = PortOfStrobe(m_options.m_nStrobeEvent);
 }
@@ -55,6 +53,6 @@ void CDlgOptions::OnOK() {
   m_options.m_bMatrixFirstTimestamp = m_bFirstTimestamp;
   int strobe = 0;
   if (StrobeOf(m_nBoard, m_nPort, strobe)) m_options.m_nStrobeEvent = strobe;
-  g_bMatlabCompatibleText = m_bMatlabCompatibility;
+  m_options.exports.matlabCompatibleText = m_bMatlabCompatibility;
   EndDialog(IDOK);
 }

@@ -22,8 +22,8 @@ class CDlgOptions : public CDialog {
   static constexpr uint32_t IDC_BOARD = 1056;
   static constexpr uint32_t IDC_PORT = 1057;
 
-  // Shows the given options; OK gives the edited ones (GetOptions).
-  CDlgOptions(CWindow& parent, const SCreateOptions& options);
+  // Shows the given settings; OK gives the edited ones (GetSettings).
+  CDlgOptions(CWindow& parent, const SProgramSettings& settings);
 
   // Strobe port code <-> board and port: board x 10000 + 2000 + port.
   static int BoardOfStrobe(int strobe) { return strobe / 10000; }
@@ -31,8 +31,8 @@ class CDlgOptions : public CDialog {
   // False when the code does not fit in an int.
   static bool StrobeOf(int board, int port, int& strobe);
 
-  // The options as given, or as edited once OK was pressed.
-  const SCreateOptions& GetOptions() const { return m_options; }
+  // The settings as given, or as edited once OK was pressed.
+  const SProgramSettings& GetSettings() const { return m_options; }
 
   int m_bDate = 1;
   int m_bDeleteBinaryMatrix = 0;
@@ -49,5 +49,5 @@ class CDlgOptions : public CDialog {
   void OnOK() override;
 
  private:
-  SCreateOptions m_options;
+  SProgramSettings m_options;
 };

@@ -16,13 +16,10 @@
 
 #include "app/CommandLine.h"
 #include "app/SorvaleApp.h"
-#include "dialogs/BatchOptions.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
-#include "recording/ExportOptions.h"
 #include "tests/support/MapFileBuilder.h"
 
 namespace {
@@ -74,10 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parsed.mode != EStartMode::eBatch && parsed.mode != EStartMode::eSlashJob) return 0;
   if (parsed.mode == EStartMode::eBatch && (parsed.batchFiles.empty() || parsed.batchFolder.empty())) return 0;
 
-  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
-  g_bMatlabDirectWrite = 0;
-  g_sMatlabOutputName.clear();
-  g_pBatchOptions.reset();
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
   CManualClock clock;
@@ -92,6 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code error;
   if (status == 0 && !promised.empty() && parsed.mode == EStartMode::eSlashJob)
     FUZZ_CHECK(std::filesystem::exists(promised, error));
-  g_pBatchOptions.reset();
   return 0;
 }

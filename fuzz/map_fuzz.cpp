@@ -56,16 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CScopedShell scopedShell(shell);
   // The main frame's host and options, at their defaults.
   ISorvaleDocHost host;
-  const SCreateOptions options;
+  const SProgramSettings options;
   CSorvaleDoc doc;
   doc.SetHost(&host);
-  doc.SetProgramOptions(&options);
+  doc.SetProgramSettings(&options);
   if (!doc.OnOpenDocument(path)) return 0;
   RunToIdle(doc);
 
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
-  doc.OnMapToTextMatrix();
+  doc.OnCommand(ID_MAP_TO_TEXT_MATRIX);
   RunToIdle(doc);
   // Every recording, however wide its time window: the export's memory
   // follows the samples the file holds.

@@ -51,10 +51,10 @@ bool RunToIdle(CSorvaleDoc& doc) {
 // Each conversion on a document of its own, opened as the user opens it.
 void Convert(const std::string& path, EConversion conversion) {
   CFuzzHost host;
-  const SCreateOptions options;  // the main frame's defaults
+  const SProgramSettings options;  // the main frame's defaults
   CSorvaleDoc doc;
   doc.SetHost(&host);
-  doc.SetProgramOptions(&options);
+  doc.SetProgramSettings(&options);
   if (!doc.OnOpenDocument(path)) return;
   FUZZ_CHECK(RunToIdle(doc));
   switch (conversion) {
@@ -68,10 +68,10 @@ void Convert(const std::string& path, EConversion conversion) {
       doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
       break;
     case EConversion::eSplit:
-      doc.OnSplitConvert();
+      doc.OnCommand(ID_SPLIT_CONVERT);
       break;
     case EConversion::eSound:
-      doc.OnSaveAsSound();
+      doc.OnCommand(ID_SAVE_AS_SOUND);
       break;
   }
   const bool ended = RunToIdle(doc);

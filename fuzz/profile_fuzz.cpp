@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  int strobe = 0;
-  LoadMainSettings(path, strobe);
+  SProgramSettings settings;
+  LoadMainSettings(path, settings);
   LoadStreamCommandSettings(path);
   CRecentFileList recent(path);
   recent.ReadList();

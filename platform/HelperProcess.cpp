@@ -1,4 +1,5 @@
 #include "platform/HelperProcess.h"
+#include "platform/AddressSanitizer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,14 +16,6 @@
 #include <cstring>
 
 extern char** environ;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SORVALE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SORVALE_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

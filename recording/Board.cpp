@@ -216,7 +216,7 @@ void CBoard::AddMark(int16_t number, uint32_t timeStamp) {
 void CBoard::ResetPortBuffers() {
   for (CPort& port : m_aPorts) {
     if (!port.m_bSelected) continue;
-    if (g_bMatlabDirectWrite)
+    if (Context().ExportOptions().matlabDirectWrite)
       port.m_aTransitions.clear();
     else
       port.ResetTransitions();

@@ -73,7 +73,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
     switch (item.kind) {
       case maprec::EBoardItemKind::eRestart:
         if (plainText) {
-          AChannel::WriteInfoPrefix(out.text);
+          AChannel::WriteInfoPrefix(out.text, Context().ExportOptions());
           out.text->Printf("Restart DAP \t%.1d\n", item.words.I16(0));
         }
         PassControlItem(out, item);
@@ -137,7 +137,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     channel = FindChannel(erase.target);
     if (!channel || !channel->m_bSelected) return;
     if (out.text) {
-      AChannel::WriteInfoPrefix(out.text);
+      AChannel::WriteInfoPrefix(out.text, Context().ExportOptions());
       out.text->Printf("Erase \t%.1d \t%.1ld \t%.1ld \t%ld", erase.target, AsLong(first), AsLong(erase.last),
                        AsLong(static_cast<int32_t>(static_cast<uint32_t>(erase.last) - erase.first + 1u)));
       out.text->Put("\n");
@@ -148,7 +148,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     channel = FindDigitalOnPort(-erase.target, true);
     if (!channel) return;
     if (out.text) {
-      AChannel::WriteInfoPrefix(out.text);
+      AChannel::WriteInfoPrefix(out.text, Context().ExportOptions());
       out.text->Printf("Erase Board=%d Digital port=%d \t%.ld \t%.ld ", m_nBoardNumber, -erase.target - 1,
                        AsLong(first), AsLong(erase.last));
       out.text->Put("\n");
@@ -205,7 +205,8 @@ bool CBoard::IsOutsideExportWindow(const AChannel& channel, const SMapWords& ite
 void CBoard::CollectChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
                                 int itemLength, int unit) {
   if (out.matlabCollect) {
-    if (m_pOwner && ((!g_bMatlabDirectWrite && out.channelFilter == -1) || code == out.channelFilter))
+    if (m_pOwner && ((!Context().ExportOptions().matlabDirectWrite && out.channelFilter == -1) ||
+                     code == out.channelFilter))
       channel.AddExportBlock(item, itemLength, m_pOwner->m_dExportStart, m_pOwner->m_dExportEnd, *m_pOwner, unit);
     return;
   }
@@ -246,12 +247,12 @@ void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWor
   if (!port || !port->m_bSelected) return;
   if (out.matlabCollect) {
     // The buffer was sized by the scan pass's count; never beyond it.
-    if (!g_bMatlabDirectWrite && port->Entries() < port->m_nItemCount)
+    if (!Context().ExportOptions().matlabDirectWrite && port->Entries() < port->m_nItemCount)
       port->m_aTransitions.emplace_back(value.timeStamp, static_cast<int16_t>(value.value));
     return;
   }
   if (!out.text) return;
-  AChannel::WriteKindWord(out.text, "DigPort \t");
+  AChannel::WriteKindWord(out.text, "DigPort \t", Context().ExportOptions());
   out.text->Printf("%d \t%u \t", code, value.timeStamp);
   for (int bit = 15; bit >= 0; --bit) out.text->PutChar(static_cast<char>('0' + ((value.value >> bit) & 1)));
   out.text->Printf(" \t%u\n", static_cast<unsigned>(value.value));
@@ -262,7 +263,7 @@ void CBoard::WriteInfoLines(CTextWriter* text) {
   if (!text) return;
   for (const CPort& port : m_aPorts) {
     if (!port.m_bSelected || port.m_fRate == 0.0f) continue;
-    AChannel::WriteInfoPrefix(text);
+    AChannel::WriteInfoPrefix(text, Context().ExportOptions());
     if (port.m_nStatus == -1)
       text->Printf(
           "Info DigPort \t%.1d \t%.8f  \t%d \tStatus=(File was created in older versions. No status "

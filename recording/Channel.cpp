@@ -21,6 +21,11 @@ int AChannel::IsKind(const char* name) const {
 
 SRecordingContext* AChannel::Context() const { return m_pBoard ? &m_pBoard->Context() : nullptr; }
 
+const SExportOptions& AChannel::ExportOptions() const {
+  static const SExportOptions kDefaults;
+  return m_pBoard ? m_pBoard->Context().ExportOptions() : kDefaults;
+}
+
 int16_t AChannel::AppVersion() const { return m_pBoard ? m_pBoard->Context().appVersion : 0; }
 
 int AChannel::MapFormat() const { return m_pBoard ? m_pBoard->m_nMapFormat : 3; }

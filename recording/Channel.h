@@ -82,9 +82,10 @@ class AChannel : public AChannelBase {
   virtual void AddExportBlock(const SMapWords& /*item*/, int /*itemLength*/, double /*start*/, double /*end*/,
                               CSetBoards& /*boards*/, int /*unit*/) {}
 
-  // Text output: the line start of per-block and Info lines (ChannelText.cpp).
-  static void WriteKindWord(CTextWriter* text, const char* kindWord);
-  static void WriteInfoPrefix(CTextWriter* text);
+  // Text output: the line start of per-block and Info lines (ChannelText.cpp);
+  // the MATLAB-compatible form leaves the kind word out and comments Info lines.
+  static void WriteKindWord(CTextWriter* text, const char* kindWord, const SExportOptions& options);
+  static void WriteInfoPrefix(CTextWriter* text, const SExportOptions& options);
 
   // MATLAB variables of the channel (nothing when it is not selected).
   // Returns the number of variables that could not be made or stored.
@@ -113,6 +114,8 @@ class AChannel : public AChannelBase {
   CBoard* GetBoard() const { return m_pBoard; }
   // The values of the recording this channel belongs to (none without a board).
   SRecordingContext* Context() const;
+  // The options the exports follow (the board set's; the defaults without a board).
+  const SExportOptions& ExportOptions() const;
   int16_t AppVersion() const;
   int MapFormat() const;
 

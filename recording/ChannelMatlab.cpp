@@ -114,7 +114,7 @@ std::vector<std::string> LevelFields() {
   return fields;
 }
 
-bool StructLayout() { return g_bVariablesInStruct == 1; }
+bool StructLayout(const SExportOptions& options) { return options.variablesInStruct == 1; }
 
 // The first count samples of a series without the long runs of zeros, and
 // the table of those runs (1-based first index, length - 1). A run at the
@@ -177,7 +177,7 @@ MxArrayPtr SeriesRow(const CTimeSeriesInt16* series, int64_t count) {
 }  // namespace
 
 int64_t AChanAnalog::ExportSampleCount(const CSetBoards& boards, bool adjustAlways) {
-  if (g_bMatlabDirectWrite) return 0;
+  if (ExportOptions().matlabDirectWrite) return 0;
   const int64_t length = m_pSeries ? m_pSeries->GetLength() : 0;
   if (!boards.m_bPerChannelExportWindow || !(m_fRate > 0.0f)) return length;
   const double rate = double(m_fRate) * 1000.0;
@@ -190,12 +190,13 @@ int64_t AChanAnalog::ExportSampleCount(const CSetBoards& boards, bool adjustAlwa
 
 int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
   if (!m_bSelected) return 0;
-  const bool structLayout = StructLayout();
+  const SExportOptions& options = ExportOptions();
+  const bool structLayout = StructLayout(options);
   std::string base = MatlabChannelBaseName(*this);
   CMatlabVariables out(file, structLayout, kAnalogFields);
   if (structLayout) out.SetField("ID", Scalar(m_nNumber));
 
-  if (g_bMatlabDirectWrite) {
+  if (options.matlabDirectWrite) {
     char pin[32];
     std::snprintf(pin, sizeof pin, "_Pin%d", m_nNumber % 1000 - 1);
     out.Put(base + pin, "KHz_Orig", Scalar(m_fRate));
@@ -207,8 +208,9 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
 
   // The series stays until the variables are stored: they are written from it.
   const int64_t count = ExportSampleCount(boards, true);
-  if (g_bSpkWithGapsList) {
-    const int64_t minGap = m_fRate > 0.0f ? int64_t(double(g_nMinGapSize) / (1000.0 / (double(m_fRate) * 1000.0))) : 0;
+  if (options.spkWithGapsList) {
+    const int64_t minGap =
+        m_fRate > 0.0f ? int64_t(double(options.minGapSize) / (1000.0 / (double(m_fRate) * 1000.0))) : 0;
     std::vector<int16_t> kept;
     std::vector<int32_t> gaps;
     if (m_pSeries) SplitGaps(*m_pSeries, count, minGap, kept, gaps);
@@ -234,7 +236,8 @@ int AChanAnalog::WriteMatlab(MATFile* file, CSetBoards& boards) {
 
 int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
   if (!m_bSelected) return 0;
-  const bool structLayout = StructLayout();
+  const SExportOptions& options = ExportOptions();
+  const bool structLayout = StructLayout(options);
   const std::string base = MatlabChannelBaseName(*this);
   CMatlabVariables out(file, structLayout, LevelFields());
   if (structLayout) out.SetField("ID", Scalar(m_nNumber));
@@ -244,7 +247,7 @@ int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
       m_anUnitCounts[size_t(unit)] = 0;
     }
   };
-  if (g_bMatlabDirectWrite) {
+  if (options.matlabDirectWrite) {
     m_pSeries.reset();
     freeUnits();
     return out.Finish(base);
@@ -260,7 +263,7 @@ int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
     return std::string(field);
   };
   CZeroedMemory signalMemory;  // the continuous signal, held until the variables are stored
-  if (g_bPadSegmentsWithoutZero == 1) {
+  if (options.padSegmentsWithoutZero == 1) {
     for (int unit = 0; unit < 9; ++unit) {
       const std::vector<int32_t>& times = m_apUnitTimes[size_t(unit)];
       if (times.empty()) continue;
@@ -311,8 +314,8 @@ int CChannelLevel::WriteMatlab(MATFile* file, CSetBoards& boards) {
 
 int CChanDigital::WriteMatlab(MATFile* file, CSetBoards& boards) {
   int failures = 0;
-  if (m_bSelected && !m_aUp.empty() && !g_bMatlabDirectWrite) {
-    const bool structLayout = StructLayout();
+  if (m_bSelected && !m_aUp.empty() && !ExportOptions().matlabDirectWrite) {
+    const bool structLayout = StructLayout(ExportOptions());
     const std::string base = MatlabChannelBaseName(*this);
     CMatlabVariables out(file, structLayout,
                          {"ID", "Up", "Down", "KHz", "KHz_Orig", "PrevStatus", "TimeBegin", "TimeEnd"});
@@ -335,12 +338,13 @@ int CChanDigital::WriteMatlab(MATFile* file, CSetBoards& boards) {
 
 int CBoard::WriteMatlabPorts(MATFile* file) {
   int failures = 0;
-  const bool structLayout = StructLayout();
+  const SExportOptions& options = Context().ExportOptions();
+  const bool structLayout = StructLayout(options);
   for (CPort& port : m_aPorts) {
     if (!port.m_bSelected || port.m_aTransitions.empty()) continue;
     const std::string base = MatlabBaseName(port.m_sName, port.m_nCode);
     CMatlabVariables out(file, structLayout, {"ID", "Samples", "KHz"}, false);
-    if (g_bVariablesInStruct != 0) out.SetField("ID", Scalar(port.m_nCode));
+    if (options.variablesInStruct != 0) out.SetField("ID", Scalar(port.m_nCode));
     std::vector<double> pairs;
     pairs.reserve(port.m_aTransitions.size() * 2);
     for (const auto& [timeStamp, value] : port.m_aTransitions) {

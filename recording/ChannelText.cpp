@@ -45,13 +45,13 @@ void WritePlainSamples(CTextWriter* text, const SMapWords& samples, uint32_t fir
 // "%.1d \t%11.1lu \t \t" (or "%.1lu" with width 0): the head of a continuous
 // line, formed in place. Channel numbers and the time stamps a block's
 // channels share recur line after line.
-void WriteContinuousHead(CTextWriter* text, int number, uint32_t index, int width) {
+void WriteContinuousHead(CTextWriter* text, int number, uint32_t index, int width, const SExportOptions& options) {
   // Kind word, two fields of at most 24 characters each and their tabs.
   constexpr size_t kHeadRoom = 8 + 24 + 2 + 24 + 4;
   char* const start = text->RoomFor(kHeadRoom);
   if (!start) return;
   char* out = start;
-  if (!g_bMatlabCompatibleText) {
+  if (!options.matlabCompatibleText) {
     std::memcpy(out, "Contin \t", 8);
     out += 8;
   }
@@ -83,12 +83,12 @@ void WriteEventHead(CTextWriter* text, std::initializer_list<int> fields, uint32
 
 }  // namespace
 
-void AChannel::WriteKindWord(CTextWriter* text, const char* kindWord) {
-  if (!g_bMatlabCompatibleText) text->Put(kindWord);
+void AChannel::WriteKindWord(CTextWriter* text, const char* kindWord, const SExportOptions& options) {
+  if (!options.matlabCompatibleText) text->Put(kindWord);
 }
 
-void AChannel::WriteInfoPrefix(CTextWriter* text) {
-  if (g_bMatlabCompatibleText) text->Put("%");
+void AChannel::WriteInfoPrefix(CTextWriter* text, const SExportOptions& options) {
+  if (options.matlabCompatibleText) text->Put("%");
 }
 
 // ---- spike kinds -----------------------------------------------------------
@@ -130,17 +130,17 @@ void CContinAnalog::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
 
   if (SRecordingContext* context = Context()) context->lastTimeStamp = timeStamp;
   if (m_nInterleave == 0) {
-    WriteContinuousHead(text, m_nNumber, timeStamp, 11);
+    WriteContinuousHead(text, m_nNumber, timeStamp, 11, ExportOptions());
     WriteSamples(text, samples);
     text->PutChar('\n');
     return;
   }
-  WriteContinuousHead(text, m_nNumber, timeStamp, 11);
+  WriteContinuousHead(text, m_nNumber, timeStamp, 11, ExportOptions());
   WritePlainSamples(text, samples, 0, samples.count, 2);
   text->PutChar('\n');
   const AChannel* partner = FindPartner();
   if (!partner || !partner->m_bSelected) return;
-  WriteContinuousHead(text, partner->m_nNumber, timeStamp, 11);
+  WriteContinuousHead(text, partner->m_nNumber, timeStamp, 11, ExportOptions());
   WritePlainSamples(text, samples, 1, samples.count, 2);
   text->PutChar('\n');
 }
@@ -165,7 +165,7 @@ void CContinAnalog::OnOldBlock(const SBlockOutputs& out, const SMapWords& words)
     }
     if (out.wave) WriteWaveBlock(*out.wave, samples, pieces.index[i]);
     if (out.text && m_bSelected) {
-      WriteContinuousHead(out.text, m_nNumber, pieces.index[i], 0);
+      WriteContinuousHead(out.text, m_nNumber, pieces.index[i], 0, ExportOptions());
       WritePlainSamples(out.text, words, pieces.first[i], pieces.first[i] + pieces.count[i], 1);
       out.text->PutChar('\n');
     }
@@ -175,7 +175,7 @@ void CContinAnalog::OnOldBlock(const SBlockOutputs& out, const SMapWords& words)
 void CContinAnalog::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   RestartOldBlocks();
   if (!text || !m_bSelected) return;
-  WriteInfoPrefix(text);
+  WriteInfoPrefix(text, ExportOptions());
   const int itemLength = GetItemLength();
   if (m_nInterleave != 0)
     text->Printf("Info Contin \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f \n", m_nNumber, static_cast<double>(m_fRate),
@@ -194,7 +194,7 @@ void CChannelLevel::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
   SendSpikeToEngine(engine, item, itemLength, unit);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
-  WriteKindWord(text, "Level \t");
+  WriteKindWord(text, "Level \t", ExportOptions());
   WriteEventHead(text, {m_nNumber, GetPreTriggerCount(), GetPostTriggerCount(), m_nLevel},
                  maprec::AnalogItemTimeStamp(block));
   WriteSamples(text, maprec::AnalogItemSamples(block));
@@ -207,7 +207,7 @@ void CChannelLevel::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
 
 void CChannelLevel::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
-  WriteInfoPrefix(text);
+  WriteInfoPrefix(text, ExportOptions());
   text->Printf("Info Level   \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber, static_cast<double>(m_fRate),
                GetItemLength(), m_sName.c_str(), GetBitResolution(), static_cast<double>(m_fGain));
 }
@@ -220,7 +220,7 @@ void CChanAnalExtTrigger::OnDataBlock(const SBlockOutputs& out, const SMapWords&
   SendSpikeToEngine(engine, item, itemLength);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
-  WriteKindWord(text, "ExtTrg \t");
+  WriteKindWord(text, "ExtTrg \t", ExportOptions());
   WriteEventHead(text, {m_nNumber, GetPreTriggerCount(), GetPostTriggerCount()}, maprec::AnalogItemTimeStamp(block));
   WriteSamples(text, maprec::AnalogItemSamples(block));
   text->Put("\n");
@@ -228,7 +228,7 @@ void CChanAnalExtTrigger::OnDataBlock(const SBlockOutputs& out, const SMapWords&
 
 void CChanAnalExtTrigger::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
-  WriteInfoPrefix(text);
+  WriteInfoPrefix(text, ExportOptions());
   text->Printf("Info ExtTrg \t%.1d \t%.8f \t%d \t%s\n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
                m_sName.c_str());
 }
@@ -237,7 +237,7 @@ void CChanAnalExtTrigger::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
 
 void CWindowDisc::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
-  WriteInfoPrefix(text);
+  WriteInfoPrefix(text, ExportOptions());
   text->Printf("Info WinDis   \t%.1d \t%.8f  \t%d \t%s \n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
                m_sName.c_str());
 }
@@ -250,7 +250,7 @@ void CWindowDisc::FormatBlockLine(IEngineSink* engine, CTextWriter* text, const 
   SendSpikeToEngine(engine, item, itemLength);
   const SMapWords block = ItemWords(item, itemLength);
   if (!text || !m_bSelected || block.count < 2) return;
-  WriteKindWord(text, "WindowDisc \t");
+  WriteKindWord(text, "WindowDisc \t", ExportOptions());
   text->Printf(
       "%.1d \t%.1d \t%.1d \t%9.1lu \t%6.1d \t%6.1d \t%4.1d \t%6.1d \t%6.1d \t %2.1d\t%4.1d \t%6.1d \t%6.1d "
       "\t %2.1d\t",
@@ -274,14 +274,14 @@ void CChanDigital::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, 
     m_bDataSent = true;
   }
   if (!text || !m_bSelected) return;
-  WriteKindWord(text, "Digital \t");
+  WriteKindWord(text, "Digital \t", ExportOptions());
   WriteEventHead(text, {m_nNumber, digital.value}, digital.timeStamp);
   text->PutChar('\n');
 }
 
 void CChanDigital::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
   if (!text || !m_bSelected) return;
-  WriteInfoPrefix(text);
+  WriteInfoPrefix(text, ExportOptions());
   const maprec::SMapVersion version{MapFormat(), AppVersion()};
   if (version.NewDigitalLayout())
     text->Printf("Info Digital \t%.1d \t%.8f  \t%d \tStatus=%d \t%s\n", m_nNumber, static_cast<double>(m_fRate),

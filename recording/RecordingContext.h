@@ -4,6 +4,7 @@
 #include <string>
 
 #include "recording/DataLoss.h"
+#include "recording/ExportOptions.h"
 
 // Values that describe one open recording and that its channels read or set
 // while converting. Each board set owns one, so several open recordings do
@@ -33,5 +34,13 @@ struct SRecordingContext {
     return EDataLoss::eNone;
   }
 
+  // The options the exports follow (the program's, handed down by the
+  // document); null: the defaults.
+  const SExportOptions* exportOptions = nullptr;
+
   void SetRecordingProgram(const std::string& name) { recordingProgram = name.substr(0, 10); }
+  const SExportOptions& ExportOptions() const {
+    static const SExportOptions kDefaults;
+    return exportOptions ? *exportOptions : kDefaults;
+  }
 };

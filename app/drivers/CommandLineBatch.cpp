@@ -6,11 +6,10 @@
 #include "app/SorvaleDoc.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/DriverHost.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/Window.h"
-#include "recording/ExportOptions.h"
+#include "dialogs/CreateOptions.h"
 
 void CCommandLineBatch::Start(const std::vector<std::string>& files, int format, const std::string& folder,
                               const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped) {
@@ -24,7 +23,8 @@ void CCommandLineBatch::Start(const std::vector<std::string>& files, int format,
   m_sFolder = folder;
   m_aChannels = channels;
   m_nOpened = 0;
-  if (format == eBatchTxtMatlab) g_bMatlabCompatibleText = 1;
+  // TxtMatlab is the text conversion in the MATLAB-compatible form.
+  if (format == eBatchTxtMatlab) m_host.Settings().exports.matlabCompatibleText = 1;
   m_host.CreateStatusDialog();
   m_host.Window().SetTimer(kTimerOpenBatchFiles, 10);
   // The batch starts now, not a period later.
@@ -152,7 +152,7 @@ void CCommandLineBatch::End() {
   window.KillTimer(kTimerOpenBatchFiles);
   window.KillTimer(kTimerWaitForScans);
   window.KillTimer(kTimerConvertNext);
-  if (m_bActive || g_bSlashCommandLine) {
+  if (m_bActive || m_host.IsSlashJob()) {
     // Documents that reported but were never counted (the last one).
     if (m_nDocument) {
       if (auto* current = dynamic_cast<CSorvaleDoc*>(m_host.Documents().FindBySerial(m_nDocument)))

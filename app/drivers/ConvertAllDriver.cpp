@@ -6,13 +6,12 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
-#include "app/SorvaleView.h"
 #include "app/drivers/CommandLineBatch.h"
 #include "app/drivers/DriverHost.h"
+#include "app/drivers/MenuBatch.h"
 #include "dialogs/DlgFileList.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/FrameWindow.h"
 #include "ui/DialogRunner.h"
@@ -26,7 +25,7 @@ constexpr size_t kMaxListDocuments = 100;
 }  // namespace
 
 bool CConvertAllDriver::IsAvailable() const {
-  if (g_bBatchRunning) return false;
+  if (m_host.IsMenuBatchRunning()) return false;
   const std::vector<CSorvaleDoc*> docs = m_host.SorvaleDocuments();
   if (docs.empty()) return false;
   for (const CSorvaleDoc* doc : docs)
@@ -36,14 +35,12 @@ bool CConvertAllDriver::IsAvailable() const {
 
 bool CConvertAllDriver::IsListAvailable() const {
   const std::vector<CSorvaleDoc*> docs = m_host.SorvaleDocuments();
-  return !g_bBatchRunning && !docs.empty() &&
+  return !m_host.IsMenuBatchRunning() && !docs.empty() &&
          std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsIdle(); });
 }
 
-void CConvertAllDriver::PrepareOutputName(CSorvaleDoc& doc, int type, const std::string& target) {
-  auto* frame = dynamic_cast<CFrameWindow*>(doc.GetFrame());
-  auto* view = frame ? dynamic_cast<CSorvaleView*>(frame->GetActiveView()) : nullptr;
-  if (view) view->SendMessage(WM_PREPARE_OUTPUT_NAME, type, 0, target);
+std::string CConvertAllDriver::OutputPath(const CSorvaleDoc& doc, int type, const std::string& target) const {
+  return m_menuBatch.OutputPath(doc, type, target);
 }
 
 std::string CConvertAllDriver::ChooseWritableTargetFolder() {
@@ -74,8 +71,7 @@ void CConvertAllDriver::ConvertAllOpen(int type) {
       skippedMpx = true;
       continue;
     }
-    PrepareOutputName(*doc, type, target);
-    doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, true});
+    doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, true, OutputPath(*doc, type, target)});
   }
   if (skippedMpx)
     m_host.Window().MessageBox("Mpx files will not be converted to matrix.", "Warning", EPromptKind::eWarning,
@@ -90,20 +86,17 @@ void CConvertAllDriver::ConvertAllOpenToMatlab() {
 
 void CConvertAllDriver::StartMatlabChain(const std::vector<CSorvaleDoc*>& documents, const std::string& target) {
   m_aMatlabChain.clear();
-  for (CSorvaleDoc* doc : documents) {
-    PrepareOutputName(*doc, eOutputNameMatlab, target);
-    m_aMatlabChain.push_back(doc->GetSerial());
-  }
+  for (CSorvaleDoc* doc : documents) m_aMatlabChain.emplace_back(doc->GetSerial(), OutputPath(*doc, eOutputNameMatlab, target));
   OnConvertNextMatlab();
 }
 
 int CConvertAllDriver::OnConvertNextMatlab() {
   while (!m_aMatlabChain.empty()) {
-    const uint64_t serial = m_aMatlabChain.front();
+    const auto [serial, path] = m_aMatlabChain.front();
     m_aMatlabChain.erase(m_aMatlabChain.begin());
     if (auto* doc = dynamic_cast<CSorvaleDoc*>(m_host.Documents().FindBySerial(serial))) {
       doc->ClearChannelMarks();
-      doc->OnCommand(ID_BATCH_CONVERT_MATLAB);
+      doc->Convert({EOutputFormat::eMatlab, EOutputStart::eMenuBatch, {}, {}, false, path});
       return 1;
     }
   }
@@ -142,10 +135,7 @@ void CConvertAllDriver::ConvertFileList(int type, bool automatic) {
   if (chosen.empty()) return;
   const std::string target = ListTargetPath(automatic);
   if (target.empty()) return;
-  for (CSorvaleDoc* doc : chosen) {
-    PrepareOutputName(*doc, type, target);
-    doc->OnCommand(format->batchCommand);
-  }
+  for (CSorvaleDoc* doc : chosen) doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, false, OutputPath(*doc, type, target)});
 }
 
 void CConvertAllDriver::ConvertFileListToMatlab(bool automatic) {

@@ -8,16 +8,18 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCommandLineBatch;
+class CMenuBatch;
 class CSorvaleDoc;
 class IDriverHost;
 
 class CConvertAllDriver {
  public:
-  CConvertAllDriver(IDriverHost& host, const CCommandLineBatch& commandLine)
-      : m_host(host), m_commandLine(commandLine) {}
+  CConvertAllDriver(IDriverHost& host, const CCommandLineBatch& commandLine, const CMenuBatch& menuBatch)
+      : m_host(host), m_commandLine(commandLine), m_menuBatch(menuBatch) {}
 
   // No menu batch runs, some document is open and none is scanning or converting.
   bool IsAvailable() const;
@@ -44,13 +46,15 @@ class CConvertAllDriver {
   std::vector<CSorvaleDoc*> ChooseListDocuments(const char* extensions, bool automatic);
   // The output folder of a list conversion with its test path ("" when none).
   std::string ListTargetPath(bool automatic);
-  // Each document's view names its output in the target's folder.
-  static void PrepareOutputName(CSorvaleDoc& document, int type, const std::string& target);
+  // The document's output in the target's folder (a batch step's name).
+  std::string OutputPath(const CSorvaleDoc& document, int type, const std::string& target) const;
   // Starts the MatLab chain over the documents.
   void StartMatlabChain(const std::vector<CSorvaleDoc*>& documents, const std::string& target);
 
   IDriverHost& m_host;
   const CCommandLineBatch& m_commandLine;
-  // MatLab chain over the open documents: serials still to convert.
-  std::vector<uint64_t> m_aMatlabChain;
+  const CMenuBatch& m_menuBatch;
+  // MatLab chain over the open documents: serials still to convert, each
+  // with its output named when the chain started.
+  std::vector<std::pair<uint64_t, std::string>> m_aMatlabChain;
 };

@@ -3,7 +3,8 @@
 // What the drivers of multi-document runs need of the main frame: its
 // window (timers, posted messages, message boxes, the parent of their
 // dialogs), the open documents, its report line, the progress window of the
-// command-line batch and the tally of the run.
+// command-line batch, the tally of the run, the program's settings (a run
+// sets the options it follows there) and the state of the other runs.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@ class CBatchOutcomes;
 class CDocManager;
 class CSorvaleDoc;
 class CWindow;
+struct SProgramSettings;
 
 // Timers of the main frame; the frame hands the drivers' ticks on.
 enum EMainFrameTimer : uint32_t {
@@ -37,7 +39,14 @@ class IDriverHost {
   virtual bool CreateStatusDialog() = 0;
   virtual void ShowCurrentFile(const std::string& path) = 0;
   virtual CBatchOutcomes& Outcomes() = 0;
-  virtual void SetDeleteBinaryMatrix(bool deleteBinaryMatrix) = 0;
+  // The program's options, handed to every document.
+  virtual SProgramSettings& Settings() = 0;
+  // The menu batch runs (the other drivers wait).
+  virtual bool IsMenuBatchRunning() const = 0;
+  // The program runs a slash-form job: it ends with the job.
+  virtual bool IsSlashJob() const = 0;
+  // Idle stepping pauses while a driver closes and opens documents.
+  virtual void SuspendIdle(bool suspend) = 0;
   // The recording of the active window ("" without one).
   virtual std::string ActiveDocumentPath() const = 0;
 };

@@ -3,38 +3,56 @@
 #include "app/OutputFormats.h"
 #include "app/ProgramSettings.h"
 #include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/DriverHost.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/Window.h"
 #include "ui/DialogRunner.h"
 
+CMenuBatch::CMenuBatch(IDriverHost& host) : m_host(host), m_pOptions(std::make_unique<SBatchOptions>()) {}
+
+CMenuBatch::~CMenuBatch() = default;
+
+void CMenuBatch::SetOptions(std::unique_ptr<SBatchOptions> options) { m_pOptions = std::move(options); }
+
 void CMenuBatch::Run() {
-  g_bSuspendIdle = 1;
+  m_host.SuspendIdle(true);
   m_host.Documents().CloseAllDocuments(false);
-  g_bBatchRunning = 1;
-  g_pBatchOptions->currentItem = -1;
-  m_host.SetDeleteBinaryMatrix(true);
+  m_bRunning = true;
+  m_pOptions->currentItem = -1;
+  m_host.Settings().m_bDeleteBinaryMatrix = true;
   const SLocalTime now = GetClock().LocalNow();
-  m_host.ReportFrameLine(std::string(g_bValidateBatch ? "Validate Batch mode started" : "Batch mode started") + "(" +
+  m_host.ReportFrameLine(std::string(m_bValidating ? "Validate Batch mode started" : "Batch mode started") + "(" +
                          std::to_string(now.day) + "-" + std::to_string(now.month) + "-" + std::to_string(now.year) +
                          ")");
   OpenNextItem(true);
-  g_bSuspendIdle = 0;
+  m_host.SuspendIdle(false);
 }
 
 void CMenuBatch::Validate() {
-  g_bValidateBatch = 1;
+  m_bValidating = true;
   Run();
+}
+
+void CMenuBatch::RunSlashJob(std::unique_ptr<SBatchOptions> options, const std::string& matlabPath) {
+  m_pOptions = std::move(options);
+  m_sSlashMatlabPath = matlabPath;
+  Run();
+}
+
+void CMenuBatch::Stop() {
+  m_bRunning = false;
+  m_bValidating = false;
 }
 
 void CMenuBatch::OpenNextItem(bool skipEmptyItems) {
   CDocManager& documents = m_host.Documents();
-  SBatchOptions& options = *g_pBatchOptions;
+  SBatchOptions& options = *m_pOptions;
+  m_stepTypes.clear();
   while (options.currentItem < options.itemCount - 1) {
     ++options.currentItem;
     const SBatchItem& item = options.items[static_cast<size_t>(options.currentItem)];
@@ -47,37 +65,93 @@ void CMenuBatch::OpenNextItem(bool skipEmptyItems) {
     m_host.ReportFrameLine(NotOpenedLine(item.path, documents.LastOpenError()));
     m_host.Outcomes().AddFailure();
   }
-  m_host.ReportFrameLine(g_bValidateBatch ? "Validate Batch mode finished" : "Batch mode finished");
-  g_bBatchRunning = 0;
-  g_bValidateBatch = 0;
-  if (g_bSlashCommandLine) m_host.Window().PostMessage(WM_CLOSE);
+  m_host.ReportFrameLine(m_bValidating ? "Validate Batch mode finished" : "Batch mode finished");
+  m_bRunning = false;
+  m_bValidating = false;
+  if (m_host.IsSlashJob()) m_host.Window().PostMessage(WM_CLOSE);
 }
 
 void CMenuBatch::OnNextFile() {
   for (CSorvaleDoc* doc : m_host.SorvaleDocuments()) m_host.Outcomes().Count(*doc);
-  if (g_bSlashCommandLine) {
+  if (m_host.IsSlashJob()) {
     m_host.Window().PostMessage(WM_CLOSE);
     return;
   }
-  g_bSuspendIdle = 1;
+  m_host.SuspendIdle(true);
   m_host.Documents().CloseAllDocuments(false);
-  OpenNextItem(!g_bValidateBatch);
-  g_bSuspendIdle = 0;
+  OpenNextItem(!m_bValidating);
+  m_host.SuspendIdle(false);
 }
 
+const SBatchItem* CMenuBatch::CurrentItem() const {
+  if (!m_pOptions) return nullptr;
+  const int index = m_pOptions->currentItem;
+  if (index < 0 || index >= m_pOptions->itemCount) return nullptr;
+  return &m_pOptions->items[static_cast<size_t>(index)];
+}
+
+void CMenuBatch::OnStepDone(uint64_t document, int result) {
+  const SBatchItem* item = m_bRunning ? CurrentItem() : nullptr;
+  if (!item) return;  // only the menu batch sequences its items
+  auto* doc = dynamic_cast<CSorvaleDoc*>(m_host.Documents().FindBySerial(document));
+  if (!doc) return;  // closed meanwhile
+  switch (result) {
+    case eBatchScanDone:
+      if (m_bValidating) return EndItem();
+      return StartItemOutputAfter(*doc, *item, -1);
+    case eBatchTextDone:
+      return StartItemOutputAfter(*doc, *item, eOutputNameText);
+    case eBatchMatrixDone:
+      return StartItemOutputAfter(*doc, *item, eOutputNameTextMatrix);
+    case eBatchError: {
+      // A failed output has its report line; the item's other outputs are
+      // still made, each with its own.
+      const auto started = m_stepTypes.find(document);
+      if (started != m_stepTypes.end()) return StartItemOutputAfter(*doc, *item, started->second);
+      return EndItem();
+    }
+    default:
+      return EndItem();
+  }
+}
+
+void CMenuBatch::StartItemOutputAfter(CSorvaleDoc& document, const SBatchItem& item, int doneType) {
+  for (int type = doneType + 1; const SOutputFormat* format = FindOutputFormatByOutputNameType(type); ++type) {
+    if (item.*format->itemFlag) return StartOutput(document, *format);
+  }
+  EndItem();
+}
+
+void CMenuBatch::StartOutput(CSorvaleDoc& document, const SOutputFormat& format) {
+  m_stepTypes[document.GetSerial()] = format.outputNameType;
+  document.PrepareMenuBatchOutput(format.id);
+  const std::string path = OutputPath(document, format.outputNameType);
+  if (!document.Convert({format.id, EOutputStart::eMenuBatch, {}, {}, false, path})) EndItem();
+}
+
+std::string CMenuBatch::OutputPath(const CSorvaleDoc& document, int outputNameType, const std::string& target) const {
+  if (outputNameType == eOutputNameMatlab && m_host.IsSlashJob()) return m_sSlashMatlabPath;
+  std::string folder = target;
+  if (m_bRunning && m_pOptions) {
+    folder = m_pOptions->targetFolder;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+  }
+  const std::string& path = document.GetPathName();
+  return BatchOutputPath(path.empty() ? document.GetSourcePath() : path, folder, outputNameType);
+}
+
+void CMenuBatch::EndItem() { OnNextFile(); }
+
 bool CMenuBatch::IsReady() const {
-  return !g_bValidateBatch && !g_bBatchRunning && g_pBatchOptions && g_pBatchOptions->itemCount > 0 &&
-         !g_pBatchOptions->targetFolder.empty();
+  return !m_bValidating && !m_bRunning && m_pOptions && m_pOptions->itemCount > 0 && !m_pOptions->targetFolder.empty();
 }
 
 void CMenuBatch::ShowOptions() {
-  CDlgBatch dialog(m_host.Window().Loop());
-  DoModal(dialog);
+  CDlgBatch dialog(m_host.Window().Loop(), m_pOptions.get(), m_bRunning);
+  if (DoModal(dialog) == IDOK) m_pOptions = dialog.TakeOptions();
 }
 
-const SBatchOptions* CMenuBatch::GetOptions() const { return g_pBatchOptions.get(); }
-
 void CMenuBatch::Log(const std::string& stampedLine) const {
-  if (g_bBatchRunning && g_pBatchOptions && !g_pBatchOptions->targetFolder.empty())
-    AppendToConvertLog(g_pBatchOptions->targetFolder, stampedLine);
+  if (m_bRunning && m_pOptions && !m_pOptions->targetFolder.empty())
+    AppendToConvertLog(m_pOptions->targetFolder, stampedLine);
 }

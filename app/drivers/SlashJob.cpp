@@ -7,15 +7,15 @@
 #include "app/drivers/DriverHost.h"
 #include "app/drivers/MenuBatch.h"
 #include "dialogs/BatchOptions.h"
-#include "platform/ShellGlobals.h"
+#include "dialogs/CreateOptions.h"
 #include "platform/window/Window.h"
-#include "recording/ExportOptions.h"
 
 void CSlashJob::Run(const std::string& line) {
   SSlashJob job = ParseSlashJob(line);
   bool checkPins = true;
   if (job.analogPins == "-1") {
-    g_bMatlabDirectWrite = 1;
+    // The channels write straight into the .mat file.
+    m_host.Settings().exports.matlabDirectWrite = 1;
     job.analogPins.clear();
     checkPins = false;
   }
@@ -43,12 +43,11 @@ void CSlashJob::Run(const std::string& line) {
   // no "convert.log" is written beside the MATLAB file.
   const bool analogOk = options->SetAnalogPins(job.analogPins);
   const bool digitalOk = analogOk && options->SetDigitalPins(job.digitalPins);
-  g_pBatchOptions = std::move(options);
   if (!analogOk || !digitalOk) {
-    g_pBatchOptions->Clear();
+    options->Clear();
+    m_batch.SetOptions(std::move(options));
     const std::string& list = analogOk ? job.digitalPins : job.analogPins;
     return pinListError(analogOk ? "digital" : "analog", list, PinCountProblem(list));
   }
-  g_sMatlabOutputName = job.outputFile;
-  m_batch.Run();
+  m_batch.RunSlashJob(std::move(options), job.outputFile);
 }

@@ -22,9 +22,11 @@ struct SConversionRequest {
   // The converter's channel choice, (check state, number) per channel; none:
   // the selection stays as it is.
   std::vector<std::pair<int, int32_t>> channels;
-  // A start of the "Convert all" run (the view prepared the output name);
-  // it holds while the start runs.
+  // A start of the "Convert all" run; it holds while the start runs.
   bool convertingAll = false;
+  // The output file of a menu batch or convert-all start (the driver names
+  // it); empty: the document's target stays as it is.
+  std::string path = {};
 };
 
 class IConversionQueue {

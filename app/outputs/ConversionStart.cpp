@@ -4,13 +4,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionContext.h"
+#include "app/outputs/ConversionRun.h"
+#include "app/outputs/RecordingView.h"
+#include "app/outputs/RunServices.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
+#include "recording/Port.h"
 #include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
 #include "ui/TargetFolderPicker.h"
 
 namespace {
@@ -19,13 +22,26 @@ constexpr const char* kCannotCreate = "Can't create file";
 
 }  // namespace
 
-bool CConversionStart::FromConverter() const { return m_doc.Request().start == EOutputStart::eConverter; }
+bool CConversionStart::FromConverter() const { return m_context.services.Request().start == EOutputStart::eConverter; }
 
 std::string CConversionStart::ConverterTarget(EOutputFormat format) {
-  m_doc.SetOutputFolder(m_doc.Request().folder);
-  std::string path = OutputPathInFolder(m_doc.GetOutputFolder(), m_doc.GetSourcePath(), format);
-  m_doc.ApplyConverterChannels();
+  m_context.run.TargetFolder(m_context.services.Request().folder);
+  std::string path = OutputPathInFolder(m_context.run.OutputFolder(), m_context.recording.SourcePath(), format);
+  ApplyConverterChannels();
   return path;
+}
+
+void CConversionStart::ApplyConverterChannels() {
+  CSetBoards* boards = m_context.recording.Boards();
+  const SConversionRequest& request = m_context.services.Request();
+  if (!boards || request.start != EOutputStart::eConverter) return;
+  for (const auto& [check, number] : request.channels) {
+    if (AChannel* channel = boards->FindChannel(static_cast<int16_t>(number))) {
+      channel->m_bSelected = check != 0;
+    } else if (CPort* port = boards->FindPort(static_cast<int16_t>(number))) {
+      port->m_bSelected = check != 0;
+    }
+  }
 }
 
 std::optional<std::string> CConversionStart::Target(const char* title, const char* filter, EOutputFormat format,
@@ -38,7 +54,7 @@ std::optional<std::string> CConversionStart::Target(const char* title, const cha
 }
 
 std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
-  const std::string& source = m_doc.GetSourcePath();
+  const std::string& source = m_context.recording.SourcePath();
   if (source.empty()) return {};
   std::string name = FileNameOfPath(WithoutExtension(source));
   if (format == EOutputFormat::eTxtMatrix && !name.empty()) name[0] = 'm';
@@ -57,31 +73,33 @@ std::optional<std::string> CConversionStart::ChooseExistingOutput(const char* ti
 
 std::optional<std::string> CConversionStart::ChooseTargetFolder() const {
   std::string folder;
-  if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_doc.GetSourcePath())) != 1)
+  if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_context.recording.SourcePath())) !=
+      1)
     return std::nullopt;
   return folder;
 }
 
 bool CConversionStart::ChooseOutputFolder() {
+  CConversionRun& run = m_context.run;
   if (FromConverter()) {
-    m_doc.SetOutputFolder(m_doc.Request().folder);
-    m_doc.ApplyConverterChannels();
+    run.TargetFolder(m_context.services.Request().folder);
+    ApplyConverterChannels();
   } else {
     const std::optional<std::string> folder = ChooseTargetFolder();
     if (!folder) return false;
-    m_doc.SetOutputFolder(*folder);
+    run.TargetFolder(*folder);
   }
   std::error_code error;
-  if (!std::filesystem::is_directory(m_doc.GetOutputFolder(), error)) {
-    m_doc.Log("The output folder does not exist", m_doc.GetOutputFolder());
+  if (!std::filesystem::is_directory(run.OutputFolder(), error)) {
+    m_context.services.Log("The output folder does not exist", run.OutputFolder());
     return false;
   }
   return true;
 }
 
 std::string CConversionStart::BatchFolder() const {
-  const std::string& folder = m_doc.Request().folder;
-  return folder.empty() ? FolderOfPath(m_doc.GetSourcePath()) : folder;
+  const std::string& folder = m_context.services.Request().folder;
+  return folder.empty() ? FolderOfPath(m_context.recording.SourcePath()) : folder;
 }
 
 bool CConversionStart::TestCreatePath(const std::string& path) {
@@ -95,10 +113,11 @@ std::string CConversionStart::CannotCreateMessage() const {
 
 std::string CConversionStart::EndMarkProblem(int64_t* fileLength) {
   bool closed = false;
-  const int64_t length = m_doc.RecordFile()->CheckClosed(closed);
+  CRecordFile& file = *m_context.recording.RecordFile();
+  const int64_t length = file.CheckClosed(closed);
   if (fileLength) *fileLength = length;
   if (closed) return {};
-  const EFileCause cause = m_doc.RecordFile()->EndMarkReadError();
+  const EFileCause cause = file.EndMarkReadError();
   if (cause == eCauseNone) return kInputNotClosed;
   const char* text = RecordFileCauseText(cause);
   return std::string("Error in the input file (its end could not be read: ") +
@@ -110,26 +129,49 @@ bool CConversionStart::CheckEndMark(const std::string& output, bool batchMode, b
   const std::string problem = EndMarkProblem();
   if (problem.empty()) return true;
   if (batchMode) {
-    m_doc.Log(problem, output);
+    m_context.services.Log(problem, output);
     if (abandonInBatch) abandon();
-    m_doc.PostBatchResult(eBatchError);
+    m_context.run.EndWithResult(eBatchError);
     return false;
   }
   if (GetShell().Prompt(output, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
   abandon();
-  m_doc.Log(problem, output);
+  m_context.services.Log(problem, output);
   return false;
 }
 
+bool CConversionStart::CheckEngineEndMark(const char* caption, const std::function<void()>& drop) {
+  const std::string endMark = EndMarkProblem();
+  if (endMark.empty()) return true;
+  IRunServices& services = m_context.services;
+  if (services.InBatchMode()) {
+    m_context.run.StopConverting();
+    GiveUpEngineConversion(drop, endMark, m_context.recording.SourcePath());
+    return false;
+  }
+  const std::string title = services.Request().convertingAll ? m_context.recording.SourcePath() : caption;
+  if (GetShell().Prompt(title, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
+  m_context.run.EndSound();
+  GiveUpEngineConversion(drop, endMark, title);
+  return false;
+}
+
+void CConversionStart::GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message,
+                                              const std::string& name) {
+  drop();
+  m_context.run.StopConverting();
+  m_context.services.Log(message, name);
+  if (m_context.services.InBatchMode()) m_context.run.EndWithResult(eBatchError);
+}
+
 void CConversionStart::ToDataStart(bool showProgress) {
-  m_doc.SetPosition(m_doc.DataStart());
-  m_doc.SetProgress(0);
-  if (showProgress) m_doc.UpdateProgress(0);
+  m_context.run.ToDataStart(m_context.recording.DataStart());
+  if (showProgress) m_context.services.ShowProgress(0);
 }
 
 void CConversionStart::BeginPass(bool converting) {
   bool closed = false;
-  m_doc.SetDataLength(std::max<int64_t>(0, m_doc.RecordFile()->CheckClosed(closed) - m_doc.Position()));
-  if (converting) m_doc.SetConverting(true);
-  m_doc.RewindRecording();
+  const int64_t length = m_context.recording.RecordFile()->CheckClosed(closed) - m_context.run.Position();
+  m_context.run.BeginPass(std::max<int64_t>(0, length), converting);
+  m_context.services.RewindRecording();
 }

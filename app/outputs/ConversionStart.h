@@ -12,11 +12,9 @@
 
 #include "app/OutputFormats.h"
 
-class IConversionContext;
-
 class CConversionStart {
  public:
-  explicit CConversionStart(IConversionContext& doc) : m_doc(doc) {}
+  explicit CConversionStart(const SOutputContext& context) : m_context(context) {}
 
   // A multi-format converter job runs: its output folder is the target.
   bool FromConverter() const;
@@ -50,6 +48,14 @@ class CConversionStart {
   // does not go on (in a batch only when abandonInBatch).
   bool CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
                     const std::function<void()>& abandon);
+  // The end-mark check of the writer engine's and the pipeline's
+  // conversions: true to go on. Otherwise the conversion is given up
+  // (GiveUpEngineConversion), in a batch without a question; the question's
+  // caption is the source during "Convert all", else caption.
+  bool CheckEngineEndMark(const char* caption, const std::function<void()>& drop);
+  // An engine or pipeline conversion is given up: drop() lets go of what it
+  // set up, the report line gives message, a batch step ends with an error.
+  void GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message, const std::string& name);
   // What the end-mark check finds: "" when the recording ends in its end
   // mark, else the error's text: the mark is missing, or the end of the file
   // could not be read (with the cause). fileLength: the file's length.
@@ -63,7 +69,9 @@ class CConversionStart {
  private:
   // <recording's folder>/<name><extension>; empty without a recording.
   std::string ProposedOutputPath(EOutputFormat format) const;
+  // The converter's channel choice applied to the boards.
+  void ApplyConverterChannels();
 
-  IConversionContext& m_doc;
+  SOutputContext m_context;
   int m_nCreateError = 0;  // errno of the last failed TestCreatePath
 };

@@ -1,12 +1,13 @@
 #pragma once
 
-// IDocumentOutput: one output family of a document (text, sound, matrix,
-// MATLAB, writer engine, pipeline, WAVE). The document starts it through the
-// output-format table's family, and goes over its outputs in the families'
-// order (EOutputFamily) to hand them each record's blocks, let them take
-// steps of their own, end them when the data ends, give them up, and ask
-// whether they keep it busy. An output sees the document only through its
-// IConversionContext.
+// IDocumentOutput: one output family of a document (text, matrix, MATLAB,
+// writer engine, pipeline, WAVE). The document starts it through the
+// output-format table's family or a command of the output-command table,
+// and goes over its outputs in the families' order (EOutputFamily) to hand
+// them each record's blocks, let them take steps of their own, end them when
+// the data ends, give them up, and ask what they show, block and keep busy.
+// An output sees the document only as its SOutputContext: the recording,
+// the run and the run's services.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +22,8 @@ struct SRecordView;
 // output and one for the stream file that went with it (empty: none).
 struct SOutputReport {
   std::string message1, name1, message2, name2;
-  // Passed from output to output in the document's order: a stream file
-  // was open, and it was written whole (set by the output that holds it).
+  // A stream file was open, and it was written whole (the document closed
+  // it before the outputs end).
   bool hadStream = false;
   bool streamOk = true;
   // out: the output goes on with another pass over the data.
@@ -47,23 +48,41 @@ inline std::string StreamFileMessage(const std::string& lossNote) {
   return lossNote.empty() ? "Stream file " : "Stream file" + lossNote;
 }
 
+// The panes of a document's status line that an output fills.
+enum class EStatusPane { eState, eChannel };
+
 class IDocumentOutput {
  public:
   virtual ~IDocumentOutput() = default;
   // Begins writing the format at its target, the way the start kind asks.
   virtual void Start(EOutputFormat format, EOutputStart start) = 0;
+  // A command of the output-command table.
+  virtual void RunCommand(EOutputCommand /*command*/) {}
+  // Before the menu batch starts the format on the document: what an
+  // earlier step left set is cleared.
+  virtual void PrepareForMenuBatch(EOutputFormat /*format*/) {}
   // Writes, or still has a stage of its own to write.
   virtual bool IsActive() const = 0;
   // Keeps the document busy.
   virtual bool IsBusy() const { return IsActive(); }
+  // Takes steps of its own whether or not records go to the outputs (the
+  // document is not idle).
+  virtual bool TakesOwnSteps() const { return false; }
   // Its targets among what a block is handed to.
   virtual void AddBlockTargets(SBlockOutputs& /*out*/, bool /*boardBlock*/) const {}
   // A mark record ('8'), with the time stamp of the last item before it.
   virtual void AddMarkRecord(const SRecordView& /*record*/, uint32_t /*lastTimeStamp*/) {}
+  // While it writes, the stream records go to a stream file: true, with
+  // the name the file is given after (a later family's name wins).
+  virtual bool NamesStreamFile(std::string& /*base*/) const { return false; }
+  // A stream record ('E'): its time stamp and the embedded stream record.
+  virtual void AddStreamRecord(const SRecordView& /*record*/, uint32_t /*timeStamp*/, const uint8_t* /*stream*/) {}
   // After each record the step handed on.
   virtual void AfterRecord() {}
   // It could not write: the data ends here (its end reports the failure).
   virtual bool EndsData() const { return false; }
+  // It could not write and the conversion stops at once: the disk is full.
+  virtual bool StopsAtDiskFull() const { return false; }
   // A step it takes itself instead of the record reader's (a poll, a stage
   // of its own); true when it took the step.
   virtual bool TakeStep() { return false; }
@@ -84,4 +103,14 @@ class IDocumentOutput {
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.
   virtual void Abandon() = 0;
+  // Closes what it writes under its name, without a report (a conversion
+  // that starts gives up).
+  virtual void CloseUnreported() {}
+  // What the status pane shows while it writes ("" when it shows nothing).
+  virtual std::string StatusText(EStatusPane /*pane*/) const { return {}; }
+  // A command of the document it keeps from being started while it writes.
+  virtual bool BlocksCommand(uint32_t /*id*/) const { return false; }
+  // The caption of the question asked before the document closes while it
+  // writes ("" when it asks none of its own).
+  virtual std::string CloseQuestion() const { return {}; }
 };

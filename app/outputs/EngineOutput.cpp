@@ -10,12 +10,14 @@
 #include "app/OutputFormats.h"
 #include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionContext.h"
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/CommandGroups.h"
+#include "app/outputs/ConversionRun.h"
 #include "app/outputs/PipelineOutput.h"
-#include "app/outputs/WaveOutput.h"
+#include "app/outputs/RecordingView.h"
+#include "app/outputs/RunServices.h"
 #include "common/ReportError.h"
 #include "common/StatusCodes.h"
+#include "dialogs/CreateOptions.h"
 #include "dialogs/SplitterOptions.h"
 #include "engine/ChannelParams.h"
 #include "engine/FileSavingParams.h"
@@ -24,7 +26,6 @@
 #include "engine/LoggingHandler.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
@@ -60,7 +61,7 @@ SStatus RefusedBlockStatus(const CEngineSinkAdapter<CLoggingHandler>& sink) {
 // date, time and time range instead of the current ones.
 class CDocHeaderWriter : public CFileSerializable {
  public:
-  explicit CDocHeaderWriter(const IConversionContext& doc) : m_doc(doc) {}
+  explicit CDocHeaderWriter(const IRecordingView& recording) : m_doc(recording) {}
 
   SStatus WriteHeadersNow(CLoggingHandler* engine, SOutputSlot* slots, uint32_t slotCount, uint32_t* fileOffset,
                           CHashTable* values) override {
@@ -72,8 +73,8 @@ class CDocHeaderWriter : public CFileSerializable {
       const SStatus status =
           slots[i].m_eType == eOutputMap && !m_definitions.empty()
               ? slots[i].m_pFileHandler->Write(m_definitions.data(), static_cast<uint32_t>(m_definitions.size()))
-              : WriteHeaders(engine, &slots[i], 1, fileOffset, values, m_doc.StartTime(), m_doc.EndTime(), &date,
-                             Time());
+              : WriteHeaders(engine, &slots[i], 1, fileOffset, values, m_doc.Header().startTime, m_doc.Header().endTime,
+                             &date, Time());
       if (result.IsOK() && !status.IsOK()) result = status;
     }
     return result;
@@ -86,7 +87,7 @@ class CDocHeaderWriter : public CFileSerializable {
   void KeepSourceDefinitions() {
     m_definitions.clear();
     if (m_doc.DataStart() < kHeaderPatchEnd || m_doc.DataStart() > kMaxDefinitionBytes) return;
-    std::ifstream file(m_doc.GetSourcePath(), std::ios::binary);
+    std::ifstream file(m_doc.SourcePath(), std::ios::binary);
     std::vector<uint8_t> bytes(static_cast<size_t>(m_doc.DataStart()));
     if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return;
     if (bytes[2] != 'h' || le::GetU16(bytes.data(), 0) < kHeaderPatchEnd) return;
@@ -104,32 +105,34 @@ class CDocHeaderWriter : public CFileSerializable {
 
  private:
   SHeaderDate Date() const {
+    const SRecordingHeader& header = m_doc.Header();
     SHeaderDate date;
-    date.m_bDay = m_doc.RecordingDate()[0];
-    date.m_bMonth = m_doc.RecordingDate()[1];
-    date.m_wYear = static_cast<uint16_t>(m_doc.RecordingDate()[2] | (m_doc.RecordingDate()[3] << 8));
-    date.m_bWeekday = static_cast<uint8_t>(m_doc.Weekday());
+    date.m_bDay = header.date[0];
+    date.m_bMonth = header.date[1];
+    date.m_wYear = header.Year();
+    date.m_bWeekday = static_cast<uint8_t>(header.weekday);
     return date;
   }
   SHeaderTime Time() const {
+    const SRecordingHeader& header = m_doc.Header();
     SHeaderTime time;
-    time.m_bHour = m_doc.RecordingTime()[0];
-    time.m_bMinute = m_doc.RecordingTime()[1];
-    time.m_bSecond = m_doc.RecordingTime()[2];
-    time.m_bHundredths = m_doc.RecordingTime()[3];
+    time.m_bHour = header.time[0];
+    time.m_bMinute = header.time[1];
+    time.m_bSecond = header.time[2];
+    time.m_bHundredths = header.time[3];
     return time;
   }
 
   static constexpr int64_t kHeaderPatchEnd = 40;
   static constexpr int64_t kMaxDefinitionBytes = 64 << 20;
 
-  const IConversionContext& m_doc;
+  const IRecordingView& m_doc;
   std::vector<uint8_t> m_definitions;
 };
 
 // One engine conversion: the header writer outlives the engine that uses it.
 struct SEngineRun {
-  explicit SEngineRun(const IConversionContext& doc)
+  explicit SEngineRun(const IRecordingView& doc)
       : headers(doc), engine(std::make_unique<CLoggingHandler>(&headers, nullptr)), sink(*engine) {}
 
   CDocHeaderWriter headers;
@@ -167,7 +170,8 @@ void CEngineOutput::PassStreamRecord(const SRecordView& record) {
 
 const SOutputFamily kEngineFamily{CEngineOutput::kFamily, &MakeOutput<CEngineOutput>};
 
-CEngineOutput::CEngineOutput(IConversionContext& doc) : m_doc(doc) {}
+CEngineOutput::CEngineOutput(const SOutputContext& context)
+    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
 
 CEngineOutput::~CEngineOutput() = default;
 
@@ -181,29 +185,29 @@ void CEngineOutput::AddMark(const SRecordView& record) {
 
 int CEngineOutput::CreateLoggingHandler() {
   if (m_pRun) return 0;
-  auto run = std::make_shared<SEngineRun>(m_doc);
+  auto run = std::make_shared<SEngineRun>(m_recording);
   // Files the engine describes itself name the source's recording program,
   // which decides the bit resolution of channels with a small amplitude.
   SRecordingAppInfo info;
-  if (m_doc.Boards()) {
-    const SRecordingContext& context = m_doc.Boards()->Context();
+  if (m_recording.Boards()) {
+    const SRecordingContext& context = m_recording.Boards()->Context();
     // A map file the engine describes has the newer layouts and time-stamped
     // blocks: its version must say so, or the reader would take it for an old one.
     if (context.appVersion >= kFirstNewLayoutsVersion) info.m_wAppVersion = static_cast<uint16_t>(context.appVersion);
     std::fill(std::begin(info.m_szProgram), std::end(info.m_szProgram), '\0');
     context.recordingProgram.copy(info.m_szProgram, sizeof info.m_szProgram);
   }
-  const SStatus status = run->engine->Init(m_doc.CountChannelsAndPorts(), 1, &info);
+  const SStatus status = run->engine->Init(CountChannelsAndPorts(m_recording.Boards()), 1, &info);
   if (!status.IsOK()) {
     ReportError("", status.m_eCode, __LINE__, kSourceName);
     return 0;
   }
-  if (m_doc.Boards() && m_doc.Boards()->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
+  if (m_recording.Boards() && m_recording.Boards()->GetBoardCount() > 0) run->engine->SetTimeUnit(kTimeUnit);
   run->headers.KeepSourceDefinitions();
   // The blocks come from the recording at its own pace and time stamps.
   run->engine->SetOfflineInput(1);
   m_pRun = std::move(run);
-  m_doc.MarkModified(true);
+  m_services.MarkModified(true);
   return 1;
 }
 
@@ -212,7 +216,7 @@ int CEngineOutput::DeleteLoggingHandler() {
   m_pRun->engine->AbandonOutputFiles();
   m_pRun->engine->RemoveAllChannels();
   m_pRun.reset();
-  m_doc.MarkModified(false);
+  m_services.MarkModified(false);
   return 1;
 }
 
@@ -220,7 +224,7 @@ int CEngineOutput::SetupSaving(const std::string& sourcePath, COutputFormatSet o
                                uint32_t minutes, int32_t index, uint16_t trigger, uint16_t advanced) {
   CLoggingHandler* engine = GetLoggingHandler();
   if (!engine) return 0;
-  std::string folder = m_doc.GetOutputFolder();
+  std::string folder = m_run.OutputFolder();
   if (folder.empty() || folder.back() != '/') folder += '/';
   CFileSavingParams params;
   params.SetType(eManual);
@@ -242,8 +246,8 @@ int CEngineOutput::SetupSaving(const std::string& sourcePath, COutputFormatSet o
 
 int CEngineOutput::AddEngineChannels() {
   CLoggingHandler* engine = GetLoggingHandler();
-  if (!engine || !m_doc.Boards()) return 0;
-  const int strobe = m_doc.Settings().strobeEvent;
+  if (!engine || !m_recording.Boards()) return 0;
+  const int strobe = m_services.Settings().m_nStrobeEvent;
   // A refused channel is told once all were added: a prompt lets the
   // document step.
   bool refused = false;
@@ -251,8 +255,8 @@ int CEngineOutput::AddEngineChannels() {
     const SStatus status = engine->AddChannel(params);
     if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) refused = true;
   };
-  for (int i = 0; i < m_doc.Boards()->GetBoardCount(); ++i) {
-    CBoard* board = m_doc.Boards()->GetBoard(i);
+  for (int i = 0; i < m_recording.Boards()->GetBoardCount(); ++i) {
+    CBoard* board = m_recording.Boards()->GetBoard(i);
     const uint16_t boardNumber = static_cast<uint16_t>(i + 1);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const AChannel* channel = board->GetChannel(c);
@@ -333,39 +337,52 @@ int CEngineOutput::AddEngineChannels() {
 
 // ---- commands ---------------------------------------------------------------
 
-void CEngineOutput::Start(EOutputFormat format, EOutputStart) {
+void CEngineOutput::Start(EOutputFormat format, EOutputStart start) {
   if (format == EOutputFormat::eCED) {
-    if (!m_doc.RecordFile()) return;
+    if (!m_recording.RecordFile()) return;
     // The engine keeps a CED slot but writes no CED data.
-    m_doc.Log("CED data file is not created: CED output is not supported", m_doc.GetSourcePath());
-    m_doc.StartNextConverterFormat();
+    m_services.Log("CED data file is not created: CED output is not supported", m_recording.SourcePath());
+    m_services.StartNextRequest();
     return;
   }
-  if (!m_doc.RecordFile()) return;
-  if (!m_doc.Prologue().ChooseOutputFolder()) return m_doc.StartNextConverterFormat();
-  if (NeedsFilterConverter(m_doc.GetSourcePath()))
-    return static_cast<CPipelineOutput&>(m_doc.OutputOf(kPipelineFamily)).Begin();
+  if (!m_recording.RecordFile()) return;
+  if (!m_start.ChooseOutputFolder()) return m_services.StartNextRequest();
+  if (NeedsFilterConverter(m_recording.SourcePath())) return m_services.OutputOf(kPipelineFamily).Start(format, start);
   StartConversion({EOutputFormat::ePlexon}, 0, 0, -1);
 }
 
+void CEngineOutput::RunCommand(EOutputCommand command) {
+  if (command == EOutputCommand::eSplit) Split();
+}
+
+std::string CEngineOutput::StatusText(EStatusPane pane) const {
+  return pane == EStatusPane::eState && IsActive() ? "Converting data file" : "";
+}
+
+bool CEngineOutput::BlocksCommand(uint32_t id) const {
+  const ECommandGroup group = CommandGroup(id);
+  return (group == ECommandGroup::eTextLike || group == ECommandGroup::eEngineLike) && m_run.RecordsFlow() &&
+         IsActive();
+}
+
 void CEngineOutput::Split() {
-  if (!m_doc.RecordFile()) return;
-  const std::optional<std::string> folder = m_doc.Prologue().ChooseTargetFolder();
+  if (!m_recording.RecordFile()) return;
+  const std::optional<std::string> folder = m_start.ChooseTargetFolder();
   if (!folder) return;
-  m_doc.SetOutputFolder(*folder);
+  m_run.TargetFolder(*folder);
   CDlgSplitterData splitter;
-  if (m_doc.Host() && !m_doc.Host()->RunSplitterDialog(splitter)) return;
+  if (m_services.Host() && !m_services.Host()->RunSplitterDialog(splitter)) return;
   if (const std::string error = splitter.Validate(); !error.empty()) {
     GetShell().Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
     return;
   }
   std::error_code code;
-  if (!std::filesystem::is_directory(m_doc.GetOutputFolder(), code)) {
-    m_doc.Log("The output folder does not exist", m_doc.GetOutputFolder());
+  if (!std::filesystem::is_directory(m_run.OutputFolder(), code)) {
+    m_services.Log("The output folder does not exist", m_run.OutputFolder());
     return;
   }
   if (splitter.m_bCedFiles)
-    m_doc.Log("CED data files are not created: CED output is not supported", m_doc.GetSourcePath());
+    m_services.Log("CED data files are not created: CED output is not supported", m_recording.SourcePath());
   COutputFormatSet outputs;
   if (splitter.m_bMapFiles) outputs.Add(EOutputFormat::eMap);
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
@@ -376,65 +393,52 @@ void CEngineOutput::Split() {
 void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index) {
   DeleteLoggingHandler();
   // Nothing runs while the engine is set up (a prompt lets the document step).
-  m_doc.SetOutputsReady(false);
+  m_run.HoldRecords();
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
-    if (!(g_bBatchRunning && m_doc.Request().convertingAll)) {
+    if (!(m_services.InBatchMode() && m_services.Request().convertingAll)) {
       GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
-    m_doc.Log("Could not allocate memory", "");
+    m_services.Log("Could not allocate memory", "");
     return;
   }
-  if (!SetupSaving(m_doc.GetSourcePath(), outputs, sizeMB, minutes, index, 0, 0)) {
-    AbandonConversion("Could not set up the output files", m_doc.GetOutputFolder());
+  if (!SetupSaving(m_recording.SourcePath(), outputs, sizeMB, minutes, index, 0, 0)) {
+    AbandonConversion("Could not set up the output files", m_run.OutputFolder());
     return;
   }
-  m_doc.ClearChannelMarks();
-  m_doc.ClearTextMatrixStage();
-  m_doc.SetSequentialIndex(-1);
-  m_doc.Prologue().ToDataStart(false);
-  if (!CheckEndMark("Split")) return;
+  ClearChannelMarks(m_recording.Boards());
+  m_run.CancelNextStage();
+  m_run.PassOverAllChannels();
+  m_start.ToDataStart(false);
+  if (!m_start.CheckEngineEndMark("Split", [this] { DropSetUp(); })) return;
   if (!m_pRun) return;  // given up while the question was open
-  m_doc.Prologue().BeginPass();
+  m_start.BeginPass();
   if (!AddEngineChannels()) {
-    AbandonConversion("Could not add the channels to be converted", m_doc.GetSourcePath());
+    AbandonConversion("Could not add the channels to be converted", m_recording.SourcePath());
     return;
   }
   // A recording without data blocks gives an empty range: start and stop at 0.
-  if (m_doc.TimeRange().Min() > m_doc.TimeRange().Max()) m_doc.TimeRange().Set(0, 0);
+  CTimeRange& range = m_services.TimeRange();
+  if (range.Min() > range.Max()) range.Set(0, 0);
   CLoggingHandler* engine = GetLoggingHandler();
-  const uint32_t start = m_doc.TimeRange().Min();
+  const uint32_t start = range.Min();
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK()) {
     AbandonConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
-                      m_doc.GetSourcePath());
+                      m_recording.SourcePath());
     return;
   }
-  m_doc.SetOutputsReady(true);
+  m_run.HandRecords();
 }
 
-bool CEngineOutput::CheckEndMark(const char* caption) {
-  const std::string endMark = m_doc.Prologue().EndMarkProblem();
-  if (endMark.empty()) return true;
-  if (m_doc.InBatchMode()) {
-    m_doc.SetConverting(false);
-    AbandonConversion(endMark, m_doc.GetSourcePath());
-    return false;
-  }
-  const std::string title = m_doc.Request().convertingAll ? m_doc.GetSourcePath() : caption;
-  if (GetShell().Prompt(title, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) == eAnswerYes) return true;
-  m_doc.EndSoundMode();
-  AbandonConversion(endMark, title);
-  return false;
+void CEngineOutput::DropSetUp() {
+  DeleteLoggingHandler();
+  if (IDocumentOutput* wave = m_services.FindOutputOf(EOutputFamily::eWave)) wave->Abandon();
 }
 
 void CEngineOutput::AbandonConversion(const std::string& message, const std::string& name) {
-  DeleteLoggingHandler();
-  if (IDocumentOutput* wave = m_doc.FindOutputOf(EOutputFamily::eWave)) wave->Abandon();
-  m_doc.SetConverting(false);
-  m_doc.Log(message, name);
-  if (m_doc.InBatchMode()) m_doc.PostBatchResult(eBatchError);
+  m_start.GiveUpEngineConversion([this] { DropSetUp(); }, message, name);
 }
 
 // ---- the step's part --------------------------------------------------------
@@ -449,13 +453,13 @@ void CEngineOutput::Step() {
   if (status.IsOK()) status = m_pRun->failure;
   if (!status.IsOK()) {
     m_pRun->Keep(status);
-    m_doc.SetPosition(INT64_MAX);  // ends the data; the end reports the failure
+    m_run.EndData();  // the end reports the failure
   }
 }
 
 bool CEngineOutput::StopAtResyncFailure(const char*, std::string& outcome) {
   if (!IsActive()) return true;
-  m_doc.SetOutputsReady(false);
+  m_run.HoldRecords();
   SOutputReport report;
   EndOfData(report);  // the files described with the loss
   outcome = "; " + report.message1;
@@ -477,7 +481,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   auto keep = [&status](const SStatus& next) {
     if (status.IsOK() && !next.IsOK()) status = next;
   };
-  const uint32_t end = m_doc.TimeRange().Max();
+  const uint32_t end = m_services.TimeRange().Max();
   keep(engine.CloseFileAt(end));
   keep(engine.StopAcquisitionAt(end));
   keep(engine.ControlStep());
@@ -485,16 +489,16 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pRun->sink));
   // The files that the last steps opened count: name the last one written.
-  m_doc.SetOutputPath(engine.GetCurrentFileName());
+  m_run.TargetFile(engine.GetCurrentFileName());
   // After a failure the files being written are partial: dropped, not closed
   // under their names (files closed whole before stay).
   if (!status.IsOK()) engine.AbandonOutputFiles();
   engine.RemoveAllChannels();
   m_pRun.reset();
-  m_doc.SetOutputsReady(false);  // nothing of the run is left to step
+  m_run.HoldRecords();  // nothing of the run is left to step
 
   report.message1 = OutputEndMessage(
-      status.IsOK(), description, m_doc.DataLossNote(),
+      status.IsOK(), description, m_services.DataLossNote(),
       "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")");
-  report.name1 = m_doc.GetOutputPath();
+  report.name1 = m_run.OutputPath();
 }

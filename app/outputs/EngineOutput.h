@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
+class CConversionRun;
 class CLoggingHandler;
-class IConversionContext;
 class IEngineSink;
+class IRecordingView;
+class IRunServices;
 struct SEngineRun;
 struct SRecordView;
 
@@ -20,12 +23,14 @@ class CEngineOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eEngine;
 
-  explicit CEngineOutput(IConversionContext& doc);
+  explicit CEngineOutput(const SOutputContext& context);
   ~CEngineOutput() override;
 
   // Plexon (through the pipeline when the channel blocks are too long for the
   // engine) or CED (not supported: reported).
   void Start(EOutputFormat format, EOutputStart start) override;
+  // The split conversion.
+  void RunCommand(EOutputCommand command) override;
   bool IsActive() const override { return m_pRun != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   void EndOfData(SOutputReport& report) override;
@@ -33,11 +38,17 @@ class CEngineOutput final : public IDocumentOutput {
   void AddMarkRecord(const SRecordView& record, uint32_t) override {
     if (IsActive()) AddMark(record);
   }
+  // A stream record goes to the engine as it stands.
+  void AddStreamRecord(const SRecordView& record, uint32_t, const uint8_t*) override {
+    if (IsActive()) PassStreamRecord(record);
+  }
   void AfterRecord() override {
     if (IsActive()) Step();
   }
   // Drops the engine and the files it was writing.
   void Abandon() override { DeleteLoggingHandler(); }
+  std::string StatusText(EStatusPane pane) const override;
+  bool BlocksCommand(uint32_t id) const override;
 
   // The menu's split conversion (map and Plexon files by size or time).
   void Split();
@@ -54,15 +65,17 @@ class CEngineOutput final : public IDocumentOutput {
   int SetupSaving(const std::string& sourcePath, COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes,
                   int32_t index, uint16_t trigger, uint16_t advanced);
   int AddEngineChannels();
-  // The end-mark check of the engine's and the pipeline's conversions: true
-  // to go on; otherwise the conversion is given up and reported.
-  bool CheckEndMark(const char* caption);
 
  private:
   IEngineSink* EngineSink() const;
   void StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index);
   void AbandonConversion(const std::string& message, const std::string& name);
+  // Lets go of the engine and of a WAVE set being set up.
+  void DropSetUp();
 
-  IConversionContext& m_doc;
+  const IRecordingView& m_recording;
+  CConversionRun& m_run;
+  IRunServices& m_services;
+  CConversionStart m_start;
   std::shared_ptr<SEngineRun> m_pRun;
 };

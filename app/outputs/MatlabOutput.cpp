@@ -3,29 +3,37 @@
 #include <algorithm>
 
 #include "app/ChannelIdNameMap.h"
-#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionContext.h"
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/CommandGroups.h"
+#include "app/outputs/ConversionRun.h"
+#include "app/outputs/RecordingView.h"
+#include "app/outputs/RunServices.h"
+#include "app/outputs/StreamFile.h"
+#include "dialogs/CreateOptions.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
 #include "recording/BlockOutputs.h"
 #include "recording/ContinAnalog.h"
-#include "recording/ExportOptions.h"
+#include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
+#include "velloc/Velloc.h"
 
 namespace {
 
 constexpr const char* kCannotCreate = "Can't create file";
 constexpr const char* kMatNotCreated = "Could not create the output file";
+constexpr int32_t kStreamValues = 1024;
+constexpr int32_t kStreamNames = 400;
+constexpr int32_t kStreamNameLength = 50;
 
 }  // namespace
 
 const SOutputFamily kMatlabFamily{CMatlabOutput::kFamily, &MakeOutput<CMatlabOutput>};
+
+CMatlabOutput::CMatlabOutput(const SOutputContext& context)
+    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
 
 void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   switch (start) {
@@ -38,10 +46,50 @@ void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   }
 }
 
+void CMatlabOutput::PrepareForMenuBatch(EOutputFormat format) {
+  if (format != EOutputFormat::eMatlab) return;
+  m_eState = EState::eNone;
+  m_run.HoldRecords();
+}
+
 void CMatlabOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
   if (!IsActive()) return;
-  if (const IDocumentOutput* text = m_doc.FindOutputOf(EOutputFamily::eText); text && text->IsActive()) return;
+  if (const IDocumentOutput* text = m_services.FindOutputOf(EOutputFamily::eText); text && text->IsActive()) return;
   AddChannelMark(record.U16(4), lastTimeStamp);
+}
+
+bool CMatlabOutput::NamesStreamFile(std::string& base) const {
+  if (!IsActive()) return false;
+  base = m_sPath.size() > 3 ? m_sPath : m_run.OutputPath();
+  return true;
+}
+
+void CMatlabOutput::AddStreamRecord(const SRecordView&, uint32_t timeStamp, const uint8_t* stream) {
+  if (!IsActive()) return;
+  std::vector<double> values(kStreamValues, 0.0);
+  SFieldNameArray names(kStreamNames, kStreamNameLength);
+  if (GetMessageArray(stream, timeStamp, values.data(), kStreamValues, &names, kStreamNames) == 1 && values[0] != 0.0)
+    GroupStreamMessages(values.data(), kStreamValues, &names);
+}
+
+std::string CMatlabOutput::StatusText(EStatusPane pane) const {
+  if (pane == EStatusPane::eChannel) {
+    if (IsActive() && m_run.SequentialIndex() != -1 && m_run.SequentialChannel())
+      return m_run.SequentialChannel()->m_sName;
+    return {};
+  }
+  if (m_eState == EState::eWriting) return "Please wait...Writing MatLab file ";
+  if (m_eState == EState::eCollecting) return "Creating MatLab file";
+  return {};
+}
+
+bool CMatlabOutput::BlocksCommand(uint32_t id) const {
+  const ECommandGroup group = CommandGroup(id);
+  return IsActive() && group != ECommandGroup::eNone && group != ECommandGroup::eInformation;
+}
+
+std::string CMatlabOutput::CloseQuestion() const {
+  return IsActive() ? "Creating MatLab file from " + m_recording.SourcePath() : std::string();
 }
 
 void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
@@ -50,21 +98,19 @@ void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
 
 // The end-mark check of the MATLAB commands: true to go on.
 bool CMatlabOutput::CheckEndMark(bool batchMode) {
-  return m_doc.Prologue().CheckEndMark(m_sPath, batchMode, true, [this] {
-    m_doc.ForgetTextFiles();
-    m_doc.SetConverting(false);
-    m_doc.SetScanning(false);
+  return m_start.CheckEndMark(m_sPath, batchMode, true, [this] {
+    m_services.CloseUnreported();
+    m_run.GiveUp();
   });
 }
 
 bool CMatlabOutput::ChooseNextSequentialChannel(int from) {
-  IConversionContext& doc = m_doc;
-  for (int i = std::max(from, 0); i < static_cast<int>(doc.ChannelTable().size()); ++i) {
-    if (doc.ChannelTable()[i].firstTimeStamp == -1) continue;
-    AChannel* channel = doc.Boards()->FindChannel(static_cast<int16_t>(doc.ChannelTable()[i].number));
+  const CScanTable& table = m_recording.ChannelTable();
+  for (int i = std::max(from, 0); i < static_cast<int>(table.size()); ++i) {
+    if (table[i].firstTimeStamp == -1) continue;
+    AChannel* channel = m_recording.Boards()->FindChannel(static_cast<int16_t>(table[i].number));
     if (channel && channel->m_bSelected) {
-      doc.SetSequentialIndex(i);
-      doc.SetSequentialChannel(channel);
+      m_run.PassOverChannel(i, channel);
       return true;
     }
   }
@@ -72,69 +118,65 @@ bool CMatlabOutput::ChooseNextSequentialChannel(int from) {
 }
 
 void CMatlabOutput::ChoosePassLayout() {
-  m_doc.SetSequentialIndex(-1);
+  m_run.PassOverAllChannels();
   m_bContinuation = false;
-  m_doc.SetSequentialChannel(nullptr);
   m_nFailures = 0;
-  if (!m_doc.Boards()->m_bSecondOption) ChooseNextSequentialChannel(0);
+  if (!m_recording.Boards()->m_bSecondOption) ChooseNextSequentialChannel(0);
 }
 
 void CMatlabOutput::StartFromMenu() {
-  IConversionContext& doc = m_doc;
-  if (!doc.RecordFile() || !doc.Boards()) return;
-  doc.SetOutputsReady(false);
-  doc.ClearTextMatrixStage();
-  const std::optional<std::string> path = doc.Prologue().Target(
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  m_run.HoldRecords();
+  m_run.CancelNextStage();
+  const std::optional<std::string> path = m_start.Target(
       "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab, true);
   if (!path) return;
-  doc.ClearChannelMarks();
-  if (!doc.Prologue().TestCreatePath(*path)) {
+  ClearChannelMarks(m_recording.Boards());
+  if (!m_start.TestCreatePath(*path)) {
     GetShell().Prompt(kCannotCreate, *path, EPromptKind::eInfo, eAnswerOk);
-    doc.Log(kCannotCreate, *path);
+    m_services.Log(kCannotCreate, *path);
     // A converter job goes on with its next format.
-    return doc.StartNextConverterFormat();
+    return m_services.StartNextRequest();
   }
   m_sPath = *path;
-  doc.Prologue().ToDataStart();
-  if (!CheckEndMark(false)) return doc.StartNextConverterFormat();
+  m_start.ToDataStart();
+  if (!CheckEndMark(false)) return m_services.StartNextRequest();
   ChoosePassLayout();
   StartPass();
 }
 
 void CMatlabOutput::StartForMenuBatch() {
-  IConversionContext& doc = m_doc;
-  if (!doc.RecordFile() || !doc.Boards()) return;
-  doc.BeginBatchStep();
-  doc.ClearChannelMarks();
-  doc.ClearTextMatrixStage();
-  doc.SetSequentialIndex(-1);
-  doc.SetSequentialChannel(nullptr);
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  m_run.BeginBatchStep();
+  ClearChannelMarks(m_recording.Boards());
+  m_run.CancelNextStage();
+  m_run.PassOverAllChannels();
   m_bContinuation = false;
   m_nFailures = 0;
-  if (!doc.Prologue().TestCreatePath(doc.GetOutputPath())) {
-    if (m_doc.InBatchMode()) {
-      doc.Log(kCannotCreate, doc.GetOutputPath());
-      doc.PostBatchResult(eBatchError);
+  const std::string& target = m_run.OutputPath();
+  if (!m_start.TestCreatePath(target)) {
+    if (m_services.InBatchMode()) {
+      m_services.Log(kCannotCreate, target);
+      m_run.EndWithResult(eBatchError);
     } else {
-      GetShell().Prompt(kCannotCreate, doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-      doc.Log(kCannotCreate, doc.GetOutputPath());
+      GetShell().Prompt(kCannotCreate, target, EPromptKind::eInfo, eAnswerOk);
+      m_services.Log(kCannotCreate, target);
     }
     return;
   }
-  m_sPath = doc.GetOutputPath();
-  doc.Prologue().ToDataStart();
-  if (!CheckEndMark(m_doc.InBatchMode())) return;
-  if (g_bMatlabDirectWrite) {
+  m_sPath = target;
+  m_start.ToDataStart();
+  if (!CheckEndMark(m_services.InBatchMode())) return;
+  if (m_services.Settings().exports.matlabDirectWrite) {
     // The channels write from the file themselves: no collecting pass.
     m_eState = EState::eWriting;
     const EWriteResult result = WriteFile();
     if (result == EWriteResult::eNextPass) return;  // the per-channel passes follow
     const bool written = result == EWriteResult::eWritten;
-    doc.Log(written ? "MatLab file " : NotCreatedMessage(), m_sPath);
-    doc.ForgetTextFiles();
-    doc.SetConverting(false);
-    doc.SetScanning(false);
-    doc.PostBatchResult(written ? eBatchMatlabDone : eBatchError);
+    m_services.Log(written ? "MatLab file " : NotCreatedMessage(), m_sPath);
+    m_services.CloseUnreported();
+    m_run.GiveUp();
+    m_run.EndWithResult(written ? eBatchMatlabDone : eBatchError);
     return;
   }
   // One pass for all channels; with the "sequentially" option the writer
@@ -143,25 +185,23 @@ void CMatlabOutput::StartForMenuBatch() {
 }
 
 void CMatlabOutput::StartForLineBatch() {
-  IConversionContext& doc = m_doc;
-  if (!doc.RecordFile() || !doc.Boards()) return;
-  doc.BeginBatchStep();
-  doc.ClearChannelMarks();
-  doc.ClearTextMatrixStage();
-  doc.SetOutputsReady(false);
-  doc.SetBatchBusy(true);
-  const std::string path =
-      OutputPathInFolder(doc.Prologue().BatchFolder(), doc.GetSourcePath(), EOutputFormat::eMatlab);
-  doc.Prologue().ToDataStart(false);
-  if (!doc.Prologue().TestCreatePath(path)) {
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  m_run.BeginBatchStep();
+  ClearChannelMarks(m_recording.Boards());
+  m_run.CancelNextStage();
+  m_run.HoldRecords();
+  m_run.BeginBatchItem();
+  const std::string path = OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eMatlab);
+  m_start.ToDataStart(false);
+  if (!m_start.TestCreatePath(path)) {
     GetShell().Prompt(kCannotCreate, path, EPromptKind::eInfo, eAnswerOk);
-    doc.Log(doc.Prologue().CannotCreateMessage(), path);
-    doc.SetBatchBusy(false);
+    m_services.Log(m_start.CannotCreateMessage(), path);
+    m_run.EndBatchItem();
     return;
   }
   m_sPath = path;
   if (!CheckEndMark(false)) {
-    doc.SetBatchBusy(false);
+    m_run.EndBatchItem();
     return;
   }
   ChoosePassLayout();
@@ -169,11 +209,10 @@ void CMatlabOutput::StartForLineBatch() {
 }
 
 void CMatlabOutput::StartPass() {
-  IConversionContext& doc = m_doc;
-  doc.Prologue().ToDataStart();
-  doc.SetConverting(false);
-  doc.Prologue().BeginPass(false);
-  CSetBoards& boards = *doc.Boards();
+  m_start.ToDataStart();
+  m_run.StopConverting();
+  m_start.BeginPass(false);
+  CSetBoards& boards = *m_recording.Boards();
   const double start = boards.m_dExportStart;
   const double end = boards.m_dExportEnd;
   auto prepare = [&](AChannel& channel) {
@@ -185,22 +224,21 @@ void CMatlabOutput::StartPass() {
     CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       GetShell().PumpOnce();
-      if (doc.SequentialIndex() == -1) prepare(*board->GetChannel(c));
+      if (m_run.SequentialIndex() == -1) prepare(*board->GetChannel(c));
     }
     board->ResetPortBuffers();
   }
   // A sequential pass prepares its one channel once.
-  if (doc.SequentialIndex() != -1 && doc.SequentialChannel()) prepare(*doc.SequentialChannel());
+  if (m_run.SequentialIndex() != -1 && m_run.SequentialChannel()) prepare(*m_run.SequentialChannel());
   m_messages.Clear();
-  doc.SetProgress(0);
-  doc.UpdateProgress(0);
+  m_run.ReportProgress(0);
+  m_services.ShowProgress(0);
   m_eState = EState::eCollecting;
-  doc.SetOutputsReady(true);
-  doc.MarkModified(true);
+  m_run.HandRecords();
+  m_services.MarkModified(true);
 }
 
 CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
-  IConversionContext& doc = m_doc;
   if (!m_bContinuation) {
     m_sError.clear();
     std::string error;
@@ -208,9 +246,9 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     if (!m_hFile) m_sError = error.empty() ? kMatNotCreated : error;
   }
   if (!m_hFile) {
-    if (m_doc.InBatchMode()) {
-      doc.Log(kMatNotCreated, m_sPath);
-      doc.PostBatchResult(eBatchError);
+    if (m_services.InBatchMode()) {
+      m_services.Log(kMatNotCreated, m_sPath);
+      m_run.EndWithResult(eBatchError);
     } else {
       GetShell().Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
@@ -221,8 +259,8 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   }
   m_eState = EState::eWriting;
   MATFile* file = m_hFile.get();
-  CSetBoards& boards = *doc.Boards();
-  if (doc.SequentialIndex() == -1) {
+  CSetBoards& boards = *m_recording.Boards();
+  if (m_run.SequentialIndex() == -1) {
     for (int b = 0; b < boards.GetBoardCount(); ++b) {
       CBoard* board = boards.GetBoard(b);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
@@ -231,25 +269,24 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
       }
       m_nFailures += board->WriteMatlabPorts(file);
     }
-  } else if (doc.SequentialChannel()) {
-    m_nFailures += doc.SequentialChannel()->WriteMatlab(file, boards);
+  } else if (m_run.SequentialChannel()) {
+    m_nFailures += m_run.SequentialChannel()->WriteMatlab(file, boards);
   }
   m_nFailures += ::WriteChannelIdNameMap(file, boards);
-  m_nFailures += m_messages.WriteStreamVariables(file, g_bVariablesInStruct != 0);
+  m_nFailures += m_messages.WriteStreamVariables(file, m_services.Settings().exports.variablesInStruct != 0);
   m_messages.Clear();
   m_eState = EState::eNone;
 
-  if (!boards.m_bSecondOption && ChooseNextSequentialChannel(doc.SequentialIndex() + 1)) {
+  if (!boards.m_bSecondOption && ChooseNextSequentialChannel(m_run.SequentialIndex() + 1)) {
     m_bContinuation = true;
     StartPass();
     return EWriteResult::eNextPass;
   }
   m_bContinuation = false;
-  doc.SetSequentialIndex(-1);
-  doc.SetSequentialChannel(nullptr);
+  m_run.PassOverAllChannels();
   std::string error;
   // A file without any channel (damaged definitions, nothing selected) holds no recording.
-  const bool anyChannel = doc.CountExportedItems() > 0;
+  const bool anyChannel = CountExportedItems(boards) > 0;
   // Only a file with everything in it takes its name.
   const bool keep = m_nFailures == 0 && anyChannel;
   bool closedWell = true;
@@ -268,7 +305,7 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   m_nFailures = 0;
   // A file not written whole never took the output's name: a file of that
   // name from before stays as it was.
-  doc.PostToMainFrame(WM_CONVERT_NEXT_MATLAB);
+  m_services.PostToMainFrame(WM_CONVERT_NEXT_MATLAB);
   return written ? EWriteResult::eWritten : EWriteResult::eFailed;
 }
 
@@ -282,14 +319,14 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
   m_eState = EState::eWriting;
   const EWriteResult result = WriteFile();
   if (result == EWriteResult::eNextPass) return;
-  const std::string loss = m_doc.DataLossNote();
+  const std::string loss = m_services.DataLossNote();
   report.message1 =
       OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", loss.empty() ? " " : loss, NotCreatedMessage());
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
   report.message2 = report.streamOk ? StreamFileMessage(loss) : "Error in the output file (disk is full)";
-  report.name2 = m_doc.GetStreamPath();
-  m_doc.PostBatchResult(result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError);
+  report.name2 = m_services.StreamFile().Path();
+  m_run.EndWithResult(result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError);
 }
 
 bool CMatlabOutput::EndAtResyncFailure(const char* cause) {
@@ -298,12 +335,12 @@ bool CMatlabOutput::EndAtResyncFailure(const char* cause) {
   const EWriteResult result = WriteFile();
   if (result == EWriteResult::eNextPass) return false;
   // One line: the cause, then what became of the MATLAB file.
-  m_doc.Log(
+  m_services.Log(
       std::string(cause) + "; " +
-          OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", m_doc.DataLossNote(), NotCreatedMessage()),
+          OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", m_services.DataLossNote(), NotCreatedMessage()),
       m_sPath);
   m_eState = EState::eNone;
-  m_doc.PostBatchResult(eBatchError);
+  m_run.EndWithResult(eBatchError);
   return true;
 }
 
@@ -324,10 +361,10 @@ std::string CMatlabOutput::NotCreatedMessage() const {
 
 void CMatlabOutput::AddChannelMark(uint16_t id, uint32_t timeStamp) {
   const int16_t number = static_cast<int16_t>(id);
-  if (number <= 0 || !m_doc.Boards()) return;
-  if (CBoard* board = m_doc.Boards()->GetBoard(number / 10000 - 1)) board->AddMark(number, timeStamp);
+  if (number <= 0 || !m_recording.Boards()) return;
+  if (CBoard* board = m_recording.Boards()->GetBoard(number / 10000 - 1)) board->AddMark(number, timeStamp);
 }
 
 void CMatlabOutput::GroupStreamMessages(const double* values, int count, const SFieldNameArray* names) {
-  m_messages.GroupStreamMessages(values, count, names, m_doc.MaxRateKHz());
+  m_messages.GroupStreamMessages(values, count, names, m_recording.MaxRateKHz());
 }

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "app/CommandMessages.h"
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 #include "platform/mat/MatFile.h"
 
-class IConversionContext;
+class CConversionRun;
+class IRecordingView;
+class IRunServices;
 struct SFieldNameArray;
 
 class CMatlabOutput final : public IDocumentOutput {
@@ -18,19 +21,27 @@ class CMatlabOutput final : public IDocumentOutput {
   enum class EState { eNone, eCollecting, eWriting };
   enum class EWriteResult { eFailed, eWritten, eNextPass };
 
-  explicit CMatlabOutput(IConversionContext& doc) : m_doc(doc) {}
+  explicit CMatlabOutput(const SOutputContext& context);
 
   void Start(EOutputFormat format, EOutputStart start) override;
+  void PrepareForMenuBatch(EOutputFormat format) override;
   bool IsActive() const override { return m_eState != EState::eNone; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Writes the file, or starts the next sequential channel's pass (IsCollecting() after it).
   void EndOfData(SOutputReport& report) override;
   // Marks go to the MATLAB file when no text file is written.
   void AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) override;
+  // The stream file is named after the .mat file while the export runs.
+  bool NamesStreamFile(std::string& base) const override;
+  // A stream record's values, grouped by message.
+  void AddStreamRecord(const SRecordView& record, uint32_t timeStamp, const uint8_t* stream) override;
   bool StopAtResyncFailure(const char* cause, std::string&) override {
     return !IsActive() || EndAtResyncFailure(cause);
   }
   void Abandon() override;
+  std::string StatusText(EStatusPane pane) const override;
+  bool BlocksCommand(uint32_t id) const override;
+  std::string CloseQuestion() const override;
 
   EState State() const { return m_eState; }
   // The state the status pane shows (the export sets it as it goes).
@@ -60,7 +71,10 @@ class CMatlabOutput final : public IDocumentOutput {
   // "MatLab file is not created" with the cause when one is known.
   std::string NotCreatedMessage() const;
 
-  IConversionContext& m_doc;
+  const IRecordingView& m_recording;
+  CConversionRun& m_run;
+  IRunServices& m_services;
+  CConversionStart m_start;
   std::string m_sPath;
   MatFilePtr m_hFile;
   EState m_eState = EState::eNone;

@@ -4,19 +4,19 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionContext.h"
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/CommandGroups.h"
+#include "app/outputs/ConversionRun.h"
+#include "app/outputs/RecordingView.h"
+#include "app/outputs/RunServices.h"
+#include "dialogs/CreateOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ std::string NotCreated(const char* what, const CMatrixFile& file) {
 
 const SOutputFamily kMatrixFamily{CMatrixOutput::kFamily, &MakeOutput<CMatrixOutput>};
 
-CMatrixOutput::CMatrixOutput(IConversionContext& doc) : m_doc(doc) {}
+CMatrixOutput::CMatrixOutput(const SOutputContext& context)
+    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
 
 CMatrixOutput::~CMatrixOutput() = default;
 
@@ -70,6 +71,41 @@ void CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
   StartForMenuBatch();
 }
 
+void CMatrixOutput::RunCommand(EOutputCommand command) {
+  if (command == EOutputCommand::eMatrixToText) MatrixToText();
+  if (command == EOutputCommand::eMapToTextMatrix) MapToTextMatrix();
+}
+
+void CMatrixOutput::PrepareForMenuBatch(EOutputFormat format) {
+  if (format != EOutputFormat::eTxtMatrix) return;
+  m_run.GiveUp();
+  m_run.CancelNextStage();
+  m_run.HoldRecords();
+}
+
+std::string CMatrixOutput::StatusText(EStatusPane pane) const {
+  if (pane != EStatusPane::eState || !IsActive()) return {};
+  return IsTextStage() ? "Creating Text matrix file " : "Creating Binary matrix file";
+}
+
+bool CMatrixOutput::BlocksCommand(uint32_t id) const {
+  switch (CommandGroup(id)) {
+    case ECommandGroup::eTextLike:
+    case ECommandGroup::eEngineLike:
+      return m_run.RecordsFlow() && IsActive();
+    case ECommandGroup::eMatrixStart:
+    case ECommandGroup::eMatlabStart:
+    case ECommandGroup::eOptions:
+      return IsActive();
+    default:
+      return false;
+  }
+}
+
+std::string CMatrixOutput::CloseQuestion() const {
+  return IsWritingText() ? "Creating txt matrix file from " + m_sMatrixPath : std::string();
+}
+
 void CMatrixOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.matrix = m_pFile.get(); }
 
 bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().empty(); }
@@ -77,23 +113,22 @@ bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().e
 // ---- the stages -------------------------------------------------------------
 
 bool CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
-  return m_doc.Prologue().CheckEndMark(output, batchMode, true, [this] {
-    m_doc.ForgetTextFiles();
-    m_doc.SetConverting(false);
-    m_doc.SetScanning(false);
-    m_doc.SetBatchBusy(false);
+  return m_start.CheckEndMark(output, batchMode, true, [this] {
+    m_services.CloseUnreported();
+    m_run.GiveUp();
+    m_run.EndBatchItem();
   });
 }
 
 bool CMatrixOutput::BeginBinary(const std::string& path) {
-  IConversionContext& doc = m_doc;
-  doc.Prologue().ToDataStart();
-  doc.Prologue().BeginPass();
+  m_start.ToDataStart();
+  m_start.BeginPass();
 
   // One column per selected channel, in board and channel order.
+  CSetBoards& boards = *m_recording.Boards();
   std::vector<SMatrixColumn> columns;
-  for (int b = 0; b < doc.Boards()->GetBoardCount(); ++b) {
-    const CBoard* board = doc.Boards()->GetBoard(b);
+  for (int b = 0; b < boards.GetBoardCount(); ++b) {
+    const CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel* channel = board->GetChannel(c);
       if (CContinAnalog* continuous = channel->AsContinuous()) continuous->RestartOldBlocks();
@@ -114,45 +149,46 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
         column.nSamplesPerItem = 1;
         column.nPreSamples = 1;
       }
-      for (const SScanTableEntry& entry : doc.ChannelTable()) {
+      for (const SScanTableEntry& entry : m_recording.ChannelTable()) {
         if (entry.number == static_cast<uint16_t>(channel->m_nNumber)) column.nFirstTimeStamp = entry.firstTimeStamp;
       }
       columns.push_back(column);
     }
   }
+  const SRecordingHeader& header = m_recording.Header();
   SMatrixRecording recording;
-  recording.uAppVersion = doc.AppVersion();
-  recording.uHour = doc.RecordingTime()[0];
-  recording.uMinute = doc.RecordingTime()[1];
-  recording.uSecond = doc.RecordingTime()[2];
-  recording.uHundredths = doc.RecordingTime()[3];
-  recording.uDay = doc.RecordingDate()[0];
-  recording.uMonth = doc.RecordingDate()[1];
-  recording.uYear = static_cast<uint16_t>(doc.RecordingDate()[2] | (doc.RecordingDate()[3] << 8));
-  recording.uWeekday = doc.Weekday();
-  recording.dExportStart = doc.Boards()->m_dExportStart;
-  recording.dRecordingStart = doc.Boards()->m_dRecordingStart;
+  recording.uAppVersion = header.appVersion;
+  recording.uHour = header.time[0];
+  recording.uMinute = header.time[1];
+  recording.uSecond = header.time[2];
+  recording.uHundredths = header.time[3];
+  recording.uDay = header.date[0];
+  recording.uMonth = header.date[1];
+  recording.uYear = header.Year();
+  recording.uWeekday = header.weekday;
+  recording.dExportStart = boards.m_dExportStart;
+  recording.dRecordingStart = boards.m_dRecordingStart;
 
   auto matrix = std::make_unique<CMatrixFile>();
-  matrix->SetStopCheck([&doc] { return doc.IsCloseRequested(); });
+  matrix->SetStopCheck([&run = m_run] { return run.IsCloseRequested(); });
   if (!matrix->Create(path, columns, recording)) {
     const std::string error = matrix->GetError();
     const std::string line = NotCreated("Matrix file", *matrix);
     matrix.reset();
-    doc.SetConverting(false);
-    doc.SetBatchBusy(false);
-    m_bTextAfter = false;
-    if (!m_doc.InBatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
-    doc.Log(line, path);
-    doc.PostBatchResult(eBatchError);
+    m_run.StopConverting();
+    m_run.EndBatchItem();
+    m_run.CancelNextStage();
+    if (!m_services.InBatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+    m_services.Log(line, path);
+    m_run.EndWithResult(eBatchError);
     return false;
   }
   m_sMatrixPath = path;
   m_pFile = std::move(matrix);
-  doc.SetProgress(0);
-  doc.UpdateProgress(0);
-  doc.SetOutputsReady(true);
-  doc.MarkModified(true);
+  m_run.ReportProgress(0);
+  m_services.ShowProgress(0);
+  m_run.HandRecords();
+  m_services.MarkModified(true);
   return true;
 }
 
@@ -161,35 +197,35 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   // A text stage reads the binary matrix this pass wrote, through the file
   // still open: another run may give a matrix of its own that name
   // meanwhile. One made only for the text matrix never takes its name.
-  const bool complete = m_bTextAfter ? m_pFile->EndBinaryForText(!m_doc.Settings().deleteBinaryMatrix)
-                                     : m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
+  const bool textAfter = m_run.HasNextStage();
+  const bool complete = textAfter ? m_pFile->EndBinaryForText(!m_services.Settings().m_bDeleteBinaryMatrix)
+                                  : m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
   const std::string notCreated = NotCreated("Matrix file", *m_pFile);
-  if (!complete || !m_bTextAfter) m_pFile.reset();
-  m_bHeldForText = complete && m_bTextAfter;
-  if (complete && m_bTextAfter) return;  // the text stage reports
-  report.message1 = OutputEndMessage(complete, "Matrix file", m_doc.DataLossNote(), notCreated);
+  if (!complete || !textAfter) m_pFile.reset();
+  m_bHeldForText = complete && textAfter;
+  if (complete && textAfter) return;  // the text stage reports
+  report.message1 = OutputEndMessage(complete, "Matrix file", m_services.DataLossNote(), notCreated);
   report.name1 = m_sMatrixPath;
-  m_bTextAfter = false;
-  m_doc.PostBatchResult(complete ? eBatchMatrixDone : eBatchError);
+  m_run.CancelNextStage();
+  m_run.EndWithResult(complete ? eBatchMatrixDone : eBatchError);
 }
 
 bool CMatrixOutput::StopAtResyncFailure(const char* cause, std::string&) {
   if (!IsActive()) return true;
   SOutputReport report;
   EndOfData(report);
-  if (IsTextStageNext()) {
-    m_doc.SetConverting(false);
+  if (m_run.HasNextStage()) {
+    m_run.StopConverting();
     StartNextStage();
     return false;  // its line names the loss
   }
   // One line: the cause, then what became of the matrix.
-  m_doc.Log(std::string(cause) + "; " + report.message1, report.name1);
+  m_services.Log(std::string(cause) + "; " + report.message1, report.name1);
   return true;
 }
 
 bool CMatrixOutput::OpenForText() {
-  IConversionContext& doc = m_doc;
-  const SMatrixTextOptions options = doc.Settings().matrixText;
+  const SMatrixTextOptions options = m_services.Settings();
   // The binary matrix of the pass that ended, or one chosen by the user.
   std::unique_ptr<CMatrixFile> matrix = std::exchange(m_pFile, nullptr);
   m_bHeldForText = false;
@@ -200,37 +236,36 @@ bool CMatrixOutput::OpenForText() {
     opened = matrix->StartText(m_sTextMatrixPath, options);
   } else {
     matrix = std::make_unique<CMatrixFile>();
-    matrix->SetStopCheck([&doc] { return doc.IsCloseRequested(); });
+    matrix->SetStopCheck([&run = m_run] { return run.IsCloseRequested(); });
     opened = matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options);
   }
   if (!opened) {
     const std::string error =
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
-    doc.SetBatchBusy(false);
-    if (!m_doc.InBatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
-    doc.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
-    doc.PostBatchResult(eBatchError);
+    m_run.EndBatchItem();
+    if (!m_services.InBatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
+    m_services.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
+    m_run.EndWithResult(eBatchError);
     return false;
   }
   m_pFile = std::move(matrix);
-  doc.SetDataLength(m_pFile->GetRowCount());
-  doc.SetPosition(0);
+  m_run.BeginRowPass(m_pFile->GetRowCount());
   m_bToText = true;
-  doc.SetProgress(0);
-  doc.UpdateProgress(0);
-  doc.MarkModified(true);
+  m_run.ReportProgress(0);
+  m_services.ShowProgress(0);
+  m_services.MarkModified(true);
   return true;
 }
 
 bool CMatrixOutput::TakeStep() {
   if (!IsTextStage()) return false;
-  IConversionContext& doc = m_doc;
   if (m_pFile->WriteTextRows()) {
-    doc.SetPosition(doc.Position() + m_pFile->GetRowsPerChunk());
-    const double percent = doc.DataLength() > 0 ? double(doc.Position()) * 100.0 / double(doc.DataLength()) : 100.0;
-    doc.SetProgress(static_cast<int16_t>(std::clamp(percent, 0.0, 100.0)));
-    doc.EndStep();
+    m_run.Advance(m_pFile->GetRowsPerChunk());
+    const double percent =
+        m_run.DataLength() > 0 ? double(m_run.Position()) * 100.0 / double(m_run.DataLength()) : 100.0;
+    m_run.ReportProgress(static_cast<int16_t>(std::clamp(percent, 0.0, 100.0)));
+    m_run.EndStep();
     return true;
   }
   m_pFile->Close();
@@ -238,21 +273,21 @@ bool CMatrixOutput::TakeStep() {
   const std::string notCreated = NotCreated("Text matrix", *m_pFile);
   m_pFile.reset();
   m_bToText = false;
-  doc.SetProgress(100);
-  doc.UpdateProgress(100);
+  m_run.ReportProgress(100);
+  m_services.ShowProgress(100);
   if (complete) {
-    doc.Log("Text matrix" + doc.DataLossNote(), m_sTextMatrixPath);
-    doc.PostBatchResult(eBatchMatrixDone);
+    m_services.Log("Text matrix" + m_services.DataLossNote(), m_sTextMatrixPath);
+    m_run.EndWithResult(eBatchMatrixDone);
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.
-    doc.Log(notCreated, m_sTextMatrixPath);
-    doc.PostBatchResult(eBatchError);
+    m_services.Log(notCreated, m_sTextMatrixPath);
+    m_run.EndWithResult(eBatchError);
   }
-  doc.MarkModified(false);
-  doc.SetDataLoss(EDataLoss::eNone);
-  doc.SetBatchBusy(false);
-  doc.EndStep();
+  m_services.MarkModified(false);
+  m_run.ForgetDataLoss();
+  m_run.EndBatchItem();
+  m_run.EndStep();
   return true;
 }
 
@@ -265,7 +300,7 @@ void CMatrixOutput::Drop(bool removePartial) {
   m_pFile.reset();
   m_bHeldForText = false;
   m_bToText = false;
-  m_bTextAfter = false;
+  m_run.CancelNextStage();
 }
 
 void CMatrixOutput::Abandon() {
@@ -273,59 +308,53 @@ void CMatrixOutput::Abandon() {
   m_pFile.reset();
   m_bHeldForText = false;
   m_bToText = false;
-  m_bTextAfter = false;
+  m_run.CancelNextStage();
 }
 
 bool CMatrixOutput::StartNextStage() {
-  if (!IsTextStageNext()) return false;
+  if (!m_run.HasNextStage()) {
+    // A binary matrix kept for a text stage that was called off is let go.
+    if (std::exchange(m_bHeldForText, false)) m_pFile.reset();
+    return false;
+  }
   StartTextStage();
   return true;
 }
 
-void CMatrixOutput::CancelTextStage() {
-  m_bTextAfter = false;
-  // A binary matrix kept for the text stage is let go.
-  if (std::exchange(m_bHeldForText, false)) m_pFile.reset();
-}
-
 void CMatrixOutput::StartTextStage() {
-  m_doc.ClearChannelMarks();
-  m_doc.SetOutputsReady(false);
-  m_bTextAfter = false;
-  m_doc.SetSequentialIndex(-1);
+  ClearChannelMarks(m_recording.Boards());
+  m_run.HoldRecords();
+  m_run.CancelNextStage();
+  m_run.PassOverAllChannels();
   OpenForText();
 }
 
 // ---- the commands -----------------------------------------------------------
 
 void CMatrixOutput::StartFromMenu() {
-  IConversionContext& doc = m_doc;
-  doc.ClearChannelMarks();
-  m_bTextAfter = false;
-  doc.SetSequentialIndex(-1);
-  if (!doc.RecordFile() || !doc.Boards()) return;
-  doc.SetOutputsReady(false);
-  const std::optional<std::string> path =
-      doc.Prologue().Target(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix, true);
+  ClearChannelMarks(m_recording.Boards());
+  m_run.CancelNextStage();
+  m_run.PassOverAllChannels();
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  m_run.HoldRecords();
+  const std::optional<std::string> path = m_start.Target(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix, true);
   if (!path) return;
-  doc.Prologue().ToDataStart();
+  m_start.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(*path, m_doc.InBatchMode()) || !BeginBinary(*path)) doc.StartNextConverterFormat();
+  if (!CheckEndMark(*path, m_services.InBatchMode()) || !BeginBinary(*path)) m_services.StartNextRequest();
 }
 
 void CMatrixOutput::MapToTextMatrix() {
-  IConversionContext& doc = m_doc;
-  doc.SetSequentialIndex(-1);
-  if (!doc.RecordFile() || !doc.Boards()) return;
+  m_run.PassOverAllChannels();
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
   const std::optional<std::string> binary =
-      doc.Prologue().ChooseOutputFile(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix);
+      m_start.ChooseOutputFile(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix);
   if (!binary) return;
-  doc.SetOutputsReady(false);
-  doc.Prologue().ToDataStart();
+  m_run.HoldRecords();
+  m_start.ToDataStart();
   m_sMatrixPath = WithDefaultExtension(*binary, OutputFormat(EOutputFormat::eBinMatrix).extension);
   if (!CheckEndMark(m_sMatrixPath, false)) return;
-  const std::optional<std::string> text =
-      doc.Prologue().ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
+  const std::optional<std::string> text = m_start.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
@@ -333,18 +362,17 @@ void CMatrixOutput::MapToTextMatrix() {
                       eAnswerOk);
     return;
   }
-  if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
+  if (BeginBinary(m_sMatrixPath)) m_run.PlanNextStage();
 }
 
 void CMatrixOutput::MatrixToText() {
-  m_doc.SetSequentialIndex(-1);
-  const std::optional<std::string> binary = m_doc.Prologue().ChooseExistingOutput(
+  m_run.PassOverAllChannels();
+  const std::optional<std::string> binary = m_start.ChooseExistingOutput(
       "Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", EOutputFormat::eBinMatrix);
   if (!binary) return;
-  m_doc.SetOutputsReady(false);
+  m_run.HoldRecords();
   m_sMatrixPath = *binary;
-  const std::optional<std::string> text =
-      m_doc.Prologue().ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
+  const std::optional<std::string> text = m_start.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   GetShell().PumpOnce();
@@ -352,50 +380,47 @@ void CMatrixOutput::MatrixToText() {
 }
 
 void CMatrixOutput::StartForMenuBatch() {
-  IConversionContext& doc = m_doc;
-  if (!doc.RecordFile() || !doc.Boards()) return;
-  doc.BeginBatchStep();
-  doc.ClearChannelMarks();
-  doc.SetSequentialIndex(-1);
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  m_run.BeginBatchStep();
+  ClearChannelMarks(m_recording.Boards());
+  m_run.PassOverAllChannels();
   const std::string binary =
-      OutputPathInFolder(FolderOfPath(doc.GetOutputPath()), doc.GetSourcePath(), EOutputFormat::eBinMatrix);
-  doc.SetOutputsReady(false);
-  doc.Prologue().ToDataStart();
-  if (!CheckEndMark(doc.GetOutputPath(), m_doc.InBatchMode())) return;
+      OutputPathInFolder(FolderOfPath(m_run.OutputPath()), m_recording.SourcePath(), EOutputFormat::eBinMatrix);
+  m_run.HoldRecords();
+  m_start.ToDataStart();
+  if (!CheckEndMark(m_run.OutputPath(), m_services.InBatchMode())) return;
   m_sMatrixPath = binary;
-  m_sTextMatrixPath = doc.GetOutputPath();
-  if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
+  m_sTextMatrixPath = m_run.OutputPath();
+  if (BeginBinary(m_sMatrixPath)) m_run.PlanNextStage();
 }
 
 void CMatrixOutput::StartBinaryForLineBatch() {
-  IConversionContext& doc = m_doc;
-  if (!doc.RecordFile() || !doc.Boards()) return;
-  doc.BeginBatchStep();
-  doc.ClearChannelMarks();
-  m_bTextAfter = false;
-  doc.SetSequentialIndex(-1);
-  doc.SetOutputsReady(false);
-  doc.SetBatchBusy(true);
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  m_run.BeginBatchStep();
+  ClearChannelMarks(m_recording.Boards());
+  m_run.CancelNextStage();
+  m_run.PassOverAllChannels();
+  m_run.HoldRecords();
+  m_run.BeginBatchItem();
   const std::string path =
-      OutputPathInFolder(doc.Prologue().BatchFolder(), doc.GetSourcePath(), EOutputFormat::eBinMatrix);
-  doc.Prologue().ToDataStart();
+      OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eBinMatrix);
+  m_start.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(path, m_doc.InBatchMode()) || !BeginBinary(path)) doc.StartNextConverterFormat();
+  if (!CheckEndMark(path, m_services.InBatchMode()) || !BeginBinary(path)) m_services.StartNextRequest();
 }
 
 void CMatrixOutput::StartTextForLineBatch() {
-  IConversionContext& doc = m_doc;
-  if (!doc.RecordFile() || !doc.Boards()) return;
-  doc.BeginBatchStep();
-  doc.ClearChannelMarks();
-  doc.SetSequentialIndex(-1);
-  doc.SetBatchBusy(true);
-  doc.SetOutputsReady(false);
-  doc.Prologue().ToDataStart();
-  const std::string folder = doc.Prologue().BatchFolder();
-  m_sMatrixPath = OutputPathInFolder(folder, doc.GetSourcePath(), EOutputFormat::eBinMatrix);
-  m_sTextMatrixPath =
-      JoinPath(folder, TextMatrixBaseName(doc.GetSourcePath()) + OutputFormat(EOutputFormat::eTxtMatrix).extension);
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  m_run.BeginBatchStep();
+  ClearChannelMarks(m_recording.Boards());
+  m_run.PassOverAllChannels();
+  m_run.BeginBatchItem();
+  m_run.HoldRecords();
+  m_start.ToDataStart();
+  const std::string folder = m_start.BatchFolder();
+  m_sMatrixPath = OutputPathInFolder(folder, m_recording.SourcePath(), EOutputFormat::eBinMatrix);
+  m_sTextMatrixPath = JoinPath(
+      folder, TextMatrixBaseName(m_recording.SourcePath()) + OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (!CheckEndMark(m_sTextMatrixPath, false)) return;
-  if (BeginBinary(m_sMatrixPath)) m_bTextAfter = true;
+  if (BeginBinary(m_sMatrixPath)) m_run.PlanNextStage();
 }

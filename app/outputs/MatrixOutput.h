@@ -6,21 +6,29 @@
 #include <memory>
 #include <string>
 
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
+class CConversionRun;
 class CMatrixFile;
-class IConversionContext;
+class IRecordingView;
+class IRunServices;
 
 class CMatrixOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eMatrix;
 
-  explicit CMatrixOutput(IConversionContext& doc);
+  explicit CMatrixOutput(const SOutputContext& context);
   ~CMatrixOutput() override;
 
   // BinMatrix: the binary matrix; TxtMatrix: the binary matrix, then the text matrix from it.
   void Start(EOutputFormat format, EOutputStart start) override;
+  // The two-stage commands: a recording to a text matrix, a binary matrix to a text matrix.
+  void RunCommand(EOutputCommand command) override;
+  void PrepareForMenuBatch(EOutputFormat format) override;
   bool IsActive() const override { return m_pFile != nullptr; }
+  // The text stage writes its rows.
+  bool TakesOwnSteps() const override { return IsTextStage(); }
   // The text stage, when it follows the binary pass.
   bool StartNextStage() override;
   bool KeepsDataLoss() const override { return IsWritingText(); }
@@ -32,8 +40,10 @@ class CMatrixOutput final : public IDocumentOutput {
   bool TakeStep() override;
   void EndOfData(SOutputReport& report) override;
   void Abandon() override;
+  std::string StatusText(EStatusPane pane) const override;
+  bool BlocksCommand(uint32_t id) const override;
+  std::string CloseQuestion() const override;
 
-  // The menu's two-stage commands: a recording to a text matrix, a binary matrix to a text matrix.
   void MapToTextMatrix();
   void MatrixToText();
   // Whether the text stage writes its rows.
@@ -41,9 +51,6 @@ class CMatrixOutput final : public IDocumentOutput {
   bool IsWritingText() const { return m_bToText; }
   // The binary matrix could not be written: the data ends.
   bool HasFailed() const;
-  // The text stage follows the binary pass that ends.
-  bool IsTextStageNext() const { return m_bTextAfter; }
-  void CancelTextStage();
   void StartTextStage();
   // Closes and forgets the file; removePartial drops the output of the stage
   // that was running instead (it never takes its name).
@@ -60,11 +67,13 @@ class CMatrixOutput final : public IDocumentOutput {
   bool BeginBinary(const std::string& path);
   bool OpenForText();
 
-  IConversionContext& m_doc;
+  const IRecordingView& m_recording;
+  CConversionRun& m_run;
+  IRunServices& m_services;
+  CConversionStart m_start;
   std::unique_ptr<CMatrixFile> m_pFile;
   std::string m_sMatrixPath;
   std::string m_sTextMatrixPath;
   bool m_bToText = false;
-  bool m_bTextAfter = false;
   bool m_bHeldForText = false;  // the binary pass ended, its file kept for the text stage
 };

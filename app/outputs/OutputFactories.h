@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <memory>
 
-class IConversionContext;
+class CConversionRun;
 class IDocumentOutput;
+class IRecordingView;
+class IRunServices;
 
 // Where a conversion is started from.
 enum class EOutputStart : uint8_t {
   eMenu,              // the document's menu command (Save As)
-  eMenuBatch,         // the menu batch or convert-all-open (the view prepared the output name)
+  eMenuBatch,         // the menu batch or convert-all-open (the request names the output)
   eCommandLineBatch,  // the command-line batch (its target folder)
   eConverter,         // the multi-format converter (its output folder)
 };
@@ -21,17 +23,25 @@ enum class EOutputStart : uint8_t {
 constexpr uint8_t OutputStartBit(EOutputStart start) { return static_cast<uint8_t>(1u << static_cast<int>(start)); }
 
 // The output families; a document keeps at most one object of each, and
-// goes over them in this order (the text output, which holds the stream
-// file, before the MATLAB export that reports it).
+// goes over them in this order (the text output before the MATLAB export,
+// whose marks go to the text file when there is one).
 enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline, eWave, eCount };
 inline constexpr size_t kOutputFamilyCount = static_cast<size_t>(EOutputFamily::eCount);
 
-using TDocumentOutputFactory = std::unique_ptr<IDocumentOutput> (*)(IConversionContext& doc);
+// What an output sees of its document: the recording (read only), the run it
+// moves, and the services of the run.
+struct SOutputContext {
+  const IRecordingView& recording;
+  CConversionRun& run;
+  IRunServices& services;
+};
+
+using TDocumentOutputFactory = std::unique_ptr<IDocumentOutput> (*)(const SOutputContext& context);
 
 // The factory of an output class.
 template <class T>
-std::unique_ptr<IDocumentOutput> MakeOutput(IConversionContext& doc) {
-  return std::make_unique<T>(doc);
+std::unique_ptr<IDocumentOutput> MakeOutput(const SOutputContext& context) {
+  return std::make_unique<T>(context);
 }
 
 // A family: the document's slot for it and the factory that fills the slot.

@@ -3,18 +3,17 @@
 #include <algorithm>
 
 #include "app/PipelineConverter.h"
-#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionContext.h"
-#include "app/outputs/ConversionStart.h"
-#include "app/outputs/EngineOutput.h"
+#include "app/outputs/ConversionRun.h"
+#include "app/outputs/RecordingView.h"
+#include "app/outputs/RunServices.h"
+#include "dialogs/CreateOptions.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
 #include "recording/Board.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
 
 namespace {
 
@@ -25,40 +24,45 @@ constexpr uint16_t kMaxEngineSamples = 250;
 
 const SOutputFamily kPipelineFamily{CPipelineOutput::kFamily, &MakeOutput<CPipelineOutput>};
 
-CPipelineOutput::CPipelineOutput(IConversionContext& doc) : m_doc(doc) {}
+CPipelineOutput::CPipelineOutput(const SOutputContext& context)
+    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
 
 CPipelineOutput::~CPipelineOutput() = default;
 
 void CPipelineOutput::Begin() {
-  IConversionContext& doc = m_doc;
   // The source would end an unclosed recording at its last whole record as
-  // if it were complete: the user decides, as for the engine's conversions.
-  if (!static_cast<CEngineOutput&>(doc.OutputOf(kEngineFamily)).CheckEndMark("Split")) return;
-  const int strobe = doc.Settings().strobeEvent;
+  // if it were complete: the user decides, as for the engine's conversions,
+  // and a refusal lets go of what those set up.
+  auto drop = [this] {
+    for (const EOutputFamily family : {EOutputFamily::eEngine, EOutputFamily::eWave})
+      if (IDocumentOutput* output = m_services.FindOutputOf(family)) output->Abandon();
+  };
+  if (!m_start.CheckEngineEndMark("Split", drop)) return;
+  const int strobe = m_services.Settings().m_nStrobeEvent;
+  const std::string& folder = m_run.OutputFolder();
   try {
-    m_pConverter = std::make_unique<CQBSorvaleConverter>(doc.GetOutputFolder(), doc.GetSourcePath(), 0, 1, strobe);
+    m_pConverter = std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe);
   } catch (const InValidDirectory&) {
-    doc.Log("The output folder does not exist", doc.GetOutputFolder());
-    if (m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
-    return doc.StartNextConverterFormat();
+    m_services.Log("The output folder does not exist", folder);
+    if (m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
+    return m_services.StartNextRequest();
   }
   // Files the sink closes keep their hidden names until the whole conversion
   // ended well: one that fails later leaves none of them under its name.
   if (CFilterLoggingHandler* sink = m_pConverter->GetSink()) sink->GetEngine().HoldClosedFiles(true);
-  doc.MarkModified(true);
-  doc.SetProgress(0);
-  doc.SetOutputsReady(true);
+  m_services.MarkModified(true);
+  m_run.ReportProgress(0);
+  m_run.HandRecords();
 }
 
 bool CPipelineOutput::TakeStep() {
   if (!m_pConverter) return false;
-  IConversionContext& doc = m_doc;
-  doc.EndStep();
+  m_run.EndStep();
   const int percent = m_pConverter->GetProgress();
   if (!m_pConverter->HasFailed()) {
-    if (percent != 20) doc.SetProgress(static_cast<int16_t>(std::clamp(percent, 0, 100)));
+    if (percent != 20) m_run.ReportProgress(static_cast<int16_t>(std::clamp(percent, 0, 100)));
     if (percent != 100) return true;
-    doc.SetOutputPath(m_pConverter->GetSink()->GetCurrentFileName());
+    m_run.TargetFile(m_pConverter->GetSink()->GetCurrentFileName());
     m_pConverter->Finish();
   }
   bool failed = m_pConverter->HasFailed();
@@ -74,15 +78,16 @@ bool CPipelineOutput::TakeStep() {
   // their names (files of those names from before stay as they were).
   if (failed) Abandon();
   m_pConverter.reset();
-  doc.MarkModified(false);
-  doc.SetProgress(100);
-  doc.Log(
+  m_services.MarkModified(false);
+  m_run.ReportProgress(100);
+  const std::string& output = m_run.OutputPath();
+  m_services.Log(
       OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
                        "Error in the output file: Plexon data file incomplete (" + cause + ")"),
-      failed && doc.GetOutputPath().empty() ? doc.GetSourcePath() : doc.GetOutputPath());
-  if ((failed || !lossCause.empty()) && m_doc.InBatchMode()) doc.PostBatchResult(eBatchError);
-  doc.SetDataLoss(EDataLoss::eNone);
-  doc.StartNextConverterFormat();
+      failed && output.empty() ? m_recording.SourcePath() : output);
+  if ((failed || !lossCause.empty()) && m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
+  m_run.ForgetDataLoss();
+  m_services.StartNextRequest();
   return true;
 }
 
@@ -93,6 +98,10 @@ void CPipelineOutput::Abandon() {
     engine.DiscardHeldFiles();
   }
   m_pConverter.reset();
+}
+
+std::string CPipelineOutput::StatusText(EStatusPane pane) const {
+  return pane == EStatusPane::eState && IsActive() ? "Converting data file" : "";
 }
 
 int NeedsFilterConverter(const std::string& path) {

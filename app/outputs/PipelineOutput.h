@@ -7,16 +7,19 @@
 #include <memory>
 #include <string>
 
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
+class CConversionRun;
 class CQBSorvaleConverter;
-class IConversionContext;
+class IRecordingView;
+class IRunServices;
 
 class CPipelineOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::ePipeline;
 
-  explicit CPipelineOutput(IConversionContext& doc);
+  explicit CPipelineOutput(const SOutputContext& context);
   ~CPipelineOutput() override;
 
   void Start(EOutputFormat, EOutputStart) override { Begin(); }
@@ -26,11 +29,15 @@ class CPipelineOutput final : public IDocumentOutput {
   // The converter ends in its own step, not at the document's end of the data.
   void EndOfData(SOutputReport&) override {}
   void Abandon() override;
+  std::string StatusText(EStatusPane pane) const override;
 
   void Begin();
 
  private:
-  IConversionContext& m_doc;
+  const IRecordingView& m_recording;
+  CConversionRun& m_run;
+  IRunServices& m_services;
+  CConversionStart m_start;
   std::unique_ptr<CQBSorvaleConverter> m_pConverter;
 };
 

@@ -7,22 +7,23 @@
 
 #include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionContext.h"
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/CommandGroups.h"
+#include "app/outputs/ConversionRun.h"
+#include "app/outputs/RecordingView.h"
+#include "app/outputs/RunServices.h"
+#include "app/outputs/StreamFile.h"
+#include "dialogs/CreateOptions.h"
 #include "dialogs/SoundOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/TextWriter.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
-#include "recording/ExportOptions.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ constexpr size_t kSoundHeaderBytes = 44;
 
 const SOutputFamily kTextFamily{CTextOutput::kFamily, &MakeOutput<CTextOutput>};
 
-CTextOutput::CTextOutput(IConversionContext& doc) : m_doc(doc) {}
+CTextOutput::CTextOutput(const SOutputContext& context)
+    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
 
 CTextOutput::~CTextOutput() = default;
 
@@ -50,11 +52,19 @@ void CTextOutput::Start(EOutputFormat, EOutputStart start) {
   }
 }
 
+void CTextOutput::RunCommand(EOutputCommand command) {
+  if (command == EOutputCommand::eSaveAsSound) SaveAsSound();
+}
+
+void CTextOutput::PrepareForMenuBatch(EOutputFormat format) {
+  if (format == EOutputFormat::eText) m_run.StopConverting();
+}
+
 void CTextOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.text = m_pText.get(); }
 
 bool CTextOutput::TakeStep() {
   if (!m_bRetry) return false;
-  m_doc.EndStep();
+  m_run.EndStep();
   StartForMenuBatch();
   return true;
 }
@@ -62,64 +72,68 @@ bool CTextOutput::TakeStep() {
 bool CTextOutput::HasFailed() const { return m_pText && m_pText->Failed(); }
 
 void CTextOutput::AddMark(int16_t id, int32_t timeStamp) {
-  if (m_pText && !m_bSound) m_pText->Printf("Mark\t%d\t%" PRId32 "\n", id, timeStamp);
+  if (m_pText && !m_run.IsSound()) m_pText->Printf("Mark\t%d\t%" PRId32 "\n", id, timeStamp);
 }
 
 void CTextOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
   if (IsActive()) AddMark(record.I16(4), static_cast<int32_t>(lastTimeStamp));
 }
 
-void CTextOutput::PutStreamText(std::string_view text) {
-  if (m_pStream) m_pStream->Put(text);
+bool CTextOutput::NamesStreamFile(std::string& base) const {
+  if (!IsActive()) return false;
+  base = m_run.OutputPath();
+  return true;
 }
 
 void CTextOutput::Abandon() {
   if (m_pText) m_pText->Abandon();
   m_pText.reset();
-  if (m_pStream) m_pStream->Abandon();
-  m_pStream.reset();
 }
 
-bool CTextOutput::IsBusy() const { return IsActive() && m_doc.OutputsReady(); }
+bool CTextOutput::IsBusy() const { return IsActive() && m_run.RecordsFlow(); }
 
 void CTextOutput::EndOfData(SOutputReport& report) {
   const bool hadText = m_pText != nullptr;
-  report.hadStream = HasStream();
-  const bool textOk = m_bSound ? FinishSound() : CloseText();
-  const bool streamOk = CloseStream();
-  report.streamOk = streamOk;
+  const bool sound = m_run.IsSound();
+  const bool textOk = sound ? FinishSound() : CloseText();
   if (!hadText) return;
   // A text or stream file that could not be written completely is a
   // failure; its writer never gave it the output's name.
-  const std::string loss = m_doc.DataLossNote();
-  report.message1 = OutputEndMessage(textOk, m_bSound ? "Sound" : "Usual text", loss, kDiskFull);
-  report.name1 = m_doc.GetOutputPath();
+  const std::string loss = m_services.DataLossNote();
+  report.message1 = OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
+  report.name1 = m_run.OutputPath();
   // The stream file lacks what the text lacks.
-  report.message2 = !streamOk ? kDiskFull : m_bSound ? "" : StreamFileMessage(loss);
-  report.name2 = m_sStreamPath;
-  m_doc.PostBatchResult(textOk && streamOk ? eBatchTextDone : eBatchError);
+  report.message2 = !report.streamOk ? kDiskFull : sound ? "" : StreamFileMessage(loss);
+  report.name2 = m_services.StreamFile().Path();
+  m_run.EndWithResult(textOk && report.streamOk ? eBatchTextDone : eBatchError);
 }
 
 bool CTextOutput::StopAtResyncFailure(const char*, std::string& outcome) {
   // What was written ends as at the end of the data: the text (or sound)
-  // file on the cause's line, the stream file on its own.
-  const std::string loss = m_doc.DataLossNote();
+  // file on the cause's line (the document closed the stream file on its own).
+  const std::string loss = m_services.DataLossNote();
   const bool hadText = m_pText != nullptr;
-  const bool sound = m_bSound;
-  if (m_bSound) m_doc.SetOutputsReady(false);
-  const bool textOk = m_bSound ? EndSoundAtResyncFailure() : CloseText();
-  if (HasStream()) {
-    const bool streamOk = CloseStream();
-    m_doc.Log(!streamOk ? kDiskFull : sound ? "" : StreamFileMessage(loss), m_sStreamPath);
-  }
+  const bool sound = m_run.IsSound();
+  if (sound) m_run.HoldRecords();
+  const bool textOk = sound ? FinishSound() : CloseText();
+  m_run.EndSound();
   if (hadText) outcome = "; " + OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
   return true;
 }
 
-bool CTextOutput::EndSoundAtResyncFailure() {
-  const bool ok = FinishSound();  // the boards leave sound mode
-  m_bSound = false;
-  return ok;
+std::string CTextOutput::StatusText(EStatusPane pane) const {
+  if (pane != EStatusPane::eState || m_run.OutputPath().empty() || !IsActive()) return {};
+  return FileNameOfPath(m_run.OutputPath());
+}
+
+bool CTextOutput::BlocksCommand(uint32_t id) const {
+  const ECommandGroup group = CommandGroup(id);
+  return (group == ECommandGroup::eTextLike || group == ECommandGroup::eEngineLike) && m_run.RecordsFlow() &&
+         IsActive();
+}
+
+std::string CTextOutput::CloseQuestion() const {
+  return IsActive() ? "Creating txt file from " + m_recording.SourcePath() : std::string();
 }
 
 const char* CTextOutput::DayName(uint16_t weekday) {
@@ -134,115 +148,95 @@ bool CTextOutput::CloseText() {
   return ok;
 }
 
-bool CTextOutput::CloseStream() {
-  if (!m_pStream) return true;
-  const bool ok = m_pStream->Close() == eCauseNone;
-  m_pStream.reset();
-  return ok;
-}
-
-void CTextOutput::Forget() {
-  CloseText();
-  CloseStream();
-}
-
-void CTextOutput::OpenStream(const std::string& matPath) {
-  // The .mat path names the stream file only while a MATLAB export runs.
-  const std::string& base = matPath.size() > 3 ? matPath : m_doc.GetOutputPath();
-  if (base.size() <= 3) return;
-  m_sStreamPath = WithoutExtension(base) + "Stream.txt";
-  m_pStream = CreateTextWriter(m_sStreamPath);
-}
-
 bool CTextOutput::CheckEndMark(bool batchMode) {
-  return m_doc.Prologue().CheckEndMark(m_doc.GetOutputPath(), batchMode, false, [this] {
-    Forget();
-    m_doc.SetConverting(false);
-    m_bSound = false;
+  return m_start.CheckEndMark(m_run.OutputPath(), batchMode, false, [this] {
+    m_services.CloseUnreported();
+    m_run.StopConverting();
+    m_run.EndSound();
   });
 }
 
 void CTextOutput::StartFromMenu() {
-  m_doc.ClearChannelMarks();
-  m_doc.ClearTextMatrixStage();
-  m_doc.SetSequentialIndex(-1);
+  ClearChannelMarks(m_recording.Boards());
+  m_run.CancelNextStage();
+  m_run.PassOverAllChannels();
   m_nRetries = 0;
-  if (g_bBatchRunning || m_doc.Request().convertingAll) {
+  if (m_services.InBatchMode() || m_services.Request().convertingAll) {
     StartForMenuBatch();
     return;
   }
-  if (!m_doc.RecordFile()) return;
-  m_doc.SetOutputsReady(false);
-  if (m_doc.Prologue().FromConverter()) {
-    m_doc.SetOutputPath(m_doc.Prologue().ConverterTarget(EOutputFormat::eText));
+  if (!m_recording.RecordFile()) return;
+  m_run.HoldRecords();
+  if (m_start.FromConverter()) {
+    m_run.TargetFile(m_start.ConverterTarget(EOutputFormat::eText));
   } else {
-    const std::optional<std::string> chosen = m_doc.Prologue().ChooseOutputFile(
+    const std::optional<std::string> chosen = m_start.ChooseOutputFile(
         "Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", EOutputFormat::eText);
     if (!chosen) return;
-    m_doc.SetOutputPath(*chosen);
+    m_run.TargetFile(*chosen);
   }
-  m_doc.Prologue().ToDataStart();
+  m_start.ToDataStart();
   // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(false)) return m_doc.StartNextConverterFormat();
-  m_doc.Prologue().BeginPass();
-  if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) {
-    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log("Can't create file", m_doc.GetOutputPath());
-    m_doc.SetConverting(false);
-    return m_doc.StartNextConverterFormat();
+  if (!CheckEndMark(false)) return m_services.StartNextRequest();
+  m_start.BeginPass();
+  if (!m_start.TestCreatePath(m_run.OutputPath())) {
+    GetShell().Prompt("Can't create file", m_run.OutputPath(), EPromptKind::eInfo, eAnswerOk);
+    m_services.Log("Can't create file", m_run.OutputPath());
+    m_run.StopConverting();
+    return m_services.StartNextRequest();
   }
   BeginText();
 }
 
 void CTextOutput::StartForMenuBatch() {
-  if (!m_doc.RecordFile()) return;
+  if (!m_recording.RecordFile()) return;
   if (!m_bRetry) {
-    m_doc.BeginBatchStep();
+    m_run.BeginBatchStep();
     m_nRetries = 0;
   }
-  m_doc.ClearChannelMarks();
-  m_doc.SetSequentialIndex(-1);
-  m_doc.ClearTextMatrixStage();
-  m_doc.Prologue().ToDataStart();
+  ClearChannelMarks(m_recording.Boards());
+  m_run.PassOverAllChannels();
+  m_run.CancelNextStage();
+  m_start.ToDataStart();
   // A retry of the text file's opening has had its answer already.
-  if (!m_bRetry && !CheckEndMark(m_doc.InBatchMode())) return;
-  m_doc.Prologue().BeginPass();
+  if (!m_bRetry && !CheckEndMark(m_services.InBatchMode())) return;
+  m_start.BeginPass();
   BeginText();
 }
 
 void CTextOutput::StartForLineBatch() {
-  m_doc.ClearTextMatrixStage();
-  m_doc.SetSequentialIndex(-1);
-  if (g_bBatchRunning || m_doc.Request().convertingAll) {
+  m_run.CancelNextStage();
+  m_run.PassOverAllChannels();
+  if (m_services.InBatchMode() || m_services.Request().convertingAll) {
     StartForMenuBatch();
     return;
   }
-  if (!m_doc.RecordFile()) return;
-  m_doc.BeginBatchStep();
+  if (!m_recording.RecordFile()) return;
+  m_run.BeginBatchStep();
   m_nRetries = 0;
-  m_doc.SetOutputsReady(false);
-  m_doc.SetBatchBusy(true);
-  m_doc.SetOutputPath(OutputPathInFolder(m_doc.Prologue().BatchFolder(), m_doc.GetSourcePath(), EOutputFormat::eText));
-  m_doc.Prologue().ToDataStart(false);
+  m_run.HoldRecords();
+  m_run.BeginBatchItem();
+  m_run.TargetFile(OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eText));
+  m_start.ToDataStart(false);
   auto cannotCreate = [this] {
-    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log(m_doc.Prologue().CannotCreateMessage(), m_doc.GetOutputPath());
-    m_doc.SetBatchBusy(false);
+    GetShell().Prompt("Can't create file", m_run.OutputPath(), EPromptKind::eInfo, eAnswerOk);
+    m_services.Log(m_start.CannotCreateMessage(), m_run.OutputPath());
+    m_run.EndBatchItem();
   };
-  if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) return cannotCreate();
+  if (!m_start.TestCreatePath(m_run.OutputPath())) return cannotCreate();
   if (!CheckEndMark(false)) {
-    m_doc.SetBatchBusy(false);
+    m_run.EndBatchItem();
     return;
   }
-  m_doc.Prologue().BeginPass();
+  m_start.BeginPass();
   BeginText();
 }
 
 int CTextOutput::BeginText() {
-  m_doc.SetSequentialIndex(-1);
-  m_pText = CreateTextWriter(m_doc.GetOutputPath());
+  m_run.PassOverAllChannels();
+  m_pText = CreateTextWriter(m_run.OutputPath());
   if (!m_pText) {
-    m_doc.SetConverting(false);
+    m_run.StopConverting();
     if (++m_nRetries < kTextOpenRetries) {
       m_bRetry = true;  // the next step tries again
       return 0;
@@ -250,29 +244,27 @@ int CTextOutput::BeginText() {
     // Still not writable: the conversion fails instead of retrying for ever.
     m_bRetry = false;
     m_nRetries = 0;
-    m_doc.SetBatchBusy(false);
-    if (m_doc.InBatchMode()) {
-      m_doc.Log("Can't create file", m_doc.GetOutputPath());
-      m_doc.PostBatchResult(eBatchError);
+    m_run.EndBatchItem();
+    if (m_services.InBatchMode()) {
+      m_services.Log("Can't create file", m_run.OutputPath());
+      m_run.EndWithResult(eBatchError);
     } else {
-      GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-      m_doc.Log("Can't create file", m_doc.GetOutputPath());
+      GetShell().Prompt("Can't create file", m_run.OutputPath(), EPromptKind::eInfo, eAnswerOk);
+      m_services.Log("Can't create file", m_run.OutputPath());
     }
     return 0;
   }
-  m_doc.MarkModified(true);
+  m_services.MarkModified(true);
   m_bRetry = false;
   m_nRetries = 0;
-  m_sStreamPath.clear();
-  CloseStream();
-  if (g_bMatlabCompatibleText) m_pText->PutChar('%');
+  m_services.StreamFile().Restart();
+  if (m_services.Settings().exports.matlabCompatibleText) m_pText->PutChar('%');
   // "%0.2d": the 0 flag is ignored with a precision, so "%.2d" prints the same.
-  m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_doc.GetSourcePath().c_str(), DayName(m_doc.Weekday()),
-                  m_doc.RecordingDate()[0], m_doc.RecordingDate()[1],
-                  m_doc.RecordingDate()[2] | (m_doc.RecordingDate()[3] << 8), m_doc.RecordingTime()[0],
-                  m_doc.RecordingTime()[1], m_doc.RecordingTime()[2]);
-  m_doc.Boards()->WriteInfoLines(m_pText.get());
-  m_doc.SetOutputsReady(true);
+  const SRecordingHeader& header = m_recording.Header();
+  m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_recording.SourcePath().c_str(), DayName(header.weekday),
+                  header.date[0], header.date[1], header.Year(), header.time[0], header.time[1], header.time[2]);
+  m_recording.Boards()->WriteInfoLines(m_pText.get());
+  m_run.HandRecords();
   return 1;
 }
 
@@ -290,41 +282,42 @@ int CTextOutput::NearestSoundRate(int rateHz) {
 }
 
 void CTextOutput::SaveAsSound() {
-  if (!m_doc.RecordFile() || !m_doc.Boards()) return;
-  CDlgSoundData dialog(m_doc.Boards());
-  if (!m_doc.Host() || !m_doc.Host()->RunSoundDialog(dialog) || !dialog.Ok()) return;
-  m_doc.Prologue().ToDataStart();
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  CDlgSoundData dialog(m_recording.Boards());
+  if (!m_services.Host() || !m_services.Host()->RunSoundDialog(dialog) || !dialog.Ok()) return;
+  m_start.ToDataStart();
   // The target names the question and the report from here on.
-  m_doc.SetOutputPath(dialog.m_sTargetPath);
-  const std::string endMark = m_doc.Prologue().EndMarkProblem();
+  m_run.TargetFile(dialog.m_sTargetPath);
+  const std::string endMark = m_start.EndMarkProblem();
   if (!endMark.empty()) {
-    if (m_doc.InBatchMode() || GetShell().Prompt(m_doc.GetOutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo,
-                                                 eAnswerNo) != eAnswerYes) {
-      m_doc.SetConverting(false);
-      m_doc.Log(endMark, m_doc.GetOutputPath());
+    if (m_services.InBatchMode() ||
+        GetShell().Prompt(m_run.OutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      m_run.StopConverting();
+      m_services.Log(endMark, m_run.OutputPath());
       return;
     }
   }
-  m_doc.Prologue().BeginPass(false);
-  if (!m_doc.Prologue().TestCreatePath(m_doc.GetOutputPath())) {
-    GetShell().Prompt("Can't create file", m_doc.GetOutputPath(), EPromptKind::eInfo, eAnswerOk);
-    m_doc.Log("Can't create file", m_doc.GetOutputPath());
-    m_bSound = false;
+  m_start.BeginPass(false);
+  if (!m_start.TestCreatePath(m_run.OutputPath())) {
+    GetShell().Prompt("Can't create file", m_run.OutputPath(), EPromptKind::eInfo, eAnswerOk);
+    m_services.Log("Can't create file", m_run.OutputPath());
+    m_run.EndSound();
     return;
   }
   StartSound();
   if (!m_pText) {
-    m_doc.Log("Can't create file", m_doc.GetOutputPath());
+    m_services.Log("Can't create file", m_run.OutputPath());
     return;
   }
-  m_doc.SetConverting(true);
-  m_doc.SetOutputsReady(true);
+  m_run.StartConverting();
+  m_run.HandRecords();
 }
 
 void CTextOutput::StartSound() {
+  CSetBoards& boards = *m_recording.Boards();
   int rateHz = 0;
-  for (int b = 0; b < m_doc.Boards()->GetBoardCount(); ++b) {
-    const CBoard* board = m_doc.Boards()->GetBoard(b);
+  for (int b = 0; b < boards.GetBoardCount(); ++b) {
+    const CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const auto* analog = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
       if (analog && analog->m_nAnalog && analog->m_bDumpRaw) {
@@ -334,21 +327,21 @@ void CTextOutput::StartSound() {
     }
   }
   const uint32_t rate = static_cast<uint32_t>(NearestSoundRate(rateHz));
-  m_pText = CreateTextWriter(m_doc.GetOutputPath());
+  m_pText = CreateTextWriter(m_run.OutputPath());
   if (!m_pText) return;
   le::Writer header;
   header.Raw("RIFF", 4).U32(50).Raw("WAVE", 4).Raw("fmt ", 4).U32(16).U16(1).U16(1).U32(rate).U32(rate * 2);
   header.U16(2).U16(16).Raw("data", 4).U32(0);
   m_pText->Put(header.Bytes().data(), header.Size());
-  m_doc.MarkModified(true);
-  m_doc.RewindRecording();
-  for (int b = 0; b < m_doc.Boards()->GetBoardCount(); ++b) m_doc.Boards()->GetBoard(b)->m_bSoundMode = true;
-  m_bSound = true;
-  m_sStreamPath.clear();
+  m_services.MarkModified(true);
+  m_services.RewindRecording();
+  for (int b = 0; b < boards.GetBoardCount(); ++b) boards.GetBoard(b)->m_bSoundMode = true;
+  m_run.BeginSound();
+  m_services.StreamFile().ForgetName();
 }
 
 bool CTextOutput::FinishSound() {
-  m_doc.SetOutputsReady(false);
+  m_run.HoldRecords();
   bool ok = true;
   if (m_pText) {
     const uint64_t size = m_pText->Size();
@@ -364,8 +357,8 @@ bool CTextOutput::FinishSound() {
     ok = m_pText->Close() == eCauseNone && ok;
     m_pText.reset();
   }
-  if (m_doc.Boards()) {
-    for (int b = 0; b < m_doc.Boards()->GetBoardCount(); ++b) m_doc.Boards()->GetBoard(b)->m_bSoundMode = false;
+  if (CSetBoards* boards = m_recording.Boards()) {
+    for (int b = 0; b < boards->GetBoardCount(); ++b) boards->GetBoard(b)->m_bSoundMode = false;
   }
   return ok;
 }

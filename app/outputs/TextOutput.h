@@ -1,66 +1,59 @@
 #pragma once
 
-// CTextOutput: the text conversion and the stream text file that goes with
-// a text or MATLAB conversion, and one channel's raw samples "as sound" in a
-// WAVE file written through the same writer.
+// CTextOutput: the text conversion, and one channel's raw samples "as
+// sound" in a WAVE file written through the same writer. The stream file
+// that goes with a text or sound conversion is the run's (CStreamFile).
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
-class IConversionContext;
+class CConversionRun;
 class CTextWriter;
+class IRecordingView;
+class IRunServices;
 struct SRecordView;
 
 class CTextOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eText;
 
-  explicit CTextOutput(IConversionContext& doc);
+  explicit CTextOutput(const SOutputContext& context);
   ~CTextOutput() override;
 
   void Start(EOutputFormat format, EOutputStart start) override;
+  // The sound command.
+  void RunCommand(EOutputCommand command) override;
+  void PrepareForMenuBatch(EOutputFormat format) override;
   bool IsActive() const override { return m_pText != nullptr; }
   // A text file keeps the document busy once the records are handed to it.
   bool IsBusy() const override;
+  // A retry of the text file's opening.
+  bool TakesOwnSteps() const override { return m_bRetry; }
   bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
   void AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) override;
+  // The stream file is named after the text (or sound) file.
+  bool NamesStreamFile(std::string& base) const override;
   // In sound mode the writer takes the raw samples.
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
-  // A retry of the text file's opening.
+  bool StopsAtDiskFull() const override { return HasFailed(); }
   bool TakeStep() override;
-  // Closes the text (or sound) and stream files and reports them.
+  // Closes the text (or sound) file and reports it with the stream file.
   void EndOfData(SOutputReport& report) override;
-  // Drops the text (or sound) and stream files: none takes its name.
+  // Drops the text (or sound) file: it never takes its name.
   void Abandon() override;
+  void CloseUnreported() override { CloseText(); }
+  std::string StatusText(EStatusPane pane) const override;
+  bool BlocksCommand(uint32_t id) const override;
+  std::string CloseQuestion() const override;
 
-  // The menu's sound command.
-  void SaveAsSound();
-  bool IsSound() const { return m_bSound; }
-  void EndSoundMode() { m_bSound = false; }
-  // Closes the sound file at a failed resynchronisation (the boards leave
-  // sound mode); false when it could not be completed.
-  bool EndSoundAtResyncFailure();
-  bool IsRetrying() const { return m_bRetry; }
   // The text writer could not write: the conversion stops.
   bool HasFailed() const;
-
   // A mark record's line (not in sound mode).
   void AddMark(int16_t id, int32_t timeStamp);
-  // The stream file of a text, sound or MATLAB conversion: opened at the
-  // first stream record, named after the .mat file while an export runs
-  // (matPath), else after the output.
-  bool HasStream() const { return m_pStream != nullptr; }
-  void OpenStream(const std::string& matPath);
-  void PutStreamText(std::string_view text);
-  const std::string& StreamPath() const { return m_sStreamPath; }
-  // Closes both files without reporting; false when anything written was lost.
-  bool CloseText();
-  bool CloseStream();
-  void Forget();
 
   // The day name of the text header for a weekday word (0 = Sunday).
   static const char* DayName(uint16_t weekday);
@@ -71,17 +64,20 @@ class CTextOutput final : public IDocumentOutput {
   void StartFromMenu();
   void StartForMenuBatch();
   void StartForLineBatch();
+  void SaveAsSound();
   bool CheckEndMark(bool batchMode);
   int BeginText();
   void StartSound();
   // False when the sound file could not be completed.
   bool FinishSound();
+  // Closes the text file without reporting; false when anything written was lost.
+  bool CloseText();
 
-  IConversionContext& m_doc;
+  const IRecordingView& m_recording;
+  CConversionRun& m_run;
+  IRunServices& m_services;
+  CConversionStart m_start;
   std::unique_ptr<CTextWriter> m_pText;
-  std::unique_ptr<CTextWriter> m_pStream;
-  std::string m_sStreamPath;
-  bool m_bSound = false;
   bool m_bRetry = false;
   int m_nRetries = 0;
 };

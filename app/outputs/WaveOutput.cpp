@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionContext.h"
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/CommandGroups.h"
+#include "app/outputs/ConversionRun.h"
+#include "app/outputs/RecordingView.h"
+#include "app/outputs/RunServices.h"
 #include "platform/Paths.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
-#include "recording/TimeRange.h"
 #include "recording/WaveFileChannels.h"
 
 namespace {
@@ -29,32 +28,43 @@ constexpr const char* kNoContinuous =
 
 const SOutputFamily kWaveFamily{CWaveOutput::kFamily, &MakeOutput<CWaveOutput>};
 
+CWaveOutput::CWaveOutput(const SOutputContext& context)
+    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
+
+std::string CWaveOutput::StatusText(EStatusPane pane) const {
+  return pane == EStatusPane::eState && IsActive() ? "Converting data file" : "";
+}
+
+bool CWaveOutput::BlocksCommand(uint32_t id) const {
+  return CommandGroup(id) == ECommandGroup::eTextLike && m_run.RecordsFlow() && IsActive();
+}
+
 void CWaveOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.wave = m_pChannels.get(); }
 
 bool CWaveOutput::CreateChannels() {
   auto set = std::make_shared<CSetWaveFileChannels>();
-  if (!set->Init(m_doc.CountChannelsAndPorts())) return false;
+  if (!set->Init(CountChannelsAndPorts(m_recording.Boards()))) return false;
   m_pChannels = std::move(set);
   return true;
 }
 
 std::vector<CWaveOutput::SRefusedFile> CWaveOutput::AddFiles() {
   std::vector<SRefusedFile> refused;
-  IConversionContext& doc = m_doc;
-  if (!m_pChannels || !doc.Boards()) return refused;
-  const int gain = doc.RecordingProgram().find("Cortiva") != std::string::npos ? 16 : 1;
-  const std::string base = FileNameOfPath(WithoutExtension(doc.GetSourcePath()));
-  for (int b = 0; b < doc.Boards()->GetBoardCount(); ++b) {
-    const CBoard* board = doc.Boards()->GetBoard(b);
+  if (!m_pChannels || !m_recording.Boards()) return refused;
+  const int gain = m_recording.Header().program.find("Cortiva") != std::string::npos ? 16 : 1;
+  const std::string base = FileNameOfPath(WithoutExtension(m_recording.SourcePath()));
+  const CSetBoards& boards = *m_recording.Boards();
+  for (int b = 0; b < boards.GetBoardCount(); ++b) {
+    const CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const auto* channel = dynamic_cast<const AChanAnalog*>(board->GetChannel(c));
       if (!channel || !channel->m_nAnalog || !channel->m_nInput || channel->m_nMode != 0 || !channel->m_bSelected)
         continue;
       const int rate = static_cast<int>(channel->m_fRate * 1000.0f);
-      const std::string path = MakeWaveFilePath(doc.GetOutputFolder(), base, channel->m_sName);
+      const std::string path = MakeWaveFilePath(m_run.OutputFolder(), base, channel->m_sName);
       // A file that cannot be made is named with its cause.
-      if (!doc.Prologue().TestCreatePath(path)) {
-        refused.push_back({path, doc.Prologue().CannotCreateMessage()});
+      if (!m_start.TestCreatePath(path)) {
+        refused.push_back({path, m_start.CannotCreateMessage()});
       } else if (!m_pChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate, path, static_cast<float>(gain))) {
         refused.push_back({path, kNotAdded});
       }
@@ -67,28 +77,27 @@ void CWaveOutput::Abandon() {
   if (!m_pChannels) return;
   m_pChannels->AbandonAll();
   m_pChannels.reset();
-  m_doc.MarkModified(false);
+  m_services.MarkModified(false);
 }
 
 void CWaveOutput::Start(EOutputFormat, EOutputStart) {
-  IConversionContext& doc = m_doc;
-  if (!doc.RecordFile()) return;
-  if (!doc.Prologue().ChooseOutputFolder()) return doc.StartNextConverterFormat();
+  if (!m_recording.RecordFile()) return;
+  if (!m_start.ChooseOutputFolder()) return m_services.StartNextRequest();
   Abandon();
   // Nothing runs while the files are set up (a prompt lets the document step).
-  doc.SetOutputsReady(false);
+  m_run.HoldRecords();
   if (!CreateChannels()) {
-    if (!(g_bBatchRunning && doc.Request().convertingAll)) {
+    if (!(m_services.InBatchMode() && m_services.Request().convertingAll)) {
       GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
-    doc.Log("Could not allocate memory", "");
+    m_services.Log("Could not allocate memory", "");
     return;
   }
   const std::vector<SRefusedFile> refused = AddFiles();
   // The files that cannot be made are reported once all were tried.
   std::string causes;
   for (const SRefusedFile& file : refused) {
-    doc.Log(file.cause, file.path);
+    m_services.Log(file.cause, file.path);
     causes += "\n" + file.path + ": " + file.cause;
   }
   if (!refused.empty()) {
@@ -99,41 +108,41 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   if (!m_pChannels || m_pChannels->GetCount() == 0) {
     if (refused.empty()) {
       GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
-      doc.Log(kNoContinuous, doc.GetSourcePath());
+      m_services.Log(kNoContinuous, m_recording.SourcePath());
     }
     Abandon();
-    doc.SetConverting(false);
-    doc.EndSoundMode();
-    return doc.StartNextConverterFormat();
+    m_run.StopConverting();
+    m_run.EndSound();
+    return m_services.StartNextRequest();
   }
-  doc.ClearChannelMarks();
-  doc.ClearTextMatrixStage();
-  doc.SetSequentialIndex(-1);
-  doc.Prologue().ToDataStart(false);
-  const std::string endMark = doc.Prologue().EndMarkProblem();
+  ClearChannelMarks(m_recording.Boards());
+  m_run.CancelNextStage();
+  m_run.PassOverAllChannels();
+  m_start.ToDataStart(false);
+  const std::string endMark = m_start.EndMarkProblem();
   if (!endMark.empty()) {
-    const bool batch = m_doc.InBatchMode();
-    const std::string caption = doc.Request().convertingAll ? doc.GetSourcePath() : "Split";
+    const bool batch = m_services.InBatchMode();
+    const std::string caption = m_services.Request().convertingAll ? m_recording.SourcePath() : "Split";
     if (batch || GetShell().Prompt(caption, endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       // Nothing was written yet: the files being made go, files of their
       // names from before stay as they were.
       Abandon();
-      doc.SetConverting(false);
-      doc.EndSoundMode();
-      doc.Log(endMark, batch ? doc.GetSourcePath() : caption);
-      if (batch) doc.PostBatchResult(eBatchError);
+      m_run.StopConverting();
+      m_run.EndSound();
+      m_services.Log(endMark, batch ? m_recording.SourcePath() : caption);
+      if (batch) m_run.EndWithResult(eBatchError);
       return;
     }
   }
-  doc.Prologue().BeginPass();
-  doc.SetOutputsReady(true);
+  m_start.BeginPass();
+  m_run.HandRecords();
 }
 
 std::string CWaveOutput::EndFile(CWaveFileChannel& channel) {
   const bool complete = channel.Close() && channel.IsGood();
   const char* error = channel.GetError();
   return OutputEndMessage(
-      complete, "Wave data file", m_doc.DataLossNote(),
+      complete, "Wave data file", m_services.DataLossNote(),
       std::string("Error in the output file (") + (error ? error : "it could not be completed") + ")");
 }
 
@@ -142,15 +151,15 @@ void CWaveOutput::EndOfData(SOutputReport&) {
   CSetWaveFileChannels& set = *m_pChannels;
   for (int i = 0; i < set.GetCount(); ++i) {
     CWaveFileChannel* channel = set.GetChannelAt(i);
-    m_doc.Log(EndFile(*channel), channel->GetPath());
+    m_services.Log(EndFile(*channel), channel->GetPath());
   }
   Abandon();
-  m_doc.SetOutputsReady(false);  // nothing of the run is left to step
+  m_run.HoldRecords();  // nothing of the run is left to step
 }
 
 bool CWaveOutput::StopAtResyncFailure(const char* cause, std::string&) {
   if (!IsActive()) return true;
-  m_doc.SetOutputsReady(false);
+  m_run.HoldRecords();
   EndAtResyncFailure(cause);
   return true;
 }
@@ -158,6 +167,6 @@ bool CWaveOutput::StopAtResyncFailure(const char* cause, std::string&) {
 void CWaveOutput::EndAtResyncFailure(const char* cause) {
   CSetWaveFileChannels& set = *m_pChannels;
   for (int i = 0; i < set.GetCount(); ++i)
-    m_doc.Log(std::string(cause) + "; " + EndFile(*set.GetChannelAt(i)), set.GetChannelAt(i)->GetPath());
+    m_services.Log(std::string(cause) + "; " + EndFile(*set.GetChannelAt(i)), set.GetChannelAt(i)->GetPath());
   Abandon();
 }

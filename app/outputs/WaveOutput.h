@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
+class CConversionRun;
 class CSetWaveFileChannels;
 class CWaveFileChannel;
-class IConversionContext;
+class IRecordingView;
+class IRunServices;
 
 class CWaveOutput final : public IDocumentOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eWave;
 
-  explicit CWaveOutput(IConversionContext& doc) : m_doc(doc) {}
+  explicit CWaveOutput(const SOutputContext& context);
 
   void Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pChannels != nullptr; }
@@ -27,6 +30,8 @@ class CWaveOutput final : public IDocumentOutput {
   bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
   // Files closed whole are kept; any other is no output.
   void Abandon() override;
+  std::string StatusText(EStatusPane pane) const override;
+  bool BlocksCommand(uint32_t id) const override;
 
   // The data ends at a failed resynchronisation: the files are closed and
   // reported with the cause.
@@ -45,6 +50,9 @@ class CWaveOutput final : public IDocumentOutput {
   // Adds a file per selected continuous channel; no prompt is shown meanwhile.
   std::vector<SRefusedFile> AddFiles();
 
-  IConversionContext& m_doc;
+  const IRecordingView& m_recording;
+  CConversionRun& m_run;
+  IRunServices& m_services;
+  CConversionStart m_start;
   std::shared_ptr<CSetWaveFileChannels> m_pChannels;
 };

@@ -98,7 +98,7 @@ void CSorvaleViewFace::UpdateFromDocument() {
       if (status->GetStatusText(pane) != text) status->SetStatusText(text, pane);
     }
   }
-  const int percent = std::clamp<int>(m_document.Progress(), 0, 100);
+  const int percent = std::clamp<int>(m_document.Run().Progress(), 0, 100);
   if (m_progress->GetValue() != percent) m_progress->SetValue(percent);
 
   const bool busy = CSorvaleView::IsDocumentBusy(m_document);

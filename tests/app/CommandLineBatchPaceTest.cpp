@@ -7,7 +7,6 @@
 #include "app/CommandLine.h"
 #include "app/SorvaleApp.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
@@ -19,7 +18,6 @@ TEST(CommandLineBatchPace, DocumentsFollowEachOtherWithoutWaitingForTheConvertTi
   CTempDir dir;
   for (const char* name : {"a.map", "b.map"})
     ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File(name), "--channels", "2", "--seconds", "0.05"}).exitCode, 0);
-  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
   CScriptedShell shell;
   CScopedShell useShell{shell};
   CManualClock clock;
@@ -48,7 +46,6 @@ TEST(CommandLineBatchPace, MissingFilesAreReportedWithoutWaitingForTheOpenTimer)
   CScopedProgramHome home;
   CTempDir dir;
   ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File("a.map"), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
-  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
   CScriptedShell shell;
   CScopedShell useShell{shell};
   CManualClock clock;

@@ -11,10 +11,11 @@
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleView.h"
+#include "app/outputs/MatlabOutput.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -40,8 +41,6 @@ void WriteRecording(const std::string& path, int boards = 1) {
 
 class MainFrameCommands : public ::testing::Test {
  protected:
-  void SetUp() override { g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0; }
-
   CScopedProgramHome home;
   CTempDir dir;
   CScriptedShell shell;
@@ -197,14 +196,11 @@ TEST_F(MainFrameCommands, ConvertAllWaitsForEveryScanAndCloseAllAsksFirst) {
   auto* b = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(dir.File("b.map")));
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(a->IsScanDone());
-  ASSERT_TRUE(b->IsScanning() || !b->IsScanDone());
+  ASSERT_TRUE(b->Run().IsScanning() || !b->IsScanDone());
   EXPECT_FALSE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
   Run(1000);
   EXPECT_TRUE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_TEXT).enabled);
   EXPECT_TRUE(app.MainFrame().QueryCommand(ID_CONVERT_ALL_MATLAB).enabled);
-  g_bBatchRunning = 1;
-  EXPECT_FALSE(app.MainFrame().IsConvertAllAvailable());
-  g_bBatchRunning = 0;
 
   // Convert all to text: one folder for all, a text file per recording.
   shell.QueueChoice(dir.Path());
@@ -320,21 +316,21 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Scanning input file for matrix");
   loop.RunFor(1000);
   EXPECT_FALSE(CSorvaleView::IsDocumentBusy(*doc));
-  doc->SetProgress(57);
+  doc->Run().ReportProgress(57);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneProgress), "57  %");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Ready");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
   // A MATLAB export: its two stages, and the channel of a sequential pass.
-  doc->Matlab().SetState(CMatlabOutput::EState::eCollecting);
+  OutputAs<CMatlabOutput>(*doc).SetState(CMatlabOutput::EState::eCollecting);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Creating MatLab file");
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "All channels");
-  doc->SetSequentialPass(0, doc->Boards()->GetBoard(0)->GetChannel(0));
+  doc->Run().PassOverChannel(0, doc->Boards()->GetBoard(0)->GetChannel(0));
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneChannel), "A1");
-  doc->Matlab().SetState(CMatlabOutput::EState::eWriting);
+  OutputAs<CMatlabOutput>(*doc).SetState(CMatlabOutput::EState::eWriting);
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Please wait...Writing MatLab file ");
   EXPECT_TRUE(CSorvaleView::IsDocumentBusy(*doc));
-  doc->Matlab().SetState(CMatlabOutput::EState::eNone);
-  doc->SetSequentialPass(-1, nullptr);
+  OutputAs<CMatlabOutput>(*doc).SetState(CMatlabOutput::EState::eNone);
+  doc->Run().PassOverAllChannels();
 
   // Text height 10: header at 2 and 14, board line at 30, boards from 46 in
   // steps of 6 lines of 12.

@@ -2,43 +2,51 @@
 
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
+#include "app/MainMenus.h"
 #include "app/ProgramSettings.h"
 #include "app/SorvaleApp.h"
+#include "app/SorvaleMessages.h"
 #include "app/StreamCommandSettings.h"
+#include "dialogs/CreateOptions.h"
+#include "dialogs/DlgOptions.h"
+#include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
-#include "recording/ExportOptions.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
 #include "velloc/Velloc.h"
 
 TEST(ProgramSettings, DefaultsThenRoundTrip) {
   CTempDir dir;
   std::string ini = dir.File("Sorvale.ini");
-  int strobe = 0;
-  g_bPadSegmentsWithoutZero = 0;
-  LoadMainSettings(ini, strobe);
-  EXPECT_EQ(strobe, 12000);
-  EXPECT_EQ(g_nMinGapSize, 10000);
-  EXPECT_EQ(g_bPadSegmentsWithoutZero, 1);
+  SProgramSettings settings;
+  settings.m_nStrobeEvent = 0;
+  settings.exports.padSegmentsWithoutZero = 0;
+  settings.exports.minGapSize = 0;
+  LoadMainSettings(ini, settings);
+  EXPECT_EQ(settings.m_nStrobeEvent, 12000);
+  EXPECT_EQ(settings.exports.minGapSize, 10000);
+  EXPECT_EQ(settings.exports.padSegmentsWithoutZero, 1);
 
   // The default strobe port is written too.
-  ASSERT_TRUE(SaveMainSettings(ini, strobe));
+  ASSERT_TRUE(SaveMainSettings(ini, settings));
   EXPECT_EQ(GetPrivateProfileString("Settings", "Strobe Event", "", ini), "12000");
 
-  g_nMinGapSize = 250;
-  g_bVariablesInStruct = 1;
-  ASSERT_TRUE(SaveMainSettings(ini, 22001));
-  g_nMinGapSize = 0;
-  g_bVariablesInStruct = 0;
+  SProgramSettings saved;
+  saved.m_nStrobeEvent = 22001;
+  saved.exports.minGapSize = 250;
+  saved.exports.variablesInStruct = 1;
+  ASSERT_TRUE(SaveMainSettings(ini, saved));
   WritePrivateProfileString("Matlab options", "Padding Segments without zero", "0", ini);
-  LoadMainSettings(ini, strobe);
-  EXPECT_EQ(strobe, 22001);
-  EXPECT_EQ(g_nMinGapSize, 250);
-  EXPECT_EQ(g_bVariablesInStruct, 1);
-  EXPECT_EQ(g_bPadSegmentsWithoutZero, 1);  // whatever the file holds
+  SProgramSettings loaded;
+  LoadMainSettings(ini, loaded);
+  EXPECT_EQ(loaded.m_nStrobeEvent, 22001);
+  EXPECT_EQ(loaded.exports.minGapSize, 250);
+  EXPECT_EQ(loaded.exports.variablesInStruct, 1);
+  EXPECT_EQ(loaded.exports.padSegmentsWithoutZero, 1);  // whatever the file holds
 }
 
 // The settings saved on close go out in one write and give the file the
@@ -50,15 +58,17 @@ TEST(ProgramSettings, OneSaveWritesWhatTheSeparateSavesWrote) {
   WriteFileText(dir.File("one.ini"), existing);
   WriteFileText(dir.File("two.ini"), existing);
   SetCommandStatus(GetCommandByIdx(1), true);
-  g_nMinGapSize = 321;
+  SProgramSettings settings;
+  settings.m_nStrobeEvent = 14000;
+  settings.exports.minGapSize = 321;
 
-  ASSERT_TRUE(SaveMainSettings(dir.File("two.ini"), 14000));
+  ASSERT_TRUE(SaveMainSettings(dir.File("two.ini"), settings));
   ASSERT_TRUE(SaveStreamCommandSettings(dir.File("two.ini")));
-  ASSERT_TRUE(SaveProgramSettings(dir.File("one.ini"), 14000));
+  ASSERT_TRUE(SaveProgramSettings(dir.File("one.ini"), settings));
   EXPECT_EQ(ReadFileText(dir.File("one.ini")), ReadFileText(dir.File("two.ini")));
   EXPECT_EQ(GetPrivateProfileString("Tail", "x", "", dir.File("one.ini")), "1");
 
-  EXPECT_FALSE(SaveProgramSettings(dir.File("missing/Sorvale.ini"), 14000));
+  EXPECT_FALSE(SaveProgramSettings(dir.File("missing/Sorvale.ini"), settings));
 }
 
 TEST(ProgramSettings, ReportLinesAndConvertLog) {
@@ -77,7 +87,7 @@ TEST(ProgramSettings, StartReadsTheFileOnceAndRefusesValuesThatDoNotRoundTrip) {
   const std::string ini = home.File("Sorvale.ini");
   const int known = GetCommandByIdx(3);
   const int status = GetCommandStatus(known);
-  ASSERT_TRUE(SaveProgramSettings(ini, 12000));
+  ASSERT_TRUE(SaveProgramSettings(ini, SProgramSettings{}));
   ASSERT_TRUE(WritePrivateProfileStrings({{"Settings", "Strobe Event", "-2147483648"},
                                           {"Convert To Text Options", "CMD3", "987654,1"},
                                           {"Convert To Text Options", "CMD4", std::to_string(known) + ",0"}},
@@ -127,4 +137,45 @@ TEST(ProgramSettings, PaddedAndOversizedSettingsFilesThroughTheProgram) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find(ini + ": the settings file is too large"), std::string::npos) << run.err;
   EXPECT_TRUE(ReadFileText(ini) == oversized);
+}
+
+// The options belong to the program that holds them: two programs in one
+// process each convert by their own. The MATLAB-compatible text form ticked
+// in one's Options dialog does not reach the other's text.
+TEST(ProgramSettings, EachProgramConvertsByItsOwnOptions) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File("a.map"), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CManualClock clock;
+  CHeadlessEventLoop loopA(clock), loopB(clock);
+  CSorvaleApp first(loopA), second(loopB);
+  first.InitInstance(SCommandLine{});
+  second.InitInstance(SCommandLine{});
+  RegisterDialogRunner(typeid(CDlgOptions), [](CDialog& dialog) {
+    static_cast<CDlgOptions&>(dialog).m_bMatlabCompatibility = 1;
+    dialog.ExecuteCommand(IDOK);
+  });
+  ASSERT_TRUE(first.MainFrame().ExecuteCommand(ID_CREATE_OPTIONS));
+  UnregisterDialogRunner(typeid(CDlgOptions));
+
+  auto convert = [&](CSorvaleApp& app, CHeadlessEventLoop& loop, const std::string& target) {
+    CDocument* doc = app.Documents().OpenDocumentFile(dir.File("a.map"));
+    if (!doc) return std::string();
+    // Work started outside the loop wakes its idle stepping.
+    loop.PostCall([] {});
+    loop.RunFor(2000);
+    shell.QueueChoice(target);
+    doc->OnCommand(ID_CONVERT_TO_TEXT);
+    loop.PostCall([] {});
+    loop.RunFor(2000);
+    return ReadFileText(target);
+  };
+  const std::string compatible = convert(first, loopA, dir.File("first.txt"));
+  const std::string plain = convert(second, loopB, dir.File("second.txt"));
+  EXPECT_EQ(compatible.rfind("%" + dir.File("a.map") + " ", 0), 0u) << compatible.substr(0, 80);
+  EXPECT_EQ(plain.rfind(dir.File("a.map") + " ", 0), 0u) << plain.substr(0, 80);
+  EXPECT_EQ(compatible.find("\nContin"), std::string::npos);
+  EXPECT_NE(plain.find("\nContin"), std::string::npos);
 }

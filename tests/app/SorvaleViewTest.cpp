@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "app/MainFrame.h"
+#include "app/OutputFormats.h"
 #include "app/SorvaleApp.h"
 #include "app/SorvaleView.h"
 #include "dialogs/BatchOptions.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
-TEST(SorvaleView, OutputPaths) {
+TEST(BatchOutputPath, TheRecordingsNameInTheTargetsFolder) {
   struct SCase {
     const char* source;
     const char* folder;
@@ -25,7 +25,7 @@ TEST(SorvaleView, OutputPaths) {
       {"/in/run7.mpx", "/out/x.tmp", eOutputNameMatlab, "/out/run7.mat"},  // only the folder of the target counts
       {"c:\\in\\data1.map", "/out/", eOutputNameTextMatrix, "/out/mata1.txt"},
   };
-  for (const SCase& c : cases) EXPECT_EQ(CSorvaleView::BuildOutputPath(c.source, c.folder, c.type), c.path) << c.source;
+  for (const SCase& c : cases) EXPECT_EQ(BatchOutputPath(c.source, c.folder, c.type), c.path) << c.source;
 }
 
 TEST(SorvaleView, VersionText) {
@@ -48,9 +48,16 @@ class MenuBatch : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"a.map", "b.map"})
       ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File(name), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
-    g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
   }
-  void TearDown() override { g_pBatchOptions.reset(); }
+  // Batch options of the given items, into the test's folder.
+  std::unique_ptr<SBatchOptions> Options(const std::vector<std::vector<std::string>>& items) {
+    auto options = std::make_unique<SBatchOptions>();
+    options->AllocateItems(static_cast<int>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+      options->SetItem(static_cast<int>(i), items[i][0], items[i][1], items[i][2], items[i][3]);
+    options->targetFolder = dir.Path();
+    return options;
+  }
 
   CScopedProgramHome home;
   CTempDir dir;
@@ -65,15 +72,13 @@ class MenuBatch : public ::testing::Test {
 TEST_F(MenuBatch, ItemsAreOpenedAndConvertedInTurn) {
   CSorvaleApp app(loop);
   app.InitInstance(SCommandLine{});
-  g_pBatchOptions->AllocateItems(3);
-  g_pBatchOptions->SetItem(0, dir.File("a.map"), "Yes", "No", "No");
-  g_pBatchOptions->SetItem(1, dir.File("none.map"), "No", "No", "No");  // no format: skipped
-  g_pBatchOptions->SetItem(2, dir.File("b.map"), "Yes", "No", "No");
-  g_pBatchOptions->targetFolder = dir.Path();
+  app.MainFrame().SetBatchOptions(Options({{dir.File("a.map"), "Yes", "No", "No"},
+                                           {dir.File("none.map"), "No", "No", "No"},  // no format: skipped
+                                           {dir.File("b.map"), "Yes", "No", "No"}}));
   app.MainFrame().RunBatch();
   loop.RunFor(10000);
 
-  EXPECT_FALSE(g_bBatchRunning);
+  EXPECT_FALSE(app.MainFrame().IsMenuBatchRunning());
   EXPECT_TRUE(FileExists(dir.File("a.txt")));
   EXPECT_TRUE(FileExists(dir.File("b.txt")));
   std::string log = ReadFileText(dir.File("convert.log"));
@@ -87,10 +92,8 @@ TEST_F(MenuBatch, ItemsAreOpenedAndConvertedInTurn) {
 TEST_F(MenuBatch, ValidationOnlyScans) {
   CSorvaleApp app(loop);
   app.InitInstance(SCommandLine{});
-  g_pBatchOptions->AllocateItems(2);
-  g_pBatchOptions->SetItem(0, dir.File("a.map"), "Yes", "No", "No");
-  g_pBatchOptions->SetItem(1, dir.File("b.map"), "No", "No", "No");  // opened too while validating
-  g_pBatchOptions->targetFolder = dir.Path();
+  app.MainFrame().SetBatchOptions(Options({{dir.File("a.map"), "Yes", "No", "No"},
+                                           {dir.File("b.map"), "No", "No", "No"}}));  // opened too while validating
   app.MainFrame().ValidateBatch();
   loop.RunFor(10000);
 
@@ -103,11 +106,9 @@ TEST_F(MenuBatch, ValidationOnlyScans) {
 TEST_F(MenuBatch, ItemsWithoutFormatsFinishAtOnce) {
   CSorvaleApp app(loop);
   app.InitInstance(SCommandLine{});
-  g_pBatchOptions->AllocateItems(1);
-  g_pBatchOptions->SetItem(0, dir.File("a.map"), "No", "No", "No");
-  g_pBatchOptions->targetFolder = dir.Path();
+  app.MainFrame().SetBatchOptions(Options({{dir.File("a.map"), "No", "No", "No"}}));
   app.MainFrame().RunBatch();
-  EXPECT_FALSE(g_bBatchRunning);
+  EXPECT_FALSE(app.MainFrame().IsMenuBatchRunning());
   std::string log = ReadFileText(dir.File("convert.log"));
   EXPECT_NE(log.find("Batch mode finished"), std::string::npos);
   EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);

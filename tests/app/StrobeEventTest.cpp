@@ -6,16 +6,17 @@
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
 #include "app/outputs/EngineOutput.h"
+#include "dialogs/DlgOptions.h"
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
 #include "engine/LoggingHandler.h"
-#include "dialogs/DlgOptions.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/FakeControls.h"
-#include "ui/DialogRunner.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void WriteTwoPortRecording(const std::string& path) {
 
 // The strobed flag the engine's channel of a port got (-1 without one).
 int StrobedFlag(CSorvaleDoc& doc, uint16_t id) {
-  CChannelFifo* fifo = doc.Engine().GetLoggingHandler()->FindChannelFifo(id);
+  CChannelFifo* fifo = OutputAs<CEngineOutput>(doc).GetLoggingHandler()->FindChannelFifo(id);
   return fifo && fifo->GetChannelParams() ? fifo->GetChannelParams()->GetStrobeForPlexon() : -1;
 }
 
@@ -60,11 +61,11 @@ TEST(StrobeEvent, SettingReachesThePlexonConversion) {
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments()[0]);
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->Boards()->GetBoard(0)->GetPortCount(), 2);
-  ASSERT_EQ(doc->Engine().CreateLoggingHandler(), 1);
-  ASSERT_EQ(doc->Engine().AddEngineChannels(), 1);
+  ASSERT_EQ(OutputAs<CEngineOutput>(*doc).CreateLoggingHandler(), 1);
+  ASSERT_EQ(OutputAs<CEngineOutput>(*doc).AddEngineChannels(), 1);
   EXPECT_EQ(StrobedFlag(*doc, 12000), 0);
   EXPECT_EQ(StrobedFlag(*doc, 12001), 1);
-  doc->Engine().DeleteLoggingHandler();
+  OutputAs<CEngineOutput>(*doc).DeleteLoggingHandler();
 }
 
 // The port chosen as board and port in the options dialog is the strobed
@@ -93,9 +94,9 @@ TEST(StrobeEvent, PortChosenInTheOptionsDialogReachesThePlexonConversion) {
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(ID_CREATE_OPTIONS));
   UnregisterDialogRunner(typeid(CDlgOptions));
   EXPECT_EQ(app.MainFrame().GetStrobeEvent(), 12001);
-  ASSERT_EQ(doc->Engine().CreateLoggingHandler(), 1);
-  ASSERT_EQ(doc->Engine().AddEngineChannels(), 1);
+  ASSERT_EQ(OutputAs<CEngineOutput>(*doc).CreateLoggingHandler(), 1);
+  ASSERT_EQ(OutputAs<CEngineOutput>(*doc).AddEngineChannels(), 1);
   EXPECT_EQ(StrobedFlag(*doc, 12000), 0);
   EXPECT_EQ(StrobedFlag(*doc, 12001), 1);
-  doc->Engine().DeleteLoggingHandler();
+  OutputAs<CEngineOutput>(*doc).DeleteLoggingHandler();
 }

@@ -3,7 +3,6 @@
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "platform/Profile.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
@@ -15,11 +14,6 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class DlgBatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_bBatchRunning = 0;
-    g_pBatchOptions = std::make_unique<SBatchOptions>();
-  }
-  void TearDown() override { g_pBatchOptions.reset(); }
 
   int Count(const std::string& text) const {
     int n = 0;
@@ -201,10 +195,9 @@ TEST_F(DlgBatchTest, OkRefusesUntilEverythingIsRight) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
     shell.prompts.clear();
-    g_pBatchOptions = std::make_unique<SBatchOptions>();
-    g_pBatchOptions->targetFolder = "/earlier";
-    g_bBatchRunning = c.running;
-    CDlgBatch dialog(loop);
+    SBatchOptions earlier;
+    earlier.targetFolder = "/earlier";
+    CDlgBatch dialog(loop, &earlier, c.running);
     dialog.AddFileRows(c.paths);
     dialog.m_sAnalogPins = c.analog;
     dialog.m_sDigitalPins = c.digital;
@@ -214,18 +207,20 @@ TEST_F(DlgBatchTest, OkRefusesUntilEverythingIsRight) {
     if (c.message) {
       EXPECT_EQ(dialog.GetResult(), 0);
       EXPECT_TRUE(dialog.IsWindow());
-      EXPECT_EQ(g_pBatchOptions->targetFolder, "/earlier");  // the earlier record stays
+      EXPECT_EQ(dialog.TakeOptions(), nullptr);  // the earlier record stays
+      EXPECT_EQ(earlier.targetFolder, "/earlier");
       ASSERT_FALSE(shell.prompts.empty());
       EXPECT_EQ(shell.prompts.back().text, c.message);
     } else {
       EXPECT_EQ(dialog.GetResult(), IDOK);
-      EXPECT_EQ(g_pBatchOptions->itemCount, 3);
-      EXPECT_EQ(g_pBatchOptions->targetFolder, dir.Path());
-      EXPECT_EQ(g_pBatchOptions->analogPins, (std::vector<int>{0, 2}));
+      const std::unique_ptr<SBatchOptions> made = dialog.TakeOptions();
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(made->itemCount, 3);
+      EXPECT_EQ(made->targetFolder, dir.Path());
+      EXPECT_EQ(made->analogPins, (std::vector<int>{0, 2}));
       EXPECT_TRUE(FileExists(dir.File("convert.log")));
     }
   }
-  g_bBatchRunning = 0;
 }
 
 TEST_F(DlgBatchTest, OkWithoutFolderAsksForOneAndStaysOpen) {
@@ -237,13 +232,12 @@ TEST_F(DlgBatchTest, OkWithoutFolderAsksForOneAndStaysOpen) {
   EXPECT_EQ(dialog.m_sTargetFolder, dir.Path());
   dialog.ExecuteCommand(IDOK);
   EXPECT_EQ(dialog.GetResult(), IDOK);
-  EXPECT_EQ(g_pBatchOptions->items[0].Text, 1);
+  EXPECT_EQ(dialog.TakeOptions()->items[0].Text, 1);
 }
 
 TEST_F(DlgBatchTest, PreviousReportIsEmptiedOnlyWhenTheUserSaysSo) {
   for (int answer : {eAnswerYes, eAnswerNo}) {
     WriteFileText(dir.File("convert.log"), "old line\n");
-    g_pBatchOptions = std::make_unique<SBatchOptions>();
     CDlgBatch dialog(loop);
     dialog.AddFileRow("/d/a.map", true, false, false);
     dialog.m_sTargetFolder = dir.Path();
@@ -255,7 +249,6 @@ TEST_F(DlgBatchTest, PreviousReportIsEmptiedOnlyWhenTheUserSaysSo) {
   }
   // A folder where the log cannot be made: the message, and OK goes on.
   shell.prompts.clear();
-  g_pBatchOptions = std::make_unique<SBatchOptions>();
   CDlgBatch dialog(loop);
   dialog.AddFileRow("/d/a.map", true, false, false);
   dialog.m_sTargetFolder = dir.File("no-such-folder");
@@ -291,20 +284,22 @@ TEST_F(DlgBatchTest, UnwritableFolderIsRefusedAndNoFileOfTheUserIsTouched) {
 }
 
 TEST_F(DlgBatchTest, OpensWithTheInstalledOptions) {
-  g_pBatchOptions->AllocateItems(2);
-  g_pBatchOptions->SetItem(0, "/d/a.mpx", "Yes", "Yes", "No");
-  g_pBatchOptions->SetItem(1, "/d/b.map", "No", "Yes", "Yes");
-  g_pBatchOptions->targetFolder = "/out";
-  g_pBatchOptions->analogPinText = "1-4";
-  CDlgBatch dialog(loop);
+  SBatchOptions installed;
+  installed.AllocateItems(2);
+  installed.SetItem(0, "/d/a.mpx", "Yes", "Yes", "No");
+  installed.SetItem(1, "/d/b.map", "No", "Yes", "Yes");
+  installed.targetFolder = "/out";
+  installed.analogPinText = "1-4";
+  CDlgBatch dialog(loop, &installed);
   EXPECT_EQ(RowsOf(dialog), (Rows{{"1", "/d/a.mpx", "Yes", "No", "No"}, {"2", "/d/b.map", "No", "Yes", "Yes"}}));
-  EXPECT_EQ(g_pBatchOptions->items[0].Matrix, 0);  // the record itself is mended
+  EXPECT_EQ(installed.items[0].Matrix, 0);  // the record itself is mended
   EXPECT_EQ(dialog.m_sTargetFolder, "/out");
   EXPECT_EQ(dialog.m_sAnalogPins, "1-4");
   // Cancel changes nothing.
   dialog.ExecuteCommand(IDCANCEL);
   EXPECT_EQ(dialog.GetResult(), IDCANCEL);
-  EXPECT_EQ(g_pBatchOptions->itemCount, 2);
+  EXPECT_EQ(dialog.TakeOptions(), nullptr);
+  EXPECT_EQ(installed.itemCount, 2);
 }
 
 // A count far above the rows written reads the file once and only the rows
@@ -389,7 +384,6 @@ TEST_F(DlgBatchTest, TheFaceIsToldOncePerActionHoweverManyRows) {
 
 // Every row whose path comes again later asks once, in row order.
 TEST_F(DlgBatchTest, DuplicatesAskOncePerRowThatHasALaterTwin) {
-  g_pBatchOptions = std::make_unique<SBatchOptions>();
   CDlgBatch dialog(loop);
   dialog.AddFileRows({"/d/a.map", "/d/b.map", "/d/c.map", "/d/b.map", "/d/a.map", "/d/b.map"});
   dialog.m_sTargetFolder = dir.Path();

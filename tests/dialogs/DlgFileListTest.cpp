@@ -4,7 +4,6 @@
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgFileList.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
@@ -62,7 +61,6 @@ class ListConversion : public ::testing::Test {
     for (const char* name : {"a.map", "b.map"})
       ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File(name), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
     ASSERT_EQ(RunProgram("/bin/cp", {dir.File("b.map"), dir.File("c.mpx")}).exitCode, 0);
-    g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
     RegisterDialogRunner(typeid(CDlgFileList), [this](CDialog& dialog) {
       auto& list = static_cast<CDlgFileList&>(dialog);
       offered.clear();
@@ -71,10 +69,7 @@ class ListConversion : public ::testing::Test {
       list.ExecuteCommand(IDOK);
     });
   }
-  void TearDown() override {
-    UnregisterDialogRunner(typeid(CDlgFileList));
-    g_pBatchOptions.reset();
-  }
+  void TearDown() override { UnregisterDialogRunner(typeid(CDlgFileList)); }
   static std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
   CScopedProgramHome home;

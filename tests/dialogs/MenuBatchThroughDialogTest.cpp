@@ -4,18 +4,35 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/SorvaleApp.h"
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
 #include "tests/support/HeadlessProgram.h"
 #include "tests/support/MenuBatchRecordings.h"
 #include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
+
+namespace {
+
+// "Batch mode options ..." from the menu, the user filling the dialog.
+void FillBatchDialog(SHeadlessProgram& program, const std::function<void(CDlgBatch&)>& fill) {
+  RegisterDialogRunner(typeid(CDlgBatch), [&](CDialog& dialog) {
+    auto& batch = static_cast<CDlgBatch&>(dialog);
+    fill(batch);
+    batch.ExecuteCommand(IDOK);
+    EXPECT_EQ(batch.GetResult(), IDOK);
+  });
+  program.app.MainFrame().ExecuteCommand(32798);
+  UnregisterDialogRunner(typeid(CDlgBatch));
+}
+
+}  // namespace
 
 TEST(MenuBatchThroughDialog, ThreeFilesOneDamagedToEveryFormat) {
   CScopedProgramHome home;
@@ -27,25 +44,23 @@ TEST(MenuBatchThroughDialog, ThreeFilesOneDamagedToEveryFormat) {
   CHeadlessEventLoop& loop = program.loop;
   CSorvaleApp& app = program.app;
 
-  CDlgBatch dialog(loop);
-  dialog.AddFileRows(sources.All());
-  dialog.SelectAllRows(true);
-  for (uint32_t id : {CDlgBatch::IDC_YES_TEXT, CDlgBatch::IDC_YES_MATRIX, CDlgBatch::IDC_YES_MATLAB})
-    dialog.ExecuteCommand(id);
-  shell.QueueChoice(target.Path());
-  dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
-  dialog.ExecuteCommand(IDOK);
-  ASSERT_EQ(dialog.GetResult(), IDOK);
+  FillBatchDialog(program, [&](CDlgBatch& dialog) {
+    dialog.AddFileRows(sources.All());
+    dialog.SelectAllRows(true);
+    for (uint32_t id : {CDlgBatch::IDC_YES_TEXT, CDlgBatch::IDC_YES_MATRIX, CDlgBatch::IDC_YES_MATLAB})
+      dialog.ExecuteCommand(id);
+    shell.QueueChoice(target.Path());
+    dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
+  });
 
   // The menu commands follow the new options.
   EXPECT_TRUE(app.MainFrame().QueryCommand(32799).enabled);
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(32799));
   loop.RunFor(20000);
 
-  EXPECT_FALSE(g_bBatchRunning);
+  EXPECT_FALSE(app.MainFrame().IsMenuBatchRunning());
   ExpectMenuBatchOutputs(sources, target.Path());
   EXPECT_EQ(app.MainFrame().Failures(), 1);  // the damaged file
-  g_pBatchOptions.reset();
 }
 
 // A text matrix that cannot be written (its name leads to a device that is
@@ -58,17 +73,16 @@ TEST(MenuBatchThroughDialog, FailedTextMatrixStillGivesTheMatlabFile) {
   const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
   std::filesystem::create_symlink("/dev/full", target.File("mec1.txt"));
   SHeadlessProgram program;
-  CDlgBatch dialog(program.loop);
-  dialog.AddFileRows({sources.first});
-  dialog.SelectAllRows(true);
-  for (uint32_t id : {CDlgBatch::IDC_YES_MATRIX, CDlgBatch::IDC_YES_MATLAB}) dialog.ExecuteCommand(id);
-  program.shell.QueueChoice(target.Path());
-  dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
-  dialog.ExecuteCommand(IDOK);
-  ASSERT_EQ(dialog.GetResult(), IDOK);
+  FillBatchDialog(program, [&](CDlgBatch& dialog) {
+    dialog.AddFileRows({sources.first});
+    dialog.SelectAllRows(true);
+    for (uint32_t id : {CDlgBatch::IDC_YES_MATRIX, CDlgBatch::IDC_YES_MATLAB}) dialog.ExecuteCommand(id);
+    program.shell.QueueChoice(target.Path());
+    dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
+  });
   ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32799));
   program.loop.RunFor(20000);
-  EXPECT_FALSE(g_bBatchRunning);
+  EXPECT_FALSE(program.app.MainFrame().IsMenuBatchRunning());
 
   const std::string log = ReadFileText(target.File("convert.log"));
   for (const std::string& line : {"(" + target.File("mec1.txt") + ")Text matrix is not created",
@@ -77,5 +91,4 @@ TEST(MenuBatchThroughDialog, FailedTextMatrixStillGivesTheMatlabFile) {
   EXPECT_FALSE(std::filesystem::exists(target.File("rec1.mtc")));
   EXPECT_EQ(CompareMatWithSines(target.File("rec1.mat")), "CElec1 448 0\nCElec2 448 0\n");
   EXPECT_EQ(program.app.MainFrame().Failures(), 1);
-  g_pBatchOptions.reset();
 }

@@ -8,7 +8,6 @@
 #include "app/SorvaleApp.h"
 #include "dialogs/DlgBatchMode.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"

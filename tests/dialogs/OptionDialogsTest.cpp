@@ -10,7 +10,6 @@
 #include "dialogs/DlgSplitter.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
-#include "recording/ExportOptions.h"
 #include "recording/SetBoards.h"
 #include "tests/support/FakeControls.h"
 #include "ui/DialogRunner.h"
@@ -54,7 +53,7 @@ TEST_F(DialogTest, OptionsShowTheStrobePortAsBoardAndPortAndWriteItBack) {
     int board, port;
   };
   for (const SCase& c : {SCase{32005, 3, 5}, SCase{12000, 1, 0}, SCase{22015, 2, 15}}) {
-    SCreateOptions options;
+    SProgramSettings options;
     options.m_nStrobeEvent = c.strobe;
     SShown<CDlgOptions> shown(frame, options);
     shown.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
@@ -67,14 +66,14 @@ TEST_F(DialogTest, OptionsShowTheStrobePortAsBoardAndPortAndWriteItBack) {
     typed.controls.texts = shown.controls.texts;
     typed.dialog.ExecuteCommand(IDOK);
     EXPECT_EQ(typed.dialog.GetResult(), static_cast<int>(IDOK));
-    EXPECT_EQ(typed.dialog.GetOptions().m_nStrobeEvent, c.strobe);
+    EXPECT_EQ(typed.dialog.GetSettings().m_nStrobeEvent, c.strobe);
   }
 }
 
 TEST_F(DialogTest, OptionsCopyTheCheckBoxesToTheFrameOnOkOnly) {
-  g_bMatlabCompatibleText = 0;
-  frame.m_options.m_bMatrixDate = 1;
-  frame.m_options.m_bDeleteBinaryMatrix = 0;
+  frame.m_settings.exports.matlabCompatibleText = 0;
+  frame.m_settings.m_bMatrixDate = 1;
+  frame.m_settings.m_bDeleteBinaryMatrix = 0;
   // The same edits through the frame's menu command, ended with Cancel and then with OK.
   for (uint32_t end : {IDCANCEL, IDOK}) {
     RegisterDialogRunner(typeid(CDlgOptions), [end](CDialog& dialog) {
@@ -95,23 +94,22 @@ TEST_F(DialogTest, OptionsCopyTheCheckBoxesToTheFrameOnOkOnly) {
     EXPECT_TRUE(frame.ExecuteCommand(ID_CREATE_OPTIONS));
     UnregisterDialogRunner(typeid(CDlgOptions));
   }
-  // Only OK changed the frame and the global.
-  EXPECT_EQ(frame.m_options.m_bMatrixDate, 0);
+  // Only OK changed the frame's settings.
+  EXPECT_EQ(frame.m_settings.m_bMatrixDate, 0);
   EXPECT_FALSE(frame.GetMatrixTextOptions().m_bMatrixDate);
   EXPECT_TRUE(frame.IsDeleteBinaryMatrix());
-  EXPECT_EQ(g_bMatlabCompatibleText, 1);
+  EXPECT_EQ(frame.m_settings.exports.matlabCompatibleText, 1);
   EXPECT_EQ(frame.GetStrobeEvent(), 22007);
-  g_bMatlabCompatibleText = 0;
 }
 
 TEST_F(DialogTest, OptionsCancelChangesNothing) {
-  SShown<CDlgOptions> shown(frame, SCreateOptions{});
+  SShown<CDlgOptions> shown(frame, SProgramSettings{});
   shown.Load({CDlgOptions::IDC_BOARD, CDlgOptions::IDC_PORT}, kOptionBoxes);
   shown.controls.checks[CDlgOptions::IDC_DATE] = false;
   shown.controls.texts[CDlgOptions::IDC_PORT] = "7";
   shown.dialog.ExecuteCommand(IDCANCEL);
-  EXPECT_TRUE(shown.dialog.GetOptions().m_bMatrixDate);
-  EXPECT_EQ(shown.dialog.GetOptions().m_nStrobeEvent, 12000);
+  EXPECT_TRUE(shown.dialog.GetSettings().m_bMatrixDate);
+  EXPECT_EQ(shown.dialog.GetSettings().m_nStrobeEvent, 12000);
 }
 
 // Each row: the dialog, the edit, what is typed, the message (empty:
@@ -175,14 +173,15 @@ TEST_F(DialogTest, MatlabOptionsMinimalGapRangeAndRoundTrip) {
   for (const SEditCase& c : cases) {
     SCOPED_TRACE(std::string(c.typed));
     shell.prompts.clear();
-    g_nMinGapSize = 5000;
-    SShown<CDlgMatlab> shown(frame, &boards);
+    SExportOptions options;
+    options.minGapSize = 5000;
+    SShown<CDlgMatlab> shown(frame, &boards, options);
     shown.Load({CDlgMatlab::IDC_MIN_GAP}, {CDlgMatlab::IDC_ALIGN, CDlgMatlab::IDC_AS_IS, CDlgMatlab::IDC_SEQUENTIAL,
                                             CDlgMatlab::IDC_TOGETHER, CDlgMatlab::IDC_PAD_SEGMENTS,
                                             CDlgMatlab::IDC_GAP_TABLE, CDlgMatlab::IDC_STRUCT});
     shown.controls.texts[CDlgMatlab::IDC_MIN_GAP] = c.typed;
     shown.dialog.ExecuteCommand(IDOK);
-    EXPECT_EQ(g_nMinGapSize, c.after);
+    EXPECT_EQ(options.minGapSize, c.after);
     if (*c.message) {
       ASSERT_EQ(shell.prompts.size(), 1u);
       EXPECT_EQ(shell.prompts[0].text, c.message);
@@ -193,16 +192,17 @@ TEST_F(DialogTest, MatlabOptionsMinimalGapRangeAndRoundTrip) {
   }
 }
 
-TEST_F(DialogTest, MatlabOptionsReachTheBoardSetAndTheGlobals) {
+TEST_F(DialogTest, MatlabOptionsReachTheBoardSetAndTheProgramsOptions) {
   CSetBoards boards;
   boards.m_bPerChannelExportWindow = 1;
   boards.m_bSecondOption = 0;
-  g_bPadSegmentsWithoutZero = 1;
-  g_bSpkWithGapsList = 0;
-  g_nMinGapSize = 10000;
-  g_bVariablesInStruct = 1;
+  SExportOptions options;
+  options.padSegmentsWithoutZero = 1;
+  options.spkWithGapsList = 0;
+  options.minGapSize = 10000;
+  options.variablesInStruct = 1;
   auto show = [&] {
-    auto shown = std::make_unique<SShown<CDlgMatlab>>(frame, &boards);
+    auto shown = std::make_unique<SShown<CDlgMatlab>>(frame, &boards, options);
     shown->Load({CDlgMatlab::IDC_MIN_GAP}, {CDlgMatlab::IDC_ALIGN, CDlgMatlab::IDC_AS_IS, CDlgMatlab::IDC_SEQUENTIAL,
                                              CDlgMatlab::IDC_TOGETHER, CDlgMatlab::IDC_PAD_SEGMENTS,
                                              CDlgMatlab::IDC_GAP_TABLE, CDlgMatlab::IDC_STRUCT});
@@ -216,7 +216,8 @@ TEST_F(DialogTest, MatlabOptionsReachTheBoardSetAndTheGlobals) {
   same->dialog.ExecuteCommand(IDOK);
   EXPECT_EQ(boards.m_bPerChannelExportWindow, 1);
   EXPECT_EQ(boards.m_bSecondOption, 0);
-  EXPECT_EQ(std::tuple(g_bPadSegmentsWithoutZero, g_bSpkWithGapsList, g_nMinGapSize, g_bVariablesInStruct),
+  EXPECT_EQ(std::tuple(options.padSegmentsWithoutZero, options.spkWithGapsList, options.minGapSize,
+                       options.variablesInStruct),
             std::tuple(1, 0, 10000, 1));
   // Changed: "Align" and "together", the gap table, no struct.
   auto changed = show();
@@ -230,16 +231,14 @@ TEST_F(DialogTest, MatlabOptionsReachTheBoardSetAndTheGlobals) {
   changed->dialog.ExecuteCommand(IDOK);
   EXPECT_EQ(boards.m_bPerChannelExportWindow, 0);
   EXPECT_EQ(boards.m_bSecondOption, 1);
-  EXPECT_EQ(std::tuple(g_bPadSegmentsWithoutZero, g_bSpkWithGapsList, g_nMinGapSize, g_bVariablesInStruct),
+  EXPECT_EQ(std::tuple(options.padSegmentsWithoutZero, options.spkWithGapsList, options.minGapSize,
+                       options.variablesInStruct),
             std::tuple(1, 1, 250, 0));
   // Closing without OK changes nothing.
   auto closed = show();
   closed->controls.texts[CDlgMatlab::IDC_MIN_GAP] = "777";
   closed->dialog.SendMessage(WM_CLOSE);
-  EXPECT_EQ(g_nMinGapSize, 250);
-  g_bVariablesInStruct = 0;
-  g_bSpkWithGapsList = 0;
-  g_nMinGapSize = 10000;
+  EXPECT_EQ(options.minGapSize, 250);
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ TEST(DocEngine, MapToMapKeepsEveryChannelAndSample) {
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.File("out"));
   ASSERT_TRUE(run.doc.OnCommand(ID_SPLIT_CONVERT));
-  ASSERT_TRUE(run.doc.HasEngine());
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::eEngine));
   ASSERT_TRUE(run.StepUntilIdle());
-  EXPECT_FALSE(run.doc.HasEngine());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
 
   const std::string piece = run.dir.File("out/rec0001.map");
   ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + piece + ")Corvent data file"});
@@ -97,7 +97,7 @@ TEST(DocEngine, SplitPiecesTogetherHoldEverySampleOnce) {
     SDocRun& run = split.run;
     ASSERT_TRUE(run.opened);
     run.shell.QueueChoice(run.dir.File("out"));
-    run.doc.OnSplitConvert();
+    run.doc.OnCommand(ID_SPLIT_CONVERT);
     ASSERT_TRUE(run.StepUntilIdle(1000000));
 
     const SListFile list = ReadListFile(run.dir.File("out/iec0001.lsm"));
@@ -134,7 +134,7 @@ TEST(DocEngine, SplitOnlyWritesTheSelectedChannels) {
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->FindChannel(10002)->m_bSelected = 0;
   run.shell.QueueChoice(run.dir.File("out"));
-  run.doc.OnSplitConvert();
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
   ASSERT_TRUE(run.StepUntilIdle());
   const SCollectedData written = CollectBlocks(run.dir.File("out/rec0001.map"));
   EXPECT_EQ(written.samples.count(10001), 1u);
@@ -147,8 +147,8 @@ TEST(DocEngine, SplitCancelledOrRefusedConvertsNothing) {
     split.host.accept = false;
     ASSERT_TRUE(split.run.opened);
     split.run.shell.QueueChoice(split.run.dir.File("out"));
-    split.run.doc.OnSplitConvert();
-    EXPECT_FALSE(split.run.doc.HasEngine());
+    split.run.doc.OnCommand(ID_SPLIT_CONVERT);
+    EXPECT_FALSE(split.run.doc.IsWriting(EOutputFamily::eEngine));
     EXPECT_TRUE(std::filesystem::is_empty(split.run.dir.File("out")));
   }
   {
@@ -156,8 +156,8 @@ TEST(DocEngine, SplitCancelledOrRefusedConvertsNothing) {
     SSplitRun split(BuildEngineRecording(5), Splitter(4001, 4));
     ASSERT_TRUE(split.run.opened);
     split.run.shell.QueueChoice(split.run.dir.File("out"));
-    split.run.doc.OnSplitConvert();
-    EXPECT_FALSE(split.run.doc.HasEngine());
+    split.run.doc.OnCommand(ID_SPLIT_CONVERT);
+    EXPECT_FALSE(split.run.doc.IsWriting(EOutputFamily::eEngine));
     ASSERT_EQ(split.run.shell.prompts.size(), 1u);
     EXPECT_EQ(split.run.shell.prompts[0].caption, "Splitter");
   }
@@ -168,8 +168,8 @@ TEST(DocEngine, AChoiceThatIsNoFolderConvertsNothing) {
   SDocRun& run = split.run;
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.File("nowhere"));
-  run.doc.OnSplitConvert();
-  EXPECT_FALSE(run.doc.HasEngine());
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
   EXPECT_TRUE(run.doc.IsIdle());
   EXPECT_TRUE(run.shell.reportLines.empty());
   EXPECT_FALSE(std::filesystem::exists(run.dir.File("nowhere")));
@@ -180,8 +180,8 @@ TEST(DocEngine, SplitterLimits) {
     uint32_t size, minutes;
     bool ok;
   };
-  for (const SCase c : {SCase{4, 4, true}, SCase{0, 0, true}, SCase{4000, 600, true}, SCase{4001, 4, false},
-                        SCase{4, 601, false}}) {
+  for (const SCase c :
+       {SCase{4, 4, true}, SCase{0, 0, true}, SCase{4000, 600, true}, SCase{4001, 4, false}, SCase{4, 601, false}}) {
     EXPECT_EQ(Splitter(c.size, c.minutes).Validate().empty(), c.ok) << c.size << " " << c.minutes;
   }
   const CDlgSplitterData defaults;
@@ -244,7 +244,7 @@ TEST(DocEngine, SplitToMapAndPlexonNamesBothAndRefusesCed) {
   SDocRun& run = split.run;
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.File("out"));
-  run.doc.OnSplitConvert();
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_EQ(run.shell.reportLines.size(), 2u);
   EXPECT_NE(run.shell.reportLines[0].find("CED data files are not created"), std::string::npos);
@@ -262,7 +262,7 @@ std::string ConvertToOneMap(SSplitRun& split) {
   SDocRun& run = split.run;
   if (!run.opened) return "";
   run.shell.QueueChoice(run.dir.File("out"));
-  run.doc.OnSplitConvert();
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
   if (!run.StepUntilIdle()) return "";
   return run.dir.File("out/rec0001.map");
 }

@@ -80,10 +80,9 @@ TEST(UnclosedFile, OpeningAsksOrRefuses) {
     CScriptedShell shell;
     CScopedShell scope(shell);
     for (int answer : c.answers) shell.QueueAnswer(answer);
-    std::optional<SScopedBatchMode> batch;
-    if (c.batch) batch.emplace();
-
     CSorvaleDoc doc;
+    std::optional<SScopedBatchMode> batch;
+    if (c.batch) batch.emplace(doc);
     EXPECT_EQ(doc.OnOpenDocument(f.source), c.opens);
     ASSERT_EQ(shell.prompts.size(), size_t(c.prompts));
     if (c.prompts) {
@@ -167,9 +166,9 @@ class CReentrantShell : public CScriptedShell {
  public:
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
     if (doc) {
-      const int64_t before = doc->Position();
+      const int64_t before = doc->Run().Position();
       doc->ConvertNextRecord();
-      nestedStepMoved = nestedStepMoved || doc->Position() != before;
+      nestedStepMoved = nestedStepMoved || doc->Run().Position() != before;
     }
     return CScriptedShell::Prompt(caption, text, kind, unattended);
   }
@@ -238,8 +237,8 @@ TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
   f.Write(spec);
   CScriptedShell shell;
   CScopedShell scope(shell);
-  SScopedBatchMode batch;
   CSorvaleDoc doc;
+  SScopedBatchMode batch(doc);
   ASSERT_TRUE(doc.OnOpenDocument(f.source));
   RunToIdle(doc);
   EXPECT_TRUE(shell.prompts.empty());
@@ -405,10 +404,10 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
     ASSERT_FALSE(doc.IsIdle());
     EXPECT_LT(RunToIdle(doc, 10000), 10000);
     EXPECT_TRUE(doc.IsIdle());
-    EXPECT_FALSE(doc.HasEngine());
-    EXPECT_FALSE(doc.HasWaveSet());
-    EXPECT_FALSE(doc.IsSoundOutput());
-    EXPECT_FALSE(doc.HasMatrixFile());
+    EXPECT_FALSE(doc.IsWriting(EOutputFamily::eEngine));
+    EXPECT_FALSE(doc.IsWriting(EOutputFamily::eWave));
+    EXPECT_FALSE(doc.Run().IsSound());
+    EXPECT_FALSE(doc.IsWriting(EOutputFamily::eMatrix));
     EXPECT_EQ(shell.reportLines, expected);
     for (const std::string& path : named) EXPECT_NE(ReadFileText(path), "earlier") << path;
     for (const auto& entry : std::filesystem::directory_iterator(f.dir.Path()))
@@ -441,7 +440,7 @@ TEST(CorruptedData, DamagedRecordingsFromTheFieldEndTheEngineRun) {
       doc.OnCommand(command);
       EXPECT_LT(RunToIdle(doc, 10000), 10000);
       EXPECT_TRUE(doc.IsIdle());
-      EXPECT_FALSE(doc.HasEngine());
+      EXPECT_FALSE(doc.IsWriting(EOutputFamily::eEngine));
       ASSERT_FALSE(shell.reportLines.empty());
       // The damage, or the pipeline's refusal of what it reads there.
       EXPECT_NE(shell.reportLines.back().find(")Error in the "), std::string::npos) << shell.reportLines.back();
@@ -482,8 +481,8 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     RunToIdle(doc);
     std::optional<SScopedBatchMode> batch;
     if (batchMode) {
-      batch.emplace();
-      doc.SetOutputPath("/dev/full");
+      batch.emplace(doc);
+      doc.Run().TargetFile("/dev/full");
       doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
     } else {
       shell.QueueChoice(std::string("/dev/full"));
@@ -491,7 +490,7 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
     }
     RunToIdle(doc);
     EXPECT_TRUE(doc.IsIdle());
-    EXPECT_LT(doc.Progress(), 100);
+    EXPECT_LT(doc.Run().Progress(), 100);
     if (batchMode) {
       EXPECT_TRUE(shell.prompts.empty());
       EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full"});
@@ -523,9 +522,9 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
   EXPECT_TRUE(doc.IsIdle());
 
   // In the menu batch the retried open gives up with one error result.
-  SScopedBatchMode batch;
+  SScopedBatchMode batch(doc);
   shell.reportLines.clear();
-  doc.SetOutputPath(out);
+  doc.Run().TargetFile(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
   const int steps = RunToIdle(doc);
   EXPECT_LT(steps, 1000);

@@ -1,6 +1,5 @@
 #include "tests/doc/DocFixture.h"
 
-#include "platform/ShellGlobals.h"
 #include "tests/velloc/StreamRecordBuilder.h"
 
 using namespace mapbuild;
@@ -65,11 +64,6 @@ int RunToIdle(CSorvaleDoc& doc, int limit) {
   return steps;
 }
 
-SScopedBatchMode::SScopedBatchMode() { g_bBatchRunning = 1; }
-SScopedBatchMode::~SScopedBatchMode() {
-  g_bBatchRunning = 0;
-  g_bValidateBatch = 0;
-}
 
 bool SRecipeDoc::Open(const SRecordingSpec& spec) {
   BuildRecording(spec).Save(source);

@@ -22,16 +22,22 @@ struct SRecordingSpec {
   bool closed = true;    // end mark
   // Records put between the first and the second block (damage on purpose).
   std::vector<std::vector<uint8_t>> inserted;
-  int extraMarks = 0;    // mark records after the blocks (to fill a text file)
+  int extraMarks = 0;             // mark records after the blocks (to fill a text file)
   bool extraBoardBlocks = false;  // the blocks among them: board ('7') or channel ('5') blocks
   // Records put after the last block, before the end mark.
   std::vector<std::vector<uint8_t>> trailing;
 };
 
-// Sets the menu batch flag for the lifetime of the object.
-struct SScopedBatchMode {
-  SScopedBatchMode();
-  ~SScopedBatchMode();
+// The menu batch runs for a document without a host of its own (its host
+// says so) for the lifetime of the object.
+class SScopedBatchMode : public ISorvaleDocHost {
+ public:
+  explicit SScopedBatchMode(CSorvaleDoc& doc) : m_doc(doc) { doc.SetHost(this); }
+  ~SScopedBatchMode() override { m_doc.SetHost(nullptr); }
+  bool IsMenuBatchRunning() const override { return true; }
+
+ private:
+  CSorvaleDoc& m_doc;
 };
 
 // One board: continuous channel 10001 ("A1"), digital channel 11001 ("D1")
@@ -66,14 +72,17 @@ struct SRecipeDoc {
 class CTestDocHost : public ISorvaleDocHost {
  public:
   void SetMatrixText(const SMatrixTextOptions& text) { static_cast<SMatrixTextOptions&>(options) = text; }
+  bool IsMenuBatchRunning() const override { return menuBatch; }
 
-  SCreateOptions options;
+  SProgramSettings options;
+  // The menu batch runs.
+  bool menuBatch = false;
 };
 
 // The document reaches the host and its options, as under the main frame.
 inline void AttachHost(CSorvaleDoc& doc, CTestDocHost& host) {
   doc.SetHost(&host);
-  doc.SetProgramOptions(&host.options);
+  doc.SetProgramSettings(&host.options);
 }
 
 // One board (MapFormat 3) with continuous channels A1 and "a.b" (1 kHz,

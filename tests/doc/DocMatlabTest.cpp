@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ShellGlobals.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/MatlabOutput.h"
 #include "recording/ExportOptions.h"
 #include "tests/doc/DocFixture.h"
-#include "tests/support/MatPython.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
+#include "tests/support/MatPython.h"
 
 namespace {
 
@@ -47,23 +48,6 @@ std::string Find(const std::vector<std::string>& lines, const std::string& name)
   return "<missing>";
 }
 
-// Sets the MATLAB options and the menu-batch flag for one test.
-class CScopedExportOptions {
- public:
-  CScopedExportOptions(int inStruct, int batchRunning = 0)
-      : m_inStruct(g_bVariablesInStruct), m_batch(g_bBatchRunning) {
-    g_bVariablesInStruct = inStruct;
-    g_bBatchRunning = batchRunning;
-  }
-  ~CScopedExportOptions() {
-    g_bVariablesInStruct = m_inStruct;
-    g_bBatchRunning = m_batch;
-  }
-
- private:
-  int m_inStruct;
-  int m_batch;
-};
 
 // What the builder put in: samples, names, digital times, stream fields.
 const std::vector<std::string> kChannelVariables = {
@@ -100,7 +84,6 @@ std::vector<std::string> WithStreamVariables(std::vector<std::string> lines) {
 }
 
 TEST(DocMatlab, CommandLineJobWritesChannelsNamesAndStreamMessages) {
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
@@ -110,12 +93,11 @@ TEST(DocMatlab, CommandLineJobWritesChannelsNamesAndStreamMessages) {
   EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + mat + ")MatLab file ",
                                                              "(" + run.dir.File("recStream.txt") + ")Stream file "}));
   EXPECT_EQ(ReadFileText(run.dir.File("recStream.txt")).empty(), false);
-  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
-  EXPECT_FALSE(run.doc.Matlab().IsFileOpen());
+  EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
+  EXPECT_FALSE(OutputAs<CMatlabOutput>(run.doc).IsFileOpen());
 }
 
 TEST(DocMatlab, WithoutStreamMessagesNoStreamVariables) {
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
@@ -125,9 +107,9 @@ TEST(DocMatlab, WithoutStreamMessagesNoStreamVariables) {
 }
 
 TEST(DocMatlab, StructOptionWritesOneElementPerMessage) {
-  CScopedExportOptions options(1);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
+  run.host.options.exports.variablesInStruct = 1;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
   ASSERT_TRUE(run.StepUntilIdle());
   const std::vector<std::string> lines = Describe(run.dir.File("rec.mat"));
@@ -142,14 +124,13 @@ TEST(DocMatlab, SequentialPassesFillOneFile) {
   // One pass per channel met in the data, into the one file: the channel
   // variables of a single pass (ports are written only by an all-channel
   // pass), each once, and one report.
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->m_bSecondOption = 0;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
-  EXPECT_EQ(run.doc.SequentialIndex(), 0);
+  EXPECT_EQ(run.doc.Run().SequentialIndex(), 0);
   ASSERT_TRUE(run.StepUntilIdle());
-  EXPECT_EQ(run.doc.SequentialIndex(), -1);
+  EXPECT_EQ(run.doc.Run().SequentialIndex(), -1);
   std::vector<std::string> expected = WithStreamVariables(kChannelVariables);
   std::erase_if(expected, [](const std::string& line) { return line.rfind("Ports_ID_Name_Map", 0) == 0; });
   EXPECT_EQ(Describe(run.dir.File("rec.mat")), expected);
@@ -157,23 +138,22 @@ TEST(DocMatlab, SequentialPassesFillOneFile) {
 }
 
 TEST(DocMatlab, SequentialWithNoChannelInTheDataIsOnePass) {
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.Boards()->m_bSecondOption = 0;
   for (SChannelTableEntry& entry : run.doc.ChannelTable()) entry.firstTimeStamp = -1;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
-  EXPECT_EQ(run.doc.SequentialIndex(), -1);
+  EXPECT_EQ(run.doc.Run().SequentialIndex(), -1);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(Describe(run.dir.File("rec.mat")), kChannelVariables);
 }
 
 TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
-  CScopedExportOptions options(0, 1);
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
+  run.host.menuBatch = 1;
   run.doc.Boards()->m_bSecondOption = 0;
-  run.doc.SetOutputPath(run.dir.File("batch.mat"));
+  run.doc.Run().TargetFile(run.dir.File("batch.mat"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
   ASSERT_TRUE(run.StepUntilIdle());
@@ -183,7 +163,6 @@ TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
 }
 
 TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
-  CScopedExportOptions options(0);
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.Convert({EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch, run.dir.File("missing"), {}});
@@ -193,25 +172,25 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
             (std::vector<std::string>{"(" + mat + ")Can't create file: No such file or directory"}));
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
-  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
+  EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
 }
 
 TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
   // The path was creatable when the command started; by the end of the data
   // something else stands there.
   for (int batch : {0, 1}) {
-    CScopedExportOptions options(0, batch);
     SDocRun run(BuildDocRecording(true));
     ASSERT_TRUE(run.opened);
+    run.host.menuBatch = batch;
     const std::string mat = run.dir.File("late.mat");
-    run.doc.SetOutputPath(mat);
+    run.doc.Run().TargetFile(mat);
     const int before = run.doc.GetBatchResultCount();
     run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
-    ASSERT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eCollecting);
+    ASSERT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eCollecting);
     std::filesystem::remove(mat);
     std::filesystem::create_directory(mat);
     ASSERT_TRUE(run.StepUntilIdle());
-    EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
+    EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
     EXPECT_TRUE(std::filesystem::is_directory(mat));
     // One line names the file and the cause; the stream file is reported on its own.
     const std::vector<std::string>& lines = run.shell.reportLines;
@@ -231,16 +210,14 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
 }
 
 TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
-  CScopedExportOptions options(0);
-  const int saved = g_bMatlabDirectWrite;
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   const std::string mat = run.dir.File("direct.mat");
-  run.doc.SetOutputPath(mat);
-  g_bMatlabDirectWrite = 1;
+  run.doc.Run().TargetFile(mat);
+  run.host.options.exports.matlabDirectWrite = 1;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
-  g_bMatlabDirectWrite = saved;
-  EXPECT_EQ(run.doc.MatlabState(), CMatlabOutput::EState::eNone);
+  run.host.options.exports.matlabDirectWrite = 0;
+  EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);
   EXPECT_TRUE(run.doc.IsIdle());
   const std::vector<std::string> lines = Describe(mat);
   // The channels' reduced direct-write variables (their rate under the pin name).

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "app/SorvaleMessages.h"
-#include "platform/ShellGlobals.h"
+#include "app/outputs/MatrixOutput.h"
 #include "tests/doc/DocFixture.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
     EXPECT_EQ(ReadFileText(text), c.header + kRows);
     EXPECT_EQ(run.shell.reportLines, (std::vector<std::string>{"(" + text + ")Text matrix"}));
     EXPECT_TRUE(Exists(run.dir.File("rec.mtc")));
-    EXPECT_FALSE(run.doc.HasMatrixFile());
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
   }
 }
 
@@ -61,19 +62,16 @@ TEST(DocMatrix, TextMatrixJobWritesTheChosenHeaderLinesAndRows) {
 // file of that name from before (the user's, or another run's) stays as it
 // was, and nothing of the intermediate is left.
 TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
-  const int saved = g_bBatchRunning;
-  g_bBatchRunning = 1;
   SDocRun run(BuildDocRecording(false));
-  g_bBatchRunning = saved;
   ASSERT_TRUE(run.opened);
   WriteFileText(run.dir.File("rec.mtc"), "earlier");
-  g_bBatchRunning = 1;
+  run.host.menuBatch = true;
   run.host.options.m_bDeleteBinaryMatrix = true;
-  run.doc.SetOutputPath(run.dir.File("out.txt"));
+  run.doc.Run().TargetFile(run.dir.File("out.txt"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch);
   const bool idle = run.StepUntilIdle();
-  g_bBatchRunning = saved;
+  run.host.menuBatch = false;
   ASSERT_TRUE(idle);
   EXPECT_EQ(run.doc.GetBatchResultCount(), before + 1);
   EXPECT_EQ(run.doc.GetLastBatchResult(), eBatchMatrixDone);
@@ -97,7 +95,7 @@ TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
   run.shell.QueueChoice(mtc);
   run.shell.QueueChoice(run.dir.File("rows"));
   run.host.SetMatrixText({0, 0, 0, 0, 0});
-  run.doc.OnMatrixToText();
+  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(run.dir.File("rows.txt")), kRows);
   EXPECT_EQ(run.shell.reportLines.back(), "(" + run.dir.File("rows.txt") + ")Text matrix");
@@ -108,7 +106,7 @@ TEST(DocMatrix, BinaryMatrixThenMatrixToText) {
   run.host.options.m_bDeleteBinaryMatrix = true;
   run.shell.QueueChoice(mtc);
   run.shell.QueueChoice(run.dir.File("again.txt"));
-  run.doc.OnMatrixToText();
+  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(run.dir.File("again.txt")), kRows);
   EXPECT_EQ(ReadFileText(mtc), mtcBytes);
@@ -130,7 +128,7 @@ TEST(DocMatrix, FailedTextMatrixWriteNamesItsCause) {
   rlimit limit = old;
   limit.rlim_cur = 20;
   setrlimit(RLIMIT_FSIZE, &limit);
-  run.doc.OnMatrixToText();
+  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
   const bool idle = run.StepUntilIdle();
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, handler);
@@ -149,7 +147,7 @@ TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
   const std::string before = ReadFileText(mtc);
   run.shell.QueueChoice(mtc);
   run.shell.QueueChoice(mtc);
-  run.doc.OnMatrixToText();
+  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(ReadFileText(mtc), before);
   EXPECT_EQ(run.shell.reportLines.back(),
@@ -160,11 +158,11 @@ TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
   SDocRun run(BuildDocRecording(false));
   ASSERT_TRUE(run.opened);
   run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
-  for (int i = 0; i < 1000 && !run.doc.IsMatrixToText(); ++i) run.doc.ConvertNextRecord();
-  ASSERT_TRUE(run.doc.IsMatrixToText());
+  for (int i = 0; i < 1000 && !OutputAs<CMatrixOutput>(run.doc).IsTextStage(); ++i) run.doc.ConvertNextRecord();
+  ASSERT_TRUE(OutputAs<CMatrixOutput>(run.doc).IsTextStage());
   run.doc.RequestClose();
   run.doc.ConvertNextRecord();
-  EXPECT_FALSE(run.doc.HasMatrixFile());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
   EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
   EXPECT_TRUE(Exists(run.dir.File("rec.mtc")));
 }
@@ -180,7 +178,7 @@ TEST(DocMatrix, BinaryMatrixThatCannotBeMadeIsAFailure) {
             (std::vector<std::string>{"(" + mtc + ")Matrix file is not created: Can't create file " + mtc +
                                       ": The file could not be accessed."}));
   EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
-  EXPECT_FALSE(run.doc.HasMatrixFile());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
 }
 
 }  // namespace

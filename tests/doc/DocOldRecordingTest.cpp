@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
 #include "dialogs/SoundOptions.h"
 #include "dialogs/SplitterOptions.h"
 #include "platform/LeBytes.h"
@@ -172,7 +173,7 @@ TEST_P(DocOldRecording, SoundHoldsEverySampleOfTheBlocks) {
   } host;
   host.target = run->dir.File("sound.wav");
   AttachHost(run->doc, host);
-  run->doc.OnSaveAsSound();
+  run->doc.OnCommand(ID_SAVE_AS_SOUND);
   ASSERT_TRUE(run->StepUntilIdle());
   const std::vector<int16_t> sound = SoxSamples(host.target);
   ASSERT_EQ(sound.size(), size_t(kBlocks * kBlockSamples));
@@ -223,7 +224,7 @@ TEST_P(DocOldRecording, MapRewriteReadsBackAsTheText) {
   AttachHost(run->doc, host);
   std::filesystem::create_directory(run->dir.File("out"));
   run->shell.QueueChoice(run->dir.File("out"));
-  run->doc.OnSplitConvert();
+  run->doc.OnCommand(ID_SPLIT_CONVERT);
   ASSERT_TRUE(run->StepUntilIdle());
   const std::string rewrite = run->dir.File("out/rec0001.map");
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + rewrite + ")Corvent data file"});
@@ -249,9 +250,9 @@ TEST_P(DocOldRecording, MapRewriteReadsBackAsTheText) {
   CSorvaleDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(rewrite));
   const double end = double(text.samples.rbegin()->first + 1) / (kRateKHz * 1000.0);
-  EXPECT_GE(doc.StartTime(), 0.0);
-  EXPECT_LE(doc.StartTime(), 0.001);
-  EXPECT_NEAR(doc.EndTime(), end, 0.001);
+  EXPECT_GE(doc.Header().startTime, 0.0);
+  EXPECT_LE(doc.Header().startTime, 0.001);
+  EXPECT_NEAR(doc.Header().endTime, end, 0.001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DocOldRecording, ::testing::ValuesIn(kOldForms),
@@ -273,7 +274,7 @@ TEST(DocOldRecordingSplit, PiecesTogetherHoldTheTextsSamples) {
   const std::string out = run.dir.File("out");
   std::filesystem::create_directory(out);
   run.shell.QueueChoice(out);
-  run.doc.OnSplitConvert();
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_FALSE(run.shell.reportLines.empty());
   EXPECT_NE(run.shell.reportLines.back().find("Corvent data file"), std::string::npos) << run.shell.reportLines.back();

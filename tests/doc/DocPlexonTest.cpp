@@ -9,9 +9,9 @@
 
 #include "app/PipelineConverter.h"
 #include "app/SorvaleDoc.h"
-#include "app/outputs/PipelineOutput.h"
-#include "app/outputs/EngineOutput.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/EngineOutput.h"
+#include "app/outputs/PipelineOutput.h"
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
 #include "engine/LoggingHandler.h"
@@ -20,6 +20,7 @@
 #include "recording/Port.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
@@ -81,7 +82,7 @@ TEST(DocPlexon, CedConvertsNothingAndSaysSo) {
   SDocRun run(BuildEngineRecording(3));
   ASSERT_TRUE(run.opened);
   run.doc.StartOutput(EOutputFormat::eCED, EOutputStart::eMenu);
-  EXPECT_FALSE(run.doc.HasEngine());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
   EXPECT_NE(run.shell.reportLines[0].find("CED data file is not created"), std::string::npos);
 }
@@ -160,9 +161,9 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   CTestDocHost host;
   host.options.m_nStrobeEvent = 12001;
   AttachHost(run.doc, host);
-  ASSERT_EQ(run.doc.Engine().CreateLoggingHandler(), 1);
-  ASSERT_EQ(run.doc.Engine().AddEngineChannels(), 1);
-  CLoggingHandler* engine = run.doc.Engine().GetLoggingHandler();
+  ASSERT_EQ(OutputAs<CEngineOutput>(run.doc).CreateLoggingHandler(), 1);
+  ASSERT_EQ(OutputAs<CEngineOutput>(run.doc).AddEngineChannels(), 1);
+  CLoggingHandler* engine = OutputAs<CEngineOutput>(run.doc).GetLoggingHandler();
   const CBoard* board = run.doc.Boards()->GetBoard(0);
   ASSERT_EQ(board->GetPortCount(), 2);
   ASSERT_EQ(const_cast<CBoard*>(board)->GetPort(1)->m_nCode, 12001);
@@ -189,8 +190,8 @@ TEST(DocPlexon, EngineChannelsDescribeKindsPortsAndTheStrobedPort) {
   EXPECT_FLOAT_EQ(params(12001).GetSamplingRate(), 3000.0f);
   EXPECT_EQ(params(12001).GetMask(), 0xFFFF);
   EXPECT_EQ(params(12001).GetName(), "P1");
-  EXPECT_EQ(run.doc.Engine().DeleteLoggingHandler(), 1);
-  EXPECT_EQ(run.doc.Engine().DeleteLoggingHandler(), 0);
+  EXPECT_EQ(OutputAs<CEngineOutput>(run.doc).DeleteLoggingHandler(), 1);
+  EXPECT_EQ(OutputAs<CEngineOutput>(run.doc).DeleteLoggingHandler(), 0);
 }
 
 TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedAsFailure) {
@@ -201,7 +202,7 @@ TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedAsFailure) {
   run.shell.QueueChoice(run.dir.Path());
   run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run.StepUntilIdle());
-  EXPECT_FALSE(run.doc.HasEngine());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
   EXPECT_NE(run.shell.reportLines[0].find("Error"), std::string::npos) << run.shell.reportLines[0];
   EXPECT_NE(run.shell.reportLines[0].find("Plexon data file incomplete"), std::string::npos)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
 #include "dialogs/SplitterOptions.h"
 #include "recording/ChanAnalExtTrigger.h"
 #include "recording/ChanDigital.h"
@@ -183,7 +184,7 @@ TEST_P(DocRewrite, MapRoundTripKeepsWhatTheFormatHolds) {
   AttachHost(run.doc, host);
   std::filesystem::create_directory(run.dir.File("out"));
   run.shell.QueueChoice(run.dir.File("out"));
-  run.doc.OnSplitConvert();
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string rewrite = run.dir.File("out/rec0001.map");
   ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + rewrite + ")Corvent data file"});

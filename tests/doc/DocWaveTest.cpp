@@ -15,12 +15,14 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/TextOutput.h"
+#include "app/outputs/WaveOutput.h"
 #include "dialogs/SoundOptions.h"
 #include "platform/LeBytes.h"
 #include "recording/Channel.h"
 #include "recording/WaveFileChannels.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -34,7 +36,8 @@ std::string Soxi(const std::string& option, const std::string& path) {
 
 // The samples of a mono 16-bit file as sox decodes them.
 std::vector<int16_t> SoxSamples(const std::string& path) {
-  const SProgramRun run = RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
+  const SProgramRun run =
+      RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
   std::vector<int16_t> samples;
   if (run.exitCode != 0) return samples;
   for (size_t i = 0; i + 1 < run.out.size(); i += 2) {
@@ -69,10 +72,10 @@ TEST(DocWave, EverySelectedContinuousChannelGetsItsWaveFile) {
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_WAVE));
-  ASSERT_TRUE(run.doc.HasWaveSet());
-  EXPECT_FLOAT_EQ(run.doc.GetWaveChannels()->GetChannelAt(0)->GetGain(), 1.0f);
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::eWave));
+  EXPECT_FLOAT_EQ(OutputAs<CWaveOutput>(run.doc).Channels()->GetChannelAt(0)->GetGain(), 1.0f);
   ASSERT_TRUE(run.StepUntilIdle());
-  EXPECT_FALSE(run.doc.HasWaveSet());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eWave));
 
   const std::string a1 = run.dir.File("recA1.wav"), a2 = run.dir.File("recA2.wav");
   EXPECT_EQ(run.shell.reportLines,
@@ -91,7 +94,7 @@ TEST(DocWave, NoSelectedContinuousChannelStartsNothing) {
   for (int16_t n : {10001, 10002}) run.doc.Boards()->FindChannel(n)->m_bSelected = 0;
   run.shell.QueueChoice(run.dir.Path());
   run.doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
-  EXPECT_FALSE(run.doc.HasWaveSet());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eWave));
   EXPECT_TRUE(run.doc.IsIdle());
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Error");
@@ -113,8 +116,8 @@ TEST(DocWave, CortivaRecordingsGetGain16) {
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.Path());
   run.doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
-  ASSERT_TRUE(run.doc.HasWaveSet());
-  EXPECT_FLOAT_EQ(run.doc.GetWaveChannels()->GetChannelAt(0)->GetGain(), 16.0f);
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::eWave));
+  EXPECT_FLOAT_EQ(OutputAs<CWaveOutput>(run.doc).Channels()->GetChannelAt(0)->GetGain(), 16.0f);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(SoxSamples(run.dir.File("recA1.wav")), (std::vector<int16_t>{16, -32, 48}));
 }
@@ -137,7 +140,7 @@ TEST(DocWave, SoundFileHoldsTheChosenChannelAtTheNearestStandardRate) {
   EXPECT_EQ(le::GetU32(bytes.data(), 4), bytes.size() - 8);
   EXPECT_EQ(le::GetU32(bytes.data(), 40), bytes.size() - 44);
   // The boards left sound mode: a text conversion writes text again.
-  EXPECT_FALSE(run.doc.IsSoundOutput());
+  EXPECT_FALSE(run.doc.Run().IsSound());
 }
 
 TEST(DocWave, SoundWithoutTargetDoesNothing) {
@@ -145,7 +148,7 @@ TEST(DocWave, SoundWithoutTargetDoesNothing) {
   ASSERT_TRUE(run.opened);
   CSoundHost host;  // no target path: OK keeps the dialog open
   AttachHost(run.doc, host);
-  run.doc.OnSaveAsSound();
+  run.doc.OnCommand(ID_SAVE_AS_SOUND);
   EXPECT_TRUE(run.doc.IsIdle());
   EXPECT_TRUE(run.shell.reportLines.empty());
 }
@@ -215,7 +218,7 @@ TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
   shell.prompts.clear();
   shell.QueueChoice(folder);
   run.doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
-  EXPECT_FALSE(run.doc.HasWaveSet());
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eWave));
   EXPECT_TRUE(run.StepUntilIdle());
   EXPECT_EQ(shell.reportLines,
             (std::vector<std::string>{"(" + folder + "/recA1.wav)" + cause, "(" + folder + "/recA2.wav)" + cause}));

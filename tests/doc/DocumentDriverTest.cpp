@@ -1,6 +1,6 @@
 // The document among the program's parts: opened through the document
 // manager, stepped by the scheduler, reporting to a main frame window and
-// posting batch results to its view.
+// posting batch results to it.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ using Log = std::vector<std::string>;
 class CTestHost : public ISorvaleDocHost, public IConversionQueue {
  public:
   WindowHandle GetMainFrameWindow() const override { return frame; }
+  bool IsMenuBatchRunning() const override { return menuBatch; }
   std::optional<SConversionRequest> NextRequest() override {
     if (formats.empty()) return std::nullopt;
     const EOutputFormat format = formats.front();
@@ -38,6 +39,7 @@ class CTestHost : public ISorvaleDocHost, public IConversionQueue {
   IEventLoop* loop = nullptr;
   WindowHandle frame = kNoWindow;
   bool converterJob = false;
+  bool menuBatch = false;
   std::vector<EOutputFormat> formats;
   std::string outputFolder;
 };
@@ -72,7 +74,7 @@ class DocumentDriver : public ::testing::Test {
           },
           [this](CDocument& doc) -> std::unique_ptr<CWindow> {
             auto frame = std::make_unique<CLogWindow>(loop, log, "view");
-            static_cast<CSorvaleDoc&>(doc).SetViewWindow(&loop, frame->GetHandle());
+            static_cast<CSorvaleDoc&>(doc).SetLoop(&loop);
             return frame;
           }));
     }
@@ -115,26 +117,27 @@ TEST_F(DocumentDriver, ConverterJobRunsTextThenAsksForTheNextFileAndCloses) {
   EXPECT_TRUE(host.formats.empty());
   const std::string out = dir.File("rec.txt");
   EXPECT_NE(ReadFileText(out).find("Mark\t10001\t103\n"), std::string::npos);
-  // The close is done when the slice unwinds, before the posted message is handled.
+  // The close is done when the slice unwinds, before the posted messages are
+  // handled: the text's result (the first since the scan), then the next file.
   EXPECT_EQ(log, (Log{"main msg=0x503 w=0 (" + out + ")Usual text",
                       "main msg=0x503 w=0 (" + dir.File("rec.mat") + ")MatLab file ", "view destroyed",
-                      "main msg=0x502 w=0", "main msg=0x507 w=0"}));
+                      "main msg=0x505 w=2", "main msg=0x502 w=0", "main msg=0x507 w=0"}));
   EXPECT_TRUE(shell.reportLines.empty());
   // Scan, text and MATLAB each ran from 0 to 100; each value is shown once.
   EXPECT_EQ(std::count(shell.progress.begin(), shell.progress.end(), 0), 3);
   EXPECT_EQ(shell.progress.back(), 100);
 }
 
-TEST_F(DocumentDriver, MenuBatchPostsOneResultPerStepToTheView) {
-  SScopedBatchMode batch;
+TEST_F(DocumentDriver, MenuBatchPostsOneResultPerStepToTheMainFrame) {
+  host.menuBatch = true;
   auto* doc = static_cast<CSorvaleDoc*>(manager.OpenDocumentFile(Write("rec.map")));
   ASSERT_NE(doc, nullptr);
   RunAll();
-  doc->SetOutputPath(dir.File("rec.txt"));
+  doc->Run().TargetFile(dir.File("rec.txt"));
   EXPECT_TRUE(doc->OnCommand(ID_BATCH_CONVERT_TEXT));
   RunAll();
-  EXPECT_EQ(log, (Log{"view msg=0x505 w=1", "main msg=0x503 w=0 (" + dir.File("rec.txt") + ")Usual text",
-                      "view msg=0x505 w=2"}));
+  EXPECT_EQ(log, (Log{"main msg=0x505 w=1", "main msg=0x503 w=0 (" + dir.File("rec.txt") + ")Usual text",
+                      "main msg=0x505 w=2"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "dialogs/DlgMatlabFile.h"
+#include "platform/AddressSanitizer.h"
 #include "platform/FileCause.h"
 #include "platform/LeBytes.h"
 #include "platform/ShellServices.h"
@@ -680,7 +681,7 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
         },
         peakKiB);
     EXPECT_EQ(result, 0);
-#ifndef __SANITIZE_ADDRESS__
+#ifndef SORVALE_ADDRESS_SANITIZER
     EXPECT_LT(peakKiB, 256 * 1024) << "peak resident memory of the reader";
 #endif
   }
@@ -713,7 +714,12 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
     std::vector<std::string> messages;  // any of them
   };
   const Case cases[] = {
+#ifdef SORVALE_ADDRESS_SANITIZER
+      // AddressSanitizer catches the reader's crash and ends it with status 1.
+      {"crash", {reading + "ended with status 1."}},
+#else
       {"crash", {reading + "crashed (Segmentation fault)."}},
+#endif
       // Whichever limit comes first on a busy machine (memory too: its pages
       // are slow to come then).
       {"spin", {reading + "took more processor time than it may.", reading + "took longer than 8 s."}},
@@ -722,7 +728,7 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-#ifdef __SANITIZE_ADDRESS__
+#ifdef SORVALE_ADDRESS_SANITIZER
     // Only the address space of other builds can be bounded.
     if (std::string(c.fault) == "memory") continue;
 #endif
@@ -743,7 +749,7 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
         },
         peakKiB);
     EXPECT_EQ(result, 0);
-#ifndef __SANITIZE_ADDRESS__
+#ifndef SORVALE_ADDRESS_SANITIZER
     EXPECT_LT(peakKiB, 256 * 1024) << "peak resident memory of the reader";
 #endif
   }

@@ -32,15 +32,15 @@ TEST(OpenDocument, HeaderFieldsByRecordLength) {
     SRecordingSpec spec;
     spec.headerLength = c.length;
     ASSERT_TRUE(o.Open(spec));
-    EXPECT_TRUE(o.doc.IsHeaderRead());
-    EXPECT_EQ(o.doc.MapFormat(), c.mapFormat);
-    EXPECT_EQ(o.doc.StartTime(), c.start);
-    EXPECT_EQ(o.doc.EndTime(), c.end);
-    EXPECT_EQ(o.doc.EraseRows(), c.eraseRows);
-    EXPECT_EQ(o.doc.AppVersion(), 60);
-    EXPECT_EQ(o.doc.RecordingProgram(), c.length > 41 ? "Ostra" : "");
+    EXPECT_TRUE(o.doc.Header().read);
+    EXPECT_EQ(o.doc.Header().mapFormat, c.mapFormat);
+    EXPECT_EQ(o.doc.Header().startTime, c.start);
+    EXPECT_EQ(o.doc.Header().endTime, c.end);
+    EXPECT_EQ(o.doc.Header().eraseRows, c.eraseRows);
+    EXPECT_EQ(o.doc.Header().appVersion, 60);
+    EXPECT_EQ(o.doc.Header().program, c.length > 41 ? "Ostra" : "");
     EXPECT_EQ(o.doc.ChannelTableCount(), 2);
-    EXPECT_EQ(o.doc.DataStart() + o.doc.DataLength(), int64_t(ReadFileBytes(o.source).size()));
+    EXPECT_EQ(o.doc.DataStart() + o.doc.Run().DataLength(), int64_t(ReadFileBytes(o.source).size()));
   }
 }
 
@@ -111,7 +111,7 @@ TEST(OpenDocument, CommandsFollowTheScanAndTheMenuBatch) {
     ASSERT_TRUE(o.doc.OnUpdateCommand(id, state));
     EXPECT_TRUE(state.enabled) << id;
   }
-  SScopedBatchMode batch;
+  SScopedBatchMode batch(o.doc);
   o.doc.OnUpdateCommand(ID_ANALOG_INPUT, state);
   EXPECT_FALSE(state.enabled);
   EXPECT_FALSE(o.doc.OnUpdateCommand(12345, state));
@@ -124,6 +124,7 @@ namespace {
 class CPinListHost : public ISorvaleDocHost {
  public:
   const SBatchOptions* GetBatchOptions() const override { return &options; }
+  bool IsMenuBatchRunning() const override { return true; }
   SBatchOptions options;
 };
 
@@ -132,7 +133,7 @@ TEST(OpenDocument, MenuBatchScanAppliesThePinLists) {
     std::vector<int> analog, digital;
     int keeps10001, keeps11001;
   } cases[] = {
-      {{0}, {}, 1, 1},     // pin 0 is channel index 1; an empty list leaves its kind alone
+      {{0}, {}, 1, 1},  // pin 0 is channel index 1; an empty list leaves its kind alone
       {{1, 2}, {}, 0, 1},
       {{}, {5}, 1, 0},
       {{}, {}, 1, 1},
@@ -143,7 +144,6 @@ TEST(OpenDocument, MenuBatchScanAppliesThePinLists) {
     host.options.analogPins = c.analog;
     host.options.digitalPins = c.digital;
     o.doc.SetHost(&host);
-    SScopedBatchMode batch;
     ASSERT_TRUE(o.Open({}));
     RunToIdle(o.doc);
     EXPECT_EQ(o.doc.GetLastBatchResult(), eBatchScanDone);

@@ -153,12 +153,12 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     ASSERT_EQ(NeedsFilterConverter(run.source), 1);
     run.shell.QueueChoice(run.dir.Path());
     ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-    EXPECT_TRUE(run.doc.HasConverter());
-    EXPECT_FALSE(run.doc.HasEngine());
+    EXPECT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
     // The document is busy while the converter runs: convert-all and the wait cursor ask it.
     EXPECT_TRUE(run.doc.IsBusy());
     ASSERT_TRUE(run.StepUntilIdle());
-    EXPECT_FALSE(run.doc.HasConverter());
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::ePipeline));
     EXPECT_FALSE(run.doc.IsBusy());
     const std::string path = run.dir.File("recPost.plx");
     ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
@@ -192,7 +192,7 @@ TEST(PipelineOutputs, PlexonCommandOfARelativePathTakesThePipelineToo) {
   shell.QueueChoice(made.dir.File("out"));
   std::filesystem::create_directory(made.dir.File("out"));
   doc.OnCommand(ID_CONVERT_TO_PLEXON);
-  EXPECT_TRUE(doc.HasConverter());
+  EXPECT_TRUE(doc.IsWriting(EOutputFamily::ePipeline));
   RunToIdle(doc);
   const std::string path = made.dir.File("out/recPost.plx");
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
@@ -210,7 +210,7 @@ TEST(PipelineOutputs, PlexonCommandKeepsCompactDigitalEvents) {
   ASSERT_EQ(NeedsFilterConverter(run.source), 1);
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string path = run.dir.File("recPost.plx");
   ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
@@ -256,7 +256,7 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
     shell.QueueAnswer(answer);
     doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
     ASSERT_EQ(shell.prompts.size(), 2u);
-    EXPECT_EQ(doc.HasConverter(), answer == eAnswerYes);
+    EXPECT_EQ(doc.IsWriting(EOutputFamily::ePipeline), answer == eAnswerYes);
     for (int i = 0; i < 10000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
     EXPECT_TRUE(doc.IsIdle());
     EXPECT_EQ(std::filesystem::exists(dir.File("recPost.plx")), answer == eAnswerYes);
@@ -296,9 +296,9 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   ASSERT_EQ(NeedsFilterConverter(dir.File("rec.map")), 1);
   shell.QueueChoice(dir.Path());
   doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
-  ASSERT_TRUE(doc.HasConverter());
+  ASSERT_TRUE(doc.IsWriting(EOutputFamily::ePipeline));
   for (int i = 0; i < 100000 && !doc.IsIdle(); ++i) doc.ConvertNextRecord();
-  ASSERT_FALSE(doc.HasConverter());
+  ASSERT_FALSE(doc.IsWriting(EOutputFamily::ePipeline));
   const std::string path = dir.File("recPost.plx");
   ASSERT_FALSE(shell.reportLines.empty());
   EXPECT_EQ(shell.reportLines.back(),
@@ -326,7 +326,7 @@ TEST(PipelineOutputs, UndecodableItemIsLeftOutAndTheConversionGoesOn) {
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string plx = run.dir.File("recPost.plx");
   EXPECT_EQ(run.shell.reportLines,
@@ -358,7 +358,7 @@ TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
 
   run.shell.QueueChoice(disk.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
-  ASSERT_TRUE(run.doc.HasConverter());
+  ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
   EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file incomplete ("),

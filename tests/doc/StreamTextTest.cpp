@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/CreateOptions.h"
 #include "app/SorvaleDoc.h"
 #include "app/outputs/TextOutput.h"
 #include "platform/ShellServices.h"
@@ -81,9 +82,10 @@ TEST(StreamText, HeaderLineDayNamesAndMatlabComment) {
   SRecordingSpec spec;
   spec.weekday = 0;
   c.Open(spec);
-  g_bMatlabCompatibleText = 1;
+  SProgramSettings settings;
+  settings.exports.matlabCompatibleText = 1;
+  c.doc.SetProgramSettings(&settings);
   const std::string text = c.ConvertTo("out.txt");
-  g_bMatlabCompatibleText = 0;
   EXPECT_EQ(text.substr(0, text.find('\n') + 1), "%" + c.source + " Sun  01/01/2020    12:30:15\n");
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/SorvaleDoc.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "recording/ExportOptions.h"
 #include "tests/doc/DocFixture.h"
@@ -63,7 +62,7 @@ TEST_P(TextConversion, OpenScanAndTextMatchGolden) {
   EXPECT_EQ(doc.ChannelTable()[1].firstTimeStamp, 101);
   EXPECT_EQ(doc.Boards()->FindChannel(10001)->m_bSelected, 1);
   EXPECT_EQ(doc.Boards()->FindChannel(11001)->m_bSelected, 1);
-  EXPECT_EQ(doc.Progress(), 100);
+  EXPECT_EQ(doc.Run().Progress(), 100);
 
   const std::string out = dir.File("out.txt");
   shell.QueueChoice(out);

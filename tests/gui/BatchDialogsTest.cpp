@@ -26,7 +26,6 @@
 #include "dialogs/wx/DlgCreateFace.h"
 #include "dialogs/wx/DlgDrawListFace.h"
 #include "dialogs/wx/DlgFileListFace.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "platform/wx/WxShellServices.h"
@@ -82,7 +81,6 @@ TEST(BatchDialogs, BatchDialogPreparesTheMenuBatchThatThenRuns) {
   CScriptedShell shell;
   CScopedShell useShell(shell);
   CWxEventLoop loop;
-  g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
   CSorvaleApp app(loop);
   app.InitInstance(SCommandLine{});
 
@@ -114,14 +112,16 @@ TEST(BatchDialogs, BatchDialogPreparesTheMenuBatchThatThenRuns) {
   ClickButton(*widget, wxID_OK);
   ASSERT_EQ(dialog->GetResult(), IDOK);
   EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
-  EXPECT_EQ(g_pBatchOptions->analogPins, (std::vector<int>{0, 1}));
+  // The frame installs what the dialog made, as after its own dialog.
+  app.MainFrame().SetBatchOptions(dialog->TakeOptions());
+  ASSERT_NE(app.MainFrame().GetBatchOptions(), nullptr);
+  EXPECT_EQ(app.MainFrame().GetBatchOptions()->analogPins, (std::vector<int>{0, 1}));
   face.reset();
   dialog.reset();
 
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(32799));
-  ASSERT_TRUE(PumpUntil(loop, [] { return !g_bBatchRunning; }));
+  ASSERT_TRUE(PumpUntil(loop, [&app] { return !app.MainFrame().IsMenuBatchRunning(); }));
   ExpectMenuBatchOutputs(sources, target.Path());
-  g_pBatchOptions.reset();
 }
 
 TEST(BatchDialogs, ReportWindowHidesAndComesBackWithItsLines) {
@@ -416,8 +416,6 @@ TEST(BatchDialogs, BatchDialogReadsALargeOptionsFile) {
   CScriptedShell shell;
   CScopedShell useShell(shell);
   CWxEventLoop loop;
-  g_bBatchRunning = 0;
-  g_pBatchOptions = std::make_unique<SBatchOptions>();
   auto dialog = std::make_unique<CDlgBatch>(loop);
   auto face = std::make_unique<CDlgBatchFace>(*dialog, nullptr);
   dialog->ShowWindow(SW_SHOW);
@@ -440,5 +438,4 @@ TEST(BatchDialogs, BatchDialogReadsALargeOptionsFile) {
   EXPECT_TRUE(SaveScreenshot(*widget, "DlgBatchLargeOptionsFile"));
   face.reset();
   dialog.reset();
-  g_pBatchOptions.reset();
 }

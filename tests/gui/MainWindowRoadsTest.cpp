@@ -25,7 +25,6 @@
 #include "app/wx/MainWindowFace.h"
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/ToolkitAsserts.h"
-#include "platform/ShellGlobals.h"
 #include "platform/wx/WxEventLoop.h"
 #include "recording/TraceFile.h"
 #include "tests/gui/support/GuiPump.h"
@@ -111,7 +110,6 @@ class CRoadRun {
   };
 
   CRoadRun() : app(loop), face(app), shell(face), scoped(shell) {
-    g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = g_bSuspendIdle = 0;
     shell.SetModalRunner([this](wxDialog& dialog) {
       for (int i = 0; i < 5; ++i) {
         wxTheApp->Yield(true);
@@ -190,11 +188,11 @@ CSorvaleDoc* StartConversion(CRoadRun& run, const std::string& source, const std
   CSorvaleDoc* doc = run.Open(source);
   if (!doc || !run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle(); })) return nullptr;
   run.shell.choices.push_back(output);
-  g_bSuspendIdle = 1;
+  run.app.MainFrame().SuspendIdle(true);
   run.Menu(*run.ActiveView(), command);
-  while (doc->Progress() < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
+  while (doc->Run().Progress() < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
   doc->OnStepsEnd();
-  g_bSuspendIdle = 0;
+  run.app.MainFrame().SuspendIdle(false);
   return doc->IsIdle() ? nullptr : doc;
 }
 
@@ -213,7 +211,7 @@ TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
   ASSERT_FALSE(std::filesystem::exists(output));
   ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
       << "the recording and the file being written";
-  const int progress = doc->Progress();
+  const int progress = doc->Run().Progress();
   EXPECT_LT(progress, 100);
 
   // File > Close asks, the answer Yes stops the conversion: the document
@@ -378,13 +376,13 @@ TEST(MainWindowRoads, TheRecordingStatusBarShowsTheConversionUnderWay) {
   CSorvaleViewFace* view = run.ActiveView();
   ASSERT_NE(view, nullptr);
   // The conversion is held after half of its records (the scan before it ended at 100 %).
-  g_bSuspendIdle = 1;
+  run.app.MainFrame().SuspendIdle(true);
   run.shell.choices.push_back(output);
   run.Menu(*view, ID_CONVERT_TO_TEXT);
   for (int i = 0; i < kLongRecording / 2; ++i) doc->ConvertNextRecord();
   doc->OnStepsEnd();
   run.Pump();
-  const int percent = doc->Progress();
+  const int percent = doc->Run().Progress();
   ASSERT_GT(percent, 40);
   ASSERT_LT(percent, 60);
   EXPECT_EQ(view->PaneText(0), std::to_string(percent) + "  %");
@@ -392,7 +390,7 @@ TEST(MainWindowRoads, TheRecordingStatusBarShowsTheConversionUnderWay) {
   EXPECT_EQ(view->ProgressBar()->GetValue(), percent);
   EXPECT_EQ(run.MainPane(), std::to_string(percent) + " %");
   ASSERT_TRUE(SaveScreenshot(*view->StatusBar(), "RecordingStatusBarHalfDone"));
-  g_bSuspendIdle = 0;
+  run.app.MainFrame().SuspendIdle(false);
 
   // The bar's pixels: its filled part reaches about the percent of its width.
   wxImage image;

@@ -240,7 +240,7 @@ TEST_F(SmallDialogs, OptionsFromTheMenuSetTheMatrixLinesAndTheStrobePort) {
     Type(dialog, CDlgOptions::IDC_PORT, "1");
     Press(dialog, wxID_CANCEL);
   }));
-  EXPECT_EQ(frame.m_options.m_bMatrixDate, 1);
+  EXPECT_EQ(frame.m_settings.m_bMatrixDate, 1);
   EXPECT_EQ(frame.GetStrobeEvent(), 32005);
 
   ASSERT_TRUE(RunCommand(face.Frame(), ID_CREATE_OPTIONS, [&](CDialogFace& dialog) {
@@ -254,9 +254,9 @@ TEST_F(SmallDialogs, OptionsFromTheMenuSetTheMatrixLinesAndTheStrobePort) {
     Press(dialog, wxID_OK);
   }));
   EXPECT_EQ(shell.prompts, std::vector<std::string>{"Options: Please enter an integer."});
-  EXPECT_EQ(frame.m_options.m_bMatrixDate, 0);
-  EXPECT_EQ(frame.m_options.m_bMatrixSamplingRate, 0);
-  EXPECT_EQ(frame.m_options.m_bMatrixChannelMode, 1);
+  EXPECT_EQ(frame.m_settings.m_bMatrixDate, 0);
+  EXPECT_EQ(frame.m_settings.m_bMatrixSamplingRate, 0);
+  EXPECT_EQ(frame.m_settings.m_bMatrixChannelMode, 1);
   EXPECT_EQ(frame.GetStrobeEvent(), 12001);
 }
 
@@ -314,7 +314,8 @@ TEST_F(SmallDialogs, ScanResultAndMatlabOptionsFromTheDocumentsMenus) {
     Press(dialog, wxID_OK);
   }));
 
-  g_nMinGapSize = 10000;
+  SExportOptions& exports = app.MainFrame().m_settings.exports;
+  exports.minGapSize = 10000;
   ASSERT_TRUE(RunCommand(child, ID_MATLAB_OPTIONS, [&](CDialogFace& dialog) {
     EXPECT_EQ(dialog.Widget()->GetTitle(), "MatLab file creating options");
     EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgMatlab::IDC_PAD_SEGMENTS)->IsEnabled());
@@ -333,10 +334,8 @@ TEST_F(SmallDialogs, ScanResultAndMatlabOptionsFromTheDocumentsMenus) {
             std::vector<std::string>{"MatLab file creating options: Please enter an integer between 100 and 2000000."});
   EXPECT_EQ(doc->Boards()->m_bPerChannelExportWindow, 0);
   EXPECT_EQ(doc->Boards()->m_bSecondOption, 1);
-  EXPECT_EQ(g_bSpkWithGapsList, 1);
-  EXPECT_EQ(g_nMinGapSize, 250);
-  g_bSpkWithGapsList = 0;
-  g_nMinGapSize = 10000;
+  EXPECT_EQ(exports.spkWithGapsList, 1);
+  EXPECT_EQ(exports.minGapSize, 250);
 }
 
 TEST_F(SmallDialogs, AnalogInputShowsTheChosenChannelAndChangesNothing) {
@@ -439,7 +438,7 @@ TEST_F(SmallDialogs, SaveAsSoundWritesTheChannelChosenInTheDialog) {
   ASSERT_NE(child, nullptr);
   // Cancel: nothing is written.
   ASSERT_TRUE(RunCommand(child, ID_SAVE_AS_SOUND, [&](CDialogFace& dialog) { Press(dialog, wxID_CANCEL); }));
-  EXPECT_FALSE(doc->IsConverting());
+  EXPECT_FALSE(doc->Run().IsConverting());
 
   shell.file = dir.File("a2 sound");
   ASSERT_TRUE(RunCommand(child, ID_SAVE_AS_SOUND, [&](CDialogFace& dialog) {
@@ -482,7 +481,7 @@ TEST_F(SmallDialogs, SplitWritesTheOutputsChosenInTheSplitter) {
   std::filesystem::create_directory(out);
   shell.folder = out;
   ASSERT_TRUE(RunCommand(child, ID_SPLIT_CONVERT, [&](CDialogFace& dialog) { Press(dialog, wxID_CANCEL); }));
-  EXPECT_FALSE(doc->IsConverting());
+  EXPECT_FALSE(doc->Run().IsConverting());
   EXPECT_TRUE(std::filesystem::is_empty(out));
 
   ASSERT_TRUE(RunCommand(child, ID_SPLIT_CONVERT, [&](CDialogFace& dialog) {

@@ -19,28 +19,16 @@
 
 namespace {
 
-// Sets the MATLAB options for one test and restores them after.
-class CScopedMatlabOptions {
- public:
-  CScopedMatlabOptions(int inStruct, int gaps, int minGapMs, int pad, int direct = 0)
-      : m_saved{g_bVariablesInStruct, g_bSpkWithGapsList, g_nMinGapSize, g_bPadSegmentsWithoutZero,
-                g_bMatlabDirectWrite} {
-    g_bVariablesInStruct = inStruct;
-    g_bSpkWithGapsList = gaps;
-    g_nMinGapSize = minGapMs;
-    g_bPadSegmentsWithoutZero = pad;
-    g_bMatlabDirectWrite = direct;
+// The MATLAB options of one test, which a board set's exports follow.
+struct SMatlabOptions : SExportOptions {
+  SMatlabOptions(int inStruct, int gaps, int minGapMs, int pad, int direct = 0) {
+    variablesInStruct = inStruct;
+    spkWithGapsList = gaps;
+    minGapSize = minGapMs;
+    padSegmentsWithoutZero = pad;
+    matlabDirectWrite = direct;
   }
-  ~CScopedMatlabOptions() {
-    g_bVariablesInStruct = m_saved[0];
-    g_bSpkWithGapsList = m_saved[1];
-    g_nMinGapSize = m_saved[2];
-    g_bPadSegmentsWithoutZero = m_saved[3];
-    g_bMatlabDirectWrite = m_saved[4];
-  }
-
- private:
-  int m_saved[5];
+  void Apply(CSetBoards& set) const { set.Context().exportOptions = this; }
 };
 
 // A board of MapFormat 3 with two continuous channels, a level channel, two
@@ -156,8 +144,9 @@ struct SExport {
 }  // namespace
 
 TEST(ChannelMatlab, SeparateVariablesOfEveryKindReadBack) {
-  CScopedMatlabOptions options(0, 0, 0, 1);
+  const SMatlabOptions options(0, 0, 0, 1);
   SExport ex;
+  options.Apply(*ex.rec.boards);
   ASSERT_EQ(ex.rec.boardCount, 1);
   ASSERT_TRUE(ex.a1 && ex.a2 && ex.level && ex.d1 && ex.d2);
   ASSERT_EQ(ex.board->GetPortCount(), 2);
@@ -202,8 +191,9 @@ TEST(ChannelMatlab, SeparateVariablesOfEveryKindReadBack) {
 }
 
 TEST(ChannelMatlab, StructureLayoutHoldsOneStructurePerChannel) {
-  CScopedMatlabOptions options(1, 0, 0, 1);
+  const SMatlabOptions options(1, 0, 0, 1);
   SExport ex;
+  options.Apply(*ex.rec.boards);
   ex.Collect();
   const auto vars = ex.Write();
   EXPECT_EQ(Names(vars), (std::vector<std::string>{"C1_Port_0", "CA1", "CCh_2__x_", "CCh_2__x__Mark", "CD1", "CL1",
@@ -223,8 +213,9 @@ TEST(ChannelMatlab, StructureLayoutHoldsOneStructurePerChannel) {
 }
 
 TEST(ChannelMatlab, LevelSpikesAsOneSignalWithZerosBetween) {
-  CScopedMatlabOptions options(0, 0, 0, 0);
+  const SMatlabOptions options(0, 0, 0, 0);
   SExport ex;
+  options.Apply(*ex.rec.boards);
   ex.Collect();
   const auto vars = ex.Write();
   EXPECT_EQ(vars.count("CL1_LEVEL_SEG"), 0u);
@@ -237,8 +228,9 @@ TEST(ChannelMatlab, LevelSpikesAsOneSignalWithZerosBetween) {
 }
 
 TEST(ChannelMatlab, GapListDropsLongZeroRuns) {
-  CScopedMatlabOptions options(0, 1, 1000, 1);
+  const SMatlabOptions options(0, 1, 1000, 1);
   SExport ex;
+  options.Apply(*ex.rec.boards);
   CSetBoards& set = *ex.rec.boards;
   for (const auto& channel : ex.board->m_aChannels) channel->m_bSelected = 0;
   ex.a1->m_bSelected = 1;
@@ -262,8 +254,9 @@ TEST(ChannelMatlab, GapListDropsLongZeroRuns) {
 }
 
 TEST(ChannelMatlab, PerChannelWindowSetsCountAndTimes) {
-  CScopedMatlabOptions options(0, 0, 0, 1);
+  const SMatlabOptions options(0, 0, 0, 1);
   SExport ex;
+  options.Apply(*ex.rec.boards);
   CSetBoards& set = *ex.rec.boards;
   set.m_bPerChannelExportWindow = 1;
   for (const auto& channel : ex.board->m_aChannels) channel->m_bSelected = 0;
@@ -282,8 +275,9 @@ TEST(ChannelMatlab, PerChannelWindowSetsCountAndTimes) {
 }
 
 TEST(ChannelMatlab, DirectWriteGivesTheReducedSet) {
-  CScopedMatlabOptions options(0, 0, 0, 1, 1);
+  const SMatlabOptions options(0, 0, 0, 1, 1);
   SExport ex;
+  options.Apply(*ex.rec.boards);
   const auto vars = ex.Write();
   EXPECT_EQ(Names(vars), (std::vector<std::string>{"CA1", "CA1_Pin0", "CCh_2__x_", "CCh_2__x__Pin1", "Ports_ID_Name_Map"}));
   EXPECT_EQ(vars.at("CA1"), "class=double shape=[1, 1] value=float64[1, 1][152.587890625]");
@@ -311,9 +305,10 @@ TEST(ChannelMatlab, NamesAreSafeAndShortEnoughForMatlab) {
 }
 
 TEST(ChannelMatlab, PortMapOfTheLastBoardNamesThePortsOfEveryBoard) {
-  CScopedMatlabOptions options(0, 0, 0, 1);
+  const SMatlabOptions options(0, 0, 0, 1);
   CTempDir dir;
   CSetBoards set;
+  options.Apply(set);
   for (int16_t number : {int16_t(1), int16_t(2)}) {
     set.m_aBoards.push_back(std::make_unique<CBoard>("", number, 1.0f));
     CBoard& board = *set.m_aBoards.back();

@@ -97,19 +97,6 @@ inline std::string ConvertToText(SLoadedRecording& rec, SBlockOutputs out = {}) 
   return text.Text();
 }
 
-// Sets a program-wide option for a test.
-class CScopedOption {
- public:
-  CScopedOption(int& option, int value) : m_option(option), m_old(option) { option = value; }
-  ~CScopedOption() { m_option = m_old; }
-  CScopedOption(const CScopedOption&) = delete;
-  CScopedOption& operator=(const CScopedOption&) = delete;
-
- private:
-  int& m_option;
-  int m_old;
-};
-
 // Records what the demultiplexer hands to the writer engine.
 class CFakeEngine : public IEngineSink {
  public:

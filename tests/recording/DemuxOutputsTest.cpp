@@ -145,7 +145,9 @@ TEST(DemuxOutputs, MatlabCollectionFollowsTheFilterAndDirectWrite) {
       channel->m_fRate = 40.0f;
     }
     ScanRecording(rec);
-    CScopedOption option(g_bMatlabDirectWrite, c.directWrite);
+    SExportOptions options;
+    options.matlabDirectWrite = c.directWrite;
+    rec.boards->Context().exportOptions = &options;
     board->ResetPortBuffers();
     CMemoryText text;
     const SBlockOutputs out{.text = text.File(), .matlabCollect = 1, .channelFilter = c.filter};

@@ -98,7 +98,9 @@ TEST(DemuxText, EveryItemKindInBothTextForms) {
     CTempDir dir;
     SLoadedRecording rec = LoadEveryKind(dir);
     ScanRecording(rec);
-    CScopedOption option(g_bMatlabCompatibleText, matlab);
+    SExportOptions options;
+    options.matlabCompatibleText = matlab;
+    rec.boards->Context().exportOptions = &options;
     EXPECT_EQ(ConvertToText(rec), matlab ? MatlabForm(normal) : normal);
   }
 }

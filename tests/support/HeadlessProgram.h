@@ -2,11 +2,10 @@
 
 // The program without a display for tests that drive its dialogs' models: a
 // scripted shell in use, a manual clock, the headless loop and the app after
-// InitInstance with an empty command line (batch flags cleared first).
+// InitInstance with an empty command line.
 
 #include "app/SorvaleApp.h"
 #include "platform/Clock.h"
-#include "platform/ShellGlobals.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 
@@ -17,12 +16,5 @@ struct SHeadlessProgram {
   CScopedShell useShell{shell};
   CManualClock clock;
   CHeadlessEventLoop loop{clock};
-  bool flagsCleared = ClearBatchFlags();
   CSorvaleApp app{loop};
-
- private:
-  static bool ClearBatchFlags() {
-    g_bBatchRunning = g_bValidateBatch = g_bSlashCommandLine = 0;
-    return true;
-  }
 };

@@ -1,0 +1,56 @@
+#pragma once
+
+// IRunServices: the few services a conversion of a document needs beyond
+// the recording and its run: what was asked for and the program's options,
+// report lines, the progress display, the rewind, the stream file, the
+// document's other outputs, and the answers only the main frame gives.
+
+#include <cstdint>
+#include <string>
+
+#include "app/outputs/ConversionRequest.h"
+#include "app/outputs/OutputFactories.h"
+
+class CStreamFile;
+class CTimeRange;
+class IDocumentOutput;
+class ISorvaleDocHost;
+struct SProgramSettings;
+
+class IRunServices {
+ public:
+  // What the driver asked for (the format, the start kind, the target, the channels).
+  virtual const SConversionRequest& Request() const = 0;
+  // The program's options the conversion follows.
+  virtual const SProgramSettings& Settings() const = 0;
+  // The menu batch runs: questions take their unattended answers.
+  virtual bool InBatchMode() const = 0;
+  virtual void Log(const std::string& message, const std::string& name) = 0;
+  // " - incomplete: ..." when the running conversion lost data, else "".
+  virtual std::string DataLossNote() const = 0;
+  // The progress display follows percent.
+  virtual void ShowProgress(int percent) = 0;
+  // The document holds work that closing it would lose (its close question asks).
+  virtual void MarkModified(bool modified) = 0;
+  // Back to the start of the recording for a pass.
+  virtual void RewindRecording() = 0;
+  // The range the writer engine runs over, which the step widens.
+  virtual CTimeRange& TimeRange() = 0;
+  // The driver's next request for the document, when it hands them one by
+  // one (the converter's formats of a file); none left: the document closes.
+  virtual void StartNextRequest() = 0;
+  // Posts a message to the main frame, when there is one.
+  virtual void PostToMainFrame(uint32_t message) = 0;
+  // The dialogs a user answers (null: none is shown).
+  virtual ISorvaleDocHost* Host() const = 0;
+  virtual CStreamFile& StreamFile() = 0;
+  // The document's outputs by family: made on first use, or found when made.
+  virtual IDocumentOutput& OutputOf(const SOutputFamily& family) = 0;
+  virtual IDocumentOutput* FindOutputOf(EOutputFamily family) const = 0;
+  // What the outputs write is closed under its name without a report, the
+  // stream file's too (a conversion that starts gives up).
+  virtual void CloseUnreported() = 0;
+
+ protected:
+  ~IRunServices() = default;
+};
