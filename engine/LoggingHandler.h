@@ -125,8 +125,9 @@ class CLoggingHandler : public CTraceSupport {
   int IsContinuousClock() const { return (m_nClockFlags & 1) == 0 ? 1 : 0; }
   // Input read from a recording rather than acquired live: every block is
   // taken at its own time stamp (the wall-clock plausibility check and the
-  // far-ahead reset are for live acquisition), and a command at time stamp 0
-  // runs at 0 rather than at the first block's time stamp.
+  // far-ahead reset are for live acquisition), a command at time stamp 0
+  // runs at 0 rather than at the first block's time stamp, and the writing
+  // stays one feedback window behind the data from the first block on.
   void SetOfflineInput(int offline) { m_bOfflineInput = offline != 0; }
   int IsOfflineInput() const { return m_bOfflineInput; }
   CHashTable* GetChannelTable() { return &m_Channels; }

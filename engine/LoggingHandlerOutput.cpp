@@ -142,9 +142,13 @@ SStatus CLoggingHandler::Process() {
     }
   }
   if (!m_bSaving) return SStatus(eOK);
-  const uint32_t end = (m_uCurrentTimeStamp > m_uFeedBackSamples || m_bWrapPending)
-                           ? m_uCurrentTimeStamp - m_uFeedBackSamples
-                           : m_uCurrentTimeStamp;
+  // Live data are written as they come until the clock passes the feedback
+  // window. Data read from a file wait the whole window from the start, so
+  // that a record stamped ahead of those after it (a damaged stamp) is
+  // written after them, in time order, and costs none of them.
+  const uint32_t early = m_bOfflineInput ? 0 : m_uCurrentTimeStamp;
+  const uint32_t end =
+      (m_uCurrentTimeStamp > m_uFeedBackSamples || m_bWrapPending) ? m_uCurrentTimeStamp - m_uFeedBackSamples : early;
   const SStatus status = WriteWindow(m_uFileStartTimeStamp, end, 0);
   if (!status.IsOK()) return Fail(status, __LINE__);
   m_uWrittenEnd = end;

@@ -18,6 +18,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleDocHost.h"
+#include "app/SorvaleMessages.h"
 #include "dialogs/CreateOptions.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/ShellServices.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
 #include "dialogs/CreateOptions.h"
 #include "dialogs/SoundOptions.h"
 #include "dialogs/SplitterOptions.h"

@@ -23,6 +23,7 @@
 #include "app/wx/MainWindowFace.h"
 #include "dialogs/DlgMatlabFile.h"
 #include "dialogs/wx/DlgMatlabFileFace.h"
+#include "platform/AddressSanitizer.h"
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
@@ -212,7 +213,12 @@ TEST(MatImportDialog, HostileMatFilesLeaveTheOpenRecordingAlone) {
       {ReproFixturePath("matimport-h5c-1tb.mat"), nullptr, " cannot be read: its name cannot be read"},
       {ReproFixturePath("matfuzz-mat5-30gb.mat"), nullptr, " is damaged: its name is missing or of no known type"},
       {ReproFixturePath("matfuzz-mat5-152gb.mat"), nullptr, " is damaged: its field names are cut short"},
+#ifdef SORVALE_ADDRESS_SANITIZER
+      // AddressSanitizer catches the reader's crash and ends it with status 1.
+      {two, "crash", " ended with status 1."},
+#else
       {two, "crash", " crashed (Segmentation fault)."},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

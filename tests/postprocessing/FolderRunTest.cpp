@@ -120,6 +120,51 @@ TEST(FolderPostProcessing, OnlineDetectionsGiveTheSpikesTheirUnits) {
   EXPECT_EQ(plxUnits, (std::vector<int>{0, 1, 0, 1}));
 }
 
+// Ten online detections, one every 1000 samples from 923 on, the one at
+// 8923 stamped 9990 in the file (a damaged stamp, still inside the data):
+// every detection reaches both outputs where its stamp puts it, the
+// detection after the damaged one included, and still gives its spike the unit.
+TEST(FolderPostProcessing, ADetectionStampedAheadCostsNoDetectionAfterIt) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  std::vector<uint32_t> events;
+  for (uint32_t at = 923; at < 10000; at += 1000) events.push_back(at);
+  WriteRecording(in.File("rec.map"), {9923}, 44, events);
+  // The '5' record of the detection at 8923: channel 11001, then the stamp's two words.
+  std::string bytes = ReadFileText(in.File("rec.map"));
+  const size_t at = bytes.find(std::string("\xF9\x2A\xDB\x22\x00\x00\x01\x00", 8));
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes[at - 2], '5');
+  bytes[at + 2] = '\x06';  // 9990 = 0x2706
+  bytes[at + 3] = '\x27';
+  WriteFileText(in.File("rec.map"), bytes);
+  WriteWorkspace(home, out.Path(), "Elec1");
+
+  const SProgramRun run = RunFolder(home, in.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  const std::vector<uint32_t> expected = {923, 1923, 2923, 3923, 4923, 5923, 6923, 7923, 9923, 9990};
+
+  std::vector<uint32_t> mapEvents;
+  std::vector<std::pair<uint32_t, int>> units;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) {
+    if (b.id == planted::kDetections) mapEvents.push_back(b.timeStamp);
+    if (b.id == kSpikeChannel) units.push_back({b.timeStamp, b.unit});
+  }
+  EXPECT_EQ(mapEvents, expected);
+  EXPECT_EQ(units, (std::vector<std::pair<uint32_t, int>>{{9923, 1}}));
+
+  const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
+  ASSERT_TRUE(plx.wellFormed);
+  int channel = -1;
+  for (const SPlxFile::SEvent& e : plx.events)
+    if (e.name == "Det1") channel = e.channel;
+  ASSERT_GE(channel, 0);
+  std::vector<uint32_t> plxEvents;
+  for (const SPlxFile::SBlock& b : plx.blocks)
+    if (b.type == 4 && b.channel == channel) plxEvents.push_back(b.timeStamp);
+  EXPECT_EQ(plxEvents, expected);
+}
+
 // A board block whose length word is damaged: the run goes on at the next
 // block, and the recording is reported as incomplete.
 TEST(FolderPostProcessing, DamagedBlockIsPassedOverAndTheRunSaysTheRecordingIsIncomplete) {

@@ -59,8 +59,8 @@ void FaultOnOpen(const char* path) {
   if (!path || !suffix || !fault || !EndsWith(path, suffix)) return;
   if (std::strcmp(fault, "crash") == 0) raise(SIGSEGV);
   if (std::strcmp(fault, "spin") == 0) {
-    for (volatile unsigned long n = 0;; n = n + 1) {
-    }
+    // Spins without end; the barrier keeps the compiler from taking the loop out.
+    for (;;) asm volatile("" ::: "memory");
   }
   if (std::strcmp(fault, "sleep") == 0) {
     for (;;) pause();
