@@ -14,17 +14,7 @@
 namespace matlayer {
 
 std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::string& error) {
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    error = "Cannot open the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(errno));
-    return nullptr;
-  }
-  std::string why;
-  if (!LoadMatio(why)) {
-    error = "MATLAB files cannot be read: " + why;
-    return nullptr;
-  }
+  if (!CanReadMatFile(path, error)) return nullptr;
   // Without the header of later versions, the file can only be MAT 4, whose
   // first variable the opening reads already.
   SMat4Listing mat4;

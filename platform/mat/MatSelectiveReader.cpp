@@ -149,17 +149,7 @@ uint16_t HeaderVersion(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<CMatSelectiveReader> CMatSelectiveReader::Open(const std::string& path, std::string& error) {
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    error = "Cannot open the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(errno));
-    return nullptr;
-  }
-  std::string why;
-  if (!LoadMatio(why)) {
-    error = "MATLAB files cannot be read: " + why;
-    return nullptr;
-  }
+  if (!CanReadMatFile(path, error)) return nullptr;
   const uint16_t version = HeaderVersion(path);
   if (version == 0x0200) return OpenMat73Selective(path, error);
   // Without the header of later versions, the file can only be MAT 4, whose

@@ -1,11 +1,15 @@
 #include "platform/mat/MatioBridge.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#include "platform/FileCause.h"
 
 namespace matlayer {
 
@@ -393,6 +397,21 @@ std::string CMatioMessages::Detailed(std::string text) const {
 void CMatioMessages::Add(const char* message) {
   if (!m_text.empty()) m_text += "; ";
   m_text += message;
+}
+
+bool CanReadMatFile(const std::string& path, std::string& error) {
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    error = "Cannot open the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(errno));
+    return false;
+  }
+  std::string why;
+  if (!LoadMatio(why)) {
+    error = "MATLAB files cannot be read: " + why;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace matlayer

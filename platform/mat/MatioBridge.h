@@ -53,4 +53,8 @@ class CMatioMessages {
 // warnings to the innermost CMatioMessages of the calling thread.
 void CollectMatioMessage(int level, char* message);
 
+// What every MAT reader checks before it reads: the file opens and matio
+// loads; false with error set otherwise.
+bool CanReadMatFile(const std::string& path, std::string& error);
+
 }  // namespace matlayer
