@@ -104,7 +104,12 @@ void CAdapterSegmented::PlaceFrom(SPointItem& item, int left) const {
   if (!item.points || m_pointsPerSegment <= 0) return;
   const double step = static_cast<double>(m_plot.right - m_plot.left) / m_pointsPerSegment;
   const int slots = PointSlots();
-  for (int k = 0; k < slots; ++k) item.points[k].x = TruncToInt(SampleOfPoint(k) * step + left);
+  // SampleOfPoint's arithmetic, with the slots read once (every record is placed).
+  const bool everySample = slots == m_pointsPerSegment;
+  for (int k = 0; k < slots; ++k) {
+    const int sample = everySample ? k : static_cast<int>(static_cast<int64_t>(k) * m_pointsPerSegment / slots);
+    item.points[k].x = TruncToInt(sample * step + left);
+  }
 }
 
 void CAdapterSegmented::ToPool(const SPointItem& item) {

@@ -124,7 +124,7 @@ int CDlgSpikesShow::OnDisplayRecord(const uint8_t* record) {
   if (!adapter) return 0;
   if (type == 'd') {
     adapter->AddData(record);
-    if (m_pView) m_pView->RepaintGrid();
+    if (m_pView) m_pView->SegmentsAdded();
     return 0;
   }
   if (piperec::GetSize(record) < kLevelMinSize) return 0;

@@ -42,6 +42,9 @@ class ISpikesShowView {
   virtual void RunStateChanged() = 0;
   // The adapters must be painted again (cheap: repaints are merged).
   virtual void RepaintGrid() = 0;
+  // A run's record changed what the adapters show: painted again as well,
+  // no more often than the cost of painting allows.
+  virtual void SegmentsAdded() { RepaintGrid(); }
   // The window whose position is kept; null when it cannot be placed.
   virtual IPlacedWindow* Placement() = 0;
 };

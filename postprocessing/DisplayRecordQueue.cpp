@@ -1,7 +1,5 @@
 #include "postprocessing/DisplayRecordQueue.h"
 
-#include <cstring>
-
 #include "platform/LeBytes.h"
 
 namespace {
@@ -11,6 +9,7 @@ constexpr size_t kLengthSize = 4;
 void CDisplayRecordQueue::Open() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bytes.clear();
+  m_gathered.clear();
   m_bOpen = true;
 }
 
@@ -23,15 +22,30 @@ void CDisplayRecordQueue::Close() {
 }
 
 bool CDisplayRecordQueue::Push(const uint8_t* record, size_t size) {
+  Gather(record, size);
+  return Flush();
+}
+
+void CDisplayRecordQueue::Gather(const uint8_t* record, size_t size) {
+  uint8_t length[kLengthSize];
+  le::PutU32(length, 0, static_cast<uint32_t>(size));
+  m_gathered.insert(m_gathered.end(), length, length + kLengthSize);
+  if (size > 0) m_gathered.insert(m_gathered.end(), record, record + size);
+}
+
+bool CDisplayRecordQueue::Flush() {
+  if (m_gathered.empty()) return true;
   std::unique_lock<std::mutex> lock(m_mutex);
-  const size_t needed = kLengthSize + size;
+  const size_t needed = m_gathered.size();
   m_space.wait(lock, [&] { return !m_bOpen || m_bytes.empty() || m_bytes.size() + needed <= m_capacity; });
-  if (!m_bOpen) return false;
-  const size_t at = m_bytes.size();
-  m_bytes.resize(at + needed);
-  le::PutU32(m_bytes.data(), at, static_cast<uint32_t>(size));
-  if (size > 0) std::memcpy(m_bytes.data() + at + kLengthSize, record, size);
-  return true;
+  const bool open = m_bOpen;
+  if (open && m_bytes.empty())
+    m_bytes.swap(m_gathered);  // the usual case: the window took the last batch already
+  else if (open)
+    m_bytes.insert(m_bytes.end(), m_gathered.begin(), m_gathered.end());
+  lock.unlock();
+  m_gathered.clear();
+  return open;
 }
 
 size_t CDisplayRecordQueue::Drain(const std::function<void(const uint8_t*)>& take) {

@@ -26,6 +26,12 @@ class CDisplayRecordQueue {
   // Adds a copy of the record, waiting while the queue is full (a record
   // larger than the whole queue goes into an empty one). False when closed.
   bool Push(const uint8_t* record, size_t size);
+  // The worker's side in bites: records gathered (a copy each, without
+  // taking the lock), then handed over together by Flush, which waits
+  // while the queue has no room for them (a batch larger than the whole
+  // queue goes into an empty one). False when closed: the batch is dropped.
+  void Gather(const uint8_t* record, size_t size);
+  bool Flush();
   // Hands every record held, oldest first, to take; the queue takes new
   // records meanwhile. Returns how many were handed.
   size_t Drain(const std::function<void(const uint8_t*)>& take);
@@ -37,6 +43,7 @@ class CDisplayRecordQueue {
   std::condition_variable m_space;
   std::vector<uint8_t> m_bytes;     // 4-byte length, then the record, for each
   std::vector<uint8_t> m_draining;  // the drainer's, between two Drain calls
+  std::vector<uint8_t> m_gathered;  // the worker's, between two Flush calls
   size_t m_capacity;
   bool m_bOpen = false;
 };

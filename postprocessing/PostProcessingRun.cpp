@@ -420,6 +420,7 @@ void CPostProcessingRun::RunPasses() {
     }
     if (state != EPostProcessingState::eRunning && state != EPostProcessingState::eIdle) return;
     Pass();
+    if (m_bQueueDisplay) m_displayQueue.Flush();
     // A stop asked for before the pass: that was the last one.
     if (state == EPostProcessingState::eIdle || m_bEndedByFailure || m_eState == EPostProcessingState::eFinished)
       return;
@@ -833,7 +834,7 @@ int CPostProcessingRun::OnDisplayRecord(const uint8_t* record) {
     const size_t size = piperec::GetSize(record);
     if ((type == 'd' || type == 'L') && size >= piperec::kHeadSize + 2 &&
         std::binary_search(m_aShownChannels.begin(), m_aShownChannels.end(), le::GetU16(record, piperec::kHeadSize)))
-      m_displayQueue.Push(record, size);
+      m_displayQueue.Gather(record, size);  // handed over after the pass
   } else {
     m_pSpikesWindow->OnDisplayRecord(record);
   }

@@ -1,21 +1,27 @@
 #include "display/wx/DlgSpikesShowFace.h"
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <chrono>
 
+#include "display/RepaintPacer.h"
 #include "display/wx/PathBatchingPainter.h"
 #include "display/wx/UnitLegendFace.h"
 #include "ui/wx/KVResources.h"
 
 // The grid of adapters: painted from the window model, with the mouse
 // routed to it. Repaints asked for between two paints are merged into one,
-// and a run's records repaint it at most 25 times a second, so the window
-// does not slow the run it shows.
+// and a run's records repaint it as often as the pacer allows, so the
+// window does not slow the run it shows. The grid is drawn into a bitmap
+// the canvas keeps, then copied to the screen in one piece: drawing there
+// takes a fraction of the display server's work that drawing each line on
+// the window does.
 class CSpikesGridCanvas : public wxWindow {
  public:
   CSpikesGridCanvas(wxWindow* parent, CDlgSpikesShow& model)
@@ -35,15 +41,25 @@ class CSpikesGridCanvas : public wxWindow {
   }
 
   void Forget() { m_model = nullptr; }
-  void RequestRepaint() {
-    if (m_repaintPending) return;
+  // A repaint no later than spacing after the last paint (an earlier one
+  // already asked for stands).
+  void RequestRepaint(std::chrono::milliseconds spacing) {
+    const auto due = m_lastPaint + spacing;
+    if (m_repaintPending && due >= m_repaintDue) return;
     m_repaintPending = true;
-    const auto sinceLast = std::chrono::steady_clock::now() - m_lastPaint;
-    if (sinceLast >= kMinPaintInterval)
+    m_repaintDue = due;
+    const auto now = std::chrono::steady_clock::now();
+    if (due <= now) {
+      m_paintTimer.Stop();
       Refresh(false);
-    else
-      m_paintTimer.StartOnce(static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(kMinPaintInterval - sinceLast).count()));
+    } else {
+      m_paintTimer.StartOnce(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()));
+    }
+  }
+  void RequestRepaint() { RequestRepaint(CRepaintPacer::kMinSpacing); }
+  // (Asked for at every record: a repaint already coming shows them too.)
+  void RequestSegmentsRepaint() {
+    if (!m_repaintPending) RequestRepaint(m_pacer.SegmentSpacing());
   }
   // Draws the grid into the context, as the paint handler does.
   void Render(wxDC& dc) {
@@ -58,10 +74,20 @@ class CSpikesGridCanvas : public wxWindow {
 
  private:
   void OnPaint(wxPaintEvent&) {
+    const auto began = std::chrono::steady_clock::now();
     m_repaintPending = false;
+    m_paintTimer.Stop();
+    wxPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    if (!m_buffer.IsOk() || m_buffer.GetLogicalSize() != size) m_buffer.CreateWithDIPSize(size, GetDPIScaleFactor());
+    {
+      wxMemoryDC memory(m_buffer);
+      Render(memory);
+    }
+    dc.DrawBitmap(m_buffer, 0, 0);
     m_lastPaint = std::chrono::steady_clock::now();
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc);
+    m_pacer.NotePaint(m_lastPaint - began);
   }
   void OnSize(wxSizeEvent& event) {
     event.Skip();
@@ -83,12 +109,13 @@ class CSpikesGridCanvas : public wxWindow {
     if (m_model && !m_model->OnSetCursor(point)) SetCursor(wxNullCursor);
   }
 
-  static constexpr std::chrono::milliseconds kMinPaintInterval{40};
-
   CDlgSpikesShow* m_model;
   bool m_repaintPending = false;
+  std::chrono::steady_clock::time_point m_repaintDue;
   std::chrono::steady_clock::time_point m_lastPaint;
+  CRepaintPacer m_pacer;
   wxTimer m_paintTimer;
+  wxBitmap m_buffer;  // the grid as last drawn
 };
 
 CDlgSpikesShowFace::CDlgSpikesShowFace(CDlgSpikesShow& model, wxWindow* parent) : CDialogFace(model, parent) {
@@ -155,6 +182,10 @@ void CDlgSpikesShowFace::RunStateChanged() {
 
 void CDlgSpikesShowFace::RepaintGrid() {
   if (Widget()) m_canvas->RequestRepaint();
+}
+
+void CDlgSpikesShowFace::SegmentsAdded() {
+  if (Widget()) m_canvas->RequestSegmentsRepaint();
 }
 
 IPlacedWindow* CDlgSpikesShowFace::Placement() { return Widget() ? m_placed.get() : nullptr; }

@@ -25,6 +25,7 @@ class CDlgSpikesShowFace : public CDialogFace, public ISpikesShowView, public IA
 
   void RunStateChanged() override;
   void RepaintGrid() override;
+  void SegmentsAdded() override;
   IPlacedWindow* Placement() override;
 
   // The adapters' window: the canvas.

@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 #include "display/DlgSpikesShow.h"
 #include "display/DlgSpikeshowParams.h"
 #include "display/wx/DlgSpikesShowFace.h"
 #include "display/wx/DlgSpikeshowParamsFace.h"
+#include "display/wx/PathBatchingPainter.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
@@ -20,12 +24,12 @@
 #include "postprocessing/RecentFiles.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/gui/support/GuiClick.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
-#include "tests/gui/support/GuiClick.h"
 #include "ui/wx/ControlFace.h"
 #include "ui/wx/KVResources.h"
 
@@ -108,6 +112,37 @@ struct SPlantedFolder {
     return times;
   }
 };
+
+// The pixels of the canvas on the screen that differ from a full drawing
+// of the window's adapters as they stand (white, then every adapter). The
+// toolkit rounds the canvas's corners: 4 pixels square at each are left out.
+int PixelsUnlikeAFullDrawing(CDlgSpikesShow& model, wxWindow& canvas) {
+  const wxSize size = canvas.GetClientSize();
+  const wxPoint at = canvas.ClientToScreen(wxPoint(0, 0));
+  wxImage shown;
+  if (!CaptureScreenArea(at.x, at.y, size.x, size.y, shown)) return -1;
+  wxBitmap bitmap(size);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    CPathBatchingPainter painter(dc, &canvas);
+    model.Paint(painter);
+  }
+  const wxImage drawn = bitmap.ConvertToImage();
+  constexpr int kCorner = 4;
+  int differing = 0;
+  for (int y = 0; y < size.y; ++y) {
+    for (int x = 0; x < size.x; ++x) {
+      const bool corner = (x < kCorner || x >= size.x - kCorner) && (y < kCorner || y >= size.y - kCorner);
+      differing +=
+          !corner && (shown.GetRed(x, y) != drawn.GetRed(x, y) || shown.GetGreen(x, y) != drawn.GetGreen(x, y) ||
+                      shown.GetBlue(x, y) != drawn.GetBlue(x, y));
+    }
+  }
+  return differing;
+}
 
 void SendMouse(wxWindow& window, wxEventType type, SPoint at, bool leftDown) {
   wxMouseEvent event(type);
@@ -235,7 +270,10 @@ TEST_F(SpikesShowWindow, MidRunEachUnitShowsItsOwnShape) {
   ClickButton(*widget, CDlgSpikesShow::kRunButton);
   ASSERT_TRUE(PumpUntil(loop, [&] { return dlg.Run().GetState() == EPostProcessingState::ePaused; }));
   EXPECT_LT(dlg.Run().GetPercent(), 100);
-  SettleGui(5);
+  // Repaints are spaced while records come, but once they stop the screen
+  // shows every segment kept within a quarter of a second.
+  SettleGui(40);
+  EXPECT_EQ(PixelsUnlikeAFullDrawing(*g_pDlgSpikesShow, *canvas), 0);
   EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowThreeUnits"));
 
   // Each unit's newest segment is its planted shape (plus noise of 60
