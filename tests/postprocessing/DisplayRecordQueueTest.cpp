@@ -80,4 +80,39 @@ TEST(DisplayRecordQueue, ClosingLetsAWaitingWorkerGoAndDropsLaterRecords) {
   EXPECT_EQ(taken, std::vector<uint32_t>{7});
 }
 
+// The worker's bites: gathered records wait on its side until Flush hands
+// them over together, behind what the queue held, in order; a bite finds
+// room only as a whole (one larger than the queue goes into an empty one).
+TEST(DisplayRecordQueue, GatheredRecordsGoOverTogetherAtTheFlush) {
+  CDisplayRecordQueue queue(2 * (4 + 16));
+  queue.Open();
+  const std::vector<uint8_t> first = Record(1);
+  ASSERT_TRUE(queue.Push(first.data(), first.size()));
+  for (uint32_t i = 2; i <= 4; ++i) {
+    const std::vector<uint8_t> record = Record(i);
+    queue.Gather(record.data(), record.size());
+  }
+  EXPECT_EQ(queue.HeldBytes(), 20u);
+  std::atomic<int> flushed{-1};
+  std::thread worker([&] { flushed = queue.Flush() ? 1 : 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(flushed.load(), -1);  // three records do not fit beside one
+  std::vector<uint32_t> taken;
+  auto take = [&](const uint8_t* r) { taken.push_back(NumberOf(r)); };
+  EXPECT_EQ(queue.Drain(take), 1u);
+  worker.join();
+  EXPECT_EQ(flushed.load(), 1);
+  EXPECT_EQ(queue.HeldBytes(), 60u);
+  EXPECT_EQ(queue.Drain(take), 3u);
+  EXPECT_EQ(taken, (std::vector<uint32_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(queue.Flush());  // nothing gathered: nothing to wait for
+
+  // Closed: a gathered bite is dropped.
+  queue.Gather(first.data(), first.size());
+  queue.Close();
+  EXPECT_FALSE(queue.Flush());
+  queue.Open();
+  EXPECT_EQ(queue.Drain(take), 0u);
+}
+
 }  // namespace
