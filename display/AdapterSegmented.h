@@ -73,6 +73,8 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   void TrimToDisplayCounts();
   // Where the level buttons find their images' sizes (none: they cannot load).
   static void SetImageSizer(CKVToolButton::ImageSizer sizer);
+  // The number of segments kept of a unit (0..8): its count, within 0..capacity.
+  int KeptCount(int unit) const;
   // Segments kept (and drawn) of a unit, and their items oldest first.
   int UnitSegmentCount(int unit) const;
   const SPointItem* UnitItem(int unit, int index) const;
@@ -114,8 +116,6 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   void ToEraseQueue(const SPointItem& item);
   void EmptyEraseQueue();
   void ReturnUnitItems(int unit);
-  // The number of segments kept of a unit: its count, within 0..capacity.
-  int KeptCount(int unit) const;
   // x positions from the plot's left edge.
   void PlaceAtPlotLeft(SPointItem& item) const;
   void PlaceLevelButtons();

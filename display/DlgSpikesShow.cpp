@@ -24,6 +24,19 @@ constexpr size_t kChannelOffset = 4;
 // A detection entry's name as the adapter shows it: at most 30 characters.
 std::string ChannelNameOf(const std::string& name) { return name.substr(0, piperec::kNameWidth); }
 
+uint16_t ChannelOf(const uint8_t* record) { return le::GetU16(record, kChannelOffset); }
+
+bool IsDefinition(const uint8_t* record) {
+  return record && piperec::GetType(record) == 'L' && piperec::GetSize(record) >= piperec::kHeadSize + 2;
+}
+
+// The unit of a segment ('d') record, false for any other record.
+bool SegmentUnit(const uint8_t* record, int& unit) {
+  if (!record || piperec::GetType(record) != 'd' || piperec::GetSize(record) < piperec::kDataHeaderSize) return false;
+  unit = static_cast<int8_t>(record[6]);
+  return unit >= 0 && unit < CAdapterSegmentedParams::kUnits;
+}
+
 }  // namespace
 
 CDlgSpikesShow::CDlgSpikesShow(CWindow& parent, CDlgSpikesShow** ownerRef)
@@ -137,6 +150,35 @@ int CDlgSpikesShow::OnDisplayRecord(const uint8_t* record) {
   adapter->CopyParams(params);
   LayoutAdapters();
   return 0;
+}
+
+void CDlgSpikesShow::OnDisplayRecords(const std::vector<const uint8_t*>& records) {
+  // From the newest: how many segments of the same channel and unit follow
+  // each record before a new definition of the channel.
+  m_newerOfUnit.assign(records.size(), 0);
+  m_unitCounts.clear();
+  for (size_t i = records.size(); i-- > 0;) {
+    int unit = 0;
+    if (IsDefinition(records[i]))
+      m_unitCounts[ChannelOf(records[i])].fill(0);
+    else if (SegmentUnit(records[i], unit))
+      m_newerOfUnit[i] = m_unitCounts[ChannelOf(records[i])][static_cast<size_t>(unit)]++;
+  }
+  // The adapter's count is read when the record's turn comes: the
+  // definitions before it have changed it by then.
+  bool passedOver = false;
+  for (size_t i = 0; i < records.size(); ++i) {
+    int unit = 0;
+    if (SegmentUnit(records[i], unit)) {
+      const CAdapterSortedSegments* adapter = FindAdapter(ChannelOf(records[i]));
+      if (adapter && m_newerOfUnit[i] >= adapter->KeptCount(unit)) {
+        passedOver = true;
+        continue;
+      }
+    }
+    OnDisplayRecord(records[i]);
+  }
+  if (passedOver && m_pView) m_pView->SegmentsAdded();
 }
 
 // ---- run state ----

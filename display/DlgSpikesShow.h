@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/AdapterSortedSegments.h"
 #include "display/WindowAdapterContainer.h"
@@ -67,6 +68,11 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
   // A record of the display tap: 'd' segments go to their channel's
   // adapter, an 'L' definition sets its times and counts. Always 0.
   int OnDisplayRecord(const uint8_t* record);
+  // Records of the tap, oldest first, each as OnDisplayRecord takes it,
+  // except a segment followed in them (before a new definition of its
+  // channel) by as many of its unit as the adapter keeps: it would leave
+  // again before any paint, and is passed over.
+  void OnDisplayRecords(const std::vector<const uint8_t*>& records);
 
   void OnRunButton();
   void OnParameters();
@@ -132,6 +138,10 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
   // parameters dialog changed them (level records ask for them often).
   void ReadDisplayCounts(CAdapterSortedSegmentsParams& params);
   std::optional<std::array<int, CAdapterSegmentedParams::kUnits>> m_displayCounts;
+  // OnDisplayRecords' counts, kept for the next records: per record, the
+  // segments of its unit after it; per channel, those of each unit.
+  std::vector<int> m_newerOfUnit;
+  std::map<uint16_t, std::array<int, CAdapterSegmentedParams::kUnits>> m_unitCounts;
   // The continuous-digital entry of the adapter's channel, null for an RMS channel.
   const SContDigitChannelOptions* ContDigitEntryOf(const CAdapterSortedSegments& adapter) const;
 

@@ -33,7 +33,8 @@ class CDisplayRecordQueue {
   void Gather(const uint8_t* record, size_t size);
   bool Flush();
   // Hands every record held, oldest first, to take; the queue takes new
-  // records meanwhile. Returns how many were handed.
+  // records meanwhile. Returns how many were handed. The records handed
+  // stay in place until the next Drain.
   size_t Drain(const std::function<void(const uint8_t*)>& take);
   // The bytes held now (records and their lengths).
   size_t HeldBytes() const;

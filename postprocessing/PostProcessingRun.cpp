@@ -481,9 +481,10 @@ void CPostProcessingRun::StartWorker() {
 }
 
 void CPostProcessingRun::DeliverDisplayRecords() {
-  m_displayQueue.Drain([this](const uint8_t* record) {
-    if (m_pSpikesWindow) m_pSpikesWindow->OnDisplayRecord(record);
-  });
+  // (The records stay where the queue put them until its next drain.)
+  m_displayBite.clear();
+  m_displayQueue.Drain([this](const uint8_t* record) { m_displayBite.push_back(record); });
+  if (m_pSpikesWindow && !m_displayBite.empty()) m_pSpikesWindow->OnDisplayRecords(m_displayBite);
 }
 
 void CPostProcessingRun::FinishRun() {

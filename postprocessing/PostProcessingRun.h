@@ -41,6 +41,11 @@ class ISpikesWindow {
   // Uses the 'd' and 'L' records of the segmented channels of the entries
   // given to Init; a run whose passes a worker makes hands it no others.
   virtual int OnDisplayRecord(const uint8_t* record) = 0;
+  // Records taken together, oldest first: what OnDisplayRecord of each in
+  // turn would show.
+  virtual void OnDisplayRecords(const std::vector<const uint8_t*>& records) {
+    for (const uint8_t* record : records) OnDisplayRecord(record);
+  }
   // The continuous-digital entries with the unit templates the user edited.
   virtual const CFilterContDigitSpikeDetectionParams& GetEditedParams() const = 0;
   // The run the window was started on has ended.
@@ -208,6 +213,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // whose records it uses, and so the only ones queued for it.
   std::vector<uint16_t> m_aShownChannels;
   CDisplayRecordQueue m_displayQueue;
+  std::vector<const uint8_t*> m_displayBite;  // the records of one drain of the queue
   std::thread m_worker;
   std::atomic<bool> m_bWorkerDone{false};
   std::string m_sFailure;

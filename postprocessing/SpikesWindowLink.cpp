@@ -23,6 +23,10 @@ int CSpikesWindowLink::OnDisplayRecord(const uint8_t* record) {
   return 0;
 }
 
+void CSpikesWindowLink::OnDisplayRecords(const std::vector<const uint8_t*>& records) {
+  if (g_pDlgSpikesShow) g_pDlgSpikesShow->OnDisplayRecords(records);
+}
+
 const CFilterContDigitSpikeDetectionParams& CSpikesWindowLink::GetEditedParams() const {
   static const CFilterContDigitSpikeDetectionParams kNone;
   return g_pDlgSpikesShow ? g_pDlgSpikesShow->GetContDigitParams() : kNone;

@@ -28,6 +28,7 @@ class CSpikesWindowLink : public ISpikesWindow {
   void Init(const CFilterRMSSpikeDetectionParams& rms, const CFilterContDigitSpikeDetectionParams& contDigit,
             const std::string& workspacePath) override;
   int OnDisplayRecord(const uint8_t* record) override;
+  void OnDisplayRecords(const std::vector<const uint8_t*>& records) override;
   // The window's copy with the edited templates; empty without a window.
   const CFilterContDigitSpikeDetectionParams& GetEditedParams() const override;
   void OnRunEnded() override;

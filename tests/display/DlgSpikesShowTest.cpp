@@ -386,6 +386,100 @@ TEST(DlgSpikesShow, RecordsReachTheirChannelAndDefinitionsTakeTheCountsOfTheSett
   EXPECT_EQ(f.window->GetRectAt(0), cell);
 }
 
+// What the window shows after taking records: the records each unit of
+// each adapter keeps, and what a paint draws.
+struct SShown {
+  std::vector<std::vector<uint8_t>> kept;  // per adapter and unit: a marker, then its records
+  std::vector<int> drawn;                  // every polyline's pen and points
+  std::vector<std::string> texts;
+  std::vector<int> counts;  // per adapter and unit
+};
+
+// Records taken one by one (bite 0) or in bites of that many.
+SShown Take(const std::vector<pipebuild::Bytes>& records, size_t bite) {
+  SWindowFixture f;
+  WriteFileText(f.settings, "[Post Processing Defaults]\nDisplaySpikesCount0=3\nDisplaySpikesCount2=2\n");
+  EXPECT_EQ(f.Init(), 0);
+  f.window->SetGridRect({0, 0, 600, 400});
+  std::vector<const uint8_t*> pointers;
+  for (const pipebuild::Bytes& record : records) pointers.push_back(record.data());
+  for (size_t at = 0; at < pointers.size(); at += bite ? bite : 1) {
+    if (bite == 0) {
+      f.window->OnDisplayRecord(pointers[at]);
+      continue;
+    }
+    const auto end = pointers.begin() + static_cast<std::ptrdiff_t>(std::min(at + bite, pointers.size()));
+    f.window->OnDisplayRecords({pointers.begin() + static_cast<std::ptrdiff_t>(at), end});
+  }
+  SShown shown;
+  for (uint16_t channel : {kCd1, kCd2, kRms}) {
+    for (int unit = 0; unit < CAdapterSegmentedParams::kUnits; ++unit) {
+      const CAdapterSortedSegments& adapter = f.Adapter(channel);
+      shown.kept.push_back({uint8_t(channel), uint8_t(unit)});
+      shown.counts.push_back(adapter.UnitSegmentCount(unit));
+      for (int i = 0; i < adapter.UnitSegmentCount(unit); ++i) {
+        const uint8_t* record = adapter.UnitRecord(unit, i);
+        shown.kept.emplace_back(record, record + piperec::GetSize(record));
+      }
+    }
+  }
+  CRecordingPainter painter;
+  f.window->Paint(painter);
+  for (const CRecordingPainter::SPolyline& line : painter.polylines) {
+    shown.drawn.push_back(static_cast<int>(line.pen));
+    for (const SPoint& point : line.points) shown.drawn.insert(shown.drawn.end(), {point.x, point.y});
+  }
+  for (const CRecordingPainter::SText& text : painter.texts) shown.texts.push_back(text.text);
+  return shown;
+}
+
+TEST(DlgSpikesShow, RecordsTakenInBitesShowWhatTheyShowTakenOneByOne) {
+  // Segments of several units on two channels, definitions among them (one
+  // asking for longer segments), and records the window passes over.
+  std::vector<pipebuild::Bytes> records;
+  auto segment = [&](uint16_t channel, uint8_t unit, int16_t peak) {
+    std::vector<int16_t> samples(36, 0);
+    samples[12] = peak;
+    samples[20] = static_cast<int16_t>(-peak / 2);
+    records.push_back(pipebuild::Data(channel, samples, static_cast<uint32_t>(records.size()), unit));
+  };
+  auto define = [&](uint16_t channel, float preMs, float postMs) {
+    pipebuild::SHead head{.number = channel, .flags = 0x21, .sourceChannelId = 1, .rate = kRate, .name = "s"};
+    records.push_back(pipebuild::Level(head, 36, 0, 0, preMs, postMs, 0));
+  };
+  for (int16_t i = 0; i < 5; ++i) segment(kRms, 0, static_cast<int16_t>(100 + i));
+  define(kRms, 0.25f, 1.25f);
+  define(kCd1, 0.0f, 1.5f);
+  for (int16_t i = 0; i < 40; ++i) {
+    segment(kRms, static_cast<uint8_t>(i % 3), static_cast<int16_t>(200 + 10 * i));
+    segment(kCd1, static_cast<uint8_t>(i % 4), static_cast<int16_t>(-300 - 10 * i));
+    if (i == 20) define(kRms, 0.5f, 2.0f);  // more points: the storage is made again
+    if (i == 30) define(kCd1, 0.0f, 1.0f);
+  }
+  segment(kCd1 + 100, 0, 7);  // no such channel
+  segment(kRms, 9, 7);        // no such unit
+  segment(kRms, 0xFF, 7);
+  for (int16_t i = 0; i < 3; ++i) segment(kCd2, 1, static_cast<int16_t>(50 * i));
+
+  const SShown oneByOne = Take(records, 0);
+  // The settings file's counts (3 of unit 0, 2 of unit 2, 8 of the others)
+  // of the segments after the last storage made: kCd1 ten of each unit 0-3;
+  // kRms those after its second definition (7, 6, 6); kCd2, never defined,
+  // its newest.
+  using Counts = std::vector<int>;
+  EXPECT_EQ(oneByOne.counts, (Counts{3, 8, 2, 8, 0, 0, 0, 0, 0,  //
+                                     0, 1, 0, 0, 0, 0, 0, 0, 0,  //
+                                     3, 6, 2, 0, 0, 0, 0, 0, 0}));
+  for (size_t bite : {size_t(1), size_t(7), records.size()}) {
+    SCOPED_TRACE(bite);
+    const SShown inBites = Take(records, bite);
+    EXPECT_EQ(inBites.counts, oneByOne.counts);
+    EXPECT_EQ(inBites.kept, oneByOne.kept);
+    EXPECT_EQ(inBites.drawn, oneByOne.drawn);
+    EXPECT_EQ(inBites.texts, oneByOne.texts);
+  }
+}
+
 TEST(DlgSpikesShow, ParametersDialogChangesTheCountsEveryAdapterKeeps) {
   SWindowFixture f;
   ASSERT_EQ(f.Init(), 0);
