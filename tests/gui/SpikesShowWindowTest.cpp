@@ -115,9 +115,12 @@ struct SPlantedFolder {
 
 // The pixels of the canvas on the screen that differ from a full drawing
 // of the window's adapters as they stand (white, then every adapter). The
-// toolkit rounds the canvas's corners: 4 pixels square at each are left out.
+// toolkit rounds the canvas's corners: 4 pixels square at each are left out,
+// and the mouse pointer (drawn on the screen) is moved off the canvas.
 int PixelsUnlikeAFullDrawing(CDlgSpikesShow& model, wxWindow& canvas) {
   const wxSize size = canvas.GetClientSize();
+  canvas.WarpPointer(size.x / 2, size.y + 40);
+  SettleGui(2);
   const wxPoint at = canvas.ClientToScreen(wxPoint(0, 0));
   wxImage shown;
   if (!CaptureScreenArea(at.x, at.y, size.x, size.y, shown)) return -1;
