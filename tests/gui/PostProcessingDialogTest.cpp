@@ -111,8 +111,7 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   EXPECT_FALSE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
   EXPECT_EQ(progressShown(), shown);
-  ASSERT_TRUE(RunLoopUntil(
-      loop, [&] { return !dlg.IsRunning(); }, 30));
+  ASSERT_TRUE(RunLoopUntil(loop, [&] { return !dlg.IsRunning(); }, 30));
   EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
   EXPECT_TRUE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_EQ(progressShown(), hidden);
@@ -123,10 +122,8 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
     std::vector<uint32_t> times;
     size_t continuous = 0;
     for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File(name + "Post.map"))) {
-      if (b.id == planted::kSource)
-        continuous += b.samples.size();
-      else if (b.samples.size() == 30)
-        times.push_back(b.timeStamp);
+      if (b.id == planted::kSource) continuous += b.samples.size();
+      else if (b.samples.size() == 30) times.push_back(b.timeStamp);
     }
     EXPECT_EQ(times, f.spikes);
     EXPECT_EQ(continuous, 24u * planted::kBlock);
@@ -242,8 +239,7 @@ TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
   EXPECT_EQ(face.PostProcessing()->MapFiles()->GetItemCount(), 0);
 
   ClickButton(d, wxID_CANCEL);
-  ASSERT_TRUE(PumpUntil(
-      loop, [&] { return face.PostProcessing() == nullptr; }, 5));
+  ASSERT_TRUE(PumpUntil(loop, [&] { return face.PostProcessing() == nullptr; }, 5));
   EXPECT_TRUE(face.Frame()->IsEnabled());
   face.ShowPostProcessing(f.in.Path());  // as the command line with a folder opens it
   ASSERT_NE(face.PostProcessing(), nullptr);
