@@ -111,7 +111,8 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   EXPECT_FALSE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
   EXPECT_EQ(progressShown(), shown);
-  ASSERT_TRUE(RunLoopUntil(loop, [&] { return !dlg.IsRunning(); }, 30));
+  ASSERT_TRUE(RunLoopUntil(
+      loop, [&] { return !dlg.IsRunning(); }, 30));
   EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
   EXPECT_TRUE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_EQ(progressShown(), hidden);
@@ -122,8 +123,10 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
     std::vector<uint32_t> times;
     size_t continuous = 0;
     for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File(name + "Post.map"))) {
-      if (b.id == planted::kSource) continuous += b.samples.size();
-      else if (b.samples.size() == 30) times.push_back(b.timeStamp);
+      if (b.id == planted::kSource)
+        continuous += b.samples.size();
+      else if (b.samples.size() == 30)
+        times.push_back(b.timeStamp);
     }
     EXPECT_EQ(times, f.spikes);
     EXPECT_EQ(continuous, 24u * planted::kBlock);
@@ -144,11 +147,11 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
             (std::vector<std::string>{"Channel Name", "Potential Spikes", "Potential Unsorted Spikes"}));
   EXPECT_EQ(Column(*statistics, 1), (std::vector<std::string>{"Elec1_s", "8", "8"}));
   // The segmentation-results window of the run lies over the dialog until it is closed.
-  ASSERT_NE(g_pDlgSpikesShow, nullptr);
+  ASSERT_NE(dlg.SpikesWindow().Window(), nullptr);
   wxWindow* spikesCanvas = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
   ASSERT_NE(spikesCanvas, nullptr);
   ClickButton(*spikesCanvas->GetParent(), wxID_CANCEL);
-  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
+  EXPECT_EQ(dlg.SpikesWindow().Window(), nullptr);
   SaveScreenshot(d, "PostProcessingDialogAfterRun");
 
   // Closing saves: the show flag goes into the workspace file, the recent list into the program settings.
@@ -239,7 +242,8 @@ TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
   EXPECT_EQ(face.PostProcessing()->MapFiles()->GetItemCount(), 0);
 
   ClickButton(d, wxID_CANCEL);
-  ASSERT_TRUE(PumpUntil(loop, [&] { return face.PostProcessing() == nullptr; }, 5));
+  ASSERT_TRUE(PumpUntil(
+      loop, [&] { return face.PostProcessing() == nullptr; }, 5));
   EXPECT_TRUE(face.Frame()->IsEnabled());
   face.ShowPostProcessing(f.in.Path());  // as the command line with a folder opens it
   ASSERT_NE(face.PostProcessing(), nullptr);
