@@ -144,7 +144,7 @@ SDialogRun RunDialog(CWxEventLoop& loop, const std::string& home, const std::str
   SDialogRun run{bench::WallSeconds() - began, probe.Late()};
   probe.Stop();
   loop.SetIdleHandler({});
-  if (g_pDlgSpikesShow) g_pDlgSpikesShow->ExecuteCommand(IDCANCEL);
+  if (dlg.SpikesWindow().Window()) dlg.SpikesWindow().Window()->ExecuteCommand(IDCANCEL);
   while (loop.PumpOnce()) {
   }
   return run;

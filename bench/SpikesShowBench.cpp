@@ -160,13 +160,13 @@ double RunPostProcessing(CWxEventLoop& loop, const std::string& folder, const st
     while (std::chrono::steady_clock::now() < next && (wxMilliSleep(1), true));
   } while (run.GetState() != EPostProcessingState::eIdle || run.HasGraph());
   const double cpu = bench::CpuSeconds() - start;
-  if (g_pDlgSpikesShow) {
+  if (link.Window()) {
     int kept = 0;
-    for (int i = 0; i < g_pDlgSpikesShow->GetCount(); ++i)
+    for (int i = 0; i < link.Window()->GetCount(); ++i)
       for (int unit = 0; unit < CAdapterSegmentedParams::kUnits; ++unit)
-        kept += static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(i))->UnitSegmentCount(unit);
-    std::printf("  the window showed %d channels, %d segments at the end\n", g_pDlgSpikesShow->GetCount(), kept);
-    g_pDlgSpikesShow->ExecuteCommand(IDCANCEL);
+        kept += static_cast<CAdapterSortedSegments*>(link.Window()->GetAt(i))->UnitSegmentCount(unit);
+    std::printf("  the window showed %d channels, %d segments at the end\n", link.Window()->GetCount(), kept);
+    link.Window()->ExecuteCommand(IDCANCEL);
   }
   Pump(loop);
   if (!run.GetFailure().empty()) std::fprintf(stderr, "%s\n", run.GetFailure().c_str());

@@ -49,3 +49,13 @@ function(sorvale_precompile target)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
+
+# sorvale_ci_test_flags(<target>): in the plain CI build a test program's own
+# sources are compiled without optimisation (about half the compile time of
+# the GUI tests); what they test, and the support that builds recordings for
+# them, keep the build's flags. Instrumented builds keep theirs.
+function(sorvale_ci_test_flags target)
+  if(SORVALE_CI_BUILD AND NOT SORVALE_SANITIZE AND NOT SORVALE_FUZZ)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()

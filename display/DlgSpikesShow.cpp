@@ -11,8 +11,6 @@
 #include "ui/DialogRunner.h"
 #include "ui/WindowPosition.h"
 
-CDlgSpikesShow* g_pDlgSpikesShow = nullptr;
-
 namespace {
 
 constexpr char kPositionSection[] = "WINDOWS";

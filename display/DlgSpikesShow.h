@@ -157,6 +157,3 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
   bool m_bRunGoing = false;  // from Init until the run ends
   ISpikesShowView* m_pView = nullptr;
 };
-
-// The program's one segmentation-results window, null when there is none.
-extern CDlgSpikesShow* g_pDlgSpikesShow;

@@ -50,8 +50,8 @@ bool OutputNameExists(const std::string& folder, const std::string& base, bool a
 
 }  // namespace
 
-CDlgMerging::CDlgMerging(IEventLoop& loop, IShellServices& shell)
-    : CDialog(loop, kTemplateId), m_shell(shell), m_run(m_aRows, shell) {
+CDlgMerging::CDlgMerging(IEventLoop& loop, IShellServices& shell, CMergeRunSlot* runSlot)
+    : CDialog(loop, kTemplateId), m_shell(shell), m_run(m_aRows, shell, runSlot) {
   SetWindowText("Merging");
   const char* titles[] = {"Name", "Start time", "End time", "Creation time", "Shift", "Folder"};
   for (int c = eName; c <= eFolder; ++c) {

@@ -63,7 +63,8 @@ class CDlgMerging : public CDialog {
   // Columns of the merge list.
   enum EMergeColumn { eName, eStartTime, eEndTime, eCreationTime, eShift, eFolder };
 
-  CDlgMerging(IEventLoop& loop, IShellServices& shell);
+  // runSlot: the program's one merge run, shared with the other merging windows; null for one of the dialog's own.
+  CDlgMerging(IEventLoop& loop, IShellServices& shell, CMergeRunSlot* runSlot = nullptr);
   ~CDlgMerging() override;
 
   void SetView(IMergingView* view) { m_pView = view; }

@@ -36,9 +36,6 @@ constexpr const char* kMergeError = "Merge Error";
 constexpr int kInputBlocks = 16;
 constexpr int kOutputBlocks = 64;
 
-// One merge run in the program at a time.
-bool g_bMergeRunInProgress = false;
-
 bool HasExtension(const std::string& path, const char* extension) { return AsciiLower(ExtensionOf(path)) == extension; }
 
 // Reader statuses that are part of normal play.
@@ -49,8 +46,8 @@ bool IsReaderProgress(int status) {
 
 }  // namespace
 
-CMergeRun::CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell)
-    : m_rows(rows), m_shell(shell), m_scan(rows) {}
+CMergeRun::CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell, CMergeRunSlot* slot)
+    : m_rows(rows), m_shell(shell), m_scan(rows), m_pSlot(slot ? slot : &m_ownSlot) {}
 
 CMergeRun::~CMergeRun() {
   // A run that goes with its owner keeps what it wrote, closed, in place of
@@ -64,7 +61,7 @@ CMergeRun::~CMergeRun() {
     ReleasePipeline();
     m_eState = EMergeState::eIdle;
   }
-  if (m_bOwnsProgramRun) g_bMergeRunInProgress = false;
+  if (m_bHoldsSlot) m_pSlot->Give();
 }
 
 const std::vector<std::string> CMergeRun::GetListPaths() const {
@@ -74,7 +71,7 @@ const std::vector<std::string> CMergeRun::GetListPaths() const {
 }
 
 bool CMergeRun::Start(const SMergeSettings& settings) {
-  if (IsRunning() || g_bMergeRunInProgress) {
+  if (IsRunning() || m_pSlot->IsTaken()) {
     m_shell.Prompt("Merge", "A merge is already in progress.", EPromptKind::eError, eAnswerOk);
     return false;
   }
@@ -88,8 +85,8 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   m_saveOptions.m_nStrobedPort = ini.GetInt("SaveOptions", "AsStrobed", 0);
   m_saveOptions.m_bSmr = ini.GetInt("SaveOptions", "Smr", 0) != 0;
   m_saveOptions.m_bMap = ini.GetInt("SaveOptions", "Map", 1) != 0;
-  g_bMergeRunInProgress = true;
-  m_bOwnsProgramRun = true;
+  m_pSlot->Take();
+  m_bHoldsSlot = true;
   m_settings = settings;
   m_aRowsBefore = m_rows;
   // The files under the output name were to be replaced (the dialog asked).
@@ -299,8 +296,8 @@ void CMergeRun::EndRun(const std::string& status) {
   m_outputFiles.clear();
   m_sStatus = status;
   m_aEarlierSet.clear();
-  g_bMergeRunInProgress = false;
-  m_bOwnsProgramRun = false;
+  if (m_bHoldsSlot) m_pSlot->Give();
+  m_bHoldsSlot = false;
 }
 
 bool CMergeRun::Stop() {

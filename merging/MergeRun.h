@@ -10,6 +10,7 @@
 #include "filters/ChannelNewNumAndSamplingRate.h"
 #include "filters/MergeSelection.h"
 #include "merging/MergeRow.h"
+#include "merging/MergeRunSlot.h"
 #include "merging/MergeScan.h"
 #include "platform/TempFile.h"
 
@@ -61,7 +62,7 @@ struct FileFilterManager {
 
 // One merge run over the dialog's rows: the scan, then a pipeline of one
 // list-file source per recording, the merger and the writer sink, stepped by
-// the dialog's 5 ms timer. One run exists at a time in the program.
+// the dialog's 5 ms timer. One run goes at a time in its slot.
 class CMergeRun : public CLoggingListener {
  public:
   static constexpr int kStepsPerTick = 20;
@@ -69,7 +70,8 @@ class CMergeRun : public CLoggingListener {
   static constexpr uint32_t kPipeBlockSize = 100000;
   static constexpr int kTickBudgetMs = 50;
 
-  CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell);
+  // slot: shared with the other runs of the program; null for a slot of the run's own.
+  CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell, CMergeRunSlot* slot = nullptr);
   ~CMergeRun() override;
   CMergeRun(const CMergeRun&) = delete;
   CMergeRun& operator=(const CMergeRun&) = delete;
@@ -78,8 +80,8 @@ class CMergeRun : public CLoggingListener {
   std::vector<SMergeFileInfo>& Selection() { return m_aSelection; }
 
   // Starts a run over the rows (the checks of the dialog already passed).
-  // False (after a message) when another run is in progress in the program
-  // or "merge.ini" cannot be read.
+  // False (after a message) when another run of the slot is in progress or
+  // "merge.ini" cannot be read.
   bool Start(const SMergeSettings& settings);
   // Stops a run: asks whether to keep the merged files unless the scan
   // failed; false when the user cancelled the stop.
@@ -159,7 +161,9 @@ class CMergeRun : public CLoggingListener {
   bool m_bOutputOpened = false;
   int m_nSteps = 0;
   std::string m_sListFile;  // the list file of the merged files, once made
-  bool m_bOwnsProgramRun = false;
+  CMergeRunSlot m_ownSlot;
+  CMergeRunSlot* m_pSlot;
+  bool m_bHoldsSlot = false;  // this run holds the slot
   int m_nProgress = 0;
   std::string m_sStatus;
   std::string m_sCurrentOutput;

@@ -5,21 +5,21 @@
 static_assert(kWmSpikesShowState == WM_SPIKES_SHOW_STATE, "the run and the window speak of one message");
 
 CSpikesWindowLink::~CSpikesWindowLink() {
-  if (g_pDlgSpikesShow && g_pDlgSpikesShow->GetParent() == &m_parent) g_pDlgSpikesShow->DestroyWindow();
+  if (m_pWindow) m_pWindow->DestroyWindow();
 }
 
 void CSpikesWindowLink::Init(const CFilterRMSSpikeDetectionParams& rms,
                              const CFilterContDigitSpikeDetectionParams& contDigit, const std::string& workspacePath) {
-  if (!g_pDlgSpikesShow) {
+  if (!m_pWindow) {
     // The window keeps the pointer up to date (it clears it when destroyed).
-    g_pDlgSpikesShow = new CDlgSpikesShow(m_parent, &g_pDlgSpikesShow);
-    if (m_faceMaker && g_pDlgSpikesShow) m_faceMaker(*g_pDlgSpikesShow);
+    m_pWindow = new CDlgSpikesShow(m_parent, &m_pWindow);
+    if (m_faceMaker && m_pWindow) m_faceMaker(*m_pWindow);
   }
-  if (g_pDlgSpikesShow) g_pDlgSpikesShow->Init(&rms, &contDigit, &m_parent, workspacePath);
+  if (m_pWindow) m_pWindow->Init(&rms, &contDigit, &m_parent, workspacePath);
 }
 
 int CSpikesWindowLink::OnDisplayRecord(const uint8_t* record) {
-  if (g_pDlgSpikesShow) g_pDlgSpikesShow->OnDisplayRecord(record);
+  if (m_pWindow) m_pWindow->OnDisplayRecord(record);
   return 0;
 }
 
@@ -29,9 +29,9 @@ void CSpikesWindowLink::OnDisplayRecords(const std::vector<const uint8_t*>& reco
 
 const CFilterContDigitSpikeDetectionParams& CSpikesWindowLink::GetEditedParams() const {
   static const CFilterContDigitSpikeDetectionParams kNone;
-  return g_pDlgSpikesShow ? g_pDlgSpikesShow->GetContDigitParams() : kNone;
+  return m_pWindow ? m_pWindow->GetContDigitParams() : kNone;
 }
 
 void CSpikesWindowLink::OnRunEnded() {
-  if (g_pDlgSpikesShow) g_pDlgSpikesShow->OnRunEnded();
+  if (m_pWindow) m_pWindow->OnRunEnded();
 }

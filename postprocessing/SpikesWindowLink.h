@@ -7,11 +7,11 @@
 class CDlgSpikesShow;
 class CWindow;
 
-// The run's way to the program's one segmentation-results window: the
-// window is made at the first run that shows segments, with the
+// The run's way to the segmentation-results window, and the window's owner:
+// the window is made at the first run that shows segments, with the
 // post-processing dialog as its parent, and lives until the user closes it
-// (or the dialog goes); every call finds it through the program-wide
-// pointer, which the window clears when it is destroyed.
+// (or the dialog goes); the link keeps the one pointer to it, which the
+// window clears when it is destroyed.
 class CSpikesWindowLink : public ISpikesWindow {
  public:
   explicit CSpikesWindowLink(CWindow& parent) : m_parent(parent) {}
@@ -33,7 +33,11 @@ class CSpikesWindowLink : public ISpikesWindow {
   const CFilterContDigitSpikeDetectionParams& GetEditedParams() const override;
   void OnRunEnded() override;
 
+  // The window, null when there is none.
+  CDlgSpikesShow* Window() const { return m_pWindow; }
+
  private:
   CWindow& m_parent;
   FaceMaker m_faceMaker;
+  CDlgSpikesShow* m_pWindow = nullptr;
 };

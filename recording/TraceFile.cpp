@@ -16,10 +16,6 @@
 
 namespace {
 
-std::atomic<int> g_traceSwitch{1};
-std::atomic<int> g_timedTraceSwitch{0};
-std::atomic<int> g_boxShown{0};
-
 // The trace file, open for appending from the first line to the end of the
 // process. Every process that has it open holds a shared lock on it, so a
 // starting process empties it only when no other one is writing to it.
@@ -29,6 +25,10 @@ struct STraceFile {
   std::string path;
   uint64_t written = 0;  // bytes written since the run (or reset) began
   bool truncated = false;
+  // The switches (set by TraceReset at start) and the box guard, read without the lock.
+  std::atomic<int> traceSwitch{1};
+  std::atomic<int> timedTraceSwitch{0};
+  std::atomic<int> boxShown{0};
 };
 
 // Never destroyed: lines may come from other objects' destructors at exit.
@@ -82,9 +82,10 @@ void WriteAllLocked(int fd, const char* text, size_t size) {
 
 // Tells the user once (not while such a box is already shown).
 void ReportUnopenable() {
-  if (g_boxShown.exchange(1) == 0) {
+  std::atomic<int>& boxShown = Trace().boxShown;
+  if (boxShown.exchange(1) == 0) {
     GetShell().Prompt("trace_sv.dat", "Can't to open file", EPromptKind::eInfo, eAnswerOk);
-    g_boxShown = 0;
+    boxShown = 0;
   }
 }
 
@@ -132,7 +133,7 @@ void TraceWrite(const std::string& message, float v1, float v2, float v3) {
 }
 
 void TraceWriteTimed(const std::string& message) {
-  if (g_timedTraceSwitch != 1) return;
+  if (Trace().timedTraceSwitch != 1) return;
   SLocalTime t = GetClock().LocalNow();
   char text[64];
   std::snprintf(text, sizeof text, "\t\t%d:%d:%d\n", t.hour, t.minute, t.second);
@@ -140,7 +141,7 @@ void TraceWriteTimed(const std::string& message) {
 }
 
 void TraceDump(const int16_t* values, int count) {
-  if (g_traceSwitch != 1) return;
+  if (Trace().traceSwitch != 1) return;
   std::string line;
   AppendFormatted(line, "0-%d  : ", count);
   for (int i = 0; i < count; ++i) AppendFormatted(line, "%6d ", values ? values[i] : i);
@@ -151,9 +152,9 @@ void TraceDump(const int16_t* values, int count) {
 }
 
 void TraceReset() {
-  g_traceSwitch = 1;
-  g_timedTraceSwitch = 0;
   STraceFile& t = Trace();
+  t.traceSwitch = 1;
+  t.timedTraceSwitch = 0;
   {
     std::lock_guard<std::mutex> guard(t.lock);
     t.path.clear();  // a new run: its own size bound
@@ -171,5 +172,5 @@ void TraceReset() {
   ReportUnopenable();
 }
 
-void SetTraceSwitch(int on) { g_traceSwitch = on; }
-void SetTimedTraceSwitch(int on) { g_timedTraceSwitch = on; }
+void SetTraceSwitch(int on) { Trace().traceSwitch = on; }
+void SetTimedTraceSwitch(int on) { Trace().timedTraceSwitch = on; }

@@ -4,7 +4,9 @@
 
 #include "ui/InPlaceCombo.h"
 
-CComboListCtrl::~CComboListCtrl() { CInPlaceCombo::FreeInstance(); }
+CComboListCtrl::CComboListCtrl(CWindow& parent, uint32_t id) : CControl(parent, id) {}
+
+CComboListCtrl::~CComboListCtrl() { m_pCombo.reset(); }
 
 void CComboListCtrl::SetComboColumn(int column, bool enable) {
   bool present = IsComboColumn(column);
@@ -98,7 +100,8 @@ CInPlaceCombo* CComboListCtrl::BeginComboEdit(int row, int column, const CString
   GetCellRect(column, row, rect);
   int height = rect.Height();
   rect.bottom += height * (std::min(static_cast<int>(choices.size()), kMaxDropRows) + 1);
-  CInPlaceCombo* combo = CInPlaceCombo::Instance();
+  if (!m_pCombo) m_pCombo = std::make_unique<CInPlaceCombo>();
+  CInPlaceCombo* combo = m_pCombo.get();
   if (!combo->OpenEdit(m_dwComboStyle, rect, *this, 0, row, column, choices, text, selection)) return nullptr;
   return combo;
 }
@@ -126,8 +129,7 @@ void CComboListCtrl::DefaultClick(SPoint point) {
 }
 
 void CComboListCtrl::OnScroll() {
-  CInPlaceCombo* combo = CInPlaceCombo::Existing();
-  if (combo && combo->IsEditing()) combo->OnKillFocus();
+  if (m_pCombo && m_pCombo->IsEditing()) m_pCombo->OnKillFocus();
 }
 
 void CComboListCtrl::OnEndLabelEdit(const SListEditInfo& info) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ class CComboListCtrl : public CControl, public CListCtrlModel {
   static constexpr int kMinEditWidth = 10;
   static constexpr int kMaxDropRows = 10;
 
-  CComboListCtrl(CWindow& parent, uint32_t id) : CControl(parent, id) {}
+  CComboListCtrl(CWindow& parent, uint32_t id);
   ~CComboListCtrl() override;
 
   void SetView(IComboListView* view) { m_pView = view; }
@@ -81,6 +82,8 @@ class CComboListCtrl : public CControl, public CListCtrlModel {
   void RevealColumn(int column, SRect& rect);
   CInPlaceCombo* BeginComboEdit(int row, int column, const CStringList& choices, const std::string& text,
                                 int selection);
+  // The list's in-place editor, null before the first edit.
+  CInPlaceCombo* InPlaceCombo() const { return m_pCombo.get(); }
 
   // A left click in the client area. False: the list's own handling
   // (selecting the row) should run.
@@ -106,6 +109,7 @@ class CComboListCtrl : public CControl, public CListCtrlModel {
   std::list<int> m_lstComboColumns;
   uint32_t m_dwComboStyle = kDefaultComboStyle;
   IComboListView* m_pView = nullptr;
+  std::unique_ptr<CInPlaceCombo> m_pCombo;
   SRect m_headlessClient{0, 0, 400, 200};
   int m_headlessScrollX = 0;
 };

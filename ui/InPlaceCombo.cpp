@@ -2,23 +2,6 @@
 
 #include <strings.h>
 
-namespace {
-CInPlaceCombo* g_pInPlaceCombo = nullptr;
-uint64_t g_nComboWindows = 0;  // windows made so far: tells a late close from a current window
-}  // namespace
-
-CInPlaceCombo* CInPlaceCombo::Instance() {
-  if (!g_pInPlaceCombo) g_pInPlaceCombo = new CInPlaceCombo();
-  return g_pInPlaceCombo;
-}
-
-CInPlaceCombo* CInPlaceCombo::Existing() { return g_pInPlaceCombo; }
-
-void CInPlaceCombo::FreeInstance() {
-  delete g_pInPlaceCombo;
-  g_pInPlaceCombo = nullptr;
-}
-
 CInPlaceCombo::~CInPlaceCombo() { CloseWindow(); }
 
 bool CInPlaceCombo::OpenEdit(uint32_t style, const SRect& rect, CComboListCtrl& parent, uint32_t id, int row,
@@ -41,7 +24,7 @@ bool CInPlaceCombo::OpenEdit(uint32_t style, const SRect& rect, CComboListCtrl& 
   m_nCurSel = -1;
   m_bHasWindow = true;
   m_bEditing = true;
-  m_nWindowGeneration = ++g_nComboWindows;
+  m_nWindowGeneration = ++m_nWindowsMade;
   if (IComboListView* view = parent.GetView(); view && !view->CreateComboWindow(*this, rect, style)) {
     m_bHasWindow = false;
     m_bEditing = false;
@@ -90,9 +73,8 @@ void CInPlaceCombo::OnKillFocus() {
   if (!list) return;
   // The window closes once the handlers that ended the edit have returned.
   uint64_t generation = m_nWindowGeneration;
-  list->Loop().PostCall([generation] {
-    CInPlaceCombo* combo = CInPlaceCombo::Existing();
-    if (combo && combo->m_nWindowGeneration == generation) combo->CloseWindow();
+  list->Loop().PostCall([this, alive = std::weak_ptr<int>(m_alive), generation] {
+    if (!alive.expired() && m_nWindowGeneration == generation) CloseWindow();
   });
 }
 

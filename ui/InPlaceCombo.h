@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/ComboListCtrl.h"
@@ -18,14 +19,14 @@ class IInPlaceComboFace {
 inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_ESCAPE = 0x1B;
 
-// The drop-down editor of one cell of a CComboListCtrl. The program has one
-// object, shared by every list; its window lives only while a cell is edited.
+// The drop-down editor of the cells of a CComboListCtrl, which owns it; its
+// window lives only while a cell is edited.
 class CInPlaceCombo {
  public:
-  static CInPlaceCombo* Instance();
-  static void FreeInstance();
-  // The object if it exists (no creation).
-  static CInPlaceCombo* Existing();
+  CInPlaceCombo() = default;
+  ~CInPlaceCombo();
+  CInPlaceCombo(const CInPlaceCombo&) = delete;
+  CInPlaceCombo& operator=(const CInPlaceCombo&) = delete;
 
   // Starts one edit. An edit still running is ended first and a window
   // still open is closed, so each edit has its own window and choices.
@@ -62,8 +63,6 @@ class CInPlaceCombo {
   uint32_t m_nID = 0;
 
  private:
-  CInPlaceCombo() = default;
-  ~CInPlaceCombo();
   void GiveFocusToList();
 
   CComboListCtrl* m_pList = nullptr;
@@ -72,4 +71,6 @@ class CInPlaceCombo {
   bool m_bHasWindow = false;
   bool m_bEditing = false;
   uint64_t m_nWindowGeneration = 0;
+  uint64_t m_nWindowsMade = 0;                              // tells a late close from a current window
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // expires when the editor goes
 };

@@ -78,8 +78,9 @@ VELLOC_API int32_t GetMessageArray(const void* record, uint32_t timeStamp, doubl
                                    SFieldNameArray* names, int32_t nameCount);
 
 // Makes a new empty file with a unique name in the folder pathName, its name
-// starting with (up to three characters of) prefix; returns a static buffer
-// holding the path, or "ERROR". The buffer is overwritten by the next call.
+// starting with (up to three characters of) prefix; returns a buffer of the
+// calling thread holding the path, or "ERROR". The buffer is overwritten by
+// the thread's next call.
 VELLOC_API const char* RetrieveVelloc(const char* pathName, const char* prefix);
 
 }  // extern "C"

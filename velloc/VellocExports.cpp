@@ -30,9 +30,6 @@ int32_t CopyTableText(const std::string* source, char* text, int32_t textLen) {
   return 1;
 }
 
-// 272-byte result buffer of RetrieveVelloc.
-char g_retrieveBuffer[272];
-
 }  // namespace
 
 extern "C" {
@@ -207,18 +204,20 @@ int32_t GetMessageArray(const void* record, uint32_t timeStamp, double* values, 
 
 const char* RetrieveVelloc(const char* pathName, const char* prefix) {
   static const char kError[] = "ERROR";
+  // The 272-byte result buffer, one per calling thread.
+  thread_local char retrieveBuffer[272];
   try {
     std::string name = pathName && prefix ? velloc::MakeTempFileName(pathName, prefix) : std::string();
-    if (!name.empty() && name.size() < sizeof g_retrieveBuffer) {
-      std::memcpy(g_retrieveBuffer, name.c_str(), name.size() + 1);
-      return g_retrieveBuffer;
+    if (!name.empty() && name.size() < sizeof retrieveBuffer) {
+      std::memcpy(retrieveBuffer, name.c_str(), name.size() + 1);
+      return retrieveBuffer;
     }
     // A name longer than the buffer is refused; its file is not kept.
     if (!name.empty()) std::remove(name.c_str());
   } catch (...) {
   }
-  std::memcpy(g_retrieveBuffer, kError, sizeof kError);
-  return g_retrieveBuffer;
+  std::memcpy(retrieveBuffer, kError, sizeof kError);
+  return retrieveBuffer;
 }
 
 }  // extern "C"

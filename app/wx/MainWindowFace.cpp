@@ -268,7 +268,7 @@ void CMainFrameFace::ShowMerging() {
     if (wxDialog* dialog = m_pMergingFace->Widget()) dialog->Raise();
     return;
   }
-  m_pMerging = std::make_unique<CDlgMerging>(m_app.MainFrame().Loop(), GetShell());
+  m_pMerging = std::make_unique<CDlgMerging>(m_app.MainFrame().Loop(), GetShell(), &m_mergeRunSlot);
   m_pMerging->LoadOptions(ProgramFilePath("Sorvale.ini"));
   m_pMergingFace = std::make_unique<CDlgMergingFace>(*m_pMerging, m_frame);
   wxDialog* dialog = m_pMergingFace->Widget();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/wx/DlgCreateFace.h"
+#include "merging/MergeRunSlot.h"
 #include "platform/wx/WxShellServices.h"
 
 class CSorvaleApp;
@@ -116,6 +117,7 @@ class CMainFrameFace {
   wxMDIParentFrame* m_frame;
   std::unique_ptr<CWxWindowFace> m_face;
   std::unique_ptr<CReportWindowFace> m_report;
+  CMergeRunSlot m_mergeRunSlot;  // the program's one merge run
   std::unique_ptr<CDlgMerging> m_pMerging;
   std::unique_ptr<CDlgMergingFace> m_pMergingFace;
   std::unique_ptr<CDlgPostProcessing> m_postModel;

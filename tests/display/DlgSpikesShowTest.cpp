@@ -571,34 +571,36 @@ TEST(DlgSpikesShow, CloseKeepsTheWindowPositionAndTheLinkMakesOneWindow) {
   int faces = 0;
   link.SetFaceMaker([&](CDlgSpikesShow&) { ++faces; });
   link.Init(f.rms, f.contDigit, f.settings);
-  CDlgSpikesShow* first = g_pDlgSpikesShow;
+  CDlgSpikesShow* first = link.Window();
   ASSERT_NE(first, nullptr);
   link.Init(f.rms, f.contDigit, f.settings);
-  EXPECT_EQ(g_pDlgSpikesShow, first);
+  EXPECT_EQ(link.Window(), first);
   EXPECT_EQ(faces, 1);
   EXPECT_EQ(first->GetCount(), 3);
   link.OnDisplayRecord(pipebuild::Data(kRms, std::vector<int16_t>(36, 5), 10, 0).data());
   EXPECT_EQ(first->FindAdapter(kRms)->UnitSegmentCount(0), 1);
   first->ExecuteCommand(IDCANCEL);
-  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
+  EXPECT_EQ(link.Window(), nullptr);
   EXPECT_EQ(link.GetEditedParams().GetChannelCount(), 0);
   link.OnDisplayRecord(pipebuild::Data(kRms, std::vector<int16_t>(36, 5), 10, 0).data());
   f.Pump();
   link.Init(f.rms, f.contDigit, f.settings);
-  EXPECT_NE(g_pDlgSpikesShow, nullptr);
+  EXPECT_NE(link.Window(), nullptr);
   EXPECT_EQ(faces, 2);
-  g_pDlgSpikesShow->DestroyWindow();
+  link.Window()->DestroyWindow();
 }
 
 TEST(DlgSpikesShow, WindowGoesWithTheLinkThatMadeIt) {
   SWindowFixture f;
+  WindowHandle made = kNoWindow;
   {
     CSpikesWindowLink link(f.parent);
     link.Init(f.rms, f.contDigit, f.settings);
-    ASSERT_NE(g_pDlgSpikesShow, nullptr);
+    ASSERT_NE(link.Window(), nullptr);
+    made = link.Window()->GetHandle();
   }
   // The dialog that owned the link went without destroying its windows first.
-  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
+  EXPECT_EQ(f.loop.FindWindow(made), nullptr);
   f.Pump();
 }
 

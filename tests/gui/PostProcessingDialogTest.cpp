@@ -144,11 +144,11 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
             (std::vector<std::string>{"Channel Name", "Potential Spikes", "Potential Unsorted Spikes"}));
   EXPECT_EQ(Column(*statistics, 1), (std::vector<std::string>{"Elec1_s", "8", "8"}));
   // The segmentation-results window of the run lies over the dialog until it is closed.
-  ASSERT_NE(g_pDlgSpikesShow, nullptr);
+  ASSERT_NE(dlg.SpikesWindow().Window(), nullptr);
   wxWindow* spikesCanvas = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
   ASSERT_NE(spikesCanvas, nullptr);
   ClickButton(*spikesCanvas->GetParent(), wxID_CANCEL);
-  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
+  EXPECT_EQ(dlg.SpikesWindow().Window(), nullptr);
   SaveScreenshot(d, "PostProcessingDialogAfterRun");
 
   // Closing saves: the show flag goes into the workspace file, the recent list into the program settings.

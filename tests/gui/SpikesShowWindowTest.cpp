@@ -166,10 +166,10 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
   ASSERT_EQ(dlg.GetShowSegmentation(), 1);
   ClickButton(*face.Widget(), postdlg::kStartStop);
   ASSERT_TRUE(PumpUntil(loop, [&] {
-    return g_pDlgSpikesShow && g_pDlgSpikesShow->GetCount() == 1 &&
-           static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(0))->UnitSegmentCount(1) >= 8;
+    return dlg.SpikesWindow().Window() && dlg.SpikesWindow().Window()->GetCount() == 1 &&
+           static_cast<CAdapterSortedSegments*>(dlg.SpikesWindow().Window()->GetAt(0))->UnitSegmentCount(1) >= 8;
   }));
-  CDlgSpikesShow& window = *g_pDlgSpikesShow;
+  CDlgSpikesShow& window = *dlg.SpikesWindow().Window();
   wxWindow* canvasWindow = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
   ASSERT_NE(canvasWindow, nullptr);
   auto* widget = dynamic_cast<wxDialog*>(canvasWindow->GetParent());
@@ -237,7 +237,7 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
   EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowRunEnded"));
 
   ClickButton(*widget, wxID_CANCEL);
-  EXPECT_EQ(g_pDlgSpikesShow, nullptr);
+  EXPECT_EQ(dlg.SpikesWindow().Window(), nullptr);
 }
 
 // Three units of distinct shapes, about 1000 counts high, segmented
@@ -260,11 +260,12 @@ TEST_F(SpikesShowWindow, MidRunEachUnitShowsItsOwnShape) {
   dlg.LoadSettings(home.File("Sorvale.ini"));
   CDlgPostProcessingFace face(dlg, nullptr);
   ClickButton(*face.Widget(), postdlg::kStartStop);
-  auto kept = [](int unit) {
-    return static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(0))->UnitSegmentCount(unit);
+  auto kept = [&](int unit) {
+    return static_cast<CAdapterSortedSegments*>(dlg.SpikesWindow().Window()->GetAt(0))->UnitSegmentCount(unit);
   };
   ASSERT_TRUE(PumpUntil(loop, [&] {
-    return g_pDlgSpikesShow && g_pDlgSpikesShow->GetCount() == 1 && kept(1) >= 8 && kept(2) >= 8 && kept(3) >= 8;
+    return dlg.SpikesWindow().Window() && dlg.SpikesWindow().Window()->GetCount() == 1 && kept(1) >= 8 &&
+           kept(2) >= 8 && kept(3) >= 8;
   }));
   wxWindow* canvas = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
   ASSERT_NE(canvas, nullptr);
@@ -281,7 +282,7 @@ TEST_F(SpikesShowWindow, MidRunEachUnitShowsItsOwnShape) {
 
   // Each unit's newest segment is its planted shape (plus noise of 60
   // counts), cut from 5 samples before the spike.
-  auto& adapter = *static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(0));
+  auto& adapter = *static_cast<CAdapterSortedSegments*>(dlg.SpikesWindow().Window()->GetAt(0));
   for (int unit = 1; unit <= 3; ++unit) {
     SCOPED_TRACE(unit);
     const std::vector<int16_t>& shape = planted::UnitShapes()[static_cast<size_t>(unit - 1)];

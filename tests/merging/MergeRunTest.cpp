@@ -523,16 +523,43 @@ TEST(MergeRun, ScanErrorStopsWithoutAskingAndNothingIsMade) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
 }
 
-TEST(MergeRun, OneRunAtATimeInTheProgram) {
-  CTempDir dir;
-  std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0))};
+// Runs that share a slot go one at a time: the second is refused while the
+// first goes, and starts once the first ended; a run that goes with its
+// owner frees the slot. A run of a slot of its own is not held up by them.
+TEST(MergeRun, RunsSharingASlotGoOneAtATime) {
+  CTempDir dir, outA, outB, outC, outD;
+  std::vector<SDataFileInfo> rowsA = {Row(SaveRecording(dir.File("a.map"), {10001}, 0))};
+  std::vector<SDataFileInfo> rowsB = {Row(SaveRecording(dir.File("b.map"), {10001}, 0))};
+  std::vector<SDataFileInfo> rowsC = rowsB;
+  CMergeRunSlot slot;
   CScriptedShell shell;
-  CMergeRun first(rows, shell), second(rows, shell);
-  ASSERT_TRUE(first.Start(Settings(dir.Path(), EMergeMode::eParallel)));
-  EXPECT_FALSE(second.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  CMergeRun first(rowsA, shell, &slot);
+  ASSERT_TRUE(first.Start(Settings(outA.Path(), EMergeMode::eConsecutive)));
+  {
+    CMergeRun second(rowsB, shell, &slot);
+    EXPECT_FALSE(second.Start(Settings(outB.Path(), EMergeMode::eConsecutive)));
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].text, "A merge is already in progress.");
+    EXPECT_FALSE(second.IsRunning());
+
+    CMergeRun own(rowsC, shell);
+    ASSERT_TRUE(own.Start(Settings(outC.Path(), EMergeMode::eConsecutive)));
+    RunToEnd(own);
+    EXPECT_EQ(own.GetStatusText(), "Done");
+
+    RunToEnd(first);
+    EXPECT_EQ(first.GetStatusText(), "Done");
+    ASSERT_TRUE(second.Start(Settings(outB.Path(), EMergeMode::eConsecutive)));
+    EXPECT_FALSE(first.Start(Settings(outD.Path(), EMergeMode::eConsecutive)));
+    EXPECT_EQ(shell.prompts.size(), 2u);
+  }
+  EXPECT_FALSE(slot.IsTaken());
+  ASSERT_TRUE(first.Start(Settings(outD.Path(), EMergeMode::eConsecutive)));
   RunToEnd(first);
-  EXPECT_TRUE(second.Start(Settings(dir.Path(), EMergeMode::eParallel)));
-  RunToEnd(second);
+  EXPECT_EQ(first.GetStatusText(), "Done");
+  EXPECT_FALSE(slot.IsTaken());
+  EXPECT_EQ(shell.prompts.size(), 2u);
+  for (const CTempDir* out : {&outA, &outC, &outD}) EXPECT_TRUE(std::filesystem::exists(out->File("merged.map")));
 }
 
 // A folder that is full or cannot be written: the failure is told, no output

@@ -381,8 +381,8 @@ TEST(PostProcessingDialogRun, TheWindowsRunWritesWhatTheHeadlessRunWrites) {
   ASSERT_TRUE(f.Run());
   for (const auto& p : f.shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
   EXPECT_TRUE(ReadFileText(f.out.File("recPost.map")) == headless);
-  ASSERT_NE(g_pDlgSpikesShow, nullptr);
-  const auto& adapter = *static_cast<CAdapterSortedSegments*>(g_pDlgSpikesShow->GetAt(0));
+  ASSERT_NE(f.dlg->SpikesWindow().Window(), nullptr);
+  const auto& adapter = *static_cast<CAdapterSortedSegments*>(f.dlg->SpikesWindow().Window()->GetAt(0));
   for (int unit = 1; unit <= 3; ++unit) EXPECT_GT(adapter.UnitSegmentCount(unit), 0) << unit;
 }
 
@@ -427,8 +427,8 @@ TEST(PostProcessingDialogRun, ATemplateDroppedAfterTheRunStartsNothingUntilTheWi
   };
   ASSERT_TRUE(f.Run());
   ASSERT_EQ(segmentTimes().size(), spikes.size());
-  ASSERT_NE(g_pDlgSpikesShow, nullptr);
-  CDlgSpikesShow& window = *g_pDlgSpikesShow;
+  ASSERT_NE(f.dlg->SpikesWindow().Window(), nullptr);
+  CDlgSpikesShow& window = *f.dlg->SpikesWindow().Window();
   // The run has ended: nothing to pause, the template can be moved.
   SCommandState button;
   window.OnUpdateCommand(CDlgSpikesShow::kRunButton, button);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/platform/WindowTestHelpers.h"
 #include "ui/ComboBoxWidth.h"
@@ -45,8 +47,6 @@ class ComboListCtrlTest : public ::testing::Test {
     }
     list.SetComboColumn(1, true);
   }
-  ~ComboListCtrlTest() override { CInPlaceCombo::FreeInstance(); }
-
   // A click as the list handles it.
   void Click(SPoint p, bool shift = false) {
     if (!list.OnLButtonDown(p, shift, false)) list.DefaultClick(p);
@@ -92,7 +92,7 @@ TEST_F(ComboListCtrlTest, FirstClickSelectsSecondOpensAndReturnCommits) {
 
   Click({60, 20});
   EXPECT_EQ(dialog.asked, std::vector<int>{1});
-  CInPlaceCombo* combo = CInPlaceCombo::Existing();
+  CInPlaceCombo* combo = list.InPlaceCombo();
   ASSERT_NE(combo, nullptr);
   EXPECT_TRUE(combo->HasWindow());
   EXPECT_EQ(combo->GetCurSel(), 1);                             // the cell's text chooses "Unit B"
@@ -113,8 +113,8 @@ TEST_F(ComboListCtrlTest, FirstClickSelectsSecondOpensAndReturnCommits) {
 TEST_F(ComboListCtrlTest, EscapeLeavesTheCellAndTellsNobody) {
   list.SetSelected(0, true);
   Click({60, 5});
-  CInPlaceCombo::Existing()->OnSelect(0);
-  CInPlaceCombo::Existing()->OnKeyDown(VK_ESCAPE);
+  list.InPlaceCombo()->OnSelect(0);
+  list.InPlaceCombo()->OnKeyDown(VK_ESCAPE);
   EXPECT_EQ(list.GetItemText(0, 1), "Unit B");
   EXPECT_TRUE(dialog.edited.empty());
 }
@@ -123,7 +123,7 @@ TEST_F(ComboListCtrlTest, ATextWithoutChoiceOpensUnselectedAndCommitsEmpty) {
   list.SetItemText(2, 1, "zzz");
   list.SetSelected(2, true);
   Click({60, 40});
-  EXPECT_EQ(CInPlaceCombo::Existing()->GetCurSel(), -1);
+  EXPECT_EQ(list.InPlaceCombo()->GetCurSel(), -1);
   list.OnScroll();  // scrolling ends the edit
   EXPECT_EQ(list.GetItemText(2, 1), "");
   ASSERT_EQ(dialog.edited.size(), 1u);
@@ -133,12 +133,37 @@ TEST_F(ComboListCtrlTest, ANewEditEndsTheOpenOneFirst) {
   list.SetSelected(0, true);
   list.SetSelected(1, true);
   Click({60, 5});
-  CInPlaceCombo::Existing()->OnSelect(2);
+  list.InPlaceCombo()->OnSelect(2);
   Click({60, 20});  // the first edit was never closed
   EXPECT_EQ(list.GetItemText(0, 1), "Noise");
-  CInPlaceCombo::Existing()->OnSelect(0);
-  CInPlaceCombo::Existing()->OnCloseUp();
+  list.InPlaceCombo()->OnSelect(0);
+  list.InPlaceCombo()->OnCloseUp();
   EXPECT_EQ(list.GetItemText(1, 1), "Unit A");
+  EXPECT_EQ(dialog.edited.size(), 2u);
+}
+
+// Each list has its editor: another list that goes leaves an open edit alone,
+// and a list that goes before its editor's posted close leaves nothing behind.
+TEST_F(ComboListCtrlTest, EachListOwnsItsEditor) {
+  list.SetSelected(1, true);
+  Click({60, 20});
+  auto other = std::make_unique<CComboListCtrl>(dialog, 1201);
+  other->InsertColumn(0, "Map to", 80);
+  other->InsertItem(0, "Unit A");
+  other->SetSelected(0, true);
+  CInPlaceCombo* otherCombo = other->BeginComboEdit(0, 0, {"Unit A", "Noise"}, "", 1);
+  ASSERT_NE(otherCombo, nullptr);
+  EXPECT_NE(otherCombo, list.InPlaceCombo());
+  otherCombo->OnKeyDown(VK_RETURN);  // commits, and posts the close of its window
+  EXPECT_EQ(other->GetItemText(0, 0), "Noise");
+  other.reset();
+  loop.PumpOnce();
+
+  ASSERT_NE(list.InPlaceCombo(), nullptr);
+  EXPECT_TRUE(list.InPlaceCombo()->IsEditing());
+  list.InPlaceCombo()->OnSelect(2);
+  list.InPlaceCombo()->OnKeyDown(VK_RETURN);
+  EXPECT_EQ(list.GetItemText(1, 1), "Noise");
   EXPECT_EQ(dialog.edited.size(), 2u);
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/TempDir.h"
 #include "velloc/Velloc.h"
@@ -71,6 +72,18 @@ TEST(VellocLibrary, RetrieveVellocReportsErrorWithoutOverrunning) {
   std::filesystem::create_directories(deep);
   EXPECT_STREQ(RetrieveVelloc(deep.c_str(), "LSM"), "ERROR");
   EXPECT_TRUE(std::filesystem::is_empty(deep)) << "the refused file must not be left behind";
+}
+
+// Each thread has its buffer: another thread's call leaves a name alone.
+TEST(VellocLibrary, RetrieveVellocKeepsEachThreadsNameUntilItsNextCall) {
+  CTempDir dir;
+  const char* mine = RetrieveVelloc(dir.Path().c_str(), "LSM");
+  const std::string myName = mine;
+  std::string theirs;
+  std::thread([&] { theirs = RetrieveVelloc(dir.Path().c_str(), "LSX"); }).join();
+  EXPECT_EQ(theirs.rfind(dir.Path() + "/LSX", 0), 0u) << theirs;
+  EXPECT_EQ(std::string(mine), myName);
+  EXPECT_EQ(myName.rfind(dir.Path() + "/LSM", 0), 0u) << myName;
 }
 
 }  // namespace
