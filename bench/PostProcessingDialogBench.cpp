@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   const double bytesPerSecond = double(std::filesystem::file_size(folder + "/rec.map")) / 10.0;
 
   bool identical = true;
-  double late = 0;
+  double late[2] = {0, 0};  // window closed, open
   std::printf("post-processing %d channels at %.0f kHz, %d pairs of runs taking turns per size, medians:\n", kChannels,
               double(bench::kSpikyRateKHz), pairs);
   for (int size : sizes) {
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
         const SDialogRun run = RunDialog(loop, home, folder, window);
         (window ? open : closed).push_back(run.wall);
         (window ? openRatios : closedRatios).push_back(run.wall / floors.back());
-        late = std::max(late, run.late);
+        late[window] = std::max(late[window], run.late);
         identical = identical && FileBytes(out + "/recPost.map") == headless;
         if (keep) Keep(out, *keep + (window ? "/open" : "/closed"));
       }
@@ -223,7 +223,9 @@ int main(int argc, char** argv) {
     std::printf("    dialog, window open     %6.2f s  %5.2fx the floor (goal 1.15x)\n", Median(open),
                 Median(openRatios));
   }
-  std::printf("  the window answered a probe at most %.3f s late (goal 0.2 s)\n", late);
+  std::printf(
+      "  the window answered a probe at most %.3f s late with the results window closed, %.3f s open (goal 0.2 s)\n",
+      late[0], late[1]);
   std::printf("  the dialog's outputs %s the folder run's, byte for byte\n", identical ? "equal" : "DIFFER FROM");
   std::filesystem::remove_all(root);
   std::fflush(stdout);

@@ -24,7 +24,7 @@ int CSpikesWindowLink::OnDisplayRecord(const uint8_t* record) {
 }
 
 void CSpikesWindowLink::OnDisplayRecords(const std::vector<const uint8_t*>& records) {
-  if (g_pDlgSpikesShow) g_pDlgSpikesShow->OnDisplayRecords(records);
+  if (m_pWindow) m_pWindow->OnDisplayRecords(records);
 }
 
 const CFilterContDigitSpikeDetectionParams& CSpikesWindowLink::GetEditedParams() const {

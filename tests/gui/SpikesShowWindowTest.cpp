@@ -277,7 +277,7 @@ TEST_F(SpikesShowWindow, MidRunEachUnitShowsItsOwnShape) {
   // Repaints are spaced while records come, but once they stop the screen
   // shows every segment kept within a quarter of a second.
   SettleGui(40);
-  EXPECT_EQ(PixelsUnlikeAFullDrawing(*g_pDlgSpikesShow, *canvas), 0);
+  EXPECT_EQ(PixelsUnlikeAFullDrawing(*dlg.SpikesWindow().Window(), *canvas), 0);
   EXPECT_TRUE(SaveScreenshot(*widget, "DlgSpikesShowThreeUnits"));
 
   // Each unit's newest segment is its planted shape (plus noise of 60
