@@ -170,8 +170,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   wxTheApp->CallOnInit();
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "sorvale_pp_dialog_bench";
-  std::filesystem::remove_all(root);
+  // A folder of this run's own: two benches at once must not share their recording and outputs.
+  const CTempDir scratch;
+  const std::filesystem::path root = scratch.Path();
   const std::string folder = (root / "in").string(), out = (root / "out").string(), home = (root / "home").string();
   for (const std::string& f : {folder, out, home}) std::filesystem::create_directories(f);
   CScopedEnv homeEnv("SORVALE_HOME", home);
