@@ -77,37 +77,28 @@ bool MapSeeds(const std::string& folder) {
     b.EndMark();
     b.Save(folder + "one_board.map");
   }
-  {
-    // A time window of a million seconds (header end) holding two blocks,
-    // the second far ahead: the MATLAB export's memory follows the blocks.
+  // One 44 kHz channel, a block at the start and one secondsOn later, in a
+  // window ending at endTime.
+  const auto wideWindow = [&folder](double endTime, uint32_t secondsOn, const std::string& name) {
     CMapFileBuilder b;
-    b.Header({.startTime = 0.0, .endTime = 1e6, .mapFormat = 3});
+    b.Header({.startTime = 0.0, .endTime = endTime, .mapFormat = 3});
     b.System({.boards = 1, .groups = 0});
     b.Board({.channelRecords = 1, .analogIn = 1});
     SChannelFields channel = Continuous(10001, "Wide", 66);
     channel.rateKHz = 44.0f;
     b.Channel(channel);
     b.AnalogData(10001, std::vector<int16_t>(64, 7), 10);
-    b.AnalogData(10001, std::vector<int16_t>(64, -7), 44000u * 90000u);
+    b.AnalogData(10001, std::vector<int16_t>(64, -7), 44000u * secondsOn);
     b.EndMark();
-    b.Save(folder + "wide_window.map");
-  }
-  {
-    // A window the export writes whole (4,000 s at 44 kHz, 352 MB of
-    // samples, mostly zeros): more than a fuzz target may allocate at once,
-    // so the variable must be streamed.
-    CMapFileBuilder b;
-    b.Header({.startTime = 0.0, .endTime = 4000.0, .mapFormat = 3});
-    b.System({.boards = 1, .groups = 0});
-    b.Board({.channelRecords = 1, .analogIn = 1});
-    SChannelFields channel = Continuous(10001, "Wide", 66);
-    channel.rateKHz = 44.0f;
-    b.Channel(channel);
-    b.AnalogData(10001, std::vector<int16_t>(64, 7), 10);
-    b.AnalogData(10001, std::vector<int16_t>(64, -7), 44000u * 3999u);
-    b.EndMark();
-    b.Save(folder + "wide_window_352m.map");
-  }
+    b.Save(folder + name);
+  };
+  // A time window of a million seconds (header end) holding two blocks, the
+  // second far ahead: the MATLAB export's memory follows the blocks.
+  wideWindow(1e6, 90000u, "wide_window.map");
+  // A window the export writes whole (4,000 s at 44 kHz, 352 MB of samples,
+  // mostly zeros): more than a fuzz target may allocate at once, so the
+  // variable must be streamed.
+  wideWindow(4000.0, 3999u, "wide_window_352m.map");
   return true;
 }
 

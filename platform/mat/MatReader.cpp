@@ -15,23 +15,10 @@ namespace matlayer {
 
 std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::string& error) {
   if (!CanReadMatFile(path, error)) return nullptr;
-  // Without the header of later versions, the file can only be MAT 4, whose
-  // first variable the opening reads already.
   SMat4Listing mat4;
   const bool mat5Header = HasMat5Header(path);
-  if (!mat5Header) {
-    mat4 = ListMat4Variables(path);
-    if (mat4.whole == 0 && !mat4.problem.empty()) {
-      error = "The file " + path + " is not a MAT file (" + mat4.problem + ")";
-      return nullptr;
-    }
-  }
-  CMatioMessages messages;
-  mat_t* mat = Matio().Open(path.c_str(), MAT_ACC_RDONLY);
-  if (!mat) {
-    error = messages.Detailed("The file " + path + " is not a MAT file");
-    return nullptr;
-  }
+  mat_t* mat = OpenMatFileToRead(path, mat5Header, mat4, error);
+  if (!mat) return nullptr;
   auto reader = std::make_unique<CMatReader>(path);
   reader->m_mat = mat;
   if (Matio().GetVersion(mat) == MAT_FT_MAT5) {

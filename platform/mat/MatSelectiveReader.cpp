@@ -152,22 +152,9 @@ std::unique_ptr<CMatSelectiveReader> CMatSelectiveReader::Open(const std::string
   if (!CanReadMatFile(path, error)) return nullptr;
   const uint16_t version = HeaderVersion(path);
   if (version == 0x0200) return OpenMat73Selective(path, error);
-  // Without the header of later versions, the file can only be MAT 4, whose
-  // first variable the opening reads already.
   SMat4Listing mat4;
-  if (version == 0) {
-    mat4 = ListMat4Variables(path);
-    if (mat4.whole == 0 && !mat4.problem.empty()) {
-      error = "The file " + path + " is not a MAT file (" + mat4.problem + ")";
-      return nullptr;
-    }
-  }
-  CMatioMessages messages;
-  mat_t* mat = Matio().Open(path.c_str(), MAT_ACC_RDONLY);
-  if (!mat) {
-    error = messages.Detailed("The file " + path + " is not a MAT file");
-    return nullptr;
-  }
+  mat_t* mat = OpenMatFileToRead(path, version != 0, mat4, error);
+  if (!mat) return nullptr;
   auto reader = std::make_unique<CMatioSelective>(path, mat);
   const int read = Matio().GetVersion(mat);
   if (version == 0x0100 && read == MAT_FT_MAT5) {

@@ -414,4 +414,20 @@ bool CanReadMatFile(const std::string& path, std::string& error) {
   return true;
 }
 
+mat_t* OpenMatFileToRead(const std::string& path, bool mat5Header, SMat4Listing& mat4, std::string& error) {
+  // Without the header of later versions, the file can only be MAT 4, whose
+  // first variable the opening reads already.
+  if (!mat5Header) {
+    mat4 = ListMat4Variables(path);
+    if (mat4.whole == 0 && !mat4.problem.empty()) {
+      error = "The file " + path + " is not a MAT file (" + mat4.problem + ")";
+      return nullptr;
+    }
+  }
+  CMatioMessages messages;
+  mat_t* mat = Matio().Open(path.c_str(), MAT_ACC_RDONLY);
+  if (!mat) error = messages.Detailed("The file " + path + " is not a MAT file");
+  return mat;
+}
+
 }  // namespace matlayer

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/mat/Mat4Layout.h"
 #include "platform/mat/MatioLibrary.h"
 #include "platform/mat/MxArrayImpl.h"
 
@@ -56,5 +57,11 @@ void CollectMatioMessage(int level, char* message);
 // What every MAT reader checks before it reads: the file opens and matio
 // loads; false with error set otherwise.
 bool CanReadMatFile(const std::string& path, std::string& error);
+
+// Opens a file CanReadMatFile accepted with matio, to read. A file without
+// the MAT 5 header (!mat5Header) is listed as MAT 4 first, into mat4, and
+// refused when not one of its variables is whole. Null with error set
+// otherwise.
+mat_t* OpenMatFileToRead(const std::string& path, bool mat5Header, SMat4Listing& mat4, std::string& error);
 
 }  // namespace matlayer
