@@ -6,6 +6,7 @@
 
 CComboListCtrl::CComboListCtrl(CWindow& parent, uint32_t id) : CControl(parent, id) {}
 
+// The editor's window goes first, while the list it sits on is still whole.
 CComboListCtrl::~CComboListCtrl() { m_pCombo.reset(); }
 
 void CComboListCtrl::SetComboColumn(int column, bool enable) {
