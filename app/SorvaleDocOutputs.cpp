@@ -123,13 +123,8 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
     case ID_MATLAB_OPTIONS:
       OnMatlabOptions();
       return true;
-    case 32813:
-    case 32816:
-    case 32819:
-    case 32820:
-      return true;
     default:
-      return false;
+      return IsEmptyEngineCommand(id);
   }
 }
 
