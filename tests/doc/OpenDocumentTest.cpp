@@ -137,6 +137,7 @@ TEST(OpenDocument, MenuBatchScanAppliesThePinLists) {
       {{1, 2}, {}, 0, 1},
       {{}, {5}, 1, 0},
       {{}, {}, 1, 1},
+      {{}, {2147483647}, 1, 0},  // a pin no channel has, however large
   };
   for (const auto& c : cases) {
     SOpened o;
