@@ -165,7 +165,8 @@ TEST(MatImport, ScipyChannelsReadBackWithEverySample) {
 }
 
 // Variables in any order (here "data" first, an unknown text and another
-// variable between them) give the same samples; each unknown one is named.
+// variable between them) give the same samples; the unknown ones are named
+// in one message.
 TEST(MatImport, VariablesInAnyOrder) {
   CTempDir dir;
   const std::string variables =
@@ -180,9 +181,8 @@ TEST(MatImport, VariablesInAnyOrder) {
     const std::string map = dir.File(std::string(version) + ".map");
     const SImportRun run = RunImport(dir.File(std::string(version) + ".mat"), map);
     EXPECT_EQ(run.result, IDOK);
-    ASSERT_EQ(run.prompts.size(), 2u);
-    EXPECT_EQ(run.prompts[0].text, "Unknown array <note>.");
-    EXPECT_EQ(run.prompts[1].text, "Unknown array <gain>");
+    ASSERT_EQ(run.prompts.size(), 1u);
+    EXPECT_EQ(run.prompts[0].text, "2 unknown arrays: <note>, <gain>.");
     EXPECT_EQ(run.prompts[0].caption, "Error");
     const SCollectedData data = CollectBlocks(map);
     ASSERT_EQ(data.samples.size(), 2u);
@@ -646,6 +646,8 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
        {"Unknown array <Info>",
         invalid + "variable \"Matrix\" of " + path("matfuzz-h5hg-hang.mat") + " cannot be read"},
        false},
+      // 15,000 variables beside the channels: said once, not in a box each.
+      {"m5_15k_vars.mat", {"15000 unknown arrays: <v0>, <v1>, <v2>, <v3>, <v4> and 14995 more."}, true},
       // The names of the variables claim a heap of 1 TB.
       {"matimport-h5c-1tb.mat",
        {invalid + "Variable 1 of " + path("matimport-h5c-1tb.mat") + " cannot be read: its name cannot be read"},
@@ -656,12 +658,12 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
       // 35389441 elements of 539 fields, whose places alone take 30 and
       // 152 GB.
       {"matfuzz-mat5-30gb.mat",
-       {"Unknown array <Matrix>", "Unknown array <\u00A9\u0161\u2021\u2039>.",
+       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.",
         invalid + "variable \"Info\" of " + path("matfuzz-mat5-30gb.mat") +
             " is damaged: its name is missing or of no known type"},
        false},
       {"matfuzz-mat5-152gb.mat",
-       {"Unknown array <Matrix>", "Unknown array <\u00A9\u0161\u2021\u2039>.",
+       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.",
         invalid + "variable \"Info\" of " + path("matfuzz-mat5-152gb.mat") +
             " is damaged: its field names are cut short"},
        false},
