@@ -68,7 +68,7 @@ CMatImportReading::CMatImportReading() = default;
 CMatImportReading::~CMatImportReading() = default;
 
 bool CMatImportReading::Open(const std::string& path, std::string& why) {
-  m_reader = matlayer::CMatSelectiveReader::Open(path, why);
+  m_reader = matlayer::CMatSelectiveReader::Open(path, why, {"ch_name", "sizes", "data", "samplingrate", "starttime"});
   return m_reader != nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/mat/MatioLibrary.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Files.h"
+#include "tests/support/Mat73Edit.h"
 #include "tests/support/MatFixtures.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -599,6 +600,37 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
       return 0;
     });
     EXPECT_EQ(result, 0);
+  }
+}
+
+// MAT 7.3 arrays that lead out of the file, at the top or in a structure,
+// are refused by name before any variable is read: a link to another file
+// (or a soft link through one), data stored in another file, a virtual
+// dataset.
+TEST(MatRead, Mat73ArraysLeadingOutOfTheFileAreRefused) {
+  using EKind = SMat73Edit::EKind;
+  CTempDir dir;
+  const std::string other = dir.File("other.mat"), v73 = dir.File("v73.mat"), nested = dir.File("nested73.mat");
+  WriteWithMatio(other, MAT_FT_MAT73, MAT_COMPRESSION_NONE, false);
+  WriteWithMatio(v73, MAT_FT_MAT73, MAT_COMPRESSION_NONE, false);
+  WriteWithMatio(nested, MAT_FT_MAT73, MAT_COMPRESSION_NONE, true);
+  ASSERT_EQ(EditMat73(v73, {{EKind::eVirtual, "x", "/x", other}}), "");
+  ASSERT_EQ(EditMat73(nested, {{EKind::eExternalLink, "s/m", "/x", other}}), "");
+  const std::string chained = dir.File("chained73.mat");
+  WriteWithMatio(chained, MAT_FT_MAT73, MAT_COMPRESSION_NONE, true);
+  ASSERT_EQ(EditMat73(chained, {{EKind::eExternalLink, "s/m", "/x", other}, {EKind::eSoftLink, "a", "/s/m", ""}}), "");
+  const std::string passwd = ReproFixturePath("h73_external_storage_passwd.mat");
+  const std::pair<std::string, std::string> cases[] = {
+      {passwd, "variable \"data\" of " + passwd + " keeps its data in the file /etc/passwd"},
+      {v73, "variable \"x\" of " + v73 + " takes its data from other datasets (it is a virtual dataset)"},
+      {nested, "field \"m\" of variable \"s\" of " + nested + " is a link to \"/x\" in the file " + other},
+      {chained, "variable \"a\" of " + chained + " is a link to \"/s/m\", which goes through another link"},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_TRUE(ReadAll(path, error).empty());
+    EXPECT_EQ(error, message);
   }
 }
 
