@@ -39,9 +39,8 @@ void ResolveHdf5() {
       Resolve(library, "H5Dget_storage_size", h.storageSize) && Resolve(library, "H5Dget_create_plist", h.createList) &&
       Resolve(library, "H5Dread", h.datasetRead) && Resolve(library, "H5Pget_nfilters", h.filterCount) &&
       Resolve(library, "H5Pget_layout", h.layout) && Resolve(library, "H5Pget_external_count", h.externalCount) &&
-      Resolve(library, "H5Pget_external", h.external) &&
-      Resolve(library, "H5Pclose", h.listClose) && Resolve(library, "H5Sget_simple_extent_ndims", h.rank) &&
-      Resolve(library, "H5Sget_simple_extent_dims", h.dims) &&
+      Resolve(library, "H5Pget_external", h.external) && Resolve(library, "H5Pclose", h.listClose) &&
+      Resolve(library, "H5Sget_simple_extent_ndims", h.rank) && Resolve(library, "H5Sget_simple_extent_dims", h.dims) &&
       Resolve(library, "H5Sget_simple_extent_npoints", h.points) && Resolve(library, "H5Sclose", h.spaceClose) &&
       Resolve(library, "H5Tget_class", h.typeClass) && Resolve(library, "H5Tget_size", h.typeSize) &&
       Resolve(library, "H5Tis_variable_str", h.isVariableString) &&

@@ -56,20 +56,26 @@ double StoredValue(const uint8_t* bytes, uint32_t type) {
     std::copy_n(bytes, size, value);
   }
   switch ((type / 10) % 10) {
-    case 0: return le::GetF64(value, 0);
-    case 1: return le::GetF32(value, 0);
-    case 2: return le::GetI32(value, 0);
-    case 3: return le::GetI16(value, 0);
-    case 4: return le::GetU16(value, 0);
-    default: return value[0];
+    case 0:
+      return le::GetF64(value, 0);
+    case 1:
+      return le::GetF32(value, 0);
+    case 2:
+      return le::GetI32(value, 0);
+    case 3:
+      return le::GetI16(value, 0);
+    case 4:
+      return le::GetU16(value, 0);
+    default:
+      return value[0];
   }
 }
 
 // A sparse matrix is stored as rows of (row, column, value[, imaginary]),
 // its last row giving its size: the reader takes as many row indexes as
 // there are rows, and as many column starts as the last row's column count
-// says. "" when both fit what the file holds for the variable (held bytes
-// from data on); else what is wrong.
+// says. "" when both fit the held bytes the file holds for the variable
+// (its data from data on); else what is wrong.
 std::string CheckSparse(CBinaryFile& file, uint64_t data, uint64_t held, uint32_t type, uint32_t rows,
                         uint32_t columns) {
   if (columns != 3 && columns != 4)
@@ -86,8 +92,8 @@ std::string CheckSparse(CBinaryFile& file, uint64_t data, uint64_t held, uint32_
   const double count = StoredValue(bytes, type);
   const double room = std::max(kSparseColumnBytesFloor, double(SaturatingProduct(held, kMaxDeflateRatio)));
   if ((count + 1.0) * 4.0 > room)
-    return " declares a sparse matrix of " + FormatText("%.15g", count) + " columns, more than the " + std::to_string(held) +
-           " bytes the file holds for it can give";
+    return " declares a sparse matrix of " + FormatText("%.15g", count) + " columns, more than the " +
+           std::to_string(held) + " bytes the file holds for it can give";
   return "";
 }
 

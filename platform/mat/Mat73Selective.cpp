@@ -86,8 +86,7 @@ std::string CheckRootLinks(const SHdf5& h, hid_t file, const std::string& path, 
 
 class CMat73Selective : public CMatSelectiveReader {
  public:
-  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links,
-                  std::string problem)
+  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links, std::string problem)
       : m_h(h), m_path(std::move(path)), m_file(file, h.fileClose), m_fileBytes(fileBytes), m_links(links) {
     m_error = std::move(problem);
   }

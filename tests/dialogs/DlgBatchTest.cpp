@@ -149,13 +149,15 @@ TEST_F(DlgBatchTest, SavingRefusedOptionsSaysWhy) {
 
   // 2000 rows of 600-character names: over a megabyte.
   CDlgBatch large(loop);
-  for (int i = 0; i < 2000; ++i) large.AddFileRow("/d/" + std::string(600, 'x') + std::to_string(i) + ".map", true, false, false);
+  for (int i = 0; i < 2000; ++i)
+    large.AddFileRow("/d/" + std::string(600, 'x') + std::to_string(i) + ".map", true, false, false);
   large.m_sTargetFolder = "/data";
   EXPECT_FALSE(large.SaveOptionsTo(path));
 
   ASSERT_EQ(shell.prompts.size(), 2u);
   EXPECT_EQ(shell.prompts[0].text, head + "the value of TargetFolder in [Main] holds a line break.");
-  EXPECT_EQ(shell.prompts[1].text, head + "the settings would take more than the 1048576 bytes a settings file may hold.");
+  EXPECT_EQ(shell.prompts[1].text,
+            head + "the settings would take more than the 1048576 bytes a settings file may hold.");
   EXPECT_EQ(ReadFileText(path), before);
 }
 

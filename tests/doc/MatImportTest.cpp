@@ -652,13 +652,20 @@ TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
     bool written;
   };
   const Case cases[] = {
-      {"external link", {{EKind::eExternalLink, "data", "/data", other}},
-       " is a link to \"/data\" in the file " + other, false},
-      {"external link beside the five", {{EKind::eExternalLink, "other", "/data", other}},
-       " is a link to \"/data\" in the file " + other, false},
-      {"virtual dataset", {{EKind::eVirtual, "data", "/data", other}},
-       " takes its data from other datasets (it is a virtual dataset)", false},
-      {"soft link out of the five", {{EKind::eMove, "data", "stash", ""}, {EKind::eSoftLink, "data", "/stash", ""}},
+      {"external link",
+       {{EKind::eExternalLink, "data", "/data", other}},
+       " is a link to \"/data\" in the file " + other,
+       false},
+      {"external link beside the five",
+       {{EKind::eExternalLink, "other", "/data", other}},
+       " is a link to \"/data\" in the file " + other,
+       false},
+      {"virtual dataset",
+       {{EKind::eVirtual, "data", "/data", other}},
+       " takes its data from other datasets (it is a virtual dataset)",
+       false},
+      {"soft link out of the five",
+       {{EKind::eMove, "data", "stash", ""}, {EKind::eSoftLink, "data", "/stash", ""}},
        " is a link to \"/stash\", which is none of the variables ch_name, sizes, data, samplingrate and starttime",
        false},
       {"soft link to one of the five", {{EKind::eSoftLink, "extra", "/data", ""}}, "", true},
@@ -688,7 +695,7 @@ TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
   const std::string passwd = ReproFixturePath("h73_external_storage_passwd.mat");
   const SImportRun run = RunImport(passwd, dir.File("passwd.map"));
   EXPECT_EQ(Texts(run), std::vector<std::string>{invalid + "variable \"data\" of " + passwd +
-                                                  " keeps its data in the file /etc/passwd"});
+                                                 " keeps its data in the file /etc/passwd"});
   EXPECT_FALSE(fs::exists(dir.File("passwd.map")));
 }
 
@@ -732,9 +739,9 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
             " is damaged: its name is missing or of no known type"},
        false},
       {"matfuzz-mat5-152gb.mat",
-       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.",
-        invalid + "variable \"Info\" of " + path("matfuzz-mat5-152gb.mat") +
-            " is damaged: its field names are cut short"},
+       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.", invalid + "variable \"Info\" of " +
+                                                                       path("matfuzz-mat5-152gb.mat") +
+                                                                       " is damaged: its field names are cut short"},
        false},
   };
   for (const Case& c : cases) {

@@ -506,9 +506,10 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
   const std::string nested5 = dir.File("nested5.mat"), packed5 = dir.File("packed5.mat");
   // A sparse matrix of 100000 columns holding 2 values: its column starts
   // take 400 kB, which its 70 bytes do not declare but any file may take.
-  ASSERT_EQ(SaveMatWithScipy(v4, "{'a': np.array([[1.0, 2.0]]), 't': np.array(['hi']), 'sp': "
-                                 "__import__('scipy.sparse', fromlist=['x']).csc_matrix(([5.0, 7.0], ([0, 1], [0, "
-                                 "99999])), shape=(2, 100000))}, format='4'"),
+  ASSERT_EQ(SaveMatWithScipy(v4,
+                             "{'a': np.array([[1.0, 2.0]]), 't': np.array(['hi']), 'sp': "
+                             "__import__('scipy.sparse', fromlist=['x']).csc_matrix(([5.0, 7.0], ([0, 1], [0, "
+                             "99999])), shape=(2, 100000))}, format='4'"),
             "");
   WriteWithMatio(v73, MAT_FT_MAT73, MAT_COMPRESSION_NONE, false);
   WriteWithMatio(nested, MAT_FT_MAT73, MAT_COMPRESSION_NONE, true);

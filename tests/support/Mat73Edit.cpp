@@ -86,7 +86,8 @@ bool MakeVirtual(const SWriting& w, hid_t file, const SMat73Edit& e) {
     const hid_t type = w.typeCopy(*w.text);
     const hid_t scalar = w.spaceCreate(H5S_SCALAR);
     ok = type >= 0 && scalar >= 0 && w.typeSize(type, 6) >= 0;
-    const hid_t attribute = ok ? w.attributeCreate(dataset, "MATLAB_class", type, scalar, H5P_DEFAULT, H5P_DEFAULT) : -1;
+    const hid_t attribute =
+        ok ? w.attributeCreate(dataset, "MATLAB_class", type, scalar, H5P_DEFAULT, H5P_DEFAULT) : -1;
     ok = attribute >= 0 && w.attributeWrite(attribute, type, "double") >= 0;
     if (attribute >= 0) w.attributeClose(attribute);
     if (scalar >= 0) w.spaceClose(scalar);
