@@ -75,6 +75,35 @@ class CMainFrameWidget : public wxMDIParentFrame {
     m_deferShow = false;
 #endif
   }
+  ~CMainFrameWidget() override {
+    if (m_holdingDrawing) Thaw();
+  }
+
+  // A tab added to the strip is laid out only at the idle time after the
+  // next, when its menu bar takes the place of the one shown: drawn before,
+  // its tab and the strip's arrows have no size yet (the toolkit warns of
+  // negative sizes). The frame is not drawn until then.
+  void HoldDrawingForNewTab() {
+#ifdef __WXGTK__
+    if (m_holdingDrawing) return;
+    m_holdingDrawing = true;
+    Freeze();
+#endif
+  }
+
+#ifdef __WXGTK__
+  void OnInternalIdle() override {
+    const bool inserting = m_justInserted;
+    wxMDIParentFrame::OnInternalIdle();
+    if (m_holdingDrawing && !inserting) {
+      m_holdingDrawing = false;
+      Thaw();
+    }
+  }
+#endif
+
+ private:
+  bool m_holdingDrawing = false;
 };
 
 // Keeps the wx face of a child frame alive as long as the frame object.
@@ -167,6 +196,7 @@ void CMainFrameFace::SetProgressText(const std::string& text) {
 void CMainFrameFace::AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document) {
   const CDocTemplate* docTemplate = document.GetDocTemplate();
   const int resource = docTemplate ? docTemplate->GetResourceId() : kMenuMapDocument;
+  static_cast<CMainFrameWidget*>(m_frame)->HoldDrawingForNewTab();
   auto* widget = new CSorvaleViewFace(m_frame, document,
                                       BuildMenuBar(resource == kMenuMpxDocument ? kMenuMpxDocument : kMenuMapDocument));
   widget->Hide();

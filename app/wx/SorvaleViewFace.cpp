@@ -56,6 +56,9 @@ CSorvaleViewFace::CSorvaleViewFace(wxMDIParentFrame* parent, CSorvaleDoc& docume
     event.Skip();
   });
   PlaceProgressBar();
+  // Laid out before the toolkit first places the frame in its tab: the
+  // canvas's scroll bars are never given less room than they take.
+  Layout();
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     UpdateFromDocument();
     event.Skip();
