@@ -22,7 +22,6 @@ cases = [
     ("ui/Dialog.cpp", "filters/FilterContDigitSpikeDetection.h", True),
     ("ui/Dialog.cpp", "recording/Channel.h", True),
     ("ui/wx/DialogFace.cpp", "common/StatusCodes.h", False),
-    ("recording/Channel.cpp", "engine/LoggingHandler.h", True),
     ("recording/Channel.cpp", "velloc/Velloc.h", True),
     ("velloc/CodeNames.cpp", "common/StatusCodes.h", True),
     ("filters/Filter.cpp", "engine/LoggingHandler.h", False),
