@@ -207,6 +207,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // block; 0 when there is none) or ends the data.
   void OnCorruptedRecord(int64_t next);
   void OnResyncFailed();
+  // An output's work of its own (a stage, a poll) ended with this result.
+  void EndOwnWork(int result);
   void EndOfData();
   void EndOfScan();
   void UpdateStepProgress();
