@@ -5,10 +5,10 @@
 // then runs as a state machine, one record per ConvertNextRecord, handing
 // the records to the output objects of app/outputs/ (one per family, started
 // through the output-format table's families and the output-command table,
-// at most one running). The run's state is its CConversionRun; an output
-// sees the recording (IRecordingView), the run and the run's services
-// (IRunServices), and nothing else of the document. Drivers hand it
-// SConversionRequests.
+// at most one running). The run's state is its CConversionRun, which the
+// document steps and ends; an output sees the recording (IRecordingView),
+// the run's protocol (IOutputRun) and the run's services (IRunServices),
+// and nothing else of the document. Drivers hand it SConversionRequests.
 
 #include <array>
 #include <cstdint>
