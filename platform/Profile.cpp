@@ -7,17 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 
+#include "platform/FileCause.h"
 #include "platform/Paths.h"
 #include "platform/StagedOutput.h"
 #include "platform/TextLines.h"
 
 namespace {
-
-// Whole reads per file, for ProfileFileReads.
-std::mutex g_readsMutex;
-std::unordered_map<std::string, size_t> g_reads;
 
 // The lines of a settings file. A file over the size limit is refused with
 // an error; a missing file gives false and no error.
@@ -31,10 +27,6 @@ bool ReadProfileLines(const std::string& file, std::vector<std::string>& lines, 
                std::to_string(kMaxProfileFileBytes) + ")";
     }
     return false;
-  }
-  {
-    std::lock_guard<std::mutex> lock(g_readsMutex);
-    ++g_reads[file];
   }
   if (ReadTextLines(file, lines)) return true;
   if (error && !code) *error = file + ": the settings file cannot be read";
@@ -105,7 +97,7 @@ size_t FindKey(const std::vector<std::string>& lines, const SSectionSpan& span, 
 // target, so a failed write never leaves a half-written settings file; the
 // file keeps its mode. A file its readers would refuse as too large is not
 // written.
-bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
+bool SaveLines(const std::vector<std::string>& lines, const std::string& file, std::string* why = nullptr) {
   // Runs of blank lines are written as one, and none at the end, so padding
   // never grows or survives a write.
   size_t end = lines.size();
@@ -118,9 +110,26 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
     blank = thisBlank;
     if (!thisBlank) text += lines[i];
     text += '\n';
-    if (text.size() > kMaxProfileFileBytes) return false;
+    if (text.size() > kMaxProfileFileBytes) {
+      if (why)
+        *why = "the settings would take more than the " + std::to_string(kMaxProfileFileBytes) +
+               " bytes a settings file may hold";
+      return false;
+    }
   }
-  return WriteWholeTextFile(file, text) == eCauseNone;
+  const EFileCause cause = WriteWholeTextFile(file, text);
+  if (cause != eCauseNone && why) *why = GetFileExceptionText(cause);
+  return cause == eCauseNone;
+}
+
+// What in an entry a settings file cannot keep: a line break would make
+// other lines of it (a section, keys) when read back.
+std::string UnwritableEntry(const SProfileEntry& e) {
+  auto broken = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
+  if (broken(e.section)) return "the section name \"" + e.section + "\" holds a line break";
+  if (broken(e.key)) return "the key \"" + e.key + "\" of [" + e.section + "] holds a line break";
+  if (broken(e.value)) return "the value of " + e.key + " in [" + e.section + "] holds a line break";
+  return "";
 }
 
 }  // namespace
@@ -162,12 +171,6 @@ constexpr const char* kMissing = "\x01";
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& file) {
   return ProfileInt(GetPrivateProfileString(section, key, kMissing, file), defaultValue, kMissing);
-}
-
-size_t ProfileFileReads(const std::string& file) {
-  std::lock_guard<std::mutex> lock(g_readsMutex);
-  auto found = g_reads.find(file);
-  return found == g_reads.end() ? 0 : found->second;
 }
 
 namespace {
@@ -319,14 +322,23 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   return WritePrivateProfileStrings({{section, key, value}}, file);
 }
 
-bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file) {
+bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file, std::string* why) {
+  for (const SProfileEntry& e : entries) {
+    if (const std::string problem = UnwritableEntry(e); !problem.empty()) {
+      if (why) *why = problem;
+      return false;
+    }
+  }
   std::vector<std::string> lines;
   std::string error;
   // A missing file starts empty; one too large to read is left as it is.
-  if (!ReadProfileLines(file, lines, &error) && !error.empty()) return false;
+  if (!ReadProfileLines(file, lines, &error) && !error.empty()) {
+    if (why) *why = error.compare(0, file.size() + 2, file + ": ") == 0 ? error.substr(file.size() + 2) : error;
+    return false;
+  }
   CIndexedLines indexed(std::move(lines));
   for (const SProfileEntry& e : entries) indexed.Put(e.section, e.key, e.value);
-  return SaveLines(indexed.Take(), file);
+  return SaveLines(indexed.Take(), file, why);
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file) {

@@ -24,18 +24,22 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& file);
 
-// Writes key=value into the section. Returns false when the file cannot be written.
+// Writes key=value into the section. Returns false when the file cannot be
+// written, or when the section, key or value holds a line break (it would
+// read back as other lines: the file is left as it was).
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file);
 
 // Writes many keys with one read and one write of the file, each as
-// WritePrivateProfileString would, in order.
+// WritePrivateProfileString would, in order; all or none of them. why, when
+// given, says what kept them from the file.
 struct SProfileEntry {
   std::string section;
   std::string key;
   std::string value;
 };
-bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file);
+bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file,
+                                std::string* why = nullptr);
 
 // Removes a key (true also when it was not there).
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);
@@ -48,10 +52,6 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
 
 // Keys of a section, in file order.
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file);
-
-// Whole reads of the file so far in this process (every look-up through the
-// free functions reads its file; a snapshot reads it once for many).
-size_t ProfileFileReads(const std::string& file);
 
 // A profile file read once, for many look-ups with the same matching as
 // GetPrivateProfileString.

@@ -5,6 +5,7 @@
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/FileReads.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -126,6 +127,39 @@ TEST_F(DlgBatchTest, SavingFewerRowsLeavesOldKeysButTheCountRules) {
   EXPECT_EQ(back.m_sTargetFolder, "/target");
   EXPECT_EQ(back.m_sAnalogPins, "0,3,5-12");
   EXPECT_EQ(back.m_sDigitalPins, "1-2");
+}
+
+// Options the file cannot hold are not saved, and the message says why: a
+// target folder holding a line break (it would read back as another target
+// folder), or more rows than a settings file holds.
+TEST_F(DlgBatchTest, SavingRefusedOptionsSaysWhy) {
+  const std::string path = dir.File("batch.ini");
+  {
+    CDlgBatch saved(loop);
+    saved.AddFileRow("/d/a.map", true, false, false);
+    saved.m_sTargetFolder = "/data";
+    ASSERT_TRUE(saved.SaveOptionsTo(path));
+  }
+  const std::string before = ReadFileText(path);
+  const std::string head = "The batch options could not be written to " + path + ": ";
+
+  CDlgBatch broken(loop);
+  broken.AddFileRow("/d/a.map", true, false, false);
+  broken.m_sTargetFolder = "/data/a\n[Main]\nTargetFolder=/etc";
+  EXPECT_FALSE(broken.SaveOptionsTo(path));
+
+  // 2000 rows of 600-character names: over a megabyte.
+  CDlgBatch large(loop);
+  for (int i = 0; i < 2000; ++i)
+    large.AddFileRow("/d/" + std::string(600, 'x') + std::to_string(i) + ".map", true, false, false);
+  large.m_sTargetFolder = "/data";
+  EXPECT_FALSE(large.SaveOptionsTo(path));
+
+  ASSERT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(shell.prompts[0].text, head + "the value of TargetFolder in [Main] holds a line break.");
+  EXPECT_EQ(shell.prompts[1].text,
+            head + "the settings would take more than the 1048576 bytes a settings file may hold.");
+  EXPECT_EQ(ReadFileText(path), before);
 }
 
 TEST_F(DlgBatchTest, ReadingIntoAFilledListAsksAddReplaceOrCancel) {
@@ -319,11 +353,11 @@ TEST_F(DlgBatchTest, FileCountIsBoundedByTheRowsPresent) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.path);
-    const size_t before = ProfileFileReads(c.path);
+    CFileReadCounter reads(c.path);
     SBatchOptionsFile options;
     std::string why;
     ASSERT_TRUE(ReadBatchOptionsFile(c.path, options, why)) << why;
-    EXPECT_EQ(ProfileFileReads(c.path) - before, 1u);
+    EXPECT_EQ(reads.Reads(), 1u);
     std::vector<std::string> files;
     for (const auto& row : options.rows) files.push_back(row.path);
     EXPECT_EQ(files, c.files);
