@@ -215,7 +215,8 @@ void CSorvaleDoc::ApplyBatchPinLists() {
       const std::vector<int>& pins = channel->IsAnalog() ? options->analogPins : options->digitalPins;
       if (pins.empty()) continue;
       const int index = channel->m_nNumber % 1000;
-      if (std::none_of(pins.begin(), pins.end(), [&](int p) { return index == p + 1; })) channel->m_bSelected = false;
+      if (std::none_of(pins.begin(), pins.end(), [&](int p) { return index == int64_t{p} + 1; }))
+        channel->m_bSelected = false;
     }
   }
 }

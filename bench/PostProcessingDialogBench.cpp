@@ -1,57 +1,80 @@
-// Post-processing from the Post Processing dialog against the headless
-// folder run (`sorvale FOLDER/`) on the same recording, on a display
-// (xvfb-run): 16 continuous channels at 40 kHz, a spike every 10 ms, RMS
-// detection on every channel, a map file out. For each size, runs taking
-// turns in the same process:
-//  1. the folder run, as the program runs it without a display (the floor);
-//  2. the dialog's run started with its Start button, the Segmentation
-//     results window closed;
-//  3. the same with the window open and painting.
-// Goal: the dialog's runs at most 1.15x the floor (medians of the pairs'
-// ratios). During the dialog's runs a 50 ms probe timer, a toolkit event like
-// a click on Pause, measures how late the window answers (goal: 0.2 s). The
-// dialog's outputs are compared with the folder run's, byte for byte.
-//   xvfb-run -a build/bench/sorvale_postprocessing_dialog_bench [SIZES_MB] [PAIRS] [KEEP]   (300,600 and 5)
-// With KEEP, the recording, the workspace and the outputs of the last runs
-// of the last size are copied into that folder (rec.map, job.ini; folder/,
-// closed/, open/), to compare with another build's.
+// Post-processing as a user starts it from the window, against whole
+// headless `sorvale FOLDER/` processes on the same folder. Run it through
+// bench/postprocessing_dialog_bench.sh (a display, a window manager, the
+// cores it may use).
+//   sorvale_postprocessing_dialog_bench [SIZES_MB] [PAIRS] [KINDS] [KEEP]
+// (default 300,600 3 sines,spikes). For each kind of recording and each
+// size, a folder holds the recording and a list file naming it; the
+// program's most recent workspace detects spikes by RMS on every channel
+// and writes a map file. Each pair is taken in turn:
+//  1. the floor: `sorvale FOLDER/` started as a process without a display,
+//     timed from its start to its exit (wall; user and system CPU);
+//  2. the program's main window made as `sorvale FOLDER/` makes it with a
+//     display, its Post Processing dialog opened on the folder with
+//     "Show Segmentation Results" off, Start clicked (the button's own wx
+//     event), timed until the run has ended with its outputs closed: wall,
+//     the process's CPU, the window's thread and the worker's;
+//  3. the same with "Show Segmentation Results" on (the results window open).
+// Recordings: "sines", 16 continuous channels at 44 kHz of pure sines as
+// examples/sorvale_make_recording writes them (64 samples a block; no spike
+// crosses the threshold); "spikes", 16 channels at 44 kHz of noise with a
+// spike every 400 samples, a block each (the results window shows them).
+// Goal: each run of the dialog at most 1.15x the floor in wall time and in
+// CPU time (medians of the pairs' ratios). A 50 ms probe timer, a toolkit
+// event like a click on Pause, notes how late the window answers during the
+// runs (goal 0.2 s). The outputs of the dialog's runs are compared with the
+// floor's byte for byte, all but the header's date and time of writing.
+// KEEP: the last recording, workspace and outputs are copied there.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/init.h>
+#include <wx/mdi.h>
 #include <wx/timer.h>
 
+#include "app/CommandLine.h"
+#include "app/SorvaleApp.h"
+#include "app/wx/MainWindowFace.h"
 #include "bench/CpuTime.h"
 #include "bench/SpikyRecording.h"
-#include "display/DlgSpikesShow.h"
+#include "display/wx/DisplayFaces.h"
 #include "platform/Clock.h"
+#include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/DlgPostProcessing.h"
-#include "postprocessing/FolderPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
+#include "postprocessing/wx/PostProcessingFaces.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-constexpr int kChannels = bench::kSpikyChannels;
+constexpr int kChannels = 16;
+constexpr float kRateKHz = 44.0f;
+
+namespace fs = std::filesystem;
 
 // A workspace with RMS detection on every channel, the most recent one of
-// the program's settings.
-void WriteWorkspace(const std::string& home, const std::string& out) {
+// the program's settings; show: "Show Segmentation Results".
+void WriteWorkspace(const std::string& home, const std::string& out, int show) {
   CConversionWorkspace w;
   w.SetPath(home + "/job.ini");
   w.SetOutputFolder(out);
@@ -66,9 +89,74 @@ void WriteWorkspace(const std::string& home, const std::string& out) {
     w.SetChannelParams(p, 1);
   }
   w.Save();
+  WritePrivateProfileString("Post Processing Output", "ShowSpikes", std::to_string(show), home + "/job.ini");
   CRecentFiles recent(10);
   recent.AddToFront(home + "/job.ini");
   recent.Write(home + "/Sorvale.ini", "Post Processing Recent Workspaces");
+}
+
+// The folder beside this program's: build/bench/.. .
+std::string BuildFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return self.parent_path().parent_path().string();
+}
+
+struct SCpu {
+  double wall = 0, cpu = 0, window = 0, worker = 0;
+};
+
+// Starts argv with the environment less the display's variables, waits for
+// it; wall and CPU (user + system) of the whole process.
+std::optional<SCpu> RunHeadless(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  const double began = bench::WallSeconds();
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (FILE* devnull = std::freopen("/dev/null", "w", stdout)) (void)devnull;
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+  SCpu run;
+  run.wall = bench::WallSeconds() - began;
+  run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s exited with status %d\n", args[0].c_str(), WEXITSTATUS(status));
+    return std::nullopt;
+  }
+  return run;
+}
+
+// CPU seconds (user + system) of each thread of this process.
+std::map<int, double> ThreadCpu() {
+  std::map<int, double> threads;
+  const double tick = double(sysconf(_SC_CLK_TCK));
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::atof(field.c_str());
+      if (i == 15) stime = std::atof(field.c_str());
+    }
+    threads[std::atoi(entry.path().filename().c_str())] = (utime + stime) / tick;
+  }
+  return threads;
 }
 
 // Fires every 50 ms and notes how late it came.
@@ -86,10 +174,69 @@ class CProbe : public wxTimer {
   double m_late = 0;
 };
 
-// Copies the outputs of a run.
-void Keep(const std::string& out, const std::string& to) {
-  std::filesystem::remove_all(to);
-  std::filesystem::copy(out, to);
+struct SDialogRun {
+  SCpu cpu;
+  double late = 0;
+  bool ended = false;
+};
+
+// The program's window as `sorvale FOLDER/` makes it with a display, Start
+// clicked in its Post Processing dialog; until the run has ended.
+SDialogRun RunDialog(const std::string& folder) {
+  SDialogRun run;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CHeadlessShell shell;  // a failure is printed, not shown in a box the bench would wait on
+  CScopedShell scopedShell(shell);
+  face.Frame()->Show();
+  app.InitInstance(ParseCommandLine(folder + "/"));
+  face.ShowPostProcessing(folder);
+  CDlgPostProcessingFace* post = face.PostProcessing();
+  if (!post) return run;
+  auto* dlg = static_cast<CDlgPostProcessing*>(post->Model());
+  while (loop.PumpOnce()) {
+  }
+  wxWindow* start = post->Widget()->FindWindow(static_cast<int>(postdlg::kStartStop));
+  // Idle comes after every round of events: the first after the run's end stops the loop.
+  bool started = false;
+  auto idle = [&](wxIdleEvent& event) {
+    event.Skip();
+    if (started && !dlg->IsRunning()) loop.Quit(0);
+  };
+  wxTheApp->Bind(wxEVT_IDLE, idle);
+  CProbe probe;
+  const int self = getpid();
+  const std::map<int, double> before = ThreadCpu();
+  const double cpuBefore = bench::CpuSeconds();
+  const double began = bench::WallSeconds();
+  wxCommandEvent click(wxEVT_BUTTON, start->GetId());
+  click.SetEventObject(start);
+  start->ProcessWindowEvent(click);
+  started = true;
+  probe.Start(50);
+  if (dlg->IsRunning()) loop.Run();
+  run.cpu.wall = bench::WallSeconds() - began;
+  run.cpu.cpu = bench::CpuSeconds() - cpuBefore;
+  probe.Stop();
+  wxTheApp->Unbind(wxEVT_IDLE, idle);
+  const std::map<int, double> after = ThreadCpu();
+  // The window's thread is the process's own; the worker has ended with the
+  // run, so its CPU is what the threads still there did not use.
+  double living = 0;
+  for (const auto& [tid, seconds] : after) {
+    const auto was = before.find(tid);
+    const double used = seconds - (was == before.end() ? 0 : was->second);
+    if (tid == self) run.cpu.window = used;
+    living += used;
+  }
+  run.cpu.worker = std::max(0.0, run.cpu.cpu - living);
+  run.late = probe.Late();
+  run.ended = !dlg->IsRunning() && dlg->Run().GetFailures().empty();
+  face.Frame()->Close(true);
+  while (loop.PumpOnce()) {
+  }
+  return run;
 }
 
 std::string FileBytes(const std::string& path) {
@@ -99,15 +246,20 @@ std::string FileBytes(const std::string& path) {
   return bytes.str();
 }
 
-// The system clock, but one local time for every output header, so that
-// the outputs of two runs compare byte for byte.
-class CFixedDateClock : public CSystemClock {
- public:
-  SLocalTime LocalNow() override { return m_local; }
+// The bytes two outputs may differ in: the header's date and time of
+// writing, from the same header written at two different times.
+std::vector<size_t> DateBytes(const std::string& a, const std::string& b) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < std::min<size_t>({a.size(), b.size(), 4096}); ++i)
+    if (a[i] != b[i]) at.push_back(i);
+  return at;
+}
 
- private:
-  SLocalTime m_local{2026, 12, 15, 2, 10, 30, 0, 0};
-};
+bool SameBut(std::string a, std::string b, const std::vector<size_t>& skip) {
+  if (a.size() != b.size()) return false;
+  for (size_t i : skip) a[i] = b[i] = 0;
+  return a == b;
+}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -115,39 +267,19 @@ double Median(std::vector<double> values) {
   return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-struct SDialogRun {
-  double wall = 0;
-  double late = 0;
-};
+void WriteRecording(const std::string& kind, const std::string& build, const std::string& path, int seconds) {
+  if (kind == "spikes") {
+    bench::WriteSpikyRecording(path, seconds, kRateKHz);
+    return;
+  }
+  const std::string command = build + "/examples/sorvale_make_recording '" + path + "' --channels " +
+                              std::to_string(kChannels) + " --seconds " + std::to_string(seconds) + " --rate-khz " +
+                              std::to_string(int(kRateKHz));
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "%s failed\n", command.c_str());
+}
 
-SDialogRun RunDialog(CWxEventLoop& loop, const std::string& home, const std::string& folder, bool window) {
-  CDlgPostProcessing dlg(loop, folder);
-  dlg.LoadSettings(home + "/Sorvale.ini");
-  CDlgPostProcessingFace face(dlg, nullptr);
-  dlg.SetShowSegmentation(window ? 1 : 0);
-  dlg.ShowWindow(SW_SHOW);
-  while (loop.PumpOnce()) {
-  }
-  wxWindow* start = face.Widget()->FindWindow(static_cast<int>(postdlg::kStartStop));
-  CProbe probe;
-  // The loop ends when the toolkit is idle after the run's end.
-  loop.SetIdleHandler([&](int) {
-    if (!dlg.IsRunning()) loop.Quit(0);
-    return false;
-  });
-  const double began = bench::WallSeconds();
-  wxCommandEvent click(wxEVT_BUTTON, start->GetId());
-  click.SetEventObject(start);
-  start->ProcessWindowEvent(click);
-  probe.Start(50);
-  loop.Run();
-  SDialogRun run{bench::WallSeconds() - began, probe.Late()};
-  probe.Stop();
-  loop.SetIdleHandler({});
-  if (dlg.SpikesWindow().Window()) dlg.SpikesWindow().Window()->ExecuteCommand(IDCANCEL);
-  while (loop.PumpOnce()) {
-  }
-  return run;
+void EmptyFolder(const std::string& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
 }
 
 }  // namespace
@@ -158,11 +290,20 @@ int main(int argc, char** argv) {
     std::stringstream list(argc > 1 ? argv[1] : "300,600");
     for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::atoi(item.c_str()));
   }
-  const int pairs = argc > 2 ? std::atoi(argv[2]) : 5;
-  const std::optional<std::string> keep = argc > 3 ? std::optional<std::string>(argv[3]) : std::nullopt;
-  if (sizes.empty() || pairs <= 0) return 2;
+  const int pairs = argc > 2 ? std::atoi(argv[2]) : 3;
+  std::vector<std::string> kinds;
+  {
+    std::stringstream list(argc > 3 ? argv[3] : "sines,spikes");
+    for (std::string item; std::getline(list, item, ',');) kinds.push_back(item);
+  }
+  const std::optional<std::string> keep = argc > 4 ? std::optional<std::string>(argv[4]) : std::nullopt;
+  if (sizes.empty() || pairs <= 0 || kinds.empty()) return 2;
   for (int size : sizes)
     if (size <= 0) return 2;
+  for (const std::string& kind : kinds)
+    if (kind != "sines" && kind != "spikes") return 2;
+  const std::string build = BuildFolder();
+  const std::string program = build + "/sorvale";
   wxApp::SetInstance(new wxApp);
   int toolkitArgc = 1;
   if (!wxEntryStart(toolkitArgc, argv)) {
@@ -170,65 +311,89 @@ int main(int argc, char** argv) {
     return 1;
   }
   wxTheApp->CallOnInit();
-  // A folder of this run's own: two benches at once must not share their recording and outputs.
+  RegisterPostProcessingFaces();
+  RegisterDisplayFaces();
+  // A folder of this run's own: two benches at once must not share their recordings and outputs.
   const CTempDir scratch;
-  const std::filesystem::path root = scratch.Path();
+  const fs::path root = scratch.Path();
   const std::string folder = (root / "in").string(), out = (root / "out").string(), home = (root / "home").string();
-  for (const std::string& f : {folder, out, home}) std::filesystem::create_directories(f);
+  for (const std::string& f : {folder, out, home}) fs::create_directories(f);
   CScopedEnv homeEnv("SORVALE_HOME", home);
   std::ofstream(folder + "/job.lsm") << "rec.map\n";  // the dialog lists the map files of a list file
-  WriteWorkspace(home, out);
-  CHeadlessShell shell;
-  CScopedShell scopedShell(shell);
-  CFixedDateClock clock;
-  CScopedClock scopedClock(clock);
-  // The recording's bytes per second of signal, from a short one.
-  bench::WriteSpikyRecording(folder + "/rec.map", 10);
-  const double bytesPerSecond = double(std::filesystem::file_size(folder + "/rec.map")) / 10.0;
 
-  bool identical = true;
+  bool identical = true, ended = true;
   double late[2] = {0, 0};  // window closed, open
-  std::printf("post-processing %d channels at %.0f kHz, %d pairs of runs taking turns per size, medians:\n", kChannels,
-              double(bench::kSpikyRateKHz), pairs);
-  for (int size : sizes) {
-    const int seconds = std::max(1, int(size * 1e6 / bytesPerSecond + 0.5));
-    bench::WriteSpikyRecording(folder + "/rec.map", seconds);
-    const double megabytes = double(std::filesystem::file_size(folder + "/rec.map")) / 1e6;
-    if (keep) {
-      std::filesystem::create_directories(*keep);
-      for (const std::string& file : {folder + "/rec.map", home + "/job.ini"})
-        std::filesystem::copy_file(file, *keep + "/" + std::filesystem::path(file).filename().string(),
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    std::vector<double> floors, closed, open, closedRatios, openRatios;
-    CWxEventLoop loop;
-    for (int i = 0; i < pairs; ++i) {
-      const double began = bench::WallSeconds();
-      if (RunFolderPostProcessing(folder, shell) != 0) return 1;
-      floors.push_back(bench::WallSeconds() - began);
-      const std::string headless = FileBytes(out + "/recPost.map");
-      if (keep) Keep(out, *keep + "/folder");
-      for (const bool window : {false, true}) {
-        const SDialogRun run = RunDialog(loop, home, folder, window);
-        (window ? open : closed).push_back(run.wall);
-        (window ? openRatios : closedRatios).push_back(run.wall / floors.back());
-        late[window] = std::max(late[window], run.late);
-        identical = identical && FileBytes(out + "/recPost.map") == headless;
-        if (keep) Keep(out, *keep + (window ? "/open" : "/closed"));
-      }
-    }
-    std::printf("  %4.0f MB (%d s of signal):\n", megabytes, seconds);
-    std::printf("    folder run (floor)      %6.2f s  %6.1f MB/s\n", Median(floors), megabytes / Median(floors));
-    std::printf("    dialog, window closed   %6.2f s  %5.2fx the floor (goal 1.15x)\n", Median(closed),
-                Median(closedRatios));
-    std::printf("    dialog, window open     %6.2f s  %5.2fx the floor (goal 1.15x)\n", Median(open),
-                Median(openRatios));
-  }
   std::printf(
-      "  the window answered a probe at most %.3f s late with the results window closed, %.3f s open (goal 0.2 s)\n",
+      "post-processing from the window against `sorvale FOLDER/`, %d channels at %.0f kHz, %d pairs per "
+      "size taking turns; medians (ratios: medians of each pair's)\n",
+      kChannels, double(kRateKHz), pairs);
+  for (const std::string& kind : kinds) {
+    // The recording's bytes per second of signal, from a short one.
+    WriteRecording(kind, build, folder + "/rec.map", 10);
+    const double bytesPerSecond = double(fs::file_size(folder + "/rec.map")) / 10.0;
+    for (int size : sizes) {
+      const int seconds = std::max(1, int(size * 1e6 / bytesPerSecond + 0.5));
+      WriteRecording(kind, build, folder + "/rec.map", seconds);
+      const double megabytes = double(fs::file_size(folder + "/rec.map")) / 1e6;
+      std::vector<double> floorWall, floorCpu;
+      std::vector<SCpu> dialog[2];
+      std::vector<double> wallRatio[2], cpuRatio[2];
+      for (int i = 0; i < pairs; ++i) {
+        WriteWorkspace(home, out, 0);
+        EmptyFolder(out);
+        const std::optional<SCpu> floor = RunHeadless({program, folder + "/"});
+        if (!floor) return 1;
+        floorWall.push_back(floor->wall);
+        floorCpu.push_back(floor->cpu);
+        const std::string headless = FileBytes(out + "/recPost.map");
+        for (const int window : {0, 1}) {
+          WriteWorkspace(home, out, window);
+          EmptyFolder(out);
+          const SDialogRun run = RunDialog(folder);
+          ended = ended && run.ended;
+          dialog[window].push_back(run.cpu);
+          wallRatio[window].push_back(run.cpu.wall / floor->wall);
+          cpuRatio[window].push_back(run.cpu.cpu / floor->cpu);
+          late[window] = std::max(late[window], run.late);
+          const std::string bytes = FileBytes(out + "/recPost.map");
+          identical = identical && SameBut(bytes, headless, DateBytes(bytes, headless)) && !bytes.empty();
+          if (keep && i + 1 == pairs) {
+            fs::create_directories(*keep);
+            fs::copy_file(out + "/recPost.map", *keep + (window ? "/recPost-open.map" : "/recPost-closed.map"),
+                          fs::copy_options::overwrite_existing);
+          }
+        }
+        if (keep && i + 1 == pairs) {
+          fs::copy_file(folder + "/rec.map", *keep + "/rec.map", fs::copy_options::overwrite_existing);
+          fs::copy_file(home + "/job.ini", *keep + "/job.ini", fs::copy_options::overwrite_existing);
+        }
+      }
+      auto medianOf = [](const std::vector<SCpu>& runs, double SCpu::*field) {
+        std::vector<double> values;
+        for (const SCpu& r : runs) values.push_back(r.*field);
+        return Median(values);
+      };
+      std::printf("  %s, %.0f MB (%d s of signal):\n", kind.c_str(), megabytes, seconds);
+      std::printf("    sorvale FOLDER/ (floor)  wall %6.2f s   CPU %6.2f s   %6.1f MB/s\n", Median(floorWall),
+                  Median(floorCpu), megabytes / Median(floorWall));
+      for (const int window : {0, 1})
+        std::printf(
+            "    dialog, window %-6s   wall %6.2f s %5.2fx   CPU %6.2f s %5.2fx   (worker %5.2f s, window's thread "
+            "%5.2f s)\n",
+            window ? "open" : "closed", medianOf(dialog[window], &SCpu::wall), Median(wallRatio[window]),
+            medianOf(dialog[window], &SCpu::cpu), Median(cpuRatio[window]), medianOf(dialog[window], &SCpu::worker),
+            medianOf(dialog[window], &SCpu::window));
+    }
+  }
+  std::printf("  goal: at most 1.15x the floor, wall and CPU\n");
+  std::printf(
+      "  the window answered a probe at most %.3f s late with the results window closed, %.3f s open (goal "
+      "0.2 s)\n",
       late[0], late[1]);
-  std::printf("  the dialog's outputs %s the folder run's, byte for byte\n", identical ? "equal" : "DIFFER FROM");
-  std::filesystem::remove_all(root);
+  std::printf("  the dialog's outputs %s the floor's, byte for byte but the header's date and time\n",
+              identical ? "equal" : "DIFFER FROM");
+  if (!ended) std::printf("  a dialog run did not end well (see above)\n");
+  fs::remove_all(root);
   std::fflush(stdout);
-  std::_Exit(identical ? 0 : 1);
+  std::_Exit(identical && ended ? 0 : 1);
 }

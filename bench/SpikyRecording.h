@@ -1,7 +1,8 @@
 #pragma once
 
 // The recording the post-processing benches run on: 16 continuous channels
-// at 40 kHz of noise (+-100 counts) with a spike of 3000 counts every 10 ms.
+// at 40 kHz (or rateKHz) of noise (+-100 counts) with a spike of 3000 counts
+// every 400 samples (10 ms at 40 kHz).
 
 #include <cstdint>
 #include <random>
@@ -16,7 +17,7 @@ inline constexpr int kSpikyChannels = 16;
 inline constexpr float kSpikyRateKHz = 40.0f;
 inline constexpr int kSpikyBlock = 400;  // 10 ms
 
-inline void WriteSpikyRecording(const std::string& path, int seconds) {
+inline void WriteSpikyRecording(const std::string& path, int seconds, float rateKHz = kSpikyRateKHz) {
   mapbuild::CMapFileBuilder b;
   b.Header({.endTime = double(seconds)});
   b.System({.boards = 1});
@@ -24,13 +25,13 @@ inline void WriteSpikyRecording(const std::string& path, int seconds) {
   for (int c = 0; c < kSpikyChannels; ++c) {
     mapbuild::SChannelFields ch =
         mapbuild::Continuous(uint16_t(10001 + c), "Elec" + std::to_string(c + 1), kSpikyBlock + 2);
-    ch.rateKHz = kSpikyRateKHz;
+    ch.rateKHz = rateKHz;
     b.Channel(ch);
   }
   b.Group({});
   std::mt19937 rng(3);
   std::vector<int16_t> samples(kSpikyBlock);
-  const int blocks = seconds * int(kSpikyRateKHz * 1000) / kSpikyBlock;
+  const int blocks = seconds * int(rateKHz * 1000) / kSpikyBlock;
   for (int i = 0; i < blocks; ++i) {
     mapbuild::CBoardItems items;
     for (int c = 0; c < kSpikyChannels; ++c) {

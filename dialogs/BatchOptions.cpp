@@ -101,6 +101,14 @@ std::string PinCountProblem(const std::string& text) {
   return "it names more than " + std::to_string(kMaxPins) + " pins";
 }
 
+std::string PinRangeProblem(const std::vector<int>& pins) {
+  for (int pin : pins)
+    if (pin < 0 || pin > kMaxChannelPin)
+      return "pin " + std::to_string(pin) + " is beyond any channel (pins go from 0 to " +
+             std::to_string(kMaxChannelPin) + ")";
+  return "";
+}
+
 int ParsePinList(std::vector<int>& pins, const std::string& text) {
   pins.clear();
   auto append = [&pins](int pin) {

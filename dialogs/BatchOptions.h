@@ -16,6 +16,9 @@ struct SBatchItem {
 
 // Most pins a pin list may expand to.
 constexpr int kMaxPins = 1000;
+// Pin p stands for the channel whose number modulo 1000 is p + 1: no pin
+// above this one stands for any channel.
+constexpr int kMaxChannelPin = 998;
 
 // Which files a batch converts, to which formats, with which pins, into which folder.
 struct SBatchOptions {
@@ -53,6 +56,10 @@ std::string PinListProblem(const std::string& text);
 // Why a valid, non-empty text gives no pins to ParsePinList: none named, or
 // more than kMaxPins.
 std::string PinCountProblem(const std::string& text);
+
+// Why some of the pins stand for no channel at all (above kMaxChannelPin),
+// or "" when each may stand for one.
+std::string PinRangeProblem(const std::vector<int>& pins);
 
 // Expands the text into pins (at most kMaxPins) and returns the number of
 // pins minus one: -1 when there is none or the limit is passed (the latter

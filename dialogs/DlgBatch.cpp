@@ -86,7 +86,7 @@ bool ReadBatchOptionsFile(const std::string& path, SBatchOptionsFile& options, s
   return true;
 }
 
-bool WriteBatchOptionsFile(const std::string& path, const SBatchOptionsFile& options) {
+bool WriteBatchOptionsFile(const std::string& path, const SBatchOptionsFile& options, std::string* why) {
   std::vector<SProfileEntry> entries = {
       {"Main", "File count", std::to_string(options.rows.size())},
       {"Main", "TargetFolder", options.targetFolder},
@@ -101,7 +101,7 @@ bool WriteBatchOptionsFile(const std::string& path, const SBatchOptionsFile& opt
     entries.push_back({"Convert Mode", "Matrix" + index, row.matrix ? "1" : "0"});
     entries.push_back({"Convert Mode", "Matlab" + index, row.matlab ? "1" : "0"});
   }
-  return WritePrivateProfileStrings(entries, path);
+  return WritePrivateProfileStrings(entries, path, why);
 }
 
 void PrepareConvertLog(const std::string& folder, const std::string& caption) {
@@ -253,8 +253,11 @@ void CDlgBatch::SaveOptionsFile() {
 bool CDlgBatch::SaveOptionsTo(const std::string& path) {
   m_sOptionsFile = path;
   UpdateData(true);
-  if (WriteBatchOptionsFile(path, CurrentOptions())) return true;
-  GetShell().Prompt("Error", "The batch options could not be written to " + path, EPromptKind::eError, eAnswerOk);
+  std::string why;
+  if (WriteBatchOptionsFile(path, CurrentOptions(), &why)) return true;
+  if (!why.empty() && why.back() != '.') why += '.';
+  GetShell().Prompt("Error", "The batch options could not be written to " + path + ": " + why, EPromptKind::eError,
+                    eAnswerOk);
   return false;
 }
 

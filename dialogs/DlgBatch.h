@@ -35,8 +35,10 @@ struct SBatchOptionsFile {
 // Reads a batch options file. False, with why, when it is no such file
 // (unreadable, no [Main] section, a "File count" that is not a count).
 bool ReadBatchOptionsFile(const std::string& path, SBatchOptionsFile& options, std::string& why);
-// Writes one; false when the file cannot be written.
-bool WriteBatchOptionsFile(const std::string& path, const SBatchOptionsFile& options);
+// Writes one; false, with why when given, when it cannot be written (a
+// value holding a line break, more rows than a settings file holds, a
+// failed write).
+bool WriteBatchOptionsFile(const std::string& path, const SBatchOptionsFile& options, std::string* why = nullptr);
 
 // "Batch mode options ": the files of the menu batch with their formats,
 // the pin lists and the target folder. OK installs a new batch options

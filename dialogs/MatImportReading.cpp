@@ -31,13 +31,44 @@ std::string Invalid(const std::string& what) {
   return std::string(kNoValidData, std::strlen(kNoValidData) - 1) + ": " + what;
 }
 
+// The variables passed over, said once: one by its name, as the import
+// always named it ("Unknown array <x>.", without the full stop when it is
+// no char array), many by their count and the first names.
+class CUnknownArrays {
+ public:
+  void Add(const std::string& shown, bool text) {
+    if (m_names.size() < kNamed) m_names.push_back(shown);
+    m_text = text;
+    ++m_count;
+  }
+  void Say(const CMatImportReading::Message& message) {
+    if (m_count == 0) return;
+    if (m_count == 1) {
+      message("Unknown array <" + m_names[0] + ">" + (m_text ? "." : ""));
+    } else {
+      std::string text = std::to_string(m_count) + " unknown arrays: ";
+      for (size_t i = 0; i < m_names.size(); ++i) text += (i ? ", <" : "<") + m_names[i] + ">";
+      if (m_count > m_names.size()) text += " and " + std::to_string(m_count - m_names.size()) + " more";
+      message(text + ".");
+    }
+    m_count = 0;
+    m_names.clear();
+  }
+
+ private:
+  static constexpr size_t kNamed = 5;
+  std::vector<std::string> m_names;  // the first kNamed
+  size_t m_count = 0;
+  bool m_text = false;  // the last one is a char array
+};
+
 }  // namespace
 
 CMatImportReading::CMatImportReading() = default;
 CMatImportReading::~CMatImportReading() = default;
 
 bool CMatImportReading::Open(const std::string& path, std::string& why) {
-  m_reader = matlayer::CMatSelectiveReader::Open(path, why);
+  m_reader = matlayer::CMatSelectiveReader::Open(path, why, {"ch_name", "sizes", "data", "samplingrate", "starttime"});
   return m_reader != nullptr;
 }
 
@@ -69,6 +100,7 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
     return false;
   }
   size_t index = 0;
+  CUnknownArrays unknown;
   matlayer::SMatVariableInfo info;
   while (m_reader->Next(info)) {
     const std::string& name = info.name;
@@ -81,17 +113,18 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
     // One row per channel: a map file numbers at most kMaxChannels.
     const bool perChannel = name == "ch_name" || name == "samplingrate" || name == "starttime" || name == "sizes";
     if (perChannel && m > kMaxChannels) {
+      unknown.Say(message);
       refusal = Invalid(FormatText("<%s> has %llu rows, one per channel; a map file takes at most %zu channels.",
                                    name.c_str(), static_cast<unsigned long long>(m), kMaxChannels));
       return false;
     }
     if (info.classId == mxCHAR_CLASS) {
       if (name != "ch_name") {
-        message("Unknown array <" + shown + ">.");
+        unknown.Add(shown, true);
         continue;
       }
     } else if (info.classId != mxDOUBLE_CLASS || (!perChannel && name != "data")) {
-      message("Unknown array <" + shown + ">");
+      unknown.Add(shown, false);
       continue;
     }
     MxArrayPtr array = m_reader->Read();
@@ -137,6 +170,7 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
       counts.sizes += rows;
     }
   }
+  unknown.Say(message);
   // A damaged file ends the reading early: what was read cannot be trusted whole.
   if (!m_reader->Error().empty()) {
     refusal = Invalid(m_reader->Error());

@@ -6,7 +6,7 @@
 // of all channels one after the other) read from a MAT file and checked,
 // giving the channels and their samples. Only those five are read: any
 // other variable, and one of those names that is no char or double array,
-// is named in a message and passed over unread. Runs in the import's helper
+// is passed over unread, and all of them are named in one message. Runs in the import's helper
 // process (MatImportHelper), and in this process for the fuzz targets.
 
 #include <functional>
@@ -28,9 +28,10 @@ class CMatImportReading {
   // False when the file cannot be opened as a MAT file (the import then says
   // "Could not open matlab file."); why says what was wrong.
   bool Open(const std::string& path, std::string& why);
-  // Reads the five variables and checks the channels. Messages after which
-  // reading goes on ("Unknown array <x>") go to message; false, with the
-  // message that ends the import, when there are no channels to write.
+  // Reads the five variables and checks the channels. The variables passed
+  // over go to message, once ("Unknown array <x>", or their count and the
+  // first names); false, with the message that ends the import, when there
+  // are no channels to write.
   bool Read(const Message& message, std::string& refusal);
 
   const std::vector<SImportChannel>& Channels() const { return m_channels; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "display/GraphObjectLevelLine.h"
 #include "display/PixelMath.h"
@@ -191,10 +192,10 @@ int CAdapterSegmented::AllocateUnitBuffers(int samplesPerBlock, int blocks) {
   const int items = (kUnits + 1) * blocks;
   if (!m_pool.Create(items) || !m_eraseQueue.Create(blocks)) return 1;
   const int capacity = std::clamp(m_pointsPerSegment, 0, kMaxDrawnPoints);
-  try {
-    m_pointStore.assign(static_cast<size_t>(items) * static_cast<size_t>(capacity), SPoint{});
-  } catch (const std::bad_alloc&) {
-    m_pointStore.clear();
+  const size_t points = static_cast<size_t>(items) * static_cast<size_t>(capacity);
+  static_assert(std::is_trivially_copyable_v<SPoint>, "a point of zero bytes is the point {0, 0}");
+  m_pointStore.reset(points > 0 ? static_cast<SPoint*>(std::calloc(points, sizeof(SPoint))) : nullptr);
+  if (points > 0 && !m_pointStore) {
     m_pointCapacity = 0;
     return 1;
   }
@@ -215,8 +216,7 @@ void CAdapterSegmented::FreeUnitBuffers() {
   }
   m_eraseQueue.Destroy();
   m_pool.Destroy();
-  m_pointStore.clear();
-  m_pointStore.shrink_to_fit();
+  m_pointStore.reset();
   m_pointCapacity = 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "display/AdapterDisplaySpike.h"
@@ -125,7 +127,12 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   CItemFifo m_pool;
   std::array<CItemFifo, kUnits> m_unitQueues;
   CItemFifo m_eraseQueue;
-  std::vector<SPoint> m_pointStore;  // the point arrays of all items
+  struct SFreePoints {
+    void operator()(SPoint* points) const { std::free(points); }
+  };
+  // The point arrays of all items, zeroed by calloc: the system hands the
+  // pages over only as points are written, not all at the start of a run.
+  std::unique_ptr<SPoint[], SFreePoints> m_pointStore;
   int m_pointCapacity = 0;
   uint8_t m_eraseOldSpikes = 1;
   CGraphObjectLevelLine* m_levelLine = nullptr;                // owned by the graph objects

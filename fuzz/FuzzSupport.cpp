@@ -37,6 +37,19 @@ void RemoveProgramFolder() {
   std::filesystem::remove_all(ProgramFolder(), error);
 }
 
+// Whether this process is the MATLAB import's reader started by a target:
+// it works in the program folder it inherits, which is its parent's (it
+// may be ended at any time, so it could not remove one of its own).
+bool IsImportReader() {
+  std::FILE* file = std::fopen("/proc/self/cmdline", "rb");
+  if (!file) return false;
+  char arguments[256] = {};
+  const size_t got = std::fread(arguments, 1, sizeof arguments - 1, file);
+  std::fclose(file);
+  const size_t first = strnlen(arguments, got);
+  return first < got && std::strcmp(arguments + first + 1, kMatImportHelperArgument) == 0;
+}
+
 // Set while the target is loaded: nothing the code under test reads or
 // writes in its program folder may come from or reach the user's.
 const bool g_programFolderSet = [] {
@@ -47,12 +60,14 @@ const bool g_programFolderSet = [] {
 }  // namespace
 
 const std::string& ProgramFolder() {
+  static const bool reader = IsImportReader() && std::getenv("SORVALE_HOME") && *std::getenv("SORVALE_HOME");
   static const std::string folder = [] {
+    if (reader) return std::string(std::getenv("SORVALE_HOME")) + "/";
     std::string made = MakeTempFolder("sorvale_fuzz_home_");
     if (setenv("SORVALE_HOME", made.c_str(), 1) != 0) std::abort();
     return made + "/";
   }();
-  static const bool registered = std::atexit(RemoveProgramFolder) == 0;
+  static const bool registered = !reader && std::atexit(RemoveProgramFolder) == 0;
   (void)registered;
   return folder;
 }
@@ -130,7 +145,6 @@ void ClearWorkFolder() {
 void RunMatImportReaderIfAsked(int argc, char** argv) {
   const int status = RunMatImportHelperIfAsked(argc, argv);
   if (status < 0) return;
-  RemoveProgramFolder();
   _exit(status);
 }
 

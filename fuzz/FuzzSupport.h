@@ -48,7 +48,8 @@ std::string WriteInputFile(const std::string& name, const uint8_t* data, size_t 
 bool WriteFile(const std::string& path, const std::string& text);
 
 // The process's own program folder ($SORVALE_HOME, set when the target is
-// loaded, before any input; removed at exit). Ends with '/'.
+// loaded, before any input; removed at exit). The MATLAB import's reader
+// started by a target takes its parent's. Ends with '/'.
 const std::string& ProgramFolder();
 
 // Empties the program folder.
@@ -64,7 +65,7 @@ std::vector<std::string> SplitParts(const uint8_t* data, size_t size, size_t cou
 // A target that runs the MATLAB import may be started again as its reader
 // (the program's own executable): call first thing in LLVMFuzzerInitialize.
 // When this process is such a reader, it does the reader's work and ends
-// here, leaving nothing behind.
+// here, leaving nothing behind (it made no folder of its own).
 void RunMatImportReaderIfAsked(int argc, char** argv);
 
 // A user who goes on after every warning and saves where asked, each file

@@ -35,10 +35,16 @@ void ReadBatchOptions(const std::string& path, size_t size, bool text) {
     if (last >= 0) FUZZ_CHECK(parsed.size() >= static_cast<size_t>(last) + 1 && parsed.size() <= kMaxPins);
   }
   // What was read is written and reads back with the same rows (a text
-  // file's: values holding NUL bytes end there once written).
+  // file's: values holding NUL bytes end there once written); a value
+  // holding a carriage return is refused, as a line break.
   if (!text) return;
   const std::string copy = fuzzing::WorkFolder() + "/copy.ini";
-  FUZZ_CHECK(WriteBatchOptionsFile(copy, options));
+  bool returns = false;
+  for (const std::string* value : {&options.targetFolder, &options.analogPins, &options.digitalPins})
+    returns = returns || value->find('\r') != std::string::npos;
+  for (const SBatchOptionsFile::SRow& row : options.rows) returns = returns || row.path.find('\r') != std::string::npos;
+  FUZZ_CHECK(WriteBatchOptionsFile(copy, options, &why) != returns);
+  if (returns) return;
   SBatchOptionsFile again;
   FUZZ_CHECK(ReadBatchOptionsFile(copy, again, why));
   FUZZ_CHECK(again.rows.size() == options.rows.size());
@@ -66,12 +72,15 @@ void ReadConverterDefaults(const uint8_t* data, size_t size) {
   CHeadlessEventLoop loop;
   const SDefaults loaded = LoadConverterDefaults(loop);
   // Saved and loaded again, a text file's defaults come back (values holding
-  // NUL bytes end there once written).
+  // NUL bytes end there once written; a folder holding a carriage return is
+  // refused, as a line break).
   if (std::memchr(data, 0, size) != nullptr) return;
   {
     CDlgBatchMode dialog(loop);
     dialog.OnInitDialog();
-    FUZZ_CHECK(dialog.SaveDefaults());
+    const bool returns = loaded.folder.find('\r') != std::string::npos;
+    FUZZ_CHECK(dialog.SaveDefaults() != returns);
+    if (returns) return;
   }
   // Without a file in the job the channel list is empty: the defaults keep
   // their flags and folder and lose the channels.

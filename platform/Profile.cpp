@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/FileCause.h"
 #include "platform/Paths.h"
 #include "platform/StagedOutput.h"
 #include "platform/TextLines.h"
@@ -105,7 +106,7 @@ size_t FindKey(const std::vector<std::string>& lines, const SSectionSpan& span, 
 // target, so a failed write never leaves a half-written settings file; the
 // file keeps its mode. A file its readers would refuse as too large is not
 // written.
-bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
+bool SaveLines(const std::vector<std::string>& lines, const std::string& file, std::string* why = nullptr) {
   // Runs of blank lines are written as one, and none at the end, so padding
   // never grows or survives a write.
   size_t end = lines.size();
@@ -118,9 +119,26 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& file) {
     blank = thisBlank;
     if (!thisBlank) text += lines[i];
     text += '\n';
-    if (text.size() > kMaxProfileFileBytes) return false;
+    if (text.size() > kMaxProfileFileBytes) {
+      if (why)
+        *why = "the settings would take more than the " + std::to_string(kMaxProfileFileBytes) +
+               " bytes a settings file may hold";
+      return false;
+    }
   }
-  return WriteWholeTextFile(file, text) == eCauseNone;
+  const EFileCause cause = WriteWholeTextFile(file, text);
+  if (cause != eCauseNone && why) *why = GetFileExceptionText(cause);
+  return cause == eCauseNone;
+}
+
+// What in an entry a settings file cannot keep: a line break would make
+// other lines of it (a section, keys) when read back.
+std::string UnwritableEntry(const SProfileEntry& e) {
+  auto broken = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
+  if (broken(e.section)) return "the section name \"" + e.section + "\" holds a line break";
+  if (broken(e.key)) return "the key \"" + e.key + "\" of [" + e.section + "] holds a line break";
+  if (broken(e.value)) return "the value of " + e.key + " in [" + e.section + "] holds a line break";
+  return "";
 }
 
 }  // namespace
@@ -319,14 +337,23 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   return WritePrivateProfileStrings({{section, key, value}}, file);
 }
 
-bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file) {
+bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file, std::string* why) {
+  for (const SProfileEntry& e : entries) {
+    if (const std::string problem = UnwritableEntry(e); !problem.empty()) {
+      if (why) *why = problem;
+      return false;
+    }
+  }
   std::vector<std::string> lines;
   std::string error;
   // A missing file starts empty; one too large to read is left as it is.
-  if (!ReadProfileLines(file, lines, &error) && !error.empty()) return false;
+  if (!ReadProfileLines(file, lines, &error) && !error.empty()) {
+    if (why) *why = error.compare(0, file.size() + 2, file + ": ") == 0 ? error.substr(file.size() + 2) : error;
+    return false;
+  }
   CIndexedLines indexed(std::move(lines));
   for (const SProfileEntry& e : entries) indexed.Put(e.section, e.key, e.value);
-  return SaveLines(indexed.Take(), file);
+  return SaveLines(indexed.Take(), file, why);
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file) {

@@ -24,18 +24,22 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& file);
 
-// Writes key=value into the section. Returns false when the file cannot be written.
+// Writes key=value into the section. Returns false when the file cannot be
+// written, or when the section, key or value holds a line break (it would
+// read back as other lines: the file is left as it was).
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file);
 
 // Writes many keys with one read and one write of the file, each as
-// WritePrivateProfileString would, in order.
+// WritePrivateProfileString would, in order; all or none of them. why, when
+// given, says what kept them from the file.
 struct SProfileEntry {
   std::string section;
   std::string key;
   std::string value;
 };
-bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file);
+bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file,
+                                std::string* why = nullptr);
 
 // Removes a key (true also when it was not there).
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);

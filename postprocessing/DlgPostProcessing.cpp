@@ -500,6 +500,10 @@ void CDlgPostProcessing::StartStop() {
       if (item.checked) checked.push_back(m_aSourceMapPaths[item.index]);
     m_run.SetCheckedFiles(checked);
     m_run.SetShowSegmentation(m_nShowSegmentation);
+    // The worker's end is a tick of the run's timer at once (posted: it
+    // comes from the worker's thread).
+    m_run.SetWorkerEndCall(
+        [&loop = Loop(), window = GetHandle()] { loop.PostMessage(window, WM_TIMER, kRunTimer); });
   }
   const std::vector<std::string> rowSources = m_rows.Sources();
   m_run.OnStartStop();
@@ -517,7 +521,15 @@ void CDlgPostProcessing::StartStop() {
 
 void CDlgPostProcessing::UpdateRunControls() {
   const bool running = IsRunning();
-  if (running && !m_bTimerOn) m_bTimerOn = SetTimer(kRunTimer, kRunTimerPeriodMs);
+  // Until the worker makes the passes, and while it queues records for the
+  // segmentation-results window, the timer comes often; else it only looks
+  // at the progress.
+  const uint32_t period =
+      m_run.HasWorker() && !m_run.QueuesDisplayRecords() ? kQuietRunTimerPeriodMs : kRunTimerPeriodMs;
+  if (running && (!m_bTimerOn || period != m_uTimerPeriodMs)) {
+    m_bTimerOn = SetTimer(kRunTimer, period);
+    m_uTimerPeriodMs = period;
+  }
   if (!running && m_bTimerOn) {
     KillTimer(kRunTimer);
     m_bTimerOn = false;

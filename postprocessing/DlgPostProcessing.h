@@ -41,11 +41,15 @@ class CDlgPostProcessing : public CDialog {
  public:
   static constexpr uint32_t kTemplateId = 703;
   static constexpr uint32_t kRunTimer = 1;
-  // The run's passes are made by a worker thread; the timer hands the
-  // segmentation-results window its records and looks at the progress.
+  // The run's passes are made by a worker thread; the timer builds the run,
+  // hands the segmentation-results window its records and looks at the
+  // progress. The worker's end brings a tick at once.
   static constexpr uint32_t kRunTimerPeriodMs = 10;
   // The progress and statistics displays change at most this often during a run.
   static constexpr uint64_t kProgressIntervalMs = 250;
+  // The timer's period while the worker hands no records to a window: only
+  // the progress is looked at.
+  static constexpr uint32_t kQuietRunTimerPeriodMs = static_cast<uint32_t>(kProgressIntervalMs);
 
   // One row of the map-file list: its index into the source map paths.
   struct SFileItem {
@@ -176,6 +180,7 @@ class CDlgPostProcessing : public CDialog {
   // Off while the dialog's own code changes checks and selections.
   bool m_bNotify = true;
   bool m_bTimerOn = false;
+  uint32_t m_uTimerPeriodMs = 0;
   bool m_bMismatchPending = false;  // a mismatch warning is posted, not yet shown
   // What the progress display shows, and the statistics texts it has seen.
   struct SShownProgress {

@@ -101,7 +101,7 @@ void CPostProcessingRun::StopNow() {
     SetState(EPostProcessingState::eIdle);  // the worker's last pass, then its end
     m_displayQueue.Close();                 // the window takes no more records
     m_worker.join();
-    m_bQueueDisplay = false;
+    m_eDisplayRoute = EDisplayRoute::eNone;
     FinishRun();
     return;
   }
@@ -414,7 +414,7 @@ void CPostProcessingRun::RunPasses() {
     }
     if (state != EPostProcessingState::eRunning && state != EPostProcessingState::eIdle) return;
     Pass();
-    if (m_bQueueDisplay) m_displayQueue.Flush();
+    m_displayQueue.Flush();  // nothing to do unless records were gathered
     // A stop asked for before the pass: that was the last one.
     if (state == EPostProcessingState::eIdle || m_bEndedByFailure || m_eState == EPostProcessingState::eFinished)
       return;
@@ -444,11 +444,17 @@ void CPostProcessingRun::RunToEnd() {
 
 void CPostProcessingRun::Poll() {
   if (HasWorker()) {
+    // A window the user closed gets no more records: the worker stops
+    // gathering them, and what was queued goes.
+    if (QueuesDisplayRecords() && !(m_pSpikesWindow && m_pSpikesWindow->IsOpen())) {
+      m_eDisplayRoute = EDisplayRoute::eNone;
+      m_displayQueue.Close();
+    }
     DeliverDisplayRecords();
     if (!m_bWorkerDone) return;
     m_worker.join();
     DeliverDisplayRecords();  // what came after the last look
-    m_bQueueDisplay = false;
+    m_eDisplayRoute = EDisplayRoute::eNone;
     m_displayQueue.Close();
     FinishRun();
     return;
@@ -459,15 +465,18 @@ void CPostProcessingRun::Poll() {
 
 void CPostProcessingRun::StartWorker() {
   m_bWorkerDone = false;
-  m_bQueueDisplay = m_bDisplayRecords;
-  if (m_bQueueDisplay) m_displayQueue.Open();
+  if (m_eDisplayRoute == EDisplayRoute::eWindow) {
+    m_displayQueue.Open();
+    m_eDisplayRoute = EDisplayRoute::eQueue;
+  }
   try {
     m_worker = std::thread([this] {
       RunPasses();
       m_bWorkerDone = true;
+      if (m_workerEndCall) m_workerEndCall();
     });
   } catch (const std::system_error&) {
-    m_bQueueDisplay = false;
+    m_eDisplayRoute = EDisplayRoute::eNone;
     m_displayQueue.Close();
     NoteFailure("The post-processing run could not start: no thread could be made for it.");
     FinishRun();
@@ -493,7 +502,7 @@ std::string CPostProcessingRun::GetStatusText() const {
 
 CStatisticsStore CPostProcessingRun::GetStatistics() const {
   std::lock_guard<std::mutex> lock(m_statisticsMutex);
-  return m_statistics;
+  return m_statistics.Parse();
 }
 
 void CPostProcessingRun::EndRun() {
@@ -534,6 +543,7 @@ void CPostProcessingRun::EndRun() {
   }
   DeleteFilters();
   m_listFile.Remove();
+  m_eDisplayRoute = EDisplayRoute::eNone;
   if (m_bDisplayRecords) {
     m_bDisplayRecords = false;
     if (m_pSpikesWindow) m_pSpikesWindow->OnRunEnded();
@@ -731,6 +741,7 @@ bool CPostProcessingRun::ConfigureFilters() {
   if (m_nShowSegmentation && m_pSpikesWindow) {
     m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());
     m_bDisplayRecords = true;
+    m_eDisplayRoute = EDisplayRoute::eWindow;
     m_aShownChannels.clear();
     for (const SRMSChannelOptions& e : m_rmsParams.Channels()) m_aShownChannels.push_back(e.spikeChannel);
     for (const SContDigitChannelOptions& e : m_contDigitParams.Channels()) m_aShownChannels.push_back(e.spikeChannel);
@@ -816,26 +827,30 @@ void CPostProcessingRun::ApplyEditedTemplates() {
 }
 
 void CPostProcessingRun::OnStatistics(const char* text) {
-  std::string channel;
   {
     std::lock_guard<std::mutex> lock(m_statisticsMutex);
-    m_statistics.OnStatistics(text, channel);
+    m_statistics.Keep(text);
   }
   ++m_uStatisticsRevision;
 }
 
 int CPostProcessingRun::OnDisplayRecord(const uint8_t* record) {
-  if (!m_bDisplayRecords || !m_pSpikesWindow) return 0;
-  // The window is on the window's thread: a worker's records wait for it
-  // there, those of its segmented channels only (not the continuous data).
-  if (m_bQueueDisplay) {
-    const char type = piperec::GetType(record);
-    const size_t size = piperec::GetSize(record);
-    if ((type == 'd' || type == 'L') && size >= piperec::kHeadSize + 2 &&
-        std::binary_search(m_aShownChannels.begin(), m_aShownChannels.end(), le::GetU16(record, piperec::kHeadSize)))
-      m_displayQueue.Gather(record, size);  // handed over after the pass
-  } else {
-    m_pSpikesWindow->OnDisplayRecord(record);
+  switch (m_eDisplayRoute.load(std::memory_order_relaxed)) {
+    case EDisplayRoute::eNone:
+      break;
+    case EDisplayRoute::eWindow:
+      if (m_pSpikesWindow) m_pSpikesWindow->OnDisplayRecord(record);
+      break;
+    case EDisplayRoute::eQueue: {
+      // The window is on the window's thread: a worker's records wait for it
+      // there, those of its segmented channels only (not the continuous data).
+      const char type = piperec::GetType(record);
+      const size_t size = piperec::GetSize(record);
+      if ((type == 'd' || type == 'L') && size >= piperec::kHeadSize + 2 &&
+          std::binary_search(m_aShownChannels.begin(), m_aShownChannels.end(), le::GetU16(record, piperec::kHeadSize)))
+        m_displayQueue.Gather(record, size);  // handed over after the pass
+      break;
+    }
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,8 @@ class ISpikesWindow {
   }
   // The continuous-digital entries with the unit templates the user edited.
   virtual const CFilterContDigitSpikeDetectionParams& GetEditedParams() const = 0;
+  // False once the user closed the window: records are no longer kept for it.
+  virtual bool IsOpen() const { return true; }
   // The run the window was started on has ended.
   virtual void OnRunEnded() {}
 };
@@ -91,6 +94,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   void SetStrobedPort(uint32_t port) { m_uStrobedPort = port; }
   void SetSpikesWindow(ISpikesWindow* window) { m_pSpikesWindow = window; }
   void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
+  // Called on the worker's thread once its passes have ended, so that the
+  // window's thread ends the run without waiting for its next look.
+  void SetWorkerEndCall(std::function<void()> call) { m_workerEndCall = std::move(call); }
 
   // Starts a run when idle (checks, question, list file; true when it
   // started), else asks the running one to stop: its last pass, then its
@@ -112,6 +118,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   void Poll();
   // A worker thread makes the passes now.
   bool HasWorker() const { return m_worker.joinable(); }
+  // The worker queues records for the segmentation-results window, which
+  // the window's timer hands over.
+  bool QueuesDisplayRecords() const { return m_eDisplayRoute == EDisplayRoute::eQueue; }
   // 0 resume, 1 pause, 2 and 5 start/stop, 3 take the edited templates, 4 as 0.
   int OnSpikesShowState(unsigned code);
   void ApplyEditedTemplates();
@@ -123,7 +132,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // The progress and the current file, as the last pass left them.
   int GetPercent() const { return m_nPercent.load(); }
   std::string GetStatusText() const;
-  // The statistics the detection stages reported so far.
+  // The statistics the detection stages reported so far (the last text of
+  // each channel, parsed here).
   CStatisticsStore GetStatistics() const;
   // Counts the statistics texts received, so that a display knows when to refresh.
   uint64_t GetStatisticsRevision() const { return m_uStatisticsRevision.load(); }
@@ -208,11 +218,14 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::string m_sStatusText;  // under m_progressMutex
   std::atomic<uint64_t> m_uStatisticsRevision{0};
   mutable std::mutex m_statisticsMutex;
-  CStatisticsStore m_statistics;  // under m_statisticsMutex
-  // The segmentation-results window was started on this run's channels;
-  // its records are queued while a worker makes the passes.
+  CStatisticsTexts m_statistics;  // under m_statisticsMutex
+  // The segmentation-results window was started on this run's channels.
   bool m_bDisplayRecords = false;
-  bool m_bQueueDisplay = false;
+  // Where the display tap's records go: nowhere (no window, or the user
+  // closed it), to the window at once (passes on the window's thread), or
+  // into the queue (a worker's passes).
+  enum class EDisplayRoute { eNone, eWindow, eQueue };
+  std::atomic<EDisplayRoute> m_eDisplayRoute{EDisplayRoute::eNone};
   // The segmented channels of the window's entries, sorted: the only ones
   // whose records it uses, and so the only ones queued for it.
   std::vector<uint16_t> m_aShownChannels;
@@ -220,6 +233,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::vector<const uint8_t*> m_displayBite;  // the records of one drain of the queue
   std::thread m_worker;
   std::atomic<bool> m_bWorkerDone{false};
+  std::function<void()> m_workerEndCall;
   std::string m_sFailure;
   std::vector<std::string> m_aFailures;
   std::vector<std::string> m_aFailureKeys;

@@ -11,9 +11,21 @@ bool ReadCount(const std::string& text, uint32_t& value) {
 
 }  // namespace
 
+std::string_view StatisticsChannelOf(std::string_view text) {
+  // "Channel=%s" first: the name ends at white space.
+  text = text.substr(0, text.find_first_of("\r\n"));
+  text = text.substr(0, text.find('&'));
+  if (text.rfind("Channel=", 0) != 0) return {};
+  text.remove_prefix(8);
+  text = text.substr(0, text.find_first_of(" \t\v\f"));
+  return text.substr(0, SStatisticsRecord::kNameLength);
+}
+
 SStatisticsRecord ParseStatistics(const char* text) {
   SStatisticsRecord record;
   if (!text) return record;
+  record.channelName = std::string(StatisticsChannelOf(text));
+  if (record.channelName.empty()) return record;
   std::string body(text);
   body = body.substr(0, body.find_first_of("\r\n"));
   std::vector<std::string> fields;
@@ -23,12 +35,6 @@ SStatisticsRecord ParseStatistics(const char* text) {
     if (amp == std::string::npos) break;
     start = amp + 1;
   }
-  // "Channel=%s": the name ends at white space.
-  if (fields.empty() || fields[0].rfind("Channel=", 0) != 0) return record;
-  std::string name = fields[0].substr(8);
-  name = name.substr(0, name.find_first_of(" \t\v\f"));
-  if (name.empty()) return record;
-  record.channelName = CutName(name, SStatisticsRecord::kNameLength);
   if (fields.size() < 2 || fields[1].rfind("Potential Spike=", 0) != 0 ||
       !ReadCount(fields[1].substr(16), record.potentialSpikes))
     return record;
@@ -60,4 +66,23 @@ const SStatisticsRecord* CStatisticsStore::Find(const std::string& channel) cons
   for (const SStatisticsRecord& r : m_records)
     if (r.channelName == channel) return &r;
   return nullptr;
+}
+
+void CStatisticsTexts::Keep(const char* text) {
+  if (!text) text = "";
+  const std::string_view channel = StatisticsChannelOf(text);
+  for (SText& kept : m_texts) {
+    if (kept.channel == channel) {
+      kept.text.assign(text);  // in the room the last one took
+      return;
+    }
+  }
+  m_texts.push_back({std::string(channel), text});
+}
+
+CStatisticsStore CStatisticsTexts::Parse() const {
+  CStatisticsStore store;
+  std::string channel;
+  for (const SText& kept : m_texts) store.OnStatistics(kept.text.c_str(), channel);
+  return store;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The statistics of one detection channel, from the text the detection and
@@ -21,6 +22,9 @@ struct SStatisticsRecord {
 // read stays. Names are cut to 39 characters, units past 20 are dropped.
 SStatisticsRecord ParseStatistics(const char* text);
 
+// The channel name ParseStatistics gives the text ("" when it names none).
+std::string_view StatisticsChannelOf(std::string_view text);
+
 // The statistics of a run, one record per channel that reported.
 class CStatisticsStore {
  public:
@@ -33,4 +37,22 @@ class CStatisticsStore {
 
  private:
   std::vector<SStatisticsRecord> m_records;
+};
+
+// The latest statistics text of each channel, kept as it came: the stages
+// report after every pass, and a text is parsed only when it is looked at.
+class CStatisticsTexts {
+ public:
+  // Replaces the text of the same channel or adds it.
+  void Keep(const char* text);
+  // What a store given every text in turn would hold.
+  CStatisticsStore Parse() const;
+  void Clear() { m_texts.clear(); }
+
+ private:
+  struct SText {
+    std::string channel;
+    std::string text;
+  };
+  std::vector<SText> m_texts;  // in the order the channels first reported
 };

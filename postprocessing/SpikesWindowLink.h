@@ -32,6 +32,7 @@ class CSpikesWindowLink : public ISpikesWindow {
   // The window's copy with the edited templates; empty without a window.
   const CFilterContDigitSpikeDetectionParams& GetEditedParams() const override;
   void OnRunEnded() override;
+  bool IsOpen() const override { return m_pWindow != nullptr; }
 
   // The window, null when there is none.
   CDlgSpikesShow* Window() const { return m_pWindow; }

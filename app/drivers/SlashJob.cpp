@@ -43,11 +43,20 @@ void CSlashJob::Run(const std::string& line) {
   // no "convert.log" is written beside the MATLAB file.
   const bool analogOk = options->SetAnalogPins(job.analogPins);
   const bool digitalOk = analogOk && options->SetDigitalPins(job.digitalPins);
+  // Pins that stand for no channel are refused too.
+  bool analogWrong = !analogOk;
+  std::string why;
   if (!analogOk || !digitalOk) {
+    why = PinCountProblem(analogOk ? job.digitalPins : job.analogPins);
+  } else if (why = PinRangeProblem(options->analogPins); !why.empty()) {
+    analogWrong = true;
+  } else {
+    why = PinRangeProblem(options->digitalPins);
+  }
+  if (!why.empty()) {
     options->Clear();
     m_batch.SetOptions(std::move(options));
-    const std::string& list = analogOk ? job.digitalPins : job.analogPins;
-    return pinListError(analogOk ? "digital" : "analog", list, PinCountProblem(list));
+    return pinListError(analogWrong ? "analog" : "digital", analogWrong ? job.analogPins : job.digitalPins, why);
   }
   m_batch.RunSlashJob(std::move(options), job.outputFile);
 }

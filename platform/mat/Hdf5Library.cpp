@@ -30,14 +30,17 @@ void ResolveHdf5() {
       Resolve(library, "H5Fget_filesize", h.fileSize) && Resolve(library, "H5Oopen", h.objectOpen) &&
       Resolve(library, "H5Oclose", h.objectClose) && Resolve(library, "H5Oget_info2", h.objectInfo) &&
       Resolve(library, "H5Gget_info", h.groupInfo) && Resolve(library, "H5Lget_name_by_idx", h.linkName) &&
+      Resolve(library, "H5Lget_info", h.linkInfo) && Resolve(library, "H5Lget_val", h.linkValue) &&
+      Resolve(library, "H5Lunpack_elink_val", h.unpackExternalLink) &&
       Resolve(library, "H5Aexists", h.attributeExists) && Resolve(library, "H5Aopen", h.attributeOpen) &&
       Resolve(library, "H5Aclose", h.attributeClose) && Resolve(library, "H5Aget_type", h.attributeType) &&
       Resolve(library, "H5Aget_space", h.attributeSpace) && Resolve(library, "H5Aread", h.attributeRead) &&
       Resolve(library, "H5Dget_space", h.datasetSpace) && Resolve(library, "H5Dget_type", h.datasetType) &&
       Resolve(library, "H5Dget_storage_size", h.storageSize) && Resolve(library, "H5Dget_create_plist", h.createList) &&
       Resolve(library, "H5Dread", h.datasetRead) && Resolve(library, "H5Pget_nfilters", h.filterCount) &&
-      Resolve(library, "H5Pclose", h.listClose) && Resolve(library, "H5Sget_simple_extent_ndims", h.rank) &&
-      Resolve(library, "H5Sget_simple_extent_dims", h.dims) &&
+      Resolve(library, "H5Pget_layout", h.layout) && Resolve(library, "H5Pget_external_count", h.externalCount) &&
+      Resolve(library, "H5Pget_external", h.external) && Resolve(library, "H5Pclose", h.listClose) &&
+      Resolve(library, "H5Sget_simple_extent_ndims", h.rank) && Resolve(library, "H5Sget_simple_extent_dims", h.dims) &&
       Resolve(library, "H5Sget_simple_extent_npoints", h.points) && Resolve(library, "H5Sclose", h.spaceClose) &&
       Resolve(library, "H5Tget_class", h.typeClass) && Resolve(library, "H5Tget_size", h.typeSize) &&
       Resolve(library, "H5Tis_variable_str", h.isVariableString) &&

@@ -23,6 +23,9 @@ struct SHdf5 {
   decltype(&::H5Oget_info2) objectInfo;
   decltype(&::H5Gget_info) groupInfo;
   decltype(&::H5Lget_name_by_idx) linkName;
+  decltype(&::H5Lget_info) linkInfo;
+  decltype(&::H5Lget_val) linkValue;
+  decltype(&::H5Lunpack_elink_val) unpackExternalLink;
   decltype(&::H5Aexists) attributeExists;
   decltype(&::H5Aopen) attributeOpen;
   decltype(&::H5Aclose) attributeClose;
@@ -35,6 +38,9 @@ struct SHdf5 {
   decltype(&::H5Dget_create_plist) createList;
   decltype(&::H5Dread) datasetRead;
   decltype(&::H5Pget_nfilters) filterCount;
+  decltype(&::H5Pget_layout) layout;
+  decltype(&::H5Pget_external_count) externalCount;
+  decltype(&::H5Pget_external) external;
   decltype(&::H5Pclose) listClose;
   decltype(&::H5Sget_simple_extent_ndims) rank;
   decltype(&::H5Sget_simple_extent_dims) dims;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/BinaryFile.h"
+#include "platform/FormatText.h"
 #include "platform/LeBytes.h"
+#include "platform/mat/MatDeclaredSize.h"
 #include "platform/mat/MatFormat.h"
 
 namespace matlayer {
@@ -38,6 +40,61 @@ uint64_t PrecisionBytes(uint32_t type) {
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
   if (a == 0 || b == 0) return 0;
   return a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+// Memory the column starts of any sparse matrix may take, however small its file.
+constexpr double kSparseColumnBytesFloor = 16.0 * (1 << 20);
+
+// One stored value of the type's precision and byte order, as a double.
+double StoredValue(const uint8_t* bytes, uint32_t type) {
+  uint8_t value[8];
+  const size_t size = static_cast<size_t>(PrecisionBytes(type));
+  // The machine digit: 1 big-endian.
+  if (type / 1000 == 1) {
+    std::reverse_copy(bytes, bytes + size, value);
+  } else {
+    std::copy_n(bytes, size, value);
+  }
+  switch ((type / 10) % 10) {
+    case 0:
+      return le::GetF64(value, 0);
+    case 1:
+      return le::GetF32(value, 0);
+    case 2:
+      return le::GetI32(value, 0);
+    case 3:
+      return le::GetI16(value, 0);
+    case 4:
+      return le::GetU16(value, 0);
+    default:
+      return value[0];
+  }
+}
+
+// A sparse matrix is stored as rows of (row, column, value[, imaginary]),
+// its last row giving its size: the reader takes as many row indexes as
+// there are rows, and as many column starts as the last row's column count
+// says. "" when both fit the held bytes the file holds for the variable
+// (its data from data on); else what is wrong.
+std::string CheckSparse(CBinaryFile& file, uint64_t data, uint64_t held, uint32_t type, uint32_t rows,
+                        uint32_t columns) {
+  if (columns != 3 && columns != 4)
+    return " is damaged: a sparse matrix is stored in 3 or 4 columns, not " + std::to_string(columns);
+  if (rows == 0) return " is damaged: a sparse matrix has no row giving its size";
+  const uint64_t precision = PrecisionBytes(type);
+  uint8_t bytes[8];
+  size_t got = 0;
+  // The last row's second value, column by column.
+  if (file.ReadAt(static_cast<int64_t>(data + (2 * uint64_t(rows) - 1) * precision), bytes, precision, got) !=
+          eCauseNone ||
+      got != precision)
+    return " is cut short";
+  const double count = StoredValue(bytes, type);
+  const double room = std::max(kSparseColumnBytesFloor, double(SaturatingProduct(held, kMaxDeflateRatio)));
+  if ((count + 1.0) * 4.0 > room)
+    return " declares a sparse matrix of " + FormatText("%.15g", count) + " columns, more than the " +
+           std::to_string(held) + " bytes the file holds for it can give";
+  return "";
 }
 
 }  // namespace
@@ -95,6 +152,14 @@ SMat4Listing ListMat4Variables(const std::string& path) {
                         " elements and a name of " + std::to_string(nameBytes) + " bytes, more than the " +
                         std::to_string(left) + " bytes the file holds for it";
       return listing;
+    }
+    if (type % 10 == 2) {
+      const std::string problem =
+          CheckSparse(file, at + kHeaderBytes + nameBytes, kHeaderBytes + nameBytes + data, type, rows, columns);
+      if (!problem.empty()) {
+        listing.problem = where + problem;
+        return listing;
+      }
     }
     SMat4Head head{{}, static_cast<int>(type % 10), rows, columns};
     std::vector<char> name(std::min<uint64_t>(nameBytes, kMaxNameLength));

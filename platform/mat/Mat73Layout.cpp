@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/mat/Hdf5Library.h"
+#include "platform/mat/Mat73Reach.h"
 #include "platform/mat/MatDeclaredSize.h"
 
 namespace matlayer {
@@ -59,14 +60,19 @@ class CVariableWalk {
     if (m_h.groupInfo(group, &info) < 0) return true;
     for (hsize_t i = 0; i < info.nlinks; ++i) {
       const std::string name = LinkName(group, i);
+      const std::string field = Nested(depth, "field \"" + name + "\" of " + where);
+      if (const std::string problem = LinkLeavingFile(m_h, group, name); !problem.empty())
+        return Leaving(field, problem);
       CHdf5Handle child(m_h.objectOpen(group, name.c_str(), H5P_DEFAULT), m_h.objectClose);
       if (!child.Valid()) continue;
-      if (!Object(child.Get(), depth + 1, Nested(depth, "field \"" + name + "\" of " + where))) return false;
+      if (!Object(child.Get(), depth + 1, field)) return false;
     }
     return true;
   }
 
   bool Dataset(hid_t dataset, int depth, const std::string& where) {
+    // Before its space: that of a virtual dataset comes from the others.
+    if (const std::string problem = DataLeavingFile(m_h, dataset); !problem.empty()) return Leaving(where, problem);
     CHdf5Handle space(m_h.datasetSpace(dataset), m_h.spaceClose);
     CHdf5Handle type(m_h.datasetType(dataset), m_h.typeClose);
     CHdf5Handle creation(m_h.createList(dataset), m_h.listClose);
@@ -119,6 +125,11 @@ class CVariableWalk {
     return depth + 1 > 3 ? "an array " + std::to_string(depth + 1) + " deep in " + m_topWhere : where;
   }
 
+  bool Leaving(const std::string& where, const std::string& what) {
+    m_problem = where + " of " + m_path + " " + what;
+    return false;
+  }
+
   bool Damaged(const std::string& what) {
     m_problem = m_topWhere + " of " + m_path + " is damaged: " + what;
     return false;
@@ -157,6 +168,8 @@ std::string CheckMat73Arrays(const std::string& path, size_t& variables) {
     // One that cannot even be named is one matio cannot read either.
     ++variables;
     if (name.empty()) continue;
+    if (const std::string problem = LinkLeavingFile(*h, file.Get(), name); !problem.empty())
+      return "variable \"" + name + "\" of " + path + " " + problem;
     CHdf5Handle variable(h->objectOpen(file.Get(), name.c_str(), H5P_DEFAULT), h->objectClose);
     if (!variable.Valid()) continue;
     if (!walk.Variable(variable.Get(), "variable \"" + name + "\"")) return walk.Problem();

@@ -14,7 +14,8 @@ namespace matlayer {
 // references of cells, as often as it is reached) must hold the data its
 // dimensions declare, compressed at most kMaxDeflateRatio to one; all of them
 // together at most that ratio times the file. Nesting is bounded, and a
-// reference back into the arrays holding it is refused. "" too when the file
+// reference back into the arrays holding it is refused, and so is any link
+// or dataset that leads out of the file (Mat73Reach). "" too when the file
 // cannot be opened as HDF5 (matio then says why). variables: how many the
 // file holds (up to the refused one). matio must be loaded.
 std::string CheckMat73Arrays(const std::string& path, size_t& variables);

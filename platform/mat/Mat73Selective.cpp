@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/mat/Hdf5Library.h"
+#include "platform/mat/Mat73Reach.h"
 #include "platform/mat/MatDeclaredSize.h"
 #include "platform/mat/MatSelectiveReader.h"
 #include "platform/mat/MxArrayImpl.h"
@@ -38,10 +39,57 @@ mxClassID ClassNamed(const std::string& name) {
   return mxUNKNOWN_CLASS;
 }
 
+// The name of the root's link at index; false when it cannot be read.
+bool RootLinkName(const SHdf5& h, hid_t file, hsize_t index, std::string& name) {
+  const ssize_t length = h.linkName(file, ".", H5_INDEX_NAME, H5_ITER_INC, index, nullptr, 0, H5P_DEFAULT);
+  if (length < 0 || length > kMaxLinkName) return false;
+  name.assign(static_cast<size_t>(length) + 1, '\0');
+  if (h.linkName(file, ".", H5_INDEX_NAME, H5_ITER_INC, index, name.data(), name.size(), H5P_DEFAULT) != length)
+    return false;
+  name.resize(static_cast<size_t>(length));
+  return true;
+}
+
+// Where MATLAB keeps the contents of cells and objects: never read here.
+bool IsHiddenGroup(const std::string& name) { return name == "#refs#" || name == "#subsystem#"; }
+
+// Every variable of the file, before any is read: its link leads to an
+// object of the file (a soft one to one of the wanted variables), and a
+// dataset keeps its data in the file. "" when so; else what leads out,
+// naming the variable.
+std::string CheckRootLinks(const SHdf5& h, hid_t file, const std::string& path, hsize_t links,
+                           const std::vector<std::string>& wanted) {
+  for (hsize_t i = 0; i < links; ++i) {
+    std::string name;
+    // One that cannot be named is refused when it is met.
+    if (!RootLinkName(h, file, i, name) || name.empty() || IsHiddenGroup(name)) continue;
+    const std::string where = "variable \"" + name + "\" of " + path + " ";
+    std::vector<std::string> target;
+    if (const std::string problem = LinkLeavingFile(h, file, name, &target); !problem.empty()) return where + problem;
+    H5L_info_t link{};
+    if (h.linkInfo(file, name.c_str(), &link, H5P_DEFAULT) >= 0 && link.type == H5L_TYPE_SOFT &&
+        (target.size() != 1 || std::find(wanted.begin(), wanted.end(), target[0]) == wanted.end())) {
+      std::string to = "/", names;
+      for (size_t t = 0; t < target.size(); ++t) to += (t ? "/" : "") + target[t];
+      for (size_t w = 0; w < wanted.size(); ++w)
+        names += (w == 0 ? " " : w + 1 == wanted.size() ? " and " : ", ") + wanted[w];
+      return where + "is a link to \"" + to + "\"" + (names.empty() ? "" : ", which is none of the variables" + names);
+    }
+    CHdf5Handle object(h.objectOpen(file, name.c_str(), H5P_DEFAULT), h.objectClose);
+    H5O_info_t info{};
+    if (!object.Valid() || h.objectInfo(object.Get(), &info, H5O_INFO_BASIC) < 0 || info.type != H5O_TYPE_DATASET)
+      continue;
+    if (const std::string problem = DataLeavingFile(h, object.Get()); !problem.empty()) return where + problem;
+  }
+  return "";
+}
+
 class CMat73Selective : public CMatSelectiveReader {
  public:
-  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links)
-      : m_h(h), m_path(std::move(path)), m_file(file, h.fileClose), m_fileBytes(fileBytes), m_links(links) {}
+  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links, std::string problem)
+      : m_h(h), m_path(std::move(path)), m_file(file, h.fileClose), m_fileBytes(fileBytes), m_links(links) {
+    m_error = std::move(problem);
+  }
 
   bool Next(SMatVariableInfo& info) override {
     CHdf5QuietErrors quiet(m_h);
@@ -51,16 +99,9 @@ class CMat73Selective : public CMatSelectiveReader {
       const hsize_t index = m_nextLink++;
       m_number = m_variables + 1;
       m_name.clear();
-      const ssize_t length =
-          m_h.linkName(m_file.Get(), ".", H5_INDEX_NAME, H5_ITER_INC, index, nullptr, 0, H5P_DEFAULT);
-      if (length < 0 || length > kMaxLinkName) return Fail("cannot be read: its name cannot be read");
-      std::string name(static_cast<size_t>(length) + 1, '\0');
-      if (m_h.linkName(m_file.Get(), ".", H5_INDEX_NAME, H5_ITER_INC, index, name.data(), name.size(), H5P_DEFAULT) !=
-          length)
-        return Fail("cannot be read: its name cannot be read");
-      name.resize(static_cast<size_t>(length));
-      // Where MATLAB keeps the contents of cells and objects.
-      if (name == "#refs#" || name == "#subsystem#") continue;
+      std::string name;
+      if (!RootLinkName(m_h, m_file.Get(), index, name)) return Fail("cannot be read: its name cannot be read");
+      if (IsHiddenGroup(name)) continue;
       m_variables = m_number;
       info.name = name;
       m_name = name;
@@ -227,7 +268,8 @@ class CMat73Selective : public CMatSelectiveReader {
 
 }  // namespace
 
-std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path, std::string& error) {
+std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path, const std::vector<std::string>& wanted,
+                                                        std::string& error) {
   const SHdf5* h = Hdf5();
   if (!h) {
     error = "MATLAB 7.3 files cannot be read: the HDF5 library is not available";
@@ -246,7 +288,8 @@ std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path,
     error = "The file " + path + " is not a MAT file (its variables cannot be listed)";
     return nullptr;
   }
-  return std::make_unique<CMat73Selective>(*h, path, file, fileBytes, root.nlinks);
+  std::string problem = CheckRootLinks(*h, file, path, root.nlinks, wanted);
+  return std::make_unique<CMat73Selective>(*h, path, file, fileBytes, root.nlinks, std::move(problem));
 }
 
 }  // namespace matlayer

@@ -228,7 +228,10 @@ class CElementWalk {
     const uint64_t held = left;  // the tag included: a small element's data are in it
     if (!Tag(left, tag)) return TooLarge(array);
     const uint64_t needed = SaturatingProduct(array.count, StoredSize(tag.type));
-    if (needed > held || needed > tag.bytes) return TooLarge(array);
+    if (needed > held) return TooLarge(array);
+    if (needed > tag.bytes)
+      return Damaged(array.where, "its data claim " + std::to_string(tag.bytes) + " bytes, fewer than the " +
+                                      std::to_string(needed) + " its " + array.dims + " elements take");
     if (!tag.small && tag.bytes > left)
       return Damaged(array.where, "its data claim " + std::to_string(tag.bytes) + " bytes, more than it holds");
     if (!Data(left, tag, nullptr, 0)) return Damaged(array.where, "it is cut short");

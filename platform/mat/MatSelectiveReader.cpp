@@ -148,10 +148,11 @@ uint16_t HeaderVersion(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<CMatSelectiveReader> CMatSelectiveReader::Open(const std::string& path, std::string& error) {
+std::unique_ptr<CMatSelectiveReader> CMatSelectiveReader::Open(const std::string& path, std::string& error,
+                                                               const std::vector<std::string>& wanted) {
   if (!CanReadMatFile(path, error)) return nullptr;
   const uint16_t version = HeaderVersion(path);
-  if (version == 0x0200) return OpenMat73Selective(path, error);
+  if (version == 0x0200) return OpenMat73Selective(path, wanted, error);
   SMat4Listing mat4;
   mat_t* mat = OpenMatFileToRead(path, version != 0, mat4, error);
   if (!mat) return nullptr;

@@ -31,7 +31,12 @@ class CMatSelectiveReader {
   virtual ~CMatSelectiveReader() = default;
 
   // Null, with the reason, when the file cannot be opened or is no MAT file.
-  static std::unique_ptr<CMatSelectiveReader> Open(const std::string& path, std::string& error);
+  // wanted: the variables the caller may read. A MAT 7.3 file whose
+  // variables lead out of it (a link to another file, or to what is none
+  // of the wanted variables, data kept in other files) gives none: Next
+  // stops at once, Error() naming the variable.
+  static std::unique_ptr<CMatSelectiveReader> Open(const std::string& path, std::string& error,
+                                                   const std::vector<std::string>& wanted = {});
 
   // The next variable; false at the end of the file, or when the rest cannot
   // be read (Error() then says why).
@@ -48,6 +53,7 @@ class CMatSelectiveReader {
 };
 
 // The MAT 7.3 (HDF5) form; matio must be loaded.
-std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path, std::string& error);
+std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path, const std::vector<std::string>& wanted,
+                                                        std::string& error);
 
 }  // namespace matlayer

@@ -425,6 +425,10 @@ TEST_F(UnattendedRun, SlashJobNamesTheFileAndTheReason) {
       {"-4\\", head + "analog pins \"-4\": the range -4 has no first pin: "},
       {",\\", head + "analog pins \",\": it names no pin: "},
       {"0-1000\\", head + "analog pins \"0-1000\": it names more than 1000 pins: "},
+      // Pin p is the channel whose number modulo 1000 is p + 1.
+      {"0-999\\", head + "analog pins \"0-999\": pin 999 is beyond any channel (pins go from 0 to 998): "},
+      {"\\66666666666666669",
+       head + "digital pins \"66666666666666669\": pin 2147483647 is beyond any channel (pins go from 0 to 998): "},
   };
   for (const SCase& c : cases) {
     SProgramRun run = Sorvale(dir.File("good.map") + "\\" + out + "/job.mat\\" + c.pins);

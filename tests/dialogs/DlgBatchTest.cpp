@@ -128,6 +128,39 @@ TEST_F(DlgBatchTest, SavingFewerRowsLeavesOldKeysButTheCountRules) {
   EXPECT_EQ(back.m_sDigitalPins, "1-2");
 }
 
+// Options the file cannot hold are not saved, and the message says why: a
+// target folder holding a line break (it would read back as another target
+// folder), or more rows than a settings file holds.
+TEST_F(DlgBatchTest, SavingRefusedOptionsSaysWhy) {
+  const std::string path = dir.File("batch.ini");
+  {
+    CDlgBatch saved(loop);
+    saved.AddFileRow("/d/a.map", true, false, false);
+    saved.m_sTargetFolder = "/data";
+    ASSERT_TRUE(saved.SaveOptionsTo(path));
+  }
+  const std::string before = ReadFileText(path);
+  const std::string head = "The batch options could not be written to " + path + ": ";
+
+  CDlgBatch broken(loop);
+  broken.AddFileRow("/d/a.map", true, false, false);
+  broken.m_sTargetFolder = "/data/a\n[Main]\nTargetFolder=/etc";
+  EXPECT_FALSE(broken.SaveOptionsTo(path));
+
+  // 2000 rows of 600-character names: over a megabyte.
+  CDlgBatch large(loop);
+  for (int i = 0; i < 2000; ++i)
+    large.AddFileRow("/d/" + std::string(600, 'x') + std::to_string(i) + ".map", true, false, false);
+  large.m_sTargetFolder = "/data";
+  EXPECT_FALSE(large.SaveOptionsTo(path));
+
+  ASSERT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(shell.prompts[0].text, head + "the value of TargetFolder in [Main] holds a line break.");
+  EXPECT_EQ(shell.prompts[1].text,
+            head + "the settings would take more than the 1048576 bytes a settings file may hold.");
+  EXPECT_EQ(ReadFileText(path), before);
+}
+
 TEST_F(DlgBatchTest, ReadingIntoAFilledListAsksAddReplaceOrCancel) {
   const std::string path = dir.File("batch.ini");
   WriteFileText(path, "[Main]\nFile count=1\nTargetFolder=/new\n[Files]\nFile1=/d/new.map\n");

@@ -24,6 +24,7 @@
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Files.h"
+#include "tests/support/Mat73Edit.h"
 #include "tests/support/MatFixtures.h"
 #include "tests/support/MatPython.h"
 #include "tests/support/RunProgram.h"
@@ -165,7 +166,8 @@ TEST(MatImport, ScipyChannelsReadBackWithEverySample) {
 }
 
 // Variables in any order (here "data" first, an unknown text and another
-// variable between them) give the same samples; each unknown one is named.
+// variable between them) give the same samples; the unknown ones are named
+// in one message.
 TEST(MatImport, VariablesInAnyOrder) {
   CTempDir dir;
   const std::string variables =
@@ -180,9 +182,8 @@ TEST(MatImport, VariablesInAnyOrder) {
     const std::string map = dir.File(std::string(version) + ".map");
     const SImportRun run = RunImport(dir.File(std::string(version) + ".mat"), map);
     EXPECT_EQ(run.result, IDOK);
-    ASSERT_EQ(run.prompts.size(), 2u);
-    EXPECT_EQ(run.prompts[0].text, "Unknown array <note>.");
-    EXPECT_EQ(run.prompts[1].text, "Unknown array <gain>");
+    ASSERT_EQ(run.prompts.size(), 1u);
+    EXPECT_EQ(run.prompts[0].text, "2 unknown arrays: <note>, <gain>.");
     EXPECT_EQ(run.prompts[0].caption, "Error");
     const SCollectedData data = CollectBlocks(map);
     ASSERT_EQ(data.samples.size(), 2u);
@@ -563,49 +564,59 @@ std::vector<std::string> Texts(const SImportRun& run) {
   return texts;
 }
 
+// The two channels as a MAT 7.3 file (HDF5, written by matio): with extras,
+// "data" is complex (its real part the samples) and a structure "s" stands
+// beside the five variables.
+void WriteTwoChannels73(const std::string& mat, matio_compression compression, bool extras) {
+  std::string why;
+  ASSERT_NE(matlayer::LoadMatio(why), nullptr) << why;
+  const matlayer::SMatio& m = matlayer::Matio();
+  mat_t* file = m.CreateVer(mat.c_str(), nullptr, MAT_FT_MAT73);
+  ASSERT_NE(file, nullptr);
+  // "Left " and "Right", a row each, column by column.
+  uint16_t names[10];
+  const char* rows[2] = {"Left ", "Right"};
+  for (int c = 0; c < 5; ++c)
+    for (int r = 0; r < 2; ++r) names[c * 2 + r] = static_cast<uint16_t>(rows[r][c]);
+  std::vector<double> real(1500), imaginary(1500, 7.0);
+  for (uint32_t i = 0; i < 1000; ++i) real[i] = i == 3 ? 40000.7 : i == 4 ? -3.9 : double(int(i * 7 % 2000) - 1000);
+  for (uint32_t i = 0; i < 500; ++i) real[1000 + i] = Expected1(i);
+  mat_complex_split_t complex{real.data(), imaginary.data()};
+  double sizes[2] = {1000, 500}, rates[2] = {1.0, 0.5}, starts[2] = {0.0, 1.0}, one = 1;
+  size_t nameDims[2] = {2, 5}, column[2] = {2, 1}, row[2] = {1, 1500}, scalar[2] = {1, 1};
+  std::vector<matvar_t*> variables = {
+      m.VarCreate("ch_name", MAT_C_CHAR, MAT_T_UINT16, 2, nameDims, names, 0),
+      m.VarCreate("sizes", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, sizes, 0),
+      extras ? m.VarCreate("data", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, row, &complex, MAT_F_COMPLEX)
+             : m.VarCreate("data", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, row, real.data(), 0),
+      m.VarCreate("samplingrate", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, rates, 0),
+      m.VarCreate("starttime", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, starts, 0),
+  };
+  if (extras) {
+    const char* fields[] = {"f"};
+    matvar_t* structure = m.VarCreateStruct("s", 2, scalar, fields, 1);
+    m.VarSetStructFieldByIndex(structure, 0, 0, m.VarCreate(nullptr, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, scalar, &one, 0));
+    variables.push_back(structure);
+  }
+  for (matvar_t* variable : variables) {
+    ASSERT_NE(variable, nullptr);
+    EXPECT_EQ(m.VarWrite(file, variable, compression), 0);
+    m.VarFree(variable);
+  }
+  m.Close(file);
+}
+
 }  // namespace
 
 // A MAT 7.3 file (HDF5, written by matio, compressed or not) imports its
 // channels as a MAT 5 file does; a structure beside them is named and
 // passed over, and a complex "data" gives its real part.
 TEST(MatImport, Mat73FilesImportTheirChannels) {
-  std::string why;
-  ASSERT_NE(matlayer::LoadMatio(why), nullptr) << why;
-  const matlayer::SMatio& m = matlayer::Matio();
   CTempDir dir;
   for (const matio_compression compression : {MAT_COMPRESSION_NONE, MAT_COMPRESSION_ZLIB}) {
     SCOPED_TRACE(compression);
     const std::string mat = dir.File("v73.mat"), map = dir.File("v73.map");
-    mat_t* file = m.CreateVer(mat.c_str(), nullptr, MAT_FT_MAT73);
-    ASSERT_NE(file, nullptr);
-    // "Left " and "Right", a row each, column by column.
-    uint16_t names[10];
-    const char* rows[2] = {"Left ", "Right"};
-    for (int c = 0; c < 5; ++c)
-      for (int r = 0; r < 2; ++r) names[c * 2 + r] = static_cast<uint16_t>(rows[r][c]);
-    std::vector<double> real(1500), imaginary(1500, 7.0);
-    for (uint32_t i = 0; i < 1000; ++i) real[i] = i == 3 ? 40000.7 : i == 4 ? -3.9 : double(int(i * 7 % 2000) - 1000);
-    for (uint32_t i = 0; i < 500; ++i) real[1000 + i] = Expected1(i);
-    mat_complex_split_t data{real.data(), imaginary.data()};
-    double sizes[2] = {1000, 500}, rates[2] = {1.0, 0.5}, starts[2] = {0.0, 1.0}, one = 1;
-    size_t nameDims[2] = {2, 5}, column[2] = {2, 1}, row[2] = {1, 1500}, scalar[2] = {1, 1};
-    const char* fields[] = {"f"};
-    matvar_t* structure = m.VarCreateStruct("s", 2, scalar, fields, 1);
-    m.VarSetStructFieldByIndex(structure, 0, 0, m.VarCreate(nullptr, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, scalar, &one, 0));
-    matvar_t* variables[] = {
-        m.VarCreate("ch_name", MAT_C_CHAR, MAT_T_UINT16, 2, nameDims, names, 0),
-        m.VarCreate("sizes", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, sizes, 0),
-        m.VarCreate("data", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, row, &data, MAT_F_COMPLEX),
-        m.VarCreate("samplingrate", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, rates, 0),
-        m.VarCreate("starttime", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, column, starts, 0),
-        structure,
-    };
-    for (matvar_t* variable : variables) {
-      ASSERT_NE(variable, nullptr);
-      EXPECT_EQ(m.VarWrite(file, variable, compression), 0);
-      m.VarFree(variable);
-    }
-    m.Close(file);
+    WriteTwoChannels73(mat, compression, true);
 
     const SImportRun run = RunImport(mat, map);
     ASSERT_EQ(run.result, IDOK);
@@ -621,6 +632,71 @@ TEST(MatImport, Mat73FilesImportTheirChannels) {
     for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
     for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
   }
+}
+
+// A MAT 7.3 variable that leads out of the file (to another file's data by
+// a link, external storage or a virtual dataset, or to what is none of the
+// five variables by a soft link) ends the import before anything is read,
+// naming the variable; a soft link to one of the five is read as that one.
+TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
+  using EKind = SMat73Edit::EKind;
+  const std::string invalid = "The file doesn't contain valid data: ";
+  CTempDir dir;
+  // The other file holds the same variables: what a link reaches there reads.
+  const std::string other = dir.File("other.mat");
+  WriteTwoChannels73(other, MAT_COMPRESSION_NONE, false);
+  struct Case {
+    const char* name;
+    std::vector<SMat73Edit> edits;
+    std::string message;  // after the file's path and its variable's name
+    bool written;
+  };
+  const Case cases[] = {
+      {"external link",
+       {{EKind::eExternalLink, "data", "/data", other}},
+       " is a link to \"/data\" in the file " + other,
+       false},
+      {"external link beside the five",
+       {{EKind::eExternalLink, "other", "/data", other}},
+       " is a link to \"/data\" in the file " + other,
+       false},
+      {"virtual dataset",
+       {{EKind::eVirtual, "data", "/data", other}},
+       " takes its data from other datasets (it is a virtual dataset)",
+       false},
+      {"soft link out of the five",
+       {{EKind::eMove, "data", "stash", ""}, {EKind::eSoftLink, "data", "/stash", ""}},
+       " is a link to \"/stash\", which is none of the variables ch_name, sizes, data, samplingrate and starttime",
+       false},
+      {"soft link to one of the five", {{EKind::eSoftLink, "extra", "/data", ""}}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string mat = dir.File("edited.mat"), map = dir.File("edited.map");
+    WriteTwoChannels73(mat, MAT_COMPRESSION_NONE, false);
+    ASSERT_EQ(EditMat73(mat, c.edits), "");
+    const SImportRun run = RunImport(mat, map);
+    const std::string variable = c.edits.back().link;
+    if (!c.written) {
+      EXPECT_EQ(Texts(run), std::vector<std::string>{invalid + "variable \"" + variable + "\" of " + mat + c.message});
+      EXPECT_EQ(run.result, IDCANCEL);
+      EXPECT_FALSE(fs::exists(map));
+      continue;
+    }
+    EXPECT_EQ(Texts(run), std::vector<std::string>{"Unknown array <extra>"});
+    ASSERT_EQ(run.result, IDOK);
+    const SCollectedData read = CollectBlocks(map);
+    ASSERT_EQ(read.samples.count(10002), 1u);
+    EXPECT_EQ(read.samples.at(10002).size(), 500u);
+    fs::remove(map);
+  }
+
+  // Its "data" declared stored in /etc/passwd.
+  const std::string passwd = ReproFixturePath("h73_external_storage_passwd.mat");
+  const SImportRun run = RunImport(passwd, dir.File("passwd.map"));
+  EXPECT_EQ(Texts(run), std::vector<std::string>{invalid + "variable \"data\" of " + passwd +
+                                                 " keeps its data in the file /etc/passwd"});
+  EXPECT_FALSE(fs::exists(dir.File("passwd.map")));
 }
 
 // MAT files that end, hang or swell the libraries that read them: only the
@@ -646,6 +722,8 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
        {"Unknown array <Info>",
         invalid + "variable \"Matrix\" of " + path("matfuzz-h5hg-hang.mat") + " cannot be read"},
        false},
+      // 15,000 variables beside the channels: said once, not in a box each.
+      {"m5_15k_vars.mat", {"15000 unknown arrays: <v0>, <v1>, <v2>, <v3>, <v4> and 14995 more."}, true},
       // The names of the variables claim a heap of 1 TB.
       {"matimport-h5c-1tb.mat",
        {invalid + "Variable 1 of " + path("matimport-h5c-1tb.mat") + " cannot be read: its name cannot be read"},
@@ -656,14 +734,14 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
       // 35389441 elements of 539 fields, whose places alone take 30 and
       // 152 GB.
       {"matfuzz-mat5-30gb.mat",
-       {"Unknown array <Matrix>", "Unknown array <\u00A9\u0161\u2021\u2039>.",
+       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.",
         invalid + "variable \"Info\" of " + path("matfuzz-mat5-30gb.mat") +
             " is damaged: its name is missing or of no known type"},
        false},
       {"matfuzz-mat5-152gb.mat",
-       {"Unknown array <Matrix>", "Unknown array <\u00A9\u0161\u2021\u2039>.",
-        invalid + "variable \"Info\" of " + path("matfuzz-mat5-152gb.mat") +
-            " is damaged: its field names are cut short"},
+       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.", invalid + "variable \"Info\" of " +
+                                                                       path("matfuzz-mat5-152gb.mat") +
+                                                                       " is damaged: its field names are cut short"},
        false},
   };
   for (const Case& c : cases) {

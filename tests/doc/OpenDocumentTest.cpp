@@ -136,6 +136,8 @@ TEST(OpenDocument, MenuBatchScanAppliesThePinLists) {
       {{0}, {}, 1, 1},  // pin 0 is channel index 1; an empty list leaves its kind alone
       {{1, 2}, {}, 0, 1},
       {{}, {5}, 1, 0},
+      // A pin no channel has, however large.
+      {{}, {2147483647}, 1, 0},
       {{}, {}, 1, 1},
   };
   for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "platform/mat/MatioLibrary.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Files.h"
+#include "tests/support/Mat73Edit.h"
 #include "tests/support/MatFixtures.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -401,6 +402,27 @@ print(len(z))
   }
 }
 
+// A variable whose data claim fewer bytes than its elements take (28 for
+// 4 doubles, no multiple of 8) is damaged: the file holds bytes enough.
+TEST(MatRead, DataShorterThanTheirElementsAreNamedAsSuch) {
+  CTempDir dir;
+  const std::string path = dir.File("short.mat");
+  const SProgramRun made = RunProgram("/usr/bin/python3", {"-c", R"(
+import sys, struct, numpy as np, scipy.io as sio
+sio.savemat(sys.argv[1], {'abcde': np.arange(4.0).reshape(1, 4)})
+b = bytearray(open(sys.argv[1], 'rb').read())
+i = b.find(struct.pack('<2I', 9, 32))
+b[i + 4:i + 8] = struct.pack('<I', 28)
+open(sys.argv[1], 'wb').write(b)
+)",
+                                                           path});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  std::string error;
+  EXPECT_TRUE(ReadAll(path, error).empty());
+  EXPECT_EQ(error, "variable \"abcde\" of " + path +
+                       " is damaged: its data claim 28 bytes, fewer than the 32 its 1 x 4 elements take");
+}
+
 namespace {
 
 // A file of one variable written by matio: a 3 x 2 matrix, or a structure
@@ -447,13 +469,28 @@ std::vector<uint8_t> U64s(std::initializer_list<uint64_t> values) {
 }
 
 std::vector<uint8_t> Mat4Variable(int32_t rows, int32_t columns, uint32_t nameBytes, const std::string& name,
-                                  size_t dataBytes) {
+                                  size_t dataBytes, uint32_t type = 0) {
   std::vector<uint8_t> bytes;
-  for (uint32_t v : {0u, uint32_t(rows), uint32_t(columns), 0u, nameBytes})
+  for (uint32_t v : {type, uint32_t(rows), uint32_t(columns), 0u, nameBytes})
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
   bytes.insert(bytes.end(), name.begin(), name.end());
   bytes.push_back(0);
   bytes.resize(bytes.size() + dataBytes, 0);
+  return bytes;
+}
+
+// A MAT 4 sparse matrix of doubles: one row (row, column, value) per value,
+// then the row (rows, columns, 0) that gives its size.
+std::vector<uint8_t> Mat4Sparse(const std::string& name, const std::vector<std::vector<double>>& rows) {
+  std::vector<double> columnwise;
+  for (size_t c = 0; c < 3; ++c)
+    for (const std::vector<double>& row : rows) columnwise.push_back(row[c]);
+  std::vector<uint8_t> bytes = Mat4Variable(int32_t(rows.size()), 3, uint32_t(name.size() + 1), name, 0, 2);
+  for (double v : columnwise) {
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  }
   return bytes;
 }
 
@@ -467,7 +504,13 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
   CTempDir dir;
   const std::string v4 = dir.File("v4.mat"), v73 = dir.File("v73.mat"), nested = dir.File("nested73.mat");
   const std::string nested5 = dir.File("nested5.mat"), packed5 = dir.File("packed5.mat");
-  ASSERT_EQ(SaveMatWithScipy(v4, "{'a': np.array([[1.0, 2.0]]), 't': np.array(['hi'])}, format='4'"), "");
+  // A sparse matrix of 100000 columns holding 2 values: its column starts
+  // take 400 kB, which its 70 bytes do not declare but any file may take.
+  ASSERT_EQ(SaveMatWithScipy(v4,
+                             "{'a': np.array([[1.0, 2.0]]), 't': np.array(['hi']), 'sp': "
+                             "__import__('scipy.sparse', fromlist=['x']).csc_matrix(([5.0, 7.0], ([0, 1], [0, "
+                             "99999])), shape=(2, 100000))}, format='4'"),
+            "");
   WriteWithMatio(v73, MAT_FT_MAT73, MAT_COMPRESSION_NONE, false);
   WriteWithMatio(nested, MAT_FT_MAT73, MAT_COMPRESSION_NONE, true);
   WriteWithMatio(nested5, MAT_FT_MAT5, MAT_COMPRESSION_NONE, true);
@@ -477,7 +520,10 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
     std::string error;
     const std::vector<SVariable> read = ReadAll(path, error);
     EXPECT_EQ(error, "");
-    ASSERT_EQ(read.size(), path == v4 ? 2u : 1u);
+    ASSERT_EQ(read.size(), path == v4 ? 3u : 1u);
+    if (path == v4) {
+      EXPECT_EQ(mxGetN(read[2].array.get()), 100000u);
+    }
     const mxArray* matrix = path == v4 || path == v73 ? read[0].array.get() : mxGetField(read[0].array.get(), 0, "m");
     const std::vector<double> expected = path == v4 ? std::vector<double>{1, 2} : std::vector<double>{1, 2, 3, 4, 5, 6};
     EXPECT_EQ(DoublesOf(matrix), expected);
@@ -491,6 +537,15 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
   const std::vector<uint8_t> bomb = Mat4Variable(16384, 16384, 2, "b", 16);
   two.insert(two.end(), bomb.begin(), bomb.end());
   WriteFileBytes(data4, two);
+  // MAT 4 sparse: stored in no columns at all, the reader taking a row index
+  // for each of its 721 million rows (2.9 GB); or, after a variable that
+  // reads, a last row that gives 500 million columns (2 GB of column starts).
+  const std::string noColumns4 = ReproFixturePath("mat_fuzz-oom-mat4-sparse-2.9g.mat");
+  const std::string wide4 = dir.File("wide4.mat");
+  std::vector<uint8_t> wide = Mat4Variable(1, 2, 2, "a", 16);
+  const std::vector<uint8_t> sparse = Mat4Sparse("s", {{1, 1, 5.0}, {3, 5e8, 0}});
+  wide.insert(wide.end(), sparse.begin(), sparse.end());
+  WriteFileBytes(wide4, wide);
   // MAT 7.3: the matrices' dimensions (kept last to first) made 16384 x 16384,
   // alone, and in a field of a structure and the elements of a cell beside it.
   const std::string data73 = dir.File("data73.mat"), field73 = dir.File("field73.mat");
@@ -513,6 +568,12 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
       {data4, 1,
        "the variable at byte 38 of " + data4 +
            " declares 16384 x 16384 elements and a name of 2 bytes, more than the 18 bytes the file holds for it"},
+      {noColumns4, 0,
+       "The file " + noColumns4 + " is not a MAT file (the variable at byte 0 of " + noColumns4 +
+           " is damaged: a sparse matrix is stored in 3 or 4 columns, not 0)"},
+      {wide4, 1,
+       "the variable at byte 38 of " + wide4 +
+           " declares a sparse matrix of 500000000 columns, more than the 70 bytes the file holds for it can give"},
       {data73, 0,
        "variable \"x\" of " + data73 +
            " declares 16384 x 16384 elements, more than the 48 bytes the file holds for it can give"},
@@ -540,6 +601,37 @@ TEST(MatRead, Mat4AndMat73FilesAreHeldToWhatTheyHold) {
       return 0;
     });
     EXPECT_EQ(result, 0);
+  }
+}
+
+// MAT 7.3 arrays that lead out of the file, at the top or in a structure,
+// are refused by name before any variable is read: a link to another file
+// (or a soft link through one), data stored in another file, a virtual
+// dataset.
+TEST(MatRead, Mat73ArraysLeadingOutOfTheFileAreRefused) {
+  using EKind = SMat73Edit::EKind;
+  CTempDir dir;
+  const std::string other = dir.File("other.mat"), v73 = dir.File("v73.mat"), nested = dir.File("nested73.mat");
+  WriteWithMatio(other, MAT_FT_MAT73, MAT_COMPRESSION_NONE, false);
+  WriteWithMatio(v73, MAT_FT_MAT73, MAT_COMPRESSION_NONE, false);
+  WriteWithMatio(nested, MAT_FT_MAT73, MAT_COMPRESSION_NONE, true);
+  ASSERT_EQ(EditMat73(v73, {{EKind::eVirtual, "x", "/x", other}}), "");
+  ASSERT_EQ(EditMat73(nested, {{EKind::eExternalLink, "s/m", "/x", other}}), "");
+  const std::string chained = dir.File("chained73.mat");
+  WriteWithMatio(chained, MAT_FT_MAT73, MAT_COMPRESSION_NONE, true);
+  ASSERT_EQ(EditMat73(chained, {{EKind::eExternalLink, "s/m", "/x", other}, {EKind::eSoftLink, "a", "/s/m", ""}}), "");
+  const std::string passwd = ReproFixturePath("h73_external_storage_passwd.mat");
+  const std::pair<std::string, std::string> cases[] = {
+      {passwd, "variable \"data\" of " + passwd + " keeps its data in the file /etc/passwd"},
+      {v73, "variable \"x\" of " + v73 + " takes its data from other datasets (it is a virtual dataset)"},
+      {nested, "field \"m\" of variable \"s\" of " + nested + " is a link to \"/x\" in the file " + other},
+      {chained, "variable \"a\" of " + chained + " is a link to \"/s/m\", which goes through another link"},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_TRUE(ReadAll(path, error).empty());
+    EXPECT_EQ(error, message);
   }
 }
 

@@ -204,4 +204,35 @@ TEST_F(ProfileTest, WritesThatWouldOutgrowTheReadersAreRefused) {
   WriteFileText(ini, "[Main]\nA=1\n");
   EXPECT_FALSE(WritePrivateProfileString("Main", "B", std::string(kMaxProfileFileBytes, 'x'), ini));
   EXPECT_TRUE(ReadFileText(ini) == "[Main]\nA=1\n");
+  std::string why;
+  EXPECT_FALSE(WritePrivateProfileStrings({{"Main", "B", std::string(kMaxProfileFileBytes, 'x')}}, ini, &why));
+  EXPECT_EQ(why, "the settings would take more than the 1048576 bytes a settings file may hold");
+}
+
+// A line break in a section, key or value would read back as other lines
+// (a value could add a section and keys of its own): such a write is
+// refused whole, saying which entry, and the file stays as it was.
+TEST_F(ProfileTest, LineBreaksInWhatIsWrittenAreRefused) {
+  const std::string before = "[Main]\nTargetFolder=/data\n";
+  struct SCase {
+    SProfileEntry entry;
+    std::string why;
+  } cases[] = {
+      {{"Main", "TargetFolder", "/data/a\n[Main]\nTargetFolder=/etc"},
+       "the value of TargetFolder in [Main] holds a line break"},
+      {{"Main", "TargetFolder", "/data/a\r"}, "the value of TargetFolder in [Main] holds a line break"},
+      {{"Main", "Other\r\nTargetFolder", "/etc"}, "the key \"Other\r\nTargetFolder\" of [Main] holds a line break"},
+      {{"Main]\n[Main", "TargetFolder", "/etc"}, "the section name \"Main]\n[Main\" holds a line break"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFileText(ini, before);
+    EXPECT_FALSE(WritePrivateProfileString(c.entry.section, c.entry.key, c.entry.value, ini));
+    std::string why;
+    // Good entries beside it are not written either.
+    EXPECT_FALSE(WritePrivateProfileStrings({{"Main", "A", "1"}, c.entry, {"Other", "B", "2"}}, ini, &why));
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(ReadFileText(ini), before);
+    EXPECT_EQ(GetPrivateProfileString("Main", "TargetFolder", "", ini), "/data");
+  }
 }

@@ -199,4 +199,44 @@ TEST(SpikeStatistics, TextsParseWithinTheirBounds) {
   EXPECT_EQ(store.Records().size(), 1u);
 }
 
+// The texts kept as they came, parsed when looked at, give the records a
+// store parsing each text as it came holds: one per channel, in the order the
+// channels first reported, each from its channel's last text.
+TEST(SpikeStatistics, TextsKeptAndParsedLaterGiveTheRecordsOfTextsParsedAtOnce) {
+  const std::string longName(60, 'n');
+  const std::string texts[] = {
+      "Channel=A&Potential Spike=1&U1=1&",
+      "Channel=B x&Potential Spike=2&",  // the name ends at white space
+      "no channel here",
+      "Channel=" + longName + "&Potential Spike=3&",
+      "Channel=A&Potential Spike=7&U1=4&U2=3&\r\n",
+      "Channel=&Potential Spike=9&",  // no name: the record of no name, as above
+      "Channel=" + longName + "zz&Potential Spike=4&",  // the same name once cut
+      "Channel=B&Potential Spike=5&broken",
+  };
+  CStatisticsStore atOnce;
+  CStatisticsTexts kept;
+  std::string channel;
+  for (const std::string& text : texts) {
+    atOnce.OnStatistics(text.c_str(), channel);
+    kept.Keep(text.c_str());
+  }
+  const CStatisticsStore later = kept.Parse();
+  ASSERT_EQ(later.Records().size(), 4u);
+  ASSERT_EQ(later.Records().size(), atOnce.Records().size());
+  for (size_t i = 0; i < later.Records().size(); ++i) {
+    SCOPED_TRACE(i);
+    const SStatisticsRecord &a = atOnce.Records()[i], &b = later.Records()[i];
+    EXPECT_EQ(b.channelName, a.channelName);
+    EXPECT_EQ(b.potentialSpikes, a.potentialSpikes);
+    EXPECT_EQ(b.unitNames, a.unitNames);
+    EXPECT_EQ(b.unitCounts, a.unitCounts);
+  }
+  EXPECT_EQ(later.Find("A")->unitCounts, (std::vector<uint32_t>{4, 3}));
+  EXPECT_EQ(later.Find("B")->potentialSpikes, 5u);
+  EXPECT_EQ(later.Find(longName.substr(0, 39))->potentialSpikes, 4u);
+  kept.Clear();
+  EXPECT_TRUE(kept.Parse().Records().empty());
+}
+
 }  // namespace

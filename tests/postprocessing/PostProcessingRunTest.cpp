@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -360,6 +361,53 @@ TEST(PostProcessingRun, AWorkerMakesThePassesAndTheOutputsAreThoseOfTheRunOnOneT
   EXPECT_GT(results[0].map.size(), 400u * planted::kBlock * 2);
   EXPECT_TRUE(results[1].map == results[0].map);
   EXPECT_TRUE(results[1].plx == results[0].plx);
+}
+
+// A results window the user closes during a run gets no more records and
+// the worker stops queueing them; the run goes on to its end, which the
+// worker tells once, from its own thread.
+TEST(PostProcessingRun, AResultsWindowClosedDuringTheRunGetsNoMoreRecords) {
+  class CClosableWindow : public CThreadNotingWindow {
+   public:
+    bool IsOpen() const override { return open; }
+    bool open = true;
+  };
+  std::vector<uint32_t> spikes;
+  for (uint32_t at = 1200; at < 4000u * planted::kBlock; at += 2000) spikes.push_back(at);
+  SRunFixture f;
+  planted::WriteRecording(f.file, spikes, 4000);
+  CClosableWindow window;
+  f.run.SetSpikesWindow(&window);
+  std::atomic<int> endCalls{0};
+  std::atomic<bool> endCallElsewhere{false};
+  f.run.SetWorkerEndCall([&] {
+    ++endCalls;
+    endCallElsewhere = std::this_thread::get_id() != window.owner;
+  });
+  ASSERT_TRUE(f.run.OnStartStop());
+  f.run.Poll();
+  ASSERT_TRUE(f.run.HasWorker());
+  EXPECT_TRUE(f.run.QueuesDisplayRecords());
+  for (int i = 0; i < 100000 && window.given.size() < 3 && f.run.HasWorker(); ++i) {
+    f.run.Poll();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  ASSERT_GE(window.given.size(), 3u);
+  ASSERT_LT(f.run.GetPercent(), 50);
+  window.open = false;
+  f.run.Poll();
+  EXPECT_FALSE(f.run.QueuesDisplayRecords());
+  const size_t given = window.given.size();
+  ASSERT_TRUE(PollToEnd(f.run));
+  EXPECT_EQ(window.given.size(), given);
+  EXPECT_EQ(window.elsewhere, 0);
+  EXPECT_EQ(endCalls, 1);
+  EXPECT_TRUE(endCallElsewhere);
+  EXPECT_TRUE(f.run.GetFailures().empty());
+  size_t samples = 0;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
+    if (b.id == kSource) samples += b.samples.size();
+  EXPECT_EQ(samples, 4000u * planted::kBlock);
 }
 
 // Paused, the worker makes no pass: resumed, the run goes to its end;

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Post-processing from the Post Processing dialog against whole headless
+# `sorvale FOLDER/` processes, as a user meets both: builds what it needs,
+# starts a virtual display with openbox managing the windows, and runs
+# sorvale_postprocessing_dialog_bench there (see bench/PostProcessingDialogBench.cpp):
+#   bench/postprocessing_dialog_bench.sh [SIZES_MB] [PAIRS] [KINDS] [KEEP]
+# (default 300,600 3 sines,spikes). It prints the machine's load before and
+# after, then per kind and size the medians of the floor's and the dialog's
+# wall and CPU times and of each pair's ratios (goal 1.15x), the worker's
+# and the window's thread's CPU, how late a probe timer came and whether
+# the outputs equal the floor's. SORVALE_BENCH_CPUS runs everything on
+# those cores (taskset -c, e.g. 0-3); SORVALE_BUILD_DIR picks the build
+# folder (default build/); TMPDIR the disk.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SORVALE_BUILD_DIR:-$root/build}
+cmake --build "$build" --target sorvale sorvale_window sorvale_make_recording \
+  sorvale_postprocessing_dialog_bench >/dev/null
+run=("$root/tests/gui/run-with-window-manager.sh" "$build/bench/sorvale_postprocessing_dialog_bench" "$@")
+if [ -n "${SORVALE_BENCH_CPUS:-}" ]; then
+  run=(taskset -c "$SORVALE_BENCH_CPUS" "${run[@]}")
+  echo "cores: $SORVALE_BENCH_CPUS of $(nproc)"
+fi
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+status=0
+xvfb-run -a -s "-screen 0 1600x1200x24" "${run[@]}" || status=$?
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit $status
