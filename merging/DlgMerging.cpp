@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <locale>
-#include <sstream>
 #include <tuple>
 
 #include "merging/DlgMergingSelectChannels.h"
@@ -206,6 +204,19 @@ void CDlgMerging::SetInputFileType(int type) {
   RefreshSourceList();
 }
 
+void CDlgMerging::TakeTypedInputFolder() {
+  const std::string typed = ControlText(kInputFolder);
+  if (typed == m_sInputFolder) return;
+  m_sInputFolder = typed;
+  // No folder, no files to offer.
+  if (m_sInputFolder.empty()) {
+    m_sourceList.DeleteAllItems();
+    if (m_pView) m_pView->SourceShown();
+    return;
+  }
+  RefreshSourceList();
+}
+
 void CDlgMerging::MoveToMerge() {
   if (m_run.IsRunning()) return;  // the run reads the rows
   for (int i = 0; i < m_sourceList.GetItemCount(); ++i) {
@@ -288,13 +299,13 @@ void CDlgMerging::SortMergeRows(int column) {
 void CDlgMerging::OnCellEdited(int item, int column) {
   const std::vector<int> selected = GetSelectedRows(m_mergeList);
   const std::string text = m_mergeList.GetItemText(item, column);
-  if (!text.empty() && !m_run.IsRunning()) {
-    // Read as a double, without the locale's decimal comma.
+  const size_t begin = text.find_first_not_of(" \t");
+  if (begin != std::string::npos && !m_run.IsRunning()) {
     double value = 0;
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    if (!(in >> value)) value = 0;
-    if (value < 0 && m_nMergeType == 1) {
+    const std::string number = text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+    if (auto refusal = CheckRealText(number, {}, m_mergeList.GetColumn(eShift).title, value)) {
+      m_shell.Prompt(GetWindowText(), *refusal, EPromptKind::eError, eAnswerOk);
+    } else if (value < 0 && m_nMergeType == 1) {
       m_shell.Prompt("Error", "Illegal value. Only zero and positive value are valid for the gap.",
                      EPromptKind::eError, eAnswerOk);
     } else {

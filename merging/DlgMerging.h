@@ -81,6 +81,9 @@ class CDlgMerging : public CDialog {
   // merge row.
   void RefreshSourceList();
   void SetInputFileType(int type);
+  // The input folder as typed into its edit (when the edit is left or Enter
+  // pressed): the source list shows that folder's files.
+  void TakeTypedInputFolder();
   // Selected source files become rows (a list file its recordings); those
   // that could not be added stay, deselected.
   void MoveToMerge();
@@ -97,7 +100,7 @@ class CDlgMerging : public CDialog {
   void SortMergeRows(int column);
   // The merge list's in-place edit of a shift (side by side) or gap (one
   // after another): the typed value goes to every selected row; empty text
-  // keeps the values, a negative gap is refused.
+  // keeps the values, a text that is no number and a negative gap are refused.
   void OnCellEdited(int item, int column);
   // Ctrl+A in the source or merge list.
   void SelectAll(uint32_t listId);

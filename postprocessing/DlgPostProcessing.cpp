@@ -502,8 +502,7 @@ void CDlgPostProcessing::StartStop() {
     m_run.SetShowSegmentation(m_nShowSegmentation);
     // The worker's end is a tick of the run's timer at once (posted: it
     // comes from the worker's thread).
-    m_run.SetWorkerEndCall(
-        [&loop = Loop(), window = GetHandle()] { loop.PostMessage(window, WM_TIMER, kRunTimer); });
+    m_run.SetWorkerEndCall([&loop = Loop(), window = GetHandle()] { loop.PostMessage(window, WM_TIMER, kRunTimer); });
   }
   const std::vector<std::string> rowSources = m_rows.Sources();
   m_run.OnStartStop();
@@ -521,11 +520,13 @@ void CDlgPostProcessing::StartStop() {
 
 void CDlgPostProcessing::UpdateRunControls() {
   const bool running = IsRunning();
-  // Until the worker makes the passes, and while it queues records for the
-  // segmentation-results window, the timer comes often; else it only looks
-  // at the progress.
-  const uint32_t period =
-      m_run.HasWorker() && !m_run.QueuesDisplayRecords() ? kQuietRunTimerPeriodMs : kRunTimerPeriodMs;
+  // Until the worker makes the passes, and while it hands records to the
+  // segmentation-results window, the timer comes often; while none come,
+  // less often; without the window it only looks at the progress.
+  const uint32_t period = !m_run.HasWorker()              ? kRunTimerPeriodMs
+                          : !m_run.QueuesDisplayRecords() ? kQuietRunTimerPeriodMs
+                          : m_run.HandedDisplayRecords()  ? kRunTimerPeriodMs
+                                                          : kIdleQueueTimerPeriodMs;
   if (running && (!m_bTimerOn || period != m_uTimerPeriodMs)) {
     m_bTimerOn = SetTimer(kRunTimer, period);
     m_uTimerPeriodMs = period;

@@ -50,6 +50,9 @@ class CDlgPostProcessing : public CDialog {
   // The timer's period while the worker hands no records to a window: only
   // the progress is looked at.
   static constexpr uint32_t kQuietRunTimerPeriodMs = static_cast<uint32_t>(kProgressIntervalMs);
+  // The period while the worker queues records for the results window but
+  // the last look found none (no segments cut lately).
+  static constexpr uint32_t kIdleQueueTimerPeriodMs = 50;
 
   // One row of the map-file list: its index into the source map paths.
   struct SFileItem {

@@ -487,7 +487,8 @@ void CPostProcessingRun::DeliverDisplayRecords() {
   // (The records stay where the queue put them until its next drain.)
   m_displayBite.clear();
   m_displayQueue.Drain([this](const uint8_t* record) { m_displayBite.push_back(record); });
-  if (m_pSpikesWindow && !m_displayBite.empty()) m_pSpikesWindow->OnDisplayRecords(m_displayBite);
+  m_bHandedRecords = !m_displayBite.empty();
+  if (m_pSpikesWindow && m_bHandedRecords) m_pSpikesWindow->OnDisplayRecords(m_displayBite);
 }
 
 void CPostProcessingRun::FinishRun() {

@@ -121,6 +121,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // The worker queues records for the segmentation-results window, which
   // the window's timer hands over.
   bool QueuesDisplayRecords() const { return m_eDisplayRoute == EDisplayRoute::eQueue; }
+  // The last look at the queue found records to hand over.
+  bool HandedDisplayRecords() const { return m_bHandedRecords; }
   // 0 resume, 1 pause, 2 and 5 start/stop, 3 take the edited templates, 4 as 0.
   int OnSpikesShowState(unsigned code);
   void ApplyEditedTemplates();
@@ -231,6 +233,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::vector<uint16_t> m_aShownChannels;
   CDisplayRecordQueue m_displayQueue;
   std::vector<const uint8_t*> m_displayBite;  // the records of one drain of the queue
+  bool m_bHandedRecords = false;
   std::thread m_worker;
   std::atomic<bool> m_bWorkerDone{false};
   std::function<void()> m_workerEndCall;

@@ -7,6 +7,7 @@
 #include <wx/print.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -74,7 +75,42 @@ class CMainFrameWidget : public wxMDIParentFrame {
 #ifdef __WXGTK__
     m_deferShow = false;
 #endif
+    m_holdLimit.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndHold(); });
   }
+  ~CMainFrameWidget() override {
+    if (m_holdingDrawing) Thaw();
+  }
+
+  // A page just added to the tab strip is laid out, with its tab and the
+  // strip's arrows, only some idle times later: drawn before, they have no
+  // size yet (the toolkit warns of negative sizes). The frame is not drawn
+  // until the page has its size, or a second has passed.
+  void HoldDrawingUntilPlaced(wxWindow& page) {
+#ifdef __WXGTK__
+    const wxSize unplaced = page.GetSize();
+    page.Bind(wxEVT_SIZE, [this, unplaced, placed = false](wxSizeEvent& event) mutable {
+      event.Skip();
+      if (placed || event.GetSize() == unplaced) return;
+      placed = true;
+      EndHold();
+    });
+    if (m_holdingDrawing) return;
+    m_holdingDrawing = true;
+    Freeze();
+    m_holdLimit.StartOnce(1000);
+#endif
+  }
+
+ private:
+  void EndHold() {
+    m_holdLimit.Stop();
+    if (!m_holdingDrawing) return;
+    m_holdingDrawing = false;
+    Thaw();
+  }
+
+  bool m_holdingDrawing = false;
+  wxTimer m_holdLimit;
 };
 
 // Keeps the wx face of a child frame alive as long as the frame object.
@@ -169,6 +205,7 @@ void CMainFrameFace::AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document
   const int resource = docTemplate ? docTemplate->GetResourceId() : kMenuMapDocument;
   auto* widget = new CSorvaleViewFace(m_frame, document,
                                       BuildMenuBar(resource == kMenuMpxDocument ? kMenuMpxDocument : kMenuMapDocument));
+  static_cast<CMainFrameWidget*>(m_frame)->HoldDrawingUntilPlaced(*widget);
   widget->Hide();
   auto* face = new CChildFace(childFrame, widget);
   childFrame.SetFace(face);

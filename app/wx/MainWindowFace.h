@@ -20,7 +20,6 @@ class CFrameWindow;
 class CWxWindowFace;
 class wxMDIParentFrame;
 class wxFrame;
-class wxListBox;
 class wxCommandEvent;
 class wxUpdateUIEvent;
 class wxDialog;
@@ -38,7 +37,7 @@ class CReportWindowFace {
   bool IsShown() const { return m_model.IsWindowVisible(); }
   void Show(bool show) { m_model.ShowWindow(show ? SW_SHOW : SW_HIDE); }
   wxFrame* Widget() const { return m_face.Widget(); }
-  wxListBox* List() const { return m_face.List(); }
+  CReportList* List() const { return m_face.List(); }
   CDlgCreate& Model() { return m_model; }
 
  private:

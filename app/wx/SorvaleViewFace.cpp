@@ -29,10 +29,17 @@ const SPane kPanes[] = {
 constexpr int kPaneCount = 4;
 constexpr size_t kTabCaptionChars = 48;
 
+// The tab shows the path, shortened from the left so two recordings of one
+// name stay apart; the main window's title carries the whole path.
+wxString TabTitle(const CSorvaleDoc& document) {
+  const std::string caption = CSorvaleView::WindowCaption(document);
+  return caption.empty() ? wxString("Sorval") : ToWx(ElidePathStart(caption, kTabCaptionChars));
+}
+
 }  // namespace
 
 CSorvaleViewFace::CSorvaleViewFace(wxMDIParentFrame* parent, CSorvaleDoc& document, wxMenuBar* menuBar)
-    : wxMDIChildFrame(parent, wxID_ANY, "Sorval"), m_document(document) {
+    : wxMDIChildFrame(parent, wxID_ANY, TabTitle(document)), m_document(document) {
   m_canvas = new wxScrolledCanvas(this, wxID_ANY);
   m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
   m_canvas->SetBackgroundColour(*wxWHITE);
@@ -56,6 +63,9 @@ CSorvaleViewFace::CSorvaleViewFace(wxMDIParentFrame* parent, CSorvaleDoc& docume
     event.Skip();
   });
   PlaceProgressBar();
+  // Laid out before the toolkit first places the frame in its tab: the
+  // canvas's scroll bars are never given less room than they take.
+  Layout();
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     UpdateFromDocument();
     event.Skip();
@@ -74,11 +84,10 @@ std::string CSorvaleViewFace::PaneText(int pane) const {
 }
 
 void CSorvaleViewFace::UpdateFromDocument() {
-  // The tab shows the path, shortened from the left so two recordings of one
-  // name stay apart; the main window's title carries the whole path.
-  const std::string caption = CSorvaleView::WindowCaption(m_document);
-  const wxString title = ToWx(ElidePathStart(caption, kTabCaptionChars));
-  if (!caption.empty() && GetTitle() != title) SetTitle(title);
+  // The tab is named when the frame is made, before the recording's path
+  // may be known.
+  const wxString title = TabTitle(m_document);
+  if (!CSorvaleView::WindowCaption(m_document).empty() && GetTitle() != title) SetTitle(title);
 
   std::vector<std::string> lines = CSorvaleView::HeaderSummaryLines(m_document);
   if (lines != m_lines || !m_scrollSet) {

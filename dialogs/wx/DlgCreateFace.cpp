@@ -5,7 +5,6 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
@@ -46,10 +45,8 @@ CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(mod
                             wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW);
   m_frame = frame;
   auto* panel = new wxPanel(frame);
-  auto* list = new wxListBox(panel, CDlgCreate::IDC_REPORT_LIST, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                             wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB);
+  auto* list = new CReportList(panel, CDlgCreate::IDC_REPORT_LIST);
   m_list = list;
-  for (const std::string& line : model.GetLines()) list->Append(Wx(line));
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(panel, CDlgCreate::IDC_CLEAR_AND_CLOSE, "Clear List and Close Window"), 0, wxRIGHT, 10);
   buttons->AddStretchSpacer();
@@ -60,6 +57,10 @@ CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(mod
   panel->SetSizer(sizer);
   panel->Bind(wxEVT_BUTTON, &CDlgCreateFace::OnButton, this);
   m_scrollLater.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowNewestLine(); });
+  // Laid out first, so that the lines take the rows of the list's width.
+  frame->Layout();
+  panel->Layout();
+  for (const std::string& line : model.GetLines()) list->Append(line);
   model.SetView(this);
   PlaceNextToOwner(*frame, owner);
   // Shown and hidden as the model says; the close box asks the model.
@@ -74,16 +75,15 @@ CDlgCreateFace::~CDlgCreateFace() {
 
 void CDlgCreateFace::LineAdded(const std::string& line) {
   if (!m_list) return;
-  m_list->Append(Wx(line));
+  m_list->Append(line);
   ShowNewestLine();
-  // A line wider than the list brings the horizontal scroll bar, which takes
-  // its room from the lines when the toolkit lays the list out again, after
+  // The list takes its new height when the toolkit lays it out again, after
   // this: the newest line is brought into view once more a moment later.
   m_scrollLater.StartOnce(kScrollAgainMs);
 }
 
 void CDlgCreateFace::ShowNewestLine() {
-  if (m_list && m_list->GetCount() > 0) m_list->EnsureVisible(static_cast<int>(m_list->GetCount()) - 1);
+  if (m_list && m_list->GetCount() > 0) m_list->EnsureVisible(m_list->GetCount() - 1);
 }
 
 void CDlgCreateFace::LinesCleared() {

@@ -4,11 +4,11 @@
 
 #include <wx/event.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include "dialogs/DlgCreate.h"
+#include "dialogs/wx/ReportList.h"
 
 class CWxWindowFace;
 class wxCommandEvent;
@@ -24,7 +24,7 @@ class CDlgCreateFace : public wxEvtHandler, public IDlgCreateView {
 
   // Null once the frame is gone.
   wxFrame* Widget() const { return m_frame.get(); }
-  wxListBox* List() const { return m_list.get(); }
+  CReportList* List() const { return m_list.get(); }
 
   void LineAdded(const std::string& line) override;
   void LinesCleared() override;
@@ -36,7 +36,7 @@ class CDlgCreateFace : public wxEvtHandler, public IDlgCreateView {
 
   CDlgCreate& m_model;
   wxWeakRef<wxFrame> m_frame;
-  wxWeakRef<wxListBox> m_list;
+  wxWeakRef<CReportList> m_list;
   std::unique_ptr<CWxWindowFace> m_face;
   // The newest line is brought into view again once the list is laid out.
   wxTimer m_scrollLater;

@@ -9,8 +9,8 @@
 
 namespace {
 
-wxTextCtrl* Edit(wxWindow* parent, uint32_t id, int width) {
-  return new wxTextCtrl(parent, static_cast<int>(id), "", wxDefaultPosition, wxSize(width, -1));
+wxTextCtrl* Edit(wxWindow* parent, uint32_t id, int width, long style = 0) {
+  return new wxTextCtrl(parent, static_cast<int>(id), "", wxDefaultPosition, wxSize(width, -1), style);
 }
 
 wxStaticText* Label(wxWindow* parent, const char* text) { return new wxStaticText(parent, wxID_ANY, text); }
@@ -39,7 +39,16 @@ CDlgMergingFace::CDlgMergingFace(CDlgMerging& model, wxWindow* parent)
   auto* input = new wxStaticBoxSizer(wxVERTICAL, dialog, "Input");
   auto* inputRow = new wxBoxSizer(wxHORIZONTAL);
   inputRow->Add(Label(dialog, "Input folder:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-  inputRow->Add(Edit(dialog, CDlgMerging::kInputFolder, 360), 1, wxEXPAND | wxRIGHT, 4);
+  // A folder typed in is taken when the edit is left or Enter is pressed.
+  wxTextCtrl* inputFolder = Edit(dialog, CDlgMerging::kInputFolder, 360, wxTE_PROCESS_ENTER);
+  inputFolder->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+    if (m_pModel) m_pModel->TakeTypedInputFolder();
+  });
+  inputFolder->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+    event.Skip();
+    if (m_pModel) m_pModel->TakeTypedInputFolder();
+  });
+  inputRow->Add(inputFolder, 1, wxEXPAND | wxRIGHT, 4);
   browseInput = Button(dialog, CDlgMerging::kBrowseInput, "...", true);
   inputRow->Add(browseInput, 0);
   input->Add(inputRow, 0, wxEXPAND | wxALL, 4);

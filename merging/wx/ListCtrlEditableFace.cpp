@@ -1,5 +1,7 @@
 #include "merging/wx/ListCtrlEditableFace.h"
 
+#include <algorithm>
+
 CListCtrlEditableFace::CListCtrlEditableFace(CListCtrlEditable& model, wxWindow* parent)
     : CControlFace(model, new wxListCtrl(parent, static_cast<int>(model.GetDlgCtrlID()), wxDefaultPosition,
                                          wxDefaultSize, wxLC_REPORT | wxLC_HRULES | wxLC_VRULES)) {
@@ -54,6 +56,15 @@ void CListCtrlEditableFace::Refresh() {
     if (r >= list->GetItemCount()) list->InsertItem(r, wxString());
     for (int c = 0; c < m_model->GetColumnCount(); ++c) list->SetItem(r, c, ToWx(m_model->GetItemText(r, c)));
     list->SetItemState(r, m_model->IsSelected(r) ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+  }
+  // A column narrower than a text of its own widens to show it whole (a
+  // time cut short reads as another number).
+  for (int c = 0; c < m_model->GetColumnCount(); ++c) {
+    int widest = 0;
+    for (int r = 0; r < m_model->GetItemCount(); ++r)
+      widest = std::max(widest, list->GetTextExtent(ToWx(m_model->GetItemText(r, c))).GetWidth());
+    const int needed = widest + list->FromDIP(16);
+    if (widest > 0 && list->GetColumnWidth(c) < needed) list->SetColumnWidth(c, needed);
   }
   m_bShowing = false;
 }

@@ -142,10 +142,9 @@ class CGuiRun {
   } earlierWindowsGone;
   std::vector<std::string> titles;  // "title|extended message" of each box
 
-  size_t ReportCount() const { return face.HasReport() ? face.Report().List()->GetCount() : 0; }
-  std::string LastReport() const {
-    return ReportCount() ? face.Report().List()->GetString(static_cast<unsigned>(ReportCount() - 1)).utf8_string() : "";
-  }
+  // The report lines as written (the window shows a long one in rows).
+  size_t ReportCount() const { return face.HasReport() ? face.Report().Model().GetLines().size() : 0; }
+  std::string LastReport() const { return ReportCount() ? face.Report().Model().GetLines().back() : ""; }
 
   CWxEventLoop loop;
   CSorvaleApp app;

@@ -552,3 +552,35 @@ TEST(MainWindowRoads, AnOpenFileComesToTheFrontAndARecentFileThatFailsSaysWhy) {
   ASSERT_NE(run.Open(second), nullptr);
   EXPECT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1 && run.ActiveView(); }));
 }
+
+// A second tab, and a first one again after the last was closed, come into
+// the strip without a word from the toolkit (drawn before they were laid
+// out, tabs and arrows had negative sizes).
+TEST(MainWindowRoads, TabsComeIntoTheStripWithoutToolkitWarnings) {
+  CTempDir dir;
+  const std::string first = dir.File("first.map");
+  const std::string second = dir.File("a recording with a rather long name of its own.map");
+  WriteRecording(first, 3);
+  WriteRecording(second, 3);
+  CRoadRun run;
+  CStderrCapture err;
+  // Opened, the second while the first is shown, then again after both were closed.
+  for (const std::string& path : {first, second, std::string(), second}) {
+    if (path.empty()) {
+      while (run.ChildCount() > 0) {
+        const size_t before = run.ChildCount();
+        run.Menu(*run.ActiveView(), ID_FILE_CLOSE);
+        ASSERT_TRUE(run.PumpUntil([&] { return run.ChildCount() < before; }));
+        run.Pump();
+      }
+      continue;
+    }
+    CSorvaleDoc* doc = run.Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle() && run.ActiveView(); }));
+    run.Pump();
+  }
+  const std::string text = err.Stop();
+  EXPECT_EQ(text.find("Gtk-"), std::string::npos) << text;
+  SaveScreenshot(*run.face.Frame(), "RecordingOpenedAfterTheLastClosed");
+}

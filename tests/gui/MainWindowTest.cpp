@@ -166,8 +166,8 @@ TEST(MainWindow, EveryMenuCommandHasAToolkitIdThatMapsBack) {
 }
 
 // Report lines that come one after another, the last one wider than the
-// window: the newest line is shown whole, not under the horizontal scroll
-// bar that the wide line brought.
+// window: the newest line is shown whole, in rows no wider than the list,
+// which follow the window's width.
 TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
   CScopedProgramHome home;
   CWxEventLoop loop;
@@ -181,7 +181,7 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
     shell.ReportLine("(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:" + std::to_string(i));
   shell.ReportLine("(/data/sessions/2026-12-14/left-hemisphere/probe-a/recording-with-a-long-name-0001.map)"
                    "Text data file incomplete: the input file is corrupted: 12:00:13");
-  wxListBox* list = face.Report().List();
+  CReportList* list = face.Report().List();
   ASSERT_EQ(list->GetCount(), 13u);
   EXPECT_TRUE(SaveScreenshot(*face.Report().Widget(), "ReportWindowNewestLine"));
   // Nothing is left to scroll: bringing the newest line into view again,
@@ -194,6 +194,28 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
   ASSERT_TRUE(CaptureWindow(*list, again));
   ASSERT_EQ(shown.GetSize(), again.GetSize());
   EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + 3 * shown.GetWidth() * shown.GetHeight(), again.GetData()));
+
+  // Its rows hold the whole line, each narrower than the list; a narrower
+  // window shows it in more rows.
+  const std::string line = face.Report().Model().GetLines().back();
+  ASSERT_GT(list->GetTextExtent(wxString::FromUTF8(line)).GetWidth(), list->GetClientSize().GetWidth());
+  const auto rows = [&] {
+    const wxArrayString rows = wxSplit(list->GetString(12), '\n', 0);
+    std::string joined;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_LT(list->GetTextExtent(rows[i]).GetWidth(), list->GetClientSize().GetWidth()) << rows[i];
+      joined += rows[i].utf8_string().substr(i == 0 ? 0 : 4);  // rows after the first are indented
+    }
+    EXPECT_EQ(joined, line);
+    return rows.size();
+  };
+  const size_t wide = rows();
+  EXPECT_GE(wide, 2u);
+  wxFrame* window = face.Report().Widget();
+  window->SetSize(window->GetSize().GetWidth() * 2 / 3, window->GetSize().GetHeight());
+  SettleGui(20);
+  EXPECT_GT(rows(), wide);
+  EXPECT_TRUE(SaveScreenshot(*window, "ReportWindowNarrower"));
 }
 
 // The report window comes up beside or below the main window, never over its

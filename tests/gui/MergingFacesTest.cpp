@@ -600,3 +600,81 @@ TEST(MergingFaces, ShiftColumnHeaderFollowsTheMode) {
   face.reset();
   SettleGui(2);
 }
+
+// Values typed into the window: a folder typed into its edit offers its
+// files once Enter is pressed or the edit is left; a shift that is no number
+// is refused with the word the other number fields give, and the rows keep
+// theirs; times show whole in their columns.
+TEST(MergingFaces, TypedFolderIsTakenAndATypedShiftThatIsNoNumberIsRefused) {
+  CTempDir first, second, home;
+  for (const std::string& path : {first.File("r1.map"), second.File("r2.map"), second.File("r3.map")}) {
+    mapbuild::CMapFileBuilder b;
+    b.Header({.appVersion = 60, .startTime = 12.5, .endTime = 221.8099, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
+    b.Channel(mapbuild::Continuous(10001, "Elec 1", 302));
+    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(300, 5), 0));
+    b.EndMark();
+    b.Save(path);
+  }
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  auto* dialog = new CDlgMerging(loop, shell);
+  std::unique_ptr<CDialog> owner(dialog);
+  WriteFileText(home.File("Sorvale.ini"), "[Merging Options]\nInput Files Type=1\n");
+  dialog->LoadOptions(home.File("Sorvale.ini"));
+  auto face = std::make_unique<CDlgMergingFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  Pump(loop);
+  wxListCtrl* source = face->sourceList->Widget();
+  wxListCtrl* merge = face->mergeList->Widget();
+  auto* folder = dynamic_cast<wxTextCtrl*>(face->Widget()->FindWindow(int(CDlgMerging::kInputFolder)));
+  ASSERT_NE(folder, nullptr);
+
+  // Typed, then Enter.
+  folder->SetFocus();
+  folder->SetValue(ToWx(first.Path()));
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, folder->GetId());
+  enter.SetEventObject(folder);
+  folder->HandleWindowEvent(enter);
+  EXPECT_EQ(Texts(source), (std::vector<std::string>{"r1.map"}));
+  // Typed, then left for the list.
+  folder->SetValue(ToWx(second.Path()));
+  wxFocusEvent leave(wxEVT_KILL_FOCUS, folder->GetId());
+  leave.SetEventObject(folder);
+  folder->HandleWindowEvent(leave);
+  EXPECT_EQ(Texts(source), (std::vector<std::string>{"r2.map", "r3.map"}));
+  Press(face->allToMerge, wxEVT_BUTTON);
+  ASSERT_EQ(dialog->GetRows().size(), 2u);
+  EXPECT_EQ(dialog->GetRows()[0].m_sPath, second.File("r2.map"));
+  EXPECT_EQ(merge->GetItemText(0, CDlgMerging::eEndTime), "221.809900");
+  // The list leaves 8 pixels of a cell's width unwritten, and cuts a longer text.
+  for (int column : {CDlgMerging::eStartTime, CDlgMerging::eEndTime, CDlgMerging::eCreationTime})
+    EXPECT_GE(merge->GetColumnWidth(column) - 8, merge->GetTextExtent(merge->GetItemText(0, column)).GetWidth())
+        << column;
+
+  // "abc" as r3's shift: refused, every row keeps its shift.
+  wxRect cell;
+  ASSERT_TRUE(merge->GetSubItemRect(1, CDlgMerging::eShift, cell));
+  Click(face->mergeList->RowsWindow(),
+        cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2) - face->mergeList->RowsWindow()->GetPosition());
+  Pump(loop);
+  wxTextCtrl* edit = face->mergeList->EditBox();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->IsShown());
+  edit->SetValue("abc");
+  wxCommandEvent done(wxEVT_TEXT_ENTER, edit->GetId());
+  done.SetEventObject(edit);
+  edit->HandleWindowEvent(done);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Merging");
+  EXPECT_EQ(shell.prompts[0].text, "Please enter a valid real number for [Shift].");
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ(dialog->GetRows()[size_t(row)].m_dShift, -12.5) << row;
+    EXPECT_EQ(merge->GetItemText(row, CDlgMerging::eShift), "-12.500000") << row;
+  }
+  EXPECT_TRUE(SaveScreenshot(*face->Widget(), "DlgMergingTypedValues"));
+  face.reset();
+  SettleGui(2);
+}

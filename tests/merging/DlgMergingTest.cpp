@@ -268,6 +268,17 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   edit(0, "0.125");
   EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dEnteredShift, 0.125);
   EXPECT_EQ(dialog.m_mergeList.GetItemText(0, CDlgMerging::eShift), "0.125000");
+  // A text that is no number is refused, as other number fields refuse one;
+  // the rows keep their values.
+  for (const char* text : {"abc", "1.5x", "nan", "--1", "1,5"}) {
+    edit(0, text);
+    EXPECT_EQ(shell.prompts.back().text, "Please enter a valid real number for [Gap].") << text;
+    EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dEnteredShift, 0.125) << text;
+    EXPECT_EQ(dialog.m_mergeList.GetItemText(0, CDlgMerging::eShift), "0.125000") << text;
+  }
+  EXPECT_EQ(shell.prompts.size(), 6u);
+  edit(0, " 2.5 ");  // blanks around the number are no part of it
+  EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dEnteredShift, 2.5);
   dialog.SetParallel();  // one click on "Parallel"
   EXPECT_EQ(dialog.m_mergeList.GetColumn(CDlgMerging::eShift).title, "Shift");
 }

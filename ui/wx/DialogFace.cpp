@@ -37,8 +37,23 @@ void CDialogFace::LeaveWidget() {
   m_dialog = nullptr;
 }
 
+namespace {
+// The width a window needs for its title bar to show the title whole: the
+// title in the bold face window managers write it in, and room for the
+// bar's icon and buttons.
+int TitleBarWidth(wxTopLevelWindow& window) {
+  wxFont bold = window.GetFont();
+  bold.MakeBold();
+  int width = 0;
+  window.GetTextExtent(window.GetTitle(), &width, nullptr, nullptr, nullptr, &bold);
+  return width + window.FromDIP(120);
+}
+}  // namespace
+
 void CDialogFace::Finish(wxSizer* controls, long buttonFlags) {
   auto* top = new wxBoxSizer(wxVERTICAL);
+  // A dialog narrower than its title would have it cut by the window manager.
+  top->SetMinSize(wxSize(TitleBarWidth(*m_dialog), -1));
   top->Add(controls, 1, wxEXPAND | wxALL, 10);
   if (wxSizer* buttons = buttonFlags ? m_dialog->CreateStdDialogButtonSizer(buttonFlags) : nullptr) {
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
