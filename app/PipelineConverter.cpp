@@ -120,8 +120,14 @@ int CQBSorvaleConverter::GetProgress() {
 bool CQBSorvaleConverter::LostData() const { return !LossCause().empty(); }
 
 std::string CQBSorvaleConverter::LossCause() const {
-  const std::string cause = m_pSource ? m_pSource->LossCause() : std::string();
-  return cause.empty() ? m_sReadProblem : cause;
+  std::string cause = m_pSource ? m_pSource->LossCause() : std::string();
+  if (cause.empty()) cause = m_sReadProblem;
+  // Events the writer could not place, unless the reading lost more.
+  const EDataLoss events = m_pSink ? m_pSink->GetEventLoss() : EDataLoss::eNone;
+  const EDataLoss read = m_pSource ? m_pSource->Loss() : EDataLoss::eNone;
+  if (events != EDataLoss::eNone && (cause.empty() || (read != EDataLoss::eNone && events > read)))
+    return DataLossCause(events);
+  return cause;
 }
 
 bool CQBSorvaleConverter::Finish() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ChannelParams.h"
+#include "engine/EventLoss.h"
 #include "engine/FileSavingParams.h"
 #include "common/HashTable.h"
 #include "engine/KVEvent.h"
@@ -198,6 +199,10 @@ class CLoggingHandler : public CTraceSupport {
   // disk ran short: disk full); eOK while every output is sound.
   SStatus GetLastFailure() const { return m_LastFailure; }
   bool HasFailed() const { return !m_LastFailure.IsOK(); }
+  // The events of the event channels that could not be placed in the files
+  // since construction (offline input: also those still queued when the
+  // acquisition stopped, which lie after the input's end).
+  SEventLoss GetEventLoss() const;
 
  protected:
   // SamplesToTimeStamp at another rate than the master's.
@@ -282,6 +287,8 @@ class CLoggingHandler : public CTraceSupport {
   double m_dTimeUnit = 1.25e-6;
   int32_t m_nClockFlags = 0;
   bool m_bOfflineInput = false;
+  // Offline input that stopped: commands run without waiting for the clock.
+  bool m_bInputEnded = false;
   bool m_bSaving = false;
   uint32_t m_uFileStartTimeStamp = 0;
   uint32_t m_uFileEndTimeStamp = 0;
@@ -306,4 +313,5 @@ class CLoggingHandler : public CTraceSupport {
   bool m_bStopSavingPending = false;
   bool m_bInvalidTimeStampSeen = false;
   SStatus m_LastFailure;
+  SEventLoss m_RemovedChannelsLoss;  // of the channel FIFOs removed
 };

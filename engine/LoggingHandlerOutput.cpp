@@ -8,6 +8,7 @@
 #include "common/ReportError.h"
 #include "common/TickCount.h"
 #include "engine/CommandsFifo.h"
+#include "engine/EventChannelFifo.h"
 #include "engine/FifoWindow.h"
 #include "engine/FileSerializable.h"
 #include "engine/GeneralEventsFifo.h"
@@ -139,7 +140,7 @@ SStatus CLoggingHandler::Process() {
         continue;
       }
       const int64_t distance = std::llabs(static_cast<int64_t>(static_cast<int32_t>(m_uCurrentTimeStamp - ts)));
-      if (distance < static_cast<int64_t>(m_uFeedBackSamples)) break;
+      if (distance < static_cast<int64_t>(m_uFeedBackSamples) && !m_bInputEnded) break;
       m_pCommandsFifo->RemoveAt(i);
       if (ts == 0 && !m_bWrapPending && !m_bOfflineInput) ts = m_uStartTimeStamp;
       const SStatus status = ExecuteCommand(command, ts);
@@ -227,6 +228,11 @@ SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
       if (m_pListener) m_pListener->OnAcquisitionStarted(ts);
       break;
     case ELoggingCommand::StopAcquisition:
+      // Read from a recording, the input has ended: the events still queued
+      // lie after it and will never be written.
+      if (m_bOfflineInput)
+        for (const auto& fifo : m_aChannelFifos)
+          if (auto* events = dynamic_cast<CEventChannelFifo*>(fifo.get())) events->DropUnwritten();
       NotifyFileClosed(ts);
       if (m_pListener) m_pListener->OnAcquisitionStopped();
       break;
@@ -550,6 +556,7 @@ void CLoggingHandler::Reset() {
   m_bDataReceived = false;
   m_bWrapPending = false;
   m_uWrapCount = 0;
+  m_bInputEnded = false;
   m_bSaving = false;
   m_uFileStartTimeStamp = 0;
   m_uFileEndTimeStamp = 0;
@@ -571,7 +578,15 @@ void CLoggingHandler::Reset() {
   m_LastFailure = SStatus(eOK);
 }
 
+SEventLoss CLoggingHandler::GetEventLoss() const {
+  SEventLoss loss = m_RemovedChannelsLoss;
+  for (const auto& fifo : m_aChannelFifos)
+    if (const auto* events = dynamic_cast<const CEventChannelFifo*>(fifo.get())) loss += events->GetEventLoss();
+  return loss;
+}
+
 void CLoggingHandler::RemoveAllChannels() {
+  m_RemovedChannelsLoss = GetEventLoss();
   while (!m_aChannelFifos.empty()) m_aChannelFifos.pop_back();
   KeepOutputFiles();
   CloseListFile();

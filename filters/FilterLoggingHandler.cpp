@@ -354,6 +354,7 @@ void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
   m_pEngine->StartAcquisitionAt(start);
   m_pEngine->OpenFileAt(start);
   m_bOutputsOpen = true;
+  m_LossAtOpen = m_pEngine->GetEventLoss();
   m_aOutputFiles.clear();
   if (m_Params.m_bMapEnable) m_aOutputFiles.push_back(m_pEngine->GetOutputSlotParams(eOutputMap).GetFullFileName());
   if (m_Params.m_bPlxEnable) m_aOutputFiles.push_back(m_pEngine->GetOutputSlotParams(eOutputPlexon).GetFullFileName());
@@ -367,7 +368,15 @@ void CFilterLoggingHandler::CloseOutputsAt(uint32_t end) {
   m_pEngine->StopAcquisitionAt(end);
   DriveEngine();
   m_wDriveCount = 0;
+  if (const EDataLoss loss = EventDataLoss(m_pEngine->GetEventLoss().Since(m_LossAtOpen)); loss != EDataLoss::eNone)
+    m_aEventLosses.push_back({m_aOutputFiles, loss});
   NameClosedOutputs();
+}
+
+EDataLoss CFilterLoggingHandler::GetEventLoss() const {
+  EDataLoss gravest = EDataLoss::eNone;
+  for (const SOutputLoss& output : m_aEventLosses) gravest = Graver(gravest, output.loss);
+  return gravest;
 }
 
 void CFilterLoggingHandler::NameClosedOutputs() {

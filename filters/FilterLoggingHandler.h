@@ -10,6 +10,7 @@
 #include "filters/Filter.h"
 #include "filters/Params.h"
 #include "filters/PipeRecords.h"
+#include "recording/DataLoss.h"
 
 class CChannelFifo;
 class CLoggingHandler;
@@ -89,6 +90,14 @@ class CFilterLoggingHandler : public CFilter {
   void DropOutputs();
   // The files of the last recording whose outputs were opened.
   const std::vector<std::string>& GetOutputFiles() const { return m_aOutputFiles; }
+  // Outputs that lack events the engine could not place, by the files of
+  // each recording whose outputs were closed, and the gravest of them all.
+  struct SOutputLoss {
+    std::vector<std::string> files;
+    EDataLoss loss = EDataLoss::eNone;
+  };
+  const std::vector<SOutputLoss>& GetEventLosses() const { return m_aEventLosses; }
+  EDataLoss GetEventLoss() const;
   const CFilterLoggingHandlerParams& GetParams() const { return m_Params; }
 
  protected:
@@ -132,6 +141,8 @@ class CFilterLoggingHandler : public CFilter {
   bool m_bOutputsOpen = false;
   bool m_bNameByRecording = false;
   std::vector<std::string> m_aOutputFiles;
+  SEventLoss m_LossAtOpen;  // the engine's when the outputs opened
+  std::vector<SOutputLoss> m_aEventLosses;
   // Date and time of the recording from its 'h' record; a year of 0 when none came.
   piperec::SWorkspaceHeader m_RecordingHeader;
   bool m_bEngineReady = false;

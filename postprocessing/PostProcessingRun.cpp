@@ -506,11 +506,36 @@ CStatisticsStore CPostProcessingRun::GetStatistics() const {
   return m_statistics.Parse();
 }
 
+std::vector<CFilterFileMap::SRecordingLoss> CPostProcessingRun::RecordingLosses() const {
+  std::vector<CFilterFileMap::SRecordingLoss> losses;
+  if (m_pSource) losses = m_pSource->GetDamagedRecordings();
+  if (!m_pSink) return losses;
+  // The recording whose outputs (<name>Post.map, .plx) lack events; the
+  // output itself when none is found.
+  const auto recordingOf = [this](const std::vector<std::string>& files) {
+    for (const std::string& file : files)
+      for (const std::string& played : m_aPlayedFiles)
+        if (WithoutExtension(FileNameOfPath(file)) == WithoutExtension(FileNameOfPath(played)) + "Post") return played;
+    return files.empty() ? CurrentRecording() : files.front();
+  };
+  for (const CFilterLoggingHandler::SOutputLoss& output : m_pSink->GetEventLosses()) {
+    const std::string recording = recordingOf(output.files);
+    const auto same = std::find_if(losses.begin(), losses.end(), [&](const CFilterFileMap::SRecordingLoss& loss) {
+      return loss.recording == recording;
+    });
+    if (same == losses.end())
+      losses.push_back({recording, output.loss});
+    else if (output.loss > same->loss)
+      *same = {recording, output.loss};
+  }
+  return losses;
+}
+
 void CPostProcessingRun::EndRun() {
-  // Outputs of a recording whose damaged records were passed over lack their data.
-  if (m_pSource)
-    for (const CFilterFileMap::SRecordingLoss& recording : m_pSource->GetDamagedRecordings())
-      NoteFailure(CFilterFileMap::DataLossText(recording));
+  // Outputs of a recording whose damaged records were passed over, or whose
+  // events the writer could not place, lack their data.
+  for (const CFilterFileMap::SRecordingLoss& recording : RecordingLosses())
+    NoteFailure(CFilterFileMap::DataLossText(recording));
   // A run the writer's failure ended did not reach the recordings after the current one.
   if (m_pSource && m_bEndedByFailure) {
     const std::vector<std::string>& recordings = m_pSource->GetRecordings();

@@ -12,6 +12,7 @@
 
 #include "filters/FilterContDigitSpikeDetection.h"
 #include "filters/FilterDisplay.h"
+#include "filters/FilterFileMap.h"
 #include "filters/FilterRMSSpikeDetection.h"
 #include "platform/TempFile.h"
 #include "postprocessing/DisplayRecordQueue.h"
@@ -171,6 +172,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // The failures the stages stored during the last pass, told in words.
   void NoteStageFailures(int sourceStatus);
   std::string CurrentRecording() const;
+  // The recordings played that lost data, each with its gravest loss: damaged
+  // records the source passed over, events the writer could not place.
+  std::vector<CFilterFileMap::SRecordingLoss> RecordingLosses() const;
   // The chain made and configured: running, or idle after a failure told.
   void Build();
   // One pass over the chain; the end of the recordings finishes the run, a

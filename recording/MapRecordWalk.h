@@ -163,6 +163,9 @@ class CMapRecordWalk {
   bool LostData() const { return Loss() != EDataLoss::eNone; }
   // The cause of a failed read (eCauseNone when none failed).
   EFileCause ReadError() const { return m_pReader ? m_pReader->LastReadError() : eCauseNone; }
+  // Why the end of the file could not be read when it was opened (eCauseNone
+  // when it could).
+  EFileCause EndReadError() const { return m_pReader ? m_pReader->EndMarkReadError() : eCauseNone; }
 
  private:
   // Settles the trusted span from the header's times and the data, then

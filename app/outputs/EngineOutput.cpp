@@ -516,6 +516,8 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pRun->sink));
+  // Events the engine could not place are missing from the files.
+  m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
   m_run.TargetFile(engine.GetCurrentFileName());
   // After a failure the files being written are partial: dropped, not closed

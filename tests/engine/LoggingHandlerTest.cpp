@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -288,6 +289,61 @@ TEST_F(CLoggingHandlerTest, CommandsWaitOneFeedbackWindowAndNotifyWithTheSameNam
   EXPECT_EQ(run.listener.events,
             (std::vector<std::string>{"acquisition started @1000", "opened " + name + " @1000",
                                       "saving disabled @3400", "acquisition stopped", "closed " + name + " @5000"}));
+}
+
+// Input read from a recording that stops where the clock ends (stamps up to
+// the last time stamp there is, within a feedback window of it): the close
+// still runs at the stop, and the file holds every block and event. An event
+// stamped after the stop is never written: it is counted lost.
+TEST_F(CLoggingHandlerTest, OfflineInputEndingAtTheClocksEndClosesItsFileWhole) {
+  for (const uint32_t first : {1000u, UINT32_MAX - 1500u}) {
+    SCOPED_TRACE(first);
+    CTempDir out;
+    CFileSerializable headers;
+    CRecordingListener listener;
+    CLoggingHandler engine(&headers, &listener);
+    ASSERT_TRUE(engine.Init(10, 1, nullptr).IsOK());
+    engine.SetOfflineInput(1);
+    ASSERT_TRUE(engine.AddChannel(MakeChannel(eChannelContinuous, 10001, "c", 1000.0f, 100)).IsOK());
+    ASSERT_TRUE(engine.AddChannel(MakeChannel(eChannelDigital, 11001, "d", 1000.0f, 1)).IsOK());
+    ASSERT_TRUE(
+        engine.SetOutputSlot(eOutputMap, MakeSaving(out.Path() + "/", "rec", ".map", CFileSavingParams::kNoIndex, 0, 0))
+            .IsOK());
+    engine.SetFeedBack(1000);
+    ASSERT_TRUE(engine.StartAcquisitionAt(first).IsOK());
+    ASSERT_TRUE(engine.OpenFileAt(first).IsOK());
+    const int16_t block[100] = {};
+    for (uint32_t s = 0; s < 10; ++s) {
+      ASSERT_TRUE(engine.SetData(10001, block, 100, first + 100 * s, 0).IsOK());
+      const uint16_t value = s % 2;
+      ASSERT_TRUE(engine.SetData(11001, &value, 1, first + 100 * s + 50, 0).IsOK());
+      ASSERT_TRUE(engine.Process().IsOK());
+    }
+    const uint16_t late = 1;
+    ASSERT_TRUE(engine.SetData(11001, &late, 1, first + 1200, 0).IsOK());
+    const uint32_t last = first + 999;
+    ASSERT_TRUE(engine.CloseFileAt(last).IsOK());
+    ASSERT_TRUE(engine.StopAcquisitionAt(last).IsOK());
+    ASSERT_TRUE(engine.Process().IsOK());
+    EXPECT_FALSE(engine.IsSaving());
+    EXPECT_FALSE(engine.HasFailed());
+    EXPECT_EQ(engine.GetEventLoss().outside, 1u);
+    EXPECT_EQ(engine.GetEventLoss().Total(), 1u);
+    const std::string closed = "closed " + out.File("rec.map") + " @" + std::to_string(last);
+    EXPECT_NE(std::find(listener.events.begin(), listener.events.end(), closed), listener.events.end())
+        << ::testing::PrintToString(listener.events);
+
+    const SReadMapFile file = ReadMapFileBack(out.File("rec.map"));
+    ASSERT_TRUE(file.closed);
+    size_t samples = 0, events = 0;
+    for (const SReadData& d : file.data) {
+      if (d.type != '5') continue;
+      if (d.id == 10001) samples += d.words.size() - 2;
+      if (d.id == 11001) ++events;
+    }
+    EXPECT_EQ(samples, 1000u);
+    EXPECT_EQ(events, 10u);
+  }
 }
 
 TEST_F(CLoggingHandlerTest, OverwriteRecreatesTheFileAndOpenWritesNoDataBeforeStart) {

@@ -19,6 +19,7 @@
 #include "postprocessing/RecentFiles.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/BackStampedEvent.h"
 #include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -647,6 +648,70 @@ TEST(FolderPostProcessing, ADamagedRecordingIsNamedWithItsCause) {
   const std::string map = ReadFileText(out.File("recPost.map"));
   ASSERT_GE(map.size(), 5u);
   EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
+}
+
+// Digital events the writer engine cannot place are a loss of the recording
+// (an event stamped back behind events of its channel already written);
+// a recording whose stamps run up to the clock's last time stamp is
+// written whole, its files closed at its end.
+TEST(FolderPostProcessing, EventsTheWriterCannotPlaceAreALossOfTheRecording) {
+  // Continuous A1 and digital D1 at 44 kHz, 100 blocks of 220 samples and an
+  // event every 1000 samples, ending 8000 samples before the clock does.
+  const uint32_t lateFirst = UINT32_MAX - 30000;
+  mapbuild::CMapFileBuilder late;
+  late.Header({.appVersion = 60,
+               .startTime = lateFirst / 44000.0,
+               .endTime = (lateFirst + 22000 - 1) / 44000.0,
+               .mapFormat = 3});
+  late.System({.boards = 1, .groups = 0});
+  late.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  SChannelFields a = Continuous(backstamped::kContinuous, "A1", 222);
+  a.rateKHz = 44.0f;
+  late.Channel(a);
+  late.Channel(Digital(backstamped::kDigital, "D1", 44.0f));
+  for (uint32_t block = 0; block < 100; ++block) {
+    const uint32_t at = lateFirst + 220 * block;
+    late.BoardData(1, CBoardItems().Analog(backstamped::kContinuous, std::vector<int16_t>(220, int16_t(block)), at));
+    if (block % 5 == 4) late.ChannelData(backstamped::kDigital, {uint16_t(at), uint16_t(at >> 16), 1});
+  }
+  late.EndMark();
+
+  struct SCase {
+    const char* what;
+    mapbuild::CMapFileBuilder recording;
+    std::string loss;  // "" when none
+    size_t samples, events;
+  } cases[] = {
+      {"an event stamped behind written ones", backstamped::Recording(),
+       "the input file is corrupted, blocks whose time stamps fall on samples already read were left out",
+       backstamped::kBlocks * 220, backstamped::kEvents - 1},
+      {"stamps up to the clock's end", late, "", 100 * 220, 20},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    c.recording.Save(in.File("rec.map"));
+    CConversionWorkspace w;
+    w.SetPath(home.File("new.ini"));
+    w.SetOutputFolder(out.Path());
+    w.SetSaveAsMap(1);
+    w.SetSaveAsPlx(1);
+    ASSERT_EQ(w.Save(), 1);
+    MakeRecent(home, home.File("new.ini"));
+    const SProgramRun run = RunFolder(home, in.Path());
+    EXPECT_EQ(run.exitCode, c.loss.empty() ? 0 : 1) << run.err << run.out;
+    if (!c.loss.empty()) {
+      EXPECT_NE(run.err.find("(" + in.File("rec.map") + ")Output incomplete: " + c.loss), std::string::npos) << run.err;
+    }
+    size_t samples = 0, events = 0;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) {
+      if (b.id == backstamped::kContinuous) samples += b.samples.size();
+      if (b.id == backstamped::kDigital) ++events;
+    }
+    EXPECT_EQ(samples, c.samples);
+    EXPECT_EQ(events, c.events);
+  }
 }
 
 TEST(FolderPostProcessing, AMissingWorkspaceIsNamedAndNothingRuns) {
