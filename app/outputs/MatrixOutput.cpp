@@ -12,7 +12,6 @@
 #include "dialogs/CreateOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/ShellServices.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
@@ -178,7 +177,7 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
     m_run.StopConverting();
     m_run.EndBatchItem();
     m_run.CancelNextStage();
-    if (!m_services.InBatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+    if (!m_services.InBatchMode()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
     m_services.Log(line, path);
     m_run.EndWithResult(eBatchError);
     return false;
@@ -245,7 +244,7 @@ bool CMatrixOutput::OpenForText() {
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
     m_run.EndBatchItem();
-    if (!m_services.InBatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
+    if (!m_services.InBatchMode()) m_services.Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
     m_services.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
     m_run.EndWithResult(eBatchError);
     return false;
@@ -366,7 +365,7 @@ void CMatrixOutput::MapToTextMatrix() {
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
-    GetShell().Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo,
+    m_services.Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo,
                       eAnswerOk);
     return;
   }
@@ -383,7 +382,7 @@ void CMatrixOutput::MatrixToText() {
   const std::optional<std::string> text = m_start.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
-  GetShell().PumpOnce();
+  m_services.PumpOnce();
   OpenForText();
 }
 

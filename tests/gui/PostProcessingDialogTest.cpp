@@ -227,7 +227,7 @@ TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
   CScopedShell scoped(shell);
   face.Frame()->Show();
 
-  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(32825));
+  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(kShowPostProcessing));
   face.Frame()->GetEventHandler()->ProcessEvent(command);
   ASSERT_NE(face.PostProcessing(), nullptr);
   wxDialog& d = *face.PostProcessing()->Widget();
