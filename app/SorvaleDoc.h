@@ -29,6 +29,7 @@
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
 #include "recording/BlockOutputs.h"
+#include "recording/ItemLookAhead.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 #include "recording/TimeRange.h"
@@ -257,6 +258,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   std::string m_sSourcePath;
   std::unique_ptr<CRecordFile> m_pRecordFile;
   std::unique_ptr<CSetBoards> m_pBoards;
+  // The data beyond the record being read, for the rules of every reader (KeepsItem).
+  std::unique_ptr<CItemLookAhead> m_pLookAhead;
   SRecordingHeader m_header;
   CScanTable m_aChannelTable;
   int16_t m_nChannelTableCount = 0;

@@ -128,7 +128,9 @@ class CLoggingHandler : public CTraceSupport {
   // taken at its own time stamp (the wall-clock plausibility check and the
   // far-ahead reset are for live acquisition), a command at time stamp 0
   // runs at 0 rather than at the first block's time stamp, and the writing
-  // stays one feedback window behind the data from the first block on.
+  // stays one feedback window behind the data from the first block on. At
+  // StopAcquisitionAt the input has ended: the commands run without waiting,
+  // and the events still queued are lost (GetEventLoss).
   void SetOfflineInput(int offline) { m_bOfflineInput = offline != 0; }
   int IsOfflineInput() const { return m_bOfflineInput; }
   CHashTable* GetChannelTable() { return &m_Channels; }

@@ -99,9 +99,12 @@ SChannelHeader* CFilterFileMap::FindChannel(uint16_t number) {
 // ---- header scan -------------------------------------------------------------
 
 void CFilterFileMap::TakeHeaderTimes() {
+  // Header times the data do not bear out are no times (-1): the writer
+  // then takes the data's.
+  const bool times = m_walk.TrustedSpan().fromHeader;
   const SRecordView header = m_walk.HeaderRecord();
-  m_dStartTime = header.F64(20);
-  m_dEndTime = header.F64(28);
+  m_dStartTime = times ? header.F64(20) : -1.0;
+  m_dEndTime = times ? header.F64(28) : -1.0;
 }
 
 bool CFilterFileMap::ScanHeader() {

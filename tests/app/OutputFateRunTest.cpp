@@ -101,7 +101,8 @@ TEST(OutputFateRun, ReportedOutputsTakeTheirNamesFailedOnesLeaveTheEarlierFile) 
   for (const char* folder : {"good", "damaged"}) std::filesystem::create_directory(dir.File(folder));
   good.Save(dir.File("good/rec.map"));
   CMapFileBuilder damaged = good;
-  damaged.PatchU16(blocks[2000], 0x7777);  // an odd length: the record cannot be read
+  damaged.PatchU16(blocks[2000], 0x7777);  // an odd length and no type: the record cannot be read
+  damaged.PatchU8(blocks[2000] + 2, 0);
   damaged.Save(dir.File("damaged/rec.map"));
 
   for (const SCase& c : kCases) {

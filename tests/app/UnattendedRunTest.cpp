@@ -68,7 +68,8 @@ class UnattendedRun : public ::testing::Test {
 
     std::vector<int64_t> blocks;
     CMapFileBuilder damaged = BuildRecording(20, true, &blocks);
-    damaged.PatchU16(blocks[10], 0x7777);  // an odd length: the record cannot be read
+    damaged.PatchU16(blocks[10], 0x7777);  // an odd length and no type: the record cannot be read
+    damaged.PatchU8(blocks[10] + 2, 0);
     damaged.Save(dir.File("damaged.map"));
 
     CMapFileBuilder unclosed = BuildRecording(20);

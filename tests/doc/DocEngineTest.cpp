@@ -212,15 +212,15 @@ TEST(DocEngine, SplitterLimits) {
 }
 
 TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
-  // Board blocks from 1000 to 1999 at 1 kHz (the master rate): the range ends
+  // Board blocks from 1000 to 9999 at 1 kHz (the master rate): the range ends
   // one sample past the last block. The header's times (1 to 10 s) let the
   // blocks handed in below lie inside the recording.
-  mapbuild::CMapFileBuilder recording = BuildEngineRecording(10);
+  mapbuild::CMapFileBuilder recording = BuildEngineRecording(90);
   recording.SetHeaderTimes(1.0, 10.0);
   SDocRun run(recording);
   ASSERT_TRUE(run.opened);
   EXPECT_EQ(run.doc.TimeRange().Min(), 1000u);
-  EXPECT_EQ(run.doc.TimeRange().Max(), 2000u);
+  EXPECT_EQ(run.doc.TimeRange().Max(), 10000u);
   // Scanned board blocks add their items' times: one the walks read alike
   // (channel 10001, 100 samples from 3000), and one that starts with an
   // unknown negative code, which the conversion reads as no words and the

@@ -265,8 +265,8 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
   }
 }
 
-// A board block whose length word is damaged: the pipeline goes on at the
-// next block and the output is reported as incomplete.
+// A board block whose head is damaged (its length word and its type): the
+// pipeline goes on at the next block and the output is reported as incomplete.
 TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete) {
   constexpr int kBlocks = 12;
   constexpr uint16_t kSamples = 440;  // longer than the engine takes: the pipeline converts
@@ -286,6 +286,7 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   }
   b.EndMark();
   b.PatchU16(damaged, static_cast<uint16_t>(6 + 2 * (kSamples + 3) - 1));  // odd: no record has that length
+  b.PatchU8(damaged + 2, 0);                                               // and no type
 
   CTempDir dir;
   b.Save(dir.File("rec.map"));

@@ -705,10 +705,10 @@ TEST(MergeRun, ShiftOutOfRangeIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
 }
 
-// A damaged length word in a block of an input, whatever its value: the
-// merge passes the block over as every reader does (at the next sound
-// board block), ends "Incomplete" and names the recording and the cause;
-// the other blocks of both inputs are merged.
+// A damaged head of a block of an input (its length word, whatever its
+// value, and its type): the merge passes the block over as every reader
+// does (at the next sound board block), ends "Incomplete" and names the
+// recording and the cause; the other blocks of both inputs are merged.
 TEST(MergeRun, DamagedBlockOfAnInputIsPassedOverAndNamed) {
   for (const uint16_t length : {uint16_t(0), uint16_t(2), uint16_t(3), uint16_t(7), uint16_t(60000), uint16_t(65535)}) {
     SCOPED_TRACE(length);
@@ -725,6 +725,7 @@ TEST(MergeRun, DamagedBlockOfAnInputIsPassedOverAndNamed) {
     ASSERT_EQ(blocks.size(), 4u);
     bytes[blocks[2]] = static_cast<uint8_t>(length);
     bytes[blocks[2] + 1] = static_cast<uint8_t>(length >> 8);
+    bytes[blocks[2] + 2] = 0;
     WriteFileBytes(rows[0].m_sPath, bytes);
     CScriptedShell shell;
     CMergeRun run(rows, shell);

@@ -36,8 +36,8 @@ TEST(MergeWalkTable, ChannelMapScanAndSelectionReadEveryRecordingAlike) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
 
-    // The scan's times: the first and the last sample of 10001 it reads
-    // (the port's item lies between them).
+    // The scan's times: the first and the last sample of 10001 it reads, or
+    // of a digital or port item after them (at 1 kHz).
     CScriptedShell shell;
     CScopedShell scoped(shell);
     std::vector<SDataFileInfo> rows{{.m_sPath = path}};
@@ -47,7 +47,9 @@ TEST(MergeWalkTable, ChannelMapScanAndSelectionReadEveryRecordingAlike) {
     }
     EXPECT_TRUE(shell.prompts.empty());
     EXPECT_DOUBLE_EQ(rows[0].m_dStartTime, recording.stamps.front() / (kRateKHz * 1000.0));
-    EXPECT_DOUBLE_EQ(rows[0].m_dEndTime, (recording.stamps.back() + kItemSamples - 1) / (kRateKHz * 1000.0));
+    double end = (recording.stamps.back() + kItemSamples - 1) / (kRateKHz * 1000.0);
+    for (const auto& [code, stamp] : recording.events) end = std::max(end, stamp / 1000.0);
+    EXPECT_DOUBLE_EQ(rows[0].m_dEndTime, end);
 
     std::vector<SMergeFileInfo> selection;
     CHeadlessEventLoop loop;

@@ -186,8 +186,8 @@ TEST(FolderPostProcessing, ADetectionStampedAheadCostsNoDetectionAfterIt) {
   EXPECT_EQ(plxEvents, expected);
 }
 
-// A board block whose length word is damaged: the run goes on at the next
-// block, and the recording is reported as incomplete.
+// A board block whose head is damaged (its length word and its type): the
+// run goes on at the next block, and the recording is reported as incomplete.
 TEST(FolderPostProcessing, DamagedBlockIsPassedOverAndTheRunSaysTheRecordingIsIncomplete) {
   CScopedProgramHome home;
   CTempDir in, out;
@@ -200,6 +200,7 @@ TEST(FolderPostProcessing, DamagedBlockIsPassedOverAndTheRunSaysTheRecordingIsIn
   const size_t block6 = bytes.size() - 5 - (kBlocks - 6) * blockBytes;
   ASSERT_EQ(bytes[block6 + 2], '7');
   bytes[block6] = static_cast<uint8_t>(blockBytes - 1);  // odd: no record has that length
+  bytes[block6 + 2] = 0;
   WriteFileBytes(in.File("rec.map"), bytes);
   WriteWorkspace(home, out.Path(), "Elec1");
 
@@ -797,10 +798,17 @@ TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps
           << run.err;
     }
     std::map<int64_t, int16_t> cells;
-    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("walkPost.map")))
+    std::vector<std::pair<uint16_t, uint32_t>> events;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("walkPost.map"))) {
       if (b.id == walkfiles::kContinuous)
         for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
+      if (b.id == walkfiles::kDigital || b.id == walkfiles::kPortCode) events.push_back({b.id, b.timeStamp});
+    }
     EXPECT_EQ(fromZero(cells), fromZero(walkfiles::SampleCells(recording.stamps)));
+    // The output's events in time order.
+    auto inTime = recording.events;
+    std::stable_sort(inTime.begin(), inTime.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(events, inTime);
     const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("walkPost.plx")));
     ASSERT_TRUE(plx.wellFormed);
     EXPECT_EQ(fromZero(PlxSlowSamples(plx, "Elec1", walkfiles::kRateKHz * 1000.0)),
