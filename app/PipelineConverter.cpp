@@ -134,6 +134,6 @@ bool CQBSorvaleConverter::Finish() {
   if (!m_pSink) return false;
   m_pSink->Close();
   CLoggingHandler& engine = m_pSink->GetEngine();
-  if (engine.HasFailed()) Fail(engine.GetLastFailure().m_eCode, DescribeStatus(engine.GetLastFailure().m_eCode));
+  if (engine.HasFailed()) Fail(engine.GetLastFailure().m_eCode, DescribeStatus(engine.GetLastFailure()));
   return m_nFailure == 0;
 }

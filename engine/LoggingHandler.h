@@ -152,8 +152,9 @@ class CLoggingHandler : public CTraceSupport {
 
   // Output side.
   void RemoveAllChannels();
-  // Drops the files being written without closing them: none of them is
-  // left under its name, nor in the list file. Files closed before stay.
+  // Drops the files being written without closing them, and saving ends:
+  // none of them is left under its name, nor in the list file. Files closed
+  // before stay.
   // (RemoveAllChannels and destruction close them with what they hold.)
   void AbandonOutputFiles();
   std::string GetCurrentFileName() const;
@@ -163,13 +164,15 @@ class CLoggingHandler : public CTraceSupport {
   // them, so that files of those names from before stay whole until then.
   void HoldClosedFiles(bool hold) { m_bHoldClosed = hold; }
   // Names the held files in the order they were closed, then writes the
-  // list; the first failure's cause (the files not yet named are removed).
+  // list; the first failure's cause (the files not yet named are removed),
+  // which is kept as the engine's failure too.
   EFileCause CommitHeldFiles();
   void DiscardHeldFiles();
   // Full names of the files the enabled outputs write under their present
   // settings, one per output that makes a file (map, Plexon), in slot order.
-  // While files are open, these are the open files; the listener hears only
-  // the current file name.
+  // While files are open, these are the open files; before, the files the
+  // next open makes (its index advanced). The listener hears only the
+  // current file name.
   std::vector<std::string> GetOutputFileNames() const;
   std::string GetListFileName() const { return m_sListFileName; }
   void SetOutputFileName(const std::string& name, uint32_t index, int32_t type);

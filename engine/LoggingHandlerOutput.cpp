@@ -55,8 +55,13 @@ std::string CLoggingHandler::GetCurrentFileName() const {
 
 std::vector<std::string> CLoggingHandler::GetOutputFileNames() const {
   std::vector<std::string> names;
-  for (const auto& slot : m_Slots)
-    if (slot.m_bEnabled && slot.m_eType != eOutputCED) names.push_back(slot.m_Params.GetFullFileName());
+  for (const auto& slot : m_Slots) {
+    if (!slot.m_bEnabled || slot.m_eType == eOutputCED) continue;
+    // Before its file opens, a slot's index is the one before that file's.
+    CFileSavingParams next = slot.m_Params;
+    if (!slot.m_pFileHandler || !slot.m_pFileHandler->IsOpen()) next.IncrementIndex();
+    names.push_back(next.GetFullFileName());
+  }
   return names;
 }
 
@@ -295,18 +300,16 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
     AppendListLine();
     return SStatus(eOK);
   }
-  // No folder to continue in: saving ends here, with what was due written.
+  // No folder to continue in: saving ends here. The files being written are
+  // cut short for lack of disk space: a failure, never named.
+  int32_t keptFreeMB = 0;
+  for (const auto& slot : m_Slots)
+    if (slot.m_bEnabled && keptFreeMB == 0) keptFreeMB = slot.m_Params.GetMinFreeSize();
   m_uFileEndTimeStamp = ts;
-  SStatus failure(eOK);
-  if (m_bSaving) failure = WriteWindow(m_uFileStartTimeStamp, ts, 1);
-  const SStatus closed = CloseOutputFiles();
-  if (failure.IsOK() && !closed.IsOK()) failure = closed;
-  m_bSaving = false;
+  AbandonOutputFiles();
   if (m_pListener) m_pListener->OnSavingDisabled(ts);
   NotifyFileClosed(ts);
-  // The output is cut short for lack of disk space: a failure, not a result.
-  if (failure.IsOK()) failure = SStatus(StatusFromFileCause(eCauseDiskFull));
-  return Fail(failure, __LINE__);
+  return Fail(FreeSpaceFloorStatus(keptFreeMB), __LINE__);
 }
 
 void CLoggingHandler::AdvanceIndexes() {
@@ -465,7 +468,10 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
     failure = file.Commit();
   }
   m_aHeldFiles.clear();
-  if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+  if (failure != eCauseNone) {
+    ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+    if (m_LastFailure.IsOK()) m_LastFailure = FileFailureStatus(failure);
+  }
   return failure;
 }
 
@@ -594,6 +600,7 @@ void CLoggingHandler::RemoveAllChannels() {
 }
 
 void CLoggingHandler::AbandonOutputFiles() {
+  m_bSaving = false;  // nothing is left to write into
   for (auto& slot : m_Slots) {
     if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
     slot.m_pFileHandler->Free();

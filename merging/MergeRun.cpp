@@ -265,8 +265,7 @@ bool CMergeRun::CloseOutputs() {
   m_pSink->Close();
   CLoggingHandler& engine = m_pSink->GetEngine();
   if (!engine.HasFailed()) return true;
-  const EStatusCode code = engine.GetLastFailure().m_eCode;
-  std::string cause = DescribeStatus(code);
+  std::string cause = DescribeStatus(engine.GetLastFailure());
   if (!cause.empty() && cause.back() == '.') cause.pop_back();
   const std::string where =
       !writing.empty() ? "The merged file " + writing : "The merged files in " + m_settings.m_sOutputFolder;

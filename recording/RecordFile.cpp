@@ -47,6 +47,11 @@ const char* RecordFileCauseText(int cause) {
     case 12: return "There was an attempt to lock a region that was already locked";
     case 13: return "The disk is full";
     case 14: return "The end of file was reached";
+    case 15: return "The file system is read-only";
+    case 16: return "Permission denied";
+    case 17: return "A folder of that name is in the way";
+    case 18: return "A file of that name already exists";
+    case 19: return "Less room is left on the disk than the writer keeps free";
     default: return "";
   }
 }

@@ -426,8 +426,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK()) {
-    AbandonConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
-                      m_recording.SourcePath());
+    AbandonConversion("Could not start the writer engine (" + DescribeStatus(status) + ")", m_recording.SourcePath());
     return;
   }
   m_run.HandRecords();
@@ -529,6 +528,6 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
 
   report.message1 = OutputEndMessage(
       status.IsOK(), description, m_services.DataLossNote(),
-      "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")");
+      "Error in the output file: " + description + " could not be written (" + DescribeStatus(status) + ")");
   report.name1 = m_run.OutputPath();
 }

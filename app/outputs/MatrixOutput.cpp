@@ -195,7 +195,8 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   if (!IsActive()) return;
   // A text stage reads the binary matrix this pass wrote, through the file
   // still open: another run may give a matrix of its own that name
-  // meanwhile. One made only for the text matrix never takes its name.
+  // meanwhile. One kept takes its name only once the text matrix is whole;
+  // one made only for the text matrix never does.
   const bool textAfter = m_run.HasNextStage();
   const bool complete = textAfter ? m_pFile->EndBinaryForText(!m_services.Settings().m_bDeleteBinaryMatrix)
                                   : m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
@@ -270,13 +271,20 @@ bool CMatrixOutput::TakeStep() {
   m_pFile->Close();
   const bool complete = m_pFile->IsTextComplete();
   const std::string notCreated = NotCreated("Text matrix", *m_pFile);
+  // The binary matrix kept beside a whole text matrix takes its name after
+  // it: with a loss, or when it could not, it has a line of its own.
+  const bool binaryPublished = m_pFile->IsBinaryPublished();
+  const std::string binaryError = complete ? m_pFile->GetError() : std::string();
   m_pFile.reset();
   m_bToText = false;
   m_run.ReportProgress(100);
   m_services.ShowProgress(100);
   if (complete) {
-    m_services.Log("Text matrix" + m_services.DataLossNote(), m_sTextMatrixPath);
-    m_run.EndWithResult(eBatchMatrixDone);
+    const std::string lossNote = m_services.DataLossNote();
+    if (binaryPublished && !lossNote.empty()) m_services.Log("Matrix file" + lossNote, m_sMatrixPath);
+    if (!binaryError.empty()) m_services.Log("Matrix file is not created: " + binaryError, m_sMatrixPath);
+    m_services.Log("Text matrix" + lossNote, m_sTextMatrixPath);
+    m_run.EndWithResult(binaryError.empty() ? eBatchMatrixDone : eBatchError);
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -368,9 +369,13 @@ TEST_F(CLoggingHandlerTest, OverwriteRecreatesTheFileAndOpenWritesNoDataBeforeSt
   EXPECT_EQ(ReadListFile(run.engine.GetListFileName()).entries.size(), 1u);  // Overwrite adds no line
 }
 
+// Saving ends when the disk runs short, as a failure that says so: the file
+// cut short never takes its name, and an earlier file of that name stays.
 TEST_F(CLoggingHandlerTest, LowDiskSpaceEndsSavingAsAFailure) {
   CTempDir dir;
   SCommandRun run(dir.Path() + "/", ".map", 0, 0);
+  const std::string name = dir.Path() + "/NewFile0001.map";
+  WriteFileText(name, "earlier");
   uint64_t freeBytes = 1ull << 40;
   run.engine.GetControl()->SetDiskSpaceProbe([&](const std::string&, uint64_t& bytes) {
     bytes = freeBytes;
@@ -390,13 +395,12 @@ TEST_F(CLoggingHandlerTest, LowDiskSpaceEndsSavingAsAFailure) {
   const SStatus status = run.engine.Process();
   EXPECT_EQ(status.m_eCode, StatusFromFileCause(eCauseDiskFull));
   EXPECT_EQ(run.engine.GetLastFailure().m_eCode, StatusFromFileCause(eCauseDiskFull));
+  EXPECT_EQ(DescribeStatus(run.engine.GetLastFailure()),
+            "Less than the 30 MB the writer keeps free is left on the disk.");
   EXPECT_FALSE(run.engine.IsSaving());
-  const std::string name = dir.Path() + "/NewFile0001.map";
   EXPECT_EQ(run.listener.events,
             (std::vector<std::string>{"saving disabled @580", "closed " + name + " @580", "error 19"}));
-  const SReadMapFile file = ReadMapFileBack(name);
-  EXPECT_TRUE(file.closed);
-  EXPECT_EQ(file.data.size(), 2u);  // the data up to the change were written
+  EXPECT_EQ(FolderContents(dir.Path()), (std::map<std::string, std::string>{{"NewFile0001.map", "earlier"}}));
 
   // A single request, not one per step.
   ASSERT_TRUE(run.engine.ControlStep().IsOK());

@@ -585,7 +585,7 @@ TEST(MergeRun, UnwritableOrFullFolderFailsWithNothingMade) {
     const std::string named =
         readOnly ? "The merged files in " + fs.Path() : "The merged file " + fs.Path() + "/merged.map";
     EXPECT_EQ(text, named + " could not be written whole: " +
-                        (readOnly ? "The file could not be accessed" : "The disk is full") + ". Canceling...");
+                        (readOnly ? "The file system is read-only" : "The disk is full") + ". Canceling...");
     EXPECT_EQ(run.GetStatusText(), "Failed");
     EXPECT_TRUE(run.GetMadeOutputs().empty());
     // Nothing is left, the list of the merged files neither.
