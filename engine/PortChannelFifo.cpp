@@ -114,10 +114,14 @@ SStatus CPortChannelFifo::WriteGatedWindow(uint32_t from, uint32_t to, SOutputSl
     if (le::GetI16(gateValue, 0) == 0) continue;  // no strobe
     // The strobe in the port's clock.
     const uint32_t strobe = TruncateToU32(gateTimeStamp / gateRate * portRate + 0.5);
-    if (strobe > to) break;
+    // A strobe stamped ahead (a damaged stamp) holds back none after it.
+    if (strobe > to) continue;
 
-    int32_t i = 0;
-    while (i < GetCount()) {
+    // The port's value at the strobe: its latest event up to it, in time
+    // order; an event stamped ahead stays queued and hides none of the others.
+    bool found = false;
+    uint32_t latest = 0;
+    for (int32_t i = 0; i < GetCount();) {
       uint32_t ts = 0;
       int16_t value = 0;
       if (!EventAt(i, &ts, &value)) break;
@@ -127,8 +131,11 @@ SStatus CPortChannelFifo::WriteGatedWindow(uint32_t from, uint32_t to, SOutputSl
         RemoveAt(i);
         continue;
       }
-      if (ts > strobe) break;
-      if (strobe - ts <= kStaleSpan) m_iLastPortValue = value;
+      if (ts <= strobe && strobe - ts <= kStaleSpan && (!found || ts >= latest)) {
+        found = true;
+        latest = ts;
+        m_iLastPortValue = value;
+      }
       ++i;
     }
 
