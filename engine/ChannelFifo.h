@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ChannelParams.h"
+#include "engine/EventLoss.h"
 #include "common/Fifo.h"
 #include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
@@ -75,6 +76,12 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   // when every queued sample was written (or the FIFO holds no samples).
   virtual bool GetFirstUnwritten(uint32_t& /*timeStamp*/) { return false; }
   virtual void Dump() = 0;
+  // The input has ended: the items still queued that would have been
+  // written are lost (counted as outside) and removed. Nothing here.
+  virtual void DropUnwritten() {}
+  // The items this queue could not place in the files (its reset keeps the
+  // count); none for a queue that does not count them.
+  const SEventLoss& GetEventLoss() const { return m_Loss; }
   // Last checked time stamp 0, last checked tick = now - 2000.
   virtual void ResetTimeStampCheck();
   virtual uint32_t MakePlxEventTimeStamp(uint32_t timeStamp);
@@ -167,6 +174,7 @@ class CChannelFifo : public CFifo, public CTraceSupport {
   bool m_bTraceOn = false;
   uint32_t m_uLastCheckedTimeStamp = 0;
   uint32_t m_dwLastCheckedTick = 0;
+  SEventLoss m_Loss;
 };
 
 // Plexon time stamp of a channel time stamp: (timeStamp - from, as u32) x

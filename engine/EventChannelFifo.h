@@ -4,7 +4,6 @@
 
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
-#include "engine/EventLoss.h"
 
 // Base of the FIFOs of event channels (digital channels and ports): each
 // element starts with the u32 channel time stamp of the event and its u16
@@ -48,10 +47,8 @@ class CEventChannelFifo : public CChannelFifo {
   // Whether the window writer writes the queued events themselves (a port
   // saved by digital writes its value at strobes instead).
   virtual bool WritesEvents() const { return false; }
-  // The input has ended: the events still queued that would have been
-  // written are lost (counted as outside) and removed.
-  void DropUnwritten();
-  const SEventLoss& GetEventLoss() const { return m_Loss; }
+  // The events still queued that would have been written are lost.
+  void DropUnwritten() override;
 
  protected:
   using CChannelFifo::SetData;
@@ -71,7 +68,6 @@ class CEventChannelFifo : public CChannelFifo {
   uint32_t m_uPlxLastDigitalTimeStamp = 0;
   uint32_t m_uLastSavedTimeStamp = 0;
   bool m_bFirstPlxEvent = true;
-  SEventLoss m_Loss;
 };
 
 // The channel value that AddValueAt put into a table entry.

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Events of event channels (digital channels, ports saved always) that the
-// writer engine could not place in its files, by what kept them out.
+// Events of event channels (digital channels, ports saved always) and spikes
+// that the writer engine could not place in its files, by what kept them out.
 struct SEventLoss {
   uint64_t behind = 0;     // stamped before an event of their channel already written
   uint64_t outside = 0;    // stamped before the file's start, or left queued when the input ended

@@ -16,12 +16,16 @@ class CLevelChannelFifo : public CAnalogChannelFifo {
   // Raises the feedback window of the own parameters to at least two blocks,
   // then sizes the FIFO for it.
   int Create() override;
+  // A full queue loses its oldest block to the new one (counted).
   SStatus SetData(int32_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override;
   void* GetBlockAt(int32_t index, uint32_t* id, uint32_t* count, uint32_t* timeStamp, uint8_t* unit) override;
-  // Writes every block from from to to whole; stale blocks are dropped with a
-  // log trace line. m_nValue2 = to.
+  // Writes every block from from to to whole, in time order; blocks stamped
+  // before the file's start are dropped with a log trace line and counted.
+  // m_nValue2 = to.
   SStatus WriteWindow(uint32_t from, uint32_t to, SOutputSlot* slots, uint32_t slotCount, int32_t cut,
                       double masterRate) override;
+  // The blocks still queued that would have been written are lost.
+  void DropUnwritten() override;
 
  protected:
   using CAnalogChannelFifo::SetData;

@@ -232,7 +232,7 @@ SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
       // lie after it and will never be written.
       if (m_bOfflineInput)
         for (const auto& fifo : m_aChannelFifos)
-          if (auto* events = dynamic_cast<CEventChannelFifo*>(fifo.get())) events->DropUnwritten();
+          if (fifo) fifo->DropUnwritten();
       NotifyFileClosed(ts);
       if (m_pListener) m_pListener->OnAcquisitionStopped();
       break;
@@ -581,7 +581,7 @@ void CLoggingHandler::Reset() {
 SEventLoss CLoggingHandler::GetEventLoss() const {
   SEventLoss loss = m_RemovedChannelsLoss;
   for (const auto& fifo : m_aChannelFifos)
-    if (const auto* events = dynamic_cast<const CEventChannelFifo*>(fifo.get())) loss += events->GetEventLoss();
+    if (fifo) loss += fifo->GetEventLoss();
   return loss;
 }
 

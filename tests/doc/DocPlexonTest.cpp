@@ -309,3 +309,75 @@ TEST(DocPlexon, AnEventStampedBehindWrittenEventsIsReportedLost) {
   EXPECT_EQ(converter.LossCause(), cause);
   EXPECT_EQ(PlxEventStamps(plx, "D1"), expected);
 }
+
+namespace {
+
+// Continuous A1 and spikes L2 (10 kHz, 200 blocks of 220 samples: 4.4 s),
+// with a spike of eight samples every 1000 from 923 on; the ninth (at 8923)
+// is stamped 47000, after the data but inside the recording's span.
+mapbuild::CMapFileBuilder AheadSpikeRecording() {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 4.4, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .digitalIn = 0});
+  mapbuild::SChannelFields a = mapbuild::Continuous(10001, "A1", 222);
+  mapbuild::SChannelFields l = mapbuild::Level(10002, "L2", 0.3f, 0.5f);
+  l.itemLength = 10;
+  l.level1 = 300;
+  for (mapbuild::SChannelFields* c : {&a, &l}) {
+    c->rateKHz = 10.0f;
+    b.Channel(*c);
+  }
+  uint32_t spike = 0;
+  for (uint32_t block = 0; block < 200; ++block) {
+    mapbuild::CBoardItems items;
+    items.Analog(10001, std::vector<int16_t>(220, int16_t(block)), 220 * block);
+    while (923 + 1000 * spike < 220 * (block + 1)) {
+      const uint32_t stamp = spike == 8 ? 47000 : 923 + 1000 * spike;
+      items.Analog(10002, {1, 2, 3, 4, 5, 6, 7, 8}, stamp);
+      ++spike;
+    }
+    b.BoardData(1, items);
+  }
+  b.EndMark();
+  return b;
+}
+
+std::vector<uint32_t> PlxSpikeStamps(const std::string& path) {
+  const SPlxFile f = ReadPlx(ReadFileBytes(path));
+  EXPECT_TRUE(f.wellFormed);
+  std::vector<uint32_t> stamps;
+  for (const auto& block : f.blocks)
+    if (block.type == 1) stamps.push_back(block.timeStamp);
+  return stamps;
+}
+
+}  // namespace
+
+// A spike whose stamp is damaged past the data is kept where its stamp puts
+// it, as an event is, and holds back none of the spikes after it: the
+// Plexon file holds every spike in time order, by the writer engine and by
+// the pipeline.
+TEST(DocPlexon, ASpikeStampedAheadCostsNoSpikeAfterIt) {
+  SDocRun run(AheadSpikeRecording());
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string path = run.dir.File("rec.plx");
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  std::vector<uint32_t> expected;
+  for (uint32_t spike = 0; spike < 44; ++spike)
+    if (spike != 8) expected.push_back(923 + 1000 * spike);
+  expected.push_back(47000);
+  EXPECT_EQ(PlxSpikeStamps(path), expected);
+
+  CQBSorvaleConverter converter(run.dir.Path(), run.source, 0, 1, 0);
+  int percent = 0;
+  for (int step = 0; step < 100000 && !converter.HasFailed() && percent != 100; ++step)
+    percent = converter.GetProgress();
+  const std::string plx = converter.GetSink()->GetCurrentFileName();
+  ASSERT_TRUE(converter.Finish()) << converter.GetFailureText();
+  EXPECT_EQ(converter.LossCause(), "");
+  EXPECT_EQ(PlxSpikeStamps(plx), expected);
+}

@@ -403,6 +403,35 @@ TEST(SampleChannelFifo, LevelBlocksKeepTheirUnitAndLength) {
   EXPECT_EQ(blocks[1].unit, 0);  // no unit (0xFF): an unsorted waveform
 }
 
+// A spike stamped far ahead (a damaged stamp) holds back none of the spikes
+// after it, which go in time order; every spike the files cannot take is
+// counted: stamped before the file's start, pushed out of a full queue, or
+// still queued when the input ended.
+TEST(SampleChannelFifo, ASpikeStampedAheadHoldsBackNoneAfterIt) {
+  COutputs out;
+  CLevelChannelFifo fifo(Channel(eChannelLevel, 10002, 1000, 4, 100));
+  ASSERT_EQ(fifo.Create(), 1);
+  const std::vector<int16_t> spike = {40, -40, 400, 4};
+  for (const uint32_t ts : {90000u, 170u, 150u, 50u}) ASSERT_TRUE(fifo.SetData(0, spike.data(), 4, ts, 1).IsOK());
+  ASSERT_TRUE(fifo.WriteWindow(100, 200, out.slots, 3, 1, 1000.0).IsOK());
+  std::vector<uint32_t> written;
+  for (const SMapRecord& r : DecodeMapRecords(out.Map())) written.push_back(ReadAnalogItem(r).timeStamp);
+  EXPECT_EQ(written, (std::vector<uint32_t>{150, 170}));
+  ASSERT_EQ(fifo.GetCount(), 1);
+  auto lost = [&fifo] {
+    const SEventLoss& loss = fifo.GetEventLoss();
+    return std::vector<uint64_t>{loss.behind, loss.outside, loss.pushedOut};
+  };
+  EXPECT_EQ(lost(), (std::vector<uint64_t>{0, 1, 0}));  // the spike at 50
+  for (uint32_t ts = 300; !fifo.IsFull(); ts += 10) ASSERT_TRUE(fifo.SetData(0, spike.data(), 4, ts, 1).IsOK());
+  ASSERT_TRUE(fifo.SetData(0, spike.data(), 4, 5000, 1).IsOK());
+  EXPECT_EQ(lost(), (std::vector<uint64_t>{0, 1, 1}));
+  const int32_t queued = fifo.GetCount();
+  fifo.DropUnwritten();
+  EXPECT_EQ(fifo.GetCount(), 0);
+  EXPECT_EQ(lost(), (std::vector<uint64_t>{0, 1 + uint64_t(queued), 1}));
+}
+
 TEST(SampleChannelFifo, WindowWritersPassOnAFailedWrite) {
   COutputs out;
   out.slots[0].m_pFileHandler = std::make_unique<CFileHandler>();
