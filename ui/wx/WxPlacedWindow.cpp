@@ -1,5 +1,6 @@
 #include "ui/wx/WxPlacedWindow.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <wx/display.h>
@@ -40,6 +41,24 @@ void RestoreWindowPosition(const std::string& section, const std::string& key, w
   // Decided on the window's real size: while the toolkit maps the window it
   // reports a few pixels.
   if (stored && !window.IsShown()) KeepPlaceWhenShown(window, wxPoint(stored->x, stored->y));
+}
+
+void PlaceWindowBesideOwner(wxWindow& window, wxWindow* owner, wxWindow* inSight) {
+  const int index = wxDisplay::GetFromWindow(owner ? owner : &window);
+  const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+  wxSize size = window.GetSize();
+  size.x = std::min(size.x, screen.width);
+  size.y = std::min(size.y, screen.height);
+  wxPoint place(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2);
+  if (owner) {
+    const auto rectOf = [](const wxRect& r) { return SRect{r.x, r.y, r.GetRight() + 1, r.GetBottom() + 1}; };
+    std::optional<SRect> clear;
+    if (inSight) clear = rectOf(inSight->GetScreenRect());
+    const SPoint beside = PlaceBesideOwner(rectOf(owner->GetScreenRect()), size.x, size.y, rectOf(screen), clear);
+    place = wxPoint(beside.x, beside.y);
+  }
+  window.SetSize(wxRect(place, size));
+  KeepPlaceWhenShown(window, place);
 }
 
 void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
