@@ -251,7 +251,6 @@ TEST_F(SpikesShowWindow, ComesBesideThePostProcessingDialogNotOverItsStartStop) 
   dlg.LoadSettings(f.home.File("Sorvale.ini"));
   CDlgPostProcessingFace face(dlg, nullptr);
   dlg.ShowWindow(SW_SHOW);
-  SettleGui(5);
   ClickButton(*face.Widget(), postdlg::kStartStop);
   ASSERT_TRUE(PumpUntil(loop, [&] {
     wxWindow* canvas = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
@@ -260,6 +259,9 @@ TEST_F(SpikesShowWindow, ComesBesideThePostProcessingDialogNotOverItsStartStop) 
   SettleGui(10);
   wxWindow* widget = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox)->GetParent();
   const wxRect startStop = face.Widget()->FindWindow(postdlg::kStartStop)->GetScreenRect();
+  // At the size of its template (a window put back while the manager maps
+  // it must not shrink to what its controls need).
+  EXPECT_EQ(widget->GetSize(), widget->ConvertDialogToPixels(wxSize(481, 252)));
   EXPECT_FALSE(widget->GetScreenRect().Intersects(startStop))
       << "window " << widget->GetScreenRect().x << "," << widget->GetScreenRect().y << " "
       << widget->GetScreenRect().width << "x" << widget->GetScreenRect().height << ", Start/Stop " << startStop.x << ","

@@ -68,7 +68,12 @@ void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
     int moves = 0;  // a manager that insists wins after a few
   };
   auto watch = std::make_shared<SWatch>();
-  auto putBack = [&window, place, watch] {
+  // While the manager maps the window the toolkit reports a size of a few
+  // pixels: a move then would let the window take the least size its
+  // contents allow. It is put back once it has its size again.
+  const wxSize size = window.GetSize();
+  auto putBack = [&window, place, size, watch] {
+    if (window.GetSize() != size) return;
     if (window.GetScreenRect().GetPosition() == place || ++watch->moves > 4) return;
     window.Move(place.x, place.y, wxSIZE_ALLOW_MINUS_ONE);
   };
@@ -82,8 +87,13 @@ void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
     event.Skip();
     if (watch->shown && !watch->placed) putBack();
   });
-  window.Bind(wxEVT_PAINT, [watch](wxPaintEvent& event) {
+  window.Bind(wxEVT_SIZE, [watch, putBack](wxSizeEvent& event) {
     event.Skip();
-    if (watch->shown) watch->placed = true;
+    if (watch->shown && !watch->placed) putBack();
+  });
+  // Drawn at its size, the window is the user's to move.
+  window.Bind(wxEVT_PAINT, [&window, size, watch](wxPaintEvent& event) {
+    event.Skip();
+    if (watch->shown && window.GetSize() == size) watch->placed = true;
   });
 }
