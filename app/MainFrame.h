@@ -91,7 +91,6 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // False when there is no dialog to make or it could not be created.
   bool CreateStatusDialog() override;
   void ResetFileProgress();
-  IStatusDialog* GetStatusDialog() const { return m_pStatusDialog.get(); }
 
   // ---- the small dialogs (MainFrameDialogs.cpp) ----
   bool RunSplitterDialog(CDlgSplitterData& data) override;
@@ -115,13 +114,11 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
                              const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped = {}) {
     m_commandLineBatch.Start(files, format, folder, channels, dropped);
   }
-  bool IsCommandLineBatch() const { return m_commandLineBatch.IsActive(); }
 
   // ---- the menu batch and the slash-form job ----
   void RunBatch() { m_menuBatch.Run(); }
   void ValidateBatch() { m_menuBatch.Validate(); }
   void OnBatchNextFile() { m_menuBatch.OnNextFile(); }
-  bool IsValidatingBatch() const { return m_menuBatch.IsValidating(); }
   // Installs the menu batch's options (what its dialog does on OK).
   void SetBatchOptions(std::unique_ptr<SBatchOptions> options) { m_menuBatch.SetOptions(std::move(options)); }
   // The slash-form job of the command line, given its raw line: the program

@@ -2,20 +2,8 @@
 // conversions, multi-format converter), and their enabling.
 
 #include "app/MainFrame.h"
+#include "app/MainMenus.h"
 #include "app/SorvaleView.h"
-
-namespace {
-
-constexpr uint32_t ID_SHOW_BATCH_OPTIONS = 32798;
-constexpr uint32_t ID_RUN_BATCH = 32799;
-constexpr uint32_t ID_VALIDATE_BATCH = 32802;
-constexpr uint32_t ID_LIST_TEXT = 32774;
-constexpr uint32_t ID_LIST_TEXT_MATRIX = 32786;
-constexpr uint32_t ID_LIST_MATLAB = 32788;
-constexpr uint32_t ID_SHOW_MULTI_CONVERTER = 32829;
-constexpr uint32_t ID_RUN_MULTI_CONVERTER = 32830;
-
-}  // namespace
 
 bool CMainFrame::OnBatchCommand(uint32_t id) {
   switch (id) {
@@ -26,9 +14,9 @@ bool CMainFrame::OnBatchCommand(uint32_t id) {
     case ID_VALIDATE_BATCH:
       if (IsBatchReady()) ValidateBatch();
       return true;
-    case ID_LIST_TEXT: ConvertFileList(eOutputNameText, false); return true;
-    case ID_LIST_TEXT_MATRIX: ConvertFileList(eOutputNameTextMatrix, false); return true;
-    case ID_LIST_MATLAB: ConvertFileListToMatlab(false); return true;
+    case ID_CONVERT_LIST_TEXT: ConvertFileList(eOutputNameText, false); return true;
+    case ID_CONVERT_LIST_MATRIX: ConvertFileList(eOutputNameTextMatrix, false); return true;
+    case ID_CONVERT_LIST_MATLAB: ConvertFileListToMatlab(false); return true;
     case ID_SHOW_MULTI_CONVERTER: ShowMultiConverterOptions(); return true;
     case ID_RUN_MULTI_CONVERTER:
       if (m_multiConverter.CanRun()) RunMultiConverter();
@@ -42,9 +30,9 @@ bool CMainFrame::OnUpdateBatchCommand(uint32_t id, SCommandState& state) {
     case ID_SHOW_BATCH_OPTIONS: state.enabled = true; return true;
     case ID_RUN_BATCH:
     case ID_VALIDATE_BATCH: state.enabled = IsBatchReady(); return true;
-    case ID_LIST_TEXT:
-    case ID_LIST_TEXT_MATRIX:
-    case ID_LIST_MATLAB: state.enabled = m_convertAll.IsListAvailable(); return true;
+    case ID_CONVERT_LIST_TEXT:
+    case ID_CONVERT_LIST_MATRIX:
+    case ID_CONVERT_LIST_MATLAB: state.enabled = m_convertAll.IsListAvailable(); return true;
     case ID_SHOW_MULTI_CONVERTER: state.enabled = true; return true;
     case ID_RUN_MULTI_CONVERTER: state.enabled = m_multiConverter.CanRun(); return true;
     default: return CFrameWindow::OnUpdateCommand(id, state);

@@ -1,5 +1,7 @@
 #include "app/MainMenus.h"
 
+#include "app/SorvaleMessages.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -8,87 +10,127 @@ namespace {
 
 const std::vector<SMenuItem> kViewItems = {
     {ID_VIEW_TOOLBAR, "&Toolbar"}, {ID_VIEW_STATUS_BAR, "&Status Bar"}, {ID_VIEW_REPORT, "&File creating report"}};
-const std::vector<SMenuItem> kWindowItems = {
-    {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}, {ID_CLOSE_ALL, "Close Al&l"}};
+const std::vector<SMenuItem> kWindowItems = {{ID_WINDOW_CASCADE, "&Cascade"},
+                                             {ID_WINDOW_TILE, "&Tile"},
+                                             {ID_WINDOW_ARRANGE, "&Arrange Icons"},
+                                             {ID_CLOSE_ALL, "Close Al&l"}};
 const std::vector<SMenuItem> kHelpItems = {{ID_APP_ABOUT, "&About Sorvale..."}};
 
 const std::vector<SMenu> kMenu2 = {
     {"&File",
-     {{ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, "-"}, {32825, "Post Processing..."}, {32831, "Merging..."}, {0, "-"},
-      {ID_FILE_MRU_FILE1, "Recent File"}, {0, "-"}, {ID_APP_EXIT, "E&xit"}}},
+     {{ID_FILE_OPEN, "&Open...\tCtrl+O"},
+      {0, "-"},
+      {kShowPostProcessing, "Post Processing..."},
+      {kShowMerging, "Merging..."},
+      {0, "-"},
+      {ID_FILE_MRU_FILE1, "Recent File"},
+      {0, "-"},
+      {ID_APP_EXIT, "E&xit"}}},
     {"&View", kViewItems},
-    {"Options", {{32798, "Batch mode options ..."}, {32829, "Multi Format Converter ..."}, {0, "-"},
-                 {32781, "Create Options ..."}}},
+    {"Options",
+     {{ID_SHOW_BATCH_OPTIONS, "Batch mode options ..."},
+      {ID_SHOW_MULTI_CONVERTER, "Multi Format Converter ..."},
+      {0, "-"},
+      {ID_CREATE_OPTIONS, "Create Options ..."}}},
     {"&Help", kHelpItems},
 };
 
 const std::vector<SMenu> kMenu3 = {
     {"&File",
-     {{ID_FILE_OPEN, "&Open...\tCtrl+O"}, {32799, "&Run conversion in the batch mode"},
-      {32830, "&Run multi format converter"}, {32802, "&Validate conversion in the batch mode"},
-      {ID_FILE_CLOSE, "&Close"}, {0, "-"}, {57604, "Convert to text and Save &As..."}, {32773, "Convert All"},
-      {32774, "Convert (list)"}, {0, "-"}, {32776, "Save to binary matrix..."}, {32777, "Matrix to text ..."},
-      {32780, "From Map to Matrix text..."}, {32785, "Convert All"}, {32786, "Convert (list)"}, {0, "-"},
-      {32782, "Convert to MatLab format..."}, {32787, "Convert All"}, {32788, "Convert (list)"}, {0, "-"},
-      {32817, "Convert to plexon data file"}, {32818, "Convert to CED data file"}, {32827, "Convert to Wave files"},
-      {32821, "Split/Convert data file"}, {0, "-"}, {32825, "Post Processing..."}, {32831, "Merging..."}, {0, "-"},
-      {32808, "Save As Sound"}, {0, "-"}, {ID_FILE_MRU_FILE1, "Recent File"}, {0, "-"}, {ID_APP_EXIT, "E&xit"}}},
+     {{ID_FILE_OPEN, "&Open...\tCtrl+O"},
+      {ID_RUN_BATCH, "&Run conversion in the batch mode"},
+      {ID_RUN_MULTI_CONVERTER, "&Run multi format converter"},
+      {ID_VALIDATE_BATCH, "&Validate conversion in the batch mode"},
+      {ID_FILE_CLOSE, "&Close"},
+      {0, "-"},
+      {ID_CONVERT_TO_TEXT, "Convert to text and Save &As..."},
+      {ID_CONVERT_ALL_TEXT, "Convert All"},
+      {ID_CONVERT_LIST_TEXT, "Convert (list)"},
+      {0, "-"},
+      {ID_SAVE_BINARY_MATRIX, "Save to binary matrix..."},
+      {ID_MATRIX_TO_TEXT, "Matrix to text ..."},
+      {ID_MAP_TO_TEXT_MATRIX, "From Map to Matrix text..."},
+      {ID_CONVERT_ALL_MATRIX, "Convert All"},
+      {ID_CONVERT_LIST_MATRIX, "Convert (list)"},
+      {0, "-"},
+      {ID_CONVERT_TO_MATLAB, "Convert to MatLab format..."},
+      {ID_CONVERT_ALL_MATLAB, "Convert All"},
+      {ID_CONVERT_LIST_MATLAB, "Convert (list)"},
+      {0, "-"},
+      {ID_CONVERT_TO_PLEXON, "Convert to plexon data file"},
+      {ID_CONVERT_TO_CED, "Convert to CED data file"},
+      {ID_CONVERT_TO_WAVE, "Convert to Wave files"},
+      {ID_SPLIT_CONVERT, "Split/Convert data file"},
+      {0, "-"},
+      {kShowPostProcessing, "Post Processing..."},
+      {kShowMerging, "Merging..."},
+      {0, "-"},
+      {ID_SAVE_AS_SOUND, "Save As Sound"},
+      {0, "-"},
+      {ID_FILE_MRU_FILE1, "Recent File"},
+      {0, "-"},
+      {ID_APP_EXIT, "E&xit"}}},
     {"&View", kViewItems},
-    {"Continue", {{1, "Open Cont&inue"}}},
-    {"Options", {{32798, "Batch mode options ..."}, {32829, "Multi Format Converter ..."}, {0, "-"},
-                 {32772, "Input &definition..."}, {32833, "Stream Format Definition ..."}, {0, "-"},
-                 {32781, "Create Options ..."}, {32783, "Convert to MatLab format Options ..."}}},
-    {"&Information", {{32771, "&Analog Input"}, {32796, "&Scanning"}}},
+    {"Continue", {{ID_OPEN_CONTINUE, "Open Cont&inue"}}},
+    {"Options",
+     {{ID_SHOW_BATCH_OPTIONS, "Batch mode options ..."},
+      {ID_SHOW_MULTI_CONVERTER, "Multi Format Converter ..."},
+      {0, "-"},
+      {ID_INPUT_DEFINITION, "Input &definition..."},
+      {ID_STREAM_FORMAT_DEFINITION, "Stream Format Definition ..."},
+      {0, "-"},
+      {ID_CREATE_OPTIONS, "Create Options ..."},
+      {ID_MATLAB_OPTIONS, "Convert to MatLab format Options ..."}}},
+    {"&Information", {{ID_ANALOG_INPUT, "&Analog Input"}, {ID_SCANNING, "&Scanning"}}},
     {"&Window", kWindowItems},
     {"&Help", kHelpItems},
 };
 
 const std::vector<SMenu> kMenu11 = {
     {"&File",
-     {{ID_FILE_OPEN, "&Open...\tCtrl+O"}, {ID_FILE_CLOSE, "&Close"}, {0, "-"}, {32831, "Merging..."},
-      {32808, "Save As Sound"}, {0, "-"}, {ID_FILE_MRU_FILE1, "Recent File"}, {0, "-"}, {ID_APP_EXIT, "E&xit"}}},
+     {{ID_FILE_OPEN, "&Open...\tCtrl+O"},
+      {ID_FILE_CLOSE, "&Close"},
+      {0, "-"},
+      {kShowMerging, "Merging..."},
+      {ID_SAVE_AS_SOUND, "Save As Sound"},
+      {0, "-"},
+      {ID_FILE_MRU_FILE1, "Recent File"},
+      {0, "-"},
+      {ID_APP_EXIT, "E&xit"}}},
     {"&View", kViewItems},
-    {"Options", {{32798, "Batch mode options ..."}, {0, "-"}, {32772, "Input &definition..."},
-                 {32833, "Stream Format Definition ..."}, {0, "-"}, {32783, "Convert to MatLab format Options ..."}}},
-    {"&Information", {{32796, "&Scanning"}}},
+    {"Options",
+     {{ID_SHOW_BATCH_OPTIONS, "Batch mode options ..."},
+      {0, "-"},
+      {ID_INPUT_DEFINITION, "Input &definition..."},
+      {ID_STREAM_FORMAT_DEFINITION, "Stream Format Definition ..."},
+      {0, "-"},
+      {ID_MATLAB_OPTIONS, "Convert to MatLab format Options ..."}}},
+    {"&Information", {{ID_SCANNING, "&Scanning"}}},
     {"&Window", kWindowItems},
     {"&Help", kHelpItems},
 };
 
-const std::vector<uint32_t> kToolBar2 = {ID_FILE_OPEN, 32798, 32802, 32799};
-const std::vector<uint32_t> kToolBar3 = {ID_FILE_OPEN, 57604, 32773, 32774, 0,     32780, 32785, 32786,
-                                         0,            32782, 32787, 32788, 0,     32798, 32802, 32799,
-                                         0,            32817, 32818, 32827, 0,     32821};
-const std::vector<uint32_t> kToolBar11 = {ID_FILE_OPEN, 57604, 32773, 32774, 0,     32782,
-                                          32787,        32788, 0,     32798, 32802, 32799};
+// Buttons in groups, each group's separator after it.
+// clang-format off
+const std::vector<uint32_t> kToolBar2 = {ID_FILE_OPEN, ID_SHOW_BATCH_OPTIONS, ID_VALIDATE_BATCH, ID_RUN_BATCH};
+const std::vector<uint32_t> kToolBar3 = {
+    ID_FILE_OPEN, ID_CONVERT_TO_TEXT, ID_CONVERT_ALL_TEXT, ID_CONVERT_LIST_TEXT, 0,
+    ID_MAP_TO_TEXT_MATRIX, ID_CONVERT_ALL_MATRIX, ID_CONVERT_LIST_MATRIX, 0,
+    ID_CONVERT_TO_MATLAB, ID_CONVERT_ALL_MATLAB, ID_CONVERT_LIST_MATLAB, 0,
+    ID_SHOW_BATCH_OPTIONS, ID_VALIDATE_BATCH, ID_RUN_BATCH, 0,
+    ID_CONVERT_TO_PLEXON, ID_CONVERT_TO_CED, ID_CONVERT_TO_WAVE, 0,
+    ID_SPLIT_CONVERT};
+const std::vector<uint32_t> kToolBar11 = {
+    ID_FILE_OPEN, ID_CONVERT_TO_TEXT, ID_CONVERT_ALL_TEXT, ID_CONVERT_LIST_TEXT, 0,
+    ID_CONVERT_TO_MATLAB, ID_CONVERT_ALL_MATLAB, ID_CONVERT_LIST_MATLAB, 0,
+    ID_SHOW_BATCH_OPTIONS, ID_VALIDATE_BATCH, ID_RUN_BATCH};
+// clang-format on
 const std::vector<uint32_t> kNoToolBar;
 
-// Commands the program carries out: every command of the menus and toolbars
-// but "Convert to CED data file".
-constexpr uint32_t kAvailable[] = {
-    ID_FILE_OPEN, ID_OPEN_CONTINUE, ID_FILE_CLOSE, ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
-    ID_VIEW_REPORT, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_CLOSE_ALL,
-    ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3,
-    ID_CONVERT_ALL_TEXT, ID_CONVERT_ALL_MATRIX, ID_CONVERT_ALL_MATLAB, ID_CONVERT_MAP_TO_PLEXON,
-    57604,         // text
-    32776, 32777,  // binary matrix, matrix to text
-    32780,         // text matrix
-    32782,         // MATLAB
-    32817,         // Plexon
-    32827,         // WAVE
-    32821,         // split
-    32808,         // sound
-    32798,         // batch mode options
-    32799, 32802,  // run and validate the menu batch
-    32829, 32830,  // multi-format converter
-    32774, 32786, 32788,  // list conversions
-    ID_CREATE_OPTIONS, ID_STREAM_FORMAT_DEFINITION,
-    32783,  // MATLAB options
-    32796,  // scan result
-    32771, 32772,  // analog input view, input definition
-    32825,         // post processing
-    kShowMerging,
-};
+// Commands the program carries out without a menu item or button of their
+// own: the recent files after the first, and the map file to Plexon.
+constexpr uint32_t kAvailableUnlisted[] = {ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3,
+                                           ID_CONVERT_MAP_TO_PLEXON};
 
 }  // namespace
 
@@ -101,22 +143,27 @@ struct SHelpEntry {
 
 const SHelpEntry kHelp[] = {
     {ID_FILE_OPEN, "Open an Ostrel's map-file(source)\nOpen Source File"},
-    {32773, "Convert all map-files to text matrix format and save the distination text files with default "
-            "names\nConvert all source files to text"},
-    {32774, "Convert all from list map-files to text format and save the distination text files with default "
-            "names\nConvert list map-files to text  files"},
-    {32785, "Convert from all Ostrel binary files to text Matrix files\nFrom all Map-files  to Matrix text"},
-    {32786, "Convert all from list map-files to text matrix format and save the distination text files with default "
-            "names\nConvert list map-files to text matrix files"},
-    {32787, "Convert all opened map files to MatLab format\nAll files to Matlab"},
-    {32788, "Convert all from list map-files to tMatLab format and save the distination text files with default "
-            "names\nConvert list map-files to MatLab files"},
+    {ID_CONVERT_ALL_TEXT,
+     "Convert all map-files to text matrix format and save the distination text files with default "
+     "names\nConvert all source files to text"},
+    {ID_CONVERT_LIST_TEXT,
+     "Convert all from list map-files to text format and save the distination text files with default "
+     "names\nConvert list map-files to text  files"},
+    {ID_CONVERT_ALL_MATRIX,
+     "Convert from all Ostrel binary files to text Matrix files\nFrom all Map-files  to Matrix text"},
+    {ID_CONVERT_LIST_MATRIX,
+     "Convert all from list map-files to text matrix format and save the distination text files with default "
+     "names\nConvert list map-files to text matrix files"},
+    {ID_CONVERT_ALL_MATLAB, "Convert all opened map files to MatLab format\nAll files to Matlab"},
+    {ID_CONVERT_LIST_MATLAB,
+     "Convert all from list map-files to tMatLab format and save the distination text files with default "
+     "names\nConvert list map-files to MatLab files"},
     {ID_CLOSE_ALL, "Close all windows"},
-    {32798, "Batch mode options \nBatch mode options "},
-    {32799, "Run conversion in the batch mode\nRun conversion in the batch mode"},
-    {32802, "Validate conversion in the batch mode\nValidate conversion in the batch mode"},
-    {32829, "Multi format converter options\nMulti format converter options"},
-    {32830, "Run multi format converter\nRun multi format converter"},
+    {ID_SHOW_BATCH_OPTIONS, "Batch mode options \nBatch mode options "},
+    {ID_RUN_BATCH, "Run conversion in the batch mode\nRun conversion in the batch mode"},
+    {ID_VALIDATE_BATCH, "Validate conversion in the batch mode\nValidate conversion in the batch mode"},
+    {ID_SHOW_MULTI_CONVERTER, "Multi format converter options\nMulti format converter options"},
+    {ID_RUN_MULTI_CONVERTER, "Run multi format converter\nRun multi format converter"},
 };
 
 // The menu text without its mnemonic, accelerator and trailing dots.
@@ -152,10 +199,14 @@ SCommandHelp CommandHelp(uint32_t id) {
 
 const std::vector<uint32_t>& MainToolBar(int resource) {
   switch (resource) {
-    case kMenuNoDocument: return kToolBar2;
-    case kMenuMapDocument: return kToolBar3;
-    case kMenuMpxDocument: return kToolBar11;
-    default: return kNoToolBar;
+    case kMenuNoDocument:
+      return kToolBar2;
+    case kMenuMapDocument:
+      return kToolBar3;
+    case kMenuMpxDocument:
+      return kToolBar11;
+    default:
+      return kNoToolBar;
   }
 }
 
@@ -166,7 +217,18 @@ const std::vector<SMenu>& MainMenu(int resource) {
 }
 
 bool IsCommandAvailable(uint32_t id) {
-  return std::find(std::begin(kAvailable), std::end(kAvailable), id) != std::end(kAvailable);
+  // Every command of the menus and toolbars but "Convert to CED data file".
+  if (id == 0 || id == ID_CONVERT_TO_CED) return false;
+  if (std::find(std::begin(kAvailableUnlisted), std::end(kAvailableUnlisted), id) != std::end(kAvailableUnlisted))
+    return true;
+  for (int resource : {kMenuNoDocument, kMenuMapDocument, kMenuMpxDocument}) {
+    for (const SMenu& menu : MainMenu(resource))
+      for (const SMenuItem& item : menu.items)
+        if (item.id == id) return true;
+    const std::vector<uint32_t>& bar = MainToolBar(resource);
+    if (std::find(bar.begin(), bar.end(), id) != bar.end()) return true;
+  }
+  return false;
 }
 
 namespace {

@@ -27,7 +27,8 @@ inline constexpr uint32_t ID_FILE_OPEN = 57601;
 inline constexpr uint32_t ID_FILE_CLOSE = 57602;
 inline constexpr uint32_t ID_FILE_MRU_FILE1 = 57616;
 inline constexpr uint32_t ID_APP_ABOUT = 57664;
-inline constexpr uint32_t kShowMerging = 32831;  // "Merging..."
+inline constexpr uint32_t kShowMerging = 32831;         // "Merging..."
+inline constexpr uint32_t kShowPostProcessing = 32825;  // "Post Processing..."
 inline constexpr uint32_t ID_APP_EXIT = 57665;
 inline constexpr uint32_t ID_VIEW_TOOLBAR = 59392;
 inline constexpr uint32_t ID_VIEW_STATUS_BAR = 59393;
@@ -48,6 +49,13 @@ inline constexpr uint32_t ID_CONVERT_LIST_MATRIX = 32786;
 inline constexpr uint32_t ID_CONVERT_LIST_MATLAB = 32788;
 // Map file to Plexon file without opening it (no menu item or button).
 inline constexpr uint32_t ID_CONVERT_MAP_TO_PLEXON = 32809;
+// The menu batch: its options, its run and its check.
+inline constexpr uint32_t ID_SHOW_BATCH_OPTIONS = 32798;
+inline constexpr uint32_t ID_RUN_BATCH = 32799;
+inline constexpr uint32_t ID_VALIDATE_BATCH = 32802;
+// The multi-format converter: its options and its run.
+inline constexpr uint32_t ID_SHOW_MULTI_CONVERTER = 32829;
+inline constexpr uint32_t ID_RUN_MULTI_CONVERTER = 32830;
 
 // The menu of a resource number (2, 3 or 11); menu 2 for any other.
 const std::vector<SMenu>& MainMenu(int resource);

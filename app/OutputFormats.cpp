@@ -16,43 +16,43 @@ constexpr uint8_t kLineBatch = OutputStartBit(EOutputStart::eCommandLineBatch);
 
 constexpr SOutputFormat kOutputFormats[] = {
   // id                      name         batch index      bit  extension  engine slot
-  //   menu command           output name            batch command
+  //   menu command           command group                 output name            batch command
   //   item flag              family              starts
   {EOutputFormat::eText,      "Text",      eBatchText,        3,  ".txt",    -1,
-     ID_CONVERT_TO_TEXT,    eOutputNameText,       ID_BATCH_CONVERT_TEXT,
+     ID_CONVERT_TO_TEXT,    ECommandGroup::eTextLike,     eOutputNameText,       ID_BATCH_CONVERT_TEXT,
      &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch},
   {EOutputFormat::eBinMatrix, "BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,
-     ID_SAVE_BINARY_MATRIX, -1,                    0,
+     ID_SAVE_BINARY_MATRIX, ECommandGroup::eMatrixStart,  -1,                    0,
      nullptr,               &kMatrixFamily,     kMenu | kLineBatch},
   {EOutputFormat::eTxtMatrix, "TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    -1,
-     0,                     eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX,
+     0,                     ECommandGroup::eNone,         eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX,
      &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch},
   {EOutputFormat::eMatlab,    "Matlab",    eBatchMatlab,      5,  ".mat",    -1,
-     ID_CONVERT_TO_MATLAB,  eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB,
+     ID_CONVERT_TO_MATLAB,  ECommandGroup::eMatlabStart,  eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB,
      &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch},
   {EOutputFormat::eTxtMatlab, "TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,
-     0,                     -1,                    0,
+     0,                     ECommandGroup::eNone,         -1,                    0,
      nullptr,               &kTextFamily,       kLineBatch},
   {EOutputFormat::eMap,       "Map",       -1,               -1,  ".map",    eOutputMap,
-     0,                     -1,                    0,
+     0,                     ECommandGroup::eNone,         -1,                    0,
      nullptr,               nullptr,            0},
   {EOutputFormat::ePlexon,    "Plexon",    eBatchPlexon,      2,  ".plx",    eOutputPlexon,
-     ID_CONVERT_TO_PLEXON,  -1,                    0,
+     ID_CONVERT_TO_PLEXON,  ECommandGroup::eEngineLike,   -1,                    0,
      nullptr,               &kEngineFamily,     kMenu},
   {EOutputFormat::eCED,       "CED",       eBatchCED,         1,  ".smr",    eOutputCED,
-     ID_CONVERT_TO_CED,     -1,                    0,
+     ID_CONVERT_TO_CED,     ECommandGroup::eEngineLike,   -1,                    0,
      nullptr,               &kEngineFamily,     kMenu},
   {EOutputFormat::eWave,      "Wave",      -1,                0,  ".wav",    -1,
-     ID_CONVERT_TO_WAVE,    -1,                    0,
+     ID_CONVERT_TO_WAVE,    ECommandGroup::eTextLike,     -1,                    0,
      nullptr,               &kWaveFamily,       kMenu},
 };
 
 constexpr SOutputCommand kOutputCommands[] = {
-  // id                                command                family
-  {EOutputCommand::eSaveAsSound,       ID_SAVE_AS_SOUND,      &kTextFamily},
-  {EOutputCommand::eMatrixToText,      ID_MATRIX_TO_TEXT,     &kMatrixFamily},
-  {EOutputCommand::eMapToTextMatrix,   ID_MAP_TO_TEXT_MATRIX, &kMatrixFamily},
-  {EOutputCommand::eSplit,             ID_SPLIT_CONVERT,      &kEngineFamily},
+  // id                                command                group                         family
+  {EOutputCommand::eSaveAsSound,       ID_SAVE_AS_SOUND,      ECommandGroup::eTextLike,     &kTextFamily},
+  {EOutputCommand::eMatrixToText,      ID_MATRIX_TO_TEXT,     ECommandGroup::eTextLike,     &kMatrixFamily},
+  {EOutputCommand::eMapToTextMatrix,   ID_MAP_TO_TEXT_MATRIX, ECommandGroup::eMatrixStart,  &kMatrixFamily},
+  {EOutputCommand::eSplit,             ID_SPLIT_CONVERT,      ECommandGroup::eEngineLike,   &kEngineFamily},
 };
 // clang-format on
 static_assert(std::size(kOutputFormats) == kOutputFormatCount);

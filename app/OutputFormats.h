@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputFactories.h"
 
 struct SBatchItem;
@@ -41,8 +42,9 @@ struct SOutputFormat {
   // The writer engine's output slot (EOutputType) that writes it; -1: not an engine output.
   int engineSlot;
   // The document's menu command that converts to it (0: none); the same start serves
-  // the multi-format converter.
+  // the multi-format converter. Its group: what keeps it from starting (eNone without a command).
   uint32_t command;
+  ECommandGroup group;
   // Menu batch and convert-all-open: the output name to prepare (EOutputNameType) and the
   // document command that converts; -1 and 0: not made there.
   int outputNameType;
@@ -67,6 +69,7 @@ enum class EOutputCommand : uint8_t { eSaveAsSound, eMatrixToText, eMapToTextMat
 struct SOutputCommand {
   EOutputCommand id;
   uint32_t command;             // the document's menu command
+  ECommandGroup group;          // what keeps it from starting
   const SOutputFamily* family;  // the output that runs it (IDocumentOutput::RunCommand)
 };
 

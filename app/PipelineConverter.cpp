@@ -120,14 +120,20 @@ int CQBSorvaleConverter::GetProgress() {
 bool CQBSorvaleConverter::LostData() const { return !LossCause().empty(); }
 
 std::string CQBSorvaleConverter::LossCause() const {
-  const std::string cause = m_pSource ? m_pSource->LossCause() : std::string();
-  return cause.empty() ? m_sReadProblem : cause;
+  std::string cause = m_pSource ? m_pSource->LossCause() : std::string();
+  if (cause.empty()) cause = m_sReadProblem;
+  // Events the writer could not place, unless the reading lost more.
+  const EDataLoss events = m_pSink ? m_pSink->GetEventLoss() : EDataLoss::eNone;
+  const EDataLoss read = m_pSource ? m_pSource->Loss() : EDataLoss::eNone;
+  if (events != EDataLoss::eNone && (cause.empty() || (read != EDataLoss::eNone && events > read)))
+    return DataLossCause(events);
+  return cause;
 }
 
 bool CQBSorvaleConverter::Finish() {
   if (!m_pSink) return false;
   m_pSink->Close();
   CLoggingHandler& engine = m_pSink->GetEngine();
-  if (engine.HasFailed()) Fail(engine.GetLastFailure().m_eCode, DescribeStatus(engine.GetLastFailure().m_eCode));
+  if (engine.HasFailed()) Fail(engine.GetLastFailure().m_eCode, DescribeStatus(engine.GetLastFailure()));
   return m_nFailure == 0;
 }

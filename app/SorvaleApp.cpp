@@ -132,8 +132,8 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
       m_pMainFrame->ShowWindow(SW_HIDE);
     {
       std::vector<SDroppedEntry> dropped;
-      m_aBatchFiles = ExpandCommandLineFiles(commandLine.batchFiles, &dropped);
-      m_pMainFrame->StartCommandLineBatch(m_aBatchFiles, commandLine.batchFormat, commandLine.batchFolder,
+      m_pMainFrame->StartCommandLineBatch(ExpandCommandLineFiles(commandLine.batchFiles, &dropped),
+                                          commandLine.batchFormat, commandLine.batchFolder,
                                           commandLine.batchChannels, dropped);
       m_pMainFrame->CreateStatusDialog();
     }

@@ -57,7 +57,6 @@ class CSorvaleApp : public ICommandTarget {
   // folderPath, into the list line.
   void ComposeLinePath(const std::string& namePath, const std::string& folderPath);
   static bool FileExists(const std::string& path);
-  int GetBatchFileCount() const { return static_cast<int>(m_aBatchFiles.size()); }
   bool IsListPending() const { return m_bListPending; }
   const std::string& GetListLine() const { return m_szListLine; }
   // The command line was empty: files dropped on the main window are opened.
@@ -87,7 +86,6 @@ class CSorvaleApp : public ICommandTarget {
   std::unique_ptr<CMainFrame> m_pMainFrame;
   ChildFrameHook m_childFrameHook;
 
-  std::vector<std::string> m_aBatchFiles;  // the command-line batch, expanded
   bool m_bAcceptDroppedFiles = false;
   // File Open of a list: the list chosen last, the list left pending, the
   // entry that failed, and the index of the entry reading resumes at.

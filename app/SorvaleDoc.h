@@ -29,6 +29,7 @@
 #include "platform/window/Document.h"
 #include "platform/window/StepScheduler.h"
 #include "recording/BlockOutputs.h"
+#include "recording/ItemLookAhead.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 #include "recording/TimeRange.h"
@@ -120,6 +121,11 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // ---- the step and the report ----
   void ConvertNextRecord();
   void Log(const std::string& message, const std::string& name) override;
+  // The questions and choices of the conversions go to the program's shell.
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
+  std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving,
+                                        const std::string& proposed) override;
+  void PumpOnce() override;
   int AskContinueCorrupted();
   void CloseAfterConversion();
   // Stops the running conversion and removes what it has written so far.
@@ -152,13 +158,11 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   CScanTable& ChannelTable() { return m_aChannelTable; }
   int16_t ChannelTableCount() const { return m_nChannelTableCount; }
   int64_t DataStart() const override { return m_nDataStart; }
-  // The range the writer engine runs over, the master rate it is counted in,
-  // and how far a finished scan took it (ForgetScannedRange: as after a scan
-  // that stopped early).
+  // The range the writer engine runs over and the master rate it is counted
+  // in; ForgetScannedRange: as after a scan that stopped early.
   CTimeRange& TimeRange() override { return m_timeRange; }
   float MaxRateKHz() const override { return m_fMaxRateKHz; }
   void SetMaxRateKHz(float rate) { m_fMaxRateKHz = rate; }
-  int64_t RangeScannedTo() const { return m_nRangeScannedTo; }
   void ForgetScannedRange() { m_nRangeScannedTo = -1; }
 
   // ---- the time range of writer-engine conversions ----
@@ -254,6 +258,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   std::string m_sSourcePath;
   std::unique_ptr<CRecordFile> m_pRecordFile;
   std::unique_ptr<CSetBoards> m_pBoards;
+  // The data beyond the record being read, for the rules of every reader (KeepsItem).
+  std::unique_ptr<CItemLookAhead> m_pLookAhead;
   SRecordingHeader m_header;
   CScanTable m_aChannelTable;
   int16_t m_nChannelTableCount = 0;

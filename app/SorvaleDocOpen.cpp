@@ -108,6 +108,9 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     m_run.AcceptMissingEndMark();
   }
 
+  m_pLookAhead = std::make_unique<CItemLookAhead>(m_sSourcePath, *m_pBoards, m_bClosedRecording,
+                                                  [this] { return m_run.Position(); });
+  m_pBoards->Context().lookAhead = m_pLookAhead.get();
   m_run.BeginPass(std::max<int64_t>(0, fileLength - m_run.Position()), false);
   m_nDataStart = m_run.Position();
   m_nRangeScannedTo = -1;
@@ -173,6 +176,11 @@ bool CSorvaleDoc::ReadHeaderPass() {
   // The span every reader of the recording trusts (header times, or the data's).
   const STrustedSpan span = SettledTrustedSpan(m_sSourcePath);
   m_pBoards->SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0);
+  if (!span.fromHeader) {
+    // Header times the data do not bear out are no times: the scan takes the data's.
+    m_pBoards->m_dRecordingStart = m_pBoards->m_dRecordingEnd = -1.0;
+    m_pBoards->m_dExportStart = m_pBoards->m_dExportEnd = -1.0;
+  }
   m_run.MoveTo(firstData);
   m_sOpenError.clear();
   return true;

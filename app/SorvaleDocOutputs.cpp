@@ -6,6 +6,7 @@
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
 #include "dialogs/CreateOptions.h"
+#include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
 
 bool CSorvaleDoc::Convert(const SConversionRequest& request) {
@@ -50,6 +51,17 @@ bool CSorvaleDoc::IsWriting(EOutputFamily family) const {
   const IDocumentOutput* output = FindOutputOf(family);
   return output && output->IsActive();
 }
+
+int CSorvaleDoc::Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) {
+  return GetShell().Prompt(caption, text, kind, unattended);
+}
+
+std::optional<std::string> CSorvaleDoc::ChooseFile(const std::string& title, const std::string& filter,
+                                                   bool forSaving, const std::string& proposed) {
+  return GetShell().ChooseFileFrom(title, filter, forSaving, proposed);
+}
+
+void CSorvaleDoc::PumpOnce() { GetShell().PumpOnce(); }
 
 void CSorvaleDoc::PostToMainFrame(uint32_t message) {
   const WindowHandle frame = m_pHost ? m_pHost->GetMainFrameWindow() : kNoWindow;
@@ -123,13 +135,8 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
     case ID_MATLAB_OPTIONS:
       OnMatlabOptions();
       return true;
-    case 32813:
-    case 32816:
-    case 32819:
-    case 32820:
-      return true;
     default:
-      return false;
+      return IsEmptyEngineCommand(id);
   }
 }
 

@@ -131,6 +131,12 @@ void CSorvaleDoc::ConvertNextRecord() {
       m_run.MoveTo(step.next);
       m_run.NoteLoss(step.loss);
       break;
+    case EDataStep::eRecordBeforeDamage:
+      // What makes sense of a damaged record is read; the damage after it is met then.
+      m_run.MoveTo(step.record.offset + step.record.length);
+      DispatchRecord(step.record);
+      if (m_run.IsStepping()) OnCorruptedRecord(step.next);
+      break;
     case EDataStep::eDamaged:
       OnCorruptedRecord(step.next);
       break;

@@ -40,6 +40,9 @@ inline constexpr uint32_t ID_CONVERT_TO_PLEXON = 32817;
 inline constexpr uint32_t ID_CONVERT_TO_CED = 32818;
 inline constexpr uint32_t ID_SPLIT_CONVERT = 32821;
 inline constexpr uint32_t ID_CONVERT_TO_WAVE = 32827;
+// Commands of the writer engine's conversions that nothing sends (no menu item
+// or button): the document takes them and does nothing.
+inline constexpr uint32_t kEmptyEngineCommands[] = {32813, 32816, 32819, 32820};
 inline constexpr uint32_t ID_BATCH_CONVERT_TEXT = 40000;
 inline constexpr uint32_t ID_BATCH_CONVERT_MATRIX = 40001;
 inline constexpr uint32_t ID_BATCH_CONVERT_MATLAB = 40002;

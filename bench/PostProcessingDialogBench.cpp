@@ -256,7 +256,8 @@ std::vector<size_t> DateBytes(const std::string& a, const std::string& b) {
 }
 
 bool SameBut(std::string a, std::string b, const std::vector<size_t>& skip) {
-  if (a.size() != b.size()) return false;
+  // The date (6 bytes) and time (4 bytes) at most: any other difference counts.
+  if (a.size() != b.size() || skip.size() > 10) return false;
   for (size_t i : skip) a[i] = b[i] = 0;
   return a == b;
 }

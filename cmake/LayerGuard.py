@@ -6,7 +6,7 @@
 # when there are any), then reads the dependency file the compiler wrote
 # (-MF) and checks every file the compile read against the layers in RULES:
 # a source of FOLDER reads only the headers of the folders FOLDER sees, and
-# a source below a path with its own rule reads none of that rule's headers.
+# the headers a rule keeps for some sources only are read by none other.
 # The check is of what the compiler resolved, so no spelling of an include
 # goes around it. Each offence is reported with the rule it breaks and the
 # include chain that brought the header in; the object and dependency file
@@ -110,13 +110,21 @@ def inside(path, folder):
     return path == folder or path.startswith(folder.rstrip("/") + "/")
 
 
+def reads_kept(rel_source, place):
+    """Whether a source (path from the root) is one a rule keeps its headers
+    for: the place is a folder or a part of one, or a pattern of names."""
+    return bool(rel_source) and (inside(rel_source, place) or fnmatch.fnmatchcase(rel_source, place))
+
+
 def check(rules, folder, source, deps):
     """The offences of one compile: (resolved path, rule broken)."""
     root = rules["root"]
     skipped = rules.get("skip", [])
     seen_folders = rules["folders"][folder]
     rel_source = os.path.relpath(source, root) if inside(source, root) else ""
-    own_rules = [r for r in rules.get("forbid", []) if rel_source and inside(rel_source, r["from"])]
+    # The rules that keep headers for sources other than this one.
+    kept_from = [r for r in rules.get("reserve", [])
+                 if not any(reads_kept(rel_source, place) for place in r["for"])]
     offences = []
     for path in dict.fromkeys(deps):
         if path == source or not inside(path, root) or any(inside(path, s) for s in skipped):
@@ -128,9 +136,9 @@ def check(rules, folder, source, deps):
             offences.append((path, f"{folder} may not include {where} ({folder} sees only "
                                    f"{', '.join(seen_folders)})"))
             continue
-        for rule in own_rules:
+        for rule in kept_from:
             if any(fnmatch.fnmatchcase(rel, pattern) for pattern in rule["headers"]):
-                offences.append((path, f"{rule['from']} may not include {rule['what']} "
+                offences.append((path, f"only {', '.join(rule['for'])} may include {rule['what']} "
                                        f"({', '.join(rule['headers'])})"))
                 break
     return offences

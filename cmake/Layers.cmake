@@ -5,7 +5,7 @@
 # build names, ccache say): it checks every file the compiler read, as the
 # compiler's dependency file names it, so no spelling of an include goes
 # around it, and it fails the compile naming the rule broken ("engine may not
-# include ui"). sorvale_forbid_includes adds rules of a part of a folder.
+# include ui"). sorvale_reserve_includes keeps headers for some sources only.
 #
 # The folder libraries are gathered in two interface libraries, sorvale_core
 # (every folder) and sorvale_gui (every folder's wx faces), for the programs,
@@ -39,21 +39,32 @@ function(sorvale_folder_view folder)
   set_property(GLOBAL PROPERTY SORVALE_FOLDER_DIR_${folder} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
-# sorvale_forbid_includes(<path> <what> <header>...): no source below <path>
-# (a folder or a part of one, "app/outputs") may read the given headers
-# (paths from the root, wildcards allowed), directly or through others: the
-# guard reports "<path> may not include <what>".
-function(sorvale_forbid_includes path what)
-  string(JSON rule SET "{}" from "\"${path}\"")
-  string(JSON rule SET "${rule}" what "\"${what}\"")
-  set(headers "[]")
-  set(index 0)
-  foreach(header ${ARGN})
-    string(JSON headers SET "${headers}" ${index} "\"${header}\"")
-    math(EXPR index "${index} + 1")
+# sorvale_reserve_includes(<what> <header>... FOR <place>...): the given
+# headers (paths from the root, wildcards allowed) are read, directly or
+# through others, only by the sources of the places (folders or parts of one,
+# "app/drivers", or patterns of names, "app/MainFrame*"); the guard reports
+# any other source that reads them: "only <places> may include <what>".
+function(sorvale_reserve_includes what)
+  cmake_parse_arguments(ARG "" "" "FOR" ${ARGN})
+  if(NOT ARG_FOR OR NOT ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "sorvale_reserve_includes(${what}) needs headers and the places FOR which they are")
+  endif()
+  string(JSON rule SET "{}" what "\"${what}\"")
+  foreach(key headers for)
+    if(key STREQUAL "headers")
+      set(values ${ARG_UNPARSED_ARGUMENTS})
+    else()
+      set(values ${ARG_FOR})
+    endif()
+    set(list "[]")
+    set(index 0)
+    foreach(value ${values})
+      string(JSON list SET "${list}" ${index} "\"${value}\"")
+      math(EXPR index "${index} + 1")
+    endforeach()
+    string(JSON rule SET "${rule}" ${key} "${list}")
   endforeach()
-  string(JSON rule SET "${rule}" headers "${headers}")
-  set_property(GLOBAL APPEND PROPERTY SORVALE_FORBIDDEN_INCLUDES "${rule}")
+  set_property(GLOBAL APPEND PROPERTY SORVALE_RESERVED_INCLUDES "${rule}")
 endfunction()
 
 # The wx settings every face library compiles and links with.
@@ -135,9 +146,9 @@ function(sorvale_gather_folder_libraries)
     list(JOIN seen "\",\"" seen)
     string(JSON rules SET "${rules}" folders ${folder} "[\"${seen}\"]")
   endforeach()
-  get_property(forbidden GLOBAL PROPERTY SORVALE_FORBIDDEN_INCLUDES)
-  list(JOIN forbidden "," forbidden)
-  string(JSON rules SET "${rules}" forbid "[${forbidden}]")
+  get_property(reserved GLOBAL PROPERTY SORVALE_RESERVED_INCLUDES)
+  list(JOIN reserved "," reserved)
+  string(JSON rules SET "${rules}" reserve "[${reserved}]")
   set(rules_file ${PROJECT_BINARY_DIR}/layers.json)
   file(CONFIGURE OUTPUT ${rules_file} CONTENT "${rules}\n")
   # A change of the rules changes the compile commands, so every folder's

@@ -47,15 +47,32 @@ std::string GetStatusText(EStatusCode code) {
 }
 
 EStatusCode StatusFromFileCause(int cause) {
-  if (cause >= 0 && cause <= 14) return static_cast<EStatusCode>(6 + cause);
+  const int base = BaseFileCause(cause);
+  if (base >= 0 && base <= 14) return static_cast<EStatusCode>(6 + base);
   return static_cast<EStatusCode>(21);
+}
+
+SStatus FileFailureStatus(int cause) { return SStatus(StatusFromFileCause(cause), cause); }
+
+SStatus FreeSpaceFloorStatus(int32_t keptFreeMB) {
+  return SStatus(StatusFromFileCause(eCauseFreeSpaceFloor), eCauseFreeSpaceFloor, keptFreeMB);
 }
 
 bool IsFileFailureCode(int code) { return code >= 6 && code <= 21; }
 
 std::string DescribeStatus(EStatusCode code) {
-  if (IsFileFailureCode(code)) return GetFileExceptionText(code - 6);
+  // 21, any other cause, is no cause of its own (the finer ones are told by a status's values).
+  if (IsFileFailureCode(code)) return GetFileExceptionText(code - 6 <= eCauseEndOfFile ? code - 6 : eCauseGeneric);
   std::string text = GetStatusText(code);
   if (text.empty()) text = "status " + std::to_string(static_cast<int>(code));
   return text;
+}
+
+std::string DescribeStatus(const SStatus& status) {
+  const int cause = status.m_nValue1;
+  if (!IsFileFailureCode(status.m_eCode) || cause <= 14 || StatusFromFileCause(cause) != status.m_eCode)
+    return DescribeStatus(status.m_eCode);
+  if (cause == eCauseFreeSpaceFloor && status.m_nValue2 > 0)
+    return "Less than the " + std::to_string(status.m_nValue2) + " MB the writer keeps free is left on the disk.";
+  return GetFileExceptionText(cause);
 }

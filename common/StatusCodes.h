@@ -67,8 +67,14 @@ struct SStatus {
 std::string GetStatusText(EStatusCode code);
 
 // The file-failure code of a file-operation cause: 6 + cause for causes 0 to
-// 14, 21 for any other.
+// 14 (a finer cause counts as the one it refines), 21 for any other.
 EStatusCode StatusFromFileCause(int cause);
+// A failed file operation's status: the code of its cause, and the cause
+// itself as the first value, so that its description can be the finer one.
+SStatus FileFailureStatus(int cause);
+// Saving ended because less than keptFreeMB megabytes would be left on the
+// disk: a disk-full status that says so.
+SStatus FreeSpaceFloorStatus(int32_t keptFreeMB);
 
 // True for the codes that file operations give (6 to 21).
 bool IsFileFailureCode(int code);
@@ -77,3 +83,7 @@ bool IsFileFailureCode(int code);
 // its cause ("The disk is full."), any other code its short text, and a code
 // without text "status N". The engine gives codes 6 to 21 only for files.
 std::string DescribeStatus(EStatusCode code);
+// The same for a status, with the finer cause its values carry when it is a
+// file failure ("The file system is read-only.", "Less than the 30 MB the
+// writer keeps free is left on the disk.").
+std::string DescribeStatus(const SStatus& status);

@@ -37,6 +37,8 @@ void* CDigitalChannelFifo::GetBlockAt(int32_t index, uint32_t* id, uint32_t* cou
   return element + 4;
 }
 
+bool CDigitalChannelFifo::WritesEvents() const { return m_Params.GetSave() != 0; }
+
 void CDigitalChannelFifo::AddValueAt(CHashTable* values, uint32_t engineTimeStamp, double masterRate) {
   AddValueTo(values, engineTimeStamp, masterRate, kSource);
 }
@@ -62,12 +64,14 @@ SStatus CDigitalChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot
         // Older than an event already written: it cannot go into the file in order.
         WriteTraceF(kLogTrace, "Old6 %d %d %d\n", static_cast<int32_t>(m_uLastSavedTimeStamp - ts),
                     static_cast<int32_t>(m_uLastSavedTimeStamp), static_cast<int32_t>(ts));
+        ++m_Loss.behind;
         RemoveAt(i);
         continue;
       }
       if (IsStale(ts, from)) {
         WriteTraceF(kLogTrace, "Old6 %d %d %d\n", static_cast<int32_t>(from - ts), static_cast<int32_t>(from),
                     static_cast<int32_t>(ts));
+        ++m_Loss.outside;
         RemoveAt(i);
         continue;
       }

@@ -17,10 +17,12 @@ class CDigitalChannelFifo : public CEventChannelFifo {
   SStatus SetData(int32_t id, const void* data, uint32_t count, uint32_t timeStamp, uint8_t unit) override;
   void* GetBlockAt(int32_t index, uint32_t* id, uint32_t* count, uint32_t* timeStamp, uint8_t* unit) override;
   void AddValueAt(CHashTable* values, uint32_t engineTimeStamp, double masterRate) override;
+  // Saved channels write their events.
+  bool WritesEvents() const override;
   // Writes the events from from to to in time order (an event stamped ahead
   // of the queue holds none back) and keeps later ones. An event older than
   // the last one written is dropped with a log trace line, as are stale
-  // events. m_nValue2 = to.
+  // events, and both are counted lost. m_nValue2 = to.
   SStatus WriteWindow(uint32_t from, uint32_t to, SOutputSlot* slots, uint32_t slotCount, int32_t cut,
                       double masterRate) override;
 

@@ -87,6 +87,8 @@ SStatus CEventChannelFifo::StoreEvent(const void* data, uint32_t timeStamp, cons
   if (m_bTraceOn)
     TraceLine("%-10u | SetData  TS %u  Time %f  Value %d\n", GetTickCount32(), timeStamp,
               timeStamp / GetSamplingRate(), static_cast<int>(value));
+  // A full queue loses its oldest event to the new one.
+  if (IsFull() && WritesEvents()) ++m_Loss.pushedOut;
   uint8_t* slot = TakeSlot();
   if (!slot) {
     ReportError("", eNotCreated, __LINE__, sourceName);
@@ -95,6 +97,13 @@ SStatus CEventChannelFifo::StoreEvent(const void* data, uint32_t timeStamp, cons
   le::PutU32(slot, 0, timeStamp);
   le::PutI16(slot, 4, value);
   return SStatus(eOK);
+}
+
+void CEventChannelFifo::DropUnwritten() {
+  if (!WritesEvents() || GetCount() == 0) return;
+  WriteTraceF(kLogTrace, "Unwritten %d\n", GetCount());
+  m_Loss.outside += static_cast<uint64_t>(GetCount());
+  while (GetCount() > 0) Pop();
 }
 
 uint8_t* CEventChannelFifo::EventAt(int32_t index, uint32_t* timeStamp, int16_t* value) {

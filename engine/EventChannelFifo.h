@@ -4,11 +4,13 @@
 
 #include "engine/ChannelFifo.h"
 #include "engine/ChannelParams.h"
+#include "engine/EventLoss.h"
 
 // Base of the FIFOs of event channels (digital channels and ports): each
 // element starts with the u32 channel time stamp of the event and its u16
 // value. Keeps the Plexon event time stamps of the channel strictly
-// increasing within a file.
+// increasing within a file, and counts the events it writes that it could
+// not place (its reset keeps the count).
 class CEventChannelFifo : public CChannelFifo {
  public:
   static constexpr int32_t kEventBytes = 6;
@@ -43,6 +45,13 @@ class CEventChannelFifo : public CChannelFifo {
 
   uint32_t GetMaxEvents() const { return m_dwMaxEvents; }
   uint32_t GetLastSavedTimeStamp() const { return m_uLastSavedTimeStamp; }
+  // Whether the window writer writes the queued events themselves (a port
+  // saved by digital writes its value at strobes instead).
+  virtual bool WritesEvents() const { return false; }
+  // The input has ended: the events still queued that would have been
+  // written are lost (counted as outside) and removed.
+  void DropUnwritten();
+  const SEventLoss& GetEventLoss() const { return m_Loss; }
 
  protected:
   using CChannelFifo::SetData;
@@ -62,6 +71,7 @@ class CEventChannelFifo : public CChannelFifo {
   uint32_t m_uPlxLastDigitalTimeStamp = 0;
   uint32_t m_uLastSavedTimeStamp = 0;
   bool m_bFirstPlxEvent = true;
+  SEventLoss m_Loss;
 };
 
 // The channel value that AddValueAt put into a table entry.

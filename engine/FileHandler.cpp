@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kSource = "FileHandler";
 
-SStatus FromCause(EFileCause cause) { return SStatus(StatusFromFileCause(cause)); }
+SStatus FromCause(EFileCause cause) { return FileFailureStatus(cause); }
 
 // The nearest existing folder of a path ("" when none can be found).
 std::string ExistingFolderOf(const std::string& path) {

@@ -467,11 +467,13 @@ SStatus CLoggingHandler::StopSaving() {
 
 SStatus CLoggingHandler::StartAcquisition() {
   if (!m_pControl) return SStatus(eNotCreated);
+  m_bInputEnded = false;
   return m_pControl->OnStartAcquisition(m_uCurrentTimeStamp);
 }
 
 SStatus CLoggingHandler::StartAcquisitionAt(uint32_t ts) {
   if (!m_pControl) return SStatus(eNotCreated);
+  m_bInputEnded = false;
   SetCurrentTimeStamp(ts);
   return m_pControl->OnStartAcquisition(m_uCurrentTimeStamp);
 }
@@ -501,7 +503,15 @@ SStatus CLoggingHandler::StopAcquisitionAt(uint32_t ts) {
   if (!m_pControl) return SStatus(eNotCreated);
   bool finished = false;
   SStatus status = StopAcquisitionCore(ts, finished);
-  if (finished) SetCurrentTimeStamp(ts + m_uFeedBackSamples);
+  if (!finished) return status;
+  if (m_bOfflineInput) {
+    // Nothing comes after ts: the commands up to it run without waiting a
+    // feedback window, which near the clock's last time stamp never passes.
+    m_bInputEnded = true;
+    SetCurrentTimeStamp(ts > UINT32_MAX - m_uFeedBackSamples ? UINT32_MAX : ts + m_uFeedBackSamples);
+  } else {
+    SetCurrentTimeStamp(ts + m_uFeedBackSamples);
+  }
   return status;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ChannelParams.h"
+#include "engine/EventLoss.h"
 #include "engine/FileSavingParams.h"
 #include "common/HashTable.h"
 #include "engine/KVEvent.h"
@@ -127,7 +128,9 @@ class CLoggingHandler : public CTraceSupport {
   // taken at its own time stamp (the wall-clock plausibility check and the
   // far-ahead reset are for live acquisition), a command at time stamp 0
   // runs at 0 rather than at the first block's time stamp, and the writing
-  // stays one feedback window behind the data from the first block on.
+  // stays one feedback window behind the data from the first block on. At
+  // StopAcquisitionAt the input has ended: the commands run without waiting,
+  // and the events still queued are lost (GetEventLoss).
   void SetOfflineInput(int offline) { m_bOfflineInput = offline != 0; }
   int IsOfflineInput() const { return m_bOfflineInput; }
   CHashTable* GetChannelTable() { return &m_Channels; }
@@ -149,8 +152,9 @@ class CLoggingHandler : public CTraceSupport {
 
   // Output side.
   void RemoveAllChannels();
-  // Drops the files being written without closing them: none of them is
-  // left under its name, nor in the list file. Files closed before stay.
+  // Drops the files being written without closing them, and saving ends:
+  // none of them is left under its name, nor in the list file. Files closed
+  // before stay.
   // (RemoveAllChannels and destruction close them with what they hold.)
   void AbandonOutputFiles();
   std::string GetCurrentFileName() const;
@@ -160,13 +164,15 @@ class CLoggingHandler : public CTraceSupport {
   // them, so that files of those names from before stay whole until then.
   void HoldClosedFiles(bool hold) { m_bHoldClosed = hold; }
   // Names the held files in the order they were closed, then writes the
-  // list; the first failure's cause (the files not yet named are removed).
+  // list; the first failure's cause (the files not yet named are removed),
+  // which is kept as the engine's failure too.
   EFileCause CommitHeldFiles();
   void DiscardHeldFiles();
   // Full names of the files the enabled outputs write under their present
   // settings, one per output that makes a file (map, Plexon), in slot order.
-  // While files are open, these are the open files; the listener hears only
-  // the current file name.
+  // While files are open, these are the open files; before, the files the
+  // next open makes (its index advanced). The listener hears only the
+  // current file name.
   std::vector<std::string> GetOutputFileNames() const;
   std::string GetListFileName() const { return m_sListFileName; }
   void SetOutputFileName(const std::string& name, uint32_t index, int32_t type);
@@ -195,6 +201,10 @@ class CLoggingHandler : public CTraceSupport {
   // disk ran short: disk full); eOK while every output is sound.
   SStatus GetLastFailure() const { return m_LastFailure; }
   bool HasFailed() const { return !m_LastFailure.IsOK(); }
+  // The events of the event channels that could not be placed in the files
+  // since construction (offline input: also those still queued when the
+  // acquisition stopped, which lie after the input's end).
+  SEventLoss GetEventLoss() const;
 
  protected:
   // SamplesToTimeStamp at another rate than the master's.
@@ -279,6 +289,8 @@ class CLoggingHandler : public CTraceSupport {
   double m_dTimeUnit = 1.25e-6;
   int32_t m_nClockFlags = 0;
   bool m_bOfflineInput = false;
+  // Offline input that stopped: commands run without waiting for the clock.
+  bool m_bInputEnded = false;
   bool m_bSaving = false;
   uint32_t m_uFileStartTimeStamp = 0;
   uint32_t m_uFileEndTimeStamp = 0;
@@ -303,4 +315,5 @@ class CLoggingHandler : public CTraceSupport {
   bool m_bStopSavingPending = false;
   bool m_bInvalidTimeStampSeen = false;
   SStatus m_LastFailure;
+  SEventLoss m_RemovedChannelsLoss;  // of the channel FIFOs removed
 };

@@ -8,6 +8,7 @@
 #include "common/ReportError.h"
 #include "common/TickCount.h"
 #include "engine/CommandsFifo.h"
+#include "engine/EventChannelFifo.h"
 #include "engine/FifoWindow.h"
 #include "engine/FileSerializable.h"
 #include "engine/GeneralEventsFifo.h"
@@ -54,8 +55,13 @@ std::string CLoggingHandler::GetCurrentFileName() const {
 
 std::vector<std::string> CLoggingHandler::GetOutputFileNames() const {
   std::vector<std::string> names;
-  for (const auto& slot : m_Slots)
-    if (slot.m_bEnabled && slot.m_eType != eOutputCED) names.push_back(slot.m_Params.GetFullFileName());
+  for (const auto& slot : m_Slots) {
+    if (!slot.m_bEnabled || slot.m_eType == eOutputCED) continue;
+    // Before its file opens, a slot's index is the one before that file's.
+    CFileSavingParams next = slot.m_Params;
+    if (!slot.m_pFileHandler || !slot.m_pFileHandler->IsOpen()) next.IncrementIndex();
+    names.push_back(next.GetFullFileName());
+  }
   return names;
 }
 
@@ -134,7 +140,7 @@ SStatus CLoggingHandler::Process() {
         continue;
       }
       const int64_t distance = std::llabs(static_cast<int64_t>(static_cast<int32_t>(m_uCurrentTimeStamp - ts)));
-      if (distance < static_cast<int64_t>(m_uFeedBackSamples)) break;
+      if (distance < static_cast<int64_t>(m_uFeedBackSamples) && !m_bInputEnded) break;
       m_pCommandsFifo->RemoveAt(i);
       if (ts == 0 && !m_bWrapPending && !m_bOfflineInput) ts = m_uStartTimeStamp;
       const SStatus status = ExecuteCommand(command, ts);
@@ -222,6 +228,11 @@ SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
       if (m_pListener) m_pListener->OnAcquisitionStarted(ts);
       break;
     case ELoggingCommand::StopAcquisition:
+      // Read from a recording, the input has ended: the events still queued
+      // lie after it and will never be written.
+      if (m_bOfflineInput)
+        for (const auto& fifo : m_aChannelFifos)
+          if (auto* events = dynamic_cast<CEventChannelFifo*>(fifo.get())) events->DropUnwritten();
       NotifyFileClosed(ts);
       if (m_pListener) m_pListener->OnAcquisitionStopped();
       break;
@@ -289,18 +300,16 @@ SStatus CLoggingHandler::ChangeDirectoryAt(uint32_t ts) {
     AppendListLine();
     return SStatus(eOK);
   }
-  // No folder to continue in: saving ends here, with what was due written.
+  // No folder to continue in: saving ends here. The files being written are
+  // cut short for lack of disk space: a failure, never named.
+  int32_t keptFreeMB = 0;
+  for (const auto& slot : m_Slots)
+    if (slot.m_bEnabled && keptFreeMB == 0) keptFreeMB = slot.m_Params.GetMinFreeSize();
   m_uFileEndTimeStamp = ts;
-  SStatus failure(eOK);
-  if (m_bSaving) failure = WriteWindow(m_uFileStartTimeStamp, ts, 1);
-  const SStatus closed = CloseOutputFiles();
-  if (failure.IsOK() && !closed.IsOK()) failure = closed;
-  m_bSaving = false;
+  AbandonOutputFiles();
   if (m_pListener) m_pListener->OnSavingDisabled(ts);
   NotifyFileClosed(ts);
-  // The output is cut short for lack of disk space: a failure, not a result.
-  if (failure.IsOK()) failure = SStatus(StatusFromFileCause(eCauseDiskFull));
-  return Fail(failure, __LINE__);
+  return Fail(FreeSpaceFloorStatus(keptFreeMB), __LINE__);
 }
 
 void CLoggingHandler::AdvanceIndexes() {
@@ -459,7 +468,10 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
     failure = file.Commit();
   }
   m_aHeldFiles.clear();
-  if (failure != eCauseNone) ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+  if (failure != eCauseNone) {
+    ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+    if (m_LastFailure.IsOK()) m_LastFailure = FileFailureStatus(failure);
+  }
   return failure;
 }
 
@@ -544,6 +556,7 @@ void CLoggingHandler::Reset() {
   m_bDataReceived = false;
   m_bWrapPending = false;
   m_uWrapCount = 0;
+  m_bInputEnded = false;
   m_bSaving = false;
   m_uFileStartTimeStamp = 0;
   m_uFileEndTimeStamp = 0;
@@ -565,7 +578,15 @@ void CLoggingHandler::Reset() {
   m_LastFailure = SStatus(eOK);
 }
 
+SEventLoss CLoggingHandler::GetEventLoss() const {
+  SEventLoss loss = m_RemovedChannelsLoss;
+  for (const auto& fifo : m_aChannelFifos)
+    if (const auto* events = dynamic_cast<const CEventChannelFifo*>(fifo.get())) loss += events->GetEventLoss();
+  return loss;
+}
+
 void CLoggingHandler::RemoveAllChannels() {
+  m_RemovedChannelsLoss = GetEventLoss();
   while (!m_aChannelFifos.empty()) m_aChannelFifos.pop_back();
   KeepOutputFiles();
   CloseListFile();
@@ -579,6 +600,7 @@ void CLoggingHandler::RemoveAllChannels() {
 }
 
 void CLoggingHandler::AbandonOutputFiles() {
+  m_bSaving = false;  // nothing is left to write into
   for (auto& slot : m_Slots) {
     if (slot.m_eType == eOutputCED || !slot.m_pFileHandler) continue;
     slot.m_pFileHandler->Free();

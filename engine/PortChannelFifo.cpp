@@ -44,6 +44,8 @@ uint32_t CPortChannelFifo::GetDigitalChannel() {
   return m_Params.GetSaving() == eSavingByDigital ? m_Params.GetDigitalChannel() : 0;
 }
 
+bool CPortChannelFifo::WritesEvents() const { return m_Params.GetSave() != 0 && m_Params.GetSaving() == eSavingAlways; }
+
 void CPortChannelFifo::AddValueAt(CHashTable* values, uint32_t engineTimeStamp, double masterRate) {
   AddValueTo(values, engineTimeStamp, masterRate, kSource);
 }
@@ -68,12 +70,14 @@ SStatus CPortChannelFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot* s
       if (ts < m_uLastSavedTimeStamp) {
         WriteTraceF(kLogTrace, "Old7 %d %d %d\n", static_cast<int32_t>(m_uLastSavedTimeStamp - ts),
                     static_cast<int32_t>(m_uLastSavedTimeStamp), static_cast<int32_t>(ts));
+        ++m_Loss.behind;
         RemoveAt(i);
         continue;
       }
       if (ts < from) {
         WriteTraceF(kLogTrace, "Old8 %d %d %d\n", static_cast<int32_t>(from - ts), static_cast<int32_t>(from),
                     static_cast<int32_t>(ts));
+        ++m_Loss.outside;
         RemoveAt(i);
         continue;
       }

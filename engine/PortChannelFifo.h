@@ -21,9 +21,11 @@ class CPortChannelFifo : public CEventChannelFifo {
   uint32_t GetDigitalChannel() override;
   // The raw (unmasked) port value at the engine time stamp.
   void AddValueAt(CHashTable* values, uint32_t engineTimeStamp, double masterRate) override;
+  // A port saved always writes its values.
+  bool WritesEvents() const override;
   // Port saved always: writes the values from from to to in time order; values older than
   // the last one written, and values before from, are dropped with a log
-  // trace line. m_nValue2 = to.
+  // trace line and counted lost. m_nValue2 = to.
   SStatus WriteWindow(uint32_t from, uint32_t to, SOutputSlot* slots, uint32_t slotCount, int32_t cut,
                       double masterRate) override;
   // Port saved by digital: for each strobe of the gate up to to, the port

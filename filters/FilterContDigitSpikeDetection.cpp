@@ -1,7 +1,9 @@
 #include "filters/FilterContDigitSpikeDetection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/LeBytes.h"
 #include "recording/NumericHelpers.h"
@@ -151,15 +153,32 @@ SContDigitReach ContDigitReach(int64_t bufferSamples, int64_t blockSamples) {
   return {bufferSamples - 2 * blockSamples, bufferSamples - blockSamples};
 }
 
-const char* ContDigitReachProblem(const SContDigitChannelOptions& entry, double rate, int64_t blockSamples) {
-  const SContDigitReach reach = ContDigitReach(MsToSamples(entry.bufferMs, rate), blockSamples);
-  if (MsToSamples(entry.lengthMs, rate) > reach.maxLength) return "Length Time";
+namespace {
+
+// The offsets of the units an entry's digital channels give, with their keys.
+template <typename Visit>
+const char* FirstUnitOffset(const SContDigitChannelOptions& entry, Visit bad) {
   const std::pair<float, const char*> offsets[] = {
       {entry.t1Ms, "T1"}, {entry.t2Ms, "T2"}, {entry.t3Ms, "T3"}, {entry.lMs, "L"}};
   const int units = std::clamp(entry.digitalCount, 0, SContDigitChannelOptions::kMaxUnits);
   for (int u = 0; u < units && u < 4; ++u)
-    if (MsToSamples(offsets[u].first, rate) < -reach.reachBack) return offsets[u].second;
+    if (bad(offsets[u].first)) return offsets[u].second;
   return nullptr;
+}
+
+}  // namespace
+
+const char* ContDigitOffsetBeyondCount(const SContDigitChannelOptions& entry, double rate) {
+  return FirstUnitOffset(entry, [rate](float ms) {
+    const int64_t samples = MsToSamples(ms, rate);
+    return samples < INT32_MIN || samples > INT32_MAX;
+  });
+}
+
+const char* ContDigitReachProblem(const SContDigitChannelOptions& entry, double rate, int64_t blockSamples) {
+  const SContDigitReach reach = ContDigitReach(MsToSamples(entry.bufferMs, rate), blockSamples);
+  if (MsToSamples(entry.lengthMs, rate) > reach.maxLength) return "Length Time";
+  return FirstUnitOffset(entry, [&](float ms) { return MsToSamples(ms, rate) < -reach.reachBack; });
 }
 
 int CFilterContDigitSpikeDetection::CreateChannel(const SDetectionChannelOptions& common, const uint8_t* definition,
@@ -176,7 +195,9 @@ int CFilterContDigitSpikeDetection::CreateChannel(const SDetectionChannelOptions
   p.blockSamples = source.blockSize;
   const int64_t buffer = MsToSamples(entry.bufferMs, rate);
   const int64_t length = MsToSamples(entry.lengthMs, rate);
-  if (p.blockSamples == 0 || ContDigitSettingsProblem(entry, rate) != nullptr) return eIllegalValues;
+  if (p.blockSamples == 0 || ContDigitSettingsProblem(entry, rate) != nullptr ||
+      ContDigitOffsetBeyondCount(entry, rate) != nullptr)
+    return eIllegalValues;
   p.bufferSamples = static_cast<uint32_t>(buffer);
   p.segmentSamples = static_cast<uint32_t>(length);
   p.t1 = static_cast<int32_t>(MsToSamples(entry.t1Ms, rate));

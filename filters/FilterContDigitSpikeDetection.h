@@ -42,6 +42,11 @@ struct SContDigitReach {
 };
 SContDigitReach ContDigitReach(int64_t bufferSamples, int64_t blockSamples);
 
+// The offset key ("T1", "T2", "T3", "L") of the first unit its digital
+// channels give whose offset at rate (Hz) is more samples, either way, than
+// the stage's count of samples holds; null when none is.
+const char* ContDigitOffsetBeyondCount(const SContDigitChannelOptions& entry, double rate);
+
 // The key of the first setting of entry with which some segments would have
 // left the ring before they are cut, at rate (Hz) in blocks of at most
 // blockSamples: "Length Time", or the offset ("T1", "T2", "T3", "L") of a

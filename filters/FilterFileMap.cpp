@@ -99,9 +99,12 @@ SChannelHeader* CFilterFileMap::FindChannel(uint16_t number) {
 // ---- header scan -------------------------------------------------------------
 
 void CFilterFileMap::TakeHeaderTimes() {
+  // Header times the data do not bear out are no times (-1): the writer
+  // then takes the data's.
+  const bool times = m_walk.TrustedSpan().fromHeader;
   const SRecordView header = m_walk.HeaderRecord();
-  m_dStartTime = header.F64(20);
-  m_dEndTime = header.F64(28);
+  m_dStartTime = times ? header.F64(20) : -1.0;
+  m_dEndTime = times ? header.F64(28) : -1.0;
 }
 
 bool CFilterFileMap::ScanHeader() {
@@ -189,11 +192,21 @@ SRecordingDefinitions CFilterFileMap::ReadDefinitionsOf(const std::string& path)
     out.problem = "it cannot be opened or is empty";
     return out;
   }
+  // A read that failed is the cause, not what the bytes it left out seem to be.
+  const auto readFailure = [](const char* what, EFileCause cause) {
+    const char* text = RecordFileCauseText(cause);
+    return std::string(what) + (*text ? text : RecordFileCauseText(eCauseGeneric));
+  };
   if (!map.ScanHeader()) {
-    out.problem = map.m_walk.Error();
+    const EFileCause cause = map.m_walk.ReadError();
+    out.problem = cause != eCauseNone ? readFailure("its definitions could not be read: ", cause) : map.m_walk.Error();
     return out;
   }
   out.closed = map.m_walk.IsClosedProperly();
+  if (const EFileCause cause = map.m_walk.EndReadError(); !out.closed && cause != eCauseNone) {
+    out.problem = readFailure("its end could not be read: ", cause);
+    return out;
+  }
   out.channels = map.m_aChannels;
   // Without an output pipe the conversions queue their records.
   map.m_PipeRecord.assign(kBufferSize, 0);

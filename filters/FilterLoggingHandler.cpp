@@ -140,6 +140,7 @@ std::string CFilterLoggingHandler::GetCurrentFileName() const { return m_pEngine
 int CFilterLoggingHandler::Process() {
   if (m_pInputPipe == nullptr || m_Record.empty()) return eEmptyPipe;
   if (GetError() == eInvalidFormat) return eInvalidFormat;
+  if (m_bNameByRecording && m_pEngine->HasFailed()) return eFileIOError;
   const uint32_t blockSize = static_cast<uint32_t>(m_pInputPipe->GetBlockSize());
   while (true) {
     if (m_pInputBlock == nullptr) {
@@ -160,6 +161,7 @@ int CFilterLoggingHandler::Process() {
     if (m_uReadOffset + size <= length) {
       ProcessRecordByType(record);
       m_uReadOffset += size;
+      if (m_bNameByRecording && m_pEngine->HasFailed()) return eFileIOError;
       continue;
     }
     // The record continues into the next block: wait until it is committed.
@@ -174,6 +176,7 @@ int CFilterLoggingHandler::Process() {
     std::memcpy(m_Record.data() + have, m_pInputBlock, rest);
     m_uReadOffset = rest;
     ProcessRecordByType(m_Record.data());
+    if (m_bNameByRecording && m_pEngine->HasFailed()) return eFileIOError;
   }
 }
 
@@ -351,6 +354,7 @@ void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
   m_pEngine->StartAcquisitionAt(start);
   m_pEngine->OpenFileAt(start);
   m_bOutputsOpen = true;
+  m_LossAtOpen = m_pEngine->GetEventLoss();
   m_aOutputFiles.clear();
   if (m_Params.m_bMapEnable) m_aOutputFiles.push_back(m_pEngine->GetOutputSlotParams(eOutputMap).GetFullFileName());
   if (m_Params.m_bPlxEnable) m_aOutputFiles.push_back(m_pEngine->GetOutputSlotParams(eOutputPlexon).GetFullFileName());
@@ -364,11 +368,39 @@ void CFilterLoggingHandler::CloseOutputsAt(uint32_t end) {
   m_pEngine->StopAcquisitionAt(end);
   DriveEngine();
   m_wDriveCount = 0;
+  if (const EDataLoss loss = EventDataLoss(m_pEngine->GetEventLoss().Since(m_LossAtOpen)); loss != EDataLoss::eNone)
+    m_aEventLosses.push_back({m_aOutputFiles, loss});
+  NameClosedOutputs();
+}
+
+EDataLoss CFilterLoggingHandler::GetEventLoss() const {
+  EDataLoss gravest = EDataLoss::eNone;
+  for (const SOutputLoss& output : m_aEventLosses) gravest = Graver(gravest, output.loss);
+  return gravest;
+}
+
+void CFilterLoggingHandler::NameClosedOutputs() {
+  if (!m_bNameByRecording) return;
+  if (m_pEngine->HasFailed())
+    DropOutputs();
+  else
+    m_pEngine->CommitHeldFiles();  // a failure to name them is the engine's failure
 }
 
 void CFilterLoggingHandler::CloseOutputs() {
   if (!m_bEngineReady || !m_bOutputsOpen) return;
   CloseOutputsAt(std::max(m_uLastDataEnd, m_pEngine->GetCurrentTimeStamp()));
+}
+
+void CFilterLoggingHandler::NameOutputsByRecording() {
+  m_bNameByRecording = true;
+  m_pEngine->HoldClosedFiles(true);
+}
+
+void CFilterLoggingHandler::DropOutputs() {
+  m_bOutputsOpen = false;
+  m_pEngine->AbandonOutputFiles();
+  m_pEngine->DiscardHeldFiles();
 }
 
 void CFilterLoggingHandler::DriveEngine() {
@@ -479,6 +511,7 @@ int CFilterLoggingHandler::Close() {
     m_pEngine->StopAcquisition();
     m_wDriveCount = 0;
     DriveEngine();
+    NameClosedOutputs();
     m_pEngine->RemoveAllChannels();
   }
   m_bClosed = true;

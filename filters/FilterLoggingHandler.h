@@ -10,6 +10,7 @@
 #include "filters/Filter.h"
 #include "filters/Params.h"
 #include "filters/PipeRecords.h"
+#include "recording/DataLoss.h"
 
 class CChannelFifo;
 class CLoggingHandler;
@@ -78,8 +79,25 @@ class CFilterLoggingHandler : public CFilter {
   // Closes the open outputs at the end of the data received, headers and end
   // marks written, as a stop record would.
   void CloseOutputs();
+  // From now on the outputs of each recording keep their hidden names until
+  // they are all closed whole, and then take their names together, the list
+  // file after them. Once the engine failed, the outputs not yet named are
+  // dropped and the sink takes no more records: its outputs stay those of
+  // the recording that failed.
+  void NameOutputsByRecording();
+  // Drops the open outputs and those closed but not yet named: none of them
+  // takes its name, and files of their names from before stay as they were.
+  void DropOutputs();
   // The files of the last recording whose outputs were opened.
   const std::vector<std::string>& GetOutputFiles() const { return m_aOutputFiles; }
+  // Outputs that lack events the engine could not place, by the files of
+  // each recording whose outputs were closed, and the gravest of them all.
+  struct SOutputLoss {
+    std::vector<std::string> files;
+    EDataLoss loss = EDataLoss::eNone;
+  };
+  const std::vector<SOutputLoss>& GetEventLosses() const { return m_aEventLosses; }
+  EDataLoss GetEventLoss() const;
   const CFilterLoggingHandlerParams& GetParams() const { return m_Params; }
 
  protected:
@@ -108,6 +126,8 @@ class CFilterLoggingHandler : public CFilter {
   bool KeepsCompactDigital() const;
   void OpenOutputs(uint32_t firstData);
   void CloseOutputsAt(uint32_t end);
+  // After a recording's outputs were closed: named when they all were whole.
+  void NameClosedOutputs();
   // A channel's time stamp on the engine's master clock; 0 for an unknown channel.
   uint32_t MasterTimeStampOf(uint16_t number, double timeStamp);
   void DriveEngine();
@@ -119,7 +139,10 @@ class CFilterLoggingHandler : public CFilter {
   std::vector<uint8_t> m_Record;  // a record continuing into the next block
   bool m_bOpenAtNextData = true;
   bool m_bOutputsOpen = false;
+  bool m_bNameByRecording = false;
   std::vector<std::string> m_aOutputFiles;
+  SEventLoss m_LossAtOpen;  // the engine's when the outputs opened
+  std::vector<SOutputLoss> m_aEventLosses;
   // Date and time of the recording from its 'h' record; a year of 0 when none came.
   piperec::SWorkspaceHeader m_RecordingHeader;
   bool m_bEngineReady = false;

@@ -7,6 +7,7 @@
 
 #include "merging/DlgMergingSelectChannels.h"
 #include "merging/MergeSourceFiles.h"
+#include "merging/MergedSet.h"
 #include "platform/FileChecks.h"
 #include "platform/FormatText.h"
 #include "platform/LeBytes.h"
@@ -399,11 +400,23 @@ bool CDlgMerging::CheckBeforeRun() {
   const bool limited = m_nMaxSize != 0 || m_nMaxTime != 0;
   const std::string ext = LowerExtension(m_aRows.front().m_sPath) == ".mpx" ? ".mpx" : ".map";
   const std::string base = std::filesystem::path(m_sOutputFile).stem().string();
-  if (OutputNameExists(m_sOutputFolder, base, limited, ext) &&
-      m_shell.Prompt("Warning", "Files under this name already exist.\nDo you want to replace exist files?",
-                     EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
-    return false;
-  return true;
+  if (!OutputNameExists(m_sOutputFolder, base, limited, ext)) return true;
+  // A recording to merge among the files the run replaces: its data go into
+  // the new files, and it is replaced with the others.
+  std::string inputs;
+  for (const std::string& file : FindMergedSet(m_sOutputFolder, base, limited, ext)) {
+    for (const SDataFileInfo& row : m_aRows) {
+      std::error_code ec;
+      if (!std::filesystem::equivalent(file, row.m_sPath, ec)) continue;
+      inputs += "\n" + row.m_sPath;
+      break;
+    }
+  }
+  std::string question = "Files under this name already exist.\n";
+  if (!inputs.empty())
+    question += "Among them are recordings being merged, whose data go into the new files:" + inputs + "\n";
+  return m_shell.Prompt("Warning", question + "Do you want to replace exist files?", EPromptKind::eYesNo, eAnswerNo) ==
+         eAnswerYes;
 }
 
 void CDlgMerging::OnStartStop() {

@@ -190,6 +190,9 @@ void CMergeRun::MergeStep() {
           if (input.m_pReader && input.m_pReader->LostData()) loss += input.m_pReader->DataLossText() + "\n";
           if (!input.m_sReadProblem.empty()) loss += input.m_sReadProblem + "\n";
         }
+        // Events the writer could not place are missing from the merged files.
+        if (const EDataLoss events = m_pSink ? m_pSink->GetEventLoss() : EDataLoss::eNone; events != EDataLoss::eNone)
+          loss += "(" + m_aMade.front() + ")Output incomplete: " + DataLossCause(events) + "\n";
         if (!loss.empty()) m_shell.Prompt(kMergeError, loss, EPromptKind::eWarning, eAnswerOk);
         EndRun(loss.empty() ? "Done" : "Incomplete");
       }
@@ -262,8 +265,7 @@ bool CMergeRun::CloseOutputs() {
   m_pSink->Close();
   CLoggingHandler& engine = m_pSink->GetEngine();
   if (!engine.HasFailed()) return true;
-  const EStatusCode code = engine.GetLastFailure().m_eCode;
-  std::string cause = DescribeStatus(code);
+  std::string cause = DescribeStatus(engine.GetLastFailure());
   if (!cause.empty() && cause.back() == '.') cause.pop_back();
   const std::string where =
       !writing.empty() ? "The merged file " + writing : "The merged files in " + m_settings.m_sOutputFolder;
@@ -447,7 +449,7 @@ int CMergeRun::ScanAllLists() {
       if (ChannelNewNumAndSamplingRate::ShiftFits(channel.m_dSamplingRate, channel.m_dShift)) continue;
       m_shell.Prompt(kMergeError,
                      FormatText("The shift of %g s at %g kHz of channel %u of %s is out of range. Canceling...",
-                                input.m_dShift, channel.m_dSamplingRate, unsigned(number), input.m_sListPath.c_str()),
+                                input.m_dShift, channel.m_dSamplingRate, unsigned(number), m_rows[i].m_sPath.c_str()),
                      EPromptKind::eError, eAnswerOk);
       return -1;
     }

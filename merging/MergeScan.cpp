@@ -107,6 +107,14 @@ void CMergeScan::ReadScanDefinitions() {
       ReadChannelDefinition(role, record);
     }
   });
+  // Crossed on purpose: the data widen them. Times the data do not bear out
+  // (or a recording never closed) give none: its times come from its data alone.
+  const STrustedSpan& span = m_file.TrustedSpan();
+  if (!m_bUnclosed && span.fromHeader && m_nScanIndex < static_cast<int>(m_aScanned.size())) {
+    SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
+    scanned.m_dStartTime = span.end;
+    scanned.m_dEndTime = span.start;
+  }
 }
 
 void CMergeScan::ReadScanRecord() {
@@ -139,19 +147,6 @@ void CMergeScan::ReadScanRecord() {
 void CMergeScan::CheckHeader(const SRecordView& record) {
   if (m_nScanIndex < static_cast<int>(m_aScanned.size())) {
     SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
-    // Crossed on purpose: the data widen them. A recording never closed has
-    // no times in its header (0): its times come from its data alone.
-    if (!m_bUnclosed) {
-      const double start = record.F64(20), end = record.F64(28);
-      if (!IsRecordingTime(start) || !IsRecordingTime(end)) {
-        Error(kMergeError, FormatText("The header of %s gives times no recording has (start %g s, end %g s). "
-                                      "Canceling...",
-                                      scanned.m_sPath.c_str(), start, end));
-        return;
-      }
-      scanned.m_dStartTime = end;
-      scanned.m_dEndTime = start;
-    }
     scanned.m_fMinRate = -1.0f;
     scanned.m_fMaxRate = 0.0f;
   }

@@ -12,13 +12,6 @@
 #include "recording/RecordView.h"
 
 // One scanned recording of a merge.
-// Times in seconds a recording can hold: 32-bit time stamps at one sample a
-// second or faster, either side of the start.
-inline constexpr double kMaxRecordingSeconds = 4294967296.0;
-inline bool IsRecordingTime(double seconds) {
-  return seconds >= -kMaxRecordingSeconds && seconds <= kMaxRecordingSeconds;
-}
-
 struct SDataSorvaleInfo {
   double m_dStartTime = 99999999.99999;  // s: earliest first-sample time found
   double m_dEndTime = -99999999.99999;   // s: latest last-sample time found

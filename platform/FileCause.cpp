@@ -13,10 +13,10 @@ EFileCause FileCauseFromErrno(int err) {
     case EMFILE:
     case ENFILE: return eCauseTooManyOpenFiles;
     case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EEXIST: return eCauseAccessDenied;
+    case EPERM: return eCausePermissionDenied;
+    case EROFS: return eCauseReadOnlyFileSystem;
+    case EISDIR: return eCauseFolderInTheWay;
+    case EEXIST: return eCauseNameTaken;
     case EBADF: return eCauseInvalidFile;
     case EBUSY: return eCauseRemoveCurrentDir;
     case ESPIPE:
@@ -30,6 +30,17 @@ EFileCause FileCauseFromErrno(int err) {
     case EDQUOT:
     case EFBIG: return eCauseDiskFull;
     default: return eCauseGeneric;
+  }
+}
+
+EFileCause BaseFileCause(int cause) {
+  switch (cause) {
+    case eCauseReadOnlyFileSystem:
+    case eCausePermissionDenied:
+    case eCauseFolderInTheWay:
+    case eCauseNameTaken: return eCauseAccessDenied;
+    case eCauseFreeSpaceFloor: return eCauseDiskFull;
+    default: return static_cast<EFileCause>(cause);
   }
 }
 
@@ -49,6 +60,11 @@ const char* GetFileExceptionText(int cause) {
     case 12: return "There was an attempt to lock a region that was already locked.";
     case 13: return "The disk is full.";
     case 14: return "The end of file was reached.";
+    case 15: return "The file system is read-only.";
+    case 16: return "Permission denied.";
+    case 17: return "A folder of that name is in the way.";
+    case 18: return "A file of that name already exists.";
+    case 19: return "Less room is left on the disk than the writer keeps free.";
     default: return "An unspecified error occurred.";
   }
 }

@@ -18,11 +18,21 @@ enum EFileCause : int {
   eCauseLockViolation = 12,
   eCauseDiskFull = 13,
   eCauseEndOfFile = 14,
+  // Finer causes, told apart on Linux; a status code counts each as the
+  // cause it refines (BaseFileCause).
+  eCauseReadOnlyFileSystem = 15,
+  eCausePermissionDenied = 16,
+  eCauseFolderInTheWay = 17,
+  eCauseNameTaken = 18,
+  eCauseFreeSpaceFloor = 19,  // less room left than the writer keeps free
 };
 
 // The cause that an errno value stands for (0 gives eCauseNone; anything not
 // listed gives eCauseGeneric).
 EFileCause FileCauseFromErrno(int err);
+
+// The cause of the fourteen above that a cause refines (itself for those).
+EFileCause BaseFileCause(int cause);
 
 // "The disk is full." and the other texts of the causes; unknown causes give
 // "An unspecified error occurred.".

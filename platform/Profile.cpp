@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 
 #include "platform/FileCause.h"
 #include "platform/Paths.h"
@@ -15,10 +14,6 @@
 #include "platform/TextLines.h"
 
 namespace {
-
-// Whole reads per file, for ProfileFileReads.
-std::mutex g_readsMutex;
-std::unordered_map<std::string, size_t> g_reads;
 
 // The lines of a settings file. A file over the size limit is refused with
 // an error; a missing file gives false and no error.
@@ -32,10 +27,6 @@ bool ReadProfileLines(const std::string& file, std::vector<std::string>& lines, 
                std::to_string(kMaxProfileFileBytes) + ")";
     }
     return false;
-  }
-  {
-    std::lock_guard<std::mutex> lock(g_readsMutex);
-    ++g_reads[file];
   }
   if (ReadTextLines(file, lines)) return true;
   if (error && !code) *error = file + ": the settings file cannot be read";
@@ -180,12 +171,6 @@ constexpr const char* kMissing = "\x01";
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& file) {
   return ProfileInt(GetPrivateProfileString(section, key, kMissing, file), defaultValue, kMissing);
-}
-
-size_t ProfileFileReads(const std::string& file) {
-  std::lock_guard<std::mutex> lock(g_readsMutex);
-  auto found = g_reads.find(file);
-  return found == g_reads.end() ? 0 : found->second;
 }
 
 namespace {

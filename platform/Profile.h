@@ -53,10 +53,6 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
 // Keys of a section, in file order.
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file);
 
-// Whole reads of the file so far in this process (every look-up through the
-// free functions reads its file; a snapshot reads it once for many).
-size_t ProfileFileReads(const std::string& file);
-
 // A profile file read once, for many look-ups with the same matching as
 // GetPrivateProfileString.
 class CProfileSnapshot {

@@ -3,7 +3,8 @@
 #include <functional>
 
 // Resolution of the primary screen in pixels; 0 x 0 when the program runs
-// without a display. The GUI sets the source when it starts.
+// without a display. The window program sets the source as its toolkit
+// starts (PrepareToolkitStart).
 struct SScreenSize {
   int width = 0;
   int height = 0;

@@ -84,6 +84,7 @@ EFileCause CStagedOutput::Begin(const std::string& finalPath, int& fd) {
     m_bDirect = true;
     return eCauseNone;
   }
+  if (exists && S_ISDIR(existing.st_mode)) return eCauseFolderInTheWay;
   if (exists && !S_ISREG(existing.st_mode)) return eCauseAccessDenied;
   // A final name that exists but cannot be written stays as it is.
   if (exists && ::access(finalPath.c_str(), W_OK) != 0) return FileCauseFromErrno(errno);

@@ -619,7 +619,8 @@ bool CDlgPostProcessing::OnCommand(uint32_t id) {
 }
 
 void CDlgPostProcessing::OnCancel() {
-  // A run ends with the dialog: what was written is closed whole.
+  // A run ends with the dialog, as at a Stop: the outputs of the recording
+  // being written are dropped.
   if (IsRunning()) {
     m_run.StopNow();
     UpdateRunControls();

@@ -75,7 +75,8 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   if (mismatch) return Fail(shell, TemplateMismatchText(workspace.GetPath())), 1;
 
   CPostProcessingRun run(workspace, rows, shell);
-  run.SetCheckedFiles(files);
+  // A list's entries that cannot be found are named by the run too.
+  run.SetCheckedFiles(list.empty() ? files : ReadListFileMapEntries(list));
   run.SetShowSegmentation(0);
   // Failures the start showed in its own box are not told again.
   const auto tellFailures = [&] {

@@ -1,5 +1,7 @@
 #include "postprocessing/PlayedRecordings.h"
 
+#include "platform/FileChecks.h"
+
 CPlayedRecordings::CPlayedRecordings(const std::vector<std::string>& files) : m_aFiles(files) {
   for (const std::string& file : files) m_aDefinitions.push_back(CFilterFileMap::ReadDefinitionsOf(file));
   for (size_t i = 0; i < m_aDefinitions.size() && m_nReference < 0; ++i)
@@ -10,7 +12,11 @@ CPlayedRecordings::CPlayedRecordings(const std::vector<std::string>& files) : m_
 
 std::string CPlayedRecordings::Problem(size_t i) const {
   const SRecordingDefinitions& own = m_aDefinitions[i];
-  if (!own.problem.empty()) return "it cannot be read as a recording: " + own.problem;
+  if (!own.problem.empty()) {
+    // A file that cannot be opened at all says why itself.
+    const std::string input = DescribeInputProblem(m_aFiles[i]);
+    return input.empty() ? "it cannot be read as a recording: " + own.problem : input;
+  }
   if (m_nReference >= 0 && static_cast<size_t>(m_nReference) != i &&
       !SameChannelDefinitions(m_aDefinitions[static_cast<size_t>(m_nReference)], own))
     return "its channels differ from those of " + m_aFiles[static_cast<size_t>(m_nReference)] +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -26,7 +27,6 @@
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/PlayedRecordings.h"
 #include "postprocessing/SourceMapFiles.h"
-#include "recording/ListFile.h"
 
 namespace {
 
@@ -36,13 +36,6 @@ std::string StageErrorText(const CErrorSupport& stage) {
   char text[256] = {};
   stage.GetErrorText(text, 255);
   return text;
-}
-
-void RemoveFiles(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-  }
 }
 
 SPassChannelOptions PassEntry(const CConversionWorkspace& w, const CPostProcessingChannel& row) {
@@ -103,6 +96,7 @@ void CPostProcessingRun::SetState(EPostProcessingState state) {
 }
 
 void CPostProcessingRun::StopNow() {
+  m_bStopRequested = true;
   if (HasWorker()) {
     SetState(EPostProcessingState::eIdle);  // the worker's last pass, then its end
     m_displayQueue.Close();                 // the window takes no more records
@@ -118,6 +112,7 @@ void CPostProcessingRun::StopNow() {
 
 bool CPostProcessingRun::OnStartStop() {
   if (m_eState != EPostProcessingState::eIdle || HasGraph()) {
+    m_bStopRequested = true;
     SetState(EPostProcessingState::eIdle);  // the last pass, then the end
     // Stopped before its chain was built, the run ends here.
     if (!HasGraph() && !HasWorker() && !m_bTickGuard) EndRun();
@@ -134,10 +129,9 @@ bool CPostProcessingRun::OnStartStop() {
   m_aFailureKeys.clear();
   m_nPromptedFailures = 0;
   if (!CheckStart()) return false;
-  m_aCurrentOutputs.clear();
-  m_nFailuresAtOpen = 0;
   m_nPercent = 0;
   m_bEndedByFailure = false;
+  m_bStopRequested = false;
   m_eState = EPostProcessingState::eStartRequested;
   return true;
 }
@@ -229,9 +223,6 @@ bool CPostProcessingRun::ChooseRecordings() {
 }
 
 std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, const SPostProcessingParams& p) const {
-  // The recording's blocks are at most its item length long.
-  const int block = row.GetMaxBlockSize();
-  if (block <= 0) return {};
   const double rate = row.GetSamplingRate();
   SContDigitChannelOptions d;
   d.t1Ms = p.fT1Offset;
@@ -245,6 +236,16 @@ std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, 
     const CPostProcessingChannel* digital = m_rows.FindRowByChannelId(m_workspace.GetChannelHeader(i).uChannelId);
     if (digital && digital->IsDigital() && digital->GetMappedAnalogId() == row.GetChannelId()) ++d.digitalCount;
   }
+  const auto offsetOf = [&p](const std::string& key) {
+    return key == "L" ? p.fLOffset : key == "T1" ? p.fT1Offset : key == "T2" ? p.fT2Offset : p.fT3Offset;
+  };
+  if (const char* key = ContDigitOffsetBeyondCount(d, rate))
+    return FormatText(
+        "\"%s\" of %g ms is more than a count of samples holds (at %g Hz, an offset of at most %g ms either way)", key,
+        offsetOf(key), rate, double(INT32_MAX) * 1000.0 / rate);
+  // The recording's blocks are at most its item length long.
+  const int block = row.GetMaxBlockSize();
+  if (block <= 0) return {};
   const char* key = ContDigitReachProblem(d, rate, block);
   if (!key) return {};
   const SContDigitReach reach = ContDigitReach(MsToSamples(p.fTestTime, rate), block);
@@ -253,10 +254,7 @@ std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, 
         "\"Length Time\" of %g ms is longer than its \"Test Time\" of %g ms keeps (at %g Hz in blocks of up to %d "
         "samples, segments can be %g ms long at most)",
         p.fSegmentLength, p.fTestTime, rate, block, double(reach.maxLength) * 1000.0 / rate);
-  const float offset = key[0] == 'L'   ? p.fLOffset
-                       : key[1] == '1' ? p.fT1Offset
-                       : key[1] == '2' ? p.fT2Offset
-                                       : p.fT3Offset;
+  const float offset = offsetOf(key);
   return FormatText(
       "\"%s\" of %g ms starts segments earlier than its \"Test Time\" of %g ms keeps them (at %g Hz in blocks of up "
       "to %d samples, no segment can start earlier than %g ms)",
@@ -366,7 +364,7 @@ void CPostProcessingRun::NoteStageFailures(int sourceStatus) {
   if (engine.HasFailed()) {
     const std::string file = m_pSink->GetCurrentFileName();
     NoteFailure(FormatText("(%s)The output could not be written whole: %s", file.c_str(),
-                           DescribeStatus(engine.GetLastFailure().m_eCode).c_str()));
+                           DescribeStatus(engine.GetLastFailure()).c_str()));
   } else if (m_pSink->GetError() != eOK) {
     NoteFailure(FormatText("(%s)The outputs of the recording could not be written: %s.", CurrentRecording().c_str(),
                            StageErrorText(*m_pSink).c_str()));
@@ -393,10 +391,6 @@ void CPostProcessingRun::Pass() {
   m_pSorter->Process();
   m_pDisplay->Process();
   m_pSink->Process();
-  if (m_pSink->GetOutputFiles() != m_aCurrentOutputs) {  // the next recording's outputs opened
-    m_aCurrentOutputs = m_pSink->GetOutputFiles();
-    m_nFailuresAtOpen = m_aFailures.size();
-  }
   NoteStageFailures(status);
   // Nothing more can be written whole once the engine failed.
   const bool failed = m_pSink->GetEngine().HasFailed();
@@ -512,11 +506,36 @@ CStatisticsStore CPostProcessingRun::GetStatistics() const {
   return m_statistics.Parse();
 }
 
+std::vector<CFilterFileMap::SRecordingLoss> CPostProcessingRun::RecordingLosses() const {
+  std::vector<CFilterFileMap::SRecordingLoss> losses;
+  if (m_pSource) losses = m_pSource->GetDamagedRecordings();
+  if (!m_pSink) return losses;
+  // The recording whose outputs (<name>Post.map, .plx) lack events; the
+  // output itself when none is found.
+  const auto recordingOf = [this](const std::vector<std::string>& files) {
+    for (const std::string& file : files)
+      for (const std::string& played : m_aPlayedFiles)
+        if (WithoutExtension(FileNameOfPath(file)) == WithoutExtension(FileNameOfPath(played)) + "Post") return played;
+    return files.empty() ? CurrentRecording() : files.front();
+  };
+  for (const CFilterLoggingHandler::SOutputLoss& output : m_pSink->GetEventLosses()) {
+    const std::string recording = recordingOf(output.files);
+    const auto same = std::find_if(losses.begin(), losses.end(), [&](const CFilterFileMap::SRecordingLoss& loss) {
+      return loss.recording == recording;
+    });
+    if (same == losses.end())
+      losses.push_back({recording, output.loss});
+    else if (output.loss > same->loss)
+      *same = {recording, output.loss};
+  }
+  return losses;
+}
+
 void CPostProcessingRun::EndRun() {
-  // Outputs of a recording whose damaged records were passed over lack their data.
-  if (m_pSource)
-    for (const CFilterFileMap::SRecordingLoss& recording : m_pSource->GetDamagedRecordings())
-      NoteFailure(CFilterFileMap::DataLossText(recording));
+  // Outputs of a recording whose damaged records were passed over, or whose
+  // events the writer could not place, lack their data.
+  for (const CFilterFileMap::SRecordingLoss& recording : RecordingLosses())
+    NoteFailure(CFilterFileMap::DataLossText(recording));
   // A run the writer's failure ended did not reach the recordings after the current one.
   if (m_pSource && m_bEndedByFailure) {
     const std::vector<std::string>& recordings = m_pSource->GetRecordings();
@@ -525,24 +544,27 @@ void CPostProcessingRun::EndRun() {
                              recordings[static_cast<size_t>(i)].c_str()));
   }
   if (m_pSink) {
-    // A recording cut short keeps what was written, closed whole (headers
-    // and end mark); outputs the engine failed to write go. A stop without a
-    // failure of the recording is reported as such.
+    // Each recording's outputs took their names when they were all closed
+    // whole. Those still open, cut short by a stop or a failure, and those
+    // the engine failed to write are dropped: files of their names from
+    // before stay as they were. Open outputs at the end of the recordings
+    // (a last recording without its stop record) are closed whole.
     CLoggingHandler& engine = m_pSink->GetEngine();
     const bool cutShort = m_pSink->HasOpenOutputs();
-    const bool failedSinceOpen = m_aFailures.size() > m_nFailuresAtOpen;
-    if (cutShort && !engine.HasFailed()) m_pSink->CloseOutputs();
+    const bool stopped = cutShort && m_bStopRequested && !engine.HasFailed();
+    if (stopped || engine.HasFailed())
+      m_pSink->DropOutputs();
+    else if (cutShort)
+      m_pSink->CloseOutputs();
     m_pSink->Close();
     if (engine.HasFailed()) {
       NoteFailure(FormatText("(%s)The output could not be written whole: %s", m_pSink->GetCurrentFileName().c_str(),
-                             DescribeStatus(engine.GetLastFailure().m_eCode).c_str()));
-      RemoveFiles(m_pSink->GetOutputFiles());
-      // The list of the outputs names only those that stay.
-      DropListFileEntries(engine.GetListFileName(), m_pSink->GetOutputFiles());
-    } else if (cutShort && !failedSinceOpen) {
+                             DescribeStatus(engine.GetLastFailure()).c_str()));
+    } else if (stopped) {
       for (const std::string& file : m_pSink->GetOutputFiles())
-        m_shell.ReportLine(
-            FormatText("(%s)Post Processing stopped: the output holds the data before the stop", file.c_str()));
+        m_shell.ReportLine(FormatText(
+            "(%s)Post Processing stopped: the output was dropped, a file of its name from before stays as it was",
+            file.c_str()));
     }
   }
   DeleteFilters();
@@ -739,6 +761,7 @@ bool CPostProcessingRun::ConfigureFilters() {
   sinkParams.m_nStrobedPort = static_cast<int>(m_uStrobedPort);
   if (m_pSink->Init(&sinkParams) != eOK || m_pSink->SetInputPipe(m_pipes[5].get()) != eOK)
     return Refuse(StageErrorText(*m_pSink));
+  m_pSink->NameOutputsByRecording();
 
   // 12. Segmentation-results window.
   if (m_nShowSegmentation && m_pSpikesWindow) {

@@ -12,6 +12,7 @@
 
 #include "filters/FilterContDigitSpikeDetection.h"
 #include "filters/FilterDisplay.h"
+#include "filters/FilterFileMap.h"
 #include "filters/FilterRMSSpikeDetection.h"
 #include "platform/TempFile.h"
 #include "postprocessing/DisplayRecordQueue.h"
@@ -71,8 +72,10 @@ enum class EPostProcessingState : int {
 // headless run, RunToEnd) or on a worker thread that the window's timer
 // starts and ends (Poll); the start's checks and questions, the building of
 // the chain and the end of the run (its report lines and messages) are on
-// the caller's thread in both. One run exists at a time; an owner that goes
-// during a run ends it with its outputs closed.
+// the caller's thread in both. Each recording's outputs take their names
+// when they are all closed whole; a stop, or a failure to write them, drops
+// those not yet named. One run exists at a time; an owner that goes during a
+// run ends it as a stop would.
 class CPostProcessingRun : public CFilterDisplayListener {
  public:
   static constexpr int kPipeBlockSize = 20000;
@@ -97,10 +100,11 @@ class CPostProcessingRun : public CFilterDisplayListener {
   void SetWorkerEndCall(std::function<void()> call) { m_workerEndCall = std::move(call); }
 
   // Starts a run when idle (checks, question, list file; true when it
-  // started), else asks the running one to stop: its last pass, then its end.
+  // started), else asks the running one to stop: its last pass, then its
+  // end, the outputs of the recording being written dropped.
   bool OnStartStop();
-  // Ends a run at once, its open outputs closed whole (as Stop would after
-  // its last pass); used when the owner goes.
+  // Ends a run at once, as Stop would after its last pass; used when the
+  // owner goes.
   void StopNow();
   // One step on the caller's thread: the building of the chain, a pass over
   // it, or the end of the run. Nothing while a worker makes the passes.
@@ -162,11 +166,15 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Refuses detection settings that a stage could not run, naming channel and key.
   bool CheckDetectionSettings();
   // Why some segments of a row segmented by online detections would have
-  // left the detection buffer before they are cut, naming the key; "" when none would.
+  // left the detection buffer before they are cut, or could never be cut (an
+  // offset beyond a count of samples), naming the key; "" when none would.
   std::string ReachProblem(const CPostProcessingChannel& row, const SPostProcessingParams& p) const;
   // The failures the stages stored during the last pass, told in words.
   void NoteStageFailures(int sourceStatus);
   std::string CurrentRecording() const;
+  // The recordings played that lost data, each with its gravest loss: damaged
+  // records the source passed over, events the writer could not place.
+  std::vector<CFilterFileMap::SRecordingLoss> RecordingLosses() const;
   // The chain made and configured: running, or idle after a failure told.
   void Build();
   // One pass over the chain; the end of the recordings finishes the run, a
@@ -237,8 +245,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::vector<std::string> m_aFailures;
   std::vector<std::string> m_aFailureKeys;
   bool m_bEndedByFailure = false;              // the writer failed: the later recordings were not played
-  std::vector<std::string> m_aCurrentOutputs;  // of the recording being written
-  size_t m_nFailuresAtOpen = 0;                // failures noted before they opened
+  std::atomic<bool> m_bStopRequested{false};   // Stop, or the owner going, ended the run
   size_t m_nPromptedFailures = 0;
 
   CFilterRMSSpikeDetectionParams m_rmsParams;

@@ -37,8 +37,13 @@ std::vector<std::string> SourceListFiles(const std::string& folder) {
   return names;
 }
 
-std::vector<std::string> ReadListFileMapPaths(const std::string& listPath) {
-  std::vector<std::string> paths;
+namespace {
+
+// The ".map" lines of the list file up to its first empty line, each where
+// it is found (in the list file's folder, else as written) or, when it is
+// not, where it would lie in the list file's folder.
+template <class F>
+void ForEachListFileMapEntry(const std::string& listPath, F&& visit) {
   std::ifstream in(listPath, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
@@ -47,10 +52,27 @@ std::vector<std::string> ReadListFileMapPaths(const std::string& listPath) {
     if (!EqualsNoCase(ExtensionOf(line), ".map")) continue;
     const std::string inFolder = ListEntryInListFolder(listPath, line);
     if (FileExistsAt(inFolder))
-      paths.push_back(inFolder);
+      visit(inFolder, true);
     else if (FileExistsAt(line))
-      paths.push_back(line);
+      visit(line, true);
+    else
+      visit(inFolder, false);
   }
+}
+
+}  // namespace
+
+std::vector<std::string> ReadListFileMapPaths(const std::string& listPath) {
+  std::vector<std::string> paths;
+  ForEachListFileMapEntry(listPath, [&](const std::string& path, bool found) {
+    if (found) paths.push_back(path);
+  });
+  return paths;
+}
+
+std::vector<std::string> ReadListFileMapEntries(const std::string& listPath) {
+  std::vector<std::string> paths;
+  ForEachListFileMapEntry(listPath, [&](const std::string& path, bool) { paths.push_back(path); });
   return paths;
 }
 

@@ -14,6 +14,11 @@ std::vector<std::string> SourceListFiles(const std::string& folder);
 // as written; reading stops at the first empty line.
 std::vector<std::string> ReadListFileMapPaths(const std::string& listPath);
 
+// Every map file a list file names, in its order, as ReadListFileMapPaths
+// takes them: one that cannot be found as it lies in the list file's folder
+// (its run names it as missing).
+std::vector<std::string> ReadListFileMapEntries(const std::string& listPath);
+
 // The recordings of the folder: the map files of its list file listPath, or
 // without one (listPath empty) the folder's own ".map" and ".mpx" files,
 // paths sorted.

@@ -186,7 +186,7 @@ class CBoard {
   // A channel item of the channel found for code (none: skipped).
   void ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table);
   void ScanErase(const SMapWords& item);
-  void ScanPortItem(int16_t code);
+  void ScanPortItem(int16_t code, const SMapWords& item);
   void ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table);
 
   CSetBoards* m_pOwner = nullptr;

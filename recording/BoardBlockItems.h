@@ -117,6 +117,8 @@ class CBoardItemWalker {
     return true;
   }
   bool Overran() const { return m_overran; }
+  // The word where the next item's code is (where the walk stopped).
+  uint32_t Position() const { return m_position; }
 
  private:
   SMapWords m_items;

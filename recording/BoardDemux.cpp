@@ -236,11 +236,13 @@ void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapW
 }
 
 void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item) {
-  if (out.matrix || m_bSoundMode) return;
   if (item.count < 3) {
-    TraceShortItem(Context(), 0, item.count, code);
+    if (!out.matrix && !m_bSoundMode) TraceShortItem(Context(), 0, item.count, code);
     return;
   }
+  // A damaged stamp reaches no output, whichever takes ports.
+  if (CPort* any = m_pOwner ? m_pOwner->FindPort(code) : FindPort(code); any && !any->KeepsItem(item)) return;
+  if (out.matrix || m_bSoundMode) return;
   const maprec::SPortItem value = maprec::ReadPortItem(item);
   if (out.engine) out.engine->SetData(static_cast<uint16_t>(code), item.bytes, 1, value.timeStamp, 0);
   CPort* port = FindPort(code);

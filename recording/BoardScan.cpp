@@ -184,7 +184,7 @@ void CBoard::ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& ta
 void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table) {
   if (port) {
     if (item.count >= 3)
-      ScanPortItem(code);
+      ScanPortItem(code, item);
     else
       TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
     return;
@@ -201,13 +201,13 @@ void CBoard::ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords&
   ScanChannelItem(*channel, item, table);
 }
 
-void CBoard::ScanPortItem(int16_t code) {
+void CBoard::ScanPortItem(int16_t code, const SMapWords& item) {
   CPort* port = nullptr;
   if (m_nMapFormat < 4 && maprec::IsPortCodeByDigits(code))
     port = GetPort(code % 1000);
   else
     port = m_pOwner ? m_pOwner->FindPort(code) : FindPort(code);
-  if (!port) return;
+  if (!port || !port->KeepsItem(item)) return;
   port->m_bSelected = true;
   ++port->m_nItemCount;
 }

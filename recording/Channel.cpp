@@ -118,7 +118,7 @@ bool AChannel::IsOutsideTrustedStamps(const SMapWords& item) const {
   if (item.count < 2) return false;
   const int64_t first = ItemFirstSample(item);
   const int64_t last = IsAnalog() ? first + std::max<int64_t>(int64_t(item.count) - 3, 0) : first;
-  return last < int64_t(m_uTrustedFirstStamp) || first > int64_t(m_uTrustedLastStamp);
+  return m_trusted.Excludes(first, last);
 }
 
 bool AChannel::HasDamagedStamp(const SMapWords& item) const {
@@ -129,17 +129,40 @@ bool AChannel::HasDamagedStamp(const SMapWords& item) const {
   return IsOutsideTrustedSpan(item) || (IsAnalog() && ItemFirstSample(item) < 0);
 }
 
+bool AChannel::ContinuousItemSamples(const SMapWords& item, SItemSamples& samples) const {
+  const CContinAnalog* continuous = AsContinuous();
+  if (!continuous || !continuous->HasTimeStampedItems() || item.count < 2) return false;
+  const int64_t count = continuous->m_nInterleave == 1 ? (int64_t(item.count) - 2) / 2 : int64_t(item.count) - 2;
+  if (count <= 0) return false;
+  samples.first = ItemFirstSample(item);
+  samples.last = samples.first + count - 1;
+  return true;
+}
+
+bool AChannel::IsAheadOfSequence(const SItemSamples& item) {
+  // The channel's first block, one that goes on where the previous ended,
+  // and one that goes back (the claims decide) are in sequence.
+  if (m_nSequenceEnd < 0 || item.first <= m_nSequenceEnd + 1) return false;
+  SRecordingContext* context = Context();
+  if (!context || !context->lookAhead) return false;
+  const std::vector<SItemSamples> next = context->lookAhead->FollowingItems(*this, 2);
+  // The next block goes on inside the gap the item leaves...
+  if (next.empty() || next[0].first <= m_nSequenceEnd || next[0].first >= item.first) return false;
+  // ...and the one after it continues that block, or stays below the item too.
+  return next.size() < 2 || next[1].first == next[0].last + 1 || next[1].first < item.first;
+}
+
 bool AChannel::KeepsItem(const SMapWords& item) {
   if (HasDamagedStamp(item)) {
     if (SRecordingContext* context = Context()) ++context->itemsOutsideSpan;
     return false;
   }
-  CContinAnalog* continuous = AsContinuous();
-  if (!continuous || !continuous->HasTimeStampedItems() || item.count < 2) return true;
-  const int64_t first = ItemFirstSample(item);
-  SRecordingContext* context = Context();
-  const int64_t samples = continuous->m_nInterleave == 1 ? (int64_t(item.count) - 2) / 2 : int64_t(item.count) - 2;
-  if (samples <= 0 || m_claims.Claim(first, first + samples - 1)) return true;
-  if (context) ++context->itemsColliding;
+  SItemSamples samples;
+  if (!ContinuousItemSamples(item, samples)) return true;
+  if (!IsAheadOfSequence(samples) && m_claims.Claim(samples.first, samples.last)) {
+    m_nSequenceEnd = std::max(m_nSequenceEnd, samples.last);
+    return true;
+  }
+  if (SRecordingContext* context = Context()) ++context->itemsColliding;
   return false;
 }

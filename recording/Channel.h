@@ -12,11 +12,13 @@
 
 #include "recording/BlockOutputs.h"
 #include "recording/DataInfoHandler.h"
+#include "recording/ItemLookAhead.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordView.h"
 #include "recording/RecordingContext.h"
 #include "recording/SampleClaims.h"
 #include "recording/TimeSeries.h"
+#include "recording/TrustedStamps.h"
 
 class CBoard;
 class CSetBoards;
@@ -145,26 +147,36 @@ class AChannel : public AChannelBase {
   uint32_t m_uPrevItemSamples = 0;
   bool m_bResumed = false;
 
-  // The time stamps the recording's header times allow the channel's items
-  // (CSetBoards::SetTrustedSpan); every stamp until a span is set. An item
-  // wholly outside has a damaged stamp: it is neither scanned nor converted.
-  bool IsOutsideTrustedSpan(const SMapWords& item) const { return !m_bAnyStampTrusted && IsOutsideTrustedStamps(item); }
-  bool m_bAnyStampTrusted = true;
-  uint32_t m_uTrustedFirstStamp = 0;
-  uint32_t m_uTrustedLastStamp = UINT32_MAX;
+  // The time stamps the recording's trusted span allows the channel's items.
+  // An item wholly outside has a damaged stamp: it is neither scanned nor converted.
+  bool IsOutsideTrustedSpan(const SMapWords& item) const { return !m_trusted.any && IsOutsideTrustedStamps(item); }
+  STrustedStamps m_trusted;
   // Whether the readers keep an item of the channel (one long enough for its
   // time stamp): not when its stamps lie wholly outside the trusted span or
   // a spike's window begins before the clock's start (a damaged stamp), nor
   // when a continuous block falls on samples of the channel read before in
-  // the pass (RestartClaims). Counts what it leaves out in the recording's
-  // context. Every reader asks it once per item, in file order.
+  // the pass (RestartClaims), nor when it is stamped ahead of its channel's
+  // sequence: it leaves a gap after the channel's previous block and the
+  // blocks that follow it (SRecordingContext::lookAhead) go on inside that
+  // gap, so that the block that continues the sequence wins. Counts what it
+  // leaves out in the recording's context. Every reader asks it once per
+  // item, in file order.
   bool KeepsItem(const SMapWords& item);
+  // The samples a time-stamped continuous item covers; false for any other
+  // item (other kinds, old files' blocks placed by a running index, no samples).
+  bool ContinuousItemSamples(const SMapWords& item, SItemSamples& samples) const;
   // The part of KeepsItem that needs no pass: the item's stamps are damaged
   // (wholly outside the trusted span, or a spike's window begins before the
   // clock's start). Old files' running-index blocks have none.
   bool HasDamagedStamp(const SMapWords& item) const;
-  void RestartClaims() { m_claims.Clear(); }
+  void RestartClaims() {
+    m_claims.Clear();
+    m_nSequenceEnd = -1;
+  }
+  // Whether a continuous block is stamped ahead of the channel's sequence (KeepsItem).
+  bool IsAheadOfSequence(const SItemSamples& item);
   CSampleClaims m_claims;
+  int64_t m_nSequenceEnd = -1;  // the last sample of the block kept last in the pass (-1: none yet)
   // The scan-table entry of the channel's number, found once per table (the
   // table is known by its storage and length) instead of once per item.
   struct SScanEntryIndex {

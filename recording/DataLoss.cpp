@@ -10,6 +10,8 @@ std::string DataLossCause(EDataLoss loss, EFileCause readError) {
       return "the input file is corrupted, blocks whose time stamps lie outside the recording were left out";
     case EDataLoss::eCollision:
       return "the input file is corrupted, blocks whose time stamps fall on samples already read were left out";
+    case EDataLoss::ePushedOut:
+      return "more events of a channel came at once than the writer engine holds, the oldest were left out";
     case EDataLoss::eUndecoded:
       return "the input file is corrupted, data blocks hold items that could not be decoded";
     case EDataLoss::eUnknownType:
@@ -25,4 +27,11 @@ std::string DataLossCause(EDataLoss loss, EFileCause readError) {
              RecordFileCauseText(readError == eCauseNone ? eCauseGeneric : readError) + ")";
   }
   return {};
+}
+
+EDataLoss EventDataLoss(const SEventLoss& loss) {
+  if (loss.pushedOut) return EDataLoss::ePushedOut;
+  if (loss.behind) return EDataLoss::eCollision;
+  if (loss.outside) return EDataLoss::eOutsideSpan;
+  return EDataLoss::eNone;
 }

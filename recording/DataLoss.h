@@ -7,12 +7,14 @@
 
 #include <string>
 
+#include "engine/EventLoss.h"
 #include "platform/FileCause.h"
 
 enum class EDataLoss {
   eNone,
   eOutsideSpan,  // items whose time stamps lie wholly outside the recording
   eCollision,    // continuous blocks stamped on samples of the channel already read
+  ePushedOut,    // events of a channel beyond what the writer engine's queue holds at once
   eUndecoded,    // items of data blocks that could not be decoded
   eUnknownType,  // records of a type no map file has, stepped over by their length
   eSkipped,      // damaged records passed over to the next sound board block
@@ -23,6 +25,12 @@ enum class EDataLoss {
 
 // The graver of the two.
 inline EDataLoss Graver(EDataLoss a, EDataLoss b) { return a > b ? a : b; }
+
+// The gravest loss of the events the writer engine could not place: those
+// stamped before an event of their channel already written fall on samples
+// already read, those before the file's start or after the input's end lie
+// outside the recording.
+EDataLoss EventDataLoss(const SEventLoss& loss);
 
 // The cause in words ("the input file is corrupted, ..."); readError names
 // the read failure of eReadError (eCauseNone: an unspecified one). "" for eNone.

@@ -1,10 +1,6 @@
 #include "recording/ListFile.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "platform/Paths.h"
-#include "platform/StagedOutput.h"
 #include "platform/TextLines.h"
 
 SListFile ReadListFile(const std::string& path) {
@@ -31,30 +27,6 @@ SListFile ReadListFile(const std::string& path) {
         return list;
     }
   }
-}
-
-void DropListFileEntries(const std::string& listPath, const std::vector<std::string>& files) {
-  if (listPath.empty()) return;
-  CTextLineReader reader;
-  if (!reader.Open(listPath)) return;
-  std::string text, line;
-  bool dropped = false;
-  for (;;) {
-    const CTextLineReader::EResult read = reader.ReadLine(line);
-    if (read == CTextLineReader::eEnd) break;
-    if (read != CTextLineReader::eLine) return;
-    if (std::find(files.begin(), files.end(), line) != files.end()) {
-      dropped = true;
-      continue;
-    }
-    if (!line.empty()) text += line + "\n";
-  }
-  reader.Close();
-  if (!dropped) return;
-  if (text.empty())
-    std::remove(listPath.c_str());
-  else
-    WriteWholeTextFile(listPath, text);
 }
 
 std::string ListEntryInListFolder(const std::string& listPath, const std::string& entry) {

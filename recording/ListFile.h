@@ -25,10 +25,5 @@ SListFile ReadListFile(const std::string& path);
 // folder, found ignoring case when it is not there as written.
 std::string ListEntryInListFolder(const std::string& listPath, const std::string& entry);
 
-// Writes the list file again, whole, without its lines naming any of files
-// (as written); removes it when no line is left. A list that cannot be read
-// stays as it is.
-void DropListFileEntries(const std::string& listPath, const std::vector<std::string>& files);
-
 // True for ".lsm" and ".lsx" (any case).
 bool IsListFilePath(const std::string& path);

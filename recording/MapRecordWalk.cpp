@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "recording/BoardItemLookup.h"
 
@@ -64,76 +65,72 @@ bool IsUndecodableDataRecord(const SRecordView& r, const CSetBoards* boards) {
 constexpr int kSpanCheckItems = 64;
 // Items further apart than this (seconds) are no neighbours.
 constexpr double kNeighbourGap = 1.0;
-// A lone item this many times the span of the others away from them stands alone.
-constexpr double kLoneItemReach = 10.0;
+// Records a group of neighbouring items needs to count as data, unless no
+// group has that many (too few to tell): fewer are damaged stamps (those of
+// one block count once).
+constexpr uint64_t kGroupRecords = 3;
 // Groups of neighbouring items kept apart at most (beyond, the closest two join).
 constexpr size_t kMaxItemGroups = 512;
 
 // The times of a recording's items as groups of neighbours: an item within
-// kNeighbourGap of a group joins it.
+// kNeighbourGap of a group joins it. Each group counts the records its items
+// come from.
 class CItemGroups {
  public:
-  void Add(double first, double last) {
-    ++m_nItems;
+  void Add(double first, double last, int64_t record) {
     // The first group that ends within reach of the item's start.
     auto at = std::lower_bound(m_groups.begin(), m_groups.end(), first,
                                [](const SGroup& g, double t) { return g.last + kNeighbourGap < t; });
     if (at == m_groups.end() || at->first - kNeighbourGap > last) {
-      m_groups.insert(at, {first, last, 1});
+      m_groups.insert(at, {first, last, 1, record});
     } else {
       at->first = std::min(at->first, first);
       at->last = std::max(at->last, last);
-      ++at->items;
+      if (at->lastRecord != record) ++at->records;
+      at->lastRecord = record;
       // It may now reach the groups after it.
       auto next = std::next(at);
       while (next != m_groups.end() && next->first - kNeighbourGap <= at->last) {
         at->last = std::max(at->last, next->last);
-        at->items += next->items;
+        at->records += next->records;
         next = m_groups.erase(next);
         at = std::prev(next);
       }
     }
     if (m_groups.size() > kMaxItemGroups) JoinClosest();
   }
-  // The span of the items that have neighbours, and of the lone items near
-  // them (within ten times their span); every item's when none has.
+  // The span of the groups the data agree on: those of kGroupRecords
+  // records or more (every group, when none has as many).
   STrustedSpan Span() const {
-    STrustedSpan bulk;
+    uint64_t most = 0;
+    for (const SGroup& g : m_groups) most = std::max(most, g.records);
+    const uint64_t needed = most >= kGroupRecords ? kGroupRecords : 1;
+    STrustedSpan span;
     for (const SGroup& g : m_groups) {
-      if (g.items > 1) Widen(bulk, g);
+      if (g.records < needed) continue;
+      span.start = span.bounded ? std::min(span.start, g.first) : g.first;
+      span.end = span.bounded ? std::max(span.end, g.last) : g.last;
+      span.bounded = true;
     }
-    if (!bulk.bounded) {
-      for (const SGroup& g : m_groups) Widen(bulk, g);
-      return bulk;
-    }
-    const double reach = std::max(kNeighbourGap, kLoneItemReach * (bulk.end - bulk.start));
-    STrustedSpan span = bulk;
-    for (const SGroup& g : m_groups)
-      if (g.items == 1 && g.last >= bulk.start - reach && g.first <= bulk.end + reach) Widen(span, g);
     return span;
   }
 
  private:
   struct SGroup {
     double first, last;
-    uint64_t items;
+    uint64_t records;
+    int64_t lastRecord;  // the record of the group's latest item
   };
-  static void Widen(STrustedSpan& span, const SGroup& g) {
-    span.start = span.bounded ? std::min(span.start, g.first) : g.first;
-    span.end = span.bounded ? std::max(span.end, g.last) : g.last;
-    span.bounded = true;
-  }
   void JoinClosest() {
     size_t best = 0;
     for (size_t i = 1; i + 1 < m_groups.size(); ++i)
       if (m_groups[i + 1].first - m_groups[i].last < m_groups[best + 1].first - m_groups[best].last) best = i;
     m_groups[best].last = std::max(m_groups[best].last, m_groups[best + 1].last);
-    m_groups[best].items += m_groups[best + 1].items;
+    m_groups[best].records += m_groups[best + 1].records;
     m_groups.erase(m_groups.begin() + std::ptrdiff_t(best) + 1);
   }
 
   std::vector<SGroup> m_groups;  // by time, apart by more than kNeighbourGap
-  uint64_t m_nItems = 0;
 };
 
 // An item's first and last sample as times; false for a channel without a
@@ -172,6 +169,123 @@ bool IsSoundBoardBlock(const SRecordView& candidate, const SRecordView& after, c
   return true;
 }
 
+namespace {
+
+// Whether the data may go on at offset: the end of the file, the end mark,
+// or a data record of the recording followed by a record head or the end.
+bool IsSoundStart(CRecordFile& reader, int64_t offset, const CSetBoards& boards) {
+  const int64_t fileLength = reader.FileLength();
+  if (offset == fileLength) return true;
+  const SRecordResult here = reader.GetRecordAt(offset);
+  if (here.status == ERecordStatus::eEndMark) return true;
+  if (!here || maprec::ClassifyDataRecord(here.view) != maprec::EDataRecordClass::eData) return false;
+  const SRecordView& record = here.view;
+  if (IsUndecodableDataRecord(record, &boards)) return false;
+  if (record.Type() == '5') {
+    const int16_t id = record.I16(4);
+    if (id != -333 && (id <= 0 || (!boards.GetBoard(id / 10000 - 1) && !boards.FindPort(id)))) return false;
+  }
+  const int64_t next = offset + record.LengthField();
+  if (next == fileLength) return true;
+  const SRecordResult after = reader.GetRecordAt(next);
+  if (after.status == ERecordStatus::eEndMark) return true;
+  return after && maprec::ClassifyDataRecord(after.view) != maprec::EDataRecordClass::eCorrupt;
+}
+
+// Where the content of a channel ('5') or board ('7') record says it ends.
+struct SContentEnd {
+  enum EKind {
+    eAsRead,     // where its length word says (nothing to check, or nothing better)
+    eEndsAt,     // at bytes from its start, where the data go on
+    eDamagedAt,  // its items make sense up to bytes from its start; damage follows
+  } kind = eAsRead;
+  uint32_t bytes = 0;
+};
+
+// The words of the item of a '5' record of this id (the channel's item
+// length, 3 for a digital channel or a port; -1: neither), and whether the
+// channel's blocks may hold other numbers of samples (continuous ones).
+int ChannelRecordWords(const CSetBoards& boards, int16_t id, bool& variable) {
+  variable = false;
+  if (id <= 0) return -1;
+  const CPort* port = boards.FindPort(id);
+  const CBoard* board = port && port->m_pBoard ? port->m_pBoard : boards.GetBoard(id / 10000 - 1);
+  if (!board) return -1;
+  if (port || (board->m_nMapFormat < 4 && maprec::IsPortCodeByDigits(id))) return 3;
+  const AChannel* channel = board->FindChannel(id);
+  if (!channel) return -1;
+  variable = channel->AsContinuous() != nullptr;
+  return channel->GetItemLength();
+}
+
+// A '5' record holds one item of its channel or port. whole: the view is the
+// record as its length word gives it; else the bytes held from its start.
+SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
+  bool variable = false;
+  const int words = ChannelRecordWords(boards, view.I16(4), variable);
+  if (words < 0) return {};
+  const int64_t position = view.offset;
+  const uint32_t expected = 6 + 2 * uint32_t(words);
+  const uint32_t length = view.length;
+  if (whole && length == expected) return {};
+  if (whole && length < expected && IsSoundStart(reader, position + length, boards)) return {};
+  // A length word that leads past the next record (or is damaged): the item's
+  // own length says where the record ends when the data go on there.
+  if (IsSoundStart(reader, position + expected, boards)) return {SContentEnd::eEndsAt, expected};
+  if (whole && (length < expected || IsSoundStart(reader, position + length, boards))) return {};
+  // Continuous blocks may be longer than the definition says: as read.
+  if (whole && variable) return {};
+  return {SContentEnd::eDamagedAt, !variable && length >= expected ? expected : 0};
+}
+
+// A '7' record's items must fill it exactly. An item that makes no sense (a
+// code of no channel or port, or one running past the record) is where the
+// record ends when the data go on there; in a whole record the walk goes on
+// past codes of no channel (each as long as the item before), but after an
+// item that runs past the record, or in a damaged record, the items stop
+// making sense there.
+SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
+  const CBoard* board = boards.GetBoard(view.I16(4) - 1);
+  if (!board || view.length < 6) return {};
+  const int mapFormat = board->m_nMapFormat;
+  const CBoardItemLookup lookup(boards, board);
+  auto irregular = [](const maprec::SBoardItem& item) {
+    return item.kind == maprec::EBoardItemKind::eUndecodable || item.kind == maprec::EBoardItemKind::eUnknown;
+  };
+  maprec::SBoardItem item;
+  if (whole) {
+    maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(view).items, mapFormat, lookup,
+                                                      maprec::EBoardWalkMode::eConverting);
+    bool regular = true;
+    while (regular && walker.Next(item)) regular = !irregular(item);
+    if (regular && !walker.Overran()) return {};
+  }
+  // Looking further moves the reader's window: the record's bytes are copied.
+  const int64_t position = view.offset;
+  const std::vector<uint8_t> bytes(view.data, view.data + view.length);
+  SRecordView copy;
+  copy.data = bytes.data();
+  copy.length = view.length;
+  maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(copy).items, mapFormat, lookup,
+                                                    maprec::EBoardWalkMode::eConverting);
+  uint32_t firstIrregular = 0;
+  while (walker.Next(item)) {
+    if (!irregular(item)) continue;
+    const uint32_t at = 6 + 2 * item.position;
+    if (IsSoundStart(reader, position + at, boards)) return {SContentEnd::eEndsAt, at};
+    if (!whole) return {SContentEnd::eDamagedAt, at};
+    if (firstIrregular == 0) firstIrregular = at;
+  }
+  // A whole record that leads to a sound record holds items that cannot be
+  // decoded; its length is not damaged.
+  if (whole && (!walker.Overran() || IsSoundStart(reader, position + view.length, boards))) return {};
+  const uint32_t at = 6 + 2 * walker.Position();
+  if (IsSoundStart(reader, position + at, boards)) return {SContentEnd::eEndsAt, at};
+  return {SContentEnd::eDamagedAt, firstIrregular ? firstIrregular : at};
+}
+
+}  // namespace
+
 SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed) {
   SDataStep step;
   auto damaged = [&] {
@@ -193,6 +307,32 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
     }
     return step;
   };
+  // A channel or board record whose content says where it ends: the part
+  // that makes sense is read, then the data go on where it ends, or at the
+  // next sound board block after the damage.
+  auto byContent = [&](const SRecordView& view, bool whole) -> std::optional<SDataStep> {
+    if (!boards || view.length < 6 || (view.Type() != '5' && view.Type() != '7'))
+      return whole ? std::optional<SDataStep>() : damaged();
+    const SContentEnd end = view.Type() == '5' ? ChannelRecordEnd(reader, view, whole, *boards)
+                                               : BoardBlockEnd(reader, view, whole, *boards);
+    if (end.kind == SContentEnd::eAsRead) return whole ? std::optional<SDataStep>() : damaged();
+    const bool damage = end.kind == SContentEnd::eDamagedAt;
+    if (damage) {
+      step.loss = EDataLoss::eSkipped;
+      step.next = ResyncAfterDamage(reader, position + end.bytes, boards);
+    } else {
+      step.next = position + end.bytes;
+    }
+    // Nothing in it to read ('5': no whole item; '7': no item).
+    if (end.bytes <= 6 || (view.Type() == '5' && end.bytes < 10)) {
+      step.kind = damage ? EDataStep::eDamaged : EDataStep::eSteppedOver;
+      return step;
+    }
+    step.kind = damage ? EDataStep::eRecordBeforeDamage : EDataStep::eRecord;
+    step.record = reader.BytesAt(position, end.bytes);
+    if (step.record.length < end.bytes) return damaged();
+    return step;
+  };
   const SRecordResult result = reader.GetRecordAt(position);
   switch (result.status) {
     case ERecordStatus::eRecord:
@@ -206,18 +346,23 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
       // Data after it: the mark is damage.
       if (position + int64_t(maprec::kEndMarkSize) < reader.FileLength()) return damagedOrEnd(EDataLoss::eNone);
       return step;
-    case ERecordStatus::eDamaged:
+    case ERecordStatus::eDamaged: {
       // The last record of a file that was not closed is not written yet; in
       // a closed file, or with a board block after it, its length is damaged.
-      if (result.damage == ERecordDamage::eCutByEndOfFile)
-        return damagedOrEnd(closed ? EDataLoss::eCutOff : EDataLoss::eNone);
-      return damaged();
+      if (result.damage == ERecordDamage::eCutByEndOfFile) {
+        const SDataStep atEnd = damagedOrEnd(closed ? EDataLoss::eCutOff : EDataLoss::eNone);
+        if (atEnd.kind == EDataStep::eEnd) return atEnd;
+        step = {};
+      }
+      // What the bytes there say, as far as a window holds them.
+      return *byContent(reader.BytesAt(position, size_t(reader.WindowWords()) * 2 - 1), false);
+    }
   }
   const SRecordView& record = result.view;
   step.next = position + record.LengthField();
   switch (maprec::ClassifyDataRecord(record)) {
     case maprec::EDataRecordClass::eCorrupt:
-      return damaged();
+      return *byContent(record, false);
     case maprec::EDataRecordClass::eStepOver:
       step.kind = EDataStep::eSteppedOver;
       if (!IsDefinitionType(record.Type())) step.loss = EDataLoss::eUnknownType;
@@ -230,8 +375,9 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
     step.loss = EDataLoss::eUndecoded;
     return step;
   }
+  if (std::optional<SDataStep> checked = byContent(record, true)) return *checked;
   step.kind = EDataStep::eRecord;
-  step.record = record;
+  step.record = reader.GetRecordAt(position).view;
   return step;
 }
 
@@ -285,6 +431,7 @@ bool CMapRecordWalk::Open(const std::string& path) {
 
 void CMapRecordWalk::Close() {
   m_pReader.reset();
+  m_pLookAhead.reset();
   m_boards.reset();
   m_sPath.clear();
   m_sError.clear();
@@ -297,6 +444,7 @@ void CMapRecordWalk::Close() {
 }
 
 bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
+  m_pLookAhead.reset();
   m_boards.reset();
   m_header.clear();
   m_version = {};
@@ -341,6 +489,9 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
   const MapDefinitionVisitor* visitor = visit ? &counting : nullptr;
   m_boards->ReadDefinitions(system.view, *m_pReader, m_nDataStart, m_version.mapFormat, visitor);
   SettleTrustedSpan();
+  m_pLookAhead =
+      std::make_unique<CItemLookAhead>(m_sPath, *m_boards, m_bClosedProperly, [this] { return m_nPosition; });
+  m_boards->Context().lookAhead = m_pLookAhead.get();
   return true;
 }
 
@@ -352,7 +503,7 @@ void CMapRecordWalk::RestartDataWalk() {
   if (m_boards) m_boards->RestartPass();
 }
 
-void CMapRecordWalk::ForEachChannelItem(int64_t from, const std::function<bool(AChannel&, const SMapWords&)>& visit) {
+void CMapRecordWalk::ForEachChannelItem(int64_t from, const FChannelItemVisit& visit) {
   RestartDataWalk();
   m_nPosition = from;
   SRecordView record;
@@ -362,7 +513,8 @@ void CMapRecordWalk::ForEachChannelItem(int64_t from, const std::function<bool(A
       const maprec::SMapChannelData data = maprec::ReadChannelDataRecord(record);
       CBoard* board = m_boards->BoardOfChannelBlock(data.id);
       AChannel* channel = board && data.id > 0 && !board->IsPortId(data.id) ? board->FindChannel(data.id) : nullptr;
-      if (channel && data.words.count >= (channel->IsAnalog() ? 2u : 3u)) goOn = visit(*channel, data.words);
+      if (channel && data.words.count >= (channel->IsAnalog() ? 2u : 3u))
+        goOn = visit(*channel, data.words, record.offset);
       continue;
     }
     if (record.Type() != '7') continue;
@@ -376,7 +528,8 @@ void CMapRecordWalk::ForEachChannelItem(int64_t from, const std::function<bool(A
     while (goOn && walker.Next(item)) {
       if (item.kind != maprec::EBoardItemKind::eChannel) continue;
       AChannel* channel = board->FindChannel(item.code);
-      if (channel && item.words.count >= (channel->IsAnalog() ? 2u : 3u)) goOn = visit(*channel, item.words);
+      if (channel && item.words.count >= (channel->IsAnalog() ? 2u : 3u))
+        goOn = visit(*channel, item.words, record.offset);
     }
   }
 }
@@ -386,34 +539,51 @@ void CMapRecordWalk::SettleTrustedSpan() {
   m_boards->SetTrustedSpan(header.startTime, header.endTime);
   const bool usable = std::isfinite(header.startTime) && std::isfinite(header.endTime) && header.startTime >= 0.0 &&
                       header.endTime > header.startTime;
-  // The header's times describe the data when most of its first items, and
-  // most of its last ones, lie among them.
-  auto mostlyInside = [&](int64_t from) {
+  // The items among the header's times, of the data's first ones (from the
+  // data's start) or of its last ones (from a board block near its end).
+  struct SSample {
     int inside = 0, checked = 0;
-    ForEachChannelItem(from, [&](AChannel& channel, const SMapWords& item) {
+    double first = INFINITY, last = -INFINITY;  // of the items inside
+    bool Mostly() const { return 2 * inside > checked || checked == 0; }
+  };
+  auto sample = [&](int64_t from) {
+    SSample s;
+    ForEachChannelItem(from, [&](AChannel& channel, const SMapWords& item, int64_t) {
       double first, last;
       if (!ItemTimes(channel, item, first, last)) return true;
-      if (!channel.IsOutsideTrustedStamps(item) && channel.ItemFirstSample(item) >= 0) ++inside;
-      return ++checked < kSpanCheckItems || from != m_nDataStart;
+      if (!channel.IsOutsideTrustedStamps(item) && channel.ItemFirstSample(item) >= 0) {
+        ++s.inside;
+        s.first = std::min(s.first, first);
+        s.last = std::max(s.last, last);
+      }
+      return ++s.checked < kSpanCheckItems || from != m_nDataStart;
     });
-    return 2 * inside > checked || checked == 0;
+    return s;
   };
-  bool sound = usable && mostlyInside(m_nDataStart);
-  if (sound) {
-    // The last items: from a board block in the data's last window on.
-    const int64_t tail = m_nLength - int64_t(m_pReader->WindowWords()) * 2;
-    if (tail > m_nDataStart) {
-      const int64_t from = ResyncAfterDamage(*m_pReader, tail, m_boards.get());
-      if (from > tail) sound = mostlyInside(from);
+  // The header's times describe the data when most of its first items, and
+  // most of its last ones, lie among them, and the data reach from near the
+  // start time to near the end time (as near as the span's own margin).
+  bool sound = false;
+  if (usable) {
+    const SSample head = sample(m_nDataStart);
+    SSample tail;
+    const int64_t near = m_nLength - int64_t(m_pReader->WindowWords()) * 2;
+    if (near > m_nDataStart) {
+      const int64_t from = ResyncAfterDamage(*m_pReader, near, m_boards.get());
+      if (from > near) tail = sample(from);
     }
+    const double reach = std::max(1.0, (header.endTime - header.startTime) / 100.0);
+    const double first = head.first, last = std::max(head.last, tail.last);
+    sound = head.Mostly() && tail.Mostly() && (head.inside == 0 || first <= header.startTime + reach) &&
+            (head.inside + tail.inside == 0 || last >= header.endTime - reach);
   }
   if (sound) {
-    m_span = {true, header.startTime, header.endTime};
+    m_span = {true, header.startTime, header.endTime, true};
   } else {
     CItemGroups groups;
-    ForEachChannelItem(m_nDataStart, [&](AChannel& channel, const SMapWords& item) {
+    ForEachChannelItem(m_nDataStart, [&](AChannel& channel, const SMapWords& item, int64_t record) {
       double first, last;
-      if (ItemTimes(channel, item, first, last) && first >= 0.0) groups.Add(first, last);
+      if (ItemTimes(channel, item, first, last) && first >= 0.0) groups.Add(first, last, record);
       return true;
     });
     m_span = groups.Span();
@@ -458,6 +628,9 @@ void CMapRecordWalk::ForEachBoardItem(const SRecordView& record,
         if (!channel->KeepsItem(item.words)) continue;
         break;
       }
+      case maprec::EBoardItemKind::ePort:
+        if (CPort* port = m_boards->FindPort(item.code); port && !port->KeepsItem(item.words)) continue;
+        break;
       default:
         break;
     }
@@ -477,9 +650,12 @@ bool CMapRecordWalk::ChannelRecordItem(const SRecordView& record, maprec::SBoard
   CBoard* board = m_boards->BoardOfChannelBlock(data.id);
   if (board != nullptr && board->IsPortId(data.id)) {
     item.kind = maprec::EBoardItemKind::ePort;
-    if (data.words.count >= 3) return true;
-    ++context.undecodedItems;
-    return false;
+    if (data.words.count < 3) {
+      ++context.undecodedItems;
+      return false;
+    }
+    CPort* port = m_boards->FindPort(data.id);
+    return !port || port->KeepsItem(data.words);
   }
   AChannel* channel = board ? board->FindChannel(data.id) : nullptr;
   item.kind = maprec::EBoardItemKind::eChannel;
@@ -519,6 +695,14 @@ bool CMapRecordWalk::NextData(SRecordView& record) {
       case EDataStep::eSteppedOver:
         m_nPosition = step.next;
         continue;
+      case EDataStep::eRecordBeforeDamage:
+        ++m_nDamaged;
+        record = step.record;
+        if (step.next > m_nPosition)
+          m_nPosition = step.next;
+        else
+          m_bEnded = true;  // no board block after the damage
+        return true;
       case EDataStep::eDamaged:
         ++m_nDamaged;
         if (step.next > m_nPosition) {

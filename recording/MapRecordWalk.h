@@ -17,6 +17,7 @@
 #include "recording/ContinAnalog.h"
 #include "recording/DataLoss.h"
 #include "recording/DefinitionReading.h"
+#include "recording/ItemLookAhead.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
@@ -42,6 +43,7 @@ struct STrustedSpan {
   bool bounded = false;
   double start = -1.0;
   double end = -1.0;
+  bool fromHeader = false;  // the header's times; else the data's (no times when unbounded)
 };
 
 // Whether a board block found after damage is one to go on at: a length
@@ -64,12 +66,15 @@ enum class EDataStep {
   eRecord,       // a data record ('5', '7', '8', 'E') to read; next: after it
   eSteppedOver,  // a record stepped over by its length (next); loss: what it held
   eDamaged,      // a damaged record; next: the next sound board block (0: none)
-  eEnd,          // the end of the data; loss: what its end lost
+  // the part of a damaged channel or board record that makes sense, to read
+  // as a record; next: the next sound board block after it (0: none)
+  eRecordBeforeDamage,
+  eEnd,  // the end of the data; loss: what its end lost
 };
 
 struct SDataStep {
   EDataStep kind = EDataStep::eEnd;
-  SRecordView record;  // eRecord: valid until the reader moves
+  SRecordView record;  // eRecord, eRecordBeforeDamage: valid until the reader moves
   int64_t next = 0;
   EDataLoss loss = EDataLoss::eNone;
 };
@@ -80,8 +85,14 @@ struct SDataStep {
 // marks and stream events whose own layout is damaged. A damaged length or
 // type, a record that reaches past the end of a file that goes on after it
 // (or an end mark with data after it) is damage, passed over to the next
-// sound board block. closed: the file ends with the end mark (a last record
-// cut off by its end is then lost data). boards: the recording's, when known.
+// sound board block. With the recording's boards, a channel or board
+// record's length is checked against its content: a '5' record holds one
+// item of its channel or port, a '7' record's items fill it exactly. Where
+// the content ends and the data go on, the record ends there whatever its
+// length word says; where it stops making sense first, what came before is
+// read and the damage after it is passed over. closed: the file ends with
+// the end mark (a last record cut off by its end is then lost data).
+// boards: the recording's, when known.
 SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed);
 
 class CMapRecordWalk {
@@ -110,10 +121,11 @@ class CMapRecordWalk {
   bool ReadDefinitions(const MapDefinitionVisitor& visit = {});
   const std::string& Error() const { return m_sError; }
   // The span the board set trusts (CSetBoards::SetTrustedSpan), settled by
-  // ReadDefinitions: the header's times when they are sound (usable, and
-  // most of the data's first items lie among them); else the span of the
-  // data without the items that stand alone, far from every other item, so
-  // that no single damaged stamp decides it.
+  // ReadDefinitions: the header's times when they are sound (usable, most
+  // of the data's first and last items lie among them, and the data reach
+  // from near the start time to near the end time); else the span of the
+  // groups of neighbouring items that hold several records each, so that a
+  // few damaged stamps never decide it.
   const STrustedSpan& TrustedSpan() const { return m_span; }
   const std::string& DefinitionError() const { return m_boards ? m_boards->DefinitionError() : m_sError; }
   const maprec::SMapVersion& Version() const { return m_version; }
@@ -163,20 +175,25 @@ class CMapRecordWalk {
   bool LostData() const { return Loss() != EDataLoss::eNone; }
   // The cause of a failed read (eCauseNone when none failed).
   EFileCause ReadError() const { return m_pReader ? m_pReader->LastReadError() : eCauseNone; }
+  // Why the end of the file could not be read when it was opened (eCauseNone
+  // when it could).
+  EFileCause EndReadError() const { return m_pReader ? m_pReader->EndMarkReadError() : eCauseNone; }
 
  private:
   // Settles the trusted span from the header's times and the data, then
   // starts the data walk over.
   void SettleTrustedSpan();
   // Every decodable channel item of the data from offset from (the data's
-  // start, or a board block), in file order, until visit returns false
-  // (stamps not checked, nothing counted).
-  void ForEachChannelItem(int64_t from, const std::function<bool(AChannel&, const SMapWords&)>& visit);
+  // start, or a board block), in file order, with the offset of its record,
+  // until visit returns false (stamps not checked, nothing counted).
+  using FChannelItemVisit = std::function<bool(AChannel&, const SMapWords&, int64_t record)>;
+  void ForEachChannelItem(int64_t from, const FChannelItemVisit& visit);
   void RestartDataWalk();
 
   std::unique_ptr<CRecordFile> m_pReader;
   STrustedSpan m_span;
   std::unique_ptr<CSetBoards> m_boards;
+  std::unique_ptr<CItemLookAhead> m_pLookAhead;  // the boards' look further into the data
   std::string m_sPath;
   std::string m_sError;
   std::vector<uint8_t> m_header;

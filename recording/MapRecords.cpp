@@ -278,11 +278,11 @@ SMapSubGroup ReadSubGroupRecord(const SRecordView& r) {
 
 namespace {
 
-// The words of a data record from offset 6, bounded by its length and the view.
+// The words of a data record from offset 6, bounded by the view: the whole
+// record as read, or the part of a damaged one that makes sense.
 SMapWords WordsFrom6(const SRecordView& r) {
-  const uint32_t length = std::min<uint32_t>(r.LengthField(), r.length);
-  if (length < 6 || !r.data) return {};
-  return {r.data + 6, (length - 6) / 2};
+  if (r.length < 6 || !r.data) return {};
+  return {r.data + 6, (r.length - 6) / 2};
 }
 
 }  // namespace

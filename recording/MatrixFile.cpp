@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/LeBytes.h"
 #include "platform/ShellServices.h"
@@ -165,6 +166,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   m_bTextStage = false;
   m_sError.clear();
   m_bStopped = false;
+  m_bPublishBinary = m_bBinaryPublished = false;
   m_sPath = path;
   if (columns.size() > static_cast<size_t>(kMaxColumns))
     return Fail("Too many channels for a matrix file: " + std::to_string(columns.size()));
@@ -456,6 +458,7 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
   Close();
   m_sError.clear();
   m_bStopped = false;
+  m_bPublishBinary = m_bBinaryPublished = false;
   m_sPath = mtcPath;
   if (SameFile(mtcPath, textPath))
     return Fail("The text matrix file " + textPath + " would overwrite its binary matrix file");
@@ -468,9 +471,10 @@ bool CMatrixFile::EndBinaryForText(bool publish) {
   bool ok = m_sError.empty() && !m_bStopped && m_file.IsOpen();
   if (ok && !FlushWindow()) ok = false;
   if (ok) {
-    const EFileCause cause = publish ? m_file.CloseToRead() : m_file.Seek(0, CBinaryFile::eBegin);
+    const EFileCause cause = m_file.Seek(0, CBinaryFile::eBegin);
     if (cause != eCauseNone) ok = Fail("Can't write file " + m_sPath + ": " + GetFileExceptionText(cause));
   }
+  m_bPublishBinary = ok && publish;
   if (!ok) m_file.Abandon();
   m_window.reset();
   m_nWindowBytes = 0;
@@ -565,11 +569,17 @@ bool CMatrixFile::CloseText() {
   return true;
 }
 
-void CMatrixFile::ReleaseMatrix() {
-  if (m_file.IsCreated())
-    m_file.Abandon();
-  else
+void CMatrixFile::ReleaseMatrix(bool textWhole) {
+  if (!m_file.IsCreated()) {
     m_file.Close();
+  } else if (textWhole && std::exchange(m_bPublishBinary, false)) {
+    if (const EFileCause cause = m_file.Close(); cause != eCauseNone)
+      Fail("Can't write file " + m_sPath + ": " + GetFileExceptionText(cause));
+    else
+      m_bBinaryPublished = true;
+  } else {
+    m_file.Abandon();
+  }
 }
 
 int CMatrixFile::WriteTextRows() {
@@ -589,7 +599,7 @@ int CMatrixFile::WriteTextRows() {
   m_nTextRowsAt += got;
   if (got == 0) {
     const bool textOk = CloseText();
-    ReleaseMatrix();
+    ReleaseMatrix(textOk);
     m_bTextComplete = textOk;
     return 0;
   }
@@ -619,7 +629,7 @@ int CMatrixFile::WriteTextRows() {
 bool CMatrixFile::Close() {
   bool ok = m_sError.empty();
   if (m_bTextStage) {
-    ReleaseMatrix();  // read, never an output of the text stage
+    ReleaseMatrix(false);  // read, never an output of the text stage
   } else if (m_file.IsOpen()) {
     if (ok && !m_bStopped && !FlushWindow()) ok = false;
     if (!ok || m_bStopped)

@@ -80,10 +80,11 @@ class CMatrixFile : public IMatrixSink {
   // Refuses a text path that is the .mtc itself.
   bool OpenForText(const std::string& mtcPath, const std::string& textPath, const SMatrixTextOptions& options);
   // Ends the binary stage with its text stage to follow: what is pending is
-  // written and the file stays open to be read. With publish the matrix
-  // takes its name (as Close gives it); without, it stays under its hidden
-  // name and is removed when the text stage ends. False, with GetError(),
-  // when the matrix could not be written whole (it is removed then).
+  // written and the file stays open, under its hidden name, to be read. With
+  // publish the matrix takes its name once the text matrix is written whole
+  // (after it); otherwise, or when the text stage fails or stops, it is
+  // removed. False, with GetError(), when the matrix could not be written
+  // whole (it is removed then).
   bool EndBinaryForText(bool publish);
   // The text stage of the matrix EndBinaryForText kept.
   bool StartText(const std::string& textPath, const SMatrixTextOptions& options);
@@ -110,6 +111,9 @@ class CMatrixFile : public IMatrixSink {
   const std::string& GetError() const { return m_sError; }
   // True once the text stage has written every row and closed its files well.
   bool IsTextComplete() const { return m_bTextComplete; }
+  // The binary matrix of this object's own binary stage took its name at the
+  // end of its text stage.
+  bool IsBinaryPublished() const { return m_bBinaryPublished; }
 
   int GetColumnCount() const { return m_nColumns; }
   uint32_t GetFirstRow() const { return m_uFirstRow; }
@@ -171,9 +175,9 @@ class CMatrixFile : public IMatrixSink {
   bool BeginText(const std::string& textPath, const SMatrixTextOptions& options);
   bool WriteTextHeader(const SMatrixTextOptions& options);
   bool CloseText();
-  // Closes the matrix the text stage read: one this object wrote and never
-  // published is removed.
-  void ReleaseMatrix();
+  // Closes the matrix the text stage read: one this object wrote is named
+  // when it is to be published and the text matrix is whole, else removed.
+  void ReleaseMatrix(bool textWhole);
   // "Can't write file <text matrix>: <cause>".
   bool FailTextWrite();
 
@@ -226,6 +230,8 @@ class CMatrixFile : public IMatrixSink {
   bool m_bStopped = false;
   bool m_bTextStage = false;
   bool m_bTextComplete = false;
+  bool m_bPublishBinary = false;
+  bool m_bBinaryPublished = false;
   std::string m_sError;
 };
 

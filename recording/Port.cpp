@@ -22,3 +22,10 @@ void CPort::ResetTransitions() {
   std::vector<std::pair<uint32_t, int32_t>>().swap(m_aTransitions);
   if (m_nItemCount > 0) m_aTransitions.reserve(size_t(m_nItemCount));
 }
+
+bool CPort::KeepsItem(const SMapWords& item) {
+  const int64_t stamp = maprec::ReadPortItem(item).timeStamp;
+  if (!m_trusted.Refuses(stamp, stamp)) return true;
+  if (m_pBoard) ++m_pBoard->Context().itemsOutsideSpan;
+  return false;
+}

@@ -35,4 +35,10 @@ class CPort : public AChannelBase {
   int32_t m_nStatus = -1;  // -1: none
 
   int Entries() const { return static_cast<int>(m_aTransitions.size()); }
+
+  // Whether the readers keep an item of the port (value and time stamp): not
+  // when its stamp lies outside the recording's trusted span (counted in the
+  // recording's context), like a channel's item (AChannel::KeepsItem).
+  bool KeepsItem(const SMapWords& item);
+  STrustedStamps m_trusted;
 };

@@ -47,6 +47,11 @@ const char* RecordFileCauseText(int cause) {
     case 12: return "There was an attempt to lock a region that was already locked";
     case 13: return "The disk is full";
     case 14: return "The end of file was reached";
+    case 15: return "The file system is read-only";
+    case 16: return "Permission denied";
+    case 17: return "A folder of that name is in the way";
+    case 18: return "A file of that name already exists";
+    case 19: return "Less room is left on the disk than the writer keeps free";
     default: return "";
   }
 }
@@ -270,6 +275,17 @@ void CRecordFile::Rewind() {
   if (m_bOpen) LoadWindow(0);
 }
 
+SRecordView CRecordFile::BytesAt(int64_t offset, size_t count) {
+  SRecordView view;
+  view.offset = offset;
+  if (!m_bOpen || offset < 0 || offset >= m_nFileLength) return view;
+  count = std::min<size_t>({count, m_window.size(), static_cast<size_t>(m_nFileLength - offset)});
+  if (HeldFrom(offset) < count && !LoadWindow(offset)) return view;
+  view.data = m_pWindow + (offset - m_nWindowStart);
+  view.length = static_cast<uint32_t>(std::min(HeldFrom(offset), count));
+  return view;
+}
+
 int64_t CRecordFile::Resync(int64_t offset) { return Resync(offset, {}); }
 
 int64_t CRecordFile::Resync(int64_t offset, const FResyncCheck& accept) {
@@ -277,15 +293,15 @@ int64_t CRecordFile::Resync(int64_t offset, const FResyncCheck& accept) {
   // Bytes looked at after a candidate: a record head, or the end mark.
   constexpr size_t kAfter = 6;
   const size_t windowBytes = m_window.size();
-  // Records start at even offsets, so only even-offset words are looked at.
+  // Every byte is looked at: after bytes inserted into or deleted from the
+  // file, records lie at odd offsets too.
   int64_t start = std::max<int64_t>(offset, 0);
-  start += start & 1;
   while (start < m_nFileLength) {
     if (!LoadWindow(start)) return 0;
     size_t held = HeldFrom(start);
     if (held < 2) return 0;
-    int64_t goOn = start + static_cast<int64_t>(held & ~size_t(1));
-    for (size_t i = 0; i + 1 < held; i += 2) {
+    int64_t goOn = start + static_cast<int64_t>(held);
+    for (size_t i = 0; i < held; ++i) {
       if (m_pWindow[i] != '7') continue;
       const int64_t candidate = start + static_cast<int64_t>(i) - 2;
       if (candidate < 0) continue;
@@ -316,8 +332,8 @@ int64_t CRecordFile::Resync(int64_t offset, const FResyncCheck& accept) {
       }
       if (accepted) return candidate == m_nWindowStart || LoadWindow(candidate) ? candidate : 0;
       if (at == 0) {
-        // The window was moved to the candidate: look on from its type word.
-        goOn = candidate + 4;
+        // The window was moved to the candidate: look on after its type byte.
+        goOn = candidate + 3;
         break;
       }
     }

@@ -72,6 +72,11 @@ class CRecordFile {
 
   SRecordResult GetRecordAt(int64_t offset);
 
+  // Up to count bytes of the file from offset (fewer at the end of the file,
+  // or beyond the window's size), whatever records they hold; the window
+  // starts at offset when it held fewer. Empty outside the file or on a failed read.
+  SRecordView BytesAt(int64_t offset, size_t count);
+
   // closed = true only when the last five bytes of the file were read and are
   // all 0xFF. Result: the file length, 0 when no file is open or on failure.
   int64_t CheckClosed(bool& closed);
@@ -83,9 +88,8 @@ class CRecordFile {
   void Rewind();
 
   // Offset of the next candidate board data record at or after offset (the
-  // first even-offset word whose low byte is '7' is its type; the record
-  // starts two bytes before), or 0 when there is none. The window then starts
-  // at the candidate.
+  // first byte '7' is its type, at any offset; the record starts two bytes
+  // before), or 0 when there is none. The window then starts at the candidate.
   int64_t Resync(int64_t offset);
   // Whether a candidate is a board block to go on at: its view holds the
   // candidate from its length word (the whole record when the file holds

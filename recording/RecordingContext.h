@@ -6,6 +6,8 @@
 #include "recording/DataLoss.h"
 #include "recording/ExportOptions.h"
 
+class IItemLookAhead;
+
 // Values that describe one open recording and that its channels read or set
 // while converting. Each board set owns one, so several open recordings do
 // not share them.
@@ -37,6 +39,9 @@ struct SRecordingContext {
   // The options the exports follow (the program's, handed down by the
   // document); null: the defaults.
   const SExportOptions* exportOptions = nullptr;
+  // A look further into the data than the reader is, set by a reader of the
+  // recording's data while it reads (AChannel::KeepsItem); null: none.
+  IItemLookAhead* lookAhead = nullptr;
 
   void SetRecordingProgram(const std::string& name) { recordingProgram = name.substr(0, 10); }
   const SExportOptions& ExportOptions() const {

@@ -117,21 +117,40 @@ std::shared_ptr<CChunkArena> CSetBoards::ExportArena() {
   return arena;
 }
 
+namespace {
+
+// The stamps at a rate (kHz) that lie in start..end, widened by margin
+// either side (seconds); every stamp without a span or a rate.
+STrustedStamps StampsOfSpan(bool usable, double start, double end, double margin, double rateKHz) {
+  const double perSecond = rateKHz * 1000.0;
+  STrustedStamps stamps;
+  if (!usable || !(perSecond > 0.0) || !std::isfinite(perSecond)) return stamps;
+  auto stamp = [](double ticks) { return static_cast<uint32_t>(std::clamp(ticks, 0.0, double(UINT32_MAX))); };
+  stamps.any = false;
+  stamps.first = stamp(std::floor((start - margin) * perSecond));
+  stamps.last = stamp(std::ceil((end + margin) * perSecond));
+  return stamps;
+}
+
+}  // namespace
+
 void CSetBoards::SetTrustedSpan(double start, double end) {
   const bool usable = std::isfinite(start) && std::isfinite(end) && start >= 0.0 && end > start;
   // A second, or a hundredth of the recording, either side.
   const double margin = std::max(1.0, (end - start) / 100.0);
-  auto stamp = [](double ticks) { return static_cast<uint32_t>(std::clamp(ticks, 0.0, double(UINT32_MAX))); };
   for (const auto& board : m_aBoards) {
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel& channel = *board->GetChannel(c);
-      const double perSecond = double(channel.m_fRate) * 1000.0;
       // Old files' continuous blocks are placed by a running index, not by stamps.
       const CContinAnalog* continuous = channel.AsContinuous();
-      channel.m_bAnyStampTrusted = !usable || !(perSecond > 0.0) || (continuous && !continuous->HasTimeStampedItems());
-      channel.m_uTrustedFirstStamp = channel.m_bAnyStampTrusted ? 0 : stamp(std::floor((start - margin) * perSecond));
-      channel.m_uTrustedLastStamp =
-          channel.m_bAnyStampTrusted ? UINT32_MAX : stamp(std::ceil((end + margin) * perSecond));
+      const bool stamped = !continuous || continuous->HasTimeStampedItems();
+      channel.m_trusted = StampsOfSpan(usable && stamped, start, end, margin, channel.m_fRate);
+    }
+    // A port's stamps count at its rate, else at its board's digital channels'.
+    const AChannel* digital = board->FindFirstDigitalInput();
+    for (CPort& port : board->m_aPorts) {
+      const float rate = port.m_fRate > 0.0f ? port.m_fRate : digital ? digital->m_fRate : 0.0f;
+      port.m_trusted = StampsOfSpan(usable, start, end, margin, rate);
     }
   }
 }

@@ -1,34 +1,38 @@
 #include "app/outputs/CommandGroups.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "app/OutputFormats.h"
 #include "app/SorvaleMessages.h"
 
+namespace {
+
+// The document's commands that start no output: its dialogs and the writer
+// engine's commands that do nothing.
+constexpr std::pair<uint32_t, ECommandGroup> kOtherCommands[] = {
+    {ID_INPUT_DEFINITION, ECommandGroup::eOptions},
+    {ID_MATLAB_OPTIONS, ECommandGroup::eOptions},
+    {ID_ANALOG_INPUT, ECommandGroup::eInformation},
+    {ID_SCANNING, ECommandGroup::eInformation},
+};
+
+}  // namespace
+
 ECommandGroup CommandGroup(uint32_t id) {
-  switch (id) {
-    case ID_CONVERT_TO_TEXT:
-    case ID_MATRIX_TO_TEXT:
-    case ID_SAVE_AS_SOUND:
-    case ID_CONVERT_TO_WAVE:
-      return ECommandGroup::eTextLike;
-    case ID_CONVERT_TO_PLEXON:
-    case ID_CONVERT_TO_CED:
-    case ID_SPLIT_CONVERT:
-    case 32813:
-    case 32816:
-    case 32819:
-    case 32820:
-      return ECommandGroup::eEngineLike;
-    case ID_SAVE_BINARY_MATRIX:
-    case ID_MAP_TO_TEXT_MATRIX:
-      return ECommandGroup::eMatrixStart;
-    case ID_CONVERT_TO_MATLAB:
-      return ECommandGroup::eMatlabStart;
-    case ID_INPUT_DEFINITION:
-    case ID_MATLAB_OPTIONS:
-      return ECommandGroup::eOptions;
-    case ID_ANALOG_INPUT:
-    case ID_SCANNING:
-      return ECommandGroup::eInformation;
-    default:
-      return ECommandGroup::eNone;
-  }
+  if (id == 0) return ECommandGroup::eNone;
+  // The outputs' own commands: the group is their row's.
+  for (const SOutputFormat& format : OutputFormats())
+    if (format.command == id) return format.group;
+  if (const SOutputCommand* command = FindOutputCommand(id)) return command->group;
+  for (const auto& [command, group] : kOtherCommands)
+    if (command == id) return group;
+  if (IsEmptyEngineCommand(id)) return ECommandGroup::eEngineLike;
+  return ECommandGroup::eNone;
+}
+
+bool IsEmptyEngineCommand(uint32_t id) {
+  return std::find(std::begin(kEmptyEngineCommands), std::end(kEmptyEngineCommands), id) !=
+         std::end(kEmptyEngineCommands);
 }

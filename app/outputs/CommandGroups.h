@@ -16,4 +16,9 @@ enum class ECommandGroup {
   eInformation,  // analog input, scanning
 };
 
+// The group of a command: an output's from its row of the output-format or
+// output-command table, the document's dialogs' from a table of their own.
 ECommandGroup CommandGroup(uint32_t id);
+// A command of the writer engine's conversions that nothing sends: the
+// document takes it and does nothing.
+bool IsEmptyEngineCommand(uint32_t id);

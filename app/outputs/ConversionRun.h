@@ -114,7 +114,6 @@ class CConversionRun {
   bool IsStepping() const { return m_eStep == EStep::eStepping; }
   // Stopped in the menu batch: no step until the document is closed.
   void StopInBatch() { m_eStep = EStep::eStoppedInBatch; }
-  bool IsStoppedInBatch() const { return m_eStep == EStep::eStoppedInBatch; }
   // The next step stops the conversion and closes the document.
   void RequestClose() { m_bCloseRequested = true; }
   bool IsCloseRequested() const { return m_bCloseRequested; }

@@ -10,7 +10,6 @@
 #include "app/outputs/RunServices.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/ShellServices.h"
 #include "recording/Port.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
@@ -63,12 +62,12 @@ std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
 
 std::optional<std::string> CConversionStart::ChooseOutputFile(const char* title, const char* filter,
                                                               EOutputFormat format) const {
-  return GetShell().ChooseFileFrom(title, filter, true, ProposedOutputPath(format));
+  return m_context.services.ChooseFile(title, filter, true, ProposedOutputPath(format));
 }
 
 std::optional<std::string> CConversionStart::ChooseExistingOutput(const char* title, const char* filter,
                                                                   EOutputFormat format) const {
-  return GetShell().ChooseFileFrom(title, filter, false, ProposedOutputPath(format));
+  return m_context.services.ChooseFile(title, filter, false, ProposedOutputPath(format));
 }
 
 std::optional<std::string> CConversionStart::ChooseTargetFolder() const {
@@ -114,7 +113,7 @@ std::string CConversionStart::CannotCreateMessage() const {
 void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) {
   if (prompt) {
     const std::string cause = m_nCreateError ? std::string("\n") + std::strerror(m_nCreateError) : std::string();
-    GetShell().Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
+    m_context.services.Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
   }
   m_context.services.Log(CannotCreateMessage(), path);
 }
@@ -151,7 +150,7 @@ bool CConversionStart::CheckEndMark(const std::string& output, bool batchMode, b
 bool CConversionStart::AskToContinue(const std::string& caption, const std::string& problem) {
   CConversionRun& run = m_context.run;
   if (run.IsEndMarkAccepted() && FromConverter()) return true;
-  if (GetShell().Prompt(caption, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) return false;
+  if (m_context.services.Prompt(caption, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) return false;
   run.AcceptMissingEndMark();
   return true;
 }

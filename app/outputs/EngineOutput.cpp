@@ -26,7 +26,6 @@
 #include "engine/LoggingHandler.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
-#include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
 #include "recording/BoardItemLookup.h"
@@ -330,7 +329,7 @@ int CEngineOutput::AddEngineChannels() {
     }
   }
   engine->SetFeedBack(1000);
-  if (refused) GetShell().Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+  if (refused) m_services.Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
   // The prompt may have let the conversion be given up.
   return GetLoggingHandler() ? 1 : 0;
 }
@@ -373,7 +372,7 @@ void CEngineOutput::Split() {
   CDlgSplitterData splitter;
   if (m_services.Host() && !m_services.Host()->RunSplitterDialog(splitter)) return;
   if (const std::string error = splitter.Validate(); !error.empty()) {
-    GetShell().Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
+    m_services.Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
     return;
   }
   std::error_code code;
@@ -398,7 +397,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
     if (!(m_services.InBatchMode() && m_services.Request().convertingAll)) {
-      GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
+      m_services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
     m_services.Log("Could not allocate memory", "");
     return;
@@ -427,8 +426,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK()) {
-    AbandonConversion("Could not start the writer engine (" + DescribeStatus(status.m_eCode) + ")",
-                      m_recording.SourcePath());
+    AbandonConversion("Could not start the writer engine (" + DescribeStatus(status) + ")", m_recording.SourcePath());
     return;
   }
   m_run.HandRecords();
@@ -453,7 +451,7 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   if (m_services.InBatchMode()) {
     m_run.EndWithResult(eBatchError);
   } else {
-    GetShell().Prompt(
+    m_services.Prompt(
         caption,
         (refused == 1 ? "An output file could not be created:" : "Output files could not be created:") + causes,
         EPromptKind::eError, eAnswerOk);
@@ -517,6 +515,8 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pRun->sink));
+  // Events the engine could not place are missing from the files.
+  m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
   m_run.TargetFile(engine.GetCurrentFileName());
   // After a failure the files being written are partial: dropped, not closed
@@ -528,6 +528,6 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
 
   report.message1 = OutputEndMessage(
       status.IsOK(), description, m_services.DataLossNote(),
-      "Error in the output file: " + description + " incomplete (" + DescribeStatus(status.m_eCode) + ")");
+      "Error in the output file: " + description + " could not be written (" + DescribeStatus(status) + ")");
   report.name1 = m_run.OutputPath();
 }

@@ -11,7 +11,6 @@
 #include "app/outputs/StreamFile.h"
 #include "dialogs/CreateOptions.h"
 #include "platform/Paths.h"
-#include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
 #include "recording/BlockOutputs.h"
 #include "recording/ContinAnalog.h"
@@ -215,7 +214,7 @@ void CMatlabOutput::StartPass() {
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
     CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
-      GetShell().PumpOnce();
+      m_services.PumpOnce();
       if (m_run.SequentialIndex() == -1) prepare(*board->GetChannel(c));
     }
     board->ResetPortBuffers();
@@ -242,7 +241,7 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
       m_services.Log(kMatNotCreated, m_sPath);
       m_run.EndWithResult(eBatchError);
     } else {
-      GetShell().Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
+      m_services.Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
     m_eState = EState::eNone;
     m_bContinuation = false;
@@ -256,7 +255,7 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     for (int b = 0; b < boards.GetBoardCount(); ++b) {
       CBoard* board = boards.GetBoard(b);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
-        GetShell().PumpOnce();
+        m_services.PumpOnce();
         m_nFailures += board->GetChannel(c)->WriteMatlab(file, boards);
       }
       m_nFailures += board->WriteMatlabPorts(file);

@@ -12,7 +12,6 @@
 #include "dialogs/CreateOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/ShellServices.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MatrixFile.h"
 #include "recording/RecordFile.h"
@@ -178,7 +177,7 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
     m_run.StopConverting();
     m_run.EndBatchItem();
     m_run.CancelNextStage();
-    if (!m_services.InBatchMode()) GetShell().Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+    if (!m_services.InBatchMode()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
     m_services.Log(line, path);
     m_run.EndWithResult(eBatchError);
     return false;
@@ -196,7 +195,8 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   if (!IsActive()) return;
   // A text stage reads the binary matrix this pass wrote, through the file
   // still open: another run may give a matrix of its own that name
-  // meanwhile. One made only for the text matrix never takes its name.
+  // meanwhile. One kept takes its name only once the text matrix is whole;
+  // one made only for the text matrix never does.
   const bool textAfter = m_run.HasNextStage();
   const bool complete = textAfter ? m_pFile->EndBinaryForText(!m_services.Settings().m_bDeleteBinaryMatrix)
                                   : m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
@@ -244,7 +244,7 @@ bool CMatrixOutput::OpenForText() {
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
     m_run.EndBatchItem();
-    if (!m_services.InBatchMode()) GetShell().Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
+    if (!m_services.InBatchMode()) m_services.Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
     m_services.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
     m_run.EndWithResult(eBatchError);
     return false;
@@ -271,13 +271,20 @@ bool CMatrixOutput::TakeStep() {
   m_pFile->Close();
   const bool complete = m_pFile->IsTextComplete();
   const std::string notCreated = NotCreated("Text matrix", *m_pFile);
+  // The binary matrix kept beside a whole text matrix takes its name after
+  // it: with a loss, or when it could not, it has a line of its own.
+  const bool binaryPublished = m_pFile->IsBinaryPublished();
+  const std::string binaryError = complete ? m_pFile->GetError() : std::string();
   m_pFile.reset();
   m_bToText = false;
   m_run.ReportProgress(100);
   m_services.ShowProgress(100);
   if (complete) {
-    m_services.Log("Text matrix" + m_services.DataLossNote(), m_sTextMatrixPath);
-    m_run.EndWithResult(eBatchMatrixDone);
+    const std::string lossNote = m_services.DataLossNote();
+    if (binaryPublished && !lossNote.empty()) m_services.Log("Matrix file" + lossNote, m_sMatrixPath);
+    if (!binaryError.empty()) m_services.Log("Matrix file is not created: " + binaryError, m_sMatrixPath);
+    m_services.Log("Text matrix" + lossNote, m_sTextMatrixPath);
+    m_run.EndWithResult(binaryError.empty() ? eBatchMatrixDone : eBatchError);
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.
@@ -358,7 +365,7 @@ void CMatrixOutput::MapToTextMatrix() {
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
-    GetShell().Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo,
+    m_services.Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo,
                       eAnswerOk);
     return;
   }
@@ -375,7 +382,7 @@ void CMatrixOutput::MatrixToText() {
   const std::optional<std::string> text = m_start.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
-  GetShell().PumpOnce();
+  m_services.PumpOnce();
   OpenForText();
 }
 

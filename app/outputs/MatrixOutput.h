@@ -55,7 +55,6 @@ class CMatrixOutput final : public IDocumentOutput {
   // Closes and forgets the file; removePartial drops the output of the stage
   // that was running instead (it never takes its name).
   void Drop(bool removePartial);
-  const std::string& MatrixPath() const { return m_sMatrixPath; }
 
  private:
   void StartFromMenu();

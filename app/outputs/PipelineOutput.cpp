@@ -83,7 +83,7 @@ bool CPipelineOutput::TakeStep() {
   const std::string& output = m_run.OutputPath();
   m_services.Log(
       OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
-                       "Error in the output file: Plexon data file incomplete (" + cause + ")"),
+                       "Error in the output file: Plexon data file could not be written (" + cause + ")"),
       failed && output.empty() ? m_recording.SourcePath() : output);
   if ((failed || !lossCause.empty()) && m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
   m_run.ForgetDataLoss();

@@ -2,14 +2,17 @@
 
 // IRunServices: the few services a conversion of a document needs beyond
 // the recording and its run: what was asked for and the program's options,
-// report lines, the progress display, the rewind, the stream file, the
-// document's other outputs, and the answers only the main frame gives.
+// report lines, the questions and choices put to the user, the progress
+// display, the rewind, the stream file, the document's other outputs, and
+// the answers only the main frame gives.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/outputs/ConversionRequest.h"
 #include "app/outputs/OutputFactories.h"
+#include "platform/ShellServices.h"
 
 class CStreamFile;
 class CTimeRange;
@@ -26,6 +29,14 @@ class IRunServices {
   // The menu batch runs: questions take their unattended answers.
   virtual bool InBatchMode() const = 0;
   virtual void Log(const std::string& message, const std::string& name) = 0;
+  // A question or a message to the user (unattended: the answer a run
+  // without a user takes), and the file chooser proposing a path; nullopt
+  // when cancelled.
+  virtual int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) = 0;
+  virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving,
+                                                const std::string& proposed) = 0;
+  // Lets pending events run during a long single operation.
+  virtual void PumpOnce() = 0;
   // " - incomplete: ..." when the running conversion lost data, else "".
   virtual std::string DataLossNote() const = 0;
   // The progress display follows percent.

@@ -17,7 +17,6 @@
 #include "platform/FileChecks.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
-#include "platform/ShellServices.h"
 #include "platform/TextWriter.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
@@ -286,7 +285,7 @@ void CTextOutput::SaveAsSound() {
   const std::string endMark = m_start.EndMarkProblem();
   if (!endMark.empty()) {
     if (m_services.InBatchMode() ||
-        GetShell().Prompt(m_run.OutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+        m_services.Prompt(m_run.OutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       m_run.StopConverting();
       m_services.Log(endMark, m_run.OutputPath());
       return;

@@ -9,7 +9,6 @@
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "platform/Paths.h"
-#include "platform/ShellServices.h"
 #include "recording/BlockOutputs.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
@@ -90,7 +89,7 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   m_run.HoldRecords();
   if (!CreateChannels()) {
     if (!(m_services.InBatchMode() && m_services.Request().convertingAll)) {
-      GetShell().Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
+      m_services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
     }
     m_services.Log("Could not allocate memory", "");
     return;
@@ -105,11 +104,11 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   if (!refused.empty()) {
     const std::string text =
         refused.size() == 1 ? "A WAVE file could not be created:" : "WAVE files could not be created:";
-    GetShell().Prompt("Error", text + causes, EPromptKind::eError, eAnswerOk);
+    m_services.Prompt("Error", text + causes, EPromptKind::eError, eAnswerOk);
   }
   if (!m_pChannels || m_pChannels->GetCount() == 0) {
     if (refused.empty()) {
-      GetShell().Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
+      m_services.Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
       m_services.Log(kNoContinuous, m_recording.SourcePath());
     }
     Abandon();

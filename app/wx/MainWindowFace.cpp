@@ -404,7 +404,7 @@ void CMainFrameFace::OnMenu(wxCommandEvent& event) {
     case ID_APP_ABOUT: ShowAboutBox(); return;
     case CSorvaleView::ID_FILE_PRINT: PrintActiveView(); return;
     case CSorvaleView::ID_FILE_PRINT_PREVIEW: PreviewActiveView(); return;
-    case 32825: ShowPostProcessing(""); return;
+    case kShowPostProcessing: ShowPostProcessing(""); return;
     case kShowMerging: ShowMerging(); return;
     case ID_VIEW_TOOLBAR:
       if (wxToolBar* bar = m_frame->GetToolBar()) bar->Show(!bar->IsShown());

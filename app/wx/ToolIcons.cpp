@@ -16,11 +16,6 @@
 
 namespace {
 
-// Commands of the toolbars that have no name of their own elsewhere.
-constexpr uint32_t kBatchOptions = 32798;
-constexpr uint32_t kRunBatch = 32799;
-constexpr uint32_t kValidateBatch = 32802;
-
 // What is drawn on a page.
 enum class EMark { eTextLines, eGrid, eLetterM, eSpike, eSine, eLetterC, eCut, eGear, eCheck, ePlay };
 // How many pages: one, a stack (every open file), a list (files chosen from a list).
@@ -56,9 +51,9 @@ bool DesignOf(uint32_t command, SIconDesign& design) {
     case ID_CONVERT_TO_CED: design = {EMark::eLetterC, EPages::eOne, kCed}; return true;
     case ID_CONVERT_TO_WAVE: design = {EMark::eSine, EPages::eOne, kWave}; return true;
     case ID_SPLIT_CONVERT: design = {EMark::eCut, EPages::eOne, kBatch}; return true;
-    case kBatchOptions: design = {EMark::eGear, EPages::eList, kBatch}; return true;
-    case kValidateBatch: design = {EMark::eCheck, EPages::eList, kGo}; return true;
-    case kRunBatch: design = {EMark::ePlay, EPages::eList, kGo}; return true;
+    case ID_SHOW_BATCH_OPTIONS: design = {EMark::eGear, EPages::eList, kBatch}; return true;
+    case ID_VALIDATE_BATCH: design = {EMark::eCheck, EPages::eList, kGo}; return true;
+    case ID_RUN_BATCH: design = {EMark::ePlay, EPages::eList, kGo}; return true;
     default: return false;
   }
 }

@@ -345,7 +345,8 @@ TEST_F(MainFrameCommands, MapToPlexonOfADamagedRecordingSaysTheFileIsIncomplete)
     if (t == 103) damaged = at;
   }
   b.EndMark();
-  b.PatchU16(damaged, 15);  // odd: no record has that length
+  b.PatchU16(damaged, 15);  // odd, and no type: no record has that length
+  b.PatchU8(damaged + 2, 0);
   b.Save(dir.File("rec.map"));
   shell.QueueChoice(dir.File("rec.map"));
   shell.QueueChoice(dir.File("out.plx"));

@@ -48,7 +48,8 @@ CMapFileBuilder Recording(std::vector<int64_t>& blocks) {
 // The files a format makes for rec.map, each with the start of its report line.
 std::map<std::string, std::string> OutputsOf(const std::string& format) {
   if (format == "BinMatrix") return {{"rec.mtc", "Matrix file"}};
-  if (format == "TxtMatrix") return {{"mec.txt", "Text matrix"}, {"rec.mtc", ""}};  // the .mtc has no line of its own
+  // The .mtc kept for a text matrix has a line of its own only with a loss.
+  if (format == "TxtMatrix") return {{"mec.txt", "Text matrix"}, {"rec.mtc", "Matrix file"}};
   if (format == "Matlab") return {{"rec.mat", "MatLab file"}, {"recStream.txt", "Stream file"}};
   return {{"rec.txt", "Usual text"}, {"recStream.txt", "Stream file"}};
 }
@@ -100,7 +101,8 @@ TEST(OutputFateRun, ReportedOutputsTakeTheirNamesFailedOnesLeaveTheEarlierFile) 
   for (const char* folder : {"good", "damaged"}) std::filesystem::create_directory(dir.File(folder));
   good.Save(dir.File("good/rec.map"));
   CMapFileBuilder damaged = good;
-  damaged.PatchU16(blocks[2000], 0x7777);  // an odd length: the record cannot be read
+  damaged.PatchU16(blocks[2000], 0x7777);  // an odd length and no type: the record cannot be read
+  damaged.PatchU8(blocks[2000] + 2, 0);
   damaged.Save(dir.File("damaged/rec.map"));
 
   for (const SCase& c : kCases) {
@@ -157,7 +159,8 @@ TEST(OutputFateRun, ReportedOutputsTakeTheirNamesFailedOnesLeaveTheEarlierFile) 
           EXPECT_EQ(c.end, EEnd::eError) << line << "\n" << run.out;
           EXPECT_EQ(content, "earlier " + name) << line;
         } else {
-          // The binary matrix of the text matrix has no line of its own.
+          // The binary matrix of a whole text matrix has no line of its own.
+          EXPECT_EQ(c.end, EEnd::eWhole);
           EXPECT_NE(content, "earlier " + name);
         }
       }

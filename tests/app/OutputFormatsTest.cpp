@@ -114,3 +114,26 @@ TEST(OutputFormats, DocumentCommandsNameTheirFormats) {
     EXPECT_EQ(format.batchCommand != 0, format.Offers(EOutputStart::eMenuBatch)) << format.name;
   }
 }
+
+// The document's commands by the rule that enables them (A to F of the
+// menus' update rules): each output's command takes its group from its row.
+TEST(OutputFormats, DocumentCommandsFallInTheirUpdateGroups) {
+  const struct {
+    std::vector<uint32_t> commands;
+    ECommandGroup group;
+  } rules[] = {
+      {{57604, 32777, 32808, 32827}, ECommandGroup::eTextLike},                            // A
+      {{32817, 32818, 32821, 32813, 32816, 32819, 32820}, ECommandGroup::eEngineLike},     // B
+      {{32776, 32780}, ECommandGroup::eMatrixStart},                                       // C
+      {{32782}, ECommandGroup::eMatlabStart},                                              // D
+      {{32772, 32783}, ECommandGroup::eOptions},                                           // E
+      {{32771, 32796}, ECommandGroup::eInformation},                                       // F
+      {{40000, 40001, 40002, 57601, 32798, 0}, ECommandGroup::eNone},  // sent by drivers, or not the document's
+  };
+  for (const auto& rule : rules)
+    for (const uint32_t command : rule.commands) EXPECT_EQ(CommandGroup(command), rule.group) << command;
+  // A row with a menu command is in a group, or its command would not be kept from clashing.
+  for (const SOutputFormat& format : OutputFormats())
+    EXPECT_EQ(format.command != 0, format.group != ECommandGroup::eNone) << format.name;
+  for (const SOutputCommand& command : OutputCommands()) EXPECT_NE(command.group, ECommandGroup::eNone);
+}

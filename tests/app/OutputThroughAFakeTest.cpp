@@ -67,6 +67,13 @@ class CFakeServices : public IRunServices {
   void Log(const std::string& message, const std::string& name) override {
     lines.push_back("(" + name + ")" + message);
   }
+  int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override {
+    return GetShell().Prompt(caption, text, kind, unattended);
+  }
+  std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool, const std::string&) override {
+    return std::nullopt;
+  }
+  void PumpOnce() override {}
   std::string DataLossNote() const override { return {}; }
   void ShowProgress(int) override {}
   void MarkModified(bool modified) override { this->modified = modified; }

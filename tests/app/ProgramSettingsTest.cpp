@@ -13,6 +13,7 @@
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/FileReads.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -92,14 +93,14 @@ TEST(ProgramSettings, StartReadsTheFileOnceAndRefusesValuesThatDoNotRoundTrip) {
                                           {"Convert To Text Options", "CMD3", "987654,1"},
                                           {"Convert To Text Options", "CMD4", std::to_string(known) + ",0"}},
                                          ini));
-  const size_t before = ProfileFileReads(ini);
+  CFileReadCounter reads(ini);
   CScriptedShell shell;
   CScopedShell scope(shell);
   CHeadlessEventLoop loop;
   CSorvaleApp app(loop);
   app.InitInstance(ParseCommandLine(""));
   loop.RunPending();
-  EXPECT_EQ(ProfileFileReads(ini) - before, 1u);
+  EXPECT_EQ(reads.Reads(), 1u);
   EXPECT_EQ(app.MainFrame().GetStrobeEvent(), 12000);
   EXPECT_EQ(GetCommandStatus(987654), -1);  // not taken into the table
   EXPECT_EQ(GetCommandStatus(known), 0);

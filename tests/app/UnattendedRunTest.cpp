@@ -68,7 +68,8 @@ class UnattendedRun : public ::testing::Test {
 
     std::vector<int64_t> blocks;
     CMapFileBuilder damaged = BuildRecording(20, true, &blocks);
-    damaged.PatchU16(blocks[10], 0x7777);  // an odd length: the record cannot be read
+    damaged.PatchU16(blocks[10], 0x7777);  // an odd length and no type: the record cannot be read
+    damaged.PatchU8(blocks[10] + 2, 0);
     damaged.Save(dir.File("damaged.map"));
 
     CMapFileBuilder unclosed = BuildRecording(20);
@@ -146,7 +147,9 @@ const SRunCase kRunCases[] = {
      {"(OUT/damaged.mat)MatLab file - incomplete: the input file is corrupted, the conversion stopped at the damage"},
      {"damaged.mat"}},
     {"DamagedBoardBlockTextMatrix", "DIR/damaged.map", "TxtMatrix", 1,
-     {"(OUT/mamaged.txt)Text matrix - incomplete: the input file is corrupted"}, {"damaged.mtc", "mamaged.txt"}},
+     {"(OUT/damaged.mtc)Matrix file - incomplete: the input file is corrupted",
+      "(OUT/mamaged.txt)Text matrix - incomplete: the input file is corrupted"},
+     {"damaged.mtc", "mamaged.txt"}},
     {"DamagedDefinitionsMatlab", "DIR/definitions.map", "Matlab", 1,
      {"(DIR/definitions.map)The file is not opened: the definitions of the recording are damaged: damaged "
       "definition record"},

@@ -28,7 +28,9 @@ TEST(StatusCodes, FileCausesMapToFileFailureCodes) {
   EXPECT_EQ(StatusFromFileCause(0), 6);
   EXPECT_EQ(StatusFromFileCause(13), 19);  // disk full
   EXPECT_EQ(StatusFromFileCause(14), 20);
-  EXPECT_EQ(StatusFromFileCause(15), 21);
+  EXPECT_EQ(StatusFromFileCause(15), 11);  // read-only file system: access denied
+  EXPECT_EQ(StatusFromFileCause(19), 19);  // the writer's free-space floor: disk full
+  EXPECT_EQ(StatusFromFileCause(20), 21);
   EXPECT_EQ(StatusFromFileCause(-1), 21);
   EXPECT_TRUE(IsFileFailureCode(StatusFromFileCause(2)));
   EXPECT_FALSE(IsFileFailureCode(eOK));
@@ -46,6 +48,12 @@ TEST(StatusCodes, ReportsDescribeFileFailuresByTheirCause) {
   for (const auto& [cause, text] : causes)
     EXPECT_EQ(DescribeStatus(StatusFromFileCause(cause)), text) << "cause " << cause;
   EXPECT_EQ(DescribeStatus(eCouldNotAllocateMemory), "Could not allocate memory");
+  // A status of a failed file operation reads as its finer cause.
+  EXPECT_EQ(DescribeStatus(FileFailureStatus(15)), "The file system is read-only.");
+  EXPECT_EQ(DescribeStatus(FileFailureStatus(17)), "A folder of that name is in the way.");
+  EXPECT_EQ(DescribeStatus(FileFailureStatus(13)), "The disk is full.");
+  EXPECT_EQ(DescribeStatus(FreeSpaceFloorStatus(30)), "Less than the 30 MB the writer keeps free is left on the disk.");
+  EXPECT_EQ(DescribeStatus(SStatus(eOK, 15)), "OK");
   EXPECT_EQ(DescribeStatus(eFileClosed), "File Closed");
   EXPECT_EQ(DescribeStatus(eNotCreated), "status 26");
 }

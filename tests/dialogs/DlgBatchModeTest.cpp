@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/FileReads.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
@@ -227,9 +228,9 @@ TEST_F(DlgBatchModeTest, DamagedDefaultsFileGivesNoDefaults) {
 TEST_F(DlgBatchModeTest, HugeChannelsCountReadsOnlyTheRowsPresent) {
   const std::string ini = CDlgBatchMode::DefaultsPath();
   WriteFileText(ini, "[Selected Channels]\nChannels Count=2147483647\nChannel0=10001\nChannel1=10002\n");
-  const size_t before = ProfileFileReads(ini);
+  CFileReadCounter reads(ini);
   CDlgBatchMode dialog(loop);
   dialog.OnInitDialog();
   EXPECT_EQ(dialog.m_aDefaultChannels, (std::vector<int>{10001, 10002}));
-  EXPECT_EQ(ProfileFileReads(ini) - before, 1u);
+  EXPECT_EQ(reads.Reads(), 1u);
 }

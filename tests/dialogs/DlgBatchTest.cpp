@@ -5,6 +5,7 @@
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/FileReads.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -352,11 +353,11 @@ TEST_F(DlgBatchTest, FileCountIsBoundedByTheRowsPresent) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.path);
-    const size_t before = ProfileFileReads(c.path);
+    CFileReadCounter reads(c.path);
     SBatchOptionsFile options;
     std::string why;
     ASSERT_TRUE(ReadBatchOptionsFile(c.path, options, why)) << why;
-    EXPECT_EQ(ProfileFileReads(c.path) - before, 1u);
+    EXPECT_EQ(reads.Reads(), 1u);
     std::vector<std::string> files;
     for (const auto& row : options.rows) files.push_back(row.path);
     EXPECT_EQ(files, c.files);

@@ -18,6 +18,7 @@
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/RecordingLoader.h"
+#include "tests/support/ScopedTmpfs.h"
 
 namespace {
 
@@ -82,6 +83,24 @@ TEST(DocEngine, MapToMapKeepsEveryChannelAndSample) {
   EXPECT_EQ(source.samples.at(10001).size(), 200u * kEngineItemSamples);
   EXPECT_EQ(written.samples, source.samples);
   EXPECT_EQ(written.events, source.events);
+}
+
+// A split that cannot make its files names the first one, which it would
+// have written first.
+TEST(DocEngine, ASplitThatCannotBeMadeNamesItsFirstFile) {
+  const mapbuild::CMapFileBuilder builder = BuildEngineRecording(200);
+  SSplitRun split(builder, Splitter(1, 0));
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  const CUnwritableFolder locked(run.dir.File("locked"));
+  if (!locked.Ready()) GTEST_SKIP() << locked.Problem();
+  run.shell.QueueChoice(locked.Path());
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_FALSE(run.shell.reportLines.empty());
+  for (const std::string& line : run.shell.reportLines)
+    EXPECT_EQ(line.rfind("(" + locked.Path() + "/rec0001.map)", 0), 0u) << line;
+  EXPECT_TRUE(std::filesystem::is_empty(locked.Path()));
 }
 
 TEST(DocEngine, SplitPiecesTogetherHoldEverySampleOnce) {
@@ -193,15 +212,15 @@ TEST(DocEngine, SplitterLimits) {
 }
 
 TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
-  // Board blocks from 1000 to 1999 at 1 kHz (the master rate): the range ends
+  // Board blocks from 1000 to 9999 at 1 kHz (the master rate): the range ends
   // one sample past the last block. The header's times (1 to 10 s) let the
   // blocks handed in below lie inside the recording.
-  mapbuild::CMapFileBuilder recording = BuildEngineRecording(10);
+  mapbuild::CMapFileBuilder recording = BuildEngineRecording(90);
   recording.SetHeaderTimes(1.0, 10.0);
   SDocRun run(recording);
   ASSERT_TRUE(run.opened);
   EXPECT_EQ(run.doc.TimeRange().Min(), 1000u);
-  EXPECT_EQ(run.doc.TimeRange().Max(), 2000u);
+  EXPECT_EQ(run.doc.TimeRange().Max(), 10000u);
   // Scanned board blocks add their items' times: one the walks read alike
   // (channel 10001, 100 samples from 3000), and one that starts with an
   // unknown negative code, which the conversion reads as no words and the

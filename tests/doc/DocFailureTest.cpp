@@ -36,22 +36,57 @@ std::vector<uint8_t> OddLengthRecord() { return {7, 0, '5', 0, 0x11, 0x27, 0, 0}
 // the next board block.
 std::vector<uint8_t> OddLengthBoardBlock() { return {7, 0, '7', 0, 1, 0, 0, 0}; }
 
-struct SFixture {
+// A recording written from a recipe and a document on it, under a program
+// home and a shell that records what it shows and answers from its queue;
+// the main frame's part (a host and its options) is attached when a test
+// asks for it.
+template <class Shell, class Host = CTestDocHost>
+struct SShellFixture {
   CScopedProgramHome home;
   CTempDir dir;
   std::string source = dir.File("rec.map");
   std::string out = dir.File("out.txt");
+  Shell shell;
+  CScopedShell scope{shell};
+  Host host;
+  CSorvaleDoc doc;
 
   void Write(const SRecordingSpec& spec) { BuildRecording(spec).Save(source); }
-  // Opens the source, answering Yes to the question about its damage, and
-  // runs the scan.
-  bool OpenAnsweringYes(CScriptedShell& shell, CSorvaleDoc& doc) const {
-    shell.QueueAnswer(eAnswerYes);
+  void AttachHost() { ::AttachHost(doc, host); }
+  // Writes the recording and opens it, each answer going to a question it
+  // asks in turn (then the unattended answer), and runs the scan; false when
+  // it did not open.
+  bool Open(const SRecordingSpec& spec, std::initializer_list<int> answers = {}) {
+    Write(spec);
+    if constexpr (requires { shell.QueueAnswer(0); })
+      for (int answer : answers) shell.QueueAnswer(answer);
     if (!doc.OnOpenDocument(source)) return false;
     RunToIdle(doc);
     return true;
   }
+  // Answers Yes to the question about its damage.
+  bool OpenAnsweringYes(const SRecordingSpec& spec) { return Open(spec, {eAnswerYes}); }
 };
+using SFixture = SShellFixture<CScriptedShell>;
+
+// The suites' fixtures: one recording and document per test.
+class UnclosedFile : public ::testing::Test, protected SFixture {};
+class CorruptedData : public ::testing::Test, protected SFixture {};
+class OutputFailure : public ::testing::Test, protected SFixture {};
+
+// An unclosed recording, opened answering Yes.
+SRecordingSpec Unclosed() {
+  SRecordingSpec spec;
+  spec.closed = false;
+  return spec;
+}
+
+// A recording with the record put after its first block.
+SRecordingSpec WithInserted(std::vector<uint8_t> record) {
+  SRecordingSpec spec;
+  spec.inserted = {std::move(record)};
+  return spec;
+}
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -61,7 +96,7 @@ int Count(const std::string& text, const std::string& part) {
 
 // ---- unclosed files ---------------------------------------------------------
 
-TEST(UnclosedFile, OpeningAsksOrRefuses) {
+TEST(UnclosedFileCases, OpeningAsksOrRefuses) {
   struct {
     const char* name;
     bool batch;
@@ -77,73 +112,53 @@ TEST(UnclosedFile, OpeningAsksOrRefuses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SFixture f;
-    SRecordingSpec spec;
-    spec.closed = false;
-    f.Write(spec);
-    CScriptedShell shell;
-    CScopedShell scope(shell);
-    for (int answer : c.answers) shell.QueueAnswer(answer);
-    CSorvaleDoc doc;
     std::optional<SScopedBatchMode> batch;
-    if (c.batch) batch.emplace(doc);
-    EXPECT_EQ(doc.OnOpenDocument(f.source), c.opens);
-    ASSERT_EQ(shell.prompts.size(), size_t(c.prompts));
+    if (c.batch) batch.emplace(f.doc);
+    f.Write(Unclosed());
+    for (int answer : c.answers) f.shell.QueueAnswer(answer);
+    EXPECT_EQ(f.doc.OnOpenDocument(f.source), c.opens);
+    ASSERT_EQ(f.shell.prompts.size(), size_t(c.prompts));
     if (c.prompts) {
-      EXPECT_EQ(shell.prompts[0].text, kNotClosedQuestion);
-      EXPECT_EQ(shell.prompts[0].caption, f.source);
+      EXPECT_EQ(f.shell.prompts[0].text, kNotClosedQuestion);
+      EXPECT_EQ(f.shell.prompts[0].caption, f.source);
     }
     if (c.batch) {
-      EXPECT_EQ(shell.reportLines,
+      EXPECT_EQ(f.shell.reportLines,
                 std::vector<std::string>{"(" + f.source + ")Error in the input file (the file is not closed)"});
     } else {
-      EXPECT_TRUE(shell.reportLines.empty());
+      EXPECT_TRUE(f.shell.reportLines.empty());
     }
   }
 }
 
-TEST(UnclosedFile, DataEndingAtTheFileEndConvertsLikeAnyOther) {
-  SFixture f;
-  SRecordingSpec spec;
-  spec.closed = false;
-  f.Write(spec);
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
-  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+TEST_F(UnclosedFile, DataEndingAtTheFileEndConvertsLikeAnyOther) {
+  ASSERT_TRUE(OpenAnsweringYes(Unclosed()));
   EXPECT_TRUE(doc.IsScanDone());
 
   // The text conversion asks again; No reports and writes nothing.
-  shell.QueueChoice(f.out);
+  shell.QueueChoice(out);
   shell.QueueAnswer(eAnswerNo);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   EXPECT_TRUE(doc.IsIdle());
   EXPECT_EQ(shell.reportLines,
-            std::vector<std::string>{"(" + f.out + ")Error in the input file (the file is not closed)"});
+            std::vector<std::string>{"(" + out + ")Error in the input file (the file is not closed)"});
 
   shell.reportLines.clear();
-  shell.QueueChoice(f.out);
+  shell.QueueChoice(out);
   shell.QueueAnswer(eAnswerYes);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   EXPECT_EQ(shell.prompts.size(), 3u);
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.out + ")Usual text"});
-  EXPECT_NE(ReadFileText(f.out).find("Contin \t10001 \t        106"), std::string::npos);
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Usual text"});
+  EXPECT_NE(ReadFileText(out).find("Contin \t10001 \t        106"), std::string::npos);
 }
 
 // The writer engine's and the WAVE commands ask under their own names; No
 // names the recording in the report and writes nothing.
-TEST(UnclosedFile, EngineAndWaveCommandsAskUnderTheirOwnNames) {
-  SFixture f;
-  SRecordingSpec spec;
-  spec.closed = false;
-  f.Write(spec);
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CTestDocHost host;
-  CSorvaleDoc doc;
-  AttachHost(doc, host);
-  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
-  const std::string target = f.dir.File("out");
+TEST_F(UnclosedFile, EngineAndWaveCommandsAskUnderTheirOwnNames) {
+  AttachHost();
+  ASSERT_TRUE(OpenAnsweringYes(Unclosed()));
+  const std::string target = dir.File("out");
   std::filesystem::create_directories(target);
   struct SCase {
     const char* caption;
@@ -166,24 +181,16 @@ TEST(UnclosedFile, EngineAndWaveCommandsAskUnderTheirOwnNames) {
     EXPECT_EQ(shell.prompts[0].caption, c.caption);
     EXPECT_EQ(shell.prompts[0].text, kNotClosedQuestion);
     EXPECT_EQ(shell.reportLines,
-              std::vector<std::string>{"(" + f.source + ")Error in the input file (the file is not closed)"});
+              std::vector<std::string>{"(" + source + ")Error in the input file (the file is not closed)"});
     EXPECT_TRUE(std::filesystem::is_empty(target));
   }
 }
 
 // The command-line jobs ask about the missing end mark too; the line after
 // No names the output the job was to make.
-TEST(UnclosedFile, CommandLineJobsNameTheirOutput) {
-  SFixture f;
-  SRecordingSpec spec;
-  spec.closed = false;
-  f.Write(spec);
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CTestDocHost host;
-  CSorvaleDoc doc;
-  AttachHost(doc, host);
-  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+TEST_F(UnclosedFile, CommandLineJobsNameTheirOutput) {
+  AttachHost();
+  ASSERT_TRUE(OpenAnsweringYes(Unclosed()));
   struct SCase {
     EOutputFormat format;
     const char* output;
@@ -195,10 +202,10 @@ TEST(UnclosedFile, CommandLineJobsNameTheirOutput) {
     shell.QueueAnswer(eAnswerNo);
     doc.StartOutput(c.format, EOutputStart::eCommandLineBatch);
     RunToIdle(doc);
-    EXPECT_EQ(shell.prompts.back().caption, f.dir.File(c.output));
-    EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.dir.File(c.output) +
-                                                          ")Error in the input file (the file is not closed)"});
-    EXPECT_FALSE(FileExists(f.dir.File(c.output)));
+    EXPECT_EQ(shell.prompts.back().caption, dir.File(c.output));
+    EXPECT_EQ(shell.reportLines,
+              std::vector<std::string>{"(" + dir.File(c.output) + ")Error in the input file (the file is not closed)"});
+    EXPECT_FALSE(FileExists(dir.File(c.output)));
   }
 }
 
@@ -220,18 +227,12 @@ class CReentrantShell : public CScriptedShell {
   bool nestedStepMoved = false;
 };
 
-TEST(CorruptedData, YesDuringTheScanResynchronisesAndTheTextSkipsTheRecord) {
-  SFixture f;
-  SRecordingSpec spec;
-  spec.inserted = {DamagedTypeRecord()};
-  f.Write(spec);
-  CReentrantShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
+TEST(CorruptedDataCases, YesDuringTheScanResynchronisesAndTheTextSkipsTheRecord) {
+  SShellFixture<CReentrantShell> f;
+  CReentrantShell& shell = f.shell;
+  CSorvaleDoc& doc = f.doc;
   shell.doc = &doc;
-  shell.QueueAnswer(eAnswerYes);
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
+  ASSERT_TRUE(f.OpenAnsweringYes(WithInserted(DamagedTypeRecord())));
   EXPECT_FALSE(shell.nestedStepMoved);
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, f.source);
@@ -254,39 +255,27 @@ TEST(CorruptedData, YesDuringTheScanResynchronisesAndTheTextSkipsTheRecord) {
   EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
 }
 
-TEST(CorruptedData, NoOrUnattendedEndsTheScanAtTheDamage) {
+TEST(CorruptedDataCases, NoOrUnattendedEndsTheScanAtTheDamage) {
   for (bool unattended : {false, true}) {
     SCOPED_TRACE(unattended ? "unattended" : "no");
     SFixture f;
-    SRecordingSpec spec;
-    spec.inserted = {DamagedTypeRecord()};
-    f.Write(spec);
-    CScriptedShell shell;
-    CScopedShell scope(shell);
-    if (!unattended) shell.QueueAnswer(eAnswerNo);
-    CSorvaleDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(f.source));
-    RunToIdle(doc);
-    EXPECT_EQ(shell.prompts.size(), 1u);
-    EXPECT_TRUE(doc.IsScanDone());
-    EXPECT_EQ(doc.Boards()->FindPort(12000)->m_bSelected, 0);
-    EXPECT_TRUE(shell.reportLines.empty());
+    if (unattended) {
+      ASSERT_TRUE(f.Open(WithInserted(DamagedTypeRecord())));
+    } else {
+      ASSERT_TRUE(f.Open(WithInserted(DamagedTypeRecord()), {eAnswerNo}));
+    }
+    EXPECT_EQ(f.shell.prompts.size(), 1u);
+    EXPECT_TRUE(f.doc.IsScanDone());
+    EXPECT_EQ(f.doc.Boards()->FindPort(12000)->m_bSelected, 0);
+    EXPECT_TRUE(f.shell.reportLines.empty());
   }
 }
 
-TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
-  SFixture f;
-  SRecordingSpec spec;
-  spec.inserted = {DamagedTypeRecord()};
-  f.Write(spec);
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
+TEST_F(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
   SScopedBatchMode batch(doc);
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
+  ASSERT_TRUE(Open(WithInserted(DamagedTypeRecord())));
   EXPECT_TRUE(shell.prompts.empty());
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + f.source + ")The input file is corrupted"});
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + source + ")The input file is corrupted"});
   // The error ends the item; the scan's own "done" that follows is dropped.
   EXPECT_EQ(doc.GetLastBatchResult(), eBatchError);
   EXPECT_EQ(doc.GetBatchResultCount(), 1);
@@ -295,66 +284,47 @@ TEST(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
 // A record whose length word is below 4 is damage like any other: the
 // conversion goes on at the next sound board block, not at bytes inside the
 // damaged record taken for a record.
-TEST(CorruptedData, BadLengthRecordGoesOnAtTheNextBoardBlock) {
-  SFixture f;
-  SRecordingSpec spec;
-  spec.inserted = {BadLengthRecord()};
-  f.Write(spec);
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
-  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+TEST_F(CorruptedData, BadLengthRecordGoesOnAtTheNextBoardBlock) {
+  ASSERT_TRUE(OpenAnsweringYes(WithInserted(BadLengthRecord())));
   EXPECT_TRUE(doc.IsScanDone());
   EXPECT_EQ(doc.Boards()->FindPort(12000)->m_bSelected, 1);
 
-  shell.QueueChoice(f.out);
+  shell.QueueChoice(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
-  const std::string text = ReadFileText(f.out);
+  const std::string text = ReadFileText(out);
   EXPECT_EQ(Count(text, "\nMark\t10001\t"), 1);  // the mark after the second block only
   EXPECT_EQ(Count(text, "\nContin \t10001"), 3);
   EXPECT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.reportLines,
             std::vector<std::string>{
-                "(" + f.out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
+                "(" + out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
 }
 
-TEST(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
-  SFixture f;
-  SRecordingSpec spec;
-  spec.inserted = {OddLengthBoardBlock()};
-  f.Write(spec);
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
-  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+TEST_F(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
+  ASSERT_TRUE(OpenAnsweringYes(WithInserted(OddLengthBoardBlock())));
   ASSERT_TRUE(doc.IsScanDone());
 
-  shell.QueueChoice(f.out);
+  shell.QueueChoice(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   EXPECT_LT(RunToIdle(doc, 10000), 10000);
   // The damaged block is skipped, so the text is reported as incomplete.
   EXPECT_EQ(shell.reportLines,
             std::vector<std::string>{
-                "(" + f.out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
-  EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
+                "(" + out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
+  EXPECT_EQ(Count(ReadFileText(out), "\nContin \t10001"), 3);
 }
 
-TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
-  SFixture f;
+TEST_F(CorruptedData, FailedResynchronisationStopsTheConversion) {
   SRecordingSpec spec;
   spec.trailing = {OddLengthRecord()};
-  f.Write(spec);
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
-  ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+  ASSERT_TRUE(OpenAnsweringYes(spec));
   // No board block follows the damage: the scan stops without ending.
   EXPECT_FALSE(doc.IsScanDone());
   EXPECT_TRUE(doc.IsIdle());
   EXPECT_TRUE(shell.reportLines.empty());
 
-  shell.QueueChoice(f.out);
+  shell.QueueChoice(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   const std::string message = "Error in the input file (the file is not closed or corrupted)";
@@ -362,7 +332,7 @@ TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
   EXPECT_EQ(shell.prompts[1].text, message);
   // The text holds what came before the damage: it is kept, incomplete.
   EXPECT_EQ(shell.reportLines,
-            std::vector<std::string>{"(" + f.out + ")" + message +
+            std::vector<std::string>{"(" + out + ")" + message +
                                      "; Usual text - incomplete: the input file is corrupted, the conversion stopped "
                                      "at the damage"});
   EXPECT_TRUE(doc.IsIdle());
@@ -373,7 +343,7 @@ TEST(CorruptedData, FailedResynchronisationStopsTheConversion) {
 // document goes idle (no step spins). What was written is kept under its
 // name as incomplete, replacing the file of that name from before; a text
 // matrix goes on with its text stage, which names the loss.
-TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
+TEST(CorruptedDataCases, FailedResynchronisationEndsEveryConversion) {
   class CHost : public CTestDocHost {
    public:
     bool RunSoundDialog(CDlgSoundData& data) override {
@@ -405,7 +375,11 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
        false,
        "out.mtc",
        {"(DIR/out.mtc)" + kMessage + "; Matrix file" + kLoss}},
-      {"text matrix", ID_MAP_TO_TEXT_MATRIX, false, "out.mtc", {"(DIR/mat.txt)Text matrix" + kLoss}},
+      {"text matrix",
+       ID_MAP_TO_TEXT_MATRIX,
+       false,
+       "out.mtc",
+       {"(DIR/out.mtc)Matrix file" + kLoss, "(DIR/mat.txt)Text matrix" + kLoss}},
       {"MATLAB",
        ID_CONVERT_TO_MATLAB,
        false,
@@ -423,11 +397,11 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
   };
   for (const auto& c : conversions) {
     SCOPED_TRACE(c.name);
-    SFixture f;
-    SRecordingSpec spec;
-    spec.streams = true;
-    spec.trailing = {OddLengthRecord()};
-    f.Write(spec);
+    SShellFixture<CScriptedShell, CHost> f;
+    CScriptedShell& shell = f.shell;
+    CSorvaleDoc& doc = f.doc;
+    f.host.soundTarget = f.dir.File("sound.wav");
+    f.AttachHost();
     std::vector<std::string> expected, named;
     for (const std::string& line : c.lines) {
       const std::string path = f.dir.File(line.substr(5, line.find(')') - 5));
@@ -435,13 +409,10 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
       named.push_back(path);
       WriteFileText(path, "earlier");
     }
-    CScriptedShell shell;
-    CScopedShell scope(shell);
-    CHost host;
-    host.soundTarget = f.dir.File("sound.wav");
-    CSorvaleDoc doc;
-    AttachHost(doc, host);
-    ASSERT_TRUE(f.OpenAnsweringYes(shell, doc));
+    SRecordingSpec spec;
+    spec.streams = true;
+    spec.trailing = {OddLengthRecord()};
+    ASSERT_TRUE(f.OpenAnsweringYes(spec));
     shell.QueueChoice(c.folder ? f.dir.Path() : f.dir.File(c.file));
     if (c.command == ID_MAP_TO_TEXT_MATRIX) shell.QueueChoice(f.dir.File("mat.txt"));
     ASSERT_TRUE(doc.OnCommand(c.command));
@@ -460,27 +431,23 @@ TEST(CorruptedData, FailedResynchronisationEndsEveryConversion) {
 }
 
 // The fuzzed recordings of the same fault, through the engine's commands.
-TEST(CorruptedData, DamagedRecordingsFromTheFieldEndTheEngineRun) {
+TEST(CorruptedDataCases, DamagedRecordingsFromTheFieldEndTheEngineRun) {
   for (const char* name : {"plexon-notidle-c58f844c.map", "split-notidle-27052ec7.map"}) {
     for (const uint32_t command : {ID_CONVERT_TO_PLEXON, ID_SPLIT_CONVERT}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(command));
-      CScopedProgramHome home;
-      CTempDir dir;
-      const std::string source = dir.File("rec.map");
-      WriteFileBytes(source, ReadFileBytes(ReproFixturePath(name)));
-      CScriptedShell shell;
-      CScopedShell scope(shell);
-      CTestDocHost host;
-      CSorvaleDoc doc;
-      AttachHost(doc, host);
+      SFixture f;
+      CScriptedShell& shell = f.shell;
+      CSorvaleDoc& doc = f.doc;
+      f.AttachHost();
+      WriteFileBytes(f.source, ReadFileBytes(ReproFixturePath(name)));
       for (int i = 0; i < 4; ++i) shell.QueueAnswer(eAnswerYes);  // go on with the damage
-      if (!doc.OnOpenDocument(source)) {
+      if (!doc.OnOpenDocument(f.source)) {
         for (const auto& p : shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
         for (const auto& l : shell.reportLines) ADD_FAILURE() << l;
         continue;
       }
       RunToIdle(doc);
-      shell.QueueChoice(dir.Path());
+      shell.QueueChoice(f.dir.Path());
       doc.OnCommand(command);
       EXPECT_LT(RunToIdle(doc, 10000), 10000);
       EXPECT_TRUE(doc.IsIdle());
@@ -494,35 +461,26 @@ TEST(CorruptedData, DamagedRecordingsFromTheFieldEndTheEngineRun) {
 
 // ---- outputs that cannot be written -----------------------------------------
 
-TEST(OutputFailure, FullDiskAtTheEndIsReportedAsFailure) {
-  SFixture f;
-  f.Write({});
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
+TEST_F(OutputFailure, FullDiskAtTheEndIsReportedAsFailure) {
+  ASSERT_TRUE(Open({}));
   shell.QueueChoice(std::string("/dev/full"));
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(/dev/full)Error in the output file (disk is full)"});
 }
 
-TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
+TEST(OutputFailureCases, FullDiskDuringTheConversionStopsIt) {
   for (int run = 0; run < 4; ++run) {
     const bool batchMode = run & 1;
     const bool boardBlocks = run & 2;
     SCOPED_TRACE(std::string(batchMode ? "menu batch" : "interactive") + (boardBlocks ? ", board blocks" : ""));
     SFixture f;
+    CScriptedShell& shell = f.shell;
+    CSorvaleDoc& doc = f.doc;
     SRecordingSpec spec;
     spec.extraMarks = 80000;  // more text than one write buffer (1 MiB)
     spec.extraBoardBlocks = boardBlocks;
-    f.Write(spec);
-    CScriptedShell shell;
-    CScopedShell scope(shell);
-    CSorvaleDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(f.source));
-    RunToIdle(doc);
+    ASSERT_TRUE(f.Open(spec));
     std::optional<SScopedBatchMode> batch;
     if (batchMode) {
       batch.emplace(doc);
@@ -548,15 +506,9 @@ TEST(OutputFailure, FullDiskDuringTheConversionStopsIt) {
   }
 }
 
-TEST(OutputFailure, OutputThatCannotBeCreated) {
-  SFixture f;
-  f.Write({});
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
-  const std::string out = f.dir.File("missing/out.txt");
+TEST_F(OutputFailure, OutputThatCannotBeCreated) {
+  ASSERT_TRUE(Open({}));
+  const std::string out = dir.File("missing/out.txt");
   shell.QueueChoice(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
@@ -579,15 +531,9 @@ TEST(OutputFailure, OutputThatCannotBeCreated) {
 }
 
 // A text Save As onto a folder's name: the message and the report line say why.
-TEST(OutputFailure, OutputOverAFolderNamesTheCause) {
-  SFixture f;
-  f.Write({});
-  CScriptedShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
-  const std::string out = f.dir.File("folder.txt");
+TEST_F(OutputFailure, OutputOverAFolderNamesTheCause) {
+  ASSERT_TRUE(Open({}));
+  const std::string out = dir.File("folder.txt");
   std::filesystem::create_directory(out);
   shell.QueueChoice(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
@@ -606,18 +552,12 @@ namespace {
 
 // A run with no user: questions go to standard error with their unattended
 // answer, report lines to standard output, and nothing waits.
-TEST(CorruptedData, HeadlessRunAnswersNoAndReportsTheCutOutput) {
-  SFixture f;
-  SRecordingSpec spec;
-  spec.inserted = {DamagedTypeRecord()};
-  f.Write(spec);
-  CHeadlessShell shell;
-  CScopedShell scope(shell);
-  CSorvaleDoc doc;
+TEST(CorruptedDataCases, HeadlessRunAnswersNoAndReportsTheCutOutput) {
+  SShellFixture<CHeadlessShell> f;
+  CSorvaleDoc& doc = f.doc;
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(doc.OnOpenDocument(f.source));
-  RunToIdle(doc);
+  ASSERT_TRUE(f.Open(WithInserted(DamagedTypeRecord())));
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eCommandLineBatch);
   RunToIdle(doc);
   const std::string out = testing::internal::GetCapturedStdout();

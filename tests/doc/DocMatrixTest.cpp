@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,17 +155,33 @@ TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
             "(" + mtc + ")Text matrix is not created: The text matrix cannot be the matrix file itself");
 }
 
-TEST(DocMatrix, CloseDuringTheTextStageLeavesNoTextMatrix) {
-  SDocRun run(BuildDocRecording(false));
-  ASSERT_TRUE(run.opened);
-  run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
-  for (int i = 0; i < 1000 && !OutputAs<CMatrixOutput>(run.doc).IsTextStage(); ++i) run.doc.ConvertNextRecord();
-  ASSERT_TRUE(OutputAs<CMatrixOutput>(run.doc).IsTextStage());
-  run.doc.RequestClose();
-  run.doc.ConvertNextRecord();
-  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
-  EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
-  EXPECT_TRUE(Exists(run.dir.File("rec.mtc")));
+// A text matrix given up, or one that cannot be written, takes with it the
+// binary matrix kept for it: that takes its name only beside a whole text
+// matrix, so a .mtc of its name from before stays as it was.
+TEST(DocMatrix, TheBinaryMatrixOfATextMatrixNotMadeNeverTakesItsName) {
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "closed during the text stage" : "a folder where the text matrix goes");
+    SDocRun run(BuildDocRecording(false));
+    ASSERT_TRUE(run.opened);
+    WriteFileText(run.dir.File("rec.mtc"), "earlier");
+    const std::string text = run.dir.File("mec.txt");
+    if (!close) std::filesystem::create_directory(text);
+    const std::map<std::string, std::string> before = FolderContents(run.dir.Path());
+    run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
+    if (close) {
+      for (int i = 0; i < 1000 && !OutputAs<CMatrixOutput>(run.doc).IsTextStage(); ++i) run.doc.ConvertNextRecord();
+      ASSERT_TRUE(OutputAs<CMatrixOutput>(run.doc).IsTextStage());
+      run.doc.RequestClose();
+      run.doc.ConvertNextRecord();
+    } else {
+      ASSERT_TRUE(run.StepUntilIdle());
+      EXPECT_EQ(run.shell.reportLines,
+                (std::vector<std::string>{"(" + text + ")Text matrix is not created: Can't create file " + text +
+                                          ": A folder of that name is in the way."}));
+    }
+    EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
+    EXPECT_EQ(FolderContents(run.dir.Path()), before);
+  }
 }
 
 TEST(DocMatrix, BinaryMatrixThatCannotBeMadeIsAFailure) {
@@ -176,7 +193,7 @@ TEST(DocMatrix, BinaryMatrixThatCannotBeMadeIsAFailure) {
   const std::string mtc = run.dir.File("rec.mtc");
   EXPECT_EQ(run.shell.reportLines,
             (std::vector<std::string>{"(" + mtc + ")Matrix file is not created: Can't create file " + mtc +
-                                      ": The file could not be accessed."}));
+                                      ": A folder of that name is in the way."}));
   EXPECT_FALSE(Exists(run.dir.File("mec.txt")));
   EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eMatrix));
 }

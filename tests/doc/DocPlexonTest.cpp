@@ -23,6 +23,7 @@
 #include "recording/Port.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/BackStampedEvent.h"
 #include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -279,4 +280,32 @@ TEST(DocPlexon, AnEventStampedAheadCostsNoEventAfterIt) {
   ASSERT_TRUE(converter.Finish()) << converter.GetFailureText();
   EXPECT_EQ(converter.LossCause(), "");
   EXPECT_EQ(PlxEventStamps(plx, "D1").size(), 10u);
+}
+
+// An event stamped back behind events of its channel already written cannot
+// be placed in the files: the Plexon file holds every other event and says
+// it is incomplete, by the writer engine and by the pipeline.
+TEST(DocPlexon, AnEventStampedBehindWrittenEventsIsReportedLost) {
+  const std::string cause =
+      "the input file is corrupted, blocks whose time stamps fall on samples already read were left out";
+  SDocRun run(backstamped::Recording());
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string path = run.dir.File("rec.plx");
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file - incomplete: " + cause});
+  std::vector<uint32_t> expected;
+  for (uint32_t event = 0; event < backstamped::kEvents; ++event)
+    if (event != backstamped::kDamaged) expected.push_back(923 + 1000 * event);
+  EXPECT_EQ(PlxEventStamps(path, "D1"), expected);
+
+  CQBSorvaleConverter converter(run.dir.Path(), run.source, 0, 1, 0);
+  int percent = 0;
+  for (int step = 0; step < 100000 && !converter.HasFailed() && percent != 100; ++step)
+    percent = converter.GetProgress();
+  const std::string plx = converter.GetSink()->GetCurrentFileName();
+  ASSERT_TRUE(converter.Finish()) << converter.GetFailureText();
+  EXPECT_EQ(converter.LossCause(), cause);
+  EXPECT_EQ(PlxEventStamps(plx, "D1"), expected);
 }

@@ -43,7 +43,8 @@ mapbuild::CMapFileBuilder BuildRangeRecording(const SRangeRecording& spec) {
     b.Channel(shared);
   }
   // F: 5000, its highest at 9000, then back down by 10 for 40 items and a
-  // last item at 100. S: 3000, then back to 2000. D: 2500, then 40 last.
+  // last item at 2100. S: 3000, then back to 2000. D: 2500, then 1040 last
+  // (every item within a second of another: none stands apart as damage).
   b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 5000).Analog(kSlow, kSamples, 3000));
   b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 9000).Analog(kSlow, kSamples, 2000).Digital(
                      kDigital, 2500, 1));
@@ -61,8 +62,8 @@ mapbuild::CMapFileBuilder BuildRangeRecording(const SRangeRecording& spec) {
     items.Analog(kFast, kSamples, 9000 - 10 * k).Analog(kSlow, kSamples, 2000 + 10 * k);
     b.BoardData(1, items);
   }
-  if (spec.secondBoard) b.BoardData(2, mapbuild::CBoardItems().Analog(kFast, kSamples, 60));
-  b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 100).Digital(kDigital, 40, 0));
+  if (spec.secondBoard) b.BoardData(2, mapbuild::CBoardItems().Analog(kFast, kSamples, 2060));
+  b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 2100).Digital(kDigital, 1040, 0));
   b.EndMark();
   return b;
 }
@@ -71,16 +72,16 @@ mapbuild::CMapFileBuilder BuildRangeRecording(const SRangeRecording& spec) {
 
 TEST(DocTimeRange, ScanTakesTheLowestAndHighestItemTimesWhateverTheirOrder) {
   // Highest: F's item at 9000 ends at 9004 (S's highest, 3000 + 4 at 1 kHz,
-  // is 6008). Lowest: D's last item, 40 at 1 kHz = 80, after F's 100.
+  // is 6008). Lowest: D's last item, 1040 at 1 kHz = 2080, after F's 2100.
   // Board 2's channel 10001 is taken for board 1's (the first of the
-  // number), at 2 kHz: its item at 60 is the lowest, 60.
+  // number), at 2 kHz: its item at 2060 is the lowest, 2060.
   struct SCase {
     const char* name;
     SRangeRecording spec;
     uint32_t min, max;
   };
-  for (const SCase& c : {SCase{"one board", {}, 80, 9004}, SCase{"unknown code", {.unknownCode = true}, 80, 9004},
-                         SCase{"shared number", {.secondBoard = true}, 60, 9004}}) {
+  for (const SCase& c : {SCase{"one board", {}, 2080, 9004}, SCase{"unknown code", {.unknownCode = true}, 2080, 9004},
+                         SCase{"shared number", {.secondBoard = true}, 2060, 9004}}) {
     SCOPED_TRACE(c.name);
     SDocRun run(BuildRangeRecording(c.spec));
     ASSERT_TRUE(run.opened);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/PipelineConverter.h"
@@ -46,6 +47,21 @@ std::vector<uint32_t> TextStamps(const std::string& path) {
     stamps.push_back(stamp);
   }
   return stamps;
+}
+
+// The port and digital lines of a text: (code, time stamp), in order.
+std::vector<std::pair<uint16_t, uint32_t>> TextEvents(const std::string& path) {
+  std::istringstream text(ReadFileText(path));
+  std::vector<std::pair<uint16_t, uint32_t>> events;
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream cells(line);
+    std::string kind;
+    uint32_t code = 0, value = 0, stamp = 0;
+    cells >> kind >> code;
+    if (kind == "DigPort" && cells >> stamp) events.push_back({uint16_t(code), stamp});
+    if (kind == "Digital" && cells >> value >> stamp) events.push_back({uint16_t(code), stamp});
+  }
+  return events;
 }
 
 // Cells moved so that the first is at 0 (outputs that count from their own start).
@@ -92,6 +108,7 @@ TEST_F(DocWalkTable, TextHoldsTheBlocksEveryReaderDelivers) {
         Convert(recording, out, [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu); });
     EXPECT_EQ(lines, std::vector<std::string>{"(" + out + ")Usual text" + Note(recording.loss)});
     EXPECT_EQ(TextStamps(out), recording.stamps);
+    EXPECT_EQ(TextEvents(out), recording.events);
   }
 }
 

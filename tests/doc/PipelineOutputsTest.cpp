@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -263,8 +265,8 @@ TEST(PipelineOutputs, UnclosedRecordingIsConvertedOnlyWhenTheUserSaysSo) {
   }
 }
 
-// A board block whose length word is damaged: the pipeline goes on at the
-// next block and the output is reported as incomplete.
+// A board block whose head is damaged (its length word and its type): the
+// pipeline goes on at the next block and the output is reported as incomplete.
 TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete) {
   constexpr int kBlocks = 12;
   constexpr uint16_t kSamples = 440;  // longer than the engine takes: the pipeline converts
@@ -284,6 +286,7 @@ TEST(PipelineOutputs, PlexonOfADamagedRecordingKeepsTheRestAndSaysItIsIncomplete
   }
   b.EndMark();
   b.PatchU16(damaged, static_cast<uint16_t>(6 + 2 * (kSamples + 3) - 1));  // odd: no record has that length
+  b.PatchU8(damaged + 2, 0);                                               // and no type
 
   CTempDir dir;
   b.Save(dir.File("rec.map"));
@@ -361,7 +364,7 @@ TEST(PipelineOutputs, FailedPlexonLeavesTheEarlierFilesAsTheyWere) {
   ASSERT_TRUE(run.doc.IsWriting(EOutputFamily::ePipeline));
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
-  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file incomplete ("),
+  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file could not be written ("),
             std::string::npos)
       << run.shell.reportLines[0];
   EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
@@ -387,7 +390,7 @@ TEST(PipelineOutputs, PlexonWhoseListCannotBeWrittenLeavesNoPlexonFile) {
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
   ASSERT_TRUE(run.StepUntilIdle());
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
-  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file incomplete ("),
+  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file could not be written ("),
             std::string::npos)
       << run.shell.reportLines[0];
   EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
@@ -396,6 +399,36 @@ TEST(PipelineOutputs, PlexonWhoseListCannotBeWrittenLeavesNoPlexonFile) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"iecPost.lsm", "rec.map", "recPost.plx"}));
+}
+
+// A Plexon file that cannot be made says why, in an error line that never
+// calls the output incomplete.
+TEST(PipelineOutputs, PlexonThatCannotBeMadeNamesTheCause) {
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only folder" : "a folder where the file goes");
+    SDocRun run(TimedEngineRecording(40, 440));
+    ASSERT_TRUE(run.opened);
+    std::optional<CUnwritableFolder> locked;
+    std::string folder = run.dir.Path();
+    std::string cause = "A folder of that name is in the way.";
+    if (readOnly) {
+      locked.emplace(run.dir.File("locked"));
+      if (!locked->Ready()) GTEST_SKIP() << locked->Problem();
+      folder = locked->Path();
+      cause = locked->CreateError() == EROFS ? "The file system is read-only." : "Permission denied.";
+    } else {
+      std::filesystem::create_directory(run.dir.File("recPost.plx"));
+    }
+    run.shell.QueueChoice(folder);
+    ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+    ASSERT_TRUE(run.StepUntilIdle());
+    ASSERT_EQ(run.shell.reportLines.size(), 1u);
+    EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file could not be written (" +
+                                            cause + ")"),
+              std::string::npos)
+        << run.shell.reportLines[0];
+    EXPECT_EQ(run.shell.reportLines[0].find("incomplete"), std::string::npos) << run.shell.reportLines[0];
+  }
 }
 
 TEST(PipelineOutputs, ConverterRefusesMissingFolderAndReportsAnUnreadableSource) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +56,12 @@ std::vector<SEventItem> PortRecords(COutputs& out, int16_t id) {
   return items;
 }
 
+// Behind, outside, pushed out.
+std::array<uint64_t, 3> Lost(const CEventChannelFifo& fifo) {
+  const SEventLoss& loss = fifo.GetEventLoss();
+  return {loss.behind, loss.outside, loss.pushedOut};
+}
+
 using EventChannelFifo = CTraceTest;
 
 TEST_F(EventChannelFifo, DigitalWindows) {
@@ -92,7 +100,8 @@ TEST_F(EventChannelFifo, DigitalWindows) {
 }
 
 // An event older than one a window before wrote cannot go into the file in
-// order: it is dropped with a log line, and the later ones still go.
+// order: it is dropped with a log line and counted lost, and the later ones
+// still go.
 TEST_F(EventChannelFifo, OlderThanAnEarlierWindowWroteIsDropped) {
   COutputs out;
   CDigitalChannelFifo fifo(EventChannel(eChannelDigital, 11001, 1000), 50);
@@ -103,6 +112,7 @@ TEST_F(EventChannelFifo, OlderThanAnEarlierWindowWroteIsDropped) {
   ASSERT_TRUE(fifo.WriteWindow(0, 100, out.slots, 3, 1, 1000.0).IsOK());
   EXPECT_EQ(DigitalRecords(out), (std::vector<SEventItem>{{12, 1}, {15, 0}}));
   EXPECT_EQ(LogLines(), std::vector<std::string>{"Old6 7 12 5"});
+  EXPECT_EQ(Lost(fifo), (std::array<uint64_t, 3>{1, 0, 0}));
 
   ClearLog();
   COutputs portOut;
@@ -114,6 +124,54 @@ TEST_F(EventChannelFifo, OlderThanAnEarlierWindowWroteIsDropped) {
   ASSERT_TRUE(port.WriteWindow(100, 300, portOut.slots, 3, 1, 1000.0).IsOK());
   EXPECT_EQ(PortRecords(portOut, 12000), (std::vector<SEventItem>{{150, 1}, {160, 3}}));
   EXPECT_EQ(LogLines(), std::vector<std::string>{"Old7 30 150 120"});
+  EXPECT_EQ(Lost(port), (std::array<uint64_t, 3>{1, 0, 0}));
+}
+
+// Events a channel writes that never reach the file are counted: stamped
+// before the window's start, pushed out of a full queue, or still queued when
+// the input ended. Events that are not written themselves (a channel not
+// saved, a port sampled at strobes) are not lost when they go.
+TEST_F(EventChannelFifo, EventsThatCannotBePlacedAreCounted) {
+  struct SCase {
+    const char* what;
+    int32_t type;
+    int32_t save;
+    int32_t saving;
+    std::array<uint64_t, 3> lost;
+    int32_t left;  // queued after the input ended
+  } cases[] = {
+      {"digital, saved", eChannelDigital, 1, eSavingAlways, {0, 3, 1}, 0},
+      {"digital, not saved", eChannelDigital, 0, eSavingAlways, {0, 0, 0}, 2},
+      {"port saved always", eChannelPort, 1, eSavingAlways, {0, 3, 1}, 0},
+      {"port saved by digital", eChannelPort, 1, eSavingByDigital, {0, 0, 0}, 2},
+  };
+  for (const SCase& c : cases) {
+    ClearLog();
+    CChannelParams params = EventChannel(c.type, c.type == eChannelPort ? 12000 : 11001, 1000);
+    params.SetSave(c.save);
+    params.SetSaving(c.saving);
+    std::unique_ptr<CEventChannelFifo> fifo;
+    if (c.type == eChannelPort)
+      fifo = std::make_unique<CPortChannelFifo>(params, 2);
+    else
+      fifo = std::make_unique<CDigitalChannelFifo>(params, 2);
+    ASSERT_EQ(fifo->Create(), 1) << c.what;
+    COutputs out;
+    Queue(*fifo, {{5, 9}});
+    ASSERT_TRUE(fifo->WriteWindow(10, 10, out.slots, 3, 1, 1000.0).IsOK()) << c.what;
+    // Room for two: the first of three is pushed out.
+    Queue(*fifo, {{20, 1}, {30, 2}, {40, 3}});
+    EXPECT_EQ(Queued(*fifo), (std::vector<SEventItem>{{30, 2}, {40, 3}})) << c.what;
+    fifo->DropUnwritten();
+    EXPECT_EQ(Lost(*fifo), c.lost) << c.what;
+    EXPECT_EQ(fifo->GetCount(), c.left) << c.what;
+    EXPECT_TRUE(out.Map().empty()) << c.what;
+    const std::vector<std::string> lines = {c.type == eChannelPort ? "Old8 5 10 5" : "Old6 5 10 5", "Unwritten 2"};
+    EXPECT_EQ(LogLines(), c.left == 0 ? lines : std::vector<std::string>{}) << c.what;
+    // The count outlives a reset of the queue.
+    fifo->Reset();
+    EXPECT_EQ(Lost(*fifo), c.lost) << c.what;
+  }
 }
 
 TEST(EventChannelFifoPlexon, DigitalEventsGetIncreasingPlexonTimeStamps) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,61 @@ TEST_F(CLoggingHandlerTest, CommandsWaitOneFeedbackWindowAndNotifyWithTheSameNam
                                       "saving disabled @3400", "acquisition stopped", "closed " + name + " @5000"}));
 }
 
+// Input read from a recording that stops where the clock ends (stamps up to
+// the last time stamp there is, within a feedback window of it): the close
+// still runs at the stop, and the file holds every block and event. An event
+// stamped after the stop is never written: it is counted lost.
+TEST_F(CLoggingHandlerTest, OfflineInputEndingAtTheClocksEndClosesItsFileWhole) {
+  for (const uint32_t first : {1000u, UINT32_MAX - 1500u}) {
+    SCOPED_TRACE(first);
+    CTempDir out;
+    CFileSerializable headers;
+    CRecordingListener listener;
+    CLoggingHandler engine(&headers, &listener);
+    ASSERT_TRUE(engine.Init(10, 1, nullptr).IsOK());
+    engine.SetOfflineInput(1);
+    ASSERT_TRUE(engine.AddChannel(MakeChannel(eChannelContinuous, 10001, "c", 1000.0f, 100)).IsOK());
+    ASSERT_TRUE(engine.AddChannel(MakeChannel(eChannelDigital, 11001, "d", 1000.0f, 1)).IsOK());
+    ASSERT_TRUE(
+        engine.SetOutputSlot(eOutputMap, MakeSaving(out.Path() + "/", "rec", ".map", CFileSavingParams::kNoIndex, 0, 0))
+            .IsOK());
+    engine.SetFeedBack(1000);
+    ASSERT_TRUE(engine.StartAcquisitionAt(first).IsOK());
+    ASSERT_TRUE(engine.OpenFileAt(first).IsOK());
+    const int16_t block[100] = {};
+    for (uint32_t s = 0; s < 10; ++s) {
+      ASSERT_TRUE(engine.SetData(10001, block, 100, first + 100 * s, 0).IsOK());
+      const uint16_t value = s % 2;
+      ASSERT_TRUE(engine.SetData(11001, &value, 1, first + 100 * s + 50, 0).IsOK());
+      ASSERT_TRUE(engine.Process().IsOK());
+    }
+    const uint16_t late = 1;
+    ASSERT_TRUE(engine.SetData(11001, &late, 1, first + 1200, 0).IsOK());
+    const uint32_t last = first + 999;
+    ASSERT_TRUE(engine.CloseFileAt(last).IsOK());
+    ASSERT_TRUE(engine.StopAcquisitionAt(last).IsOK());
+    ASSERT_TRUE(engine.Process().IsOK());
+    EXPECT_FALSE(engine.IsSaving());
+    EXPECT_FALSE(engine.HasFailed());
+    EXPECT_EQ(engine.GetEventLoss().outside, 1u);
+    EXPECT_EQ(engine.GetEventLoss().Total(), 1u);
+    const std::string closed = "closed " + out.File("rec.map") + " @" + std::to_string(last);
+    EXPECT_NE(std::find(listener.events.begin(), listener.events.end(), closed), listener.events.end())
+        << ::testing::PrintToString(listener.events);
+
+    const SReadMapFile file = ReadMapFileBack(out.File("rec.map"));
+    ASSERT_TRUE(file.closed);
+    size_t samples = 0, events = 0;
+    for (const SReadData& d : file.data) {
+      if (d.type != '5') continue;
+      if (d.id == 10001) samples += d.words.size() - 2;
+      if (d.id == 11001) ++events;
+    }
+    EXPECT_EQ(samples, 1000u);
+    EXPECT_EQ(events, 10u);
+  }
+}
+
 TEST_F(CLoggingHandlerTest, OverwriteRecreatesTheFileAndOpenWritesNoDataBeforeStart) {
   CTempDir dir;
   SCommandRun run(dir.Path() + "/", ".map", 0, 0);
@@ -312,9 +369,13 @@ TEST_F(CLoggingHandlerTest, OverwriteRecreatesTheFileAndOpenWritesNoDataBeforeSt
   EXPECT_EQ(ReadListFile(run.engine.GetListFileName()).entries.size(), 1u);  // Overwrite adds no line
 }
 
+// Saving ends when the disk runs short, as a failure that says so: the file
+// cut short never takes its name, and an earlier file of that name stays.
 TEST_F(CLoggingHandlerTest, LowDiskSpaceEndsSavingAsAFailure) {
   CTempDir dir;
   SCommandRun run(dir.Path() + "/", ".map", 0, 0);
+  const std::string name = dir.Path() + "/NewFile0001.map";
+  WriteFileText(name, "earlier");
   uint64_t freeBytes = 1ull << 40;
   run.engine.GetControl()->SetDiskSpaceProbe([&](const std::string&, uint64_t& bytes) {
     bytes = freeBytes;
@@ -334,13 +395,12 @@ TEST_F(CLoggingHandlerTest, LowDiskSpaceEndsSavingAsAFailure) {
   const SStatus status = run.engine.Process();
   EXPECT_EQ(status.m_eCode, StatusFromFileCause(eCauseDiskFull));
   EXPECT_EQ(run.engine.GetLastFailure().m_eCode, StatusFromFileCause(eCauseDiskFull));
+  EXPECT_EQ(DescribeStatus(run.engine.GetLastFailure()),
+            "Less than the 30 MB the writer keeps free is left on the disk.");
   EXPECT_FALSE(run.engine.IsSaving());
-  const std::string name = dir.Path() + "/NewFile0001.map";
   EXPECT_EQ(run.listener.events,
             (std::vector<std::string>{"saving disabled @580", "closed " + name + " @580", "error 19"}));
-  const SReadMapFile file = ReadMapFileBack(name);
-  EXPECT_TRUE(file.closed);
-  EXPECT_EQ(file.data.size(), 2u);  // the data up to the change were written
+  EXPECT_EQ(FolderContents(dir.Path()), (std::map<std::string, std::string>{{"NewFile0001.map", "earlier"}}));
 
   // A single request, not one per step.
   ASSERT_TRUE(run.engine.ControlStep().IsOK());

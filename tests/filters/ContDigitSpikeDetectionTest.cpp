@@ -185,3 +185,17 @@ TEST(ContDigitSpikeDetection, FourteenthUnitIsIgnored) {
   EXPECT_NE(text.find("Matched As U13=0&"), std::string::npos);
   EXPECT_EQ(text.find("U14"), std::string::npos);
 }
+
+// An offset of more samples, either way, than a count of samples holds is
+// never cut anywhere else (at the event itself, say): the channel is refused.
+TEST(ContDigitSpikeDetection, OffsetBeyondACountOfSamplesCutsNoSegment) {
+  for (const float offset : {1e30f, -1e30f}) {
+    SCOPED_TRACE(offset);
+    SContDigitChannelOptions entry = Entry();
+    entry.t2Ms = offset;
+    Bytes blocks;
+    for (uint32_t at = 0; at < 1400; at += 100) pipebuild::Append(blocks, ContinuousBlock(at, 100));
+    const std::vector<Bytes> records = RunParts({Definitions(100), pipebuild::Data(12, {1}, 1000), blocks}, entry);
+    EXPECT_TRUE(Spikes(records).empty());
+  }
+}

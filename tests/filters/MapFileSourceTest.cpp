@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filters/FilterFileLsm.h"
@@ -27,10 +30,11 @@ std::vector<int16_t> Ramp(size_t n, int16_t first) {
   return v;
 }
 
-// One board: continuous A (1000 samples per item) and B (1001), digital D.
-CMapFileBuilder BuildCutRecording() {
+// One board: continuous A (1000 samples per item) and B (1001), digital D;
+// its data from 0.125 s to 0.227475 s.
+CMapFileBuilder BuildCutRecording(double startTime = 0.1, double endTime = 0.25) {
   CMapFileBuilder b;
-  b.Header({.appVersion = 60, .startTime = 1.5, .endTime = 4.25, .mapFormat = 3});
+  b.Header({.appVersion = 60, .startTime = startTime, .endTime = endTime, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = 3, .analogIn = 2, .digitalIn = 16, .portRecords = 0});
   b.Channel(mapbuild::Continuous(10001, "A", 1002));
@@ -68,8 +72,8 @@ TEST(MapFileSource, RecordingBecomesStartHeaderDefinitionsDataAndStop) {
   const auto& start = run.records.front();
   EXPECT_EQ(piperec::GetSubType(start.data()), piperec::kStartOfSaving);
   EXPECT_EQ(piperec::ReadStartOfSavingName(start.data()), "recPost");
-  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(start.data()), 1.5);
-  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.back().data()), 4.25);
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(start.data()), 0.1);
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.back().data()), 0.25);
   EXPECT_EQ(piperec::GetSubType(run.records.back().data()), piperec::kStopOfSaving);
   EXPECT_EQ(piperec::ReadWorkspaceHeader(run.records[1].data()).channelCount, 4);  // 3 channels, 1 port
 
@@ -234,7 +238,21 @@ TEST(MapFileSource, TwoRecordingsPlayBackToBackWithOneSetOfDefinitions) {
   const auto records = pipebuild::SplitRecords(pipefeed::Join(pipefeed::TakeBlocks(pipe)));
   EXPECT_EQ(Types(records), "MhCCDdddddddMMdddddddM");
   EXPECT_EQ(piperec::ReadStartOfSavingName(records[13].data()), "BPost");
-  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(records[13].data()), 1.5);
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(records[13].data()), 0.1);
+}
+
+// Header times the data do not bear out are no times (-1): the writer takes
+// the data's.
+TEST(MapFileSource, HeaderTimesTheDataDoNotBearOutAreNoTimes) {
+  for (const auto& [start, end] :
+       std::vector<std::pair<double, double>>{{std::nan(""), std::nan("")}, {1e300, 1e301}, {0.0, 0.0}, {1.5, 4.25}}) {
+    SCOPED_TRACE(start);
+    CTempDir dir;
+    const SSourceRun run = RunSource(SaveWithList(dir, BuildCutRecording(start, end), "rec"));
+    ASSERT_EQ(run.results.back(), 20);
+    EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.front().data()), -1.0);
+    EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.back().data()), -1.0);
+  }
 }
 
 TEST(MapFileSource, ListsThatNameNothingUsableFailInit) {
@@ -358,6 +376,12 @@ TEST(MapFileSource, EveryRecordingOfTheWalkTableIsPlayedAsTheReaderReadsIt) {
       stamps.push_back(d.timeStamp);
     }
     EXPECT_EQ(stamps, recording.stamps);
+    std::vector<std::pair<uint16_t, uint32_t>> events;
+    for (uint16_t number : {walkfiles::kDigital, walkfiles::kPortCode})
+      for (const SDataOf& d : DataOf(records, number)) events.push_back({number, d.timeStamp});
+    auto byCode = recording.events;
+    std::sort(byCode.begin(), byCode.end());
+    EXPECT_EQ(events, byCode);
     EXPECT_EQ(source.Loss(), recording.loss);
     EXPECT_EQ(source.DataLossText(), recording.loss == EDataLoss::eNone
                                          ? ""
@@ -378,7 +402,10 @@ TEST(MapFileSource, DamagedRecordsArePassedOverAndTheRecordingIsNamedAsIncomplet
     b.Channel(mapbuild::Continuous(10001, "A", 12));
     for (uint32_t t = 100; t <= 160; t += 10) {
       const int64_t at = b.BoardData(1, CBoardItems().Analog(10001, Ramp(10, 1), t));
-      if (name == "A" && t == 120) b.PatchU16(at, 0xFFF1);  // odd: no record is
+      if (name == "A" && t == 120) {
+        b.PatchU16(at, 0xFFF1);  // odd, and no type: no record is
+        b.PatchU8(at + 2, 0);
+      }
     }
     b.EndMark();
     b.Save(dir.File(name + ".map"));

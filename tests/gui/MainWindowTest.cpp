@@ -92,7 +92,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_FILE_OPEN));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), ID_VIEW_REPORT));
   EXPECT_TRUE(MenuEnabled(*face.Frame(), 32798));   // batch options
-  EXPECT_TRUE(MenuEnabled(*face.Frame(), 32825));   // post processing
+  EXPECT_TRUE(MenuEnabled(*face.Frame(), kShowPostProcessing));
 
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(source));
   ASSERT_NE(doc, nullptr);

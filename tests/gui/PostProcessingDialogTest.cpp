@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -226,7 +227,7 @@ TEST(PostProcessingDialog, MainWindowCommandOpensItModelessAndWaitsForIt) {
   CScopedShell scoped(shell);
   face.Frame()->Show();
 
-  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(32825));
+  wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(kShowPostProcessing));
   face.Frame()->GetEventHandler()->ProcessEvent(command);
   ASSERT_NE(face.PostProcessing(), nullptr);
   wxDialog& d = *face.PostProcessing()->Widget();
@@ -276,10 +277,15 @@ struct SLongRun {
   }
 };
 
-// Closing the dialog during a run ends the run; what was written is closed whole.
-TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
+// Closing the dialog during a run ends the run as a Stop does: what was
+// being written never takes its name, and the earlier outputs stay as they were.
+TEST(PostProcessingDialog, ClosingDuringARunEndsItAndKeepsTheEarlierOutputs) {
   CTempDir out;
   SLongRun f(out.Path(), 40000);  // 500 s: long enough to be closed on its way
+  WriteFileText(out.File("recPost.map"), "earlier recPost.map");
+  WriteFileText(out.File("recPost.plx"), "earlier recPost.plx");
+  const std::map<std::string, std::string> before = FolderContents(out.Path());
+  f.shell.QueueAnswer(eAnswerOk);  // replace the existing files
   wxDialog& d = *f.face->Widget();
   ClickButton(d, kStartStop);
   // The map file is being written (beside its name, which it takes when closed).
@@ -296,33 +302,33 @@ TEST(PostProcessingDialog, ClosingDuringARunEndsItWithItsOutputsClosed) {
   EXPECT_FALSE(f.dlg->IsWindow());
   EXPECT_FALSE(f.dlg->IsRunning());
   EXPECT_FALSE(f.dlg->Run().HasGraph());
-  const std::string map = ReadFileText(out.File("recPost.map"));
-  ASSERT_GE(map.size(), 5u);
-  EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
-  const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
-  ASSERT_TRUE(plx.wellFormed);
-  EXPECT_EQ(plx.pointsPerWave, 30);
-  EXPECT_GT(plx.lastTimeStamp, 0.0);
+  EXPECT_EQ(FolderContents(out.Path()), before);
   ASSERT_EQ(f.shell.reportLines.size(), 2u);
-  EXPECT_NE(f.shell.reportLines[0].find(")Post Processing stopped"), std::string::npos) << f.shell.reportLines[0];
+  EXPECT_NE(f.shell.reportLines[0].find(")Post Processing stopped: the output was dropped"), std::string::npos)
+      << f.shell.reportLines[0];
 }
 
-// A failure of a run in the window is shown there, naming the file and the cause.
-TEST(PostProcessingDialog, AFullDiskIsShownAndTheOutputRemoved) {
+// A failure of a run in the window is shown there, naming the file and the
+// cause; the output never takes its name, and an earlier one stays as it was.
+TEST(PostProcessingDialog, AFullDiskIsShownAndTheEarlierOutputKept) {
   CScopedTmpfs disk(64 * 1024, false);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   SLongRun f(disk.Path(), 400);
+  WriteFileText(disk.Path() + "/recPost.map", "earlier recPost.map");
+  const std::map<std::string, std::string> before = FolderContents(disk.Path());
+  f.shell.QueueAnswer(eAnswerOk);  // replace the existing files
   wxDialog& d = *f.face->Widget();
   ClickButton(d, kStartStop);
   ASSERT_TRUE(RunLoopUntil(
       f.loop, [&] { return !f.dlg->IsRunning(); }, 30));
-  ASSERT_EQ(f.shell.prompts.size(), 1u);
-  EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
-  EXPECT_EQ(f.shell.prompts[0].text.rfind("(" + disk.Path() + "/recPost.", 0), 0u) << f.shell.prompts[0].text;
-  EXPECT_NE(f.shell.prompts[0].text.find("could not be written whole: The disk is full."), std::string::npos);
-  EXPECT_EQ(f.shell.reportLines, std::vector<std::string>{f.shell.prompts[0].text});
-  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
-  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
+  ASSERT_EQ(f.shell.prompts.size(), 2u);  // the question, then the failure
+  EXPECT_EQ(f.shell.prompts[1].caption, "Post Processing");
+  EXPECT_EQ(f.shell.prompts[1].text,
+            "(" + disk.Path() +
+                "/recPost.map)The output could not be written whole: Less than the 30 MB the writer keeps free is left "
+                "on the disk.");
+  EXPECT_EQ(f.shell.reportLines, std::vector<std::string>{f.shell.prompts[1].text});
+  EXPECT_EQ(FolderContents(disk.Path()), before);
   EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
 }
 

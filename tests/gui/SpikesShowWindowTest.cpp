@@ -225,7 +225,7 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
   EXPECT_FLOAT_EQ(dlg.Rows().FindRowByChannelId(planted::kSource)->GetParams().fT1Offset, movedT1);
   ASSERT_TRUE(PumpUntil(
       loop, [&] { return !dlg.IsRunning(); }, 30));
-  ASSERT_EQ(shell.prompts.size(), 1u);  // the outputs of the stopped run are replaced
+  EXPECT_TRUE(shell.prompts.empty());  // the stopped run left no output to replace
   const std::vector<uint32_t> times = f.SegmentTimes();
   ASSERT_EQ(times.size(), f.spikes.size());
   const int64_t shift = MsToSamples(movedT1, 20000.0);

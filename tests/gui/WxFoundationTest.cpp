@@ -11,6 +11,7 @@
 
 #include "platform/FormatText.h"
 #include "platform/Profile.h"
+#include "platform/ScreenSize.h"
 #include "platform/wx/WxShellServices.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/support/TempDir.h"
@@ -58,6 +59,16 @@ TEST(KVResources, OnePoolWithTheTablesObjects) {
   EXPECT_EQ(ReleaseGlobalResources(), 0);
   EXPECT_EQ(GetGlobalResources(), nullptr);
   EXPECT_EQ(GetGlobalBrush(1545), nullptr);
+}
+
+// The window program's screen is its display's.
+TEST(ScreenSize, IsThePrimaryDisplays) {
+  const SScreenSize screen = GetScreenSize();
+  int width = 0, height = 0;
+  wxDisplaySize(&width, &height);
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(screen.width, width);
+  EXPECT_EQ(screen.height, height);
 }
 
 TEST(WindowPosition, ASavedPlaceSurvivesARestart) {

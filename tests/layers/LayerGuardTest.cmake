@@ -2,7 +2,7 @@
 #       -DGENERATOR=<generator> -DCXX=<C++ compiler> -P LayerGuardTest.cmake
 #
 # A small layered project built with the tree's layers: low <- mid, side
-# <- high, and high/outputs kept from high/Doc.h. It builds while every
+# <- high, and high/Doc.h kept for high/High.cpp and high/views. It builds while every
 # source reads only what its folder sees; a source for each way of reaching
 # a header it may not read fails the build with the rule broken, though the
 # compiler itself finds every header; mended, it builds again. The build
@@ -27,7 +27,7 @@ sorvale_gather_folder_libraries()
 file(WRITE "${src}/low/CMakeLists.txt" "sorvale_folder_library()\n")
 file(WRITE "${src}/mid/CMakeLists.txt" "sorvale_folder_library(BELOW low)\n")
 file(WRITE "${src}/side/CMakeLists.txt" "sorvale_folder_library(BELOW low)\n")
-file(WRITE "${src}/high/CMakeLists.txt" "sorvale_forbid_includes(high/outputs \"the document\" high/Doc.h)
+file(WRITE "${src}/high/CMakeLists.txt" "sorvale_reserve_includes(\"the document\" high/Doc.h FOR high/High.cpp high/views)
 sorvale_folder_library(BELOW mid side)
 ")
 file(WRITE "${src}/low/Low.h" "#pragma once\nint Low();\n")
@@ -40,6 +40,7 @@ file(WRITE "${src}/high/Doc.h" "#pragma once\nint Doc();\n")
 file(WRITE "${src}/high/View.h" "#pragma once\n#include \"high/Doc.h\"\n")
 file(WRITE "${src}/high/High.cpp"
      "#include \"high/View.h\"\n#include \"mid/Mid.h\"\n#include \"side/Side.h\"\nint Doc() { return Mid() + Side(); }\n")
+file(WRITE "${src}/high/views/Show.cpp" "#include \"high/Doc.h\"\nint Show() { return Doc(); }\n")
 # A ".." that stays within what the folder sees is no offence.
 file(WRITE "${src}/high/outputs/Out.cpp" "#include \"../../mid/Mid.h\"\nint Out() { return Mid(); }\n")
 file(WRITE "${src}/support/Helper.h" "#pragma once\n")
@@ -95,9 +96,11 @@ set(cases
   "mid/Sideways.cpp" "#include \"side/Side.h\"\n"
                      "mid/Sideways.cpp includes side/Side.h: mid may not include side (mid sees only low, mid)"
   "high/outputs/Doc.cpp" "#include \"high/Doc.h\"\n"
-      "high/outputs/Doc.cpp includes high/Doc.h: high/outputs may not include the document (high/Doc.h)"
+      "high/outputs/Doc.cpp includes high/Doc.h: only high/High.cpp, high/views may include the document (high/Doc.h)"
   "high/outputs/View.cpp" "#include \"../View.h\"\n"
-      "high/outputs/View.cpp includes high/Doc.h through high/View.h: high/outputs may not include the document")
+      "high/outputs/View.cpp includes high/Doc.h through high/View.h: only high/High.cpp, high/views may include"
+  "high/Beside.cpp" "#include \"high/View.h\"\n"
+      "high/Beside.cpp includes high/Doc.h through high/View.h: only high/High.cpp, high/views may include")
 
 set(written "")
 list(LENGTH cases count)
@@ -124,7 +127,7 @@ foreach(i RANGE 0 ${last} 3)
   endif()
 endforeach()
 # The guard, not the compiler, stopped it, and no sound source was refused.
-if(out MATCHES "No such file|error:|(Low|Mid|Side|High|Out)\\.cpp includes")
+if(out MATCHES "No such file|error:|(Low|Mid|Side|High|Out|Show)\\.cpp includes")
   string(APPEND missing "a report other than the guard's, or of a sound source\n")
 endif()
 if(missing)

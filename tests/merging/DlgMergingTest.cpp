@@ -525,16 +525,6 @@ TEST(DlgMerging, StopPausesTheRunWhileAskingAndNoRemovesWhatItWrote) {
 
 namespace {
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> FolderContents(const std::string& folder) {
-  std::map<std::string, std::string> contents;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    contents[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return contents;
-}
-
 // A dialog over two recordings of the input folder, merging into out as
 // "merged" in 1 MB files.
 struct SReplaceFixture {
@@ -566,6 +556,30 @@ struct SReplaceFixture {
 };
 
 }  // namespace
+
+// The question before a run that replaces files says when a recording to
+// merge is one of them, naming it; otherwise it asks as it always did.
+TEST(DlgMerging, TheReplaceQuestionNamesARecordingToMergeAmongTheFilesReplaced) {
+  CScopedProgramHome home;
+  for (const bool input : {true, false}) {
+    SCOPED_TRACE(input ? "an input under the output name" : "an earlier output only");
+    SReplaceFixture f(1);
+    const std::string inside = f.out.File("merged0001.map");
+    SaveRecording(inside, 0.0);
+    if (input) {
+      ASSERT_EQ(f.dialog.AddMergeRow(inside), 1);
+    }
+    f.shell.QueueAnswer(eAnswerNo);
+    f.dialog.OnCommand(CDlgMerging::kStartStop);
+    EXPECT_FALSE(f.dialog.Run().IsRunning());
+    ASSERT_EQ(f.shell.prompts.size(), 1u);
+    EXPECT_EQ(f.shell.prompts[0].caption, "Warning");
+    const std::string named =
+        input ? "Among them are recordings being merged, whose data go into the new files:\n" + inside + "\n" : "";
+    EXPECT_EQ(f.shell.prompts[0].text,
+              "Files under this name already exist.\n" + named + "Do you want to replace exist files?");
+  }
+}
 
 // Answering Yes to "replace exist files?" replaces the earlier merged set
 // whole once the new files are kept (the run completes, or Stop is answered
@@ -685,6 +699,8 @@ TEST(DlgMerging, AReplacementThatFailsKeepsTheEarlierSetWhole) {
   again.RunToEnd();
   EXPECT_EQ(again.dialog.Run().GetStatusText(), "Failed");
   ASSERT_EQ(again.shell.prompts.size(), 2u);
-  EXPECT_NE(again.shell.prompts[1].text.find("The disk is full"), std::string::npos) << again.shell.prompts[1].text;
+  EXPECT_NE(again.shell.prompts[1].text.find("Less than the 30 MB the writer keeps free is left on the disk"),
+            std::string::npos)
+      << again.shell.prompts[1].text;
   EXPECT_EQ(FolderContents(disk.Path()), before);
 }

@@ -19,6 +19,7 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "recording/MapRecordWalk.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/support/BackStampedEvent.h"
 #include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -584,7 +585,7 @@ TEST(MergeRun, UnwritableOrFullFolderFailsWithNothingMade) {
     const std::string named =
         readOnly ? "The merged files in " + fs.Path() : "The merged file " + fs.Path() + "/merged.map";
     EXPECT_EQ(text, named + " could not be written whole: " +
-                        (readOnly ? "The file could not be accessed" : "The disk is full") + ". Canceling...");
+                        (readOnly ? "The file system is read-only" : "The disk is full") + ". Canceling...");
     EXPECT_EQ(run.GetStatusText(), "Failed");
     EXPECT_TRUE(run.GetMadeOutputs().empty());
     // Nothing is left, the list of the merged files neither.
@@ -685,7 +686,7 @@ TEST(MergeRun, UnclosedInputIsAskedAboutAndPlacedByItsData) {
 }
 
 // A typed shift that no int of samples holds at a channel's rate is refused
-// by name; nothing is made.
+// naming the recording; nothing is made.
 TEST(MergeRun, ShiftOutOfRangeIsRefused) {
   CTempDir dir;
   std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
@@ -698,16 +699,16 @@ TEST(MergeRun, ShiftOutOfRangeIsRefused) {
   RunToEnd(run);
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
-  EXPECT_EQ(shell.prompts[0].text.rfind("The shift of -1e+38 s at 20 kHz of channel 10002 of ", 0), 0u)
-      << shell.prompts[0].text;
+  EXPECT_EQ(shell.prompts[0].text, "The shift of -1e+38 s at 20 kHz of channel 10002 of " + dir.File("b.map") +
+                                       " is out of range. Canceling...");
   EXPECT_TRUE(run.GetMadeOutputs().empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
 }
 
-// A damaged length word in a block of an input, whatever its value: the
-// merge passes the block over as every reader does (at the next sound
-// board block), ends "Incomplete" and names the recording and the cause;
-// the other blocks of both inputs are merged.
+// A damaged head of a block of an input (its length word, whatever its
+// value, and its type): the merge passes the block over as every reader
+// does (at the next sound board block), ends "Incomplete" and names the
+// recording and the cause; the other blocks of both inputs are merged.
 TEST(MergeRun, DamagedBlockOfAnInputIsPassedOverAndNamed) {
   for (const uint16_t length : {uint16_t(0), uint16_t(2), uint16_t(3), uint16_t(7), uint16_t(60000), uint16_t(65535)}) {
     SCOPED_TRACE(length);
@@ -724,6 +725,7 @@ TEST(MergeRun, DamagedBlockOfAnInputIsPassedOverAndNamed) {
     ASSERT_EQ(blocks.size(), 4u);
     bytes[blocks[2]] = static_cast<uint8_t>(length);
     bytes[blocks[2] + 1] = static_cast<uint8_t>(length >> 8);
+    bytes[blocks[2] + 2] = 0;
     WriteFileBytes(rows[0].m_sPath, bytes);
     CScriptedShell shell;
     CMergeRun run(rows, shell);
@@ -741,6 +743,84 @@ TEST(MergeRun, DamagedBlockOfAnInputIsPassedOverAndNamed) {
     EXPECT_EQ(samples.at(10066).size(), size_t(4 * kBlock));
     EXPECT_EQ(samples.at(10001).count(uint32_t(2 * kBlock)), 0u);
   }
+}
+
+// Side by side with an input whose first block's stamps are damaged to the
+// clock's last time stamp (a recording without header times): the merge
+// keeps the sound input whole and every block of the damaged one that every
+// reader keeps, whether or not the damaged block is left out (then the run
+// names the input and the cause).
+TEST(MergeRun, AnInputStampedToTheClocksEndDoesNotFailTheMerge) {
+  CTempDir dir;
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 0.0, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 2, .analogIn = 2, .digitalIn = 0, .portRecords = 0});
+  for (const uint16_t number : {uint16_t(10001), uint16_t(10002)}) {
+    mapbuild::SChannelFields channel = mapbuild::Continuous(number, "C" + std::to_string(number), kBlock + 2);
+    channel.rateKHz = 20.0f;
+    b.Channel(channel);
+  }
+  for (uint32_t part = 0; part < 4; ++part) {
+    const uint32_t stamp = part == 0 ? UINT32_MAX : part * kBlock;
+    b.BoardData(1, mapbuild::CBoardItems()
+                       .Analog(10001, std::vector<int16_t>(kBlock, int16_t(part)), stamp)
+                       .Analog(10002, std::vector<int16_t>(kBlock, int16_t(part)), stamp));
+  }
+  b.EndMark();
+  b.Save(dir.File("damaged.map"));
+  std::vector<SDataFileInfo> rows = {Row(dir.File("damaged.map")), Row(SaveRecording(dir.File("b.map"), {10001}, 0))};
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  ASSERT_NE(run.GetStatusText(), "Failed") << (shell.prompts.empty() ? "" : shell.prompts[0].text);
+  if (run.GetStatusText() == "Incomplete") {
+    ASSERT_EQ(shell.prompts.size(), 1u);
+    EXPECT_EQ(shell.prompts[0].text, "(" + dir.File("damaged.map") +
+                                         ")Output incomplete: the input file is corrupted, blocks whose time stamps "
+                                         "lie outside the recording were left out\n");
+  } else {
+    EXPECT_EQ(run.GetStatusText(), "Done");
+  }
+  CSamples samples = ReadSamples(dir.File("merged.map"));
+  EXPECT_EQ(samples[10065].size(), size_t(2 * kBlock));
+  // The damaged input's sound blocks (values 1 to 3), one after another.
+  for (const uint16_t number : {uint16_t(10001), uint16_t(10002)}) {
+    std::vector<std::pair<uint32_t, int16_t>> sound;
+    for (const auto& [stamp, value] : samples[number])
+      if (value != 0) sound.push_back({stamp, value});
+    ASSERT_EQ(sound.size(), size_t(3 * kBlock)) << number;
+    for (uint32_t k = 0; k < 3 * kBlock; ++k) {
+      ASSERT_EQ(sound[k].first, sound[0].first + k) << number << " at " << k;
+      ASSERT_EQ(sound[k].second, int16_t(1 + k / kBlock)) << number << " at " << k;
+    }
+  }
+}
+
+// An event stamped back behind events of its channel already written cannot
+// be placed in the merged file: the run ends "Incomplete", naming the merged
+// file and the cause; every other event is merged.
+TEST(MergeRun, AnEventTheWriterCannotPlaceMakesTheMergeIncomplete) {
+  CTempDir dir;
+  backstamped::Recording().Save(dir.File("a.map"));
+  std::vector<SDataFileInfo> rows = {Row(dir.File("a.map"))};
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  EXPECT_EQ(run.GetStatusText(), "Incomplete");
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, "(" + dir.File("merged.map") +
+                                       ")Output incomplete: the input file is corrupted, blocks whose time stamps fall "
+                                       "on samples already read were left out\n");
+  size_t events = 0, samples = 0;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dir.File("merged.map"))) {
+    if (b.id == backstamped::kDigital) ++events;
+    if (b.id == backstamped::kContinuous) samples += b.samples.size();
+  }
+  EXPECT_EQ(events, size_t(backstamped::kEvents - 1));
+  EXPECT_EQ(samples, size_t(backstamped::kBlocks * 220));
 }
 
 // Inputs far larger than their pipes: a reader whose pipe is full waits for

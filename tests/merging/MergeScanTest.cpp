@@ -240,30 +240,33 @@ TEST(MergeScan, DamagedOrMissingRecordingsNeitherCrashNorPass) {
 }
 
 // Header times no recording has (not a number, or far beyond 32-bit time
-// stamps) are refused by name before they reach the alignment.
-TEST(MergeScan, HeaderTimesOutOfRangeAreRefused) {
+// stamps) are no times: the recording's times come from its data, before
+// they reach the alignment.
+TEST(MergeScan, HeaderTimesNoRecordingHasGiveWayToTheDatas) {
   for (const char* name : {"mergealign-nan-380b9a47.map", "mergealign-huge-90b2cfe5.map"}) {
     SCOPED_TRACE(name);
     CTempDir dir;
     const std::string path = dir.File("in.map");
     WriteFileBytes(path, ReadFileBytes(ReproFixturePath(name)));
     const SScanResult r = Scan({path, path}, EMergeMode::eConsecutive);
-    EXPECT_TRUE(r.error);
-    ASSERT_FALSE(r.prompts.empty());
-    EXPECT_EQ(r.prompts[0].caption, "Merge Error");
-    EXPECT_EQ(r.prompts[0].text.rfind("The header of " + path + " gives times no recording has", 0), 0u)
-        << r.prompts[0].text;
+    EXPECT_FALSE(r.error);
+    for (const SDataFileInfo& row : r.rows) {
+      EXPECT_TRUE(std::isfinite(row.m_dStartTime) && std::isfinite(row.m_dEndTime));
+      EXPECT_LE(row.m_dStartTime, row.m_dEndTime);
+    }
   }
   CTempDir dir;
   for (const double end : {std::nan(""), 1e303, -1e303}) {
     SCOPED_TRACE(end);
     CMapFileBuilder b;
-    b.Header(Header(0, end));
-    b.Channel(Continuous(10001, 20.0f));
+    Define(b, Header(0, end), {Continuous(10001, 20.0f)});
     b.AnalogData(10001, {1, 2, 3}, 100);
     b.EndMark();
     b.Save(dir.File("a.map"));
     const SScanResult r = Scan({dir.File("a.map"), dir.File("a.map")}, EMergeMode::eConsecutive);
-    EXPECT_TRUE(r.error);
+    EXPECT_FALSE(r.error);
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.rows[0].m_dStartTime, 100.0 / 20000);
+    EXPECT_DOUBLE_EQ(r.rows[0].m_dEndTime, 102.0 / 20000);
   }
 }

@@ -43,7 +43,11 @@ std::string SavePart(const std::string& path, int part, int damaged = -1) {
       items.Code(-882, {0, 0});
     }
     const int64_t at = b.BoardData(1, items.Analog(10001, samples, stamp));
-    if (k == damaged) b.PatchU16(at, static_cast<uint16_t>(6 + 2 * (3 + kItem + 3) - 1));
+    if (k == damaged) {
+      // Odd, and no type: no record is.
+      b.PatchU16(at, static_cast<uint16_t>(6 + 2 * (3 + kItem + 3) - 1));
+      b.PatchU8(at + 2, 0);
+    }
   }
   b.EndMark();
   b.Save(path);

@@ -36,8 +36,8 @@ TEST(MergeWalkTable, ChannelMapScanAndSelectionReadEveryRecordingAlike) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
 
-    // The scan's times: the first and the last sample of 10001 it reads
-    // (the port's item lies between them).
+    // The scan's times: the first and the last sample of 10001 it reads, or
+    // of a digital or port item after them (at 1 kHz).
     CScriptedShell shell;
     CScopedShell scoped(shell);
     std::vector<SDataFileInfo> rows{{.m_sPath = path}};
@@ -47,7 +47,9 @@ TEST(MergeWalkTable, ChannelMapScanAndSelectionReadEveryRecordingAlike) {
     }
     EXPECT_TRUE(shell.prompts.empty());
     EXPECT_DOUBLE_EQ(rows[0].m_dStartTime, recording.stamps.front() / (kRateKHz * 1000.0));
-    EXPECT_DOUBLE_EQ(rows[0].m_dEndTime, (recording.stamps.back() + kItemSamples - 1) / (kRateKHz * 1000.0));
+    double end = (recording.stamps.back() + kItemSamples - 1) / (kRateKHz * 1000.0);
+    for (const auto& [code, stamp] : recording.events) end = std::max(end, stamp / 1000.0);
+    EXPECT_DOUBLE_EQ(rows[0].m_dEndTime, end);
 
     std::vector<SMergeFileInfo> selection;
     CHeadlessEventLoop loop;
@@ -95,5 +97,56 @@ TEST(MergeWalkTable, MergeRunKeepsWhatEveryReaderKeeps) {
     const std::map<int64_t, int16_t> kept = SampleCells(recording.stamps);
     for (const auto& [index, value] : kept) expected[index - kept.begin()->first] = value;
     EXPECT_EQ(cells, expected);
+  }
+}
+
+// Every recording of the walk table merged with a copy of itself, side by
+// side and one after another: each damaged input costs the merge only what
+// every reader leaves out of it, and the run names each input and the cause
+// (never a failure of the whole merge, never a temporary list file).
+TEST(MergeWalkTable, ADamagedInputCostsTheMergeOnlyItsOwnLoss) {
+  for (const SWalkRecording& recording : WalkRecordings()) {
+    CTempDir dir;
+    const std::vector<std::string> paths = {SaveWalkRecording(recording, dir.Path(), "walk"),
+                                            SaveWalkRecording(recording, dir.Path(), "copy")};
+    for (const EMergeMode mode : {EMergeMode::eParallel, EMergeMode::eConsecutive}) {
+      const bool parallel = mode == EMergeMode::eParallel;
+      // Side by side, two compact digital channels would take one number.
+      if (parallel && recording.compact) continue;
+      SCOPED_TRACE(recording.name + (parallel ? ", side by side" : ", one after another"));
+      std::vector<SDataFileInfo> rows{{.m_sPath = paths[0]}, {.m_sPath = paths[1]}};
+      CScriptedShell shell;
+      CMergeRun run(rows, shell);
+      SMergeSettings settings;
+      settings.m_sOutputFolder = dir.Path();
+      settings.m_sOutputFile = parallel ? "side" : "after";
+      settings.m_eMode = mode;
+      ASSERT_TRUE(run.Start(settings));
+      for (int tick = 0; tick < 5000 && run.IsRunning(); ++tick) run.OnTimer();
+      ASSERT_FALSE(run.IsRunning());
+      const bool lost = recording.loss != EDataLoss::eNone;
+      EXPECT_EQ(run.GetStatusText(), lost ? "Incomplete" : "Done");
+      if (lost) {
+        ASSERT_EQ(shell.prompts.size(), 1u);
+        std::string text;
+        for (const std::string& path : paths)
+          text += "(" + path + ")Output incomplete: " + DataLossCause(recording.loss) + "\n";
+        EXPECT_EQ(shell.prompts[0].text, text);
+      } else {
+        EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front().text;
+      }
+      // Side by side the copy's channel is moved by 64; one after another it
+      // follows on the same channel.
+      std::map<uint16_t, size_t> samples;
+      for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dir.File(settings.m_sOutputFile + recording.extension)))
+        samples[b.id] += b.samples.size();
+      const size_t kept = recording.stamps.size() * kItemSamples;
+      if (parallel) {
+        EXPECT_EQ(samples[kContinuous], kept);
+        EXPECT_EQ(samples[kContinuous + 64], kept);
+      } else {
+        EXPECT_EQ(samples[kContinuous], 2 * kept);
+      }
+    }
   }
 }

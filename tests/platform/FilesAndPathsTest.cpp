@@ -16,13 +16,19 @@
 TEST(FileCause, ErrnoMapping) {
   const std::pair<int, EFileCause> cases[] = {
       {0, eCauseNone},          {ENOENT, eCauseFileNotFound},    {ENOTDIR, eCauseBadPath},
-      {ENAMETOOLONG, eCauseBadPath}, {EMFILE, eCauseTooManyOpenFiles}, {EACCES, eCauseAccessDenied},
-      {EROFS, eCauseAccessDenied}, {EBADF, eCauseInvalidFile},   {ESPIPE, eCauseBadSeek},
+      {ENAMETOOLONG, eCauseBadPath}, {EMFILE, eCauseTooManyOpenFiles}, {EACCES, eCausePermissionDenied},
+      {EPERM, eCausePermissionDenied}, {EROFS, eCauseReadOnlyFileSystem}, {EISDIR, eCauseFolderInTheWay},
+      {EEXIST, eCauseNameTaken}, {EBADF, eCauseInvalidFile},   {ESPIPE, eCauseBadSeek},
       {EIO, eCauseHardIO},      {ENOLCK, eCauseLockViolation},   {ENOSPC, eCauseDiskFull},
       {EDQUOT, eCauseDiskFull}, {EPIPE, eCauseGeneric},
   };
   for (const auto& [err, cause] : cases) EXPECT_EQ(FileCauseFromErrno(err), cause) << "errno " << err;
   EXPECT_STREQ(GetFileExceptionText(13), "The disk is full.");
+  // The causes the access failures once shared each read as their own.
+  EXPECT_STREQ(GetFileExceptionText(eCauseReadOnlyFileSystem), "The file system is read-only.");
+  EXPECT_STREQ(GetFileExceptionText(eCausePermissionDenied), "Permission denied.");
+  EXPECT_STREQ(GetFileExceptionText(eCauseFolderInTheWay), "A folder of that name is in the way.");
+  EXPECT_STREQ(GetFileExceptionText(eCauseNameTaken), "A file of that name already exists.");
   EXPECT_STREQ(GetFileExceptionText(99), "An unspecified error occurred.");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Profile.h"
+#include "tests/support/FileReads.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -123,14 +124,14 @@ TEST_F(ProfileTest, SnapshotReadsTheFileOnceForEveryLookUp) {
   std::string text = "[Main]\n";
   for (int i = 0; i < 200; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
   WriteFileText(ini, text);
-  const size_t before = ProfileFileReads(ini);
+  CFileReadCounter reads(ini);
   CProfileSnapshot snapshot;
   ASSERT_TRUE(snapshot.Read(ini));
   int sum = 0;
   for (int i = 0; i < 200; ++i) sum += snapshot.GetInt("main", "KEY" + std::to_string(i), -100000);
   EXPECT_EQ(sum, 199 * 200 / 2);
   EXPECT_EQ(snapshot.GetKeys("Main").size(), 200u);
-  EXPECT_EQ(ProfileFileReads(ini) - before, 1u);
+  EXPECT_EQ(reads.Reads(), 1u);
 }
 
 // A settings file over 1 MB is neither read nor rewritten; padding of blank

@@ -3,19 +3,23 @@
 // outputs read back through the recording model and the PLX reader.
 
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/RecentFiles.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/BackStampedEvent.h"
 #include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -54,6 +58,23 @@ std::vector<std::pair<uint32_t, size_t>> SpikesIn(const std::string& path) {
   for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(path))
     if (b.id == kSpikeChannel) spikes.push_back({b.timeStamp, b.samples.size()});
   return spikes;
+}
+
+// Fills the file system of path with a file there until about freeLeft bytes
+// are left free; false when it cannot.
+bool LeaveFree(const std::string& path, uint64_t freeLeft) {
+  struct statvfs fs {};
+  if (::statvfs(FolderOfPath(path).c_str(), &fs) != 0) return false;
+  const uint64_t free = uint64_t{fs.f_bavail} * fs.f_frsize;
+  if (free < freeLeft) return false;
+  std::ofstream out(path, std::ios::binary);
+  const std::string chunk(1 << 16, 'x');
+  for (uint64_t left = free - freeLeft; left > 0 && out;) {
+    const uint64_t n = std::min<uint64_t>(left, chunk.size());
+    out.write(chunk.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  return static_cast<bool>(out.flush());
 }
 
 SProgramRun RunFolder(const CScopedProgramHome& home, const std::string& folder) {
@@ -165,8 +186,8 @@ TEST(FolderPostProcessing, ADetectionStampedAheadCostsNoDetectionAfterIt) {
   EXPECT_EQ(plxEvents, expected);
 }
 
-// A board block whose length word is damaged: the run goes on at the next
-// block, and the recording is reported as incomplete.
+// A board block whose head is damaged (its length word and its type): the
+// run goes on at the next block, and the recording is reported as incomplete.
 TEST(FolderPostProcessing, DamagedBlockIsPassedOverAndTheRunSaysTheRecordingIsIncomplete) {
   CScopedProgramHome home;
   CTempDir in, out;
@@ -179,6 +200,7 @@ TEST(FolderPostProcessing, DamagedBlockIsPassedOverAndTheRunSaysTheRecordingIsIn
   const size_t block6 = bytes.size() - 5 - (kBlocks - 6) * blockBytes;
   ASSERT_EQ(bytes[block6 + 2], '7');
   bytes[block6] = static_cast<uint8_t>(blockBytes - 1);  // odd: no record has that length
+  bytes[block6 + 2] = 0;
   WriteFileBytes(in.File("rec.map"), bytes);
   WriteWorkspace(home, out.Path(), "Elec1");
 
@@ -387,15 +409,19 @@ TEST(FolderPostProcessing, FullDiskFailsAndSaysSo) {
   WriteWorkspace(home, disk.Path(), "Elec1");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_NE(run.err.find("(" + disk.Path() + "/recPost."), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("could not be written whole: The disk is full."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("(" + disk.Path() +
+                         "/recPost.map)The output could not be written whole: Less than the 30 MB the writer keeps "
+                         "free is left on the disk."),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
   // What could not be written whole is not left behind, nor a list naming it.
   EXPECT_TRUE(std::filesystem::is_empty(disk.Path()));
 }
 
-// The outputs of the recording that filled the disk go, and the list of the
-// outputs names only those of the recording before it, which stay.
+// The outputs of the recording that filled the disk never take their names:
+// the earlier files of those names stay byte for byte, and the list of the
+// outputs names only those of the recording before it, written whole.
 TEST(FolderPostProcessing, FullDiskKeepsTheListOfTheOutputsThatStay) {
   // The writer stops when less than 30 MB would be left.
   CScopedTmpfs disk(31 * 1024 * 1024, false);
@@ -405,15 +431,66 @@ TEST(FolderPostProcessing, FullDiskKeepsTheListOfTheOutputsThatStay) {
   WriteRecording(in.File("a.map"), {1200}, 40);    // 20 KB of samples
   WriteRecording(in.File("b.map"), {1200}, 8000);  // 4 MB
   WriteWorkspace(home, disk.Path(), "Elec1");
+  const std::string list = disk.Path() + "/iPost.lsm";
+  WriteFileText(disk.Path() + "/bPost.map", "earlier bPost.map");
+  WriteFileText(disk.Path() + "/bPost.plx", "earlier bPost.plx");
+  WriteFileText(list, disk.Path() + "/aPost.map\n" + disk.Path() + "/bPost.map\n");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_NE(run.err.find("(" + disk.Path() + "/bPost."), std::string::npos) << run.err;
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"aPost.map", "aPost.plx", "iPost.lsm"}));
-  EXPECT_EQ(ReadFileText(disk.Path() + "/iPost.lsm"), disk.Path() + "/aPost.map\n");
+  EXPECT_NE(run.err.find("(" + disk.Path() + "/bPost.map)The output could not be written whole: "), std::string::npos)
+      << run.err;
+  std::map<std::string, std::string> left = FolderContents(disk.Path());
+  EXPECT_EQ(left["bPost.map"], "earlier bPost.map");
+  EXPECT_EQ(left["bPost.plx"], "earlier bPost.plx");
+  EXPECT_EQ(left["iPost.lsm"], disk.Path() + "/aPost.map\n");
+  EXPECT_EQ(SpikesIn(disk.Path() + "/aPost.map"), (std::vector<std::pair<uint32_t, size_t>>{{1200, 30}}));
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : left) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"aPost.map", "aPost.plx", "bPost.map", "bPost.plx", "iPost.lsm"}));
+}
+
+// The first recording of the run fails, on a small disk or on one with just
+// more room than the writer keeps free: its line names its own output and the
+// cause, the next recording is not played, and every earlier output of the
+// folder, with the list naming them, stays byte for byte beside nothing new.
+TEST(FolderPostProcessing, AFailedRecordingLeavesEveryEarlierOutputAsItWas) {
+  struct SCase {
+    const char* what;
+    size_t diskBytes;
+    uint64_t freeLeft;  // made so by a file of the test's own; 0: the disk as it is
+  };
+  const SCase cases[] = {
+      {"2 MB disk", 2u << 20, 0},
+      {"just above the 30 MB kept free", 34u << 20, (30u << 20) + (256u << 10)},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CScopedTmpfs disk(c.diskBytes, false);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+    CScopedProgramHome home;
+    CTempDir in;
+    WriteRecording(in.File("r01.map"), {1200, 30000}, 3000);  // 1.5 MB of samples
+    WriteRecording(in.File("r02.map"), {1200}, 40);
+    WriteWorkspace(home, disk.Path(), "Elec1");
+    for (const char* name : {"r01Post.map", "r01Post.plx", "r02Post.map", "r02Post.plx"})
+      WriteFileText(disk.Path() + "/" + name, std::string("earlier ") + name);
+    WriteFileText(disk.Path() + "/i01Post.lsm", disk.Path() + "/r01Post.map\n" + disk.Path() + "/r02Post.map\n");
+    if (c.freeLeft) {
+      ASSERT_TRUE(LeaveFree(disk.Path() + "/filler", c.freeLeft));
+    }
+    const std::map<std::string, std::string> before = FolderContents(disk.Path());
+
+    const SProgramRun run = RunFolder(home, in.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("(" + disk.Path() +
+                           "/r01Post.map)The output could not be written whole: Less than the 30 MB the writer keeps "
+                           "free is left on the disk."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("r02Post"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(" + in.File("r02.map") + ")Not processed: "), std::string::npos) << run.err;
+    EXPECT_TRUE(FolderContents(disk.Path()) == before);
+  }
 }
 
 // With the detected channel's samples left out, the first records the writer
@@ -511,13 +588,15 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
       {"Channel 10001 (Elec1) cannot be segmented: its \"RMS Factor\" of 0 cannot be used", {{"RMS Factor", "0"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"RMS Factor\" of 0 cannot be used", {{"RMS Factor", "abc"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"Pre Time\" of 1000 ms", {{"Pre Time", "1000"}}},
+      {"Channel 10001 (Elec1) cannot be segmented: its \"T1\" of 1e+30 ms is more than a count of samples holds",
+       {{"Detection Option", "0"}, {"Offset Time_t1", "1e30"}}},
       {"There is no output to write", {{"Save As Map", "False"}, {"Save As Plx", "False"}}, "Post Processing Output"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.message);
     CScopedProgramHome home;
     CTempDir in, out;
-    WriteRecording(in.File("rec.map"), {1200}, 8);
+    WriteRecording(in.File("rec.map"), {1200}, 8, {1200});  // its online detections mapped to the channel
     WriteWorkspace(home, out.Path(), "Elec1");
     for (const auto& [key, value] : c.keys)
       ASSERT_TRUE(WritePrivateProfileString(c.section, key, value, home.File("job.ini")));
@@ -570,6 +649,70 @@ TEST(FolderPostProcessing, ADamagedRecordingIsNamedWithItsCause) {
   const std::string map = ReadFileText(out.File("recPost.map"));
   ASSERT_GE(map.size(), 5u);
   EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
+}
+
+// Digital events the writer engine cannot place are a loss of the recording
+// (an event stamped back behind events of its channel already written);
+// a recording whose stamps run up to the clock's last time stamp is
+// written whole, its files closed at its end.
+TEST(FolderPostProcessing, EventsTheWriterCannotPlaceAreALossOfTheRecording) {
+  // Continuous A1 and digital D1 at 44 kHz, 100 blocks of 220 samples and an
+  // event every 1000 samples, ending 8000 samples before the clock does.
+  const uint32_t lateFirst = UINT32_MAX - 30000;
+  mapbuild::CMapFileBuilder late;
+  late.Header({.appVersion = 60,
+               .startTime = lateFirst / 44000.0,
+               .endTime = (lateFirst + 22000 - 1) / 44000.0,
+               .mapFormat = 3});
+  late.System({.boards = 1, .groups = 0});
+  late.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  SChannelFields a = Continuous(backstamped::kContinuous, "A1", 222);
+  a.rateKHz = 44.0f;
+  late.Channel(a);
+  late.Channel(Digital(backstamped::kDigital, "D1", 44.0f));
+  for (uint32_t block = 0; block < 100; ++block) {
+    const uint32_t at = lateFirst + 220 * block;
+    late.BoardData(1, CBoardItems().Analog(backstamped::kContinuous, std::vector<int16_t>(220, int16_t(block)), at));
+    if (block % 5 == 4) late.ChannelData(backstamped::kDigital, {uint16_t(at), uint16_t(at >> 16), 1});
+  }
+  late.EndMark();
+
+  struct SCase {
+    const char* what;
+    mapbuild::CMapFileBuilder recording;
+    std::string loss;  // "" when none
+    size_t samples, events;
+  } cases[] = {
+      {"an event stamped behind written ones", backstamped::Recording(),
+       "the input file is corrupted, blocks whose time stamps fall on samples already read were left out",
+       backstamped::kBlocks * 220, backstamped::kEvents - 1},
+      {"stamps up to the clock's end", late, "", 100 * 220, 20},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    c.recording.Save(in.File("rec.map"));
+    CConversionWorkspace w;
+    w.SetPath(home.File("new.ini"));
+    w.SetOutputFolder(out.Path());
+    w.SetSaveAsMap(1);
+    w.SetSaveAsPlx(1);
+    ASSERT_EQ(w.Save(), 1);
+    MakeRecent(home, home.File("new.ini"));
+    const SProgramRun run = RunFolder(home, in.Path());
+    EXPECT_EQ(run.exitCode, c.loss.empty() ? 0 : 1) << run.err << run.out;
+    if (!c.loss.empty()) {
+      EXPECT_NE(run.err.find("(" + in.File("rec.map") + ")Output incomplete: " + c.loss), std::string::npos) << run.err;
+    }
+    size_t samples = 0, events = 0;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) {
+      if (b.id == backstamped::kContinuous) samples += b.samples.size();
+      if (b.id == backstamped::kDigital) ++events;
+    }
+    EXPECT_EQ(samples, c.samples);
+    EXPECT_EQ(events, c.events);
+  }
 }
 
 TEST(FolderPostProcessing, AMissingWorkspaceIsNamedAndNothingRuns) {
@@ -655,10 +798,17 @@ TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps
           << run.err;
     }
     std::map<int64_t, int16_t> cells;
-    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("walkPost.map")))
+    std::vector<std::pair<uint16_t, uint32_t>> events;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("walkPost.map"))) {
       if (b.id == walkfiles::kContinuous)
         for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
+      if (b.id == walkfiles::kDigital || b.id == walkfiles::kPortCode) events.push_back({b.id, b.timeStamp});
+    }
     EXPECT_EQ(fromZero(cells), fromZero(walkfiles::SampleCells(recording.stamps)));
+    // The output's events in time order.
+    auto inTime = recording.events;
+    std::stable_sort(inTime.begin(), inTime.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(events, inTime);
     const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("walkPost.plx")));
     ASSERT_TRUE(plx.wellFormed);
     EXPECT_EQ(fromZero(PlxSlowSamples(plx, "Elec1", walkfiles::kRateKHz * 1000.0)),

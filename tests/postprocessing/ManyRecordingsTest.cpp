@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "postprocessing/RecentFiles.h"
@@ -27,9 +30,10 @@ void MakeRecent(const CScopedProgramHome& home, const std::string& path) {
   ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
 }
 
-SProgramRun RunFolder(const CScopedProgramHome& home, const std::string& folder) {
-  return RunProgram(SorvaleBinary(), {folder + "/"},
-                    {{"SORVALE_HOME", home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 120);
+SProgramRun RunFolder(const CScopedProgramHome& home, const std::string& folder,
+                      std::map<std::string, std::string> env = {}) {
+  env.insert({{"SORVALE_HOME", home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  return RunProgram(SorvaleBinary(), {folder + "/"}, env, 120);
 }
 
 std::vector<mapblocks::SBlock> BlocksOf(const std::string& path, uint16_t channel) {
@@ -90,14 +94,20 @@ size_t LinesWith(const std::string& text, const std::string& part) {
 // A recording in the middle of a folder that cannot be played with the
 // first one is left out before anything is written for it, named once with
 // its cause; the recordings around it are processed whole, and the run says
-// it failed. So for a folder of bare recordings and for one with a list file.
+// it failed. So for a folder of bare recordings and for one with a list file
+// (which may name a recording that is not there).
 TEST(ManyRecordings, ARecordingThatCannotBePlayedIsNamedAndTheOthersAreProcessedWhole) {
   const std::vector<uint32_t> spikes = {1200, 2249, 3333, 4800};
   struct SCase {
     const char* what;
     std::function<void(const std::string&)> write;
     const char* cause;
-    size_t namings;  // a recording that is not closed is also the caption of the question to go on
+    // Lines naming it: a recording that is not closed is also the caption of
+    // the question to go on (0: not counted, a failed read tells of itself).
+    size_t namings;
+    bool listOnly = false;
+    // The bytes whose reads fail, of the file's size; none when empty.
+    std::function<std::pair<int64_t, int64_t>(int64_t)> unreadable = {};
   };
   const SCase cases[] = {
       {"other channels",  // the online detections of a digital channel besides the continuous one
@@ -113,9 +123,19 @@ TEST(ManyRecordings, ARecordingThatCannotBePlayedIsNamedAndTheOthersAreProcessed
          WriteFileBytes(path, bytes);
        },
        "the file is not closed", 2},
+      {"not there", [](const std::string&) {}, "the file does not exist.", 1, true},
+      // Bad sectors: where the end mark is, or among the definitions (the
+      // recording larger than the reader's first window).
+      {"its end unreadable", [&](const std::string& path) { planted::WriteRecording(path, spikes, 400); },
+       "it cannot be read as a recording: its end could not be read: There was a hardware error.", 0, false,
+       [](int64_t size) { return std::make_pair(size - 5, size); }},
+      {"its definitions unreadable", [&](const std::string& path) { planted::WriteRecording(path, spikes, 400); },
+       "it cannot be read as a recording: its definitions could not be read: There was a hardware error.", 0, false,
+       [](int64_t) { return std::make_pair(int64_t(100), int64_t(164)); }},
   };
   for (const bool withList : {false, true}) {
     for (const SCase& c : cases) {
+      if (c.listOnly && !withList) continue;
       SCOPED_TRACE(std::string(c.what) + (withList ? ", list" : ", folder"));
       CScopedProgramHome home;
       CTempDir in, out;
@@ -126,10 +146,20 @@ TEST(ManyRecordings, ARecordingThatCannotBePlayedIsNamedAndTheOthersAreProcessed
       ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
       MakeRecent(home, home.File("job.ini"));
 
-      const SProgramRun run = RunFolder(home, in.Path());
+      std::map<std::string, std::string> env;
+      if (c.unreadable) {
+        const auto [from, to] = c.unreadable(static_cast<int64_t>(std::filesystem::file_size(in.File("b.map"))));
+        env = {{"LD_PRELOAD", ReadFailureLibrary()},
+               {"SORVALE_FAIL_READS_OF", "/b.map"},
+               {"SORVALE_FAIL_READS_FROM", std::to_string(from)},
+               {"SORVALE_FAIL_READS_TO", std::to_string(to)}};
+      }
+      const SProgramRun run = RunFolder(home, in.Path(), env);
       EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
       EXPECT_EQ(LinesWith(run.err, "(" + in.File("b.map") + ")Not processed: " + c.cause), 1u) << run.err;
-      EXPECT_EQ(LinesWith(run.err, in.File("b.map")), c.namings) << run.err;
+      if (c.namings > 0) {
+        EXPECT_EQ(LinesWith(run.err, in.File("b.map")), c.namings) << run.err;
+      }
       EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
       EXPECT_FALSE(FileExists(out.File("bPost.map")));
       EXPECT_FALSE(FileExists(out.File("bPost.plx")));

@@ -152,11 +152,23 @@ TEST(PostProcessingRun, StopBeforeTheFirstTickEndsWithoutAPass) {
   EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
 }
 
-TEST(PostProcessingRun, PauseHoldsTheRunAndStopLeavesReadableOutputs) {
+// Files of a folder under their hidden names, those being written.
+std::vector<std::string> HiddenFiles(const std::string& folder) {
+  std::vector<std::string> hidden;
+  for (const auto& [name, bytes] : FolderContents(folder))
+    if (name[0] == '.') hidden.push_back(name);
+  return hidden;
+}
+
+TEST(PostProcessingRun, PauseHoldsTheRunAndStopDropsTheOutputsBeingWritten) {
   SRunFixture f(4000);  // 50 s of signal: many ticks
   f.workspace.SetSaveAsPlx(1);
+  WriteFileText(f.out.File("recPost.map"), "earlier recPost.map");
+  WriteFileText(f.out.File("recPost.plx"), "earlier recPost.plx");
+  const std::map<std::string, std::string> before = FolderContents(f.out.Path());
   CFakeSpikesWindow window;
   f.run.SetSpikesWindow(&window);
+  f.shell.QueueAnswer(eAnswerOk);  // replace the existing files
   ASSERT_TRUE(f.run.OnStartStop());
   f.run.RunStep();  // builds the graph
   ASSERT_EQ(f.run.GetState(), EPostProcessingState::eRunning);
@@ -172,61 +184,78 @@ TEST(PostProcessingRun, PauseHoldsTheRunAndStopLeavesReadableOutputs) {
   f.run.OnSpikesShowState(4);  // resume
   EXPECT_EQ(f.run.GetState(), EPostProcessingState::eRunning);
   f.run.RunStep();
+  EXPECT_EQ(HiddenFiles(f.out.Path()).size(), 2u);  // the outputs being written
   f.run.OnSpikesShowState(5);  // stop: one last pass, then the end
   f.run.RunStep();
   EXPECT_FALSE(f.run.HasGraph());
   EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
   EXPECT_LT(f.run.GetPercent(), 100);
 
-  // What was written is a closed recording: end mark and headers written,
-  // every block the source's own, and the stop reported.
-  std::map<uint32_t, std::vector<int16_t>> source;
-  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.file))
-    if (b.id == kSource) source[b.timeStamp] = b.samples;
+  // What was written never took its name: the earlier files stay as they were.
+  EXPECT_TRUE(FolderContents(f.out.Path()) == before);
+  const std::string dropped =
+      ")Post Processing stopped: the output was dropped, a file of its name from before stays as it was";
+  EXPECT_EQ(f.shell.reportLines, (std::vector<std::string>{"(" + f.out.File("recPost.map") + dropped,
+                                                           "(" + f.out.File("recPost.plx") + dropped}));
+  EXPECT_TRUE(f.run.GetFailures().empty());
+}
+
+// The recordings finished before a stop keep their outputs, whole, and the
+// list names them alone; those of the recording being written are dropped.
+TEST(PostProcessingRun, AStopKeepsTheOutputsOfTheRecordingsFinishedBeforeIt) {
+  SRunFixture f(40);
+  f.workspace.SetSaveAsPlx(1);
+  const std::string second = planted::WriteRecording(f.in.File("second.map"), {1200, 3333}, 4000);
+  f.run.SetCheckedFiles({f.file, second});
+  WriteFileText(f.out.File("secondPost.map"), "earlier secondPost.map");
+  WriteFileText(f.out.File("secondPost.plx"), "earlier secondPost.plx");
+  WriteFileText(f.out.File("iecPost.lsm"), f.out.File("secondPost.map") + "\n");
+  f.shell.QueueAnswer(eAnswerOk);  // replace the existing files
+  ASSERT_TRUE(f.run.OnStartStop());
+  for (int i = 0; i < 100000 && !FileExists(f.out.File("recPost.map")); ++i) f.run.RunStep();
+  for (int i = 0; i < 100 && HiddenFiles(f.out.Path()).empty(); ++i) f.run.RunStep();
+  ASSERT_EQ(HiddenFiles(f.out.Path()).size(), 2u);  // the second recording's outputs
+  f.run.OnStartStop();
+  ASSERT_TRUE(f.RunToEnd());
+
+  std::map<std::string, std::string> left = FolderContents(f.out.Path());
+  EXPECT_EQ(left["secondPost.map"], "earlier secondPost.map");
+  EXPECT_EQ(left["secondPost.plx"], "earlier secondPost.plx");
+  EXPECT_EQ(left["iecPost.lsm"], f.out.File("recPost.map") + "\n");
   size_t samples = 0;
-  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map"))) {
-    if (b.id != kSource) continue;
-    samples += b.samples.size();
-    EXPECT_EQ(b.samples, source[b.timeStamp]) << b.timeStamp;
-  }
-  EXPECT_GT(samples, 0u);
-  EXPECT_LT(samples, 4000u * planted::kBlock);
-  const std::string map = ReadFileText(f.out.File("recPost.map"));
-  ASSERT_GE(map.size(), 5u);
-  EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
-  const SPlxFile plx = ReadPlx(ReadFileBytes(f.out.File("recPost.plx")));
-  ASSERT_TRUE(plx.wellFormed);
-  EXPECT_EQ(plx.pointsPerWave, 30);
-  EXPECT_GE(plx.lastTimeStamp, samples - 1.0);
-  EXPECT_EQ(
-      f.shell.reportLines,
-      (std::vector<std::string>{
-          "(" + f.out.File("recPost.map") + ")Post Processing stopped: the output holds the data before the stop",
-          "(" + f.out.File("recPost.plx") + ")Post Processing stopped: the output holds the data before the stop"}));
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("recPost.map")))
+    if (b.id == kSource) samples += b.samples.size();
+  EXPECT_EQ(samples, 40u * planted::kBlock);
+  EXPECT_TRUE(ReadPlx(ReadFileBytes(f.out.File("recPost.plx"))).wellFormed);
+  EXPECT_EQ(left.size(), 5u);  // nothing hidden left
+  EXPECT_EQ(f.shell.reportLines.size(), 2u);
   EXPECT_TRUE(f.run.GetFailures().empty());
 }
 
 // A full disk ends the run at once: the failure names the output and the
-// cause, the output that could not be written whole is removed, and the
-// recording the run did not reach is named.
-TEST(PostProcessingRun, AFullDiskEndsTheRunAndRemovesTheOutput) {
+// cause, the output that could not be written whole never takes its name (an
+// earlier file of that name stays as it was), and the recording the run did
+// not reach is named.
+TEST(PostProcessingRun, AFullDiskEndsTheRunAndKeepsTheEarlierOutput) {
   CScopedTmpfs disk(64 * 1024, false);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   SRunFixture f(400);  // 200 KB of samples
   const std::string next = planted::WriteRecording(f.in.File("next.map"), {1200, 3333}, 40);
   f.run.SetCheckedFiles({f.file, next});
   f.workspace.SetOutputFolder(disk.Path());
+  WriteFileText(disk.Path() + "/recPost.map", "earlier recPost.map");
+  const std::map<std::string, std::string> before = FolderContents(disk.Path());
+  f.shell.QueueAnswer(eAnswerOk);  // replace the existing files
   ASSERT_TRUE(f.run.OnStartStop());
   ASSERT_TRUE(f.RunToEnd());
   ASSERT_EQ(f.run.GetFailures().size(), 2u);
   EXPECT_EQ(f.run.GetFailures()[1],
             "(" + next + ")Not processed: the run ended at the failure to write an earlier recording.");
-  EXPECT_FALSE(FileExists((disk.Path() + "/nextPost.map")));
-  EXPECT_EQ(f.run.GetFailure().rfind("(" + disk.Path() + "/recPost.", 0), 0u) << f.run.GetFailure();
-  EXPECT_NE(f.run.GetFailure().find("could not be written whole: The disk is full."), std::string::npos);
+  EXPECT_EQ(f.run.GetFailure(), "(" + disk.Path() +
+                                    "/recPost.map)The output could not be written whole: Less than the 30 MB the "
+                                    "writer keeps free is left on the disk.");
   EXPECT_LT(f.run.GetPercent(), 100);
-  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.map")));
-  EXPECT_FALSE(FileExists((disk.Path() + "/recPost.plx")));
+  EXPECT_TRUE(FolderContents(disk.Path()) == before);
 }
 
 // Stepped on the caller's thread, a run makes passes until its recordings
@@ -382,7 +411,7 @@ TEST(PostProcessingRun, AResultsWindowClosedDuringTheRunGetsNoMoreRecords) {
 }
 
 // Paused, the worker makes no pass: resumed, the run goes to its end;
-// stopped, it ends after its last pass with what was written closed whole.
+// stopped, it ends after its last pass with what was written dropped.
 TEST(PostProcessingRun, AWorkerWaitsWhilePausedAndEndsWhenStopped) {
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stopped" : "resumed");
@@ -410,18 +439,20 @@ TEST(PostProcessingRun, AWorkerWaitsWhilePausedAndEndsWhenStopped) {
       f.run.OnSpikesShowState(0);
     ASSERT_TRUE(PollToEnd(f.run));
     EXPECT_TRUE(f.run.GetFailures().empty());
-    const std::string map = ReadFileText(f.out.File("recPost.map"));
-    ASSERT_GE(map.size(), 5u);
-    EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
     if (!stop) {
+      const std::string map = ReadFileText(f.out.File("recPost.map"));
+      ASSERT_GE(map.size(), 5u);
+      EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
       EXPECT_EQ(f.run.GetPercent(), 100);
       EXPECT_TRUE(f.shell.reportLines.empty());
       continue;
     }
     EXPECT_LT(f.run.GetPercent(), 100);
+    EXPECT_TRUE(FolderContents(f.out.Path()).empty());
     EXPECT_EQ(f.shell.reportLines,
               std::vector<std::string>{"(" + f.out.File("recPost.map") +
-                                       ")Post Processing stopped: the output holds the data before the stop"});
+                                       ")Post Processing stopped: the output was dropped, a file of its name from "
+                                       "before stays as it was"});
   }
 }
 
@@ -537,6 +568,15 @@ TEST(PostProcessingRun, SegmentsBeyondTheDetectionBufferAreRefusedAtStart) {
       {"a segment longer than the buffer keeps", 1, 1, 90, 100,
        "\"Length Time\" of 90 ms is longer than its \"Test Time\" of 100 ms keeps (" + blocks +
            ", segments can be 87.4 ms long at most)"},
+      {"T1 beyond a count of samples", 1e30f, 1, 1.5f, 100,
+       "\"T1\" of 1e+30 ms is more than a count of samples holds (at 20000 Hz, an offset of at most 1.07374e+08 ms "
+       "either way)"},
+      {"T1 just beyond a count of samples", 107374200.0f, 1, 1.5f, 100,
+       "\"T1\" of 1.07374e+08 ms is more than a count of samples holds (at 20000 Hz, an offset of at most "
+       "1.07374e+08 ms either way)"},
+      {"T1 far before a count of samples", -1e30f, 1, 1.5f, 100,
+       "\"T1\" of -1e+30 ms is more than a count of samples holds (at 20000 Hz, an offset of at most 1.07374e+08 "
+       "ms either way)"},
       {"T1 at the edge", -74.8f, 1, 1.5f, 100, ""},
       {"the longest segment", 0, 1, 87.4f, 100, ""},
       {"T2 of a unit the channel does not have", 1, -500, 1.5f, 100, ""},
@@ -577,7 +617,9 @@ TEST(PostProcessingRun, SegmentsBeyondTheDetectionBufferAreRefusedAtStart) {
 
 namespace {
 
-TEST(PostProcessingRun, ARunThatGoesWithItsOwnerClosesItsOutputs) {
+// A run whose owner goes ends as at a Stop: its list goes, and what was
+// being written never takes its name.
+TEST(PostProcessingRun, ARunThatGoesWithItsOwnerEndsAsAStopDoes) {
   for (const bool worker : {false, true}) {
     SCOPED_TRACE(worker ? "passes on a worker" : "stepped");
     CTempDir in, out;
@@ -604,9 +646,8 @@ TEST(PostProcessingRun, ARunThatGoesWithItsOwnerClosesItsOutputs) {
       ASSERT_TRUE(run.HasGraph());
     }
     EXPECT_FALSE(FileExists(list));
-    const std::string map = ReadFileText(out.File("recPost.map"));
-    ASSERT_GE(map.size(), 5u);
-    EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
+    EXPECT_TRUE(FolderContents(out.Path()).empty());
+    EXPECT_EQ(shell.reportLines.size(), 1u);  // the stop, naming the map file
   }
 }
 

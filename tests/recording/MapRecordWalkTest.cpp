@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "recording/MapRecordWalk.h"
@@ -35,30 +36,39 @@ TEST(MapRecordWalk, EveryRecordingOfTheTableReadsAsTheReaderReadsIt) {
     EXPECT_EQ(ports, std::vector<uint16_t>{kPortCode});
 
     std::vector<uint32_t> stamps;
+    std::vector<std::pair<uint16_t, uint32_t>> events;
+    auto take = [&](const maprec::SBoardItem& item) {
+      if (item.code == kContinuous) stamps.push_back(maprec::AnalogItemTimeStamp(item.words));
+      if (item.code == kDigital) events.push_back({kDigital, item.words.U32(0)});
+      if (item.code == kPortCode) events.push_back({kPortCode, item.words.U32(1)});
+    };
     SRecordView record;
     while (walk.NextData(record)) {
       ASSERT_NE(record.Type(), 'h');
-      if (record.Type() != '7') continue;
-      walk.ForEachBoardItem(record, [&](const maprec::SBoardItem& item) {
-        if (item.code == kContinuous) stamps.push_back(maprec::AnalogItemTimeStamp(item.words));
-      });
+      maprec::SBoardItem item;
+      if (record.Type() == '7') walk.ForEachBoardItem(record, take);
+      if (record.Type() == '5' && walk.ChannelRecordItem(record, item)) take(item);
     }
     EXPECT_EQ(stamps, recording.stamps);
+    EXPECT_EQ(events, recording.events);
     EXPECT_EQ(walk.Loss(), recording.loss);
   }
 }
 
-TEST(MapRecordWalk, DamageInTheDataSectionIsPassedOverAsTheDocumentsScanPassesIt) {
-  // The walk goes on at the next board block from 10 bytes into the damaged
-  // record: the block after it.
+TEST(MapRecordWalk, DamageInTheDataSectionIsPassedOverUnlessTheItemsSayWhereTheRecordEnds) {
+  // A board block whose length word is damaged ends where its items do when
+  // the next record is there; any other damage is passed over at the next
+  // board block: the block after it.
   struct SCase {
     const char* what;
     uint16_t length;  // written into the damaged record's length word
     char type;
+    std::vector<uint32_t> stamps;
   } cases[] = {
-      {"an odd length", 31, '7'},
-      {"a type no data record has", 32, 'F'},
-      {"a length longer than the reader's window", 64002, '7'},
+      {"an odd length", 31, '7', {500, 510, 520, 530}},
+      {"a length longer than the reader's window", 64002, '7', {500, 510, 520, 530}},
+      {"a type no data record has", 32, 'F', {500, 520, 530}},
+      {"an odd length and no type", 31, 0, {500, 520, 530}},
   };
   CTempDir dir;
   for (const SCase& c : cases) {
@@ -90,8 +100,60 @@ TEST(MapRecordWalk, DamageInTheDataSectionIsPassedOverAsTheDocumentsScanPassesIt
         if (item.code == kContinuous) stamps.push_back(maprec::AnalogItemTimeStamp(item.words));
       });
     }
-    EXPECT_EQ(stamps, (std::vector<uint32_t>{500, 520, 530}));
-    EXPECT_TRUE(walk.LostData());
-    EXPECT_EQ(walk.DamagedRecords(), 1);
+    EXPECT_EQ(stamps, c.stamps);
+    const bool passedOver = c.stamps.size() < 4;
+    EXPECT_EQ(walk.LostData(), passedOver);
+    EXPECT_EQ(walk.DamagedRecords(), passedOver ? 1 : 0);
+  }
+}
+
+// The span every reader trusts: the header's times when the data bear them
+// out, else the data's own, however a few items are stamped. The recording:
+// 20 blocks of 1000 samples at 20 kHz from 0.05 s on (the last sample at
+// 20999 / 20000 s), and what each case adds.
+TEST(MapRecordWalk, TheTrustedSpanIsTheHeadersOnlyWhenTheDataBearItOut) {
+  const double dataStart = 0.05, dataEnd = 20999 / 20000.0;
+  struct SCase {
+    const char* what;
+    double start, end;                // the header's times
+    std::vector<uint32_t> farStamps;  // blocks stamped far from the others
+    bool fromHeader;
+  } cases[] = {
+      {"sound header times", 0.05, 1.05, {}, true},
+      {"header times that are no number", std::nan(""), std::nan(""), {}, false},
+      {"infinite header times", 0.05, INFINITY, {}, false},
+      {"negative header times", -2.0, -1.0, {}, false},
+      {"zero header times", 0.0, 0.0, {}, false},
+      {"header times far beyond the data", 1e300, 1e301, {}, false},
+      {"a header end far after the data", 0.05, 1000.0, {}, false},
+      {"no header times, a lone block 5 s after the data", 0.0, 0.0, {120000}, false},
+      {"no header times, two blocks stamped to one far-off time", 0.0, 0.0, {2000000, 2000000}, false},
+  };
+  CTempDir dir;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    mapbuild::CMapFileBuilder b;
+    b.Header({.startTime = c.start, .endTime = c.end, .mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1});
+    mapbuild::SChannelFields channel = mapbuild::Continuous(kContinuous, "C", 1002);
+    channel.rateKHz = 20.0f;
+    b.Channel(channel);
+    auto block = [&](uint32_t stamp) {
+      b.BoardData(1, mapbuild::CBoardItems().Analog(kContinuous, std::vector<int16_t>(1000, 1), stamp));
+    };
+    for (uint32_t k = 0; k < 20; ++k) {
+      block(1000 + 1000 * k);
+      if (k == 9)
+        for (uint32_t stamp : c.farStamps) block(stamp);
+    }
+    b.EndMark();
+    b.Save(dir.File("span.map"));
+
+    const STrustedSpan span = SettledTrustedSpan(dir.File("span.map"));
+    ASSERT_TRUE(span.bounded);
+    EXPECT_EQ(span.fromHeader, c.fromHeader);
+    EXPECT_DOUBLE_EQ(span.start, c.fromHeader ? c.start : dataStart);
+    EXPECT_DOUBLE_EQ(span.end, c.fromHeader ? c.end : dataEnd);
   }
 }

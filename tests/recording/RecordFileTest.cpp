@@ -243,14 +243,14 @@ TEST(RecordFile, CheckClosedOnlyWhenFiveEndMarkBytesWereRead) {
   EXPECT_FALSE(closed);
 }
 
-TEST(RecordFile, ResyncFindsTheNextEvenOffsetBoardRecord) {
+TEST(RecordFile, ResyncFindsTheNextBoardRecordAtAnyOffset) {
   CMapFileBuilder board;
   board.BoardData(1, CBoardItems().Digital(11001, 5, 1));
   const std::vector<uint8_t> boardRecord = board.Bytes();  // type '7' at its byte 2
 
   std::vector<uint8_t> oddSeven(40, 0);
-  oddSeven[21] = '7';  // odd offset: not a record type
-  oddSeven[26] = '7';  // even: the record starts at 24
+  oddSeven[21] = '7';  // odd offset: after an odd shift, records lie there too
+  oddSeven[26] = '7';
 
   std::vector<uint8_t> acrossChunks = Concat({std::vector<uint8_t>(40, 0), boardRecord, kEndMark});
 
@@ -260,7 +260,8 @@ TEST(RecordFile, ResyncFindsTheNextEvenOffsetBoardRecord) {
     int64_t from;
     int64_t expected;
   } cases[] = {
-      {"'7' at an odd offset is passed over", oddSeven, 10, 24},
+      {"'7' at an odd offset", oddSeven, 10, 19},
+      {"'7' at an even offset after the start", oddSeven, 22, 24},
       {"type in the first word of the next chunk", acrossChunks, 10, 40},
       {"no board record after the offset", Concat({boardRecord, std::vector<uint8_t>(60, 0), kEndMark}), 20, 0},
       {"offset beyond the file", acrossChunks, 4000, 0},

@@ -28,6 +28,7 @@
 // what the program's writers put into each field.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -221,6 +222,13 @@ class CMapFileBuilder {
     PatchF64(28, end);
   }
   void Truncate(size_t size) { m_bytes.resize(size); }
+  // Bytes put in or taken out at offset: what follows moves.
+  void Insert(int64_t offset, const std::vector<uint8_t>& bytes) {
+    m_bytes.insert(m_bytes.begin() + offset, bytes.begin(), bytes.end());
+  }
+  void Erase(int64_t offset, size_t count) {
+    m_bytes.erase(m_bytes.begin() + offset, m_bytes.begin() + offset + std::ptrdiff_t(count));
+  }
 
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
   int64_t Size() const { return static_cast<int64_t>(m_bytes.size()); }

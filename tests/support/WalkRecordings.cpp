@@ -1,6 +1,9 @@
 #include "tests/support/WalkRecordings.h"
 
+#include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace walkfiles {
 
@@ -113,6 +116,7 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.file.ChannelData(12000, {0x0005, 51, 0});
     r.file.EndMark();
     r.stamps = {1000, 1010, 1020};
+    r.events = {{kPortCode, 51}};
     table.push_back(std::move(r));
   }
   {
@@ -125,6 +129,7 @@ std::vector<SWalkRecording> WalkRecordings() {
     b.ChannelData(12000, {0x0005, 51, 0});
     b.EndMark();
     r.stamps = {1000, 1010, 1020};
+    r.events = {{kPortCode, 51}};
     table.push_back(std::move(r));
   }
   {
@@ -216,26 +221,20 @@ std::vector<SWalkRecording> WalkRecordings() {
     table.push_back(std::move(r));
   };
   const std::vector<uint32_t> three = {1000, 1010, 1020}, four = {1000, 1010, 1020, 1030};
-  damaged(
-      "a board block whose length word is damaged", three,
-      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 33); },  // odd: no record has it
-      {1000, 1020}, EDataLoss::eSkipped);
-  damaged(
-      "a board block whose length word is 2, shorter than any record", three,
-      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 2); }, {1000, 1020},
-      EDataLoss::eSkipped);
-  damaged(
-      "a board block whose length word is beyond the reader's window", three,
-      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 64002); }, {1000, 1020},
-      EDataLoss::eSkipped);
-  damaged(
-      "a board block whose length word is the largest there is", three,
-      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 65535); }, {1000, 1020},
-      EDataLoss::eSkipped);
-  damaged(
-      "a board block whose length word reaches past the end of the closed file", three,
-      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 60000); }, {1000, 1020},
-      EDataLoss::eSkipped);
+  // A damaged length word: the block's items say where it ends, and the
+  // next record is there.
+  for (const auto& [what, length] :
+       std::vector<std::pair<std::string, uint16_t>>{{"odd", 33},  // no record has it
+                                                     {"2, shorter than any record", 2},
+                                                     {"beyond the reader's window", 64002},
+                                                     {"the largest there is", 65535},
+                                                     {"past the end of the closed file", 60000}}) {
+    const uint16_t word = length;
+    damaged(
+        "a board block whose length word is " + what, three,
+        [word](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], word); }, three,
+        EDataLoss::eNone);
+  }
   damaged(
       "an end mark over a board block's head, data after it", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
@@ -251,9 +250,12 @@ std::vector<SWalkRecording> WalkRecordings() {
     samples[3] = '7';
     samples[4] = 2;
     damaged(
-        "a length word of 1, with bytes inside the block that look like a board block", four,
-        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 1); }, {1000, 1020, 1030},
-        EDataLoss::eSkipped, {}, true, samples);
+        "a length word of 1 and no type, with bytes inside the block that look like a board block", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+          b.PatchU16(at[1], 1);
+          b.PatchU8(at[1] + 2, 0);
+        },
+        {1000, 1020, 1030}, EDataLoss::eSkipped, {}, true, samples);
   }
   {
     // An odd length, and from its first sample on bytes that look like a
@@ -263,9 +265,12 @@ std::vector<SWalkRecording> WalkRecordings() {
     samples[1] = '7';
     samples[2] = 1;
     damaged(
-        "an odd length word, with bytes inside the block that look like a block past the end", four,
-        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1], 35085); }, {1000, 1020, 1030},
-        EDataLoss::eSkipped, {}, true, samples);
+        "an odd length word and no type, with bytes inside the block that look like a block past the end", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+          b.PatchU16(at[1], 35085);
+          b.PatchU8(at[1] + 2, 0);
+        },
+        {1000, 1020, 1030}, EDataLoss::eSkipped, {}, true, samples);
   }
   {
     // Its length word leads over the block that follows it, onto the one
@@ -314,6 +319,125 @@ std::vector<SWalkRecording> WalkRecordings() {
         b.PatchI32(at[2] + kStampWord, 2000000);  // 100 s after the others
       },
       {1000, 1010, 1030}, EDataLoss::eOutsideSpan);
+  // Bytes put in or taken out of a block's samples: its stamp is damaged, and
+  // the records after it lie at odd offsets, where they are found again.
+  damaged(
+      "one byte inserted into a block", four,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.Insert(at[1] + kFirstSample + 5, {0x5A}); },
+      {1000, 1020, 1030}, EDataLoss::eSkipped);
+  damaged(
+      "three bytes deleted from a block", {1000, 1010, 1020, 1030, 1040},
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.Erase(at[1] + kFirstSample + 5, 3); },
+      {1000, 1030, 1040}, EDataLoss::eSkipped);
+  {
+    // Channel records ('5'): the length word of the second leads onto the
+    // head of the fourth; its item's own length says where it ends.
+    SWalkRecording r = Plain("a channel record whose length word leads onto a later record's head", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    std::vector<int64_t> at;
+    for (uint32_t t : four) at.push_back(b.AnalogData(kContinuous, Samples(t), t));
+    b.EndMark();
+    r.clean = b;
+    b.PatchU16(at[1], static_cast<uint16_t>(at[3] - at[1]));
+    r.stamps = four;
+    table.push_back(std::move(r));
+  }
+  damaged(
+      "a board block whose length word reaches over the records after it", four,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+        b.PatchU16(at[1], static_cast<uint16_t>(at[3] - at[1] + 10));
+      },
+      four, EDataLoss::eNone);
+  {
+    // Its length word ends inside its last item (a port item): the channel
+    // item before it is read, the port item is lost.
+    SWalkRecording r = Plain("a board block whose length word cuts its last item short", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t block = b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1010), 1010).Port(12000, 6, 52));
+    Block(b, 1020);
+    b.EndMark();
+    r.clean = b;
+    b.PatchU16(block, static_cast<uint16_t>(kStampWord + 4 + 4));  // the port's code and value
+    r.stamps = three;
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  {
+    // A header whose times are no number, and one whose times lie far beyond
+    // the data: the data's span stands for them.
+    SLayout timed = map3;
+    timed.lastStamp = 1020;
+    for (const auto& [what, times] : std::vector<std::pair<std::string, std::pair<double, double>>>{
+             {"no number", {std::nan(""), std::nan("")}}, {"far beyond the data", {1e300, 1e301}}}) {
+      const std::pair<double, double> header = times;
+      damaged(
+          "header times that are " + what, three,
+          [header](CMapFileBuilder& b, const std::vector<int64_t>&) { b.SetHeaderTimes(header.first, header.second); },
+          three, EDataLoss::eNone, timed);
+    }
+  }
+  {
+    // Without header times, both stamps of one block damaged to about one
+    // time far from the data (its channel item's and its digital item's).
+    SWalkRecording r = Plain("without header times, both stamps of one block damaged to one far-off time", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t block =
+        b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1010), 1010).Digital(kDigital, 51, 1));
+    Block(b, 1020);
+    Block(b, 1030);
+    b.EndMark();
+    r.clean = b;
+    b.PatchI32(block + kStampWord, 2000000);         // 100 s at 20 kHz
+    b.PatchI32(block + kStampWord + 4 + 2, 100000);  // 100 s at 1 kHz
+    r.stamps = {1000, 1020, 1030};
+    r.loss = EDataLoss::eOutsideSpan;
+    table.push_back(std::move(r));
+  }
+  {
+    // A port record and a port item of a board block stamped far beyond the
+    // recording (the largest stamp there is), with sound ones around them.
+    SWalkRecording r = Plain("port items stamped far beyond the recording", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t record = b.ChannelData(12000, {0x0005, 51, 0});
+    const int64_t block = b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1010), 1010).Port(12000, 6, 52));
+    Block(b, 1020);
+    b.ChannelData(12000, {0x0007, 53, 0});
+    b.EndMark();
+    r.clean = b;
+    b.PatchI32(record + 8, -1);
+    b.PatchI32(block + kStampWord + 4 + 4, -1);  // after the analog item: the port's code and value
+    r.stamps = {1000, 1010, 1020};
+    r.events = {{kPortCode, 53}};
+    r.loss = EDataLoss::eOutsideSpan;
+    table.push_back(std::move(r));
+  }
+  {
+    SWalkRecording r = Plain("a digital item stamped far beyond the recording", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t block =
+        b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1010), 1010).Digital(kDigital, 51, 1));
+    b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1020), 1020).Digital(kDigital, 52, 0));
+    b.EndMark();
+    r.clean = b;
+    b.PatchI32(block + kStampWord + 4 + 2, -1);  // after the analog item: the digital item's code
+    r.stamps = {1000, 1010, 1020};
+    r.events = {{kDigital, 52}};
+    r.loss = EDataLoss::eOutsideSpan;
+    table.push_back(std::move(r));
+  }
+  damaged(
+      "a block stamped ahead onto a later block's samples", {1000, 1010, 1020, 1030, 1040},
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[1] + kStampWord, 1030); },
+      {1000, 1020, 1030, 1040}, EDataLoss::eCollision);
   damaged(
       "a block stamped onto an earlier block's samples", four,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 1000); },

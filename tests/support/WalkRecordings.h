@@ -13,11 +13,13 @@
 //
 // Each recording has one board with the continuous channel 10001 (20 kHz,
 // items of 10 samples and a time stamp), the digital channel 11001, one port
-// and board data blocks with one item of 10001 each.
+// and board data blocks with one item of 10001 each. The digital channel and
+// the port count time at 1 kHz.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recording/DataLoss.h"
@@ -40,6 +42,8 @@ struct SWalkRecording {
   uint16_t portWord = 0;         // the u16 at offset 8 of the port record
   bool compact = false;          // defines kCompact ('S')
   std::vector<uint32_t> stamps;  // time stamps of the items of 10001 a reader delivers, in order
+  // The port and digital items a reader delivers (code, time stamp), in file order.
+  std::vector<std::pair<uint16_t, uint32_t>> events;
   EDataLoss loss = EDataLoss::eNone;  // what every reader reports lost
   // The same recording before it was damaged (for damaged rows).
   mapbuild::CMapFileBuilder clean;

@@ -2,11 +2,21 @@
 
 #include <cstdlib>
 
+#include <wx/app.h>
+#include <wx/gdicmn.h>
 #include <wx/version.h>
+
+#include "platform/ScreenSize.h"
 
 const char* WxToolkitVersion() { return wxVERSION_NUM_DOT_STRING; }
 
 void PrepareToolkitStart() {
   // A user's own choice stands.
   setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+  // The screen is the toolkit's once it has started.
+  SetScreenSizeSource([] {
+    if (!wxTheApp) return SScreenSize{};
+    const wxSize size = wxGetDisplaySize();
+    return SScreenSize{size.x, size.y};
+  });
 }

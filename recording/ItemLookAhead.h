@@ -1,0 +1,54 @@
+#pragma once
+
+// A look further into a recording's data than the record being read: the
+// next items of a continuous channel, so that a block stamped ahead of its
+// channel's sequence can be told from one that begins a new stretch of data
+// (AChannel::KeepsItem).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AChannel;
+class CRecordFile;
+class CSetBoards;
+
+// Samples first..last of an item.
+struct SItemSamples {
+  int64_t first = 0;
+  int64_t last = 0;
+};
+
+class IItemLookAhead {
+ public:
+  virtual ~IItemLookAhead() = default;
+  // The first and last samples of at most count items of the continuous
+  // channel that follow the record being read, in file order (fewer within
+  // the distance looked at, or at the end of the data).
+  virtual std::vector<SItemSamples> FollowingItems(const AChannel& channel, size_t count) = 0;
+};
+
+// Reads the recording at path with a reader of its own, from where the
+// reader of the data is (position: the offset after the record being read),
+// by the rules every reader follows (ReadDataStep), at most a few records far.
+class CItemLookAhead final : public IItemLookAhead {
+ public:
+  static constexpr int kRecordsLooked = 256;
+
+  CItemLookAhead(std::string path, const CSetBoards& boards, bool closed, std::function<int64_t()> position);
+  ~CItemLookAhead() override;
+  CItemLookAhead(const CItemLookAhead&) = delete;
+  CItemLookAhead& operator=(const CItemLookAhead&) = delete;
+
+  std::vector<SItemSamples> FollowingItems(const AChannel& channel, size_t count) override;
+
+ private:
+  std::string m_sPath;
+  const CSetBoards& m_boards;
+  bool m_bClosed;
+  std::function<int64_t()> m_position;
+  std::unique_ptr<CRecordFile> m_pReader;  // opened at the first look
+  bool m_bUnreadable = false;
+};

@@ -1,0 +1,52 @@
+# python3 DeclaredLayersTest.py <LayerGuard.py> <the build's layers.json>
+#
+# The tree's own layers, as the build declares them: each folder sits on the
+# folders it uses, so the guard refuses a header of a folder it does not use
+# (a detection filter in ui, a dialog in merging), and the document is read
+# only by the parts of app that drive it.
+
+import importlib.util
+import json
+import os
+import sys
+
+spec = importlib.util.spec_from_file_location("guard", sys.argv[1])
+guard = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(guard)
+with open(sys.argv[2], encoding="utf-8") as f:
+    rules = json.load(f)
+root = rules["root"]
+
+# source, header it reads, refused
+cases = [
+    ("ui/Dialog.cpp", "filters/FilterContDigitSpikeDetection.h", True),
+    ("ui/Dialog.cpp", "recording/Channel.h", True),
+    ("ui/wx/DialogFace.cpp", "common/StatusCodes.h", False),
+    ("recording/Channel.cpp", "velloc/Velloc.h", True),
+    ("velloc/CodeNames.cpp", "common/StatusCodes.h", True),
+    ("filters/Filter.cpp", "engine/LoggingHandler.h", False),
+    ("dialogs/DlgConvertToTxtOpts.cpp", "velloc/Velloc.h", False),
+    ("dialogs/BatchOptions.cpp", "filters/Filter.h", True),
+    ("merging/DlgMerging.cpp", "dialogs/BatchOptions.h", True),
+    ("merging/DlgMerging.cpp", "display/Adapter.h", True),
+    ("merging/DlgMerging.cpp", "filters/Filter.h", False),
+    ("postprocessing/ChannelRows.cpp", "dialogs/BatchOptions.h", True),
+    ("postprocessing/ChannelRows.cpp", "display/Adapter.h", False),
+    ("app/outputs/TextOutput.cpp", "app/SorvaleDoc.h", True),
+    ("app/PipelineConverter.cpp", "app/SorvaleDoc.h", True),
+    ("app/OutputFormats.cpp", "app/SorvaleDoc.h", True),
+    ("app/drivers/MenuBatch.cpp", "app/SorvaleDoc.h", False),
+    ("app/MainFrameCommands.cpp", "app/SorvaleDoc.h", False),
+    ("app/SorvaleDocStep.cpp", "app/SorvaleDoc.h", False),
+    ("app/wx/MainWindowFace.cpp", "app/SorvaleDoc.h", False),
+]
+
+failures = 0
+for source, header, refused in cases:
+    folder = source.split("/", 1)[0]
+    offences = guard.check(rules, folder, os.path.join(root, source), [os.path.join(root, header)])
+    if bool(offences) != refused:
+        failures += 1
+        said = offences[0][1] if offences else "nothing"
+        print(f"{source} reading {header}: {'refused' if refused else 'allowed'} expected, the guard said {said}")
+sys.exit(1 if failures else 0)
