@@ -146,8 +146,9 @@ bool AChannel::IsAheadOfSequence(const SItemSamples& item) {
   SRecordingContext* context = Context();
   if (!context || !context->lookAhead) return false;
   const std::vector<SItemSamples> next = context->lookAhead->FollowingItems(*this, 2);
-  // The next block goes on inside the gap the item leaves...
-  if (next.empty() || next[0].first <= m_nSequenceEnd || next[0].first >= item.first) return false;
+  // The next block goes on after the sequence, inside the gap the item
+  // leaves or on the item's own samples...
+  if (next.empty() || next[0].first <= m_nSequenceEnd || next[0].first > item.last) return false;
   // ...and the one after it continues that block, or stays below the item too.
   return next.size() < 2 || next[1].first == next[0].last + 1 || next[1].first < item.first;
 }

@@ -158,7 +158,7 @@ class AChannel : public AChannelBase {
   // the pass (RestartClaims), nor when it is stamped ahead of its channel's
   // sequence: it leaves a gap after the channel's previous block and the
   // blocks that follow it (SRecordingContext::lookAhead) go on inside that
-  // gap, so that the block that continues the sequence wins. Counts what it
+  // gap or on its samples, so that the block that continues the sequence wins. Counts what it
   // leaves out in the recording's context. Every reader asks it once per
   // item, in file order.
   bool KeepsItem(const SMapWords& item);

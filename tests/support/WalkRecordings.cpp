@@ -439,6 +439,10 @@ std::vector<SWalkRecording> WalkRecordings() {
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[1] + kStampWord, 1030); },
       {1000, 1020, 1030, 1040}, EDataLoss::eCollision);
   damaged(
+      "a block stamped ahead partly onto the next block's samples", {1000, 1010, 1020, 1030, 1040},
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[1] + kStampWord, 1015); },
+      {1000, 1020, 1030, 1040}, EDataLoss::eCollision);
+  damaged(
       "a block stamped onto an earlier block's samples", four,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 1000); },
       {1000, 1010, 1030}, EDataLoss::eCollision);
