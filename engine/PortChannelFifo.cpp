@@ -1,5 +1,8 @@
 #include "engine/PortChannelFifo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/DatedTrace.h"
 #include "engine/FifoWindow.h"
 #include "platform/LeBytes.h"
@@ -107,6 +110,9 @@ SStatus CPortChannelFifo::WriteGatedWindow(uint32_t from, uint32_t to, SOutputSl
   const double portRate = GetSamplingRate();
   if (!(gateRate > 0.0)) return result;
 
+  // The strobes in time order, as the gate writes its events; one stamped
+  // ahead (a damaged stamp) holds back none after it.
+  std::vector<uint32_t> strobes;
   for (int32_t g = 0; g < gate->GetCount(); ++g) {
     uint32_t gateTimeStamp = 0;
     const void* gateValue = gate->GetBlockAt(g, nullptr, nullptr, &gateTimeStamp, nullptr);
@@ -114,10 +120,16 @@ SStatus CPortChannelFifo::WriteGatedWindow(uint32_t from, uint32_t to, SOutputSl
     if (le::GetI16(gateValue, 0) == 0) continue;  // no strobe
     // The strobe in the port's clock.
     const uint32_t strobe = TruncateToU32(gateTimeStamp / gateRate * portRate + 0.5);
-    if (strobe > to) break;
+    if (strobe <= to) strobes.push_back(strobe);
+  }
+  std::sort(strobes.begin(), strobes.end());
 
-    int32_t i = 0;
-    while (i < GetCount()) {
+  for (const uint32_t strobe : strobes) {
+    // The port's value at the strobe: its latest event up to it, in time
+    // order; an event stamped ahead stays queued and hides none of the others.
+    bool found = false;
+    uint32_t latest = 0;
+    for (int32_t i = 0; i < GetCount();) {
       uint32_t ts = 0;
       int16_t value = 0;
       if (!EventAt(i, &ts, &value)) break;
@@ -127,8 +139,11 @@ SStatus CPortChannelFifo::WriteGatedWindow(uint32_t from, uint32_t to, SOutputSl
         RemoveAt(i);
         continue;
       }
-      if (ts > strobe) break;
-      if (strobe - ts <= kStaleSpan) m_iLastPortValue = value;
+      if (ts <= strobe && strobe - ts <= kStaleSpan && (!found || ts >= latest)) {
+        found = true;
+        latest = ts;
+        m_iLastPortValue = value;
+      }
       ++i;
     }
 

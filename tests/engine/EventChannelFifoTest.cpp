@@ -260,6 +260,26 @@ TEST_F(EventChannelFifo, PortGatedByADigitalChannel) {
   EXPECT_EQ(PortRecords(out, 12000), (std::vector<SEventItem>{{100, 0x11}, {180, 0x22}}));
 }
 
+// A strobe or a port event stamped far ahead (a damaged stamp) stays
+// queued and holds back neither the strobes after it nor the port values:
+// the strobes come in time order, as the gate writes them, and each samples
+// the port's latest value up to it.
+TEST_F(EventChannelFifo, AStampAheadHoldsBackNoStrobeNorPortValue) {
+  COutputs out;
+  CDigitalChannelFifo gate(EventChannel(eChannelDigital, 11001, 1000), 50);
+  ASSERT_EQ(gate.Create(), 1);
+  CChannelParams params = EventChannel(eChannelPort, 12000, 1000);
+  params.SetSaving(eSavingByDigital);
+  params.SetDigitalChannel(11001);
+  CPortChannelFifo port(params, 50);
+  ASSERT_EQ(port.Create(), 1);
+  Queue(gate, {{100, 1}, {90000, 1}, {260, 1}, {200, 1}});
+  Queue(port, {{50, 0x11}, {80000, 0x99}, {150, 0x22}, {240, 0x44}, {230, 0x33}});
+  ASSERT_TRUE(port.WriteGatedWindow(0, 300, out.slots, 3, &gate, 1000.0).IsOK());
+  EXPECT_EQ(PortRecords(out, 12000), (std::vector<SEventItem>{{100, 0x11}, {200, 0x22}, {260, 0x44}}));
+  EXPECT_EQ(Queued(port), (std::vector<SEventItem>{{80000, 0x99}, {240, 0x44}, {230, 0x33}}));
+}
+
 TEST(EventChannelFifoGate, StrobesInThePortClockAndWithoutPortValue) {
   COutputs out;
   CDigitalChannelFifo gate(EventChannel(eChannelDigital, 11001, 2000), 50);

@@ -332,6 +332,38 @@ TEST(PostProcessingDialog, AFullDiskIsShownAndTheEarlierOutputKept) {
   EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
 }
 
+// An offset written into the workspace beyond what a count of samples holds
+// is refused at Start, naming the channel and the key, before anything is
+// written.
+TEST(PostProcessingDialog, AnOffsetBeyondACountOfSamplesIsRefusedAtStart) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  planted::WriteRecording(in.File("rec.map"), {1200}, 8, {1200});  // its online detections mapped to the channel
+  WriteFileText(in.File("job.lsm"), "rec.map\n");
+  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
+  ASSERT_TRUE(WritePrivateProfileString("PP Channel 1", "Detection Option", "0", home.File("job.ini")));
+  ASSERT_TRUE(WritePrivateProfileString("PP Channel 1", "Offset Time_t1", "1e30", home.File("job.ini")));
+  CRecentFiles recent(10);
+  recent.AddToFront(home.File("job.ini"));
+  ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg(loop, in.Path());
+  dlg.LoadSettings(home.File("Sorvale.ini"));
+  dlg.SetShowSegmentation(0);
+  CDlgPostProcessingFace face(dlg, nullptr);
+  wxDialog& d = *face.Widget();
+  ClickButton(d, kStartStop);
+  EXPECT_FALSE(dlg.IsRunning());
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text,
+            "Channel 10001 (Elec1) cannot be segmented: its \"T1\" of 1e+30 ms is more than a count of samples holds "
+            "(at 20000 Hz, an offset of at most 1.07374e+08 ms either way). Please change its properties.");
+  EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
+  EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+}
+
 // A damaged recording does not stop the run in the window; at its end the
 // loss is shown, naming the file and the cause.
 TEST(PostProcessingDialog, ADamagedRecordingIsShownWhenTheRunEnds) {

@@ -746,11 +746,11 @@ TEST(MergeRun, DamagedBlockOfAnInputIsPassedOverAndNamed) {
 }
 
 // Side by side with an input whose first block's stamps are damaged to the
-// clock's last time stamp (a recording without header times): the merge
-// keeps the sound input whole and every block of the damaged one that every
-// reader keeps, whether or not the damaged block is left out (then the run
-// names the input and the cause).
-TEST(MergeRun, AnInputStampedToTheClocksEndDoesNotFailTheMerge) {
+// clock's last time stamp (a recording without header times): the damaged
+// block is left out as every reader leaves it out, the run ends
+// "Incomplete" naming the input and the cause, and the merged file holds
+// the sound input whole and every other block of the damaged one.
+TEST(MergeRun, AnInputStampedToTheClocksEndCostsTheMergeOnlyItsDamagedBlock) {
   CTempDir dir;
   mapbuild::CMapFileBuilder b;
   b.Header({.appVersion = 60, .startTime = 0.0, .endTime = 0.0, .mapFormat = 3});
@@ -774,26 +774,22 @@ TEST(MergeRun, AnInputStampedToTheClocksEndDoesNotFailTheMerge) {
   CMergeRun run(rows, shell);
   ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
   RunToEnd(run);
-  ASSERT_NE(run.GetStatusText(), "Failed") << (shell.prompts.empty() ? "" : shell.prompts[0].text);
-  if (run.GetStatusText() == "Incomplete") {
-    ASSERT_EQ(shell.prompts.size(), 1u);
-    EXPECT_EQ(shell.prompts[0].text, "(" + dir.File("damaged.map") +
-                                         ")Output incomplete: the input file is corrupted, blocks whose time stamps "
-                                         "lie outside the recording were left out\n");
-  } else {
-    EXPECT_EQ(run.GetStatusText(), "Done");
-  }
+  EXPECT_EQ(run.GetStatusText(), "Incomplete");
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, "(" + dir.File("damaged.map") +
+                                       ")Output incomplete: the input file is corrupted, blocks whose time stamps "
+                                       "lie outside the recording were left out\n");
   CSamples samples = ReadSamples(dir.File("merged.map"));
   EXPECT_EQ(samples[10065].size(), size_t(2 * kBlock));
-  // The damaged input's sound blocks (values 1 to 3), one after another.
+  // The damaged input's sound blocks (values 1 to 3), one after another from 0.
   for (const uint16_t number : {uint16_t(10001), uint16_t(10002)}) {
-    std::vector<std::pair<uint32_t, int16_t>> sound;
-    for (const auto& [stamp, value] : samples[number])
-      if (value != 0) sound.push_back({stamp, value});
-    ASSERT_EQ(sound.size(), size_t(3 * kBlock)) << number;
-    for (uint32_t k = 0; k < 3 * kBlock; ++k) {
-      ASSERT_EQ(sound[k].first, sound[0].first + k) << number << " at " << k;
-      ASSERT_EQ(sound[k].second, int16_t(1 + k / kBlock)) << number << " at " << k;
+    const std::map<uint32_t, int16_t>& kept = samples[number];
+    ASSERT_EQ(kept.size(), size_t(3 * kBlock)) << number;
+    uint32_t k = 0;
+    for (const auto& [stamp, value] : kept) {
+      ASSERT_EQ(stamp, k) << number;
+      ASSERT_EQ(value, int16_t(1 + k / kBlock)) << number << " at " << k;
+      ++k;
     }
   }
 }
