@@ -153,9 +153,23 @@ bool AChannel::IsAheadOfSequence(const SItemSamples& item) {
   return next.size() < 2 || next[1].first == next[0].last + 1 || next[1].first < item.first;
 }
 
+bool AChannel::KeepsEvent(int64_t stamp) {
+  return m_events.Keeps(stamp, [&] {
+    SRecordingContext* context = Context();
+    return context && context->lookAhead && GetBoard()
+               ? context->lookAhead->FollowingEvents(*GetBoard(), m_nNumber, false, 1)
+               : std::vector<int64_t>();
+  });
+}
+
 bool AChannel::KeepsItem(const SMapWords& item) {
   if (HasDamagedStamp(item)) {
     if (SRecordingContext* context = Context()) ++context->itemsOutsideSpan;
+    return false;
+  }
+  if (!IsAnalog()) {
+    if (item.count < 3 || KeepsEvent(int64_t(item.U32(0)))) return true;
+    if (SRecordingContext* context = Context()) ++context->itemsColliding;
     return false;
   }
   SItemSamples samples;
