@@ -16,7 +16,8 @@ TEST(EventSequence, KeepsTheEventsThatGoOnTheChannelsSequence) {
   const std::vector<SCase> cases = {
       {"in order, equal stamps too", {5, 7, 7, 9}, {5, 7, 7, 9}},
       {"one stamped back", {5, 7, 2, 9, 11}, {5, 7, 9, 11}},
-      {"the last stamped back", {5, 7, 9, 2}, {5, 7, 9}},
+      // Nothing follows to tell which of the two is damaged: the sequence goes on.
+      {"the last stamped back", {5, 7, 9, 2}, {5, 7, 9, 2}},
       // The events after a far-ahead one go on below it: none is lost to it.
       {"one stamped ahead", {5, 900, 7, 9, 11}, {5, 900, 7, 9, 11}},
   };
