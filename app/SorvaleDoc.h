@@ -5,10 +5,10 @@
 // then runs as a state machine, one record per ConvertNextRecord, handing
 // the records to the output objects of app/outputs/ (one per family, started
 // through the output-format table's families and the output-command table,
-// at most one running). The run's state is its CConversionRun; an output
-// sees the recording (IRecordingView), the run and the run's services
-// (IRunServices), and nothing else of the document. Drivers hand it
-// SConversionRequests.
+// at most one running). The run's state is its CConversionRun, which the
+// document steps and ends; an output sees the recording (IRecordingView),
+// the run's protocol (IOutputRun) and the run's services (IRunServices),
+// and nothing else of the document. Drivers hand it SConversionRequests.
 
 #include <array>
 #include <cstdint>
@@ -208,6 +208,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // block; 0 when there is none) or ends the data.
   void OnCorruptedRecord(int64_t next);
   void OnResyncFailed();
+  // An output's work of its own (a stage, a poll) ended with this result.
+  void EndOwnWork(int result);
   void EndOfData();
   void EndOfScan();
   void UpdateStepProgress();

@@ -327,6 +327,5 @@ void CSorvaleDoc::AbandonConversion() {
   m_run.GiveUp();
   m_run.EndSound();
   m_run.HoldRecords();
-  m_run.CancelNextStage();
   SetModifiedFlag(false);
 }

@@ -13,7 +13,7 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   const SOutputFormat& format = OutputFormat(request.format);
   if (!format.Offers(request.start)) return false;
   m_request = request;
-  if (!request.path.empty()) m_run.TargetFile(request.path);
+  if (!request.path.empty()) m_run.Target(request.path);
   OutputOf(*format.family).Start(format.id, request.start);
   // A "Convert all" run is over once its starts returned: later stages and
   // retries run as any other conversion.
@@ -76,6 +76,8 @@ bool CSorvaleDoc::IsBusy() const {
 }
 
 void CSorvaleDoc::PrepareMenuBatchOutput(EOutputFormat format) {
+  // The step starts on a run that no earlier step keeps converting.
+  m_run.StopConverting();
   if (const SOutputFamily* family = OutputFormat(format).family) OutputOf(*family).PrepareForMenuBatch(format);
 }
 

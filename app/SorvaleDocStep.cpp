@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <utility>
 
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
@@ -113,8 +114,14 @@ void CSorvaleDoc::ConvertNextRecord() {
     CloseAfterConversion();
     return;  // the window is closing: the request stays
   }
-  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
-    if (output && output->TakeStep()) return;
+  // An output that takes the step itself: the step is ended first.
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (!output || !output->TakesOwnSteps()) continue;
+    m_run.EndStep();
+    int result = 0;
+    if (output->TakeStep(result)) EndOwnWork(result);
+    return;
+  }
   if (!m_pRecordFile || !(m_run.IsScanning() || (m_run.RecordsFlow() && AnyOutput()))) {
     m_run.EndStep();
     return;
@@ -155,7 +162,16 @@ void CSorvaleDoc::ConvertNextRecord() {
   }
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output) output->AfterRecord();
+  if (OutputEndsData()) m_run.EndData();
   m_run.EndStep();
+}
+
+void CSorvaleDoc::EndOwnWork(int result) {
+  m_run.ReportProgress(100);
+  if (result) m_run.EndWithResult(result);
+  m_run.ForgetDataLoss();
+  m_run.EndBatchItem();
+  StartNextRequest();
 }
 
 void CSorvaleDoc::UpdateStepProgress() {
@@ -343,27 +359,36 @@ void CSorvaleDoc::OnResyncFailed() {
     const bool streamOk = m_stream.Close();
     Log(!streamOk ? kDiskFull : m_run.IsSound() ? "" : StreamFileMessage(DataLossNote()), m_stream.Path());
   }
-  std::string outcome;
+  // Nothing more goes to the outputs that stop.
+  m_run.HoldRecords();
+  SStopOutcome stop;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
-    if (output && !output->StopAtResyncFailure(kMessage, outcome)) {
-      m_run.EndStep();  // the next pass or stage has started
+    if (!output) continue;
+    const bool stopped = output->StopAtResyncFailure(kMessage, stop);
+    if (stop.result) m_run.EndWithResult(std::exchange(stop.result, 0));
+    if (!stopped) {
+      // The next pass or stage has started.
+      m_run.EndSound();
+      m_run.StopConverting();
+      m_run.EndStep();
       return;
     }
   }
+  m_run.EndSound();
   m_run.EndBatchItem();
   // Outputs without a name of the document's (matrix, WAVE files) gave
   // their own lines.
   const std::string& target = m_run.OutputPath();
   if (m_run.IsConverting()) {
     if (BatchMode()) {
-      if (!target.empty()) Log(kMessage + outcome, target);
+      if (!target.empty()) Log(kMessage + stop.outcome, target);
       m_run.EndWithResult(eBatchError);
       m_run.StopConverting();
       m_run.StopInBatch();
       return;
     }
     GetShell().Prompt(target, kMessage, EPromptKind::eInfo, eAnswerOk);
-    if (!target.empty()) Log(kMessage + outcome, target);
+    if (!target.empty()) Log(kMessage + stop.outcome, target);
   }
   m_run.EndWithResult(eBatchError);
   m_run.ForgetDataLoss();
@@ -390,6 +415,7 @@ void CSorvaleDoc::EndOfData() {
     report.hadStream = hadStream;
     report.streamOk = streamOk;
     output->EndOfData(report);
+    if (report.result) m_run.EndWithResult(report.result);
     if (!wasWriting) continue;
     lines = report;
     if (report.goesOn) {
@@ -397,6 +423,8 @@ void CSorvaleDoc::EndOfData() {
       return;
     }
   }
+  // Nothing of the run is left to hand on.
+  m_run.HoldRecords();
   if (scanning) EndOfScan();
 
   m_run.EndScan();

@@ -6,6 +6,7 @@
 #include "display/DlgSpikeshowParams.h"
 #include "filters/PipeRecords.h"
 #include "platform/LeBytes.h"
+#include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 #include "recording/TraceFile.h"
 #include "ui/DialogRunner.h"
@@ -362,8 +363,13 @@ void CDlgSpikesShow::OnParameters() {
 }
 
 void CDlgSpikesShow::OnInitDialog() {
-  if (IPlacedWindow* placed = m_pView ? m_pView->Placement() : nullptr)
-    RestoreWindowPosition(kPositionSection, kPositionKey, *placed, RegistryFilePath());
+  IPlacedWindow* placed = m_pView ? m_pView->Placement() : nullptr;
+  if (!placed) return;
+  // Where the user left it; the first time beside the post-processing
+  // dialog, whose Start/Stop it would hide if it came over it.
+  const bool kept = !GetPrivateProfileString(kPositionSection, kPositionKey, "", RegistryFilePath()).empty();
+  if (!kept || !RestoreWindowPosition(kPositionSection, kPositionKey, *placed, RegistryFilePath()))
+    m_pView->PlaceBesideOwner();
 }
 
 void CDlgSpikesShow::OnCancel() {

@@ -48,6 +48,8 @@ class ISpikesShowView {
   virtual void SegmentsAdded() { RepaintGrid(); }
   // The window whose position is kept; null when it cannot be placed.
   virtual IPlacedWindow* Placement() = 0;
+  // Places the window, which has no kept position yet, beside its owner.
+  virtual void PlaceBesideOwner() {}
 };
 
 class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {

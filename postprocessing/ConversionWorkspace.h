@@ -78,11 +78,17 @@ class CConversionWorkspace {
   bool CheckMappingLimit() const;
 
   void Reset();
-  // 1 when written, 0 when not (no path, or the file could not be written).
+  // 1 when written, 0 when not (no path, or the file could not be written):
+  // SaveFailureText() then says so, with the cause.
   int Save();
+  std::string SaveFailureText() const;
   // 1 when read, 0 when not: nothing changes then, and GetLoadError() says why.
   int Load();
   const std::string& GetLoadError() const { return m_sLoadError; }
+  // What a user who chose the file is told when Load failed: notAWorkspace
+  // (the caller's words) for a file that is no workspace at all, else the
+  // cause, as the folder run gives it (a damaged value by key and section).
+  std::string LoadFailureText(const std::string& notAWorkspace) const;
   // After a Load: the report line naming the channel sections the file lacks,
   // which took default records (empty when none).
   const std::string& GetLoadNote() const { return m_sLoadNote; }
@@ -102,7 +108,9 @@ class CConversionWorkspace {
   int m_nPassContinuousInfo = 1;
   int m_nPassSegmentedInfo = 1;
   std::vector<SInfoChannelHeader> m_headers;
+  std::string m_sSaveError;
   std::string m_sLoadError;
+  bool m_bNotAWorkspace = false;  // the last Load failed on the file's type
   std::string m_sLoadNote;
 };
 

@@ -278,7 +278,7 @@ bool CDlgConversionOptions::SaveWorkspace(const std::string& iniPath) {
   m_workspace.SetPath(path);
   // The recent list names only a file that was written.
   if (!m_workspace.Save()) {
-    MessageBox(FormatText("The workspace could not be written to %s.", path.c_str()), "Error", EPromptKind::eError);
+    MessageBox(m_workspace.SaveFailureText(), "Error", EPromptKind::eError);
     return false;
   }
   const CRecentFiles before = m_recent;
@@ -300,7 +300,7 @@ bool CDlgConversionOptions::OnSave() {
 
 bool CDlgConversionOptions::OnSaveAs() {
   UpdateData(true);
-  const std::optional<std::string> path = ChooseWorkspaceToSave();
+  const std::optional<std::string> path = ChooseWorkspaceToSave(m_workspace.GetPath());
   if (!path) return true;
   const std::string before = m_workspace.GetPath();
   m_workspace.SetPath(*path);
@@ -321,8 +321,9 @@ void CDlgConversionOptions::OnOpen() {
   m_workspace.SetPath(*path);
   if (!m_workspace.Load()) {
     m_workspace.SetPath(before);
-    MessageBox("The file is not a Conversion options file.\nPlease select a conversion options file.", "Error",
-               EPromptKind::eError);
+    MessageBox(m_workspace.LoadFailureText(
+                   "The file is not a Conversion options file.\nPlease select a conversion options file."),
+               "Error", EPromptKind::eError);
     return;
   }
   m_workspace.ReportLoadNote(GetShell());

@@ -290,8 +290,9 @@ void CDlgPostProcessing::OpenWorkspace(const std::string& path) {
     ExchangeIn();
   } else {
     m_workspace.SetPath(before);
-    MessageBox("The file is not a Conversion options file.\nPlease select a conversion options file.", "Error",
-               EPromptKind::eError);
+    MessageBox(m_workspace.LoadFailureText(
+                   "The file is not a Conversion options file.\nPlease select a conversion options file."),
+               "Error", EPromptKind::eError);
   }
 }
 
@@ -307,7 +308,8 @@ void CDlgPostProcessing::SelectRecentWorkspace(int index) {
     m_nSelectedRecent = 0;
   } else {
     m_workspace.SetPath(before);
-    MessageBox("The specified file is invalid.\nPlease select a valid file.", "Error", EPromptKind::eError);
+    MessageBox(m_workspace.LoadFailureText("The specified file is invalid.\nPlease select a valid file."), "Error",
+               EPromptKind::eError);
     m_recent.Remove(path);
     FillRecentCombo();
   }
@@ -319,13 +321,13 @@ void CDlgPostProcessing::EditTemplate() {
   if (m_workspace.GetPath().empty()) {
     MessageBox("No workspace file exists,You need to save the current settings in a workspace.", "Warning",
                EPromptKind::eWarning);
-    const std::optional<std::string> path = ChooseWorkspaceToSave();
+    const std::optional<std::string> path = ChooseWorkspaceToSave(m_workspace.GetPath());
     if (!path) return;
     m_workspace.SetPath(*path);
     if (!m_workspace.Save()) {
       // A file that could not be written is neither the workspace nor a recent one.
+      MessageBox(m_workspace.SaveFailureText(), "Error", EPromptKind::eError);
       m_workspace.SetPath("");
-      MessageBox(FormatText("The workspace could not be written to %s.", path->c_str()), "Error", EPromptKind::eError);
       return;
     }
     m_recent.AddToFront(*path);

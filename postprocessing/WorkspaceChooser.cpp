@@ -9,8 +9,8 @@ const char kFilter[] = "Ini Files (*.ini)|*.ini|All Files (*.*)|*.*||";
 
 std::optional<std::string> ChooseWorkspaceToOpen() { return GetShell().ChooseFile("Open Workspace", kFilter, false); }
 
-std::optional<std::string> ChooseWorkspaceToSave() {
-  std::optional<std::string> path = GetShell().ChooseFile("Save Workspace As", kFilter, true);
+std::optional<std::string> ChooseWorkspaceToSave(const std::string& current) {
+  std::optional<std::string> path = GetShell().ChooseFileFrom("Save Workspace As", kFilter, true, current);
   if (path && ExtensionOf(*path).empty()) *path += ".ini";
   return path;
 }

@@ -212,7 +212,11 @@ SConversionChannelParams ReadChannelRecord(CValueReader& in, const std::string& 
 }  // namespace
 
 int CConversionWorkspace::Save() {
-  if (m_sPath.empty()) return 0;
+  m_sSaveError.clear();
+  if (m_sPath.empty()) {
+    m_sSaveError = "no workspace file is named";
+    return 0;
+  }
   if (!FileExists(m_sPath)) {
     m_nHeaderModified = 1;
     for (SConversionChannelParams& c : m_channels) c.SetModified(1);
@@ -253,7 +257,7 @@ int CConversionWorkspace::Save() {
     }
   }
   // A failed write keeps the modified flags, so a later save writes it all again.
-  if (!WritePrivateProfileStrings(out, m_sPath)) return 0;
+  if (!WritePrivateProfileStrings(out, m_sPath, &m_sSaveError)) return 0;
   for (SConversionChannelParams& c : m_channels) c.SetModified(0);
   m_nHeaderModified = 0;
   return 1;
@@ -261,6 +265,7 @@ int CConversionWorkspace::Save() {
 
 int CConversionWorkspace::Load() {
   m_sLoadError.clear();
+  m_bNotAWorkspace = false;
   m_sLoadNote.clear();
   if (m_sPath.empty()) {
     m_sLoadError = "No workspace file is named.";
@@ -274,6 +279,7 @@ int CConversionWorkspace::Load() {
   CValueReader in(file, m_sPath);
   if (in.Text(kOptionsSection, "Company") != kCompany || in.Text(kOptionsSection, "File Type") != kFileType) {
     m_sLoadError = FormatText("The file %s is not a Conversion options file.", m_sPath.c_str());
+    m_bNotAWorkspace = true;
     return 0;
   }
   // Everything is read aside and taken over only when the whole file is sound.
@@ -342,6 +348,14 @@ int CConversionWorkspace::Load() {
     m_sLoadNote = FormatText("(%s)The workspace counts %d channels but has no section ", m_sPath.c_str(), count) +
                   missing + ": those channels take default values";
   return 1;
+}
+
+std::string CConversionWorkspace::SaveFailureText() const {
+  return FormatText("The workspace could not be written to %s: %s", m_sPath.c_str(), m_sSaveError.c_str());
+}
+
+std::string CConversionWorkspace::LoadFailureText(const std::string& notAWorkspace) const {
+  return m_bNotAWorkspace || m_sLoadError.empty() ? notAWorkspace : m_sLoadError;
 }
 
 void CConversionWorkspace::ReportLoadNote(IShellServices& shell) const {

@@ -106,7 +106,8 @@ std::optional<SPoint> RestoreWindowPosition(const std::string& section, const st
   return std::nullopt;
 }
 
-SPoint PlaceBesideOwner(const SRect& owner, int width, int height, const SRect& screen) {
+SPoint PlaceBesideOwner(const SRect& owner, int width, int height, const SRect& screen,
+                        const std::optional<SRect>& inSight) {
   constexpr int kGap = 8;
   width = std::min(width, screen.Width());
   height = std::min(height, screen.Height());
@@ -116,5 +117,9 @@ SPoint PlaceBesideOwner(const SRect& owner, int width, int height, const SRect& 
   if (owner.bottom + kGap + height <= screen.bottom) return {clampX(owner.left), owner.bottom + kGap};
   if (owner.left - kGap - width >= screen.left) return {owner.left - kGap - width, clampY(owner.top)};
   if (owner.top - kGap - height >= screen.top) return {clampX(owner.left), owner.top - kGap - height};
+  if (inSight && inSight->top - kGap - height >= screen.top)
+    return {clampX(owner.left + 40), inSight->top - kGap - height};
+  if (inSight && inSight->bottom + kGap + height <= screen.bottom)
+    return {clampX(owner.left + 40), inSight->bottom + kGap};
   return {clampX(owner.left + 40), clampY(owner.bottom - height - 40)};
 }

@@ -45,5 +45,7 @@ std::optional<SPoint> RestoreWindowPosition(const std::string& section, const st
 
 // Where a window of the size goes beside its owner's window, whole on the
 // screen: right of it, else below it, else left of it, else above it; with
-// no room around the owner, low inside it.
-SPoint PlaceBesideOwner(const SRect& owner, int width, int height, const SRect& screen);
+// no room around the owner, inside it: above the part of it that must stay
+// in sight, else below that part, else (or with no such part) low inside it.
+SPoint PlaceBesideOwner(const SRect& owner, int width, int height, const SRect& screen,
+                        const std::optional<SRect>& inSight = std::nullopt);

@@ -1,6 +1,44 @@
 #include "app/outputs/ConversionRun.h"
 
+#include <algorithm>
+
 #include "app/SorvaleMessages.h"
+
+void CConversionRun::Begin(EOutputStart start) {
+  const bool batchStep = start == EOutputStart::eMenuBatch || start == EOutputStart::eCommandLineBatch;
+  if (batchStep) BeginBatchStep();
+  PassOverChannel(-1, nullptr);
+  HoldRecords();
+  if (start == EOutputStart::eCommandLineBatch) m_bBatchBusy = true;
+}
+
+void CConversionRun::Write(EWriting writing) {
+  if (writing == EWriting::eSound) {
+    m_bSound = true;
+    m_bConverting = true;
+  }
+  m_nProgress = 0;
+  m_bRecordsFlow = true;
+}
+
+void CConversionRun::BeginRows(int64_t rows) {
+  m_nDataLength = rows;
+  m_nPosition = 0;
+  m_nProgress = 0;
+}
+
+void CConversionRun::AdvanceRows(int64_t rows) {
+  m_nPosition += rows;
+  const double percent = m_nDataLength > 0 ? double(m_nPosition) * 100.0 / double(m_nDataLength) : 100.0;
+  m_nProgress = static_cast<int16_t>(std::clamp(percent, 0.0, 100.0));
+}
+
+void CConversionRun::End(int result) {
+  m_bConverting = false;
+  m_bSound = false;
+  m_bBatchBusy = false;
+  if (result) EndWithResult(result);
+}
 
 bool CConversionRun::EnterStep() {
   if (m_eStep != EStep::eIdle) return false;

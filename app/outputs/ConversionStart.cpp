@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionRun.h"
+#include "app/outputs/OutputRun.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "platform/FileChecks.h"
@@ -52,6 +52,20 @@ std::optional<std::string> CConversionStart::Target(const char* title, const cha
   return chosen;
 }
 
+bool CConversionStart::ChooseTarget(const char* title, const char* filter, EOutputFormat format) {
+  if (FromConverter()) {
+    m_context.run.Target(ConverterTarget(format));
+    return true;
+  }
+  const std::optional<std::string> chosen = ChooseOutputFile(title, filter, format);
+  if (chosen) m_context.run.Target(*chosen);
+  return chosen.has_value();
+}
+
+void CConversionStart::BatchTarget(EOutputFormat format) {
+  m_context.run.Target(OutputPathInFolder(BatchFolder(), m_context.recording.SourcePath(), format));
+}
+
 std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
   const std::string& source = m_context.recording.SourcePath();
   if (source.empty()) return {};
@@ -70,23 +84,22 @@ std::optional<std::string> CConversionStart::ChooseExistingOutput(const char* ti
   return m_context.services.ChooseFile(title, filter, false, ProposedOutputPath(format));
 }
 
-std::optional<std::string> CConversionStart::ChooseTargetFolder() const {
+bool CConversionStart::ChooseTargetFolder() {
   std::string folder;
   if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_context.recording.SourcePath())) !=
       1)
-    return std::nullopt;
-  return folder;
+    return false;
+  m_context.run.TargetFolder(folder);
+  return true;
 }
 
 bool CConversionStart::ChooseOutputFolder() {
-  CConversionRun& run = m_context.run;
+  IOutputRun& run = m_context.run;
   if (FromConverter()) {
     run.TargetFolder(m_context.services.Request().folder);
     ApplyConverterChannels();
-  } else {
-    const std::optional<std::string> folder = ChooseTargetFolder();
-    if (!folder) return false;
-    run.TargetFolder(*folder);
+  } else if (!ChooseTargetFolder()) {
+    return false;
   }
   std::error_code error;
   if (!std::filesystem::is_directory(run.OutputFolder(), error)) {
@@ -118,6 +131,13 @@ void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) 
   m_context.services.Log(CannotCreateMessage(), path);
 }
 
+bool CConversionStart::CheckTarget(const std::string& path, bool prompt, int result) {
+  if (TestCreatePath(path)) return true;
+  ReportCannotCreate(path, prompt);
+  m_context.run.End(result);
+  return false;
+}
+
 std::string CConversionStart::EndMarkProblem(int64_t* fileLength) {
   bool closed = false;
   CRecordFile& file = *m_context.recording.RecordFile();
@@ -138,17 +158,18 @@ bool CConversionStart::CheckEndMark(const std::string& output, bool batchMode, b
   if (batchMode) {
     m_context.services.Log(problem, output);
     if (abandonInBatch) abandon();
-    m_context.run.EndWithResult(eBatchError);
+    m_context.run.End(eBatchError);
     return false;
   }
   if (AskToContinue(output, problem)) return true;
   abandon();
+  m_context.run.End();
   m_context.services.Log(problem, output);
   return false;
 }
 
 bool CConversionStart::AskToContinue(const std::string& caption, const std::string& problem) {
-  CConversionRun& run = m_context.run;
+  IOutputRun& run = m_context.run;
   if (run.IsEndMarkAccepted() && FromConverter()) return true;
   if (m_context.services.Prompt(caption, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) return false;
   run.AcceptMissingEndMark();
@@ -159,14 +180,8 @@ bool CConversionStart::CheckEngineEndMark(const char* caption, const std::functi
   const std::string endMark = EndMarkProblem();
   if (endMark.empty()) return true;
   IRunServices& services = m_context.services;
-  if (services.InBatchMode()) {
-    m_context.run.StopConverting();
-    GiveUpEngineConversion(drop, endMark, m_context.recording.SourcePath());
-    return false;
-  }
   const std::string title = services.Request().convertingAll ? m_context.recording.SourcePath() : caption;
-  if (AskToContinue(title, endMark)) return true;
-  m_context.run.EndSound();
+  if (!services.InBatchMode() && AskToContinue(title, endMark)) return true;
   GiveUpEngineConversion(drop, endMark, m_context.recording.SourcePath());
   return false;
 }
@@ -174,9 +189,8 @@ bool CConversionStart::CheckEngineEndMark(const char* caption, const std::functi
 void CConversionStart::GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message,
                                               const std::string& name) {
   drop();
-  m_context.run.StopConverting();
   m_context.services.Log(message, name);
-  if (m_context.services.InBatchMode()) m_context.run.EndWithResult(eBatchError);
+  m_context.run.End(m_context.services.InBatchMode() ? eBatchError : 0);
 }
 
 void CConversionStart::ToDataStart(bool showProgress) {

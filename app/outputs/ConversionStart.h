@@ -1,9 +1,11 @@
 #pragma once
 
-// CConversionStart: the prologue every conversion of a document shares:
-// choosing the target (the converter's folder, the batch folder or Save As),
-// testing that the target can be made, the end-mark check, and readying the
-// recording for the pass.
+// CConversionStart: the run's prologue, which every conversion of a document
+// shares: choosing the target (the converter's folder, the batch folder or
+// Save As), testing that the target can be made, the end-mark check, and
+// readying the recording for the pass. A check that fails reports why and
+// ends the conversion (IOutputRun::End), with an error as the batch step's
+// result where a batch waits for one.
 
 #include <cstdint>
 #include <functional>
@@ -28,13 +30,18 @@ class CConversionStart {
   // The converter's path, or the Save As chooser's (nullopt when cancelled).
   // withExtension: a chosen name without one gets the format's.
   std::optional<std::string> Target(const char* title, const char* filter, EOutputFormat format, bool withExtension);
+  // The converter's path or the Save As chooser's as the run's target; false when cancelled.
+  bool ChooseTarget(const char* title, const char* filter, EOutputFormat format);
+  // The command-line batch's path of the format as the run's target.
+  void BatchTarget(EOutputFormat format);
   // The save chooser proposing <recording's folder>/<name><extension> (the
   // text matrix's name starts with 'm'); nullopt when cancelled.
   std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;
   // The open chooser proposing the same path: an existing output to read.
   std::optional<std::string> ChooseExistingOutput(const char* title, const char* filter, EOutputFormat format) const;
-  // The shared folder picker, opening in the recording's folder.
-  std::optional<std::string> ChooseTargetFolder() const;
+  // The shared folder picker, opening in the recording's folder: the run's
+  // folder; false when cancelled.
+  bool ChooseTargetFolder();
   // The folder of the engine's and the WAVE outputs: the converter's (with
   // its channel choice) or the picker's; false when cancelled or missing.
   bool ChooseOutputFolder();
@@ -48,18 +55,21 @@ class CConversionStart {
   // The path that TestCreatePath refused, named with its cause: in a message
   // box captioned "Can't create file" when asked to, and in the report.
   void ReportCannotCreate(const std::string& path, bool prompt);
+  // The target can be made: true. Otherwise it is reported (prompt: in a
+  // message box too) and the conversion ends with result.
+  bool CheckTarget(const std::string& path, bool prompt, int result = 0);
 
   // The end-mark check: true to go on. Without its end mark a batch item
   // ends with an error; otherwise the user decides. 'output' names the
-  // question and the report line; 'abandon' resets the conversion when it
-  // does not go on (in a batch only when abandonInBatch).
+  // question and the report line; 'abandon' lets go of what the conversion
+  // set up when it does not go on (in a batch only when abandonInBatch).
   bool CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
                     const std::function<void()>& abandon);
   // The question about the end-mark problem, under the caption: true to go
   // on. A converter run asks once for its file: a Yes, also at the file's
   // opening, holds for its other formats.
   bool AskToContinue(const std::string& caption, const std::string& problem);
-  // The end-mark check of the writer engine's and the pipeline's
+  // The end-mark check of the writer engine's, the pipeline's and the WAVE
   // conversions: true to go on. Otherwise the conversion is given up
   // (GiveUpEngineConversion), in a batch without a question; the question's
   // caption is the source during "Convert all", else caption.

@@ -7,7 +7,9 @@
 // them each record's blocks, let them take steps of their own, end them when
 // the data ends, give them up, and ask what they show, block and keep busy.
 // An output sees the document only as its SOutputContext: the recording,
-// the run and the run's services.
+// its run (IOutputRun, the protocol's steps it takes while it starts and
+// writes) and the run's services. It opens, writes and closes; the
+// document ends the run and takes the result and the loss the output tells.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +30,16 @@ struct SOutputReport {
   bool streamOk = true;
   // out: the output goes on with another pass over the data.
   bool goesOn = false;
+  // out: the batch step's result (0: none).
+  int result = 0;
+};
+
+// What an output that a damaged record stopped tells: what became of it for
+// the report line ("; ..."; a later family's wins), and the batch step's
+// result (0: none).
+struct SStopOutcome {
+  std::string outcome;
+  int result = 0;
 };
 
 // How every output ends, in every format. Its writer decides at the close:
@@ -65,8 +77,8 @@ class IDocumentOutput {
   virtual bool IsActive() const = 0;
   // Keeps the document busy.
   virtual bool IsBusy() const { return IsActive(); }
-  // Takes steps of its own whether or not records go to the outputs (the
-  // document is not idle).
+  // Takes the document's next step itself instead of the record reader (a
+  // retry, a stage of its own, a poll): the document is not idle.
   virtual bool TakesOwnSteps() const { return false; }
   // Its targets among what a block is handed to.
   virtual void AddBlockTargets(SBlockOutputs& /*out*/, bool /*boardBlock*/) const {}
@@ -83,12 +95,14 @@ class IDocumentOutput {
   virtual bool EndsData() const { return false; }
   // It could not write and the conversion stops at once: the disk is full.
   virtual bool StopsAtDiskFull() const { return false; }
-  // A step it takes itself instead of the record reader's (a poll, a stage
-  // of its own); true when it took the step.
-  virtual bool TakeStep() { return false; }
-  // The data ended: closes what it wrote, posts its batch result and fills
-  // its report lines. Called on every output the document holds: one that
-  // is not writing only closes what it still holds.
+  // That step, which the document has ended first (a question it asks lets
+  // the document step). True when the output's work ended with it: the
+  // document takes result (0: none) as the batch step's, forgets the loss
+  // and goes on with the driver's next request.
+  virtual bool TakeStep(int& /*result*/) { return false; }
+  // The data ended: closes what it wrote and fills its report lines and its
+  // batch result. Called on every output the document holds: one that is not
+  // writing only closes what it still holds.
   virtual void EndOfData(SOutputReport& report) = 0;
   // After the end of the data: starts a stage of its own that follows the
   // pass (true), which keeps the data loss for its own report while it runs.
@@ -97,9 +111,9 @@ class IDocumentOutput {
   // A damaged record could not be passed over and the conversion stops:
   // ends what it wrote as at the end of the data (kept as incomplete, or
   // removed and reported as an error when it could not be written whole) and
-  // sets what became of it for the report line ("; ..."); false when it goes
-  // on with another pass or stage instead.
-  virtual bool StopAtResyncFailure(const char* /*cause*/, std::string& /*outcome*/) { return true; }
+  // tells what became of it; false when it goes on with another pass or
+  // stage instead.
+  virtual bool StopAtResyncFailure(const char* /*cause*/, SStopOutcome& /*stop*/) { return true; }
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.
   virtual void Abandon() = 0;

@@ -11,7 +11,7 @@
 #include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
-#include "app/outputs/ConversionRun.h"
+#include "app/outputs/OutputRun.h"
 #include "app/outputs/PipelineOutput.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
@@ -366,9 +366,7 @@ bool CEngineOutput::BlocksCommand(uint32_t id) const {
 
 void CEngineOutput::Split() {
   if (!m_recording.RecordFile()) return;
-  const std::optional<std::string> folder = m_start.ChooseTargetFolder();
-  if (!folder) return;
-  m_run.TargetFolder(*folder);
+  if (!m_start.ChooseTargetFolder()) return;
   CDlgSplitterData splitter;
   if (m_services.Host() && !m_services.Host()->RunSplitterDialog(splitter)) return;
   if (const std::string error = splitter.Validate(); !error.empty()) {
@@ -393,7 +391,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
                                     const char* caption) {
   DeleteLoggingHandler();
   // Nothing runs while the engine is set up (a prompt lets the document step).
-  m_run.HoldRecords();
+  m_run.Begin(EOutputStart::eMenu);
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
     if (!(m_services.InBatchMode() && m_services.Request().convertingAll)) {
@@ -408,8 +406,6 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   }
   if (!OutputFilesCanBeMade(caption)) return m_services.StartNextRequest();
   ClearChannelMarks(m_recording.Boards());
-  m_run.CancelNextStage();
-  m_run.PassOverAllChannels();
   m_start.ToDataStart(false);
   if (!m_start.CheckEngineEndMark(caption, [this] { DropSetUp(); })) return;
   if (!m_pRun) return;  // given up while the question was open
@@ -429,7 +425,7 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
     AbandonConversion("Could not start the writer engine (" + DescribeStatus(status) + ")", m_recording.SourcePath());
     return;
   }
-  m_run.HandRecords();
+  m_run.Write();
 }
 
 bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
@@ -447,10 +443,8 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   if (refused == 0) return true;
   // Nothing was written: the engine goes without a file of its own.
   DeleteLoggingHandler();
-  m_run.StopConverting();
-  if (m_services.InBatchMode()) {
-    m_run.EndWithResult(eBatchError);
-  } else {
+  m_run.End(m_services.InBatchMode() ? eBatchError : 0);
+  if (!m_services.InBatchMode()) {
     m_services.Prompt(
         caption,
         (refused == 1 ? "An output file could not be created:" : "Output files could not be created:") + causes,
@@ -478,18 +472,17 @@ void CEngineOutput::Step() {
   if (status.IsOK() && engine.HasFailed()) status = engine.GetLastFailure();
   if (status.IsOK()) status = RefusedBlockStatus(m_pRun->sink);
   if (status.IsOK()) status = m_pRun->failure;
-  if (!status.IsOK()) {
-    m_pRun->Keep(status);
-    m_run.EndData();  // the end reports the failure
-  }
+  // A failure ends the data (EndsData); the end reports it.
+  m_pRun->Keep(status);
 }
 
-bool CEngineOutput::StopAtResyncFailure(const char*, std::string& outcome) {
+bool CEngineOutput::EndsData() const { return m_pRun && !m_pRun->failure.IsOK(); }
+
+bool CEngineOutput::StopAtResyncFailure(const char*, SStopOutcome& stop) {
   if (!IsActive()) return true;
-  m_run.HoldRecords();
   SOutputReport report;
   EndOfData(report);  // the files described with the loss
-  outcome = "; " + report.message1;
+  stop.outcome = "; " + report.message1;
   return true;
 }
 
@@ -518,13 +511,12 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   // Events the engine could not place are missing from the files.
   m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
-  m_run.TargetFile(engine.GetCurrentFileName());
+  m_run.Target(engine.GetCurrentFileName());
   // After a failure the files being written are partial: dropped, not closed
   // under their names (files closed whole before stay).
   if (!status.IsOK()) engine.AbandonOutputFiles();
   engine.RemoveAllChannels();
   m_pRun.reset();
-  m_run.HoldRecords();  // nothing of the run is left to step
 
   report.message1 = OutputEndMessage(
       status.IsOK(), description, m_services.DataLossNote(),

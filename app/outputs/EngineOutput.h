@@ -11,9 +11,9 @@
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
-class CConversionRun;
 class CLoggingHandler;
 class IEngineSink;
+class IOutputRun;
 class IRecordingView;
 class IRunServices;
 struct SEngineRun;
@@ -34,7 +34,9 @@ class CEngineOutput final : public IDocumentOutput {
   bool IsActive() const override { return m_pRun != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   void EndOfData(SOutputReport& report) override;
-  bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
+  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override;
+  // The engine failed: the data ends (the end reports the failure).
+  bool EndsData() const override;
   void AddMarkRecord(const SRecordView& record, uint32_t) override {
     if (IsActive()) AddMark(record);
   }
@@ -52,7 +54,7 @@ class CEngineOutput final : public IDocumentOutput {
 
   // The menu's split conversion (map and Plexon files by size or time).
   void Split();
-  // The engine's work after each record; a failure ends the data.
+  // The engine's work after each record; a failure ends the data (EndsData).
   void Step();
   // A mark record and a stream record ('E') go to the engine as they stand.
   void AddMark(const SRecordView& record);
@@ -77,7 +79,7 @@ class CEngineOutput final : public IDocumentOutput {
   void DropSetUp();
 
   const IRecordingView& m_recording;
-  CConversionRun& m_run;
+  IOutputRun& m_run;
   IRunServices& m_services;
   CConversionStart m_start;
   std::shared_ptr<SEngineRun> m_pRun;

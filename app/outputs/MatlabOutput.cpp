@@ -5,7 +5,7 @@
 #include "app/ChannelIdNameMap.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
-#include "app/outputs/ConversionRun.h"
+#include "app/outputs/OutputRun.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
@@ -34,20 +34,54 @@ CMatlabOutput::CMatlabOutput(const SOutputContext& context)
     : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
 
 void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
-  switch (start) {
-    case EOutputStart::eMenuBatch:
-      return StartForMenuBatch();
-    case EOutputStart::eCommandLineBatch:
-      return StartForLineBatch();
-    default:
-      return StartFromMenu();
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  const EOutputStart kind =
+      start == EOutputStart::eMenuBatch || start == EOutputStart::eCommandLineBatch ? start : EOutputStart::eMenu;
+  m_run.Begin(kind);
+  ClearChannelMarks(m_recording.Boards());
+  m_bContinuation = false;
+  m_nFailures = 0;
+  const bool batchStep = kind == EOutputStart::eMenuBatch && m_services.InBatchMode();
+  std::string path;
+  if (kind == EOutputStart::eMenuBatch) {
+    path = m_run.OutputPath();  // as the batch named it
+  } else if (kind == EOutputStart::eCommandLineBatch) {
+    path = OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eMatlab);
+  } else if (const std::optional<std::string> chosen = m_start.Target(
+                 "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab, true)) {
+    path = *chosen;
+  } else {
+    return;
   }
+  // A converter job goes on with its next format when this one cannot be made.
+  auto next = [&] {
+    if (kind == EOutputStart::eMenu) m_services.StartNextRequest();
+  };
+  if (!m_start.CheckTarget(path, !batchStep, batchStep ? eBatchError : 0)) return next();
+  m_sPath = path;
+  m_start.ToDataStart(kind != EOutputStart::eCommandLineBatch);
+  if (!CheckEndMark(batchStep)) return next();
+  if (kind == EOutputStart::eMenuBatch && m_services.Settings().exports.matlabDirectWrite) return WriteDirectly();
+  // One pass for all channels, or with the "sequentially" option one per
+  // channel; in the menu batch the writer goes on with one pass per channel
+  // after the pass for all.
+  if (kind != EOutputStart::eMenuBatch) ChoosePass(0);
+  StartPass();
+}
+
+void CMatlabOutput::WriteDirectly() {
+  // The channels write from the file themselves: no collecting pass.
+  m_eState = EState::eWriting;
+  const EWriteResult result = WriteFile();
+  if (result == EWriteResult::eNextPass) return;  // the per-channel passes follow
+  const bool written = result == EWriteResult::eWritten;
+  m_services.Log(written ? "MatLab file " : NotCreatedMessage(), m_sPath);
+  m_services.CloseUnreported();
+  m_run.End(written ? eBatchMatlabDone : eBatchError);
 }
 
 void CMatlabOutput::PrepareForMenuBatch(EOutputFormat format) {
-  if (format != EOutputFormat::eMatlab) return;
-  m_eState = EState::eNone;
-  m_run.HoldRecords();
+  if (format == EOutputFormat::eMatlab) m_eState = EState::eNone;
 }
 
 void CMatlabOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
@@ -96,112 +130,29 @@ void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
 
 // The end-mark check of the MATLAB commands: true to go on.
 bool CMatlabOutput::CheckEndMark(bool batchMode) {
-  return m_start.CheckEndMark(m_sPath, batchMode, true, [this] {
-    m_services.CloseUnreported();
-    m_run.GiveUp();
-  });
+  return m_start.CheckEndMark(m_sPath, batchMode, true, [this] { m_services.CloseUnreported(); });
 }
 
-bool CMatlabOutput::ChooseNextSequentialChannel(int from) {
+bool CMatlabOutput::ChoosePass(int from) {
+  // The next selected channel the scan met, from the row on, alone; else every channel.
+  int32_t row = -1;
+  AChannel* channel = nullptr;
   const CScanTable& table = m_recording.ChannelTable();
-  for (int i = std::max(from, 0); i < static_cast<int>(table.size()); ++i) {
+  for (int i = std::max(from, 0); !m_recording.Boards()->m_bSecondOption && i < static_cast<int>(table.size()); ++i) {
     if (table[i].firstTimeStamp == -1) continue;
-    AChannel* channel = m_recording.Boards()->FindChannel(static_cast<int16_t>(table[i].number));
-    if (channel && channel->m_bSelected) {
-      m_run.PassOverChannel(i, channel);
-      return true;
+    AChannel* found = m_recording.Boards()->FindChannel(static_cast<int16_t>(table[i].number));
+    if (found && found->m_bSelected) {
+      row = i;
+      channel = found;
+      break;
     }
   }
-  return false;
-}
-
-void CMatlabOutput::ChoosePassLayout() {
-  m_run.PassOverAllChannels();
-  m_bContinuation = false;
-  m_nFailures = 0;
-  if (!m_recording.Boards()->m_bSecondOption) ChooseNextSequentialChannel(0);
-}
-
-void CMatlabOutput::StartFromMenu() {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
-  m_run.HoldRecords();
-  m_run.CancelNextStage();
-  const std::optional<std::string> path = m_start.Target(
-      "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab, true);
-  if (!path) return;
-  ClearChannelMarks(m_recording.Boards());
-  if (!m_start.TestCreatePath(*path)) {
-    m_start.ReportCannotCreate(*path, true);
-    // A converter job goes on with its next format.
-    return m_services.StartNextRequest();
-  }
-  m_sPath = *path;
-  m_start.ToDataStart();
-  if (!CheckEndMark(false)) return m_services.StartNextRequest();
-  ChoosePassLayout();
-  StartPass();
-}
-
-void CMatlabOutput::StartForMenuBatch() {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
-  m_run.BeginBatchStep();
-  ClearChannelMarks(m_recording.Boards());
-  m_run.CancelNextStage();
-  m_run.PassOverAllChannels();
-  m_bContinuation = false;
-  m_nFailures = 0;
-  const std::string& target = m_run.OutputPath();
-  if (!m_start.TestCreatePath(target)) {
-    m_start.ReportCannotCreate(target, !m_services.InBatchMode());
-    if (m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
-    return;
-  }
-  m_sPath = target;
-  m_start.ToDataStart();
-  if (!CheckEndMark(m_services.InBatchMode())) return;
-  if (m_services.Settings().exports.matlabDirectWrite) {
-    // The channels write from the file themselves: no collecting pass.
-    m_eState = EState::eWriting;
-    const EWriteResult result = WriteFile();
-    if (result == EWriteResult::eNextPass) return;  // the per-channel passes follow
-    const bool written = result == EWriteResult::eWritten;
-    m_services.Log(written ? "MatLab file " : NotCreatedMessage(), m_sPath);
-    m_services.CloseUnreported();
-    m_run.GiveUp();
-    m_run.EndWithResult(written ? eBatchMatlabDone : eBatchError);
-    return;
-  }
-  // One pass for all channels; with the "sequentially" option the writer
-  // then goes on with one pass per channel.
-  StartPass();
-}
-
-void CMatlabOutput::StartForLineBatch() {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
-  m_run.BeginBatchStep();
-  ClearChannelMarks(m_recording.Boards());
-  m_run.CancelNextStage();
-  m_run.HoldRecords();
-  m_run.BeginBatchItem();
-  const std::string path = OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eMatlab);
-  m_start.ToDataStart(false);
-  if (!m_start.TestCreatePath(path)) {
-    m_start.ReportCannotCreate(path, true);
-    m_run.EndBatchItem();
-    return;
-  }
-  m_sPath = path;
-  if (!CheckEndMark(false)) {
-    m_run.EndBatchItem();
-    return;
-  }
-  ChoosePassLayout();
-  StartPass();
+  m_run.PassOverChannel(row, channel);
+  return row != -1;
 }
 
 void CMatlabOutput::StartPass() {
   m_start.ToDataStart();
-  m_run.StopConverting();
   m_start.BeginPass(false);
   CSetBoards& boards = *m_recording.Boards();
   const double start = boards.m_dExportStart;
@@ -222,10 +173,9 @@ void CMatlabOutput::StartPass() {
   // A sequential pass prepares its one channel once.
   if (m_run.SequentialIndex() != -1 && m_run.SequentialChannel()) prepare(*m_run.SequentialChannel());
   m_messages.Clear();
-  m_run.ReportProgress(0);
   m_services.ShowProgress(0);
   m_eState = EState::eCollecting;
-  m_run.HandRecords();
+  m_run.Write();
   m_services.MarkModified(true);
 }
 
@@ -239,7 +189,7 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   if (!m_hFile) {
     if (m_services.InBatchMode()) {
       m_services.Log(kMatNotCreated, m_sPath);
-      m_run.EndWithResult(eBatchError);
+      m_run.End(eBatchError);
     } else {
       m_services.Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
@@ -268,13 +218,12 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   m_messages.Clear();
   m_eState = EState::eNone;
 
-  if (!boards.m_bSecondOption && ChooseNextSequentialChannel(m_run.SequentialIndex() + 1)) {
+  if (ChoosePass(m_run.SequentialIndex() + 1)) {
     m_bContinuation = true;
     StartPass();
     return EWriteResult::eNextPass;
   }
   m_bContinuation = false;
-  m_run.PassOverAllChannels();
   std::string error;
   // A file without any channel (damaged definitions, nothing selected) holds no recording.
   const bool anyChannel = CountExportedItems(boards) > 0;
@@ -317,10 +266,10 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
   // The stream file is an output of its own: reported by its own state.
   report.message2 = report.streamOk ? StreamFileMessage(loss) : "Error in the output file (disk is full)";
   report.name2 = m_services.StreamFile().Path();
-  m_run.EndWithResult(result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError);
+  report.result = result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError;
 }
 
-bool CMatlabOutput::EndAtResyncFailure(const char* cause) {
+bool CMatlabOutput::EndAtResyncFailure(const char* cause, SStopOutcome& stop) {
   // What was collected is written.
   m_eState = EState::eWriting;
   const EWriteResult result = WriteFile();
@@ -331,7 +280,7 @@ bool CMatlabOutput::EndAtResyncFailure(const char* cause) {
           OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", m_services.DataLossNote(), NotCreatedMessage()),
       m_sPath);
   m_eState = EState::eNone;
-  m_run.EndWithResult(eBatchError);
+  stop.result = eBatchError;
   return true;
 }
 

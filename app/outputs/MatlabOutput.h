@@ -10,7 +10,7 @@
 #include "app/outputs/DocumentOutput.h"
 #include "platform/mat/MatFile.h"
 
-class CConversionRun;
+class IOutputRun;
 class IRecordingView;
 class IRunServices;
 struct SFieldNameArray;
@@ -35,8 +35,8 @@ class CMatlabOutput final : public IDocumentOutput {
   bool NamesStreamFile(std::string& base) const override;
   // A stream record's values, grouped by message.
   void AddStreamRecord(const SRecordView& record, uint32_t timeStamp, const uint8_t* stream) override;
-  bool StopAtResyncFailure(const char* cause, std::string&) override {
-    return !IsActive() || EndAtResyncFailure(cause);
+  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override {
+    return !IsActive() || EndAtResyncFailure(cause, stop);
   }
   void Abandon() override;
   std::string StatusText(EStatusPane pane) const override;
@@ -54,25 +54,25 @@ class CMatlabOutput final : public IDocumentOutput {
   void GroupStreamMessages(const double* values, int count, const SFieldNameArray* names);
   // The data ends at a failed resynchronisation: what was collected is
   // written; false when the next sequential pass started instead.
-  bool EndAtResyncFailure(const char* cause);
+  bool EndAtResyncFailure(const char* cause, SStopOutcome& stop);
 
  private:
   // Writes the file or starts the next pass; fills the report lines.
   void EndPass(SOutputReport& report);
-  void StartFromMenu();
-  void StartForMenuBatch();
-  void StartForLineBatch();
+  // The menu batch's direct write: the file without a collecting pass.
+  void WriteDirectly();
   // The end-mark check, named by the .mat path.
   bool CheckEndMark(bool batchMode);
-  bool ChooseNextSequentialChannel(int from);
-  void ChoosePassLayout();
+  // The pass over the next selected channel from the table's row on, when
+  // the export is sequential (true); else over every channel.
+  bool ChoosePass(int from);
   void StartPass();
   EWriteResult WriteFile();
   // "MatLab file is not created" with the cause when one is known.
   std::string NotCreatedMessage() const;
 
   const IRecordingView& m_recording;
-  CConversionRun& m_run;
+  IOutputRun& m_run;
   IRunServices& m_services;
   CConversionStart m_start;
   std::string m_sPath;

@@ -6,7 +6,7 @@
 
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
-#include "app/outputs/ConversionRun.h"
+#include "app/outputs/OutputRun.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "dialogs/CreateOptions.h"
@@ -62,12 +62,34 @@ CMatrixOutput::CMatrixOutput(const SOutputContext& context)
 CMatrixOutput::~CMatrixOutput() = default;
 
 void CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  const bool line = start == EOutputStart::eCommandLineBatch;
   if (format == EOutputFormat::eBinMatrix) {
-    if (start == EOutputStart::eCommandLineBatch) return StartBinaryForLineBatch();
-    return StartFromMenu();
+    Begin(line ? start : EOutputStart::eMenu);
+    std::string path;
+    if (line) {
+      path = OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eBinMatrix);
+    } else if (const std::optional<std::string> chosen =
+                   m_start.Target(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix, true)) {
+      path = *chosen;
+    } else {
+      return;
+    }
+    m_start.ToDataStart();
+    // A converter job goes on with its next format when this one cannot be made.
+    if (!CheckEndMark(path, m_services.InBatchMode()) || !BeginBinary(path, false)) m_services.StartNextRequest();
+    return;
   }
-  if (start == EOutputStart::eCommandLineBatch) return StartTextForLineBatch();
-  StartForMenuBatch();
+  // The text matrix: its binary matrix first, in its folder.
+  Begin(line ? start : EOutputStart::eMenuBatch);
+  const std::string folder = line ? m_start.BatchFolder() : FolderOfPath(m_run.OutputPath());
+  m_sMatrixPath = OutputPathInFolder(folder, m_recording.SourcePath(), EOutputFormat::eBinMatrix);
+  m_sTextMatrixPath =
+      line ? JoinPath(folder, TextMatrixBaseName(m_recording.SourcePath()) + OutputFormat(EOutputFormat::eTxtMatrix).extension)
+           : m_run.OutputPath();
+  m_start.ToDataStart();
+  if (!CheckEndMark(m_sTextMatrixPath, !line && m_services.InBatchMode())) return;
+  BeginBinary(m_sMatrixPath, true);
 }
 
 void CMatrixOutput::RunCommand(EOutputCommand command) {
@@ -76,10 +98,7 @@ void CMatrixOutput::RunCommand(EOutputCommand command) {
 }
 
 void CMatrixOutput::PrepareForMenuBatch(EOutputFormat format) {
-  if (format != EOutputFormat::eTxtMatrix) return;
-  m_run.GiveUp();
-  m_run.CancelNextStage();
-  m_run.HoldRecords();
+  if (format == EOutputFormat::eTxtMatrix) m_bTextAfter = false;
 }
 
 std::string CMatrixOutput::StatusText(EStatusPane pane) const {
@@ -111,15 +130,23 @@ bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().e
 
 // ---- the stages -------------------------------------------------------------
 
-bool CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
-  return m_start.CheckEndMark(output, batchMode, true, [this] {
-    m_services.CloseUnreported();
-    m_run.GiveUp();
-    m_run.EndBatchItem();
-  });
+void CMatrixOutput::Begin(EOutputStart kind) {
+  m_run.Begin(kind);
+  m_bTextAfter = false;
+  ClearChannelMarks(m_recording.Boards());
 }
 
-bool CMatrixOutput::BeginBinary(const std::string& path) {
+void CMatrixOutput::Fail(const std::string& path, const std::string& error, const std::string& line) {
+  if (!m_services.InBatchMode()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+  m_services.Log(line, path);
+  m_run.End(eBatchError);
+}
+
+bool CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
+  return m_start.CheckEndMark(output, batchMode, true, [this] { m_services.CloseUnreported(); });
+}
+
+bool CMatrixOutput::BeginBinary(const std::string& path, bool textAfter) {
   m_start.ToDataStart();
   m_start.BeginPass();
 
@@ -174,19 +201,14 @@ bool CMatrixOutput::BeginBinary(const std::string& path) {
     const std::string error = matrix->GetError();
     const std::string line = NotCreated("Matrix file", *matrix);
     matrix.reset();
-    m_run.StopConverting();
-    m_run.EndBatchItem();
-    m_run.CancelNextStage();
-    if (!m_services.InBatchMode()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
-    m_services.Log(line, path);
-    m_run.EndWithResult(eBatchError);
+    Fail(path, error, line);
     return false;
   }
   m_sMatrixPath = path;
   m_pFile = std::move(matrix);
-  m_run.ReportProgress(0);
+  m_bTextAfter = textAfter;
   m_services.ShowProgress(0);
-  m_run.HandRecords();
+  m_run.Write();
   m_services.MarkModified(true);
   return true;
 }
@@ -197,7 +219,7 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   // still open: another run may give a matrix of its own that name
   // meanwhile. One kept takes its name only once the text matrix is whole;
   // one made only for the text matrix never does.
-  const bool textAfter = m_run.HasNextStage();
+  const bool textAfter = m_bTextAfter;
   const bool complete = textAfter ? m_pFile->EndBinaryForText(!m_services.Settings().m_bDeleteBinaryMatrix)
                                   : m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
   const std::string notCreated = NotCreated("Matrix file", *m_pFile);
@@ -206,16 +228,16 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   if (complete && textAfter) return;  // the text stage reports
   report.message1 = OutputEndMessage(complete, "Matrix file", m_services.DataLossNote(), notCreated);
   report.name1 = m_sMatrixPath;
-  m_run.CancelNextStage();
-  m_run.EndWithResult(complete ? eBatchMatrixDone : eBatchError);
+  m_bTextAfter = false;
+  report.result = complete ? eBatchMatrixDone : eBatchError;
 }
 
-bool CMatrixOutput::StopAtResyncFailure(const char* cause, std::string&) {
+bool CMatrixOutput::StopAtResyncFailure(const char* cause, SStopOutcome& stop) {
   if (!IsActive()) return true;
   SOutputReport report;
   EndOfData(report);
-  if (m_run.HasNextStage()) {
-    m_run.StopConverting();
+  stop.result = report.result;
+  if (m_bTextAfter) {
     StartNextStage();
     return false;  // its line names the loss
   }
@@ -243,30 +265,21 @@ bool CMatrixOutput::OpenForText() {
     const std::string error =
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
-    m_run.EndBatchItem();
-    if (!m_services.InBatchMode()) m_services.Prompt(m_sTextMatrixPath, error, EPromptKind::eInfo, eAnswerOk);
-    m_services.Log("Text matrix is not created: " + error, m_sTextMatrixPath);
-    m_run.EndWithResult(eBatchError);
+    Fail(m_sTextMatrixPath, error, "Text matrix is not created: " + error);
     return false;
   }
   m_pFile = std::move(matrix);
-  m_run.BeginRowPass(m_pFile->GetRowCount());
+  m_run.BeginRows(m_pFile->GetRowCount());
   m_bToText = true;
-  m_run.ReportProgress(0);
   m_services.ShowProgress(0);
   m_services.MarkModified(true);
   return true;
 }
 
-bool CMatrixOutput::TakeStep() {
-  if (!IsTextStage()) return false;
+bool CMatrixOutput::TakeStep(int& result) {
   if (m_pFile->WriteTextRows()) {
-    m_run.Advance(m_pFile->GetRowsPerChunk());
-    const double percent =
-        m_run.DataLength() > 0 ? double(m_run.Position()) * 100.0 / double(m_run.DataLength()) : 100.0;
-    m_run.ReportProgress(static_cast<int16_t>(std::clamp(percent, 0.0, 100.0)));
-    m_run.EndStep();
-    return true;
+    m_run.AdvanceRows(m_pFile->GetRowsPerChunk());
+    return false;
   }
   m_pFile->Close();
   const bool complete = m_pFile->IsTextComplete();
@@ -277,37 +290,21 @@ bool CMatrixOutput::TakeStep() {
   const std::string binaryError = complete ? m_pFile->GetError() : std::string();
   m_pFile.reset();
   m_bToText = false;
-  m_run.ReportProgress(100);
   m_services.ShowProgress(100);
   if (complete) {
     const std::string lossNote = m_services.DataLossNote();
     if (binaryPublished && !lossNote.empty()) m_services.Log("Matrix file" + lossNote, m_sMatrixPath);
     if (!binaryError.empty()) m_services.Log("Matrix file is not created: " + binaryError, m_sMatrixPath);
     m_services.Log("Text matrix" + lossNote, m_sTextMatrixPath);
-    m_run.EndWithResult(binaryError.empty() ? eBatchMatrixDone : eBatchError);
+    result = binaryError.empty() ? eBatchMatrixDone : eBatchError;
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.
     m_services.Log(notCreated, m_sTextMatrixPath);
-    m_run.EndWithResult(eBatchError);
+    result = eBatchError;
   }
   m_services.MarkModified(false);
-  m_run.ForgetDataLoss();
-  m_run.EndBatchItem();
-  m_run.EndStep();
   return true;
-}
-
-void CMatrixOutput::Drop(bool removePartial) {
-  if (!m_pFile) return;
-  if (removePartial)
-    m_pFile->Abandon();
-  else
-    m_pFile->Close();
-  m_pFile.reset();
-  m_bHeldForText = false;
-  m_bToText = false;
-  m_run.CancelNextStage();
 }
 
 void CMatrixOutput::Abandon() {
@@ -315,49 +312,29 @@ void CMatrixOutput::Abandon() {
   m_pFile.reset();
   m_bHeldForText = false;
   m_bToText = false;
-  m_run.CancelNextStage();
+  m_bTextAfter = false;
 }
 
 bool CMatrixOutput::StartNextStage() {
-  if (!m_run.HasNextStage()) {
+  if (!m_bTextAfter) {
     // A binary matrix kept for a text stage that was called off is let go.
     if (std::exchange(m_bHeldForText, false)) m_pFile.reset();
     return false;
   }
-  StartTextStage();
-  return true;
-}
-
-void CMatrixOutput::StartTextStage() {
   ClearChannelMarks(m_recording.Boards());
-  m_run.HoldRecords();
-  m_run.CancelNextStage();
-  m_run.PassOverAllChannels();
+  m_bTextAfter = false;
   OpenForText();
+  return true;
 }
 
 // ---- the commands -----------------------------------------------------------
 
-void CMatrixOutput::StartFromMenu() {
-  ClearChannelMarks(m_recording.Boards());
-  m_run.CancelNextStage();
-  m_run.PassOverAllChannels();
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
-  m_run.HoldRecords();
-  const std::optional<std::string> path = m_start.Target(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix, true);
-  if (!path) return;
-  m_start.ToDataStart();
-  // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(*path, m_services.InBatchMode()) || !BeginBinary(*path)) m_services.StartNextRequest();
-}
-
 void CMatrixOutput::MapToTextMatrix() {
-  m_run.PassOverAllChannels();
   if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+  Begin(EOutputStart::eMenu);
   const std::optional<std::string> binary =
       m_start.ChooseOutputFile(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix);
   if (!binary) return;
-  m_run.HoldRecords();
   m_start.ToDataStart();
   m_sMatrixPath = WithDefaultExtension(*binary, OutputFormat(EOutputFormat::eBinMatrix).extension);
   if (!CheckEndMark(m_sMatrixPath, false)) return;
@@ -369,65 +346,18 @@ void CMatrixOutput::MapToTextMatrix() {
                       eAnswerOk);
     return;
   }
-  if (BeginBinary(m_sMatrixPath)) m_run.PlanNextStage();
+  BeginBinary(m_sMatrixPath, true);
 }
 
 void CMatrixOutput::MatrixToText() {
-  m_run.PassOverAllChannels();
+  Begin(EOutputStart::eMenu);
   const std::optional<std::string> binary = m_start.ChooseExistingOutput(
       "Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", EOutputFormat::eBinMatrix);
   if (!binary) return;
-  m_run.HoldRecords();
   m_sMatrixPath = *binary;
   const std::optional<std::string> text = m_start.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return;
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   m_services.PumpOnce();
   OpenForText();
-}
-
-void CMatrixOutput::StartForMenuBatch() {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
-  m_run.BeginBatchStep();
-  ClearChannelMarks(m_recording.Boards());
-  m_run.PassOverAllChannels();
-  const std::string binary =
-      OutputPathInFolder(FolderOfPath(m_run.OutputPath()), m_recording.SourcePath(), EOutputFormat::eBinMatrix);
-  m_run.HoldRecords();
-  m_start.ToDataStart();
-  if (!CheckEndMark(m_run.OutputPath(), m_services.InBatchMode())) return;
-  m_sMatrixPath = binary;
-  m_sTextMatrixPath = m_run.OutputPath();
-  if (BeginBinary(m_sMatrixPath)) m_run.PlanNextStage();
-}
-
-void CMatrixOutput::StartBinaryForLineBatch() {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
-  m_run.BeginBatchStep();
-  ClearChannelMarks(m_recording.Boards());
-  m_run.CancelNextStage();
-  m_run.PassOverAllChannels();
-  m_run.HoldRecords();
-  m_run.BeginBatchItem();
-  const std::string path =
-      OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eBinMatrix);
-  m_start.ToDataStart();
-  // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(path, m_services.InBatchMode()) || !BeginBinary(path)) m_services.StartNextRequest();
-}
-
-void CMatrixOutput::StartTextForLineBatch() {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
-  m_run.BeginBatchStep();
-  ClearChannelMarks(m_recording.Boards());
-  m_run.PassOverAllChannels();
-  m_run.BeginBatchItem();
-  m_run.HoldRecords();
-  m_start.ToDataStart();
-  const std::string folder = m_start.BatchFolder();
-  m_sMatrixPath = OutputPathInFolder(folder, m_recording.SourcePath(), EOutputFormat::eBinMatrix);
-  m_sTextMatrixPath = JoinPath(
-      folder, TextMatrixBaseName(m_recording.SourcePath()) + OutputFormat(EOutputFormat::eTxtMatrix).extension);
-  if (!CheckEndMark(m_sTextMatrixPath, false)) return;
-  if (BeginBinary(m_sMatrixPath)) m_run.PlanNextStage();
 }

@@ -9,8 +9,8 @@
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
-class CConversionRun;
 class CMatrixFile;
+class IOutputRun;
 class IRecordingView;
 class IRunServices;
 
@@ -35,9 +35,10 @@ class CMatrixOutput final : public IDocumentOutput {
   bool EndsData() const override { return HasFailed(); }
   // The binary matrix ends as at the end of the data; a text stage that
   // follows it goes on (false).
-  bool StopAtResyncFailure(const char* cause, std::string&) override;
+  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override;
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
-  bool TakeStep() override;
+  // Writes a chunk of the text stage's rows; true when the stage ended.
+  bool TakeStep(int& result) override;
   void EndOfData(SOutputReport& report) override;
   void Abandon() override;
   std::string StatusText(EStatusPane pane) const override;
@@ -51,28 +52,27 @@ class CMatrixOutput final : public IDocumentOutput {
   bool IsWritingText() const { return m_bToText; }
   // The binary matrix could not be written: the data ends.
   bool HasFailed() const;
-  void StartTextStage();
-  // Closes and forgets the file; removePartial drops the output of the stage
-  // that was running instead (it never takes its name).
-  void Drop(bool removePartial);
 
  private:
-  void StartFromMenu();
-  void StartForMenuBatch();
-  void StartBinaryForLineBatch();
-  void StartTextForLineBatch();
+  // The run's start of the output's commands, the way kind says.
+  void Begin(EOutputStart kind);
+  // A file of path could not be made: the error in a message box (not in a
+  // batch), the line in the report, and the conversion ends with an error.
+  void Fail(const std::string& path, const std::string& error, const std::string& line);
   // The end-mark check, named by the output.
   bool CheckEndMark(const std::string& output, bool batchMode);
-  bool BeginBinary(const std::string& path);
+  // The binary pass into path; textAfter: the text stage follows it.
+  bool BeginBinary(const std::string& path, bool textAfter);
   bool OpenForText();
 
   const IRecordingView& m_recording;
-  CConversionRun& m_run;
+  IOutputRun& m_run;
   IRunServices& m_services;
   CConversionStart m_start;
   std::unique_ptr<CMatrixFile> m_pFile;
   std::string m_sMatrixPath;
   std::string m_sTextMatrixPath;
   bool m_bToText = false;
+  bool m_bTextAfter = false;    // the text stage follows the binary pass
   bool m_bHeldForText = false;  // the binary pass ended, its file kept for the text stage
 };

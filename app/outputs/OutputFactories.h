@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-class CConversionRun;
 class IDocumentOutput;
+class IOutputRun;
 class IRecordingView;
 class IRunServices;
 
@@ -28,11 +28,11 @@ constexpr uint8_t OutputStartBit(EOutputStart start) { return static_cast<uint8_
 enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline, eWave, eCount };
 inline constexpr size_t kOutputFamilyCount = static_cast<size_t>(EOutputFamily::eCount);
 
-// What an output sees of its document: the recording (read only), the run it
-// moves, and the services of the run.
+// What an output sees of its document: the recording (read only), the run
+// whose protocol it follows, and the services of the run.
 struct SOutputContext {
   const IRecordingView& recording;
-  CConversionRun& run;
+  IOutputRun& run;
   IRunServices& services;
 };
 

@@ -4,7 +4,7 @@
 
 #include "app/PipelineConverter.h"
 #include "app/SorvaleMessages.h"
-#include "app/outputs/ConversionRun.h"
+#include "app/outputs/OutputRun.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "dialogs/CreateOptions.h"
@@ -37,6 +37,7 @@ void CPipelineOutput::Begin() {
     for (const EOutputFamily family : {EOutputFamily::eEngine, EOutputFamily::eWave})
       if (IDocumentOutput* output = m_services.FindOutputOf(family)) output->Abandon();
   };
+  m_run.Begin(EOutputStart::eMenu);
   if (!m_start.CheckEngineEndMark(kPlexonCaption, drop)) return;
   const int strobe = m_services.Settings().m_nStrobeEvent;
   const std::string& folder = m_run.OutputFolder();
@@ -44,25 +45,22 @@ void CPipelineOutput::Begin() {
     m_pConverter = std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe);
   } catch (const InValidDirectory&) {
     m_services.Log("The output folder does not exist", folder);
-    if (m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
+    m_run.End(m_services.InBatchMode() ? eBatchError : 0);
     return m_services.StartNextRequest();
   }
   // Files the sink closes keep their hidden names until the whole conversion
   // ended well: one that fails later leaves none of them under its name.
   if (CFilterLoggingHandler* sink = m_pConverter->GetSink()) sink->GetEngine().HoldClosedFiles(true);
   m_services.MarkModified(true);
-  m_run.ReportProgress(0);
-  m_run.HandRecords();
+  m_run.Write();
 }
 
-bool CPipelineOutput::TakeStep() {
-  if (!m_pConverter) return false;
-  m_run.EndStep();
+bool CPipelineOutput::TakeStep(int& result) {
   const int percent = m_pConverter->GetProgress();
   if (!m_pConverter->HasFailed()) {
     if (percent != 20) m_run.ReportProgress(static_cast<int16_t>(std::clamp(percent, 0, 100)));
-    if (percent != 100) return true;
-    m_run.TargetFile(m_pConverter->GetSink()->GetCurrentFileName());
+    if (percent != 100) return false;
+    m_run.Target(m_pConverter->GetSink()->GetCurrentFileName());
     m_pConverter->Finish();
   }
   bool failed = m_pConverter->HasFailed();
@@ -79,15 +77,12 @@ bool CPipelineOutput::TakeStep() {
   if (failed) Abandon();
   m_pConverter.reset();
   m_services.MarkModified(false);
-  m_run.ReportProgress(100);
   const std::string& output = m_run.OutputPath();
   m_services.Log(
       OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
                        "Error in the output file: Plexon data file could not be written (" + cause + ")"),
       failed && output.empty() ? m_recording.SourcePath() : output);
-  if ((failed || !lossCause.empty()) && m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
-  m_run.ForgetDataLoss();
-  m_services.StartNextRequest();
+  if ((failed || !lossCause.empty()) && m_services.InBatchMode()) result = eBatchError;
   return true;
 }
 

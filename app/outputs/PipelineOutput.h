@@ -10,8 +10,8 @@
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
-class CConversionRun;
 class CQBSorvaleConverter;
+class IOutputRun;
 class IRecordingView;
 class IRunServices;
 
@@ -24,8 +24,9 @@ class CPipelineOutput final : public IDocumentOutput {
 
   void Start(EOutputFormat, EOutputStart) override { Begin(); }
   bool IsActive() const override { return m_pConverter != nullptr; }
-  // Polls the converter; its end reports the file and starts the next converter format.
-  bool TakeStep() override;
+  // Each step polls the converter; its end reports the file.
+  bool TakesOwnSteps() const override { return IsActive(); }
+  bool TakeStep(int& result) override;
   // The converter ends in its own step, not at the document's end of the data.
   void EndOfData(SOutputReport&) override {}
   void Abandon() override;
@@ -35,7 +36,7 @@ class CPipelineOutput final : public IDocumentOutput {
 
  private:
   const IRecordingView& m_recording;
-  CConversionRun& m_run;
+  IOutputRun& m_run;
   IRunServices& m_services;
   CConversionStart m_start;
   std::unique_ptr<CQBSorvaleConverter> m_pConverter;

@@ -8,7 +8,7 @@
 #include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
-#include "app/outputs/ConversionRun.h"
+#include "app/outputs/OutputRun.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
@@ -42,31 +42,23 @@ CTextOutput::CTextOutput(const SOutputContext& context)
 CTextOutput::~CTextOutput() = default;
 
 void CTextOutput::Start(EOutputFormat, EOutputStart start) {
-  switch (start) {
-    case EOutputStart::eMenuBatch:
-      return StartForMenuBatch();
-    case EOutputStart::eCommandLineBatch:
-      return StartForLineBatch();
-    default:
-      return StartFromMenu();
-  }
+  if (!m_recording.RecordFile()) return;
+  // In the menu batch and "Convert all" every start is a step of the batch.
+  if (start == EOutputStart::eMenuBatch || m_services.InBatchMode() || m_services.Request().convertingAll)
+    return Begin(EOutputStart::eMenuBatch);
+  Begin(start == EOutputStart::eCommandLineBatch ? start : EOutputStart::eMenu);
 }
 
 void CTextOutput::RunCommand(EOutputCommand command) {
   if (command == EOutputCommand::eSaveAsSound) SaveAsSound();
 }
 
-void CTextOutput::PrepareForMenuBatch(EOutputFormat format) {
-  if (format == EOutputFormat::eText) m_run.StopConverting();
-}
-
 void CTextOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.text = m_pText.get(); }
 
-bool CTextOutput::TakeStep() {
-  if (!m_bRetry) return false;
-  m_run.EndStep();
-  StartForMenuBatch();
-  return true;
+bool CTextOutput::TakeStep(int&) {
+  // A retry of the text file's opening, as a step of the batch.
+  Begin(EOutputStart::eMenuBatch);
+  return false;
 }
 
 bool CTextOutput::HasFailed() const { return m_pText && m_pText->Failed(); }
@@ -105,19 +97,17 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   // The stream file lacks what the text lacks.
   report.message2 = !report.streamOk ? kDiskFull : sound ? "" : StreamFileMessage(loss);
   report.name2 = m_services.StreamFile().Path();
-  m_run.EndWithResult(textOk && report.streamOk ? eBatchTextDone : eBatchError);
+  report.result = textOk && report.streamOk ? eBatchTextDone : eBatchError;
 }
 
-bool CTextOutput::StopAtResyncFailure(const char*, std::string& outcome) {
+bool CTextOutput::StopAtResyncFailure(const char*, SStopOutcome& stop) {
   // What was written ends as at the end of the data: the text (or sound)
   // file on the cause's line (the document closed the stream file on its own).
   const std::string loss = m_services.DataLossNote();
   const bool hadText = m_pText != nullptr;
   const bool sound = m_run.IsSound();
-  if (sound) m_run.HoldRecords();
   const bool textOk = sound ? FinishSound() : CloseText();
-  m_run.EndSound();
-  if (hadText) outcome = "; " + OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
+  if (hadText) stop.outcome = "; " + OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
   return true;
 }
 
@@ -148,106 +138,55 @@ bool CTextOutput::CloseText() {
 }
 
 bool CTextOutput::CheckEndMark(bool batchMode) {
-  return m_start.CheckEndMark(m_run.OutputPath(), batchMode, false, [this] {
-    m_services.CloseUnreported();
-    m_run.StopConverting();
-    m_run.EndSound();
-  });
+  return m_start.CheckEndMark(m_run.OutputPath(), batchMode, false, [this] { m_services.CloseUnreported(); });
 }
 
-void CTextOutput::StartFromMenu() {
+void CTextOutput::Begin(EOutputStart kind) {
+  // A retry of the opening goes on with the batch step and the answer it had.
+  const bool retry = m_bRetry && kind == EOutputStart::eMenuBatch;
+  m_run.Begin(retry ? EOutputStart::eMenu : kind);
+  if (!retry) m_nRetries = 0;
   ClearChannelMarks(m_recording.Boards());
-  m_run.CancelNextStage();
-  m_run.PassOverAllChannels();
-  m_nRetries = 0;
-  if (m_services.InBatchMode() || m_services.Request().convertingAll) {
-    StartForMenuBatch();
-    return;
+  switch (kind) {
+    case EOutputStart::eCommandLineBatch:
+      m_start.BatchTarget(EOutputFormat::eText);
+      m_start.ToDataStart(false);
+      if (!m_start.CheckTarget(m_run.OutputPath(), true) || !CheckEndMark(false)) return;
+      break;
+    case EOutputStart::eMenuBatch:
+      // The target is the one the batch named.
+      m_start.ToDataStart();
+      if (!retry && !CheckEndMark(m_services.InBatchMode())) return;
+      break;
+    default:
+      if (!m_start.ChooseTarget("Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||",
+                                EOutputFormat::eText))
+        return;
+      m_start.ToDataStart();
+      // A converter job goes on with its next format when this one cannot be made.
+      if (!CheckEndMark(false) || !m_start.CheckTarget(m_run.OutputPath(), true)) return m_services.StartNextRequest();
+      break;
   }
-  if (!m_recording.RecordFile()) return;
-  m_run.HoldRecords();
-  if (m_start.FromConverter()) {
-    m_run.TargetFile(m_start.ConverterTarget(EOutputFormat::eText));
-  } else {
-    const std::optional<std::string> chosen = m_start.ChooseOutputFile(
-        "Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||", EOutputFormat::eText);
-    if (!chosen) return;
-    m_run.TargetFile(*chosen);
-  }
-  m_start.ToDataStart();
-  // A converter job goes on with its next format when this one cannot be made.
-  if (!CheckEndMark(false)) return m_services.StartNextRequest();
-  m_start.BeginPass();
-  if (!m_start.TestCreatePath(m_run.OutputPath())) {
-    m_start.ReportCannotCreate(m_run.OutputPath(), true);
-    m_run.StopConverting();
-    return m_services.StartNextRequest();
-  }
-  BeginText();
+  Open();
 }
 
-void CTextOutput::StartForMenuBatch() {
-  if (!m_recording.RecordFile()) return;
-  if (!m_bRetry) {
-    m_run.BeginBatchStep();
-    m_nRetries = 0;
-  }
-  ClearChannelMarks(m_recording.Boards());
-  m_run.PassOverAllChannels();
-  m_run.CancelNextStage();
-  m_start.ToDataStart();
-  // A retry of the text file's opening has had its answer already.
-  if (!m_bRetry && !CheckEndMark(m_services.InBatchMode())) return;
-  m_start.BeginPass();
-  BeginText();
-}
-
-void CTextOutput::StartForLineBatch() {
-  m_run.CancelNextStage();
-  m_run.PassOverAllChannels();
-  if (m_services.InBatchMode() || m_services.Request().convertingAll) {
-    StartForMenuBatch();
-    return;
-  }
-  if (!m_recording.RecordFile()) return;
-  m_run.BeginBatchStep();
-  m_nRetries = 0;
-  m_run.HoldRecords();
-  m_run.BeginBatchItem();
-  m_run.TargetFile(OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eText));
-  m_start.ToDataStart(false);
-  auto cannotCreate = [this] {
-    m_start.ReportCannotCreate(m_run.OutputPath(), true);
-    m_run.EndBatchItem();
-  };
-  if (!m_start.TestCreatePath(m_run.OutputPath())) return cannotCreate();
-  if (!CheckEndMark(false)) {
-    m_run.EndBatchItem();
-    return;
-  }
-  m_start.BeginPass();
-  BeginText();
-}
-
-int CTextOutput::BeginText() {
-  m_run.PassOverAllChannels();
+void CTextOutput::Open() {
   m_pText = CreateTextWriter(m_run.OutputPath());
   if (!m_pText) {
-    m_run.StopConverting();
     if (++m_nRetries < kTextOpenRetries) {
       m_bRetry = true;  // the next step tries again
-      return 0;
+      return;
     }
     // Still not writable: the conversion fails instead of retrying for ever.
     m_bRetry = false;
     m_nRetries = 0;
-    m_run.EndBatchItem();
     // The probe finds the cause the open met.
     m_start.TestCreatePath(m_run.OutputPath());
     m_start.ReportCannotCreate(m_run.OutputPath(), !m_services.InBatchMode());
-    if (m_services.InBatchMode()) m_run.EndWithResult(eBatchError);
-    return 0;
+    m_run.End(m_services.InBatchMode() ? eBatchError : 0);
+    return;
   }
+  m_start.BeginPass();
   m_services.MarkModified(true);
   m_bRetry = false;
   m_nRetries = 0;
@@ -258,8 +197,7 @@ int CTextOutput::BeginText() {
   m_pText->Printf("%s %s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d\n", m_recording.SourcePath().c_str(), DayName(header.weekday),
                   header.date[0], header.date[1], header.Year(), header.time[0], header.time[1], header.time[2]);
   m_recording.Boards()->WriteInfoLines(m_pText.get());
-  m_run.HandRecords();
-  return 1;
+  m_run.Write();
 }
 
 // ---- sound ------------------------------------------------------------------
@@ -279,31 +217,27 @@ void CTextOutput::SaveAsSound() {
   if (!m_recording.RecordFile() || !m_recording.Boards()) return;
   CDlgSoundData dialog(m_recording.Boards());
   if (!m_services.Host() || !m_services.Host()->RunSoundDialog(dialog) || !dialog.Ok()) return;
+  m_run.Begin(EOutputStart::eMenu);
   m_start.ToDataStart();
   // The target names the question and the report from here on.
-  m_run.TargetFile(dialog.m_sTargetPath);
+  m_run.Target(dialog.m_sTargetPath);
   const std::string endMark = m_start.EndMarkProblem();
   if (!endMark.empty()) {
     if (m_services.InBatchMode() ||
         m_services.Prompt(m_run.OutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
-      m_run.StopConverting();
+      m_run.End();
       m_services.Log(endMark, m_run.OutputPath());
       return;
     }
   }
   m_start.BeginPass(false);
-  if (!m_start.TestCreatePath(m_run.OutputPath())) {
-    m_start.ReportCannotCreate(m_run.OutputPath(), true);
-    m_run.EndSound();
-    return;
-  }
+  if (!m_start.CheckTarget(m_run.OutputPath(), true)) return;
   StartSound();
   if (!m_pText) {
     m_services.Log("Can't create file", m_run.OutputPath());
     return;
   }
-  m_run.StartConverting();
-  m_run.HandRecords();
+  m_run.Write(EWriting::eSound);
 }
 
 void CTextOutput::StartSound() {
@@ -329,12 +263,10 @@ void CTextOutput::StartSound() {
   m_services.MarkModified(true);
   m_services.RewindRecording();
   for (int b = 0; b < boards.GetBoardCount(); ++b) boards.GetBoard(b)->m_bSoundMode = true;
-  m_run.BeginSound();
   m_services.StreamFile().ForgetName();
 }
 
 bool CTextOutput::FinishSound() {
-  m_run.HoldRecords();
   bool ok = true;
   if (m_pText) {
     const uint64_t size = m_pText->Size();

@@ -11,8 +11,8 @@
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
-class CConversionRun;
 class CTextWriter;
+class IOutputRun;
 class IRecordingView;
 class IRunServices;
 struct SRecordView;
@@ -27,20 +27,19 @@ class CTextOutput final : public IDocumentOutput {
   void Start(EOutputFormat format, EOutputStart start) override;
   // The sound command.
   void RunCommand(EOutputCommand command) override;
-  void PrepareForMenuBatch(EOutputFormat format) override;
   bool IsActive() const override { return m_pText != nullptr; }
   // A text file keeps the document busy once the records are handed to it.
   bool IsBusy() const override;
   // A retry of the text file's opening.
   bool TakesOwnSteps() const override { return m_bRetry; }
-  bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
+  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override;
   void AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) override;
   // The stream file is named after the text (or sound) file.
   bool NamesStreamFile(std::string& base) const override;
   // In sound mode the writer takes the raw samples.
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   bool StopsAtDiskFull() const override { return HasFailed(); }
-  bool TakeStep() override;
+  bool TakeStep(int& result) override;
   // Closes the text (or sound) file and reports it with the stream file.
   void EndOfData(SOutputReport& report) override;
   // Drops the text (or sound) file: it never takes its name.
@@ -61,12 +60,15 @@ class CTextOutput final : public IDocumentOutput {
   static int NearestSoundRate(int rateHz);
 
  private:
-  void StartFromMenu();
-  void StartForMenuBatch();
-  void StartForLineBatch();
+  // The text conversion started the way kind says (the menu or the
+  // converter, a step of a batch, an item of the command-line batch): its
+  // target, the checks, then the file.
+  void Begin(EOutputStart kind);
+  // Opens the text file and writes its header; a file that cannot be opened
+  // is tried again on the next steps, then given up.
+  void Open();
   void SaveAsSound();
   bool CheckEndMark(bool batchMode);
-  int BeginText();
   void StartSound();
   // False when the sound file could not be completed.
   bool FinishSound();
@@ -74,7 +76,7 @@ class CTextOutput final : public IDocumentOutput {
   bool CloseText();
 
   const IRecordingView& m_recording;
-  CConversionRun& m_run;
+  IOutputRun& m_run;
   IRunServices& m_services;
   CConversionStart m_start;
   std::unique_ptr<CTextWriter> m_pText;

@@ -5,7 +5,7 @@
 
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
-#include "app/outputs/ConversionRun.h"
+#include "app/outputs/OutputRun.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "platform/Paths.h"
@@ -86,7 +86,7 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
   if (!m_start.ChooseOutputFolder()) return m_services.StartNextRequest();
   Abandon();
   // Nothing runs while the files are set up (a prompt lets the document step).
-  m_run.HoldRecords();
+  m_run.Begin(EOutputStart::eMenu);
   if (!CreateChannels()) {
     if (!(m_services.InBatchMode() && m_services.Request().convertingAll)) {
       m_services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
@@ -112,31 +112,16 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
       m_services.Log(kNoContinuous, m_recording.SourcePath());
     }
     Abandon();
-    m_run.StopConverting();
-    m_run.EndSound();
+    m_run.End();
     return m_services.StartNextRequest();
   }
   ClearChannelMarks(m_recording.Boards());
-  m_run.CancelNextStage();
-  m_run.PassOverAllChannels();
   m_start.ToDataStart(false);
-  const std::string endMark = m_start.EndMarkProblem();
-  if (!endMark.empty()) {
-    const bool batch = m_services.InBatchMode();
-    const std::string caption = m_services.Request().convertingAll ? m_recording.SourcePath() : kCommandCaption;
-    if (batch || !m_start.AskToContinue(caption, endMark)) {
-      // Nothing was written yet: the files being made go, files of their
-      // names from before stay as they were.
-      Abandon();
-      m_run.StopConverting();
-      m_run.EndSound();
-      m_services.Log(endMark, m_recording.SourcePath());
-      if (batch) m_run.EndWithResult(eBatchError);
-      return;
-    }
-  }
+  // Without its end mark nothing is written: the files being made go, files
+  // of their names from before stay as they were.
+  if (!m_start.CheckEngineEndMark(kCommandCaption, [this] { Abandon(); })) return;
   m_start.BeginPass();
-  m_run.HandRecords();
+  m_run.Write();
 }
 
 std::string CWaveOutput::EndFile(CWaveFileChannel& channel) {
@@ -155,12 +140,10 @@ void CWaveOutput::EndOfData(SOutputReport&) {
     m_services.Log(EndFile(*channel), channel->GetPath());
   }
   Abandon();
-  m_run.HoldRecords();  // nothing of the run is left to step
 }
 
-bool CWaveOutput::StopAtResyncFailure(const char* cause, std::string&) {
+bool CWaveOutput::StopAtResyncFailure(const char* cause, SStopOutcome&) {
   if (!IsActive()) return true;
-  m_run.HoldRecords();
   EndAtResyncFailure(cause);
   return true;
 }

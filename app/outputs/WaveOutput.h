@@ -10,9 +10,9 @@
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
 
-class CConversionRun;
 class CSetWaveFileChannels;
 class CWaveFileChannel;
+class IOutputRun;
 class IRecordingView;
 class IRunServices;
 
@@ -27,7 +27,7 @@ class CWaveOutput final : public IDocumentOutput {
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Closes the files and reports each on a line of its own (the report stays empty).
   void EndOfData(SOutputReport& report) override;
-  bool StopAtResyncFailure(const char* cause, std::string& outcome) override;
+  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override;
   // Files closed whole are kept; any other is no output.
   void Abandon() override;
   std::string StatusText(EStatusPane pane) const override;
@@ -51,7 +51,7 @@ class CWaveOutput final : public IDocumentOutput {
   std::vector<SRefusedFile> AddFiles();
 
   const IRecordingView& m_recording;
-  CConversionRun& m_run;
+  IOutputRun& m_run;
   IRunServices& m_services;
   CConversionStart m_start;
   std::shared_ptr<CSetWaveFileChannels> m_pChannels;

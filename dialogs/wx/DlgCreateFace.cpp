@@ -1,15 +1,11 @@
 #include "dialogs/wx/DlgCreateFace.h"
 
-#include <algorithm>
-
 #include <wx/button.h>
-#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include "platform/wx/WxWindowFace.h"
-#include "ui/WindowPosition.h"
 #include "ui/wx/WxPlacedWindow.h"
 
 namespace {
@@ -18,25 +14,6 @@ wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); 
 
 // Long enough for the toolkit to have laid the list out after a line came.
 constexpr int kScrollAgainMs = 100;
-
-// Beside the owner's window (never over its menus), whole on the owner's
-// screen; kept there when the window manager maps it.
-void PlaceNextToOwner(wxFrame& frame, wxWindow* owner) {
-  const int index = wxDisplay::GetFromWindow(owner ? owner : &frame);
-  const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
-  wxSize size = frame.GetSize();
-  size.x = std::min(size.x, screen.width);
-  size.y = std::min(size.y, screen.height);
-  wxPoint place(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2);
-  if (owner) {
-    const wxRect area = owner->GetScreenRect();
-    const SPoint beside = PlaceBesideOwner({area.x, area.y, area.GetRight() + 1, area.GetBottom() + 1}, size.x, size.y,
-                                           {screen.x, screen.y, screen.GetRight() + 1, screen.GetBottom() + 1});
-    place = wxPoint(beside.x, beside.y);
-  }
-  frame.SetSize(wxRect(place, size));
-  KeepPlaceWhenShown(frame, place);
-}
 
 }  // namespace
 
@@ -62,7 +39,8 @@ CDlgCreateFace::CDlgCreateFace(CDlgCreate& model, wxWindow* owner) : m_model(mod
   panel->Layout();
   for (const std::string& line : model.GetLines()) list->Append(line);
   model.SetView(this);
-  PlaceNextToOwner(*frame, owner);
+  // Beside the owner's window, never over its menus.
+  PlaceWindowBesideOwner(*frame, owner);
   // Shown and hidden as the model says; the close box asks the model.
   m_face = std::make_unique<CWxWindowFace>(model, frame);
 }

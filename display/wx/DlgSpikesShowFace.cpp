@@ -118,7 +118,8 @@ class CSpikesGridCanvas : public wxWindow {
   wxBitmap m_buffer;  // the grid as last drawn
 };
 
-CDlgSpikesShowFace::CDlgSpikesShowFace(CDlgSpikesShow& model, wxWindow* parent) : CDialogFace(model, parent) {
+CDlgSpikesShowFace::CDlgSpikesShowFace(CDlgSpikesShow& model, wxWindow* parent, wxWindow* inSight)
+    : CDialogFace(model, parent), m_inSight(inSight) {
   wxDialog* d = Widget();
   auto* top = new wxBoxSizer(wxVERTICAL);
   m_canvas = new CSpikesGridCanvas(d, model);
@@ -189,6 +190,10 @@ void CDlgSpikesShowFace::SegmentsAdded() {
 }
 
 IPlacedWindow* CDlgSpikesShowFace::Placement() { return Widget() ? m_placed.get() : nullptr; }
+
+void CDlgSpikesShowFace::PlaceBesideOwner() {
+  if (Widget()) PlaceWindowBesideOwner(*Widget(), Widget()->GetParent(), m_inSight.get());
+}
 
 bool CDlgSpikesShowFace::IsAlive() const { return Widget() != nullptr; }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <wx/weakref.h>
+
 #include "display/DlgSpikesShow.h"
 #include "ui/wx/DialogFace.h"
 #include "ui/wx/WxPlacedWindow.h"
@@ -15,7 +17,9 @@ class CSpikesGridCanvas;
 // Parameters and Close buttons in a row below, and the unit legend.
 class CDlgSpikesShowFace : public CDialogFace, public ISpikesShowView, public IAdapterHost {
  public:
-  CDlgSpikesShowFace(CDlgSpikesShow& model, wxWindow* parent);
+  // inSight: a control of the parent that the window, placed beside the
+  // parent the first time it shows, must leave in sight.
+  CDlgSpikesShowFace(CDlgSpikesShow& model, wxWindow* parent, wxWindow* inSight = nullptr);
   ~CDlgSpikesShowFace() override;
 
   // The canvas the adapters are painted on (mouse events go to it).
@@ -27,6 +31,7 @@ class CDlgSpikesShowFace : public CDialogFace, public ISpikesShowView, public IA
   void RepaintGrid() override;
   void SegmentsAdded() override;
   IPlacedWindow* Placement() override;
+  void PlaceBesideOwner() override;
 
   // The adapters' window: the canvas.
   bool IsAlive() const override;
@@ -46,4 +51,5 @@ class CDlgSpikesShowFace : public CDialogFace, public ISpikesShowView, public IA
   wxButton* m_runButton = nullptr;
   wxButton* m_parameters = nullptr;
   std::unique_ptr<CWxPlacedWindow> m_placed;
+  wxWeakRef<wxWindow> m_inSight;
 };

@@ -165,9 +165,11 @@ CDlgPostProcessingFace::CDlgPostProcessingFace(CDlgPostProcessing& model, wxWind
     defaultsChanged = properties.m_nDefaultsChanged != 0;
     return true;
   });
-  // The segmentation-results window shows itself over this dialog.
-  model.SpikesWindow().SetFaceMaker(
-      [this](CDlgSpikesShow& window) { m_spikesFace = std::make_unique<CDlgSpikesShowFace>(window, Widget()); });
+  // The segmentation-results window shows itself over this dialog, leaving
+  // the run's row with Start/Stop in sight.
+  model.SpikesWindow().SetFaceMaker([this](CDlgSpikesShow& window) {
+    m_spikesFace = std::make_unique<CDlgSpikesShowFace>(window, Widget(), m_startStop);
+  });
   Finish(all);
   // The dialog closes with Cancel only; Enter does nothing.
   if (wxWindow* ok = d->FindWindow(wxID_OK)) ok->Hide();

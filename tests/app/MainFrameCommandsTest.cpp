@@ -389,7 +389,7 @@ TEST_F(MainFrameCommands, ViewPanesAndSummaryLayout) {
   EXPECT_EQ(CSorvaleView::PaneText(*doc, CSorvaleView::kPaneState), "Please wait...Writing MatLab file ");
   EXPECT_TRUE(CSorvaleView::IsDocumentBusy(*doc));
   OutputAs<CMatlabOutput>(*doc).SetState(CMatlabOutput::EState::eNone);
-  doc->Run().PassOverAllChannels();
+  doc->Run().PassOverChannel(-1, nullptr);
 
   // Text height 10: header at 2 and 14, board line at 30, boards from 46 in
   // steps of 6 lines of 12.

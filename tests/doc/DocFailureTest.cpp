@@ -484,7 +484,7 @@ TEST(OutputFailureCases, FullDiskDuringTheConversionStopsIt) {
     std::optional<SScopedBatchMode> batch;
     if (batchMode) {
       batch.emplace(doc);
-      doc.Run().TargetFile("/dev/full");
+      doc.Run().Target("/dev/full");
       doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
     } else {
       shell.QueueChoice(std::string("/dev/full"));
@@ -521,7 +521,7 @@ TEST_F(OutputFailure, OutputThatCannotBeCreated) {
   // In the menu batch the retried open gives up with one error result.
   SScopedBatchMode batch(doc);
   shell.reportLines.clear();
-  doc.Run().TargetFile(out);
+  doc.Run().Target(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
   const int steps = RunToIdle(doc);
   EXPECT_LT(steps, 1000);

@@ -153,7 +153,7 @@ TEST(DocMatlab, MenuBatchSequentialGivesOneResult) {
   ASSERT_TRUE(run.opened);
   run.host.menuBatch = 1;
   run.doc.Boards()->m_bSecondOption = 0;
-  run.doc.Run().TargetFile(run.dir.File("batch.mat"));
+  run.doc.Run().Target(run.dir.File("batch.mat"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
   ASSERT_TRUE(run.StepUntilIdle());
@@ -183,7 +183,7 @@ TEST(DocMatlab, MatFileThatCannotBeOpenedAtTheEndIsNotCreated) {
     ASSERT_TRUE(run.opened);
     run.host.menuBatch = batch;
     const std::string mat = run.dir.File("late.mat");
-    run.doc.Run().TargetFile(mat);
+    run.doc.Run().Target(mat);
     const int before = run.doc.GetBatchResultCount();
     run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
     ASSERT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eCollecting);
@@ -213,7 +213,7 @@ TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
   SDocRun run(BuildDocRecording(true));
   ASSERT_TRUE(run.opened);
   const std::string mat = run.dir.File("direct.mat");
-  run.doc.Run().TargetFile(mat);
+  run.doc.Run().Target(mat);
   run.host.options.exports.matlabDirectWrite = 1;
   run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenuBatch);
   run.host.options.exports.matlabDirectWrite = 0;

@@ -68,7 +68,7 @@ TEST(DocMatrix, MenuBatchDeletesTheBinaryMatrixAndGivesOneResult) {
   WriteFileText(run.dir.File("rec.mtc"), "earlier");
   run.host.menuBatch = true;
   run.host.options.m_bDeleteBinaryMatrix = true;
-  run.doc.Run().TargetFile(run.dir.File("out.txt"));
+  run.doc.Run().Target(run.dir.File("out.txt"));
   const int before = run.doc.GetBatchResultCount();
   run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eMenuBatch);
   const bool idle = run.StepUntilIdle();

@@ -133,7 +133,7 @@ TEST_F(DocumentDriver, MenuBatchPostsOneResultPerStepToTheMainFrame) {
   auto* doc = static_cast<CSorvaleDoc*>(manager.OpenDocumentFile(Write("rec.map")));
   ASSERT_NE(doc, nullptr);
   RunAll();
-  doc->Run().TargetFile(dir.File("rec.txt"));
+  doc->Run().Target(dir.File("rec.txt"));
   EXPECT_TRUE(doc->OnCommand(ID_BATCH_CONVERT_TEXT));
   RunAll();
   EXPECT_EQ(log, (Log{"main msg=0x505 w=1", "main msg=0x503 w=0 (" + dir.File("rec.txt") + ")Usual text",

@@ -240,6 +240,43 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
   EXPECT_EQ(dlg.SpikesWindow().Window(), nullptr);
 }
 
+// The first time it shows, the window comes beside the post-processing
+// dialog, not over its Start/Stop button.
+TEST_F(SpikesShowWindow, ComesBesideThePostProcessingDialogNotOverItsStartStop) {
+  SPlantedFolder f;
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg(loop, f.in.Path());
+  dlg.LoadSettings(f.home.File("Sorvale.ini"));
+  CDlgPostProcessingFace face(dlg, nullptr);
+  dlg.ShowWindow(SW_SHOW);
+  ClickButton(*face.Widget(), postdlg::kStartStop);
+  ASSERT_TRUE(PumpUntil(loop, [&] {
+    wxWindow* canvas = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox);
+    return canvas && canvas->GetParent()->IsShown();
+  }));
+  SettleGui(10);
+  wxWindow* widget = wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox)->GetParent();
+  const wxRect startStop = face.Widget()->FindWindow(postdlg::kStartStop)->GetScreenRect();
+  // At the size of its template (a window put back while the manager maps
+  // it must not shrink to what its controls need).
+  EXPECT_EQ(widget->GetSize(), widget->ConvertDialogToPixels(wxSize(481, 252)));
+  EXPECT_FALSE(widget->GetScreenRect().Intersects(startStop))
+      << "window " << widget->GetScreenRect().x << "," << widget->GetScreenRect().y << " "
+      << widget->GetScreenRect().width << "x" << widget->GetScreenRect().height << ", Start/Stop " << startStop.x << ","
+      << startStop.y;
+  const wxRect both = widget->GetScreenRect().Union(face.Widget()->GetScreenRect());
+  wxImage screen;
+  ASSERT_TRUE(CaptureScreenArea(both.x, both.y, both.width, both.height, screen));
+  EXPECT_TRUE(SaveTestImage(screen, "DlgPostProcessingWithResultsWindow"));
+  ClickButton(*face.Widget(), postdlg::kStartStop);
+  ASSERT_TRUE(PumpUntil(loop, [&] { return !dlg.IsRunning(); }));
+  ClickButton(*widget, wxID_CANCEL);
+  EXPECT_EQ(dlg.SpikesWindow().Window(), nullptr);
+  SettleGui(5);  // the widget goes at idle time
+}
+
 // Three units of distinct shapes, about 1000 counts high, segmented
 // around their online detections: mid-run, each unit keeps its own
 // segments, drawn in its own colour with the shape the recording holds.

@@ -291,6 +291,8 @@ TEST_F(ConversionOptionsDialog, SaveWritesTheWorkspaceAndRecentListAndCancelDoes
 TEST_F(ConversionOptionsDialog, SaveAsAndOkWriteTheChosenFileFirstInTheRecentList) {
   shell.QueueChoice(home.File("copy"));  // no extension: ".ini" is added
   dlg.ExecuteCommand(Dlg::kSaveAs);
+  // The chooser starts at the workspace's own file, not the current folder.
+  EXPECT_EQ(shell.fileStarts, std::vector<std::string>{home.File("job.ini")});
   EXPECT_EQ(dlg.GetTemplatePathText(), home.File("copy.ini"));
   EXPECT_EQ(Record(dlg.Workspace(), kElec1).GetOutputChannelName(), "Spike1");
   EXPECT_EQ(LoadWorkspace(home.File("copy.ini")).GetChannelParamsCount(), 3 + kDigitals + 1);
@@ -315,7 +317,8 @@ TEST_F(ConversionOptionsDialog, AFailedSaveKeepsTheDialogItsEditsAndTheRecentLis
   shell.QueueChoice(home.File("gone/copy.ini"));  // a folder that does not exist
   dlg.ExecuteCommand(Dlg::kSaveAs);
   ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].text, "The workspace could not be written to " + home.File("gone/copy.ini") + ".");
+  EXPECT_EQ(shell.prompts[0].text,
+            "The workspace could not be written to " + home.File("gone/copy.ini") + ": The file could not be located.");
   EXPECT_EQ(dlg.Workspace().GetPath(), home.File("job.ini"));
   EXPECT_EQ(dlg.GetTemplatePathText(), home.File("job.ini"));
   EXPECT_EQ(ReadFileText(home.File("Sorvale.ini")), recentBefore);
@@ -325,7 +328,8 @@ TEST_F(ConversionOptionsDialog, AFailedSaveKeepsTheDialogItsEditsAndTheRecentLis
   std::filesystem::create_directory(home.File("job.ini"));
   dlg.ExecuteCommand(IDOK);
   ASSERT_EQ(shell.prompts.size(), 2u);
-  EXPECT_EQ(shell.prompts[1].text, "The workspace could not be written to " + home.File("job.ini") + ".");
+  EXPECT_EQ(shell.prompts[1].text,
+            "The workspace could not be written to " + home.File("job.ini") + ": A folder of that name is in the way.");
   EXPECT_NE(dlg.GetResult(), IDOK);
   EXPECT_FALSE(Continuous().IsChecked(RowOf(Continuous(), kElec2)));
   EXPECT_EQ(Record(dlg.Workspace(), kElec2).GetConvert(), 0);
@@ -354,6 +358,19 @@ TEST_F(ConversionOptionsDialog, OpenRefusesAFileThatIsNotAWorkspaceAndKeepsEvery
   EXPECT_EQ(dlg.GetTemplatePathText(), home.File("job.ini"));
   EXPECT_EQ(Continuous().GetItemText(0, 2), "Spike1");
 
+  // A workspace with a damaged value: the message names its key and section.
+  WriteFileText(home.File("nan.ini"),
+                "[Sort and Conversion Options]\nCompany=Corvent Eng.\nFile Type=Post Processing And Conversion "
+                "Settings\n[Post Processing Channels]\nChannels Count=2\n[PP Channel 1]\nChannel Type=4\n"
+                "[PP Channel 2]\nChannel Type=4\nSampling Rate=nan\n");
+  shell.QueueChoice(home.File("nan.ini"));
+  dlg.ExecuteCommand(Dlg::kOpen);
+  ASSERT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(shell.prompts[1].text, "The workspace file " + home.File("nan.ini") +
+                                       " is damaged: the value \"nan\" of \"Sampling Rate\" in section [PP Channel 2] "
+                                       "is out of range.");
+  EXPECT_EQ(dlg.GetTemplatePathText(), home.File("job.ini"));
+
   // A workspace opens: its records fill the lists, and it heads the recent list on the next save.
   CConversionWorkspace other;
   other.SetPath(home.File("other.ini"));
@@ -364,7 +381,7 @@ TEST_F(ConversionOptionsDialog, OpenRefusesAFileThatIsNotAWorkspaceAndKeepsEvery
   ASSERT_EQ(other.Save(), 1);
   shell.QueueChoice(home.File("other.ini"));
   dlg.ExecuteCommand(Dlg::kOpen);
-  EXPECT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts.size(), 2u);
   EXPECT_EQ(dlg.GetTemplatePathText(), home.File("other.ini"));
   EXPECT_EQ(Continuous().GetItemText(0, 2), "Other1");
   EXPECT_EQ(Events().GetItemText(0, Dlg::kMappingColumn), "");  // other.ini maps nothing
@@ -444,7 +461,8 @@ TEST(EditTemplate, AWorkspaceFileThatCannotBeWrittenIsNamedAndNothingOpens) {
   UnregisterDialogRunner(typeid(Dlg));
   EXPECT_FALSE(opened);
   ASSERT_EQ(shell.prompts.size(), 2u);
-  EXPECT_EQ(shell.prompts[1].text, "The workspace could not be written to " + home.File("gone/edited.ini") + ".");
+  EXPECT_EQ(shell.prompts[1].text, "The workspace could not be written to " + home.File("gone/edited.ini") +
+                                       ": The file could not be located.");
   EXPECT_EQ(post.Workspace().GetPath(), "");
   EXPECT_TRUE(post.RecentWorkspaces().empty());
   post.SaveSettings(home.File("Sorvale.ini"));

@@ -151,6 +151,22 @@ TEST(WindowPosition, AWindowGoesBesideItsOwner) {
     EXPECT_EQ(place.x, c.place.x) << c.where;
     EXPECT_EQ(place.y, c.place.y) << c.where;
   }
+  // With no room around the owner, a part of it that must stay in sight (a
+  // run's button row) is left clear: above it, else below it.
+  const struct {
+    const char* where;
+    SRect inSight;
+    SPoint place;
+  } inside[] = {
+      {"above the part", {600, 900, 700, 930}, {40, 632}},
+      {"below the part, no room above", {600, 100, 700, 130}, {40, 138}},
+      {"no room either side: low inside", {0, 200, 1280, 800}, {40, 724}},
+  };
+  for (const auto& c : inside) {
+    const SPoint place = PlaceBesideOwner({0, 0, 1280, 1024}, 560, 260, screen, c.inSight);
+    EXPECT_EQ(place.x, c.place.x) << c.where;
+    EXPECT_EQ(place.y, c.place.y) << c.where;
+  }
 }
 
 }  // namespace

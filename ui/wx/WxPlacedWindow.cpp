@@ -1,5 +1,6 @@
 #include "ui/wx/WxPlacedWindow.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <wx/display.h>
@@ -42,6 +43,24 @@ void RestoreWindowPosition(const std::string& section, const std::string& key, w
   if (stored && !window.IsShown()) KeepPlaceWhenShown(window, wxPoint(stored->x, stored->y));
 }
 
+void PlaceWindowBesideOwner(wxWindow& window, wxWindow* owner, wxWindow* inSight) {
+  const int index = wxDisplay::GetFromWindow(owner ? owner : &window);
+  const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+  wxSize size = window.GetSize();
+  size.x = std::min(size.x, screen.width);
+  size.y = std::min(size.y, screen.height);
+  wxPoint place(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2);
+  if (owner) {
+    const auto rectOf = [](const wxRect& r) { return SRect{r.x, r.y, r.GetRight() + 1, r.GetBottom() + 1}; };
+    std::optional<SRect> clear;
+    if (inSight) clear = rectOf(inSight->GetScreenRect());
+    const SPoint beside = PlaceBesideOwner(rectOf(owner->GetScreenRect()), size.x, size.y, rectOf(screen), clear);
+    place = wxPoint(beside.x, beside.y);
+  }
+  window.SetSize(wxRect(place, size));
+  KeepPlaceWhenShown(window, place);
+}
+
 void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
   struct SWatch {
     bool shown = false;
@@ -49,7 +68,12 @@ void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
     int moves = 0;  // a manager that insists wins after a few
   };
   auto watch = std::make_shared<SWatch>();
-  auto putBack = [&window, place, watch] {
+  // While the manager maps the window the toolkit reports a size of a few
+  // pixels: a move then would let the window take the least size its
+  // contents allow. It is put back once it has its size again.
+  const wxSize size = window.GetSize();
+  auto putBack = [&window, place, size, watch] {
+    if (window.GetSize() != size) return;
     if (window.GetScreenRect().GetPosition() == place || ++watch->moves > 4) return;
     window.Move(place.x, place.y, wxSIZE_ALLOW_MINUS_ONE);
   };
@@ -63,8 +87,13 @@ void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
     event.Skip();
     if (watch->shown && !watch->placed) putBack();
   });
-  window.Bind(wxEVT_PAINT, [watch](wxPaintEvent& event) {
+  window.Bind(wxEVT_SIZE, [watch, putBack](wxSizeEvent& event) {
     event.Skip();
-    if (watch->shown) watch->placed = true;
+    if (watch->shown && !watch->placed) putBack();
+  });
+  // Drawn at its size, the window is the user's to move.
+  window.Bind(wxEVT_PAINT, [&window, size, watch](wxPaintEvent& event) {
+    event.Skip();
+    if (watch->shown && window.GetSize() == size) watch->placed = true;
   });
 }

@@ -24,6 +24,12 @@ void SaveWindowPosition(const std::string& section, const std::string& key, wxWi
 void RestoreWindowPosition(const std::string& section, const std::string& key, wxWindow& window,
                            const std::string& iniFile);
 
+// Places a window that is not shown yet beside its owner's window, whole on
+// the owner's screen, clear of inSight (a control of the owner) when it must
+// go inside (PlaceBesideOwner), and keeps it there when it shows; without an
+// owner, in the middle of the screen.
+void PlaceWindowBesideOwner(wxWindow& window, wxWindow* owner, wxWindow* inSight = nullptr);
+
 // Keeps a window that is not shown yet at the place: a window manager places
 // a window where it likes when it maps it, so the place is set again when
 // the window shows, and whenever the manager moves it elsewhere before it
