@@ -312,8 +312,10 @@ void CSetBoards::RestartOldBlocks() {
 
 void CSetBoards::RestartPass() {
   RestartOldBlocks();
-  for (const auto& board : m_aBoards)
+  for (const auto& board : m_aBoards) {
     for (int c = 0; c < board->GetChannelCount(); ++c) board->GetChannel(c)->RestartClaims();
+    for (int p = 0; p < board->GetPortCount(); ++p) board->GetPort(p)->m_events.Restart();
+  }
 }
 
 bool CSetBoards::HasRunningIndexBlocks() const {

@@ -146,15 +146,30 @@ bool AChannel::IsAheadOfSequence(const SItemSamples& item) {
   SRecordingContext* context = Context();
   if (!context || !context->lookAhead) return false;
   const std::vector<SItemSamples> next = context->lookAhead->FollowingItems(*this, 2);
-  // The next block goes on inside the gap the item leaves...
-  if (next.empty() || next[0].first <= m_nSequenceEnd || next[0].first >= item.first) return false;
+  // The next block goes on after the sequence, inside the gap the item
+  // leaves or on the item's own samples...
+  if (next.empty() || next[0].first <= m_nSequenceEnd || next[0].first > item.last) return false;
   // ...and the one after it continues that block, or stays below the item too.
   return next.size() < 2 || next[1].first == next[0].last + 1 || next[1].first < item.first;
+}
+
+bool AChannel::KeepsEvent(int64_t stamp) {
+  return m_events.Keeps(stamp, [&] {
+    SRecordingContext* context = Context();
+    return context && context->lookAhead && GetBoard()
+               ? context->lookAhead->FollowingEvents(*GetBoard(), m_nNumber, false, 1)
+               : std::vector<int64_t>();
+  });
 }
 
 bool AChannel::KeepsItem(const SMapWords& item) {
   if (HasDamagedStamp(item)) {
     if (SRecordingContext* context = Context()) ++context->itemsOutsideSpan;
+    return false;
+  }
+  if (!IsAnalog()) {
+    if (item.count < 3 || KeepsEvent(int64_t(item.U32(0)))) return true;
+    if (SRecordingContext* context = Context()) ++context->itemsColliding;
     return false;
   }
   SItemSamples samples;

@@ -12,6 +12,7 @@
 
 #include "recording/BlockOutputs.h"
 #include "recording/DataInfoHandler.h"
+#include "recording/EventSequence.h"
 #include "recording/ItemLookAhead.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordView.h"
@@ -158,9 +159,10 @@ class AChannel : public AChannelBase {
   // the pass (RestartClaims), nor when it is stamped ahead of its channel's
   // sequence: it leaves a gap after the channel's previous block and the
   // blocks that follow it (SRecordingContext::lookAhead) go on inside that
-  // gap, so that the block that continues the sequence wins. Counts what it
-  // leaves out in the recording's context. Every reader asks it once per
-  // item, in file order.
+  // gap or on its samples, so that the block that continues the sequence
+  // wins, nor when a digital event is stamped back in its channel's sequence
+  // (KeepsEvent). Counts what it leaves out in the recording's context.
+  // Every reader asks it once per item, in file order.
   bool KeepsItem(const SMapWords& item);
   // The samples a time-stamped continuous item covers; false for any other
   // item (other kinds, old files' blocks placed by a running index, no samples).
@@ -172,7 +174,11 @@ class AChannel : public AChannelBase {
   void RestartClaims() {
     m_claims.Clear();
     m_nSequenceEnd = -1;
+    m_events.Restart();
   }
+  // Whether a digital channel's event stamped so goes on its sequence (CEventSequence).
+  bool KeepsEvent(int64_t stamp);
+  CEventSequence m_events;
   // Whether a continuous block is stamped ahead of the channel's sequence (KeepsItem).
   bool IsAheadOfSequence(const SItemSamples& item);
   CSampleClaims m_claims;

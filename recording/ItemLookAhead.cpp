@@ -14,39 +14,56 @@ CItemLookAhead::~CItemLookAhead() = default;
 std::vector<SItemSamples> CItemLookAhead::FollowingItems(const AChannel& channel, size_t count) {
   std::vector<SItemSamples> found;
   const CBoard* board = channel.GetBoard();
-  if (m_bUnreadable || count == 0 || board == nullptr) return found;
+  if (count == 0 || board == nullptr) return found;
+  Follow(*board, channel.m_nNumber, false, [&](const SMapWords& words) {
+    SItemSamples samples;
+    if (channel.ContinuousItemSamples(words, samples)) found.push_back(samples);
+    return found.size() >= count;
+  });
+  return found;
+}
+
+std::vector<int64_t> CItemLookAhead::FollowingEvents(const CBoard& board, int16_t code, bool port, size_t count) {
+  std::vector<int64_t> found;
+  if (count == 0) return found;
+  Follow(board, code, port, [&](const SMapWords& words) {
+    if (words.count >= 3) found.push_back(port ? int64_t(maprec::ReadPortItem(words).timeStamp) : int64_t(words.U32(0)));
+    return found.size() >= count;
+  });
+  return found;
+}
+
+void CItemLookAhead::Follow(const CBoard& board, int16_t code, bool port,
+                            const std::function<bool(const SMapWords&)>& take) {
+  if (m_bUnreadable) return;
   if (!m_pReader) {
     auto reader = std::make_unique<CRecordFile>(m_sPath, 100, 0, CMapRecordWalk::kWindowWords);
     if (reader->OpenForRead() != 0) {
       m_bUnreadable = true;
-      return found;
+      return;
     }
     reader->SetReadAhead(0, 0);  // a few records at a time: read directly
     m_pReader = std::move(reader);
   }
-  auto take = [&](const SMapWords& words) {
-    SItemSamples samples;
-    if (found.size() < count && channel.ContinuousItemSamples(words, samples)) found.push_back(samples);
-  };
+  const maprec::EBoardItemKind kind = port ? maprec::EBoardItemKind::ePort : maprec::EBoardItemKind::eChannel;
   int64_t position = m_position();
-  for (int n = 0; n < kRecordsLooked && found.size() < count && position > 0; ++n) {
+  for (int n = 0; n < kRecordsLooked && position > 0; ++n) {
     const SDataStep step = ReadDataStep(*m_pReader, position, &m_boards, m_bClosed);
     if (step.kind == EDataStep::eEnd) break;
     if (step.kind == EDataStep::eRecord || step.kind == EDataStep::eRecordBeforeDamage) {
       const SRecordView& record = step.record;
-      if (record.Type() == '5' && record.I16(4) == channel.m_nNumber) {
-        take(maprec::ReadChannelDataRecord(record).words);
-      } else if (record.Type() == '7' && record.I16(4) == board->m_nBoardNumber) {
-        const CBoardItemLookup lookup(m_boards, board);
+      if (record.Type() == '5' && record.I16(4) == code) {
+        if (take(maprec::ReadChannelDataRecord(record).words)) return;
+      } else if (record.Type() == '7' && record.I16(4) == board.m_nBoardNumber) {
+        const CBoardItemLookup lookup(m_boards, &board);
         maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(record).items,
-                                                          board->m_nMapFormat, lookup,
+                                                          board.m_nMapFormat, lookup,
                                                           maprec::EBoardWalkMode::eConverting);
         maprec::SBoardItem item;
         while (walker.Next(item))
-          if (item.kind == maprec::EBoardItemKind::eChannel && item.code == channel.m_nNumber) take(item.words);
+          if (item.kind == kind && item.code == code && take(item.words)) return;
       }
     }
     position = step.next;
   }
-  return found;
 }

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "recording/MapRecords.h"
+
 class AChannel;
+class CBoard;
 class CRecordFile;
 class CSetBoards;
 
@@ -28,6 +31,9 @@ class IItemLookAhead {
   // channel that follow the record being read, in file order (fewer within
   // the distance looked at, or at the end of the data).
   virtual std::vector<SItemSamples> FollowingItems(const AChannel& channel, size_t count) = 0;
+  // The time stamps of at most count events of the digital channel or port
+  // code of board that follow the record being read, in file order.
+  virtual std::vector<int64_t> FollowingEvents(const CBoard& board, int16_t code, bool port, size_t count) = 0;
 };
 
 // Reads the recording at path with a reader of its own, from where the
@@ -43,8 +49,13 @@ class CItemLookAhead final : public IItemLookAhead {
   CItemLookAhead& operator=(const CItemLookAhead&) = delete;
 
   std::vector<SItemSamples> FollowingItems(const AChannel& channel, size_t count) override;
+  std::vector<int64_t> FollowingEvents(const CBoard& board, int16_t code, bool port, size_t count) override;
 
  private:
+  // Gives take the words of the items of code (a channel's, or a port's) of
+  // board that follow the record being read, until take has enough.
+  void Follow(const CBoard& board, int16_t code, bool port, const std::function<bool(const SMapWords&)>& take);
+
   std::string m_sPath;
   const CSetBoards& m_boards;
   bool m_bClosed;

@@ -1,6 +1,7 @@
 #include "recording/Port.h"
 
 #include "recording/Board.h"
+#include "recording/ItemLookAhead.h"
 
 void CPort::SetIndex(CBoard* board, int index) {
   m_pBoard = board;
@@ -25,7 +26,17 @@ void CPort::ResetTransitions() {
 
 bool CPort::KeepsItem(const SMapWords& item) {
   const int64_t stamp = maprec::ReadPortItem(item).timeStamp;
-  if (!m_trusted.Refuses(stamp, stamp)) return true;
-  if (m_pBoard) ++m_pBoard->Context().itemsOutsideSpan;
+  if (m_trusted.Refuses(stamp, stamp)) {
+    if (m_pBoard) ++m_pBoard->Context().itemsOutsideSpan;
+    return false;
+  }
+  if (!m_pBoard) return true;
+  SRecordingContext& context = m_pBoard->Context();
+  if (m_events.Keeps(stamp, [&] {
+        return context.lookAhead ? context.lookAhead->FollowingEvents(*m_pBoard, int16_t(m_nCode), true, 1)
+                                 : std::vector<int64_t>();
+      }))
+    return true;
+  ++context.itemsColliding;
   return false;
 }

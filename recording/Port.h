@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recording/Channel.h"
+#include "recording/EventSequence.h"
 #include "recording/MapRecords.h"
 
 class CBoard;
@@ -37,8 +38,10 @@ class CPort : public AChannelBase {
   int Entries() const { return static_cast<int>(m_aTransitions.size()); }
 
   // Whether the readers keep an item of the port (value and time stamp): not
-  // when its stamp lies outside the recording's trusted span (counted in the
-  // recording's context), like a channel's item (AChannel::KeepsItem).
+  // when its stamp lies outside the recording's trusted span or goes back in
+  // the port's sequence (CEventSequence), like a digital channel's item
+  // (AChannel::KeepsItem); counted in the recording's context.
   bool KeepsItem(const SMapWords& item);
   STrustedStamps m_trusted;
+  CEventSequence m_events;  // restarted with every pass (CSetBoards::RestartPass)
 };

@@ -584,3 +584,22 @@ TEST(MainWindowRoads, TabsComeIntoTheStripWithoutToolkitWarnings) {
   EXPECT_EQ(text.find("Gtk-"), std::string::npos) << text;
   SaveScreenshot(*run.face.Frame(), "RecordingOpenedAfterTheLastClosed");
 }
+
+// More tabs than the strip holds: it shows its arrows, still without a word
+// from the toolkit.
+TEST(MainWindowRoads, TabsOverflowingTheStripComeWithoutToolkitWarnings) {
+  CTempDir dir;
+  CRoadRun run;
+  CStderrCapture err;
+  for (int i = 0; i < 8; ++i) {
+    const std::string path = dir.File("recording number " + std::to_string(i) + " with a long name of its own.map");
+    WriteRecording(path, 3);
+    CSorvaleDoc* doc = run.Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle() && run.ActiveView(); }));
+    run.Pump();
+  }
+  const std::string text = err.Stop();
+  EXPECT_EQ(text.find("Gtk-"), std::string::npos) << text;
+  SaveScreenshot(*run.face.Frame(), "TabStripOverflowing");
+}

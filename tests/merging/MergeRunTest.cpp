@@ -794,10 +794,10 @@ TEST(MergeRun, AnInputStampedToTheClocksEndCostsTheMergeOnlyItsDamagedBlock) {
   }
 }
 
-// An event stamped back behind events of its channel already written cannot
-// be placed in the merged file: the run ends "Incomplete", naming the merged
-// file and the cause; every other event is merged.
-TEST(MergeRun, AnEventTheWriterCannotPlaceMakesTheMergeIncomplete) {
+// An event stamped back behind events of its channel, those after it going
+// on from them, is left out by the reader as by every reader: the run ends
+// "Incomplete", naming the recording and the cause; every other event is merged.
+TEST(MergeRun, AnEventStampedBackMakesTheMergeIncomplete) {
   CTempDir dir;
   backstamped::Recording().Save(dir.File("a.map"));
   std::vector<SDataFileInfo> rows = {Row(dir.File("a.map"))};
@@ -807,7 +807,7 @@ TEST(MergeRun, AnEventTheWriterCannotPlaceMakesTheMergeIncomplete) {
   RunToEnd(run);
   EXPECT_EQ(run.GetStatusText(), "Incomplete");
   ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].text, "(" + dir.File("merged.map") +
+  EXPECT_EQ(shell.prompts[0].text, "(" + dir.File("a.map") +
                                        ")Output incomplete: the input file is corrupted, blocks whose time stamps fall "
                                        "on samples already read were left out\n");
   size_t events = 0, samples = 0;

@@ -434,9 +434,33 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.loss = EDataLoss::eOutsideSpan;
     table.push_back(std::move(r));
   }
+  // Events of one channel come in time order: one stamped back is damage.
+  for (const bool port : {false, true}) {
+    const uint16_t code = port ? kPortCode : kDigital;
+    SWalkRecording r = Plain(std::string(port ? "a port item" : "a digital item") + " stamped back in its sequence", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    std::vector<int64_t> at;
+    for (uint32_t i = 0; i < 4; ++i) {
+      CBoardItems items = CBoardItems().Analog(kContinuous, Samples(1000 + 10 * i), 1000 + 10 * i);
+      at.push_back(b.BoardData(1, port ? items.Port(kPortCode, 5, 51 + i) : items.Digital(kDigital, 51 + i, 1)));
+    }
+    b.EndMark();
+    r.clean = b;
+    // After the analog item: the event's code, then a port's value, then its stamp.
+    b.PatchI32(at[2] + kStampWord + 4 + 2 + (port ? 2 : 0), 40);
+    r.stamps = {1000, 1010, 1020, 1030};
+    r.events = {{code, 51}, {code, 52}, {code, 54}};
+    r.loss = EDataLoss::eCollision;
+    table.push_back(std::move(r));
+  }
   damaged(
       "a block stamped ahead onto a later block's samples", {1000, 1010, 1020, 1030, 1040},
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[1] + kStampWord, 1030); },
+      {1000, 1020, 1030, 1040}, EDataLoss::eCollision);
+  damaged(
+      "a block stamped ahead partly onto the next block's samples", {1000, 1010, 1020, 1030, 1040},
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[1] + kStampWord, 1015); },
       {1000, 1020, 1030, 1040}, EDataLoss::eCollision);
   damaged(
       "a block stamped onto an earlier block's samples", four,

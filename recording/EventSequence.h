@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The time stamps of one event channel (a digital channel or a port) kept in
+// a pass of a reader. An event stamped before the one kept last is damage
+// when the event that follows it goes on from that one; when it stays below
+// that one too, that one was stamped ahead, and the sequence goes on from
+// the event (so does it when no event follows near enough to tell).
+class CEventSequence {
+ public:
+  // following gives the stamps of the channel's next events in the file.
+  template <class Following>
+  bool Keeps(int64_t stamp, Following following) {
+    if (m_nLast >= 0 && stamp < m_nLast) {
+      const std::vector<int64_t> next = following();
+      if (!next.empty() && next[0] >= m_nLast) return false;
+    }
+    m_nLast = stamp;
+    return true;
+  }
+  void Restart() { m_nLast = -1; }
+
+ private:
+  int64_t m_nLast = -1;  // -1: none kept yet
+};
