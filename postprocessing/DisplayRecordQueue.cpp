@@ -6,6 +6,12 @@ namespace {
 constexpr size_t kLengthSize = 4;
 }
 
+void CDisplayRecordQueue::SetCapacity(size_t capacityBytes) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_capacity = capacityBytes;
+  m_space.notify_all();
+}
+
 void CDisplayRecordQueue::Open() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bytes.clear();

@@ -19,6 +19,8 @@ class CDisplayRecordQueue {
   CDisplayRecordQueue(const CDisplayRecordQueue&) = delete;
   CDisplayRecordQueue& operator=(const CDisplayRecordQueue&) = delete;
 
+  // The bytes the queue holds before a worker waits.
+  void SetCapacity(size_t capacityBytes);
   // Empty and taking records (for a run).
   void Open();
   // A waiting Push returns; later ones drop their record.

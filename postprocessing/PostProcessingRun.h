@@ -117,6 +117,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // queued for the segmentation-results window to it; once the worker has
   // ended, ends the run here.
   void Poll();
+  // How many bytes of records the worker may queue ahead of the window.
+  void SetDisplayQueueCapacity(size_t bytes) { m_displayQueue.SetCapacity(bytes); }
   // A worker thread makes the passes now.
   bool HasWorker() const { return m_worker.joinable(); }
   // The worker queues records for the segmentation-results window, which
@@ -244,8 +246,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::string m_sFailure;
   std::vector<std::string> m_aFailures;
   std::vector<std::string> m_aFailureKeys;
-  bool m_bEndedByFailure = false;              // the writer failed: the later recordings were not played
-  std::atomic<bool> m_bStopRequested{false};   // Stop, or the owner going, ended the run
+  bool m_bEndedByFailure = false;             // the writer failed: the later recordings were not played
+  std::atomic<bool> m_bStopRequested{false};  // Stop, or the owner going, ended the run
   size_t m_nPromptedFailures = 0;
 
   CFilterRMSSpikeDetectionParams m_rmsParams;

@@ -164,6 +164,9 @@ TEST_F(SpikesShowWindow, ShowsTheRunsSegmentsPausesAndADraggedTemplateMovesTheNe
   dlg.LoadSettings(f.home.File("Sorvale.ini"));
   CDlgPostProcessingFace face(dlg, nullptr);
   ASSERT_EQ(dlg.GetShowSegmentation(), 1);
+  // The worker keeps within a few records of the window, so that the run is
+  // still on its way when the window has its segments, however fast it goes.
+  dlg.Run().SetDisplayQueueCapacity(256);
   ClickButton(*face.Widget(), postdlg::kStartStop);
   ASSERT_TRUE(PumpUntil(loop, [&] {
     return dlg.SpikesWindow().Window() && dlg.SpikesWindow().Window()->GetCount() == 1 &&
@@ -296,6 +299,7 @@ TEST_F(SpikesShowWindow, MidRunEachUnitShowsItsOwnShape) {
   CDlgPostProcessing dlg(loop, in.Path());
   dlg.LoadSettings(home.File("Sorvale.ini"));
   CDlgPostProcessingFace face(dlg, nullptr);
+  dlg.Run().SetDisplayQueueCapacity(256);  // the run is still on its way when the units have their segments
   ClickButton(*face.Widget(), postdlg::kStartStop);
   auto kept = [&](int unit) {
     return static_cast<CAdapterSortedSegments*>(dlg.SpikesWindow().Window()->GetAt(0))->UnitSegmentCount(unit);
