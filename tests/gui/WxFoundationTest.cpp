@@ -75,7 +75,17 @@ TEST(WindowPosition, ASavedPlaceSurvivesARestart) {
   CTempDir dir;
   const std::string ini = dir.File("registry.ini");
   auto* frame = new wxFrame(nullptr, wxID_ANY, "Segmentation results", wxPoint(60, 60), wxSize(400, 300));
+  // The user moves the window once it is drawn on the screen: a move made
+  // while a window manager maps it gives way to the manager's own placement.
+  bool drawn = false;
+  frame->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+    event.Skip();
+    drawn = drawn || frame->GetSize() == wxSize(400, 300);
+  });
   frame->Show();
+  for (int i = 0; i < 500 && !drawn; ++i) SettleGui(1);
+  ASSERT_TRUE(drawn);
+  SettleGui();
   frame->Move(230, 170);
   SettleGui();
   SaveWindowPosition("WINDOWS", "DlgSpikesShow", *frame, ini);
