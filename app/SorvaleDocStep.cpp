@@ -68,14 +68,17 @@ int CSorvaleDoc::AskContinueCorrupted() {
     return 1;
   }
   if (BatchMode()) {
+    // Nobody answers in a batch: say so once and read on past the damage, as
+    // every other reader does, so that only the damaged records are lost.
     // During the scan there is no output yet: the line names the source.
     Log("The input file is corrupted", m_run.OutputPath().empty() ? m_sSourcePath : m_run.OutputPath());
-    m_run.EndWithResult(eBatchError);
-    noteLoss(EDataLoss::eStopped);
-    return 0;
+    m_bContinueCorrupted = true;
+    noteLoss(EDataLoss::eSkipped);
+    return 1;
   }
-  if (GetShell().Prompt(m_sSourcePath, "The input file is corrupted.\nDo you wish to continue?", EPromptKind::eYesNo,
-                        eAnswerNo) == eAnswerYes) {
+  // A user is offered No; a run without a user reads on past the damage.
+  if (GetShell().PromptWithDefault(m_sSourcePath, "The input file is corrupted.\nDo you wish to continue?",
+                                   EPromptKind::eYesNo, eAnswerYes, eAnswerNo) == eAnswerYes) {
     m_bContinueCorrupted = true;
   }
   noteLoss(m_bContinueCorrupted ? EDataLoss::eSkipped : EDataLoss::eStopped);

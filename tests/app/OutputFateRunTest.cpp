@@ -86,7 +86,7 @@ struct SCase {
 const SCase kCases[] = {
     {"whole", EEnd::eWhole},
     {"read failure", EEnd::eIncomplete, "the input file could not be read to its end (There was a hardware error)"},
-    {"damage answered No", EEnd::eIncomplete, "the input file is corrupted, the conversion stopped at the damage"},
+    {"damage read past", EEnd::eIncomplete, "the input file is corrupted, damaged records were skipped"},
     {"full disk", EEnd::eError},
 };
 
@@ -120,7 +120,7 @@ TEST(OutputFateRun, ReportedOutputsTakeTheirNamesFailedOnesLeaveTheEarlierFile) 
         env["SORVALE_FAIL_READS_OF"] = "/good/rec.map";
         env["SORVALE_FAIL_READS_FROM"] = std::to_string(blocks[3000]);
         env["SORVALE_FAIL_READS_TO"] = std::to_string(blocks[3000] + 64);
-      } else if (std::string(c.name) == "damage answered No") {
+      } else if (std::string(c.name) == "damage read past") {
         source = dir.File("damaged/rec.map");
       }
       SProgramRun run;

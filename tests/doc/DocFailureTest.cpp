@@ -255,7 +255,8 @@ TEST(CorruptedDataCases, YesDuringTheScanResynchronisesAndTheTextSkipsTheRecord)
   EXPECT_EQ(Count(ReadFileText(f.out), "\nContin \t10001"), 3);
 }
 
-TEST(CorruptedDataCases, NoOrUnattendedEndsTheScanAtTheDamage) {
+// No ends the scan at the damage; a run without a user reads on past it.
+TEST(CorruptedDataCases, NoEndsTheScanAtTheDamageUnattendedReadsOn) {
   for (bool unattended : {false, true}) {
     SCOPED_TRACE(unattended ? "unattended" : "no");
     SFixture f;
@@ -266,18 +267,20 @@ TEST(CorruptedDataCases, NoOrUnattendedEndsTheScanAtTheDamage) {
     }
     EXPECT_EQ(f.shell.prompts.size(), 1u);
     EXPECT_TRUE(f.doc.IsScanDone());
-    EXPECT_EQ(f.doc.Boards()->FindPort(12000)->m_bSelected, 0);
+    // The block after the damage was scanned only when read on.
+    EXPECT_EQ(f.doc.Boards()->FindPort(12000)->m_bSelected, unattended ? 1 : 0);
     EXPECT_TRUE(f.shell.reportLines.empty());
   }
 }
 
-TEST_F(CorruptedData, MenuBatchReportsOnceWithoutAsking) {
+TEST_F(CorruptedData, MenuBatchReportsOnceWithoutAskingAndReadsOn) {
   SScopedBatchMode batch(doc);
   ASSERT_TRUE(Open(WithInserted(DamagedTypeRecord())));
   EXPECT_TRUE(shell.prompts.empty());
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + source + ")The input file is corrupted"});
-  // The error ends the item; the scan's own "done" that follows is dropped.
-  EXPECT_EQ(doc.GetLastBatchResult(), eBatchError);
+  // The scan went on past the damage and ended the item's step as done.
+  EXPECT_EQ(doc.Boards()->FindPort(12000)->m_bSelected, 1);
+  EXPECT_EQ(doc.GetLastBatchResult(), eBatchScanDone);
   EXPECT_EQ(doc.GetBatchResultCount(), 1);
 }
 
@@ -551,8 +554,9 @@ TEST_F(OutputFailure, OutputOverAFolderNamesTheCause) {
 namespace {
 
 // A run with no user: questions go to standard error with their unattended
-// answer, report lines to standard output, and nothing waits.
-TEST(CorruptedDataCases, HeadlessRunAnswersNoAndReportsTheCutOutput) {
+// answer, report lines to standard output, and nothing waits. Damage is read
+// past, as every other reader reads past it: only the damaged record is lost.
+TEST(CorruptedDataCases, HeadlessRunReadsPastTheDamageAndReportsTheSkippedRecords) {
   SShellFixture<CHeadlessShell> f;
   CSorvaleDoc& doc = f.doc;
   testing::internal::CaptureStderr();
@@ -564,11 +568,11 @@ TEST(CorruptedDataCases, HeadlessRunAnswersNoAndReportsTheCutOutput) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(doc.IsIdle());
   const std::string question = f.source + ": The input file is corrupted.\nDo you wish to continue?";
-  EXPECT_EQ(Count(err, question), 2) << err;
+  EXPECT_EQ(Count(err, question), 1) << err;
   const std::string text = f.dir.File("rec.txt");
-  EXPECT_EQ(out, "(" + text +
-                     ")Usual text - incomplete: the input file is corrupted, the conversion stopped at the damage\n");
-  EXPECT_EQ(Count(ReadFileText(text), "\nContin \t10001"), 1);
+  EXPECT_EQ(out,
+            "(" + text + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped\n");
+  EXPECT_EQ(Count(ReadFileText(text), "\nContin \t10001"), 3);
 }
 
 }  // namespace
