@@ -115,7 +115,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
   ASSERT_TRUE(PumpUntil(loop, [&] { return face.HasReport() && face.Report().List()->GetCount() > 0; }));
   EXPECT_TRUE(face.Report().IsShown());
   EXPECT_EQ(face.Report().Widget()->GetTitle(), "File creating report");
-  const std::string line = face.Report().List()->GetString(0).ToStdString();
+  const std::string line = face.Report().Model().GetLines().at(0);
   EXPECT_NE(line.find("out.txt"), std::string::npos) << line;
 
   const std::string text = ReadAll(output);

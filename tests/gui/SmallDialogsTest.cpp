@@ -210,11 +210,9 @@ class SmallDialogs : public ::testing::Test {
   }
 
   std::vector<std::string> ReportLines() {
-    std::vector<std::string> lines;
-    if (!face.HasReport()) return lines;
-    for (unsigned i = 0; i < face.Report().List()->GetCount(); ++i)
-      lines.push_back(face.Report().List()->GetString(i).ToStdString());
-    return lines;
+    if (!face.HasReport()) return {};
+    // The lines as written: the list shows each in rows as wide as itself.
+    return face.Report().Model().GetLines();
   }
 
   CTempDir dir;
