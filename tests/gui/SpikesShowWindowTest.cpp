@@ -1,9 +1,14 @@
 // The segmentation-results window and its options dialog on the virtual
 // display: the options edited through their edits, the window fed by a real
 // post-processing run started from its dialog, paused, continued, and a unit
-// template dragged with mouse events until the edited offsets reach the run.
+// template dragged with mouse events until the edited offsets reach the run;
+// the run button greyed by the run's end under modal dialogs and boxes.
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -11,6 +16,8 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include "display/DlgSpikesShow.h"
 #include "display/DlgSpikeshowParams.h"
@@ -20,6 +27,7 @@
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
+#include "platform/wx/WxShellServices.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
@@ -27,11 +35,14 @@
 #include "tests/gui/support/GuiClick.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/gui/support/XClientWindows.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
 #include "ui/wx/ControlFace.h"
 #include "ui/wx/KVResources.h"
+#include "ui/wx/ModalFace.h"
 
 namespace {
 
@@ -337,6 +348,179 @@ TEST_F(SpikesShowWindow, MidRunEachUnitShowsItsOwnShape) {
   ClickButton(*face.Widget(), postdlg::kStartStop);
   ASSERT_TRUE(PumpUntil(loop, [&] { return !dlg.IsRunning(); }));
   ClickButton(*widget, wxID_CANCEL);
+}
+
+// A control beside two buttons of its label and size made in the same
+// window (so under the same focus and the same modal dialog as it), one
+// greyed and one usable: the screen shows which of the two it is drawn like.
+class CDrawnBeside {
+ public:
+  struct SUnlike {
+    int greyed = -1, usable = -1;  // pixels unlike each; -1: not captured
+  };
+
+  // The two buttons go at the point (in the window's client area) and to its right.
+  CDrawnBeside(wxWindow& control, wxPoint at) : m_control(control) {
+    wxWindow* parent = control.GetParent();
+    const wxSize size = control.GetSize();
+    m_greyed = new wxButton(parent, wxID_ANY, control.GetLabel(), at, size);
+    m_usable = new wxButton(parent, wxID_ANY, control.GetLabel(), at + wxPoint(size.x + 10, 0), size);
+    m_greyed->Disable();
+  }
+
+  // Everything redrawn first, and let be well past the toolkit's colour
+  // transitions (a fifth of a second); the windows on the screen go to <name>.png.
+  SUnlike Look(const std::string& name) {
+    for (wxWindow* w : {&m_control, static_cast<wxWindow*>(m_greyed), static_cast<wxWindow*>(m_usable)}) {
+      w->Refresh();
+      w->Update();
+    }
+    SettleGui(50);
+    wxRect all = wxGetTopLevelParent(&m_control)->GetScreenRect();
+    for (wxWindow* top : wxTopLevelWindows)
+      if (top->IsShown()) all.Union(top->GetScreenRect());
+    wxImage screen;
+    if (CaptureScreenArea(all.x, all.y, all.width, all.height, screen)) {
+      EXPECT_TRUE(SaveTestImage(screen, name));
+    }
+    wxImage control, greyed, usable;
+    if (!CaptureWindow(m_control, control) || !CaptureWindow(*m_greyed, greyed) || !CaptureWindow(*m_usable, usable))
+      return {};
+    return {Unlike(control, greyed), Unlike(control, usable)};
+  }
+
+ private:
+  static int Unlike(const wxImage& a, const wxImage& b) {
+    if (a.GetSize() != b.GetSize()) return -1;
+    int differing = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+      for (int x = 0; x < a.GetWidth(); ++x)
+        differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                     a.GetBlue(x, y) != b.GetBlue(x, y);
+    return differing;
+  }
+
+  wxWindow& m_control;
+  wxButton* m_greyed;
+  wxButton* m_usable;
+};
+
+// Greyed, and drawn as the greyed button; while its window takes input
+// (no modal dialog of ours over it) that differs from the usable one.
+void ExpectDrawnGreyed(wxWindow& control, CDrawnBeside& beside, const std::string& name) {
+  SCOPED_TRACE(name);
+  EXPECT_FALSE(control.IsEnabled());
+  const CDrawnBeside::SUnlike unlike = beside.Look(name);
+  EXPECT_EQ(unlike.greyed, 0);
+  if (wxGetTopLevelParent(&control)->IsEnabled()) {
+    EXPECT_GT(unlike.usable, 0);
+  }
+}
+
+// The results options shown by DoModal through their face, as in the program.
+struct SOptionsFace {
+  SOptionsFace() { RegisterModalFace<CDlgSpikeshowParams, CDlgSpikeshowParamsFace>(); }
+  ~SOptionsFace() { UnregisterDialogRunner(typeid(CDlgSpikeshowParams)); }
+  static void Cancel() { ClickButton(*wxGetTopLevelParent(wxWindow::FindWindowById(1075)), wxID_CANCEL); }
+};
+
+// The run ends under a modal dialog of the program (which blocks the other
+// windows): the results window's run button, greyed, is drawn greyed under
+// it and once it closed; then the Parameters dialog opened over the greyed
+// button leaves it so.
+TEST_F(SpikesShowWindow, TheRunButtonGreyedUnderAModalDialogIsDrawnGreyedDuringAndAfterIt) {
+  SPlantedFolder f;
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg(loop, f.in.Path());
+  dlg.LoadSettings(f.home.File("Sorvale.ini"));
+  CDlgPostProcessingFace face(dlg, nullptr);
+  dlg.ShowWindow(SW_SHOW);
+  dlg.Run().SetDisplayQueueCapacity(256);  // still on its way when the window shows
+  ClickButton(*face.Widget(), postdlg::kStartStop);
+  ASSERT_TRUE(
+      PumpUntil(loop, [&] { return dlg.SpikesWindow().Window() && dlg.SpikesWindow().Window()->GetCount() == 1; }));
+  wxWindow& widget = *wxGetTopLevelParent(wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox));
+  SettleGui(20);  // laid out at its size before the buttons go beside the run button
+  wxWindow& runButton = *widget.FindWindow(CDlgSpikesShow::kRunButton);
+  CDrawnBeside runBeside(runButton,
+                         {widget.GetClientSize().x - 2 * (runButton.GetSize().x + 10), runButton.GetPosition().y});
+  ASSERT_TRUE(dlg.IsRunning());
+  EXPECT_TRUE(runButton.IsEnabled());
+
+  SOptionsFace options;
+  CDlgSpikeshowParams modal(loop, f.home.File("job.ini"));
+  wxTheApp->CallAfter([&] {
+    EXPECT_TRUE(PumpUntil(
+        loop, [&] { return !dlg.IsRunning(); }, 30));
+    EXPECT_FALSE(widget.IsEnabled());
+    ExpectDrawnGreyed(runButton, runBeside, "DlgSpikesShowRunEndedUnderAModalDialog");
+    SOptionsFace::Cancel();
+  });
+  EXPECT_EQ(DoModal(modal), IDCANCEL);
+  ExpectDrawnGreyed(runButton, runBeside, "DlgSpikesShowRunEndedModalDialogClosed");
+
+  wxTheApp->CallAfter([&] {
+    ExpectDrawnGreyed(runButton, runBeside, "DlgSpikesShowOptionsOverTheGreyedRunButton");
+    SOptionsFace::Cancel();
+  });
+  ClickButton(widget, CDlgSpikesShow::kParameters);
+  ExpectDrawnGreyed(runButton, runBeside, "DlgSpikesShowOptionsOverTheGreyedRunButtonClosed");
+  ClickButton(widget, wxID_CANCEL);
+  SettleGui(5);  // the widget goes at idle time
+}
+
+// The toolkit's message box leaves the other windows usable, only out of
+// reach: the run ends while one is up, then another comes over the greyed
+// run button; it is drawn greyed under each and once each closed.
+TEST_F(SpikesShowWindow, TheRunButtonGreyedUnderAMessageBoxIsDrawnGreyedDuringAndAfterIt) {
+  SPlantedFolder f;
+  CWxEventLoop loop;
+  CWxShell shell;
+  CScopedShell scopedShell{shell};
+  CXClientWindows screen;
+  std::function<void()> underTheBox;
+  // The box is shown, and closed as its close box would once underTheBox is done.
+  shell.SetModalRunner([&](wxDialog& box) {
+    wxTimer shown;
+    shown.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (underTheBox) underTheBox();
+      if (const auto window = screen.WaitForWindow(getpid(), FromWx(box.GetTitle()), 10))
+        screen.RequestClose(*window);
+      else
+        ADD_FAILURE() << "the box is not on the screen";
+    });
+    shown.StartOnce(100);
+    return box.ShowModal();
+  });
+  CDlgPostProcessing dlg(loop, f.in.Path());
+  dlg.LoadSettings(f.home.File("Sorvale.ini"));
+  CDlgPostProcessingFace face(dlg, nullptr);
+  dlg.ShowWindow(SW_SHOW);
+  dlg.Run().SetDisplayQueueCapacity(256);
+  ClickButton(*face.Widget(), postdlg::kStartStop);
+  ASSERT_TRUE(
+      PumpUntil(loop, [&] { return dlg.SpikesWindow().Window() && dlg.SpikesWindow().Window()->GetCount() == 1; }));
+  wxWindow& widget = *wxGetTopLevelParent(wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox));
+  SettleGui(20);  // laid out at its size before the buttons go beside the run button
+  wxWindow& runButton = *widget.FindWindow(CDlgSpikesShow::kRunButton);
+  CDrawnBeside beside(runButton,
+                      {widget.GetClientSize().x - 2 * (runButton.GetSize().x + 10), runButton.GetPosition().y});
+  ASSERT_TRUE(dlg.IsRunning());
+
+  underTheBox = [&] {
+    EXPECT_TRUE(PumpUntil(
+        loop, [&] { return !dlg.IsRunning(); }, 30));
+    ExpectDrawnGreyed(runButton, beside, "DlgSpikesShowRunEndedUnderAMessageBox");
+  };
+  shell.Prompt("Error", "A box while the run goes.", EPromptKind::eError, eAnswerOk);
+  ExpectDrawnGreyed(runButton, beside, "DlgSpikesShowRunEndedMessageBoxClosed");
+  underTheBox = [&] { ExpectDrawnGreyed(runButton, beside, "DlgSpikesShowMessageBoxOverTheGreyedRunButton"); };
+  shell.Prompt("Error", "A box over the greyed run button.", EPromptKind::eError, eAnswerOk);
+  ExpectDrawnGreyed(runButton, beside, "DlgSpikesShowMessageBoxOverTheGreyedRunButtonClosed");
+  ClickButton(widget, wxID_CANCEL);
+  SettleGui(5);
 }
 
 }  // namespace
