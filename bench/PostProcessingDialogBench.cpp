@@ -6,7 +6,8 @@
 // (default 300,600 3 sines,spikes). For each kind of recording and each
 // size, a folder holds the recording and a list file naming it; the
 // program's most recent workspace detects spikes by RMS on every channel
-// and writes a map file. Each pair is taken in turn:
+// and writes a map file. Each pair takes in turn, each of the two dialog
+// runs with a floor beside it (before it in one pair, after it in the next):
 //  1. the floor: `sorvale FOLDER/` started as a process without a display,
 //     timed from its start to its exit (wall; user and system CPU);
 //  2. the program's main window made as `sorvale FOLDER/` makes it with a
@@ -340,28 +341,43 @@ int main(int argc, char** argv) {
       std::vector<SCpu> dialog[2];
       std::vector<double> wallRatio[2], cpuRatio[2];
       for (int i = 0; i < pairs; ++i) {
-        WriteWorkspace(home, out, 0);
-        EmptyFolder(out);
-        const std::optional<SCpu> floor = RunHeadless({program, folder + "/"});
-        if (!floor) return 1;
-        floorWall.push_back(floor->wall);
-        floorCpu.push_back(floor->cpu);
-        const std::string headless = FileBytes(out + "/recPost.map");
         for (const int window : {0, 1}) {
-          WriteWorkspace(home, out, window);
-          EmptyFolder(out);
-          const SDialogRun run = RunDialog(folder);
-          ended = ended && run.ended;
-          dialog[window].push_back(run.cpu);
-          wallRatio[window].push_back(run.cpu.wall / floor->wall);
-          cpuRatio[window].push_back(run.cpu.cpu / floor->cpu);
-          late[window] = std::max(late[window], run.late);
-          const std::string bytes = FileBytes(out + "/recPost.map");
+          // Each dialog run has a floor of its own beside it, before it in
+          // one pair and after it in the next: the machine's pace, which
+          // drifts over minutes, weighs on both alike.
+          std::optional<SCpu> floor;
+          std::string headless;
+          const auto runFloor = [&] {
+            WriteWorkspace(home, out, 0);
+            EmptyFolder(out);
+            floor = RunHeadless({program, folder + "/"});
+            if (!floor) return false;
+            floorWall.push_back(floor->wall);
+            floorCpu.push_back(floor->cpu);
+            headless = FileBytes(out + "/recPost.map");
+            return true;
+          };
+          std::optional<SDialogRun> run;
+          std::string bytes;
+          const auto runDialog = [&] {
+            WriteWorkspace(home, out, window);
+            EmptyFolder(out);
+            run = RunDialog(folder);
+            bytes = FileBytes(out + "/recPost.map");
+          };
+          const bool floorFirst = (i + window) % 2 == 0;
+          if (floorFirst && !runFloor()) return 1;
+          runDialog();
+          if (!floorFirst && !runFloor()) return 1;
+          ended = ended && run->ended;
+          dialog[window].push_back(run->cpu);
+          wallRatio[window].push_back(run->cpu.wall / floor->wall);
+          cpuRatio[window].push_back(run->cpu.cpu / floor->cpu);
+          late[window] = std::max(late[window], run->late);
           identical = identical && SameBut(bytes, headless, DateBytes(bytes, headless)) && !bytes.empty();
           if (keep && i + 1 == pairs) {
             fs::create_directories(*keep);
-            fs::copy_file(out + "/recPost.map", *keep + (window ? "/recPost-open.map" : "/recPost-closed.map"),
-                          fs::copy_options::overwrite_existing);
+            std::ofstream(*keep + (window ? "/recPost-open.map" : "/recPost-closed.map"), std::ios::binary) << bytes;
           }
         }
         if (keep && i + 1 == pairs) {

@@ -14,7 +14,7 @@ class CRepaintPacer {
   using Duration = std::chrono::steady_clock::duration;
   static constexpr std::chrono::milliseconds kMinSpacing{40};
   static constexpr std::chrono::milliseconds kMaxSpacing{250};
-  static constexpr double kShare = 0.05;
+  static constexpr double kShare = 0.02;
 
   // A paint took this long (smoothed over the last few).
   void NotePaint(Duration cost);

@@ -522,12 +522,13 @@ void CDlgPostProcessing::StartStop() {
 
 void CDlgPostProcessing::UpdateRunControls() {
   const bool running = IsRunning();
-  // Until the worker makes the passes, and while it hands records to the
-  // segmentation-results window, the timer comes often; while none come,
-  // less often; without the window it only looks at the progress.
+  // Until the worker makes the passes the timer comes often; while the
+  // worker hands records to the segmentation-results window, as often as
+  // that window repaints at most; while none come, less often; without the
+  // window it only looks at the progress.
   const uint32_t period = !m_run.HasWorker()              ? kRunTimerPeriodMs
                           : !m_run.QueuesDisplayRecords() ? kQuietRunTimerPeriodMs
-                          : m_run.HandedDisplayRecords()  ? kRunTimerPeriodMs
+                          : m_run.HandedDisplayRecords()  ? kRecordsTimerPeriodMs
                                                           : kIdleQueueTimerPeriodMs;
   if (running && (!m_bTimerOn || period != m_uTimerPeriodMs)) {
     m_bTimerOn = SetTimer(kRunTimer, period);

@@ -50,6 +50,10 @@ class CDlgPostProcessing : public CDialog {
   // The timer's period while the worker hands no records to a window: only
   // the progress is looked at.
   static constexpr uint32_t kQuietRunTimerPeriodMs = static_cast<uint32_t>(kProgressIntervalMs);
+  // The period while the worker queues records for the results window: the
+  // window repaints no more often than this, and the queue holds several
+  // periods' records.
+  static constexpr uint32_t kRecordsTimerPeriodMs = 40;
   // The period while the worker queues records for the results window but
   // the last look found none (no segments cut lately).
   static constexpr uint32_t kIdleQueueTimerPeriodMs = 50;
