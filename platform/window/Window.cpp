@@ -68,12 +68,13 @@ int CWindow::MessageBox(const std::string& text, const std::string& caption, EPr
 
 bool CWindow::ExecuteCommand(uint32_t id) { return SendMessage(WM_COMMAND, id) != 0; }
 
-SCommandState CWindow::QueryCommand(uint32_t id) {
+SCommandState CWindow::QueryCommand(uint32_t id) { return FindCommandState(id).value_or(SCommandState{}); }
+
+std::optional<SCommandState> CWindow::FindCommandState(uint32_t id) {
+  if (!IsWindow()) return std::nullopt;
   SCommandState state;
-  if (IsWindow()) {
-    CDispatchScope scope(m_loop);
-    RouteUpdateCommand(id, state);
-  }
+  CDispatchScope scope(m_loop);
+  if (!RouteUpdateCommand(id, state)) return std::nullopt;
   return state;
 }
 

@@ -92,6 +92,8 @@ class CWindow : public ICommandTarget {
   bool ExecuteCommand(uint32_t id);
   // The state of a command along the same route (enabled when no target fills it in).
   SCommandState QueryCommand(uint32_t id);
+  // The same, none when no target along the route fills it in.
+  std::optional<SCommandState> FindCommandState(uint32_t id);
 
   void SetFace(IWindowFace* face) { m_face = face; }
   IWindowFace* GetFace() const { return m_face; }

@@ -84,10 +84,13 @@ void CWxWindowFace::OnUpdateUI(wxUpdateUIEvent& event) {
     event.Skip();
     return;
   }
-  SCommandState state = m_window->QueryCommand(static_cast<uint32_t>(event.GetId()));
-  event.Enable(state.enabled);
-  if (state.checked) event.Check(*state.checked);
-  if (!state.text.empty()) event.SetText(wxString::FromUTF8(state.text.c_str()));
+  // A control no target answers for keeps the state its face gave it (the
+  // toolkit asks for every control at every idle time).
+  const std::optional<SCommandState> state = m_window->FindCommandState(static_cast<uint32_t>(event.GetId()));
+  if (!state) return;
+  event.Enable(state->enabled);
+  if (state->checked) event.Check(*state->checked);
+  if (!state->text.empty()) event.SetText(wxString::FromUTF8(state->text.c_str()));
 }
 
 void CWxWindowFace::OnCloseRequest(wxCloseEvent& event) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -112,6 +113,11 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   EXPECT_FALSE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
   EXPECT_EQ(progressShown(), shown);
+  // The toolkit's idle time asks after every control: those the run greyed stay greyed.
+  wxTheApp->ProcessIdle();
+  for (uint32_t id : {kProperties, kSaveAsMap, kSaveAsPlx, kSaveAsSmr, kStrobedPort, kChannels})
+    EXPECT_FALSE(d.FindWindow(int(id))->IsEnabled()) << id;
+  EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
   ASSERT_TRUE(RunLoopUntil(loop, [&] { return !dlg.IsRunning(); }, 30));
   EXPECT_EQ(FromWx(d.FindWindow(kStartStop)->GetLabel()), "Start");
   EXPECT_TRUE(d.FindWindow(kProperties)->IsEnabled());
