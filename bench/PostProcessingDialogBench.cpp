@@ -26,6 +26,7 @@
 // runs (goal 0.2 s). The outputs of the dialog's runs are compared with the
 // floor's byte for byte, all but the header's date and time of writing.
 // KEEP: the last recording, workspace and outputs are copied there.
+// SORVALE_BENCH_EACH set in the environment prints every run beside its floor.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -369,6 +370,10 @@ int main(int argc, char** argv) {
           if (floorFirst && !runFloor()) return 1;
           runDialog();
           if (!floorFirst && !runFloor()) return 1;
+          if (std::getenv("SORVALE_BENCH_EACH"))
+            std::printf("    pair %d, window %s, %s first: floor %.2f s CPU %.2f s; dialog %.2f s CPU %.2f s (worker %.2f s)\n",
+                        i + 1, window ? "open" : "closed", floorFirst ? "floor" : "dialog", floor->wall, floor->cpu,
+                        run->cpu.wall, run->cpu.cpu, run->cpu.worker);
           ended = ended && run->ended;
           dialog[window].push_back(run->cpu);
           wallRatio[window].push_back(run->cpu.wall / floor->wall);
