@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -417,6 +418,36 @@ void ExpectDrawnGreyed(wxWindow& control, CDrawnBeside& beside, const std::strin
   }
 }
 
+// A run started from the Post Processing dialog, its results window up with
+// the first segment and laid out, and the two buttons of CDrawnBeside put
+// beside its run button.
+struct SRunShowingSegments {
+  SRunShowingSegments(IEventLoop& loop, const SPlantedFolder& f) : dlg(loop, f.in.Path()) {
+    dlg.LoadSettings(f.home.File("Sorvale.ini"));
+    face.emplace(dlg, nullptr);
+    dlg.ShowWindow(SW_SHOW);
+  }
+  // False when the results window did not come.
+  bool Start(CWxEventLoop& loop) {
+    dlg.Run().SetDisplayQueueCapacity(256);  // still on its way when the window shows
+    ClickButton(*face->Widget(), postdlg::kStartStop);
+    if (!PumpUntil(loop, [&] { return dlg.SpikesWindow().Window() && dlg.SpikesWindow().Window()->GetCount() == 1; }))
+      return false;
+    widget = wxGetTopLevelParent(wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox));
+    SettleGui(20);  // laid out at its size before the buttons go beside the run button
+    runButton = widget->FindWindow(CDlgSpikesShow::kRunButton);
+    beside.emplace(*runButton,
+                   wxPoint(widget->GetClientSize().x - 2 * (runButton->GetSize().x + 10), runButton->GetPosition().y));
+    return dlg.IsRunning();
+  }
+
+  CDlgPostProcessing dlg;
+  std::optional<CDlgPostProcessingFace> face;
+  wxWindow* widget = nullptr;
+  wxWindow* runButton = nullptr;
+  std::optional<CDrawnBeside> beside;
+};
+
 // The results options shown by DoModal through their face, as in the program.
 struct SOptionsFace {
   SOptionsFace() { RegisterModalFace<CDlgSpikeshowParams, CDlgSpikeshowParamsFace>(); }
@@ -433,20 +464,12 @@ TEST_F(SpikesShowWindow, TheRunButtonGreyedUnderAModalDialogIsDrawnGreyedDuringA
   CWxEventLoop loop;
   CScriptedShell shell;
   CScopedShell scopedShell{shell};
-  CDlgPostProcessing dlg(loop, f.in.Path());
-  dlg.LoadSettings(f.home.File("Sorvale.ini"));
-  CDlgPostProcessingFace face(dlg, nullptr);
-  dlg.ShowWindow(SW_SHOW);
-  dlg.Run().SetDisplayQueueCapacity(256);  // still on its way when the window shows
-  ClickButton(*face.Widget(), postdlg::kStartStop);
-  ASSERT_TRUE(
-      PumpUntil(loop, [&] { return dlg.SpikesWindow().Window() && dlg.SpikesWindow().Window()->GetCount() == 1; }));
-  wxWindow& widget = *wxGetTopLevelParent(wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox));
-  SettleGui(20);  // laid out at its size before the buttons go beside the run button
-  wxWindow& runButton = *widget.FindWindow(CDlgSpikesShow::kRunButton);
-  CDrawnBeside runBeside(runButton,
-                         {widget.GetClientSize().x - 2 * (runButton.GetSize().x + 10), runButton.GetPosition().y});
-  ASSERT_TRUE(dlg.IsRunning());
+  SRunShowingSegments run(loop, f);
+  ASSERT_TRUE(run.Start(loop));
+  CDlgPostProcessing& dlg = run.dlg;
+  wxWindow& widget = *run.widget;
+  wxWindow& runButton = *run.runButton;
+  CDrawnBeside& runBeside = *run.beside;
   EXPECT_TRUE(runButton.IsEnabled());
 
   SOptionsFace options;
@@ -494,20 +517,12 @@ TEST_F(SpikesShowWindow, TheRunButtonGreyedUnderAMessageBoxIsDrawnGreyedDuringAn
     shown.StartOnce(100);
     return box.ShowModal();
   });
-  CDlgPostProcessing dlg(loop, f.in.Path());
-  dlg.LoadSettings(f.home.File("Sorvale.ini"));
-  CDlgPostProcessingFace face(dlg, nullptr);
-  dlg.ShowWindow(SW_SHOW);
-  dlg.Run().SetDisplayQueueCapacity(256);
-  ClickButton(*face.Widget(), postdlg::kStartStop);
-  ASSERT_TRUE(
-      PumpUntil(loop, [&] { return dlg.SpikesWindow().Window() && dlg.SpikesWindow().Window()->GetCount() == 1; }));
-  wxWindow& widget = *wxGetTopLevelParent(wxWindow::FindWindowById(CDlgSpikesShow::kGroupBox));
-  SettleGui(20);  // laid out at its size before the buttons go beside the run button
-  wxWindow& runButton = *widget.FindWindow(CDlgSpikesShow::kRunButton);
-  CDrawnBeside beside(runButton,
-                      {widget.GetClientSize().x - 2 * (runButton.GetSize().x + 10), runButton.GetPosition().y});
-  ASSERT_TRUE(dlg.IsRunning());
+  SRunShowingSegments run(loop, f);
+  ASSERT_TRUE(run.Start(loop));
+  CDlgPostProcessing& dlg = run.dlg;
+  wxWindow& widget = *run.widget;
+  wxWindow& runButton = *run.runButton;
+  CDrawnBeside& beside = *run.beside;
 
   underTheBox = [&] {
     EXPECT_TRUE(PumpUntil(
