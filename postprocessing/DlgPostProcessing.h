@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/RepaintPacer.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/PostProcessingRun.h"
@@ -53,7 +54,7 @@ class CDlgPostProcessing : public CDialog {
   // The period while the worker queues records for the results window: the
   // window repaints no more often than this, and the queue holds several
   // periods' records.
-  static constexpr uint32_t kRecordsTimerPeriodMs = 40;
+  static constexpr uint32_t kRecordsTimerPeriodMs = static_cast<uint32_t>(CRepaintPacer::kMinSpacing.count());
   // The period while the worker queues records for the results window but
   // the last look found none (no segments cut lately).
   static constexpr uint32_t kIdleQueueTimerPeriodMs = 50;

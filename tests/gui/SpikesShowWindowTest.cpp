@@ -440,6 +440,7 @@ struct SRunShowingSegments {
                    wxPoint(widget->GetClientSize().x - 2 * (runButton->GetSize().x + 10), runButton->GetPosition().y));
     return dlg.IsRunning();
   }
+  void ExpectRunButtonDrawnGreyed(const std::string& name) { ExpectDrawnGreyed(*runButton, *beside, name); }
 
   CDlgPostProcessing dlg;
   std::optional<CDlgPostProcessingFace> face;
@@ -466,31 +467,27 @@ TEST_F(SpikesShowWindow, TheRunButtonGreyedUnderAModalDialogIsDrawnGreyedDuringA
   CScopedShell scopedShell{shell};
   SRunShowingSegments run(loop, f);
   ASSERT_TRUE(run.Start(loop));
-  CDlgPostProcessing& dlg = run.dlg;
-  wxWindow& widget = *run.widget;
-  wxWindow& runButton = *run.runButton;
-  CDrawnBeside& runBeside = *run.beside;
-  EXPECT_TRUE(runButton.IsEnabled());
+  EXPECT_TRUE(run.runButton->IsEnabled());
 
   SOptionsFace options;
   CDlgSpikeshowParams modal(loop, f.home.File("job.ini"));
   wxTheApp->CallAfter([&] {
     EXPECT_TRUE(PumpUntil(
-        loop, [&] { return !dlg.IsRunning(); }, 30));
-    EXPECT_FALSE(widget.IsEnabled());
-    ExpectDrawnGreyed(runButton, runBeside, "DlgSpikesShowRunEndedUnderAModalDialog");
+        loop, [&] { return !run.dlg.IsRunning(); }, 30));
+    EXPECT_FALSE(run.widget->IsEnabled());
+    run.ExpectRunButtonDrawnGreyed("DlgSpikesShowRunEndedUnderAModalDialog");
     SOptionsFace::Cancel();
   });
   EXPECT_EQ(DoModal(modal), IDCANCEL);
-  ExpectDrawnGreyed(runButton, runBeside, "DlgSpikesShowRunEndedModalDialogClosed");
+  run.ExpectRunButtonDrawnGreyed("DlgSpikesShowRunEndedModalDialogClosed");
 
   wxTheApp->CallAfter([&] {
-    ExpectDrawnGreyed(runButton, runBeside, "DlgSpikesShowOptionsOverTheGreyedRunButton");
+    run.ExpectRunButtonDrawnGreyed("DlgSpikesShowOptionsOverTheGreyedRunButton");
     SOptionsFace::Cancel();
   });
-  ClickButton(widget, CDlgSpikesShow::kParameters);
-  ExpectDrawnGreyed(runButton, runBeside, "DlgSpikesShowOptionsOverTheGreyedRunButtonClosed");
-  ClickButton(widget, wxID_CANCEL);
+  ClickButton(*run.widget, CDlgSpikesShow::kParameters);
+  run.ExpectRunButtonDrawnGreyed("DlgSpikesShowOptionsOverTheGreyedRunButtonClosed");
+  ClickButton(*run.widget, wxID_CANCEL);
   SettleGui(5);  // the widget goes at idle time
 }
 
@@ -519,22 +516,18 @@ TEST_F(SpikesShowWindow, TheRunButtonGreyedUnderAMessageBoxIsDrawnGreyedDuringAn
   });
   SRunShowingSegments run(loop, f);
   ASSERT_TRUE(run.Start(loop));
-  CDlgPostProcessing& dlg = run.dlg;
-  wxWindow& widget = *run.widget;
-  wxWindow& runButton = *run.runButton;
-  CDrawnBeside& beside = *run.beside;
 
   underTheBox = [&] {
     EXPECT_TRUE(PumpUntil(
-        loop, [&] { return !dlg.IsRunning(); }, 30));
-    ExpectDrawnGreyed(runButton, beside, "DlgSpikesShowRunEndedUnderAMessageBox");
+        loop, [&] { return !run.dlg.IsRunning(); }, 30));
+    run.ExpectRunButtonDrawnGreyed("DlgSpikesShowRunEndedUnderAMessageBox");
   };
   shell.Prompt("Error", "A box while the run goes.", EPromptKind::eError, eAnswerOk);
-  ExpectDrawnGreyed(runButton, beside, "DlgSpikesShowRunEndedMessageBoxClosed");
-  underTheBox = [&] { ExpectDrawnGreyed(runButton, beside, "DlgSpikesShowMessageBoxOverTheGreyedRunButton"); };
+  run.ExpectRunButtonDrawnGreyed("DlgSpikesShowRunEndedMessageBoxClosed");
+  underTheBox = [&] { run.ExpectRunButtonDrawnGreyed("DlgSpikesShowMessageBoxOverTheGreyedRunButton"); };
   shell.Prompt("Error", "A box over the greyed run button.", EPromptKind::eError, eAnswerOk);
-  ExpectDrawnGreyed(runButton, beside, "DlgSpikesShowMessageBoxOverTheGreyedRunButtonClosed");
-  ClickButton(widget, wxID_CANCEL);
+  run.ExpectRunButtonDrawnGreyed("DlgSpikesShowMessageBoxOverTheGreyedRunButtonClosed");
+  ClickButton(*run.widget, wxID_CANCEL);
   SettleGui(5);
 }
 
