@@ -278,7 +278,7 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
   }
   // A whole record that leads to a sound record holds items that cannot be
   // decoded; its length is not damaged.
-  if (whole && (!walker.Overran() || IsSoundStart(reader, position + view.length, boards))) return {};
+  if (whole && (!walker.Overran() || IsSoundStart(reader, position + copy.length, boards))) return {};
   const uint32_t at = 6 + 2 * walker.Position();
   if (IsSoundStart(reader, position + at, boards)) return {SContentEnd::eEndsAt, at};
   return {SContentEnd::eDamagedAt, firstIrregular ? firstIrregular : at};
@@ -310,11 +310,14 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   // A channel or board record whose content says where it ends: the part
   // that makes sense is read, then the data go on where it ends, or at the
   // next sound board block after the damage.
+  // The view is read before its content is looked at: looking further moves
+  // the reader's window, and the view is then no longer valid.
   auto byContent = [&](const SRecordView& view, bool whole) -> std::optional<SDataStep> {
-    if (!boards || view.length < 6 || (view.Type() != '5' && view.Type() != '7'))
+    const char type = view.Type();
+    if (!boards || view.length < 6 || (type != '5' && type != '7'))
       return whole ? std::optional<SDataStep>() : damaged();
-    const SContentEnd end = view.Type() == '5' ? ChannelRecordEnd(reader, view, whole, *boards)
-                                               : BoardBlockEnd(reader, view, whole, *boards);
+    const SContentEnd end = type == '5' ? ChannelRecordEnd(reader, view, whole, *boards)
+                                        : BoardBlockEnd(reader, view, whole, *boards);
     if (end.kind == SContentEnd::eAsRead) return whole ? std::optional<SDataStep>() : damaged();
     const bool damage = end.kind == SContentEnd::eDamagedAt;
     if (damage) {
@@ -324,7 +327,7 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
       step.next = position + end.bytes;
     }
     // Nothing in it to read ('5': no whole item; '7': no item).
-    if (end.bytes <= 6 || (view.Type() == '5' && end.bytes < 10)) {
+    if (end.bytes <= 6 || (type == '5' && end.bytes < 10)) {
       step.kind = damage ? EDataStep::eDamaged : EDataStep::eSteppedOver;
       return step;
     }
