@@ -295,6 +295,32 @@ std::vector<SWalkRecording> WalkRecordings() {
       "a board block whose type letter is none a map file has", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU8(at[1] + 2, 'Q'); }, {1000, 1020},
       EDataLoss::eUnknownType);
+  // Damage in the last record: no board block follows it, and the data end
+  // there with everything read before it.
+  damaged(
+      "the last board block's length word cutting its item short", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+        b.PatchU16(at[2], static_cast<uint16_t>(kStampWord + 4 - 2));
+      },
+      {1000, 1010}, EDataLoss::eSkipped);
+  damaged(
+      "the last board block's type byte damaged", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU8(at[2] + 2, 0xB7); }, {1000, 1010},
+      EDataLoss::eSkipped);
+  {
+    SWalkRecording r = Plain("the last channel record's type byte damaged", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    Block(b, 1010);
+    const int64_t last = b.AnalogData(kContinuous, Samples(1020), 1020);
+    b.EndMark();
+    r.clean = b;
+    b.PatchU8(last + 2, 0xB7);
+    r.stamps = {1000, 1010};
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
   damaged(
       "a board block of a board the recording does not have", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1] + kBoardWord, 2); }, {1000, 1020},
