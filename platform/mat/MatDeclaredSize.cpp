@@ -140,6 +140,9 @@ class CElementWalk {
     std::vector<uint8_t> flags, name;
     if (!Tag(in, tag) || tag.type != kMiUint32 || !Data(in, tag, &flags, 8) || flags.size() < 8)
       return Damaged(array.where, "its array flags are missing");
+    // The reader takes the flags as 8 bytes, whatever their tag claims.
+    if (tag.bytes != 8)
+      return Damaged(array.where, "its array flags claim " + std::to_string(tag.bytes) + " bytes, not 8");
     array.classId = le::GetU32(flags.data(), 0) & 0xFF;
     array.complex = (le::GetU32(flags.data(), 0) & kComplexFlag) != 0;
     if (!Tag(in, tag) || tag.type != kMiInt32 || !Dims(in, tag, array))

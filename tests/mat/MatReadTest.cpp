@@ -262,6 +262,11 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       // past it, into an array that asks for 805 MB.
       {"mat_fuzz-oom-mat5-compressed-1byte.mat", 0, "the variable at byte 128",
        " is damaged: its compressed data hold no array"},
+      // Array flags whose tag claims 59 bytes: the reader takes 8 and then
+      // the rest for the dimensions and the name (1 GB, or a name of 4 GB).
+      {"matfuzz-oom-flags-1g.mat", 0, "the variable at byte 128", " is damaged: its array flags claim 59 bytes, not 8"},
+      {"matfuzz-oom-flags-name-4g.mat", 0, "the variable at byte 128",
+       " is damaged: its array flags claim 59 bytes, not 8"},
       // Doubles stored as values of the undefined type 99, which the reader
       // gives as zeros.
       {"matimport-data-unknown-type-imported.mat", 4, "variable \"data\"",
