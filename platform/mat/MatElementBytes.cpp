@@ -15,7 +15,7 @@ bool CMatElementBytes::Open(CBinaryFile& file, uint64_t offset, uint64_t held, b
   if (m_file->Seek(static_cast<int64_t>(offset), CBinaryFile::eBegin) != eCauseNone) return false;
   m_fileLeft = held;
   m_compressed = compressed;
-  m_input.reserve(kChunk);
+  m_input.reserve(static_cast<size_t>(std::min<uint64_t>(kChunk, held)));
   if (compressed) {
     m_stream = std::make_unique<z_stream>();
     *m_stream = {};
