@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "common/DatedTrace.h"
 #include "common/ReportError.h"
@@ -19,6 +21,7 @@
 #include "engine/MessagesFifo.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileCause.h"
+#include "platform/Paths.h"
 #include "platform/StagedOutput.h"
 
 namespace {
@@ -460,13 +463,18 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   }
   m_sHeldListName.clear();
   m_sHeldListText.clear();
+  // Each folder goes to the disk once, after every file in it has its name.
+  std::map<std::string, std::string> named;  // a file named in each folder
   for (CStagedOutput& file : m_aHeldFiles) {
     if (failure != eCauseNone) {
       file.Abandon();
       continue;
     }
-    failure = file.Commit();
+    failure = file.Commit(CStagedOutput::EFolderSync::eByCaller);
+    if (failure == eCauseNone) named.emplace(FolderOfPath(file.FinalPath()), file.FinalPath());
   }
+  for (const auto& [folder, file] : named)
+    if (const EFileCause synced = SyncFolderOf(file); failure == eCauseNone) failure = synced;
   m_aHeldFiles.clear();
   if (failure != eCauseNone) {
     ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
