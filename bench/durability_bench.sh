@@ -31,16 +31,10 @@ trap 'rm -rf "$work"' EXIT
 
 command -v /usr/bin/time >/dev/null || { echo "needs GNU time: apt-get install time" >&2; exit 1; }
 cmake --build "$build" --target sorvale sorvale_make_recording sorvale_folder_run_workspace >/dev/null
-make_rec="$build/examples/sorvale_make_recording"
-
-"$make_rec" "$work/probe.map" --channels 16 --seconds 2 --rate-khz 44 >/dev/null
-per_second=$(( $(stat -c %s "$work/probe.map") / 2 ))
-rm -f "$work/probe.map"
-seconds=$(( size_mb * 1048576 / per_second ))
-(( seconds > 0 )) || seconds=1
+. "$root/bench/recording.sh"
 mkdir -p "$work/in"
 rec="$work/in/bench.map"
-"$make_rec" "$rec" --channels 16 --seconds "$seconds" --rate-khz 44 >/dev/null
+bench_recording "$build/examples/sorvale_make_recording" "$rec" "$size_mb"
 out="$work/out"
 home="$work/home"
 mkdir -p "$home"
@@ -50,7 +44,7 @@ cp "$home/Sorvale.ini" "$work/settings.ini"
 
 . "$root/bench/timed.sh"
 
-echo "recording: $(stat -c %s "$rec") bytes, $seconds s; disk: $(df --output=source,fstype "$work" | tail -n 1)"
+echo "recording: $(stat -c %s "$rec") bytes, $rec_seconds s; disk: $(df --output=source,fstype "$work" | tail -n 1)"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # run_job PROGRAM JOB: one whole run into a fresh output folder; secs and cpu

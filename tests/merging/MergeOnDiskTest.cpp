@@ -18,7 +18,6 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/support/Files.h"
-#include "tests/support/MapFileBuilder.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SyncRecord.h"
 #include "tests/support/TempDir.h"
@@ -26,26 +25,6 @@
 namespace {
 
 constexpr const char* kChildFolder = "SORVALE_MERGE_ON_DISK_FOLDER";
-constexpr int kBlock = 300;
-
-// One continuous channel at 20 kHz, two records of kBlock samples from value first.
-void SaveRecording(const std::string& path, int first) {
-  mapbuild::CMapFileBuilder b;
-  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = (2 * kBlock - 1) / 20000.0, .mapFormat = 3});
-  b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 0});
-  mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "C10001", kBlock + 2);
-  channel.rateKHz = 20.0f;
-  b.Channel(channel);
-  for (int part = 0; part < 2; ++part) {
-    std::vector<int16_t> v(kBlock);
-    for (int k = 0; k < kBlock; ++k) v[size_t(k)] = int16_t(first + part * kBlock + k);
-    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, v, uint32_t(part * kBlock)));
-  }
-  b.EndMark();
-  b.Save(path);
-}
-
 size_t SampleCount(const std::string& path) {
   size_t samples = 0;
   for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(path)) samples += b.samples.size();
@@ -55,9 +34,13 @@ size_t SampleCount(const std::string& path) {
 class MergeOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    SaveRecording(dir.File("merged.map"), 0);  // an input under the output's name
-    SaveRecording(dir.File("b.map"), 5000);
+    for (const char* name : {"merged.map", "b.map"}) {  // an input under the output's name
+      const SProgramRun made =
+          RunProgram(MakeRecordingBinary(), {dir.File(name), "--channels", "2", "--seconds", "0.05"});
+      ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
     input = ReadFileText(dir.File("merged.map"));
+    samples = SampleCount(dir.File("merged.map")) + SampleCount(dir.File("b.map"));
   }
 
   // The merge of merged.map and b.map into merged.map, one after the other,
@@ -72,6 +55,7 @@ class MergeOnDisk : public ::testing::Test {
 
   CTempDir dir, home, log;
   std::string input;
+  size_t samples = 0;  // of both inputs
 };
 
 }  // namespace
@@ -102,7 +86,7 @@ TEST_F(MergeOnDisk, MergedFilesAreSyncedBeforeTheirNamesAndTheirFolderAfter) {
   const SProgramRun run = Merge();
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   ASSERT_NE(run.out.find("status: Done\n"), std::string::npos) << run.out;
-  EXPECT_EQ(SampleCount(dir.File("merged.map")), 4u * kBlock);
+  EXPECT_EQ(SampleCount(dir.File("merged.map")), samples);
   const CSyncRecord record(log.File("sync.log"));
   EXPECT_EQ(record.WhyNotDurable(dir.File("merged.map")), "") << record.Text();
   EXPECT_EQ(record.NamesNotDurable(), std::vector<std::string>{}) << record.Text();
