@@ -201,6 +201,10 @@ class CLoggingHandler : public CTraceSupport {
   // disk ran short: disk full); eOK while every output is sound.
   SStatus GetLastFailure() const { return m_LastFailure; }
   bool HasFailed() const { return !m_LastFailure.IsOK(); }
+  // The file that failure met (its final name): a map or Plexon file, or the
+  // list file; "" when none failed, or when no one file did (the disk's
+  // kept free space ran short).
+  const std::string& GetFailedFileName() const { return m_sFailedFile; }
   // The events of the event channels that could not be placed in the files
   // since construction (offline input: also those still queued when the
   // acquisition stopped, which lie after the input's end).
@@ -259,6 +263,12 @@ class CLoggingHandler : public CTraceSupport {
   void ClearSplitPending();
   // Reports a failure of Process: error hook, listener, and the kept state.
   SStatus Fail(const SStatus& status, int sourceLine);
+  // Keeps the first failure, and the file it met: the file noted with
+  // NoteFailingFile, else a slot's file that failed.
+  void KeepFailure(const SStatus& status);
+  void NoteFailingFile(const std::string& name) {
+    if (m_sFailingFile.empty()) m_sFailingFile = name;
+  }
   void NotifyFileOpened(uint32_t ts);
   void NotifyFileClosed(uint32_t ts);
 
@@ -315,5 +325,7 @@ class CLoggingHandler : public CTraceSupport {
   bool m_bStopSavingPending = false;
   bool m_bInvalidTimeStampSeen = false;
   SStatus m_LastFailure;
+  std::string m_sFailedFile;   // the file m_LastFailure met
+  std::string m_sFailingFile;  // a file that failed where its handler goes before the failure is kept
   SEventLoss m_RemovedChannelsLoss;  // of the channel FIFOs removed
 };
