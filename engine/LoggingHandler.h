@@ -168,6 +168,10 @@ class CLoggingHandler : public CTraceSupport {
   // which is kept as the engine's failure too.
   EFileCause CommitHeldFiles();
   void DiscardHeldFiles();
+  // The files the last CommitHeldFiles gave their names, the list among
+  // them, and the one it could not name ("" when none failed).
+  const std::vector<std::string>& GetNamedFiles() const { return m_aNamedFiles; }
+  const std::string& GetUnnamedFile() const { return m_sUnnamedFile; }
   // Full names of the files the enabled outputs write under their present
   // settings, one per output that makes a file (map, Plexon), in slot order.
   // While files are open, these are the open files; before, the files the
@@ -309,6 +313,8 @@ class CLoggingHandler : public CTraceSupport {
   std::vector<CStagedOutput> m_aHeldFiles;
   std::string m_sHeldListName;  // the list to write when the held files are named
   std::string m_sHeldListText;
+  std::vector<std::string> m_aNamedFiles;
+  std::string m_sUnnamedFile;
   uint32_t m_uStopAcquisitionTick = 0;
   bool m_bStopAcquisitionPending = false;
   uint32_t m_uStopSavingTick = 0;

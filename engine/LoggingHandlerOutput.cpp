@@ -447,6 +447,8 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   // The list is written hidden first: a list that cannot be written leaves
   // every file it lists under its hidden name, to be removed.
   EFileCause failure = eCauseNone;
+  m_aNamedFiles.clear();
+  m_sUnnamedFile.clear();
   if (!m_sHeldListName.empty()) {
     CBinaryFile list;
     CStagedOutput staged;
@@ -457,6 +459,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
     else
       list.Abandon();
     if (failure == eCauseNone && staged.IsPending()) m_aHeldFiles.push_back(std::move(staged));
+    if (failure != eCauseNone) m_sUnnamedFile = m_sHeldListName;
   }
   m_sHeldListName.clear();
   m_sHeldListText.clear();
@@ -465,7 +468,12 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
       file.Abandon();
       continue;
     }
+    const std::string name = file.FinalPath();
     failure = file.Commit();
+    if (failure == eCauseNone)
+      m_aNamedFiles.push_back(name);
+    else
+      m_sUnnamedFile = name;
   }
   m_aHeldFiles.clear();
   if (failure != eCauseNone) {
