@@ -539,7 +539,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   if (status.IsOK()) {
     if (const EFileCause named = engine.CommitHeldFiles(); named != eCauseNone) {
       status = FileFailureStatus(named);
-      unnamed = engine.GetUnnamedFile();
+      unnamed = engine.GetFailedFileName();
     }
   }
   // Events the engine could not place are missing from the files.

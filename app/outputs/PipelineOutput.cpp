@@ -74,7 +74,7 @@ bool CPipelineOutput::TakeStep(int& result) {
     if (const EFileCause named = engine.CommitHeldFiles(); named != eCauseNone) {
       failed = true;
       cause = GetFileExceptionText(named);
-      unnamed = engine.GetUnnamedFile();
+      unnamed = engine.GetFailedFileName();
       if (unnamed == engine.GetListFileName()) what = "the list of the " + what;
     }
   }

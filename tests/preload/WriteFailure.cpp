@@ -1,9 +1,10 @@
-// Preloaded into a program under test: writes to the files whose names hold
-// a given text fail, as on a disk that went bad (EIO) or one that is full.
-// Outputs are written under hidden names that hold their own ("/out/.a.txt.
-// XXXXXX" for "/out/a.txt"), so the text "a.txt" finds both.
-//   SORVALE_FAIL_WRITES_OF     the text in the file's name
-//   SORVALE_FAIL_WRITES_ERRNO  the error number to fail with (default EIO)
+// Preloaded into a program under test to make writes of one file fail, as a
+// failing disk or a lost network folder would make them.
+//   SORVALE_FAIL_WRITES_OF     text in the file's name (a file being written
+//                              under a hidden name ".<name>.XXXXXX" holds its name;
+//                              the folders above it do not count)
+//   SORVALE_FAIL_WRITES_ERRNO  the error number the writes fail with (EIO, 5,
+//                              when not set)
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -14,26 +15,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
 bool Fails(int fd) {
-  const char* text = std::getenv("SORVALE_FAIL_WRITES_OF");
-  if (!text || !*text || fd < 0) return false;
+  const char* part = std::getenv("SORVALE_FAIL_WRITES_OF");
+  if (!part || !*part) return false;
   char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   char path[4096];
   const ssize_t length = ::readlink(link, path, sizeof path - 1);
   if (length <= 0) return false;
-  const std::string name(path, static_cast<size_t>(length));
-  const size_t slash = name.rfind('/');
-  return name.find(text, slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+  path[length] = '\0';
+  const char* name = std::strrchr(path, '/');
+  return std::strstr(name ? name + 1 : path, part) != nullptr;
 }
 
 int FailureErrno() {
   const char* number = std::getenv("SORVALE_FAIL_WRITES_ERRNO");
-  return number && *number ? std::atoi(number) : EIO;
+  return number && std::atoi(number) > 0 ? std::atoi(number) : EIO;
 }
 
 template <class F>
