@@ -418,6 +418,8 @@ TEST(CorruptedDataCases, FailedResynchronisationEndsEveryConversion) {
     ASSERT_TRUE(f.OpenAnsweringYes(spec));
     shell.QueueChoice(c.folder ? f.dir.Path() : f.dir.File(c.file));
     if (c.command == ID_MAP_TO_TEXT_MATRIX) shell.QueueChoice(f.dir.File("mat.txt"));
+    // The split replaces the earlier split's piece.
+    if (c.command == ID_SPLIT_CONVERT) shell.QueueAnswer(eAnswerYes);
     ASSERT_TRUE(doc.OnCommand(c.command));
     ASSERT_FALSE(doc.IsIdle());
     EXPECT_LT(RunToIdle(doc, 10000), 10000);
