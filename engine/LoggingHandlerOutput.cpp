@@ -464,6 +464,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   // The list is written hidden first: a list that cannot be written leaves
   // every file it lists under its hidden name, to be removed.
   EFileCause failure = eCauseNone;
+  m_aNamedFiles.clear();
   if (!m_sHeldListName.empty()) {
     CBinaryFile list;
     CStagedOutput staged;
@@ -485,11 +486,14 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
       file.Abandon();
       continue;
     }
+    const std::string name = file.FinalPath();
     failure = file.Commit(CStagedOutput::EFolderSync::eByCaller);
-    if (failure != eCauseNone)
-      NoteFailingFile(file.FinalPath());
-    else
-      named.emplace(FolderOfPath(file.FinalPath()), file.FinalPath());
+    if (failure == eCauseNone) {
+      m_aNamedFiles.push_back(name);
+      named.emplace(FolderOfPath(name), name);
+    } else {
+      NoteFailingFile(name);
+    }
   }
   for (const auto& [folder, file] : named) {
     const EFileCause synced = SyncFolderOf(file);
