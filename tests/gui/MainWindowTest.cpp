@@ -219,7 +219,8 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
 }
 
 // The report window comes up beside or below the main window, never over its
-// menus, and whole on the screen.
+// menus, and whole on the screen (of 1280x900 or more: the main window
+// leaves room beside it there).
 TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
   CScopedProgramHome home;
   CWxEventLoop loop;
@@ -227,7 +228,7 @@ TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
   CMainFrameFace face(app);
   CMainShell shell(face);
   CScopedShell scoped(shell);
-  face.Frame()->Move(60, 40);
+  face.Frame()->SetSize(60, 40, 640, 480);
   face.Frame()->Show();
   SettleGui(20);
   shell.ReportLine("(/out/a.txt)Usual text: 12:00:01");
@@ -237,12 +238,12 @@ TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
   const wxRect report = face.Report().Widget()->GetScreenRect();
   EXPECT_FALSE(main.Intersects(report)) << "main " << main.x << "," << main.y << " " << main.width << "x" << main.height
                                         << ", report " << report.x << "," << report.y;
-  EXPECT_GE(report.y, main.GetBottom());
+  EXPECT_TRUE(report.x > main.GetRight() || report.y > main.GetBottom());
   const wxRect screen = wxDisplay(0u).GetClientArea();
   EXPECT_TRUE(screen.Contains(report)) << report.x << "," << report.y << " " << report.width << "x" << report.height;
   wxImage picture;
   ASSERT_TRUE(CaptureScreenArea(screen.x, screen.y, screen.width, screen.height, picture));
-  SaveTestImage(picture, "ReportWindowBelowTheMainWindow");
+  SaveTestImage(picture, "ReportWindowBesideTheMainWindow");
 }
 
 // Every command of the menus and toolbars is carried out but "Convert to CED
