@@ -83,9 +83,20 @@ void CLoggingHandler::NotifyFileClosed(uint32_t ts) {
 
 SStatus CLoggingHandler::Fail(const SStatus& status, int sourceLine) {
   ReportError("", status.m_eCode, sourceLine, kSource);
-  if (m_LastFailure.IsOK()) m_LastFailure = status;
+  KeepFailure(status);
   if (m_pListener) m_pListener->OnError(&status);
   return status;
+}
+
+void CLoggingHandler::KeepFailure(const SStatus& status) {
+  if (m_LastFailure.IsOK()) {
+    m_LastFailure = status;
+    m_sFailedFile = m_sFailingFile;
+    for (const auto& slot : m_Slots)
+      if (m_sFailedFile.empty() && slot.m_pFileHandler && slot.m_pFileHandler->HasFailed())
+        m_sFailedFile = slot.m_pFileHandler->GetFileName();
+  }
+  m_sFailingFile.clear();
 }
 
 SStatus CLoggingHandler::ControlStep() {
@@ -407,6 +418,7 @@ SStatus CLoggingHandler::OpenOutputFiles() {
     const SStatus created = slot.m_pFileHandler->Create(slot.m_Params.GetFullFileName());
     if (!created.IsOK()) {
       // A slot without a file is not written into.
+      NoteFailingFile(slot.m_Params.GetFullFileName());
       slot.m_pFileHandler.reset();
       return created;
     }
@@ -425,6 +437,8 @@ SStatus CLoggingHandler::CloseOutputFiles() {
   for (auto& slot : m_Slots) {
     if (!slot.m_bEnabled || !slot.m_pFileHandler || slot.m_eType == eOutputCED) continue;
     const SStatus closed = CloseSlotFile(slot);
+    // Its header, or its close, failed.
+    if (slot.m_pFileHandler->HasFailed()) NoteFailingFile(slot.m_pFileHandler->GetFileName());
     if (!closed.IsOK()) {
       ReportError("", closed.m_eCode, __LINE__, kSource);
       if (result.IsOK()) result = closed;
@@ -447,6 +461,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   // The list is written hidden first: a list that cannot be written leaves
   // every file it lists under its hidden name, to be removed.
   EFileCause failure = eCauseNone;
+  m_aNamedFiles.clear();
   if (!m_sHeldListName.empty()) {
     CBinaryFile list;
     CStagedOutput staged;
@@ -457,6 +472,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
     else
       list.Abandon();
     if (failure == eCauseNone && staged.IsPending()) m_aHeldFiles.push_back(std::move(staged));
+    if (failure != eCauseNone) NoteFailingFile(m_sHeldListName);
   }
   m_sHeldListName.clear();
   m_sHeldListText.clear();
@@ -465,12 +481,17 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
       file.Abandon();
       continue;
     }
+    const std::string name = file.FinalPath();
     failure = file.Commit();
+    if (failure == eCauseNone)
+      m_aNamedFiles.push_back(name);
+    else
+      NoteFailingFile(name);
   }
   m_aHeldFiles.clear();
   if (failure != eCauseNone) {
     ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
-    if (m_LastFailure.IsOK()) m_LastFailure = FileFailureStatus(failure);
+    KeepFailure(FileFailureStatus(failure));
   }
   return failure;
 }
@@ -576,6 +597,8 @@ void CLoggingHandler::Reset() {
   m_bStopSavingPending = false;
   m_bInvalidTimeStampSeen = false;
   m_LastFailure = SStatus(eOK);
+  m_sFailedFile.clear();
+  m_sFailingFile.clear();
 }
 
 SEventLoss CLoggingHandler::GetEventLoss() const {
