@@ -461,6 +461,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   // The list is written hidden first: a list that cannot be written leaves
   // every file it lists under its hidden name, to be removed.
   EFileCause failure = eCauseNone;
+  m_aNamedFiles.clear();
   if (!m_sHeldListName.empty()) {
     CBinaryFile list;
     CStagedOutput staged;
@@ -480,8 +481,12 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
       file.Abandon();
       continue;
     }
+    const std::string name = file.FinalPath();
     failure = file.Commit();
-    if (failure != eCauseNone) NoteFailingFile(file.FinalPath());
+    if (failure == eCauseNone)
+      m_aNamedFiles.push_back(name);
+    else
+      NoteFailingFile(name);
   }
   m_aHeldFiles.clear();
   if (failure != eCauseNone) {
