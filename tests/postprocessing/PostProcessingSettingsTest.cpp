@@ -124,7 +124,7 @@ TEST(PostProcessingSettings, AFailedSaveIsNamedAndTheDialogKeepsItsEdits) {
   if (const char* home = std::getenv(kChildHome)) {
     const std::string workspace = std::getenv(kChildWorkspace);
     SaveMeetsTheFault(
-        home, workspace, CauseOf(EIO), [] { ::setenv("SORVALE_FAIL_WRITES_OF", "/.job.ini.", 1); },
+        home, workspace, CauseOf(EIO), [] { ::setenv("SORVALE_FAIL_WRITES_OF", ".job.ini.", 1); },
         [] { ::unsetenv("SORVALE_FAIL_WRITES_OF"); });
     return;
   }
