@@ -177,10 +177,10 @@ TEST(PostProcessingOutputFailures, TheDialogNamesTheOutputThatFailedAndTheRecord
     shell.QueueAnswer(eAnswerOk);  // replace the existing files
     dlg.OnCommand(postdlg::kStartStop);
     ASSERT_TRUE(runloop::RunUntil(loop, [&] { return !dlg.IsRunning(); }));
-    const std::string lines[] = {"(" + out.File(output) + ")The output could not be written whole: " +
-                                     GetFileExceptionText(FileCauseFromErrno(EISDIR)),
-                                 "(" + r02 + ")Not processed: the run ended at the failure to write " +
-                                     out.File(output) + "."};
+    const std::string lines[] = {
+        "(" + out.File(output) +
+            ")The output could not be written whole: " + GetFileExceptionText(FileCauseFromErrno(EISDIR)),
+        "(" + r02 + ")Not processed: the run ended at the failure to write " + out.File(output) + "."};
     EXPECT_EQ(shell.reportLines, std::vector<std::string>(std::begin(lines), std::end(lines)));
     ASSERT_FALSE(shell.prompts.empty());
     EXPECT_EQ(shell.prompts.back().text, lines[0] + "\n" + lines[1]);
