@@ -358,17 +358,12 @@ TEST(FolderPostProcessing, TwoRunsAtOnceKeepEachItsComparisonInTheLog) {
   std::filesystem::create_directory(in.File("a"));
   std::filesystem::create_directory(in.File("b"));
   WriteRecording(in.File("a/rec.map"), {1200}, 8);
-  CMapFileBuilder other;  // its channel is named otherwise
-  other.Header({.endTime = 1.0});
-  other.System({.boards = 1});
-  other.Board({.channelRecords = 1, .analogIn = 1});
-  SChannelFields renamed = Continuous(kSource, "Renamed", kBlock + 2);
-  renamed.rateKHz = 20.0f;
-  other.Channel(renamed);
-  other.Group({});
-  other.BoardData(1, CBoardItems().Analog(kSource, std::vector<int16_t>(kBlock, 5), 0));
-  other.EndMark();
-  other.Save(in.File("b/rec.map"));
+  // The same recording, its channel named otherwise.
+  std::string renamed = ReadFileText(WriteRecording(in.File("b/rec.map"), {1200}, 8));
+  const size_t name = renamed.find("Elec1");
+  ASSERT_NE(name, std::string::npos);
+  renamed.replace(name, 5, "Elec9");
+  WriteFileText(in.File("b/rec.map"), renamed);
   WriteWorkspace(home, out.Path(), "Elec1");
   const std::string log = home.File("ConvertLog.txt");
 
