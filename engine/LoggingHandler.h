@@ -168,6 +168,9 @@ class CLoggingHandler : public CTraceSupport {
   // which is kept as the engine's failure too.
   EFileCause CommitHeldFiles();
   void DiscardHeldFiles();
+  // The files the last CommitHeldFiles gave their names, the list among them
+  // (one it could not name is the engine's failed file).
+  const std::vector<std::string>& GetNamedFiles() const { return m_aNamedFiles; }
   // Full names of the files the enabled outputs write under their present
   // settings, one per output that makes a file (map, Plexon), in slot order.
   // While files are open, these are the open files; before, the files the
@@ -319,13 +322,14 @@ class CLoggingHandler : public CTraceSupport {
   std::vector<CStagedOutput> m_aHeldFiles;
   std::string m_sHeldListName;  // the list to write when the held files are named
   std::string m_sHeldListText;
+  std::vector<std::string> m_aNamedFiles;
   uint32_t m_uStopAcquisitionTick = 0;
   bool m_bStopAcquisitionPending = false;
   uint32_t m_uStopSavingTick = 0;
   bool m_bStopSavingPending = false;
   bool m_bInvalidTimeStampSeen = false;
   SStatus m_LastFailure;
-  std::string m_sFailedFile;   // the file m_LastFailure met
-  std::string m_sFailingFile;  // a file that failed where its handler goes before the failure is kept
+  std::string m_sFailedFile;         // the file m_LastFailure met
+  std::string m_sFailingFile;        // a file that failed where its handler goes before the failure is kept
   SEventLoss m_RemovedChannelsLoss;  // of the channel FIFOs removed
 };

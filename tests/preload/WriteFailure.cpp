@@ -1,7 +1,8 @@
 // Preloaded into a program under test to make writes of one file fail, as a
 // failing disk or a lost network folder would make them.
-//   SORVALE_FAIL_WRITES_OF     text in the file's path (a file being written
-//                              under a hidden name ".<name>.XXXXXX" holds its name)
+//   SORVALE_FAIL_WRITES_OF     text in the file's name (a file being written
+//                              under a hidden name ".<name>.XXXXXX" holds its name;
+//                              the folders above it do not count)
 //   SORVALE_FAIL_WRITES_ERRNO  the error number the writes fail with (EIO, 5,
 //                              when not set)
 
@@ -26,7 +27,8 @@ bool Fails(int fd) {
   const ssize_t length = ::readlink(link, path, sizeof path - 1);
   if (length <= 0) return false;
   path[length] = '\0';
-  return std::strstr(path, part) != nullptr;
+  const char* name = std::strrchr(path, '/');
+  return std::strstr(name ? name + 1 : path, part) != nullptr;
 }
 
 int FailureErrno() {
@@ -77,6 +79,18 @@ ssize_t writev(int fd, const struct iovec* vectors, int count) {
     return -1;
   }
   return real(fd, vectors, count);
+}
+
+// A stream's own writes happen inside the C library, out of reach: the
+// stream fails where it is handed the bytes, with its error flag set.
+size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream) {
+  static auto real = Next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
+  if (size > 0 && count > 0 && Fails(fileno(stream))) {
+    stream->_flags |= _IO_ERR_SEEN;
+    errno = FailureErrno();
+    return 0;
+  }
+  return real(buffer, size, count, stream);
 }
 
 }  // extern "C"
