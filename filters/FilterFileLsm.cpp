@@ -1,10 +1,9 @@
 #include "filters/FilterFileLsm.h"
 
-#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
-#include <cstdint>
-
-#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "recording/ListFile.h"
 
@@ -12,11 +11,11 @@ namespace {
 
 // A FIFO or device named by the list is never opened (its open may block).
 bool CanOpen(const std::string& path) {
-  std::string problem;
-  int64_t size = 0;
-  const int fd = OpenRegularFileForReading(path, problem, size);
-  if (fd < 0) return false;
-  ::close(fd);
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
   return true;
 }
 
