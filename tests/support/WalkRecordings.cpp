@@ -308,10 +308,17 @@ std::vector<SWalkRecording> WalkRecordings() {
           b.PatchI32(at[0] + kStampWord, 100000);  // 5 s: the recording lasts 2 ms
         },
         {1010, 1020, 1030}, EDataLoss::eOutsideSpan, timed);
+    table.back().placedFrom = 1000;
     damaged(
         "the first block's stamp damaged to the last stamp there is", four,
         [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[0] + kStampWord, -1); },
         {1010, 1020, 1030}, EDataLoss::eOutsideSpan, timed);
+    table.back().placedFrom = 1000;
+    damaged(
+        "the last block's stamp damaged beyond the header's times", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[3] + kStampWord, 100000); },
+        {1000, 1010, 1020}, EDataLoss::eOutsideSpan, timed);
+    table.back().placedTo = 1039;
   }
   damaged(
       "without header times, a block stamped far from every other", four,
@@ -466,6 +473,42 @@ std::vector<SWalkRecording> WalkRecordings() {
       "a block stamped onto an earlier block's samples", four,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 1000); },
       {1000, 1010, 1030}, EDataLoss::eCollision);
+  {
+    // Stamped 0: before the header's start time (1000), by less than the
+    // span's margin, on samples no block holds.
+    SLayout timed = map3;
+    timed.lastStamp = 1030;
+    damaged(
+        "a block stamped back before its channel's first block", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 0); },
+        {1000, 1010, 1030}, EDataLoss::eCollision, timed);
+    damaged(
+        "the first block stamped back before the header's start time", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[0] + kStampWord, 0); },
+        {1010, 1020, 1030}, EDataLoss::eCollision, timed);
+    table.back().placedFrom = 1000;
+  }
+  damaged(
+      "without header times, a block stamped back into a gap of its channel", {1000, 1010, 1030, 1040, 1050},
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[3] + kStampWord, 1020); },
+      {1000, 1010, 1030, 1050}, EDataLoss::eCollision);
+  {
+    // The restart item's value and the marker after it damaged to -1: a
+    // negative code no map file has, which holds no words.
+    SWalkRecording r = Plain("a board block's control items damaged into a code no map file has", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    b.BoardData(1, CBoardItems()
+                       .Code(-111, {1})
+                       .Restart(0xFFFF)
+                       .Code(-1)
+                       .Erase(kContinuous, 990, 999)
+                       .Analog(kContinuous, Samples(1000), 1000));
+    for (uint32_t t : {1010u, 1020u}) Block(b, t);
+    b.EndMark();
+    r.stamps = three;
+    table.push_back(std::move(r));
+  }
   for (SWalkRecording& r : table)
     if (r.clean.Bytes().empty()) r.clean = r.file;
   return table;
