@@ -361,10 +361,20 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   switch (maprec::ClassifyDataRecord(record)) {
     case maprec::EDataRecordClass::eCorrupt:
       return *byContent(record, false);
-    case maprec::EDataRecordClass::eStepOver:
+    case maprec::EDataRecordClass::eStepOver: {
       step.kind = EDataStep::eSteppedOver;
-      if (!IsDefinitionType(record.Type())) step.loss = EDataLoss::eUnknownType;
+      if (!IsDefinitionType(record.Type())) {
+        step.loss = EDataLoss::eUnknownType;
+        return step;
+      }
+      // A definition's link leads to the record after it: one inside it,
+      // where the data go on, says its length word is damaged.
+      const int64_t link = maprec::NextByLink(record);
+      if (boards && link > position + int64_t(maprec::kHeadSize) && link < step.next && (link & 1) == 0 &&
+          IsSoundStart(reader, link, *boards))
+        step.next = link;
       return step;
+    }
     case maprec::EDataRecordClass::eData:
       break;
   }
@@ -391,8 +401,15 @@ EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
       systemOffset = offset;
       return EHeaderPass::eFound;
     }
-    if (onRecord) onRecord(result.view);
     const int64_t next = maprec::NextByLink(result.view);
+    if (onRecord) {
+      // A header whose length word reaches over the record its link leads
+      // to ends there (its length decides the file's layouts).
+      SRecordView record = result.view;
+      if (type == 'h' && next > offset && next - offset < int64_t(record.length))
+        record.length = uint32_t(next - offset);
+      onRecord(record);
+    }
     if (!maprec::IsForwardStep(offset, next, reader.FileLength())) return EHeaderPass::eDamaged;
     offset = next;
   }
