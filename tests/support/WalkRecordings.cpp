@@ -321,6 +321,17 @@ std::vector<SWalkRecording> WalkRecordings() {
         [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[3] + kStampWord, 100000); },
         {1000, 1010, 1020}, EDataLoss::eOutsideSpan, timed);
     table.back().placedTo = 1039;
+    // Stamped 0: before the header's start time (1000), by less than the
+    // span's margin, on samples no block holds.
+    damaged(
+        "a block stamped back before its channel's first block", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 0); },
+        {1000, 1010, 1030}, EDataLoss::eCollision, timed);
+    damaged(
+        "the first block stamped back before the header's start time", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[0] + kStampWord, 0); },
+        {1010, 1020, 1030}, EDataLoss::eCollision, timed);
+    table.back().placedFrom = 1000;
   }
   damaged(
       "without header times, a block stamped far from every other", four,
@@ -475,21 +486,6 @@ std::vector<SWalkRecording> WalkRecordings() {
       "a block stamped onto an earlier block's samples", four,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 1000); },
       {1000, 1010, 1030}, EDataLoss::eCollision);
-  {
-    // Stamped 0: before the header's start time (1000), by less than the
-    // span's margin, on samples no block holds.
-    SLayout timed = map3;
-    timed.lastStamp = 1030;
-    damaged(
-        "a block stamped back before its channel's first block", four,
-        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 0); },
-        {1000, 1010, 1030}, EDataLoss::eCollision, timed);
-    damaged(
-        "the first block stamped back before the header's start time", four,
-        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[0] + kStampWord, 0); },
-        {1010, 1020, 1030}, EDataLoss::eCollision, timed);
-    table.back().placedFrom = 1000;
-  }
   damaged(
       "without header times, a block stamped back into a gap of its channel", {1000, 1010, 1030, 1040, 1050},
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[3] + kStampWord, 1020); },
