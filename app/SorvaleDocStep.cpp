@@ -21,7 +21,6 @@ namespace {
 
 constexpr size_t kStreamTextBytes = 10240;
 
-constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 
 }  // namespace
 
@@ -246,22 +245,28 @@ SBlockOutputs CSorvaleDoc::BlockOutputs(bool boardBlock) const {
 void CSorvaleDoc::ReportDiskFull() {
   // The conversion stops here: what it wrote is no output, and nothing of it
   // reaches the outputs' names (a file of that name from before stays).
-  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
-    if (output && output->StopsAtDiskFull()) output->Abandon();
+  EFileCause cause = eCauseNone;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (!output || !output->StopsAtDiskFull()) continue;
+    if (cause == eCauseNone) cause = output->WriteFailure();
+    output->Abandon();
+  }
   m_stream.Abandon();
+  const std::string message = OutputFileError(cause);
   m_run.ForgetDataLoss();
   m_run.EndBatchItem();
   m_run.EndWithResult(eBatchError);
   const std::string& output = m_run.OutputPath();
   if (m_run.IsConverting()) {
     if (BatchMode()) {
-      Log("Error in the output file (disk is full", output);
+      // The batch's line has no closing parenthesis.
+      Log(message.substr(0, message.size() - 1), output);
       m_run.GiveUp();
       m_run.StopInBatch();  // the batch moves on and closes this document
       return;
     }
-    GetShell().Prompt(output, kDiskFull, EPromptKind::eInfo, eAnswerOk);
-    Log(kDiskFull, output);
+    GetShell().Prompt(output, message, EPromptKind::eInfo, eAnswerOk);
+    Log(message, output);
   }
   m_run.GiveUp();
   m_run.EndStep();
@@ -303,7 +308,7 @@ void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   // The stream file opens at the first stream record an output that writes
   // names it for.
-  if (!m_stream.IsOpen()) {
+  if (!m_stream.IsStarted()) {
     std::string base;
     bool named = false;
     for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
@@ -358,9 +363,10 @@ void CSorvaleDoc::OnResyncFailed() {
   // wrote as at the end of the data; one that goes on with a pass or stage
   // of its own reports the loss there. The stream file ends first, on a line
   // of its own.
-  if (m_stream.IsOpen()) {
-    const bool streamOk = m_stream.Close();
-    Log(!streamOk ? kDiskFull : m_run.IsSound() ? "" : StreamFileMessage(DataLossNote()), m_stream.Path());
+  if (m_stream.IsStarted()) {
+    const EFileCause stream = m_stream.Close();
+    Log(stream != eCauseNone ? OutputFileError(stream) : m_run.IsSound() ? "" : StreamFileMessage(DataLossNote()),
+        m_stream.Path());
   }
   // Nothing more goes to the outputs that stop.
   m_run.HoldRecords();
@@ -406,8 +412,8 @@ void CSorvaleDoc::EndOfData() {
   m_run.ReportProgress(100);
   UpdateProgress(100);
   // The stream file ends with the data; the outputs report it.
-  const bool hadStream = m_stream.IsOpen();
-  const bool streamOk = m_stream.Close();
+  const bool hadStream = m_stream.IsStarted();
+  const EFileCause streamFailure = m_stream.Close();
   // Every output ends, in the families' order; the report lines are those
   // of the last one that was writing.
   SOutputReport lines;
@@ -416,7 +422,8 @@ void CSorvaleDoc::EndOfData() {
     const bool wasWriting = output->IsActive();
     SOutputReport report;
     report.hadStream = hadStream;
-    report.streamOk = streamOk;
+    report.streamOk = streamFailure == eCauseNone;
+    report.streamFailure = streamFailure;
     output->EndOfData(report);
     if (report.result) m_run.EndWithResult(report.result);
     if (!wasWriting) continue;

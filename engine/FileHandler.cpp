@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* kSource = "FileHandler";
 
-SStatus FromCause(EFileCause cause) { return FileFailureStatus(cause); }
-
 // The nearest existing folder of a path ("" when none can be found).
 std::string ExistingFolderOf(const std::string& path) {
   namespace fs = std::filesystem;
@@ -39,6 +37,12 @@ bool MeasureDisk(const std::string& path, uint64_t& freeBytes, uint64_t& totalBy
 
 CFileHandler::CFileHandler() = default;
 
+SStatus CFileHandler::Failed(EFileCause cause) {
+  const SStatus status = FileFailureStatus(cause);
+  if (m_Failure.IsOK()) m_Failure = status;
+  return status;
+}
+
 CFileHandler::~CFileHandler() { Free(); }
 
 int CFileHandler::IsOpen() const { return m_pFile && m_pFile->IsOpen() ? 1 : 0; }
@@ -54,7 +58,7 @@ SStatus CFileHandler::OpenFile(const std::string& fullName, bool create) {
   if (create && cause == eCauseFileNotFound) cause = eCauseBadPath;
   if (cause != eCauseNone) {
     m_pFile.reset();
-    return FromCause(cause);
+    return Failed(cause);
   }
   return SStatus(eOK);
 }
@@ -62,6 +66,7 @@ SStatus CFileHandler::OpenFile(const std::string& fullName, bool create) {
 SStatus CFileHandler::Create(const std::string& fullName) {
   if (m_pFile) return SStatus(eFileAlreadyOpen);
   m_sFileName = fullName;
+  m_Failure = SStatus(eOK);
   SStatus status = OpenFile(fullName, true);
   if (status.IsOK()) m_qwBytesWritten = 0;
   return status;
@@ -78,6 +83,7 @@ SStatus CFileHandler::OpenExisting(const std::string& fullName) {
     if (!ec && size == 0) return SStatus(eBufferIsFull);
   }
   m_sFileName = fullName;
+  m_Failure = SStatus(eOK);
   SStatus status = OpenFile(fullName, false);
   if (status.IsOK()) m_qwBytesWritten = size;
   return status;
@@ -108,7 +114,7 @@ SStatus CFileHandler::WriteAnyParts(std::initializer_list<SWritePart> parts) {
     for (const SWritePart& part : parts) {
       if (part.m_dwCount == 0) continue;
       const EFileCause cause = m_pFile->Write(part.m_pData, part.m_dwCount);
-      if (cause != eCauseNone) return FromCause(cause);
+      if (cause != eCauseNone) return Failed(cause);
       m_qwBytesWritten += part.m_dwCount;
     }
     return SStatus(eOK);
@@ -141,7 +147,7 @@ SStatus CFileHandler::Flush() {
   const EFileCause cause = m_pFile->Write(m_pHeld.get(), held);
   if (cause == eCauseNone) return SStatus(eOK);
   m_qwBytesWritten -= held;
-  return FromCause(cause);
+  return Failed(cause);
 }
 
 SStatus CFileHandler::WriteChecked(const void* data, uint32_t count) { return WritePartsChecked({{data, count}}); }
@@ -150,11 +156,11 @@ void CFileHandler::ReportWriteFailure(const SStatus& status) { ReportError("", s
 
 SStatus CFileHandler::Seek(int32_t offset, int32_t origin) {
   if (!m_pFile) return SStatus(eNotCreated);
-  if (origin < 0 || origin > 2) return FromCause(eCauseBadSeek);
+  if (origin < 0 || origin > 2) return Failed(eCauseBadSeek);
   const SStatus flushed = Flush();
   if (!flushed.IsOK()) return flushed;
   const EFileCause cause = m_pFile->Seek(offset, static_cast<CBinaryFile::EOrigin>(origin));
-  return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
+  return cause == eCauseNone ? SStatus(eOK) : Failed(cause);
 }
 
 SStatus CFileHandler::SeekToBegin() { return Seek(0, 0); }
@@ -168,7 +174,7 @@ SStatus CFileHandler::Close() {
   m_pFile.reset();
   ReleaseHeld();
   if (!flushed.IsOK()) return flushed;
-  return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
+  return cause == eCauseNone ? SStatus(eOK) : Failed(cause);
 }
 
 SStatus CFileHandler::CloseStaged(CStagedOutput& held) {
@@ -179,7 +185,7 @@ SStatus CFileHandler::CloseStaged(CStagedOutput& held) {
   m_pFile.reset();
   ReleaseHeld();
   if (!flushed.IsOK()) return flushed;
-  return cause == eCauseNone ? SStatus(eOK) : FromCause(cause);
+  return cause == eCauseNone ? SStatus(eOK) : Failed(cause);
 }
 
 SStatus CFileHandler::SetBuffer(uint32_t size) {

@@ -8,6 +8,7 @@
 
 #include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
+#include "platform/FileCause.h"
 
 class CBinaryFile;
 class CStagedOutput;
@@ -93,6 +94,8 @@ class CFileHandler : public CTraceSupport {
   uint64_t GetBytesWritten64() const { return m_qwBytesWritten; }
   int IsOpen() const;
   std::string GetFileName() const { return m_sFileName; }
+  // A file operation (create, write, seek, close) failed since the file was made.
+  bool HasFailed() const { return !m_Failure.IsOK(); }
 
   SStatus SetBuffer(uint32_t size);
   // Drops the file: a created one that was not closed is removed, an
@@ -102,6 +105,8 @@ class CFileHandler : public CTraceSupport {
  private:
   // A failed checked write, to ReportError.
   void ReportWriteFailure(const SStatus& status);
+  // A file operation's failure, kept when it is the first.
+  SStatus Failed(EFileCause cause);
   SStatus OpenFile(const std::string& fullName, bool create);
   // The parts' total when they all have data and fit, whole, into the held
   // buffer without a flush; 0 otherwise.
@@ -135,6 +140,7 @@ class CFileHandler : public CTraceSupport {
 
   std::unique_ptr<CBinaryFile> m_pFile;
   std::string m_sFileName;
+  SStatus m_Failure;
   uint64_t m_qwBytesWritten = 0;
   std::unique_ptr<uint8_t[]> m_pHeld;
   uint32_t m_dwHeldCapacity = 0;

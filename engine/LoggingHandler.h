@@ -168,6 +168,9 @@ class CLoggingHandler : public CTraceSupport {
   // which is kept as the engine's failure too.
   EFileCause CommitHeldFiles();
   void DiscardHeldFiles();
+  // The files the last CommitHeldFiles gave their names, the list among them
+  // (one it could not name is the engine's failed file).
+  const std::vector<std::string>& GetNamedFiles() const { return m_aNamedFiles; }
   // Full names of the files the enabled outputs write under their present
   // settings, one per output that makes a file (map, Plexon), in slot order.
   // While files are open, these are the open files; before, the files the
@@ -201,6 +204,10 @@ class CLoggingHandler : public CTraceSupport {
   // disk ran short: disk full); eOK while every output is sound.
   SStatus GetLastFailure() const { return m_LastFailure; }
   bool HasFailed() const { return !m_LastFailure.IsOK(); }
+  // The file that failure met (its final name): a map or Plexon file, or the
+  // list file; "" when none failed, or when no one file did (the disk's
+  // kept free space ran short).
+  const std::string& GetFailedFileName() const { return m_sFailedFile; }
   // The events of the event channels that could not be placed in the files
   // since construction (offline input: also those still queued when the
   // acquisition stopped, which lie after the input's end).
@@ -259,6 +266,12 @@ class CLoggingHandler : public CTraceSupport {
   void ClearSplitPending();
   // Reports a failure of Process: error hook, listener, and the kept state.
   SStatus Fail(const SStatus& status, int sourceLine);
+  // Keeps the first failure, and the file it met: the file noted with
+  // NoteFailingFile, else a slot's file that failed.
+  void KeepFailure(const SStatus& status);
+  void NoteFailingFile(const std::string& name) {
+    if (m_sFailingFile.empty()) m_sFailingFile = name;
+  }
   void NotifyFileOpened(uint32_t ts);
   void NotifyFileClosed(uint32_t ts);
 
@@ -309,11 +322,14 @@ class CLoggingHandler : public CTraceSupport {
   std::vector<CStagedOutput> m_aHeldFiles;
   std::string m_sHeldListName;  // the list to write when the held files are named
   std::string m_sHeldListText;
+  std::vector<std::string> m_aNamedFiles;
   uint32_t m_uStopAcquisitionTick = 0;
   bool m_bStopAcquisitionPending = false;
   uint32_t m_uStopSavingTick = 0;
   bool m_bStopSavingPending = false;
   bool m_bInvalidTimeStampSeen = false;
   SStatus m_LastFailure;
+  std::string m_sFailedFile;         // the file m_LastFailure met
+  std::string m_sFailingFile;        // a file that failed where its handler goes before the failure is kept
   SEventLoss m_RemovedChannelsLoss;  // of the channel FIFOs removed
 };

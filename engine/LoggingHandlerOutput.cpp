@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "common/DatedTrace.h"
 #include "common/ReportError.h"
@@ -19,6 +21,7 @@
 #include "engine/MessagesFifo.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileCause.h"
+#include "platform/Paths.h"
 #include "platform/StagedOutput.h"
 
 namespace {
@@ -83,9 +86,20 @@ void CLoggingHandler::NotifyFileClosed(uint32_t ts) {
 
 SStatus CLoggingHandler::Fail(const SStatus& status, int sourceLine) {
   ReportError("", status.m_eCode, sourceLine, kSource);
-  if (m_LastFailure.IsOK()) m_LastFailure = status;
+  KeepFailure(status);
   if (m_pListener) m_pListener->OnError(&status);
   return status;
+}
+
+void CLoggingHandler::KeepFailure(const SStatus& status) {
+  if (m_LastFailure.IsOK()) {
+    m_LastFailure = status;
+    m_sFailedFile = m_sFailingFile;
+    for (const auto& slot : m_Slots)
+      if (m_sFailedFile.empty() && slot.m_pFileHandler && slot.m_pFileHandler->HasFailed())
+        m_sFailedFile = slot.m_pFileHandler->GetFileName();
+  }
+  m_sFailingFile.clear();
 }
 
 SStatus CLoggingHandler::ControlStep() {
@@ -407,6 +421,7 @@ SStatus CLoggingHandler::OpenOutputFiles() {
     const SStatus created = slot.m_pFileHandler->Create(slot.m_Params.GetFullFileName());
     if (!created.IsOK()) {
       // A slot without a file is not written into.
+      NoteFailingFile(slot.m_Params.GetFullFileName());
       slot.m_pFileHandler.reset();
       return created;
     }
@@ -425,6 +440,8 @@ SStatus CLoggingHandler::CloseOutputFiles() {
   for (auto& slot : m_Slots) {
     if (!slot.m_bEnabled || !slot.m_pFileHandler || slot.m_eType == eOutputCED) continue;
     const SStatus closed = CloseSlotFile(slot);
+    // Its header, or its close, failed.
+    if (slot.m_pFileHandler->HasFailed()) NoteFailingFile(slot.m_pFileHandler->GetFileName());
     if (!closed.IsOK()) {
       ReportError("", closed.m_eCode, __LINE__, kSource);
       if (result.IsOK()) result = closed;
@@ -447,6 +464,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   // The list is written hidden first: a list that cannot be written leaves
   // every file it lists under its hidden name, to be removed.
   EFileCause failure = eCauseNone;
+  m_aNamedFiles.clear();
   if (!m_sHeldListName.empty()) {
     CBinaryFile list;
     CStagedOutput staged;
@@ -457,20 +475,36 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
     else
       list.Abandon();
     if (failure == eCauseNone && staged.IsPending()) m_aHeldFiles.push_back(std::move(staged));
+    if (failure != eCauseNone) NoteFailingFile(m_sHeldListName);
   }
   m_sHeldListName.clear();
   m_sHeldListText.clear();
+  // Each folder goes to the disk once, after every file in it has its name.
+  std::map<std::string, std::string> named;  // a file named in each folder
   for (CStagedOutput& file : m_aHeldFiles) {
     if (failure != eCauseNone) {
       file.Abandon();
       continue;
     }
-    failure = file.Commit();
+    const std::string name = file.FinalPath();
+    failure = file.Commit(CStagedOutput::EFolderSync::eByCaller);
+    if (failure == eCauseNone) {
+      m_aNamedFiles.push_back(name);
+      named.emplace(FolderOfPath(name), name);
+    } else {
+      NoteFailingFile(name);
+    }
+  }
+  for (const auto& [folder, file] : named) {
+    const EFileCause synced = SyncFolderOf(file);
+    if (synced == eCauseNone || failure != eCauseNone) continue;
+    failure = synced;
+    NoteFailingFile(file);
   }
   m_aHeldFiles.clear();
   if (failure != eCauseNone) {
     ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
-    if (m_LastFailure.IsOK()) m_LastFailure = FileFailureStatus(failure);
+    KeepFailure(FileFailureStatus(failure));
   }
   return failure;
 }
@@ -576,6 +610,8 @@ void CLoggingHandler::Reset() {
   m_bStopSavingPending = false;
   m_bInvalidTimeStampSeen = false;
   m_LastFailure = SStatus(eOK);
+  m_sFailedFile.clear();
+  m_sFailingFile.clear();
 }
 
 SEventLoss CLoggingHandler::GetEventLoss() const {

@@ -135,6 +135,11 @@ int CFilterLoggingHandler::Init(AParams* params) {
 
 std::string CFilterLoggingHandler::GetCurrentFileName() const { return m_pEngine->GetCurrentFileName(); }
 
+std::string CFilterLoggingHandler::GetFailedFileName() const {
+  const std::string& failed = m_pEngine->GetFailedFileName();
+  return failed.empty() ? GetCurrentFileName() : failed;
+}
+
 // ---- input loop ------------------------------------------------------------------
 
 int CFilterLoggingHandler::Process() {
@@ -354,6 +359,7 @@ void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
   m_pEngine->StartAcquisitionAt(start);
   m_pEngine->OpenFileAt(start);
   m_bOutputsOpen = true;
+  m_nLastOpenedRecording = m_nStartRecords - 1;
   m_LossAtOpen = m_pEngine->GetEventLoss();
   m_aOutputFiles.clear();
   if (m_Params.m_bMapEnable) m_aOutputFiles.push_back(m_pEngine->GetOutputSlotParams(eOutputMap).GetFullFileName());
@@ -438,6 +444,7 @@ void CFilterLoggingHandler::ProcessCommandRecord(const uint8_t* record) {
   if (subType == piperec::kStartOfSaving && size >= 14) {
     m_dStartTime = piperec::ReadSavingTime(record);
     m_sStartName = piperec::ReadStartOfSavingName(record);
+    ++m_nStartRecords;
     m_bOpenAtNextData = true;
   } else if (subType == piperec::kStopOfSaving && size >= 14) {
     m_dEndTime = piperec::ReadSavingTime(record);

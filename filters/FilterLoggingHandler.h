@@ -74,6 +74,9 @@ class CFilterLoggingHandler : public CFilter {
 
   CLoggingHandler& GetEngine() { return *m_pEngine; }
   std::string GetCurrentFileName() const;
+  // The output the engine's failure met: the map or Plexon file, or the list;
+  // the current file when the failure met no one file.
+  std::string GetFailedFileName() const;
   // True between the first data of a recording and its stop record.
   bool HasOpenOutputs() const { return m_bOutputsOpen; }
   // Closes the open outputs at the end of the data received, headers and end
@@ -90,6 +93,9 @@ class CFilterLoggingHandler : public CFilter {
   void DropOutputs();
   // The files of the last recording whose outputs were opened.
   const std::vector<std::string>& GetOutputFiles() const { return m_aOutputFiles; }
+  // That recording, counted from 0 in the order of the start records ('M' 3)
+  // received; -1 before any outputs were opened.
+  int GetLastOpenedRecording() const { return m_nLastOpenedRecording; }
   // Outputs that lack events the engine could not place, by the files of
   // each recording whose outputs were closed, and the gravest of them all.
   struct SOutputLoss {
@@ -148,6 +154,8 @@ class CFilterLoggingHandler : public CFilter {
   bool m_bEngineReady = false;
   bool m_bClosed = false;
   std::string m_sStartName;  // from the last 'M' 3
+  int m_nStartRecords = 0;   // 'M' 3 records received
+  int m_nLastOpenedRecording = -1;
   double m_dStartTime = 0;
   double m_dEndTime = 0;
   uint16_t m_wDriveCount = 0;

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <tuple>
 
+#include "engine/OutputSet.h"
 #include "merging/DlgMergingSelectChannels.h"
 #include "merging/MergeSourceFiles.h"
-#include "merging/MergedSet.h"
 #include "platform/FileChecks.h"
 #include "platform/FormatText.h"
 #include "platform/LeBytes.h"
@@ -404,7 +404,7 @@ bool CDlgMerging::CheckBeforeRun() {
   // A recording to merge among the files the run replaces: its data go into
   // the new files, and it is replaced with the others.
   std::string inputs;
-  for (const std::string& file : FindMergedSet(m_sOutputFolder, base, limited, ext)) {
+  for (const std::string& file : FindOutputSet(m_sOutputFolder, base, limited ? ESetNumbering::eAny : ESetNumbering::eNone, ext)) {
     for (const SDataFileInfo& row : m_aRows) {
       std::error_code ec;
       if (!std::filesystem::equivalent(file, row.m_sPath, ec)) continue;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/LoggingHandler.h"
+#include "engine/OutputSet.h"
 #include "common/StatusCodes.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandler.h"
@@ -16,7 +17,6 @@
 #include "filters/Pipe.h"
 #include "filters/SourceFailure.h"
 #include "merging/MergeChannelMap.h"
-#include "merging/MergedSet.h"
 #include "platform/FileCause.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
@@ -90,8 +90,9 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   m_settings = settings;
   m_aRowsBefore = m_rows;
   // The files under the output name were to be replaced (the dialog asked).
-  m_aEarlierSet = FindMergedSet(settings.m_sOutputFolder, settings.m_sOutputFile,
-                                settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0,
+  m_aEarlierSet = FindOutputSet(settings.m_sOutputFolder, settings.m_sOutputFile,
+                                settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0 ? ESetNumbering::eAny
+                                                                                             : ESetNumbering::eNone,
                                 !m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx") ? ".mpx" : ".map");
   m_bOutputOpened = false;
   for (SDataFileInfo& row : m_rows) row.m_dShift = row.m_dEnteredShift;
@@ -334,6 +335,12 @@ bool CMergeRun::Stop() {
   if (!keep) DiscardOutputs();
   ReleasePipeline();
   if (keep) ReplaceEarlierSet(made);
+  // What was kept ends where the merge stopped: the file being written is cut.
+  if (keep && !made.empty())
+    m_shell.Prompt("Canceling Merge",
+                   "(" + (current.empty() ? made.back() : current) +
+                       ")Output incomplete: the merge was stopped, the merged files kept end where it stopped",
+                   EPromptKind::eWarning, eAnswerOk);
   m_eState = EMergeState::eScanning;  // EndRun ends a run in progress
   EndRun(m_scan.HasError() ? "Failed" : "Cancelled");
   return true;
@@ -364,17 +371,10 @@ void CMergeRun::ReplaceEarlierSet(const std::vector<std::string>& kept) {
   const std::vector<std::string> earlier = std::exchange(m_aEarlierSet, {});
   if (!m_bOutputOpened) return;  // nothing of it was touched
   NoteListFile();
-  std::vector<std::string> own;
-  for (const std::string& file : FilesOf(kept)) own.push_back(FileNameOfPath(file));
-  if (!m_sListFile.empty()) own.push_back(FileNameOfPath(m_sListFile));
-  for (const std::string& file : earlier)
-    if (std::find(own.begin(), own.end(), FileNameOfPath(file)) == own.end()) RemoveFile(file);
-}
-
-void CMergeRun::RemoveFile(const std::string& file) {
-  std::error_code ec;
-  if (std::filesystem::remove(file, ec) || !std::filesystem::exists(file, ec)) return;
-  m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
+  std::vector<std::string> own = FilesOf(kept);
+  if (!m_sListFile.empty()) own.push_back(m_sListFile);
+  for (const std::string& file : RemoveReplacedFiles(earlier, own))
+    m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
 }
 
 void CMergeRun::OnFileOpened(const char* fileName, uint32_t) {

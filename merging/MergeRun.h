@@ -143,8 +143,6 @@ class CMergeRun : public CLoggingListener {
   void ReplaceEarlierSet(const std::vector<std::string>& kept);
   // Every file of the outputs, by the names the writer reported them under.
   std::vector<std::string> FilesOf(const std::vector<std::string>& outputs) const;
-  // Deletes a file; a message when it stays.
-  void RemoveFile(const std::string& file);
   void Fail(const std::string& text);
   // Remembers the writer's list file of the merged files.
   void NoteListFile();

@@ -6,8 +6,8 @@ EFileCause FileCauseFromErrno(int err) {
   switch (err) {
     case 0: return eCauseNone;
     case ENOENT: return eCauseFileNotFound;
+    case ENAMETOOLONG: return eCauseNameTooLong;
     case ENOTDIR:
-    case ENAMETOOLONG:
     case ELOOP:
     case EINVAL: return eCauseBadPath;
     case EMFILE:
@@ -40,6 +40,7 @@ EFileCause BaseFileCause(int cause) {
     case eCauseFolderInTheWay:
     case eCauseNameTaken: return eCauseAccessDenied;
     case eCauseFreeSpaceFloor: return eCauseDiskFull;
+    case eCauseNameTooLong: return eCauseBadPath;
     default: return static_cast<EFileCause>(cause);
   }
 }
@@ -65,6 +66,13 @@ const char* GetFileExceptionText(int cause) {
     case 17: return "A folder of that name is in the way.";
     case 18: return "A file of that name already exists.";
     case 19: return "Less room is left on the disk than the writer keeps free.";
+    case 20: return "The name is too long for the file system.";
     default: return "An unspecified error occurred.";
   }
+}
+
+std::string FileCauseClause(int cause) {
+  std::string text = GetFileExceptionText(cause);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }

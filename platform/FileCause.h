@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Causes of a failed file operation, numbered as the program's file-failure
 // codes expect them (status = 6 + cause).
 enum EFileCause : int {
@@ -25,6 +27,7 @@ enum EFileCause : int {
   eCauseFolderInTheWay = 17,
   eCauseNameTaken = 18,
   eCauseFreeSpaceFloor = 19,  // less room left than the writer keeps free
+  eCauseNameTooLong = 20,
 };
 
 // The cause that an errno value stands for (0 gives eCauseNone; anything not
@@ -37,3 +40,6 @@ EFileCause BaseFileCause(int cause);
 // "The disk is full." and the other texts of the causes; unknown causes give
 // "An unspecified error occurred.".
 const char* GetFileExceptionText(int cause);
+
+// The cause's text without its closing period, for a clause in parentheses.
+std::string FileCauseClause(int cause);

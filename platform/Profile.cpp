@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -388,6 +389,7 @@ bool CProfileSnapshot::Read(const std::string& file) {
   m_lines.clear();
   m_sections.clear();
   m_keys.clear();
+  m_bareLines.clear();
   m_sError.clear();
   if (!ReadProfileLines(file, m_lines, &m_sError)) return false;
   std::string name, key, value;
@@ -399,7 +401,11 @@ bool CProfileSnapshot::Read(const std::string& file) {
       open = m_sections.insert(AsciiLower(name)).second;
       continue;
     }
-    if (open && ParseKeyLine(m_lines[i], key, value)) m_keys.try_emplace(prefix + AsciiLower(key), i);
+    if (!open) continue;
+    if (ParseKeyLine(m_lines[i], key, value))
+      m_keys.try_emplace(prefix + AsciiLower(key), i);
+    else if (m_lines[i].find('=') == std::string::npos && !Trim(m_lines[i]).empty())
+      m_bareLines[prefix].push_back(i);
   }
   return true;
 }
@@ -424,6 +430,20 @@ std::string CProfileSnapshot::GetString(const std::string& section, const std::s
 
 int CProfileSnapshot::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
   return ProfileInt(GetString(section, key, kMissing), defaultValue, kMissing);
+}
+
+std::string CProfileSnapshot::GetLineWithoutValue(const std::string& section, const std::string& key) const {
+  auto found = m_bareLines.find(AsciiLower(Trim(section)) + '\n');
+  if (found == m_bareLines.end()) return std::string();
+  const std::string name = AsciiLower(Trim(key));
+  for (size_t at : found->second) {
+    const std::string line = Trim(m_lines[at]);
+    // The key's name, then the end of the line or what is not part of a name.
+    if (name.empty() || line.size() < name.size() || AsciiLower(line.substr(0, name.size())) != name) continue;
+    const unsigned char next = line.size() > name.size() ? line[name.size()] : ' ';
+    if (!std::isalnum(next) && next != '_') return line;
+  }
+  return std::string();
 }
 
 std::vector<std::string> CProfileSnapshot::GetKeys(const std::string& section) const {

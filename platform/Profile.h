@@ -68,6 +68,10 @@ class CProfileSnapshot {
   int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
   // Keys of the section, in file order.
   std::vector<std::string> GetKeys(const std::string& section) const;
+  // The line of the section that names the key but holds no '=' (a key whose
+  // '=' was lost: "Channel ID 10001"), trimmed; "" when none does. Look-ups
+  // pass over such lines, as they pass over every line without '='.
+  std::string GetLineWithoutValue(const std::string& section, const std::string& key) const;
 
  private:
   // The line of the key in the first section of the name, or null.
@@ -76,5 +80,7 @@ class CProfileSnapshot {
   std::vector<std::string> m_lines;
   std::unordered_set<std::string> m_sections;      // lower-case names
   std::unordered_map<std::string, size_t> m_keys;  // "section\nkey" (lower case) to its first line
+  // Lines without '=' (not blank), by lower-case section name.
+  std::unordered_map<std::string, std::vector<size_t>> m_bareLines;
   std::string m_sError;
 };

@@ -132,6 +132,7 @@ bool CPostProcessingRun::OnStartStop() {
   m_nPercent = 0;
   m_bEndedByFailure = false;
   m_bStopRequested = false;
+  m_bRunStarted = true;
   m_eState = EPostProcessingState::eStartRequested;
   return true;
 }
@@ -362,7 +363,7 @@ void CPostProcessingRun::NoteStageFailures(int sourceStatus) {
       NoteFailure(FormatText("(%s)%s failed: %s.", CurrentRecording().c_str(), name, StageErrorText(*stage).c_str()));
   CLoggingHandler& engine = m_pSink->GetEngine();
   if (engine.HasFailed()) {
-    const std::string file = m_pSink->GetCurrentFileName();
+    const std::string file = m_pSink->GetFailedFileName();
     NoteFailure(FormatText("(%s)The output could not be written whole: %s", file.c_str(),
                            DescribeStatus(engine.GetLastFailure()).c_str()));
   } else if (m_pSink->GetError() != eOK) {
@@ -536,13 +537,6 @@ void CPostProcessingRun::EndRun() {
   // events the writer could not place, lack their data.
   for (const CFilterFileMap::SRecordingLoss& recording : RecordingLosses())
     NoteFailure(CFilterFileMap::DataLossText(recording));
-  // A run the writer's failure ended did not reach the recordings after the current one.
-  if (m_pSource && m_bEndedByFailure) {
-    const std::vector<std::string>& recordings = m_pSource->GetRecordings();
-    for (int i = m_pSource->GetCurrentIndex() + 1; i >= 1 && i < static_cast<int>(recordings.size()); ++i)
-      NoteFailure(FormatText("(%s)Not processed: the run ended at the failure to write an earlier recording.",
-                             recordings[static_cast<size_t>(i)].c_str()));
-  }
   if (m_pSink) {
     // Each recording's outputs took their names when they were all closed
     // whole. Those still open, cut short by a stop or a failure, and those
@@ -558,7 +552,7 @@ void CPostProcessingRun::EndRun() {
       m_pSink->CloseOutputs();
     m_pSink->Close();
     if (engine.HasFailed()) {
-      NoteFailure(FormatText("(%s)The output could not be written whole: %s", m_pSink->GetCurrentFileName().c_str(),
+      NoteFailure(FormatText("(%s)The output could not be written whole: %s", m_pSink->GetFailedFileName().c_str(),
                              DescribeStatus(engine.GetLastFailure()).c_str()));
     } else if (stopped) {
       for (const std::string& file : m_pSink->GetOutputFiles())
@@ -567,12 +561,33 @@ void CPostProcessingRun::EndRun() {
             file.c_str()));
     }
   }
+  NoteRecordingsNotReached();
+  m_bRunStarted = false;
   DeleteFilters();
   m_listFile.Remove();
   m_eDisplayRoute = EDisplayRoute::eNone;
   if (m_bDisplayRecords) {
     m_bDisplayRecords = false;
     if (m_pSpikesWindow) m_pSpikesWindow->OnRunEnded();
+  }
+}
+
+void CPostProcessingRun::NoteRecordingsNotReached() {
+  const bool failed = m_bEndedByFailure && m_pSink;
+  if (!m_bRunStarted || !(failed || m_bStopRequested)) return;
+  // The recordings after the one whose outputs were opened last; all of them
+  // when the run ended before its chain was built.
+  const std::vector<std::string>& recordings = m_pSource ? m_pSource->GetRecordings() : m_aPlayedFiles;
+  const int last = m_pSink ? m_pSink->GetLastOpenedRecording() : -1;
+  const std::string why =
+      failed ? FormatText("the run ended at the failure to write %s", m_pSink->GetFailedFileName().c_str())
+             : std::string("the run was stopped before it");
+  for (size_t i = static_cast<size_t>(last + 1); i < recordings.size(); ++i) {
+    const std::string line = FormatText("(%s)Not processed: %s.", recordings[i].c_str(), why.c_str());
+    if (failed)
+      NoteFailure(line);
+    else
+      m_shell.ReportLine(line);
   }
 }
 

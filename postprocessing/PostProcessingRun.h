@@ -198,6 +198,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   void FillDetectionEntry(SDetectionChannelOptions& entry, const CConversionWorkspace& w,
                           const CPostProcessingChannel& row);
   void EndRun();
+  // Each recording a failure or a stop kept the run from: a failure of its
+  // own after a failure, a report line after a stop.
+  void NoteRecordingsNotReached();
   bool Refuse(const std::string& text);
   // Notes a failure once per key (the text when none is given: the same
   // cause met again at another place of a recording is not noted again).
@@ -246,6 +249,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::string m_sFailure;
   std::vector<std::string> m_aFailures;
   std::vector<std::string> m_aFailureKeys;
+  bool m_bRunStarted = false;                 // a start was accepted; the run has not ended yet
   bool m_bEndedByFailure = false;             // the writer failed: the later recordings were not played
   std::atomic<bool> m_bStopRequested{false};  // Stop, or the owner going, ended the run
   size_t m_nPromptedFailures = 0;

@@ -62,17 +62,26 @@ class CValueReader {
  public:
   CValueReader(const CProfileSnapshot& file, const std::string& path) : m_file(file), m_path(path) {}
 
-  // The value as written; false when the key is absent.
-  bool Raw(const std::string& section, const std::string& key, std::string& value) const {
+  // The value as written; false when the key is absent. A line that names
+  // the key without its '=' is damage, not an absent key.
+  bool Raw(const std::string& section, const std::string& key, std::string& value) {
     const std::string missing = "\x01";
     value = m_file.GetString(section, key, missing);
-    if (value == missing) return false;
+    if (value == missing) {
+      const std::string bare = m_file.GetLineWithoutValue(section, key);
+      if (!bare.empty())
+        SetError(
+            FormatText("The workspace file %s is damaged: the line \"%s\" in section [%s] gives \"%s\" no value "
+                       "(it has no \"=\").",
+                       m_path.c_str(), bare.c_str(), section.c_str(), key.c_str()));
+      return false;
+    }
     // The value is text: it ends at a NUL byte, and the reading buffer cuts it.
     value.resize(std::min({value.find('\0'), value.size(), kValueLength}));
     return true;
   }
 
-  std::string Text(const std::string& section, const std::string& key) const {
+  std::string Text(const std::string& section, const std::string& key) {
     std::string value;
     if (!Raw(section, key, value)) return std::string();
     // Blanks before a NUL or the end of the buffer would not survive a save.
@@ -81,13 +90,13 @@ class CValueReader {
   }
 
   // A name field: the text cut to the field, without blanks at its end.
-  std::string Name(const std::string& section, const std::string& key) const {
+  std::string Name(const std::string& section, const std::string& key) {
     std::string name = CutName(Text(section, key));
     name.erase(name.find_last_not_of(" \t") + 1);
     return name;
   }
 
-  int Flag(const std::string& section, const std::string& key, int missing) const {
+  int Flag(const std::string& section, const std::string& key, int missing) {
     std::string value;
     return Raw(section, key, value) ? ParseIniFlag(value) : missing;
   }
@@ -301,7 +310,10 @@ int CConversionWorkspace::Load() {
     in.SetError(
         FormatText("The workspace file %s is damaged: it ends before its \"Channels Count\".", m_sPath.c_str()));
   in.Int(kChannelsSection, "Channels Count", 0, count);
-  if (count > kMaxWorkspaceChannels) {
+  if (count < 0) {
+    in.Refuse(kChannelsSection, "Channels Count", raw);
+    count = 0;
+  } else if (count > kMaxWorkspaceChannels) {
     in.SetError(
         FormatText("The workspace file %s is damaged: its \"Channels Count\" %d is above the limit of %d channels.",
                    m_sPath.c_str(), count, kMaxWorkspaceChannels));
@@ -350,8 +362,10 @@ int CConversionWorkspace::Load() {
   return 1;
 }
 
-std::string CConversionWorkspace::SaveFailureText() const {
-  return FormatText("The workspace could not be written to %s: %s", m_sPath.c_str(), m_sSaveError.c_str());
+std::string CConversionWorkspace::SaveFailureText() const { return SaveFailureText(m_sPath, m_sSaveError); }
+
+std::string CConversionWorkspace::SaveFailureText(const std::string& path, const std::string& why) {
+  return FormatText("The workspace could not be written to %s: %s", path.c_str(), why.c_str());
 }
 
 std::string CConversionWorkspace::LoadFailureText(const std::string& notAWorkspace) const {

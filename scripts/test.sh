@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs the whole test suite,
-# then builds everything once more with clang, AddressSanitizer and UBSan
+# Installs what is needed, builds everything (the bench programs too, without
+# running them) and runs the whole test suite, then builds everything once
+# more with clang, AddressSanitizer and UBSan
 # (leaks checked) and libFuzzer's instrumentation in its own folder, runs the
 # suite there, so that a memory fault fails it, and builds every fuzz target
 # in that same build (does not run them), so that none can rot.
@@ -27,6 +28,8 @@ step() {
 step "install" bash fuzz/install-fuzz-deps.sh
 step "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVALE_CI_BUILD=ON "$@" >/dev/null
 step "build" cmake --build "$build" "${build_jobs[@]}"
+# The bench programs, which no test runs, are built so that none can rot.
+step "bench build" cmake --build "$build" "${build_jobs[@]}" --target bench_programs
 step "suite" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 if [ "${SORVALE_SKIP_SANITIZED:-0}" != 1 ]; then

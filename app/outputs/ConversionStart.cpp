@@ -115,17 +115,19 @@ std::string CConversionStart::BatchFolder() const {
 }
 
 bool CConversionStart::TestCreatePath(const std::string& path) {
-  m_nCreateError = ProbeOutputCreation(path);
-  return m_nCreateError == 0;
+  m_eCreateFailure = FileCauseFromErrno(ProbeOutputCreation(path));
+  return m_eCreateFailure == eCauseNone;
 }
 
 std::string CConversionStart::CannotCreateMessage() const {
-  return m_nCreateError ? std::string(kCannotCreate) + ": " + std::strerror(m_nCreateError) : kCannotCreate;
+  return m_eCreateFailure != eCauseNone ? std::string(kCannotCreate) + ": " + GetFileExceptionText(m_eCreateFailure)
+                                        : kCannotCreate;
 }
 
 void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) {
   if (prompt) {
-    const std::string cause = m_nCreateError ? std::string("\n") + std::strerror(m_nCreateError) : std::string();
+    const std::string cause =
+        m_eCreateFailure != eCauseNone ? std::string("\n") + GetFileExceptionText(m_eCreateFailure) : std::string();
     m_context.services.Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
   }
   m_context.services.Log(CannotCreateMessage(), path);

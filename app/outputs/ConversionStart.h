@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/FileCause.h"
+
 #include "app/OutputFormats.h"
 
 // The captions of the writer engine's questions: the commands' own names.
@@ -52,6 +54,8 @@ class CConversionStart {
   bool TestCreatePath(const std::string& path);
   // "Can't create file" with the cause TestCreatePath met last.
   std::string CannotCreateMessage() const;
+  // An opening of the output met cause: the report names it.
+  void NoteCreateFailure(EFileCause cause) { m_eCreateFailure = cause; }
   // The path that TestCreatePath refused, named with its cause: in a message
   // box captioned "Can't create file" when asked to, and in the report.
   void ReportCannotCreate(const std::string& path, bool prompt);
@@ -94,5 +98,5 @@ class CConversionStart {
   void ApplyConverterChannels();
 
   SOutputContext m_context;
-  int m_nCreateError = 0;  // errno of the last failed TestCreatePath
+  EFileCause m_eCreateFailure = eCauseNone;  // of the last failed TestCreatePath
 };

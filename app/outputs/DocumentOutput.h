@@ -16,6 +16,7 @@
 
 #include "app/OutputFormats.h"
 #include "app/outputs/OutputFactories.h"
+#include "platform/FileCause.h"
 
 struct SBlockOutputs;
 struct SRecordView;
@@ -28,6 +29,7 @@ struct SOutputReport {
   // it before the outputs end).
   bool hadStream = false;
   bool streamOk = true;
+  EFileCause streamFailure = eCauseNone;  // why it was not
   // out: the output goes on with another pass over the data.
   bool goesOn = false;
   // out: the batch step's result (0: none).
@@ -52,6 +54,14 @@ struct SStopOutcome {
 inline std::string OutputEndMessage(bool tookItsName, const std::string& made, const std::string& lossNote,
                                     const std::string& failure) {
   return tookItsName ? made + lossNote : failure;
+}
+
+// The line of an output its writer could not write whole, naming the cause:
+// "Error in the output file (disk is full)", "... (There was a hardware error)".
+inline std::string OutputFileError(EFileCause cause) {
+  if (cause == eCauseNone) cause = eCauseGeneric;
+  const bool full = BaseFileCause(cause) == eCauseDiskFull;
+  return "Error in the output file (" + (full ? std::string("disk is full") : FileCauseClause(cause)) + ")";
 }
 
 // The stream file's report line: "Stream file " when the conversion took
@@ -95,6 +105,8 @@ class IDocumentOutput {
   virtual bool EndsData() const { return false; }
   // It could not write and the conversion stops at once: the disk is full.
   virtual bool StopsAtDiskFull() const { return false; }
+  // What its writer met when it could not write (eCauseNone: nothing).
+  virtual EFileCause WriteFailure() const { return eCauseNone; }
   // That step, which the document has ended first (a question it asks lets
   // the document step). True when the output's work ended with it: the
   // document takes result (0: none) as the batch step's, forgets the loss

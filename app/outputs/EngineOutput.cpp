@@ -24,6 +24,7 @@
 #include "engine/FileSerializable.h"
 #include "engine/KVEvent.h"
 #include "engine/LoggingHandler.h"
+#include "engine/OutputSet.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
 #include "recording/BlockOutputs.h"
@@ -48,6 +49,15 @@ constexpr double kTimeUnit = 1.2395833333333333e-6;
 // The first application version whose map files have the board and digital
 // channel layouts (and the time-stamped blocks) the engine writes.
 constexpr int kFirstNewLayoutsVersion = 54;
+
+// The question before a split replaces the files of an earlier one.
+std::string ReplaceQuestion(const std::vector<std::string>& earlier) {
+  constexpr size_t kNamed = 10;
+  std::string text = "Files under this name already exist.\n";
+  for (size_t i = 0; i < earlier.size() && i < kNamed; ++i) text += FileNameOfPath(earlier[i]) + "\n";
+  if (earlier.size() > kNamed) text += "and " + std::to_string(earlier.size() - kNamed) + " more\n";
+  return text + "Do you want to replace exist files?";
+}
 
 // A block, message or mark the engine refused: the output misses data.
 SStatus RefusedBlockStatus(const CEngineSinkAdapter<CLoggingHandler>& sink) {
@@ -205,12 +215,15 @@ int CEngineOutput::CreateLoggingHandler() {
   run->headers.KeepSourceDefinitions();
   // The blocks come from the recording at its own pace and time stamps.
   run->engine->SetOfflineInput(1);
+  // The files take their names when the conversion has written them all.
+  run->engine->HoldClosedFiles(true);
   m_pRun = std::move(run);
   m_services.MarkModified(true);
   return 1;
 }
 
 int CEngineOutput::DeleteLoggingHandler() {
+  m_aEarlierSet.clear();
   if (!m_pRun) return 0;
   m_pRun->engine->AbandonOutputFiles();
   m_pRun->engine->RemoveAllChannels();
@@ -384,7 +397,20 @@ void CEngineOutput::Split() {
   if (splitter.m_bMapFiles) outputs.Add(EOutputFormat::eMap);
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
   if (outputs.Empty()) return;
+  // The pieces replace an earlier split's set as a whole, once all are
+  // written: its pieces beyond the new ones go then, none before.
+  const std::string base = FileNameOfPath(WithoutExtension(m_recording.SourcePath()));
+  std::vector<std::string> earlier = FindOutputSet(m_run.OutputFolder(), base, ESetNumbering::eNumbered,
+                                                   FindOutputFormatByEngineSlot(eOutputMap)->extension);
+  std::erase_if(earlier, [this](const std::string& file) {
+    std::error_code ec;
+    return std::filesystem::equivalent(file, m_recording.SourcePath(), ec);
+  });
+  if (!earlier.empty() &&
+      m_services.Prompt("Warning", ReplaceQuestion(earlier), EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
+    return;
   StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0, kSplitCaption);
+  if (m_pRun) m_aEarlierSet = std::move(earlier);
 }
 
 void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index,
@@ -508,18 +534,34 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pRun->sink));
+  // Every file written whole takes its name now, the list last.
+  if (status.IsOK())
+    if (const EFileCause named = engine.CommitHeldFiles(); named != eCauseNone) status = FileFailureStatus(named);
+  // The file the failure met, when one did.
+  const std::string failed = status.IsOK() ? std::string() : engine.GetFailedFileName();
   // Events the engine could not place are missing from the files.
   m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
   m_run.Target(engine.GetCurrentFileName());
-  // After a failure the files being written are partial: dropped, not closed
-  // under their names (files closed whole before stay).
-  if (!status.IsOK()) engine.AbandonOutputFiles();
+  // After a failure no file of the conversion takes its name: files of
+  // those names from before stay as they were.
+  if (!status.IsOK()) {
+    engine.AbandonOutputFiles();
+    engine.DiscardHeldFiles();
+  }
+  const std::string list = engine.GetListFileName();
+  const std::vector<std::string> named = engine.GetNamedFiles();
   engine.RemoveAllChannels();
   m_pRun.reset();
+  // The set written replaces an earlier split's whole.
+  const std::vector<std::string> earlier = std::exchange(m_aEarlierSet, {});
+  if (status.IsOK())
+    for (const std::string& file : RemoveReplacedFiles(earlier, named))
+      m_services.Log("Could not delete the file of an earlier split", file);
 
-  report.message1 = OutputEndMessage(
-      status.IsOK(), description, m_services.DataLossNote(),
-      "Error in the output file: " + description + " could not be written (" + DescribeStatus(status) + ")");
-  report.name1 = m_run.OutputPath();
+  const std::string what = !failed.empty() && failed == list ? "the list of the " + description : description;
+  report.message1 =
+      OutputEndMessage(status.IsOK(), description, m_services.DataLossNote(),
+                       "Error in the output file: " + what + " could not be written (" + DescribeStatus(status) + ")");
+  report.name1 = failed.empty() ? m_run.OutputPath() : failed;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
@@ -83,4 +84,6 @@ class CEngineOutput final : public IDocumentOutput {
   IRunServices& m_services;
   CConversionStart m_start;
   std::shared_ptr<SEngineRun> m_pRun;
+  // The files of an earlier split that the split's set replaces.
+  std::vector<std::string> m_aEarlierSet;
 };

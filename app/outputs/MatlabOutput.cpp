@@ -264,7 +264,7 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
       OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", loss.empty() ? " " : loss, NotCreatedMessage());
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
-  report.message2 = report.streamOk ? StreamFileMessage(loss) : "Error in the output file (disk is full)";
+  report.message2 = report.streamOk ? StreamFileMessage(loss) : OutputFileError(report.streamFailure);
   report.name2 = m_services.StreamFile().Path();
   report.result = result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError;
 }

@@ -66,10 +66,16 @@ bool CPipelineOutput::TakeStep(int& result) {
   bool failed = m_pConverter->HasFailed();
   std::string cause = m_pConverter->GetFailureText();
   const std::string lossCause = m_pConverter->LossCause();
+  // The file that could not take its name, when that was the failure.
+  std::string unnamed;
+  std::string what = "Plexon data file";
   if (!failed && m_pConverter->GetSink()) {
-    if (const EFileCause named = m_pConverter->GetSink()->GetEngine().CommitHeldFiles(); named != eCauseNone) {
+    CLoggingHandler& engine = m_pConverter->GetSink()->GetEngine();
+    if (const EFileCause named = engine.CommitHeldFiles(); named != eCauseNone) {
       failed = true;
-      cause = std::string("its files could not be given their names: ") + GetFileExceptionText(named);
+      cause = GetFileExceptionText(named);
+      unnamed = engine.GetFailedFileName();
+      if (unnamed == engine.GetListFileName()) what = "the list of the " + what;
     }
   }
   // A failed conversion's files are partial: dropped, not closed under
@@ -77,10 +83,10 @@ bool CPipelineOutput::TakeStep(int& result) {
   if (failed) Abandon();
   m_pConverter.reset();
   m_services.MarkModified(false);
-  const std::string& output = m_run.OutputPath();
+  const std::string& output = !unnamed.empty() ? unnamed : m_run.OutputPath();
   m_services.Log(
       OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
-                       "Error in the output file: Plexon data file could not be written (" + cause + ")"),
+                       "Error in the output file: " + what + " could not be written (" + cause + ")"),
       failed && output.empty() ? m_recording.SourcePath() : output);
   if ((failed || !lossCause.empty()) && m_services.InBatchMode()) result = eBatchError;
   return true;

@@ -1,5 +1,7 @@
 #include "app/outputs/StreamFile.h"
 
+#include <utility>
+
 #include "platform/Paths.h"
 #include "platform/TextWriter.h"
 
@@ -10,23 +12,26 @@ CStreamFile::~CStreamFile() = default;
 void CStreamFile::Open(const std::string& base) {
   if (base.size() <= 3) return;
   m_sPath = WithoutExtension(base) + "Stream.txt";
-  m_pWriter = CreateTextWriter(m_sPath);
+  auto writer = std::make_unique<CTextWriter>();
+  m_eFailure = writer->Create(m_sPath);
+  if (m_eFailure == eCauseNone) m_pWriter = std::move(writer);
 }
 
 void CStreamFile::Put(std::string_view text) {
   if (m_pWriter) m_pWriter->Put(text);
 }
 
-bool CStreamFile::Close() {
-  if (!m_pWriter) return true;
-  const bool ok = m_pWriter->Close() == eCauseNone;
+EFileCause CStreamFile::Close() {
+  if (!m_pWriter) return std::exchange(m_eFailure, eCauseNone);
+  const EFileCause cause = m_pWriter->Close();
   m_pWriter.reset();
-  return ok;
+  return cause;
 }
 
 void CStreamFile::Abandon() {
   if (m_pWriter) m_pWriter->Abandon();
   m_pWriter.reset();
+  m_eFailure = eCauseNone;
 }
 
 void CStreamFile::Restart() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileCause.h"
+
 class CTextWriter;
 
 class CStreamFile {
@@ -17,12 +19,16 @@ class CStreamFile {
   ~CStreamFile();
 
   // Opens "<base without extension>Stream.txt"; nothing for a base of three
-  // characters or less.
+  // characters or less. A file that cannot be made is not tried again: the
+  // conversion's stream file has failed.
   void Open(const std::string& base);
   bool IsOpen() const { return m_pWriter != nullptr; }
+  // Opened, or failed to open: the conversion has a stream file to report.
+  bool IsStarted() const { return m_pWriter != nullptr || m_eFailure != eCauseNone; }
   void Put(std::string_view text);
-  // Closes it under its name; false when anything written was lost.
-  bool Close();
+  // Closes it under its name; the cause when it could not be made or
+  // anything written was lost (it then never takes its name).
+  EFileCause Close();
   // Drops it: it never takes its name.
   void Abandon();
   // A new text conversion starts: the file is closed and its name forgotten.
@@ -35,4 +41,5 @@ class CStreamFile {
  private:
   std::unique_ptr<CTextWriter> m_pWriter;
   std::string m_sPath;
+  EFileCause m_eFailure = eCauseNone;  // the opening's
 };

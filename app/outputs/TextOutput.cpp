@@ -29,7 +29,6 @@ namespace {
 
 // Steps that retry opening the text file before the conversion gives up.
 constexpr int kTextOpenRetries = 100;
-constexpr const char* kDiskFull = "Error in the output file (disk is full)";
 constexpr size_t kSoundHeaderBytes = 44;
 
 }  // namespace
@@ -87,15 +86,16 @@ bool CTextOutput::IsBusy() const { return IsActive() && m_run.RecordsFlow(); }
 void CTextOutput::EndOfData(SOutputReport& report) {
   const bool hadText = m_pText != nullptr;
   const bool sound = m_run.IsSound();
-  const bool textOk = sound ? FinishSound() : CloseText();
+  const EFileCause text = sound ? FinishSound() : CloseText();
+  const bool textOk = text == eCauseNone;
   if (!hadText) return;
   // A text or stream file that could not be written completely is a
-  // failure; its writer never gave it the output's name.
+  // failure, named with its cause; its writer never gave it the output's name.
   const std::string loss = m_services.DataLossNote();
-  report.message1 = OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
+  report.message1 = OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, OutputFileError(text));
   report.name1 = m_run.OutputPath();
   // The stream file lacks what the text lacks.
-  report.message2 = !report.streamOk ? kDiskFull : sound ? "" : StreamFileMessage(loss);
+  report.message2 = !report.streamOk ? OutputFileError(report.streamFailure) : sound ? "" : StreamFileMessage(loss);
   report.name2 = m_services.StreamFile().Path();
   report.result = textOk && report.streamOk ? eBatchTextDone : eBatchError;
 }
@@ -106,8 +106,10 @@ bool CTextOutput::StopAtResyncFailure(const char*, SStopOutcome& stop) {
   const std::string loss = m_services.DataLossNote();
   const bool hadText = m_pText != nullptr;
   const bool sound = m_run.IsSound();
-  const bool textOk = sound ? FinishSound() : CloseText();
-  if (hadText) stop.outcome = "; " + OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, kDiskFull);
+  const EFileCause text = sound ? FinishSound() : CloseText();
+  if (hadText)
+    stop.outcome =
+        "; " + OutputEndMessage(text == eCauseNone, sound ? "Sound" : "Usual text", loss, OutputFileError(text));
   return true;
 }
 
@@ -130,12 +132,14 @@ std::string CTextOutput::CloseQuestion() const {
 // recording name its one weekday.
 const char* CTextOutput::DayName(uint16_t weekday) { return MatrixWeekdayName(weekday); }
 
-bool CTextOutput::CloseText() {
-  if (!m_pText) return true;
-  const bool ok = m_pText->Close() == eCauseNone;
+EFileCause CTextOutput::CloseText() {
+  if (!m_pText) return eCauseNone;
+  const EFileCause cause = m_pText->Close();
   m_pText.reset();
-  return ok;
+  return cause;
 }
+
+EFileCause CTextOutput::WriteFailure() const { return m_pText ? m_pText->Failure() : eCauseNone; }
 
 bool CTextOutput::CheckEndMark(bool batchMode) {
   return m_start.CheckEndMark(m_run.OutputPath(), batchMode, false, [this] { m_services.CloseUnreported(); });
@@ -171,7 +175,9 @@ void CTextOutput::Begin(EOutputStart kind) {
 }
 
 void CTextOutput::Open() {
-  m_pText = CreateTextWriter(m_run.OutputPath());
+  auto text = std::make_unique<CTextWriter>();
+  const EFileCause opened = text->Create(m_run.OutputPath());
+  if (opened == eCauseNone) m_pText = std::move(text);
   if (!m_pText) {
     if (++m_nRetries < kTextOpenRetries) {
       m_bRetry = true;  // the next step tries again
@@ -180,8 +186,8 @@ void CTextOutput::Open() {
     // Still not writable: the conversion fails instead of retrying for ever.
     m_bRetry = false;
     m_nRetries = 0;
-    // The probe finds the cause the open met.
-    m_start.TestCreatePath(m_run.OutputPath());
+    // The probe finds the cause, or the open's own is named.
+    if (m_start.TestCreatePath(m_run.OutputPath())) m_start.NoteCreateFailure(opened);
     m_start.ReportCannotCreate(m_run.OutputPath(), !m_services.InBatchMode());
     m_run.End(m_services.InBatchMode() ? eBatchError : 0);
     return;
@@ -266,8 +272,8 @@ void CTextOutput::StartSound() {
   m_services.StreamFile().ForgetName();
 }
 
-bool CTextOutput::FinishSound() {
-  bool ok = true;
+EFileCause CTextOutput::FinishSound() {
+  EFileCause cause = eCauseNone;
   if (m_pText) {
     const uint64_t size = m_pText->Size();
     if (size >= kSoundHeaderBytes) {
@@ -276,14 +282,14 @@ bool CTextOutput::FinishSound() {
       m_pText->Overwrite(4, field, 4);
       le::PutU32(field, 0, static_cast<uint32_t>(size - kSoundHeaderBytes));
       m_pText->Overwrite(40, field, 4);
-    } else {
-      ok = false;
     }
-    ok = m_pText->Close() == eCauseNone && ok;
+    cause = m_pText->Close();
+    // A file shorter than its header was not written whole.
+    if (cause == eCauseNone && size < kSoundHeaderBytes) cause = eCauseGeneric;
     m_pText.reset();
   }
   if (CSetBoards* boards = m_recording.Boards()) {
     for (int b = 0; b < boards->GetBoardCount(); ++b) boards->GetBoard(b)->m_bSoundMode = false;
   }
-  return ok;
+  return cause;
 }

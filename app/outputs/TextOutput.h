@@ -45,6 +45,7 @@ class CTextOutput final : public IDocumentOutput {
   // Drops the text (or sound) file: it never takes its name.
   void Abandon() override;
   void CloseUnreported() override { CloseText(); }
+  EFileCause WriteFailure() const override;
   std::string StatusText(EStatusPane pane) const override;
   bool BlocksCommand(uint32_t id) const override;
   std::string CloseQuestion() const override;
@@ -70,10 +71,10 @@ class CTextOutput final : public IDocumentOutput {
   void SaveAsSound();
   bool CheckEndMark(bool batchMode);
   void StartSound();
-  // False when the sound file could not be completed.
-  bool FinishSound();
-  // Closes the text file without reporting; false when anything written was lost.
-  bool CloseText();
+  // Why the sound file could not be completed (eCauseNone: it was).
+  EFileCause FinishSound();
+  // Closes the text file without reporting; why anything written was lost.
+  EFileCause CloseText();
 
   const IRecordingView& m_recording;
   IOutputRun& m_run;

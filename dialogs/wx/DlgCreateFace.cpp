@@ -49,6 +49,8 @@ CDlgCreateFace::~CDlgCreateFace() {
   m_scrollLater.Stop();
   m_model.SetView(nullptr);
   m_face.reset();
+  // The window goes with its face (an owner would take it only when it goes).
+  if (m_frame) m_frame->Destroy();
 }
 
 void CDlgCreateFace::LineAdded(const std::string& line) {

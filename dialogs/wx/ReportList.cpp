@@ -38,13 +38,16 @@ void CReportList::Append(const std::string& line) {
   if (m_nRowWidth == 0) m_nRowWidth = RowWidth();
   m_lines.push_back(line);
   m_rows.push_back(Rows(line));
+  // A new count alone draws nothing: the new line's place is drawn again.
   SetItemCount(m_lines.size());
+  RefreshRow(m_lines.size() - 1);
 }
 
 void CReportList::Clear() {
   m_lines.clear();
   m_rows.clear();
   wxVListBox::Clear();
+  RefreshAll();
 }
 
 wxString CReportList::GetString(unsigned n) const {

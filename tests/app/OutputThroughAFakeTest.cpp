@@ -10,6 +10,7 @@
 
 #include "app/SorvaleMessages.h"
 #include "app/outputs/TextOutput.h"
+#include "platform/FileCause.h"
 #include "tests/support/OutputFakes.h"
 #include "tests/support/TempDir.h"
 
@@ -42,7 +43,7 @@ TEST(OutputThroughAFake, TextFileThatCannotBeMadeIsRetriedThenGivenUp) {
     EXPECT_FALSE(run.IsConverting());
     EXPECT_FALSE(run.IsBatchBusy());
     EXPECT_FALSE(services.modified);
-    const std::string cause = std::strerror(ENOENT);
+    const std::string cause = GetFileExceptionText(eCauseFileNotFound);
     EXPECT_EQ(services.lines, std::vector<std::string>{"(" + target + ")Can't create file: " + cause});
     if (menuBatch) {
       EXPECT_TRUE(services.prompts.empty());

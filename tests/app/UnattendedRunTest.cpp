@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "platform/FileCause.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RunProgram.h"
@@ -215,7 +216,7 @@ TEST_F(UnattendedRun, UnwritableFolderFailsEveryFile) {
   const std::string& folder = locked.Path();
   SProgramRun run = Sorvale("=" + dir.File("good.map") + "#" + dir.File("good2.map") + "=Text=" + folder + "=");
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  const std::string cause = std::strerror(locked.CreateError());
+  const std::string cause = GetFileExceptionText(FileCauseFromErrno(locked.CreateError()));
   EXPECT_NE(run.out.find("(" + folder + "/good.txt)Can't create file: " + cause), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("(" + folder + "/good2.txt)Can't create file: " + cause), std::string::npos) << run.out;
   EXPECT_TRUE(FilesIn(folder).empty());

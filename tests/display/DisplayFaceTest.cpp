@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include <wx/app.h>
@@ -45,16 +44,15 @@ void Settle() {
   }
 }
 
-wxBitmap Picture(GraphObjectsContainerFace& face, const std::string& name) {
+// The face drawn into a bitmap, saved to path as a PNG.
+wxBitmap Picture(GraphObjectsContainerFace& face, const std::string& path) {
   const wxSize size = face.GetClientSize();
   wxBitmap bitmap(size.x, size.y, 24);
   {
     wxMemoryDC dc(bitmap);
     face.Render(dc);
   }
-  const std::filesystem::path dir = SORVALE_SCREENS_DIR;
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(bitmap.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(bitmap.SaveFile(path, wxBITMAP_TYPE_PNG));
   return bitmap;
 }
 
@@ -162,7 +160,7 @@ TEST_F(DisplayFace, PlotWithAxesLevelLineTemplateAndButtons) {
   frame.Show();
   Settle();
 
-  wxBitmap before = Picture(*face, "SpikePlotGraphObjects");
+  wxBitmap before = Picture(*face, temp.File("SpikePlotGraphObjects.png"));
   EXPECT_EQ(PixelAt(before, 200, 70), wxColour(0xB9, 0x00, 0x5C));                     // level line, pen 1553
   EXPECT_EQ(PixelAt(before, 200, 170), wxColour(0xB9, 0x00, 0x5C));                    // its mirror
   EXPECT_EQ(PixelAt(before, plot.right - 15, plot.top + 10), wxColour(60, 120, 220));  // button
@@ -184,7 +182,7 @@ TEST_F(DisplayFace, PlotWithAxesLevelLineTemplateAndButtons) {
   EXPECT_NEAR(spikes->PixelX(), plot.left - 50, 1);  // the grab point stopped on the edge
   EXPECT_EQ(objects.GetCaptured(), nullptr);
 
-  wxBitmap after = Picture(*face, "SpikePlotGraphObjectsDragged");
+  wxBitmap after = Picture(*face, temp.File("SpikePlotGraphObjectsDragged.png"));
   EXPECT_EQ(PixelAt(after, 200, plot.bottom), wxColour(0xB9, 0x00, 0x5C));
   EXPECT_NE(PixelAt(after, 200, 70), wxColour(0xB9, 0x00, 0x5C));
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "recording/ListFile.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/Files.h"
 #include "tests/support/RecordingLoader.h"
 #include "tests/support/ScopedTmpfs.h"
 
@@ -350,4 +352,134 @@ TEST(DocEngine, MarksKeepTheirTimeAndPlace) {
     EXPECT_EQ(before, records[i].value - kEngineItemSamples) << "mark " << markTimes.size();
   }
   EXPECT_EQ(markTimes, (std::vector<uint64_t>{3600, 8600}));
+}
+
+// ---- a split's set of files -------------------------------------------------
+
+namespace {
+
+// The names of a folder's files, sorted, with their contents.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadFileText(entry.path().string()) : "/";
+  return files;
+}
+
+// An earlier split's set in out: pieces 0001 to count of the map files, a
+// Plexon piece and the list, each holding its own name; beside them files
+// that belong to no split's set.
+std::map<std::string, std::string> PlantEarlierSet(const std::string& out, int count) {
+  std::vector<std::string> names = {"iec0001.lsm", "rec0002.plx", "rec.plx", "rec_old.map"};
+  for (int i = 1; i <= count; ++i) names.push_back("rec000" + std::to_string(i) + ".map");
+  for (const std::string& name : names) WriteFileText(out + "/" + name, "earlier " + name);
+  return FolderFiles(out);
+}
+
+}  // namespace
+
+// A split into a folder holding an earlier split's set asks first; Yes
+// replaces the set whole: the new pieces and list, and nothing left of the
+// earlier set beyond them; files of no split's set stay.
+TEST(DocEngine, ASplitReplacesAnEarlierSplitsSetWhole) {
+  const mapbuild::CMapFileBuilder builder = BuildEngineRecording(7500);
+  SSplitRun split(builder, Splitter(1, 0));
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  const std::string out = run.dir.File("out");
+  PlantEarlierSet(out, 5);
+  run.shell.QueueChoice(out);
+  run.shell.QueueAnswer(eAnswerYes);
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
+  ASSERT_TRUE(run.StepUntilIdle(1000000));
+
+  ASSERT_EQ(run.shell.prompts.size(), 1u);
+  EXPECT_EQ(run.shell.prompts[0].caption, "Warning");
+  EXPECT_EQ(run.shell.prompts[0].text,
+            "Files under this name already exist.\niec0001.lsm\nrec0001.map\nrec0002.map\nrec0002.plx\nrec0003.map\n"
+            "rec0004.map\nrec0005.map\nDo you want to replace exist files?");
+  const SListFile list = ReadListFile(out + "/iec0001.lsm");
+  ASSERT_EQ(list.status, EListFileStatus::eOk);
+  const size_t pieces = list.entries.size();
+  ASSERT_GE(pieces, 3u);
+  ASSERT_LT(pieces, 5u);
+  std::set<std::string> expected = {"iec0001.lsm", "rec.plx", "rec_old.map"};
+  for (size_t i = 1; i <= pieces; ++i) {
+    const std::string name = "rec000" + std::to_string(i) + ".map";
+    EXPECT_EQ(list.entries[i - 1], out + "/" + name);
+    expected.insert(name);
+  }
+  std::set<std::string> left;
+  for (const auto& [name, content] : FolderFiles(out)) {
+    left.insert(name);
+    const bool planted = content == "earlier " + name;
+    EXPECT_EQ(planted, name == "rec.plx" || name == "rec_old.map") << name;
+  }
+  EXPECT_EQ(left, expected);
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  EXPECT_EQ(run.shell.reportLines[0], "(" + list.entries.back() + ")Corvent data file");
+}
+
+// Answered No (as a run without a user answers), the split converts nothing
+// and the earlier set stays as it was.
+TEST(DocEngine, ASplitNotToReplaceAnEarlierSetConvertsNothing) {
+  SSplitRun split(BuildEngineRecording(50), Splitter(1, 0));
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  const std::string out = run.dir.File("out");
+  const std::map<std::string, std::string> before = PlantEarlierSet(out, 3);
+  run.shell.QueueChoice(out);
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_EQ(run.shell.prompts.size(), 1u);
+  EXPECT_EQ(run.shell.prompts[0].caption, "Warning");
+  EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
+  EXPECT_TRUE(run.shell.reportLines.empty());
+  EXPECT_EQ(FolderFiles(out), before);
+}
+
+// A split that fails after its first pieces are whole leaves none of them
+// under their names: the earlier set stays byte for byte, and the line
+// names the file being written with the cause.
+TEST(DocEngine, ASplitFailingMidwayLeavesTheEarlierSetWhole) {
+  const mapbuild::CMapFileBuilder builder = BuildEngineRecording(7500);
+  SSplitRun split(builder, Splitter(1, 0));
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  // Room for about two pieces above the 30 MB the writer keeps free.
+  const CScopedTmpfs disk(size_t{32} << 20, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  const std::map<std::string, std::string> before = PlantEarlierSet(disk.Path(), 3);
+  run.shell.QueueChoice(disk.Path());
+  run.shell.QueueAnswer(eAnswerYes);
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
+  ASSERT_TRUE(run.StepUntilIdle(1000000));
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  const std::string& line = run.shell.reportLines[0];
+  EXPECT_EQ(line.rfind("(" + disk.Path() + "/rec000", 0), 0u) << line;
+  EXPECT_NE(line.find(".map)Error in the output file: Corvent data file could not be written (Less than the 30 MB "
+                      "the writer keeps free is left on the disk.)"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(FolderFiles(disk.Path()), before);
+}
+
+// A list that cannot be written: the split is an error naming the list and
+// why, and none of its pieces takes its name.
+TEST(DocEngine, ASplitWhoseListCannotBeWrittenNamesTheList) {
+  CDlgSplitterData splitter = Splitter(1, 0);
+  splitter.m_bPlexonFiles = 1;
+  SSplitRun split(BuildEngineRecording(7500), splitter);
+  SDocRun& run = split.run;
+  ASSERT_TRUE(run.opened);
+  const std::string out = run.dir.File("out");
+  std::filesystem::create_directory(out + "/iec0001.lsm");
+  run.shell.QueueChoice(out);
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
+  ASSERT_TRUE(run.StepUntilIdle(1000000));
+  EXPECT_EQ(run.shell.reportLines,
+            std::vector<std::string>{"(" + out +
+                                     "/iec0001.lsm)Error in the output file: the list of the Plexon and Corvent data "
+                                     "files could not be written (A folder of that name is in the way.)"});
+  EXPECT_EQ(FolderFiles(out), (std::map<std::string, std::string>{{"iec0001.lsm", "/"}}));
 }

@@ -418,6 +418,8 @@ TEST(CorruptedDataCases, FailedResynchronisationEndsEveryConversion) {
     ASSERT_TRUE(f.OpenAnsweringYes(spec));
     shell.QueueChoice(c.folder ? f.dir.Path() : f.dir.File(c.file));
     if (c.command == ID_MAP_TO_TEXT_MATRIX) shell.QueueChoice(f.dir.File("mat.txt"));
+    // The split replaces the earlier split's piece.
+    if (c.command == ID_SPLIT_CONVERT) shell.QueueAnswer(eAnswerYes);
     ASSERT_TRUE(doc.OnCommand(c.command));
     ASSERT_FALSE(doc.IsIdle());
     EXPECT_LT(RunToIdle(doc, 10000), 10000);
@@ -517,8 +519,8 @@ TEST_F(OutputFailure, OutputThatCannotBeCreated) {
   RunToIdle(doc);
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Can't create file");
-  EXPECT_EQ(shell.prompts[0].text, out + "\nNo such file or directory");
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file: No such file or directory"});
+  EXPECT_EQ(shell.prompts[0].text, out + "\nThe file could not be located.");
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file: The file could not be located."});
   EXPECT_TRUE(doc.IsIdle());
 
   // In the menu batch the retried open gives up with one error result.
@@ -528,7 +530,7 @@ TEST_F(OutputFailure, OutputThatCannotBeCreated) {
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenuBatch);
   const int steps = RunToIdle(doc);
   EXPECT_LT(steps, 1000);
-  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file: No such file or directory"});
+  EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + out + ")Can't create file: The file could not be located."});
   EXPECT_EQ(doc.GetLastBatchResult(), eBatchError);
   EXPECT_EQ(doc.GetBatchResultCount(), 1);
 }
@@ -543,9 +545,9 @@ TEST_F(OutputFailure, OutputOverAFolderNamesTheCause) {
   RunToIdle(doc);
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Can't create file");
-  EXPECT_EQ(shell.prompts[0].text, out + "\n" + std::strerror(EISDIR));
+  EXPECT_EQ(shell.prompts[0].text, out + "\nA folder of that name is in the way.");
   EXPECT_EQ(shell.reportLines,
-            std::vector<std::string>{"(" + out + ")Can't create file: " + std::string(std::strerror(EISDIR))});
+            std::vector<std::string>{"(" + out + ")Can't create file: A folder of that name is in the way."});
   EXPECT_TRUE(std::filesystem::is_directory(out));
 }
 

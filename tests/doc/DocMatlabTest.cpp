@@ -169,7 +169,7 @@ TEST(DocMatlab, OutputThatCannotBeCreatedIsReported) {
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string mat = run.dir.File("missing/rec.mat");
   EXPECT_EQ(run.shell.reportLines,
-            (std::vector<std::string>{"(" + mat + ")Can't create file: No such file or directory"}));
+            (std::vector<std::string>{"(" + mat + ")Can't create file: The file could not be located."}));
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Can't create file");
   EXPECT_EQ(OutputAs<CMatlabOutput>(run.doc).State(), CMatlabOutput::EState::eNone);

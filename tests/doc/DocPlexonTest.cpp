@@ -209,7 +209,7 @@ TEST(DocPlexon, OutputThatCannotBeWrittenIsReportedWithItsCause) {
   run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
   ASSERT_TRUE(run.StepUntilIdle());
   EXPECT_FALSE(run.doc.IsWriting(EOutputFamily::eEngine));
-  const std::string cause = std::string("Can't create file: ") + std::strerror(EISDIR);
+  const std::string cause = "Can't create file: A folder of that name is in the way.";
   EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + output + ")" + cause});
   ASSERT_EQ(run.shell.prompts.size(), 1u);
   EXPECT_EQ(run.shell.prompts[0].caption, "Convert to plexon data file");

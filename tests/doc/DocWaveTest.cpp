@@ -17,6 +17,7 @@
 #include "app/outputs/TextOutput.h"
 #include "app/outputs/WaveOutput.h"
 #include "dialogs/SoundOptions.h"
+#include "platform/FileCause.h"
 #include "platform/LeBytes.h"
 #include "recording/Channel.h"
 #include "recording/WaveFileChannels.h"
@@ -203,7 +204,8 @@ TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
   const CUnwritableFolder locked(run.dir.File("locked"));
   if (!locked.Ready()) GTEST_SKIP() << locked.Problem();
   const std::string& folder = locked.Path();
-  const std::string cause = std::string("Can't create file: ") + std::strerror(locked.CreateError());
+  const std::string cause =
+      std::string("Can't create file: ") + GetFileExceptionText(FileCauseFromErrno(locked.CreateError()));
 
   CSteppingShell shell;
   CScopedShell scope(shell);

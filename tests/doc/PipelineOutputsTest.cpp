@@ -389,10 +389,11 @@ TEST(PipelineOutputs, PlexonWhoseListCannotBeWrittenLeavesNoPlexonFile) {
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
   ASSERT_TRUE(run.StepUntilIdle());
-  ASSERT_EQ(run.shell.reportLines.size(), 1u);
-  EXPECT_NE(run.shell.reportLines[0].find(")Error in the output file: Plexon data file could not be written ("),
-            std::string::npos)
-      << run.shell.reportLines[0];
+  // The line names the list and why it could not be written.
+  EXPECT_EQ(run.shell.reportLines,
+            std::vector<std::string>{"(" + run.dir.File("iecPost.lsm") +
+                                     ")Error in the output file: the list of the Plexon data file could not be written "
+                                     "(A folder of that name is in the way.)"});
   EXPECT_EQ(ReadFileBytes(plx), earlierPlx);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(run.dir.Path()))

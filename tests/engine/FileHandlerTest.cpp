@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "engine/FileHandler.h"
 #include "common/ReportError.h"
 #include "tests/support/Files.h"
+#include "tests/support/PermissionBitsBind.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -38,11 +38,13 @@ TEST(FileHandler, CreateFailuresMapToFileCodes) {
 }
 
 TEST(FileHandler, CreateInAReadOnlyFolderIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop the superuser";
   CTempDir dir;
   fs::create_directory(dir.File("ro"));
   fs::permissions(dir.File("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+  const CPermissionBitsBind bind;  // root too
+  ASSERT_TRUE(bind.Ready()) << bind.Problem();
   EXPECT_EQ(CreateCode(dir.File("ro/a.map")), 11);
+  EXPECT_EQ(CreateCode(dir.File("a.map")), eOK);
 }
 
 TEST(FileHandler, WritesCountBytesAndCloseReplacesAnExistingFile) {

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/toplevel.h>
 
 #include "dialogs/MatImportHelper.h"
 #include "ui/wx/WxToolkit.h"
@@ -20,6 +22,24 @@ namespace {
 // the next test, taking what they still point at with them).
 class CEarlierWindowsGone : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override { wxTheApp->ProcessIdle(); }
+};
+
+// A test leaves no window behind: one left over would stand over the next
+// test's windows, take their focus or their place. The test that leaves one
+// fails, naming it, and the window goes.
+class CNoWindowLeftBehind : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    wxTheApp->ProcessIdle();  // windows destroyed by the test are deleted when idle
+    std::vector<wxWindow*> left;
+    for (wxWindow* window : wxTopLevelWindows)
+      if (!window->IsBeingDeleted()) left.push_back(window);
+    for (wxWindow* window : left) {
+      ADD_FAILURE() << "the test left the window \"" << window->GetLabel().utf8_string() << "\" behind"
+                    << (window->IsShown() ? "" : " (hidden)");
+      window->Destroy();
+    }
+    wxTheApp->ProcessIdle();
+  }
 };
 
 }  // namespace
@@ -37,6 +57,7 @@ int main(int argc, char** argv) {
   }
   wxImage::AddHandler(new wxPNGHandler);
   ::testing::UnitTest::GetInstance()->listeners().Append(new CEarlierWindowsGone);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CNoWindowLeftBehind);
   int result = wxTheApp->CallOnInit() ? RUN_ALL_TESTS() : 1;
   wxEntryCleanup();
   return result;

@@ -17,6 +17,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -655,6 +656,10 @@ TEST(MainWindowStart, TheProgramWithADisplayOpensItsWindowOnTheRecording) {
 TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
   CTempDir dir;
   const std::string registry = dir.File("registry.ini");
+  // A place whose title bar stays on the screen, though most of the window
+  // lies past its right and bottom edges.
+  const wxRect screen = wxDisplay(0u).GetGeometry();
+  const SXPoint nearTheFarCorner{screen.GetRight() + 1 - 180, screen.GetBottom() + 1 - 124};
   const struct {
     const char* name;
     std::string stored;               // the registry's [Main Frame] section
@@ -665,7 +670,9 @@ TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
       {"near the corner", "[Main Frame]\nPosition=20,20\n", SXPoint{20, 20}},
       {"the corner", "[Main Frame]\nPosition=0,0\n", SXPoint{0, 0}},
       {"near the left, low", "[Main Frame]\nPosition=90,500\n", SXPoint{90, 500}},
-      {"partly past the right and the bottom", "[Main Frame]\nPosition=1100,900\n", SXPoint{1100, 900}},
+      {"partly past the right and the bottom",
+       "[Main Frame]\nPosition=" + std::to_string(nearTheFarCorner.x) + "," + std::to_string(nearTheFarCorner.y) + "\n",
+       nearTheFarCorner},
       {"a place past the coordinates", ReadFileText(ReproFixturePath("registry-position-overflow.ini")),
        std::nullopt},
   };
@@ -691,7 +698,7 @@ TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
     if (c.expected) {
       EXPECT_EQ(*shown, *c.expected) << shown->x << "," << shown->y;
     } else {
-      EXPECT_TRUE(shown->x >= -100 && shown->x < 1280 && shown->y >= -100 && shown->y < 1024)
+      EXPECT_TRUE(screen.Contains(wxPoint(shown->x, shown->y)))
           << shown->x << "," << shown->y;
     }
     EXPECT_GE(area.width, 900);

@@ -18,6 +18,7 @@
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 
 #include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
@@ -71,6 +72,16 @@ std::string ReadAll(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Pixels of the two pictures (of one size) that differ.
+int DifferingPixels(const wxImage& a, const wxImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x)
+      differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                   a.GetBlue(x, y) != b.GetBlue(x, y);
+  return differing;
 }
 
 }  // namespace
@@ -218,8 +229,74 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
   EXPECT_TRUE(SaveScreenshot(*window, "ReportWindowNarrower"));
 }
 
+// Lines come while another window (a Save As dialog, say) covers the report
+// list where they go, and one more once it closed: the list shows what it
+// draws afresh (as after minimising and restoring it), the newest line too.
+TEST(MainWindow, ReportLinesAddedUnderAnotherWindowAreDrawn) {
+  CScopedProgramHome home;
+  CWxEventLoop loop;
+  CSorvaleApp app(loop);
+  CMainFrameFace face(app);
+  CMainShell shell(face);
+  CScopedShell scoped(shell);
+  face.Frame()->Show();
+  SettleGui();
+  const auto line = [](int i) { return "(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:0" + std::to_string(i); };
+  shell.ReportLine(line(1));
+  ASSERT_TRUE(PumpUntil(loop, [&] { return face.HasReport() && face.Report().IsShown(); }));
+  SettleGui(20);
+  CReportList* list = face.Report().List();
+  const wxRect shown = list->GetScreenRect();
+
+  // The cover: over the list below its first line, from a third of its width on.
+  const wxColour coverColour(255, 0, 255);
+  auto* cover = new wxDialog(face.Frame(), wxID_ANY, "Save As", wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+  cover->SetBackgroundColour(coverColour);
+  const wxRect over(shown.x + shown.width / 3, shown.y + list->GetItemRect(0).GetBottom() + 1, shown.width, shown.height);
+  cover->SetSize(over);
+  cover->Show();
+  SettleGui(10);
+  cover->Move(over.GetPosition());  // a window manager places a new window itself
+  SettleGui(20);
+  wxImage covered;
+  ASSERT_TRUE(CaptureScreenArea(over.x + 5, over.y + 5, 1, 1, covered));
+  ASSERT_EQ(wxColour(covered.GetRed(0, 0), covered.GetGreen(0, 0), covered.GetBlue(0, 0)), coverColour)
+      << "the cover is not over the list";
+
+  for (int i = 2; i <= 4; ++i) {
+    shell.ReportLine(line(i));
+    SettleGui(3);
+  }
+  cover->Destroy();
+  SettleGui(20);
+  shell.ReportLine(line(5));
+  SettleGui(30);  // the list scrolls again a moment after a line
+
+  ASSERT_EQ(list->GetScreenRect(), shown);
+  wxImage after;
+  ASSERT_TRUE(CaptureScreenArea(shown.x, shown.y, shown.width, shown.height, after));
+  SaveTestImage(after, "ReportWindowAfterACoverClosed");
+  // The newest line's row is drawn: it holds the text's colour.
+  const wxRect newest = list->GetItemRect(4);
+  ASSERT_TRUE(wxRect(shown.GetSize()).Contains(newest));
+  const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+  int textPixels = 0;
+  for (int y = newest.y; y < newest.GetBottom(); ++y)
+    for (int x = newest.x; x < newest.GetRight(); ++x)
+      textPixels += wxColour(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y)) == text;
+  EXPECT_GT(textPixels, 50);
+  // Every line is drawn as the list draws it afresh.
+  list->Refresh();
+  list->Update();
+  SettleGui(20);
+  wxImage afresh;
+  ASSERT_TRUE(CaptureScreenArea(shown.x, shown.y, shown.width, shown.height, afresh));
+  EXPECT_EQ(DifferingPixels(after, afresh), 0);
+}
+
 // The report window comes up beside or below the main window, never over its
-// menus, and whole on the screen.
+// menus, and whole on the screen (of 1280x900 or more: the main window
+// leaves room beside it there).
 TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
   CScopedProgramHome home;
   CWxEventLoop loop;
@@ -227,7 +304,7 @@ TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
   CMainFrameFace face(app);
   CMainShell shell(face);
   CScopedShell scoped(shell);
-  face.Frame()->Move(60, 40);
+  face.Frame()->SetSize(60, 40, 640, 480);
   face.Frame()->Show();
   SettleGui(20);
   shell.ReportLine("(/out/a.txt)Usual text: 12:00:01");
@@ -237,12 +314,12 @@ TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
   const wxRect report = face.Report().Widget()->GetScreenRect();
   EXPECT_FALSE(main.Intersects(report)) << "main " << main.x << "," << main.y << " " << main.width << "x" << main.height
                                         << ", report " << report.x << "," << report.y;
-  EXPECT_GE(report.y, main.GetBottom());
+  EXPECT_TRUE(report.x > main.GetRight() || report.y > main.GetBottom());
   const wxRect screen = wxDisplay(0u).GetClientArea();
   EXPECT_TRUE(screen.Contains(report)) << report.x << "," << report.y << " " << report.width << "x" << report.height;
   wxImage picture;
   ASSERT_TRUE(CaptureScreenArea(screen.x, screen.y, screen.width, screen.height, picture));
-  SaveTestImage(picture, "ReportWindowBelowTheMainWindow");
+  SaveTestImage(picture, "ReportWindowBesideTheMainWindow");
 }
 
 // Every command of the menus and toolbars is carried out but "Convert to CED

@@ -22,6 +22,7 @@
 namespace {
 
 TEST(KVResources, OnePoolWithTheTablesObjects) {
+  ReleaseGlobalResources();  // the pool an earlier test's window made
   EXPECT_EQ(GetGlobalPen(1552), nullptr);
   ASSERT_EQ(CreateGlobalResources(), 0);
   CKVResources* first = GetGlobalResources();

@@ -283,7 +283,9 @@ TEST(DlgMerging, RowsMoveAndTakeTypedShifts) {
   EXPECT_EQ(dialog.m_mergeList.GetColumn(CDlgMerging::eShift).title, "Shift");
 }
 
-// The folder of the Part's example and one of every other kind.
+// A folder of every kind of entry the source list meets: recordings of both
+// extensions, list files of both kinds naming them, an unreadable map file, a
+// text file and a folder named like a map file.
 class MergingSources : public ::testing::Test {
  protected:
   MergingSources() {

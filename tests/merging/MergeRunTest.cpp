@@ -445,8 +445,14 @@ TEST(MergeRun, StopAnswersDecideWhatStays) {
     const std::string output = run.GetCurrentOutput();
     shell.QueueAnswer(c.answer);
     EXPECT_EQ(run.Stop(), !c.running);
-    ASSERT_EQ(shell.prompts.size(), 1u);
+    // Files kept at a stop are cut where the merge stopped, and said to be.
+    const bool kept = c.answer == eAnswerYes;
+    ASSERT_EQ(shell.prompts.size(), kept ? 2u : 1u);
     EXPECT_EQ(shell.prompts[0].caption, "Canceling Merge");
+    if (kept) {
+      EXPECT_EQ(shell.prompts[1].text,
+                "(" + output + ")Output incomplete: the merge was stopped, the merged files kept end where it stopped");
+    }
     EXPECT_EQ(run.IsRunning(), c.running);
     if (c.running) {
       RunToEnd(run);

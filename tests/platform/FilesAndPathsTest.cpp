@@ -16,7 +16,7 @@
 TEST(FileCause, ErrnoMapping) {
   const std::pair<int, EFileCause> cases[] = {
       {0, eCauseNone},          {ENOENT, eCauseFileNotFound},    {ENOTDIR, eCauseBadPath},
-      {ENAMETOOLONG, eCauseBadPath}, {EMFILE, eCauseTooManyOpenFiles}, {EACCES, eCausePermissionDenied},
+      {ENAMETOOLONG, eCauseNameTooLong}, {EMFILE, eCauseTooManyOpenFiles}, {EACCES, eCausePermissionDenied},
       {EPERM, eCausePermissionDenied}, {EROFS, eCauseReadOnlyFileSystem}, {EISDIR, eCauseFolderInTheWay},
       {EEXIST, eCauseNameTaken}, {EBADF, eCauseInvalidFile},   {ESPIPE, eCauseBadSeek},
       {EIO, eCauseHardIO},      {ENOLCK, eCauseLockViolation},   {ENOSPC, eCauseDiskFull},
@@ -29,7 +29,10 @@ TEST(FileCause, ErrnoMapping) {
   EXPECT_STREQ(GetFileExceptionText(eCausePermissionDenied), "Permission denied.");
   EXPECT_STREQ(GetFileExceptionText(eCauseFolderInTheWay), "A folder of that name is in the way.");
   EXPECT_STREQ(GetFileExceptionText(eCauseNameTaken), "A file of that name already exists.");
+  EXPECT_STREQ(GetFileExceptionText(eCauseNameTooLong), "The name is too long for the file system.");
+  EXPECT_EQ(BaseFileCause(eCauseNameTooLong), eCauseBadPath);
   EXPECT_STREQ(GetFileExceptionText(99), "An unspecified error occurred.");
+  EXPECT_EQ(FileCauseClause(eCauseFolderInTheWay), "A folder of that name is in the way");
 }
 
 TEST(BinaryFile, ReadWriteSeekWith64BitOffsets) {

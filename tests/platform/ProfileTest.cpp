@@ -120,6 +120,22 @@ TEST_F(ProfileTest, SnapshotAnswersLikeTheFile) {
   EXPECT_EQ(snapshot.GetString("A", "x", "d"), "d");
 }
 
+// A line that names a key but lost its '=' gives no value: the look-ups pass
+// over it, and the snapshot names it for a reader that needs the key.
+TEST_F(ProfileTest, SnapshotNamesTheLineOfAKeyWithoutItsEquals) {
+  WriteFileText(ini, "[A]\n  Channel ID 10001 \nChannel Type=4\nSorting\n[B]\nChannel ID\n[a]\nSort 1\n");
+  CProfileSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Read(ini));
+  EXPECT_EQ(snapshot.GetString("A", "Channel ID", "d"), "d");
+  EXPECT_EQ(GetPrivateProfileString("A", "Channel ID", "d", ini), "d");
+  EXPECT_EQ(snapshot.GetLineWithoutValue("a", "channel id"), "Channel ID 10001");
+  EXPECT_EQ(snapshot.GetLineWithoutValue("B", "Channel ID"), "Channel ID");
+  EXPECT_EQ(snapshot.GetLineWithoutValue("A", "Channel Type"), "");  // it has its '='
+  EXPECT_EQ(snapshot.GetLineWithoutValue("A", "Sort"), "");          // "Sorting" is another name
+  EXPECT_EQ(snapshot.GetLineWithoutValue("A", "Chan"), "");
+  EXPECT_EQ(snapshot.GetLineWithoutValue("C", "Channel ID"), "");
+}
+
 TEST_F(ProfileTest, SnapshotReadsTheFileOnceForEveryLookUp) {
   std::string text = "[Main]\n";
   for (int i = 0; i < 200; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";

@@ -150,6 +150,8 @@ TEST(PostProcessingRun, StopBeforeTheFirstTickEndsWithoutAPass) {
   EXPECT_EQ(f.run.GetState(), EPostProcessingState::eIdle);
   EXPECT_FALSE(f.run.HasGraph());
   EXPECT_FALSE(FileExists(f.out.File("recPost.map")));
+  EXPECT_EQ(f.shell.reportLines,
+            std::vector<std::string>{"(" + f.file + ")Not processed: the run was stopped before it."});
 }
 
 // Files of a folder under their hidden names, those being written.
@@ -201,12 +203,14 @@ TEST(PostProcessingRun, PauseHoldsTheRunAndStopDropsTheOutputsBeingWritten) {
 }
 
 // The recordings finished before a stop keep their outputs, whole, and the
-// list names them alone; those of the recording being written are dropped.
+// list names them alone; those of the recording being written are dropped,
+// and the recording never started is named.
 TEST(PostProcessingRun, AStopKeepsTheOutputsOfTheRecordingsFinishedBeforeIt) {
   SRunFixture f(40);
   f.workspace.SetSaveAsPlx(1);
   const std::string second = planted::WriteRecording(f.in.File("second.map"), {1200, 3333}, 4000);
-  f.run.SetCheckedFiles({f.file, second});
+  const std::string third = planted::WriteRecording(f.in.File("third.map"), {1200, 3333}, 40);
+  f.run.SetCheckedFiles({f.file, second, third});
   WriteFileText(f.out.File("secondPost.map"), "earlier secondPost.map");
   WriteFileText(f.out.File("secondPost.plx"), "earlier secondPost.plx");
   WriteFileText(f.out.File("iecPost.lsm"), f.out.File("secondPost.map") + "\n");
@@ -228,7 +232,12 @@ TEST(PostProcessingRun, AStopKeepsTheOutputsOfTheRecordingsFinishedBeforeIt) {
   EXPECT_EQ(samples, 40u * planted::kBlock);
   EXPECT_TRUE(ReadPlx(ReadFileBytes(f.out.File("recPost.plx"))).wellFormed);
   EXPECT_EQ(left.size(), 5u);  // nothing hidden left
-  EXPECT_EQ(f.shell.reportLines.size(), 2u);
+  const std::string dropped =
+      ")Post Processing stopped: the output was dropped, a file of its name from before stays as it was";
+  EXPECT_EQ(f.shell.reportLines,
+            (std::vector<std::string>{"(" + f.out.File("secondPost.map") + dropped,
+                                      "(" + f.out.File("secondPost.plx") + dropped,
+                                      "(" + third + ")Not processed: the run was stopped before it."}));
   EXPECT_TRUE(f.run.GetFailures().empty());
 }
 
@@ -250,7 +259,7 @@ TEST(PostProcessingRun, AFullDiskEndsTheRunAndKeepsTheEarlierOutput) {
   ASSERT_TRUE(f.RunToEnd());
   ASSERT_EQ(f.run.GetFailures().size(), 2u);
   EXPECT_EQ(f.run.GetFailures()[1],
-            "(" + next + ")Not processed: the run ended at the failure to write an earlier recording.");
+            "(" + next + ")Not processed: the run ended at the failure to write " + disk.Path() + "/recPost.map.");
   EXPECT_EQ(f.run.GetFailure(), "(" + disk.Path() +
                                     "/recPost.map)The output could not be written whole: Less than the 30 MB the "
                                     "writer keeps free is left on the disk.");

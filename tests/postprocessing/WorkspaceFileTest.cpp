@@ -115,10 +115,12 @@ TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
       "[PP Channel 1]\r\nChannel ID=10001\r\nChannel Type=4\r\nConvert=true\r\nSort=2\r\n"
       "Sampling Rate=junk\r\nPre Time=0.3\r\n"
       "[PP Channel 2]\r\nChannel ID=10002\r\nChannel Type=1\r\nDead Time=9\r\nAnalog Channel ID=5\r\n"
+      // Lines without '=' that name no key the record reads are passed over.
+      "the level channel\r\nAnalog Channel Name Elec1\r\n"
       "[PP Channel 3]\r\nChannel ID=11001\r\nChannel Type=7\r\nConvert=False\r\nAnalog Channel ID=10001\r\n"
       "Analog Channel Name=Elec1\r\n"
       "[PP Channel 4]\r\nChannel ID=12abc\r\nChannel Type=8\r\nConvert=yes\r\nSort=TRUE\r\n"
-      "[PP Channel 6]\r\nChannel ID=99\r\n");
+      "[PP Channel 6]\r\nChannel ID=99\r\nChannel Type 4\r\n");
   CConversionWorkspace w;
   w.SetPath(path);
   ASSERT_EQ(w.Load(), 1) << w.GetLoadError();
@@ -238,6 +240,16 @@ TEST(WorkspaceFile, DamagedFilesAreRefusedAndChangeNothing) {
        "Channels Count"},
       {"count beyond int", std::string(kHead) + "[Post Processing Channels]\nChannels Count=99999999999\n",
        "Channels Count"},
+      {"negative channel count", std::string(kHead) + "[Post Processing Channels]\nChannels Count=-5\n",
+       "is damaged: the value \"-5\" of \"Channels Count\" in section [Post Processing Channels] is out of range."},
+      // A line that names a key the workspace reads, its '=' lost.
+      {"channel id without its =", std::string(kHead) + channel + "Channel ID 10001\n",
+       "is damaged: the line \"Channel ID 10001\" in section [PP Channel 1] gives \"Channel ID\" no value (it has "
+       "no \"=\")."},
+      {"channel count without its =", std::string(kHead) + "[Post Processing Channels]\nChannels Count 2\n",
+       "the line \"Channels Count 2\" in section [Post Processing Channels]"},
+      {"default without its =", std::string(kHead) + "[Post Processing Defaults]\nOffset Time_l 2.5\n",
+       "the line \"Offset Time_l 2.5\" in section [Post Processing Defaults] gives \"Offset Time_l \" no value"},
       {"strobe beyond 32 bits", std::string(kHead) + "[Post Processing Output]\nStrobe For Plexon=4294967296\n",
        "Strobe For Plexon"},
       // Values a run cannot take.

@@ -40,3 +40,11 @@ inline std::string ReadFailureLibrary() { return READ_FAILURE_LIBRARY; }
 // The library that, preloaded, renames a file over a name right after the
 // program first gives a file that name (see tests/preload/ReplaceAfterRename.cpp).
 inline std::string ReplaceAfterRenameLibrary() { return REPLACE_AFTER_RENAME_LIBRARY; }
+
+// The library that, preloaded, makes writes of a file fail (see
+// tests/preload/WriteFailure.cpp for its variables).
+inline std::string WriteFailureLibrary() { return WRITE_FAILURE_LIBRARY; }
+
+// The library that, preloaded, records the program's syncs and renames and
+// can make syncs fail (see tests/preload/SyncRecord.cpp).
+inline std::string SyncRecordLibrary() { return SYNC_RECORD_LIBRARY; }

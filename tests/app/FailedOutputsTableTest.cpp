@@ -1,0 +1,206 @@
+// Every output of the batch line that has a name of its own, through the real
+// program, against the faults a disk can meet: full, read-only, a folder
+// where the file goes, an I/O error. Each failure is one line naming the file
+// that failed with its cause, the run ends with status 1, no failed file
+// takes its name (a file of that name from before stays byte for byte) and
+// nothing being written is left behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/Files.h"
+#include "tests/support/MapFileBuilder.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace mapbuild;
+
+// Continuous A1 and digital D1 (an event every 40th block), and a motor
+// command with every block: with D1 alone the stream file is far the larger.
+CMapFileBuilder Recording() {
+  CMapFileBuilder b;
+  b.Header();
+  b.System({.boards = 1, .groups = 1});
+  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
+  b.Channel(Continuous(10001, "A1", 5));
+  b.Channel(Digital(11001, "D1"));
+  b.Group({.subGroupRecords = 1});
+  b.SubGroup({.members = {10001}});
+  for (int i = 0; i < 4000; ++i) {
+    const auto t = static_cast<uint32_t>(400 + 3 * i);
+    b.StreamEvent(t, CMapFileBuilder::StreamRecord('M', 0, {100, 2, 0xFF6A, 0xFFFF}));
+    CBoardItems items;
+    items.Analog(10001, {int16_t(i), 2, 3}, t);
+    if (i % 40 == 0) items.Digital(11001, t, 1);
+    b.BoardData(1, items);
+  }
+  b.EndMark();
+  return b;
+}
+
+enum class EFault { eFullDisk, eReadOnly, eFolderInTheWay, eIoError };
+
+const char* FaultName(EFault fault) {
+  switch (fault) {
+    case EFault::eFullDisk: return "full disk";
+    case EFault::eReadOnly: return "read-only";
+    case EFault::eFolderInTheWay: return "folder in the way";
+    case EFault::eIoError: return "I/O error";
+  }
+  return "";
+}
+
+// What the line of the failed file says about the fault (any of them, without
+// regard to case).
+std::vector<std::string> CauseWords(EFault fault, int unwritableError) {
+  switch (fault) {
+    case EFault::eFullDisk: return {"disk is full", "is the disk full"};
+    case EFault::eReadOnly:
+      return {unwritableError == EROFS ? "The file system is read-only" : "Permission denied"};
+    case EFault::eFolderInTheWay: return {"A folder of that name is in the way"};
+    case EFault::eIoError: return {"There was a hardware error"};
+  }
+  return {};
+}
+
+// The files a format makes for rec.map, in the order they are begun, each
+// with the start of its line when it is made.
+std::vector<std::pair<std::string, std::string>> FilesOf(const std::string& format) {
+  if (format == "BinMatrix") return {{"rec.mtc", "Matrix file"}};
+  if (format == "TxtMatrix") return {{"rec.mtc", "Matrix file"}, {"mec.txt", "Text matrix"}};
+  if (format == "Matlab") return {{"rec.mat", "MatLab file"}, {"recStream.txt", "Stream file"}};
+  return {{"rec.txt", "Usual text"}, {"recStream.txt", "Stream file"}};
+}
+
+struct SRow {
+  const char* format;
+  const char* file;          // the file the fault is aimed at
+  const char* channels;      // the batch line's channel list
+  size_t diskBytes;          // the full disk's size: the file meets its end
+  const char* ioWords = "";  // what the line says of an I/O error, where the writer cannot tell it
+};
+
+// Sizes: with both channels rec.txt is 210 KB and the stream file 184 KB (it
+// is written first); with D1 alone rec.txt is 2.5 KB, rec.mat 10 KB, rec.mtc
+// 71 KB and mec.txt 107 KB.
+const SRow kRows[] = {
+    {"Text", "rec.txt", "", 128 << 10},
+    {"Text", "recStream.txt", "11001", 128 << 10},
+    {"TxtMatlab", "rec.txt", "", 128 << 10},
+    {"TxtMatlab", "recStream.txt", "11001", 128 << 10},
+    {"BinMatrix", "rec.mtc", "11001", 32 << 10},
+    {"TxtMatrix", "rec.mtc", "11001", 32 << 10},
+    {"TxtMatrix", "mec.txt", "11001", 128 << 10},
+    // The MAT library does not tell why its writes failed.
+    {"Matlab", "rec.mat", "", 8 << 10, "MatLab file is not created"},
+    {"Matlab", "recStream.txt", "11001", 128 << 10},
+};
+
+// The line the run gave a file ("" when none).
+std::string LineOf(const std::string& out, const std::string& path) {
+  const std::string head = "(" + path + ")";
+  std::string line;
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1))
+    line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  return line;
+}
+
+bool HoldsAny(const std::string& text, const std::vector<std::string>& words) {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  };
+  return std::any_of(words.begin(), words.end(),
+                     [&](const std::string& word) { return lower(text).find(lower(word)) != std::string::npos; });
+}
+
+}  // namespace
+
+TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
+  CTempDir dir;
+  Recording().Save(dir.File("rec.map"));
+  const std::string home = dir.File("home");
+  for (const EFault fault : {EFault::eFullDisk, EFault::eReadOnly, EFault::eFolderInTheWay, EFault::eIoError}) {
+    for (const SRow& row : kRows) {
+      SCOPED_TRACE(std::string(FaultName(fault)) + ": " + row.format + ", " + row.file);
+      const auto files = FilesOf(row.format);
+      // The folder and the files of those names from before.
+      std::optional<CScopedTmpfs> disk;
+      std::optional<CUnwritableFolder> locked;
+      std::string out = dir.File(std::string("out-") + std::to_string(int(fault)) + "-" + row.format + "-" + row.file);
+      std::map<std::string, std::string> env = {{"SORVALE_HOME", home}};
+      // A folder no file can be made in refuses the conversion's first file;
+      // the others are never begun.
+      std::string failed = row.file;
+      switch (fault) {
+        case EFault::eFullDisk:
+          // Room for the files from before too.
+          disk.emplace(row.diskBytes + files.size() * 4096, false);
+          if (!disk->Mounted()) GTEST_SKIP() << disk->Problem();
+          out = disk->Path();
+          break;
+        case EFault::eReadOnly:
+          locked.emplace(out);
+          if (!locked->Ready()) GTEST_SKIP() << locked->Problem();
+          out = locked->Path();
+          failed = files.front().first;
+          break;
+        case EFault::eFolderInTheWay:
+          std::filesystem::create_directories(out + "/" + row.file);
+          break;
+        case EFault::eIoError:
+          std::filesystem::create_directories(out);
+          env["LD_PRELOAD"] = WriteFailureLibrary();
+          env["SORVALE_FAIL_WRITES_OF"] = row.file;
+          break;
+      }
+      if (fault != EFault::eReadOnly) {
+        for (const auto& [name, head] : files)
+          if (name != row.file || fault != EFault::eFolderInTheWay) WriteFileText(out + "/" + name, "earlier " + name);
+      }
+
+      std::string line = "=" + dir.File("rec.map") + "=" + row.format + "=" + out + "=";
+      if (*row.channels) line += std::string(row.channels) + "=";
+      const SProgramRun run = RunProgram(SorvaleBinary(), {line}, env, 60);
+      ASSERT_FALSE(run.timedOut);
+      EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+
+      // The failed file's line names it with its cause.
+      const std::string failedLine = LineOf(run.out, out + "/" + failed);
+      std::vector<std::string> words = CauseWords(fault, locked ? locked->CreateError() : 0);
+      if (fault == EFault::eIoError && *row.ioWords) words = {row.ioWords};
+      EXPECT_TRUE(HoldsAny(failedLine, words)) << "(" << failed << ")" << failedLine << "\n" << run.out;
+
+      // A file reported as made took its name; any other kept the earlier one's.
+      for (const auto& [name, head] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = out + "/" + name;
+        const std::string reported = LineOf(run.out, path);
+        const bool made = reported == head || reported == head + " ";
+        EXPECT_FALSE(made && name == failed) << reported;
+        if (made) {
+          EXPECT_NE(ReadFileText(path), "earlier " + name);
+        } else if (std::filesystem::is_directory(path)) {
+          EXPECT_EQ(name, row.file);
+        } else if (fault != EFault::eReadOnly) {
+          EXPECT_EQ(ReadFileText(path), "earlier " + name) << reported;
+        } else {
+          EXPECT_FALSE(std::filesystem::exists(path));
+        }
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(out))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+  }
+}

@@ -1,0 +1,181 @@
+// Every output of a folder run that has a name of its own (the map and Plexon
+// files of a recording, the list naming them) meeting each fault: a full
+// disk, a read-only folder, a folder in its place, an I/O error. The run ends
+// with exit status 1, one line naming that output and the cause, and a line
+// for each recording it did not reach; no output of the recording takes its
+// name and the files there before stay byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FileCause.h"
+#include "postprocessing/ConversionWorkspace.h"
+#include "postprocessing/RecentFiles.h"
+#include "tests/postprocessing/DialogOnFolder.h"
+#include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+enum class EFault { eIoError, eDiskFull, eFolderInTheWay, eReadOnlyFolder };
+enum class EOutputs { eBoth, eMapOnly, ePlxOnly };
+
+struct SCase {
+  const char* what;
+  EFault fault;
+  const char* output;  // the output that meets it (r01's)
+  EOutputs outputs = EOutputs::eBoth;
+};
+
+const SCase kCases[] = {
+    {"I/O error, map", EFault::eIoError, "r01Post.map"},
+    {"I/O error, plx", EFault::eIoError, "r01Post.plx"},
+    {"I/O error, list", EFault::eIoError, "i01Post.lsm"},
+    {"disk full, map", EFault::eDiskFull, "r01Post.map"},
+    {"disk full, plx", EFault::eDiskFull, "r01Post.plx"},
+    {"disk full, list", EFault::eDiskFull, "i01Post.lsm"},
+    {"folder in the way, map", EFault::eFolderInTheWay, "r01Post.map"},
+    {"folder in the way, plx", EFault::eFolderInTheWay, "r01Post.plx"},
+    {"folder in the way, list", EFault::eFolderInTheWay, "i01Post.lsm"},
+    {"read-only folder, map", EFault::eReadOnlyFolder, "r01Post.map", EOutputs::eMapOnly},
+    {"read-only folder, plx", EFault::eReadOnlyFolder, "r01Post.plx", EOutputs::ePlxOnly},
+};
+
+// The workspace of the planted recordings at path, writing to out.
+bool WriteWorkspace(const std::string& path, const std::string& out, EOutputs outputs) {
+  if (!planted::WriteWorkspace(path, out, "Elec1")) return false;
+  CConversionWorkspace w;
+  w.SetPath(path);
+  if (w.Load() != 1) return false;
+  w.SetSaveAsMap(outputs != EOutputs::ePlxOnly);
+  w.SetSaveAsPlx(outputs != EOutputs::eMapOnly);
+  return w.Save() == 1;
+}
+
+// The same, made the most recent one of the program settings in home.
+void WriteRecentWorkspace(const CScopedProgramHome& home, const std::string& out, EOutputs outputs) {
+  ASSERT_TRUE(WriteWorkspace(home.File("job.ini"), out, outputs));
+  CRecentFiles recent(10);
+  recent.AddToFront(home.File("job.ini"));
+  ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
+}
+
+// The output folder of a case: a plain one, or one no file can be made in.
+struct SOutputFolder {
+  CTempDir dir;
+  std::optional<CUnwritableFolder> locked;
+  std::string path;
+  explicit SOutputFolder(EFault fault) : path(dir.Path()) {
+    if (fault != EFault::eReadOnlyFolder) return;
+    locked.emplace(dir.File("locked"));
+    path = locked->Path();
+  }
+  bool Ready() const { return !locked || locked->Ready(); }
+};
+
+std::string CauseOf(EFault fault, const SOutputFolder& out) {
+  switch (fault) {
+    case EFault::eIoError:
+      return GetFileExceptionText(FileCauseFromErrno(EIO));
+    case EFault::eDiskFull:
+      return GetFileExceptionText(FileCauseFromErrno(ENOSPC));
+    case EFault::eFolderInTheWay:
+      return GetFileExceptionText(FileCauseFromErrno(EISDIR));
+    case EFault::eReadOnlyFolder:
+      return GetFileExceptionText(FileCauseFromErrno(out.locked->CreateError()));
+  }
+  return {};
+}
+
+TEST(PostProcessingOutputFailures, TheFolderRunNamesTheOutputThatFailedAndTheRecordingsAfterIt) {
+  for (const SCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    CScopedProgramHome home;
+    CTempDir in;
+    SOutputFolder out(c.fault);
+    if (!out.Ready()) GTEST_SKIP() << out.locked->Problem();
+    const std::string r01 = planted::WriteRecording(in.File("r01.map"), {1200}, 40);
+    const std::string r02 = planted::WriteRecording(in.File("r02.map"), {1200}, 40);
+    const std::string r03 = planted::WriteRecording(in.File("r03.map"), {1200}, 40);
+    WriteRecentWorkspace(home, out.path, c.outputs);
+    std::map<std::string, std::string> env = {{"SORVALE_HOME", home.Path()}};
+    if (c.fault == EFault::eIoError || c.fault == EFault::eDiskFull) {
+      env["LD_PRELOAD"] = WriteFailureLibrary();
+      env["SORVALE_FAIL_WRITES_OF"] = c.output;
+      env["SORVALE_FAIL_WRITES_ERRNO"] = std::to_string(c.fault == EFault::eIoError ? EIO : ENOSPC);
+    } else if (c.fault == EFault::eFolderInTheWay) {
+      std::filesystem::create_directory(out.path + "/" + c.output);
+    }
+    // Earlier outputs of the first recordings stay as they were.
+    if (c.fault != EFault::eReadOnlyFolder)
+      for (const char* name : {"r01Post.map", "r02Post.plx"})
+        if (name != std::string(c.output)) WriteFileText(out.path + "/" + name, std::string("earlier ") + name);
+    const std::map<std::string, std::string> before = FolderContents(out.path);
+
+    const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, env, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+    const std::string failed = out.path + "/" + c.output;
+    const std::string expected =
+        "Post Processing: (" + failed + ")The output could not be written whole: " + CauseOf(c.fault, out) + "\n" +
+        "Post Processing: (" + r02 + ")Not processed: the run ended at the failure to write " + failed + ".\n" +
+        "Post Processing: (" + r03 + ")Not processed: the run ended at the failure to write " + failed + ".\n";
+    // After the question about the earlier outputs, when there are any.
+    EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), expected.size())), expected) << run.err;
+    EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+    EXPECT_TRUE(FolderContents(out.path) == before);
+  }
+}
+
+// A real disk too small for the writer's free space: no one output fails, the
+// one being written is named.
+TEST(PostProcessingOutputFailures, ADiskTooSmallNamesTheOutputBeingWritten) {
+  CScopedTmpfs disk(2u << 20, false);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  CScopedProgramHome home;
+  CTempDir in;
+  planted::WriteRecording(in.File("r01.map"), {1200}, 40);
+  const std::string r02 = planted::WriteRecording(in.File("r02.map"), {1200}, 40);
+  WriteRecentWorkspace(home, disk.Path(), EOutputs::eBoth);
+  const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
+  EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+  const std::string failed = disk.Path() + "/r01Post.map";
+  EXPECT_EQ(run.err, "Post Processing: (" + failed +
+                         ")The output could not be written whole: Less than the 30 MB the writer keeps free is left "
+                         "on the disk.\nPost Processing: (" +
+                         r02 + ")Not processed: the run ended at the failure to write " + failed + ".\n");
+  EXPECT_TRUE(std::filesystem::is_empty(disk.Path()));
+}
+
+// The dialog's run says the same, in its report lines and one box.
+TEST(PostProcessingOutputFailures, TheDialogNamesTheOutputThatFailedAndTheRecordingsAfterIt) {
+  for (const char* output : {"r01Post.plx", "i01Post.lsm"}) {
+    SCOPED_TRACE(output);
+    SDialogOnFolder f;
+    planted::WriteRecording(f.in.File("r01.map"), {1200}, 40);
+    const std::string r02 = planted::WriteRecording(f.in.File("r02.map"), {1200}, 40);
+    std::filesystem::create_directory(f.out.File(output));
+    const std::map<std::string, std::string> before = FolderContents(f.out.Path());
+    f.Open([](const std::string& path, const std::string& out) { return WriteWorkspace(path, out, EOutputs::eBoth); });
+    f.shell.QueueAnswer(eAnswerOk);  // replace the existing files
+    ASSERT_TRUE(f.Run());
+    const std::string lines[] = {
+        "(" + f.out.File(output) +
+            ")The output could not be written whole: " + GetFileExceptionText(FileCauseFromErrno(EISDIR)),
+        "(" + r02 + ")Not processed: the run ended at the failure to write " + f.out.File(output) + "."};
+    EXPECT_EQ(f.shell.reportLines, std::vector<std::string>(std::begin(lines), std::end(lines)));
+    ASSERT_FALSE(f.shell.prompts.empty());
+    EXPECT_EQ(f.shell.prompts.back().text, lines[0] + "\n" + lines[1]);
+    EXPECT_TRUE(FolderContents(f.out.Path()) == before);
+  }
+}
+
+}  // namespace
