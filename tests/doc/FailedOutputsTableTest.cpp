@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include "dialogs/SplitterOptions.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/DiskFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -102,18 +102,6 @@ std::vector<std::string> RunRow(ERow row, const std::string& folder) {
   return run.shell.reportLines;
 }
 
-enum class EFault { eFullDisk, eReadOnly, eFolderInTheWay, eIoError };
-
-const char* FaultName(EFault fault) {
-  switch (fault) {
-    case EFault::eFullDisk: return "full disk";
-    case EFault::eReadOnly: return "read-only";
-    case EFault::eFolderInTheWay: return "folder in the way";
-    case EFault::eIoError: return "I/O error";
-  }
-  return "";
-}
-
 // The child's report lines on its standard output.
 constexpr const char* kLineMark = "REPORT:";
 
@@ -137,23 +125,6 @@ std::vector<std::string> RunRowWithIoError(size_t row, const std::string& folder
   return lines;
 }
 
-bool HoldsAny(const std::string& text, const std::vector<std::string>& words) {
-  auto lower = [](std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-  };
-  return std::any_of(words.begin(), words.end(),
-                     [&](const std::string& word) { return lower(text).find(lower(word)) != std::string::npos; });
-}
-
-// The names of a folder's files with their contents ("/" for a folder).
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadFileText(entry.path().string()) : "/";
-  return files;
-}
-
 }  // namespace
 
 // Run by the table in a child with a preloaded library.
@@ -167,55 +138,55 @@ TEST(FailedOutputsTable, DISABLED_RowInAChild) {
 
 TEST(FailedOutputsTable, EveryMenuOutputNamesItsFaultAndLeavesTheFolder) {
   CTempDir dir;
-  for (const EFault fault : {EFault::eFullDisk, EFault::eReadOnly, EFault::eFolderInTheWay, EFault::eIoError}) {
+  for (const EDiskFault fault : kDiskFaults) {
     for (size_t r = 0; r < std::size(kRows); ++r) {
       const SRow& row = kRows[r];
       for (const std::string& file : row.files) {
         // A full or read-only folder fails whichever file meets it first,
         // and the conversion with it: one row each.
-        const bool wholeFolder = fault == EFault::eFullDisk || fault == EFault::eReadOnly;
+        const bool wholeFolder = fault == EDiskFault::eFullDisk || fault == EDiskFault::eReadOnly;
         if (wholeFolder && file != row.files.front()) continue;
-        SCOPED_TRACE(std::string(FaultName(fault)) + ": " + row.name + ", " + file);
+        SCOPED_TRACE(std::string(DiskFaultName(fault)) + ": " + row.name + ", " + file);
         std::optional<CScopedTmpfs> disk;
         std::optional<CUnwritableFolder> locked;
         std::string folder = dir.File(std::to_string(int(fault)) + "-" + std::to_string(r) + "-" + file);
         std::vector<std::string> cause;
         switch (fault) {
-          case EFault::eFullDisk:
+          case EDiskFault::eFullDisk:
             // Smaller than each first file (the writer engine keeps 30 MB free).
             disk.emplace(size_t{16} << 10, false);
             if (!disk->Mounted()) GTEST_SKIP() << disk->Problem();
             folder = disk->Path();
             cause = {"The disk is full", "Less than the 30 MB the writer keeps free is left on the disk"};
             break;
-          case EFault::eReadOnly:
+          case EDiskFault::eReadOnly:
             locked.emplace(folder);
             if (!locked->Ready()) GTEST_SKIP() << locked->Problem();
             folder = locked->Path();
             cause = {locked->CreateError() == EROFS ? "The file system is read-only" : "Permission denied"};
             break;
-          case EFault::eFolderInTheWay:
+          case EDiskFault::eFolderInTheWay:
             std::filesystem::create_directories(folder + "/" + file);
             cause = {"A folder of that name is in the way"};
             break;
-          case EFault::eIoError:
+          case EDiskFault::eIoError:
             std::filesystem::create_directories(folder);
             cause = {"There was a hardware error"};
             break;
         }
         // The files of those names from before.
-        if (fault != EFault::eReadOnly) {
+        if (fault != EDiskFault::eReadOnly) {
           for (const std::string& name : row.files)
             if (!std::filesystem::exists(folder + "/" + name)) WriteFileText(folder + "/" + name, "earlier " + name);
         }
         const std::map<std::string, std::string> before = FolderFiles(folder);
 
         const std::vector<std::string> lines =
-            fault == EFault::eIoError ? RunRowWithIoError(r, folder, file) : RunRow(row.row, folder);
+            fault == EDiskFault::eIoError ? RunRowWithIoError(r, folder, file) : RunRow(row.row, folder);
         const auto failed = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
           const auto names = [&](const std::string& name) { return line.rfind("(" + folder + "/" + name + ")", 0) == 0; };
           const bool named = wholeFolder ? std::any_of(row.files.begin(), row.files.end(), names) : names(file);
-          return named && HoldsAny(line, cause);
+          return named && HoldsAnyWord(line, cause);
         });
         EXPECT_NE(failed, lines.end()) << ::testing::PrintToString(lines);
         EXPECT_EQ(FolderFiles(folder), before) << ::testing::PrintToString(lines);
