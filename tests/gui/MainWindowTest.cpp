@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -29,6 +30,7 @@
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/MenuState.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/gui/support/XCoverWindow.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -247,51 +249,57 @@ TEST(MainWindow, ReportLinesAddedUnderAnotherWindowAreDrawn) {
   SettleGui(20);
   CReportList* list = face.Report().List();
   const wxRect shown = list->GetScreenRect();
+  const auto screen = [&shown] {
+    wxImage picture;
+    EXPECT_TRUE(CaptureScreenArea(shown.x, shown.y, shown.width, shown.height, picture));
+    return picture;
+  };
+  const auto colourAt = [](const wxImage& picture, wxPoint at) {
+    return wxColour(picture.GetRed(at.x, at.y), picture.GetGreen(at.x, at.y), picture.GetBlue(at.x, at.y));
+  };
 
   // The cover: over the list below its first line, from a third of its width on.
   const wxColour coverColour(255, 0, 255);
-  auto* cover = new wxDialog(face.Frame(), wxID_ANY, "Save As", wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-  cover->SetBackgroundColour(coverColour);
-  const wxRect over(shown.x + shown.width / 3, shown.y + list->GetItemRect(0).GetBottom() + 1, shown.width, shown.height);
-  cover->SetSize(over);
-  cover->Show();
-  SettleGui(10);
-  cover->Move(over.GetPosition());  // a window manager places a new window itself
-  SettleGui(20);
-  wxImage covered;
-  ASSERT_TRUE(CaptureScreenArea(over.x + 5, over.y + 5, 1, 1, covered));
-  ASSERT_EQ(wxColour(covered.GetRed(0, 0), covered.GetGreen(0, 0), covered.GetBlue(0, 0)), coverColour)
-      << "the cover is not over the list";
-
+  const wxPoint underCover(shown.width / 3 + 5, list->GetItemRect(0).GetBottom() + 6);
+  auto cover = std::make_unique<CXCoverWindow>(
+      SXRect{shown.x + underCover.x - 5, shown.y + underCover.y - 5, shown.width, shown.height}, 0xFF00FF);
+  ASSERT_TRUE(cover->Shown());
+  ASSERT_TRUE(SettleUntil([&] { return colourAt(screen(), underCover) == coverColour; })) << "no cover";
   for (int i = 2; i <= 4; ++i) {
     shell.ReportLine(line(i));
     SettleGui(3);
   }
-  cover->Destroy();
-  SettleGui(20);
+  cover.reset();
+  ASSERT_TRUE(SettleUntil([&] { return colourAt(screen(), underCover) != coverColour; })) << "the cover stays";
   shell.ReportLine(line(5));
-  SettleGui(30);  // the list scrolls again a moment after a line
 
-  ASSERT_EQ(list->GetScreenRect(), shown);
-  wxImage after;
-  ASSERT_TRUE(CaptureScreenArea(shown.x, shown.y, shown.width, shown.height, after));
-  SaveTestImage(after, "ReportWindowAfterACoverClosed");
-  // The newest line's row is drawn: it holds the text's colour.
+  // The newest line's row comes to hold the text's colour.
   const wxRect newest = list->GetItemRect(4);
   ASSERT_TRUE(wxRect(shown.GetSize()).Contains(newest));
   const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
-  int textPixels = 0;
-  for (int y = newest.y; y < newest.GetBottom(); ++y)
-    for (int x = newest.x; x < newest.GetRight(); ++x)
-      textPixels += wxColour(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y)) == text;
-  EXPECT_GT(textPixels, 50);
+  const auto newestDrawn = [&] {
+    const wxImage picture = screen();
+    int textPixels = 0;
+    for (int y = newest.y; y < newest.GetBottom(); ++y)
+      for (int x = newest.x; x < newest.GetRight(); ++x) textPixels += colourAt(picture, wxPoint(x, y)) == text;
+    return textPixels > 50;
+  };
+  EXPECT_TRUE(SettleUntil(newestDrawn, 5));
+  SettleGui(30);  // the list scrolls again a moment after a line
+  ASSERT_EQ(list->GetScreenRect(), shown);
+  const wxImage after = screen();
+  SaveTestImage(after, "ReportWindowAfterACoverClosed");
+
   // Every line is drawn as the list draws it afresh.
+  int paints = 0;
+  list->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+    event.Skip();
+    ++paints;
+  });
   list->Refresh();
-  list->Update();
-  SettleGui(20);
-  wxImage afresh;
-  ASSERT_TRUE(CaptureScreenArea(shown.x, shown.y, shown.width, shown.height, afresh));
-  EXPECT_EQ(DifferingPixels(after, afresh), 0);
+  ASSERT_TRUE(SettleUntil([&] { return paints > 0; }));
+  SettleGui(10);
+  EXPECT_EQ(DifferingPixels(after, screen()), 0);
 }
 
 // The report window comes up beside or below the main window, never over its

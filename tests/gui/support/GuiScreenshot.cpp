@@ -1,5 +1,6 @@
 #include "tests/gui/support/GuiScreenshot.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,15 @@ void SettleGui(int rounds) {
     wxTheApp->Yield(true);
     wxMilliSleep(10);
   }
+}
+
+bool SettleUntil(const std::function<bool()>& done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    SettleGui(1);
+  }
+  return true;
 }
 
 bool SaveScreenshot(wxWindow& window, const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class wxImage;
@@ -7,6 +8,9 @@ class wxWindow;
 
 // Lets the toolkit handle what is waiting (drawing, sizing) for a moment.
 void SettleGui(int rounds = 10);
+// Lets the toolkit handle what is waiting until done() holds (what the screen
+// shows, say); false when seconds pass first.
+bool SettleUntil(const std::function<bool()>& done, int seconds = 10);
 
 // Shows the window, lets it draw, and saves what the screen shows over it
 // to <build>/screens/<name>.png. Returns false when nothing could be saved
