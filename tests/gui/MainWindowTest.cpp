@@ -76,15 +76,15 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// Pixels of the two pictures (of one size) that differ.
-int DifferingPixels(const wxImage& a, const wxImage& b) {
-  int differing = 0;
-  for (int y = 0; y < a.GetHeight(); ++y)
-    for (int x = 0; x < a.GetWidth(); ++x)
-      differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                   a.GetBlue(x, y) != b.GetBlue(x, y);
-  return differing;
-}
+// The main window with the shell that shows report lines in its report window.
+struct SMainWindowRun {
+  CScopedProgramHome home;
+  CWxEventLoop loop;
+  CSorvaleApp app{loop};
+  CMainFrameFace face{app};
+  CMainShell shell{face};
+  CScopedShell scoped{shell};
+};
 
 }  // namespace
 
@@ -182,21 +182,16 @@ TEST(MainWindow, EveryMenuCommandHasAToolkitIdThatMapsBack) {
 // window: the newest line is shown whole, in rows no wider than the list,
 // which follow the window's width.
 TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
-  CScopedProgramHome home;
-  CWxEventLoop loop;
-  CSorvaleApp app(loop);
-  CMainFrameFace face(app);
-  CMainShell shell(face);
-  CScopedShell scoped(shell);
-  face.Frame()->Show();
+  SMainWindowRun run;
+  run.face.Frame()->Show();
   SettleGui();
   for (int i = 1; i <= 12; ++i)
-    shell.ReportLine("(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:" + std::to_string(i));
-  shell.ReportLine("(/data/sessions/2026-12-14/left-hemisphere/probe-a/recording-with-a-long-name-0001.map)"
+    run.shell.ReportLine("(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:" + std::to_string(i));
+  run.shell.ReportLine("(/data/sessions/2026-12-14/left-hemisphere/probe-a/recording-with-a-long-name-0001.map)"
                    "Text data file incomplete: the input file is corrupted: 12:00:13");
-  CReportList* list = face.Report().List();
+  CReportList* list = run.face.Report().List();
   ASSERT_EQ(list->GetCount(), 13u);
-  EXPECT_TRUE(SaveScreenshot(*face.Report().Widget(), "ReportWindowNewestLine"));
+  EXPECT_TRUE(SaveScreenshot(*run.face.Report().Widget(), "ReportWindowNewestLine"));
   // Nothing is left to scroll: bringing the newest line into view again,
   // now that the list is laid out, moves nothing.
   wxImage shown;
@@ -210,7 +205,7 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
 
   // Its rows hold the whole line, each narrower than the list; a narrower
   // window shows it in more rows.
-  const std::string line = face.Report().Model().GetLines().back();
+  const std::string line = run.face.Report().Model().GetLines().back();
   ASSERT_GT(list->GetTextExtent(wxString::FromUTF8(line)).GetWidth(), list->GetClientSize().GetWidth());
   const auto rows = [&] {
     const wxArrayString rows = wxSplit(list->GetString(12), '\n', 0);
@@ -224,7 +219,7 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
   };
   const size_t wide = rows();
   EXPECT_GE(wide, 2u);
-  wxFrame* window = face.Report().Widget();
+  wxFrame* window = run.face.Report().Widget();
   window->SetSize(window->GetSize().GetWidth() * 2 / 3, window->GetSize().GetHeight());
   SettleGui(20);
   EXPECT_GT(rows(), wide);
@@ -235,19 +230,14 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
 // list where they go, and one more once it closed: the list shows what it
 // draws afresh (as after minimising and restoring it), the newest line too.
 TEST(MainWindow, ReportLinesAddedUnderAnotherWindowAreDrawn) {
-  CScopedProgramHome home;
-  CWxEventLoop loop;
-  CSorvaleApp app(loop);
-  CMainFrameFace face(app);
-  CMainShell shell(face);
-  CScopedShell scoped(shell);
-  face.Frame()->Show();
+  SMainWindowRun run;
+  run.face.Frame()->Show();
   SettleGui();
   const auto line = [](int i) { return "(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:0" + std::to_string(i); };
-  shell.ReportLine(line(1));
-  ASSERT_TRUE(PumpUntil(loop, [&] { return face.HasReport() && face.Report().IsShown(); }));
+  run.shell.ReportLine(line(1));
+  ASSERT_TRUE(PumpUntil(run.loop, [&] { return run.face.HasReport() && run.face.Report().IsShown(); }));
   SettleGui(20);
-  CReportList* list = face.Report().List();
+  CReportList* list = run.face.Report().List();
   const wxRect shown = list->GetScreenRect();
   const auto screen = [&shown] {
     wxImage picture;
@@ -266,12 +256,12 @@ TEST(MainWindow, ReportLinesAddedUnderAnotherWindowAreDrawn) {
   ASSERT_TRUE(cover->Shown());
   ASSERT_TRUE(SettleUntil([&] { return colourAt(screen(), underCover) == coverColour; })) << "no cover";
   for (int i = 2; i <= 4; ++i) {
-    shell.ReportLine(line(i));
+    run.shell.ReportLine(line(i));
     SettleGui(3);
   }
   cover.reset();
   ASSERT_TRUE(SettleUntil([&] { return colourAt(screen(), underCover) != coverColour; })) << "the cover stays";
-  shell.ReportLine(line(5));
+  run.shell.ReportLine(line(5));
 
   // The newest line's row comes to hold the text's colour.
   const wxRect newest = list->GetItemRect(4);
@@ -306,20 +296,15 @@ TEST(MainWindow, ReportLinesAddedUnderAnotherWindowAreDrawn) {
 // menus, and whole on the screen (of 1280x900 or more: the main window
 // leaves room beside it there).
 TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
-  CScopedProgramHome home;
-  CWxEventLoop loop;
-  CSorvaleApp app(loop);
-  CMainFrameFace face(app);
-  CMainShell shell(face);
-  CScopedShell scoped(shell);
-  face.Frame()->SetSize(60, 40, 640, 480);
-  face.Frame()->Show();
+  SMainWindowRun run;
+  run.face.Frame()->SetSize(60, 40, 640, 480);
+  run.face.Frame()->Show();
   SettleGui(20);
-  shell.ReportLine("(/out/a.txt)Usual text: 12:00:01");
-  ASSERT_TRUE(PumpUntil(loop, [&] { return face.HasReport() && face.Report().IsShown(); }));
+  run.shell.ReportLine("(/out/a.txt)Usual text: 12:00:01");
+  ASSERT_TRUE(PumpUntil(run.loop, [&] { return run.face.HasReport() && run.face.Report().IsShown(); }));
   SettleGui(20);
-  const wxRect main = face.Frame()->GetScreenRect();
-  const wxRect report = face.Report().Widget()->GetScreenRect();
+  const wxRect main = run.face.Frame()->GetScreenRect();
+  const wxRect report = run.face.Report().Widget()->GetScreenRect();
   EXPECT_FALSE(main.Intersects(report)) << "main " << main.x << "," << main.y << " " << main.width << "x" << main.height
                                         << ", report " << report.x << "," << report.y;
   EXPECT_TRUE(report.x > main.GetRight() || report.y > main.GetBottom());

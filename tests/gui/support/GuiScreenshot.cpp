@@ -107,6 +107,16 @@ bool SaveScreenshot(wxWindow& window, const std::string& name) {
   return SaveTestImage(image, name) && colours.size() >= 3;
 }
 
+int DifferingPixels(const wxImage& a, const wxImage& b) {
+  if (a.GetSize() != b.GetSize()) return -1;
+  int differing = 0;
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x)
+      differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                   a.GetBlue(x, y) != b.GetBlue(x, y);
+  return differing;
+}
+
 bool CaptureWindow(wxWindow& window, wxImage& image) {
   const wxRect area = window.GetScreenRect();
   return CaptureScreenArea(area.x, area.y, area.width, area.height, image);

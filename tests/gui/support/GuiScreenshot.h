@@ -23,6 +23,9 @@ bool CaptureWindow(wxWindow& window, wxImage& image);
 // What the screen shows over the area (in screen coordinates).
 bool CaptureScreenArea(int x, int y, int width, int height, wxImage& image);
 
+// The pixels that differ between the pictures; -1 when their sizes differ.
+int DifferingPixels(const wxImage& a, const wxImage& b);
+
 // Where the picture <name> of this run goes.
 std::string ScreenshotPath(const std::string& name);
 
