@@ -54,15 +54,13 @@
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
 #include "bench/CpuTime.h"
+#include "bench/RmsWorkspace.h"
 #include "bench/SpikyRecording.h"
 #include "display/wx/DisplayFaces.h"
 #include "platform/Clock.h"
-#include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
-#include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/DlgPostProcessing.h"
-#include "postprocessing/RecentFiles.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "postprocessing/wx/PostProcessingFaces.h"
 #include "tests/support/TempDir.h"
@@ -73,29 +71,6 @@ constexpr int kChannels = 16;
 constexpr float kRateKHz = 44.0f;
 
 namespace fs = std::filesystem;
-
-// A workspace with RMS detection on every channel, the most recent one of
-// the program's settings; show: "Show Segmentation Results".
-void WriteWorkspace(const std::string& home, const std::string& out, int show) {
-  CConversionWorkspace w;
-  w.SetPath(home + "/job.ini");
-  w.SetOutputFolder(out);
-  w.SetSaveAsMap(1);
-  for (int c = 0; c < kChannels; ++c) {
-    SConversionChannelParams p;
-    p.SetChannelId(uint32_t(10001 + c));
-    p.SetChannelType(eChannelContinuous);
-    p.SetChannelName("Elec" + std::to_string(c + 1));
-    p.SetOutputChannelName("Elec" + std::to_string(c + 1));
-    p.SetParams({1, 1, 1, 1, 3, 0, 1, 1.0f, 1.0f, 0.5f, 5.0, 1000.0f, 0, "Elec" + std::to_string(c + 1) + "_s"});
-    w.SetChannelParams(p, 1);
-  }
-  w.Save();
-  WritePrivateProfileString("Post Processing Output", "ShowSpikes", std::to_string(show), home + "/job.ini");
-  CRecentFiles recent(10);
-  recent.AddToFront(home + "/job.ini");
-  recent.Write(home + "/Sorvale.ini", "Post Processing Recent Workspaces");
-}
 
 // The folder beside this program's: build/bench/.. .
 std::string BuildFolder() {
@@ -349,7 +324,7 @@ int main(int argc, char** argv) {
           std::optional<SCpu> floor;
           std::string headless;
           const auto runFloor = [&] {
-            WriteWorkspace(home, out, 0);
+            bench::WriteRmsWorkspace(home, out, kChannels, 0);
             EmptyFolder(out);
             floor = RunHeadless({program, folder + "/"});
             if (!floor) return false;
@@ -361,7 +336,7 @@ int main(int argc, char** argv) {
           std::optional<SDialogRun> run;
           std::string bytes;
           const auto runDialog = [&] {
-            WriteWorkspace(home, out, window);
+            bench::WriteRmsWorkspace(home, out, kChannels, window);
             EmptyFolder(out);
             run = RunDialog(folder);
             bytes = FileBytes(out + "/recPost.map");

@@ -329,7 +329,7 @@ class CLoggingHandler : public CTraceSupport {
   bool m_bStopSavingPending = false;
   bool m_bInvalidTimeStampSeen = false;
   SStatus m_LastFailure;
-  std::string m_sFailedFile;   // the file m_LastFailure met
-  std::string m_sFailingFile;  // a file that failed where its handler goes before the failure is kept
+  std::string m_sFailedFile;         // the file m_LastFailure met
+  std::string m_sFailingFile;        // a file that failed where its handler goes before the failure is kept
   SEventLoss m_RemovedChannelsLoss;  // of the channel FIFOs removed
 };

@@ -154,7 +154,7 @@ class CFilterLoggingHandler : public CFilter {
   bool m_bEngineReady = false;
   bool m_bClosed = false;
   std::string m_sStartName;  // from the last 'M' 3
-  int m_nStartRecords = 0;    // 'M' 3 records received
+  int m_nStartRecords = 0;   // 'M' 3 records received
   int m_nLastOpenedRecording = -1;
   double m_dStartTime = 0;
   double m_dEndTime = 0;

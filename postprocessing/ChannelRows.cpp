@@ -1,10 +1,11 @@
 #include "postprocessing/ChannelRows.h"
 
-#include <cstdio>
+#include <mutex>
 
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SharedLogFile.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/DefinitionRecords.h"
 #include "recording/MapRecordWalk.h"
@@ -42,11 +43,17 @@ CPostProcessingChannel RowFromPortRecord(const le::SBoundedView& r, int mapForma
   return CPostProcessingChannel::Port(id, r.Text(mapFormat == 1 ? 12 : 14), 0.0);
 }
 
-void AppendLogLine(const std::string& path, const std::string& line) {
-  if (std::FILE* log = std::fopen(path.c_str(), "a")) {
-    std::fprintf(log, "%s\n", line.c_str());
-    std::fclose(log);
-  }
+// Writes a comparison's header and lines as one block: the log starts anew
+// with it, unless another running program holds the log (its runs' blocks
+// stay, this one follows them). Held open to the end of the program; a log
+// that cannot be written is passed over.
+void WriteComparisonLog(const std::string& path, const std::string& block) {
+  static std::mutex lock;
+  static CSharedLogFile log;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!log.Open(path)) return;
+  log.StartAnew();
+  log.Append(block);
 }
 
 }  // namespace
@@ -164,11 +171,8 @@ std::string TemplateMismatchText(const std::string& workspacePath) {
 
 std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& rows, const std::string& logPath,
                                                            const std::tm& now, bool& mismatch) {
-  if (std::FILE* log = std::fopen(logPath.c_str(), "w")) {
-    std::fprintf(log, "Convert Log File\nDate %d-%d-%d\nTime %d:%d:%d\n", now.tm_mon + 1, now.tm_mday,
-                 now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
-    std::fclose(log);
-  }
+  std::string log = FormatText("Convert Log File\nDate %d-%d-%d\nTime %d:%d:%d\n", now.tm_mon + 1, now.tm_mday,
+                               now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
   mismatch = false;
   std::vector<const CPostProcessingChannel*> listed;
   const CConversionWorkspace& w = rows.Workspace();
@@ -178,19 +182,19 @@ std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& r
       const SConversionChannelParams record = w.GetChannelParams(index);
       if (!EqualsNoCase(record.GetChannelName(), row.GetName())) {
         mismatch = true;
-        AppendLogLine(logPath, FormatText("Channel %u - Original name in template %-15s and the original name in map "
-                                          "file is %-15s",
-                                          row.GetChannelId(), record.GetChannelName().c_str(), row.GetName().c_str()));
+        log += FormatText("Channel %u - Original name in template %-15s and the original name in map file is %-15s\n",
+                          row.GetChannelId(), record.GetChannelName().c_str(), row.GetName().c_str());
       }
       if (record.GetChannelType() != row.GetWriterCode()) {
         mismatch = true;
-        AppendLogLine(logPath, FormatText("Channel %u - Type in template %-15s and the type in map file is %-15s",
-                                          row.GetChannelId(), WriterCodeName(record.GetChannelType()),
-                                          WriterCodeName(row.GetWriterCode())));
+        log += FormatText("Channel %u - Type in template %-15s and the type in map file is %-15s\n",
+                          row.GetChannelId(), WriterCodeName(record.GetChannelType()),
+                          WriterCodeName(row.GetWriterCode()));
       }
     }
     if (row.IsContinuous() && !row.GetSegmentedName().empty()) listed.push_back(&row);
   }
+  WriteComparisonLog(logPath, log);
   return listed;
 }
 

@@ -49,10 +49,11 @@ class CChannelRows {
 // The comparison log in the program folder.
 std::string ConvertLogPath();
 
-// Checks the workspace against the rows: writes the comparison log anew
-// (header with the local time now), appends a line per name or type that
-// differs, and returns the continuous rows with a segmented name, the ones
-// the segmentation list shows. mismatch tells whether any line was written.
+// Checks the workspace against the rows: writes the comparison log, a header
+// with the local time now and a line per name or type that differs (anew,
+// unless another running program holds the log: then after its lines), and
+// returns the continuous rows with a segmented name, the ones the
+// segmentation list shows. mismatch tells whether any line was written.
 std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& rows, const std::string& logPath,
                                                            const std::tm& now, bool& mismatch);
 // CompareTemplate at the local time now, into the comparison log.

@@ -82,6 +82,8 @@ class CConversionWorkspace {
   // SaveFailureText() then says so, with the cause.
   int Save();
   std::string SaveFailureText() const;
+  // The same words for a write of the file that failed elsewhere (why: the cause).
+  static std::string SaveFailureText(const std::string& path, const std::string& why);
   // 1 when read, 0 when not: nothing changes then, and GetLoadError() says why.
   int Load();
   const std::string& GetLoadError() const { return m_sLoadError; }

@@ -91,21 +91,30 @@ void CDlgPostProcessing::LoadSettings(const std::string& iniPath) {
         GetPrivateProfileInt(kOutputSection, kShowSpikesKey, m_nShowSegmentation, m_sCurrentWorkspacePath);
 }
 
-void CDlgPostProcessing::SaveSettings(const std::string& iniPath) {
-  if (iniPath.empty()) return;
+bool CDlgPostProcessing::SaveSettings(const std::string& iniPath) {
+  if (iniPath.empty()) return true;
   m_sIniPath = iniPath;
-  if (!m_workspace.GetPath().empty()) {
-    const std::string path = m_workspace.GetPath();
-    m_recent.AddToFront(path);
+  const std::string path = m_workspace.GetPath();
+  m_sCurrentWorkspacePath = path;
+  std::string failure;
+  // Without a workspace file the Show-segmentation flag stays in memory only.
+  if (!path.empty()) {
     m_workspace.SetPath(path);
-    m_workspace.Save();
+    std::string why;
+    if (!m_workspace.Save())
+      failure = m_workspace.SaveFailureText();
+    else if (!WritePrivateProfileStrings({{kOutputSection, kShowSpikesKey, FormatText("%d", m_nShowSegmentation)}},
+                                         path, &why))
+      failure = CConversionWorkspace::SaveFailureText(path, why);
+    else
+      m_recent.AddToFront(path);  // only a file that was written goes first
   }
-  m_recent.Write(iniPath, kRecentSection);
-  m_sCurrentWorkspacePath = m_workspace.GetPath();
-  // Without a workspace file the flag stays in memory only.
-  if (!m_sCurrentWorkspacePath.empty())
-    WritePrivateProfileString(kOutputSection, kShowSpikesKey, FormatText("%d", m_nShowSegmentation),
-                              m_sCurrentWorkspacePath);
+  if (!m_recent.Write(iniPath, kRecentSection))
+    failure += (failure.empty() ? "" : "\n") +
+               FormatText("The list of recent workspaces could not be written to %s.", iniPath.c_str());
+  if (failure.empty()) return true;
+  MessageBox(failure, "Error", EPromptKind::eError);
+  return false;
 }
 
 // ---- initialisation and data exchange ----
@@ -333,7 +342,8 @@ void CDlgPostProcessing::EditTemplate() {
     m_recent.AddToFront(*path);
     FillRecentCombo();
   }
-  SaveSettings(m_sIniPath);
+  // The configurations dialog works on the file: edits not in it would be lost.
+  if (!SaveSettings(m_sIniPath)) return;
   CDlgConversionOptions options(*this);
   options.LoadRecentWorkspace(m_sIniPath);
   for (const std::string& path : m_aSourceMapPaths) options.ScanRecordingFile(path);
@@ -629,7 +639,11 @@ void CDlgPostProcessing::OnCancel() {
     UpdateRunControls();
     if (!IsRunning()) ShowRunFailures();
   }
-  if (!m_sIniPath.empty()) SaveSettings(m_sIniPath);
+  // Settings that could not be written keep the dialog open with them, unless the user lets them go.
+  if (!m_sIniPath.empty() && !SaveSettings(m_sIniPath) &&
+      MessageBox("The settings were not saved. Close the window and lose the changes?", kCaption, EPromptKind::eYesNo,
+                 eAnswerNo) != eAnswerYes)
+    return;
   ClearStatistics();
   CDialog::OnCancel();
 }

@@ -81,7 +81,10 @@ class CDlgPostProcessing : public CDialog {
   ~CDlgPostProcessing() override;
 
   void LoadSettings(const std::string& iniPath);
-  void SaveSettings(const std::string& iniPath);
+  // False, after a message naming the file and the cause, when the workspace
+  // or the recent list could not be written: the dialog keeps its edits, and
+  // a workspace not written keeps its place in the recent list.
+  bool SaveSettings(const std::string& iniPath);
   // Fills the recent combo, refreshes from the source folder and loads the controls.
   void OnInitDialog() override;
 

@@ -70,9 +70,10 @@ class CValueReader {
     if (value == missing) {
       const std::string bare = m_file.GetLineWithoutValue(section, key);
       if (!bare.empty())
-        SetError(FormatText("The workspace file %s is damaged: the line \"%s\" in section [%s] gives \"%s\" no value "
-                            "(it has no \"=\").",
-                            m_path.c_str(), bare.c_str(), section.c_str(), key.c_str()));
+        SetError(
+            FormatText("The workspace file %s is damaged: the line \"%s\" in section [%s] gives \"%s\" no value "
+                       "(it has no \"=\").",
+                       m_path.c_str(), bare.c_str(), section.c_str(), key.c_str()));
       return false;
     }
     // The value is text: it ends at a NUL byte, and the reading buffer cuts it.
@@ -361,8 +362,10 @@ int CConversionWorkspace::Load() {
   return 1;
 }
 
-std::string CConversionWorkspace::SaveFailureText() const {
-  return FormatText("The workspace could not be written to %s: %s", m_sPath.c_str(), m_sSaveError.c_str());
+std::string CConversionWorkspace::SaveFailureText() const { return SaveFailureText(m_sPath, m_sSaveError); }
+
+std::string CConversionWorkspace::SaveFailureText(const std::string& path, const std::string& why) {
+  return FormatText("The workspace could not be written to %s: %s", path.c_str(), why.c_str());
 }
 
 std::string CConversionWorkspace::LoadFailureText(const std::string& notAWorkspace) const {

@@ -1,27 +1,22 @@
 #include "recording/TraceFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SharedLogFile.h"
 #include "platform/ShellServices.h"
 
 namespace {
 
 // The trace file, open for appending from the first line to the end of the
-// process. Every process that has it open holds a shared lock on it, so a
-// starting process empties it only when no other one is writing to it.
+// process; a starting process empties it only when no other one is writing
+// to it (CSharedLogFile).
 struct STraceFile {
   std::mutex lock;
-  int fd = -1;
+  CSharedLogFile file;
   std::string path;
   uint64_t written = 0;  // bytes written since the run (or reset) began
   bool truncated = false;
@@ -37,47 +32,17 @@ STraceFile& Trace() {
   return *trace;
 }
 
-void CloseLocked(STraceFile& t) {
-  if (t.fd >= 0) ::close(t.fd);
-  t.fd = -1;
-}
-
-bool OpenLocked(STraceFile& t, const std::string& path) {
-  CloseLocked(t);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  ::flock(fd, LOCK_SH);
-  t.fd = fd;
+// The open trace file of the current program folder, opened again when the
+// folder changed or the file was removed; another file has its own size bound.
+bool EnsureOpenLocked(STraceFile& t) {
+  const std::string path = TraceFilePath();
+  if (!t.file.Open(path)) return false;
   if (t.path != path) {
     t.path = path;
     t.written = 0;
     t.truncated = false;
   }
   return true;
-}
-
-// The open trace file of the current program folder, opened again when the
-// folder changed or the file was removed.
-bool EnsureOpenLocked(STraceFile& t) {
-  const std::string path = TraceFilePath();
-  if (t.fd >= 0 && t.path == path) {
-    struct stat st;
-    if (::fstat(t.fd, &st) == 0 && st.st_nlink > 0) return true;
-  }
-  return OpenLocked(t, path);
-}
-
-void WriteAllLocked(int fd, const char* text, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, text, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // tracing never fails an operation
-    text += n;
-    size -= static_cast<size_t>(n);
-  }
 }
 
 // Tells the user once (not while such a box is already shown).
@@ -98,11 +63,11 @@ void AppendLine(const std::string& line) {
       if (t.truncated) return;
       if (t.written + line.size() > kTraceRunLimitBytes) {
         static const char kNote[] = "trace truncated\n";
-        WriteAllLocked(t.fd, kNote, sizeof kNote - 1);
+        t.file.Append(kNote, sizeof kNote - 1);
         t.truncated = true;
         return;
       }
-      WriteAllLocked(t.fd, line.data(), line.size());
+      t.file.Append(line);
       t.written += line.size();
       return;
     }
@@ -158,14 +123,11 @@ void TraceReset() {
   {
     std::lock_guard<std::mutex> guard(t.lock);
     t.path.clear();  // a new run: its own size bound
-    if (OpenLocked(t, TraceFilePath())) {
+    t.file.Close();
+    if (EnsureOpenLocked(t)) {
       // Emptied only when no other running process holds it (else this
-      // run's lines are appended). A refused conversion may drop the shared
-      // lock: it is taken again either way.
-      if (::flock(t.fd, LOCK_EX | LOCK_NB) == 0) {
-        [[maybe_unused]] const int emptied = ::ftruncate(t.fd, 0);
-      }
-      ::flock(t.fd, LOCK_SH);
+      // run's lines are appended).
+      t.file.StartAnew();
       return;
     }
   }

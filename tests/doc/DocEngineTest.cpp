@@ -18,6 +18,7 @@
 #include "recording/ListFile.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/DiskFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/RecordingLoader.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -352,14 +353,6 @@ TEST(DocEngine, MarksKeepTheirTimeAndPlace) {
 // ---- a split's set of files -------------------------------------------------
 
 namespace {
-
-// The names of a folder's files, sorted, with their contents.
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadFileText(entry.path().string()) : "/";
-  return files;
-}
 
 // An earlier split's set in out: pieces 0001 to count of the map files, a
 // Plexon piece and the list, each holding its own name; beside them files

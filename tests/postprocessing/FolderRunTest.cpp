@@ -3,7 +3,9 @@
 // outputs read back through the recording model and the PLX reader.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -345,6 +347,50 @@ TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {
             std::string::npos)
       << log;
   EXPECT_FALSE(FileExists(out.File("recPost.map")));
+}
+
+// Two runs at once keep each its comparison in the log: the first, held up
+// (reading its recording never ends) after it compared, and a second that
+// finds its workspace does not match while the first holds the log.
+TEST(FolderPostProcessing, TwoRunsAtOnceKeepEachItsComparisonInTheLog) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  std::filesystem::create_directory(in.File("a"));
+  std::filesystem::create_directory(in.File("b"));
+  WriteRecording(in.File("a/rec.map"), {1200}, 8);
+  // The same recording, its channel named otherwise.
+  std::string renamed = ReadFileText(WriteRecording(in.File("b/rec.map"), {1200}, 8));
+  const size_t name = renamed.find("Elec1");
+  ASSERT_NE(name, std::string::npos);
+  renamed.replace(name, 5, "Elec9");
+  WriteFileText(in.File("b/rec.map"), renamed);
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const std::string log = home.File("ConvertLog.txt");
+
+  SProgramRun second;
+  const auto whileFirstRuns = [&](int pid) {
+    for (int i = 0; i < 1000 && ReadFileText(log).empty(); ++i) ::usleep(10000);
+    second = RunFolder(home, in.File("b"));
+    ::kill(pid, SIGKILL);
+  };
+  RunProgram(SorvaleBinary(), {in.File("a") + "/"},
+             {{"SORVALE_HOME", home.Path()},
+              {"LD_PRELOAD", ReadFailureLibrary()},
+              {"SORVALE_FAULT_ON_OPEN_OF", "/a/rec.map"},
+              {"SORVALE_FAULT", "sleep"}},
+             60, whileFirstRuns);
+  EXPECT_EQ(second.exitCode, 1) << second.err;
+  const std::string text = ReadFileText(log);
+  const size_t first = text.find("Convert Log File\nDate ");
+  const size_t next = text.find("Convert Log File\nDate ", first + 1);
+  EXPECT_EQ(first, 0u) << text;
+  ASSERT_NE(next, std::string::npos) << text;
+  EXPECT_EQ(text.find("Channel "), text.find("Channel 10001 - Original name in template Elec1"));
+  EXPECT_GT(text.find("Channel 10001 - Original name in template Elec1"), next) << text;
+
+  // Alone, a run starts the log anew.
+  RunFolder(home, in.File("b"));
+  EXPECT_EQ(ReadFileText(log).find("Convert Log File\nDate ", 1), std::string::npos) << ReadFileText(log);
 }
 
 // The workspace is compared with the recordings the run plays: one left out

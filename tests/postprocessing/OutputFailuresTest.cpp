@@ -14,15 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "platform/FileCause.h"
-#include "platform/ShellServices.h"
-#include "platform/window/HeadlessEventLoop.h"
 #include "postprocessing/ConversionWorkspace.h"
-#include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
+#include "tests/postprocessing/DialogOnFolder.h"
 #include "tests/postprocessing/PlantedRecording.h"
-#include "tests/postprocessing/RunLoop.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -54,15 +50,20 @@ const SCase kCases[] = {
     {"read-only folder, plx", EFault::eReadOnlyFolder, "r01Post.plx", EOutputs::ePlxOnly},
 };
 
-// The workspace of the planted recordings, writing to out, made the most recent one.
-void WriteWorkspace(const CScopedProgramHome& home, const std::string& out, EOutputs outputs) {
-  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out, "Elec1"));
+// The workspace of the planted recordings at path, writing to out.
+bool WriteWorkspace(const std::string& path, const std::string& out, EOutputs outputs) {
+  if (!planted::WriteWorkspace(path, out, "Elec1")) return false;
   CConversionWorkspace w;
-  w.SetPath(home.File("job.ini"));
-  ASSERT_EQ(w.Load(), 1);
+  w.SetPath(path);
+  if (w.Load() != 1) return false;
   w.SetSaveAsMap(outputs != EOutputs::ePlxOnly);
   w.SetSaveAsPlx(outputs != EOutputs::eMapOnly);
-  ASSERT_EQ(w.Save(), 1);
+  return w.Save() == 1;
+}
+
+// The same, made the most recent one of the program settings in home.
+void WriteRecentWorkspace(const CScopedProgramHome& home, const std::string& out, EOutputs outputs) {
+  ASSERT_TRUE(WriteWorkspace(home.File("job.ini"), out, outputs));
   CRecentFiles recent(10);
   recent.AddToFront(home.File("job.ini"));
   ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
@@ -105,7 +106,7 @@ TEST(PostProcessingOutputFailures, TheFolderRunNamesTheOutputThatFailedAndTheRec
     const std::string r01 = planted::WriteRecording(in.File("r01.map"), {1200}, 40);
     const std::string r02 = planted::WriteRecording(in.File("r02.map"), {1200}, 40);
     const std::string r03 = planted::WriteRecording(in.File("r03.map"), {1200}, 40);
-    WriteWorkspace(home, out.path, c.outputs);
+    WriteRecentWorkspace(home, out.path, c.outputs);
     std::map<std::string, std::string> env = {{"SORVALE_HOME", home.Path()}};
     if (c.fault == EFault::eIoError || c.fault == EFault::eDiskFull) {
       env["LD_PRELOAD"] = WriteFailureLibrary();
@@ -143,7 +144,7 @@ TEST(PostProcessingOutputFailures, ADiskTooSmallNamesTheOutputBeingWritten) {
   CTempDir in;
   planted::WriteRecording(in.File("r01.map"), {1200}, 40);
   const std::string r02 = planted::WriteRecording(in.File("r02.map"), {1200}, 40);
-  WriteWorkspace(home, disk.Path(), EOutputs::eBoth);
+  WriteRecentWorkspace(home, disk.Path(), EOutputs::eBoth);
   const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
   EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
   const std::string failed = disk.Path() + "/r01Post.map";
@@ -158,33 +159,22 @@ TEST(PostProcessingOutputFailures, ADiskTooSmallNamesTheOutputBeingWritten) {
 TEST(PostProcessingOutputFailures, TheDialogNamesTheOutputThatFailedAndTheRecordingsAfterIt) {
   for (const char* output : {"r01Post.plx", "i01Post.lsm"}) {
     SCOPED_TRACE(output);
-    CScopedProgramHome home;
-    CTempDir in, out;
-    CManualClock clock;
-    CScopedClock scopedClock{clock};
-    CHeadlessEventLoop loop{clock};
-    CScriptedShell shell;
-    CScopedShell scopedShell{shell};
-    planted::WriteRecording(in.File("r01.map"), {1200}, 40);
-    const std::string r02 = planted::WriteRecording(in.File("r02.map"), {1200}, 40);
-    WriteWorkspace(home, out.Path(), EOutputs::eBoth);
-    std::filesystem::create_directory(out.File(output));
-    const std::map<std::string, std::string> before = FolderContents(out.Path());
-    CDlgPostProcessing dlg(loop, in.Path());
-    dlg.LoadSettings(home.File("Sorvale.ini"));
-    dlg.OnInitDialog();
-    dlg.SetShowSegmentation(0);
-    shell.QueueAnswer(eAnswerOk);  // replace the existing files
-    dlg.OnCommand(postdlg::kStartStop);
-    ASSERT_TRUE(runloop::RunUntil(loop, [&] { return !dlg.IsRunning(); }));
-    const std::string lines[] = {"(" + out.File(output) + ")The output could not be written whole: " +
-                                     GetFileExceptionText(FileCauseFromErrno(EISDIR)),
-                                 "(" + r02 + ")Not processed: the run ended at the failure to write " +
-                                     out.File(output) + "."};
-    EXPECT_EQ(shell.reportLines, std::vector<std::string>(std::begin(lines), std::end(lines)));
-    ASSERT_FALSE(shell.prompts.empty());
-    EXPECT_EQ(shell.prompts.back().text, lines[0] + "\n" + lines[1]);
-    EXPECT_TRUE(FolderContents(out.Path()) == before);
+    SDialogOnFolder f;
+    planted::WriteRecording(f.in.File("r01.map"), {1200}, 40);
+    const std::string r02 = planted::WriteRecording(f.in.File("r02.map"), {1200}, 40);
+    std::filesystem::create_directory(f.out.File(output));
+    const std::map<std::string, std::string> before = FolderContents(f.out.Path());
+    f.Open([](const std::string& path, const std::string& out) { return WriteWorkspace(path, out, EOutputs::eBoth); });
+    f.shell.QueueAnswer(eAnswerOk);  // replace the existing files
+    ASSERT_TRUE(f.Run());
+    const std::string lines[] = {
+        "(" + f.out.File(output) +
+            ")The output could not be written whole: " + GetFileExceptionText(FileCauseFromErrno(EISDIR)),
+        "(" + r02 + ")Not processed: the run ended at the failure to write " + f.out.File(output) + "."};
+    EXPECT_EQ(f.shell.reportLines, std::vector<std::string>(std::begin(lines), std::end(lines)));
+    ASSERT_FALSE(f.shell.prompts.empty());
+    EXPECT_EQ(f.shell.prompts.back().text, lines[0] + "\n" + lines[1]);
+    EXPECT_TRUE(FolderContents(f.out.Path()) == before);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "tests/display/FakeAdapterHost.h"
 #include "tests/display/RecordingPainter.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/postprocessing/DialogOnFolder.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/postprocessing/RunLoop.h"
 #include "tests/support/Files.h"
@@ -35,36 +36,6 @@
 namespace {
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
-
-// The dialog on a folder, with the most recent workspace writing to a folder of its own.
-struct SDialogOnFolder {
-  CScopedProgramHome home;
-  CTempDir in, out;
-  CManualClock clock;
-  CScopedClock scopedClock{clock};
-  CHeadlessEventLoop loop{clock};
-  CScriptedShell shell;
-  CScopedShell scopedShell{shell};
-  std::unique_ptr<CDlgPostProcessing> dlg;
-
-  // Makes the workspace (write it to the path given) and opens the dialog.
-  template <typename WriteWorkspace>
-  void Open(WriteWorkspace write) {
-    ASSERT_TRUE(write(home.File("job.ini"), out.Path()));
-    CRecentFiles recent(10);
-    recent.AddToFront(home.File("job.ini"));
-    ASSERT_EQ(recent.Write(home.File("Sorvale.ini"), "Post Processing Recent Workspaces"), 1);
-    dlg = std::make_unique<CDlgPostProcessing>(loop, in.Path());
-    dlg->LoadSettings(home.File("Sorvale.ini"));
-    dlg->OnInitDialog();
-    dlg->SetShowSegmentation(0);
-  }
-  // Start, then the timer until the run has ended; false when it never does.
-  bool Run() {
-    dlg->OnCommand(postdlg::kStartStop);
-    return runloop::RunUntil(loop, [&] { return !dlg->IsRunning(); });
-  }
-};
 
 bool RmsWorkspace(const std::string& path, const std::string& out) {
   return planted::WriteWorkspace(path, out, "Elec1");

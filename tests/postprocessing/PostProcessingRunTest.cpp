@@ -234,9 +234,10 @@ TEST(PostProcessingRun, AStopKeepsTheOutputsOfTheRecordingsFinishedBeforeIt) {
   EXPECT_EQ(left.size(), 5u);  // nothing hidden left
   const std::string dropped =
       ")Post Processing stopped: the output was dropped, a file of its name from before stays as it was";
-  EXPECT_EQ(f.shell.reportLines, (std::vector<std::string>{"(" + f.out.File("secondPost.map") + dropped,
-                                                           "(" + f.out.File("secondPost.plx") + dropped,
-                                                           "(" + third + ")Not processed: the run was stopped before it."}));
+  EXPECT_EQ(f.shell.reportLines,
+            (std::vector<std::string>{"(" + f.out.File("secondPost.map") + dropped,
+                                      "(" + f.out.File("secondPost.plx") + dropped,
+                                      "(" + third + ")Not processed: the run was stopped before it."}));
   EXPECT_TRUE(f.run.GetFailures().empty());
 }
 

@@ -19,12 +19,17 @@ CScopedTmpfs::CScopedTmpfs(size_t sizeBytes, bool readOnly) {
     return;
   }
   m_path = pattern;
-  const std::string options = "size=" + std::to_string(sizeBytes) + ",mode=0777";
-  if (::mount("tmpfs", m_path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0) {
+  m_options = "size=" + std::to_string(sizeBytes) + ",mode=0777";
+  if (::mount("tmpfs", m_path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, m_options.c_str()) != 0) {
     m_problem = std::string("mount refused: ") + std::strerror(errno);
     return;
   }
   m_mounted = true;
+}
+
+bool CScopedTmpfs::SetReadOnly(bool readOnly) {
+  return m_mounted &&
+         ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0), m_options.c_str()) == 0;
 }
 
 CScopedTmpfs::~CScopedTmpfs() {

@@ -15,12 +15,15 @@ class CScopedTmpfs {
   CScopedTmpfs& operator=(const CScopedTmpfs&) = delete;
 
   bool Mounted() const { return m_mounted; }
+  // Mounts it again read-only or writable, keeping its files; false when refused.
+  bool SetReadOnly(bool readOnly);
   const std::string& Problem() const { return m_problem; }
   const std::string& Path() const { return m_path; }
 
  private:
   std::string m_path;
   std::string m_problem;
+  std::string m_options;
   bool m_mounted = false;
 };
 

@@ -1,0 +1,190 @@
+// The post-processing dialog's settings save (after Channel Properties' OK,
+// before Edit Template, and on close) meeting each fault on the workspace file: a full disk, a
+// read-only folder, a folder in its place, an I/O error. The message names
+// the workspace and the cause, the dialog keeps its edits and stays open
+// until the user lets them go, and the files stay as they were; once the
+// fault is gone, closing writes the edits.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/FileCause.h"
+#include "platform/ShellServices.h"
+#include "platform/window/HeadlessEventLoop.h"
+#include "postprocessing/DlgConversionOptions.h"
+#include "postprocessing/DlgPostProcessing.h"
+#include "postprocessing/RecentFiles.h"
+#include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
+#include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
+
+namespace {
+
+const char kTestName[] = "PostProcessingSettings.AFailedSaveIsNamedAndTheDialogKeepsItsEdits";
+const char kChildHome[] = "SORVALE_SETTINGS_TEST_HOME";
+const char kChildWorkspace[] = "SORVALE_SETTINGS_TEST_WORKSPACE";
+
+// A folder with a recording and its list, and a workspace for it, the most
+// recent one of the program settings in home.
+void MakeFolder(const std::string& home, const std::string& workspace) {
+  std::filesystem::create_directory(home + "/in");
+  planted::WriteRecording(home + "/in/rec.map", {1200}, 8);
+  WriteFileText(home + "/in/job.lsm", "rec.map\n");
+  ASSERT_TRUE(planted::WriteWorkspace(workspace, home + "/out", "Elec1"));
+  CRecentFiles recent(10);
+  recent.AddToFront(workspace);
+  ASSERT_EQ(recent.Write(home + "/Sorvale.ini", "Post Processing Recent Workspaces"), 1);
+}
+
+float DeadTimeIn(const CConversionWorkspace& w) {
+  return w.GetChannelParams(w.FindChannelParams(planted::kSource)).GetParams().fDeadTime;
+}
+
+// The dialog on the folder: the fault comes after the workspace is loaded,
+// Channel Properties' OK changes the dead time and saves; mend takes the
+// fault away.
+void SaveMeetsTheFault(const std::string& home, const std::string& workspace, const std::string& cause,
+                       const std::function<void()>& fault, const std::function<void()>& mend) {
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg(loop, home + "/in");
+  dlg.LoadSettings(home + "/Sorvale.ini");
+  dlg.OnInitDialog();
+  ASSERT_EQ(dlg.Workspace().GetPath(), workspace);
+  ASSERT_EQ(dlg.ChannelItems().size(), 1u);
+  dlg.SetPropertiesRunner([](std::vector<CPostProcessingChannel*>& rows, SPostProcessingParams&, bool&) {
+    SPostProcessingParams p = rows.front()->GetParams();
+    p.fDeadTime = 0.75f;
+    rows.front()->SetParams(p);
+    return true;
+  });
+  const std::string settingsBefore = ReadFileText(home + "/Sorvale.ini");
+  const std::string workspaceBefore = ReadFileText(workspace);
+  fault();
+
+  dlg.SetChannelItem(0, true, true);
+  dlg.OnCommand(postdlg::kProperties);
+  const std::string failure = "The workspace could not be written to " + workspace + ": " + cause;
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Error");
+  EXPECT_EQ(shell.prompts[0].text, failure);
+  EXPECT_EQ(DeadTimeIn(dlg.Workspace()), 0.75f);
+  EXPECT_EQ(ReadFileText(home + "/Sorvale.ini"), settingsBefore);
+  const auto unchanged = [&] {
+    return !std::filesystem::is_regular_file(workspace) || ReadFileText(workspace) == workspaceBefore;
+  };
+  EXPECT_TRUE(unchanged());
+
+  // Edit Template works on the file: it does not open on one without the edits.
+  bool configured = false;
+  RegisterDialogRunner(typeid(CDlgConversionOptions), [&](CDialog&) { configured = true; });
+  dlg.OnCommand(postdlg::kEditTemplate);
+  UnregisterDialogRunner(typeid(CDlgConversionOptions));
+  EXPECT_FALSE(configured);
+  ASSERT_EQ(shell.prompts.size(), 2u);
+  EXPECT_EQ(shell.prompts[1].text, failure);
+  EXPECT_EQ(DeadTimeIn(dlg.Workspace()), 0.75f);
+
+  // Closing says so again and asks; the answer No keeps the window and its edits.
+  shell.QueueAnswer(eAnswerNo);
+  dlg.ExecuteCommand(IDCANCEL);
+  ASSERT_EQ(shell.prompts.size(), 4u);
+  EXPECT_EQ(shell.prompts[2].text, failure);
+  EXPECT_EQ(shell.prompts[3].kind, EPromptKind::eYesNo);
+  EXPECT_NE(dlg.GetResult(), IDCANCEL);
+  EXPECT_TRUE(unchanged());
+
+  mend();
+  dlg.ExecuteCommand(IDCANCEL);
+  EXPECT_EQ(shell.prompts.size(), 4u);
+  EXPECT_EQ(dlg.GetResult(), IDCANCEL);
+  CConversionWorkspace saved;
+  saved.SetPath(workspace);
+  ASSERT_EQ(saved.Load(), 1);
+  EXPECT_EQ(DeadTimeIn(saved), 0.75f);
+}
+
+std::string CauseOf(int error) { return GetFileExceptionText(FileCauseFromErrno(error)); }
+
+TEST(PostProcessingSettings, AFailedSaveIsNamedAndTheDialogKeepsItsEdits) {
+  // The I/O error's road: this test again, in a program the write shim is preloaded into.
+  if (const char* home = std::getenv(kChildHome)) {
+    const std::string workspace = std::getenv(kChildWorkspace);
+    SaveMeetsTheFault(
+        home, workspace, CauseOf(EIO), [] { ::setenv("SORVALE_FAIL_WRITES_OF", ".job.ini.", 1); },
+        [] { ::unsetenv("SORVALE_FAIL_WRITES_OF"); });
+    return;
+  }
+
+  {
+    SCOPED_TRACE("disk full");
+    CTempDir home;
+    CScopedTmpfs disk(256 * 1024, false);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+    const std::string workspace = disk.Path() + "/job.ini";
+    MakeFolder(home.Path(), workspace);
+    const std::string filler = disk.Path() + "/filler";
+    SaveMeetsTheFault(
+        home.Path(), workspace, CauseOf(ENOSPC),
+        [&] {
+          std::ofstream out(filler, std::ios::binary);
+          const std::string chunk(4096, 'x');
+          while (out.write(chunk.data(), chunk.size())) {
+          }
+        },
+        [&] { std::filesystem::remove(filler); });
+  }
+  {
+    SCOPED_TRACE("read-only folder");
+    CTempDir home;
+    CScopedTmpfs folder(256 * 1024, false);
+    if (!folder.Mounted()) GTEST_SKIP() << folder.Problem();
+    const std::string workspace = folder.Path() + "/job.ini";
+    MakeFolder(home.Path(), workspace);
+    SaveMeetsTheFault(
+        home.Path(), workspace, CauseOf(EROFS), [&] { ASSERT_TRUE(folder.SetReadOnly(true)); },
+        [&] { ASSERT_TRUE(folder.SetReadOnly(false)); });
+  }
+  {
+    SCOPED_TRACE("folder in the way");
+    CTempDir home;
+    const std::string workspace = home.File("job.ini");
+    MakeFolder(home.Path(), workspace);
+    // The file is replaced by a folder once the dialog loaded it.
+    SaveMeetsTheFault(
+        home.Path(), workspace, CauseOf(EISDIR),
+        [&] {
+          std::filesystem::remove(workspace);
+          std::filesystem::create_directory(workspace);
+        },
+        [&] { std::filesystem::remove(workspace); });
+  }
+  {
+    SCOPED_TRACE("I/O error");
+    CTempDir home;
+    const std::string workspace = home.File("job.ini");
+    MakeFolder(home.Path(), workspace);  // written under a hidden name beside it, ".job.ini.XXXXXX"
+    char self[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const SProgramRun run = RunProgram(
+        self, {std::string("--gtest_filter=") + kTestName},
+        {{"LD_PRELOAD", WriteFailureLibrary()}, {kChildHome, home.Path()}, {kChildWorkspace, workspace}}, 60);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
