@@ -530,7 +530,7 @@ void CMapRecordWalk::Close() {
   m_version = {};
   m_nLength = m_nDataStart = m_nPosition = 0;
   m_nDamaged = 0;
-  m_nLostRecords = 0;
+  m_nLostRecords = m_nLossAfterRecord = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = m_bClosedProperly = false;
 }
@@ -590,7 +590,7 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
 void CMapRecordWalk::RestartDataWalk() {
   m_nPosition = m_nDataStart;
   m_nDamaged = 0;
-  m_nLostRecords = 0;
+  m_nLostRecords = m_nLossAfterRecord = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = false;
   if (m_boards) m_boards->RestartPass();
@@ -781,6 +781,7 @@ uint64_t CMapRecordWalk::LossCount() const {
 }
 
 bool CMapRecordWalk::NextData(SRecordView& record) {
+  m_nLossAfterRecord = 0;
   while (m_pReader && !m_bEnded) {
     const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly);
     m_eLoss = Graver(m_eLoss, step.loss);
@@ -795,6 +796,7 @@ bool CMapRecordWalk::NextData(SRecordView& record) {
         continue;
       case EDataStep::eRecordBeforeDamage:
         ++m_nDamaged;
+        m_nLossAfterRecord = step.loss != EDataLoss::eNone ? 1 : 0;
         record = step.record;
         if (step.next > m_nPosition)
           m_nPosition = step.next;

@@ -394,7 +394,7 @@ TEST(MapFileSource, EveryRecordingOfTheWalkTableIsPlayedAsTheReaderReadsIt) {
     }
     EXPECT_EQ(stamps, recording.stamps);
     std::vector<std::pair<uint16_t, uint32_t>> events;
-    for (uint16_t number : {walkfiles::kDigital, walkfiles::kPortCode})
+    for (uint16_t number : {walkfiles::kDigital, walkfiles::kCompact, walkfiles::kPortCode})
       for (const SDataOf& d : DataOf(records, number)) events.push_back({number, d.timeStamp});
     auto byCode = recording.events;
     std::sort(byCode.begin(), byCode.end());

@@ -848,7 +848,8 @@ TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps
     for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("walkPost.map"))) {
       if (b.id == walkfiles::kContinuous)
         for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
-      if (b.id == walkfiles::kDigital || b.id == walkfiles::kPortCode) events.push_back({b.id, b.timeStamp});
+      if (b.id == walkfiles::kDigital || b.id == walkfiles::kCompact || b.id == walkfiles::kPortCode)
+        events.push_back({b.id, b.timeStamp});
     }
     EXPECT_EQ(fromZero(cells), fromZero(walkfiles::SampleCells(recording.stamps)));
     // The output's events in time order.
