@@ -684,6 +684,31 @@ void CMapRecordWalk::SettleTrustedSpan() {
   RestartDataWalk();
 }
 
+double CMapRecordWalk::FirstKeptItemTime() {
+  if (!m_boards) return -1.0;
+  // The counters only grow: the look at the data leaves them as they were.
+  SRecordingContext& context = m_boards->Context();
+  const SRecordingContext counted = context;
+  double found = -1.0;
+  auto take = [&](const maprec::SBoardItem& item) {
+    const AChannel* channel = item.kind == maprec::EBoardItemKind::eChannel ? m_boards->FindChannel(item.code) : nullptr;
+    double first, last;
+    if (found < 0.0 && channel && ItemTimes(*channel, item.words, first, last)) found = first;
+  };
+  RestartDataWalk();
+  SRecordView record;
+  while (found < 0.0 && NextData(record)) {
+    maprec::SBoardItem item;
+    if (record.Type() == '7') ForEachBoardItem(record, take);
+    if (record.Type() == '5' && ChannelRecordItem(record, item)) take(item);
+  }
+  RestartDataWalk();
+  context.undecodedItems = counted.undecodedItems;
+  context.itemsOutsideSpan = counted.itemsOutsideSpan;
+  context.itemsColliding = counted.itemsColliding;
+  return found;
+}
+
 SRecordView CMapRecordWalk::HeaderRecord() const {
   SRecordView view;
   view.data = m_header.data();

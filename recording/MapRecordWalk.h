@@ -131,6 +131,11 @@ class CMapRecordWalk {
   // groups of neighbouring items that hold several records each, so that a
   // few damaged stamps never decide it.
   const STrustedSpan& TrustedSpan() const { return m_span; }
+  // The time (seconds) of the first sample of the first channel item the
+  // readers keep, in file order (-1 without one): where a recording whose
+  // span is its data's starts. The data walk then starts over, its losses
+  // as they were.
+  double FirstKeptItemTime();
   const std::string& DefinitionError() const { return m_boards ? m_boards->DefinitionError() : m_sError; }
   const maprec::SMapVersion& Version() const { return m_version; }
   // While a port record is visited: the code the reader gives its port. From

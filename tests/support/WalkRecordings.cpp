@@ -23,6 +23,12 @@ std::map<int64_t, int16_t> SampleCells(const std::vector<uint32_t>& stamps, int 
   return cells;
 }
 
+std::map<int64_t, int16_t> SampleCellsFromStart(const SWalkRecording& recording, int shift) {
+  std::map<int64_t, int16_t> cells;
+  for (const auto& [index, value] : SampleCells(recording.stamps, shift)) cells[index - recording.PlacedFrom()] = value;
+  return cells;
+}
+
 namespace {
 
 using namespace mapbuild;
