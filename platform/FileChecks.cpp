@@ -69,6 +69,23 @@ std::string DescribeInputProblem(const std::string& path) {
   return {};
 }
 
+std::string ReadFileHead(const std::string& path, void* data, size_t count, size_t& got) {
+  got = 0;
+  std::string problem;
+  int64_t size = 0;
+  const int fd = OpenRegularFileForReading(path, problem, size);
+  if (fd < 0) return problem;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(data) + got, count - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) problem = std::strerror(errno);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return problem;
+}
+
 bool RemoveIncompleteOutput(const std::string& path) {
   if (path.empty()) return true;
   struct stat st;

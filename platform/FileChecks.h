@@ -19,6 +19,11 @@ std::string DescribeInputProblem(const std::string& path);
 // the cause in DescribeInputProblem's words.
 int OpenRegularFileForReading(const std::string& path, std::string& problem, int64_t& size);
 
+// Reads the first bytes of an input file (up to count; got says how many),
+// opened as OpenRegularFileForReading opens it: "" when they were read, else
+// the cause in DescribeInputProblem's words.
+std::string ReadFileHead(const std::string& path, void* data, size_t count, size_t& got);
+
 // Removes a file the program made and no longer wants (an intermediate
 // file). Only a regular file is removed (never a device, folder or the target
 // of a link); true when nothing is left under the name or it was removed.
