@@ -202,9 +202,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   void OnMarkRecord(const SRecordView& record);
   void OnStreamRecord(const SRecordView& record);
   // A damaged record: asks, then goes on at next (the next sound board
-  // block; 0 when there is none) or ends the data.
+  // block) or ends the data there (No, or next 0: no block after the damage).
   void OnCorruptedRecord(int64_t next);
-  void OnResyncFailed();
   // An output's work of its own (a stage, a poll) ended with this result.
   void EndOwnWork(int result);
   void EndOfData();
