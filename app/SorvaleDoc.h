@@ -208,8 +208,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // block; 0 when there is none) or ends the data.
   void OnCorruptedRecord(int64_t next);
   void OnResyncFailed();
-  // An output's work of its own (a stage, a poll) ended with this result.
-  void EndOwnWork(int result);
+  // An output writes or works on in steps of its own.
+  bool WorkGoesOn() const;
   void EndOfData();
   void EndOfScan();
   void UpdateStepProgress();
@@ -250,8 +250,11 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // Back to the start of the recording for a pass: the scan reads ahead on
   // more threads than a conversion.
   void RewindRecording() override;
-  void StartNextRequest() override;
   void PostToMainFrame(uint32_t message) override;
+  // The driver's next request for the document, when it hands them one by
+  // one (the converter's formats of a file); none left: the document
+  // closes. Each end of the run starts it (CConversionRun::End).
+  void StartNextRequest();
   ISorvaleDocHost* Host() const override { return m_pHost; }
   CStreamFile& StreamFile() override { return m_stream; }
   void CloseUnreported() override;
