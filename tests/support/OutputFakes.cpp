@@ -21,6 +21,8 @@ CFakeRecording::CFakeRecording(const std::string& path, const SFakeRecordingSpec
   SLoadedRecording loaded = LoadRecording(path);
   m_boards = std::move(loaded.boards);
   m_dataStart = loaded.dataOffset;
+  // Selected, as the scan leaves a channel it met.
+  m_boards->FindChannel(10001)->m_bSelected = true;
   m_table = m_boards->MakeScanTable();
   m_file.OpenForRead();
 }

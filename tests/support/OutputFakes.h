@@ -33,8 +33,8 @@ struct SFakeRecordingSpec {
   uint16_t itemLength = 5;
 };
 
-// One board with the continuous channel 10001 ("A1") and one board block,
-// written to path and opened for reading with its board set; no scan.
+// One board with the continuous channel 10001 ("A1"), selected, and one
+// board block, written to path and opened for reading with its board set.
 class CFakeRecording : public IRecordingView {
  public:
   explicit CFakeRecording(const std::string& path, const SFakeRecordingSpec& spec = {});
