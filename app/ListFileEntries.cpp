@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Paths.h"
 #include "platform/window/DocManager.h"
 #include "recording/ListFile.h"
 
@@ -52,17 +53,40 @@ SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string
   SListEntriesResult result;
   const CListBeingOpened opening(listPath);
   const SListFile list = ReadListFile(listPath);
+  if (list.status == EListFileStatus::eCannotOpen) {
+    result.refusal = list.problem;
+    return result;
+  }
+  std::vector<std::string> failures;
+  for (const SRefusedListLine& line : list.refused) failures.push_back(line.shown + ": " + line.problem);
+  bool loop = false;
   for (const std::string& entry : list.entries) {
     const std::string path = ListEntryInListFolder(listPath, entry);
-    std::string refusal;
     if (IsListBeingOpened(path)) {
-      refusal = ListLoopReason(path);
-    } else if (documents.OpenDocumentFile(path)) {
-      ++result.opened;
-    } else if (IsListLoopReason(documents.LastOpenError())) {
-      refusal = documents.LastOpenError();
+      failures.insert(loop ? failures.end() : failures.begin(), ListLoopReason(path));
+      loop = true;
+      continue;
     }
-    if (result.refusal.empty()) result.refusal = refusal;
+    if (documents.OpenDocumentFile(path)) {
+      ++result.opened;
+      continue;
+    }
+    const std::string& error = documents.LastOpenError();
+    if (ListOpenedWhole(path, error)) continue;
+    if (IsListLoopReason(error)) {
+      failures.insert(loop ? failures.end() : failures.begin(), error);
+      loop = true;
+    } else {
+      failures.push_back(path + ": " + (error.empty() ? "it is not a recording" : error));
+    }
   }
+  if (!list.problem.empty()) failures.push_back(listPath + ": " + list.problem);
+  if (failures.empty()) return result;
+  result.refusal = failures.front();
+  if (failures.size() > 1) result.refusal += " (and " + std::to_string(failures.size() - 1) + " more of its entries)";
   return result;
+}
+
+bool ListOpenedWhole(const std::string& path, const std::string& openError) {
+  return openError.empty() && AsciiLower(ExtensionOf(path)) == ".lsm";
 }

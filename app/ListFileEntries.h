@@ -29,12 +29,20 @@ bool IsListLoopReason(const std::string& reason);
 
 struct SListEntriesResult {
   int opened = 0;
-  // Not empty when an entry led back to a list being opened (ListLoopReason).
+  // Why not every entry opened: "" when every one did. A list that cannot
+  // be read says why; otherwise the first entry that did not open, "<entry>:
+  // <why>" (an entry that leads back to a list being opened: ListLoopReason
+  // as it stands, taken first), and how many more did not.
   std::string refusal;
 };
 
 // Opens every entry of a .lsm list file as a document: each line's file name
 // in the list file's own folder (found ignoring case). A list that cannot be
 // read opens nothing; an entry that leads back to a list being opened is
-// refused.
+// refused; a line that can name no file, or an entry that does not open, is
+// named in the refusal and the other entries open.
 SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath);
+
+// A list file is no document of its own: an open of one that gave no
+// document and no error opened every entry.
+bool ListOpenedWhole(const std::string& path, const std::string& openError);

@@ -241,10 +241,17 @@ void CSorvaleApp::OnFileOpen() {
 
 void CSorvaleApp::OpenListEntries() {
   const SListFile list = ReadListFile(m_sListPath);
-  if (list.status == EListFileStatus::eCannotOpen) return;
+  if (list.status == EListFileStatus::eCannotOpen) {
+    ShowNotOpened(m_sListPath, list.problem);
+    return;
+  }
   const CListBeingOpened opening(m_sListPath);
   // A pending position belongs to the list that was left pending.
   if (m_sListPath != m_sPendingList) m_nListPos = 0;
+  // Lines that can name no file are named once, when the list is begun.
+  if (m_nListPos == 0) {
+    for (const SRefusedListLine& line : list.refused) ShowNotOpened(line.shown, line.problem);
+  }
   while (m_nListPos < list.entries.size()) {
     const std::string& entry = list.entries[m_nListPos++];
     std::string path = ListEntryInListFolder(m_sListPath, entry);
@@ -257,7 +264,7 @@ void CSorvaleApp::OpenListEntries() {
       continue;
     }
     m_szListLine = path;
-    if (m_pDocuments->OpenDocumentFile(path)) continue;
+    if (m_pDocuments->OpenDocumentFile(path) || ListOpenedWhole(path, m_pDocuments->LastOpenError())) continue;
     if (IsListLoopReason(m_pDocuments->LastOpenError())) {
       ShowNotOpened(path, m_pDocuments->LastOpenError());
       continue;
@@ -269,6 +276,7 @@ void CSorvaleApp::OpenListEntries() {
     }
     break;
   }
+  if (m_nListPos >= list.entries.size() && !list.problem.empty()) ShowNotOpened(m_sListPath, list.problem);
   m_bListPending = false;
   m_sPendingList.clear();
   m_nListPos = 0;

@@ -198,14 +198,18 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
     if (AChannel* channel = m_pBoards->GetBoard(b)->FindChannel(id)) ++channel->m_nBlockCount;
   }
-  if (TracksTimeRange()) TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
-  if (m_run.IsScanning()) {
-    m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
-    return;
-  }
+  const bool tracks = TracksTimeRange();
+  const bool scanning = m_run.IsScanning();
   const SItemCounts before = ItemCounts();
-  m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
-  NoteBlockLoss(before);
+  if (scanning) {
+    m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
+  } else {
+    m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
+    NoteBlockLoss(before);
+  }
+  // The range counts the item only when the readers keep it.
+  if (tracks && ItemCounts() == before) TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
+  if (scanning) return;
   if (OutputStopsAtDiskFull()) ReportDiskFull();
   if (OutputEndsData()) m_run.EndData();
 }
@@ -262,13 +266,9 @@ void CSorvaleDoc::ReportDiskFull() {
 }
 
 void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
-  // The time range rides on the scan's walk of the block. A block the two
-  // walks read apart is walked again for it: the scan's walk stopped telling
-  // the hook where they parted, and the items before count twice, which
-  // changes no range (the rates are those of the block both times).
+  // The time range rides on the scan's walk of the block.
   STimeRangeHook hook(*this);
   m_pBoards->ScanDataBlock(board, items, m_aChannelTable, &hook);
-  if (!hook.sameAsConverting) TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
 }
 
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {

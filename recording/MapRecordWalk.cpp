@@ -254,8 +254,7 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
   };
   maprec::SBoardItem item;
   if (whole) {
-    maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(view).items, mapFormat, lookup,
-                                                      maprec::EBoardWalkMode::eConverting);
+    maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(view).items, mapFormat, lookup);
     bool regular = true;
     while (regular && walker.Next(item)) regular = !irregular(item);
     if (regular && !walker.Overran()) return {};
@@ -266,8 +265,7 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
   SRecordView copy;
   copy.data = bytes.data();
   copy.length = view.length;
-  maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(copy).items, mapFormat, lookup,
-                                                    maprec::EBoardWalkMode::eConverting);
+  maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(copy).items, mapFormat, lookup);
   uint32_t firstIrregular = 0;
   while (walker.Next(item)) {
     if (!irregular(item)) continue;
@@ -363,10 +361,20 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   switch (maprec::ClassifyDataRecord(record)) {
     case maprec::EDataRecordClass::eCorrupt:
       return *byContent(record, false);
-    case maprec::EDataRecordClass::eStepOver:
+    case maprec::EDataRecordClass::eStepOver: {
       step.kind = EDataStep::eSteppedOver;
-      if (!IsDefinitionType(record.Type())) step.loss = EDataLoss::eUnknownType;
+      if (!IsDefinitionType(record.Type())) {
+        step.loss = EDataLoss::eUnknownType;
+        return step;
+      }
+      // A definition's link leads to the record after it: one inside it,
+      // where the data go on, says its length word is damaged.
+      const int64_t link = maprec::NextByLink(record);
+      if (boards && link > position + int64_t(maprec::kHeadSize) && link < step.next && (link & 1) == 0 &&
+          IsSoundStart(reader, link, *boards))
+        step.next = link;
       return step;
+    }
     case maprec::EDataRecordClass::eData:
       break;
   }
@@ -393,8 +401,15 @@ EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
       systemOffset = offset;
       return EHeaderPass::eFound;
     }
-    if (onRecord) onRecord(result.view);
     const int64_t next = maprec::NextByLink(result.view);
+    if (onRecord) {
+      // A header whose length word reaches over the record its link leads
+      // to ends there (its length decides the file's layouts).
+      SRecordView record = result.view;
+      if (type == 'h' && next > offset && next - offset < int64_t(record.length))
+        record.length = uint32_t(next - offset);
+      onRecord(record);
+    }
     if (!maprec::IsForwardStep(offset, next, reader.FileLength())) return EHeaderPass::eDamaged;
     offset = next;
   }
@@ -439,6 +454,7 @@ void CMapRecordWalk::Close() {
   m_version = {};
   m_nLength = m_nDataStart = m_nPosition = 0;
   m_nDamaged = 0;
+  m_nLostRecords = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = m_bClosedProperly = false;
 }
@@ -498,6 +514,7 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
 void CMapRecordWalk::RestartDataWalk() {
   m_nPosition = m_nDataStart;
   m_nDamaged = 0;
+  m_nLostRecords = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = false;
   if (m_boards) m_boards->RestartPass();
@@ -522,8 +539,7 @@ void CMapRecordWalk::ForEachChannelItem(int64_t from, const FChannelItemVisit& v
     CBoard* board = m_boards->GetBoard(data.boardNumber - 1);
     if (board == nullptr) continue;
     const CBoardItemLookup lookup(*m_boards, board);
-    maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup,
-                                                      maprec::EBoardWalkMode::eConverting);
+    maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup);
     maprec::SBoardItem item;
     while (goOn && walker.Next(item)) {
       if (item.kind != maprec::EBoardItemKind::eChannel) continue;
@@ -607,8 +623,7 @@ void CMapRecordWalk::ForEachBoardItem(const SRecordView& record,
   CBoard* board = m_boards->GetBoard(data.boardNumber - 1);
   if (board == nullptr) return;
   const CBoardItemLookup lookup(*m_boards, board);
-  maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup,
-                                                    maprec::EBoardWalkMode::eConverting);
+  maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup);
   SRecordingContext& context = m_boards->Context();
   maprec::SBoardItem item;
   while (walker.Next(item)) {
@@ -683,10 +698,17 @@ void CMapRecordWalk::NoteOldErase(int16_t boardNumber, const SMapWords& item) {
 
 EDataLoss CMapRecordWalk::Loss() const { return m_boards ? Graver(m_eLoss, m_boards->Context().ItemLoss()) : m_eLoss; }
 
+uint64_t CMapRecordWalk::LossCount() const {
+  if (!m_boards) return m_nLostRecords;
+  const SRecordingContext& context = m_boards->Context();
+  return m_nLostRecords + context.undecodedItems + context.itemsOutsideSpan + context.itemsColliding;
+}
+
 bool CMapRecordWalk::NextData(SRecordView& record) {
   while (m_pReader && !m_bEnded) {
     const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly);
     m_eLoss = Graver(m_eLoss, step.loss);
+    if (step.loss != EDataLoss::eNone) ++m_nLostRecords;
     switch (step.kind) {
       case EDataStep::eRecord:
         m_nPosition = step.next;

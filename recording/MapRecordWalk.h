@@ -173,6 +173,9 @@ class CMapRecordWalk {
   // closed file, a failed read).
   EDataLoss Loss() const;
   bool LostData() const { return Loss() != EDataLoss::eNone; }
+  // How many losses the data walk met so far (records passed over with
+  // their data, items left out): it grows with each.
+  uint64_t LossCount() const;
   // The cause of a failed read (eCauseNone when none failed).
   EFileCause ReadError() const { return m_pReader ? m_pReader->LastReadError() : eCauseNone; }
   // Why the end of the file could not be read when it was opened (eCauseNone
@@ -202,6 +205,7 @@ class CMapRecordWalk {
   int64_t m_nDataStart = 0;
   int64_t m_nPosition = 0;
   int m_nDamaged = 0;
+  uint64_t m_nLostRecords = 0;           // steps of the walk that lost data
   EDataLoss m_eLoss = EDataLoss::eNone;  // of the records; the items' is counted by the board set
   int m_nVisitedBoard = 0;  // boards and ports of the board visited so far
   int m_nVisitedPort = -1;

@@ -108,6 +108,19 @@ TEST_F(CommandLineBatch, BadCommandLineGivesStatusTwo) {
   EXPECT_EQ(Sorvale("=" + dir.File("a.map") + "=Text").exitCode, 2);
 }
 
+// A channel list with an item that is no channel number or range is refused
+// as a bad command line, naming the item; nothing is converted (before, the
+// item was dropped and, with none left, every channel converted).
+TEST_F(CommandLineBatch, MalformedChannelListIsRefusedNamingItsItem) {
+  for (const std::string item : {"10002x", "10001;10002", "abc", "1OOO1"}) {
+    const SProgramRun run = Sorvale("=" + dir.File("a.map") + "=Text=" + out + "=" + item + "=");
+    EXPECT_EQ(run.exitCode, 2) << item << "\n" << run.out << run.err;
+    EXPECT_NE(run.err.find("Error: the channel list \"" + item + "\" is refused: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("in the item \"" + item + "\" is not allowed"), std::string::npos) << run.err;
+    EXPECT_TRUE(FolderContents(out).empty()) << item;
+  }
+}
+
 TEST_F(CommandLineBatch, FileGivenAloneShowsItsSummary) {
   SProgramRun run = Sorvale(dir.File("a.map"));
   EXPECT_EQ(run.exitCode, 0) << run.err;
