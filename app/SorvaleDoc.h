@@ -202,11 +202,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   void OnMarkRecord(const SRecordView& record);
   void OnStreamRecord(const SRecordView& record);
   // A damaged record: asks, then goes on at next (the next sound board
-  // block; 0 when there is none) or ends the data.
+  // block) or ends the data there (No, or next 0: no block after the damage).
   void OnCorruptedRecord(int64_t next);
-  void OnResyncFailed();
-  // An output writes or works on in steps of its own.
-  bool WorkGoesOn() const;
   void EndOfData();
   void EndOfScan();
   void UpdateStepProgress();

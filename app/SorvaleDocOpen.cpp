@@ -261,14 +261,10 @@ bool CSorvaleDoc::AnyOutput() const {
 bool CSorvaleDoc::IsIdle() const {
   if (m_bAskingToClose) return true;
   if (m_run.IsScanning() || m_run.IsCloseRequested()) return false;
-  return !WorkGoesOn();
-}
-
-bool CSorvaleDoc::WorkGoesOn() const {
   // A retry or a stage of an output's own takes its steps.
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
-    if (output && output->TakesOwnSteps()) return true;
-  return m_run.RecordsFlow() && AnyOutput();
+    if (output && output->TakesOwnSteps()) return false;
+  return !(m_run.RecordsFlow() && AnyOutput());
 }
 
 bool CSorvaleDoc::SaveModified() {

@@ -495,14 +495,6 @@ void CEngineOutput::Step() {
 
 bool CEngineOutput::EndsData() const { return m_pRun && !m_pRun->failure.IsOK(); }
 
-bool CEngineOutput::StopAtResyncFailure(const char*, SStopOutcome& stop) {
-  if (!IsActive()) return true;
-  SOutputReport report;
-  EndOfData(report);  // the files described with the loss
-  stop.outcome = "; " + report.message1;
-  return true;
-}
-
 void CEngineOutput::EndOfData(SOutputReport& report) {
   if (!IsActive()) return;
   CLoggingHandler& engine = *m_pRun->engine;

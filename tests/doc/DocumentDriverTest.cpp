@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -165,48 +164,30 @@ TEST_F(DocumentDriver, ConverterJobRunsWaveAndPlexonThroughTheirConversions) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("rec.plx")));
 }
 
-// A format of a converter job that fails in its run: the document ends the
-// run and hands on the job's next format (CED, which only says that it is
-// not written), then closes, and the job goes on with its next file.
-TEST_F(DocumentDriver, ConverterGoesOnAfterAFormatFailsInItsRun) {
-  enum class EFailure { eDiskFull, eDamage };
+// A format of a converter job whose disk fills: the document ends the run
+// (at once when the writer stops mid-run, else at the end of the data) and
+// hands on the job's next format (CED, which only says that it is not
+// written), then closes, and the job goes on with its next file.
+TEST_F(DocumentDriver, ConverterGoesOnAfterAFormatMeetsAFullDisk) {
   const struct {
-    const char* name;
     EOutputFormat format;
-    EFailure failure;
     const char* line;  // a report line of the failure holds it
   } rows[] = {
-      {"text: the disk fills mid-run", EOutputFormat::eText, EFailure::eDiskFull, "disk is full"},
-      {"binary matrix: the disk fills", EOutputFormat::eBinMatrix, EFailure::eDiskFull, "Matrix file is not created"},
-      {"MATLAB: the disk fills", EOutputFormat::eMatlab, EFailure::eDiskFull, "MatLab file is not created"},
-      {"WAVE: the disk fills", EOutputFormat::eWave, EFailure::eDiskFull, "Error in the output file"},
-      {"Plexon: the disk fills", EOutputFormat::ePlexon, EFailure::eDiskFull, "Plexon data file"},
-      {"text: damage it cannot read past", EOutputFormat::eText, EFailure::eDamage, "not closed or corrupted"},
-      {"binary matrix: damage", EOutputFormat::eBinMatrix, EFailure::eDamage, "not closed or corrupted"},
-      {"MATLAB: damage", EOutputFormat::eMatlab, EFailure::eDamage, "not closed or corrupted"},
-      {"WAVE: damage", EOutputFormat::eWave, EFailure::eDamage, "not closed or corrupted"},
-      {"Plexon: damage", EOutputFormat::ePlexon, EFailure::eDamage, "not closed or corrupted"},
+      {EOutputFormat::eText, "disk is full"},
+      {EOutputFormat::eBinMatrix, "Matrix file is not created"},
+      {EOutputFormat::eMatlab, "MatLab file is not created"},
+      {EOutputFormat::eWave, "Error in the output file"},
+      {EOutputFormat::ePlexon, "Plexon data file could not be written"},
   };
-  // A record of an odd length after the last board block: nothing to read on at.
-  const std::vector<uint8_t> kDamage = {7, 0, '5', 0, 0x11, 0x27, 0, 0};
+  // Text enough to fill the text writer's buffer before the end.
+  const std::string source = dir.File("rec.map");
+  BuildEngineRecording(1500).Save(source);
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(OutputFormat(row.format).name);
     log.clear();
-    std::optional<CScopedTmpfs> disk;
-    std::string source = dir.File("rec.map");
-    host.outputFolder = dir.File(std::string("out-") + row.name);
-    if (row.failure == EFailure::eDiskFull) {
-      disk.emplace(size_t{16} << 10, false);
-      if (!disk->Mounted()) GTEST_SKIP() << disk->Problem();
-      host.outputFolder = disk->Path();
-      // Text enough to fill the text writer's buffer before the end.
-      BuildEngineRecording(1500).Save(source);
-    } else {
-      std::filesystem::create_directories(host.outputFolder);
-      SRecordingSpec spec;
-      spec.trailing = {kDamage};
-      BuildRecording(spec).Save(source);
-    }
+    CScopedTmpfs disk(size_t{16} << 10, false);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+    host.outputFolder = disk.Path();
     host.converterJob = true;
     host.formats = {row.format, EOutputFormat::eCED};
     ASSERT_NE(manager.OpenDocumentFile(source), nullptr);
