@@ -49,38 +49,69 @@ std::string ListLoopReason(const std::string& listPath) {
 
 bool IsListLoopReason(const std::string& reason) { return reason.rfind(kLoopPrefix, 0) == 0; }
 
-SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath) {
-  SListEntriesResult result;
+namespace {
+
+void AppendListRecordings(const std::string& listPath, const SListFile& list, std::vector<SListRecording>& out) {
+  for (const SRefusedListLine& line : list.refused) out.push_back({line.shown, line.problem});
+  for (const std::string& entry : list.entries) {
+    const std::string path = ListEntryInListFolder(listPath, entry);
+    if (!OpensAsList(path)) {
+      out.push_back({path, {}});
+    } else if (IsListBeingOpened(path)) {
+      out.push_back({path, ListLoopReason(path)});
+    } else {
+      const CListBeingOpened opening(path);
+      const SListFile inner = ReadListFile(path);
+      if (inner.status == EListFileStatus::eCannotOpen)
+        out.push_back({path, inner.problem});
+      else
+        AppendListRecordings(path, inner, out);
+    }
+  }
+  if (!list.problem.empty()) out.push_back({listPath, list.problem});
+}
+
+}  // namespace
+
+SListRecordings ListRecordings(const std::string& listPath) {
+  SListRecordings result;
   const CListBeingOpened opening(listPath);
   const SListFile list = ReadListFile(listPath);
-  if (list.status == EListFileStatus::eCannotOpen) {
+  if (list.status == EListFileStatus::eCannotOpen)
+    result.problem = list.problem;
+  else
+    AppendListRecordings(listPath, list, result.entries);
+  return result;
+}
+
+bool OpensAsList(const std::string& path) { return AsciiLower(ExtensionOf(path)) == ".lsm"; }
+
+SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath) {
+  SListEntriesResult result;
+  const SListRecordings list = ListRecordings(listPath);
+  if (!list.problem.empty()) {
     result.refusal = list.problem;
     return result;
   }
   std::vector<std::string> failures;
-  for (const SRefusedListLine& line : list.refused) failures.push_back(line.shown + ": " + line.problem);
   bool loop = false;
-  for (const std::string& entry : list.entries) {
-    const std::string path = ListEntryInListFolder(listPath, entry);
-    if (IsListBeingOpened(path)) {
-      failures.insert(loop ? failures.end() : failures.begin(), ListLoopReason(path));
-      loop = true;
-      continue;
+  for (const SListRecording& entry : list.entries) {
+    std::string why = entry.refusal;
+    if (why.empty()) {
+      if (documents.OpenDocumentFile(entry.path)) {
+        ++result.opened;
+        continue;
+      }
+      why = documents.LastOpenError().empty() ? "it is not a recording" : documents.LastOpenError();
     }
-    if (documents.OpenDocumentFile(path)) {
-      ++result.opened;
-      continue;
-    }
-    const std::string& error = documents.LastOpenError();
-    if (ListOpenedWhole(path, error)) continue;
-    if (IsListLoopReason(error)) {
-      failures.insert(loop ? failures.end() : failures.begin(), error);
+    // An entry that leads back to a list being opened is named first.
+    if (IsListLoopReason(why)) {
+      failures.insert(loop ? failures.end() : failures.begin(), why);
       loop = true;
     } else {
-      failures.push_back(path + ": " + (error.empty() ? "it is not a recording" : error));
+      failures.push_back(entry.path + ": " + why);
     }
   }
-  if (!list.problem.empty()) failures.push_back(listPath + ": " + list.problem);
   if (failures.empty()) return result;
   result.refusal = failures.front();
   if (failures.size() > 1) result.refusal += " (and " + std::to_string(failures.size() - 1) + " more of its entries)";
@@ -88,5 +119,5 @@ SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string
 }
 
 bool ListOpenedWhole(const std::string& path, const std::string& openError) {
-  return openError.empty() && AsciiLower(ExtensionOf(path)) == ".lsm";
+  return openError.empty() && OpensAsList(path);
 }

@@ -69,6 +69,47 @@ std::string DescribeInputProblem(const std::string& path) {
   return {};
 }
 
+std::string ReadFileHead(const std::string& path, void* data, size_t count, size_t& got) {
+  got = 0;
+  std::string problem;
+  int64_t size = 0;
+  const int fd = OpenRegularFileForReading(path, problem, size);
+  if (fd < 0) return problem;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(data) + got, count - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) problem = std::strerror(errno);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return problem;
+}
+
+int WriteFailureAtEnd(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(fd);
+    return err;
+  }
+  // Larger than a block, so that it needs room the file does not hold yet.
+  static const char kBlock[64 * 1024] = {};
+  int err = 0;
+  for (size_t done = 0; done < sizeof kBlock && err == 0;) {
+    const ssize_t n = ::pwrite(fd, kBlock + done, sizeof kBlock - done, st.st_size + static_cast<off_t>(done));
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n == 0) err = ENOSPC;
+    else if (errno != EINTR) err = errno;
+  }
+  if (err == 0 && ::fdatasync(fd) != 0) err = errno;
+  if (::ftruncate(fd, st.st_size) != 0 && err == 0) err = errno;
+  ::close(fd);
+  return err;
+}
+
 bool RemoveIncompleteOutput(const std::string& path) {
   if (path.empty()) return true;
   struct stat st;

@@ -19,6 +19,17 @@ std::string DescribeInputProblem(const std::string& path);
 // the cause in DescribeInputProblem's words.
 int OpenRegularFileForReading(const std::string& path, std::string& problem, int64_t& size);
 
+// Reads the first bytes of an input file (up to count; got says how many),
+// opened as OpenRegularFileForReading opens it: "" when they were read, else
+// the cause in DescribeInputProblem's words.
+std::string ReadFileHead(const std::string& path, void* data, size_t count, size_t& got);
+
+// Why more cannot be written to a file of ours now, for a writer that did
+// not tell why its writes failed: a block is written at the file's end and
+// synced, then taken off again. 0 when that works (the disk tells no cause),
+// else the errno of the failure.
+int WriteFailureAtEnd(const std::string& path);
+
 // Removes a file the program made and no longer wants (an intermediate
 // file). Only a regular file is removed (never a device, folder or the target
 // of a link); true when nothing is left under the name or it was removed.

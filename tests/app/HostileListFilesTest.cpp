@@ -82,12 +82,9 @@ TEST_F(HostileListFiles, ListsThatAreNoRegularFileAreRefusedOnEveryRoad) {
       {Batch(dir.File("outer.lsm")), false, {refused("fifo.lsm"), refused("zero.lsm")}, text},
       {dir.File("fifo.lsm"), true, {refused("fifo.lsm")}, {}},
       {dir.File("zero.lsm"), true, {refused("zero.lsm")}, {}},
-      // A list opened alone opens its entries: the first that fails is named.
-      {dir.File("outer.lsm"),
-       true,
-       {"(" + dir.File("outer.lsm") + ")The file is not opened: " + dir.File("fifo.lsm") +
-        ": it is not a regular file (and 1 more of its entries)"},
-       {}},
+      // A list given alone shows the summaries of its recordings and names
+      // each entry that does not open.
+      {dir.File("outer.lsm"), true, {refused("fifo.lsm"), refused("zero.lsm")}, {}},
   };
   for (const SCase& c : cases) Check(c);
 }
@@ -126,12 +123,7 @@ TEST_F(HostileListFiles, LinesThatCanNameNoFileAreNamedAndTheOthersConvert) {
         "\\0/etc/passwd: the path holds a NUL byte, which no file name can hold (line 2 of " + list +
         ") (and 1 more of its entries)"},
        text},
-      {list,
-       true,
-       {"(" + list + ")The file is not opened: " + dir.File("rec.map") +
-        "\\0/etc/passwd: the path holds a NUL byte, which no file name can hold (line 2 of " + list +
-        ") (and 1 more of its entries)"},
-       {}},
+      {list, true, {nulLine, longLine}, {}},
   };
   for (const SCase& c : cases) Check(c);
 }

@@ -193,3 +193,13 @@ TEST(FileChecks, ProbingAnOutputLeavesNoNewFileAndAnOldOneAsItWas) {
   EXPECT_EQ(ProbeOutputCreation(dir.File("missing/out.txt")), ENOENT);
   EXPECT_EQ(ProbeOutputCreation(dir.Path()), EISDIR);
 }
+
+// The probe for the cause of a failed write leaves the file as it was.
+TEST(FileChecks, ProbingAWriteLeavesTheFileAsItWas) {
+  CTempDir dir;
+  const std::string file = dir.File("part.mat");
+  WriteFileText(file, "written so far");
+  EXPECT_EQ(WriteFailureAtEnd(file), 0);
+  EXPECT_EQ(ReadFileText(file), "written so far");
+  EXPECT_EQ(WriteFailureAtEnd(dir.File("missing.mat")), ENOENT);
+}
