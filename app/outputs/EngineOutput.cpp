@@ -440,8 +440,8 @@ SRunOutcome CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t si
   // when the data bear it out (losing the first blocks never moves it), or
   // the first item's when earlier.
   uint32_t start = range.Min();
-  if (const double header = m_recording.Boards()->m_dHeaderStart; header >= 0.0)
-    start = std::min(start, CTimeRange::ToMaster(header * 1000.0, 1.0f, m_recording.MaxRateKHz()));
+  if (const CSetBoards* boards = m_recording.Boards(); boards && boards->m_dHeaderStart >= 0.0)
+    start = std::min(start, CTimeRange::ToMaster(boards->m_dHeaderStart * 1000.0, 1.0f, m_recording.MaxRateKHz()));
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK())
