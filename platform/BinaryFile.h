@@ -30,8 +30,6 @@ class CBinaryFile {
   ~CBinaryFile();
   CBinaryFile(const CBinaryFile&) = delete;
   CBinaryFile& operator=(const CBinaryFile&) = delete;
-  CBinaryFile(CBinaryFile&& other) noexcept;
-  CBinaryFile& operator=(CBinaryFile&& other) noexcept;
 
   EFileCause Open(const std::string& path, EMode mode);
   // Closes the file; a failure of the final flush is reported. A created
@@ -65,7 +63,6 @@ class CBinaryFile {
   EFileCause Seek(int64_t offset, EOrigin origin);
   EFileCause Position(int64_t& position) const;
   EFileCause Length(int64_t& length) const;
-  EFileCause Flush();
 
  private:
   // Closes the descriptor, a created file's data synced first; the first

@@ -13,7 +13,6 @@ class CZeroedMemory {
   CZeroedMemory() = default;
   ~CZeroedMemory() { Free(); }
   CZeroedMemory(CZeroedMemory&& other) noexcept;
-  CZeroedMemory& operator=(CZeroedMemory&& other) noexcept;
   CZeroedMemory(const CZeroedMemory&) = delete;
   CZeroedMemory& operator=(const CZeroedMemory&) = delete;
 

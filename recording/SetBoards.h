@@ -85,7 +85,6 @@ class CSetBoards {
   // The first group not in use (its option cleared); otherwise the group
   // counter advances and names the group; none when it names no group.
   CGroupChannel* NextGroup();
-  void SetGroupOptions(int option);
   CSubGroupChannel* FindSubGroupOf(const AChannel* channel) const;
   // Sends the close message to every open group window.
   void CloseGroupWindows();

@@ -103,9 +103,6 @@ class CWindow : public ICommandTarget {
   // its owner frees it.
   void DestroyWindow();
 
-  // Handles of the child windows that still exist.
-  std::vector<WindowHandle> GetChildren() const;
-
   // Called by the loop for every message to this window.
   intptr_t WindowProc(const SMessage& message);
 
