@@ -50,8 +50,6 @@ class CBinaryFile {
   bool IsOpen() const { return m_fd >= 0; }
   // A created file not yet closed (or abandoned).
   bool IsCreated() const { return m_staged.IsPending(); }
-  // The path the file was opened with (for a created file, its final name).
-  const std::string& Path() const { return m_path; }
 
   // Reads up to count bytes; got holds how many were read (fewer at the end of
   // the file, which is not a failure).

@@ -17,7 +17,6 @@ class CTextLineReader {
 
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return m_file != nullptr; }
 
   // Reads the next line without its line end. A line longer than maxLength
   // characters gives eTooLong (the rest of that line is skipped, so reading

@@ -25,7 +25,6 @@ class CZeroedMemory {
   void Free();
 
   void* Get() const { return m_pMemory; }
-  std::size_t Size() const { return m_uBytes; }
 
  private:
   void* m_pMemory = nullptr;

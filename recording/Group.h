@@ -51,7 +51,6 @@ class CSubGroupChannel {
 
   // The '4' record (ModelWriting.cpp).
   void WriteRecord(CDefinitionWriting& out, int64_t& offset) const;
-  bool operator==(const CSubGroupChannel& other) const { return m_nId == other.m_nId; }
 
   static constexpr int kMaxChannels = 8;
 
@@ -85,7 +84,6 @@ class CGroupChannel {
   CSubGroupChannel* FindSubGroup(int16_t id) const;
   CSubGroupChannel* AddSubGroup(std::unique_ptr<CSubGroupChannel> subGroup);
   CSubGroupChannel* InsertSubGroup(int index, std::unique_ptr<CSubGroupChannel> subGroup);
-  void RemoveAllSubGroups() { m_aSubGroups.clear(); }
   CSubGroupChannel* FindSubGroupOf(const AChannel* channel) const;
   // Whether the sub-group ids 1 .. count are all there.
   bool HasAllSubGroupIds() const;

@@ -11,7 +11,8 @@ defines it and no linked file keeps it, less the names in the allow file (one
 demangled name per line, with its parameters for one overload or without
 for all of them; '#' starts a comment). --without-tests counts only
 what the program, its libraries, the bench programs and the fuzz targets
-keep, to show what only tests call. Exit status 1 when anything is listed.
+keep, and lists only what they define, to show what only tests call. Exit
+status 1 when anything is listed.
 """
 import argparse
 import os
@@ -19,19 +20,75 @@ import re
 import subprocess
 import sys
 
-# Functions that are not ours: the standard library, the toolkit, the test
-# framework, and what the compiler makes.
-FOREIGN = re.compile(
-    r"^(std::|__gnu_cxx::|__cxx|__gnu|wx|testing::|benchmark::|operator new|operator delete|"
-    r"_GLOBAL__|__static_initialization|__tcf_|typeinfo|vtable|guard variable|"
-    r"construction vtable|VTT|\w+<std::)"
-)
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STRING = re.compile(
     r"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >"
 )
 # A thunk is kept with its class's table of virtuals; it stands for the
 # function it adjusts the object for.
+# Constructors, destructors and assignments the compiler makes, or that a
+# class declares "= default" inline: their copies are weak or local.
+SPECIAL = re.compile(
+    r"(^|::)(\w+)(<[^()]*>)?::~?\2\(((\w+::)*\2(<[^()]*>)? ?(const&|&&))?\)$"
+    r"|::operator=\((\w|::|<|>|, )+ ?(const&|&&)\)$"
+)
 THUNK = re.compile(r"^(non-virtual|virtual) thunk to ")
+
+
+def qualified_name(name):
+    """The function's qualified name: no return type, no parameters, and an
+    anonymous namespace written {anonymous}."""
+    name = name.replace("(anonymous namespace)", "{anonymous}")
+    depth, space = 0, -1
+    for i, c in enumerate(name):
+        if name.startswith("operator", i) and (i == 0 or name[i - 1] in " :"):
+            # "X::operator long() const", "operator()(...)": the name ends at
+            # the parameters after the operator's own "()".
+            end = name.find("(", i + (10 if name.startswith("operator()", i) else 8))
+            return name[space + 1 : end]
+        if c == "(" and depth == 0:
+            return name[space + 1 : i]
+        if c == "<":
+            depth += 1
+        elif c == ">":
+            depth -= 1
+        elif c == " " and depth == 0:
+            space = i
+    return name[space + 1 :]
+
+
+def our_names():
+    """The types and namespaces our sources define, every word in them, and
+    the names of constexpr functions (whose calls in constant expressions no
+    link shows)."""
+    files = subprocess.run(
+        ["git", "-C", ROOT, "ls-files", "*.cpp", "*.h"], capture_output=True, text=True, check=True
+    ).stdout.split()
+    types, words, constexprs = set(), set(), set()
+    for f in files:
+        with open(os.path.join(ROOT, f), errors="replace") as fh:
+            text = fh.read()
+        types.update(re.findall(r"\b(?:class|struct|union|enum(?:\s+class)?)\s+(\w+)\s*(?:final\s*)?[:{]", text))
+        types.update(re.findall(r"\bnamespace\s+(\w+)\s*\{", text))
+        words.update(re.findall(r"\w+", text))
+        constexprs.update(re.findall(r"\bconstexpr\b[^;{}()=]*?\b(\w+)\s*\(", text))
+    # Specialisations of the standard library's templates are not ours.
+    return types - {"std"}, words, constexprs
+
+
+def is_ours(name, types, words):
+    """A member of one of our types or namespaces, an operator on one of our
+    types, or a free function our sources name; not the standard library's,
+    the toolkit's or the system's."""
+    q = qualified_name(name)
+    first = re.split(r"::|<", q, 1)[0]
+    if "::" in q:
+        return first in types or first == "{anonymous}"
+    if not q:
+        return False
+    if q.startswith("operator") or re.search(r"\bwx", name):
+        return any(w in types for w in re.findall(r"\w+", name.split(q, 1)[1]))
+    return q in words
 
 
 def elf_type(path):
@@ -47,7 +104,9 @@ def elf_type(path):
 
 
 def defined_functions(paths):
-    """Mangled names of the functions the files define (text symbols)."""
+    """The functions the files define (text symbols): mangled name to the
+    first file and whether its definition may be the compiler's (weak: inline
+    or a template's; or local)."""
     names = {}
     for i in range(0, len(paths), 200):
         chunk = paths[i : i + 200]
@@ -60,7 +119,7 @@ def defined_functions(paths):
             where, _, rest = line.partition(": ")
             fields = rest.split()
             if len(fields) >= 2 and fields[1] in "TtWw":
-                names.setdefault(fields[0], where)
+                names.setdefault(fields[0], (where, fields[1] != "T"))
     return names
 
 
@@ -99,7 +158,8 @@ def main():
             p = os.path.join(d, f)
             t = elf_type(p)
             if t == 1 and f.endswith(".o") and "CMakeFiles" in d:
-                objects.append(p)
+                if not (args.without_tests and p.startswith(tests)):
+                    objects.append(p)
             elif t in (2, 3) and not f.endswith(".o"):
                 if args.without_tests and p.startswith(tests):
                     continue
@@ -112,15 +172,22 @@ def main():
     defined = defined_functions(objects)
     names = demangle(sorted(defined))
     allow = load_allow(args.allow)
+    types, words, constexprs = our_names()
     rows = set()
     # Constructors and destructors come in several variants (complete, base,
     # deleting) that share one name once demangled: one kept is enough.
     for mangled, name in names.items():
-        if name in kept or THUNK.search(name) or FOREIGN.match(name):
+        if name in kept or THUNK.search(name) or "{lambda(" in name:
             continue
-        if name in allow or name.split("(", 1)[0] in allow:
+        if not is_ours(name, types, words):
             continue
-        obj = defined[mangled]
+        if re.split(r"::|<", qualified_name(name))[-1] in constexprs:
+            continue
+        if name in allow or qualified_name(name).replace("{anonymous}", "(anonymous namespace)") in allow:
+            continue
+        obj, weak = defined[mangled]
+        if weak and SPECIAL.search(name.replace("(anonymous namespace)::", "")):
+            continue
         src = re.sub(r".*/CMakeFiles/[^/]+\.dir/", "", obj)
         src = re.sub(r"\.o$", "", src).replace(os.path.dirname(build) + "/", "")
         rows.add((src, name))

@@ -16,7 +16,6 @@ class CDialog : public CWindow {
   CDialog(IEventLoop& loop, uint32_t templateId) : CWindow(loop), m_nIDTemplate(templateId) {}
   CDialog(CWindow& parent, uint32_t templateId) : CWindow(parent), m_nIDTemplate(templateId) {}
 
-  uint32_t GetTemplateId() const { return m_nIDTemplate; }
   // Set by the face while it shows the dialog.
   void SetExchangeControls(IDataExchangeControls* controls) { m_pControls = controls; }
   // Saving: controls into members, validated; false when a check failed.
