@@ -120,8 +120,7 @@ void CSorvaleDoc::ConvertNextRecord() {
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
     if (!output || !output->TakesOwnSteps()) continue;
     m_run.EndStep();
-    int result = 0;
-    if (output->TakeStep(result)) EndOwnWork(result);
+    m_run.SettleOwnStep(output->TakeStep());
     return;
   }
   if (!m_pRecordFile || !(m_run.IsScanning() || (m_run.RecordsFlow() && AnyOutput()))) {
@@ -130,7 +129,10 @@ void CSorvaleDoc::ConvertNextRecord() {
   }
 
   // The data section by the rules every reader of it follows (ReadDataStep).
-  const SDataStep step = ReadDataStep(*m_pRecordFile, m_run.Position(), m_pBoards.get(), m_bClosedRecording);
+  const int64_t position = m_run.Position();
+  const SDataStep step = ReadDataStep(*m_pRecordFile, position, m_pBoards.get(), m_bClosedRecording);
+  // After damage: the next sound board block, none when the damage reaches the end of the data.
+  const int64_t goOnAt = step.next > position ? step.next : 0;
   switch (step.kind) {
     case EDataStep::eRecord:
       m_run.MoveTo(step.next);
@@ -144,10 +146,10 @@ void CSorvaleDoc::ConvertNextRecord() {
       // What makes sense of a damaged record is read; the damage after it is met then.
       m_run.MoveTo(step.record.offset + step.record.length);
       DispatchRecord(step.record);
-      if (m_run.IsStepping()) OnCorruptedRecord(step.next);
+      if (m_run.IsStepping()) OnCorruptedRecord(goOnAt);
       break;
     case EDataStep::eDamaged:
-      OnCorruptedRecord(step.next);
+      OnCorruptedRecord(goOnAt);
       break;
     case EDataStep::eEnd:
       m_run.NoteLoss(step.loss);
@@ -158,22 +160,10 @@ void CSorvaleDoc::ConvertNextRecord() {
   // stopped the run in the menu batch: the document waits to be closed.
   if (!m_run.IsStepping()) return;
   UpdateStepProgress();
-  if (m_run.Position() == 0) {
-    OnResyncFailed();
-    return;
-  }
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output) output->AfterRecord();
   if (OutputEndsData()) m_run.EndData();
   m_run.EndStep();
-}
-
-void CSorvaleDoc::EndOwnWork(int result) {
-  m_run.ReportProgress(100);
-  if (result) m_run.EndWithResult(result);
-  m_run.ForgetDataLoss();
-  m_run.EndBatchItem();
-  StartNextRequest();
 }
 
 void CSorvaleDoc::UpdateStepProgress() {
@@ -263,6 +253,7 @@ void CSorvaleDoc::ReportDiskFull() {
       Log(message.substr(0, message.size() - 1), output);
       m_run.GiveUp();
       m_run.StopInBatch();  // the batch moves on and closes this document
+      m_run.End();
       return;
     }
     GetShell().Prompt(output, message, EPromptKind::eInfo, eAnswerOk);
@@ -270,6 +261,7 @@ void CSorvaleDoc::ReportDiskFull() {
   }
   m_run.GiveUp();
   m_run.EndStep();
+  m_run.End();
 }
 
 void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
@@ -332,7 +324,11 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
 }
 
 void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
-  if (!AskContinueCorrupted()) {
+  // Stopped at the damage, or no sound board block after it (the damage
+  // reaches the end of the data, as every other reader finds): the data end
+  // there, and everything read before the damage is kept. The loss is the
+  // answer's (AskContinueCorrupted).
+  if (!AskContinueCorrupted() || next <= 0) {
     m_run.MoveTo(static_cast<int64_t>(double(m_run.DataLength()) * 102.0 / 100.0) + m_nDataStart + 1);
     return;
   }
@@ -353,56 +349,6 @@ void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
       }
     }
   }
-}
-
-void CSorvaleDoc::OnResyncFailed() {
-  static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
-  // The conversion is given up: whatever it wrote lacks the rest of the data.
-  m_run.NoteLoss(EDataLoss::eStopped);
-  // The writers stop here, in the families' order, each ending what it
-  // wrote as at the end of the data; one that goes on with a pass or stage
-  // of its own reports the loss there. The stream file ends first, on a line
-  // of its own.
-  if (m_stream.IsStarted()) {
-    const EFileCause stream = m_stream.Close();
-    Log(stream != eCauseNone ? OutputFileError(stream) : m_run.IsSound() ? "" : StreamFileMessage(DataLossNote()),
-        m_stream.Path());
-  }
-  // Nothing more goes to the outputs that stop.
-  m_run.HoldRecords();
-  SStopOutcome stop;
-  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
-    if (!output) continue;
-    const bool stopped = output->StopAtResyncFailure(kMessage, stop);
-    if (stop.result) m_run.EndWithResult(std::exchange(stop.result, 0));
-    if (!stopped) {
-      // The next pass or stage has started.
-      m_run.EndSound();
-      m_run.StopConverting();
-      m_run.EndStep();
-      return;
-    }
-  }
-  m_run.EndSound();
-  m_run.EndBatchItem();
-  // Outputs without a name of the document's (matrix, WAVE files) gave
-  // their own lines.
-  const std::string& target = m_run.OutputPath();
-  if (m_run.IsConverting()) {
-    if (BatchMode()) {
-      if (!target.empty()) Log(kMessage + stop.outcome, target);
-      m_run.EndWithResult(eBatchError);
-      m_run.StopConverting();
-      m_run.StopInBatch();
-      return;
-    }
-    GetShell().Prompt(target, kMessage, EPromptKind::eInfo, eAnswerOk);
-    if (!target.empty()) Log(kMessage + stop.outcome, target);
-  }
-  m_run.EndWithResult(eBatchError);
-  m_run.ForgetDataLoss();
-  m_run.GiveUp();
-  m_run.EndStep();
 }
 
 // ---- end of the data --------------------------------------------------------
@@ -441,9 +387,14 @@ void CSorvaleDoc::EndOfData() {
   m_run.EndSound();
   m_run.StopConverting();
   SetModifiedFlag(false);
+  // A stage that follows ends the run itself; one that could not start said why.
   bool nextStage = false;
-  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
-    if (output && output->StartNextStage()) nextStage = true;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (!output) continue;
+    const SRunOutcome stage = output->StartNextStage();
+    if (stage.GoesOn()) nextStage = true;
+    if (stage.result) m_run.EndWithResult(stage.result);
+  }
   if (!nextStage) m_run.EndBatchItem();
 
   if (!scanning) {
@@ -456,7 +407,7 @@ void CSorvaleDoc::EndOfData() {
     if (output && output->KeepsDataLoss()) keepsLoss = true;
   if (!keepsLoss) m_run.ForgetDataLoss();
   m_run.EndStep();
-  StartNextRequest();
+  if (!nextStage) m_run.End();
 }
 
 void CSorvaleDoc::EndOfScan() {

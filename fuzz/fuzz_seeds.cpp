@@ -18,6 +18,7 @@
 #include "recording/MatrixFile.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/WalkRecordings.h"
 
 using namespace mapbuild;
 
@@ -218,13 +219,29 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // Each map seed with a tail: the pipe's block size and count taken from its end.
-bool MapSourceSeeds(const std::string& folder) {
-  if (!MapSeeds(folder)) return false;
-  for (const char* name : {"two_boards.mpx", "one_board.map"}) {
-    const std::string path = folder + name;
-    if (!SaveText(path, ReadBytes(path) + std::string("\x02\x00\x10", 3))) return false;
+// Every recording of the walk table (tests/support/WalkRecordings), the
+// damaged ones with the same damage every reader must read alike, each
+// followed by suffix (what a target takes from the end of its input).
+bool WalkTableSeeds(const std::string& folder, const std::string& suffix = "") {
+  int n = 0;
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    const std::string bytes(recording.file.Bytes().begin(), recording.file.Bytes().end());
+    if (!SaveText(folder + "walk_" + std::to_string(++n) + recording.extension, bytes + suffix)) return false;
   }
   return true;
+}
+
+// The map file seeds and the walk table.
+bool MapAndWalkSeeds(const std::string& folder) { return MapSeeds(folder) && WalkTableSeeds(folder); }
+
+bool MapSourceSeeds(const std::string& folder) {
+  if (!MapSeeds(folder)) return false;
+  const std::string blocks("\x02\x00\x10", 3);
+  for (const char* name : {"two_boards.mpx", "one_board.map"}) {
+    const std::string path = folder + name;
+    if (!SaveText(path, ReadBytes(path) + blocks)) return false;
+  }
+  return WalkTableSeeds(folder, blocks);
 }
 
 // Parts of a several-file input, marked as the targets cut them.
@@ -415,7 +432,8 @@ int main(int argc, char** argv) {
   const std::string target = argv[1];
   const std::string folder = std::string(argv[2]) + "/";
   bool made = true;
-  if (target == "map_fuzz") made = MapSeeds(folder);
+  if (target == "map_fuzz") made = MapAndWalkSeeds(folder);
+  if (target == "map_walk_fuzz") made = MapAndWalkSeeds(folder);
   if (target == "matrix_fuzz") made = MatrixSeeds(folder);
   if (target == "mat_fuzz") made = MatSeeds(folder);
   if (target == "profile_fuzz") made = ProfileSeeds(folder);
@@ -425,7 +443,7 @@ int main(int argc, char** argv) {
   if (target == "cmdline_fuzz") made = CommandLineSeeds(folder);
   if (target == "cmdline_run_fuzz") made = CommandLineRunSeeds(folder);
   if (target == "map_source_fuzz") made = MapSourceSeeds(folder);
-  if (target == "map_outputs_fuzz") made = MapSeeds(folder);
+  if (target == "map_outputs_fuzz") made = MapAndWalkSeeds(folder);
   if (target == "mat_import_fuzz") made = MatImportSeeds(folder);
   if (target == "converter_fuzz") made = ConverterSeeds(folder);
   if (target == "merge_fuzz") made = MergeSeeds(folder);

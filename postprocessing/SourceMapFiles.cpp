@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
+#include "platform/FileChecks.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "recording/ListFile.h"
@@ -44,11 +44,8 @@ namespace {
 // not, where it would lie in the list file's folder.
 template <class F>
 void ForEachListFileMapEntry(const std::string& listPath, F&& visit) {
-  std::ifstream in(listPath, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) break;
+  const SListFile list = ReadListFile(listPath, EListEnd::eAtFirstEmptyLine);
+  for (const std::string& line : list.entries) {
     if (!EqualsNoCase(ExtensionOf(line), ".map")) continue;
     const std::string inFolder = ListEntryInListFolder(listPath, line);
     if (FileExistsAt(inFolder))
@@ -74,6 +71,29 @@ std::vector<std::string> ReadListFileMapEntries(const std::string& listPath) {
   std::vector<std::string> paths;
   ForEachListFileMapEntry(listPath, [&](const std::string& path, bool) { paths.push_back(path); });
   return paths;
+}
+
+std::vector<std::string> UnfoundListEntries(const std::string& listPath) {
+  std::vector<std::string> paths;
+  ForEachListFileMapEntry(listPath, [&](const std::string& path, bool found) {
+    if (!found) paths.push_back(path);
+  });
+  return paths;
+}
+
+std::string NotProcessedText(const std::string& file, const std::string& why) {
+  return FormatText("(%s)Not processed: %s.", file.c_str(), why.c_str());
+}
+
+std::string UnfoundEntryText(const std::string& entry) {
+  return NotProcessedText(entry, DescribeInputProblem(entry));
+}
+
+std::vector<std::string> RefusedListLines(const std::string& listPath) {
+  std::vector<std::string> lines;
+  for (const SRefusedListLine& line : ReadListFile(listPath, EListEnd::eAtFirstEmptyLine).refused)
+    lines.push_back(NotProcessedText(line.shown, line.problem));
+  return lines;
 }
 
 std::vector<std::string> SourceMapFiles(const std::string& folder, const std::string& listPath) {

@@ -80,9 +80,13 @@ struct SDataStep {
 };
 
 // The data section at position. Records of the definitions met among the
-// data are stepped over, as are records of a type no map file has (their
-// data is lost), board blocks of a board the recording does not have, and
-// marks and stream events whose own layout is damaged. A damaged length or
+// data are stepped over, unless their bytes are a board or channel block of
+// the recording whose type byte is damaged (its board or channel, items
+// that fill it, stamps that go on its channels' sequences): that is damage,
+// passed over by its length. Records of a type no map file has are stepped
+// over too (their data is lost), as are board blocks of a board the
+// recording does not have, and marks and stream events whose own layout is
+// damaged. A damaged length or
 // type, a record that reaches past the end of a file that goes on after it
 // (or an end mark with data after it) is damage, passed over to the next
 // sound board block. With the recording's boards, a channel or board

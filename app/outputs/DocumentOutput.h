@@ -9,13 +9,15 @@
 // An output sees the document only as its SOutputContext: the recording,
 // its run (IOutputRun, the protocol's steps it takes while it starts and
 // writes) and the run's services. It opens, writes and closes; the
-// document ends the run and takes the result and the loss the output tells.
+// document ends the run from what its start, command or own step came out
+// as (SRunOutcome) and takes the result and the loss the output tells.
 
 #include <cstdint>
 #include <string>
 
 #include "app/OutputFormats.h"
 #include "app/outputs/OutputFactories.h"
+#include "app/outputs/RunOutcome.h"
 #include "platform/FileCause.h"
 
 struct SBlockOutputs;
@@ -33,14 +35,6 @@ struct SOutputReport {
   // out: the output goes on with another pass over the data.
   bool goesOn = false;
   // out: the batch step's result (0: none).
-  int result = 0;
-};
-
-// What an output that a damaged record stopped tells: what became of it for
-// the report line ("; ..."; a later family's wins), and the batch step's
-// result (0: none).
-struct SStopOutcome {
-  std::string outcome;
   int result = 0;
 };
 
@@ -76,10 +70,12 @@ enum class EStatusPane { eState, eChannel };
 class IDocumentOutput {
  public:
   virtual ~IDocumentOutput() = default;
-  // Begins writing the format at its target, the way the start kind asks.
-  virtual void Start(EOutputFormat format, EOutputStart start) = 0;
-  // A command of the output-command table.
-  virtual void RunCommand(EOutputCommand /*command*/) {}
+  // Begins writing the format at its target, the way the start kind asks:
+  // writing (or retrying), ended with its result once it said why, or
+  // declined before the run began.
+  virtual SRunOutcome Start(EOutputFormat format, EOutputStart start) = 0;
+  // A command of the output-command table, coming out the same way.
+  virtual SRunOutcome RunCommand(EOutputCommand /*command*/) { return RunDeclined(); }
   // Before the menu batch starts the format on the document: what an
   // earlier step left set is cleared.
   virtual void PrepareForMenuBatch(EOutputFormat /*format*/) {}
@@ -108,24 +104,20 @@ class IDocumentOutput {
   // What its writer met when it could not write (eCauseNone: nothing).
   virtual EFileCause WriteFailure() const { return eCauseNone; }
   // That step, which the document has ended first (a question it asks lets
-  // the document step). True when the output's work ended with it: the
-  // document takes result (0: none) as the batch step's, forgets the loss
-  // and goes on with the driver's next request.
-  virtual bool TakeStep(int& /*result*/) { return false; }
+  // the document step). Ended when the output's work ended with it: the
+  // document takes its result as the batch step's, forgets the loss and
+  // goes on with the driver's next request.
+  virtual SRunOutcome TakeStep() { return RunGoesOn(); }
   // The data ended: closes what it wrote and fills its report lines and its
   // batch result. Called on every output the document holds: one that is not
   // writing only closes what it still holds.
   virtual void EndOfData(SOutputReport& report) = 0;
   // After the end of the data: starts a stage of its own that follows the
-  // pass (true), which keeps the data loss for its own report while it runs.
-  virtual bool StartNextStage() { return false; }
+  // pass (goes on), which keeps the data loss for its own report while it
+  // runs; ended when it could not start (having said why); declined when
+  // none follows.
+  virtual SRunOutcome StartNextStage() { return RunDeclined(); }
   virtual bool KeepsDataLoss() const { return false; }
-  // A damaged record could not be passed over and the conversion stops:
-  // ends what it wrote as at the end of the data (kept as incomplete, or
-  // removed and reported as an error when it could not be written whole) and
-  // tells what became of it; false when it goes on with another pass or
-  // stage instead.
-  virtual bool StopAtResyncFailure(const char* /*cause*/, SStopOutcome& /*stop*/) { return true; }
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.
   virtual void Abandon() = 0;

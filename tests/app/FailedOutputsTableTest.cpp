@@ -35,7 +35,7 @@ CMapFileBuilder Recording() { return BuildMotorRecording(4000, 1, 40); }
 // regard to case).
 std::vector<std::string> CauseWords(EDiskFault fault, int unwritableError) {
   switch (fault) {
-    case EDiskFault::eFullDisk: return {"disk is full", "is the disk full"};
+    case EDiskFault::eFullDisk: return {"disk is full"};
     case EDiskFault::eReadOnly:
       return {unwritableError == EROFS ? "The file system is read-only" : "Permission denied"};
     case EDiskFault::eFolderInTheWay: return {"A folder of that name is in the way"};
@@ -55,10 +55,9 @@ std::vector<std::pair<std::string, std::string>> FilesOf(const std::string& form
 
 struct SRow {
   const char* format;
-  const char* file;          // the file the fault is aimed at
-  const char* channels;      // the batch line's channel list
-  size_t diskBytes;          // the full disk's size: the file meets its end
-  const char* ioWords = "";  // what the line says of an I/O error, where the writer cannot tell it
+  const char* file;      // the file the fault is aimed at
+  const char* channels;  // the batch line's channel list
+  size_t diskBytes;      // the full disk's size: the file meets its end
 };
 
 // Sizes: with both channels rec.txt is 210 KB and the stream file 184 KB (it
@@ -72,8 +71,7 @@ const SRow kRows[] = {
     {"BinMatrix", "rec.mtc", "11001", 32 << 10},
     {"TxtMatrix", "rec.mtc", "11001", 32 << 10},
     {"TxtMatrix", "mec.txt", "11001", 128 << 10},
-    // The MAT library does not tell why its writes failed.
-    {"Matlab", "rec.mat", "", 8 << 10, "MatLab file is not created"},
+    {"Matlab", "rec.mat", "", 8 << 10},
     {"Matlab", "recStream.txt", "11001", 128 << 10},
 };
 
@@ -139,8 +137,7 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
 
       // The failed file's line names it with its cause.
       const std::string failedLine = LineOf(run.out, out + "/" + failed);
-      std::vector<std::string> words = CauseWords(fault, locked ? locked->CreateError() : 0);
-      if (fault == EDiskFault::eIoError && *row.ioWords) words = {row.ioWords};
+      const std::vector<std::string> words = CauseWords(fault, locked ? locked->CreateError() : 0);
       EXPECT_TRUE(HoldsAnyWord(failedLine, words)) << "(" << failed << ")" << failedLine << "\n" << run.out;
 
       // A file reported as made took its name; any other kept the earlier one's.

@@ -297,6 +297,62 @@ std::vector<SWalkRecording> WalkRecordings() {
       "a board block whose type letter is none a map file has", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU8(at[1] + 2, 'Q'); }, {1000, 1020},
       EDataLoss::eUnknownType);
+  // A data block whose type letter turned into a definition's: the block
+  // of this recording it still is (its board, items that fill it, stamps
+  // that go on its channel's sequence) is damage, lost and said.
+  for (const char letter : {'2', 'S'}) {
+    damaged(
+        std::string("a board block whose type letter turned into a definition's ('") + letter + "')", three,
+        [letter](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+          b.PatchU8(at[1] + 2, static_cast<uint8_t>(letter));
+        },
+        {1000, 1020}, EDataLoss::eSkipped);
+  }
+  {
+    SWalkRecording r = Plain("a channel record whose type letter turned into a channel definition's ('2')", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    std::vector<int64_t> at;
+    for (uint32_t t : three) at.push_back(b.AnalogData(kContinuous, Samples(t), t));
+    b.EndMark();
+    r.clean = b;
+    b.PatchU8(at[1] + 2, '2');
+    r.stamps = {1000, 1020};
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  // Damage in the last record: no board block follows it, and the data end
+  // there with everything read before it. The header's times keep the
+  // recording's place (a merge puts the next input after them).
+  {
+    SLayout timed = map3;
+    timed.lastStamp = 1020;
+    damaged(
+        "the last board block's length word cutting its item short", three,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+          b.PatchU16(at[2], static_cast<uint16_t>(kStampWord + 4 - 2));
+        },
+        {1000, 1010}, EDataLoss::eSkipped, timed);
+    table.back().placedTo = 1020 + kItemSamples - 1;
+    damaged(
+        "the last board block's type byte damaged", three,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU8(at[2] + 2, 0xB7); }, {1000, 1010},
+        EDataLoss::eSkipped, timed);
+    table.back().placedTo = 1020 + kItemSamples - 1;
+    SWalkRecording r = Plain("the last channel record's type byte damaged", timed);
+    CMapFileBuilder& b = r.file;
+    Define(b, timed);
+    Block(b, 1000);
+    Block(b, 1010);
+    const int64_t last = b.AnalogData(kContinuous, Samples(1020), 1020);
+    b.EndMark();
+    r.clean = b;
+    b.PatchU8(last + 2, 0xB7);
+    r.stamps = {1000, 1010};
+    r.loss = EDataLoss::eSkipped;
+    r.placedTo = 1020 + kItemSamples - 1;
+    table.push_back(std::move(r));
+  }
   damaged(
       "a board block of a board the recording does not have", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1] + kBoardWord, 2); }, {1000, 1020},
