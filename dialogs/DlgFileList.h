@@ -51,6 +51,5 @@ class CDlgFileList : public CDialog {
   };
   std::vector<SFileListEntry>& m_aEntries;
   std::vector<SRow> m_aRows;
-  bool m_bAutomatic;
   IDlgFileListView* m_pView = nullptr;
 };

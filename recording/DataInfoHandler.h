@@ -20,6 +20,8 @@ class CDataInfoHandler {
   int64_t GetTotal() const { return m_nTotal; }
   int64_t GetFirstIndex() const { return m_nFirstIndex; }
   int64_t GetLastIndex() const { return m_nLastIndex; }
+  double GetValue() const { return m_dValue; }
+  int GetFlag() const { return m_nFlag; }
 
  private:
   void SetBoth(double time, int64_t sampleIndex);

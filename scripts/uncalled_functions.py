@@ -21,17 +21,18 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# std::string as c++filt spells it.
 STRING = re.compile(
     r"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >"
 )
-# A thunk is kept with its class's table of virtuals; it stands for the
-# function it adjusts the object for.
 # Constructors, destructors and assignments the compiler makes, or that a
 # class declares "= default" inline: their copies are weak or local.
 SPECIAL = re.compile(
     r"(^|::)(\w+)(<[^()]*>)?::~?\2\(((\w+::)*\2(<[^()]*>)? ?(const&|&&))?\)$"
     r"|::operator=\((\w|::|<|>|, )+ ?(const&|&&)\)$"
 )
+# A thunk is kept with its class's table of virtuals; it stands for the
+# function it adjusts the object for.
 THUNK = re.compile(r"^(non-virtual|virtual) thunk to ")
 
 
@@ -123,6 +124,14 @@ def defined_functions(paths):
     return names
 
 
+def source_of(obj, build):
+    """The source an object was compiled from ("recording/Board.cpp"); for an
+    inline function, the first source whose object has it."""
+    folder, _, rest = os.path.relpath(obj, build).partition("/CMakeFiles/")
+    rest = rest.split("/", 1)[1].replace("__/", "../")
+    return os.path.normpath(os.path.join(folder, rest[: -len(".o")]))
+
+
 def demangle(names):
     """Demangled names, strings written std::string and no ABI tags."""
     out = subprocess.run(
@@ -188,9 +197,7 @@ def main():
         obj, weak = defined[mangled]
         if weak and SPECIAL.search(name.replace("(anonymous namespace)::", "")):
             continue
-        src = re.sub(r".*/CMakeFiles/[^/]+\.dir/", "", obj)
-        src = re.sub(r"\.o$", "", src).replace(os.path.dirname(build) + "/", "")
-        rows.add((src, name))
+        rows.add((source_of(obj, build), name))
     for src, name in sorted(rows):
         print(f"{src}\t{name}")
     print(f"# {len(linked)} linked files, {len(objects)} objects, {len(rows)} uncalled",
