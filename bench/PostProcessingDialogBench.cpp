@@ -1,32 +1,34 @@
 // Post-processing as a user starts it from the window, against whole
 // headless `sorvale FOLDER/` processes on the same folder. Run it through
-// bench/postprocessing_dialog_bench.sh (a display, a window manager, the
-// cores it may use).
-//   sorvale_postprocessing_dialog_bench [SIZES_MB] [PAIRS] [KINDS] [KEEP]
-// (default 300,600 3 sines,spikes). For each kind of recording and each
-// size, a folder holds the recording and a list file naming it; the
-// program's most recent workspace detects spikes by RMS on every channel
-// and writes a map file. Each pair takes in turn, each of the two dialog
-// runs with a floor beside it (before it in one pair, after it in the next):
-//  1. the floor: `sorvale FOLDER/` started as a process without a display,
-//     timed from its start to its exit (wall; user and system CPU);
-//  2. the program's main window made as `sorvale FOLDER/` makes it with a
-//     display, its Post Processing dialog opened on the folder with
-//     "Show Segmentation Results" off, Start clicked (the button's own wx
-//     event), timed until the run has ended with its outputs closed: wall,
-//     the process's CPU, the window's thread and the worker's;
-//  3. the same with "Show Segmentation Results" on (the results window open).
+// bench/postprocessing_dialog_bench.sh (a display, a window manager).
+//   sorvale_postprocessing_dialog_bench [SIZES_MB] [ROUNDS] [KINDS] [KEEP]
+// (default 300 3 sines,spikes). For each kind of recording and each size, a
+// folder holds the recording and a list file naming it; the program's most
+// recent workspace detects spikes by RMS on every channel and writes a map
+// file. Each round runs, in turn:
+//  - the floor, three times: `sorvale FOLDER/` started as a process without
+//    a display, from its start to its exit (wall; user and system CPU);
+//  - between the floor's runs, the dialog: `sorvale FOLDER/` started with the
+//    display, as a user starts it; its window opens the Post Processing
+//    dialog on the folder, the bench clicks Start with the mouse (XTest) and
+//    times the run until its output has its name: wall, the process's CPU,
+//    the worker's and the window's thread's (the program's first thread).
+// "Show Segmentation Results" is off (the results window closed); with
+// SORVALE_BENCH_RESULTS=open or closed,open the round runs the dialog with
+// it on too. Every run also gives what the kernel counted: page faults,
+// context switches, migrations between cores. Each round is printed, its
+// dialog runs as ratios to the median of its floor's, then the medians.
 // Recordings: "sines", 16 continuous channels at 44 kHz of pure sines as
 // examples/sorvale_make_recording writes them (64 samples a block; no spike
 // crosses the threshold); "spikes", 16 channels at 44 kHz of noise with a
 // spike every 400 samples, a block each (the results window shows them).
-// Goal: each run of the dialog at most 1.15x the floor in wall time and in
-// CPU time (medians of the pairs' ratios). A 50 ms probe timer, a toolkit
-// event like a click on Pause, notes how late the window answers during the
-// runs (goal 0.2 s). The outputs of the dialog's runs are compared with the
-// floor's byte for byte, all but the header's date and time of writing.
+// Goal: the dialog at most 1.15x the floor in wall and CPU time (medians of
+// the rounds' ratios). The window is pinged every 250 ms as a window
+// manager pings it (a click on Pause waits as long): the longest wait for
+// an answer (goal 0.2 s). The outputs of the dialog's runs are compared with
+// the floor's byte for byte, all but the header's date and time of writing.
 // KEEP: the last recording, workspace and outputs are copied there.
-// SORVALE_BENCH_EACH set in the environment prints every run beside its floor.
+// SORVALE_PROGRAM: another build's program (default: the one beside this).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,7 +52,6 @@
 #include <wx/dialog.h>
 #include <wx/init.h>
 #include <wx/mdi.h>
-#include <wx/timer.h>
 
 #include "app/CommandLine.h"
 #include "app/SorvaleApp.h"
@@ -60,7 +61,6 @@
 #include "bench/TaskCounters.h"
 #include "bench/XUserInput.h"
 #include "display/wx/DisplayFaces.h"
-#include "platform/Clock.h"
 #include "platform/FormatText.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
@@ -116,7 +116,7 @@ std::string BuildFolder() {
 struct SRun {
   double wall = 0, cpu = 0;
   bench::STaskCounts counts, worker, window;
-  double late = 0;  // the probe timer's
+  double late = 0;  // the longest a ping waited for the window
   bool ended = true;
 };
 
@@ -213,12 +213,13 @@ std::optional<SRun> RunDialog(const std::string& program, const std::string& fol
   CXClientWindows windows;
   CXUserInput input;
   if (const std::optional<unsigned long> window = windows.WaitForWindow(pid, kDialogTitle, 30)) {
-    // Until the program has drawn the dialog and waits for the user.
-    for (int quiet = 0, tries = 0; quiet < 10 && tries < 1500; ++tries) {
-      quiet = input.Ping(*window) == 0 ? quiet + 1 : 0;
-      usleep(20000);
+    // Until the program has drawn the dialog and waits for the user: two
+    // fifths of a second in which it took no more than 10 ms of CPU.
+    for (int quiet = 0, tries = 0; quiet < 2 && tries < 150; ++tries) {
+      const double cpu = ProcessCpu(pid);
+      usleep(200000);
+      quiet = ProcessCpu(pid) - cpu < 0.005 ? quiet + 1 : 0;
     }
-    input.LongestWait();
     const SXRect area = windows.ClientArea(*window);
     // The window's thread is the program's first; the worker is a thread it
     // starts (its counts are added to the inherited counters when it ends).
@@ -457,7 +458,7 @@ int main(int argc, char** argv) {
   }
   std::printf("  goal: at most 1.15x the floor, wall and CPU\n");
   for (int window : windows)
-    std::printf("  the window answered a probe at most %.3f s late with the results window %s (goal 0.2 s)\n",
+    std::printf("  a ping waited at most %.3f s for the window with the results window %s (goal 0.2 s)\n",
                 late[window], window ? "open" : "closed");
   std::printf("  the dialog's outputs %s the floor's, byte for byte but the header's date and time\n",
               identical ? "equal" : "DIFFER FROM");
