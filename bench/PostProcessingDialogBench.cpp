@@ -194,6 +194,7 @@ std::optional<SXPoint> StartButtonPlace(const std::string& folder) {
       const SXRect area = windows.ClientArea(*window);
       place = SXPoint{centre.x - area.x, centre.y - area.y};
     }
+    post->Widget()->Hide();  // not to cover the program's own
   }
   face.Frame()->Close(true);
   while (loop.PumpOnce()) {
@@ -228,9 +229,13 @@ std::optional<SRun> RunDialog(const std::string& program, const std::string& fol
     const double began = bench::WallSeconds();
     input.Click(area.x + start.x, area.y + start.y);
     std::error_code error;
+    bool started = false;
     while (!fs::exists(output, error) && bench::WallSeconds() - began < timeout) {
       input.Ping(*window);
       usleep(10000);
+      // A click that missed Start: the program stays idle.
+      started = started || ProcessCpu(pid) - cpuBefore > 0.2;
+      if (!started && bench::WallSeconds() - began > 10) break;
     }
     SRun run;
     run.wall = bench::WallSeconds() - began;
@@ -346,6 +351,7 @@ int main(int argc, char** argv) {
   CScopedEnv homeEnv("SORVALE_HOME", home);
   std::ofstream(folder + "/job.lsm") << "rec.map\n";  // the dialog lists the map files of a list file
 
+  std::optional<SXPoint> start;  // in the dialog, the same for every recording
   bool identical = true, ended = true;
   double late[2] = {0, 0};  // results window closed, open
   std::printf(
@@ -361,7 +367,7 @@ int main(int argc, char** argv) {
       WriteRecording(kind, build, folder + "/rec.map", seconds);
       const double megabytes = double(fs::file_size(folder + "/rec.map")) / 1e6;
       WriteWorkspace(home, out, 0);
-      const std::optional<SXPoint> start = StartButtonPlace(folder);
+      if (!start) start = StartButtonPlace(folder);
       if (!start) {
         std::fprintf(stderr, "no Start button found in the Post Processing dialog\n");
         return 1;
