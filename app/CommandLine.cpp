@@ -7,11 +7,9 @@
 #include "app/OutputFormats.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "platform/TextLines.h"
+#include "recording/ListFile.h"
 
 namespace {
-
-constexpr size_t kListLineLength = 259;
 
 bool IsFieldEnd(char c) { return c == '=' || c == '|'; }
 
@@ -30,10 +28,23 @@ bool ReadField(const std::string& line, size_t& pos, std::string& field) {
   return true;
 }
 
-// "a-b,c" items; a second '-' in an item replaces the start of its range.
-// The channels named form a set, in ascending order: ranges are merged, so
-// the list never holds more than the channel numbers that can exist.
-std::vector<uint32_t> ParseChannelList(const std::string& list) {
+// Why an item of the channel list is neither empty, a channel number nor a
+// range a-b; "" when it is one of them.
+std::string ChannelItemProblem(const std::string& item) {
+  for (char c : item)
+    if (!(c >= '0' && c <= '9') && c != '-')
+      return std::string("'") + c + "' in the item \"" + item + "\" is not allowed: only digits, ',' and '-'";
+  if (!item.empty() && (item.front() == '-' || item.back() == '-' || item.find("--") != std::string::npos))
+    return "the item \"" + item + "\" is not a channel number or a range a-b";
+  return {};
+}
+
+// "a-b,c" items; a second '-' in an item replaces the start of its range,
+// and a range a-b with a > b names nothing. The channels named form a set, in
+// ascending order: ranges are merged, so the list never holds more than the
+// channel numbers that can exist. A list with an item of another form, or
+// one that names nothing, is refused: problem says why.
+std::vector<uint32_t> ParseChannelList(const std::string& list, std::string& problem) {
   std::vector<std::pair<uint32_t, uint32_t>> ranges;
   std::set<uint32_t> beyond;  // numbers no channel has
   size_t start = 0;
@@ -42,6 +53,7 @@ std::vector<uint32_t> ParseChannelList(const std::string& list) {
     if (comma == std::string::npos) comma = list.size();
     std::string item = list.substr(start, comma - start);
     start = comma + 1;
+    if (problem = ChannelItemProblem(item); !problem.empty()) return {};
 
     std::vector<uint64_t> numbers;
     bool any = false;
@@ -55,8 +67,6 @@ std::vector<uint32_t> ParseChannelList(const std::string& list) {
         if (any) numbers.push_back(value);
         value = 0;
         any = false;
-      } else {
-        break;  // the decimal scan stops at anything else
       }
     }
     if (numbers.empty()) continue;
@@ -80,6 +90,8 @@ std::vector<uint32_t> ParseChannelList(const std::string& list) {
     next = std::max<int64_t>(next, int64_t(last) + 1);
   }
   channels.insert(channels.end(), beyond.begin(), beyond.end());
+  // An empty list restricts nothing; one that names nothing must not either.
+  if (channels.empty()) problem = "it names no channel";
   return channels;
 }
 
@@ -103,8 +115,19 @@ void ParseBatchLine(const std::string& line, SCommandLine& out) {
   if (!ReadField(line, pos, folder)) return;
   out.batchFolder = folder;
 
+  // A channel list is read when text follows the folder; one that is not
+  // closed, or holds an item of no known form, refuses the line rather than
+  // restricting the conversion to nothing or to everything.
+  if (line.find_first_not_of(' ', pos) == std::string::npos) return;
   std::string channels;
-  if (pos < line.size() && ReadField(line, pos, channels)) out.batchChannels = ParseChannelList(channels);
+  const std::string rest = line.substr(pos);
+  if (!ReadField(line, pos, channels)) {
+    out.batchLineProblem = "the channel list \"" + rest + "\" is not closed by '=' or '|'";
+    return;
+  }
+  std::string problem;
+  out.batchChannels = ParseChannelList(channels, problem);
+  if (!problem.empty()) out.batchLineProblem = "the channel list \"" + channels + "\" is refused: " + problem;
 }
 
 }  // namespace
@@ -143,6 +166,12 @@ SCommandLine ParseCommandLine(const std::string& line) {
   return out;
 }
 
+std::string BatchLineProblem(const SCommandLine& commandLine) {
+  if (commandLine.batchFiles.empty() || commandLine.batchFolder.empty())
+    return "the batch line needs files, a format and an output folder";
+  return commandLine.batchLineProblem;
+}
+
 std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files,
                                                 std::vector<SDroppedEntry>* dropped) {
   std::vector<std::string> expanded;
@@ -157,20 +186,14 @@ std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& 
       expanded.push_back(entry);
     } else if (ext == ".lsm") {
       std::string found = FindFileIgnoringCase(entry);
-      CTextLineReader reader;
-      if (!reader.Open(found.empty() ? entry : found)) {
-        drop(entry, "the list file cannot be read");
-        continue;
+      const SListFile list = ReadListFile(found.empty() ? entry : found);
+      // Lines that can name no file, and a list that cannot be read (to
+      // its end), are named with their cause.
+      if (dropped) {
+        for (const SRefusedListLine& line : list.refused) dropped->push_back({line.shown, line.problem});
+        if (!list.problem.empty()) dropped->push_back({entry, list.problem});
       }
-      std::string listLine;
-      for (;;) {
-        CTextLineReader::EResult r = reader.ReadLine(listLine, kListLineLength);
-        if (r == CTextLineReader::eLine) {
-          if (!listLine.empty()) expanded.push_back(listLine);
-        } else if (r != CTextLineReader::eTooLong) {
-          break;
-        }
-      }
+      expanded.insert(expanded.end(), list.entries.begin(), list.entries.end());
     } else {
       drop(entry, "not a map (.map, .mpx) or list (.lsm) file");
     }

@@ -28,12 +28,17 @@ struct SCommandLine {
   int batchFormat = eBatchText;
   std::string batchFolder;
   std::vector<uint32_t> batchChannels;  // empty: no restriction
+  std::string batchLineProblem;         // why the batch line's channel list is refused, "" when it is not
 };
 
 // The raw command line is the program's arguments joined by single spaces.
 std::string JoinArguments(int argc, char** argv);
 
 SCommandLine ParseCommandLine(const std::string& line);
+
+// Why a parsed batch line cannot run (it lacks files, a format or an output
+// folder, or its channel list is refused); "" when it can.
+std::string BatchLineProblem(const SCommandLine& commandLine);
 
 // An entry of the batch line that names nothing to convert, and why.
 struct SDroppedEntry {
@@ -43,8 +48,8 @@ struct SDroppedEntry {
 
 // Replaces each ".lsm" entry by the lines of that list (as written, not
 // re-rooted), keeps ".map" and ".mpx" entries and drops every other one.
-// Dropped entries (a list that cannot be read, other names; empty entries
-// aside) are added to dropped when given.
+// Dropped entries (a list that cannot be read, a list's line that can name
+// no file, other names; empty entries aside) are added to dropped when given.
 std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files,
                                                 std::vector<SDroppedEntry>* dropped = nullptr);
 

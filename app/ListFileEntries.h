@@ -27,14 +27,43 @@ bool IsListBeingOpened(const std::string& path);
 std::string ListLoopReason(const std::string& listPath);
 bool IsListLoopReason(const std::string& reason);
 
+// A file a list names, in the list's order, or a line or entry of it that
+// names no recording to open, and why.
+struct SListRecording {
+  std::string path;     // where it is opened (a refused line as it can be shown)
+  std::string refusal;  // "" when it is to be opened
+};
+
+struct SListRecordings {
+  std::string problem;  // why the list itself cannot be read ("" when it can)
+  std::vector<SListRecording> entries;
+};
+
+// The files a .lsm list file names, each line's file name in the list file's
+// own folder (found ignoring case); a list it names gives its own entries in
+// its place. Refused, each in its place: a line that can name no file, a
+// list that cannot be read (to its end), and an entry that leads back to a
+// list being opened.
+SListRecordings ListRecordings(const std::string& listPath);
+
+// Whether the path is opened as a list of recordings (".lsm", any case)
+// rather than as a recording.
+bool OpensAsList(const std::string& path);
+
 struct SListEntriesResult {
   int opened = 0;
-  // Not empty when an entry led back to a list being opened (ListLoopReason).
+  // Why not every entry opened: "" when every one did. A list that cannot
+  // be read says why; otherwise the first entry that did not open, "<entry>:
+  // <why>" (an entry that leads back to a list being opened: ListLoopReason
+  // as it stands, taken first), and how many more did not.
   std::string refusal;
 };
 
-// Opens every entry of a .lsm list file as a document: each line's file name
-// in the list file's own folder (found ignoring case). A list that cannot be
-// read opens nothing; an entry that leads back to a list being opened is
-// refused.
+// Opens every recording of a .lsm list file (ListRecordings) as a document.
+// A list that cannot be read opens nothing; an entry refused or that does
+// not open is named in the refusal and the other entries open.
 SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath);
+
+// A list file is no document of its own: an open of one that gave no
+// document and no error opened every entry.
+bool ListOpenedWhole(const std::string& path, const std::string& openError);

@@ -12,6 +12,7 @@
 #include "filters/FilterLoggingHandler.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
+#include "platform/StagedOutput.h"
 
 bool CMainFrame::OnCommand(uint32_t id) {
   switch (id) {
@@ -138,9 +139,8 @@ void CMainFrame::ConvertMapToPlexon() {
   } catch (const InValidDirectory&) {
     return fail("the target folder does not exist");
   }
-  std::error_code error;
-  std::filesystem::rename(written, targetPath, error);
-  if (error) return fail(error.message());
+  if (const EFileCause cause = RenameDurably(written, targetPath); cause != eCauseNone)
+    return fail(GetFileExceptionText(cause));
   GetShell().Progress(100);
   if (!lossCause.empty()) {
     const std::string text = "Plexon data file - incomplete: " + lossCause;

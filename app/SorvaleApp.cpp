@@ -241,10 +241,17 @@ void CSorvaleApp::OnFileOpen() {
 
 void CSorvaleApp::OpenListEntries() {
   const SListFile list = ReadListFile(m_sListPath);
-  if (list.status == EListFileStatus::eCannotOpen) return;
+  if (list.status == EListFileStatus::eCannotOpen) {
+    ShowNotOpened(m_sListPath, list.problem);
+    return;
+  }
   const CListBeingOpened opening(m_sListPath);
   // A pending position belongs to the list that was left pending.
   if (m_sListPath != m_sPendingList) m_nListPos = 0;
+  // Lines that can name no file are named once, when the list is begun.
+  if (m_nListPos == 0) {
+    for (const SRefusedListLine& line : list.refused) ShowNotOpened(line.shown, line.problem);
+  }
   while (m_nListPos < list.entries.size()) {
     const std::string& entry = list.entries[m_nListPos++];
     std::string path = ListEntryInListFolder(m_sListPath, entry);
@@ -257,7 +264,7 @@ void CSorvaleApp::OpenListEntries() {
       continue;
     }
     m_szListLine = path;
-    if (m_pDocuments->OpenDocumentFile(path)) continue;
+    if (m_pDocuments->OpenDocumentFile(path) || ListOpenedWhole(path, m_pDocuments->LastOpenError())) continue;
     if (IsListLoopReason(m_pDocuments->LastOpenError())) {
       ShowNotOpened(path, m_pDocuments->LastOpenError());
       continue;
@@ -269,6 +276,7 @@ void CSorvaleApp::OpenListEntries() {
     }
     break;
   }
+  if (m_nListPos >= list.entries.size() && !list.problem.empty()) ShowNotOpened(m_sListPath, list.problem);
   m_bListPending = false;
   m_sPendingList.clear();
   m_nListPos = 0;
@@ -299,14 +307,19 @@ void CSorvaleApp::ConvertMatToMap(const std::string& matPath) { MainFrame().Conv
 
 int CSorvaleApp::Run() { return m_loop.Run(); }
 
-int PrintRecordingSummary(const std::string& path) {
-  CHeadlessEventLoop loop;
-  CSorvaleApp app(loop);
+namespace {
+
+void PrintNotOpened(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "(%s)The file is not opened: %s\n", path.c_str(),
+               reason.empty() ? "it is not a recording" : reason.c_str());
+}
+
+// Opens the recording, scans it, prints its summary (after its path when
+// named) and closes it again. 0 when it opened, 1 when not.
+int PrintOneSummary(CSorvaleApp& app, CHeadlessEventLoop& loop, const std::string& path, bool named) {
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(path, false));
   if (!doc) {
-    const std::string& reason = app.Documents().LastOpenError();
-    std::fprintf(stderr, "(%s)The file is not opened: %s\n", path.c_str(),
-                 reason.empty() ? "it is not a recording" : reason.c_str());
+    PrintNotOpened(path, app.Documents().LastOpenError());
     return 1;
   }
   // The scan pass runs to its end first (idle stepping): it finds the times
@@ -315,6 +328,32 @@ int PrintRecordingSummary(const std::string& path) {
   loop.RunPending();
   doc = dynamic_cast<CSorvaleDoc*>(app.Documents().FindBySerial(serial));
   if (!doc) return 1;
+  if (named) std::printf("%s\n", path.c_str());
   for (const std::string& line : CSorvaleView::HeaderSummaryLines(*doc)) std::printf("%s\n", line.c_str());
+  app.Documents().CloseDocument(*doc, false);
   return 0;
+}
+
+}  // namespace
+
+int PrintRecordingSummary(const std::string& path) {
+  CHeadlessEventLoop loop;
+  CSorvaleApp app(loop);
+  if (!OpensAsList(path)) return PrintOneSummary(app, loop, path, false);
+  // A list: the summary of each recording it names, in its order.
+  const SListRecordings list = ListRecordings(path);
+  if (!list.problem.empty() || list.entries.empty()) {
+    PrintNotOpened(path, list.problem.empty() ? "the list names no file" : list.problem);
+    return 1;
+  }
+  int status = 0;
+  for (const SListRecording& entry : list.entries) {
+    if (!entry.refusal.empty()) {
+      PrintNotOpened(entry.path, entry.refusal);
+      status = 1;
+    } else if (PrintOneSummary(app, loop, entry.path, true) != 0) {
+      status = 1;
+    }
+  }
+  return status;
 }

@@ -168,7 +168,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // ---- the time range of writer-engine conversions ----
   // walked: the channel a board walk found for the item, when it has one.
   void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
-  // Widens the range by each channel item a walk hands it.
+  // Widens the range by each channel item a walk keeps.
   // Lives for one block: a one-board set with a master rate adds the walked
   // channel's items to the range directly (the hook's timeRange).
   struct STimeRangeHook final : maprec::SChannelItemHook {
@@ -189,9 +189,6 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   bool TracksTimeRange() const {
     return m_run.IsScanning() || (IsWriting(EOutputFamily::eEngine) && m_run.Position() > m_nRangeScannedTo);
   }
-  // Walks a board block's items as the demultiplexer does (control items
-  // included); channel items widen the range.
-  void TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber = 1);
 
  private:
   // Opening.
@@ -205,9 +202,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   void OnMarkRecord(const SRecordView& record);
   void OnStreamRecord(const SRecordView& record);
   // A damaged record: asks, then goes on at next (the next sound board
-  // block; 0 when there is none) or ends the data.
+  // block) or ends the data there (No, or next 0: no block after the damage).
   void OnCorruptedRecord(int64_t next);
-  void OnResyncFailed();
   // An output's work of its own (a stage, a poll) ended with this result.
   void EndOwnWork(int result);
   void EndOfData();
@@ -225,6 +221,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // left out of the block just handed to it.
   struct SItemCounts {
     uint64_t undecoded = 0, outside = 0, colliding = 0;
+    bool operator==(const SItemCounts&) const = default;
   };
   SItemCounts ItemCounts() const;
   void NoteBlockLoss(const SItemCounts& before);

@@ -130,7 +130,10 @@ void CSorvaleDoc::ConvertNextRecord() {
   }
 
   // The data section by the rules every reader of it follows (ReadDataStep).
-  const SDataStep step = ReadDataStep(*m_pRecordFile, m_run.Position(), m_pBoards.get(), m_bClosedRecording);
+  const int64_t position = m_run.Position();
+  const SDataStep step = ReadDataStep(*m_pRecordFile, position, m_pBoards.get(), m_bClosedRecording);
+  // After damage: the next sound board block, none when the damage reaches the end of the data.
+  const int64_t goOnAt = step.next > position ? step.next : 0;
   switch (step.kind) {
     case EDataStep::eRecord:
       m_run.MoveTo(step.next);
@@ -144,10 +147,10 @@ void CSorvaleDoc::ConvertNextRecord() {
       // What makes sense of a damaged record is read; the damage after it is met then.
       m_run.MoveTo(step.record.offset + step.record.length);
       DispatchRecord(step.record);
-      if (m_run.IsStepping()) OnCorruptedRecord(step.next);
+      if (m_run.IsStepping()) OnCorruptedRecord(goOnAt);
       break;
     case EDataStep::eDamaged:
-      OnCorruptedRecord(step.next);
+      OnCorruptedRecord(goOnAt);
       break;
     case EDataStep::eEnd:
       m_run.NoteLoss(step.loss);
@@ -158,10 +161,6 @@ void CSorvaleDoc::ConvertNextRecord() {
   // stopped the run in the menu batch: the document waits to be closed.
   if (!m_run.IsStepping()) return;
   UpdateStepProgress();
-  if (m_run.Position() == 0) {
-    OnResyncFailed();
-    return;
-  }
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
     if (output) output->AfterRecord();
   if (OutputEndsData()) m_run.EndData();
@@ -207,14 +206,18 @@ void CSorvaleDoc::OnChannelRecord(const SRecordView& record) {
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
     if (AChannel* channel = m_pBoards->GetBoard(b)->FindChannel(id)) ++channel->m_nBlockCount;
   }
-  if (TracksTimeRange()) TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
-  if (m_run.IsScanning()) {
-    m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
-    return;
-  }
+  const bool tracks = TracksTimeRange();
+  const bool scanning = m_run.IsScanning();
   const SItemCounts before = ItemCounts();
-  m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
-  NoteBlockLoss(before);
+  if (scanning) {
+    m_pBoards->ScanChannelBlock(id, words, m_aChannelTable);
+  } else {
+    m_pBoards->OnChannelBlock(BlockOutputs(), id, words, static_cast<int8_t>(record.SubByte()));
+    NoteBlockLoss(before);
+  }
+  // The range counts the item only when the readers keep it.
+  if (tracks && ItemCounts() == before) TrackTimeRange(id, static_cast<int32_t>(words.count), words.bytes);
+  if (scanning) return;
   if (OutputStopsAtDiskFull()) ReportDiskFull();
   if (OutputEndsData()) m_run.EndData();
 }
@@ -269,13 +272,9 @@ void CSorvaleDoc::ReportDiskFull() {
 }
 
 void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
-  // The time range rides on the scan's walk of the block. A block the two
-  // walks read apart is walked again for it: the scan's walk stopped telling
-  // the hook where they parted, and the items before count twice, which
-  // changes no range (the rates are those of the block both times).
+  // The time range rides on the scan's walk of the block.
   STimeRangeHook hook(*this);
   m_pBoards->ScanDataBlock(board, items, m_aChannelTable, &hook);
-  if (!hook.sameAsConverting) TrackBoardBlockTimes(static_cast<int32_t>(items.count), items.bytes, board);
 }
 
 bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
@@ -332,7 +331,11 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
 }
 
 void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
-  if (!AskContinueCorrupted()) {
+  // Stopped at the damage, or no sound board block after it (the damage
+  // reaches the end of the data, as every other reader finds): the data end
+  // there, and everything read before the damage is kept. The loss is the
+  // answer's (AskContinueCorrupted).
+  if (!AskContinueCorrupted() || next <= 0) {
     m_run.MoveTo(static_cast<int64_t>(double(m_run.DataLength()) * 102.0 / 100.0) + m_nDataStart + 1);
     return;
   }
@@ -353,56 +356,6 @@ void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
       }
     }
   }
-}
-
-void CSorvaleDoc::OnResyncFailed() {
-  static const char kMessage[] = "Error in the input file (the file is not closed or corrupted)";
-  // The conversion is given up: whatever it wrote lacks the rest of the data.
-  m_run.NoteLoss(EDataLoss::eStopped);
-  // The writers stop here, in the families' order, each ending what it
-  // wrote as at the end of the data; one that goes on with a pass or stage
-  // of its own reports the loss there. The stream file ends first, on a line
-  // of its own.
-  if (m_stream.IsStarted()) {
-    const EFileCause stream = m_stream.Close();
-    Log(stream != eCauseNone ? OutputFileError(stream) : m_run.IsSound() ? "" : StreamFileMessage(DataLossNote()),
-        m_stream.Path());
-  }
-  // Nothing more goes to the outputs that stop.
-  m_run.HoldRecords();
-  SStopOutcome stop;
-  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
-    if (!output) continue;
-    const bool stopped = output->StopAtResyncFailure(kMessage, stop);
-    if (stop.result) m_run.EndWithResult(std::exchange(stop.result, 0));
-    if (!stopped) {
-      // The next pass or stage has started.
-      m_run.EndSound();
-      m_run.StopConverting();
-      m_run.EndStep();
-      return;
-    }
-  }
-  m_run.EndSound();
-  m_run.EndBatchItem();
-  // Outputs without a name of the document's (matrix, WAVE files) gave
-  // their own lines.
-  const std::string& target = m_run.OutputPath();
-  if (m_run.IsConverting()) {
-    if (BatchMode()) {
-      if (!target.empty()) Log(kMessage + stop.outcome, target);
-      m_run.EndWithResult(eBatchError);
-      m_run.StopConverting();
-      m_run.StopInBatch();
-      return;
-    }
-    GetShell().Prompt(target, kMessage, EPromptKind::eInfo, eAnswerOk);
-    if (!target.empty()) Log(kMessage + stop.outcome, target);
-  }
-  m_run.EndWithResult(eBatchError);
-  m_run.ForgetDataLoss();
-  m_run.GiveUp();
-  m_run.EndStep();
 }
 
 // ---- end of the data --------------------------------------------------------

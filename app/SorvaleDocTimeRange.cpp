@@ -5,9 +5,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "recording/Board.h"
-#include "recording/BoardItemLookup.h"
 #include "recording/Channel.h"
-#include "recording/MapRecordWalk.h"
 
 // ---- time range -------------------------------------------------------------
 
@@ -26,18 +24,4 @@ void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t
     return;
   }
   doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
-}
-
-void CSorvaleDoc::TrackBoardBlockTimes(int32_t count, const uint8_t* items, int16_t boardNumber) {
-  if (!m_pBoards || count <= 0) return;
-  CBoard* board = m_pBoards->GetBoard(boardNumber - 1);
-  if (!board) return;
-  CBoardWalkLookup lookup(*board);
-  maprec::CBoardItemWalker walker(SMapWords{items, static_cast<uint32_t>(count)}, board->m_nMapFormat, lookup,
-                                  maprec::EBoardWalkMode::eConverting);
-  maprec::SBoardItem item;
-  while (walker.Next(item)) {
-    if (item.kind == maprec::EBoardItemKind::eChannel)
-      TrackTimeRange(item.code, static_cast<int32_t>(item.words.count), item.words.bytes, lookup.ChannelOf(item.code));
-  }
 }

@@ -57,17 +57,15 @@
 #include "app/SorvaleApp.h"
 #include "app/wx/MainWindowFace.h"
 #include "bench/CpuTime.h"
+#include "bench/RmsWorkspace.h"
 #include "bench/SpikyRecording.h"
 #include "bench/TaskCounters.h"
 #include "bench/XUserInput.h"
 #include "display/wx/DisplayFaces.h"
 #include "platform/FormatText.h"
-#include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
-#include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/DlgPostProcessing.h"
-#include "postprocessing/RecentFiles.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "postprocessing/wx/PostProcessingFaces.h"
 #include "tests/gui/support/XClientWindows.h"
@@ -80,29 +78,6 @@ constexpr char kDialogTitle[] = "Post Processing";
 constexpr float kRateKHz = 44.0f;
 
 namespace fs = std::filesystem;
-
-// A workspace with RMS detection on every channel, the most recent one of
-// the program's settings; show: "Show Segmentation Results".
-void WriteWorkspace(const std::string& home, const std::string& out, int show) {
-  CConversionWorkspace w;
-  w.SetPath(home + "/job.ini");
-  w.SetOutputFolder(out);
-  w.SetSaveAsMap(1);
-  for (int c = 0; c < kChannels; ++c) {
-    SConversionChannelParams p;
-    p.SetChannelId(uint32_t(10001 + c));
-    p.SetChannelType(eChannelContinuous);
-    p.SetChannelName("Elec" + std::to_string(c + 1));
-    p.SetOutputChannelName("Elec" + std::to_string(c + 1));
-    p.SetParams({1, 1, 1, 1, 3, 0, 1, 1.0f, 1.0f, 0.5f, 5.0, 1000.0f, 0, "Elec" + std::to_string(c + 1) + "_s"});
-    w.SetChannelParams(p, 1);
-  }
-  w.Save();
-  WritePrivateProfileString("Post Processing Output", "ShowSpikes", std::to_string(show), home + "/job.ini");
-  CRecentFiles recent(10);
-  recent.AddToFront(home + "/job.ini");
-  recent.Write(home + "/Sorvale.ini", "Post Processing Recent Workspaces");
-}
 
 // The folder beside this program's: build/bench/.. .
 std::string BuildFolder() {
@@ -366,7 +341,7 @@ int main(int argc, char** argv) {
       const int seconds = std::max(1, int(size * 1e6 / bytesPerSecond + 0.5));
       WriteRecording(kind, build, folder + "/rec.map", seconds);
       const double megabytes = double(fs::file_size(folder + "/rec.map")) / 1e6;
-      WriteWorkspace(home, out, 0);
+      bench::WriteRmsWorkspace(home, out, kChannels, 0);
       if (!start) start = StartButtonPlace(folder);
       if (!start) {
         std::fprintf(stderr, "no Start button found in the Post Processing dialog\n");
@@ -387,7 +362,7 @@ int main(int argc, char** argv) {
         std::vector<std::pair<int, SRun>> roundDialogs;
         std::map<int, std::string> dialogBytes;
         for (int step : order) {
-          WriteWorkspace(home, out, std::max(step, 0));
+          bench::WriteRmsWorkspace(home, out, kChannels, std::max(step, 0));
           EmptyFolder(out);
           if (step < 0) {
             const std::optional<SRun> floor = RunHeadless({program, folder + "/"});

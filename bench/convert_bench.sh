@@ -29,15 +29,10 @@ trap 'rm -rf "$work"' EXIT
 command -v /usr/bin/time >/dev/null || { echo "needs GNU time: apt-get install time" >&2; exit 1; }
 cmake --build "$build" --target sorvale sorvale_make_recording sorvale_engine_convert >/dev/null
 
-make_rec="$build/examples/sorvale_make_recording"
-# Bytes per second of recording, from a short one.
-"$make_rec" "$work/probe.map" --channels 16 --seconds 2 --rate-khz 44 >/dev/null
-per_second=$(( $(stat -c %s "$work/probe.map") / 2 ))
-rm -f "$work/probe.map"
-seconds=$(( size_mb * 1048576 / per_second ))
-(( seconds > 0 )) || seconds=1
+. "$root/bench/recording.sh"
 rec="$work/bench.map"
-"$make_rec" "$rec" --channels 16 --seconds "$seconds" --rate-khz 44 >/dev/null
+bench_recording "$build/examples/sorvale_make_recording" "$rec" "$size_mb"
+seconds=$rec_seconds
 rec_bytes=$(stat -c %s "$rec")
 export SORVALE_HOME="$work/home"
 mkdir -p "$SORVALE_HOME"

@@ -8,7 +8,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellServices.h"
-#include "platform/TextLines.h"
+#include "recording/ListFile.h"
 #include "ui/TargetFolderPicker.h"
 
 namespace {
@@ -158,12 +158,14 @@ int CDlgBatchMode::AddConverterSource(const std::string& path) {
     return 1;
   }
   if (!EqualsNoCase(extension, ".lsm") && !EqualsNoCase(extension, ".lsx")) return 0;
-  CTextLineReader reader;
-  if (!reader.Open(path)) return 0;
-  const std::string folder = FolderOfPath(path);
-  std::string line;
   // The list ends at its first empty line.
-  while (reader.ReadLine(line, 259) == CTextLineReader::eLine && !line.empty()) {
+  const SListFile list = ReadListFile(path, EListEnd::eAtFirstEmptyLine);
+  if (list.status == EListFileStatus::eCannotOpen) return 0;
+  for (const SRefusedListLine& line : list.refused)
+    GetShell().Prompt("Error", "Could not add the file " + line.shown + " to be converted: " + line.problem + ".",
+                      EPromptKind::eError, eAnswerOk);
+  const std::string folder = FolderOfPath(path);
+  for (const std::string& line : list.entries) {
     if (!IsMapPath(line)) continue;
     // The list file's own folder first, then the line as written.
     std::string candidate = FindFileIgnoringCase(folder + FileNameOfPath(line));

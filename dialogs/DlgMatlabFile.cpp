@@ -75,7 +75,12 @@ void CDlgMatlabFile::Notify(SNotice notice) {
   m_aNotices.push_back(std::move(notice));
 }
 
-void CDlgMatlabFile::ShowError(const std::string& text) { Notify({SNotice::EKind::eMessage, {}, text}); }
+void CDlgMatlabFile::ShowError(const std::string& text) {
+  // The variables passed over are said in the same message.
+  std::string shown = m_sPassedOver.empty() || text.empty() ? m_sPassedOver + text : m_sPassedOver + "\n" + text;
+  m_sPassedOver.clear();
+  if (!shown.empty()) Notify({SNotice::EKind::eMessage, {}, std::move(shown)});
+}
 
 bool CDlgMatlabFile::TakeNotices() {
   if (m_bShowingMessage) return false;

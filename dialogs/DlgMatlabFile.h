@@ -131,6 +131,8 @@ class CDlgMatlabFile : public CDialog {
   };
 
   void Notify(SNotice notice);
+  // A message of the worker, which says the variables passed over first
+  // when they have not been said (alone when text is empty).
   void ShowError(const std::string& text);
   // Shows what the worker has handed over; false when a message is still
   // being shown further up the stack.
@@ -165,6 +167,9 @@ class CDlgMatlabFile : public CDialog {
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bAbort{false};
   std::vector<SChannel> m_aChannels;
+  // The reading's message on the variables it passed over, said with what
+  // ends the import, or once the map file is written (worker only).
+  std::string m_sPassedOver;
 
   MatImportSourceMaker m_makeSource;
   std::mutex m_SourceMutex;

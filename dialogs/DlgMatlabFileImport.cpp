@@ -45,6 +45,7 @@ void CDlgMatlabFile::ImportMatFile() {
   Notify({SNotice::EKind::eClearRows, {}, {}});
   if (Aborted()) return;
   m_aChannels.clear();
+  m_sPassedOver.clear();
   try {
     std::unique_ptr<IMatImportSource> source = m_makeSource ? m_makeSource() : MakeHelperImportSource();
     // Known to Cancel from here on, which then ends the reading at once.
@@ -68,7 +69,10 @@ void CDlgMatlabFile::ImportMatFile() {
     CImportFrameReader frames(source->Channel());
     if (!ReceiveChannels(frames, *source)) return;
     ComputeTimes();
-    if (WriteMapFile(frames, *source)) m_eOutcome = EOutcome::eWritten;
+    if (WriteMapFile(frames, *source)) {
+      m_eOutcome = EOutcome::eWritten;
+      ShowError("");
+    }
   } catch (const std::bad_alloc&) {
     m_aChannels.clear();
     ShowError("Could not allocate memory.");
@@ -110,7 +114,7 @@ bool CDlgMatlabFile::ReceiveChannels(CImportFrameReader& frames, IMatImportSourc
     }
     switch (frame.kind) {
       case EImportFrame::eMessage:
-        ShowError(frame.text);
+        m_sPassedOver += (m_sPassedOver.empty() ? "" : "\n") + frame.text;
         continue;
       case EImportFrame::eCannotOpen:
         ShowError("Could not open matlab file.");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "platform/FormatText.h"
@@ -24,6 +25,13 @@ std::string Shown(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
   return FormatText("%g", value);
+}
+
+// A class as MATLAB names it; "" for what the reading does not hold.
+const char* ClassName(mxClassID id) {
+  static const char* const kNames[] = {"",     "cell",  "struct", "",       "char",  "",       "double", "single",
+                                       "int8", "uint8", "int16",  "uint16", "int32", "uint32", "int64",  "uint64"};
+  return id >= 0 && id < static_cast<int>(std::size(kNames)) ? kNames[id] : "";
 }
 
 // "The file doesn't contain valid data: " and what is wrong.
@@ -68,6 +76,7 @@ CMatImportReading::CMatImportReading() = default;
 CMatImportReading::~CMatImportReading() = default;
 
 bool CMatImportReading::Open(const std::string& path, std::string& why) {
+  m_path = path;
   m_reader = matlayer::CMatSelectiveReader::Open(path, why, {"ch_name", "sizes", "data", "samplingrate", "starttime"});
   return m_reader != nullptr;
 }
@@ -118,14 +127,19 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
                                    name.c_str(), static_cast<unsigned long long>(m), kMaxChannels));
       return false;
     }
-    if (info.classId == mxCHAR_CLASS) {
-      if (name != "ch_name") {
-        unknown.Add(shown, true);
-        continue;
-      }
-    } else if (info.classId != mxDOUBLE_CLASS || (!perChannel && name != "data")) {
-      unknown.Add(shown, false);
+    if (!perChannel && name != "data") {
+      unknown.Add(shown, info.classId == mxCHAR_CLASS);
       continue;
+    }
+    // One of the five of another class is read as none of them.
+    const mxClassID wanted = name == "ch_name" ? mxCHAR_CLASS : mxDOUBLE_CLASS;
+    if (info.classId != wanted) {
+      const std::string held = *ClassName(info.classId) ? FormatText("is of class %s", ClassName(info.classId))
+                                                        : std::string("is sparse, an object or of another class");
+      unknown.Say(message);
+      refusal = Invalid(FormatText("variable \"%s\" of %s %s; it must be of class %s.", name.c_str(), m_path.c_str(),
+                                   held.c_str(), ClassName(wanted)));
+      return false;
     }
     MxArrayPtr array = m_reader->Read();
     if (!array) break;

@@ -5,9 +5,10 @@
 // an entry per channel in the first column) and "data" (double, the samples
 // of all channels one after the other) read from a MAT file and checked,
 // giving the channels and their samples. Only those five are read: any
-// other variable, and one of those names that is no char or double array,
-// is passed over unread, and all of them are named in one message. Runs in the import's helper
-// process (MatImportHelper), and in this process for the fuzz targets.
+// other variable is passed over unread, and all of them are named in one
+// message; one of the five of another class ends the reading. Runs in the
+// import's helper process (MatImportHelper), and in this process for the
+// fuzz targets.
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ class CMatImportReading {
   std::string CheckChannels(const SCounts& counts);
   SImportChannel& ChannelAt(size_t index);
 
+  std::string m_path;
   std::unique_ptr<matlayer::CMatSelectiveReader> m_reader;
   std::vector<SImportChannel> m_channels;
   std::vector<uint64_t> m_offsets;  // of each channel's first sample in "data"

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "common/DatedTrace.h"
 #include "common/ReportError.h"
@@ -19,6 +21,7 @@
 #include "engine/MessagesFifo.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileCause.h"
+#include "platform/Paths.h"
 #include "platform/StagedOutput.h"
 
 namespace {
@@ -476,17 +479,27 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   }
   m_sHeldListName.clear();
   m_sHeldListText.clear();
+  // Each folder goes to the disk once, after every file in it has its name.
+  std::map<std::string, std::string> named;  // a file named in each folder
   for (CStagedOutput& file : m_aHeldFiles) {
     if (failure != eCauseNone) {
       file.Abandon();
       continue;
     }
     const std::string name = file.FinalPath();
-    failure = file.Commit();
-    if (failure == eCauseNone)
+    failure = file.Commit(CStagedOutput::EFolderSync::eByCaller);
+    if (failure == eCauseNone) {
       m_aNamedFiles.push_back(name);
-    else
+      named.emplace(FolderOfPath(name), name);
+    } else {
       NoteFailingFile(name);
+    }
+  }
+  for (const auto& [folder, file] : named) {
+    const EFileCause synced = SyncFolderOf(file);
+    if (synced == eCauseNone || failure != eCauseNone) continue;
+    failure = synced;
+    NoteFailingFile(file);
   }
   m_aHeldFiles.clear();
   if (failure != eCauseNone) {

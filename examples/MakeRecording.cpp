@@ -1,6 +1,6 @@
 // Writes a synthetic recording: one board with N continuous channels of sine
-// waves (a different frequency each), one digital line, marks and a stream
-// message. Used for the demo recording and the benchmarks.
+// waves (a different frequency each), one digital line, marks and stream
+// messages. Used for the demo recording and the benchmarks.
 //
 //   sorvale_make_recording OUT.map [--channels N] [--seconds S] [--rate-khz R]
 
@@ -98,15 +98,16 @@ int main(int argc, char** argv) {
     }
     mapbuild::CMapFileBuilder part;
     part.BoardData(1, items);
-    // Once a second: a stimulus edge on the digital line and a mark.
+    // Once a second: a stimulus edge on the digital line, a mark, and a
+    // text message that the stream file writes with the default commands.
     if ((b * kSamplesPerBlock) % static_cast<int64_t>(rateHz) < kSamplesPerBlock) {
       part.ChannelData(digitalLine, {static_cast<uint16_t>(timeStamp), static_cast<uint16_t>(timeStamp >> 16), 1});
       part.Mark(10001, timeStamp);
+      part.StreamEvent(timeStamp, mapbuild::CMapFileBuilder::TextMessageRecord(1, timeStamp, "Stimulus"));
     }
     ok = Append(out, part);
   }
   mapbuild::CMapFileBuilder tail;
-  tail.StreamEvent(0, mapbuild::CMapFileBuilder::StreamRecord('M', 1, {1, 2, 3}));
   tail.EndMark();
   ok = ok && Append(out, tail);
   ok = (std::fclose(out) == 0) && ok;

@@ -1,14 +1,19 @@
 #include "filters/FilterFileLsm.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Paths.h"
 #include "recording/ListFile.h"
 
 namespace {
 
+// A FIFO or device named by the list is never opened (its open may block).
 bool CanOpen(const std::string& path) {
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   std::fclose(file);
   return true;
@@ -23,8 +28,9 @@ int CFilterFileLsm::Init(AParams* params) {
   auto* fileParams = static_cast<CFilterFileParams*>(params);
   const std::string listPath = fileParams->GetFileName();
   const SListFile list = ReadListFile(listPath);
-  if (list.status == EListFileStatus::eLineTooLong) return Fail(eInvalidFormat);
   if (list.status != EListFileStatus::eOk) return Fail(eCouldNotOpenFile);
+  // A line that can name no file is never cut into another path.
+  if (!list.refused.empty()) return Fail(eInvalidFormat);
   m_aRecordings.clear();
   for (const std::string& line : list.entries) {
     if (CanOpen(line)) {

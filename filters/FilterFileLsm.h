@@ -14,7 +14,8 @@ class CFilterFileLsm : public CFilterFileMap {
   CFilterFileLsm() = default;
 
   // Reads the list file (9 when it cannot be read or names no file that can
-  // be opened, 3 when a line is too long) and opens its first recording.
+  // be opened, 3 when a line can name no file: it holds a NUL byte or is
+  // longer than the system's longest path) and opens its first recording.
   // Puts that recording's path into params as its file name.
   int Init(AParams* params) override;
   // Converts records until the output block is full (31), the last recording

@@ -1,11 +1,13 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -50,10 +52,44 @@ bool IsImportReader() {
   return first < got && std::strcmp(arguments + first + 1, kMatImportHelperArgument) == 0;
 }
 
+// Removes the process's folders once it has ended, however it ends:
+// libFuzzer leaves with _Exit at a finding (a crash, a check, a timeout, a
+// memory limit) and at an interrupt, which runs no atexit handler. A child
+// process waits for the end of a pipe only this process holds open (it is
+// closed on exec, so the processes this one starts do not hold it), then
+// removes them. Started while the process is loaded, before any thread.
+void StartFolderReaper(const std::vector<std::string>& folders) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return;  // the atexit handlers still remove them
+  const pid_t reaper = fork();
+  if (reaper != 0) {
+    close(ends[0]);
+    if (reaper < 0) close(ends[1]);
+    return;
+  }
+  close(ends[1]);
+  // Out of the terminal's process group: an interrupt there ends only the target.
+  setsid();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_IGN);
+  const int nothing = open("/dev/null", O_RDWR);
+  for (int fd = 0; fd < 3; ++fd) dup2(nothing, fd);
+  if (ends[0] > 3) close_range(3, static_cast<unsigned>(ends[0]) - 1, 0);
+  close_range(static_cast<unsigned>(ends[0]) + 1, ~0u, 0);
+  char byte = 0;
+  for (ssize_t got = 1; got != 0 && (got > 0 || errno == EINTR);) got = read(ends[0], &byte, 1);
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  }
+  _exit(0);
+}
+
 // Set while the target is loaded: nothing the code under test reads or
-// writes in its program folder may come from or reach the user's.
+// writes in its program folder may come from or reach the user's. The
+// import's reader makes no folder of its own.
 const bool g_programFolderSet = [] {
-  (void)ProgramFolder();
+  const std::string& home = ProgramFolder();
+  if (!IsImportReader()) StartFolderReaper({home, WorkFolder()});
   return true;
 }();
 

@@ -26,8 +26,8 @@
 
 namespace fuzzing {
 
-// The process's own folder under the temporary folder (made on first use,
-// removed at exit).
+// The process's own folder under the temporary folder (made when the
+// target is loaded, removed when the process ends, however it ends).
 const std::string& WorkFolder();
 
 // Empties the work folder (what the previous input left behind).
@@ -48,8 +48,9 @@ std::string WriteInputFile(const std::string& name, const uint8_t* data, size_t 
 bool WriteFile(const std::string& path, const std::string& text);
 
 // The process's own program folder ($SORVALE_HOME, set when the target is
-// loaded, before any input; removed at exit). The MATLAB import's reader
-// started by a target takes its parent's. Ends with '/'.
+// loaded, before any input; removed when the process ends, however it ends).
+// The MATLAB import's reader started by a target takes its parent's. Ends
+// with '/'.
 const std::string& ProgramFolder();
 
 // Empties the program folder.

@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t above = static_cast<size_t>(std::count_if(parsed.batchChannels.begin(), parsed.batchChannels.end(),
                                                              [](uint32_t c) { return c > kMaxCommandLineChannel; }));
       FUZZ_CHECK(above <= items);
+      // A refused channel list restricts nothing it could be run with.
+      if (!parsed.batchLineProblem.empty()) FUZZ_CHECK(parsed.batchChannels.empty());
+      (void)BatchLineProblem(parsed);
       break;
     }
     case EStartMode::eSlashJob: {

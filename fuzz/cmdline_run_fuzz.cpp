@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const SCommandLine parsed = ParseCommandLine(line);
   if (parsed.mode != EStartMode::eBatch && parsed.mode != EStartMode::eSlashJob) return 0;
-  if (parsed.mode == EStartMode::eBatch && (parsed.batchFiles.empty() || parsed.batchFolder.empty())) return 0;
+  // A batch line the program refuses (status 2) never runs.
+  if (parsed.mode == EStartMode::eBatch && !BatchLineProblem(parsed).empty()) return 0;
 
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);

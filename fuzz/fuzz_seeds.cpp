@@ -2,10 +2,13 @@
 // the program's own writers or the test recording builders.
 // Usage: fuzz_seeds TARGET FOLDER (targets without seeds get none).
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/ProgramSettings.h"
 #include "dialogs/DlgBatch.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MatioSeedWriter.h"
@@ -15,6 +18,7 @@
 #include "recording/MatrixFile.h"
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/WalkRecordings.h"
 
 using namespace mapbuild;
 
@@ -54,7 +58,12 @@ bool MapSeeds(const std::string& folder) {
     b.SubGroup({.members = {10001, 10002}});
     b.SubGroup({.id = 2, .current = 1, .members = {20001}});
     for (int i = 0; i < 4; ++i) {
-      b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4, 5, 6, 7, 8}, 5).Digital(11001, 9, 1).Port(12000, 3, 4).Erase(10001, 1, 5).Restart(2));
+      b.BoardData(1, CBoardItems()
+                         .Analog(10001, {1, 2, 3, 4, 5, 6, 7, 8}, 5)
+                         .Digital(11001, 9, 1)
+                         .Port(12000, 3, 4)
+                         .Erase(10001, 1, 5)
+                         .Restart(2));
       b.AnalogData(20001, {1, 2, 3, 4}, 100);
       b.Mark(10001, 5);
     }
@@ -67,7 +76,8 @@ bool MapSeeds(const std::string& folder) {
     b.System({.boards = 1, .groups = 1});
     b.Board({.channelRecords = 3, .analogIn = 1, .digitalIn = 20, .newLayout = false, .portRecords = 2});
     b.Channel(Continuous(10001, "A", 66));
-    SChannelFields d = Digital(11017, "D17"); d.newDigitalLayout = true;
+    SChannelFields d = Digital(11017, "D17");
+    d.newDigitalLayout = true;
     b.Channel(d);
     b.Port({.layout = 2, .id = 0, .name = "P0"});
     b.Port({.layout = 2, .id = 1, .name = "P1"});
@@ -166,7 +176,8 @@ bool ProfileSeeds(const std::string& folder) {
                                            "[Settings]\r\nStrobe Event=12000\r\n[MATLAB]\r\nmin gap size=10000\r\n"
                                            "Variables in struct=1\r\n[Convert To Text Options]\r\nCMD Count=2\r\n"
                                            "CMD0=102,1\r\nCMD1=150,0\r\n[Recent File List]\r\nFile1=/a/rec.map\r\n") &&
-         SaveText(folder + "quoted", std::string("S") + '\0' + "k" + '\0' + '\0' + "[S]\nk=\"v\"\n; note\n[T]\nk=-17x\n");
+         SaveText(folder + "quoted",
+                  std::string("S") + '\0' + "k" + '\0' + '\0' + "[S]\nk=\"v\"\n; note\n[T]\nk=-17x\n");
 }
 
 // A workspace saved by the program, and a hand-written one with CRLF.
@@ -186,8 +197,8 @@ bool WorkspaceSeeds(const std::string& folder) {
   d.SetChannelType(7);
   d.SetAnalogChannelId(10001);
   w.SetChannelParams(d, 1);
-  return w.Save() == 1 &&
-         SaveText(folder + "hand", "[Sort and Conversion Options]\r\nCompany=Corvent Eng.\r\nFile Type=Post Processing "
+  return w.Save() == 1 && SaveText(folder + "hand",
+                                   "[Sort and Conversion Options]\r\nCompany=Corvent Eng.\r\nFile Type=Post Processing "
                                    "And Conversion Settings\r\n[Post Processing Channels]\r\nChannels Count=2\r\n"
                                    "[PP Channel 1]\r\nChannel Type=4\r\nRMS Factor=x\r\n[PostProcessing]\r\n"
                                    "Default Mapping Count=1\r\nAnalog1=10001\r\nDigital1=11001\r\n");
@@ -208,13 +219,29 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // Each map seed with a tail: the pipe's block size and count taken from its end.
-bool MapSourceSeeds(const std::string& folder) {
-  if (!MapSeeds(folder)) return false;
-  for (const char* name : {"two_boards.mpx", "one_board.map"}) {
-    const std::string path = folder + name;
-    if (!SaveText(path, ReadBytes(path) + std::string("\x02\x00\x10", 3))) return false;
+// Every recording of the walk table (tests/support/WalkRecordings), the
+// damaged ones with the same damage every reader must read alike, each
+// followed by suffix (what a target takes from the end of its input).
+bool WalkTableSeeds(const std::string& folder, const std::string& suffix = "") {
+  int n = 0;
+  for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
+    const std::string bytes(recording.file.Bytes().begin(), recording.file.Bytes().end());
+    if (!SaveText(folder + "walk_" + std::to_string(++n) + recording.extension, bytes + suffix)) return false;
   }
   return true;
+}
+
+// The map file seeds and the walk table.
+bool MapAndWalkSeeds(const std::string& folder) { return MapSeeds(folder) && WalkTableSeeds(folder); }
+
+bool MapSourceSeeds(const std::string& folder) {
+  if (!MapSeeds(folder)) return false;
+  const std::string blocks("\x02\x00\x10", 3);
+  for (const char* name : {"two_boards.mpx", "one_board.map"}) {
+    const std::string path = folder + name;
+    if (!SaveText(path, ReadBytes(path) + blocks)) return false;
+  }
+  return WalkTableSeeds(folder, blocks);
 }
 
 // Parts of a several-file input, marked as the targets cut them.
@@ -312,22 +339,75 @@ bool PostProcessingSeeds(const std::string& folder) {
   return SaveText(folder + "planted", with) && SaveText(folder + "planted_no_list", without);
 }
 
-// Settings files and the keys written into them: the batch options of
-// 12,000 rows saved over themselves, and a few sections written anew.
-bool SettingsWriteSeeds(const std::string& folder) {
-  constexpr int kRows = 12000;
-  std::string file = "[Main]\nFile count=" + std::to_string(kRows) + "\nTargetFolder=out\n[Files]\n";
-  std::string keys = "Main\tFile count\t" + std::to_string(kRows) + "\nMain\tTargetFolder\tout\n";
-  for (int i = 1; i <= kRows; ++i) {
-    const std::string n = std::to_string(i);
-    file += "File" + n + "=recording" + std::to_string(i % 7) + ".map\n";
-    keys += "Files\tFile" + n + "\trecording" + std::to_string(i % 7) + ".map\n";
-    for (const char* mode : {"Text", "Matrix", "Matlab"}) keys += std::string("Convert Mode\t") + mode + n + "\t1\n";
+// The keys of a settings file as the target takes them: section TAB key TAB
+// value, one a line.
+std::string KeysOf(const std::string& text) {
+  std::string keys, section;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
+    } else if (const size_t eq = line.find('='); eq != std::string::npos) {
+      keys += section + "\t" + line.substr(0, eq) + "\t" + line.substr(eq + 1) + "\n";
+    }
   }
-  return SaveText(folder + "options-12000", Parts({file, keys})) &&
-         SaveText(folder + "sections",
-                  Parts({"; settings\n[Main]\nA=1\n\n\n[Other]\nB=2\n[main]\nC=3\n",
-                         "main\ta\t10\nThird\tx\t1\nOther\tnew\tv\nThird\ty\t2\nMain\tC\t4\n"}));
+  return keys;
+}
+
+// A settings file as a writer of the program left it, and the keys the same
+// writer writes into it next time: each pair written by the writer itself.
+bool SettingsWriteSeed(const std::string& folder, const std::string& name,
+                       const std::function<bool(const std::string&, int)>& write) {
+  const std::string first = folder + name + ".first", second = folder + name + ".second";
+  const bool written = write(first, 0) && write(second, 1);
+  const std::string seed = Parts({ReadBytes(first), KeysOf(ReadBytes(second))});
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+  return written && SaveText(folder + name, seed);
+}
+
+// Small settings files of the program's writers (batch options, Sorvale.ini,
+// a workspace) and the keys they write next, and a few sections written
+// anew. Small, so that the target runs hundreds of inputs a second: large
+// files are the settings bench's (bench/SettingsWriteBench.cpp).
+bool SettingsWriteSeeds(const std::string& folder) {
+  const auto batch = [](const std::string& path, int version) {
+    SBatchOptionsFile options;
+    options.targetFolder = version ? "/out/later" : "/out";
+    options.analogPins = version ? "0-3" : "0,3,5-12";
+    for (int i = 0; i < 6 + 3 * version; ++i)
+      options.rows.push_back({"/data/rec" + std::to_string(i) + ".map", i % 2 == version, i % 3 == 0, version == 1});
+    return WriteBatchOptionsFile(path, options);
+  };
+  const auto program = [](const std::string& path, int version) {
+    SProgramSettings settings;
+    settings.m_nStrobeEvent = version ? 12001 : 12000;
+    settings.exports.minGapSize = version ? 250 : 10000;
+    settings.exports.variablesInStruct = version;
+    return SaveProgramSettings(path, settings);
+  };
+  const auto workspace = [](const std::string& path, int version) {
+    CConversionWorkspace w;
+    w.SetPath(path);
+    w.SetInputFolder(version ? "/data/later" : "/data/in");
+    w.SetStrobedPort(12000 + version);
+    for (int i = 0; i <= version; ++i) {
+      SConversionChannelParams c;
+      c.SetChannelId(10001 + i);
+      c.SetChannelType(4);
+      c.SetChannelName("Elec" + std::to_string(i + 1));
+      w.SetChannelParams(c, i + 1);
+    }
+    return w.Save() == 1;
+  };
+  return SettingsWriteSeed(folder, "batch_options", batch) && SettingsWriteSeed(folder, "sorvale_ini", program) &&
+         SettingsWriteSeed(folder, "workspace", workspace) &&
+         SaveText(folder + "sections", Parts({"; settings\n[Main]\nA=1\n\n\n[Other]\nB=2\n[main]\nC=3\n",
+                                              "main\ta\t10\nThird\tx\t1\nOther\tnew\tv\nThird\ty\t2\nMain\tC\t4\n"}));
 }
 
 // Selections after the fixed fields: a channel list for each batch format
@@ -352,7 +432,8 @@ int main(int argc, char** argv) {
   const std::string target = argv[1];
   const std::string folder = std::string(argv[2]) + "/";
   bool made = true;
-  if (target == "map_fuzz") made = MapSeeds(folder);
+  if (target == "map_fuzz") made = MapAndWalkSeeds(folder);
+  if (target == "map_walk_fuzz") made = MapAndWalkSeeds(folder);
   if (target == "matrix_fuzz") made = MatrixSeeds(folder);
   if (target == "mat_fuzz") made = MatSeeds(folder);
   if (target == "profile_fuzz") made = ProfileSeeds(folder);
@@ -362,7 +443,7 @@ int main(int argc, char** argv) {
   if (target == "cmdline_fuzz") made = CommandLineSeeds(folder);
   if (target == "cmdline_run_fuzz") made = CommandLineRunSeeds(folder);
   if (target == "map_source_fuzz") made = MapSourceSeeds(folder);
-  if (target == "map_outputs_fuzz") made = MapSeeds(folder);
+  if (target == "map_outputs_fuzz") made = MapAndWalkSeeds(folder);
   if (target == "mat_import_fuzz") made = MatImportSeeds(folder);
   if (target == "converter_fuzz") made = ConverterSeeds(folder);
   if (target == "merge_fuzz") made = MergeSeeds(folder);

@@ -21,17 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!path.empty());
 
   const SListFile list = ReadListFile(path);
-  FUZZ_CHECK(list.status == EListFileStatus::eOk || list.status == EListFileStatus::eLineTooLong);
-  if (list.status == EListFileStatus::eLineTooLong) FUZZ_CHECK(list.badLine >= 1);
+  FUZZ_CHECK(list.status == EListFileStatus::eOk && list.problem.empty());
+  // A line that can name no file is refused, never cut short into another.
+  for (const SRefusedListLine& line : list.refused) FUZZ_CHECK(line.line >= 1 && !line.problem.empty());
   for (const std::string& entry : list.entries) {
     FUZZ_CHECK(!entry.empty() && entry.size() <= kMaxListLineLength);
+    FUZZ_CHECK(entry.find('\0') == std::string::npos);
     const std::string placed = ListEntryInListFolder(path, entry);
     FUZZ_CHECK(placed.compare(0, fuzzing::WorkFolder().size() + 1, fuzzing::WorkFolder() + "/") == 0);
     (void)IsListFilePath(entry);
   }
 
-  const std::vector<std::string> expanded = ExpandCommandLineFiles({path});
+  std::vector<SDroppedEntry> dropped;
+  const std::vector<std::string> expanded = ExpandCommandLineFiles({path}, &dropped);
   for (const std::string& file : expanded) FUZZ_CHECK(!file.empty());
+  // Every refused line is named with its cause.
+  FUZZ_CHECK(dropped.size() == list.refused.size());
+  for (const SDroppedEntry& entry : dropped) FUZZ_CHECK(!entry.reason.empty());
 
   FUZZ_CHECK(fuzzing::WriteFile(fuzzing::WorkFolder() + "/rec.map", std::string(reinterpret_cast<const char*>(data), size)));
   fuzzing::CFuzzShell shell;

@@ -64,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dialog.IsWindow() && dialog.GetOutcome() == CDlgMatlabFile::EOutcome::eNone) dialog.ExecuteCommand(IDCANCEL);
   }
   FUZZ_CHECK(!dialog.IsWindow());
+  // Whatever ends the import, and the variables passed over, in one message.
+  FUZZ_CHECK(shell.prompts <= 1);
 
   std::error_code error;
   const bool written = dialog.GetOutcome() == CDlgMatlabFile::EOutcome::eWritten;

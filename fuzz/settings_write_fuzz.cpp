@@ -141,16 +141,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> written;
   FUZZ_CHECK(ReadTextLines(path, written));
 
-  // Every key written reads back with its last value.
+  // Every key whose last write is plain reads back with its value (a key
+  // is named without case and blanks at its ends). A key that holds '=' or
+  // starts a section or comment, or a section name that holds ']', names
+  // other keys once written: then none is checked.
   CProfileSnapshot snapshot;
   FUZZ_CHECK(snapshot.Read(path));
-  std::map<std::pair<std::string, std::string>, std::string> last;
-  for (const SProfileEntry& e : entries)
-    if (Plain(e)) last[{AsciiLower(e.section), AsciiLower(e.key)}] = e.value;
+  std::map<std::pair<std::string, std::string>, const SProfileEntry*> last;
+  bool crossing = false;
   for (const SProfileEntry& e : entries) {
-    if (!Plain(e)) continue;
-    FUZZ_CHECK(snapshot.GetString(e.section, e.key, "\x01") == last.at({AsciiLower(e.section), AsciiLower(e.key)}));
+    last[{AsciiLower(Trim(e.section)), AsciiLower(Trim(e.key))}] = &e;
+    const std::string key = Trim(e.key);
+    crossing = crossing || key.find('=') != std::string::npos || (!key.empty() && (key[0] == '[' || key[0] == ';')) ||
+               e.section.find(']') != std::string::npos;
   }
+  for (const auto& [name, e] : last)
+    if (!crossing && Plain(*e)) FUZZ_CHECK(snapshot.GetString(e->section, e->key, "\x01") == e->value);
 
   // The same as writing the keys one after the other, where that is quick
   // (a carriage return at a value's end is a line end once written).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <tuple>
 
 #include "engine/OutputSet.h"
@@ -114,24 +113,40 @@ void CDlgMerging::DoDataExchange(CDataExchange* pDX) {
 }
 
 int CDlgMerging::AddMergeRow(const std::string& path) {
+  std::vector<std::string> refused;
+  const int added = AddMergeRow(path, refused);
+  ShowRefused(refused);
+  return added;
+}
+
+int CDlgMerging::AddMergeRow(const std::string& path, std::vector<std::string>& refused) {
   if (m_run.IsRunning()) return 0;  // the run reads the rows
+  auto refuse = [&](const std::string& why) {
+    refused.push_back("(" + path + ")The file is not opened: " + why);
+    return 0;
+  };
   const std::string ext = LowerExtension(path);
   if (ext == ".lsm" || ext == ".lsx") {
     std::vector<std::string> files;
-    if (!ReadMergeListFile(path, files)) return 0;
+    if (!ReadMergeListFile(path, files)) {
+      const std::string why = DescribeInputProblem(path);
+      return refuse(why.empty() ? "the list cannot be read" : why);
+    }
     // One level only: a list naming a list (itself too) adds no rows from it.
     for (const std::string& file : files) {
       const std::string inner = LowerExtension(file);
-      if (inner != ".lsm" && inner != ".lsx") AddMergeRow(file);
+      if (inner != ".lsm" && inner != ".lsx") AddMergeRow(file, refused);
     }
     return 1;
   }
+  // Only a regular file is read: a FIFO or device under the name would
+  // keep the dialog waiting.
   uint8_t head[60] = {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
+  size_t got = 0;
+  if (const std::string why = ReadFileHead(path, head, sizeof head, got); !why.empty()) return refuse(why);
+  if (got < sizeof head) return refuse(got == 0 ? "the file is empty" : "it is too short to be a recording");
   const bool isHeader = head[2] == 'h';
-  if (le::GetU16(head, 0) == 0) return 0;
-  if (isHeader && le::GetI16(head, 8) <= 0) return 0;
+  if (le::GetU16(head, 0) == 0 || (isHeader && le::GetI16(head, 8) <= 0)) return refuse("it is not a recording");
   SDataFileInfo row;
   row.m_sPath = path;
   if (isHeader) {
@@ -219,15 +234,23 @@ void CDlgMerging::TakeTypedInputFolder() {
 
 void CDlgMerging::MoveToMerge() {
   if (m_run.IsRunning()) return;  // the run reads the rows
+  std::vector<std::string> refused;
   for (int i = 0; i < m_sourceList.GetItemCount(); ++i) {
     if (!m_sourceList.IsSelected(i)) continue;
-    if (AddMergeRow(JoinPath(m_sInputFolder, m_sourceList.GetItemText(i, 0))) == 0)
+    if (AddMergeRow(JoinPath(m_sInputFolder, m_sourceList.GetItemText(i, 0)), refused) == 0)
       m_sourceList.StoreSelected(i, false);
   }
   for (int i = m_sourceList.GetItemCount() - 1; i >= 0; --i)
     if (m_sourceList.IsSelected(i)) m_sourceList.DeleteItem(i);
   if (m_pView) m_pView->SourceShown();
   ShowRows();
+  ShowRefused(refused);
+}
+
+void CDlgMerging::ShowRefused(const std::vector<std::string>& refused) {
+  std::string text;
+  for (const std::string& line : refused) text += (text.empty() ? "" : "\n") + line;
+  if (!text.empty()) m_shell.Prompt(GetWindowText(), text, EPromptKind::eError, eAnswerOk);
 }
 
 void CDlgMerging::MoveToSource() {

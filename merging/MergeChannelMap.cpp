@@ -30,7 +30,8 @@ double PortRate(const CMergeChannelMap& map, uint16_t port, const SRecordView& r
 
 int BuildChannelMap(const std::string& listPath, IPipe* pipe, int d, double shift, CMergeChannelMaps& maps) {
   const SListFile list = ReadListFile(listPath);
-  if (list.status != EListFileStatus::eOk || list.entries.empty()) return 0;
+  // A line that can name no file leaves the list unplayable (its source refuses it).
+  if (list.status != EListFileStatus::eOk || !list.refused.empty() || list.entries.empty()) return 0;
   const std::string& entry = list.entries.front();
   CMergeChannelMap& map = maps[pipe];
   map.clear();

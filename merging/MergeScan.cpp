@@ -49,8 +49,31 @@ void CMergeScan::PrepareScanList() {
 
 void CMergeScan::CloseScanFile() {
   if (!m_file.IsOpen()) return;
+  PlaceBySpan();
   m_file.Close();
   ++m_nScanIndex;
+}
+
+void CMergeScan::PlaceBySpan() {
+  const STrustedSpan& span = m_file.TrustedSpan();
+  if (m_bUnclosed || !span.fromHeader || m_nScanIndex >= static_cast<int>(m_aScanned.size())) return;
+  SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
+  const uint64_t lost = m_file.LossCount();
+  const bool start = m_nLossAtFirst > 0 || (m_nLossAtFirst < 0 && lost > 0);
+  const bool end = lost > m_nLossAtLast;
+  if (start) scanned.m_dStartTime = std::min(scanned.m_dStartTime, span.start);
+  if (end) scanned.m_dEndTime = std::max(scanned.m_dEndTime, span.end);
+  // The channels' times in it move by whole samples toward the span's ends,
+  // so that a recording placed one after another falls on the same grids.
+  const size_t i = static_cast<size_t>(m_nScanIndex);
+  for (SChannelInfo& channel : m_aChannels) {
+    const double rate = channel.m_fRate * 1000.0;
+    if (channel.m_aFiles.size() <= i || !(rate > 0)) continue;
+    SChannelInfoInFile& in = channel.m_aFiles[i];
+    if (in.m_dFirst == -1.0) continue;
+    if (start && in.m_dFirst > span.start) in.m_dFirst -= std::floor((in.m_dFirst - span.start) * rate + 1e-6) / rate;
+    if (end && in.m_dLast < span.end) in.m_dLast += std::floor((span.end - in.m_dLast) * rate + 1e-6) / rate;
+  }
 }
 
 int CMergeScan::ScanStep(int& percent) {
@@ -109,6 +132,8 @@ void CMergeScan::ReadScanDefinitions() {
   });
   // Crossed on purpose: the data widen them. Times the data do not bear out
   // (or a recording never closed) give none: its times come from its data alone.
+  m_nLossAtFirst = -1;
+  m_nLossAtLast = 0;
   const STrustedSpan& span = m_file.TrustedSpan();
   if (!m_bUnclosed && span.fromHeader && m_nScanIndex < static_cast<int>(m_aScanned.size())) {
     SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
@@ -391,6 +416,8 @@ void CMergeScan::UpdateChannelTimes(int number, SMapWords words, int w) {
 void CMergeScan::WidenChannelTimes(SChannelInfo& channel, double first, double last) {
   if (m_nScanIndex >= static_cast<int>(m_aScanned.size())) return;
   SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
+  m_nLossAtLast = m_file.LossCount();
+  if (m_nLossAtFirst < 0) m_nLossAtFirst = static_cast<int64_t>(m_nLossAtLast);
   scanned.m_dStartTime = std::min(scanned.m_dStartTime, first);
   scanned.m_dEndTime = std::max(scanned.m_dEndTime, last);
   if (scanned.m_fMinRate == -1.0f || scanned.m_fMinRate > channel.m_fRate) scanned.m_fMinRate = channel.m_fRate;

@@ -117,6 +117,10 @@ class CMergeScan {
   void ReadBoardData(const SRecordView& record);
   void ReadChannelData(const SRecordView& record);
   void CloseScanFile();
+  // Data lost before the first item the recording keeps, or after its last,
+  // leave its start or end to its span when that is the header's (the data
+  // bear the header's times out): losing a first block never moves it.
+  void PlaceBySpan();
   void Error(const std::string& caption, const std::string& text);
 
   std::vector<SDataFileInfo>& m_rows;
@@ -134,4 +138,8 @@ class CMergeScan {
   std::string m_sAppName;
   bool m_bError = false;
   bool m_bUnclosed = false;  // the recording being scanned has no end mark
+  // Losses of the recording being scanned when its first item was kept
+  // (-1: none kept yet) and when its last one was.
+  int64_t m_nLossAtFirst = -1;
+  uint64_t m_nLossAtLast = 0;
 };

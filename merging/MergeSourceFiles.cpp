@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/Paths.h"
-#include "platform/TextLines.h"
+#include "recording/ListFile.h"
 
 namespace {
 
@@ -73,12 +73,11 @@ std::vector<std::string> MergeSourceFilesOf(const std::string& folder, int input
 }
 
 bool ReadMergeListFile(const std::string& listPath, std::vector<std::string>& files) {
-  std::vector<std::string> lines;
-  if (!ReadTextLines(listPath, lines)) return false;
+  const SListFile list = ReadListFile(listPath);
+  if (list.status != EListFileStatus::eOk) return false;
   const std::string folder = FolderOfPath(listPath);
-  for (std::string line : lines) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+  // A line that can name no file names none that exists.
+  for (const std::string& line : list.entries) {
     std::error_code ec;
     std::string file = JoinPath(folder, FileNameOfPath(line));
     if (!std::filesystem::exists(file, ec)) file = line;

@@ -100,11 +100,18 @@ EFileCause CBinaryFile::Open(const std::string& path, EMode mode) {
   return eCauseNone;
 }
 
+EFileCause CBinaryFile::CloseDescriptor() {
+  const int fd = std::exchange(m_fd, -1);
+  EFileCause cause = m_writeFailure;
+  // An output's data go to the disk before anything can give it its name.
+  if (cause == eCauseNone && m_staged.IsPending()) cause = m_staged.SyncData(fd);
+  if (::close(fd) != 0 && errno != EINTR && cause == eCauseNone) cause = FileCauseFromErrno(errno);
+  return cause;
+}
+
 EFileCause CBinaryFile::Close() {
   if (m_fd < 0) return eCauseNone;
-  int fd = std::exchange(m_fd, -1);
-  EFileCause cause = m_writeFailure;
-  if (::close(fd) != 0 && errno != EINTR && cause == eCauseNone) cause = FileCauseFromErrno(errno);
+  const EFileCause cause = CloseDescriptor();
   if (!m_staged.IsPending()) return cause;
   if (cause != eCauseNone) {
     m_staged.Abandon();
@@ -115,9 +122,7 @@ EFileCause CBinaryFile::Close() {
 
 EFileCause CBinaryFile::CloseStaged(CStagedOutput& staged) {
   if (m_fd < 0) return eCauseNone;
-  int fd = std::exchange(m_fd, -1);
-  EFileCause cause = m_writeFailure;
-  if (::close(fd) != 0 && errno != EINTR && cause == eCauseNone) cause = FileCauseFromErrno(errno);
+  const EFileCause cause = CloseDescriptor();
   if (!m_staged.IsPending()) return cause;
   if (cause != eCauseNone) {
     m_staged.Abandon();

@@ -11,7 +11,8 @@
 // the cause of the failure; nothing throws.
 //
 // A created file is an output: it is written under a temporary name beside
-// its path and takes the path on a Close that met no failure. A failed write
+// its path and takes the path, its data on the disk first, on a Close that
+// met no failure. A failed write
 // or close, Abandon, or destruction while open remove it, leaving what was
 // under the path before. Other modes work on the file in place and are closed
 // on destruction.
@@ -67,6 +68,9 @@ class CBinaryFile {
   EFileCause Flush();
 
  private:
+  // Closes the descriptor, a created file's data synced first; the first
+  // failure of the file's life.
+  EFileCause CloseDescriptor();
   EFileCause KeepWriteFailure(EFileCause cause) {
     if (m_writeFailure == eCauseNone) m_writeFailure = cause;
     return cause;

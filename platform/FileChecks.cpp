@@ -1,6 +1,7 @@
 #include "platform/FileChecks.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,20 +10,104 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string DescribeInputProblem(const std::string& path) {
-  if (path.empty()) return "no file is named";
+std::string PathTextProblem(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return "the path holds a NUL byte, which no file name can hold";
+  if (path.size() >= PATH_MAX)
+    return "the path is longer than the system allows (" + std::to_string(PATH_MAX - 1) + " bytes)";
+  return {};
+}
+
+int OpenRegularFileForReading(const std::string& path, std::string& problem, int64_t& size) {
+  problem.clear();
+  size = 0;
+  if (path.empty()) {
+    problem = "no file is named";
+    return -1;
+  }
+  if (problem = PathTextProblem(path); !problem.empty()) return -1;
+  // The kind is looked at before the open (a device is never opened), and
+  // again on what was opened (it may have been replaced in between); the
+  // open itself does not wait for a FIFO's writer.
+  auto kindProblem = [](const struct stat& st) -> const char* {
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    return nullptr;
+  };
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return "the file does not exist";
-    return std::strerror(errno);
+    problem = errno == ENOENT ? "the file does not exist" : std::strerror(errno);
+    return -1;
   }
-  if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
-  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
+  if (const char* kind = kindProblem(st)) {
+    problem = kind;
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return -1;
+  }
+  const char* kind = ::fstat(fd, &st) != 0 ? std::strerror(errno) : kindProblem(st);
+  if (kind) {
+    problem = kind;
+    ::close(fd);
+    return -1;
+  }
+  // Reads of a regular file never wait; later reads go on without the flag.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size = static_cast<int64_t>(st.st_size);
+  return fd;
+}
+
+std::string DescribeInputProblem(const std::string& path) {
+  std::string problem;
+  int64_t size = 0;
+  const int fd = OpenRegularFileForReading(path, problem, size);
+  if (fd < 0) return problem;
   ::close(fd);
-  if (st.st_size == 0) return "the file is empty";
+  if (size == 0) return "the file is empty";
   return {};
+}
+
+std::string ReadFileHead(const std::string& path, void* data, size_t count, size_t& got) {
+  got = 0;
+  std::string problem;
+  int64_t size = 0;
+  const int fd = OpenRegularFileForReading(path, problem, size);
+  if (fd < 0) return problem;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(data) + got, count - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) problem = std::strerror(errno);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return problem;
+}
+
+int WriteFailureAtEnd(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(fd);
+    return err;
+  }
+  // Larger than a block, so that it needs room the file does not hold yet.
+  static const char kBlock[64 * 1024] = {};
+  int err = 0;
+  for (size_t done = 0; done < sizeof kBlock && err == 0;) {
+    const ssize_t n = ::pwrite(fd, kBlock + done, sizeof kBlock - done, st.st_size + static_cast<off_t>(done));
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n == 0) err = ENOSPC;
+    else if (errno != EINTR) err = errno;
+  }
+  if (err == 0 && ::fdatasync(fd) != 0) err = errno;
+  if (::ftruncate(fd, st.st_size) != 0 && err == 0) err = errno;
+  ::close(fd);
+  return err;
 }
 
 bool RemoveIncompleteOutput(const std::string& path) {

@@ -56,7 +56,8 @@ int MakeHiddenFileBeside(const std::string& finalPath, std::string& path) {
 CStagedOutput::CStagedOutput(CStagedOutput&& other) noexcept
     : m_sFinalPath(std::move(other.m_sFinalPath)),
       m_sTempPath(std::exchange(other.m_sTempPath, {})),
-      m_bDirect(std::exchange(other.m_bDirect, false)) {}
+      m_bDirect(std::exchange(other.m_bDirect, false)),
+      m_bDataSynced(std::exchange(other.m_bDataSynced, false)) {}
 
 CStagedOutput& CStagedOutput::operator=(CStagedOutput&& other) noexcept {
   if (this != &other) {
@@ -64,6 +65,7 @@ CStagedOutput& CStagedOutput::operator=(CStagedOutput&& other) noexcept {
     m_sFinalPath = std::move(other.m_sFinalPath);
     m_sTempPath = std::exchange(other.m_sTempPath, {});
     m_bDirect = std::exchange(other.m_bDirect, false);
+    m_bDataSynced = std::exchange(other.m_bDataSynced, false);
   }
   return *this;
 }
@@ -107,23 +109,80 @@ EFileCause CStagedOutput::Begin(const std::string& finalPath) {
   return cause;
 }
 
-EFileCause CStagedOutput::Commit() {
+EFileCause CStagedOutput::SyncData(int fd) {
+  if (m_bDirect || m_sTempPath.empty()) return eCauseNone;
+  const EFileCause cause = SyncFileData(fd);
+  m_bDataSynced = cause == eCauseNone;
+  return cause;
+}
+
+EFileCause CStagedOutput::Commit(EFolderSync folder) {
   if (std::exchange(m_bDirect, false)) return eCauseNone;
   if (m_sTempPath.empty()) return eCauseInvalidFile;
-  if (::rename(m_sTempPath.c_str(), m_sFinalPath.c_str()) != 0) {
-    const EFileCause cause = FileCauseFromErrno(errno);
+  EFileCause cause = std::exchange(m_bDataSynced, false) ? eCauseNone : SyncFileDataAt(m_sTempPath);
+  if (cause == eCauseNone && ::rename(m_sTempPath.c_str(), m_sFinalPath.c_str()) != 0)
+    cause = errno != 0 ? FileCauseFromErrno(errno) : eCauseGeneric;
+  if (cause != eCauseNone) {
     Abandon();
-    return cause == eCauseNone ? eCauseGeneric : cause;
+    return cause;
   }
   m_sTempPath.clear();
-  return eCauseNone;
+  return folder == EFolderSync::eNow ? SyncFolderOf(m_sFinalPath) : eCauseNone;
 }
 
 void CStagedOutput::Abandon() {
   m_bDirect = false;
+  m_bDataSynced = false;
   if (m_sTempPath.empty()) return;
   ::unlink(m_sTempPath.c_str());
   m_sTempPath.clear();
+}
+
+namespace {
+
+// A sync the file system cannot do (no such call for it) is no failure.
+EFileCause SyncCause(int result) {
+  if (result == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return eCauseNone;
+  return errno != 0 ? FileCauseFromErrno(errno) : eCauseGeneric;
+}
+
+EFileCause SyncOpened(const char* path, int flags, int (*sync)(int)) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FileCauseFromErrno(errno);
+  int result;
+  do {
+    result = sync(fd);
+  } while (result != 0 && errno == EINTR);
+  const EFileCause cause = SyncCause(result);
+  ::close(fd);
+  return cause;
+}
+
+}  // namespace
+
+EFileCause SyncFileData(int fd) {
+  int result;
+  do {
+    result = ::fdatasync(fd);
+  } while (result != 0 && errno == EINTR);
+  return SyncCause(result);
+}
+
+EFileCause SyncFileDataAt(const std::string& path) { return SyncOpened(path.c_str(), O_RDONLY, ::fdatasync); }
+
+EFileCause SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return SyncOpened(folder.c_str(), O_RDONLY | O_DIRECTORY, ::fsync);
+}
+
+EFileCause RenameDurably(const std::string& from, const std::string& to) {
+  if (const EFileCause cause = SyncFileDataAt(from); cause != eCauseNone) return cause;
+  if (::rename(from.c_str(), to.c_str()) != 0) return errno != 0 ? FileCauseFromErrno(errno) : eCauseGeneric;
+  return SyncFolderOf(to);
 }
 
 EFileCause WriteWholeTextFile(const std::string& path, const std::string& text) {

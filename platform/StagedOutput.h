@@ -5,13 +5,19 @@
 #include "platform/FileCause.h"
 
 // An output file written under a unique temporary name in its target folder
-// and given its final name only when whole. Commit renames it over the final
-// name in one step; Abandon (or destruction before Commit) removes it. A
-// reader, or another run writing the same name, sees the previous file or the
-// whole new one, never a torn one; a failed or abandoned output leaves
+// and given its final name only when whole. Commit puts its data on the disk,
+// renames it over the final name in one step and puts the folder on the disk;
+// Abandon (or destruction before Commit) removes it. A reader, another run
+// writing the same name or a power loss leaves the previous file or the whole
+// new one, never a torn or empty one; a failed or abandoned output leaves
 // nothing under the final name.
 class CStagedOutput {
  public:
+  enum class EFolderSync {
+    eNow,       // Commit puts the folder on the disk
+    eByCaller,  // the caller syncs it once after naming several files there
+  };
+
   CStagedOutput() = default;
   ~CStagedOutput() { Abandon(); }
   CStagedOutput(const CStagedOutput&) = delete;
@@ -32,16 +38,36 @@ class CStagedOutput {
   const std::string& TempPath() const { return m_sTempPath; }
   const std::string& FinalPath() const { return m_sFinalPath; }
 
-  // Renames the temporary file to the final name; on failure it is removed.
-  EFileCause Commit();
+  // Puts the data written through fd, the descriptor of the temporary file,
+  // on the disk while the writer still holds it, so Commit need not reopen
+  // the file; a failure is a failed write.
+  EFileCause SyncData(int fd);
+  // Puts the temporary file's data on the disk (unless SyncData did), renames
+  // it to the final name and puts the folder on the disk. A failure before
+  // the rename removes the temporary file and leaves the final name as it
+  // was; a failure to sync the folder is returned with the file named.
+  EFileCause Commit(EFolderSync folder = EFolderSync::eNow);
   // Removes the temporary file; nothing under the final name changes.
   void Abandon();
 
  private:
   std::string m_sFinalPath;
   std::string m_sTempPath;
-  bool m_bDirect = false;  // a device written in place
+  bool m_bDirect = false;      // a device written in place
+  bool m_bDataSynced = false;  // SyncData put the data on the disk
 };
+
+// Puts a file's data on the disk (fdatasync); a file system that cannot sync
+// has nothing more to give and is no failure. The cause of a failure.
+EFileCause SyncFileData(int fd);
+// The same for the file at path, opened for it.
+EFileCause SyncFileDataAt(const std::string& path);
+// Puts the entries of the folder holding path on the disk, so a name just
+// given to a file survives a power loss.
+EFileCause SyncFolderOf(const std::string& path);
+// Renames from to to as Commit names an output: from's data on the disk
+// first (a failure leaves both names as they were), then to's folder.
+EFileCause RenameDurably(const std::string& from, const std::string& to);
 
 // Makes a new empty file "<folder>/.<name>.XXXXXX" beside finalPath, the
 // hidden form of every file being written; its descriptor (open for reading

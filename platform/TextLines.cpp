@@ -1,17 +1,29 @@
 #include "platform/TextLines.h"
 
+#include <unistd.h>
+
+#include "platform/FileChecks.h"
+
 CTextLineReader::~CTextLineReader() { Close(); }
 
 bool CTextLineReader::Open(const std::string& path) {
   Close();
-  m_file = std::fopen(path.c_str(), "rb");
   m_lineNumber = 0;
-  return m_file != nullptr;
+  const int fd = OpenRegularFileForReading(path, m_openProblem, m_bytesLeft);
+  if (fd < 0) return false;
+  m_file = ::fdopen(fd, "rb");
+  if (!m_file) {
+    ::close(fd);
+    m_openProblem = "the file cannot be read";
+    return false;
+  }
+  return true;
 }
 
 void CTextLineReader::Close() {
   if (m_file) std::fclose(m_file);
   m_file = nullptr;
+  m_bytesLeft = 0;
 }
 
 CTextLineReader::EResult CTextLineReader::ReadLine(std::string& line, size_t maxLength) {
@@ -20,7 +32,8 @@ CTextLineReader::EResult CTextLineReader::ReadLine(std::string& line, size_t max
   bool any = false;
   bool tooLong = false;
   int c;
-  while ((c = std::fgetc(m_file)) != EOF) {
+  while (m_bytesLeft > 0 && (c = std::fgetc(m_file)) != EOF) {
+    --m_bytesLeft;
     any = true;
     if (c == '\n') break;
     if (tooLong) continue;
@@ -33,7 +46,7 @@ CTextLineReader::EResult CTextLineReader::ReadLine(std::string& line, size_t max
   ++m_lineNumber;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (tooLong || line.size() > maxLength) {
-    line.clear();
+    line.resize(maxLength);
     return eTooLong;
   }
   return eLine;

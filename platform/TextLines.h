@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 // The one reader of text lines for list, ini, option and workspace files.
-// Takes "\r\n" and "\n" line ends and a last line without a line end.
+// Takes "\r\n" and "\n" line ends and a last line without a line end. Only a
+// regular file is read, and no further than the size it had when opened: a
+// FIFO, device or folder is refused, and a file that grows meanwhile is read
+// as it was.
 class CTextLineReader {
  public:
   enum EResult { eLine, eEnd, eTooLong, eReadError };
@@ -15,13 +19,16 @@ class CTextLineReader {
   CTextLineReader(const CTextLineReader&) = delete;
   CTextLineReader& operator=(const CTextLineReader&) = delete;
 
+  // False when the file cannot be read; OpenProblem() says why.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return m_file != nullptr; }
+  // Why the last Open failed, in DescribeInputProblem's words.
+  const std::string& OpenProblem() const { return m_openProblem; }
 
   // Reads the next line without its line end. A line longer than maxLength
-  // characters gives eTooLong (the rest of that line is skipped, so reading
-  // may go on).
+  // characters gives eTooLong with its first maxLength characters (the rest
+  // of that line is skipped, so reading may go on).
   EResult ReadLine(std::string& line, size_t maxLength = 1 << 20);
 
   // Number of the line last returned, from 1.
@@ -29,7 +36,9 @@ class CTextLineReader {
 
  private:
   std::FILE* m_file = nullptr;
+  int64_t m_bytesLeft = 0;
   size_t m_lineNumber = 0;
+  std::string m_openProblem;
 };
 
 // Reads a whole text file into lines; false when it cannot be opened or read.

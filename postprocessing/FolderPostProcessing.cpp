@@ -64,6 +64,9 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   // The recordings the dialog would offer on the folder.
   const std::vector<std::string> lists = SourceListFiles(folder);
   const std::string list = lists.empty() ? std::string() : JoinPath(folder, lists.front());
+  // A line of the list that can name no file is named and fails the run.
+  const std::vector<std::string> refused = list.empty() ? std::vector<std::string>() : RefusedListLines(list);
+  for (const std::string& line : refused) Fail(shell, line);
   const std::vector<std::string> files = SourceMapFiles(folder, list);
   if (files.empty()) return Fail(shell, NoMapFilesText(folder, list)), 1;
   // The rows and the workspace's comparison come from the recordings that
@@ -101,5 +104,5 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   }
   shell.ReportLine(FormatText("Post Processing: %zu recordings written to %s", run.GetPlayedFiles().size(),
                               workspace.GetOutputFolder().c_str()));
-  return 0;
+  return refused.empty() ? 0 : 1;
 }

@@ -152,8 +152,15 @@ bool CPostProcessingRun::CheckStart() {
   if (out.empty()) return folderBox("Please select target folder.");
   if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
   if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
+  // Lines of the source list that can name no file are left out, named with the run's failures.
+  if (!m_sSourceList.empty())
+    for (const std::string& line : RefusedListLines(m_sSourceList)) NoteFailure(line);
   if (m_aCheckedFiles.empty()) {
-    if (SourceMapFiles(in, m_sSourceList).empty()) return box(NoMapFilesText(in, m_sSourceList));
+    if (SourceMapFiles(in, m_sSourceList).empty()) {
+      std::string text;
+      for (const std::string& failure : m_aFailures) text += failure + "\n";
+      return box(text + NoMapFilesText(in, m_sSourceList));
+    }
     return box("There is no recording to process: no map file is checked.");
   }
   // The map and Plexon outputs are the only ones written.

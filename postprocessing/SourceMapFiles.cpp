@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
@@ -44,11 +43,8 @@ namespace {
 // not, where it would lie in the list file's folder.
 template <class F>
 void ForEachListFileMapEntry(const std::string& listPath, F&& visit) {
-  std::ifstream in(listPath, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) break;
+  const SListFile list = ReadListFile(listPath, EListEnd::eAtFirstEmptyLine);
+  for (const std::string& line : list.entries) {
     if (!EqualsNoCase(ExtensionOf(line), ".map")) continue;
     const std::string inFolder = ListEntryInListFolder(listPath, line);
     if (FileExistsAt(inFolder))
@@ -74,6 +70,13 @@ std::vector<std::string> ReadListFileMapEntries(const std::string& listPath) {
   std::vector<std::string> paths;
   ForEachListFileMapEntry(listPath, [&](const std::string& path, bool) { paths.push_back(path); });
   return paths;
+}
+
+std::vector<std::string> RefusedListLines(const std::string& listPath) {
+  std::vector<std::string> lines;
+  for (const SRefusedListLine& line : ReadListFile(listPath, EListEnd::eAtFirstEmptyLine).refused)
+    lines.push_back(FormatText("(%s)Not processed: %s.", line.shown.c_str(), line.problem.c_str()));
+  return lines;
 }
 
 std::vector<std::string> SourceMapFiles(const std::string& folder, const std::string& listPath) {

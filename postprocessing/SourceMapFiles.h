@@ -19,6 +19,11 @@ std::vector<std::string> ReadListFileMapPaths(const std::string& listPath);
 // (its run names it as missing).
 std::vector<std::string> ReadListFileMapEntries(const std::string& listPath);
 
+// The lines of a list file (up to its first empty line) that can name no
+// file (a NUL byte, longer than the system's longest path), each as
+// "(<line>)Not processed: <why>.".
+std::vector<std::string> RefusedListLines(const std::string& listPath);
+
 // The recordings of the folder: the map files of its list file listPath, or
 // without one (listPath empty) the folder's own ".map" and ".mpx" files,
 // paths sorted.

@@ -74,6 +74,23 @@ std::unique_ptr<AChannel> MakeChannel(const maprec::SMapChannel& record, CBoard*
 
 bool IsSkippedType(char type) { return type == 'F' || type == 'I' || type == 'P' || type == 'R'; }
 
+// Where a port record ends: where its length word says, unless that reaches
+// past its name and a record that may follow a port record starts at the
+// name's end (another port record, a board or group record, the data or
+// the end mark): then the length word is damaged.
+int64_t PortRecordEnd(CDefinitionReading& reading, const SRecordView& port) {
+  const int64_t byLength = maprec::NextByLength(port);
+  const int64_t byName = port.offset + maprec::PortRecordLength(port, reading.Version());
+  if (byLength <= byName) return byLength;
+  const SRecordResult after = reading.RecordAt(byName);
+  if (after.status == ERecordStatus::eEndMark) return byName;
+  if (!after) return byLength;
+  const char type = after.view.Type();
+  const bool follows = type == 'b' || type == '1' || type == '3' ||
+                       maprec::ClassifyDataRecord(after.view) == maprec::EDataRecordClass::eData;
+  return follows ? byName : byLength;
+}
+
 }  // namespace
 
 void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& reading, int64_t& offset) {
@@ -147,7 +164,7 @@ void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& readi
     }
     if (i < GetPortCount()) m_aPorts[size_t(i)].ReadDefinition(record);
     reading.Visit(EMapDefinition::ePort, view);
-    if (!reading.Step(offset, maprec::NextByLength(view), "port")) return;
+    if (!reading.Step(offset, PortRecordEnd(reading, view), "port")) return;
   }
 }
 

@@ -174,8 +174,9 @@ class CBoard {
   void ParseErase(const SBlockOutputs& out, const SMapWords& item);
   // Restart, control and marker items go to the writer engine unchanged.
   void PassControlItem(const SBlockOutputs& out, const maprec::SBoardItem& item);
+  // hook: told of the item when the readers keep it.
   int DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
-                         int itemLength, int unit, bool exportWindow);
+                         int itemLength, int unit, bool exportWindow, maprec::SChannelItemHook* hook = nullptr);
   // The MATLAB collection and sound-mode outputs of a channel item.
   void CollectChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
                           int itemLength, int unit);
@@ -183,11 +184,14 @@ class CBoard {
   bool ExportWindowCuts() const;
   bool IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const;
   void ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table);
-  // A channel item of the channel found for code (none: skipped).
-  void ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table);
+  // A channel item of the channel found for code (none: skipped); hook:
+  // told of it when the readers keep it.
+  void ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table,
+                         maprec::SChannelItemHook* hook = nullptr);
   void ScanErase(const SMapWords& item);
   void ScanPortItem(int16_t code, const SMapWords& item);
-  void ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table);
+  void ScanChannelItem(AChannel& channel, int16_t code, const SMapWords& item, CScanTable& table,
+                       maprec::SChannelItemHook* hook);
 
   CSetBoards* m_pOwner = nullptr;
   SRecordingContext m_ownContext;  // used only by a board without a board set

@@ -2,7 +2,7 @@
 
 namespace maprec {
 
-int NegativeCodeWords(int16_t code, EBoardWalkMode mode, EBoardItemKind* kind) {
+int NegativeCodeWords(int16_t code, EBoardItemKind* kind) {
   EBoardItemKind k;
   int words;
   switch (code) {
@@ -14,7 +14,7 @@ int NegativeCodeWords(int16_t code, EBoardWalkMode mode, EBoardItemKind* kind) {
     case -555: case -556: case -666: k = EBoardItemKind::eMarker; words = 0; break;
     default:
       k = EBoardItemKind::eUnknown;
-      words = mode == EBoardWalkMode::eScanning ? 1 : 0;
+      words = 0;
       break;
   }
   if (kind) *kind = k;

@@ -21,22 +21,16 @@ enum class EBoardItemKind {
   eRestart,      // -444 (1 word: the restart value)
   eErase,        // -333 (5 words)
   eMarker,       // -555, -556, -666 (no words)
-  eUnknown,      // any other negative code
+  eUnknown,      // any other negative code (no words)
 };
 
-// Unknown negative codes count 0 words when converting and 1 when scanning.
-enum class EBoardWalkMode { eConverting, eScanning };
-
-// Told of every channel item a walk meets, so that work done on a converting
-// walk's channel items can share the scan's or the conversion's own walk. A
-// scanning walk meets the same items unless the block holds an unknown
-// negative code: then sameAsConverting turns false and the caller walks the
-// block again. From that code on the scanning walk tells the hook nothing.
+// Told of every channel item a walk keeps, so that work done on a
+// conversion's channel items can share the scan's or the conversion's own
+// walk (every walk reads a block's items alike).
 struct SChannelItemHook {
   virtual ~SChannelItemHook() = default;
   // channel: the block's board's first channel with the item's code.
   virtual void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) = 0;
-  bool sameAsConverting = true;
   // When set, OnChannelItem only adds the item to this range with the
   // master clock at masterKHz (CTimeRange::AddItem): a walk may do that in
   // place of the call.
@@ -69,16 +63,16 @@ inline bool IsPortCodeByDigits(int16_t code) {
   return code >= 0 && static_cast<uint32_t>(code) % 10000u - 2000u < 1000u;  // thousands digit 2
 }
 
-// Words after a negative code (mode decides the unknown ones).
-int NegativeCodeWords(int16_t code, EBoardWalkMode mode, EBoardItemKind* kind = nullptr);
+// Words after a negative code.
+int NegativeCodeWords(int16_t code, EBoardItemKind* kind = nullptr);
 
 // Walks the items with a lookup of IBoardItemLookup's shape; taken by its own
 // type (a final class calls in place, once per item).
 template <class TLookup>
 class CBoardItemWalker {
  public:
-  CBoardItemWalker(SMapWords items, int mapFormat, const TLookup& lookup, EBoardWalkMode mode)
-      : m_items(items), m_mapFormat(mapFormat), m_lookup(lookup), m_mode(mode) {}
+  CBoardItemWalker(SMapWords items, int mapFormat, const TLookup& lookup)
+      : m_items(items), m_mapFormat(mapFormat), m_lookup(lookup) {}
 
   // The next item; false at the end of the block or at an item that runs
   // past it (then Overran() is true).
@@ -88,7 +82,7 @@ class CBoardItemWalker {
     EBoardItemKind kind;
     uint32_t words;
     if (code < 0) {
-      words = static_cast<uint32_t>(NegativeCodeWords(code, m_mode, &kind));
+      words = static_cast<uint32_t>(NegativeCodeWords(code, &kind));
     } else {
       const bool port = m_mapFormat < 4 ? IsPortCodeByDigits(code) : m_lookup.HasPort(code);
       const int channelWords = port ? -1 : m_lookup.ChannelItemWords(code);
@@ -124,7 +118,6 @@ class CBoardItemWalker {
   SMapWords m_items;
   int m_mapFormat;
   const TLookup& m_lookup;
-  EBoardWalkMode m_mode;
   uint32_t m_position = 0;
   uint32_t m_previousWords = 0;
   bool m_overran = false;

@@ -43,10 +43,11 @@ AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
 }
 
 // Every channel item of a conversion passes here: compiled into the walk.
-inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code,
-                                      const SMapWords& item, int itemLength, int unit, bool exportWindow) {
+inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channel, int16_t code, const SMapWords& item,
+                                      int itemLength, int unit, bool exportWindow, maprec::SChannelItemHook* hook) {
   // A damaged stamp: no output grows to it, nor is a block read over.
   if (!channel.KeepsItem(item)) return 1;
+  if (hook) hook->OnChannelItem(channel, code, item);
   if (exportWindow && IsOutsideExportWindow(channel, item, itemLength)) {
     // An old file's block left out still moves the running index on.
     if (CContinAnalog* continuous = channel.AsContinuous(); continuous && !continuous->HasTimeStampedItems())
@@ -64,7 +65,7 @@ inline int CBoard::DeliverChannelItem(const SBlockOutputs& out, AChannel& channe
 
 int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, maprec::SChannelItemHook* hook) {
   CBoardWalkLookup lookup(*this);
-  maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eConverting);
+  maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup);
   const bool plainText = out.text && !out.matrix && !out.matlabCollect && !m_bSoundMode;
   // Items are tested against the export window only when it cuts the recording.
   const bool windowCuts = ExportWindowCuts();
@@ -94,13 +95,12 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
       case maprec::EBoardItemKind::eChannel: {
         AChannel* channel = lookup.ChannelOf(item.code);
         if (!channel) break;
-        if (hook) hook->OnChannelItem(*channel, item.code, item.words);
         if (!IsDecodable(*channel, item.words)) {
           TraceShortItem(Context(), item.position + 1, item.words.count, item.code);
           break;
         }
-        if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1,
-                               windowCuts) == 0)
+        if (DeliverChannelItem(out, *channel, item.code, item.words, static_cast<int>(item.words.count), -1, windowCuts,
+                               hook) == 0)
           return 0;
         break;
       }

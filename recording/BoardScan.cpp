@@ -88,6 +88,16 @@ class CItemFirstTime {
   bool m_bKnown = false;
 };
 
+// Tells the hook of a channel item the readers keep (a time range in place),
+// before the item moves an old channel's running index on.
+void HearKeptItem(maprec::SChannelItemHook* hook, const AChannel& channel, int16_t code, const SMapWords& item) {
+  if (!hook) return;
+  if (hook->timeRange)
+    hook->timeRange->AddItem(channel, static_cast<int32_t>(item.count), item.bytes, hook->masterKHz);
+  else
+    hook->OnChannelItem(channel, code, item);
+}
+
 // The common item, scanned in place: an item of a continuous channel without
 // a partner, on a full scan of a board set, after the channel's first item in
 // the table, that neither leaves a gap after the previous item nor can lower
@@ -95,7 +105,8 @@ class CItemFirstTime {
 // It does what ScanChannelItem does with such an item; any other item returns
 // false having changed nothing. (A continuous channel has no pre-trigger
 // samples.) boards: the board set when it scans fully, else null.
-bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTableEntry> table, CSetBoards* boards) {
+bool ScanPlainItem(AChannel& channel, int16_t code, const SMapWords& item, std::span<SScanTableEntry> table,
+                   CSetBoards* boards, maprec::SChannelItemHook* hook) {
   if (!boards || item.count < 2 || !channel.IsAnalog() || channel.m_bResumed) return false;
   if (channel.IsOutsideTrustedSpan(item)) return false;
   const CContinAnalog* continuous = channel.AsContinuous();
@@ -110,6 +121,7 @@ bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTabl
   const SScanTableEntry* entry = ScanEntryOf(channel, table);
   if (!entry || entry->firstTimeStamp == -1) return false;
   if (!channel.KeepsItem(item)) return true;  // read over samples already read: left out
+  HearKeptItem(hook, channel, code, item);
 
   const double lastTime = Seconds(static_cast<double>(int64_t(first) + item.count - 3), channel.m_fRate);
   channel.m_bSelected = true;
@@ -124,14 +136,11 @@ bool ScanPlainItem(AChannel& channel, const SMapWords& item, std::span<SScanTabl
 }  // namespace
 
 void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook) {
-  // A hook that only keeps a time range is done in place.
-  CTimeRange* timeRange = hook ? hook->timeRange : nullptr;
-  const float masterKHz = hook ? hook->masterKHz : 0.0f;
   // Neither changes while the block is walked.
   CSetBoards* const fullScanBoards = m_pOwner && m_pOwner->m_bFullScan ? m_pOwner : nullptr;
   const std::span<SScanTableEntry> entries(table);
   CBoardWalkLookup lookup(*this);
-  maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup, maprec::EBoardWalkMode::eScanning);
+  maprec::CBoardItemWalker walker(items, m_nMapFormat, lookup);
   maprec::SBoardItem item;
   while (walker.Next(item)) {
     switch (item.kind) {
@@ -144,22 +153,10 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
       case maprec::EBoardItemKind::eChannel: {
         AChannel* channel = lookup.ChannelOf(item.code);
         if (!channel) break;
-        if (timeRange)
-          timeRange->AddItem(*channel, static_cast<int32_t>(item.words.count), item.words.bytes, masterKHz);
-        else if (hook)
-          hook->OnChannelItem(*channel, item.code, item.words);
-        if (!ScanPlainItem(*channel, item.words, entries, fullScanBoards))
-          ScanChannelOrSkip(channel, item.code, item.words, table);
+        if (!ScanPlainItem(*channel, item.code, item.words, entries, fullScanBoards, hook))
+          ScanChannelOrSkip(channel, item.code, item.words, table, hook);
         break;
       }
-      case maprec::EBoardItemKind::eUnknown:
-        // From here the walks read the block apart: the hook hears no more.
-        if (hook) {
-          hook->sameAsConverting = false;
-          hook = nullptr;
-          timeRange = nullptr;
-        }
-        break;
       default:
         break;
     }
@@ -192,13 +189,14 @@ void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable
   ScanChannelOrSkip(FindChannel(code), code, item, table);
 }
 
-void CBoard::ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table) {
+void CBoard::ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table,
+                               maprec::SChannelItemHook* hook) {
   if (!channel) return;
   if (item.count < (channel->IsAnalog() ? 2u : 3u)) {
     TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
     return;
   }
-  ScanChannelItem(*channel, item, table);
+  ScanChannelItem(*channel, code, item, table, hook);
 }
 
 void CBoard::ScanPortItem(int16_t code, const SMapWords& item) {
@@ -252,10 +250,12 @@ void CBoard::ScanErase(const SMapWords& item) {
   if (counted && m_pOwner) ++m_pOwner->m_nEraseCount;
 }
 
-void CBoard::ScanChannelItem(AChannel& channel, const SMapWords& item, CScanTable& table) {
+void CBoard::ScanChannelItem(AChannel& channel, int16_t code, const SMapWords& item, CScanTable& table,
+                             maprec::SChannelItemHook* hook) {
   CSetBoards* boards = m_pOwner;
   // A damaged stamp neither selects the channel nor widens a time.
   if (!channel.KeepsItem(item)) return;
+  HearKeptItem(hook, channel, code, item);
   const int itemLength = static_cast<int>(item.count);
   CContinAnalog* continuous = channel.AsContinuous();
   AChannel* partner = continuous ? continuous->FindPartner() : nullptr;

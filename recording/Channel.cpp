@@ -153,6 +153,25 @@ bool AChannel::IsAheadOfSequence(const SItemSamples& item) {
   return next.size() < 2 || next[1].first == next[0].last + 1 || next[1].first < item.first;
 }
 
+bool AChannel::IsBehindSequence(const SItemSamples& item) {
+  SRecordingContext* context = Context();
+  IItemLookAhead* lookAhead = context ? context->lookAhead : nullptr;
+  if (m_nSequenceEnd < 0) {
+    // The channel's first block: one wholly before the recording's start
+    // that its channel's next block does not continue was stamped back.
+    if (!m_trusted.Precedes(item.last) || !lookAhead) return false;
+    const std::vector<SItemSamples> next = lookAhead->FollowingItems(*this, 1);
+    return !next.empty() && next[0].first > item.last + 1;
+  }
+  // It begins on or before samples the sequence has passed. When the next
+  // block stays below the sequence too, the block kept last was the one
+  // stamped ahead (a first block): the sequence goes on from this one.
+  // Without a look further the claims decide.
+  if (item.first > m_nSequenceEnd || !lookAhead) return false;
+  const std::vector<SItemSamples> next = lookAhead->FollowingItems(*this, 1);
+  return next.empty() || next[0].first > m_nSequenceEnd;
+}
+
 bool AChannel::KeepsEvent(int64_t stamp) {
   return m_events.Keeps(stamp, [&] {
     SRecordingContext* context = Context();
@@ -174,8 +193,8 @@ bool AChannel::KeepsItem(const SMapWords& item) {
   }
   SItemSamples samples;
   if (!ContinuousItemSamples(item, samples)) return true;
-  if (!IsAheadOfSequence(samples) && m_claims.Claim(samples.first, samples.last)) {
-    m_nSequenceEnd = std::max(m_nSequenceEnd, samples.last);
+  if (!IsAheadOfSequence(samples) && !IsBehindSequence(samples) && m_claims.Claim(samples.first, samples.last)) {
+    m_nSequenceEnd = samples.last;
     return true;
   }
   if (SRecordingContext* context = Context()) ++context->itemsColliding;

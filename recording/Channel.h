@@ -160,8 +160,12 @@ class AChannel : public AChannelBase {
   // sequence: it leaves a gap after the channel's previous block and the
   // blocks that follow it (SRecordingContext::lookAhead) go on inside that
   // gap or on its samples, so that the block that continues the sequence
-  // wins, nor when a digital event is stamped back in its channel's sequence
-  // (KeepsEvent). Counts what it leaves out in the recording's context.
+  // wins, nor when it is stamped back: before the channel's previous block
+  // (unless the block after it stays there too), or, as the channel's first
+  // block, wholly before the recording's start without the next block
+  // going on from it, nor when a digital event is stamped back in its
+  // channel's sequence (KeepsEvent). Counts what it leaves out in the
+  // recording's context.
   // Every reader asks it once per item, in file order.
   bool KeepsItem(const SMapWords& item);
   // The samples a time-stamped continuous item covers; false for any other
@@ -181,6 +185,9 @@ class AChannel : public AChannelBase {
   CEventSequence m_events;
   // Whether a continuous block is stamped ahead of the channel's sequence (KeepsItem).
   bool IsAheadOfSequence(const SItemSamples& item);
+  // Whether a continuous block is stamped back: before the channel's previous
+  // block, or as its first block before the recording's start (KeepsItem).
+  bool IsBehindSequence(const SItemSamples& item);
   CSampleClaims m_claims;
   int64_t m_nSequenceEnd = -1;  // the last sample of the block kept last in the pass (-1: none yet)
   // The scan-table entry of the channel's number, found once per table (the

@@ -36,6 +36,8 @@ class CDefinitionReading {
   // The record at offset. False when there is none: the end of the file (the
   // caller's loop ends) or a damaged record (the whole pass ends).
   bool Fetch(int64_t offset, SRecordView& view);
+  // The record at offset, for a look that does not end the pass.
+  SRecordResult RecordAt(int64_t offset) { return m_reader.GetRecordAt(offset); }
   // Moves offset to next when that is a step forward to an even offset no
   // further than the end of the file; otherwise the pass ends as damaged.
   bool Step(int64_t& offset, int64_t next, const char* what);

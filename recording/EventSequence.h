@@ -21,6 +21,8 @@ class CEventSequence {
     return true;
   }
   void Restart() { m_nLast = -1; }
+  // The stamp of the event kept last (-1: none yet).
+  int64_t Last() const { return m_nLast; }
 
  private:
   int64_t m_nLast = -1;  // -1: none kept yet

@@ -56,9 +56,8 @@ void CItemLookAhead::Follow(const CBoard& board, int16_t code, bool port,
         if (take(maprec::ReadChannelDataRecord(record).words)) return;
       } else if (record.Type() == '7' && record.I16(4) == board.m_nBoardNumber) {
         const CBoardItemLookup lookup(m_boards, &board);
-        maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(record).items,
-                                                          board.m_nMapFormat, lookup,
-                                                          maprec::EBoardWalkMode::eConverting);
+        maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(record).items, board.m_nMapFormat,
+                                                          lookup);
         maprec::SBoardItem item;
         while (walker.Next(item))
           if (item.kind == kind && item.code == code && take(item.words)) return;

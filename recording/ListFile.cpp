@@ -1,29 +1,57 @@
 #include "recording/ListFile.h"
 
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
 
-SListFile ReadListFile(const std::string& path) {
+namespace {
+
+// Enough of a refused line to find it in the list by eye.
+constexpr size_t kShownLineLength = 80;
+
+std::string ShownLine(const std::string& line) {
+  std::string shown;
+  for (char c : line) {
+    if (shown.size() >= kShownLineLength) return shown + "...";
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
+}  // namespace
+
+SListFile ReadListFile(const std::string& path, EListEnd end) {
   SListFile list;
   CTextLineReader reader;
   if (!reader.Open(path)) {
     list.status = EListFileStatus::eCannotOpen;
+    list.problem = reader.OpenProblem();
     return list;
   }
   std::string line;
   for (;;) {
-    switch (reader.ReadLine(line, kMaxListLineLength)) {
+    // A line of the system's longest path and one byte more is refused as
+    // too long; what follows on that line is passed over.
+    switch (reader.ReadLine(line, kMaxListLineLength + 1)) {
       case CTextLineReader::eLine:
-        if (!line.empty()) list.entries.push_back(line);
+      case CTextLineReader::eTooLong:
+        if (line.empty() && end == EListEnd::eAtFirstEmptyLine) return list;
+        if (line.empty()) break;
+        if (const std::string problem = PathTextProblem(line); !problem.empty()) {
+          list.refused.push_back({ShownLine(line), reader.LineNumber(),
+                                  problem + " (line " + std::to_string(reader.LineNumber()) + " of " + path + ")"});
+        } else {
+          list.entries.push_back(line);
+        }
         break;
       case CTextLineReader::eEnd:
         return list;
-      case CTextLineReader::eTooLong:
-        list.status = EListFileStatus::eLineTooLong;
-        list.badLine = reader.LineNumber();
-        return list;
       case CTextLineReader::eReadError:
         list.status = EListFileStatus::eReadError;
+        list.problem = "the list could not be read to its end";
         return list;
     }
   }

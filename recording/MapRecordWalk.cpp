@@ -218,6 +218,72 @@ int ChannelRecordWords(const CSetBoards& boards, int16_t id, bool& variable) {
   return channel->GetItemLength();
 }
 
+// Whether an item's stamps go on its channel's sequence as far as the pass
+// has read it: no damaged stamp (inside the trusted span), a continuous
+// block after the samples already read, an event not before the one kept last.
+bool GoesOnItsSequence(const AChannel& channel, const SMapWords& words) {
+  if (words.count < (channel.IsAnalog() ? 2u : 3u) || channel.HasDamagedStamp(words)) return false;
+  if (!channel.IsAnalog()) return int64_t(words.U32(0)) >= channel.m_events.Last();
+  SItemSamples samples;
+  return !channel.ContinuousItemSamples(words, samples) || samples.first > channel.m_nSequenceEnd;
+}
+
+bool GoesOnItsSequence(const CPort& port, const SMapWords& words) {
+  if (words.count < 3) return false;
+  const int64_t stamp = maprec::ReadPortItem(words).timeStamp;
+  return !port.m_trusted.Refuses(stamp, stamp) && stamp >= port.m_events.Last();
+}
+
+// Whether a record of a definition's type met among the data holds a data
+// block of this recording whose type byte is damaged: read as a board block
+// ('7'), a board of the recording whose channel and port items fill it
+// exactly (control items among them), or read as a channel record ('5'),
+// one item of a channel or port of the recording that fills it; and every
+// item's stamps go on its channel's sequence. A definition record holds its
+// link where a block holds its board or channel number, and its fields
+// where a block holds items: none passes.
+bool HoldsDataBlock(const SRecordView& record, const CSetBoards& boards) {
+  if (record.length < 6) return false;
+  const int16_t number = record.I16(4);
+  if (const CBoard* board = boards.GetBoard(number - 1)) {
+    const CBoardItemLookup lookup(boards, board);
+    maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(record).items, board->m_nMapFormat,
+                                                      lookup);
+    int items = 0;
+    maprec::SBoardItem item;
+    while (walker.Next(item)) {
+      switch (item.kind) {
+        case maprec::EBoardItemKind::eChannel: {
+          const AChannel* channel = board->FindChannel(item.code);
+          if (!channel || !GoesOnItsSequence(*channel, item.words)) return false;
+          ++items;
+          break;
+        }
+        case maprec::EBoardItemKind::ePort: {
+          const CPort* port = boards.FindPort(item.code);
+          if (!port || !GoesOnItsSequence(*port, item.words)) return false;
+          ++items;
+          break;
+        }
+        case maprec::EBoardItemKind::eUndecodable:
+        case maprec::EBoardItemKind::eUnknown:
+          return false;
+        default:
+          break;
+      }
+    }
+    if (items > 0 && !walker.Overran()) return true;
+  }
+  bool variable = false;
+  const int words = ChannelRecordWords(boards, number, variable);
+  if (words < 0 || record.length != 6 + 2u * uint32_t(words)) return false;
+  const SMapWords item = maprec::ReadChannelDataRecord(record).words;
+  if (const CPort* port = boards.FindPort(number)) return GoesOnItsSequence(*port, item);
+  const CBoard* board = boards.GetBoard(number / 10000 - 1);
+  const AChannel* channel = board ? board->FindChannel(number) : nullptr;
+  return channel && GoesOnItsSequence(*channel, item);
+}
+
 // A '5' record holds one item of its channel or port. whole: the view is the
 // record as its length word gives it; else the bytes held from its start.
 SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
@@ -254,8 +320,7 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
   };
   maprec::SBoardItem item;
   if (whole) {
-    maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(view).items, mapFormat, lookup,
-                                                      maprec::EBoardWalkMode::eConverting);
+    maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(view).items, mapFormat, lookup);
     bool regular = true;
     while (regular && walker.Next(item)) regular = !irregular(item);
     if (regular && !walker.Overran()) return {};
@@ -266,8 +331,7 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
   SRecordView copy;
   copy.data = bytes.data();
   copy.length = view.length;
-  maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(copy).items, mapFormat, lookup,
-                                                    maprec::EBoardWalkMode::eConverting);
+  maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(copy).items, mapFormat, lookup);
   uint32_t firstIrregular = 0;
   while (walker.Next(item)) {
     if (!irregular(item)) continue;
@@ -278,7 +342,7 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
   }
   // A whole record that leads to a sound record holds items that cannot be
   // decoded; its length is not damaged.
-  if (whole && (!walker.Overran() || IsSoundStart(reader, position + view.length, boards))) return {};
+  if (whole && (!walker.Overran() || IsSoundStart(reader, position + copy.length, boards))) return {};
   const uint32_t at = 6 + 2 * walker.Position();
   if (IsSoundStart(reader, position + at, boards)) return {SContentEnd::eEndsAt, at};
   return {SContentEnd::eDamagedAt, firstIrregular ? firstIrregular : at};
@@ -310,11 +374,14 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   // A channel or board record whose content says where it ends: the part
   // that makes sense is read, then the data go on where it ends, or at the
   // next sound board block after the damage.
+  // The view is read before its content is looked at: looking further moves
+  // the reader's window, and the view is then no longer valid.
   auto byContent = [&](const SRecordView& view, bool whole) -> std::optional<SDataStep> {
-    if (!boards || view.length < 6 || (view.Type() != '5' && view.Type() != '7'))
+    const char type = view.Type();
+    if (!boards || view.length < 6 || (type != '5' && type != '7'))
       return whole ? std::optional<SDataStep>() : damaged();
-    const SContentEnd end = view.Type() == '5' ? ChannelRecordEnd(reader, view, whole, *boards)
-                                               : BoardBlockEnd(reader, view, whole, *boards);
+    const SContentEnd end = type == '5' ? ChannelRecordEnd(reader, view, whole, *boards)
+                                        : BoardBlockEnd(reader, view, whole, *boards);
     if (end.kind == SContentEnd::eAsRead) return whole ? std::optional<SDataStep>() : damaged();
     const bool damage = end.kind == SContentEnd::eDamagedAt;
     if (damage) {
@@ -324,7 +391,7 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
       step.next = position + end.bytes;
     }
     // Nothing in it to read ('5': no whole item; '7': no item).
-    if (end.bytes <= 6 || (view.Type() == '5' && end.bytes < 10)) {
+    if (end.bytes <= 6 || (type == '5' && end.bytes < 10)) {
       step.kind = damage ? EDataStep::eDamaged : EDataStep::eSteppedOver;
       return step;
     }
@@ -363,10 +430,27 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   switch (maprec::ClassifyDataRecord(record)) {
     case maprec::EDataRecordClass::eCorrupt:
       return *byContent(record, false);
-    case maprec::EDataRecordClass::eStepOver:
+    case maprec::EDataRecordClass::eStepOver: {
+      // A data block whose type byte turned into a definition's is damage:
+      // passed over by its length (its items fill it), and lost.
+      if (IsDefinitionType(record.Type()) && boards && HoldsDataBlock(record, *boards)) {
+        step.kind = EDataStep::eDamaged;
+        step.loss = EDataLoss::eSkipped;
+        return step;
+      }
       step.kind = EDataStep::eSteppedOver;
-      if (!IsDefinitionType(record.Type())) step.loss = EDataLoss::eUnknownType;
+      if (!IsDefinitionType(record.Type())) {
+        step.loss = EDataLoss::eUnknownType;
+        return step;
+      }
+      // A definition's link leads to the record after it: one inside it,
+      // where the data go on, says its length word is damaged.
+      const int64_t link = maprec::NextByLink(record);
+      if (boards && link > position + int64_t(maprec::kHeadSize) && link < step.next && (link & 1) == 0 &&
+          IsSoundStart(reader, link, *boards))
+        step.next = link;
       return step;
+    }
     case maprec::EDataRecordClass::eData:
       break;
   }
@@ -393,8 +477,15 @@ EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
       systemOffset = offset;
       return EHeaderPass::eFound;
     }
-    if (onRecord) onRecord(result.view);
     const int64_t next = maprec::NextByLink(result.view);
+    if (onRecord) {
+      // A header whose length word reaches over the record its link leads
+      // to ends there (its length decides the file's layouts).
+      SRecordView record = result.view;
+      if (type == 'h' && next > offset && next - offset < int64_t(record.length))
+        record.length = uint32_t(next - offset);
+      onRecord(record);
+    }
     if (!maprec::IsForwardStep(offset, next, reader.FileLength())) return EHeaderPass::eDamaged;
     offset = next;
   }
@@ -439,6 +530,7 @@ void CMapRecordWalk::Close() {
   m_version = {};
   m_nLength = m_nDataStart = m_nPosition = 0;
   m_nDamaged = 0;
+  m_nLostRecords = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = m_bClosedProperly = false;
 }
@@ -498,6 +590,7 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
 void CMapRecordWalk::RestartDataWalk() {
   m_nPosition = m_nDataStart;
   m_nDamaged = 0;
+  m_nLostRecords = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = false;
   if (m_boards) m_boards->RestartPass();
@@ -522,8 +615,7 @@ void CMapRecordWalk::ForEachChannelItem(int64_t from, const FChannelItemVisit& v
     CBoard* board = m_boards->GetBoard(data.boardNumber - 1);
     if (board == nullptr) continue;
     const CBoardItemLookup lookup(*m_boards, board);
-    maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup,
-                                                      maprec::EBoardWalkMode::eConverting);
+    maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup);
     maprec::SBoardItem item;
     while (goOn && walker.Next(item)) {
       if (item.kind != maprec::EBoardItemKind::eChannel) continue;
@@ -607,8 +699,7 @@ void CMapRecordWalk::ForEachBoardItem(const SRecordView& record,
   CBoard* board = m_boards->GetBoard(data.boardNumber - 1);
   if (board == nullptr) return;
   const CBoardItemLookup lookup(*m_boards, board);
-  maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup,
-                                                    maprec::EBoardWalkMode::eConverting);
+  maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup);
   SRecordingContext& context = m_boards->Context();
   maprec::SBoardItem item;
   while (walker.Next(item)) {
@@ -683,10 +774,17 @@ void CMapRecordWalk::NoteOldErase(int16_t boardNumber, const SMapWords& item) {
 
 EDataLoss CMapRecordWalk::Loss() const { return m_boards ? Graver(m_eLoss, m_boards->Context().ItemLoss()) : m_eLoss; }
 
+uint64_t CMapRecordWalk::LossCount() const {
+  if (!m_boards) return m_nLostRecords;
+  const SRecordingContext& context = m_boards->Context();
+  return m_nLostRecords + context.undecodedItems + context.itemsOutsideSpan + context.itemsColliding;
+}
+
 bool CMapRecordWalk::NextData(SRecordView& record) {
   while (m_pReader && !m_bEnded) {
     const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly);
     m_eLoss = Graver(m_eLoss, step.loss);
+    if (step.loss != EDataLoss::eNone) ++m_nLostRecords;
     switch (step.kind) {
       case EDataStep::eRecord:
         m_nPosition = step.next;

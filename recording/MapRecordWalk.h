@@ -80,9 +80,13 @@ struct SDataStep {
 };
 
 // The data section at position. Records of the definitions met among the
-// data are stepped over, as are records of a type no map file has (their
-// data is lost), board blocks of a board the recording does not have, and
-// marks and stream events whose own layout is damaged. A damaged length or
+// data are stepped over, unless their bytes are a board or channel block of
+// the recording whose type byte is damaged (its board or channel, items
+// that fill it, stamps that go on its channels' sequences): that is damage,
+// passed over by its length. Records of a type no map file has are stepped
+// over too (their data is lost), as are board blocks of a board the
+// recording does not have, and marks and stream events whose own layout is
+// damaged. A damaged length or
 // type, a record that reaches past the end of a file that goes on after it
 // (or an end mark with data after it) is damage, passed over to the next
 // sound board block. With the recording's boards, a channel or board
@@ -173,6 +177,9 @@ class CMapRecordWalk {
   // closed file, a failed read).
   EDataLoss Loss() const;
   bool LostData() const { return Loss() != EDataLoss::eNone; }
+  // How many losses the data walk met so far (records passed over with
+  // their data, items left out): it grows with each.
+  uint64_t LossCount() const;
   // The cause of a failed read (eCauseNone when none failed).
   EFileCause ReadError() const { return m_pReader ? m_pReader->LastReadError() : eCauseNone; }
   // Why the end of the file could not be read when it was opened (eCauseNone
@@ -202,6 +209,7 @@ class CMapRecordWalk {
   int64_t m_nDataStart = 0;
   int64_t m_nPosition = 0;
   int m_nDamaged = 0;
+  uint64_t m_nLostRecords = 0;           // steps of the walk that lost data
   EDataLoss m_eLoss = EDataLoss::eNone;  // of the records; the items' is counted by the board set
   int m_nVisitedBoard = 0;  // boards and ports of the board visited so far
   int m_nVisitedPort = -1;

@@ -5,7 +5,7 @@
 namespace maprec {
 
 int MapFormatOfHeader(const SRecordView& header) {
-  uint16_t length = header.LengthField();
+  const uint32_t length = header.length;
   if (length <= 40 || length > 60) return 1;
   return header.U8(40);
 }
@@ -28,7 +28,7 @@ bool IsForwardStep(int64_t from, int64_t to, int64_t fileLength) {
 
 SMapHeader ReadHeaderRecord(const SRecordView& r) {
   SMapHeader h;
-  h.length = r.LengthField();
+  h.length = static_cast<uint16_t>(std::min<uint32_t>(r.length, UINT16_MAX));
   h.appVersion = r.I16(8);
   for (size_t i = 0; i < 4; ++i) {
     h.time[i] = r.U8(10 + i);
@@ -247,6 +247,11 @@ SMapPort ReadPortRecord(const SRecordView& r, const SMapVersion& version) {
       break;
   }
   return p;
+}
+
+uint32_t PortRecordLength(const SRecordView& r, const SMapVersion& version) {
+  const size_t name = version.PortLayout() == 1 ? 12 : version.PortLayout() == 2 ? 14 : 18;
+  return RoundUpEven(static_cast<uint32_t>(name + 2 + r.Text(name).size()));
 }
 
 SMapGroup ReadGroupRecord(const SRecordView& r) {

@@ -47,8 +47,8 @@ struct SMapVersion {
   bool ErasesOnChannel() const { return appVersion < 10 && mapFormat <= 3; }
 };
 
-// MapFormat of a file whose 'h' record this is: 1 when the record is at most
-// 40 or more than 60 bytes long, else its byte 40.
+// MapFormat of a file whose 'h' record this is: 1 when the record (the view)
+// is at most 40 or more than 60 bytes long, else its byte 40.
 int MapFormatOfHeader(const SRecordView& header);
 // The version of a file from its 'h' record, or of a file without one
 // (nullptr): MapFormat 1, application version 0.
@@ -185,6 +185,9 @@ struct SMapPort {  // 'b'
   std::string name;
 };
 SMapPort ReadPortRecord(const SRecordView& record, const SMapVersion& version);
+// The length the writers give a port record: its name's end (name offset +
+// 2 + name length, made even).
+uint32_t PortRecordLength(const SRecordView& record, const SMapVersion& version);
 
 struct SMapGroup {  // '3'
   uint16_t number = 0;

@@ -15,6 +15,23 @@ constexpr const char* kDiskErrorCaption = "Disk I/O error(Ostrel)";
 constexpr const char* kOtherErrorCaption = " I/O error(Ostrel)";
 constexpr const char* kClosedPath = "no file";
 
+// Under AddressSanitizer every window load takes fresh memory and frees the
+// window before it, so that a view kept across a call that may move the
+// window (which the reader's contract forbids) is a use after free the
+// sanitized suite and the fuzz targets find, wherever the window lies and
+// however small the file; elsewhere the window's memory is reused.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreeEveryWindow = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreeEveryWindow = true;
+#else
+constexpr bool kFreeEveryWindow = false;
+#endif
+#else
+constexpr bool kFreeEveryWindow = false;
+#endif
+
 bool IsEndMark(const uint8_t* p) {
   for (size_t i = 0; i < maprec::kEndMarkSize; ++i)
     if (p[i] != maprec::kEndMarkByte) return false;
@@ -135,6 +152,7 @@ int CRecordFile::Close() {
 bool CRecordFile::LoadWindow(int64_t offset) {
   m_nWindowStart = -1;
   m_nWindowEnd = 0;
+  if (kFreeEveryWindow && m_bReadMode) std::vector<uint8_t>(m_window.size()).swap(m_window);
   m_pWindow = m_window.data();
   size_t got = 0;
   EFileCause cause = eCauseNone;
@@ -142,7 +160,11 @@ bool CRecordFile::LoadWindow(int64_t offset) {
     const uint8_t* ahead = nullptr;
     switch (m_readAhead ? m_readAhead->Window(offset, ahead, cause) : CReadAhead::EWindow::eMiss) {
       case CReadAhead::EWindow::eHit:
-        m_pWindow = ahead;
+        // Served where it was read; a copy in the fresh window under AddressSanitizer.
+        if (kFreeEveryWindow)
+          std::copy(ahead, ahead + m_window.size(), m_window.begin());
+        else
+          m_pWindow = ahead;
         got = m_window.size();
         break;
       case CReadAhead::EWindow::eFailed:

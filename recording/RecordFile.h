@@ -3,8 +3,11 @@
 // CRecordFile: the buffered reader of map files. It keeps a window over the
 // file and hands out records by their absolute file offset as read-only views
 // into that window, reloading the window when a record does not lie wholly
-// inside it. A view is valid until the next GetRecordAt, Resync, Rewind or
-// Close on the same reader; callers copy what they keep.
+// inside it. A view is valid until the next GetRecordAt, BytesAt, Resync,
+// Rewind or Close on the same reader, or any call that makes one (the data
+// walk's look at what follows a record, resynchronisation): callers read or
+// copy what they keep first. Under AddressSanitizer every window load frees
+// the window before it, so that a view kept too long is found.
 //
 // File errors are shown once through the shell (ReportFileError); reaching the
 // end of the file is not an error.

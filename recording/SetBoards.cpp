@@ -128,6 +128,7 @@ STrustedStamps StampsOfSpan(bool usable, double start, double end, double margin
   auto stamp = [](double ticks) { return static_cast<uint32_t>(std::clamp(ticks, 0.0, double(UINT32_MAX))); };
   stamps.any = false;
   stamps.first = stamp(std::floor((start - margin) * perSecond));
+  stamps.start = stamp(std::floor(start * perSecond));
   stamps.last = stamp(std::ceil((end + margin) * perSecond));
   return stamps;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ListFileEntries.h"
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/drivers/BatchOutcomes.h"
@@ -77,6 +78,8 @@ void CCommandLineBatch::OpenNextFile() {
       doc->SetStatusId(static_cast<int>(index));
       break;
     }
+    // A list among the files opens its entries, which are converted.
+    if (ListOpenedWhole(path, documents.LastOpenError())) continue;
     m_host.Outcomes().AddFailure();
     GetShell().ReportLine(NotOpenedLine(path, documents.LastOpenError()));
   }

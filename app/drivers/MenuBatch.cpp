@@ -31,6 +31,8 @@ void CMenuBatch::Run() {
   m_host.Documents().CloseAllDocuments(false);
   m_bRunning = true;
   m_pOptions->currentItem = -1;
+  m_listRecordings.clear();
+  m_nNextListRecording = 0;
   m_host.Settings().m_bDeleteBinaryMatrix = true;
   const SLocalTime now = GetClock().LocalNow();
   m_host.ReportFrameLine(std::string(m_bValidating ? "Validate Batch mode started" : "Batch mode started") + "(" +
@@ -57,25 +59,47 @@ void CMenuBatch::Stop() {
 }
 
 void CMenuBatch::OpenNextItem(bool skipEmptyItems) {
-  CDocManager& documents = m_host.Documents();
   SBatchOptions& options = *m_pOptions;
   m_stepTypes.clear();
-  while (options.currentItem < options.itemCount - 1) {
+  for (;;) {
+    while (m_nNextListRecording < m_listRecordings.size()) {
+      const SListRecording& entry = m_listRecordings[m_nNextListRecording++];
+      if (OpenItemRecording(entry.path, entry.refusal)) return;
+    }
+    m_listRecordings.clear();
+    m_nNextListRecording = 0;
+    if (options.currentItem >= options.itemCount - 1) break;
     ++options.currentItem;
     const SBatchItem& item = options.items[static_cast<size_t>(options.currentItem)];
     if (skipEmptyItems && !AnyItemOutput(item)) continue;
-    if (documents.OpenDocumentFile(item.path, false)) {
-      m_host.ReportFrameLine(item.path + "(" + std::to_string(options.currentItem + 1) + " of " +
-                             std::to_string(options.itemCount) + ")");
-      return;
+    if (!OpensAsList(item.path)) {
+      if (OpenItemRecording(item.path)) return;
+    } else if (m_host.IsSlashJob()) {
+      // Its one MATLAB file takes one recording.
+      OpenItemRecording(item.path, "it is a list, and the slash form converts one recording");
+    } else {
+      SListRecordings list = ListRecordings(item.path);
+      if (!list.problem.empty() || list.entries.empty())
+        OpenItemRecording(item.path, list.problem.empty() ? "the list names no file" : list.problem);
+      m_listRecordings = std::move(list.entries);
     }
-    m_host.ReportFrameLine(NotOpenedLine(item.path, documents.LastOpenError()));
-    m_host.Outcomes().AddFailure();
   }
   m_host.ReportFrameLine(m_bValidating ? "Validate Batch mode finished" : "Batch mode finished");
   m_bRunning = false;
   m_bValidating = false;
   if (m_host.IsSlashJob()) m_host.Window().PostMessage(WM_CLOSE);
+}
+
+bool CMenuBatch::OpenItemRecording(const std::string& path, const std::string& refusal) {
+  CDocManager& documents = m_host.Documents();
+  if (refusal.empty() && documents.OpenDocumentFile(path, false)) {
+    m_host.ReportFrameLine(path + "(" + std::to_string(m_pOptions->currentItem + 1) + " of " +
+                           std::to_string(m_pOptions->itemCount) + ")");
+    return true;
+  }
+  m_host.ReportFrameLine(NotOpenedLine(path, refusal.empty() ? documents.LastOpenError() : refusal));
+  m_host.Outcomes().AddFailure();
+  return false;
 }
 
 void CMenuBatch::OnNextFile() {

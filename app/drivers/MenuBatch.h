@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "app/ListFileEntries.h"
 #include "dialogs/BatchOptions.h"
 
 class CSorvaleDoc;
@@ -50,8 +53,12 @@ class CMenuBatch {
   std::string OutputPath(const CSorvaleDoc& document, int outputNameType, const std::string& target = {}) const;
 
  private:
-  // Opens items from the current index on.
+  // Opens items from the current index on; a list item opens the
+  // recordings it names one by one, each converted as the item asks.
   void OpenNextItem(bool skipEmptyItems);
+  // Opens a recording of the current item; one refused or that does not
+  // open is reported and counted as failed. True when it opened.
+  bool OpenItemRecording(const std::string& path, const std::string& refusal = {});
   const SBatchItem* CurrentItem() const;
   // Starts the first output the item asks for after the one of doneType
   // (-1: none made yet), in output name order; ends the item when none is left.
@@ -65,6 +72,9 @@ class CMenuBatch {
   bool m_bRunning = false;
   bool m_bValidating = false;
   std::string m_sSlashMatlabPath;
+  // The recordings of the current list item and the next one to open.
+  std::vector<SListRecording> m_listRecordings;
+  size_t m_nNextListRecording = 0;
   // The output each document of the batch started last (EOutputNameType).
   std::map<uint64_t, int> m_stepTypes;
 };

@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
       return RunFolderPostProcessing(commandLine.postProcessingFolder, shell);
     }
     case EStartMode::eBatch:
-      if (commandLine.batchFiles.empty() || commandLine.batchFolder.empty()) {
-        std::fprintf(stderr, "Error: the batch line needs files, a format and an output folder\n");
+      if (const std::string problem = BatchLineProblem(commandLine); !problem.empty()) {
+        std::fprintf(stderr, "Error: %s\n", problem.c_str());
         return 2;
       }
       break;

@@ -36,14 +36,6 @@ struct SOutputReport {
   int result = 0;
 };
 
-// What an output that a damaged record stopped tells: what became of it for
-// the report line ("; ..."; a later family's wins), and the batch step's
-// result (0: none).
-struct SStopOutcome {
-  std::string outcome;
-  int result = 0;
-};
-
 // How every output ends, in every format. Its writer decides at the close:
 // an output written whole takes its name and is reported as made, with the
 // conversion's loss when the conversion could not take all the data
@@ -120,12 +112,6 @@ class IDocumentOutput {
   // pass (true), which keeps the data loss for its own report while it runs.
   virtual bool StartNextStage() { return false; }
   virtual bool KeepsDataLoss() const { return false; }
-  // A damaged record could not be passed over and the conversion stops:
-  // ends what it wrote as at the end of the data (kept as incomplete, or
-  // removed and reported as an error when it could not be written whole) and
-  // tells what became of it; false when it goes on with another pass or
-  // stage instead.
-  virtual bool StopAtResyncFailure(const char* /*cause*/, SStopOutcome& /*stop*/) { return true; }
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.
   virtual void Abandon() = 0;

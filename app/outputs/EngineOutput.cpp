@@ -504,14 +504,6 @@ void CEngineOutput::Step() {
 
 bool CEngineOutput::EndsData() const { return m_pRun && !m_pRun->failure.IsOK(); }
 
-bool CEngineOutput::StopAtResyncFailure(const char*, SStopOutcome& stop) {
-  if (!IsActive()) return true;
-  SOutputReport report;
-  EndOfData(report);  // the files described with the loss
-  stop.outcome = "; " + report.message1;
-  return true;
-}
-
 void CEngineOutput::EndOfData(SOutputReport& report) {
   if (!IsActive()) return;
   CLoggingHandler& engine = *m_pRun->engine;
@@ -535,13 +527,10 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pRun->sink));
   // Every file written whole takes its name now, the list last.
-  std::string unnamed;
-  if (status.IsOK()) {
-    if (const EFileCause named = engine.CommitHeldFiles(); named != eCauseNone) {
-      status = FileFailureStatus(named);
-      unnamed = engine.GetFailedFileName();
-    }
-  }
+  if (status.IsOK())
+    if (const EFileCause named = engine.CommitHeldFiles(); named != eCauseNone) status = FileFailureStatus(named);
+  // The file the failure met, when one did.
+  const std::string failed = status.IsOK() ? std::string() : engine.GetFailedFileName();
   // Events the engine could not place are missing from the files.
   m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
@@ -562,9 +551,9 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
     for (const std::string& file : RemoveReplacedFiles(earlier, named))
       m_services.Log("Could not delete the file of an earlier split", file);
 
-  const std::string what = !unnamed.empty() && unnamed == list ? "the list of the " + description : description;
+  const std::string what = !failed.empty() && failed == list ? "the list of the " + description : description;
   report.message1 =
       OutputEndMessage(status.IsOK(), description, m_services.DataLossNote(),
                        "Error in the output file: " + what + " could not be written (" + DescribeStatus(status) + ")");
-  report.name1 = unnamed.empty() ? m_run.OutputPath() : unnamed;
+  report.name1 = failed.empty() ? m_run.OutputPath() : failed;
 }

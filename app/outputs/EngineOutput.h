@@ -35,7 +35,6 @@ class CEngineOutput final : public IDocumentOutput {
   bool IsActive() const override { return m_pRun != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   void EndOfData(SOutputReport& report) override;
-  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override;
   // The engine failed: the data ends (the end reports the failure).
   bool EndsData() const override;
   void AddMarkRecord(const SRecordView& record, uint32_t) override {

@@ -269,21 +269,6 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
   report.result = result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError;
 }
 
-bool CMatlabOutput::EndAtResyncFailure(const char* cause, SStopOutcome& stop) {
-  // What was collected is written.
-  m_eState = EState::eWriting;
-  const EWriteResult result = WriteFile();
-  if (result == EWriteResult::eNextPass) return false;
-  // One line: the cause, then what became of the MATLAB file.
-  m_services.Log(
-      std::string(cause) + "; " +
-          OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", m_services.DataLossNote(), NotCreatedMessage()),
-      m_sPath);
-  m_eState = EState::eNone;
-  stop.result = eBatchError;
-  return true;
-}
-
 void CMatlabOutput::Abandon() {
   m_hFile.reset();
   if (IsActive()) {

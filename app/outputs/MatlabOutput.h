@@ -35,9 +35,6 @@ class CMatlabOutput final : public IDocumentOutput {
   bool NamesStreamFile(std::string& base) const override;
   // A stream record's values, grouped by message.
   void AddStreamRecord(const SRecordView& record, uint32_t timeStamp, const uint8_t* stream) override;
-  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override {
-    return !IsActive() || EndAtResyncFailure(cause, stop);
-  }
   void Abandon() override;
   std::string StatusText(EStatusPane pane) const override;
   bool BlocksCommand(uint32_t id) const override;
@@ -52,9 +49,6 @@ class CMatlabOutput final : public IDocumentOutput {
   // A mark record and a stream record's values, while collecting.
   void AddChannelMark(uint16_t id, uint32_t timeStamp);
   void GroupStreamMessages(const double* values, int count, const SFieldNameArray* names);
-  // The data ends at a failed resynchronisation: what was collected is
-  // written; false when the next sequential pass started instead.
-  bool EndAtResyncFailure(const char* cause, SStopOutcome& stop);
 
  private:
   // Writes the file or starts the next pass; fills the report lines.

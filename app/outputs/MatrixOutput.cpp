@@ -232,20 +232,6 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   report.result = complete ? eBatchMatrixDone : eBatchError;
 }
 
-bool CMatrixOutput::StopAtResyncFailure(const char* cause, SStopOutcome& stop) {
-  if (!IsActive()) return true;
-  SOutputReport report;
-  EndOfData(report);
-  stop.result = report.result;
-  if (m_bTextAfter) {
-    StartNextStage();
-    return false;  // its line names the loss
-  }
-  // One line: the cause, then what became of the matrix.
-  m_services.Log(std::string(cause) + "; " + report.message1, report.name1);
-  return true;
-}
-
 bool CMatrixOutput::OpenForText() {
   const SMatrixTextOptions options = m_services.Settings();
   // The binary matrix of the pass that ended, or one chosen by the user.

@@ -33,9 +33,6 @@ class CMatrixOutput final : public IDocumentOutput {
   bool StartNextStage() override;
   bool KeepsDataLoss() const override { return IsWritingText(); }
   bool EndsData() const override { return HasFailed(); }
-  // The binary matrix ends as at the end of the data; a text stage that
-  // follows it goes on (false).
-  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override;
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Writes a chunk of the text stage's rows; true when the stage ended.
   bool TakeStep(int& result) override;

@@ -100,19 +100,6 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   report.result = textOk && report.streamOk ? eBatchTextDone : eBatchError;
 }
 
-bool CTextOutput::StopAtResyncFailure(const char*, SStopOutcome& stop) {
-  // What was written ends as at the end of the data: the text (or sound)
-  // file on the cause's line (the document closed the stream file on its own).
-  const std::string loss = m_services.DataLossNote();
-  const bool hadText = m_pText != nullptr;
-  const bool sound = m_run.IsSound();
-  const EFileCause text = sound ? FinishSound() : CloseText();
-  if (hadText)
-    stop.outcome =
-        "; " + OutputEndMessage(text == eCauseNone, sound ? "Sound" : "Usual text", loss, OutputFileError(text));
-  return true;
-}
-
 std::string CTextOutput::StatusText(EStatusPane pane) const {
   if (pane != EStatusPane::eState || m_run.OutputPath().empty() || !IsActive()) return {};
   return FileNameOfPath(m_run.OutputPath());

@@ -32,7 +32,6 @@ class CTextOutput final : public IDocumentOutput {
   bool IsBusy() const override;
   // A retry of the text file's opening.
   bool TakesOwnSteps() const override { return m_bRetry; }
-  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override;
   void AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) override;
   // The stream file is named after the text (or sound) file.
   bool NamesStreamFile(std::string& base) const override;

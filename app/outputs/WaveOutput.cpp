@@ -141,16 +141,3 @@ void CWaveOutput::EndOfData(SOutputReport&) {
   }
   Abandon();
 }
-
-bool CWaveOutput::StopAtResyncFailure(const char* cause, SStopOutcome&) {
-  if (!IsActive()) return true;
-  EndAtResyncFailure(cause);
-  return true;
-}
-
-void CWaveOutput::EndAtResyncFailure(const char* cause) {
-  CSetWaveFileChannels& set = *m_pChannels;
-  for (int i = 0; i < set.GetCount(); ++i)
-    m_services.Log(std::string(cause) + "; " + EndFile(*set.GetChannelAt(i)), set.GetChannelAt(i)->GetPath());
-  Abandon();
-}

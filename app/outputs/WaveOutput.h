@@ -27,15 +27,10 @@ class CWaveOutput final : public IDocumentOutput {
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Closes the files and reports each on a line of its own (the report stays empty).
   void EndOfData(SOutputReport& report) override;
-  bool StopAtResyncFailure(const char* cause, SStopOutcome& stop) override;
   // Files closed whole are kept; any other is no output.
   void Abandon() override;
   std::string StatusText(EStatusPane pane) const override;
   bool BlocksCommand(uint32_t id) const override;
-
-  // The data ends at a failed resynchronisation: the files are closed and
-  // reported with the cause.
-  void EndAtResyncFailure(const char* cause);
   CSetWaveFileChannels* Channels() const { return m_pChannels.get(); }
 
  private:

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <new>
 
 #include "platform/mat/MatioLibrary.h"
 
@@ -30,8 +31,8 @@ void ResolveHdf5() {
       Resolve(library, "H5Fget_filesize", h.fileSize) && Resolve(library, "H5Oopen", h.objectOpen) &&
       Resolve(library, "H5Oclose", h.objectClose) && Resolve(library, "H5Oget_info2", h.objectInfo) &&
       Resolve(library, "H5Gget_info", h.groupInfo) && Resolve(library, "H5Lget_name_by_idx", h.linkName) &&
-      Resolve(library, "H5Lget_info", h.linkInfo) && Resolve(library, "H5Lget_val", h.linkValue) &&
-      Resolve(library, "H5Lunpack_elink_val", h.unpackExternalLink) &&
+      Resolve(library, "H5Literate", h.iterateLinks) && Resolve(library, "H5Lget_info", h.linkInfo) &&
+      Resolve(library, "H5Lget_val", h.linkValue) && Resolve(library, "H5Lunpack_elink_val", h.unpackExternalLink) &&
       Resolve(library, "H5Aexists", h.attributeExists) && Resolve(library, "H5Aopen", h.attributeOpen) &&
       Resolve(library, "H5Aclose", h.attributeClose) && Resolve(library, "H5Aget_type", h.attributeType) &&
       Resolve(library, "H5Aget_space", h.attributeSpace) && Resolve(library, "H5Aread", h.attributeRead) &&
@@ -57,6 +58,20 @@ void ResolveHdf5() {
 }
 
 }  // namespace
+
+std::vector<std::string> LinkNames(const SHdf5& h, hid_t group) {
+  std::vector<std::string> names;
+  const H5L_iterate_t take = [](hid_t, const char* name, const H5L_info_t*, void* data) -> herr_t {
+    try {
+      static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+      return 0;
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+  };
+  (void)h.iterateLinks(group, H5_INDEX_NAME, H5_ITER_INC, nullptr, take, &names);
+  return names;
+}
 
 const SHdf5* Hdf5() {
   static std::once_flag once;

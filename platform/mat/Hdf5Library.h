@@ -7,6 +7,8 @@
 #include <hdf5.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace matlayer {
 
@@ -23,6 +25,7 @@ struct SHdf5 {
   decltype(&::H5Oget_info2) objectInfo;
   decltype(&::H5Gget_info) groupInfo;
   decltype(&::H5Lget_name_by_idx) linkName;
+  decltype(&::H5Literate) iterateLinks;
   decltype(&::H5Lget_info) linkInfo;
   decltype(&::H5Lget_val) linkValue;
   decltype(&::H5Lunpack_elink_val) unpackExternalLink;
@@ -63,6 +66,12 @@ struct SHdf5 {
 // The functions, resolved once for the process; null when matio is not
 // loaded or its HDF5 lacks one of them.
 const SHdf5* Hdf5();
+
+// The names of a group's links in the order of their names, listed in one
+// pass (asked for by index one at a time, each asking sorts the links of a
+// large group anew). Fewer than the group holds when a damaged link stops
+// the listing.
+std::vector<std::string> LinkNames(const SHdf5& h, hid_t group);
 
 // An HDF5 identifier closed with its own close function.
 class CHdf5Handle {

@@ -56,10 +56,8 @@ class CVariableWalk {
   }
 
   bool Group(hid_t group, int depth, const std::string& where) {
-    H5G_info_t info{};
-    if (m_h.groupInfo(group, &info) < 0) return true;
-    for (hsize_t i = 0; i < info.nlinks; ++i) {
-      const std::string name = LinkName(group, i);
+    // A link that cannot be named is one matio cannot read either.
+    for (const std::string& name : LinkNames(m_h, group)) {
       const std::string field = Nested(depth, "field \"" + name + "\" of " + where);
       if (const std::string problem = LinkLeavingFile(m_h, group, name); !problem.empty())
         return Leaving(field, problem);
@@ -111,15 +109,6 @@ class CVariableWalk {
     return true;
   }
 
-  std::string LinkName(hid_t group, hsize_t index) const {
-    const ssize_t length = m_h.linkName(group, ".", H5_INDEX_NAME, H5_ITER_INC, index, nullptr, 0, H5P_DEFAULT);
-    if (length <= 0) return {};
-    std::string name(static_cast<size_t>(length) + 1, '\0');
-    m_h.linkName(group, ".", H5_INDEX_NAME, H5_ITER_INC, index, name.data(), name.size(), H5P_DEFAULT);
-    name.resize(static_cast<size_t>(length));
-    return name;
-  }
-
   // Arrays deep down are named by their depth.
   std::string Nested(int depth, std::string where) const {
     return depth + 1 > 3 ? "an array " + std::to_string(depth + 1) + " deep in " + m_topWhere : where;
@@ -158,14 +147,12 @@ std::string CheckMat73Arrays(const std::string& path, size_t& variables) {
   H5G_info_t root{};
   if (h->fileSize(file.Get(), &fileBytes) < 0 || h->groupInfo(file.Get(), &root) < 0) return "";
   CVariableWalk walk(*h, path, fileBytes);
-  for (hsize_t i = 0; i < root.nlinks; ++i) {
-    const ssize_t length = h->linkName(file.Get(), ".", H5_INDEX_NAME, H5_ITER_INC, i, nullptr, 0, H5P_DEFAULT);
-    std::string name(static_cast<size_t>(std::max<ssize_t>(length, 0)) + 1, '\0');
-    if (length > 0) h->linkName(file.Get(), ".", H5_INDEX_NAME, H5_ITER_INC, i, name.data(), name.size(), H5P_DEFAULT);
-    name.resize(static_cast<size_t>(std::max<ssize_t>(length, 0)));
+  const std::vector<std::string> names = LinkNames(*h, file.Get());
+  // Those that cannot even be named are ones matio cannot read either.
+  if (root.nlinks > names.size()) variables += static_cast<size_t>(root.nlinks - names.size());
+  for (const std::string& name : names) {
     // matio reads the cells' elements through their references only.
     if (name == "#refs#" || name == "#subsystem#") continue;
-    // One that cannot even be named is one matio cannot read either.
     ++variables;
     if (name.empty()) continue;
     if (const std::string problem = LinkLeavingFile(*h, file.Get(), name); !problem.empty())

@@ -39,14 +39,11 @@ mxClassID ClassNamed(const std::string& name) {
   return mxUNKNOWN_CLASS;
 }
 
-// The name of the root's link at index; false when it cannot be read.
-bool RootLinkName(const SHdf5& h, hid_t file, hsize_t index, std::string& name) {
-  const ssize_t length = h.linkName(file, ".", H5_INDEX_NAME, H5_ITER_INC, index, nullptr, 0, H5P_DEFAULT);
-  if (length < 0 || length > kMaxLinkName) return false;
-  name.assign(static_cast<size_t>(length) + 1, '\0');
-  if (h.linkName(file, ".", H5_INDEX_NAME, H5_ITER_INC, index, name.data(), name.size(), H5P_DEFAULT) != length)
-    return false;
-  name.resize(static_cast<size_t>(length));
+// The root's link at index of the names listed; false when its name could
+// not be read.
+bool RootLinkName(const std::vector<std::string>& names, hsize_t index, std::string& name) {
+  if (index >= names.size() || names[index].size() > static_cast<size_t>(kMaxLinkName)) return false;
+  name = names[index];
   return true;
 }
 
@@ -57,12 +54,12 @@ bool IsHiddenGroup(const std::string& name) { return name == "#refs#" || name ==
 // object of the file (a soft one to one of the wanted variables), and a
 // dataset keeps its data in the file. "" when so; else what leads out,
 // naming the variable.
-std::string CheckRootLinks(const SHdf5& h, hid_t file, const std::string& path, hsize_t links,
+std::string CheckRootLinks(const SHdf5& h, hid_t file, const std::string& path, const std::vector<std::string>& names,
                            const std::vector<std::string>& wanted) {
-  for (hsize_t i = 0; i < links; ++i) {
+  for (hsize_t i = 0; i < names.size(); ++i) {
     std::string name;
     // One that cannot be named is refused when it is met.
-    if (!RootLinkName(h, file, i, name) || name.empty() || IsHiddenGroup(name)) continue;
+    if (!RootLinkName(names, i, name) || name.empty() || IsHiddenGroup(name)) continue;
     const std::string where = "variable \"" + name + "\" of " + path + " ";
     std::vector<std::string> target;
     if (const std::string problem = LinkLeavingFile(h, file, name, &target); !problem.empty()) return where + problem;
@@ -86,8 +83,14 @@ std::string CheckRootLinks(const SHdf5& h, hid_t file, const std::string& path, 
 
 class CMat73Selective : public CMatSelectiveReader {
  public:
-  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links, std::string problem)
-      : m_h(h), m_path(std::move(path)), m_file(file, h.fileClose), m_fileBytes(fileBytes), m_links(links) {
+  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links,
+                  std::vector<std::string> names, std::string problem)
+      : m_h(h),
+        m_path(std::move(path)),
+        m_file(file, h.fileClose),
+        m_fileBytes(fileBytes),
+        m_links(links),
+        m_names(std::move(names)) {
     m_error = std::move(problem);
   }
 
@@ -100,7 +103,7 @@ class CMat73Selective : public CMatSelectiveReader {
       m_number = m_variables + 1;
       m_name.clear();
       std::string name;
-      if (!RootLinkName(m_h, m_file.Get(), index, name)) return Fail("cannot be read: its name cannot be read");
+      if (!RootLinkName(m_names, index, name)) return Fail("cannot be read: its name cannot be read");
       if (IsHiddenGroup(name)) continue;
       m_variables = m_number;
       info.name = name;
@@ -257,7 +260,8 @@ class CMat73Selective : public CMatSelectiveReader {
   std::string m_path;
   CHdf5Handle m_file;
   uint64_t m_fileBytes;
-  hsize_t m_links;
+  hsize_t m_links;                   // as the root says
+  std::vector<std::string> m_names;  // of the root's links, listed once
   hsize_t m_nextLink = 0;
   size_t m_variables = 0;                   // met so far
   size_t m_number = 0;                      // of the one being met
@@ -288,8 +292,10 @@ std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path,
     error = "The file " + path + " is not a MAT file (its variables cannot be listed)";
     return nullptr;
   }
-  std::string problem = CheckRootLinks(*h, file, path, root.nlinks, wanted);
-  return std::make_unique<CMat73Selective>(*h, path, file, fileBytes, root.nlinks, std::move(problem));
+  std::vector<std::string> names = LinkNames(*h, file);
+  std::string problem = CheckRootLinks(*h, file, path, names, wanted);
+  return std::make_unique<CMat73Selective>(*h, path, file, fileBytes, root.nlinks, std::move(names),
+                                           std::move(problem));
 }
 
 }  // namespace matlayer

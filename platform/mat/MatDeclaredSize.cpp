@@ -61,6 +61,9 @@ uint64_t StoredSize(uint32_t type) {
 // miINT8 to miDOUBLE, miINT64 and miUINT64.
 bool IsNumberType(uint32_t type) { return (type >= 1 && type <= 7) || type == 9 || type == 12 || type == 13; }
 
+// miUTF8 to miUTF32.
+bool IsTextType(uint32_t type) { return type >= 16 && type <= 18; }
+
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
   if (a == 0 || b == 0) return 0;
   return a > UINT64_MAX / b ? UINT64_MAX : a * b;
@@ -105,18 +108,19 @@ struct SArray {
 
 class CElementWalk {
  public:
-  CElementWalk(CMatElementBytes& bytes, const std::string& path, uint64_t held, std::string topWhere)
-      : m_bytes(bytes), m_path(path), m_held(held), m_topWhere(std::move(topWhere)) {}
+  CElementWalk(CMatElementBytes& bytes, const std::string& path, uint64_t held, bool compressed, std::string topWhere)
+      : m_bytes(bytes), m_path(path), m_held(held), m_compressed(compressed), m_topWhere(std::move(topWhere)) {}
 
   // One array and what it holds; left is what the array holding it (or the
   // element) has left, and shrinks by what this one takes.
   bool Array(uint64_t& left, int depth, const std::string& where) {
     STag tag;
     if (!Tag(left, tag) || tag.type != kMiMatrix) {
-      // No array at all at the top: the reader finds nothing to allocate for
-      // either, and says why.
-      if (depth == 0) return true;
-      return Damaged(where, "it is cut short or is no array");
+      // No array at all at the top of a plain element: the reader finds
+      // nothing to allocate for either, and says why. A compressed one it
+      // inflates on past the bytes the element claims.
+      if (depth == 0 && !m_compressed) return true;
+      return Damaged(where, depth == 0 ? "its compressed data hold no array" : "it is cut short or is no array");
     }
     uint64_t in = tag.bytes;
     if (in > left) {
@@ -136,6 +140,9 @@ class CElementWalk {
     std::vector<uint8_t> flags, name;
     if (!Tag(in, tag) || tag.type != kMiUint32 || !Data(in, tag, &flags, 8) || flags.size() < 8)
       return Damaged(array.where, "its array flags are missing");
+    // The reader takes the flags as 8 bytes, whatever their tag claims.
+    if (tag.bytes != 8)
+      return Damaged(array.where, "its array flags claim " + std::to_string(tag.bytes) + " bytes, not 8");
     array.classId = le::GetU32(flags.data(), 0) & 0xFF;
     array.complex = (le::GetU32(flags.data(), 0) & kComplexFlag) != 0;
     if (!Tag(in, tag) || tag.type != kMiInt32 || !Dims(in, tag, array))
@@ -227,6 +234,9 @@ class CElementWalk {
     STag tag;
     const uint64_t held = left;  // the tag included: a small element's data are in it
     if (!Tag(left, tag)) return TooLarge(array);
+    // The reader gives values of another type as zeros, or stops at them.
+    if (array.count > 0 && !IsNumberType(tag.type) && !(array.classId == kCharClass && IsTextType(tag.type)))
+      return Damaged(array.where, "its values are of no known type (" + std::to_string(tag.type) + ")");
     const uint64_t needed = SaturatingProduct(array.count, StoredSize(tag.type));
     if (needed > held) return TooLarge(array);
     if (needed > tag.bytes)
@@ -315,6 +325,7 @@ class CElementWalk {
   CMatElementBytes& m_bytes;
   const std::string& m_path;
   uint64_t m_held;
+  bool m_compressed;
   std::string m_topWhere;
   std::string m_problem;
 };
@@ -323,9 +334,14 @@ class CElementWalk {
 
 std::string CheckDeclaredSize(const std::string& path, const MatElement& element) {
   CBinaryFile file;
+  if (file.Open(path, CBinaryFile::eRead) != eCauseNone) return "";  // the reader meets the same trouble
+  return CheckDeclaredSize(file, path, element);
+}
+
+std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element) {
   uint8_t tag[8];
   size_t got = 0;
-  if (element.size < kTagBytes || file.Open(path, CBinaryFile::eRead) != eCauseNone ||
+  if (element.size < kTagBytes ||
       file.ReadAt(static_cast<int64_t>(element.offset), tag, sizeof tag, got) != eCauseNone || got < sizeof tag) {
     return "";  // the reader meets the same trouble and reports it
   }
@@ -335,10 +351,10 @@ std::string CheckDeclaredSize(const std::string& path, const MatElement& element
   const uint64_t body = element.size - kTagBytes;
   CMatElementBytes bytes;
   // A compressed element holds the array's tag and parts, inflated.
-  if (!bytes.Open(path, element.offset + (compressed ? kTagBytes : 0), compressed ? body : element.size, compressed))
+  if (!bytes.Open(file, element.offset + (compressed ? kTagBytes : 0), compressed ? body : element.size, compressed))
     return "";
   uint64_t room = compressed ? SaturatingProduct(body, kMaxDeflateRatio) : element.size;
-  CElementWalk walk(bytes, path, body, "the variable at byte " + std::to_string(element.offset));
+  CElementWalk walk(bytes, path, body, compressed, "the variable at byte " + std::to_string(element.offset));
   if (walk.Array(room, 0, "")) return "";
   return walk.Problem();
 }
@@ -362,19 +378,18 @@ bool ReadData(CMatElementBytes& bytes, uint64_t& left, const STag& tag, std::vec
 
 }  // namespace
 
-bool ReadMat5ArrayHead(const std::string& path, const MatElement& element, SMat5ArrayHead& head) {
+bool ReadMat5ArrayHead(CBinaryFile& file, const MatElement& element, SMat5ArrayHead& head) {
   head = {};
-  CBinaryFile file;
   uint8_t raw[8];
   size_t got = 0;
-  if (element.size < kTagBytes || file.Open(path, CBinaryFile::eRead) != eCauseNone ||
+  if (element.size < kTagBytes ||
       file.ReadAt(static_cast<int64_t>(element.offset), raw, sizeof raw, got) != eCauseNone || got < sizeof raw)
     return false;
   const uint32_t type = le::GetU32(raw, 0);
   if (type != kMiMatrix && type != kMiCompressed) return false;
   const bool compressed = type == kMiCompressed;
   CMatElementBytes bytes;
-  if (!bytes.Open(path, element.offset + (compressed ? kTagBytes : 0),
+  if (!bytes.Open(file, element.offset + (compressed ? kTagBytes : 0),
                   compressed ? element.size - kTagBytes : element.size, compressed))
     return false;
   uint64_t left = compressed ? SaturatingProduct(element.size - kTagBytes, kMaxDeflateRatio) : element.size;

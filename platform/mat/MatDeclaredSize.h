@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BinaryFile.h"
 #include "platform/mat/MatFormat.h"
 
 namespace matlayer {
@@ -23,6 +24,8 @@ inline constexpr int kMaxNestingDepth = 100;
 // may be less than its tag declares. The data of every array must be there
 // in full: a compressed element is inflated to see that (in fixed memory).
 std::string CheckDeclaredSize(const std::string& path, const MatElement& element);
+// The same in the file open as file (path names it in the reason).
+std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element);
 
 // What the top array of a MAT 5 element says of itself, read in fixed memory.
 struct SMat5ArrayHead {
@@ -33,6 +36,6 @@ struct SMat5ArrayHead {
 };
 
 // False when the element holds no array whose head can be read whole.
-bool ReadMat5ArrayHead(const std::string& path, const MatElement& element, SMat5ArrayHead& head);
+bool ReadMat5ArrayHead(CBinaryFile& file, const MatElement& element, SMat5ArrayHead& head);
 
 }  // namespace matlayer

@@ -10,14 +10,12 @@ constexpr size_t kChunk = 64 * 1024;
 
 }  // namespace
 
-bool CMatElementBytes::Open(const std::string& path, uint64_t offset, uint64_t held, bool compressed) {
-  if (m_file.Open(path, CBinaryFile::eRead) != eCauseNone ||
-      m_file.Seek(static_cast<int64_t>(offset), CBinaryFile::eBegin) != eCauseNone) {
-    return false;
-  }
+bool CMatElementBytes::Open(CBinaryFile& file, uint64_t offset, uint64_t held, bool compressed) {
+  m_file = &file;
+  if (m_file->Seek(static_cast<int64_t>(offset), CBinaryFile::eBegin) != eCauseNone) return false;
   m_fileLeft = held;
   m_compressed = compressed;
-  m_input.reserve(kChunk);
+  m_input.reserve(static_cast<size_t>(std::min<uint64_t>(kChunk, held)));
   if (compressed) {
     m_stream = std::make_unique<z_stream>();
     *m_stream = {};
@@ -38,7 +36,7 @@ bool CMatElementBytes::FillInput() {
   m_input.resize(static_cast<size_t>(std::min<uint64_t>(kChunk, m_fileLeft)));
   m_inputAt = 0;
   size_t got = 0;
-  if (m_input.empty() || m_file.Read(m_input.data(), m_input.size(), got) != eCauseNone) got = 0;
+  if (m_input.empty() || m_file->Read(m_input.data(), m_input.size(), got) != eCauseNone) got = 0;
   m_input.resize(got);
   m_fileLeft = got == 0 ? 0 : m_fileLeft - got;
   return got > 0;
@@ -92,7 +90,7 @@ bool CMatElementBytes::Skip(uint64_t count) {
     }
     count -= buffered;
     m_inputAt = m_input.size();
-    if (count > m_fileLeft || m_file.Seek(static_cast<int64_t>(count), CBinaryFile::eCurrent) != eCauseNone)
+    if (count > m_fileLeft || m_file->Seek(static_cast<int64_t>(count), CBinaryFile::eCurrent) != eCauseNone)
       return false;
     m_fileLeft -= count;
     return true;

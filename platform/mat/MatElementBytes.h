@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/BinaryFile.h"
@@ -17,9 +16,10 @@ namespace matlayer {
 
 class CMatElementBytes {
  public:
-  // The body starts at offset and the file holds held bytes of it; a
+  // The body starts at offset of file (which this reads from until it is
+  // done, and which must outlive it) and the file holds held bytes of it; a
   // compressed body is inflated. False when the file cannot be read.
-  bool Open(const std::string& path, uint64_t offset, uint64_t held, bool compressed);
+  bool Open(CBinaryFile& file, uint64_t offset, uint64_t held, bool compressed);
   ~CMatElementBytes();
 
   // Exactly count bytes, or false when the body (or the file) ends first.
@@ -33,7 +33,7 @@ class CMatElementBytes {
   // Up to count bytes into data; 0 at the end of the body.
   size_t Take(uint8_t* data, size_t count);
 
-  CBinaryFile m_file;
+  CBinaryFile* m_file = nullptr;
   uint64_t m_fileLeft = 0;  // bytes of the body not yet read from the file
   bool m_compressed = false;
   bool m_streamEnded = false;

@@ -98,10 +98,19 @@ std::string CheckVariable(const mxArray* array, std::string_view name) {
 bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error) {
   elements.clear();
   CBinaryFile file;
+  if (file.Open(path, CBinaryFile::eRead) != eCauseNone) {
+    error = "cannot read the file back";
+    return false;
+  }
+  return ListMatElements(file, elements, error);
+}
+
+bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::string& error) {
+  elements.clear();
   int64_t length = 0;
   uint8_t header[kMatHeaderSize];
   size_t got = 0;
-  if (file.Open(path, CBinaryFile::eRead) != eCauseNone || file.Length(length) != eCauseNone ||
+  if (file.Length(length) != eCauseNone || file.Seek(0, CBinaryFile::eBegin) != eCauseNone ||
       file.Read(header, sizeof header, got) != eCauseNone) {
     error = "cannot read the file back";
     return false;

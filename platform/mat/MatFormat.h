@@ -9,6 +9,7 @@
 #include <vector>
 
 struct mxArray;
+class CBinaryFile;
 
 namespace matlayer {
 
@@ -38,6 +39,8 @@ inline constexpr uint64_t kMatHeaderSize = 128;
 // Walks the elements of a little-endian MAT 5 file. False (with the reason)
 // when the header is wrong or an element runs past the end of the file.
 bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error);
+// The same in a file open for reading.
+bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::string& error);
 
 // Elements to take from a file.
 struct SMatPiece {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "platform/BinaryFile.h"
@@ -42,16 +41,18 @@ class CMatioSelective : public CMatSelectiveReader {
     if (m_mat) Matio().Close(m_mat);
   }
 
+  // The elements listed in one pass; the file stays open for the heads.
   void ListMat5() {
     std::string why;
-    const bool whole = ListMatElements(m_path, m_elements, why);
+    if (m_file.Open(m_path, CBinaryFile::eRead) != eCauseNone) return;  // Next then finds no variable
+    const bool whole = ListMatElements(m_file, m_elements, why);
     // The element the listing stopped at is checked on what the file holds
     // of it: reading must stop there with a reason.
-    if (!whole) {
+    int64_t length = 0;
+    if (!whole && m_file.Length(length) == eCauseNone) {
       const uint64_t offset = m_elements.empty() ? kMatHeaderSize : m_elements.back().offset + m_elements.back().size;
-      std::error_code failed;
-      const uint64_t length = std::filesystem::file_size(m_path, failed);
-      if (!failed && length > offset) m_elements.push_back({offset, length - offset});
+      if (static_cast<uint64_t>(length) > offset)
+        m_elements.push_back({offset, static_cast<uint64_t>(length) - offset});
     }
   }
 
@@ -76,10 +77,10 @@ class CMatioSelective : public CMatSelectiveReader {
     } else {
       if (index >= m_elements.size()) return false;
       // matio reads what the variable declares, even to pass over it.
-      const std::string problem = CheckDeclaredSize(m_path, m_elements[index]);
+      const std::string problem = CheckDeclaredSize(m_file, m_path, m_elements[index]);
       if (!problem.empty()) return Stop(problem);
       SMat5ArrayHead head;
-      if (!ReadMat5ArrayHead(m_path, m_elements[index], head))
+      if (!ReadMat5ArrayHead(m_file, m_elements[index], head))
         return Stop("Variable " + std::to_string(index + 1) + " of " + m_path + " cannot be read");
       info.name = head.name;
       info.classId = ClassOfMat5(head.classId);
@@ -128,6 +129,7 @@ class CMatioSelective : public CMatSelectiveReader {
 
   std::string m_path;
   mat_t* m_mat;
+  CBinaryFile m_file;                  // MAT 5: where the elements are listed and looked at
   std::vector<MatElement> m_elements;  // MAT 5: the elements, the last maybe cut short
   std::optional<SMat4Listing> m_mat4;
   size_t m_next = 0;       // variables matio has gone past

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/FileCause.h"
+#include "platform/FileChecks.h"
 #include "platform/mat/MatEncoder.h"
 #include "platform/mat/MatioBridge.h"
 #include "platform/mat/MxArrayImpl.h"
@@ -111,7 +112,7 @@ bool CMatWriter::Finish() {
       pieces.push_back(std::move(piece));
     }
     std::string why;
-    if (!AssembleMatFile(pieces, m_output.TempPath(), why)) Fail(why);
+    if (!AssembleMatFile(pieces, m_output.TempPath(), why)) Fail(why, m_output.TempPath());
   }
   RemoveParts();
   if (!m_broken) {
@@ -150,14 +151,14 @@ bool CMatWriter::WriteEncoded(const std::string& name, const mxArray& array) {
     const int closed = Matio().Close(m_mat);
     m_mat = nullptr;
     if (closed != 0) {
-      Fail(messages.Detailed("closing it failed"));
+      Fail(messages.Detailed("closing it failed"), part.path);
       return false;
     }
   }
   std::string why;
   if (!m_blocks) m_blocks = MakeVariableBlockDeflater();
   if (!AppendCompressedVariable(part.path, array, name, *m_blocks, why)) {
-    Fail(why);
+    Fail(why, part.path);
     return false;
   }
   part.names.push_back(name);
@@ -194,12 +195,13 @@ bool CMatWriter::CloseCurrentPart() {
   SPart& part = m_parts.back();
   std::string why;
   if (closed != 0) {
-    Fail(messages.Detailed("closing it failed"));
+    Fail(messages.Detailed("closing it failed"), part.path);
   } else if (!ListMatElements(part.path, part.elements, why)) {
-    Fail(why);
+    Fail(why, part.path);
   } else if (part.elements.size() != part.names.size()) {
     Fail(std::to_string(part.elements.size()) + " of " + std::to_string(part.names.size()) +
-         " variables reached the disk");
+             " variables reached the disk",
+         part.path);
   }
   return !m_broken;
 }
@@ -210,20 +212,27 @@ bool CMatWriter::StartPart() {
   std::string path;
   const int fd = MakeHiddenFileBeside(m_path, path);
   if (fd < 0) {
-    Fail("no part file could be made beside it");
+    const EFileCause cause = FileCauseFromErrno(errno);
+    Fail(std::string("no part file could be made beside it: ") + FileCauseClause(cause));
     return false;
   }
   close(fd);
   m_parts.push_back({path, {}, {}, {}});
   CMatioMessages messages;
   m_mat = Matio().CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
-  if (!m_mat) Fail(messages.Detailed("the part file " + path + " could not be written"));
+  if (!m_mat) Fail(messages.Detailed("the part file " + path + " could not be written"), path);
   return !m_broken;
 }
 
-void CMatWriter::Fail(const std::string& why) {
+void CMatWriter::Fail(const std::string& why, const std::string& probe) {
   m_broken = true;
-  m_errors.push_back("Could not write the MAT file " + m_path + " completely (" + why + "; is the disk full?)");
+  const int err = probe.empty() ? 0 : WriteFailureAtEnd(probe);
+  if (err != 0) {
+    m_errors.push_back("Could not write the MAT file " + m_path + " completely: " +
+                       FileCauseClause(FileCauseFromErrno(err)) + " (" + why + ")");
+  } else {
+    m_errors.push_back("Could not write the MAT file " + m_path + " completely (" + why + "; no cause was reported)");
+  }
 }
 
 void CMatWriter::RemoveParts() {

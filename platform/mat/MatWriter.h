@@ -61,7 +61,10 @@ class CMatWriter {
   void DropPending(const std::string& name);
   bool CloseCurrentPart();
   bool StartPart();
-  void Fail(const std::string& why);
+  // The file cannot be written whole: why, and the cause the disk gives for
+  // the file written (probe) when one is named (matio does not tell why its
+  // writes failed).
+  void Fail(const std::string& why, const std::string& probe = {});
   void RemoveParts();
 
   std::string m_path;               // the target's name

@@ -108,6 +108,19 @@ TEST_F(CommandLineBatch, BadCommandLineGivesStatusTwo) {
   EXPECT_EQ(Sorvale("=" + dir.File("a.map") + "=Text").exitCode, 2);
 }
 
+// A channel list with an item that is no channel number or range is refused
+// as a bad command line, naming the item; nothing is converted (before, the
+// item was dropped and, with none left, every channel converted).
+TEST_F(CommandLineBatch, MalformedChannelListIsRefusedNamingItsItem) {
+  for (const std::string item : {"10002x", "10001;10002", "abc", "1OOO1"}) {
+    const SProgramRun run = Sorvale("=" + dir.File("a.map") + "=Text=" + out + "=" + item + "=");
+    EXPECT_EQ(run.exitCode, 2) << item << "\n" << run.out << run.err;
+    EXPECT_NE(run.err.find("Error: the channel list \"" + item + "\" is refused: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("in the item \"" + item + "\" is not allowed"), std::string::npos) << run.err;
+    EXPECT_TRUE(FolderContents(out).empty()) << item;
+  }
+}
+
 TEST_F(CommandLineBatch, FileGivenAloneShowsItsSummary) {
   SProgramRun run = Sorvale(dir.File("a.map"));
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -115,4 +128,38 @@ TEST_F(CommandLineBatch, FileGivenAloneShowsItsSummary) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(Sorvale(dir.File("missing.map")).exitCode, 1);
+}
+
+// A list given alone shows the summary of each recording it names, after its
+// path; it ends with status 0 when every one opened, else 1 with each that
+// did not named on standard error.
+TEST_F(CommandLineBatch, ListGivenAloneShowsTheSummaryOfEachRecording) {
+  const std::string twoChannels = "Total number of Analog Input -  2,work channels -2 (Level - 0,Continuous - 2,";
+  const std::string oneChannel = "Total number of Analog Input -  1,work channels -1 (Level - 0,Continuous - 1,";
+  WriteFileText(dir.File("good.lsm"), "a.map\nb.map\n");
+  SProgramRun run = Sorvale(dir.File("good.lsm"));
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  const size_t a = run.out.find(dir.File("a.map") + "\nRecorded by ");
+  const size_t b = run.out.find(dir.File("b.map") + "\nRecorded by ");
+  ASSERT_NE(a, std::string::npos) << run.out;
+  ASSERT_NE(b, std::string::npos) << run.out;
+  EXPECT_LT(a, run.out.find(twoChannels));
+  EXPECT_LT(run.out.find(twoChannels), b);
+  EXPECT_GT(run.out.find(oneChannel), b);
+
+  WriteFileText(dir.File("mixed.lsm"), "missing.map\nb.map\nnotes.txt\n");
+  WriteFileText(dir.File("notes.txt"), "not a recording\n");
+  run = Sorvale(dir.File("mixed.lsm"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find(dir.File("b.map") + "\nRecorded by "), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("(" + dir.File("missing.map") + ")The file is not opened: the file does not exist\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("(" + dir.File("notes.txt") + ")The file is not opened: "), std::string::npos) << run.err;
+
+  WriteFileText(dir.File("empty.lsm"), "\n");
+  run = Sorvale(dir.File("empty.lsm"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "(" + dir.File("empty.lsm") + ")The file is not opened: the list names no file\n");
 }

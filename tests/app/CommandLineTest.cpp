@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/CommandLine.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -61,8 +63,49 @@ TEST(CommandLine, ChannelLists) {
       {"1,,2=", {1, 2}},
       {"65534-99999999999=", {65534, 65535}},  // ranges are bounded
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ParseCommandLine(std::string("=a.map=Text=/o=") + c.list).batchChannels, c.channels) << c.list;
+  for (const Case& c : cases) {
+    const SCommandLine cl = ParseCommandLine(std::string("=a.map=Text=/o=") + c.list);
+    EXPECT_EQ(cl.batchChannels, c.channels) << c.list;
+    EXPECT_EQ(BatchLineProblem(cl), "") << c.list;
+  }
+  // Blanks after the folder are no channel list.
+  EXPECT_EQ(BatchLineProblem(ParseCommandLine("=a.map=Text=/o=  ")), "");
+}
+
+// A channel list with an item that is no number or range, one that names no
+// channel, or one left unclosed is refused with the item or the list named:
+// it would restrict the conversion to what the user did not ask for.
+TEST(CommandLine, MalformedChannelListsAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10002x=",
+       "the channel list \"10002x\" is refused: 'x' in the item \"10002x\" is not allowed: only digits, "
+       "',' and '-'"},
+      {"10001;10002=",
+       "the channel list \"10001;10002\" is refused: ';' in the item \"10001;10002\" is not allowed: "
+       "only digits, ',' and '-'"},
+      {"10001,abc=",
+       "the channel list \"10001,abc\" is refused: 'a' in the item \"abc\" is not allowed: only digits, "
+       "',' and '-'"},
+      {"1OOO1=",
+       "the channel list \"1OOO1\" is refused: 'O' in the item \"1OOO1\" is not allowed: only digits, ',' "
+       "and '-'"},
+      {"10001, 10002=",
+       "the channel list \"10001, 10002\" is refused: ' ' in the item \" 10002\" is not allowed: only "
+       "digits, ',' and '-'"},
+      {"-5=", "the channel list \"-5\" is refused: the item \"-5\" is not a channel number or a range a-b"},
+      {"7,5-=", "the channel list \"7,5-\" is refused: the item \"5-\" is not a channel number or a range a-b"},
+      {"1--3=", "the channel list \"1--3\" is refused: the item \"1--3\" is not a channel number or a range a-b"},
+      {"5-3=", "the channel list \"5-3\" is refused: it names no channel"},
+      {",=", "the channel list \",\" is refused: it names no channel"},
+      {"10002", "the channel list \"10002\" is not closed by '=' or '|'"},
+  };
+  for (const auto& [list, problem] : cases) {
+    const SCommandLine cl = ParseCommandLine(std::string("=a.map=Text=/o=") + list);
+    EXPECT_EQ(BatchLineProblem(cl), problem) << list;
+    EXPECT_TRUE(cl.batchChannels.empty()) << list;
+  }
+  EXPECT_EQ(BatchLineProblem(ParseCommandLine("=a.map=Text=")),
+            "the batch line needs files, a format and an output folder");
 }
 
 // The channels named are a set: repeated and overlapping ranges give each

@@ -9,15 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/DiskFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/MotorRecording.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
@@ -26,50 +27,19 @@ namespace {
 
 using namespace mapbuild;
 
-// Continuous A1 and digital D1 (an event every 40th block), and a motor
-// command with every block: with D1 alone the stream file is far the larger.
-CMapFileBuilder Recording() {
-  CMapFileBuilder b;
-  b.Header();
-  b.System({.boards = 1, .groups = 1});
-  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
-  b.Channel(Continuous(10001, "A1", 5));
-  b.Channel(Digital(11001, "D1"));
-  b.Group({.subGroupRecords = 1});
-  b.SubGroup({.members = {10001}});
-  for (int i = 0; i < 4000; ++i) {
-    const auto t = static_cast<uint32_t>(400 + 3 * i);
-    b.StreamEvent(t, CMapFileBuilder::StreamRecord('M', 0, {100, 2, 0xFF6A, 0xFFFF}));
-    CBoardItems items;
-    items.Analog(10001, {int16_t(i), 2, 3}, t);
-    if (i % 40 == 0) items.Digital(11001, t, 1);
-    b.BoardData(1, items);
-  }
-  b.EndMark();
-  return b;
-}
-
-enum class EFault { eFullDisk, eReadOnly, eFolderInTheWay, eIoError };
-
-const char* FaultName(EFault fault) {
-  switch (fault) {
-    case EFault::eFullDisk: return "full disk";
-    case EFault::eReadOnly: return "read-only";
-    case EFault::eFolderInTheWay: return "folder in the way";
-    case EFault::eIoError: return "I/O error";
-  }
-  return "";
-}
+// A motor command with every block and a D1 event every 40th: with D1 alone
+// the stream file is far the larger.
+CMapFileBuilder Recording() { return BuildMotorRecording(4000, 1, 40); }
 
 // What the line of the failed file says about the fault (any of them, without
 // regard to case).
-std::vector<std::string> CauseWords(EFault fault, int unwritableError) {
+std::vector<std::string> CauseWords(EDiskFault fault, int unwritableError) {
   switch (fault) {
-    case EFault::eFullDisk: return {"disk is full", "is the disk full"};
-    case EFault::eReadOnly:
+    case EDiskFault::eFullDisk: return {"disk is full"};
+    case EDiskFault::eReadOnly:
       return {unwritableError == EROFS ? "The file system is read-only" : "Permission denied"};
-    case EFault::eFolderInTheWay: return {"A folder of that name is in the way"};
-    case EFault::eIoError: return {"There was a hardware error"};
+    case EDiskFault::eFolderInTheWay: return {"A folder of that name is in the way"};
+    case EDiskFault::eIoError: return {"There was a hardware error"};
   }
   return {};
 }
@@ -85,10 +55,9 @@ std::vector<std::pair<std::string, std::string>> FilesOf(const std::string& form
 
 struct SRow {
   const char* format;
-  const char* file;          // the file the fault is aimed at
-  const char* channels;      // the batch line's channel list
-  size_t diskBytes;          // the full disk's size: the file meets its end
-  const char* ioWords = "";  // what the line says of an I/O error, where the writer cannot tell it
+  const char* file;      // the file the fault is aimed at
+  const char* channels;  // the batch line's channel list
+  size_t diskBytes;      // the full disk's size: the file meets its end
 };
 
 // Sizes: with both channels rec.txt is 210 KB and the stream file 184 KB (it
@@ -102,8 +71,7 @@ const SRow kRows[] = {
     {"BinMatrix", "rec.mtc", "11001", 32 << 10},
     {"TxtMatrix", "rec.mtc", "11001", 32 << 10},
     {"TxtMatrix", "mec.txt", "11001", 128 << 10},
-    // The MAT library does not tell why its writes failed.
-    {"Matlab", "rec.mat", "", 8 << 10, "MatLab file is not created"},
+    {"Matlab", "rec.mat", "", 8 << 10},
     {"Matlab", "recStream.txt", "11001", 128 << 10},
 };
 
@@ -116,24 +84,15 @@ std::string LineOf(const std::string& out, const std::string& path) {
   return line;
 }
 
-bool HoldsAny(const std::string& text, const std::vector<std::string>& words) {
-  auto lower = [](std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-  };
-  return std::any_of(words.begin(), words.end(),
-                     [&](const std::string& word) { return lower(text).find(lower(word)) != std::string::npos; });
-}
-
 }  // namespace
 
 TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
   CTempDir dir;
   Recording().Save(dir.File("rec.map"));
   const std::string home = dir.File("home");
-  for (const EFault fault : {EFault::eFullDisk, EFault::eReadOnly, EFault::eFolderInTheWay, EFault::eIoError}) {
+  for (const EDiskFault fault : kDiskFaults) {
     for (const SRow& row : kRows) {
-      SCOPED_TRACE(std::string(FaultName(fault)) + ": " + row.format + ", " + row.file);
+      SCOPED_TRACE(std::string(DiskFaultName(fault)) + ": " + row.format + ", " + row.file);
       const auto files = FilesOf(row.format);
       // The folder and the files of those names from before.
       std::optional<CScopedTmpfs> disk;
@@ -144,30 +103,30 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
       // the others are never begun.
       std::string failed = row.file;
       switch (fault) {
-        case EFault::eFullDisk:
+        case EDiskFault::eFullDisk:
           // Room for the files from before too.
           disk.emplace(row.diskBytes + files.size() * 4096, false);
           if (!disk->Mounted()) GTEST_SKIP() << disk->Problem();
           out = disk->Path();
           break;
-        case EFault::eReadOnly:
+        case EDiskFault::eReadOnly:
           locked.emplace(out);
           if (!locked->Ready()) GTEST_SKIP() << locked->Problem();
           out = locked->Path();
           failed = files.front().first;
           break;
-        case EFault::eFolderInTheWay:
+        case EDiskFault::eFolderInTheWay:
           std::filesystem::create_directories(out + "/" + row.file);
           break;
-        case EFault::eIoError:
+        case EDiskFault::eIoError:
           std::filesystem::create_directories(out);
           env["LD_PRELOAD"] = WriteFailureLibrary();
           env["SORVALE_FAIL_WRITES_OF"] = row.file;
           break;
       }
-      if (fault != EFault::eReadOnly) {
+      if (fault != EDiskFault::eReadOnly) {
         for (const auto& [name, head] : files)
-          if (name != row.file || fault != EFault::eFolderInTheWay) WriteFileText(out + "/" + name, "earlier " + name);
+          if (name != row.file || fault != EDiskFault::eFolderInTheWay) WriteFileText(out + "/" + name, "earlier " + name);
       }
 
       std::string line = "=" + dir.File("rec.map") + "=" + row.format + "=" + out + "=";
@@ -178,9 +137,8 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
 
       // The failed file's line names it with its cause.
       const std::string failedLine = LineOf(run.out, out + "/" + failed);
-      std::vector<std::string> words = CauseWords(fault, locked ? locked->CreateError() : 0);
-      if (fault == EFault::eIoError && *row.ioWords) words = {row.ioWords};
-      EXPECT_TRUE(HoldsAny(failedLine, words)) << "(" << failed << ")" << failedLine << "\n" << run.out;
+      const std::vector<std::string> words = CauseWords(fault, locked ? locked->CreateError() : 0);
+      EXPECT_TRUE(HoldsAnyWord(failedLine, words)) << "(" << failed << ")" << failedLine << "\n" << run.out;
 
       // A file reported as made took its name; any other kept the earlier one's.
       for (const auto& [name, head] : files) {
@@ -193,7 +151,7 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
           EXPECT_NE(ReadFileText(path), "earlier " + name);
         } else if (std::filesystem::is_directory(path)) {
           EXPECT_EQ(name, row.file);
-        } else if (fault != EFault::eReadOnly) {
+        } else if (fault != EDiskFault::eReadOnly) {
           EXPECT_EQ(ReadFileText(path), "earlier " + name) << reported;
         } else {
           EXPECT_FALSE(std::filesystem::exists(path));

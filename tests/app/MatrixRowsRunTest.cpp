@@ -26,8 +26,9 @@ constexpr int kSamples = kBlocks * kBlockSamples;
 int16_t SampleAt(int k) { return static_cast<int16_t>(3 * k - 100); }
 
 // Continuous A1 at 10 kHz; its blocks cover samples 0 .. 199, the one
-// stamped 0 written after the block stamped 100. The header's times span
-// the data.
+// stamped 100 written first, then those from 0 on, which go on from each
+// other (the first block was the one out of its sequence). The header's
+// times span the data.
 void SaveRecording(const std::string& path) {
   CMapFileBuilder b;
   b.Header({.startTime = 0.0, .endTime = (kSamples - 1) / 10000.0});
@@ -36,11 +37,9 @@ void SaveRecording(const std::string& path) {
   SChannelFields a1 = Continuous(10001, "A1", kBlockSamples + 2);
   a1.rateKHz = 10.0f;
   b.Channel(a1);
-  std::vector<int> order;
-  for (int block = 1; block < kBlocks; ++block) {
-    order.push_back(block);
-    if (block == 10) order.push_back(0);
-  }
+  std::vector<int> order = {10};
+  for (int block = 0; block < kBlocks; ++block)
+    if (block != 10) order.push_back(block);
   for (int block : order) {
     std::vector<int16_t> samples;
     for (int k = 0; k < kBlockSamples; ++k) samples.push_back(SampleAt(block * kBlockSamples + k));

@@ -16,6 +16,7 @@
 
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/MotorRecording.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -25,25 +26,8 @@ using namespace mapbuild;
 
 constexpr int kBlocks = 4000;
 
-// One board: continuous A1 (three samples per item) and digital D1, a block
-// of both every 3 ticks, and a motor command before every 100th block.
-CMapFileBuilder Recording(std::vector<int64_t>& blocks) {
-  CMapFileBuilder b;
-  b.Header();
-  b.System({.boards = 1, .groups = 1});
-  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
-  b.Channel(Continuous(10001, "A1", 5));
-  b.Channel(Digital(11001, "D1"));
-  b.Group({.subGroupRecords = 1});
-  b.SubGroup({.members = {10001}});
-  for (int i = 0; i < kBlocks; ++i) {
-    const auto t = static_cast<uint32_t>(400 + 3 * i);
-    if (i % 100 == 0) b.StreamEvent(t, CMapFileBuilder::StreamRecord('M', 0, {100, 2, 0xFF6A, 0xFFFF}));
-    blocks.push_back(b.BoardData(1, CBoardItems().Analog(10001, {int16_t(i), 2, 3}, t).Digital(11001, t, 1)));
-  }
-  b.EndMark();
-  return b;
-}
+// A block of A1 and D1 every 3 ticks, and a motor command before every 100th block.
+CMapFileBuilder Recording(std::vector<int64_t>& blocks) { return BuildMotorRecording(kBlocks, 100, 1, &blocks); }
 
 // The files a format makes for rec.map, each with the start of its report line.
 std::map<std::string, std::string> OutputsOf(const std::string& format) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "dialogs/DlgBatchMode.h"
 #include "platform/Profile.h"
@@ -86,6 +87,25 @@ TEST_F(DlgBatchModeTest, SourcesFromMapAndListFiles) {
   shell.QueueChoice(dir.File("a.txt"));
   dialog.ExecuteCommand(CDlgBatchMode::IDC_ADD);
   EXPECT_EQ(shell.prompts.back().text, "Could not add the file " + dir.File("a.txt") + " to be converted.");
+}
+
+// A list that is a FIFO is refused at once (reading it would wait for a
+// writer); a line that can name no file is named with its cause and the
+// other lines are added (before, a NUL byte cut the line into a.map).
+TEST_F(DlgBatchModeTest, ListsAndLinesThatCanNameNoFile) {
+  ASSERT_EQ(mkfifo(dir.File("fifo.lsm").c_str(), 0600), 0);
+  CDlgBatchMode fifo(loop);
+  EXPECT_EQ(fifo.AddConverterSource(dir.File("fifo.lsm")), 0);
+
+  WriteFileText(dir.File("odd.lsm"), dir.File("a.map") + std::string(1, '\0') + "/x/evil.map\nb.map\n");
+  CDlgBatchMode dialog(loop);
+  EXPECT_EQ(dialog.AddConverterSource(dir.File("odd.lsm")), 1);
+  EXPECT_EQ(FileNames(dialog), (std::vector<std::string>{"b.map"}));
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_EQ(shell.prompts.back().text, "Could not add the file " + dir.File("a.map") +
+                                           "\\0/x/evil.map to be converted: the path holds a NUL byte, which no "
+                                           "file name can hold (line 1 of " +
+                                           dir.File("odd.lsm") + ").");
 }
 
 TEST_F(DlgBatchModeTest, ChannelRowsAreTheUnionWithOneWarningPerListing) {

@@ -10,6 +10,7 @@
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/support/Files.h"
@@ -91,4 +92,40 @@ TEST(MenuBatchThroughDialog, FailedTextMatrixStillGivesTheMatlabFile) {
   EXPECT_FALSE(std::filesystem::exists(target.File("rec1.mtc")));
   EXPECT_EQ(CompareMatWithSines(target.File("rec1.mat")), "CElec1 448 0\nCElec2 448 0\n");
   EXPECT_EQ(program.app.MainFrame().Failures(), 1);
+}
+
+// An item that is a list converts each recording it names, in its order, to
+// the item's formats, each reported as opened; an entry that does not open is
+// named and counted as failed, and the others are still converted.
+TEST(MenuBatchThroughDialog, ListItemsConvertTheirRecordings) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CTempDir target;
+  const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+  WriteFileText(dir.File("good.lsm"), "rec1.map\nrec2.map\n");
+  WriteFileText(dir.File("mixed.lsm"), "bad.map\n");
+  SHeadlessProgram program;
+  FillBatchDialog(program, [&](CDlgBatch& dialog) {
+    dialog.AddFileRow(dir.File("good.lsm"), true, false, true);
+    dialog.AddFileRow(dir.File("mixed.lsm"), true, false, false);
+    program.shell.QueueChoice(target.Path());
+    dialog.ExecuteCommand(CDlgBatch::IDC_SELECT_FOLDER);
+  });
+  ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32799));
+  program.loop.RunFor(20000);
+  EXPECT_FALSE(program.app.MainFrame().IsMenuBatchRunning());
+
+  for (const std::string& source : {sources.first, sources.second}) {
+    const std::string base = target.File(FileNameOfPath(source).substr(0, 4));
+    EXPECT_EQ(ReadFileText(base + ".txt").rfind(source + " ", 0), 0u) << base;
+    EXPECT_EQ(CompareMatWithSines(base + ".mat"), "CElec1 448 0\nCElec2 448 0\n");
+  }
+  const std::string log = ReadFileText(target.File("convert.log"));
+  for (const std::string& line : {sources.first + "(1 of 2)", "(" + target.File("rec1.mat") + ")MatLab file",
+                                  sources.second + "(1 of 2)", "(" + target.File("rec2.txt") + ")Usual text",
+                                  "(" + sources.damaged + ")The file is not opened: ", std::string("Batch mode finished")})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("(" + dir.File("good.lsm") + ")"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(target.File("bad.txt")));
+  EXPECT_EQ(program.app.MainFrame().Failures(), 1);  // the damaged recording
 }

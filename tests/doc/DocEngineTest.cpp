@@ -18,6 +18,7 @@
 #include "recording/ListFile.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/DiskFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/RecordingLoader.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -223,24 +224,29 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
   ASSERT_TRUE(run.opened);
   EXPECT_EQ(run.doc.TimeRange().Min(), 1000u);
   EXPECT_EQ(run.doc.TimeRange().Max(), 10000u);
-  // Scanned board blocks add their items' times: one the walks read alike
-  // (channel 10001, 100 samples from 3000), and one that starts with an
-  // unknown negative code, which the conversion reads as no words and the
-  // scan as one: there the conversion's items count (100 samples from 5000).
+  // Scanned board blocks of a pass of their own add their items' times: one
+  // of channel 10001 (100 samples from 3000), and one that starts with an
+  // unknown negative code, which every walk reads as no words (100 samples
+  // from 5000); a block stamped back before them is left out and adds none.
   {
-    std::vector<uint8_t> alike(2 * 103, 0), apart(2 * 104, 0);
+    run.doc.Boards()->RestartPass();
+    std::vector<uint8_t> alike(2 * 103, 0), unknown(2 * 104, 0), back(2 * 103, 0);
     le::PutI16(alike.data(), 0, 10001);
     le::PutU32(alike.data(), 2 * 101, 3000);
-    le::PutI16(apart.data(), 0, -7);
-    le::PutI16(apart.data(), 2, 10001);
-    le::PutU32(apart.data(), 2 * 102, 5000);
+    le::PutI16(unknown.data(), 0, -7);
+    le::PutI16(unknown.data(), 2, 10001);
+    le::PutU32(unknown.data(), 2 * 102, 5000);
+    le::PutI16(back.data(), 0, 10001);
+    le::PutU32(back.data(), 2 * 101, 2000);
     run.doc.TimeRange().Set(0xFFFFFFFFu, 0);
     run.doc.ScanBoardBlock(1, SMapWords{alike.data(), 103});
     EXPECT_EQ(run.doc.TimeRange().Min(), 3000u);
     EXPECT_EQ(run.doc.TimeRange().Max(), 3100u);
-    run.doc.ScanBoardBlock(1, SMapWords{apart.data(), 104});
+    run.doc.ScanBoardBlock(1, SMapWords{unknown.data(), 104});
     EXPECT_EQ(run.doc.TimeRange().Min(), 3000u);
     EXPECT_EQ(run.doc.TimeRange().Max(), 5100u);
+    run.doc.ScanBoardBlock(1, SMapWords{back.data(), 103});
+    EXPECT_EQ(run.doc.TimeRange().Min(), 3000u);
     run.doc.TimeRange().Set(1000, run.doc.TimeRange().Max());
   }
   // A channel block at half the master rate counts in master samples; items
@@ -253,7 +259,7 @@ TEST(DocEngine, ScanSetsTheTimeRangeTheEngineRunsOver) {
   uint8_t items[2 * 3] = {};
   le::PutI16(items, 0, 10001);
   le::PutU32(items, 2, 1);
-  run.doc.TrackBoardBlockTimes(3, items);  // item length 102 does not fit
+  run.doc.ScanBoardBlock(1, SMapWords{items, 3});  // item length 102 does not fit
   EXPECT_EQ(run.doc.TimeRange().Min(), 1000u);
 }
 
@@ -352,14 +358,6 @@ TEST(DocEngine, MarksKeepTheirTimeAndPlace) {
 // ---- a split's set of files -------------------------------------------------
 
 namespace {
-
-// The names of a folder's files, sorted, with their contents.
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadFileText(entry.path().string()) : "/";
-  return files;
-}
 
 // An earlier split's set in out: pieces 0001 to count of the map files, a
 // Plexon piece and the list, each holding its own name; beside them files

@@ -318,35 +318,35 @@ TEST_F(CorruptedData, OddLengthBoardBlockResynchronisesAtTheNextBlock) {
   EXPECT_EQ(Count(ReadFileText(out), "\nContin \t10001"), 3);
 }
 
-TEST_F(CorruptedData, FailedResynchronisationStopsTheConversion) {
+// Damage with no board block after it ends the data there, as in every
+// other reader: the scan ends, and a conversion keeps every block before the
+// damage and ends as at the end of the file, incomplete.
+TEST_F(CorruptedData, DamageThatReachesTheEndOfTheDataEndsItThere) {
   SRecordingSpec spec;
   spec.trailing = {OddLengthRecord()};
   ASSERT_TRUE(OpenAnsweringYes(spec));
-  // No board block follows the damage: the scan stops without ending.
-  EXPECT_FALSE(doc.IsScanDone());
+  EXPECT_TRUE(doc.IsScanDone());
   EXPECT_TRUE(doc.IsIdle());
   EXPECT_TRUE(shell.reportLines.empty());
 
   shell.QueueChoice(out);
   doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
   RunToIdle(doc);
-  const std::string message = "Error in the input file (the file is not closed or corrupted)";
-  ASSERT_EQ(shell.prompts.size(), 2u);
-  EXPECT_EQ(shell.prompts[1].text, message);
-  // The text holds what came before the damage: it is kept, incomplete.
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, kCorruptedQuestion);
   EXPECT_EQ(shell.reportLines,
-            std::vector<std::string>{"(" + out + ")" + message +
-                                     "; Usual text - incomplete: the input file is corrupted, the conversion stopped "
-                                     "at the damage"});
+            std::vector<std::string>{
+                "(" + out + ")Usual text - incomplete: the input file is corrupted, damaged records were skipped"});
+  EXPECT_EQ(Count(ReadFileText(out), "\nContin \t10001"), 3);
   EXPECT_TRUE(doc.IsIdle());
 }
 
-// Every conversion that meets damage it cannot resynchronise after ends:
-// the report names the cause and what became of each output, and the
-// document goes idle (no step spins). What was written is kept under its
-// name as incomplete, replacing the file of that name from before; a text
-// matrix goes on with its text stage, which names the loss.
-TEST(CorruptedDataCases, FailedResynchronisationEndsEveryConversion) {
+// Every conversion that meets damage with no board block after it ends
+// there as at the end of the data: each output is kept under its name as
+// incomplete, replacing the file of that name from before, its line naming
+// the loss (a text matrix's text stage too), and the document goes idle (no
+// step spins).
+TEST(CorruptedDataCases, DamageAtTheEndOfTheDataEndsEveryConversionThere) {
   class CHost : public CTestDocHost {
    public:
     bool RunSoundDialog(CDlgSoundData& data) override {
@@ -357,8 +357,7 @@ TEST(CorruptedDataCases, FailedResynchronisationEndsEveryConversion) {
     }
     std::string soundTarget;
   };
-  const std::string kMessage = "Error in the input file (the file is not closed or corrupted)";
-  const std::string kLoss = " - incomplete: the input file is corrupted, the conversion stopped at the damage";
+  const std::string kLoss = " - incomplete: the input file is corrupted, damaged records were skipped";
   struct {
     const char* name;
     uint32_t command;
@@ -372,12 +371,12 @@ TEST(CorruptedDataCases, FailedResynchronisationEndsEveryConversion) {
        ID_CONVERT_TO_TEXT,
        false,
        "out.txt",
-       {"(DIR/outStream.txt)Stream file" + kLoss, "(DIR/out.txt)" + kMessage + "; Usual text" + kLoss}},
+       {"(DIR/out.txt)Usual text" + kLoss, "(DIR/outStream.txt)Stream file" + kLoss}},
       {"binary matrix",
        ID_SAVE_BINARY_MATRIX,
        false,
        "out.mtc",
-       {"(DIR/out.mtc)" + kMessage + "; Matrix file" + kLoss}},
+       {"(DIR/out.mtc)Matrix file" + kLoss}},
       {"text matrix",
        ID_MAP_TO_TEXT_MATRIX,
        false,
@@ -387,16 +386,16 @@ TEST(CorruptedDataCases, FailedResynchronisationEndsEveryConversion) {
        ID_CONVERT_TO_MATLAB,
        false,
        "out.mat",
-       {"(DIR/outStream.txt)Stream file" + kLoss, "(DIR/out.mat)" + kMessage + "; MatLab file" + kLoss}},
-      {"Plexon", ID_CONVERT_TO_PLEXON, true, "", {"(DIR/rec.plx)" + kMessage + "; Plexon data file" + kLoss}},
-      {"split", ID_SPLIT_CONVERT, true, "", {"(DIR/rec0001.map)" + kMessage + "; Corvent data file" + kLoss}},
-      {"WAVE", ID_CONVERT_TO_WAVE, true, "", {"(DIR/recA1.wav)" + kMessage + "; Wave data file" + kLoss}},
+       {"(DIR/out.mat)MatLab file" + kLoss, "(DIR/outStream.txt)Stream file" + kLoss}},
+      {"Plexon", ID_CONVERT_TO_PLEXON, true, "", {"(DIR/rec.plx)Plexon data file" + kLoss}},
+      {"split", ID_SPLIT_CONVERT, true, "", {"(DIR/rec0001.map)Corvent data file" + kLoss}},
+      {"WAVE", ID_CONVERT_TO_WAVE, true, "", {"(DIR/recA1.wav)Wave data file" + kLoss}},
       // A sound conversion's stream file is reported with its name alone.
       {"sound",
        ID_SAVE_AS_SOUND,
        false,
        "sound.wav",
-       {"(DIR/soundStream.txt)", "(DIR/sound.wav)" + kMessage + "; Sound" + kLoss}},
+       {"(DIR/sound.wav)Sound" + kLoss, "(DIR/soundStream.txt)"}},
   };
   for (const auto& c : conversions) {
     SCOPED_TRACE(c.name);

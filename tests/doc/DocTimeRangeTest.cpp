@@ -1,7 +1,8 @@
 // The time range the writer engine runs over, taken by the scan at open:
 // the lowest first and highest last master-clock sample of every channel
-// item, whatever order the items come in. Master clock 2 kHz; a stamp at
-// 1 kHz counts twice. Expected ranges are worked out from the stamps below.
+// item the readers keep, whatever order the items come in. Master clock
+// 2 kHz; a stamp at 1 kHz counts twice. Expected ranges are worked out from
+// the stamps below.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ const std::vector<int16_t> kSamples{1, 2, 3, 4};
 
 struct SRangeRecording {
   bool secondBoard = false;  // a board 2 whose channel 10001 runs at 1 kHz
-  bool unknownCode = false;  // a block the scan and the conversion walk apart
+  bool unknownCode = false;  // a block with a negative code no map file has
 };
 
 mapbuild::CMapFileBuilder BuildRangeRecording(const SRangeRecording& spec) {
@@ -42,16 +43,18 @@ mapbuild::CMapFileBuilder BuildRangeRecording(const SRangeRecording& spec) {
     shared.gainWord = 0;
     b.Channel(shared);
   }
-  // F: 5000, its highest at 9000, then back down by 10 for 40 items and a
-  // last item at 2100. S: 3000, then back to 2000. D: 2500, then 1040 last
-  // (every item within a second of another: none stands apart as damage).
+  // F: 5000, then 9000 and 39 items back down by 10 that stay ahead of it
+  // (each stamped ahead: left out), 8600 (kept), and a last item at 2100
+  // stamped back before it (left out). S: 3000, then back to 2000 and on
+  // from there (the blocks after it go on from it: the sequence goes back).
+  // D: 2500, then 1040 last (no event after it says which is damaged).
+  // Every item lies within a second of another: none stands apart as damage.
   b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 5000).Analog(kSlow, kSamples, 3000));
   b.BoardData(1, mapbuild::CBoardItems().Analog(kFast, kSamples, 9000).Analog(kSlow, kSamples, 2000).Digital(
                      kDigital, 2500, 1));
   if (spec.unknownCode) {
-    // Read as the conversion reads it (-7 without words): F at 7000 and
-    // 7100. The scan gives -7 one word and then finds an F item whose stamp
-    // is 10001 x 65536: that item must not count.
+    // -7 holds no words: F at 7000 and 7100 (read as one word, -7 would
+    // leave an F item stamped 10001 x 65536).
     b.BoardData(1, mapbuild::CBoardItems()
                        .Code(-7)
                        .Code(kFast, {uint16_t(kFast), 0, 0, 0, 7000, 0})
@@ -71,17 +74,17 @@ mapbuild::CMapFileBuilder BuildRangeRecording(const SRangeRecording& spec) {
 }  // namespace
 
 TEST(DocTimeRange, ScanTakesTheLowestAndHighestItemTimesWhateverTheirOrder) {
-  // Highest: F's item at 9000 ends at 9004 (S's highest, 3000 + 4 at 1 kHz,
-  // is 6008). Lowest: D's last item, 1040 at 1 kHz = 2080, after F's 2100.
-  // Board 2's channel 10001 is taken for board 1's (the first of the
-  // number), at 2 kHz: its item at 2060 is the lowest, 2060.
+  // Highest: F's item at 8600 ends at 8604 (S's highest, 3000 + 4 at 1 kHz,
+  // is 6008). Lowest: D's last item, 1040 at 1 kHz = 2080. Board 2's channel
+  // 10001 is taken for board 1's (the first of the number), at 2 kHz: its
+  // item at 2060 is the lowest, 2060.
   struct SCase {
     const char* name;
     SRangeRecording spec;
     uint32_t min, max;
   };
-  for (const SCase& c : {SCase{"one board", {}, 2080, 9004}, SCase{"unknown code", {.unknownCode = true}, 2080, 9004},
-                         SCase{"shared number", {.secondBoard = true}, 2060, 9004}}) {
+  for (const SCase& c : {SCase{"one board", {}, 2080, 8604}, SCase{"unknown code", {.unknownCode = true}, 2080, 8604},
+                         SCase{"shared number", {.secondBoard = true}, 2060, 8604}}) {
     SCOPED_TRACE(c.name);
     SDocRun run(BuildRangeRecording(c.spec));
     ASSERT_TRUE(run.opened);

@@ -17,6 +17,7 @@
 #include "dialogs/DlgMatlabFile.h"
 #include "platform/AddressSanitizer.h"
 #include "platform/FileCause.h"
+#include "platform/FormatText.h"
 #include "platform/LeBytes.h"
 #include "platform/ShellServices.h"
 #include "platform/mat/MatioLibrary.h"
@@ -206,10 +207,8 @@ TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
       {"text file", "this is not a MAT file at all, just text\n", true, {"Could not open matlab file."}},
       {"empty file", "", true, {"The file doesn't contain valid data."}},
       {"no variables", "{}", false, {"The file doesn't contain valid data."}},
-      {"only unknown",
-       "{'x': np.array([[1.0]])}",
-       false,
-       {"Unknown array <x>", "The file doesn't contain valid data."}},
+      // What was passed over is said with the refusal, in one message.
+      {"only unknown", "{'x': np.array([[1.0]])}", false, {"Unknown array <x>\nThe file doesn't contain valid data."}},
       {"names do not match",
        "{" + names +
            ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
@@ -222,11 +221,25 @@ TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
            " 'samplingrate': np.array([[1.0, 1.0]]), 'starttime': np.array([[0.0], [0.0]])}",
        false,
        {"The matrixes does not contains the same channels number"}},
+      // One of the five of another class is named with its class ({} is the file).
       {"data of another class",
        "{" + names + ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1, 2]], dtype=np.int16), " + rest + "}",
        false,
-       {"Unknown array <data>",
-        "The file doesn't contain valid data: there is no <data> of doubles for the 2 samples that <sizes> counts."}},
+       {"The file doesn't contain valid data: variable \"data\" of {} is of class int16; it must be of class double."}},
+      {"names of class double",
+       "{'note': 'hi', 'ch_name': np.array([[1.0], [2.0]]), 'sizes': np.array([[1.0], [1.0]]),"
+       " 'data': np.array([[1.0, 2.0]]), " +
+           rest + "}",
+       false,
+       {"Unknown array <note>.\nThe file doesn't contain valid data: variable \"ch_name\" of {} is of class double; "
+        "it must be of class char."}},
+      {"rates in a structure",
+       "{" + names +
+           ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
+           " 'samplingrate': {'kHz': np.array([[1.0], [1.0]])}, 'starttime': np.array([[0.0], [0.0]])}",
+       false,
+       {"The file doesn't contain valid data: variable \"samplingrate\" of {} is of class struct; it must be of class "
+        "double."}},
       {"data shorter than the sizes",
        "{" + names + ", 'sizes': np.array([[2.0], [2.0]]), 'data': np.array([[1.0, 2.0, 3.0]]), " + rest + "}",
        false,
@@ -288,9 +301,11 @@ TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
     const std::string mat = dir.File("in.mat"), map = dir.File("out.map");
     const SImportRun run = RunImport(mat, map);
     EXPECT_EQ(run.result, IDCANCEL);
-    std::vector<std::string> texts;
+    std::vector<std::string> texts, expected = c.messages;
     for (const auto& prompt : run.prompts) texts.push_back(prompt.text);
-    EXPECT_EQ(texts, c.messages);
+    for (std::string& text : expected)
+      if (const size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, mat);
+    EXPECT_EQ(texts, expected);
     EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"in.mat"});
   }
 }
@@ -537,8 +552,9 @@ open(sys.argv[1], 'wb').write(b)
                                                            nameless});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   const SImportRun run = RunImport(nameless, dir.File("out.map"));
-  ASSERT_FALSE(run.prompts.empty());
-  EXPECT_EQ(run.prompts[0].text, "Unknown array <variable 2, which has no name>");
+  ASSERT_EQ(run.prompts.size(), 1u);
+  EXPECT_EQ(run.prompts[0].text,
+            "Unknown array <variable 2, which has no name>\nThe matrixes does not contains the same channels number");
 }
 
 namespace {
@@ -566,8 +582,9 @@ std::vector<std::string> Texts(const SImportRun& run) {
 
 // The two channels as a MAT 7.3 file (HDF5, written by matio): with extras,
 // "data" is complex (its real part the samples) and a structure "s" stands
-// beside the five variables.
-void WriteTwoChannels73(const std::string& mat, matio_compression compression, bool extras) {
+// beside the five variables; scalars doubles v0000, v0001, ... stand after
+// them.
+void WriteTwoChannels73(const std::string& mat, matio_compression compression, bool extras, int scalars = 0) {
   std::string why;
   ASSERT_NE(matlayer::LoadMatio(why), nullptr) << why;
   const matlayer::SMatio& m = matlayer::Matio();
@@ -597,6 +614,10 @@ void WriteTwoChannels73(const std::string& mat, matio_compression compression, b
     matvar_t* structure = m.VarCreateStruct("s", 2, scalar, fields, 1);
     m.VarSetStructFieldByIndex(structure, 0, 0, m.VarCreate(nullptr, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, scalar, &one, 0));
     variables.push_back(structure);
+  }
+  for (int i = 0; i < scalars; ++i) {
+    const std::string name = FormatText("v%04d", i);
+    variables.push_back(m.VarCreate(name.c_str(), MAT_C_DOUBLE, MAT_T_DOUBLE, 2, scalar, &one, 0));
   }
   for (matvar_t* variable : variables) {
     ASSERT_NE(variable, nullptr);
@@ -631,6 +652,34 @@ TEST(MatImport, Mat73FilesImportTheirChannels) {
     ASSERT_EQ(read.samples.at(10002).size(), 500u);
     for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
     for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+  }
+}
+
+// Valid files of many variables beside the channels import, the others
+// named in one message: 2,000 in a MAT 7.3 file of HDF5's latest format
+// (their links in dense storage) and 100,000 in a MAT 5 file (7 MB).
+TEST(MatImport, FilesOfManyVariablesImport) {
+  CTempDir dir;
+  const std::string v73 = dir.File("many73.mat"), v5 = dir.File("many5.mat");
+  WriteTwoChannels73(v73, MAT_COMPRESSION_NONE, false, 2000);
+  ASSERT_EQ(RewriteMat73Latest(v73), "");
+  ASSERT_EQ(
+      SaveMatWithScipy(v5, "{**{'v%05d' % i: np.array([[1.0]]) for i in range(100000)}, **" + TwoChannels() + "}"), "");
+  const std::pair<std::string, std::string> cases[] = {
+      {v73, "2000 unknown arrays: <v0000>, <v0001>, <v0002>, <v0003>, <v0004> and 1995 more."},
+      {v5, "100000 unknown arrays: <v00000>, <v00001>, <v00002>, <v00003>, <v00004> and 99995 more."},
+  };
+  for (const auto& [mat, message] : cases) {
+    SCOPED_TRACE(mat);
+    const std::string map = dir.File("many.map");
+    const SImportRun run = RunImport(mat, map);
+    EXPECT_EQ(Texts(run), std::vector<std::string>{message});
+    ASSERT_EQ(run.result, IDOK);
+    const SCollectedData read = CollectBlocks(map);
+    ASSERT_EQ(read.samples.count(10002), 1u);
+    ASSERT_EQ(read.samples.at(10002).size(), 500u);
+    for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+    fs::remove(map);
   }
 }
 
@@ -717,10 +766,11 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
       // characters.
       {"h73_vlenidx.mat", {"Unknown array <Info>"}, true},
       {"h73_vlenlen.mat", {"Unknown array <Info>"}, true},
-      // A cell whose references lead HDF5 round for ever, and a damaged dataset.
+      // A cell whose references lead HDF5 round for ever, and a damaged
+      // dataset: what was passed over is said with the refusal.
       {"matfuzz-h5hg-hang.mat",
-       {"Unknown array <Info>",
-        invalid + "variable \"Matrix\" of " + path("matfuzz-h5hg-hang.mat") + " cannot be read"},
+       {"Unknown array <Info>\n" + invalid + "variable \"Matrix\" of " + path("matfuzz-h5hg-hang.mat") +
+        " cannot be read"},
        false},
       // 15,000 variables beside the channels: said once, not in a box each.
       {"m5_15k_vars.mat", {"15000 unknown arrays: <v0>, <v1>, <v2>, <v3>, <v4> and 14995 more."}, true},
@@ -734,14 +784,29 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
       // 35389441 elements of 539 fields, whose places alone take 30 and
       // 152 GB.
       {"matfuzz-mat5-30gb.mat",
-       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.",
-        invalid + "variable \"Info\" of " + path("matfuzz-mat5-30gb.mat") +
-            " is damaged: its name is missing or of no known type"},
+       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.\n" + invalid + "variable \"Info\" of " +
+        path("matfuzz-mat5-30gb.mat") + " is damaged: its name is missing or of no known type"},
        false},
       {"matfuzz-mat5-152gb.mat",
-       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.", invalid + "variable \"Info\" of " +
-                                                                       path("matfuzz-mat5-152gb.mat") +
-                                                                       " is damaged: its field names are cut short"},
+       {"2 unknown arrays: <Matrix>, <\u00A9\u0161\u2021\u2039>.\n" + invalid + "variable \"Info\" of " +
+        path("matfuzz-mat5-152gb.mat") + " is damaged: its field names are cut short"},
+       false},
+      // "ch_name" of class double (its characters were read through a null
+      // pointer), and "data" whose values are of the undefined type 99 (read
+      // as 0, 0, -1, 0 where the file holds 1, 2, 3, 4).
+      {"matimport-chname-double-segv.mat",
+       {invalid + "variable \"ch_name\" of " + path("matimport-chname-double-segv.mat") +
+        " is of class double; it must be of class char."},
+       false},
+      {"matimport-data-unknown-type-imported.mat",
+       {invalid + "variable \"data\" of " + path("matimport-data-unknown-type-imported.mat") +
+        " is damaged: its values are of no known type (99)"},
+       false},
+      // A compressed variable claiming 1 byte, which the MAT library inflates
+      // on past into a variable of 805 MB.
+      {"mat_fuzz-oom-mat5-compressed-1byte.mat",
+       {invalid + "the variable at byte 128 of " + path("mat_fuzz-oom-mat5-compressed-1byte.mat") +
+        " is damaged: its compressed data hold no array"},
        false},
   };
   for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "filters/PipeRecords.h"
 #include "tests/filters/support/SourceRun.h"
 #include "tests/support/CompactDigitalRecording.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WalkRecordings.h"
@@ -258,12 +259,28 @@ TEST(MapFileSource, HeaderTimesTheDataDoNotBearOutAreNoTimes) {
 TEST(MapFileSource, ListsThatNameNothingUsableFailInit) {
   CTempDir dir;
   mapbuild::WriteListFile(dir.File("none.lsm"), {"", dir.File("missing.map")});
-  for (const std::string& list : {dir.File("none.lsm"), dir.File("absent.lsm")}) {
+  // A FIFO, as the list or as its one recording, is never opened: its open
+  // would wait for a writer.
+  ASSERT_EQ(mkfifo(dir.File("fifo.lsm").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo.map").c_str(), 0600), 0);
+  mapbuild::WriteListFile(dir.File("fifo-entry.lsm"), {dir.File("fifo.map")});
+  for (const std::string& list :
+       {dir.File("none.lsm"), dir.File("absent.lsm"), dir.File("fifo.lsm"), dir.File("fifo-entry.lsm")}) {
     CFilterFileLsm source;
     CFilterFileParams params;
     params.SetFileName(list);
     EXPECT_EQ(source.Init(&params), 9) << list;
     EXPECT_EQ(source.GetError(), 9);
+  }
+  // A line that can name no file refuses the list; cut at its NUL it would
+  // play A.map under the name after the NUL.
+  BuildCutRecording().Save(dir.File("A.map"));
+  WriteFileText(dir.File("nul.lsm"), dir.File("A.map") + std::string(1, '\0') + "/x/evil.map\n");
+  {
+    CFilterFileLsm source;
+    CFilterFileParams params;
+    params.SetFileName(dir.File("nul.lsm"));
+    EXPECT_EQ(source.Init(&params), 3);
   }
   CFilterFileLsm source;
   CFilterFileParams wrong;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -29,6 +30,7 @@
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/MenuState.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/gui/support/XCoverWindow.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -74,15 +76,15 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// Pixels of the two pictures (of one size) that differ.
-int DifferingPixels(const wxImage& a, const wxImage& b) {
-  int differing = 0;
-  for (int y = 0; y < a.GetHeight(); ++y)
-    for (int x = 0; x < a.GetWidth(); ++x)
-      differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                   a.GetBlue(x, y) != b.GetBlue(x, y);
-  return differing;
-}
+// The main window with the shell that shows report lines in its report window.
+struct SMainWindowRun {
+  CScopedProgramHome home;
+  CWxEventLoop loop;
+  CSorvaleApp app{loop};
+  CMainFrameFace face{app};
+  CMainShell shell{face};
+  CScopedShell scoped{shell};
+};
 
 }  // namespace
 
@@ -180,21 +182,16 @@ TEST(MainWindow, EveryMenuCommandHasAToolkitIdThatMapsBack) {
 // window: the newest line is shown whole, in rows no wider than the list,
 // which follow the window's width.
 TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
-  CScopedProgramHome home;
-  CWxEventLoop loop;
-  CSorvaleApp app(loop);
-  CMainFrameFace face(app);
-  CMainShell shell(face);
-  CScopedShell scoped(shell);
-  face.Frame()->Show();
+  SMainWindowRun run;
+  run.face.Frame()->Show();
   SettleGui();
   for (int i = 1; i <= 12; ++i)
-    shell.ReportLine("(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:" + std::to_string(i));
-  shell.ReportLine("(/data/sessions/2026-12-14/left-hemisphere/probe-a/recording-with-a-long-name-0001.map)"
+    run.shell.ReportLine("(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:" + std::to_string(i));
+  run.shell.ReportLine("(/data/sessions/2026-12-14/left-hemisphere/probe-a/recording-with-a-long-name-0001.map)"
                    "Text data file incomplete: the input file is corrupted: 12:00:13");
-  CReportList* list = face.Report().List();
+  CReportList* list = run.face.Report().List();
   ASSERT_EQ(list->GetCount(), 13u);
-  EXPECT_TRUE(SaveScreenshot(*face.Report().Widget(), "ReportWindowNewestLine"));
+  EXPECT_TRUE(SaveScreenshot(*run.face.Report().Widget(), "ReportWindowNewestLine"));
   // Nothing is left to scroll: bringing the newest line into view again,
   // now that the list is laid out, moves nothing.
   wxImage shown;
@@ -208,7 +205,7 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
 
   // Its rows hold the whole line, each narrower than the list; a narrower
   // window shows it in more rows.
-  const std::string line = face.Report().Model().GetLines().back();
+  const std::string line = run.face.Report().Model().GetLines().back();
   ASSERT_GT(list->GetTextExtent(wxString::FromUTF8(line)).GetWidth(), list->GetClientSize().GetWidth());
   const auto rows = [&] {
     const wxArrayString rows = wxSplit(list->GetString(12), '\n', 0);
@@ -222,7 +219,7 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
   };
   const size_t wide = rows();
   EXPECT_GE(wide, 2u);
-  wxFrame* window = face.Report().Widget();
+  wxFrame* window = run.face.Report().Widget();
   window->SetSize(window->GetSize().GetWidth() * 2 / 3, window->GetSize().GetHeight());
   SettleGui(20);
   EXPECT_GT(rows(), wide);
@@ -233,85 +230,81 @@ TEST(MainWindow, ReportWindowShowsItsNewestLineWhole) {
 // list where they go, and one more once it closed: the list shows what it
 // draws afresh (as after minimising and restoring it), the newest line too.
 TEST(MainWindow, ReportLinesAddedUnderAnotherWindowAreDrawn) {
-  CScopedProgramHome home;
-  CWxEventLoop loop;
-  CSorvaleApp app(loop);
-  CMainFrameFace face(app);
-  CMainShell shell(face);
-  CScopedShell scoped(shell);
-  face.Frame()->Show();
+  SMainWindowRun run;
+  run.face.Frame()->Show();
   SettleGui();
   const auto line = [](int i) { return "(/out/a" + std::to_string(i) + ".txt)Usual text: 12:00:0" + std::to_string(i); };
-  shell.ReportLine(line(1));
-  ASSERT_TRUE(PumpUntil(loop, [&] { return face.HasReport() && face.Report().IsShown(); }));
+  run.shell.ReportLine(line(1));
+  ASSERT_TRUE(PumpUntil(run.loop, [&] { return run.face.HasReport() && run.face.Report().IsShown(); }));
   SettleGui(20);
-  CReportList* list = face.Report().List();
+  CReportList* list = run.face.Report().List();
   const wxRect shown = list->GetScreenRect();
+  const auto screen = [&shown] {
+    wxImage picture;
+    EXPECT_TRUE(CaptureScreenArea(shown.x, shown.y, shown.width, shown.height, picture));
+    return picture;
+  };
+  const auto colourAt = [](const wxImage& picture, wxPoint at) {
+    return wxColour(picture.GetRed(at.x, at.y), picture.GetGreen(at.x, at.y), picture.GetBlue(at.x, at.y));
+  };
 
   // The cover: over the list below its first line, from a third of its width on.
   const wxColour coverColour(255, 0, 255);
-  auto* cover = new wxDialog(face.Frame(), wxID_ANY, "Save As", wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-  cover->SetBackgroundColour(coverColour);
-  const wxRect over(shown.x + shown.width / 3, shown.y + list->GetItemRect(0).GetBottom() + 1, shown.width, shown.height);
-  cover->SetSize(over);
-  cover->Show();
-  SettleGui(10);
-  cover->Move(over.GetPosition());  // a window manager places a new window itself
-  SettleGui(20);
-  wxImage covered;
-  ASSERT_TRUE(CaptureScreenArea(over.x + 5, over.y + 5, 1, 1, covered));
-  ASSERT_EQ(wxColour(covered.GetRed(0, 0), covered.GetGreen(0, 0), covered.GetBlue(0, 0)), coverColour)
-      << "the cover is not over the list";
-
+  const wxPoint underCover(shown.width / 3 + 5, list->GetItemRect(0).GetBottom() + 6);
+  auto cover = std::make_unique<CXCoverWindow>(
+      SXRect{shown.x + underCover.x - 5, shown.y + underCover.y - 5, shown.width, shown.height}, 0xFF00FF);
+  ASSERT_TRUE(cover->Shown());
+  ASSERT_TRUE(SettleUntil([&] { return colourAt(screen(), underCover) == coverColour; })) << "no cover";
   for (int i = 2; i <= 4; ++i) {
-    shell.ReportLine(line(i));
+    run.shell.ReportLine(line(i));
     SettleGui(3);
   }
-  cover->Destroy();
-  SettleGui(20);
-  shell.ReportLine(line(5));
-  SettleGui(30);  // the list scrolls again a moment after a line
+  cover.reset();
+  ASSERT_TRUE(SettleUntil([&] { return colourAt(screen(), underCover) != coverColour; })) << "the cover stays";
+  run.shell.ReportLine(line(5));
 
-  ASSERT_EQ(list->GetScreenRect(), shown);
-  wxImage after;
-  ASSERT_TRUE(CaptureScreenArea(shown.x, shown.y, shown.width, shown.height, after));
-  SaveTestImage(after, "ReportWindowAfterACoverClosed");
-  // The newest line's row is drawn: it holds the text's colour.
+  // The newest line's row comes to hold the text's colour.
   const wxRect newest = list->GetItemRect(4);
   ASSERT_TRUE(wxRect(shown.GetSize()).Contains(newest));
   const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
-  int textPixels = 0;
-  for (int y = newest.y; y < newest.GetBottom(); ++y)
-    for (int x = newest.x; x < newest.GetRight(); ++x)
-      textPixels += wxColour(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y)) == text;
-  EXPECT_GT(textPixels, 50);
+  const auto newestDrawn = [&] {
+    const wxImage picture = screen();
+    int textPixels = 0;
+    for (int y = newest.y; y < newest.GetBottom(); ++y)
+      for (int x = newest.x; x < newest.GetRight(); ++x) textPixels += colourAt(picture, wxPoint(x, y)) == text;
+    return textPixels > 50;
+  };
+  EXPECT_TRUE(SettleUntil(newestDrawn, 5));
+  SettleGui(30);  // the list scrolls again a moment after a line
+  ASSERT_EQ(list->GetScreenRect(), shown);
+  const wxImage after = screen();
+  SaveTestImage(after, "ReportWindowAfterACoverClosed");
+
   // Every line is drawn as the list draws it afresh.
+  int paints = 0;
+  list->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+    event.Skip();
+    ++paints;
+  });
   list->Refresh();
-  list->Update();
-  SettleGui(20);
-  wxImage afresh;
-  ASSERT_TRUE(CaptureScreenArea(shown.x, shown.y, shown.width, shown.height, afresh));
-  EXPECT_EQ(DifferingPixels(after, afresh), 0);
+  ASSERT_TRUE(SettleUntil([&] { return paints > 0; }));
+  SettleGui(10);
+  EXPECT_EQ(DifferingPixels(after, screen()), 0);
 }
 
 // The report window comes up beside or below the main window, never over its
 // menus, and whole on the screen (of 1280x900 or more: the main window
 // leaves room beside it there).
 TEST(MainWindow, ReportWindowComesUpBesideTheMainWindow) {
-  CScopedProgramHome home;
-  CWxEventLoop loop;
-  CSorvaleApp app(loop);
-  CMainFrameFace face(app);
-  CMainShell shell(face);
-  CScopedShell scoped(shell);
-  face.Frame()->SetSize(60, 40, 640, 480);
-  face.Frame()->Show();
+  SMainWindowRun run;
+  run.face.Frame()->SetSize(60, 40, 640, 480);
+  run.face.Frame()->Show();
   SettleGui(20);
-  shell.ReportLine("(/out/a.txt)Usual text: 12:00:01");
-  ASSERT_TRUE(PumpUntil(loop, [&] { return face.HasReport() && face.Report().IsShown(); }));
+  run.shell.ReportLine("(/out/a.txt)Usual text: 12:00:01");
+  ASSERT_TRUE(PumpUntil(run.loop, [&] { return run.face.HasReport() && run.face.Report().IsShown(); }));
   SettleGui(20);
-  const wxRect main = face.Frame()->GetScreenRect();
-  const wxRect report = face.Report().Widget()->GetScreenRect();
+  const wxRect main = run.face.Frame()->GetScreenRect();
+  const wxRect report = run.face.Report().Widget()->GetScreenRect();
   EXPECT_FALSE(main.Intersects(report)) << "main " << main.x << "," << main.y << " " << main.width << "x" << main.height
                                         << ", report " << report.x << "," << report.y;
   EXPECT_TRUE(report.x > main.GetRight() || report.y > main.GetBottom());

@@ -233,7 +233,7 @@ TEST(MatImportDialog, HostileMatFilesLeaveTheOpenRecordingAlone) {
         loop, [&] { return app.MainFrame().GetMatImportDialog() == nullptr && app.MainFrame().IsWindowEnabled(); }, 20);
     for (const char* name : {"LD_PRELOAD", "SORVALE_FAULT_ON_OPEN_OF", "SORVALE_FAULT"}) unsetenv(name);
     ASSERT_TRUE(ended);
-    ASSERT_GE(shell.prompts.size(), 2u);  // the question, then what the import says
+    ASSERT_EQ(shell.prompts.size(), 2u);  // the question, then what the import says
     const std::string& last = shell.prompts.back();
     EXPECT_EQ(last.rfind("Error: ", 0), 0u) << last;
     EXPECT_NE(last.find(c.source), std::string::npos) << last;

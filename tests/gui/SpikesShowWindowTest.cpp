@@ -387,20 +387,10 @@ class CDrawnBeside {
     wxImage control, greyed, usable;
     if (!CaptureWindow(m_control, control) || !CaptureWindow(*m_greyed, greyed) || !CaptureWindow(*m_usable, usable))
       return {};
-    return {Unlike(control, greyed), Unlike(control, usable)};
+    return {DifferingPixels(control, greyed), DifferingPixels(control, usable)};
   }
 
  private:
-  static int Unlike(const wxImage& a, const wxImage& b) {
-    if (a.GetSize() != b.GetSize()) return -1;
-    int differing = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-      for (int x = 0; x < a.GetWidth(); ++x)
-        differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                     a.GetBlue(x, y) != b.GetBlue(x, y);
-    return differing;
-  }
-
   wxWindow& m_control;
   wxButton* m_greyed;
   wxButton* m_usable;

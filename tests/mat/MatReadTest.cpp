@@ -178,7 +178,8 @@ TEST(MatRead, DamagedOrForeignFilesAreReported) {
   ASSERT_EQ(matClose(out), 0);
   std::vector<uint8_t> bytes = ReadFileBytes(path);
 
-  // Cut inside the second variable: the first reads, then an error.
+  // Cut inside the second variable (compressed): the first reads, then an
+  // error naming where the second starts.
   std::string cut = dir.File("cut.mat");
   size_t firstEnd = 128 + 8 + (bytes[132] | bytes[133] << 8 | bytes[134] << 16);
   WriteFileBytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(firstEnd) + 40));
@@ -186,7 +187,10 @@ TEST(MatRead, DamagedOrForeignFilesAreReported) {
   std::vector<SVariable> read = ReadAll(cut, error);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].name, "first");
-  EXPECT_NE(error.find("Variable 2 of " + cut + " cannot be read"), std::string::npos) << error;
+  EXPECT_NE(error.find("the variable at byte " + std::to_string(firstEnd) + " of " + cut +
+                       " is damaged: its compressed data hold no array"),
+            std::string::npos)
+      << error;
 
   // Not a MAT file, no file at all, a wrong mode.
   std::string text = dir.File("text.mat");
@@ -254,6 +258,19 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       // passes over its own way into the doubles after them (one read as a
       // size of 1 GB).
       {"matfuzz-mat5-sparse-part-1g.mat", 0, "variable \"Matrix\"", " is damaged: a part is of no known type"},
+      // A compressed variable whose tag claims 1 byte: the reader inflates on
+      // past it, into an array that asks for 805 MB.
+      {"mat_fuzz-oom-mat5-compressed-1byte.mat", 0, "the variable at byte 128",
+       " is damaged: its compressed data hold no array"},
+      // Array flags whose tag claims 59 bytes: the reader takes 8 and then
+      // the rest for the dimensions and the name (1 GB, or a name of 4 GB).
+      {"matfuzz-oom-flags-1g.mat", 0, "the variable at byte 128", " is damaged: its array flags claim 59 bytes, not 8"},
+      {"matfuzz-oom-flags-name-4g.mat", 0, "the variable at byte 128",
+       " is damaged: its array flags claim 59 bytes, not 8"},
+      // Doubles stored as values of the undefined type 99, which the reader
+      // gives as zeros.
+      {"matimport-data-unknown-type-imported.mat", 4, "variable \"data\"",
+       " is damaged: its values are of no known type (99)"},
   };
   // matio is loaded before the limit, so only reading counts.
   MATFile* warmUp = matOpen(ReproFixturePath(cases[1].file).c_str(), "r");

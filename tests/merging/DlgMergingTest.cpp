@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "merging/DlgMerging.h"
 #include "merging/DlgMergingSelectChannels.h"
@@ -118,6 +125,48 @@ TEST(DlgMerging, ListFilesAddTheirRecordingsOneLevelDeep) {
   EXPECT_EQ(dialog.GetRows()[0].m_sPath, dir.File("b.map"));
   EXPECT_DOUBLE_EQ(dialog.GetRows()[0].m_dShift, -0.25);
   EXPECT_EQ(dialog.GetRows()[1].m_sPath, dir.File("a.map"));
+}
+
+// A FIFO among the recordings (here named by a list) is refused
+// without being opened, as a file that is no recording is: each is named in
+// one message with its cause, and the other recordings are added.
+TEST(DlgMerging, FilesThatAreNoRecordingAreNamedWithoutWaiting) {
+  CTempDir dir;
+  SaveRecording(dir.File("b.map"), 0.25);
+  ASSERT_EQ(mkfifo(dir.File("fifo.map").c_str(), 0600), 0);
+  std::ofstream(dir.File("l.lsm")) << "fifo.map\nb.map\n";
+  std::ofstream(dir.File("bad.map")) << std::string(60, '\0');
+  std::ofstream(dir.File("short.map")) << "h";
+  // Should the dialog wait on the FIFO, a writer that comes and goes lets it on.
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done) return;
+    const int fd = ::open(dir.File("fifo.map").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CDlgMerging dialog(loop, shell);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dialog.AddMergeRow(dir.File("l.lsm")), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  done = true;
+  writer.join();
+  for (const char* name : {"bad.map", "short.map"}) EXPECT_EQ(dialog.AddMergeRow(dir.File(name)), 0);
+  ASSERT_EQ(dialog.GetRows().size(), 1u);
+  EXPECT_EQ(dialog.GetRows()[0].m_sPath, dir.File("b.map"));
+  auto notOpened = [&](const char* name, const char* why) {
+    return "(" + dir.File(name) + ")The file is not opened: " + why;
+  };
+  const std::vector<std::string> texts = {notOpened("fifo.map", "it is not a regular file"),
+                                          notOpened("bad.map", "it is not a recording"),
+                                          notOpened("short.map", "it is too short to be a recording")};
+  ASSERT_EQ(shell.prompts.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(shell.prompts[i].caption, "Merging");
+    EXPECT_EQ(shell.prompts[i].text, texts[i]);
+  }
 }
 
 TEST(DlgMerging, ChecksBeforeARunStopAtTheFirstFailure) {

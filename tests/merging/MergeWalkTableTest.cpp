@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "filters/Pipe.h"
@@ -46,8 +48,8 @@ TEST(MergeWalkTable, ChannelMapScanAndSelectionReadEveryRecordingAlike) {
     for (int step = 0; step < 1000 && scan.ScanStep(percent) == 1; ++step) {
     }
     EXPECT_TRUE(shell.prompts.empty());
-    EXPECT_DOUBLE_EQ(rows[0].m_dStartTime, recording.stamps.front() / (kRateKHz * 1000.0));
-    double end = (recording.stamps.back() + kItemSamples - 1) / (kRateKHz * 1000.0);
+    EXPECT_DOUBLE_EQ(rows[0].m_dStartTime, recording.PlacedFrom() / (kRateKHz * 1000.0));
+    double end = recording.PlacedTo() / (kRateKHz * 1000.0);
     for (const auto& [code, stamp] : recording.events) end = std::max(end, stamp / 1000.0);
     EXPECT_DOUBLE_EQ(rows[0].m_dEndTime, end);
 
@@ -95,7 +97,7 @@ TEST(MergeWalkTable, MergeRunKeepsWhatEveryReaderKeeps) {
         for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
     std::map<int64_t, int16_t> expected;
     const std::map<int64_t, int16_t> kept = SampleCells(recording.stamps);
-    for (const auto& [index, value] : kept) expected[index - kept.begin()->first] = value;
+    for (const auto& [index, value] : kept) expected[index - recording.PlacedFrom()] = value;
     EXPECT_EQ(cells, expected);
   }
 }
@@ -146,6 +148,90 @@ TEST(MergeWalkTable, ADamagedInputCostsTheMergeOnlyItsOwnLoss) {
         EXPECT_EQ(samples[kContinuous + 64], kept);
       } else {
         EXPECT_EQ(samples[kContinuous], 2 * kept);
+      }
+    }
+  }
+}
+
+namespace {
+
+// Merges the recordings side by side or one after another; the samples of
+// 10001 of each input in the merged file by their time, in the order of
+// the inputs (side by side the second input's channel is moved by 64, one
+// after another it follows on the same channel, after the first's samples:
+// samplesOfFirst).
+std::vector<std::map<int64_t, int16_t>> MergedInputs(const std::vector<std::string>& paths, EMergeMode mode,
+                                                     size_t samplesOfFirst, const std::string& folder,
+                                                     const std::string& name) {
+  std::vector<SDataFileInfo> rows;
+  for (const std::string& path : paths) rows.push_back({.m_sPath = path});
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  SMergeSettings settings;
+  settings.m_sOutputFolder = folder;
+  settings.m_sOutputFile = name;
+  settings.m_eMode = mode;
+  EXPECT_TRUE(run.Start(settings));
+  for (int tick = 0; tick < 5000 && run.IsRunning(); ++tick) run.OnTimer();
+  EXPECT_FALSE(run.IsRunning());
+  std::vector<std::map<int64_t, int16_t>> inputs(2);
+  std::map<int64_t, int16_t> sameChannel;
+  for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(folder + "/" + name + ".map")) {
+    if (b.id != kContinuous && b.id != kContinuous + 64) continue;
+    std::map<int64_t, int16_t>& cells = b.id == kContinuous ? sameChannel : inputs[1];
+    for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
+  }
+  size_t n = 0;
+  for (const auto& [time, value] : sameChannel)
+    inputs[mode == EMergeMode::eParallel || n++ < samplesOfFirst ? 0 : 1][time] = value;
+  return inputs;
+}
+
+}  // namespace
+
+// A damaged recording merged with a clean one, before or after it, side by
+// side and one after another: each block it keeps lies in the merged file
+// where the same block of the clean recording lies when the clean one is
+// merged in its place, so that losing its first block never moves the
+// input (its place comes from the recording's span, not from its first
+// kept block), and the other input stays where it was. (Events lost move
+// the recording's times with them: recordings that lose any are left out.)
+TEST(MergeWalkTable, ADamagedInputKeepsItsPlaceInTheMerge) {
+  for (const SWalkRecording& recording : WalkRecordings()) {
+    if (recording.loss == EDataLoss::eNone || recording.extension != ".map") continue;
+    CTempDir dir;
+    SWalkRecording clean = recording;
+    clean.file = recording.clean;
+    const std::string damagedPath = SaveWalkRecording(recording, dir.Path(), "damaged");
+    const std::string cleanPath = SaveWalkRecording(clean, dir.Path(), "clean");
+    const std::string otherPath = SaveWalkRecording(clean, dir.Path(), "other");
+    const std::set<uint32_t> kept(recording.stamps.begin(), recording.stamps.end());
+    // The clean recording's blocks of 10001 in time order, and its events.
+    std::vector<uint32_t> blocks;
+    size_t events = 0;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(cleanPath))
+      b.id == kContinuous ? blocks.push_back(b.timeStamp) : void(++events);
+    if (events != recording.events.size()) continue;
+    std::sort(blocks.begin(), blocks.end());
+    for (const EMergeMode mode : {EMergeMode::eParallel, EMergeMode::eConsecutive}) {
+      for (const size_t damagedAt : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE(recording.name + (mode == EMergeMode::eParallel ? ", side by side" : ", one after another") +
+                     (damagedAt ? ", second" : ", first"));
+        std::vector<std::string> paths = {otherPath, otherPath};
+        paths[damagedAt] = cleanPath;
+        const size_t all = blocks.size() * kItemSamples;
+        const auto reference = MergedInputs(paths, mode, all, dir.Path(), "reference");
+        paths[damagedAt] = damagedPath;
+        const size_t keptSamples = kept.size() * kItemSamples;
+        const auto merged = MergedInputs(paths, mode, damagedAt == 0 ? keptSamples : all, dir.Path(), "merged");
+        EXPECT_EQ(merged[1 - damagedAt], reference[1 - damagedAt]);
+        // The clean recording's cells of the blocks the damaged one keeps.
+        std::map<int64_t, int16_t> expected;
+        auto cell = reference[damagedAt].begin();
+        for (uint32_t stamp : blocks)
+          for (int k = 0; k < kItemSamples && cell != reference[damagedAt].end(); ++k, ++cell)
+            if (kept.count(stamp)) expected.insert(*cell);
+        EXPECT_EQ(merged[damagedAt], expected);
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/BinaryFile.h"
 #include "platform/FileCause.h"
@@ -154,6 +155,18 @@ TEST(TextLines, LineEndsAndLongLines) {
   EXPECT_EQ(line, "after");
   EXPECT_EQ(reader.LineNumber(), 3u);
   EXPECT_EQ(reader.ReadLine(line, 259), CTextLineReader::eEnd);
+
+  // Reading ends at the size the file had when opened: a file that grows
+  // meanwhile (a device or a writer that never stops) is no endless input.
+  WriteFileText(dir.File("c.lsm"), "first\nsecond");
+  ASSERT_TRUE(reader.Open(dir.File("c.lsm")));
+  {
+    std::ofstream more(dir.File("c.lsm"), std::ios::app);
+    more << "\nthird\n";
+  }
+  got.clear();
+  while (reader.ReadLine(line) == CTextLineReader::eLine) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(TempFile, UniqueNamesWithPrefix) {
@@ -179,4 +192,14 @@ TEST(FileChecks, ProbingAnOutputLeavesNoNewFileAndAnOldOneAsItWas) {
 
   EXPECT_EQ(ProbeOutputCreation(dir.File("missing/out.txt")), ENOENT);
   EXPECT_EQ(ProbeOutputCreation(dir.Path()), EISDIR);
+}
+
+// The probe for the cause of a failed write leaves the file as it was.
+TEST(FileChecks, ProbingAWriteLeavesTheFileAsItWas) {
+  CTempDir dir;
+  const std::string file = dir.File("part.mat");
+  WriteFileText(file, "written so far");
+  EXPECT_EQ(WriteFailureAtEnd(file), 0);
+  EXPECT_EQ(ReadFileText(file), "written so far");
+  EXPECT_EQ(WriteFailureAtEnd(dir.File("missing.mat")), ENOENT);
 }

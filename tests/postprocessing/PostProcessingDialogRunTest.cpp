@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -318,6 +319,42 @@ TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
     }
     EXPECT_EQ(TakeOutputs(f.out.Path()), c.outputs);
   }
+}
+
+// Lines of the list that can name no file (a NUL byte, longer than the
+// system's longest path) are named as the folder run names them, in the
+// message at the run's end and as report lines; the other recordings are
+// processed. A list of such lines only names them before it says there is
+// nothing to process.
+TEST(PostProcessingDialogRun, ListLinesThatCanNameNoFileAreNamed) {
+  SDialogOnFolder f;
+  planted::WriteRecording(f.in.File("rec.map"), {1200}, 8);
+  const std::string nul = f.in.File("rec.map") + std::string(1, '\0') + "/x/evil.map";
+  const std::string tooLong = "/" + std::string(PATH_MAX, 'x') + ".map";
+  const std::string nulLine = "(" + f.in.File("rec.map") +
+                              "\\0/x/evil.map)Not processed: the path holds a NUL byte, which no file name can hold "
+                              "(line 2 of " + f.in.File("job.lsm") + ").";
+  const std::string longLine = "(/" + std::string(79, 'x') + "...)Not processed: the path is longer than the system " +
+                               "allows (" + std::to_string(PATH_MAX - 1) + " bytes) (line 3 of " +
+                               f.in.File("job.lsm") + ").";
+  WriteFileText(f.in.File("job.lsm"), "rec.map\n" + nul + "\n" + tooLong + "\n");
+  f.Open(RmsWorkspace);
+  ASSERT_TRUE(f.Run());
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
+  EXPECT_EQ(f.shell.prompts[0].text, nulLine + "\n" + longLine);
+  EXPECT_EQ(f.shell.reportLines, (std::vector<std::string>{nulLine, longLine}));
+  EXPECT_TRUE(FileExists(f.out.File("recPost.map")));
+
+  SDialogOnFolder only;
+  WriteFileText(only.in.File("job.lsm"), nul + "\n");
+  only.Open(RmsWorkspace);
+  EXPECT_TRUE(only.Run());
+  ASSERT_EQ(only.shell.prompts.size(), 1u);
+  EXPECT_EQ(only.shell.prompts[0].text,
+            "(" + f.in.File("rec.map") + "\\0/x/evil.map)Not processed: the path holds a NUL byte, which no file "
+            "name can hold (line 1 of " + only.in.File("job.lsm") + ").\nNo map files found in the folder <" +
+                only.in.Path() + ">: its list file job.lsm names no .map file that can be found.");
 }
 
 // Start with every recording unchecked says so, and nothing runs.

@@ -31,15 +31,14 @@ struct SSeen {
 };
 
 // Builds a '7' record from the items and walks it.
-std::vector<SSeen> Walk(const CBoardItems& items, int mapFormat, EBoardWalkMode mode, bool* overran = nullptr,
-                        int16_t cutWords = 0) {
+std::vector<SSeen> Walk(const CBoardItems& items, int mapFormat, bool* overran = nullptr, int16_t cutWords = 0) {
   CMapFileBuilder b;
   b.BoardData(1, items);
   if (cutWords) b.PatchU16(0, static_cast<uint16_t>(b.Size() - 2 * cutWords));
   SRecordView r{b.Bytes().data(), le::GetU16(b.Bytes().data(), 0), 0};
   SMapBoardData block = ReadBoardDataRecord(r);
   CLookup lookup;
-  CBoardItemWalker walker(block.items, mapFormat, lookup, mode);
+  CBoardItemWalker walker(block.items, mapFormat, lookup);
   std::vector<SSeen> seen;
   SBoardItem item;
   while (walker.Next(item)) seen.push_back({item.code, item.kind, item.words.count});
@@ -66,7 +65,7 @@ TEST(BoardBlockWalker, WordsOfEveryCode) {
       .Code(-555)
       .Code(-556)
       .Code(-666);
-  std::vector<SSeen> seen = Walk(items, 3, EBoardWalkMode::eConverting);
+  std::vector<SSeen> seen = Walk(items, 3);
   std::vector<std::pair<int16_t, uint32_t>> got;
   for (const SSeen& s : seen) got.emplace_back(s.code, s.words);
   std::vector<std::pair<int16_t, uint32_t>> expected = {
@@ -83,7 +82,7 @@ TEST(BoardBlockWalker, ItemContents) {
   b.BoardData(1, CBoardItems().Analog(10001, {-1, 2, 3, 4}, 0xABCD0123).Erase(-1, 5, -7).Port(12000, 0x8001, 9).Digital(11001, 77, -3));
   SRecordView r{b.Bytes().data(), le::GetU16(b.Bytes().data(), 0), 0};
   CLookup lookup;
-  CBoardItemWalker w(ReadBoardDataRecord(r).items, 3, lookup, EBoardWalkMode::eConverting);
+  CBoardItemWalker w(ReadBoardDataRecord(r).items, 3, lookup);
   SBoardItem item;
   ASSERT_TRUE(w.Next(item));
   EXPECT_EQ(AnalogItemTimeStamp(item.words), 0xABCD0123u);
@@ -106,12 +105,11 @@ TEST(BoardBlockWalker, ItemContents) {
 
 TEST(BoardBlockWalker, EdgeCases) {
   // An empty block (length 6) has no items.
-  EXPECT_TRUE(Walk(CBoardItems(), 3, EBoardWalkMode::eConverting).empty());
+  EXPECT_TRUE(Walk(CBoardItems(), 3).empty());
 
   // An undecodable first code consumes no words; later ones take the
   // previous item's length.
-  auto seen = Walk(CBoardItems().Code(500).Digital(11001, 1, 1).Code(600, {9, 9, 9}).Code(-555), 3,
-                   EBoardWalkMode::eConverting);
+  auto seen = Walk(CBoardItems().Code(500).Digital(11001, 1, 1).Code(600, {9, 9, 9}).Code(-555), 3);
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0].kind, EBoardItemKind::eUndecodable);
   EXPECT_EQ(seen[0].words, 0u);
@@ -119,17 +117,15 @@ TEST(BoardBlockWalker, EdgeCases) {
   EXPECT_EQ(seen[2].words, 3u);
   EXPECT_EQ(seen[3].code, -555);
 
-  // Unknown negative codes: 0 words when converting, 1 when scanning.
-  auto converting = Walk(CBoardItems().Code(-7).Code(-555), 3, EBoardWalkMode::eConverting);
-  ASSERT_EQ(converting.size(), 2u);
-  EXPECT_EQ(converting[0].kind, EBoardItemKind::eUnknown);
-  auto scanning = Walk(CBoardItems().Code(-7, {0xFFFF}).Code(-555), 3, EBoardWalkMode::eScanning);
-  ASSERT_EQ(scanning.size(), 2u);
-  EXPECT_EQ(scanning[0].words, 1u);
-  EXPECT_EQ(scanning[1].code, -555);
+  // Unknown negative codes hold no words.
+  auto unknown = Walk(CBoardItems().Code(-7).Code(-555), 3);
+  ASSERT_EQ(unknown.size(), 2u);
+  EXPECT_EQ(unknown[0].kind, EBoardItemKind::eUnknown);
+  EXPECT_EQ(unknown[0].words, 0u);
+  EXPECT_EQ(unknown[1].code, -555);
 
   // From MapFormat 4 ports come from the lookup, not from the digits.
-  auto mpx = Walk(CBoardItems().Port(10005, 1, 2).Code(12003, {1, 2, 3}), 4, EBoardWalkMode::eConverting);
+  auto mpx = Walk(CBoardItems().Port(10005, 1, 2).Code(12003, {1, 2, 3}), 4);
   ASSERT_EQ(mpx.size(), 2u);
   EXPECT_EQ(mpx[0].kind, EBoardItemKind::ePort);
   EXPECT_EQ(mpx[1].kind, EBoardItemKind::eUndecodable);
@@ -150,7 +146,7 @@ TEST(BoardBlockWalker, ItemRunningPastTheBlockIsNotHandedOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bool overran = false;
-    auto seen = Walk(c.items, 3, EBoardWalkMode::eConverting, &overran, c.cut);
+    auto seen = Walk(c.items, 3, &overran, c.cut);
     EXPECT_EQ(seen.size(), c.handed);
     EXPECT_TRUE(overran);
   }

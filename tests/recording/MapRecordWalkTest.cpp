@@ -157,3 +157,105 @@ TEST(MapRecordWalk, TheTrustedSpanIsTheHeadersOnlyWhenTheDataBearItOut) {
     EXPECT_DOUBLE_EQ(span.end, c.fromHeader ? c.end : dataEnd);
   }
 }
+
+// The walk reads what it needs of a damaged record before it looks further
+// (where its content ends, resynchronisation): looking further may move the
+// reader's window, and near the end of a large file it stops the read-ahead
+// and frees the memory the record lay in. The recording: 7,150 blocks of
+// kContinuous, 32 bytes each (229 KB: the read-ahead serves the windows,
+// which start every 1,999 blocks from the data's start). One block near the
+// end of the third window, 37 KB before the end of the file, also holds a
+// port item, which its length word cuts short: its analog item is read, and
+// the window that resynchronises after it reaches past the end of the file
+// (read directly, the read-ahead stopped).
+TEST(MapRecordWalk, ADamagedRecordIsReadBeforeTheWindowMovesUnderIt) {
+  constexpr uint32_t kBlocks = 7150;
+  constexpr uint32_t kDamaged = 3 * 1999 - 10;
+  mapbuild::CMapFileBuilder b;
+  b.Header({.mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 16, .portRecords = 1});
+  b.Channel(mapbuild::Continuous(kContinuous, "C", kItemSamples + 2));
+  b.Port({.layout = 2, .id = 12000, .rateKHz = 1.0f, .name = "P0"});
+  std::vector<uint32_t> stamps;
+  int64_t damaged = 0;
+  for (uint32_t k = 0; k < kBlocks; ++k) {
+    const uint32_t stamp = 1000 + kItemSamples * k;
+    mapbuild::CBoardItems items = mapbuild::CBoardItems().Analog(kContinuous, Samples(stamp), stamp);
+    if (k == kDamaged)
+      damaged = b.BoardData(1, items.Port(12000, 6, 52));
+    else
+      b.BoardData(1, items);
+    stamps.push_back(stamp);
+  }
+  b.EndMark();
+  // Its length word ends after the port's code and value.
+  b.PatchU16(damaged, static_cast<uint16_t>(6 + 2 * (1 + kItemSamples + 2) + 4));
+  const int64_t fileLength = int64_t(b.Bytes().size());
+  ASSERT_GT(damaged, fileLength - 64000);
+  CTempDir dir;
+  b.Save(dir.File("large.map"));
+
+  CMapRecordWalk walk;
+  ASSERT_TRUE(walk.Open(dir.File("large.map")));
+  ASSERT_TRUE(walk.ReadDefinitions());
+  std::vector<uint32_t> read;
+  SRecordView record;
+  while (walk.NextData(record)) {
+    walk.ForEachBoardItem(record, [&](const maprec::SBoardItem& item) {
+      if (item.code == kContinuous) read.push_back(maprec::AnalogItemTimeStamp(item.words));
+    });
+  }
+  // Only the port item is lost.
+  EXPECT_EQ(read, stamps);
+  EXPECT_EQ(walk.Loss(), EDataLoss::eSkipped);
+  EXPECT_EQ(walk.DamagedRecords(), 1);
+}
+
+// A definition record among the data is what it says, even when its link's
+// low word is the board's number or the port's code: its fields are no
+// items of the board and fill no item of the port. A board block whose type
+// letter turned into '2' is damage every reader reports.
+TEST(MapRecordWalk, ADefinitionAmongTheDataIsSteppedOverUnlessItIsADamagedBlock) {
+  for (const bool damagedBlock : {false, true}) {
+    SCOPED_TRACE(damagedBlock ? "a damaged block" : "definitions");
+    mapbuild::CMapFileBuilder b;
+    b.Header({.mapFormat = 3});
+    b.System({.boards = 1, .groups = 0});
+    b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 16, .portRecords = 1});
+    b.Channel(mapbuild::Continuous(kContinuous, "C", kItemSamples + 2));
+    b.Port({.layout = 2, .id = 12000, .rateKHz = 1.0f, .name = "P0"});
+    std::vector<uint32_t> stamps;
+    auto block = [&](uint32_t stamp) {
+      stamps.push_back(stamp);
+      return b.BoardData(1, mapbuild::CBoardItems().Analog(kContinuous, Samples(stamp), stamp));
+    };
+    block(1000);
+    const int64_t second = block(1010);
+    // Definitions whose links' low words are 1 and 12000.
+    b.SetLink(b.Channel(mapbuild::Continuous(kContinuous, "C", kItemSamples + 2)), 1);
+    b.SetLink(b.Record('S', {0, 0, 0, 0, 0xF9, 0x2A, 1, 0, 5, 0}), 12000);
+    block(1020);
+    b.EndMark();
+    if (damagedBlock) {
+      b.PatchU8(second + 2, '2');
+      stamps.erase(stamps.begin() + 1);
+    }
+    CTempDir dir;
+    b.Save(dir.File("defs.map"));
+
+    CMapRecordWalk walk;
+    ASSERT_TRUE(walk.Open(dir.File("defs.map")));
+    ASSERT_TRUE(walk.ReadDefinitions());
+    std::vector<uint32_t> read;
+    SRecordView record;
+    while (walk.NextData(record)) {
+      walk.ForEachBoardItem(record, [&](const maprec::SBoardItem& item) {
+        if (item.code == kContinuous) read.push_back(maprec::AnalogItemTimeStamp(item.words));
+      });
+    }
+    EXPECT_EQ(read, stamps);
+    EXPECT_EQ(walk.Loss(), damagedBlock ? EDataLoss::eSkipped : EDataLoss::eNone);
+    EXPECT_EQ(walk.DamagedRecords(), damagedBlock ? 1 : 0);
+  }
+}

@@ -214,7 +214,7 @@ TEST(RecordingModel, BoardLookupLetsTheWalkerSplitABlock) {
   ASSERT_TRUE(record);
   const maprec::SMapBoardData block = maprec::ReadBoardDataRecord(record.view);
   CBoardItemLookup lookup(*r.boards, r.boards->GetBoard(block.boardNumber - 1));
-  maprec::CBoardItemWalker walker(block.items, r.mapFormat, lookup, maprec::EBoardWalkMode::eConverting);
+  maprec::CBoardItemWalker walker(block.items, r.mapFormat, lookup);
   std::vector<std::pair<int16_t, uint32_t>> items;  // code, words
   maprec::SBoardItem item;
   while (walker.Next(item)) items.push_back({item.code, item.words.count});

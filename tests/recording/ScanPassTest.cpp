@@ -93,7 +93,7 @@ TEST(ScanPass, SelectsTimesAndTable) {
                      .Analog(10001, {1, 2, 3, 4}, 1000)
                      .Port(12000, 3, 1500)
                      .Analog(10003, {0, 0, 0, 0, 0}, 2002)
-                     .Code(-999)  // unknown negative code: 1 word when scanning
+                     .Code(-999)  // unknown negative code: no words
                      .Code(0, {})
                      .Digital(11001, 2500, 1));
   b.BoardData(1, CBoardItems().Analog(10001, {1, 2, 3, 4}, 1002).Port(12000, 0, 4000));

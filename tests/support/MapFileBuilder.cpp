@@ -327,6 +327,16 @@ std::vector<uint8_t> CMapFileBuilder::StreamRecord(char type, uint8_t sourceId, 
   return std::move(w.Bytes());
 }
 
+std::vector<uint8_t> CMapFileBuilder::TextMessageRecord(uint8_t sourceId, uint32_t timeStamp, const std::string& text) {
+  std::vector<uint16_t> body = {7, 20, static_cast<uint16_t>(timeStamp), static_cast<uint16_t>(timeStamp >> 16), 0};
+  for (size_t i = 0; i <= text.size(); i += 2) {
+    const auto low = static_cast<uint8_t>(text[i]);  // text[size()] is the closing zero
+    const auto high = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : uint8_t{0};
+    body.push_back(static_cast<uint16_t>(low | high << 8));
+  }
+  return StreamRecord('M', sourceId, body);
+}
+
 int64_t CMapFileBuilder::Record(char type, const std::vector<uint8_t>& body, uint8_t subByte, int lengthField) {
   le::Writer w = Begin(type, subByte);
   w.Raw(body.data(), body.size());

@@ -204,6 +204,9 @@ class CMapFileBuilder {
   int64_t StreamEvent(uint32_t timeStamp, const std::vector<uint8_t>& streamRecord, uint8_t eventType = 'S');
   // A stream record for 'E': u16 size in words, type, source id, body words.
   static std::vector<uint8_t> StreamRecord(char type, uint8_t sourceId, const std::vector<uint16_t>& body);
+  // A text message: command 7, message code 20, the time stamp in LParam,
+  // WParam 0, then the text and its closing zero (padded to whole words).
+  static std::vector<uint8_t> TextMessageRecord(uint8_t sourceId, uint32_t timeStamp, const std::string& text);
 
   // Any record: head (length = 4 + body, or the given length) and body.
   int64_t Record(char type, const std::vector<uint8_t>& body, uint8_t subByte = 0, int lengthField = -1);

@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 #include <hdf5.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "platform/mat/Hdf5Library.h"
 #include "platform/mat/MatioLibrary.h"
 
@@ -33,7 +36,13 @@ struct SWriting {
   decltype(&::H5Acreate2) attributeCreate;
   decltype(&::H5Awrite) attributeWrite;
   decltype(&::H5Aclose) attributeClose;
+  decltype(&::H5Fcreate) fileCreate;
+  decltype(&::H5Pset_userblock) setUserblock;
+  decltype(&::H5Pset_libver_bounds) setVersions;
+  decltype(&::H5Ocopy) objectCopy;
   hid_t* datasetCreateClass;
+  hid_t* fileCreateClass;
+  hid_t* fileAccessClass;
   hid_t* nativeDouble;
   hid_t* text;
 };
@@ -60,13 +69,21 @@ const SWriting* Writing() {
            Resolve(l, "H5Tcopy", w.typeCopy) && Resolve(l, "H5Tset_size", w.typeSize) &&
            Resolve(l, "H5Tclose", w.typeClose) && Resolve(l, "H5Acreate2", w.attributeCreate) &&
            Resolve(l, "H5Awrite", w.attributeWrite) && Resolve(l, "H5Aclose", w.attributeClose) &&
+           Resolve(l, "H5Fcreate", w.fileCreate) && Resolve(l, "H5Pset_userblock", w.setUserblock) &&
+           Resolve(l, "H5Pset_libver_bounds", w.setVersions) && Resolve(l, "H5Ocopy", w.objectCopy) &&
            Resolve(l, "H5P_CLS_DATASET_CREATE_ID_g", w.datasetCreateClass) &&
+           Resolve(l, "H5P_CLS_FILE_CREATE_ID_g", w.fileCreateClass) &&
+           Resolve(l, "H5P_CLS_FILE_ACCESS_ID_g", w.fileAccessClass) &&
            Resolve(l, "H5T_NATIVE_DOUBLE_g", w.nativeDouble) && Resolve(l, "H5T_C_S1_g", w.text) && w.open() >= 0;
   }();
   return resolved ? &w : nullptr;
 }
 
+constexpr unsigned kReadOnly = 0x0000u;   // H5F_ACC_RDONLY
 constexpr unsigned kReadWrite = 0x0001u;  // H5F_ACC_RDWR
+constexpr unsigned kTruncate = 0x0002u;   // H5F_ACC_TRUNC
+// The MAT header, kept in HDF5's user block.
+constexpr size_t kMatHeaderBytes = 512;
 
 // A virtual dataset of doubles in place of the dataset at link, of its
 // shape, mapping the same of the dataset object of file; MATLAB's class
@@ -136,4 +153,38 @@ std::string EditMat73(const std::string& path, const std::vector<SMat73Edit>& ed
   }
   if (w->fileClose(file) < 0 && failed.empty()) failed = "cannot close " + path;
   return failed;
+}
+
+std::string RewriteMat73Latest(const std::string& path) {
+  const SWriting* w = Writing();
+  const matlayer::SHdf5* h = matlayer::Hdf5();
+  if (!w || !h) return "the HDF5 library matio uses cannot be had";
+  const std::string rewritten = path + ".latest";
+  // The MAT header before the HDF5 file, as matio wrote it.
+  std::ifstream in(path, std::ios::binary);
+  std::string header(kMatHeaderBytes, '\0');
+  if (!in.read(header.data(), std::streamsize(header.size()))) return "cannot read the header of " + path;
+  const hid_t from = w->fileOpen(path.c_str(), kReadOnly, H5P_DEFAULT);
+  if (from < 0) return "cannot open " + path;
+  const hid_t creation = w->listCreate(*w->fileCreateClass);
+  const hid_t access = w->listCreate(*w->fileAccessClass);
+  bool ok = creation >= 0 && access >= 0 && w->setUserblock(creation, kMatHeaderBytes) >= 0 &&
+            w->setVersions(access, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) >= 0;
+  const hid_t to = ok ? w->fileCreate(rewritten.c_str(), kTruncate, creation, access) : -1;
+  ok = to >= 0;
+  for (const std::string& name : ok ? matlayer::LinkNames(*h, from) : std::vector<std::string>{})
+    ok = ok && w->objectCopy(from, name.c_str(), to, name.c_str(), H5P_DEFAULT, H5P_DEFAULT) >= 0;
+  if (to >= 0 && w->fileClose(to) < 0) ok = false;
+  if (access >= 0) w->listClose(access);
+  if (creation >= 0) w->listClose(creation);
+  w->fileClose(from);
+  if (ok) {
+    std::fstream out(rewritten, std::ios::binary | std::ios::in | std::ios::out);
+    ok = out.write(header.data(), std::streamsize(header.size())).good();
+  }
+  if (!ok || std::rename(rewritten.c_str(), path.c_str()) != 0) {
+    std::remove(rewritten.c_str());
+    return "cannot rewrite " + path;
+  }
+  return "";
 }

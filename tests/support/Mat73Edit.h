@@ -21,3 +21,8 @@ struct SMat73Edit {
 
 // "" when every edit was made, in order; else what failed.
 std::string EditMat73(const std::string& path, const std::vector<SMat73Edit>& edits);
+
+// Rewrites the file in HDF5's latest format, as newer writers do: a group of
+// more than a few links keeps them in dense storage (a heap and B-trees of
+// their names). "" when done; else what failed.
+std::string RewriteMat73Latest(const std::string& path);

@@ -44,3 +44,7 @@ inline std::string ReplaceAfterRenameLibrary() { return REPLACE_AFTER_RENAME_LIB
 // The library that, preloaded, makes writes of a file fail (see
 // tests/preload/WriteFailure.cpp for its variables).
 inline std::string WriteFailureLibrary() { return WRITE_FAILURE_LIBRARY; }
+
+// The library that, preloaded, records the program's syncs and renames and
+// can make syncs fail (see tests/preload/SyncRecord.cpp).
+inline std::string SyncRecordLibrary() { return SYNC_RECORD_LIBRARY; }

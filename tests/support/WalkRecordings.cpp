@@ -35,6 +35,7 @@ int64_t Block(CMapFileBuilder& b, uint32_t stamp) {
 constexpr int64_t kBoardWord = 4;
 constexpr int64_t kFirstSample = 8;  // after the item's code
 constexpr int64_t kStampWord = kFirstSample + 2 * kItemSamples;
+constexpr int64_t kBlockBytes = kStampWord + 4;  // the whole record
 
 SChannelFields ContinuousChannel() {
   SChannelFields c = Continuous(kContinuous, "Cont", kItemSamples + 2);
@@ -55,8 +56,8 @@ struct SLayout {
 
 // Header, system, board, channels and port; gaps > 0 leaves that many bytes
 // of padding after the continuous channel and after the last sub-group,
-// which their links step over.
-void Define(CMapFileBuilder& b, const SLayout& layout, size_t gap = 0) {
+// which their links step over. The offset of the port record.
+int64_t Define(CMapFileBuilder& b, const SLayout& layout, size_t gap = 0) {
   // The recording starts with its first block, 1000 samples after the board clock's start.
   SHeaderFields header = layout.header;
   header.startTime = header.endTime = 1000 / (kRateKHz * 1000.0);
@@ -84,13 +85,14 @@ void Define(CMapFileBuilder& b, const SLayout& layout, size_t gap = 0) {
   digital.newDigitalLayout = layout.newDigitalLayout;
   b.Channel(digital);
   if (layout.compact) b.CompactDigital(kCompact, 1.0f, "Events");
-  b.Port({.layout = layout.portLayout, .id = 12000, .rateKHz = 1.0f, .name = "P0"});
+  const int64_t port = b.Port({.layout = layout.portLayout, .id = 12000, .rateKHz = 1.0f, .name = "P0"});
   b.Group({.subGroupRecords = 1});
   const int64_t sub = b.SubGroup({.members = {int16_t(kContinuous)}, .name = "Cont"});
   if (gap > 0) {
     const int64_t padding = b.Raw(std::vector<uint8_t>(gap, 0));
     b.SetLink(sub, static_cast<int32_t>(padding + int64_t(gap)));
   }
+  return port;
 }
 
 SWalkRecording Plain(const std::string& name, const SLayout& layout) {
@@ -295,6 +297,62 @@ std::vector<SWalkRecording> WalkRecordings() {
       "a board block whose type letter is none a map file has", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU8(at[1] + 2, 'Q'); }, {1000, 1020},
       EDataLoss::eUnknownType);
+  // A data block whose type letter turned into a definition's: the block
+  // of this recording it still is (its board, items that fill it, stamps
+  // that go on its channel's sequence) is damage, lost and said.
+  for (const char letter : {'2', 'S'}) {
+    damaged(
+        std::string("a board block whose type letter turned into a definition's ('") + letter + "')", three,
+        [letter](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+          b.PatchU8(at[1] + 2, static_cast<uint8_t>(letter));
+        },
+        {1000, 1020}, EDataLoss::eSkipped);
+  }
+  {
+    SWalkRecording r = Plain("a channel record whose type letter turned into a channel definition's ('2')", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    std::vector<int64_t> at;
+    for (uint32_t t : three) at.push_back(b.AnalogData(kContinuous, Samples(t), t));
+    b.EndMark();
+    r.clean = b;
+    b.PatchU8(at[1] + 2, '2');
+    r.stamps = {1000, 1020};
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  // Damage in the last record: no board block follows it, and the data end
+  // there with everything read before it. The header's times keep the
+  // recording's place (a merge puts the next input after them).
+  {
+    SLayout timed = map3;
+    timed.lastStamp = 1020;
+    damaged(
+        "the last board block's length word cutting its item short", three,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) {
+          b.PatchU16(at[2], static_cast<uint16_t>(kStampWord + 4 - 2));
+        },
+        {1000, 1010}, EDataLoss::eSkipped, timed);
+    table.back().placedTo = 1020 + kItemSamples - 1;
+    damaged(
+        "the last board block's type byte damaged", three,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU8(at[2] + 2, 0xB7); }, {1000, 1010},
+        EDataLoss::eSkipped, timed);
+    table.back().placedTo = 1020 + kItemSamples - 1;
+    SWalkRecording r = Plain("the last channel record's type byte damaged", timed);
+    CMapFileBuilder& b = r.file;
+    Define(b, timed);
+    Block(b, 1000);
+    Block(b, 1010);
+    const int64_t last = b.AnalogData(kContinuous, Samples(1020), 1020);
+    b.EndMark();
+    r.clean = b;
+    b.PatchU8(last + 2, 0xB7);
+    r.stamps = {1000, 1010};
+    r.loss = EDataLoss::eSkipped;
+    r.placedTo = 1020 + kItemSamples - 1;
+    table.push_back(std::move(r));
+  }
   damaged(
       "a board block of a board the recording does not have", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1] + kBoardWord, 2); }, {1000, 1020},
@@ -308,10 +366,28 @@ std::vector<SWalkRecording> WalkRecordings() {
           b.PatchI32(at[0] + kStampWord, 100000);  // 5 s: the recording lasts 2 ms
         },
         {1010, 1020, 1030}, EDataLoss::eOutsideSpan, timed);
+    table.back().placedFrom = 1000;
     damaged(
         "the first block's stamp damaged to the last stamp there is", four,
         [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[0] + kStampWord, -1); },
         {1010, 1020, 1030}, EDataLoss::eOutsideSpan, timed);
+    table.back().placedFrom = 1000;
+    damaged(
+        "the last block's stamp damaged beyond the header's times", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[3] + kStampWord, 100000); },
+        {1000, 1010, 1020}, EDataLoss::eOutsideSpan, timed);
+    table.back().placedTo = 1039;
+    // Stamped 0: before the header's start time (1000), by less than the
+    // span's margin, on samples no block holds.
+    damaged(
+        "a block stamped back before its channel's first block", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 0); },
+        {1000, 1010, 1030}, EDataLoss::eCollision, timed);
+    damaged(
+        "the first block stamped back before the header's start time", four,
+        [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[0] + kStampWord, 0); },
+        {1010, 1020, 1030}, EDataLoss::eCollision, timed);
+    table.back().placedFrom = 1000;
   }
   damaged(
       "without header times, a block stamped far from every other", four,
@@ -466,6 +542,69 @@ std::vector<SWalkRecording> WalkRecordings() {
       "a block stamped onto an earlier block's samples", four,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 1000); },
       {1000, 1010, 1030}, EDataLoss::eCollision);
+  damaged(
+      "without header times, a block stamped back into a gap of its channel", {1000, 1010, 1030, 1040, 1050},
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[3] + kStampWord, 1020); },
+      {1000, 1010, 1030, 1050}, EDataLoss::eCollision);
+  // Length words of definition records that reach over the first data
+  // record: the header's (its link says where it ends), a port record's
+  // (stepped over by its length; its name says where it ends), and that of
+  // a channel record met among the data (its link says where it ends).
+  for (const bool old : {false, true}) {
+    const SLayout layout = old ? SLayout{.header = {.length = 40, .appVersion = 50},
+                                         .newBoardLayout = false,
+                                         .newDigitalLayout = false,
+                                         .portLayout = 1}
+                               : map3;
+    const std::string form = old ? ", MapFormat 1 with the old layouts" : "";
+    for (const bool header : {false, true}) {
+      if (header && old) continue;  // a header of 40 bytes has no link to follow
+      SWalkRecording r = Plain(std::string(header ? "the header's" : "a port record's") +
+                                   " length word reaching over the first data record" + form,
+                               layout);
+      CMapFileBuilder& b = r.file;
+      const int64_t port = Define(b, layout);
+      const int64_t first = Block(b, 1000);
+      for (uint32_t t : {1010u, 1020u}) Block(b, t);
+      b.EndMark();
+      r.clean = b;
+      const int64_t at = header ? 0 : port;
+      b.PatchU16(at, static_cast<uint16_t>(first + kBlockBytes - at));  // onto the second block
+      r.stamps = three;
+      table.push_back(std::move(r));
+    }
+  }
+  {
+    SWalkRecording r = Plain("a channel record among the data whose length word reaches over the next block", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t channel = b.Channel(ContinuousChannel());
+    const int64_t next = Block(b, 1010);
+    Block(b, 1020);
+    b.EndMark();
+    r.clean = b;
+    b.PatchU16(channel, static_cast<uint16_t>(next + kBlockBytes - channel));  // onto the block after it
+    r.stamps = three;
+    table.push_back(std::move(r));
+  }
+  {
+    // The restart item's value and the marker after it damaged to -1: a
+    // negative code no map file has, which holds no words.
+    SWalkRecording r = Plain("a board block's control items damaged into a code no map file has", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    b.BoardData(1, CBoardItems()
+                       .Code(-111, {1})
+                       .Restart(0xFFFF)
+                       .Code(-1)
+                       .Erase(kContinuous, 990, 999)
+                       .Analog(kContinuous, Samples(1000), 1000));
+    for (uint32_t t : {1010u, 1020u}) Block(b, t);
+    b.EndMark();
+    r.stamps = three;
+    table.push_back(std::move(r));
+  }
   for (SWalkRecording& r : table)
     if (r.clean.Bytes().empty()) r.clean = r.file;
   return table;

@@ -45,11 +45,18 @@ struct SWalkRecording {
   // The port and digital items a reader delivers (code, time stamp), in file order.
   std::vector<std::pair<uint16_t, uint32_t>> events;
   EDataLoss loss = EDataLoss::eNone;  // what every reader reports lost
+  // Where a merge places the recording from and to: the stamps of its first
+  // and last sample, the header's times when its first or last blocks were
+  // lost (0: those of the blocks kept).
+  uint32_t placedFrom = 0;
+  uint32_t placedTo = 0;
   // The same recording before it was damaged (for damaged rows).
   mapbuild::CMapFileBuilder clean;
 
   // A damaged record was met: the document asks whether to go on.
   bool Asks() const { return loss == EDataLoss::eSkipped; }
+  uint32_t PlacedFrom() const { return placedFrom ? placedFrom : stamps.front(); }
+  uint32_t PlacedTo() const { return placedTo ? placedTo : stamps.back() + kItemSamples - 1; }
 };
 
 std::vector<SWalkRecording> WalkRecordings();

@@ -1,5 +1,6 @@
 #include "tests/gui/support/GuiScreenshot.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,15 @@ void SettleGui(int rounds) {
   }
 }
 
+bool SettleUntil(const std::function<bool()>& done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    SettleGui(1);
+  }
+  return true;
+}
+
 bool SaveScreenshot(wxWindow& window, const std::string& name) {
   wxWindow* top = wxGetTopLevelParent(&window);
   // Raising a shown window would move the focus (and end an edit in place).
@@ -95,6 +105,16 @@ bool SaveScreenshot(wxWindow& window, const std::string& name) {
     colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
   }
   return SaveTestImage(image, name) && colours.size() >= 3;
+}
+
+int DifferingPixels(const wxImage& a, const wxImage& b) {
+  if (a.GetSize() != b.GetSize()) return -1;
+  int differing = 0;
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x)
+      differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                   a.GetBlue(x, y) != b.GetBlue(x, y);
+  return differing;
 }
 
 bool CaptureWindow(wxWindow& window, wxImage& image) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class wxImage;
@@ -7,6 +8,9 @@ class wxWindow;
 
 // Lets the toolkit handle what is waiting (drawing, sizing) for a moment.
 void SettleGui(int rounds = 10);
+// Lets the toolkit handle what is waiting until done() holds (what the screen
+// shows, say); false when seconds pass first.
+bool SettleUntil(const std::function<bool()>& done, int seconds = 10);
 
 // Shows the window, lets it draw, and saves what the screen shows over it
 // to <build>/screens/<name>.png. Returns false when nothing could be saved
@@ -18,6 +22,9 @@ bool CaptureWindow(wxWindow& window, wxImage& image);
 
 // What the screen shows over the area (in screen coordinates).
 bool CaptureScreenArea(int x, int y, int width, int height, wxImage& image);
+
+// The pixels that differ between the pictures; -1 when their sizes differ.
+int DifferingPixels(const wxImage& a, const wxImage& b);
 
 // Where the picture <name> of this run goes.
 std::string ScreenshotPath(const std::string& name);

@@ -1,0 +1,196 @@
+// The outputs that the menus start (the writer engine's split pieces, Plexon
+// files and their lists, the pipeline's Plexon file and list, the binary and
+// text matrices) against the faults a disk can meet: full, read-only, a
+// folder where the file goes, an I/O error. The failure is one line naming
+// the file that failed with its cause, and the folder stays as it was: no
+// file of the conversion takes its name, the files from before stay byte for
+// byte and nothing being written is left behind. An I/O error comes from a
+// preloaded library: those rows run in a child of this test program.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/SorvaleDoc.h"
+#include "app/SorvaleMessages.h"
+#include "dialogs/SplitterOptions.h"
+#include "tests/doc/DocFixture.h"
+#include "tests/doc/EngineReadBack.h"
+#include "tests/support/DiskFaults.h"
+#include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScopedTmpfs.h"
+
+namespace {
+
+class CSplitHost : public CTestDocHost {
+ public:
+  bool RunSplitterDialog(CDlgSplitterData& data) override {
+    data.m_uSizeMB = 1;
+    data.m_uTimeMinutes = 0;
+    data.m_bPlexonFiles = 1;
+    return true;
+  }
+};
+
+enum class ERow { eSplit, ePlexon, ePipelinePlexon, eBinMatrix, eTextMatrix };
+
+struct SRow {
+  ERow row;
+  const char* name;
+  // The files it makes in the target folder, the first begun first.
+  std::vector<std::string> files;
+};
+
+const SRow kRows[] = {
+    {ERow::eSplit, "split", {"rec0001.map", "rec0001.plx", "iec0001.lsm"}},
+    {ERow::ePlexon, "Plexon", {"rec.plx", "iec.lsm"}},
+    {ERow::ePipelinePlexon, "Plexon through the pipeline", {"recPost.plx", "iecPost.lsm"}},
+    {ERow::eBinMatrix, "binary matrix", {"rec.mtc"}},
+    {ERow::eTextMatrix, "text matrix", {"rec.mtc", "mat.txt"}},
+};
+
+// A recording of each row: the split's comes to three pieces of 1 MB; the
+// pipeline takes items longer than the engine does.
+mapbuild::CMapFileBuilder RecordingOf(ERow row) {
+  switch (row) {
+    case ERow::eSplit: return BuildEngineRecording(7500);
+    case ERow::ePipelinePlexon: return BuildEngineRecording(40, 440);
+    default: return BuildEngineRecording(50);
+  }
+}
+
+// Runs the row's conversion into folder from the menu, as a user who
+// answers Yes to replacing files from before; the report lines.
+std::vector<std::string> RunRow(ERow row, const std::string& folder) {
+  SDocRun run(RecordingOf(row));
+  if (!run.opened) return {"the recording did not open"};
+  CSplitHost host;
+  AttachHost(run.doc, host);
+  switch (row) {
+    case ERow::eSplit:
+      run.shell.QueueChoice(folder);
+      run.shell.QueueAnswer(eAnswerYes);
+      run.doc.OnCommand(ID_SPLIT_CONVERT);
+      break;
+    case ERow::ePlexon:
+    case ERow::ePipelinePlexon:
+      run.shell.QueueChoice(folder);
+      run.doc.OnCommand(ID_CONVERT_TO_PLEXON);
+      break;
+    case ERow::eBinMatrix:
+      run.shell.QueueChoice(folder + "/rec.mtc");
+      run.doc.OnCommand(ID_SAVE_BINARY_MATRIX);
+      break;
+    case ERow::eTextMatrix:
+      run.shell.QueueChoice(folder + "/rec.mtc");
+      run.shell.QueueChoice(folder + "/mat.txt");
+      run.doc.OnCommand(ID_MAP_TO_TEXT_MATRIX);
+      break;
+  }
+  if (!run.StepUntilIdle(1000000)) return {"the conversion did not end"};
+  return run.shell.reportLines;
+}
+
+// The child's report lines on its standard output.
+constexpr const char* kLineMark = "REPORT:";
+
+// The row's conversion in a child of this program, whose writes of the
+// file fail with EIO.
+std::vector<std::string> RunRowWithIoError(size_t row, const std::string& folder, const std::string& file) {
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  const SProgramRun child = RunProgram(
+      self, {"--gtest_also_run_disabled_tests", "--gtest_filter=FailedOutputsTable.DISABLED_RowInAChild"},
+      {{"LD_PRELOAD", WriteFailureLibrary()},
+       {"SORVALE_FAIL_WRITES_OF", file},
+       {"SORVALE_TABLE_ROW", std::to_string(row)},
+       {"SORVALE_TABLE_FOLDER", folder}},
+      120);
+  EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+  std::vector<std::string> lines;
+  std::istringstream out(child.out);
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind(kLineMark, 0) == 0) lines.push_back(line.substr(std::strlen(kLineMark)));
+  return lines;
+}
+
+}  // namespace
+
+// Run by the table in a child with a preloaded library.
+TEST(FailedOutputsTable, DISABLED_RowInAChild) {
+  const char* row = std::getenv("SORVALE_TABLE_ROW");
+  const char* folder = std::getenv("SORVALE_TABLE_FOLDER");
+  if (!row || !folder) GTEST_SKIP() << "run by FailedOutputsTable.EveryMenuOutputNamesItsFaultAndLeavesTheFolder";
+  for (const std::string& line : RunRow(kRows[std::atoi(row)].row, folder))
+    std::printf("%s%s\n", kLineMark, line.c_str());
+}
+
+TEST(FailedOutputsTable, EveryMenuOutputNamesItsFaultAndLeavesTheFolder) {
+  CTempDir dir;
+  for (const EDiskFault fault : kDiskFaults) {
+    for (size_t r = 0; r < std::size(kRows); ++r) {
+      const SRow& row = kRows[r];
+      for (const std::string& file : row.files) {
+        // A full or read-only folder fails whichever file meets it first,
+        // and the conversion with it: one row each.
+        const bool wholeFolder = fault == EDiskFault::eFullDisk || fault == EDiskFault::eReadOnly;
+        if (wholeFolder && file != row.files.front()) continue;
+        SCOPED_TRACE(std::string(DiskFaultName(fault)) + ": " + row.name + ", " + file);
+        std::optional<CScopedTmpfs> disk;
+        std::optional<CUnwritableFolder> locked;
+        std::string folder = dir.File(std::to_string(int(fault)) + "-" + std::to_string(r) + "-" + file);
+        std::vector<std::string> cause;
+        switch (fault) {
+          case EDiskFault::eFullDisk:
+            // Smaller than each first file (the writer engine keeps 30 MB free).
+            disk.emplace(size_t{16} << 10, false);
+            if (!disk->Mounted()) GTEST_SKIP() << disk->Problem();
+            folder = disk->Path();
+            cause = {"The disk is full", "Less than the 30 MB the writer keeps free is left on the disk"};
+            break;
+          case EDiskFault::eReadOnly:
+            locked.emplace(folder);
+            if (!locked->Ready()) GTEST_SKIP() << locked->Problem();
+            folder = locked->Path();
+            cause = {locked->CreateError() == EROFS ? "The file system is read-only" : "Permission denied"};
+            break;
+          case EDiskFault::eFolderInTheWay:
+            std::filesystem::create_directories(folder + "/" + file);
+            cause = {"A folder of that name is in the way"};
+            break;
+          case EDiskFault::eIoError:
+            std::filesystem::create_directories(folder);
+            cause = {"There was a hardware error"};
+            break;
+        }
+        // The files of those names from before.
+        if (fault != EDiskFault::eReadOnly) {
+          for (const std::string& name : row.files)
+            if (!std::filesystem::exists(folder + "/" + name)) WriteFileText(folder + "/" + name, "earlier " + name);
+        }
+        const std::map<std::string, std::string> before = FolderFiles(folder);
+
+        const std::vector<std::string> lines =
+            fault == EDiskFault::eIoError ? RunRowWithIoError(r, folder, file) : RunRow(row.row, folder);
+        const auto failed = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+          const auto names = [&](const std::string& name) { return line.rfind("(" + folder + "/" + name + ")", 0) == 0; };
+          const bool named = wholeFolder ? std::any_of(row.files.begin(), row.files.end(), names) : names(file);
+          return named && HoldsAnyWord(line, cause);
+        });
+        EXPECT_NE(failed, lines.end()) << ::testing::PrintToString(lines);
+        EXPECT_EQ(FolderFiles(folder), before) << ::testing::PrintToString(lines);
+      }
+    }
+  }
+}
