@@ -204,8 +204,6 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // A damaged record: asks, then goes on at next (the next sound board
   // block) or ends the data there (No, or next 0: no block after the damage).
   void OnCorruptedRecord(int64_t next);
-  // An output's work of its own (a stage, a poll) ended with this result.
-  void EndOwnWork(int result);
   void EndOfData();
   void EndOfScan();
   void UpdateStepProgress();
@@ -247,8 +245,11 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // Back to the start of the recording for a pass: the scan reads ahead on
   // more threads than a conversion.
   void RewindRecording() override;
-  void StartNextRequest() override;
   void PostToMainFrame(uint32_t message) override;
+  // The driver's next request for the document, when it hands them one by
+  // one (the converter's formats of a file); none left: the document
+  // closes. Each end of the run starts it (CConversionRun::End).
+  void StartNextRequest();
   ISorvaleDocHost* Host() const override { return m_pHost; }
   CStreamFile& StreamFile() override { return m_stream; }
   void CloseUnreported() override;

@@ -35,6 +35,7 @@ std::string LowerExtension(const std::string& path) {
 
 CSorvaleDoc::CSorvaleDoc() {
   m_run.SetResultSink([this](int result) { PostResult(result); });
+  m_run.SetNextRequest([this] { StartNextRequest(); });
 }
 
 CSorvaleDoc::~CSorvaleDoc() { AbandonOutputs(); }

@@ -14,10 +14,11 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   if (!format.Offers(request.start)) return false;
   m_request = request;
   if (!request.path.empty()) m_run.Target(request.path);
-  OutputOf(*format.family).Start(format.id, request.start);
+  const SRunOutcome outcome = OutputOf(*format.family).Start(format.id, request.start);
   // A "Convert all" run is over once its starts returned: later stages and
   // retries run as any other conversion.
   m_request.convertingAll = false;
+  m_run.Settle(outcome);
   return true;
 }
 
@@ -121,7 +122,7 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
   }
   // The commands an output runs in a way of its own.
   if (const SOutputCommand* command = FindOutputCommand(id)) {
-    OutputOf(*command->family).RunCommand(command->id);
+    m_run.Settle(OutputOf(*command->family).RunCommand(command->id));
     return true;
   }
   switch (id) {

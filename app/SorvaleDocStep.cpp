@@ -120,8 +120,7 @@ void CSorvaleDoc::ConvertNextRecord() {
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
     if (!output || !output->TakesOwnSteps()) continue;
     m_run.EndStep();
-    int result = 0;
-    if (output->TakeStep(result)) EndOwnWork(result);
+    m_run.SettleOwnStep(output->TakeStep());
     return;
   }
   if (!m_pRecordFile || !(m_run.IsScanning() || (m_run.RecordsFlow() && AnyOutput()))) {
@@ -165,14 +164,6 @@ void CSorvaleDoc::ConvertNextRecord() {
     if (output) output->AfterRecord();
   if (OutputEndsData()) m_run.EndData();
   m_run.EndStep();
-}
-
-void CSorvaleDoc::EndOwnWork(int result) {
-  m_run.ReportProgress(100);
-  if (result) m_run.EndWithResult(result);
-  m_run.ForgetDataLoss();
-  m_run.EndBatchItem();
-  StartNextRequest();
 }
 
 void CSorvaleDoc::UpdateStepProgress() {
@@ -262,6 +253,7 @@ void CSorvaleDoc::ReportDiskFull() {
       Log(message.substr(0, message.size() - 1), output);
       m_run.GiveUp();
       m_run.StopInBatch();  // the batch moves on and closes this document
+      m_run.End();
       return;
     }
     GetShell().Prompt(output, message, EPromptKind::eInfo, eAnswerOk);
@@ -269,6 +261,7 @@ void CSorvaleDoc::ReportDiskFull() {
   }
   m_run.GiveUp();
   m_run.EndStep();
+  m_run.End();
 }
 
 void CSorvaleDoc::ScanBoardBlock(int16_t board, const SMapWords& items) {
@@ -394,9 +387,14 @@ void CSorvaleDoc::EndOfData() {
   m_run.EndSound();
   m_run.StopConverting();
   SetModifiedFlag(false);
+  // A stage that follows ends the run itself; one that could not start said why.
   bool nextStage = false;
-  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
-    if (output && output->StartNextStage()) nextStage = true;
+  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs) {
+    if (!output) continue;
+    const SRunOutcome stage = output->StartNextStage();
+    if (stage.GoesOn()) nextStage = true;
+    if (stage.result) m_run.EndWithResult(stage.result);
+  }
   if (!nextStage) m_run.EndBatchItem();
 
   if (!scanning) {
@@ -409,7 +407,7 @@ void CSorvaleDoc::EndOfData() {
     if (output && output->KeepsDataLoss()) keepsLoss = true;
   if (!keepsLoss) m_run.ForgetDataLoss();
   m_run.EndStep();
-  StartNextRequest();
+  if (!nextStage) m_run.End();
 }
 
 void CSorvaleDoc::EndOfScan() {

@@ -38,6 +38,27 @@ void CConversionRun::End(int result) {
   m_bSound = false;
   m_bBatchBusy = false;
   if (result) EndWithResult(result);
+  if (m_nextRequest) m_nextRequest();
+}
+
+void CConversionRun::Settle(const SRunOutcome& outcome) {
+  switch (outcome.kind) {
+    case ERunOutcome::eGoesOn:
+      return;
+    case ERunOutcome::eEnded:
+      return End(outcome.result);
+    case ERunOutcome::eDeclined:
+      if (m_nextRequest) m_nextRequest();
+      return;
+  }
+}
+
+void CConversionRun::SettleOwnStep(const SRunOutcome& outcome) {
+  if (!outcome.Ended()) return;
+  m_nProgress = 100;
+  if (outcome.result) EndWithResult(outcome.result);
+  ForgetDataLoss();
+  End();
 }
 
 bool CConversionRun::EnterStep() {

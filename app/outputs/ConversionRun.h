@@ -4,14 +4,16 @@
 // and the transitions that move it: where the step reads, how far the pass
 // has come, whether records go to the outputs, the target, the channel of a
 // sequential pass, the data lost so far, and the results of batch steps.
-// The document steps it; its outputs see it as an IOutputRun and take the
-// protocol's steps.
+// The document steps it and ends it (End, Settle): every end takes the
+// batch step's result and starts the driver's next request. Its outputs see
+// it as an IOutputRun and take the protocol's steps.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "app/outputs/OutputRun.h"
+#include "app/outputs/RunOutcome.h"
 #include "recording/DataLoss.h"
 
 class AChannel;
@@ -21,6 +23,9 @@ class CConversionRun final : public IOutputRun {
   // Where a batch step's result goes once it is taken (the document posts it on).
   using ResultSink = std::function<void(int result)>;
   void SetResultSink(ResultSink sink) { m_resultSink = std::move(sink); }
+  // What starts the driver's next request for the document once a run ended.
+  using NextRequest = std::function<void()>;
+  void SetNextRequest(NextRequest next) { m_nextRequest = std::move(next); }
 
   // ---- the protocol (IOutputRun) ----
   void Begin(EOutputStart start) override;
@@ -43,7 +48,18 @@ class CConversionRun final : public IOutputRun {
   void BeginRows(int64_t rows) override;
   void AdvanceRows(int64_t rows) override;
   void ReportProgress(int16_t percent) override { m_nProgress = percent; }
-  void End(int result = 0) override;
+
+  // ---- the run's ends ----
+  // The run ends: the conversion no longer runs, writes no sound, a
+  // command-line batch item ends, result (0: none) is the batch step's, and
+  // the driver's next request starts.
+  void End(int result = 0);
+  // An output's start or command came out this way: one that ended ends the
+  // run; one that never began lets the driver's next request start.
+  void Settle(const SRunOutcome& outcome);
+  // A step an output took itself came out this way: work that ended ends the
+  // run with its progress full and its loss forgotten.
+  void SettleOwnStep(const SRunOutcome& outcome);
 
   // ---- the pass ----
   int64_t Position() const override { return m_nPosition; }
@@ -147,4 +163,5 @@ class CConversionRun final : public IOutputRun {
   bool m_bHadError = false;
   int m_nResultCount = 0;
   ResultSink m_resultSink;
+  NextRequest m_nextRequest;
 };

@@ -133,11 +133,10 @@ void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) 
   m_context.services.Log(CannotCreateMessage(), path);
 }
 
-bool CConversionStart::CheckTarget(const std::string& path, bool prompt, int result) {
-  if (TestCreatePath(path)) return true;
+TRunCheck CConversionStart::CheckTarget(const std::string& path, bool prompt, int result) {
+  if (TestCreatePath(path)) return std::nullopt;
   ReportCannotCreate(path, prompt);
-  m_context.run.End(result);
-  return false;
+  return RunEnded(result);
 }
 
 std::string CConversionStart::EndMarkProblem(int64_t* fileLength) {
@@ -153,21 +152,19 @@ std::string CConversionStart::EndMarkProblem(int64_t* fileLength) {
          (*text ? text : RecordFileCauseText(eCauseGeneric)) + ")";
 }
 
-bool CConversionStart::CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
-                                    const std::function<void()>& abandon) {
+TRunCheck CConversionStart::CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
+                                         const std::function<void()>& abandon) {
   const std::string problem = EndMarkProblem();
-  if (problem.empty()) return true;
+  if (problem.empty()) return std::nullopt;
   if (batchMode) {
     m_context.services.Log(problem, output);
     if (abandonInBatch) abandon();
-    m_context.run.End(eBatchError);
-    return false;
+    return RunEnded(eBatchError);
   }
-  if (AskToContinue(output, problem)) return true;
+  if (AskToContinue(output, problem)) return std::nullopt;
   abandon();
-  m_context.run.End();
   m_context.services.Log(problem, output);
-  return false;
+  return RunEnded();
 }
 
 bool CConversionStart::AskToContinue(const std::string& caption, const std::string& problem) {
@@ -178,21 +175,29 @@ bool CConversionStart::AskToContinue(const std::string& caption, const std::stri
   return true;
 }
 
-bool CConversionStart::CheckEngineEndMark(const char* caption, const std::function<void()>& drop) {
+TRunCheck CConversionStart::CheckEngineEndMark(const char* caption, const std::function<void()>& drop) {
   const std::string endMark = EndMarkProblem();
-  if (endMark.empty()) return true;
+  if (endMark.empty()) return std::nullopt;
   IRunServices& services = m_context.services;
   const std::string title = services.Request().convertingAll ? m_context.recording.SourcePath() : caption;
-  if (!services.InBatchMode() && AskToContinue(title, endMark)) return true;
-  GiveUpEngineConversion(drop, endMark, m_context.recording.SourcePath());
-  return false;
+  if (!services.InBatchMode() && AskToContinue(title, endMark)) return std::nullopt;
+  return GiveUpEngineConversion(drop, endMark, m_context.recording.SourcePath());
 }
 
-void CConversionStart::GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message,
-                                              const std::string& name) {
+SRunOutcome CConversionStart::GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message,
+                                                     const std::string& name) {
   drop();
   m_context.services.Log(message, name);
-  m_context.run.End(m_context.services.InBatchMode() ? eBatchError : 0);
+  return GiveUp();
+}
+
+SRunOutcome CConversionStart::GiveUp() const { return RunEnded(m_context.services.InBatchMode() ? eBatchError : 0); }
+
+void CConversionStart::ReportNoMemory() {
+  IRunServices& services = m_context.services;
+  if (!(services.InBatchMode() && services.Request().convertingAll))
+    services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
+  services.Log("Could not allocate memory", "");
 }
 
 void CConversionStart::ToDataStart(bool showProgress) {

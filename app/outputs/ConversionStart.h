@@ -4,8 +4,8 @@
 // shares: choosing the target (the converter's folder, the batch folder or
 // Save As), testing that the target can be made, the end-mark check, and
 // readying the recording for the pass. A check that fails reports why and
-// ends the conversion (IOutputRun::End), with an error as the batch step's
-// result where a batch waits for one.
+// gives the run's end (TRunCheck), with an error as the batch step's result
+// where a batch waits for one; the output returns it to the document.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +15,7 @@
 #include "platform/FileCause.h"
 
 #include "app/OutputFormats.h"
+#include "app/outputs/RunOutcome.h"
 
 // The captions of the writer engine's questions: the commands' own names.
 inline constexpr const char* kPlexonCaption = "Convert to plexon data file";
@@ -59,28 +60,35 @@ class CConversionStart {
   // The path that TestCreatePath refused, named with its cause: in a message
   // box captioned "Can't create file" when asked to, and in the report.
   void ReportCannotCreate(const std::string& path, bool prompt);
-  // The target can be made: true. Otherwise it is reported (prompt: in a
+  // The target can be made: nothing. Otherwise it is reported (prompt: in a
   // message box too) and the conversion ends with result.
-  bool CheckTarget(const std::string& path, bool prompt, int result = 0);
+  TRunCheck CheckTarget(const std::string& path, bool prompt, int result = 0);
 
-  // The end-mark check: true to go on. Without its end mark a batch item
+  // The end-mark check: nothing to go on. Without its end mark a batch item
   // ends with an error; otherwise the user decides. 'output' names the
   // question and the report line; 'abandon' lets go of what the conversion
   // set up when it does not go on (in a batch only when abandonInBatch).
-  bool CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
-                    const std::function<void()>& abandon);
+  TRunCheck CheckEndMark(const std::string& output, bool batchMode, bool abandonInBatch,
+                         const std::function<void()>& abandon);
   // The question about the end-mark problem, under the caption: true to go
   // on. A converter run asks once for its file: a Yes, also at the file's
   // opening, holds for its other formats.
   bool AskToContinue(const std::string& caption, const std::string& problem);
   // The end-mark check of the writer engine's, the pipeline's and the WAVE
-  // conversions: true to go on. Otherwise the conversion is given up
+  // conversions: nothing to go on. Otherwise the conversion is given up
   // (GiveUpEngineConversion), in a batch without a question; the question's
   // caption is the source during "Convert all", else caption.
-  bool CheckEngineEndMark(const char* caption, const std::function<void()>& drop);
-  // An engine or pipeline conversion is given up: drop() lets go of what it
-  // set up, the report line gives message, a batch step ends with an error.
-  void GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message, const std::string& name);
+  TRunCheck CheckEngineEndMark(const char* caption, const std::function<void()>& drop);
+  // An engine, pipeline or WAVE conversion is given up: drop() lets go of
+  // what it set up, the report line gives message; the run's end (GiveUp).
+  SRunOutcome GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message,
+                                     const std::string& name);
+  // The end of a conversion given up once it said why: an error as the batch
+  // step's result in the menu batch, none otherwise.
+  SRunOutcome GiveUp() const;
+  // What a conversion is set up in could not be allocated: said in a message
+  // box (not while the menu batch converts all) and on a report line.
+  void ReportNoMemory();
   // What the end-mark check finds: "" when the recording ends in its end
   // mark, else the error's text: the mark is missing, or the end of the file
   // could not be read (with the cause). fileLength: the file's length.

@@ -9,13 +9,15 @@
 // An output sees the document only as its SOutputContext: the recording,
 // its run (IOutputRun, the protocol's steps it takes while it starts and
 // writes) and the run's services. It opens, writes and closes; the
-// document ends the run and takes the result and the loss the output tells.
+// document ends the run from what its start, command or own step came out
+// as (SRunOutcome) and takes the result and the loss the output tells.
 
 #include <cstdint>
 #include <string>
 
 #include "app/OutputFormats.h"
 #include "app/outputs/OutputFactories.h"
+#include "app/outputs/RunOutcome.h"
 #include "platform/FileCause.h"
 
 struct SBlockOutputs;
@@ -68,10 +70,12 @@ enum class EStatusPane { eState, eChannel };
 class IDocumentOutput {
  public:
   virtual ~IDocumentOutput() = default;
-  // Begins writing the format at its target, the way the start kind asks.
-  virtual void Start(EOutputFormat format, EOutputStart start) = 0;
-  // A command of the output-command table.
-  virtual void RunCommand(EOutputCommand /*command*/) {}
+  // Begins writing the format at its target, the way the start kind asks:
+  // writing (or retrying), ended with its result once it said why, or
+  // declined before the run began.
+  virtual SRunOutcome Start(EOutputFormat format, EOutputStart start) = 0;
+  // A command of the output-command table, coming out the same way.
+  virtual SRunOutcome RunCommand(EOutputCommand /*command*/) { return RunDeclined(); }
   // Before the menu batch starts the format on the document: what an
   // earlier step left set is cleared.
   virtual void PrepareForMenuBatch(EOutputFormat /*format*/) {}
@@ -100,17 +104,19 @@ class IDocumentOutput {
   // What its writer met when it could not write (eCauseNone: nothing).
   virtual EFileCause WriteFailure() const { return eCauseNone; }
   // That step, which the document has ended first (a question it asks lets
-  // the document step). True when the output's work ended with it: the
-  // document takes result (0: none) as the batch step's, forgets the loss
-  // and goes on with the driver's next request.
-  virtual bool TakeStep(int& /*result*/) { return false; }
+  // the document step). Ended when the output's work ended with it: the
+  // document takes its result as the batch step's, forgets the loss and
+  // goes on with the driver's next request.
+  virtual SRunOutcome TakeStep() { return RunGoesOn(); }
   // The data ended: closes what it wrote and fills its report lines and its
   // batch result. Called on every output the document holds: one that is not
   // writing only closes what it still holds.
   virtual void EndOfData(SOutputReport& report) = 0;
   // After the end of the data: starts a stage of its own that follows the
-  // pass (true), which keeps the data loss for its own report while it runs.
-  virtual bool StartNextStage() { return false; }
+  // pass (goes on), which keeps the data loss for its own report while it
+  // runs; ended when it could not start (having said why); declined when
+  // none follows.
+  virtual SRunOutcome StartNextStage() { return RunDeclined(); }
   virtual bool KeepsDataLoss() const { return false; }
   // Drops what it writes without finishing it: nothing half-made takes an
   // output's name; outputs already finished stay.

@@ -349,22 +349,20 @@ int CEngineOutput::AddEngineChannels() {
 
 // ---- commands ---------------------------------------------------------------
 
-void CEngineOutput::Start(EOutputFormat format, EOutputStart start) {
+SRunOutcome CEngineOutput::Start(EOutputFormat format, EOutputStart start) {
+  if (!m_recording.RecordFile()) return RunDeclined();
   if (format == EOutputFormat::eCED) {
-    if (!m_recording.RecordFile()) return;
     // The engine keeps a CED slot but writes no CED data.
     m_services.Log("CED data file is not created: CED output is not supported", m_recording.SourcePath());
-    m_services.StartNextRequest();
-    return;
+    return RunDeclined();
   }
-  if (!m_recording.RecordFile()) return;
-  if (!m_start.ChooseOutputFolder()) return m_services.StartNextRequest();
+  if (!m_start.ChooseOutputFolder()) return RunDeclined();
   if (NeedsFilterConverter(m_recording.SourcePath())) return m_services.OutputOf(kPipelineFamily).Start(format, start);
-  StartConversion({EOutputFormat::ePlexon}, 0, 0, -1, kPlexonCaption);
+  return StartConversion({EOutputFormat::ePlexon}, 0, 0, -1, kPlexonCaption);
 }
 
-void CEngineOutput::RunCommand(EOutputCommand command) {
-  if (command == EOutputCommand::eSplit) Split();
+SRunOutcome CEngineOutput::RunCommand(EOutputCommand command) {
+  return command == EOutputCommand::eSplit ? Split() : RunDeclined();
 }
 
 std::string CEngineOutput::StatusText(EStatusPane pane) const {
@@ -377,26 +375,26 @@ bool CEngineOutput::BlocksCommand(uint32_t id) const {
          IsActive();
 }
 
-void CEngineOutput::Split() {
-  if (!m_recording.RecordFile()) return;
-  if (!m_start.ChooseTargetFolder()) return;
+SRunOutcome CEngineOutput::Split() {
+  if (!m_recording.RecordFile()) return RunDeclined();
+  if (!m_start.ChooseTargetFolder()) return RunDeclined();
   CDlgSplitterData splitter;
-  if (m_services.Host() && !m_services.Host()->RunSplitterDialog(splitter)) return;
+  if (m_services.Host() && !m_services.Host()->RunSplitterDialog(splitter)) return RunDeclined();
   if (const std::string error = splitter.Validate(); !error.empty()) {
     m_services.Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
-    return;
+    return RunDeclined();
   }
   std::error_code code;
   if (!std::filesystem::is_directory(m_run.OutputFolder(), code)) {
     m_services.Log("The output folder does not exist", m_run.OutputFolder());
-    return;
+    return RunDeclined();
   }
   if (splitter.m_bCedFiles)
     m_services.Log("CED data files are not created: CED output is not supported", m_recording.SourcePath());
   COutputFormatSet outputs;
   if (splitter.m_bMapFiles) outputs.Add(EOutputFormat::eMap);
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
-  if (outputs.Empty()) return;
+  if (outputs.Empty()) return RunDeclined();
   // The pieces replace an earlier split's set as a whole, once all are
   // written: its pieces beyond the new ones go then, none before.
   const std::string base = FileNameOfPath(WithoutExtension(m_recording.SourcePath()));
@@ -408,38 +406,32 @@ void CEngineOutput::Split() {
   });
   if (!earlier.empty() &&
       m_services.Prompt("Warning", ReplaceQuestion(earlier), EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
-    return;
-  StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0, kSplitCaption);
+    return RunDeclined();
+  const SRunOutcome outcome = StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0, kSplitCaption);
   if (m_pRun) m_aEarlierSet = std::move(earlier);
+  return outcome;
 }
 
-void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index,
-                                    const char* caption) {
+SRunOutcome CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes,
+                                           int32_t index, const char* caption) {
   DeleteLoggingHandler();
   // Nothing runs while the engine is set up (a prompt lets the document step).
   m_run.Begin(EOutputStart::eMenu);
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
-    if (!(m_services.InBatchMode() && m_services.Request().convertingAll)) {
-      m_services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
-    }
-    m_services.Log("Could not allocate memory", "");
-    return;
+    m_start.ReportNoMemory();
+    return m_start.GiveUp();
   }
-  if (!SetupSaving(m_recording.SourcePath(), outputs, sizeMB, minutes, index, 0, 0)) {
-    AbandonConversion("Could not set up the output files", m_run.OutputFolder());
-    return;
-  }
-  if (!OutputFilesCanBeMade(caption)) return m_services.StartNextRequest();
+  if (!SetupSaving(m_recording.SourcePath(), outputs, sizeMB, minutes, index, 0, 0))
+    return AbandonConversion("Could not set up the output files", m_run.OutputFolder());
+  if (!OutputFilesCanBeMade(caption)) return m_start.GiveUp();
   ClearChannelMarks(m_recording.Boards());
   m_start.ToDataStart(false);
-  if (!m_start.CheckEngineEndMark(caption, [this] { DropSetUp(); })) return;
-  if (!m_pRun) return;  // given up while the question was open
+  if (TRunCheck end = m_start.CheckEngineEndMark(caption, [this] { DropSetUp(); })) return *end;
+  if (!m_pRun) return RunEnded();  // given up while the question was open
   m_start.BeginPass();
-  if (!AddEngineChannels()) {
-    AbandonConversion("Could not add the channels to be converted", m_recording.SourcePath());
-    return;
-  }
+  if (!AddEngineChannels())
+    return AbandonConversion("Could not add the channels to be converted", m_recording.SourcePath());
   // A recording without data blocks gives an empty range: start and stop at 0.
   CTimeRange& range = m_services.TimeRange();
   if (range.Min() > range.Max()) range.Set(0, 0);
@@ -447,11 +439,11 @@ void CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t sizeMB, u
   const uint32_t start = range.Min();
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
-  if (!status.IsOK()) {
-    AbandonConversion("Could not start the writer engine (" + DescribeStatus(status) + ")", m_recording.SourcePath());
-    return;
-  }
+  if (!status.IsOK())
+    return AbandonConversion("Could not start the writer engine (" + DescribeStatus(status) + ")",
+                             m_recording.SourcePath());
   m_run.Write();
+  return RunGoesOn();
 }
 
 bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
@@ -469,7 +461,6 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   if (refused == 0) return true;
   // Nothing was written: the engine goes without a file of its own.
   DeleteLoggingHandler();
-  m_run.End(m_services.InBatchMode() ? eBatchError : 0);
   if (!m_services.InBatchMode()) {
     m_services.Prompt(
         caption,
@@ -484,8 +475,8 @@ void CEngineOutput::DropSetUp() {
   if (IDocumentOutput* wave = m_services.FindOutputOf(EOutputFamily::eWave)) wave->Abandon();
 }
 
-void CEngineOutput::AbandonConversion(const std::string& message, const std::string& name) {
-  m_start.GiveUpEngineConversion([this] { DropSetUp(); }, message, name);
+SRunOutcome CEngineOutput::AbandonConversion(const std::string& message, const std::string& name) {
+  return m_start.GiveUpEngineConversion([this] { DropSetUp(); }, message, name);
 }
 
 // ---- the step's part --------------------------------------------------------

@@ -29,9 +29,9 @@ class CEngineOutput final : public IDocumentOutput {
 
   // Plexon (through the pipeline when the channel blocks are too long for the
   // engine) or CED (not supported: reported).
-  void Start(EOutputFormat format, EOutputStart start) override;
+  SRunOutcome Start(EOutputFormat format, EOutputStart start) override;
   // The split conversion.
-  void RunCommand(EOutputCommand command) override;
+  SRunOutcome RunCommand(EOutputCommand command) override;
   bool IsActive() const override { return m_pRun != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   void EndOfData(SOutputReport& report) override;
@@ -53,7 +53,7 @@ class CEngineOutput final : public IDocumentOutput {
   bool BlocksCommand(uint32_t id) const override;
 
   // The menu's split conversion (map and Plexon files by size or time).
-  void Split();
+  SRunOutcome Split();
   // The engine's work after each record; a failure ends the data (EndsData).
   void Step();
   // A mark record and a stream record ('E') go to the engine as they stand.
@@ -70,11 +70,12 @@ class CEngineOutput final : public IDocumentOutput {
 
  private:
   IEngineSink* EngineSink() const;
-  void StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index, const char* caption);
+  SRunOutcome StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index,
+                              const char* caption);
   // Every file the engine will begin with can be made: false after naming
   // those that cannot, with their causes.
   bool OutputFilesCanBeMade(const char* caption);
-  void AbandonConversion(const std::string& message, const std::string& name);
+  SRunOutcome AbandonConversion(const std::string& message, const std::string& name);
   // Lets go of the engine and of a WAVE set being set up.
   void DropSetUp();
 

@@ -33,8 +33,8 @@ const SOutputFamily kMatlabFamily{CMatlabOutput::kFamily, &MakeOutput<CMatlabOut
 CMatlabOutput::CMatlabOutput(const SOutputContext& context)
     : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
 
-void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+SRunOutcome CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
   const EOutputStart kind =
       start == EOutputStart::eMenuBatch || start == EOutputStart::eCommandLineBatch ? start : EOutputStart::eMenu;
   m_run.Begin(kind);
@@ -51,33 +51,30 @@ void CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
                  "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab, true)) {
     path = *chosen;
   } else {
-    return;
+    return RunEnded();
   }
-  // A converter job goes on with its next format when this one cannot be made.
-  auto next = [&] {
-    if (kind == EOutputStart::eMenu) m_services.StartNextRequest();
-  };
-  if (!m_start.CheckTarget(path, !batchStep, batchStep ? eBatchError : 0)) return next();
+  if (TRunCheck end = m_start.CheckTarget(path, !batchStep, batchStep ? eBatchError : 0)) return *end;
   m_sPath = path;
   m_start.ToDataStart(kind != EOutputStart::eCommandLineBatch);
-  if (!CheckEndMark(batchStep)) return next();
+  if (TRunCheck end = CheckEndMark(batchStep)) return *end;
   if (kind == EOutputStart::eMenuBatch && m_services.Settings().exports.matlabDirectWrite) return WriteDirectly();
   // One pass for all channels, or with the "sequentially" option one per
   // channel; in the menu batch the writer goes on with one pass per channel
   // after the pass for all.
   if (kind != EOutputStart::eMenuBatch) ChoosePass(0);
   StartPass();
+  return RunGoesOn();
 }
 
-void CMatlabOutput::WriteDirectly() {
+SRunOutcome CMatlabOutput::WriteDirectly() {
   // The channels write from the file themselves: no collecting pass.
   m_eState = EState::eWriting;
   const EWriteResult result = WriteFile();
-  if (result == EWriteResult::eNextPass) return;  // the per-channel passes follow
+  if (result == EWriteResult::eNextPass) return RunGoesOn();  // the per-channel passes follow
   const bool written = result == EWriteResult::eWritten;
   m_services.Log(written ? "MatLab file " : NotCreatedMessage(), m_sPath);
   m_services.CloseUnreported();
-  m_run.End(written ? eBatchMatlabDone : eBatchError);
+  return RunEnded(written ? eBatchMatlabDone : eBatchError);
 }
 
 void CMatlabOutput::PrepareForMenuBatch(EOutputFormat format) {
@@ -129,7 +126,7 @@ void CMatlabOutput::AddBlockTargets(SBlockOutputs& out, bool) const {
 }
 
 // The end-mark check of the MATLAB commands: true to go on.
-bool CMatlabOutput::CheckEndMark(bool batchMode) {
+TRunCheck CMatlabOutput::CheckEndMark(bool batchMode) {
   return m_start.CheckEndMark(m_sPath, batchMode, true, [this] { m_services.CloseUnreported(); });
 }
 
@@ -187,9 +184,9 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     if (!m_hFile) m_sError = error.empty() ? kMatNotCreated : error;
   }
   if (!m_hFile) {
+    // The caller ends the conversion with an error.
     if (m_services.InBatchMode()) {
       m_services.Log(kMatNotCreated, m_sPath);
-      m_run.End(eBatchError);
     } else {
       m_services.Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }

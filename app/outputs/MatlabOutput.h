@@ -23,7 +23,7 @@ class CMatlabOutput final : public IDocumentOutput {
 
   explicit CMatlabOutput(const SOutputContext& context);
 
-  void Start(EOutputFormat format, EOutputStart start) override;
+  SRunOutcome Start(EOutputFormat format, EOutputStart start) override;
   void PrepareForMenuBatch(EOutputFormat format) override;
   bool IsActive() const override { return m_eState != EState::eNone; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
@@ -54,9 +54,9 @@ class CMatlabOutput final : public IDocumentOutput {
   // Writes the file or starts the next pass; fills the report lines.
   void EndPass(SOutputReport& report);
   // The menu batch's direct write: the file without a collecting pass.
-  void WriteDirectly();
+  SRunOutcome WriteDirectly();
   // The end-mark check, named by the .mat path.
-  bool CheckEndMark(bool batchMode);
+  TRunCheck CheckEndMark(bool batchMode);
   // The pass over the next selected channel from the table's row on, when
   // the export is sequential (true); else over every channel.
   bool ChoosePass(int from);

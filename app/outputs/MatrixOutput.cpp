@@ -61,8 +61,8 @@ CMatrixOutput::CMatrixOutput(const SOutputContext& context)
 
 CMatrixOutput::~CMatrixOutput() = default;
 
-void CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+SRunOutcome CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
   const bool line = start == EOutputStart::eCommandLineBatch;
   if (format == EOutputFormat::eBinMatrix) {
     Begin(line ? start : EOutputStart::eMenu);
@@ -73,12 +73,11 @@ void CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
                    m_start.Target(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix, true)) {
       path = *chosen;
     } else {
-      return;
+      return RunEnded();
     }
     m_start.ToDataStart();
-    // A converter job goes on with its next format when this one cannot be made.
-    if (!CheckEndMark(path, m_services.InBatchMode()) || !BeginBinary(path, false)) m_services.StartNextRequest();
-    return;
+    if (TRunCheck end = CheckEndMark(path, m_services.InBatchMode())) return *end;
+    return BeginBinary(path, false);
   }
   // The text matrix: its binary matrix first, in its folder.
   Begin(line ? start : EOutputStart::eMenuBatch);
@@ -88,13 +87,14 @@ void CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
       line ? JoinPath(folder, TextMatrixBaseName(m_recording.SourcePath()) + OutputFormat(EOutputFormat::eTxtMatrix).extension)
            : m_run.OutputPath();
   m_start.ToDataStart();
-  if (!CheckEndMark(m_sTextMatrixPath, !line && m_services.InBatchMode())) return;
-  BeginBinary(m_sMatrixPath, true);
+  if (TRunCheck end = CheckEndMark(m_sTextMatrixPath, !line && m_services.InBatchMode())) return *end;
+  return BeginBinary(m_sMatrixPath, true);
 }
 
-void CMatrixOutput::RunCommand(EOutputCommand command) {
-  if (command == EOutputCommand::eMatrixToText) MatrixToText();
-  if (command == EOutputCommand::eMapToTextMatrix) MapToTextMatrix();
+SRunOutcome CMatrixOutput::RunCommand(EOutputCommand command) {
+  if (command == EOutputCommand::eMatrixToText) return MatrixToText();
+  if (command == EOutputCommand::eMapToTextMatrix) return MapToTextMatrix();
+  return RunDeclined();
 }
 
 void CMatrixOutput::PrepareForMenuBatch(EOutputFormat format) {
@@ -136,17 +136,17 @@ void CMatrixOutput::Begin(EOutputStart kind) {
   ClearChannelMarks(m_recording.Boards());
 }
 
-void CMatrixOutput::Fail(const std::string& path, const std::string& error, const std::string& line) {
+SRunOutcome CMatrixOutput::Fail(const std::string& path, const std::string& error, const std::string& line) {
   if (!m_services.InBatchMode()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
   m_services.Log(line, path);
-  m_run.End(eBatchError);
+  return RunEnded(eBatchError);
 }
 
-bool CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
+TRunCheck CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
   return m_start.CheckEndMark(output, batchMode, true, [this] { m_services.CloseUnreported(); });
 }
 
-bool CMatrixOutput::BeginBinary(const std::string& path, bool textAfter) {
+SRunOutcome CMatrixOutput::BeginBinary(const std::string& path, bool textAfter) {
   m_start.ToDataStart();
   m_start.BeginPass();
 
@@ -201,8 +201,7 @@ bool CMatrixOutput::BeginBinary(const std::string& path, bool textAfter) {
     const std::string error = matrix->GetError();
     const std::string line = NotCreated("Matrix file", *matrix);
     matrix.reset();
-    Fail(path, error, line);
-    return false;
+    return Fail(path, error, line);
   }
   m_sMatrixPath = path;
   m_pFile = std::move(matrix);
@@ -210,7 +209,7 @@ bool CMatrixOutput::BeginBinary(const std::string& path, bool textAfter) {
   m_services.ShowProgress(0);
   m_run.Write();
   m_services.MarkModified(true);
-  return true;
+  return RunGoesOn();
 }
 
 void CMatrixOutput::EndOfData(SOutputReport& report) {
@@ -232,7 +231,7 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   report.result = complete ? eBatchMatrixDone : eBatchError;
 }
 
-bool CMatrixOutput::OpenForText() {
+SRunOutcome CMatrixOutput::OpenForText() {
   const SMatrixTextOptions options = m_services.Settings();
   // The binary matrix of the pass that ended, or one chosen by the user.
   std::unique_ptr<CMatrixFile> matrix = std::exchange(m_pFile, nullptr);
@@ -251,21 +250,20 @@ bool CMatrixOutput::OpenForText() {
     const std::string error =
         matrix->GetError().empty() ? "The text matrix cannot be the matrix file itself" : matrix->GetError();
     matrix.reset();
-    Fail(m_sTextMatrixPath, error, "Text matrix is not created: " + error);
-    return false;
+    return Fail(m_sTextMatrixPath, error, "Text matrix is not created: " + error);
   }
   m_pFile = std::move(matrix);
   m_run.BeginRows(m_pFile->GetRowCount());
   m_bToText = true;
   m_services.ShowProgress(0);
   m_services.MarkModified(true);
-  return true;
+  return RunGoesOn();
 }
 
-bool CMatrixOutput::TakeStep(int& result) {
+SRunOutcome CMatrixOutput::TakeStep() {
   if (m_pFile->WriteTextRows()) {
     m_run.AdvanceRows(m_pFile->GetRowsPerChunk());
-    return false;
+    return RunGoesOn();
   }
   m_pFile->Close();
   const bool complete = m_pFile->IsTextComplete();
@@ -277,20 +275,20 @@ bool CMatrixOutput::TakeStep(int& result) {
   m_pFile.reset();
   m_bToText = false;
   m_services.ShowProgress(100);
+  int result = eBatchError;
   if (complete) {
     const std::string lossNote = m_services.DataLossNote();
     if (binaryPublished && !lossNote.empty()) m_services.Log("Matrix file" + lossNote, m_sMatrixPath);
     if (!binaryError.empty()) m_services.Log("Matrix file is not created: " + binaryError, m_sMatrixPath);
     m_services.Log("Text matrix" + lossNote, m_sTextMatrixPath);
-    result = binaryError.empty() ? eBatchMatrixDone : eBatchError;
+    if (binaryError.empty()) result = eBatchMatrixDone;
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.
     m_services.Log(notCreated, m_sTextMatrixPath);
-    result = eBatchError;
   }
   m_services.MarkModified(false);
-  return true;
+  return RunEnded(result);
 }
 
 void CMatrixOutput::Abandon() {
@@ -301,49 +299,48 @@ void CMatrixOutput::Abandon() {
   m_bTextAfter = false;
 }
 
-bool CMatrixOutput::StartNextStage() {
+SRunOutcome CMatrixOutput::StartNextStage() {
   if (!m_bTextAfter) {
     // A binary matrix kept for a text stage that was called off is let go.
     if (std::exchange(m_bHeldForText, false)) m_pFile.reset();
-    return false;
+    return RunDeclined();
   }
   ClearChannelMarks(m_recording.Boards());
   m_bTextAfter = false;
-  OpenForText();
-  return true;
+  return OpenForText();
 }
 
 // ---- the commands -----------------------------------------------------------
 
-void CMatrixOutput::MapToTextMatrix() {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+SRunOutcome CMatrixOutput::MapToTextMatrix() {
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
   Begin(EOutputStart::eMenu);
   const std::optional<std::string> binary =
       m_start.ChooseOutputFile(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix);
-  if (!binary) return;
+  if (!binary) return RunEnded();
   m_start.ToDataStart();
   m_sMatrixPath = WithDefaultExtension(*binary, OutputFormat(EOutputFormat::eBinMatrix).extension);
-  if (!CheckEndMark(m_sMatrixPath, false)) return;
+  if (TRunCheck end = CheckEndMark(m_sMatrixPath, false)) return *end;
   const std::optional<std::string> text = m_start.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
-  if (!text) return;
+  if (!text) return RunEnded();
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
     m_services.Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo,
                       eAnswerOk);
-    return;
+    return RunEnded();
   }
-  BeginBinary(m_sMatrixPath, true);
+  return BeginBinary(m_sMatrixPath, true);
 }
 
-void CMatrixOutput::MatrixToText() {
+SRunOutcome CMatrixOutput::MatrixToText() {
   Begin(EOutputStart::eMenu);
   const std::optional<std::string> binary = m_start.ChooseExistingOutput(
       "Ostrel matrix file Open", "Mtc Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||", EOutputFormat::eBinMatrix);
-  if (!binary) return;
+  if (!binary) return RunEnded();
   m_sMatrixPath = *binary;
   const std::optional<std::string> text = m_start.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
-  if (!text) return;
+  if (!text) return RunEnded();
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   m_services.PumpOnce();
-  OpenForText();
+  return OpenForText();
 }

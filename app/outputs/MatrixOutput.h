@@ -22,28 +22,28 @@ class CMatrixOutput final : public IDocumentOutput {
   ~CMatrixOutput() override;
 
   // BinMatrix: the binary matrix; TxtMatrix: the binary matrix, then the text matrix from it.
-  void Start(EOutputFormat format, EOutputStart start) override;
+  SRunOutcome Start(EOutputFormat format, EOutputStart start) override;
   // The two-stage commands: a recording to a text matrix, a binary matrix to a text matrix.
-  void RunCommand(EOutputCommand command) override;
+  SRunOutcome RunCommand(EOutputCommand command) override;
   void PrepareForMenuBatch(EOutputFormat format) override;
   bool IsActive() const override { return m_pFile != nullptr; }
   // The text stage writes its rows.
   bool TakesOwnSteps() const override { return IsTextStage(); }
   // The text stage, when it follows the binary pass.
-  bool StartNextStage() override;
+  SRunOutcome StartNextStage() override;
   bool KeepsDataLoss() const override { return IsWritingText(); }
   bool EndsData() const override { return HasFailed(); }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
-  // Writes a chunk of the text stage's rows; true when the stage ended.
-  bool TakeStep(int& result) override;
+  // Writes a chunk of the text stage's rows; ended when the stage ended.
+  SRunOutcome TakeStep() override;
   void EndOfData(SOutputReport& report) override;
   void Abandon() override;
   std::string StatusText(EStatusPane pane) const override;
   bool BlocksCommand(uint32_t id) const override;
   std::string CloseQuestion() const override;
 
-  void MapToTextMatrix();
-  void MatrixToText();
+  SRunOutcome MapToTextMatrix();
+  SRunOutcome MatrixToText();
   // Whether the text stage writes its rows.
   bool IsTextStage() const { return m_bToText && m_pFile; }
   bool IsWritingText() const { return m_bToText; }
@@ -55,12 +55,12 @@ class CMatrixOutput final : public IDocumentOutput {
   void Begin(EOutputStart kind);
   // A file of path could not be made: the error in a message box (not in a
   // batch), the line in the report, and the conversion ends with an error.
-  void Fail(const std::string& path, const std::string& error, const std::string& line);
+  SRunOutcome Fail(const std::string& path, const std::string& error, const std::string& line);
   // The end-mark check, named by the output.
-  bool CheckEndMark(const std::string& output, bool batchMode);
+  TRunCheck CheckEndMark(const std::string& output, bool batchMode);
   // The binary pass into path; textAfter: the text stage follows it.
-  bool BeginBinary(const std::string& path, bool textAfter);
-  bool OpenForText();
+  SRunOutcome BeginBinary(const std::string& path, bool textAfter);
+  SRunOutcome OpenForText();
 
   const IRecordingView& m_recording;
   IOutputRun& m_run;

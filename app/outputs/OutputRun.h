@@ -9,8 +9,9 @@
 // and readies the pass; the output opens what it writes and the records go
 // to it (Write); the document ends it at the end of the data, at a damaged
 // record it cannot pass or at a full disk, and takes the batch step's result
-// and what was lost from the output's report. A conversion that cannot go
-// on ends (End) with the result it gives, if any.
+// and what was lost from the output's report. A start that cannot go on
+// tells the document so (SRunOutcome), which ends the run: an output never
+// ends it itself.
 
 #include <cstdint>
 #include <string>
@@ -70,9 +71,6 @@ class IOutputRun {
   virtual void ReportProgress(int16_t percent) = 0;
   // The output lost data: its report and the batch step's result say so.
   virtual void NoteLoss(EDataLoss loss) = 0;
-  // The conversion does not go on: it no longer runs, writes no sound, and
-  // a command-line batch item ends; result: the batch step's result (0: none).
-  virtual void End(int result = 0) = 0;
 
  protected:
   ~IOutputRun() = default;

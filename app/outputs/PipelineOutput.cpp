@@ -29,7 +29,7 @@ CPipelineOutput::CPipelineOutput(const SOutputContext& context)
 
 CPipelineOutput::~CPipelineOutput() = default;
 
-void CPipelineOutput::Begin() {
+SRunOutcome CPipelineOutput::Begin() {
   // The source would end an unclosed recording at its last whole record as
   // if it were complete: the user decides, as for the engine's conversions,
   // and a refusal lets go of what those set up.
@@ -38,28 +38,28 @@ void CPipelineOutput::Begin() {
       if (IDocumentOutput* output = m_services.FindOutputOf(family)) output->Abandon();
   };
   m_run.Begin(EOutputStart::eMenu);
-  if (!m_start.CheckEngineEndMark(kPlexonCaption, drop)) return;
+  if (TRunCheck end = m_start.CheckEngineEndMark(kPlexonCaption, drop)) return *end;
   const int strobe = m_services.Settings().m_nStrobeEvent;
   const std::string& folder = m_run.OutputFolder();
   try {
     m_pConverter = std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe);
   } catch (const InValidDirectory&) {
     m_services.Log("The output folder does not exist", folder);
-    m_run.End(m_services.InBatchMode() ? eBatchError : 0);
-    return m_services.StartNextRequest();
+    return m_start.GiveUp();
   }
   // Files the sink closes keep their hidden names until the whole conversion
   // ended well: one that fails later leaves none of them under its name.
   if (CFilterLoggingHandler* sink = m_pConverter->GetSink()) sink->GetEngine().HoldClosedFiles(true);
   m_services.MarkModified(true);
   m_run.Write();
+  return RunGoesOn();
 }
 
-bool CPipelineOutput::TakeStep(int& result) {
+SRunOutcome CPipelineOutput::TakeStep() {
   const int percent = m_pConverter->GetProgress();
   if (!m_pConverter->HasFailed()) {
     if (percent != 20) m_run.ReportProgress(static_cast<int16_t>(std::clamp(percent, 0, 100)));
-    if (percent != 100) return false;
+    if (percent != 100) return RunGoesOn();
     m_run.Target(m_pConverter->GetSink()->GetCurrentFileName());
     m_pConverter->Finish();
   }
@@ -88,8 +88,7 @@ bool CPipelineOutput::TakeStep(int& result) {
       OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
                        "Error in the output file: " + what + " could not be written (" + cause + ")"),
       failed && output.empty() ? m_recording.SourcePath() : output);
-  if ((failed || !lossCause.empty()) && m_services.InBatchMode()) result = eBatchError;
-  return true;
+  return RunEnded((failed || !lossCause.empty()) && m_services.InBatchMode() ? eBatchError : 0);
 }
 
 void CPipelineOutput::Abandon() {

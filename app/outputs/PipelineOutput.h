@@ -22,17 +22,17 @@ class CPipelineOutput final : public IDocumentOutput {
   explicit CPipelineOutput(const SOutputContext& context);
   ~CPipelineOutput() override;
 
-  void Start(EOutputFormat, EOutputStart) override { Begin(); }
+  SRunOutcome Start(EOutputFormat, EOutputStart) override { return Begin(); }
   bool IsActive() const override { return m_pConverter != nullptr; }
   // Each step polls the converter; its end reports the file.
   bool TakesOwnSteps() const override { return IsActive(); }
-  bool TakeStep(int& result) override;
+  SRunOutcome TakeStep() override;
   // The converter ends in its own step, not at the document's end of the data.
   void EndOfData(SOutputReport&) override {}
   void Abandon() override;
   std::string StatusText(EStatusPane pane) const override;
 
-  void Begin();
+  SRunOutcome Begin();
 
  private:
   const IRecordingView& m_recording;

@@ -4,7 +4,8 @@
 // the recording and its run: what was asked for and the program's options,
 // report lines, the questions and choices put to the user, the progress
 // display, the rewind, the stream file, the document's other outputs, and
-// the answers only the main frame gives.
+// the answers only the main frame gives. The driver's next request is the
+// run's to start when it ends (CConversionRun).
 
 #include <cstdint>
 #include <optional>
@@ -47,9 +48,6 @@ class IRunServices {
   virtual void RewindRecording() = 0;
   // The range the writer engine runs over, which the step widens.
   virtual CTimeRange& TimeRange() = 0;
-  // The driver's next request for the document, when it hands them one by
-  // one (the converter's formats of a file); none left: the document closes.
-  virtual void StartNextRequest() = 0;
   // Posts a message to the main frame, when there is one.
   virtual void PostToMainFrame(uint32_t message) = 0;
   // The dialogs a user answers (null: none is shown).

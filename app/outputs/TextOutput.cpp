@@ -40,24 +40,23 @@ CTextOutput::CTextOutput(const SOutputContext& context)
 
 CTextOutput::~CTextOutput() = default;
 
-void CTextOutput::Start(EOutputFormat, EOutputStart start) {
-  if (!m_recording.RecordFile()) return;
+SRunOutcome CTextOutput::Start(EOutputFormat, EOutputStart start) {
+  if (!m_recording.RecordFile()) return RunDeclined();
   // In the menu batch and "Convert all" every start is a step of the batch.
   if (start == EOutputStart::eMenuBatch || m_services.InBatchMode() || m_services.Request().convertingAll)
     return Begin(EOutputStart::eMenuBatch);
-  Begin(start == EOutputStart::eCommandLineBatch ? start : EOutputStart::eMenu);
+  return Begin(start == EOutputStart::eCommandLineBatch ? start : EOutputStart::eMenu);
 }
 
-void CTextOutput::RunCommand(EOutputCommand command) {
-  if (command == EOutputCommand::eSaveAsSound) SaveAsSound();
+SRunOutcome CTextOutput::RunCommand(EOutputCommand command) {
+  return command == EOutputCommand::eSaveAsSound ? SaveAsSound() : RunDeclined();
 }
 
 void CTextOutput::AddBlockTargets(SBlockOutputs& out, bool) const { out.text = m_pText.get(); }
 
-bool CTextOutput::TakeStep(int&) {
+SRunOutcome CTextOutput::TakeStep() {
   // A retry of the text file's opening, as a step of the batch.
-  Begin(EOutputStart::eMenuBatch);
-  return false;
+  return Begin(EOutputStart::eMenuBatch);
 }
 
 bool CTextOutput::HasFailed() const { return m_pText && m_pText->Failed(); }
@@ -128,11 +127,11 @@ EFileCause CTextOutput::CloseText() {
 
 EFileCause CTextOutput::WriteFailure() const { return m_pText ? m_pText->Failure() : eCauseNone; }
 
-bool CTextOutput::CheckEndMark(bool batchMode) {
+TRunCheck CTextOutput::CheckEndMark(bool batchMode) {
   return m_start.CheckEndMark(m_run.OutputPath(), batchMode, false, [this] { m_services.CloseUnreported(); });
 }
 
-void CTextOutput::Begin(EOutputStart kind) {
+SRunOutcome CTextOutput::Begin(EOutputStart kind) {
   // A retry of the opening goes on with the batch step and the answer it had.
   const bool retry = m_bRetry && kind == EOutputStart::eMenuBatch;
   m_run.Begin(retry ? EOutputStart::eMenu : kind);
@@ -142,33 +141,36 @@ void CTextOutput::Begin(EOutputStart kind) {
     case EOutputStart::eCommandLineBatch:
       m_start.BatchTarget(EOutputFormat::eText);
       m_start.ToDataStart(false);
-      if (!m_start.CheckTarget(m_run.OutputPath(), true) || !CheckEndMark(false)) return;
+      if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), true)) return *end;
+      if (TRunCheck end = CheckEndMark(false)) return *end;
       break;
     case EOutputStart::eMenuBatch:
       // The target is the one the batch named.
       m_start.ToDataStart();
-      if (!retry && !CheckEndMark(m_services.InBatchMode())) return;
+      if (!retry) {
+        if (TRunCheck end = CheckEndMark(m_services.InBatchMode())) return *end;
+      }
       break;
     default:
       if (!m_start.ChooseTarget("Ostrel txt file Save As", "Txt Ostrel Files (*.txt)|*.txt|All Files (*.*)|*.*||",
                                 EOutputFormat::eText))
-        return;
+        return RunEnded();
       m_start.ToDataStart();
-      // A converter job goes on with its next format when this one cannot be made.
-      if (!CheckEndMark(false) || !m_start.CheckTarget(m_run.OutputPath(), true)) return m_services.StartNextRequest();
+      if (TRunCheck end = CheckEndMark(false)) return *end;
+      if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), true)) return *end;
       break;
   }
-  Open();
+  return Open();
 }
 
-void CTextOutput::Open() {
+SRunOutcome CTextOutput::Open() {
   auto text = std::make_unique<CTextWriter>();
   const EFileCause opened = text->Create(m_run.OutputPath());
   if (opened == eCauseNone) m_pText = std::move(text);
   if (!m_pText) {
     if (++m_nRetries < kTextOpenRetries) {
       m_bRetry = true;  // the next step tries again
-      return;
+      return RunGoesOn();
     }
     // Still not writable: the conversion fails instead of retrying for ever.
     m_bRetry = false;
@@ -176,8 +178,7 @@ void CTextOutput::Open() {
     // The probe finds the cause, or the open's own is named.
     if (m_start.TestCreatePath(m_run.OutputPath())) m_start.NoteCreateFailure(opened);
     m_start.ReportCannotCreate(m_run.OutputPath(), !m_services.InBatchMode());
-    m_run.End(m_services.InBatchMode() ? eBatchError : 0);
-    return;
+    return m_start.GiveUp();
   }
   m_start.BeginPass();
   m_services.MarkModified(true);
@@ -191,6 +192,7 @@ void CTextOutput::Open() {
                   header.date[0], header.date[1], header.Year(), header.time[0], header.time[1], header.time[2]);
   m_recording.Boards()->WriteInfoLines(m_pText.get());
   m_run.Write();
+  return RunGoesOn();
 }
 
 // ---- sound ------------------------------------------------------------------
@@ -206,10 +208,10 @@ int CTextOutput::NearestSoundRate(int rateHz) {
   return best;
 }
 
-void CTextOutput::SaveAsSound() {
-  if (!m_recording.RecordFile() || !m_recording.Boards()) return;
+SRunOutcome CTextOutput::SaveAsSound() {
+  if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
   CDlgSoundData dialog(m_recording.Boards());
-  if (!m_services.Host() || !m_services.Host()->RunSoundDialog(dialog) || !dialog.Ok()) return;
+  if (!m_services.Host() || !m_services.Host()->RunSoundDialog(dialog) || !dialog.Ok()) return RunDeclined();
   m_run.Begin(EOutputStart::eMenu);
   m_start.ToDataStart();
   // The target names the question and the report from here on.
@@ -218,19 +220,19 @@ void CTextOutput::SaveAsSound() {
   if (!endMark.empty()) {
     if (m_services.InBatchMode() ||
         m_services.Prompt(m_run.OutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
-      m_run.End();
       m_services.Log(endMark, m_run.OutputPath());
-      return;
+      return RunEnded();
     }
   }
   m_start.BeginPass(false);
-  if (!m_start.CheckTarget(m_run.OutputPath(), true)) return;
+  if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), true)) return *end;
   StartSound();
   if (!m_pText) {
     m_services.Log("Can't create file", m_run.OutputPath());
-    return;
+    return RunEnded();
   }
   m_run.Write(EWriting::eSound);
+  return RunGoesOn();
 }
 
 void CTextOutput::StartSound() {

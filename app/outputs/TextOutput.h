@@ -24,9 +24,9 @@ class CTextOutput final : public IDocumentOutput {
   explicit CTextOutput(const SOutputContext& context);
   ~CTextOutput() override;
 
-  void Start(EOutputFormat format, EOutputStart start) override;
+  SRunOutcome Start(EOutputFormat format, EOutputStart start) override;
   // The sound command.
-  void RunCommand(EOutputCommand command) override;
+  SRunOutcome RunCommand(EOutputCommand command) override;
   bool IsActive() const override { return m_pText != nullptr; }
   // A text file keeps the document busy once the records are handed to it.
   bool IsBusy() const override;
@@ -38,7 +38,7 @@ class CTextOutput final : public IDocumentOutput {
   // In sound mode the writer takes the raw samples.
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   bool StopsAtDiskFull() const override { return HasFailed(); }
-  bool TakeStep(int& result) override;
+  SRunOutcome TakeStep() override;
   // Closes the text (or sound) file and reports it with the stream file.
   void EndOfData(SOutputReport& report) override;
   // Drops the text (or sound) file: it never takes its name.
@@ -63,12 +63,12 @@ class CTextOutput final : public IDocumentOutput {
   // The text conversion started the way kind says (the menu or the
   // converter, a step of a batch, an item of the command-line batch): its
   // target, the checks, then the file.
-  void Begin(EOutputStart kind);
+  SRunOutcome Begin(EOutputStart kind);
   // Opens the text file and writes its header; a file that cannot be opened
   // is tried again on the next steps, then given up.
-  void Open();
-  void SaveAsSound();
-  bool CheckEndMark(bool batchMode);
+  SRunOutcome Open();
+  SRunOutcome SaveAsSound();
+  TRunCheck CheckEndMark(bool batchMode);
   void StartSound();
   // Why the sound file could not be completed (eCauseNone: it was).
   EFileCause FinishSound();

@@ -81,18 +81,15 @@ void CWaveOutput::Abandon() {
   m_services.MarkModified(false);
 }
 
-void CWaveOutput::Start(EOutputFormat, EOutputStart) {
-  if (!m_recording.RecordFile()) return;
-  if (!m_start.ChooseOutputFolder()) return m_services.StartNextRequest();
+SRunOutcome CWaveOutput::Start(EOutputFormat, EOutputStart) {
+  if (!m_recording.RecordFile()) return RunDeclined();
+  if (!m_start.ChooseOutputFolder()) return RunDeclined();
   Abandon();
   // Nothing runs while the files are set up (a prompt lets the document step).
   m_run.Begin(EOutputStart::eMenu);
   if (!CreateChannels()) {
-    if (!(m_services.InBatchMode() && m_services.Request().convertingAll)) {
-      m_services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
-    }
-    m_services.Log("Could not allocate memory", "");
-    return;
+    m_start.ReportNoMemory();
+    return m_start.GiveUp();
   }
   const std::vector<SRefusedFile> refused = AddFiles();
   // The files that cannot be made are reported once all were tried.
@@ -112,16 +109,16 @@ void CWaveOutput::Start(EOutputFormat, EOutputStart) {
       m_services.Log(kNoContinuous, m_recording.SourcePath());
     }
     Abandon();
-    m_run.End();
-    return m_services.StartNextRequest();
+    return RunEnded();
   }
   ClearChannelMarks(m_recording.Boards());
   m_start.ToDataStart(false);
   // Without its end mark nothing is written: the files being made go, files
   // of their names from before stay as they were.
-  if (!m_start.CheckEngineEndMark(kCommandCaption, [this] { Abandon(); })) return;
+  if (TRunCheck end = m_start.CheckEngineEndMark(kCommandCaption, [this] { Abandon(); })) return *end;
   m_start.BeginPass();
   m_run.Write();
+  return RunGoesOn();
 }
 
 std::string CWaveOutput::EndFile(CWaveFileChannel& channel) {

@@ -22,7 +22,7 @@ class CWaveOutput final : public IDocumentOutput {
 
   explicit CWaveOutput(const SOutputContext& context);
 
-  void Start(EOutputFormat format, EOutputStart start) override;
+  SRunOutcome Start(EOutputFormat format, EOutputStart start) override;
   bool IsActive() const override { return m_pChannels != nullptr; }
   void AddBlockTargets(SBlockOutputs& out, bool boardBlock) const override;
   // Closes the files and reports each on a line of its own (the report stays empty).

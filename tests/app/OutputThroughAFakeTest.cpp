@@ -22,23 +22,23 @@ TEST(OutputThroughAFake, TextFileThatCannotBeMadeIsRetriedThenGivenUp) {
   for (const bool menuBatch : {true, false}) {
     SCOPED_TRACE(menuBatch);
     CTempDir dir;
-    CFakeRecording recording(dir.File("rec.map"));
-    CFakeServices services(menuBatch);
-    CConversionRun run;
-    std::vector<int> results;
-    run.SetResultSink([&](int result) { results.push_back(result); });
-    CTextOutput text({recording, run, services});
+    SFakeDocument doc(dir.File("rec.map"), menuBatch);
+    CConversionRun& run = doc.run;
+    CFakeServices& services = doc.services;
+    const std::vector<int>& results = doc.results;
+    CTextOutput text(doc.Context());
     const std::string target = dir.File("missing/rec.txt");
     run.Target(target);
 
-    text.Start(EOutputFormat::eText, EOutputStart::eMenuBatch);
+    run.Settle(text.Start(EOutputFormat::eText, EOutputStart::eMenuBatch));
     int steps = 0;
-    int result = 0;
     while (text.TakesOwnSteps() && steps < 1000) {
-      EXPECT_FALSE(TakeOwnStep(run, text, result));  // a retry ends no work of its own
+      // Each retry but the last goes on; the last ends the run.
+      EXPECT_EQ(TakeOwnStep(run, text).Ended(), steps == 98);
       ++steps;
     }
     EXPECT_EQ(steps, 99);
+    EXPECT_EQ(doc.nextRequests, 1);
     EXPECT_FALSE(text.IsActive());
     EXPECT_FALSE(run.IsConverting());
     EXPECT_FALSE(run.IsBatchBusy());

@@ -15,8 +15,10 @@
 #include "platform/window/HeadlessEventLoop.h"
 #include "platform/window/StepScheduler.h"
 #include "tests/doc/DocFixture.h"
+#include "tests/doc/EngineReadBack.h"
 #include "tests/platform/WindowTestHelpers.h"
 #include "tests/support/Files.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -160,4 +162,49 @@ TEST_F(DocumentDriver, ConverterJobRunsWaveAndPlexonThroughTheirConversions) {
   EXPECT_EQ(count("(" + dir.File("rec.plx") + ")Plexon data file"), 1);
   EXPECT_EQ(log.back(), "main msg=0x507 w=0");
   EXPECT_TRUE(std::filesystem::exists(dir.File("rec.plx")));
+}
+
+// A format of a converter job whose disk fills: the document ends the run
+// (at once when the writer stops mid-run, else at the end of the data) and
+// hands on the job's next format (CED, which only says that it is not
+// written), then closes, and the job goes on with its next file.
+TEST_F(DocumentDriver, ConverterGoesOnAfterAFormatMeetsAFullDisk) {
+  const struct {
+    EOutputFormat format;
+    const char* line;  // a report line of the failure holds it
+  } rows[] = {
+      {EOutputFormat::eText, "disk is full"},
+      {EOutputFormat::eBinMatrix, "Matrix file is not created"},
+      {EOutputFormat::eMatlab, "MatLab file is not created"},
+      {EOutputFormat::eWave, "Error in the output file"},
+      {EOutputFormat::ePlexon, "Plexon data file could not be written"},
+  };
+  // Text enough to fill the text writer's buffer before the end.
+  const std::string source = dir.File("rec.map");
+  BuildEngineRecording(1500).Save(source);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(OutputFormat(row.format).name);
+    log.clear();
+    CScopedTmpfs disk(size_t{16} << 10, false);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+    host.outputFolder = disk.Path();
+    host.converterJob = true;
+    host.formats = {row.format, EOutputFormat::eCED};
+    ASSERT_NE(manager.OpenDocumentFile(source), nullptr);
+    RunAll();
+    EXPECT_EQ(manager.GetDocumentCount(), 0u);
+    EXPECT_TRUE(host.formats.empty());
+    const auto failed = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.find(row.line) != std::string::npos;
+    });
+    const auto next = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.find("CED data file is not created") != std::string::npos;
+    });
+    EXPECT_LT(failed, next) << ::testing::PrintToString(log);
+    EXPECT_NE(next, log.end()) << ::testing::PrintToString(log);
+    EXPECT_EQ(log.back(), "main msg=0x507 w=0");
+    // A document left waiting would hold the next row's file.
+    manager.CloseAllDocuments();
+    RunAll();
+  }
 }

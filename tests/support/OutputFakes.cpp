@@ -2,18 +2,41 @@
 
 #include <stdexcept>
 
+#include "dialogs/SoundOptions.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/RecordingLoader.h"
 
-CFakeRecording::CFakeRecording(const std::string& path) : m_path(path), m_file(path, 100, 0, 32000) {
+CFakeRecording::CFakeRecording(const std::string& path, const SFakeRecordingSpec& spec)
+    : m_path(path), m_file(path, 100, 0, 32000) {
   mapbuild::CMapFileBuilder b;
   b.Header({});
   b.System({.boards = 1, .groups = 0});
   b.Board({.channelRecords = 1, .analogIn = 1});
-  b.Channel(mapbuild::Continuous(10001, "A1", 5));
-  m_dataStart = b.BoardData(1, mapbuild::CBoardItems().Analog(10001, {1, 2, 3}, 100));
-  b.EndMark();
+  b.Channel(mapbuild::Continuous(10001, "A1", spec.itemLength));
+  std::vector<int16_t> samples(spec.itemLength - 2u);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i + 1);
+  b.BoardData(1, mapbuild::CBoardItems().Analog(10001, samples, 100));
+  if (spec.endMark) b.EndMark();
   b.Save(path);
+  SLoadedRecording loaded = LoadRecording(path);
+  m_boards = std::move(loaded.boards);
+  m_dataStart = loaded.dataOffset;
+  // Selected, as the scan leaves a channel it met.
+  m_boards->FindChannel(10001)->m_bSelected = true;
+  m_table = m_boards->MakeScanTable();
   m_file.OpenForRead();
+}
+
+bool CFakeHost::RunSplitterDialog(CDlgSplitterData& data) {
+  if (!splitter) return false;
+  data = *splitter;
+  return true;
+}
+
+bool CFakeHost::RunSoundDialog(CDlgSoundData& data) {
+  if (!soundTarget) return false;
+  data.m_sTargetPath = *soundTarget;
+  return true;
 }
 
 int CFakeServices::Prompt(const std::string& caption, const std::string& text, EPromptKind, int unattended) {
@@ -32,10 +55,29 @@ std::optional<std::string> CFakeServices::ChooseFile(const std::string&, const s
   return choice;
 }
 
-IDocumentOutput& CFakeServices::OutputOf(const SOutputFamily&) { throw std::logic_error("no other output"); }
+IDocumentOutput& CFakeServices::OutputOf(const SOutputFamily& family) {
+  if (!m_context) throw std::logic_error("no other output");
+  std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(family.id)];
+  if (!slot) slot = family.make(*m_context);
+  return *slot;
+}
 
-bool TakeOwnStep(CConversionRun& run, IDocumentOutput& output, int& result) {
-  if (!run.EnterStep()) return false;
+IDocumentOutput* CFakeServices::FindOutputOf(EOutputFamily family) const {
+  return m_outputs[static_cast<size_t>(family)].get();
+}
+
+SFakeDocument::SFakeDocument(const std::string& path, bool menuBatch, const SFakeRecordingSpec& spec)
+    : recording(path, spec), services(menuBatch) {
+  run.SetResultSink([this](int result) { results.push_back(result); });
+  run.SetNextRequest([this] { ++nextRequests; });
+  services.SetContext(Context());
+  recording.Boards()->Context().exportOptions = &services.settings.exports;
+}
+
+SRunOutcome TakeOwnStep(CConversionRun& run, IDocumentOutput& output) {
+  if (!run.EnterStep()) return RunGoesOn();
   run.EndStep();
-  return output.TakeStep(result);
+  const SRunOutcome outcome = output.TakeStep();
+  run.SettleOwnStep(outcome);
+  return outcome;
 }

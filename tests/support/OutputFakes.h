@@ -1,34 +1,47 @@
 #pragma once
 
 // What an output sees of its document, faked to drive one output without a
-// document: a closed recording of one board block read through the real
-// record file, and the run's services, which keep what the output asks of
-// them and answer its questions from a queue. The run is the real
-// CConversionRun (the output sees it as its IOutputRun).
+// document: a recording of one board block read through the real record
+// file and board set, and the run's services, which keep what the output asks
+// of them and answer its questions from a queue. The run is the real
+// CConversionRun (the output sees it as its IOutputRun), which the document
+// ends from what the output's start or step came out as.
 
+#include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/SorvaleDocHost.h"
 #include "app/outputs/ConversionRun.h"
 #include "app/outputs/DocumentOutput.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
 #include "dialogs/CreateOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "recording/RecordFile.h"
+#include "recording/SetBoards.h"
 #include "recording/TimeRange.h"
 
-// One board with the continuous channel 10001 ("A1") and one board block,
-// written to path and opened for reading; no board set, no scan.
+struct SFakeRecordingSpec {
+  bool endMark = true;
+  // Of the continuous channel: its samples and a time stamp (more than 252
+  // take the pipeline's way to a Plexon file).
+  uint16_t itemLength = 5;
+};
+
+// One board with the continuous channel 10001 ("A1"), selected, and one
+// board block, written to path and opened for reading with its board set.
 class CFakeRecording : public IRecordingView {
  public:
-  explicit CFakeRecording(const std::string& path);
+  explicit CFakeRecording(const std::string& path, const SFakeRecordingSpec& spec = {});
   const std::string& SourcePath() const override { return m_path; }
   CRecordFile* RecordFile() const override { return &m_file; }
   const SRecordingHeader& Header() const override { return m_header; }
-  CSetBoards* Boards() const override { return nullptr; }
+  CSetBoards* Boards() const override { return m_boards.get(); }
   const CScanTable& ChannelTable() const override { return m_table; }
   float MaxRateKHz() const override { return 40.0f; }
   int64_t DataStart() const override { return m_dataStart; }
@@ -36,9 +49,22 @@ class CFakeRecording : public IRecordingView {
  private:
   std::string m_path;
   mutable CRecordFile m_file;
+  std::unique_ptr<CSetBoards> m_boards;
   SRecordingHeader m_header;
   CScanTable m_table;
   int64_t m_dataStart = 0;
+};
+
+// The dialogs a user answers: the sound dialog takes soundTarget for the
+// first board's first analog channel, the splitter dialog takes splitter's
+// values; either is cancelled without them.
+class CFakeHost : public ISorvaleDocHost {
+ public:
+  bool RunSplitterDialog(CDlgSplitterData& data) override;
+  bool RunSoundDialog(CDlgSoundData& data) override;
+
+  std::optional<std::string> soundTarget;
+  std::optional<CDlgSplitterData> splitter;
 };
 
 // The services of a run started the way request says (a menu batch step by
@@ -65,14 +91,15 @@ class CFakeServices : public IRunServices {
   void MarkModified(bool on) override { modified = on; }
   void RewindRecording() override {}
   CTimeRange& TimeRange() override { return m_range; }
-  void StartNextRequest() override { ++nextRequests; }
   void PostToMainFrame(uint32_t message) override { posted.push_back(message); }
-  ISorvaleDocHost* Host() const override { return nullptr; }
+  ISorvaleDocHost* Host() const override { return &m_host; }
   CStreamFile& StreamFile() override { return m_stream; }
-  // No other output: the output on its own.
+  // The other outputs, made with the context given (none without it).
+  void SetContext(const SOutputContext& context) { m_context.emplace(context); }
   IDocumentOutput& OutputOf(const SOutputFamily& family) override;
-  IDocumentOutput* FindOutputOf(EOutputFamily) const override { return nullptr; }
+  IDocumentOutput* FindOutputOf(EOutputFamily family) const override;
   void CloseUnreported() override {}
+  CFakeHost& FakeHost() { return m_host; }
 
   SConversionRequest request;
   SProgramSettings settings;
@@ -84,15 +111,30 @@ class CFakeServices : public IRunServices {
   std::vector<int> progress;
   std::vector<uint32_t> posted;
   bool modified = false;
-  int nextRequests = 0;
 
  private:
   bool m_menuBatch;
+  mutable CFakeHost m_host;
   CTimeRange m_range;
   CStreamFile m_stream;
+  std::optional<SOutputContext> m_context;
+  std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
+};
+
+// A document of outputs, faked: the recording, the real run, whose batch
+// results and next requests are counted, and the services, which make and
+// keep the outputs by family.
+struct SFakeDocument {
+  SFakeDocument(const std::string& path, bool menuBatch, const SFakeRecordingSpec& spec = {});
+  SOutputContext Context() { return {recording, run, services}; }
+
+  CFakeRecording recording;
+  CConversionRun run;
+  std::vector<int> results;
+  int nextRequests = 0;
+  CFakeServices services;
 };
 
 // A step the output takes itself, as the document takes it: the step is
-// entered and ended first. True when the output's work ended with it
-// (result: its batch result).
-bool TakeOwnStep(CConversionRun& run, IDocumentOutput& output, int& result);
+// entered and ended first, then the run settled from what it came out as.
+SRunOutcome TakeOwnStep(CConversionRun& run, IDocumentOutput& output);

@@ -1,0 +1,197 @@
+// Every output family failing at each step of its start, driven through the
+// fakes of a document: the run ends once, with the batch step's error where
+// a batch waits for one, and the driver's next request starts (the
+// converter's next format; the menu has none to start).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/OutputFormats.h"
+#include "app/SorvaleMessages.h"
+#include "platform/ShellServices.h"
+#include "tests/support/FailingAllocations.h"
+#include "tests/support/OutputFakes.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How the conversion is started.
+enum class EWay { eConverter, eMenuBatch, eCommandLine, eCommand };
+
+// What fails.
+enum class EFault {
+  eFolderMissing,   // the output folder (or the target's) does not exist
+  eTargetIsFolder,  // a folder stands where the output is to be made
+  eNoEndMark,       // the recording does not end in its end mark (the user answers No)
+  eNoMemory,        // what the conversion is set up in cannot be allocated
+  eNoBinary,        // the binary matrix to read does not exist
+};
+
+struct SRow {
+  const char* name;
+  EWay way;
+  EOutputFormat format;  // of a start
+  std::optional<EOutputCommand> command;
+  EFault fault;
+  // The output's name in the target folder (the one that is blocked).
+  const char* file;
+  // The batch step's result the run takes (0: none).
+  int result;
+  // A report line holds this.
+  const char* line;
+};
+
+constexpr const char* kNotClosed = kInputNotClosed;
+
+const SRow kRows[] = {
+    {"text: target refused", EWay::eConverter, EOutputFormat::eText, {}, EFault::eTargetIsFolder, "rec.txt", 0,
+     "Can't create file"},
+    {"text: end mark", EWay::eConverter, EOutputFormat::eText, {}, EFault::eNoEndMark, "rec.txt", 0, kNotClosed},
+    {"text step: end mark", EWay::eMenuBatch, EOutputFormat::eText, {}, EFault::eNoEndMark, "rec.txt", eBatchError,
+     kNotClosed},
+    {"text step: opening retried, then given up", EWay::eMenuBatch, EOutputFormat::eText, {}, EFault::eFolderMissing,
+     "rec.txt", eBatchError, "Can't create file"},
+    {"text item: target refused", EWay::eCommandLine, EOutputFormat::eText, {}, EFault::eTargetIsFolder, "rec.txt", 0,
+     "Can't create file"},
+    {"sound: target refused", EWay::eCommand, EOutputFormat::eText, EOutputCommand::eSaveAsSound,
+     EFault::eFolderMissing, "A1.wav", 0, "Can't create file"},
+    {"sound: end mark", EWay::eCommand, EOutputFormat::eText, EOutputCommand::eSaveAsSound, EFault::eNoEndMark,
+     "A1.wav", 0, kNotClosed},
+    {"binary matrix: create fails", EWay::eConverter, EOutputFormat::eBinMatrix, {}, EFault::eTargetIsFolder,
+     "rec.mtc", 0, "Matrix file is not created"},
+    {"binary matrix: end mark", EWay::eConverter, EOutputFormat::eBinMatrix, {}, EFault::eNoEndMark, "rec.mtc", 0,
+     kNotClosed},
+    {"binary matrix item: create fails", EWay::eCommandLine, EOutputFormat::eBinMatrix, {}, EFault::eTargetIsFolder,
+     "rec.mtc", eBatchError, "Matrix file is not created"},
+    {"text matrix step: end mark", EWay::eMenuBatch, EOutputFormat::eTxtMatrix, {}, EFault::eNoEndMark, "mec.txt",
+     eBatchError, kNotClosed},
+    {"text matrix item: its binary matrix cannot be made", EWay::eCommandLine, EOutputFormat::eTxtMatrix, {},
+     EFault::eTargetIsFolder, "rec.mtc", eBatchError, "Matrix file is not created"},
+    {"map to text matrix: end mark", EWay::eCommand, EOutputFormat::eTxtMatrix, EOutputCommand::eMapToTextMatrix,
+     EFault::eNoEndMark, "rec.mtc", 0, kNotClosed},
+    {"map to text matrix: create fails", EWay::eCommand, EOutputFormat::eTxtMatrix, EOutputCommand::eMapToTextMatrix,
+     EFault::eFolderMissing, "rec.mtc", 0, "Matrix file is not created"},
+    {"matrix to text: no binary matrix", EWay::eCommand, EOutputFormat::eTxtMatrix, EOutputCommand::eMatrixToText,
+     EFault::eNoBinary, "rec.mtc", 0, "Text matrix is not created"},
+    {"MATLAB: target refused", EWay::eConverter, EOutputFormat::eMatlab, {}, EFault::eTargetIsFolder, "rec.mat", 0,
+     "Can't create file"},
+    {"MATLAB: end mark", EWay::eConverter, EOutputFormat::eMatlab, {}, EFault::eNoEndMark, "rec.mat", 0, kNotClosed},
+    {"MATLAB step: target refused", EWay::eMenuBatch, EOutputFormat::eMatlab, {}, EFault::eFolderMissing, "rec.mat",
+     eBatchError, "Can't create file"},
+    {"MATLAB step: end mark", EWay::eMenuBatch, EOutputFormat::eMatlab, {}, EFault::eNoEndMark, "rec.mat", eBatchError,
+     kNotClosed},
+    {"MATLAB item: target refused", EWay::eCommandLine, EOutputFormat::eMatlab, {}, EFault::eTargetIsFolder, "rec.mat",
+     0, "Can't create file"},
+    {"WAVE: no output folder", EWay::eConverter, EOutputFormat::eWave, {}, EFault::eFolderMissing, "recA1.wav", 0,
+     "The output folder does not exist"},
+    {"WAVE: its file refused", EWay::eConverter, EOutputFormat::eWave, {}, EFault::eTargetIsFolder, "recA1.wav", 0,
+     "Can't create file"},
+    {"WAVE: end mark", EWay::eConverter, EOutputFormat::eWave, {}, EFault::eNoEndMark, "recA1.wav", 0, kNotClosed},
+    {"WAVE: no memory for the channels", EWay::eConverter, EOutputFormat::eWave, {}, EFault::eNoMemory, "recA1.wav",
+     0, "Could not allocate memory"},
+    {"Plexon: no output folder", EWay::eConverter, EOutputFormat::ePlexon, {}, EFault::eFolderMissing, "rec.plx", 0,
+     "The output folder does not exist"},
+    {"Plexon: its file refused", EWay::eConverter, EOutputFormat::ePlexon, {}, EFault::eTargetIsFolder, "rec.plx", 0,
+     "Can't create file"},
+    {"Plexon: end mark", EWay::eConverter, EOutputFormat::ePlexon, {}, EFault::eNoEndMark, "rec.plx", 0, kNotClosed},
+    {"Plexon: no memory for the engine", EWay::eConverter, EOutputFormat::ePlexon, {}, EFault::eNoMemory, "rec.plx",
+     0, "Could not allocate memory"},
+    {"CED: not written", EWay::eConverter, EOutputFormat::eCED, {}, EFault::eTargetIsFolder, "rec.smr", 0,
+     "CED output is not supported"},
+    {"split: a piece refused", EWay::eCommand, EOutputFormat::ePlexon, EOutputCommand::eSplit, EFault::eTargetIsFolder,
+     "rec0001.map", 0, "Can't create file"},
+    {"split: end mark", EWay::eCommand, EOutputFormat::ePlexon, EOutputCommand::eSplit, EFault::eNoEndMark,
+     "rec0001.map", 0, kNotClosed},
+    {"split: no memory for the engine", EWay::eCommand, EOutputFormat::ePlexon, EOutputCommand::eSplit,
+     EFault::eNoMemory, "rec0001.map", 0, "Could not allocate memory"},
+    {"pipeline Plexon: end mark", EWay::eConverter, EOutputFormat::ePlexon, {}, EFault::eNoEndMark, "recPost.plx", 0,
+     kNotClosed},
+    {"pipeline Plexon: no output folder", EWay::eConverter, EOutputFormat::ePlexon, {}, EFault::eFolderMissing,
+     "recPost.plx", 0, "The output folder does not exist"},
+};
+
+const SOutputFamily& FamilyOf(const SRow& row) {
+  if (row.command)
+    for (const SOutputCommand& command : OutputCommands())
+      if (command.id == *row.command) return *command.family;
+  return *OutputFormat(row.format).family;
+}
+
+bool HoldsLine(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& line : lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(RunEnds, EveryOutputThatFailsAtItsStartEndsTheRunOnce) {
+  for (const SRow& row : kRows) {
+    SCOPED_TRACE(row.name);
+    CTempDir dir;
+    CScriptedShell shell;
+    CScopedShell scope{shell};
+    const bool pipeline = std::string(row.file).find("Post") != std::string::npos;
+    SFakeRecordingSpec spec;
+    spec.endMark = row.fault != EFault::eNoEndMark;
+    if (pipeline) spec.itemLength = 300;
+    SFakeDocument doc(dir.File("rec.map"), row.way == EWay::eMenuBatch, spec);
+    CFakeServices& services = doc.services;
+
+    const std::string folder = dir.File(row.fault == EFault::eFolderMissing ? "missing" : "out");
+    if (row.fault != EFault::eFolderMissing) fs::create_directories(folder);
+    const std::string target = folder + "/" + row.file;
+    if (row.fault == EFault::eTargetIsFolder) fs::create_directories(target);
+    switch (row.way) {
+      case EWay::eConverter:
+        services.request = {row.format, EOutputStart::eConverter, folder, {}};
+        break;
+      case EWay::eMenuBatch:
+        services.request.start = EOutputStart::eMenuBatch;
+        doc.run.Target(target);  // the batch names it
+        break;
+      case EWay::eCommandLine:
+        services.request = {row.format, EOutputStart::eCommandLineBatch, folder, {}};
+        break;
+      case EWay::eCommand:
+        services.request.start = EOutputStart::eMenu;
+        break;
+    }
+    // What the commands' dialogs and choosers answer.
+    services.FakeHost().soundTarget = target;
+    services.FakeHost().splitter = CDlgSplitterData{};
+    shell.QueueChoice(folder);
+    if (row.command == EOutputCommand::eMatrixToText) services.choices = {target, folder + "/mec.txt"};
+    if (row.command == EOutputCommand::eMapToTextMatrix) services.choices = {target, folder + "/mec.txt"};
+
+    IDocumentOutput& output = services.OutputOf(FamilyOf(row));
+    SRunOutcome outcome;
+    {
+      std::optional<CFailingAllocations> failing;
+      if (row.fault == EFault::eNoMemory) failing.emplace();
+      outcome = row.command ? output.RunCommand(*row.command) : output.Start(row.format, services.request.start);
+    }
+    doc.run.Settle(outcome);
+    // A retry of the opening takes steps of its own.
+    for (int steps = 0; output.TakesOwnSteps() && steps < 1000; ++steps) TakeOwnStep(doc.run, output);
+
+    EXPECT_EQ(doc.nextRequests, 1);
+    EXPECT_EQ(doc.results, row.result ? std::vector<int>{row.result} : std::vector<int>{});
+    EXPECT_TRUE(HoldsLine(services.lines, row.line)) << ::testing::PrintToString(services.lines);
+    EXPECT_FALSE(doc.run.IsConverting());
+    EXPECT_FALSE(doc.run.IsBatchBusy());
+    EXPECT_FALSE(doc.run.RecordsFlow());
+    EXPECT_FALSE(doc.run.IsSound());
+    for (const EOutputFamily family : {EOutputFamily::eText, EOutputFamily::eMatrix, EOutputFamily::eMatlab,
+                                       EOutputFamily::eEngine, EOutputFamily::ePipeline, EOutputFamily::eWave})
+      if (const IDocumentOutput* made = services.FindOutputOf(family)) {
+        EXPECT_FALSE(made->IsActive());
+      }
+  }
+}
