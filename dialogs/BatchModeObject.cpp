@@ -1,9 +1,10 @@
 #include "dialogs/BatchModeObject.h"
 
 #include <cmath>
-#include <fstream>
+#include <unistd.h>
 
 #include "platform/BoundedView.h"
+#include "platform/FileChecks.h"
 #include "recording/MapRecordWalk.h"
 
 namespace {
@@ -103,9 +104,17 @@ void CSorvaleObject::CopyFrom(const CSorvaleObject& other) {
   for (const auto& channel : other.m_aChannels) AddChannel(std::make_unique<SConverterChannel>(*channel));
 }
 
-int CSorvaleObject::ReadMapHeaderRecords(const std::string& path) {
+int CSorvaleObject::ReadMapHeaderRecords(const std::string& path, std::string* problem) {
   m_sPath = path;
-  if (!std::ifstream(path, std::ios::binary)) return 0;
+  // Only a regular file is read: the open of a FIFO would wait for a writer.
+  std::string why;
+  int64_t size = 0;
+  const int fd = OpenRegularFileForReading(path, why, size);
+  if (fd < 0) {
+    if (problem) *problem = why;
+    return 0;
+  }
+  ::close(fd);
   m_nMapFormat = 1;
   // The definitions as the reader reads them; damage ends them with what was read.
   CMapRecordWalk walk;
@@ -164,9 +173,9 @@ int CBatchModeObject::Add(std::unique_ptr<CSorvaleObject> entry) {
   return GetCount() - 1;
 }
 
-CSorvaleObject* CBatchModeObject::AddFile(const std::string& path) {
+CSorvaleObject* CBatchModeObject::AddFile(const std::string& path, std::string* problem) {
   auto entry = std::make_unique<CSorvaleObject>();
-  if (!entry->ReadMapHeaderRecords(path)) return nullptr;
+  if (!entry->ReadMapHeaderRecords(path, problem)) return nullptr;
   return GetAt(Add(std::move(entry)));
 }
 

@@ -61,8 +61,9 @@ class CSorvaleObject {
   // channel record (not the application version).
   void CopyFrom(const CSorvaleObject& other);
   // Reads the definition records at the head of the map file: 1, or 0 when
-  // the file cannot be opened.
-  int ReadMapHeaderRecords(const std::string& path);
+  // the file cannot be opened or is not a regular file (problem, when given,
+  // then says why in DescribeInputProblem's words).
+  int ReadMapHeaderRecords(const std::string& path, std::string* problem = nullptr);
 
   double GetStartTime() const { return m_dStartTime; }
   double GetEndTime() const { return m_dEndTime; }
@@ -98,8 +99,9 @@ class CBatchModeObject {
   void SetOutputFolder(const std::string& folder) { m_sOutputFolder = folder; }
 
   int Add(std::unique_ptr<CSorvaleObject> entry);
-  // The entry of a readable map file, appended; null when it cannot be read.
-  CSorvaleObject* AddFile(const std::string& path);
+  // The entry of a readable map file, appended; null when it cannot be read
+  // (problem, when given, then says why).
+  CSorvaleObject* AddFile(const std::string& path, std::string* problem = nullptr);
   void RemoveAt(int i);
   void RemoveAll() { m_aEntries.clear(); }
   // Folder, current index and a copy of every entry, after this job's own.

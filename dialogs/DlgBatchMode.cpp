@@ -36,6 +36,11 @@ bool IsMapPath(const std::string& path) {
   return EqualsNoCase(extension, ".map") || EqualsNoCase(extension, ".mpx");
 }
 
+// The converter's words for a file it could not add, with the cause when known.
+std::string NotAddedText(const std::string& file, const std::string& why) {
+  return "Could not add the file " + file + " to be converted" + (why.empty() ? "." : ": " + why + ".");
+}
+
 // Two records of one channel number disagree when their kind, rate or
 // block differs; names may differ between files.
 bool Conflicts(const SConverterChannel& a, const SConverterChannel& b) {
@@ -148,10 +153,10 @@ void CDlgBatchMode::ListChannels(CSorvaleObject* entry) {
   ListsChanged();
 }
 
-int CDlgBatchMode::AddConverterSource(const std::string& path) {
+int CDlgBatchMode::AddConverterSource(const std::string& path, std::string* problem) {
   const std::string extension = ExtensionOf(path);
   if (IsMapPath(path)) {
-    CSorvaleObject* entry = m_Job.AddFile(path);
+    CSorvaleObject* entry = m_Job.AddFile(path, problem);
     if (!entry) return 0;
     AddFileRow(entry);
     ListChannels(entry);
@@ -160,19 +165,33 @@ int CDlgBatchMode::AddConverterSource(const std::string& path) {
   if (!EqualsNoCase(extension, ".lsm") && !EqualsNoCase(extension, ".lsx")) return 0;
   // The list ends at its first empty line.
   const SListFile list = ReadListFile(path, EListEnd::eAtFirstEmptyLine);
-  if (list.status == EListFileStatus::eCannotOpen) return 0;
-  for (const SRefusedListLine& line : list.refused)
-    GetShell().Prompt("Error", "Could not add the file " + line.shown + " to be converted: " + line.problem + ".",
-                      EPromptKind::eError, eAnswerOk);
-  const std::string folder = FolderOfPath(path);
+  if (list.status == EListFileStatus::eCannotOpen) {
+    if (problem) *problem = list.problem;
+    return 0;
+  }
+  // What is not added is named, all in one message.
+  std::string notAdded;
+  auto name = [&](const std::string& file, const std::string& why) {
+    notAdded += (notAdded.empty() ? "" : "\n") + NotAddedText(file, why);
+  };
+  for (const SRefusedListLine& line : list.refused) name(line.shown, line.problem);
   for (const std::string& line : list.entries) {
     if (!IsMapPath(line)) continue;
-    // The list file's own folder first, then the line as written.
-    std::string candidate = FindFileIgnoringCase(folder + FileNameOfPath(line));
-    if (candidate.empty()) candidate = FindFileIgnoringCase(line);
-    if (candidate.empty()) continue;
-    if (CSorvaleObject* entry = m_Job.AddFile(candidate)) AddFileRow(entry);
+    // The list file's own folder first; when that file cannot be read, the line as written.
+    std::string candidate = ListEntryInListFolder(path, line);
+    std::string why;
+    CSorvaleObject* entry = m_Job.AddFile(candidate, &why);
+    if (!entry) {
+      const std::string asWritten = FindFileIgnoringCase(line);
+      if (!asWritten.empty() && asWritten != candidate) entry = m_Job.AddFile(candidate = asWritten, &why);
+    }
+    if (entry)
+      AddFileRow(entry);
+    else
+      name(candidate, why);
   }
+  if (!list.problem.empty()) name(path, list.problem);
+  if (!notAdded.empty()) GetShell().Prompt("Error", notAdded, EPromptKind::eError, eAnswerOk);
   ListChannels();
   return 1;
 }
@@ -216,10 +235,9 @@ void CDlgBatchMode::UpdateControls() {
 void CDlgBatchMode::OnAdd() {
   std::optional<std::string> path =
       GetShell().ChooseFile("Open", "Map Files (*.map)|*.map|List Map Files (*.lsm)|*.lsm", false);
-  if (path && AddConverterSource(*path) == 0) {
-    GetShell().Prompt("Error", "Could not add the file " + *path + " to be converted.", EPromptKind::eError,
-                      eAnswerOk);
-  }
+  std::string why;
+  if (path && AddConverterSource(*path, &why) == 0)
+    GetShell().Prompt("Error", NotAddedText(*path, why), EPromptKind::eError, eAnswerOk);
   UpdateControls();
 }
 

@@ -54,8 +54,10 @@ class CDlgBatchMode : public CDialog {
   int AddChannelRow(SConverterChannel* record);
   // Channel rows for one entry, or for every file row (null).
   void ListChannels(CSorvaleObject* entry = nullptr);
-  // A map file, or every readable map file of a list file: 1, or 0 when nothing could be added.
-  int AddConverterSource(const std::string& path);
+  // A map file, or every readable map file of a list file: 1, or 0 when
+  // nothing could be added (problem, when given, says why when it is known).
+  // A list's entries and lines that are not added are named in one message.
+  int AddConverterSource(const std::string& path, std::string* problem = nullptr);
   // The user changed a row's check box or selection in the face. A check
   // change of a selected row reaches every selected row.
   void SetFileChecked(int row, bool checked);

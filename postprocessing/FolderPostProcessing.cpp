@@ -68,7 +68,12 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   const std::vector<std::string> refused = list.empty() ? std::vector<std::string>() : RefusedListLines(list);
   for (const std::string& line : refused) Fail(shell, line);
   const std::vector<std::string> files = SourceMapFiles(folder, list);
-  if (files.empty()) return Fail(shell, NoMapFilesText(folder, list)), 1;
+  if (files.empty()) {
+    // The list's entries that cannot be found are named, as the dialog names them.
+    if (!list.empty())
+      for (const std::string& entry : UnfoundListEntries(list)) Fail(shell, UnfoundEntryText(entry));
+    return Fail(shell, NoMapFilesText(folder, list)), 1;
+  }
   // The rows and the workspace's comparison come from the recordings that
   // can be played; the others are named by the run, which leaves them out.
   CChannelRows rows(workspace);

@@ -152,9 +152,15 @@ bool CPostProcessingRun::CheckStart() {
   if (out.empty()) return folderBox("Please select target folder.");
   if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
   if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
-  // Lines of the source list that can name no file are left out, named with the run's failures.
-  if (!m_sSourceList.empty())
+  // Lines of the source list that can name no file, and its entries that
+  // cannot be found, are left out, named with the run's failures (an entry
+  // the run was given it names itself, in its turn).
+  if (!m_sSourceList.empty()) {
     for (const std::string& line : RefusedListLines(m_sSourceList)) NoteFailure(line);
+    for (const std::string& entry : UnfoundListEntries(m_sSourceList))
+      if (std::find(m_aCheckedFiles.begin(), m_aCheckedFiles.end(), entry) == m_aCheckedFiles.end())
+        NoteFailure(UnfoundEntryText(entry));
+  }
   if (m_aCheckedFiles.empty()) {
     if (SourceMapFiles(in, m_sSourceList).empty()) {
       std::string text;
@@ -217,7 +223,7 @@ bool CPostProcessingRun::ChooseRecordings() {
       recordings.LeaveOut(i);
     }
     if (!why.empty()) {
-      NoteFailure(FormatText("(%s)Not processed: %s.", file.c_str(), why.c_str()));
+      NoteFailure(NotProcessedText(file, why));
       continue;
     }
     m_aPlayedFiles.push_back(file);
@@ -590,7 +596,7 @@ void CPostProcessingRun::NoteRecordingsNotReached() {
       failed ? FormatText("the run ended at the failure to write %s", m_pSink->GetFailedFileName().c_str())
              : std::string("the run was stopped before it");
   for (size_t i = static_cast<size_t>(last + 1); i < recordings.size(); ++i) {
-    const std::string line = FormatText("(%s)Not processed: %s.", recordings[i].c_str(), why.c_str());
+    const std::string line = NotProcessedText(recordings[i], why);
     if (failed)
       NoteFailure(line);
     else

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/FileChecks.h"
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "recording/ListFile.h"
@@ -72,10 +73,26 @@ std::vector<std::string> ReadListFileMapEntries(const std::string& listPath) {
   return paths;
 }
 
+std::vector<std::string> UnfoundListEntries(const std::string& listPath) {
+  std::vector<std::string> paths;
+  ForEachListFileMapEntry(listPath, [&](const std::string& path, bool found) {
+    if (!found) paths.push_back(path);
+  });
+  return paths;
+}
+
+std::string NotProcessedText(const std::string& file, const std::string& why) {
+  return FormatText("(%s)Not processed: %s.", file.c_str(), why.c_str());
+}
+
+std::string UnfoundEntryText(const std::string& entry) {
+  return NotProcessedText(entry, DescribeInputProblem(entry));
+}
+
 std::vector<std::string> RefusedListLines(const std::string& listPath) {
   std::vector<std::string> lines;
   for (const SRefusedListLine& line : ReadListFile(listPath, EListEnd::eAtFirstEmptyLine).refused)
-    lines.push_back(FormatText("(%s)Not processed: %s.", line.shown.c_str(), line.problem.c_str()));
+    lines.push_back(NotProcessedText(line.shown, line.problem));
   return lines;
 }
 

@@ -19,9 +19,18 @@ std::vector<std::string> ReadListFileMapPaths(const std::string& listPath);
 // (its run names it as missing).
 std::vector<std::string> ReadListFileMapEntries(const std::string& listPath);
 
+// The map files ReadListFileMapEntries gives that cannot be found (not a
+// regular file where they were looked for), in its order.
+std::vector<std::string> UnfoundListEntries(const std::string& listPath);
+
+// How a recording left out of a run is named: "(<file>)Not processed: <why>.".
+std::string NotProcessedText(const std::string& file, const std::string& why);
+// How an entry UnfoundListEntries gives is named: NotProcessedText with its cause.
+std::string UnfoundEntryText(const std::string& entry);
+
 // The lines of a list file (up to its first empty line) that can name no
 // file (a NUL byte, longer than the system's longest path), each as
-// "(<line>)Not processed: <why>.".
+// NotProcessedText names them.
 std::vector<std::string> RefusedListLines(const std::string& listPath);
 
 // The recordings of the folder: the map files of its list file listPath, or

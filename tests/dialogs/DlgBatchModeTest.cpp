@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "dialogs/DlgBatchMode.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
@@ -106,6 +108,51 @@ TEST_F(DlgBatchModeTest, ListsAndLinesThatCanNameNoFile) {
                                            "\\0/x/evil.map to be converted: the path holds a NUL byte, which no "
                                            "file name can hold (line 1 of " +
                                            dir.File("odd.lsm") + ").");
+}
+
+// Only a regular file is read (the open of a FIFO would keep the dialog
+// waiting for a writer; a folder is no recording): one chosen with Add is
+// refused with its cause; a list's entries that are not added are named in
+// one message, and an entry that cannot be read in the list's folder is
+// tried as written.
+TEST_F(DlgBatchModeTest, FilesThatCannotBeAddedAreNamedWithTheirCause) {
+  ASSERT_EQ(mkfifo(dir.File("fifo.map").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo.lsm").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("folder.map"));
+  struct SCase {
+    const char* file;
+    const char* cause;
+  };
+  const SCase cases[] = {
+      {"fifo.map", "it is not a regular file"},
+      {"fifo.lsm", "it is not a regular file"},
+      {"folder.map", "it is a folder, not a file"},
+      {"missing.map", "the file does not exist"},
+  };
+  for (const SCase& c : cases) {
+    CDlgBatchMode dialog(loop);
+    shell.QueueChoice(dir.File(c.file));
+    dialog.ExecuteCommand(CDlgBatchMode::IDC_ADD);
+    EXPECT_EQ(dialog.m_Job.GetCount(), 0) << c.file;
+    ASSERT_FALSE(shell.prompts.empty());
+    EXPECT_EQ(shell.prompts.back().text,
+              "Could not add the file " + dir.File(c.file) + " to be converted: " + c.cause + ".");
+  }
+
+  CTempDir other;
+  WriteMap(other.File("fifo.map"), 40.0f, 10002);
+  WriteFileText(dir.File("job.lsm"), other.File("fifo.map") + "\nfifo.map\nfolder.map\nmissing.map\na.map\n");
+  shell.prompts.clear();
+  CDlgBatchMode dialog(loop);
+  EXPECT_EQ(dialog.AddConverterSource(dir.File("job.lsm")), 1);
+  ASSERT_EQ(dialog.m_Job.GetCount(), 2);
+  EXPECT_EQ(dialog.m_Job.GetAt(0)->GetPath(), other.File("fifo.map"));
+  EXPECT_EQ(dialog.m_Job.GetAt(1)->GetPath(), dir.File("a.map"));
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text,
+            "Could not add the file " + dir.File("fifo.map") + " to be converted: it is not a regular file.\n" +
+                "Could not add the file " + dir.File("folder.map") + " to be converted: it is a folder, not a file.\n" +
+                "Could not add the file " + dir.File("missing.map") + " to be converted: the file does not exist.");
 }
 
 TEST_F(DlgBatchModeTest, ChannelRowsAreTheUnionWithOneWarningPerListing) {

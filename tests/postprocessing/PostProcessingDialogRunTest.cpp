@@ -4,6 +4,7 @@
 // run, and a unit template moved between two runs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -270,7 +271,8 @@ TEST(PostProcessingDialogRun, RowsComeFromTheRecordingsPlayedOnly) {
 // The dialog and a folder run from the command line take the same
 // recordings: a folder without a list file gives both its own map files, and
 // a folder that offers none is refused by both in the same words, which say
-// when a list file names nothing that can be processed.
+// when a list file names nothing that can be processed, after naming its
+// entries that cannot be found.
 TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
   struct SCase {
     const char* what;
@@ -299,12 +301,15 @@ TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
     for (const std::string& path : f.dlg->SourceMapPaths()) offered.push_back(FileNameOfPath(path));
     EXPECT_EQ(offered, c.outputs.empty() ? std::vector<std::string>{} : c.recordings);
     const std::string refusal = "No map files found in the folder <" + f.in.Path() + ">" + c.refusal;
+    // A list's entry that cannot be found is named first.
+    const std::string named =
+        c.list.empty() ? "" : "(" + f.in.File("missing.map") + ")Not processed: the file does not exist.";
 
     // The window.
     EXPECT_TRUE(f.Run());
     if (c.outputs.empty()) {
       ASSERT_EQ(f.shell.prompts.size(), 1u);
-      EXPECT_EQ(f.shell.prompts[0].text, refusal);
+      EXPECT_EQ(f.shell.prompts[0].text, named.empty() ? refusal : named + "\n" + refusal);
     } else {
       for (const auto& p : f.shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
     }
@@ -316,6 +321,7 @@ TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
     EXPECT_EQ(run.exitCode, c.outputs.empty() ? 1 : 0) << run.err;
     if (c.outputs.empty()) {
       EXPECT_NE(run.err.find(refusal + "\n"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(named + "\n"), std::string::npos) << run.err;
     }
     EXPECT_EQ(TakeOutputs(f.out.Path()), c.outputs);
   }
@@ -355,6 +361,30 @@ TEST(PostProcessingDialogRun, ListLinesThatCanNameNoFileAreNamed) {
             "(" + f.in.File("rec.map") + "\\0/x/evil.map)Not processed: the path holds a NUL byte, which no file "
             "name can hold (line 1 of " + only.in.File("job.lsm") + ").\nNo map files found in the folder <" +
                 only.in.Path() + ">: its list file job.lsm names no .map file that can be found.");
+}
+
+// A list's entries that cannot be found are named as the folder run names
+// them, with their causes, and the recordings found are processed.
+TEST(PostProcessingDialogRun, ListEntriesThatCannotBeFoundAreNamed) {
+  SDialogOnFolder f;
+  planted::WriteRecording(f.in.File("rec.map"), {1200}, 8);
+  ASSERT_EQ(mkfifo(f.in.File("fifo.map").c_str(), 0600), 0);
+  std::filesystem::create_directory(f.in.File("folder.map"));
+  // An entry is looked for in the list's folder first, then as written.
+  WriteFileText(f.in.File("job.lsm"), "missing.map\nrec.map\n/elsewhere/gone.map\nfifo.map\nfolder.map\n");
+  const std::vector<std::string> named = {
+      "(" + f.in.File("missing.map") + ")Not processed: the file does not exist.",
+      "(" + f.in.File("gone.map") + ")Not processed: the file does not exist.",
+      "(" + f.in.File("fifo.map") + ")Not processed: it is not a regular file.",
+      "(" + f.in.File("folder.map") + ")Not processed: it is a folder, not a file."};
+  f.Open(RmsWorkspace);
+  ASSERT_EQ(f.dlg->FileItems().size(), 1u);
+  ASSERT_TRUE(f.Run());
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].caption, "Post Processing");
+  EXPECT_EQ(f.shell.prompts[0].text, named[0] + "\n" + named[1] + "\n" + named[2] + "\n" + named[3]);
+  EXPECT_EQ(f.shell.reportLines, named);
+  EXPECT_TRUE(FileExists(f.out.File("recPost.map")));
 }
 
 // Start with every recording unchecked says so, and nothing runs.
