@@ -123,7 +123,6 @@ class CBoard {
   int GetHighestIndex(EChannelClass kind) const;
   int16_t GetHighestTriggerId() const;
   void SetChannelCounts(int16_t anIn, int16_t anOut, int16_t digIn, int16_t digOut);
-  float GetBoardRate() const { return m_fBoardRate; }
   int GetDapVersion() const { return m_nDapVersion; }
   bool operator==(const CBoard& other) const { return m_nBoardNumber == other.m_nBoardNumber; }
 

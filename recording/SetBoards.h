@@ -90,7 +90,6 @@ class CSetBoards {
   // The first group not in use (its option cleared); otherwise the group
   // counter advances and names the group; none when it names no group.
   CGroupChannel* NextGroup();
-  void SetGroupOptions(int option);
   CSubGroupChannel* FindSubGroupOf(const AChannel* channel) const;
   // Sends the close message to every open group window.
   void CloseGroupWindows();
@@ -117,7 +116,6 @@ class CSetBoards {
   bool SaveSettings(const std::string& path, std::string& error);
 
   SRecordingContext& Context() { return m_context; }
-  const SRecordingContext& Context() const { return m_context; }
   void SetAppVersion(int16_t version) { m_context.appVersion = version; }
   int16_t GetAppVersion() const { return m_context.appVersion; }
   // The memory the channels' export series share while any of them lives.
