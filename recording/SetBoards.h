@@ -116,6 +116,7 @@ class CSetBoards {
   bool SaveSettings(const std::string& path, std::string& error);
 
   SRecordingContext& Context() { return m_context; }
+  const SRecordingContext& Context() const { return m_context; }
   void SetAppVersion(int16_t version) { m_context.appVersion = version; }
   int16_t GetAppVersion() const { return m_context.appVersion; }
   // The memory the channels' export series share while any of them lives.
