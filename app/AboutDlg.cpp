@@ -4,8 +4,6 @@
 
 CAboutDlg::CAboutDlg(IEventLoop& loop) : CDialog(loop, kTemplateId) { SetWindowText("About Sorvale"); }
 
-CAboutDlg::CAboutDlg(CWindow& parent) : CDialog(parent, kTemplateId) { SetWindowText("About Sorvale"); }
-
 std::string CAboutDlg::VersionLine() { return std::string("Sorvale Application Version ") + kSorvaleVersion; }
 
 std::vector<std::string> CAboutDlg::InfoLines() {

@@ -13,7 +13,6 @@ class CAboutDlg : public CDialog {
   static constexpr uint32_t kTemplateId = 99;
 
   explicit CAboutDlg(IEventLoop& loop);
-  explicit CAboutDlg(CWindow& parent);
 
   // "Sorvale Application Version 5.1.10".
   static std::string VersionLine();

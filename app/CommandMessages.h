@@ -42,7 +42,6 @@ class CCommandMessageMap {
   int WriteStreamVariables(MATFile* file, bool asStruct) const;
   void Clear() { m_groups.clear(); }
 
-  bool IsEmpty() const { return m_groups.empty(); }
   const std::map<int32_t, SCommandMessages>& Groups() const { return m_groups; }
 
  private:

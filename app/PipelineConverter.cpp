@@ -117,8 +117,6 @@ int CQBSorvaleConverter::GetProgress() {
   return a == eEndOfFile ? eEndOfFile : percent;
 }
 
-bool CQBSorvaleConverter::LostData() const { return !LossCause().empty(); }
-
 std::string CQBSorvaleConverter::LossCause() const {
   std::string cause = m_pSource ? m_pSource->LossCause() : std::string();
   if (cause.empty()) cause = m_sReadProblem;

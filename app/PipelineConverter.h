@@ -43,10 +43,9 @@ class CQBSorvaleConverter {
   // pipeline failed or its engine could not write everything.
   bool Finish();
   const std::string& GetListFile() const { return m_listFile.Path(); }
-  // The source lost data of the recording (damaged records passed over,
-  // items left out, records it could not pass on): the output lacks it.
-  // LossCause: the gravest loss in words ("" when none).
-  bool LostData() const;
+  // What the source lost of the recording (damaged records passed over,
+  // items left out, records it could not pass on), the gravest loss in
+  // words: the output lacks it ("" when nothing was lost).
   std::string LossCause() const;
 
  protected:

@@ -104,7 +104,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // ---- opening and channel selection ----
   void UpdateProgress(int percent);
   void ComputeMaxSamplingRate();
-  void ClearChannelMarks() { ::ClearChannelMarks(m_pBoards.get()); }
+  // The marks the channels gathered in an earlier pass are let go.
+  void ClearChannelMarks() override;
   void ApplyBatchPinLists();
   // numbers: the command-line channel list (empty: no restriction). Returns
   // the number of channels and ports left selected.
@@ -232,6 +233,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
 
   // ---- what the outputs see of the recording (IRecordingView) ----
   const std::string& SourcePath() const override { return m_sSourcePath; }
+  SRecordingEnd ReadEnd() const override;
 
   // ---- the run's services (IRunServices) ----
   const SConversionRequest& Request() const override { return m_request; }
@@ -245,6 +247,12 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // Back to the start of the recording for a pass: the scan reads ahead on
   // more threads than a conversion.
   void RewindRecording() override;
+  // What else the run changes in the recording (RecordingChanges.h).
+  std::optional<std::string> RunSoundDialog() override;
+  void SetSoundMode(bool on) override;
+  int BeginChannelExport(const AChannel* only) override;
+  void KeepChannelMark(int16_t number, uint32_t timeStamp) override;
+  int WriteChannelExport(MATFile* file, const AChannel* only) override;
   void PostToMainFrame(uint32_t message) override;
   // The driver's next request for the document, when it hands them one by
   // one (the converter's formats of a file); none left: the document

@@ -218,7 +218,7 @@ void CSorvaleDoc::ApplyBatchPinLists() {
   if (!options || !m_pBoards) return;
   if (options->analogPins.empty() && options->digitalPins.empty()) return;
   for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
-    const CBoard* board = m_pBoards->GetBoard(b);
+    CBoard* board = m_pBoards->GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel* channel = board->GetChannel(c);
       const std::vector<int>& pins = channel->IsAnalog() ? options->analogPins : options->digitalPins;

@@ -5,6 +5,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
+#include "app/outputs/RecordingChanges.h"
 #include "dialogs/CreateOptions.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
@@ -14,6 +15,8 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   if (!format.Offers(request.start)) return false;
   m_request = request;
   if (!request.path.empty()) m_run.Target(request.path);
+  // A converter job's file is converted with the channels it chose.
+  if (request.start == EOutputStart::eConverter && m_pBoards) ApplyChannelChoice(*m_pBoards, request);
   const SRunOutcome outcome = OutputOf(*format.family).Start(format.id, request.start);
   // A "Convert all" run is over once its starts returned: later stages and
   // retries run as any other conversion.
@@ -63,6 +66,37 @@ std::optional<std::string> CSorvaleDoc::ChooseFile(const std::string& title, con
 }
 
 void CSorvaleDoc::PumpOnce() { GetShell().PumpOnce(); }
+
+// ---- what the outputs see of the recording, and what a run changes in it -----
+
+SRecordingEnd CSorvaleDoc::ReadEnd() const {
+  SRecordingEnd end;
+  if (m_pRecordFile) {
+    end.length = m_pRecordFile->CheckClosed(end.closed);
+    end.readError = m_pRecordFile->EndMarkReadError();
+  }
+  return end;
+}
+
+void CSorvaleDoc::ClearChannelMarks() { ::ClearChannelMarks(m_pBoards.get()); }
+
+std::optional<std::string> CSorvaleDoc::RunSoundDialog() { return ::RunSoundDialog(m_pBoards.get(), m_pHost); }
+
+void CSorvaleDoc::SetSoundMode(bool on) {
+  if (m_pBoards) ::SetSoundMode(*m_pBoards, on);
+}
+
+int CSorvaleDoc::BeginChannelExport(const AChannel* only) {
+  return m_pBoards ? ::BeginChannelExport(*m_pBoards, only, [this] { PumpOnce(); }) : 0;
+}
+
+void CSorvaleDoc::KeepChannelMark(int16_t number, uint32_t timeStamp) {
+  if (m_pBoards) ::KeepChannelMark(*m_pBoards, number, timeStamp);
+}
+
+int CSorvaleDoc::WriteChannelExport(MATFile* file, const AChannel* only) {
+  return m_pBoards ? ::WriteChannelExport(*m_pBoards, file, only, [this] { PumpOnce(); }) : 0;
+}
 
 void CSorvaleDoc::PostToMainFrame(uint32_t message) {
   const WindowHandle frame = m_pHost ? m_pHost->GetMainFrameWindow() : kNoWindow;

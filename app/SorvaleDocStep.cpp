@@ -339,7 +339,7 @@ void CSorvaleDoc::OnCorruptedRecord(int64_t next) {
   if (m_run.IsScanning()) {
     m_pBoards->m_dExportEnd = m_pBoards->m_dExportStart;
     for (int b = 0; b < m_pBoards->GetBoardCount(); ++b) {
-      const CBoard* board = m_pBoards->GetBoard(b);
+      CBoard* board = m_pBoards->GetBoard(b);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
         AChannel* channel = board->GetChannel(c);
         if (channel->m_dFirstTime < 0) continue;

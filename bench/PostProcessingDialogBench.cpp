@@ -1,35 +1,39 @@
 // Post-processing as a user starts it from the window, against whole
 // headless `sorvale FOLDER/` processes on the same folder. Run it through
-// bench/postprocessing_dialog_bench.sh (a display, a window manager, the
-// cores it may use).
-//   sorvale_postprocessing_dialog_bench [SIZES_MB] [PAIRS] [KINDS] [KEEP]
-// (default 300,600 3 sines,spikes). For each kind of recording and each
-// size, a folder holds the recording and a list file naming it; the
-// program's most recent workspace detects spikes by RMS on every channel
-// and writes a map file. Each pair takes in turn, each of the two dialog
-// runs with a floor beside it (before it in one pair, after it in the next):
-//  1. the floor: `sorvale FOLDER/` started as a process without a display,
-//     timed from its start to its exit (wall; user and system CPU);
-//  2. the program's main window made as `sorvale FOLDER/` makes it with a
-//     display, its Post Processing dialog opened on the folder with
-//     "Show Segmentation Results" off, Start clicked (the button's own wx
-//     event), timed until the run has ended with its outputs closed: wall,
-//     the process's CPU, the window's thread and the worker's;
-//  3. the same with "Show Segmentation Results" on (the results window open).
+// bench/postprocessing_dialog_bench.sh (a display, a window manager).
+//   sorvale_postprocessing_dialog_bench [SIZES_MB] [ROUNDS] [KINDS] [KEEP]
+// (default 300 3 sines,spikes). For each kind of recording and each size, a
+// folder holds the recording and a list file naming it; the program's most
+// recent workspace detects spikes by RMS on every channel and writes a map
+// file. Each round runs, in turn:
+//  - the floor, three times: `sorvale FOLDER/` started as a process without
+//    a display, from its start to its exit (wall; user and system CPU);
+//  - between the floor's runs, the dialog: `sorvale FOLDER/` started with the
+//    display, as a user starts it; its window opens the Post Processing
+//    dialog on the folder, the bench clicks Start with the mouse (XTest) and
+//    times the run until its output has its name: wall, the process's CPU,
+//    the worker's and the window's thread's (the program's first thread).
+// "Show Segmentation Results" is off (the results window closed); with
+// SORVALE_BENCH_RESULTS=open or closed,open the round runs the dialog with
+// it on too. Every run also gives what the kernel counted: page faults,
+// context switches, migrations between cores. Each round is printed, its
+// dialog runs as ratios to the median of its floor's, then the medians.
 // Recordings: "sines", 16 continuous channels at 44 kHz of pure sines as
 // examples/sorvale_make_recording writes them (64 samples a block; no spike
 // crosses the threshold); "spikes", 16 channels at 44 kHz of noise with a
 // spike every 400 samples, a block each (the results window shows them).
-// Goal: each run of the dialog at most 1.15x the floor in wall time and in
-// CPU time (medians of the pairs' ratios). A 50 ms probe timer, a toolkit
-// event like a click on Pause, notes how late the window answers during the
-// runs (goal 0.2 s). The outputs of the dialog's runs are compared with the
-// floor's byte for byte, all but the header's date and time of writing.
+// Goal: the dialog at most 1.15x the floor in wall and CPU time (medians of
+// the rounds' ratios). The window is pinged every 250 ms as a window
+// manager pings it (a click on Pause waits as long): the longest wait for
+// an answer (goal 0.2 s). The outputs of the dialog's runs are compared with
+// the floor's byte for byte, all but the header's date and time of writing.
 // KEEP: the last recording, workspace and outputs are copied there.
-// SORVALE_BENCH_EACH set in the environment prints every run beside its floor.
+// SORVALE_PROGRAM: another build's program (default: the one beside this).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,7 +52,6 @@
 #include <wx/dialog.h>
 #include <wx/init.h>
 #include <wx/mdi.h>
-#include <wx/timer.h>
 
 #include "app/CommandLine.h"
 #include "app/SorvaleApp.h"
@@ -56,18 +59,22 @@
 #include "bench/CpuTime.h"
 #include "bench/RmsWorkspace.h"
 #include "bench/SpikyRecording.h"
+#include "bench/TaskCounters.h"
+#include "bench/XUserInput.h"
 #include "display/wx/DisplayFaces.h"
-#include "platform/Clock.h"
+#include "platform/FormatText.h"
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/wx/DlgPostProcessingFace.h"
 #include "postprocessing/wx/PostProcessingFaces.h"
+#include "tests/gui/support/XClientWindows.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 constexpr int kChannels = 16;
+constexpr char kDialogTitle[] = "Post Processing";
 constexpr float kRateKHz = 44.0f;
 
 namespace fs = std::filesystem;
@@ -79,34 +86,49 @@ std::string BuildFolder() {
   return self.parent_path().parent_path().string();
 }
 
-struct SCpu {
-  double wall = 0, cpu = 0, window = 0, worker = 0;
+// One run: wall and the process's CPU (user + system), what the kernel
+// counted; of a dialog run also its worker's and its window's thread's share.
+struct SRun {
+  double wall = 0, cpu = 0;
+  bench::STaskCounts counts, worker, window;
+  double late = 0;  // the longest a ping waited for the window
+  bool ended = true;
 };
 
-// Starts argv with the environment less the display's variables, waits for
-// it; wall and CPU (user + system) of the whole process.
-std::optional<SCpu> RunHeadless(const std::vector<std::string>& args) {
+// Starts the program with these arguments, its output to /dev/null; with
+// display false, without the display's variables (as from a terminal
+// without a desktop).
+pid_t StartProgram(const std::vector<std::string>& args, bool display) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::fflush(stdout);
-  const double began = bench::WallSeconds();
   const pid_t pid = fork();
-  if (pid < 0) return std::nullopt;
-  if (pid == 0) {
+  if (pid != 0) return pid;
+  if (!display) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    if (FILE* devnull = std::freopen("/dev/null", "w", stdout)) (void)devnull;
-    execv(argv[0], argv.data());
-    _exit(127);
   }
+  if (FILE* devnull = std::freopen("/dev/null", "w", stdout)) (void)devnull;
+  if (FILE* devnull = std::freopen("/dev/null", "w", stderr)) (void)devnull;
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// The whole headless process, from its start to its exit.
+std::optional<SRun> RunHeadless(const std::vector<std::string>& args) {
+  const bench::CTaskCounters counters(true);
+  const double began = bench::WallSeconds();
+  const pid_t pid = StartProgram(args, false);
+  if (pid < 0) return std::nullopt;
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
-  SCpu run;
+  SRun run;
   run.wall = bench::WallSeconds() - began;
   run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  run.counts = counters.Read();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s exited with status %d\n", args[0].c_str(), WEXITSTATUS(status));
     return std::nullopt;
@@ -114,106 +136,98 @@ std::optional<SCpu> RunHeadless(const std::vector<std::string>& args) {
   return run;
 }
 
-// CPU seconds (user + system) of each thread of this process.
-std::map<int, double> ThreadCpu() {
-  std::map<int, double> threads;
-  const double tick = double(sysconf(_SC_CLK_TCK));
-  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
-    std::ifstream in(entry.path() / "stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::atof(field.c_str());
-      if (i == 15) stime = std::atof(field.c_str());
-    }
-    threads[std::atoi(entry.path().filename().c_str())] = (utime + stime) / tick;
-  }
-  return threads;
+// CPU seconds a process has used (all its threads, ended ones included).
+double ProcessCpu(pid_t pid) {
+  clockid_t clock;
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// Fires every 50 ms and notes how late it came.
-class CProbe : public wxTimer {
- public:
-  void Notify() override {
-    const double now = bench::WallSeconds();
-    if (m_last > 0) m_late = std::max(m_late, now - m_last - 0.050);
-    m_last = now;
-  }
-  double Late() const { return m_late; }
-
- private:
-  double m_last = 0;
-  double m_late = 0;
-};
-
-struct SDialogRun {
-  SCpu cpu;
-  double late = 0;
-  bool ended = false;
-};
-
-// The program's window as `sorvale FOLDER/` makes it with a display, Start
-// clicked in its Post Processing dialog; until the run has ended.
-SDialogRun RunDialog(const std::string& folder) {
-  SDialogRun run;
+// Where Start is in the Post Processing dialog of `sorvale FOLDER/` with a
+// display: the program's own dialog made here on the same display, from
+// its window's top left corner.
+std::optional<SXPoint> StartButtonPlace(const std::string& folder) {
   CWxEventLoop loop;
   CSorvaleApp app(loop);
   CMainFrameFace face(app);
-  CHeadlessShell shell;  // a failure is printed, not shown in a box the bench would wait on
+  CHeadlessShell shell;
   CScopedShell scopedShell(shell);
   face.Frame()->Show();
   app.InitInstance(ParseCommandLine(folder + "/"));
   face.ShowPostProcessing(folder);
   CDlgPostProcessingFace* post = face.PostProcessing();
-  if (!post) return run;
-  auto* dlg = static_cast<CDlgPostProcessing*>(post->Model());
-  while (loop.PumpOnce()) {
+  std::optional<SXPoint> place;
+  CXClientWindows windows;
+  if (post) {
+    while (loop.PumpOnce()) {
+    }
+    wxWindow* start = post->Widget()->FindWindow(static_cast<int>(postdlg::kStartStop));
+    const std::optional<unsigned long> window = windows.WaitForWindow(getpid(), kDialogTitle, 5);
+    if (start && window) {
+      const wxPoint centre = start->ClientToScreen(wxPoint(start->GetSize().x / 2, start->GetSize().y / 2));
+      const SXRect area = windows.ClientArea(*window);
+      place = SXPoint{centre.x - area.x, centre.y - area.y};
+    }
+    post->Widget()->Hide();  // not to cover the program's own
   }
-  wxWindow* start = post->Widget()->FindWindow(static_cast<int>(postdlg::kStartStop));
-  // Idle comes after every round of events: the first after the run's end stops the loop.
-  bool started = false;
-  auto idle = [&](wxIdleEvent& event) {
-    event.Skip();
-    if (started && !dlg->IsRunning()) loop.Quit(0);
-  };
-  wxTheApp->Bind(wxEVT_IDLE, idle);
-  CProbe probe;
-  const int self = getpid();
-  const std::map<int, double> before = ThreadCpu();
-  const double cpuBefore = bench::CpuSeconds();
-  const double began = bench::WallSeconds();
-  wxCommandEvent click(wxEVT_BUTTON, start->GetId());
-  click.SetEventObject(start);
-  start->ProcessWindowEvent(click);
-  started = true;
-  probe.Start(50);
-  if (dlg->IsRunning()) loop.Run();
-  run.cpu.wall = bench::WallSeconds() - began;
-  run.cpu.cpu = bench::CpuSeconds() - cpuBefore;
-  probe.Stop();
-  wxTheApp->Unbind(wxEVT_IDLE, idle);
-  const std::map<int, double> after = ThreadCpu();
-  // The window's thread is the process's own; the worker has ended with the
-  // run, so its CPU is what the threads still there did not use.
-  double living = 0;
-  for (const auto& [tid, seconds] : after) {
-    const auto was = before.find(tid);
-    const double used = seconds - (was == before.end() ? 0 : was->second);
-    if (tid == self) run.cpu.window = used;
-    living += used;
-  }
-  run.cpu.worker = std::max(0.0, run.cpu.cpu - living);
-  run.late = probe.Late();
-  run.ended = !dlg->IsRunning() && dlg->Run().GetFailures().empty();
   face.Frame()->Close(true);
   while (loop.PumpOnce()) {
   }
-  return run;
+  return place;
+}
+
+// `sorvale FOLDER/` with a display, as a user runs it: the program's window
+// opens the Post Processing dialog on the folder; Start is clicked with the
+// mouse, and the run is timed until its output has its name (the outputs
+// are closed whole), the window pinged every 250 ms meanwhile.
+std::optional<SRun> RunDialog(const std::string& program, const std::string& folder, const std::string& output,
+                              const SXPoint& start, double timeout) {
+  const pid_t pid = StartProgram({program, folder + "/"}, true);
+  if (pid < 0) return std::nullopt;
+  std::optional<SRun> result;
+  CXClientWindows windows;
+  CXUserInput input;
+  if (const std::optional<unsigned long> window = windows.WaitForWindow(pid, kDialogTitle, 30)) {
+    // Until the program has drawn the dialog and waits for the user: two
+    // fifths of a second in which it took no more than 10 ms of CPU.
+    for (int quiet = 0, tries = 0; quiet < 2 && tries < 150; ++tries) {
+      const double cpu = ProcessCpu(pid);
+      usleep(200000);
+      quiet = ProcessCpu(pid) - cpu < 0.005 ? quiet + 1 : 0;
+    }
+    const SXRect area = windows.ClientArea(*window);
+    // The window's thread is the program's first; the worker is a thread it
+    // starts (its counts are added to the inherited counters when it ends).
+    const bench::CTaskCounters windowThread(false, pid), process(true, pid);
+    const double cpuBefore = ProcessCpu(pid);
+    const double began = bench::WallSeconds();
+    input.Click(area.x + start.x, area.y + start.y);
+    std::error_code error;
+    bool started = false;
+    while (!fs::exists(output, error) && bench::WallSeconds() - began < timeout) {
+      input.Ping(*window);
+      usleep(10000);
+      // A click that missed Start: the program stays idle.
+      started = started || ProcessCpu(pid) - cpuBefore > 0.2;
+      if (!started && bench::WallSeconds() - began > 10) break;
+    }
+    SRun run;
+    run.wall = bench::WallSeconds() - began;
+    run.cpu = ProcessCpu(pid) - cpuBefore;
+    run.window = windowThread.Read();
+    run.counts = process.Read();
+    run.worker = run.counts - run.window;
+    run.late = input.LongestWait();
+    run.ended = fs::exists(output, error);
+    result = run;
+  } else {
+    std::fprintf(stderr, "the program's Post Processing dialog did not come\n");
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return result;
 }
 
 std::string FileBytes(const std::string& path) {
@@ -260,28 +274,41 @@ void EmptyFolder(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
 }
 
+// "a,b,c" as its items.
+std::vector<std::string> Items(const char* list) {
+  std::vector<std::string> items;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+  return items;
+}
+
+std::string Counts(const bench::STaskCounts& c) {
+  return FormatText("%.2f s CPU, %llu faults, %llu switches, %llu migrations", c.cpu,
+                    static_cast<unsigned long long>(c.faults), static_cast<unsigned long long>(c.switches),
+                    static_cast<unsigned long long>(c.migrations));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  {
-    std::stringstream list(argc > 1 ? argv[1] : "300,600");
-    for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::atoi(item.c_str()));
-  }
-  const int pairs = argc > 2 ? std::atoi(argv[2]) : 3;
-  std::vector<std::string> kinds;
-  {
-    std::stringstream list(argc > 3 ? argv[3] : "sines,spikes");
-    for (std::string item; std::getline(list, item, ',');) kinds.push_back(item);
-  }
+  for (const std::string& item : Items(argc > 1 ? argv[1] : "300")) sizes.push_back(std::atoi(item.c_str()));
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const std::vector<std::string> kinds = Items(argc > 3 ? argv[3] : "sines,spikes");
   const std::optional<std::string> keep = argc > 4 ? std::optional<std::string>(argv[4]) : std::nullopt;
-  if (sizes.empty() || pairs <= 0 || kinds.empty()) return 2;
+  std::vector<int> windows;  // "Show Segmentation Results": 0 closed, 1 open
+  for (const std::string& item : Items(std::getenv("SORVALE_BENCH_RESULTS") ? std::getenv("SORVALE_BENCH_RESULTS")
+                                                                             : "closed"))
+    windows.push_back(item == "open" ? 1 : item == "closed" ? 0 : -1);
+  if (sizes.empty() || rounds <= 0 || kinds.empty() || windows.empty()) return 2;
   for (int size : sizes)
     if (size <= 0) return 2;
   for (const std::string& kind : kinds)
     if (kind != "sines" && kind != "spikes") return 2;
+  for (int window : windows)
+    if (window < 0) return 2;
   const std::string build = BuildFolder();
-  const std::string program = build + "/sorvale";
+  const std::string program = std::getenv("SORVALE_PROGRAM") ? std::getenv("SORVALE_PROGRAM") : build + "/sorvale";
   wxApp::SetInstance(new wxApp);
   int toolkitArgc = 1;
   if (!wxEntryStart(toolkitArgc, argv)) {
@@ -299,12 +326,13 @@ int main(int argc, char** argv) {
   CScopedEnv homeEnv("SORVALE_HOME", home);
   std::ofstream(folder + "/job.lsm") << "rec.map\n";  // the dialog lists the map files of a list file
 
+  std::optional<SXPoint> start;  // in the dialog, the same for every recording
   bool identical = true, ended = true;
-  double late[2] = {0, 0};  // window closed, open
+  double late[2] = {0, 0};  // results window closed, open
   std::printf(
-      "post-processing from the window against `sorvale FOLDER/`, %d channels at %.0f kHz, %d pairs per "
-      "size taking turns; medians (ratios: medians of each pair's)\n",
-      kChannels, double(kRateKHz), pairs);
+      "post-processing from the window against `sorvale FOLDER/`, %d channels at %.0f kHz; %d rounds, each of "
+      "three headless runs (the floor) and one dialog run per results window; ratios to the round's median floor\n",
+      kChannels, double(kRateKHz), rounds);
   for (const std::string& kind : kinds) {
     // The recording's bytes per second of signal, from a short one.
     WriteRecording(kind, build, folder + "/rec.map", 10);
@@ -313,80 +341,106 @@ int main(int argc, char** argv) {
       const int seconds = std::max(1, int(size * 1e6 / bytesPerSecond + 0.5));
       WriteRecording(kind, build, folder + "/rec.map", seconds);
       const double megabytes = double(fs::file_size(folder + "/rec.map")) / 1e6;
-      std::vector<double> floorWall, floorCpu;
-      std::vector<SCpu> dialog[2];
+      bench::WriteRmsWorkspace(home, out, kChannels, 0);
+      if (!start) start = StartButtonPlace(folder);
+      if (!start) {
+        std::fprintf(stderr, "no Start button found in the Post Processing dialog\n");
+        return 1;
+      }
+      std::printf("  %s, %.0f MB (%d s of signal):\n", kind.c_str(), megabytes, seconds);
+      std::vector<SRun> floors;
+      std::vector<SRun> dialog[2];
       std::vector<double> wallRatio[2], cpuRatio[2];
-      for (int i = 0; i < pairs; ++i) {
-        for (const int window : {0, 1}) {
-          // Each dialog run has a floor of its own beside it, before it in
-          // one pair and after it in the next: the machine's pace, which
-          // drifts over minutes, weighs on both alike.
-          std::optional<SCpu> floor;
-          std::string headless;
-          const auto runFloor = [&] {
-            bench::WriteRmsWorkspace(home, out, kChannels, 0);
-            EmptyFolder(out);
-            floor = RunHeadless({program, folder + "/"});
-            if (!floor) return false;
-            floorWall.push_back(floor->wall);
-            floorCpu.push_back(floor->cpu);
+      for (int round = 1; round <= rounds; ++round) {
+        // The dialog runs between the floor's: the machine's pace, which
+        // drifts over minutes, weighs on both alike.
+        std::vector<int> order = {-1};
+        for (int window : windows) order.insert(order.end(), {window, -1});
+        while (order.size() < windows.size() + 3) order.insert(order.begin(), -1);
+        std::string headless;
+        std::vector<SRun> roundFloors;
+        std::vector<std::pair<int, SRun>> roundDialogs;
+        std::map<int, std::string> dialogBytes;
+        for (int step : order) {
+          bench::WriteRmsWorkspace(home, out, kChannels, std::max(step, 0));
+          EmptyFolder(out);
+          if (step < 0) {
+            const std::optional<SRun> floor = RunHeadless({program, folder + "/"});
+            if (!floor) return 1;
+            roundFloors.push_back(*floor);
             headless = FileBytes(out + "/recPost.map");
-            return true;
-          };
-          std::optional<SDialogRun> run;
-          std::string bytes;
-          const auto runDialog = [&] {
-            bench::WriteRmsWorkspace(home, out, kChannels, window);
-            EmptyFolder(out);
-            run = RunDialog(folder);
-            bytes = FileBytes(out + "/recPost.map");
-          };
-          const bool floorFirst = (i + window) % 2 == 0;
-          if (floorFirst && !runFloor()) return 1;
-          runDialog();
-          if (!floorFirst && !runFloor()) return 1;
-          if (std::getenv("SORVALE_BENCH_EACH"))
-            std::printf("    pair %d, window %s, %s first: floor %.2f s CPU %.2f s; dialog %.2f s CPU %.2f s (worker %.2f s)\n",
-                        i + 1, window ? "open" : "closed", floorFirst ? "floor" : "dialog", floor->wall, floor->cpu,
-                        run->cpu.wall, run->cpu.cpu, run->cpu.worker);
-          ended = ended && run->ended;
-          dialog[window].push_back(run->cpu);
-          wallRatio[window].push_back(run->cpu.wall / floor->wall);
-          cpuRatio[window].push_back(run->cpu.cpu / floor->cpu);
-          late[window] = std::max(late[window], run->late);
+          } else {
+            const double timeout = 60 + 20 * (roundFloors.empty() ? 60 : roundFloors.back().wall);
+            const std::optional<SRun> run = RunDialog(program, folder, out + "/recPost.map", *start, timeout);
+            if (!run) return 1;
+            roundDialogs.emplace_back(step, *run);
+            dialogBytes[step] = FileBytes(out + "/recPost.map");
+          }
+        }
+        std::vector<double> wall, cpu;
+        std::printf("    round %d, floor:", round);
+        for (const SRun& f : roundFloors) {
+          wall.push_back(f.wall);
+          cpu.push_back(f.cpu);
+          std::printf(" %.2f s (CPU %.2f s, %llu faults)", f.wall, f.cpu,
+                      static_cast<unsigned long long>(f.counts.faults));
+        }
+        std::printf("\n");
+        floors.insert(floors.end(), roundFloors.begin(), roundFloors.end());
+        for (const auto& [window, run] : roundDialogs) {
+          const double w = run.wall / Median(wall), c = run.cpu / Median(cpu);
+          std::printf("      dialog, results %-6s %.2f s %.2fx, CPU %.2f s %.2fx; worker %s; window's thread %s\n",
+                      window ? "open" : "closed", run.wall, w, run.cpu, c, Counts(run.worker).c_str(),
+                      Counts(run.window).c_str());
+          dialog[window].push_back(run);
+          wallRatio[window].push_back(w);
+          cpuRatio[window].push_back(c);
+          late[window] = std::max(late[window], run.late);
+          ended = ended && run.ended;
+          const std::string& bytes = dialogBytes[window];
           identical = identical && SameBut(bytes, headless, DateBytes(bytes, headless)) && !bytes.empty();
-          if (keep && i + 1 == pairs) {
+          if (keep && round == rounds) {
             fs::create_directories(*keep);
             std::ofstream(*keep + (window ? "/recPost-open.map" : "/recPost-closed.map"), std::ios::binary) << bytes;
           }
         }
-        if (keep && i + 1 == pairs) {
+        if (keep && round == rounds) {
           fs::copy_file(folder + "/rec.map", *keep + "/rec.map", fs::copy_options::overwrite_existing);
           fs::copy_file(home + "/job.ini", *keep + "/job.ini", fs::copy_options::overwrite_existing);
         }
       }
-      auto medianOf = [](const std::vector<SCpu>& runs, double SCpu::*field) {
+      const auto medianOf = [](const std::vector<SRun>& runs, auto field) {
         std::vector<double> values;
-        for (const SCpu& r : runs) values.push_back(r.*field);
+        for (const SRun& r : runs) values.push_back(double(field(r)));
         return Median(values);
       };
-      std::printf("  %s, %.0f MB (%d s of signal):\n", kind.c_str(), megabytes, seconds);
-      std::printf("    sorvale FOLDER/ (floor)  wall %6.2f s   CPU %6.2f s   %6.1f MB/s\n", Median(floorWall),
-                  Median(floorCpu), megabytes / Median(floorWall));
-      for (const int window : {0, 1})
+      std::printf("    medians: floor %.2f s, CPU %.2f s, %.0f faults, %.0f switches, %.0f migrations (%.1f MB/s)\n",
+                  medianOf(floors, [](const SRun& r) { return r.wall; }),
+                  medianOf(floors, [](const SRun& r) { return r.cpu; }),
+                  medianOf(floors, [](const SRun& r) { return r.counts.faults; }),
+                  medianOf(floors, [](const SRun& r) { return r.counts.switches; }),
+                  medianOf(floors, [](const SRun& r) { return r.counts.migrations; }),
+                  megabytes / medianOf(floors, [](const SRun& r) { return r.wall; }));
+      for (int window : windows) {
+        const std::vector<SRun>& runs = dialog[window];
         std::printf(
-            "    dialog, window %-6s   wall %6.2f s %5.2fx   CPU %6.2f s %5.2fx   (worker %5.2f s, window's thread "
-            "%5.2f s)\n",
-            window ? "open" : "closed", medianOf(dialog[window], &SCpu::wall), Median(wallRatio[window]),
-            medianOf(dialog[window], &SCpu::cpu), Median(cpuRatio[window]), medianOf(dialog[window], &SCpu::worker),
-            medianOf(dialog[window], &SCpu::window));
+            "      dialog, results %-6s %.2f s %.2fx, CPU %.2f s %.2fx; worker %.2f s CPU, %.0f faults, %.0f "
+            "switches, %.0f migrations; window's thread %.2f s CPU, %.0f faults\n",
+            window ? "open" : "closed", medianOf(runs, [](const SRun& r) { return r.wall; }), Median(wallRatio[window]),
+            medianOf(runs, [](const SRun& r) { return r.cpu; }), Median(cpuRatio[window]),
+            medianOf(runs, [](const SRun& r) { return r.worker.cpu; }),
+            medianOf(runs, [](const SRun& r) { return r.worker.faults; }),
+            medianOf(runs, [](const SRun& r) { return r.worker.switches; }),
+            medianOf(runs, [](const SRun& r) { return r.worker.migrations; }),
+            medianOf(runs, [](const SRun& r) { return r.window.cpu; }),
+            medianOf(runs, [](const SRun& r) { return r.window.faults; }));
+      }
     }
   }
   std::printf("  goal: at most 1.15x the floor, wall and CPU\n");
-  std::printf(
-      "  the window answered a probe at most %.3f s late with the results window closed, %.3f s open (goal "
-      "0.2 s)\n",
-      late[0], late[1]);
+  for (int window : windows)
+    std::printf("  a ping waited at most %.3f s for the window with the results window %s (goal 0.2 s)\n",
+                late[window], window ? "open" : "closed");
   std::printf("  the dialog's outputs %s the floor's, byte for byte but the header's date and time\n",
               identical ? "equal" : "DIFFER FROM");
   if (!ended) std::printf("  a dialog run did not end well (see above)\n");

@@ -3,14 +3,18 @@
 # `sorvale FOLDER/` processes, as a user meets both: builds what it needs,
 # starts a virtual display with openbox managing the windows, and runs
 # sorvale_postprocessing_dialog_bench there (see bench/PostProcessingDialogBench.cpp):
-#   bench/postprocessing_dialog_bench.sh [SIZES_MB] [PAIRS] [KINDS] [KEEP]
-# (default 300,600 3 sines,spikes). It prints the machine's load before and
-# after, then per kind and size the medians of the floor's and the dialog's
-# wall and CPU times and of each pair's ratios (goal 1.15x), the worker's
-# and the window's thread's CPU, how late a probe timer came and whether
-# the outputs equal the floor's. SORVALE_BENCH_CPUS runs everything on
-# those cores (taskset -c, e.g. 0-3); SORVALE_BUILD_DIR picks the build
-# folder (default build/); TMPDIR the disk.
+#   bench/postprocessing_dialog_bench.sh [SIZES_MB] [ROUNDS] [KINDS] [KEEP]
+# (default 300 3 sines,spikes). Each round: three headless runs (the floor)
+# and, between them, one run of the program started with the display and
+# Start clicked in its dialog; the results window closed, or as
+# SORVALE_BENCH_RESULTS says (open, closed,open). It prints the machine's
+# load before and after, each round (wall, CPU, the worker's and the
+# window's thread's CPU, page faults, context switches, migrations) and the
+# medians (goal 1.15x), how long a ping waited for the window and whether
+# the outputs equal the floor's. Nothing is pinned, as a user runs it;
+# SORVALE_BENCH_CPUS runs everything on those cores (taskset -c, e.g. 0-3).
+# SORVALE_BUILD_DIR picks the build folder (default build/), SORVALE_PROGRAM
+# another build's program, TMPDIR the disk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SORVALE_BUILD_DIR:-$root/build}

@@ -16,7 +16,6 @@ struct SLogState {
   std::mutex lock;
   std::vector<CDebugInfo*> live;
   std::string folder;
-  std::string applicationName = "Sorvale";
   CLogMirror* mirror = nullptr;
 };
 
@@ -27,6 +26,9 @@ SLogState& State() {
   return *state;
 }
 
+// The application named in the header line of a log file.
+constexpr char kApplicationName[] = "Sorvale";
+
 const char* const kDayNames[7] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thr ", "Fri ", "Sat "};
 
 std::string HeaderLine() {
@@ -34,10 +36,7 @@ std::string HeaderLine() {
   char buf[256];
   std::snprintf(buf, sizeof buf, "%s %.2d/%.2d/%.2d    %.2d:%.2d:%.2d", kDayNames[t.weekday % 7], t.day,
                 t.month, t.year - 1900, t.hour, t.minute, t.second);
-  std::string line = buf;
-  std::lock_guard<std::mutex> guard(State().lock);
-  line += " " + State().applicationName + " \n";
-  return line;
+  return std::string(buf) + " " + kApplicationName + " \n";
 }
 
 int64_t FileSize(const std::string& path) {
@@ -203,11 +202,6 @@ CDebugInfo& GetLogFile() {
 std::string GetLogFolder() {
   std::lock_guard<std::mutex> guard(State().lock);
   return State().folder;
-}
-
-void SetLogApplicationName(const std::string& name) {
-  std::lock_guard<std::mutex> guard(State().lock);
-  State().applicationName = name;
 }
 
 void SetLogFolder(const std::string& prefix) {

@@ -82,6 +82,3 @@ void ClearLogMirror();
 // Folder prefix of every log file ("" or ending in '/').
 std::string GetLogFolder();
 void SetLogFolder(const std::string& prefix);
-
-// Name shown in the header line of a log file.
-void SetLogApplicationName(const std::string& name);

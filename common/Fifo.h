@@ -49,7 +49,6 @@ class CFifo {
     if (offset >= BufferBytes()) offset -= BufferBytes();
     return m_pBuffer.get() + offset;
   }
-  uint8_t* ElementAt(int32_t i) { return GetAt(i); }
   // The oldest element, kept (GetAt(0)); null when empty.
   uint8_t* Head() {
     if (m_nCount == 0 || !m_pBuffer) return nullptr;

@@ -44,7 +44,7 @@ void CDlgAnalIn::SelectBoard(int index) {
   m_nBoard = -1;
   if (m_pBoards && index >= 0 && index < m_pBoards->GetBoardCount()) {
     m_nBoard = index;
-    const CBoard* board = m_pBoards->GetBoard(index);
+    CBoard* board = m_pBoards->GetBoard(index);
     const int first = board->m_nBoardNumber * 10000 + 1;
     for (int number = first; number < first + board->m_nAnIn; ++number) {
       if (AChannel* channel = board->FindChannel(static_cast<int16_t>(number))) {

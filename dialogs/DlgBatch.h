@@ -83,7 +83,6 @@ class CDlgBatch : public CDialog {
   int GetRowCount() const { return m_FileList.GetItemCount(); }
   std::string GetRowPath(int row) const { return m_FileList.GetItemText(row, eColFile); }
   std::string GetCell(int row, int column) const { return m_FileList.GetItemText(row, column); }
-  bool IsRowSelected(int row) const { return m_FileList.IsSelected(row); }
   // The user selected or unselected a row in the face.
   void SetRowSelected(int row, bool selected);
   const CListCtrlModel& FileList() const { return m_FileList; }

@@ -57,7 +57,6 @@ class CDlgDrawList : public CDialog {
   void ToggleRow(int row);
   // The row the rate edit stands for.
   void SetCurrentRow(int row);
-  int GetCurrentRow() const { return m_nCurrentRow; }
   // Leaving the rate edit: the value becomes the current channel's new rate.
   void CommitNewRate(float rateKHz);
   int GetPortRowThreshold() const { return m_nPortRowThreshold; }

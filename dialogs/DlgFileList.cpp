@@ -6,7 +6,7 @@
 
 CDlgFileList::CDlgFileList(IEventLoop& loop, std::vector<SFileListEntry>& entries, bool automatic,
                            std::string extensions)
-    : CDialog(loop, IDD), m_aEntries(entries), m_bAutomatic(automatic) {
+    : CDialog(loop, IDD), m_aEntries(entries) {
   SetWindowText("Select files for conversion");
   for (const SFileListEntry& entry : entries) {
     const std::string extension = ExtensionOf(entry.title);

@@ -37,7 +37,6 @@ class CDlgFileList : public CDialog {
   const std::string& GetRowText(int row) const { return m_aRows[static_cast<size_t>(row)].title; }
   bool IsRowSelected(int row) const { return m_aRows[static_cast<size_t>(row)].selected; }
   void SetRowSelected(int row, bool selected);
-  bool IsAutomatic() const { return m_bAutomatic; }
 
  protected:
   void OnOK() override;
@@ -52,6 +51,5 @@ class CDlgFileList : public CDialog {
   };
   std::vector<SFileListEntry>& m_aEntries;
   std::vector<SRow> m_aRows;
-  bool m_bAutomatic;
   IDlgFileListView* m_pView = nullptr;
 };

@@ -12,15 +12,12 @@ class CMSFlexGrid {
   CMSFlexGrid(int rows, int cols);
 
   int GetRows() const { return static_cast<int>(m_cells.size()); }
-  int GetCols() const { return m_nCols; }
   void SetRows(int rows);
   std::string GetTextMatrix(int row, int col) const;
   void SetTextMatrix(int row, int col, const std::string& text);
   // The current row and the other end of the selection.
   void SetRow(int row) { m_nRow = row; }
   void SetRowSel(int row) { m_nRowSel = row; }
-  int GetRow() const { return m_nRow; }
-  int GetRowSel() const { return m_nRowSel; }
 
   // "Yes" or "No" into one cell.
   void SetYesNo(int row, int col, bool yes);

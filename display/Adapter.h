@@ -68,8 +68,6 @@ class CAdapter : public CKVBase, public CKVEventListener, public CAdapterWindowC
   virtual void CopyParams(CAdapterParams& params);
 
   CAdapterParams* GetParams() const { return m_params.get(); }
-  bool IsFrameErasePending() const { return m_frameErasePending != 0; }
-  bool IsDataEnabled() const { return m_dataEnabled != 0; }
 
  protected:
   // The type check and creation shared by the SetParams of the chain: -2,

@@ -88,7 +88,6 @@ class CAdapterDisplaySpike : public CAdapterDisplay, public CGraphObjectsContain
   int GetChannelID() const;
   bool IsUnitShownFlag(int unit) const;
   void SetUnitShown(int unit, bool shown);
-  CFifoStreamData& RecordFifo(int unit) { return m_recordFifos[static_cast<size_t>(unit)]; }
   const SRect& PlotRect() const { return m_plot; }
   const SRect& FullRect() const { return m_full; }
   float YScale() const { return m_yScale; }
@@ -97,8 +96,6 @@ class CAdapterDisplaySpike : public CAdapterDisplay, public CGraphObjectsContain
   bool IsYDirty() const { return m_yDirty != 0; }
   void SetXDirtyFlag() { m_xDirty = 1; }
   double SamplingRate() const { return m_samplingRate; }
-  int SamplesPerBlock() const { return m_samplesPerBlock; }
-  int BlocksToHandle() const { return m_blocksToHandle; }
   int PointsPerSegment() const { return m_pointsPerSegment; }
   bool IsTitleVisible() const { return m_titleVisible != 0; }
   CKVHorizontalScaleEx* HorizontalScale() const { return m_hScale.get(); }

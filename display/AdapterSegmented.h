@@ -87,7 +87,6 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   // Points each item can hold.
   int PointCapacity() const { return m_pointCapacity; }
   bool IsUnitDrawn(int unit) const;
-  bool EraseOldSpikes() const { return m_eraseOldSpikes != 0; }
   CGraphObjectLevelLine* LevelLine() const { return m_levelLine; }
   CKVToolButton* LevelButton(int index) const;
 

@@ -89,7 +89,6 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
 
   // The area of the grid (the face's canvas); lays the adapters out again.
   void SetGridRect(const SRect& grid);
-  const SRect& GetGridRect() const { return m_gridRect; }
   void LayoutAdapters();
   // Every adapter in channel order.
   void Paint(IDisplayPainter& dc);
@@ -107,14 +106,10 @@ class CDlgSpikesShow : public CModelessDialog, public CWindowAdapterContainer {
   // "Pause", "Continue" or "Start".
   const char* GetRunCaption() const;
   bool IsParametersEnabled() const { return m_bParametersEnabled; }
-  const CFilterContDigitSpikeDetectionParams* GetContDigitCopy() const { return m_pContDigit.get(); }
-  const CFilterRMSSpikeDetectionParams* GetRmsCopy() const { return m_pRms.get(); }
   // The continuous-digital copy, or an empty one before the first Init.
   const CFilterContDigitSpikeDetectionParams& GetContDigitParams() const;
-  const std::string& GetSettingsFile() const { return m_sSettingsFile; }
   // The adapter of a spike channel, null when none.
   CAdapterSortedSegments* FindAdapter(uint16_t channel) const;
-  size_t GetAdapterCount() const { return m_adapters.size(); }
 
   void SetView(ISpikesShowView* view) { m_pView = view; }
   // Moves the window to its kept position.

@@ -25,7 +25,6 @@ class CDlgSpikeshowParams : public CDialog {
 
   const std::string& GetSettingsFile() const { return m_sSettingsFile; }
   // The count of an edit, by its place in kEdits.
-  int GetCount(size_t edit) const { return m_nCounts[edit]; }
   void SetCount(size_t edit, int count) { m_nCounts[edit] = count; }
 
  protected:

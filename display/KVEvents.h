@@ -28,6 +28,5 @@ namespace KVEventBus {
 inline int RegisterEvent(CKVEventListener* listener, int eventId) { return 0; }
 inline CKVEvent* CreateEvent(int eventId) { return nullptr; }
 inline int SendEvent(CKVEvent* event) { return 0; }
-inline void ReleaseEvent(CKVEvent* event) {}
 inline int UnregisterListener(CKVEventListener* listener) { return 0; }
 }  // namespace KVEventBus

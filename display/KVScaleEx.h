@@ -104,10 +104,8 @@ class CKVScaleEx {
   double Step() const { return m_step; }
   double FirstTick() const { return m_firstTick; }
   double LastTick() const { return m_lastTick; }
-  double FirstNiceTick() const { return m_firstNiceTick; }
   double ValuePerPixel() const { return m_valuePerPixel; }
   const std::string& UnitName() const { return m_unitName; }
-  double Multiplier() const { return m_multiplier; }
   bool NeedsRedraw() const { return m_redraw != 0; }
   bool IsDragging() const { return m_dragging; }
   // The label text of a value in the chosen unit.

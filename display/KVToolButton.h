@@ -36,7 +36,6 @@ class CKVToolButton : public CGraphObject {
   virtual void SetSelected() { SetLook(eSelected); }
 
   int Look() const { return m_look; }
-  bool IsPressed() const { return m_pressed != 0; }
   // The rectangle of the largest image at the button's corner.
   SRect ImageRect() const;
 
@@ -72,7 +71,6 @@ class CKVToolButtonsContainer {
   bool HitTest(SPoint point);
   void MarkAllForDraw();
 
-  int Count() const { return m_buttons.Count(); }
   const SRect& Bounds() const { return m_bounds; }
 
  private:

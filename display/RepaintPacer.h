@@ -20,8 +20,6 @@ class CRepaintPacer {
   void NotePaint(Duration cost);
   // From the end of one paint to the next one that new segments ask for.
   std::chrono::milliseconds SegmentSpacing() const;
-  // The smoothed cost of a paint.
-  Duration PaintCost() const { return m_cost; }
 
  private:
   Duration m_cost{};

@@ -27,8 +27,6 @@ class CCommandsFifo : public CEngineFifo {
   void* GetCommandAt(int32_t index, uint32_t* timeStamp, int32_t* command) override;
   void Dump() override;
 
-  uint32_t GetMaxCommands() const { return m_dwMaxCommands; }
-
  protected:
   uint32_t m_dwMaxCommands;
 };

@@ -42,7 +42,6 @@ class CEventChannelFifo : public CChannelFifo {
   uint32_t MakePlxEventTimeStamp(uint32_t timeStamp) override;
   void SetFirstPlxEvent(int32_t first) override;
 
-  uint32_t GetMaxEvents() const { return m_dwMaxEvents; }
   uint32_t GetLastSavedTimeStamp() const { return m_uLastSavedTimeStamp; }
   // Whether the window writer writes the queued events themselves (a port
   // saved by digital writes its value at strobes instead).

@@ -31,9 +31,6 @@ class CGeneralEventsFifo : public CEngineFifo {
   void Dump() override;
   void SetSamplingRate(double rate) { m_dSamplingRate = rate; }
 
-  uint32_t GetMaxEvents() const { return m_dwMaxEvents; }
-  uint32_t GetMaxEventSize() const { return m_dwMaxEventSize; }
-
   using CEngineFifo::SetData;
 
  protected:

@@ -57,11 +57,7 @@ class CLoggingControl : public CTraceSupport {
                   int isCED);
   SStatus ProcessTriggers(uint32_t delay, uint32_t currentTimeStamp, CLoggingHandler* engine);
   SStatus ProcessTrigger(uint32_t delay, uint32_t currentTimeStamp);
-  SStatus ProcessTrigger2(uint32_t delay, uint32_t currentTimeStamp) { return ProcessTrigger(delay, currentTimeStamp); }
   SStatus ProcessAdvanced(uint32_t delay, uint32_t currentTimeStamp);
-  SStatus ProcessAdvanced2(uint32_t delay, uint32_t currentTimeStamp) {
-    return ProcessAdvanced(delay, currentTimeStamp);
-  }
   SStatus HandleTrigger(int16_t value, uint32_t ts);
   SStatus HandleAdvanced(int16_t value, uint32_t ts);
   // The emission rule as one operation.
@@ -79,16 +75,8 @@ class CLoggingControl : public CTraceSupport {
     m_bSpacedProbe = spaced;
     m_DiskReading = SDiskReading();
   }
-  // The engine's master rate, for converting trigger block time stamps.
-  void SetMasterRate(double rate) { m_dMasterRate = rate; }
 
   bool m_bSplitPending = false;
-
-  int32_t GetState() const { return m_eState; }
-  int32_t GetLastCommand() const { return m_eLastCommand; }
-  int32_t GetEnableSaving() const { return m_eEnableSaving; }
-  uint32_t GetTriggerLastHandleTimeStamp() const { return m_dwTriggerLastHandleTimeStamp; }
-  uint32_t GetAdvancedLastHandleTimeStamp() const { return m_dwAdvancedLastHandleTimeStamp; }
 
  private:
   // Engine time stamp of a channel time stamp of fifo.

@@ -132,12 +132,9 @@ class CLoggingHandler : public CTraceSupport {
   // StopAcquisitionAt the input has ended: the commands run without waiting,
   // and the events still queued are lost (GetEventLoss).
   void SetOfflineInput(int offline) { m_bOfflineInput = offline != 0; }
-  int IsOfflineInput() const { return m_bOfflineInput; }
-  CHashTable* GetChannelTable() { return &m_Channels; }
 
   // Time.
   uint32_t GetCurrentTimeStamp() const { return m_uCurrentTimeStamp; }
-  uint32_t GetCurrentTimeStamp2() const { return m_uCurrentTimeStamp; }
   double GetCurrentTime() const;
   uint32_t GetFeedBackSamples() const { return m_uFeedBackSamples; }
   void SetCurrentTimeStamp(uint32_t ts);
@@ -196,7 +193,6 @@ class CLoggingHandler : public CTraceSupport {
   }
   int32_t IsSaving() const { return m_bSaving; }
   CLoggingControl* GetControl() const { return m_pControl.get(); }
-  SOutputSlot* GetSlots() { return m_Slots; }
   int32_t IsInvalidTimeStampSeen() const { return m_bInvalidTimeStampSeen; }
 
   // The first failure that damaged or ended the output since construction or

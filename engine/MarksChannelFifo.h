@@ -29,8 +29,6 @@ class CMarksChannelFifo : public CEngineFifo {
   // false when there is none.
   bool FirstMarkIn(uint32_t from, uint32_t to, uint32_t& timeStamp);
 
-  uint32_t GetMaxMarks() const { return m_dwMaxMarks; }
-
  protected:
   using CEngineFifo::SetData;
 

@@ -31,8 +31,6 @@ class CMessagesFifo : public CEngineFifo {
                            double masterRate) override;
   void Dump() override;
 
-  uint32_t GetMaxMessages() const { return m_dwMaxMessages; }
-
  protected:
   using CEngineFifo::SetData;
 

@@ -90,8 +90,6 @@ class CChannelContDigitDetectionFifo : public CChannelAnalogDetectionFifo {
   void AddBlock(CFilter& stage, const int16_t* samples, uint32_t n, uint32_t timeStamp, uint16_t overflows);
   // The 'M' 5 text of the unit counts.
   std::string StatisticsText() const;
-  int GetMatchCount(int unit) const { return m_matches[static_cast<size_t>(unit)]; }
-  size_t GetPendingTriggers() const { return m_triggers.size(); }
   const CChannelContDigitDetectionParams& GetChannelParams() const { return m_params; }
 
  private:

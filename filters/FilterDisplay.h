@@ -38,8 +38,6 @@ class CFilterDisplay : public CFilter {
   int Close() override { return eOK; }
   int ProcessRecord() override;
 
-  const CFilterDisplayParams& GetParams() const { return m_Params; }
-
  private:
   enum class EShow { eNothing, eRecord, eText };
 

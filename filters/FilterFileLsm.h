@@ -26,8 +26,6 @@ class CFilterFileLsm : public CFilterFileMap {
   double GetProgress() override;
 
   const std::vector<std::string>& GetRecordings() const { return m_aRecordings; }
-  // The index of the recording being played; -1 after the last.
-  int GetCurrentIndex() const { return m_nIndex; }
 
  private:
   enum class EState { ePlaying, eEnded, eDone };

@@ -66,7 +66,6 @@ class CFilterFileMap : public CFilterFile {
   // data they held is lost (Loss).
   int ReadRecord();
 
-  const std::vector<SChannelHeader>& GetChannelTable() const { return m_aChannels; }
   static SRecordingDefinitions ReadDefinitionsOf(const std::string& path);
   // A recording played so far that lost data, and the gravest loss.
   struct SRecordingLoss {

@@ -38,7 +38,6 @@ class CFilterOnLineToOffLineTaggingParams : public AParams {
   void Clear();
   void Copy(const CFilterOnLineToOffLineTaggingParams& source);
 
-  uint16_t GetCapacity() const { return m_uCapacity; }
   int GetLastIndex() const { return m_nLastIndex; }
   int GetEntryCount() const { return m_nLastIndex + 1; }
 

@@ -66,8 +66,6 @@ class CPipe : public IPipe {
   int GetBlockSize() override;
   uint32_t GetCommittedLength(int ahead) override;
 
-  int GetBlockCount() const { return m_nBlockCount; }
-
  private:
   uint8_t* BlockAt(int index) const { return m_pStorage.get() + static_cast<size_t>(index) * m_nBlockSize; }
   int Next(int index) const { return index + 1 == m_nBlockCount ? 0 : index + 1; }

@@ -42,7 +42,6 @@ size_t RoundUpEven(size_t n) { return n + (n & 1); }
 
 uint16_t GetSize(const uint8_t* record) { return le::GetU16(record, 0); }
 char GetType(const uint8_t* record) { return static_cast<char>(record[2]); }
-uint8_t GetSourceId(const uint8_t* record) { return record[3]; }
 int16_t GetSubType(const uint8_t* record) { return le::GetI16(record, 4); }
 
 EStatusCode WriteDataHeader(uint8_t* header, const SDataHeader& fields, size_t sampleCount) {

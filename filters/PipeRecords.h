@@ -28,7 +28,6 @@ constexpr int kNameWidth = 30;  // at most 29 characters and a terminator
 // Common head.
 uint16_t GetSize(const uint8_t* record);
 char GetType(const uint8_t* record);
-uint8_t GetSourceId(const uint8_t* record);
 // Sub-type of 'M' and 'S' records (i16 at 4).
 int16_t GetSubType(const uint8_t* record);
 

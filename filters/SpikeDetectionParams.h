@@ -48,7 +48,6 @@ class CFilterSpikeDetectionParams : public AParams {
   // The entry of a source channel seen through its common fields; null when none.
   virtual const SDetectionChannelOptions* FindChannelOptions(uint16_t channel) const = 0;
   virtual int GetChannelCapacity() const = 0;
-  int GetPassCapacity() const { return m_nPassCapacity; }
   void SetReserved(int reserved) { m_nReserved = reserved; }
   int GetReserved() const { return m_nReserved; }
 

@@ -52,7 +52,6 @@ class CDlgMergingSelectChannels : public CDialog {
   void SetUseForAll(bool use) { m_bUseForAll = use; }
 
   const std::vector<SMergeFileInfo>& GetWorkingList() const { return m_aWorking; }
-  const std::vector<std::string>& GetPaths() const { return m_aPaths; }
 
   CComboBoxWidth m_fileCombo{*this, kFileCombo};
   CKVListCtrl m_channelList{*this, kChannelList};

@@ -54,7 +54,6 @@ class CListCtrlEditable : public CControl, public CListCtrlModel {
   const std::string& GetEditText() const { return m_sEditText; }
 
   bool IsEditVisible() const { return m_bEditVisible; }
-  bool HasEditBox() const { return m_bEditBox; }
   int GetCurrentItem() const { return m_nItem; }
   int GetCurrentColumn() const { return m_nColumn; }
   void SetSelected(int row, bool selected) { StoreSelected(row, selected); }

@@ -92,18 +92,15 @@ class CMergeRun : public CLoggingListener {
   void MergeStep();
   // Steps taken since the run started (a step while paused takes none).
   int GetStepCount() const { return m_nSteps; }
-  bool IsPaused() const { return m_bPaused; }
 
   EMergeState GetState() const { return m_eState; }
   bool IsRunning() const { return m_eState != EMergeState::eIdle; }
   int GetProgress() const { return m_nProgress; }
   const std::string& GetStatusText() const { return m_sStatus; }
   const std::string& GetCurrentOutput() const { return m_sCurrentOutput; }
-  const std::vector<std::string>& GetFinishedOutputs() const { return m_aFinished; }
   // The outputs of the last run that completed (empty after a stop or a failure).
   const std::vector<std::string>& GetMadeOutputs() const { return m_aMade; }
   const std::vector<std::string> GetListPaths() const;
-  CMergeScan& Scan() { return m_scan; }
 
   // The run's own temporary list file of one input: a new uniquely named file
   // holding the path, removed with the input; false (after a message) when

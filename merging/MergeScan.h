@@ -107,8 +107,6 @@ class CMergeScan {
   // Identity of the first input, once its header was read.
   uint16_t GetAppVersion() const { return m_uAppVersion; }
   const std::string& GetAppName() const { return m_sAppName; }
-  const std::vector<SDataSorvaleInfo>& GetScanned() const { return m_aScanned; }
-  const std::vector<SChannelInfo>& GetChannels() const { return m_aChannels; }
   std::vector<SDataSorvaleInfo>& Scanned() { return m_aScanned; }
   std::vector<SChannelInfo>& Channels() { return m_aChannels; }
 

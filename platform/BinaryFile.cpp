@@ -37,26 +37,6 @@ CBinaryFile::~CBinaryFile() {
     Close();
 }
 
-CBinaryFile::CBinaryFile(CBinaryFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)),
-      m_path(std::move(other.m_path)),
-      m_staged(std::move(other.m_staged)),
-      m_writeFailure(std::exchange(other.m_writeFailure, eCauseNone)) {}
-
-CBinaryFile& CBinaryFile::operator=(CBinaryFile&& other) noexcept {
-  if (this != &other) {
-    if (m_staged.IsPending())
-      Abandon();
-    else
-      Close();
-    m_fd = std::exchange(other.m_fd, -1);
-    m_path = std::move(other.m_path);
-    m_staged = std::move(other.m_staged);
-    m_writeFailure = std::exchange(other.m_writeFailure, eCauseNone);
-  }
-  return *this;
-}
-
 EFileCause CBinaryFile::Open(const std::string& path, EMode mode) {
   if (m_staged.IsPending())
     Abandon();
@@ -210,11 +190,6 @@ EFileCause CBinaryFile::Length(int64_t& length) const {
   if (fstat(m_fd, &st) != 0) return FileCauseFromErrno(errno);
   length = st.st_size;
   return eCauseNone;
-}
-
-EFileCause CBinaryFile::Flush() {
-  if (m_fd < 0) return eCauseInvalidFile;
-  return eCauseNone;  // writes go straight to the system; nothing is buffered here
 }
 
 bool GetFreeDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) {

@@ -30,8 +30,6 @@ class CBinaryFile {
   ~CBinaryFile();
   CBinaryFile(const CBinaryFile&) = delete;
   CBinaryFile& operator=(const CBinaryFile&) = delete;
-  CBinaryFile(CBinaryFile&& other) noexcept;
-  CBinaryFile& operator=(CBinaryFile&& other) noexcept;
 
   EFileCause Open(const std::string& path, EMode mode);
   // Closes the file; a failure of the final flush is reported. A created
@@ -52,8 +50,6 @@ class CBinaryFile {
   bool IsOpen() const { return m_fd >= 0; }
   // A created file not yet closed (or abandoned).
   bool IsCreated() const { return m_staged.IsPending(); }
-  // The path the file was opened with (for a created file, its final name).
-  const std::string& Path() const { return m_path; }
 
   // Reads up to count bytes; got holds how many were read (fewer at the end of
   // the file, which is not a failure).
@@ -65,7 +61,6 @@ class CBinaryFile {
   EFileCause Seek(int64_t offset, EOrigin origin);
   EFileCause Position(int64_t& position) const;
   EFileCause Length(int64_t& length) const;
-  EFileCause Flush();
 
  private:
   // Closes the descriptor, a created file's data synced first; the first

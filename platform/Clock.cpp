@@ -14,11 +14,6 @@ uint64_t CSystemClock::NowMs() {
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-uint64_t CSystemClock::NowUs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 SLocalTime CSystemClock::LocalNow() {
   using namespace std::chrono;
   auto now = system_clock::now();

@@ -21,15 +21,12 @@ class IClock {
   virtual ~IClock() = default;
   // Monotonic milliseconds since an arbitrary start.
   virtual uint64_t NowMs() = 0;
-  // The same in microseconds, where the clock has them.
-  virtual uint64_t NowUs() { return NowMs() * 1000; }
   virtual SLocalTime LocalNow() = 0;
 };
 
 class CSystemClock : public IClock {
  public:
   uint64_t NowMs() override;
-  uint64_t NowUs() override;
   SLocalTime LocalNow() override;
 };
 

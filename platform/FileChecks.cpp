@@ -110,14 +110,6 @@ int WriteFailureAtEnd(const std::string& path) {
   return err;
 }
 
-bool RemoveIncompleteOutput(const std::string& path) {
-  if (path.empty()) return true;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) return false;
-  return ::unlink(path.c_str()) == 0;
-}
-
 bool DirectoryExists(const std::string& folder) {
   std::error_code ec;
   return !folder.empty() && std::filesystem::is_directory(folder, ec);

@@ -30,13 +30,6 @@ std::string ReadFileHead(const std::string& path, void* data, size_t count, size
 // else the errno of the failure.
 int WriteFailureAtEnd(const std::string& path);
 
-// Removes a file the program made and no longer wants (an intermediate
-// file). Only a regular file is removed (never a device, folder or the target
-// of a link); true when nothing is left under the name or it was removed.
-// Not for failed outputs: they are written under a temporary name and never
-// took theirs, so the name may hold a file of the user's from before.
-bool RemoveIncompleteOutput(const std::string& path);
-
 // True for an existing folder.
 bool DirectoryExists(const std::string& folder);
 

@@ -32,10 +32,8 @@ inline uint64_t GetU64(const void* base, size_t offset) {
          (static_cast<uint64_t>(GetU32(base, offset + 4)) << 32);
 }
 
-inline int8_t GetI8(const void* base, size_t offset) { return static_cast<int8_t>(GetU8(base, offset)); }
 inline int16_t GetI16(const void* base, size_t offset) { return static_cast<int16_t>(GetU16(base, offset)); }
 inline int32_t GetI32(const void* base, size_t offset) { return static_cast<int32_t>(GetU32(base, offset)); }
-inline int64_t GetI64(const void* base, size_t offset) { return static_cast<int64_t>(GetU64(base, offset)); }
 
 inline float GetF32(const void* base, size_t offset) {
   uint32_t bits = GetU32(base, offset);
@@ -75,7 +73,6 @@ inline void PutU64(void* base, size_t offset, uint64_t v) {
 inline void PutI8(void* base, size_t offset, int8_t v) { PutU8(base, offset, static_cast<uint8_t>(v)); }
 inline void PutI16(void* base, size_t offset, int16_t v) { PutU16(base, offset, static_cast<uint16_t>(v)); }
 inline void PutI32(void* base, size_t offset, int32_t v) { PutU32(base, offset, static_cast<uint32_t>(v)); }
-inline void PutI64(void* base, size_t offset, int64_t v) { PutU64(base, offset, static_cast<uint64_t>(v)); }
 
 inline void PutF32(void* base, size_t offset, float v) {
   uint32_t bits;
@@ -111,19 +108,16 @@ inline std::string GetText(const void* base, size_t offset, size_t width) {
 class Writer {
  public:
   Writer() = default;
-  explicit Writer(std::vector<uint8_t>& target) : m_external(&target) {}
 
-  std::vector<uint8_t>& Bytes() { return m_external ? *m_external : m_own; }
+  std::vector<uint8_t>& Bytes() { return m_bytes; }
   size_t Size() { return Bytes().size(); }
 
   Writer& U8(uint8_t v) { Grow(1); PutU8(At(1), 0, v); return *this; }
   Writer& U16(uint16_t v) { Grow(2); PutU16(At(2), 0, v); return *this; }
   Writer& U32(uint32_t v) { Grow(4); PutU32(At(4), 0, v); return *this; }
   Writer& U64(uint64_t v) { Grow(8); PutU64(At(8), 0, v); return *this; }
-  Writer& I8(int8_t v) { return U8(static_cast<uint8_t>(v)); }
   Writer& I16(int16_t v) { return U16(static_cast<uint16_t>(v)); }
   Writer& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-  Writer& I64(int64_t v) { return U64(static_cast<uint64_t>(v)); }
   Writer& F32(float v) { Grow(4); PutF32(At(4), 0, v); return *this; }
   Writer& F64(double v) { Grow(8); PutF64(At(8), 0, v); return *this; }
   Writer& Text(std::string_view text, size_t width) { Grow(width); PutText(At(width), 0, width, text); return *this; }
@@ -138,8 +132,7 @@ class Writer {
   void Grow(size_t n) { Bytes().resize(Bytes().size() + n, 0); }
   uint8_t* At(size_t n) { return Bytes().data() + Bytes().size() - n; }
 
-  std::vector<uint8_t> m_own;
-  std::vector<uint8_t>* m_external = nullptr;
+  std::vector<uint8_t> m_bytes;
 };
 
 }  // namespace le

@@ -72,8 +72,6 @@ class CReadAhead {
   // Ends the threads and frees the chunks.
   void Stop();
   bool IsRunning() const { return !m_threads.empty() && m_bStreaming; }
-  size_t ChunkBytes() const { return m_nChunkBytes; }
-  int Threads() const { return m_nThreads; }
 
  private:
   struct SSlot {

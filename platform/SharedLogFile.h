@@ -24,7 +24,6 @@ class CSharedLogFile {
   void Append(const char* text, size_t size);
   void Append(const std::string& text) { Append(text.data(), text.size()); }
   void Close();
-  bool IsOpen() const { return m_fd >= 0; }
 
  private:
   int m_fd = -1;

@@ -20,14 +20,6 @@ std::string MakeUniqueTempFile(const std::string& prefix, const std::string& suf
 
 CTempFile::CTempFile(CTempFile&& other) noexcept : m_sPath(std::exchange(other.m_sPath, {})) {}
 
-CTempFile& CTempFile::operator=(CTempFile&& other) noexcept {
-  if (this != &other) {
-    Remove();
-    m_sPath = std::exchange(other.m_sPath, {});
-  }
-  return *this;
-}
-
 bool CTempFile::Create(const std::string& prefix, const std::string& suffix, const std::string& text) {
   Remove();
   std::string path = MakeUniqueTempFile(prefix, suffix);

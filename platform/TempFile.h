@@ -15,7 +15,6 @@ class CTempFile {
   CTempFile() = default;
   ~CTempFile() { Remove(); }
   CTempFile(CTempFile&& other) noexcept;
-  CTempFile& operator=(CTempFile&& other) noexcept;
   CTempFile(const CTempFile&) = delete;
   CTempFile& operator=(const CTempFile&) = delete;
 

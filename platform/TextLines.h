@@ -27,7 +27,6 @@ class CTextLineReader {
   // False when the file cannot be read; OpenProblem() says why.
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return m_file != nullptr; }
   // Why the last Open failed, in DescribeInputProblem's words.
   const std::string& OpenProblem() const { return m_openProblem; }
 

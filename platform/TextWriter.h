@@ -31,7 +31,6 @@ class CTextWriter {
   EFileCause Create(const std::string& path);
   EFileCause Append(const std::string& path);
   bool IsOpen() const { return m_file.IsOpen(); }
-  const std::string& Path() const { return m_file.Path(); }
 
   // Writes what is held and closes; the first failure of the file's life, or
   // eCauseNone. A created file takes its name only when there was none.

@@ -10,15 +10,6 @@
 CZeroedMemory::CZeroedMemory(CZeroedMemory&& other) noexcept
     : m_pMemory(std::exchange(other.m_pMemory, nullptr)), m_uBytes(std::exchange(other.m_uBytes, 0)) {}
 
-CZeroedMemory& CZeroedMemory::operator=(CZeroedMemory&& other) noexcept {
-  if (this != &other) {
-    Free();
-    m_pMemory = std::exchange(other.m_pMemory, nullptr);
-    m_uBytes = std::exchange(other.m_uBytes, 0);
-  }
-  return *this;
-}
-
 bool CZeroedMemory::Allocate(std::size_t bytes, bool populate) {
   Free();
   if (bytes == 0) return true;

@@ -13,7 +13,6 @@ class CZeroedMemory {
   CZeroedMemory() = default;
   ~CZeroedMemory() { Free(); }
   CZeroedMemory(CZeroedMemory&& other) noexcept;
-  CZeroedMemory& operator=(CZeroedMemory&& other) noexcept;
   CZeroedMemory(const CZeroedMemory&) = delete;
   CZeroedMemory& operator=(const CZeroedMemory&) = delete;
 
@@ -26,7 +25,6 @@ class CZeroedMemory {
   void Free();
 
   void* Get() const { return m_pMemory; }
-  std::size_t Size() const { return m_uBytes; }
 
  private:
   void* m_pMemory = nullptr;

@@ -28,11 +28,6 @@ const char kShowSpikesKey[] = "ShowSpikes";
 
 }  // namespace
 
-CDlgPostProcessing::CDlgPostProcessing(CWindow& parent, const std::string& inputFolder)
-    : CDialog(parent, kTemplateId), m_run(m_workspace, m_rows, GetShell()) {
-  Init(inputFolder);
-}
-
 CDlgPostProcessing::CDlgPostProcessing(IEventLoop& loop, const std::string& inputFolder)
     : CDialog(loop, kTemplateId), m_run(m_workspace, m_rows, GetShell()) {
   Init(inputFolder);

@@ -76,7 +76,6 @@ class CDlgPostProcessing : public CDialog {
     uint32_t channelId = 0;
   };
 
-  CDlgPostProcessing(CWindow& parent, const std::string& inputFolder);
   CDlgPostProcessing(IEventLoop& loop, const std::string& inputFolder);
   ~CDlgPostProcessing() override;
 

@@ -56,10 +56,6 @@ const std::vector<Dlg::SField>& Dlg::Fields() {
   return fields;
 }
 
-Dlg::CDlgPostProcessingChannelProperties(CWindow& parent) : CDialog(parent, kTemplateId) {
-  SetWindowText("Channel Propertires");
-}
-
 Dlg::CDlgPostProcessingChannelProperties(IEventLoop& loop) : CDialog(loop, kTemplateId) {
   SetWindowText("Channel Propertires");
 }

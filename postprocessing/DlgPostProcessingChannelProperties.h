@@ -33,7 +33,6 @@ class CDlgPostProcessingChannelProperties : public CDialog {
   // The eleven edits in the order the dialog shows them.
   static const std::vector<SField>& Fields();
 
-  explicit CDlgPostProcessingChannelProperties(CWindow& parent);
   explicit CDlgPostProcessingChannelProperties(IEventLoop& loop);
 
   void AddRow(CPostProcessingChannel& row) { m_rows.push_back(&row); }

@@ -1,7 +1,6 @@
 #include "postprocessing/MappingDefaults.h"
 
 #include "platform/FormatText.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Profile.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/IniValues.h"
@@ -20,8 +19,6 @@ std::string Value(const CProfileSnapshot& file, const std::string& key, const ch
 }
 
 }  // namespace
-
-std::string MappingDefaultsPath() { return ProgramFilePath("VemoDefaults.ini"); }
 
 bool ReadMappingDefaults(const std::string& iniPath, std::vector<SDefaultMappingEntry>& entries, std::string& error) {
   entries.clear();

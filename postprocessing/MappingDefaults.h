@@ -14,9 +14,6 @@ struct SDefaultMappingEntry {
   std::string analogName;  // the entry's name, or the one of an earlier entry when its analog id is 0
 };
 
-// The defaults file of the acquisition system in the program folder.
-std::string MappingDefaultsPath();
-
 // Reads section "PostProcessing" of the defaults file. A missing file or
 // section gives no entries. False, with error set, when a value is out of
 // range or the file cannot be read (the entries are then empty).

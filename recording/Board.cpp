@@ -22,29 +22,29 @@ void CBoard::SetOwner(CSetBoards* owner) {
   m_pContext = owner ? &owner->Context() : &m_ownContext;
 }
 
-AChannel* CBoard::GetChannel(int index) const {
+const AChannel* CBoard::GetChannel(int index) const {
   if (index < 0 || index >= static_cast<int>(m_aChannels.size())) return nullptr;
   return m_aChannels[size_t(index)].get();
 }
 
-CTrigger* CBoard::GetTrigger(int index) const {
+const CTrigger* CBoard::GetTrigger(int index) const {
   if (index < 0 || index >= GetTriggerCount()) return nullptr;
   return m_aTriggers[size_t(index)].get();
 }
 
-CTrigger* CBoard::FindTriggerById(int16_t id) const {
+const CTrigger* CBoard::FindTriggerById(int16_t id) const {
   for (const auto& trigger : m_aTriggers)
     if (trigger->m_nId == id) return trigger.get();
   return nullptr;
 }
 
-CPort* CBoard::GetPort(int index) {
+const CPort* CBoard::GetPort(int index) const {
   if (index < 0 || index >= GetPortCount()) return nullptr;
   return &m_aPorts[size_t(index)];
 }
 
-CPort* CBoard::FindPort(int16_t code) {
-  for (CPort& port : m_aPorts)
+const CPort* CBoard::FindPort(int16_t code) const {
+  for (const CPort& port : m_aPorts)
     if (static_cast<int16_t>(port.m_nCode) == code) return &port;
   return nullptr;
 }

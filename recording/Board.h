@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recording/BoardBlockItems.h"
@@ -38,19 +39,25 @@ class CBoard {
   void ReadDefinition(const SRecordView& record, CDefinitionReading& reading, int64_t& offset);
 
   int16_t GetChannelCount() const { return static_cast<int16_t>(m_aChannels.size()); }
-  AChannel* GetChannel(int index) const;
+  const AChannel* GetChannel(int index) const;
+  AChannel* GetChannel(int index) { return const_cast<AChannel*>(std::as_const(*this).GetChannel(index)); }
   // The first channel whose number equals this one (16-bit compare).
-  AChannel* FindChannel(int16_t number) const {
+  const AChannel* FindChannel(int16_t number) const {
     const int index = m_channelCache.Find(number);
     return index < 0 ? nullptr : m_aChannels[size_t(index)].get();
   }
+  AChannel* FindChannel(int16_t number) { return const_cast<AChannel*>(std::as_const(*this).FindChannel(number)); }
   int GetTriggerCount() const { return static_cast<int>(m_aTriggers.size()); }
-  CTrigger* GetTrigger(int index) const;
-  CTrigger* FindTriggerById(int16_t id) const;
+  const CTrigger* GetTrigger(int index) const;
+  CTrigger* GetTrigger(int index) { return const_cast<CTrigger*>(std::as_const(*this).GetTrigger(index)); }
+  const CTrigger* FindTriggerById(int16_t id) const;
+  CTrigger* FindTriggerById(int16_t id) { return const_cast<CTrigger*>(std::as_const(*this).FindTriggerById(id)); }
   int GetPortCount() const { return static_cast<int>(m_aPorts.size()); }
-  CPort* GetPort(int index);
+  const CPort* GetPort(int index) const;
+  CPort* GetPort(int index) { return const_cast<CPort*>(std::as_const(*this).GetPort(index)); }
   // The port whose code, taken as a signed 16-bit number, equals code.
-  CPort* FindPort(int16_t code);
+  const CPort* FindPort(int16_t code) const;
+  CPort* FindPort(int16_t code) { return const_cast<CPort*>(std::as_const(*this).FindPort(code)); }
 
   // Appends a channel; the board owns it.
   AChannel* AddChannel(std::unique_ptr<AChannel> channel);
@@ -86,12 +93,15 @@ class CBoard {
   // is played).
   void NoteOldErase(const SMapWords& item, bool everyChannel = false);
   // The Info lines of a text output: channels, then selected ports with a rate.
-  void WriteInfoLines(CTextWriter* text);
+  void WriteInfoLines(CTextWriter* text) const;
   // The scan pass over a '7' block or a '5' record (BoardScan.cpp).
   void ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SChannelItemHook* hook = nullptr);
   void ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& table);
   // The first selected digital channel on port index 'port' (below MapFormat 4).
-  AChannel* FindDigitalOnPort(int port, bool selectedOnly) const;
+  const AChannel* FindDigitalOnPort(int port, bool selectedOnly) const;
+  AChannel* FindDigitalOnPort(int port, bool selectedOnly) {
+    return const_cast<AChannel*>(std::as_const(*this).FindDigitalOnPort(port, selectedOnly));
+  }
 
   // Channels and triggers (BoardManagement.cpp). The board owns what it is given.
   AChannel* InsertChannel(int index, std::unique_ptr<AChannel> channel);
@@ -113,7 +123,6 @@ class CBoard {
   int GetHighestIndex(EChannelClass kind) const;
   int16_t GetHighestTriggerId() const;
   void SetChannelCounts(int16_t anIn, int16_t anOut, int16_t digIn, int16_t digOut);
-  float GetBoardRate() const { return m_fBoardRate; }
   int GetDapVersion() const { return m_nDapVersion; }
   bool operator==(const CBoard& other) const { return m_nBoardNumber == other.m_nBoardNumber; }
 
@@ -131,6 +140,7 @@ class CBoard {
 
   // The board set's context, or the board's own without a set.
   SRecordingContext& Context() { return *m_pContext; }
+  const SRecordingContext& Context() const { return *m_pContext; }
   CSetBoards* GetOwner() const { return m_pOwner; }
   void SetOwner(CSetBoards* owner);
 

@@ -35,7 +35,7 @@ bool CBoard::IsPortId(int16_t id) {
   return (m_pOwner ? m_pOwner->FindPort(id) : FindPort(id)) != nullptr;
 }
 
-AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
+const AChannel* CBoard::FindDigitalOnPort(int port, bool selectedOnly) const {
   for (const auto& channel : m_aChannels)
     if (!channel->IsAnalog() && (channel->m_nNumber % 1000 - 1) / 16 == port && (!selectedOnly || channel->m_bSelected))
       return channel.get();
@@ -260,7 +260,7 @@ void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWor
   out.text->Printf(" \t%u\n", static_cast<unsigned>(value.value));
 }
 
-void CBoard::WriteInfoLines(CTextWriter* text) {
+void CBoard::WriteInfoLines(CTextWriter* text) const {
   for (const auto& channel : m_aChannels) channel->WriteInfoLine(text, m_fDapTime);
   if (!text) return;
   for (const CPort& port : m_aPorts) {
@@ -302,7 +302,7 @@ void CSetBoards::OnMarkRecord(const SBlockOutputs& out, const SRecordView& recor
   if (out.engine && record.Has(0, 14)) out.engine->AddMark(record.data);
 }
 
-void CSetBoards::WriteInfoLines(CTextWriter* text) {
+void CSetBoards::WriteInfoLines(CTextWriter* text) const {
   for (const auto& board : m_aBoards) board->WriteInfoLines(text);
 }
 

@@ -15,7 +15,7 @@ class CChanAnalExtTrigger : public AChannelSpike {
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
   void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
-  void WriteInfoLine(CTextWriter* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) const override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 
   // Definition writer, copy and settings (ChannelWriting.cpp,

@@ -18,7 +18,7 @@ class CChanDigital : public AChannel {
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
   void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
-  void WriteInfoLine(CTextWriter* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) const override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 
   // MATLAB export: indexes of the up and down items.

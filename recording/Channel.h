@@ -77,7 +77,7 @@ class AChannel : public AChannelBase {
   // An item of the channel to the block's writer engine, WAVE and text outputs.
   virtual void OnDataBlock(const SBlockOutputs& /*out*/, const SMapWords& /*item*/, int /*itemLength*/,
                            int /*unit*/) {}
-  virtual void WriteInfoLine(CTextWriter* /*text*/, float /*dapTime*/) {}
+  virtual void WriteInfoLine(CTextWriter* /*text*/, float /*dapTime*/) const {}
   virtual int WriteMatrixSamples(IMatrixSink& /*matrix*/, const SMapWords& /*item*/, int /*itemLength*/) {
     return 0;
   }

@@ -17,7 +17,7 @@ class CChannelLevel : public AChannelSpike {
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
   void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
-  void WriteInfoLine(CTextWriter* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) const override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 
   // MATLAB export: spikes as segments, positions per unit.

@@ -63,8 +63,6 @@ class CMatlabVariables {
     }
   }
 
-  bool Struct() const { return m_bStruct; }
-
   // Separate variable name, or structure field.
   void Put(const std::string& name, const char* field, MxArrayPtr value) {
     if (m_bStruct)

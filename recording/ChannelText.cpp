@@ -172,8 +172,7 @@ void CContinAnalog::OnOldBlock(const SBlockOutputs& out, const SMapWords& words)
   }
 }
 
-void CContinAnalog::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
-  RestartOldBlocks();
+void CContinAnalog::WriteInfoLine(CTextWriter* text, float /*dapTime*/) const {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text, ExportOptions());
   const int itemLength = GetItemLength();
@@ -205,7 +204,7 @@ void CChannelLevel::OnDataBlock(const SBlockOutputs& out, const SMapWords& item,
   text->Put("\n");
 }
 
-void CChannelLevel::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
+void CChannelLevel::WriteInfoLine(CTextWriter* text, float /*dapTime*/) const {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text, ExportOptions());
   text->Printf("Info Level   \t%.1d \t%.8f  \t%d \t%s \t%0.5f \t%0.3f\n", m_nNumber, static_cast<double>(m_fRate),
@@ -226,7 +225,7 @@ void CChanAnalExtTrigger::OnDataBlock(const SBlockOutputs& out, const SMapWords&
   text->Put("\n");
 }
 
-void CChanAnalExtTrigger::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
+void CChanAnalExtTrigger::WriteInfoLine(CTextWriter* text, float /*dapTime*/) const {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text, ExportOptions());
   text->Printf("Info ExtTrg \t%.1d \t%.8f \t%d \t%s\n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
@@ -235,7 +234,7 @@ void CChanAnalExtTrigger::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
 
 // ---- window discriminator --------------------------------------------------
 
-void CWindowDisc::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
+void CWindowDisc::WriteInfoLine(CTextWriter* text, float /*dapTime*/) const {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text, ExportOptions());
   text->Printf("Info WinDis   \t%.1d \t%.8f  \t%d \t%s \n", m_nNumber, static_cast<double>(m_fRate), GetItemLength(),
@@ -279,7 +278,7 @@ void CChanDigital::OnDataBlock(const SBlockOutputs& out, const SMapWords& item, 
   text->PutChar('\n');
 }
 
-void CChanDigital::WriteInfoLine(CTextWriter* text, float /*dapTime*/) {
+void CChanDigital::WriteInfoLine(CTextWriter* text, float /*dapTime*/) const {
   if (!text || !m_bSelected) return;
   WriteInfoPrefix(text, ExportOptions());
   const maprec::SMapVersion version{MapFormat(), AppVersion()};

@@ -67,7 +67,7 @@ class CContinAnalog : public AChanAnalog {
 
   // Text, Info line and matrix outputs (ChannelText.cpp, ChannelMatrix.cpp).
   void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
-  void WriteInfoLine(CTextWriter* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) const override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // The channel of the partner number on this board, when paired.
   AChannel* FindPartner() const;

@@ -17,12 +17,11 @@ class CDataInfoHandler {
 
   double GetFirstTime() const { return m_dFirstTime; }
   double GetLastTime() const { return m_dLastTime; }
-  double GetValue() const { return m_dValue; }
-  void SetValue(double value) { m_dValue = value; }
-  int GetFlag() const { return m_nFlag; }
   int64_t GetTotal() const { return m_nTotal; }
   int64_t GetFirstIndex() const { return m_nFirstIndex; }
   int64_t GetLastIndex() const { return m_nLastIndex; }
+  double GetValue() const { return m_dValue; }
+  int GetFlag() const { return m_nFlag; }
 
  private:
   void SetBoth(double time, int64_t sampleIndex);

@@ -20,7 +20,6 @@ class CDefinitionWriting {
 
   bool Failed() const { return m_bFailed; }
   const maprec::SMapVersion& Version() const { return m_version; }
-  CRecordFile& File() { return m_file; }
 
  private:
   CRecordFile& m_file;

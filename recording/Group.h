@@ -36,30 +36,21 @@ class CSubGroupChannel {
   // kMaxChannels (false beyond).
   bool AddChannel(AChannel* channel);
   bool InsertChannel(int index, AChannel* channel);
-  void RemoveChannel(int index);
-  void RemoveAllChannels();
   // The members' names joined by ",".
   void BuildName();
 
   // The first member's values, used by displays (0 or false without one).
   bool IsFirstAnalog() const;
-  int GetFirstMode() const;
-  float GetFirstRate() const;
   float GetFirstAmplitude() const;
   float GetFirstAmplitudeBy5() const { return GetFirstAmplitude() / 5.0f; }
-  float GetFirstPreWindow() const;
-  float GetFirstPostWindow() const;
   // Setters over every member.
   void SetAmplitude(float amplitude);
   void SetAmplitudeTimes5(float value) { SetAmplitude(value * 5.0f); }
-  void SetRate(float rateKHz);
-  void SetWindows(float preMs, float postMs);
   // The continuous channels' segment length, unless the first member is a spike kind.
   void SetCont(float ms);
 
   // The '4' record (ModelWriting.cpp).
   void WriteRecord(CDefinitionWriting& out, int64_t& offset) const;
-  bool operator==(const CSubGroupChannel& other) const { return m_nId == other.m_nId; }
 
   static constexpr int kMaxChannels = 8;
 
@@ -91,12 +82,8 @@ class CGroupChannel {
   int GetSubGroupCount() const { return static_cast<int>(m_aSubGroups.size()); }
   CSubGroupChannel* GetSubGroup(int index) const;
   CSubGroupChannel* FindSubGroup(int16_t id) const;
-  int IndexOf(const CSubGroupChannel* subGroup) const;
   CSubGroupChannel* AddSubGroup(std::unique_ptr<CSubGroupChannel> subGroup);
   CSubGroupChannel* InsertSubGroup(int index, std::unique_ptr<CSubGroupChannel> subGroup);
-  void RemoveSubGroup(int index);
-  void RemoveSubGroup(const CSubGroupChannel* subGroup);
-  void RemoveAllSubGroups() { m_aSubGroups.clear(); }
   CSubGroupChannel* FindSubGroupOf(const AChannel* channel) const;
   // Whether the sub-group ids 1 .. count are all there.
   bool HasAllSubGroupIds() const;

@@ -27,20 +27,6 @@ bool CSubGroupChannel::InsertChannel(int index, AChannel* channel) {
   return true;
 }
 
-void CSubGroupChannel::RemoveChannel(int index) {
-  if (index < 0 || index >= GetChannelCount()) return;
-  AChannel* channel = m_aChannels[size_t(index)];
-  m_aChannels.erase(m_aChannels.begin() + index);
-  if (channel->m_pSubGroup == this && IndexOf(channel) < 0) {
-    channel->m_pSubGroup = nullptr;
-    channel->m_pGroup = nullptr;
-  }
-}
-
-void CSubGroupChannel::RemoveAllChannels() {
-  while (!m_aChannels.empty()) RemoveChannel(GetChannelCount() - 1);
-}
-
 void CSubGroupChannel::BuildName() {
   m_sName.clear();
   for (const AChannel* channel : m_aChannels) {
@@ -58,43 +44,14 @@ const AChannelSpike* SpikeOf(const AChannel* channel) { return dynamic_cast<cons
 
 bool CSubGroupChannel::IsFirstAnalog() const { return !m_aChannels.empty() && m_aChannels[0]->IsAnalog(); }
 
-int CSubGroupChannel::GetFirstMode() const {
-  const AChanAnalog* first = m_aChannels.empty() ? nullptr : AnalogOf(m_aChannels[0]);
-  return first ? first->m_nMode : 0;
-}
-
-float CSubGroupChannel::GetFirstRate() const { return m_aChannels.empty() ? 0.0f : m_aChannels[0]->m_fRate; }
-
 float CSubGroupChannel::GetFirstAmplitude() const {
   const AChanAnalog* first = m_aChannels.empty() ? nullptr : AnalogOf(m_aChannels[0]);
   return first ? first->m_fAmplitude : 0.0f;
 }
 
-float CSubGroupChannel::GetFirstPreWindow() const {
-  const AChannelSpike* first = m_aChannels.empty() ? nullptr : SpikeOf(m_aChannels[0]);
-  return first ? first->m_fPreWindow : 0.0f;
-}
-
-float CSubGroupChannel::GetFirstPostWindow() const {
-  const AChannelSpike* first = m_aChannels.empty() ? nullptr : SpikeOf(m_aChannels[0]);
-  return first ? first->m_fPostWindow : 0.0f;
-}
-
 void CSubGroupChannel::SetAmplitude(float amplitude) {
   for (AChannel* channel : m_aChannels)
     if (auto* analog = dynamic_cast<AChanAnalog*>(channel)) analog->m_fAmplitude = amplitude;
-}
-
-void CSubGroupChannel::SetRate(float rateKHz) {
-  for (AChannel* channel : m_aChannels) channel->m_fRate = channel->m_fExportRate = rateKHz;
-}
-
-void CSubGroupChannel::SetWindows(float preMs, float postMs) {
-  for (AChannel* channel : m_aChannels)
-    if (auto* spike = dynamic_cast<AChannelSpike*>(channel)) {
-      spike->SetPreWindow(preMs);
-      spike->SetPostWindow(postMs);
-    }
 }
 
 void CSubGroupChannel::SetCont(float ms) {
@@ -104,12 +61,6 @@ void CSubGroupChannel::SetCont(float ms) {
 }
 
 // ---- CGroupChannel ----------------------------------------------------------
-
-int CGroupChannel::IndexOf(const CSubGroupChannel* subGroup) const {
-  for (size_t i = 0; i < m_aSubGroups.size(); ++i)
-    if (m_aSubGroups[i].get() == subGroup) return static_cast<int>(i);
-  return -1;
-}
 
 CSubGroupChannel* CGroupChannel::AddSubGroup(std::unique_ptr<CSubGroupChannel> subGroup) {
   return InsertSubGroup(GetSubGroupCount(), std::move(subGroup));
@@ -122,12 +73,6 @@ CSubGroupChannel* CGroupChannel::InsertSubGroup(int index, std::unique_ptr<CSubG
   const int at = std::clamp(index, 0, GetSubGroupCount());
   return m_aSubGroups.insert(m_aSubGroups.begin() + at, std::move(subGroup))->get();
 }
-
-void CGroupChannel::RemoveSubGroup(int index) {
-  if (index >= 0 && index < GetSubGroupCount()) m_aSubGroups.erase(m_aSubGroups.begin() + index);
-}
-
-void CGroupChannel::RemoveSubGroup(const CSubGroupChannel* subGroup) { RemoveSubGroup(IndexOf(subGroup)); }
 
 CSubGroupChannel* CGroupChannel::FindSubGroupOf(const AChannel* channel) const {
   for (const auto& subGroup : m_aSubGroups)
@@ -208,10 +153,6 @@ CGroupChannel* CSetBoards::NextGroup() {
     return index < 0 ? nullptr : GetGroup(index);
   }
   return GetGroup(m_nGroupCounter - 1);
-}
-
-void CSetBoards::SetGroupOptions(int option) {
-  for (const auto& group : m_aGroups) group->m_nOption = option;
 }
 
 CSubGroupChannel* CSetBoards::FindSubGroupOf(const AChannel* channel) const {

@@ -115,16 +115,10 @@ class CMatrixFile : public IMatrixSink {
   // end of its text stage.
   bool IsBinaryPublished() const { return m_bBinaryPublished; }
 
-  int GetColumnCount() const { return m_nColumns; }
-  uint32_t GetFirstRow() const { return m_uFirstRow; }
-  float GetMaxRate() const { return m_fMaxRate; }
-  uint32_t GetHeaderBytes() const { return static_cast<uint32_t>(m_header.size()); }
-  uint32_t GetRowBytes() const { return m_uRowBytes; }
   uint32_t GetChunkBytes() const { return m_uChunkBytes; }
   uint32_t GetRowsPerChunk() const { return m_uRowsPerChunk; }
   int64_t GetRowCount() const { return m_nRowCount; }
   int64_t GetLastRow() const { return m_nLastRow; }
-  const std::string& GetPath() const { return m_sPath; }
 
  private:
   bool Fail(const std::string& text);

@@ -14,8 +14,6 @@ class CModelSettings {
  public:
   explicit CModelSettings(const std::string& path) : m_sPath(path) {}
 
-  const std::string& Path() const { return m_sPath; }
-
   bool Has(const std::string& section, const std::string& key) const;
   std::string Text(const std::string& section, const std::string& key, const std::string& defaultValue) const;
   // The numbers of a value, separated by blanks or commas. A value that is

@@ -14,8 +14,6 @@ class CSampleClaims {
   // Claims the samples first..last (last >= first); false, claiming
   // nothing, when any of them was claimed before.
   bool Claim(int64_t first, int64_t last);
-  // Runs of claimed samples, in order, neither touching nor overlapping.
-  const std::vector<std::pair<int64_t, int64_t>>& Runs() const { return m_runs; }
 
  private:
   std::vector<std::pair<int64_t, int64_t>> m_runs;

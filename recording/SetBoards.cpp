@@ -1,5 +1,7 @@
 #include "recording/SetBoards.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,27 +18,35 @@ CSetBoards::~CSetBoards() {
   m_aBoards.clear();
 }
 
-CBoard* CSetBoards::GetBoard(int index) const {
+const CBoard* CSetBoards::GetBoard(int index) const {
   if (index < 0 || index >= static_cast<int>(m_aBoards.size())) return nullptr;
   return m_aBoards[size_t(index)].get();
 }
 
-CGroupChannel* CSetBoards::GetGroup(int index) const {
+CBoard* CSetBoards::GetBoard(int index) { return const_cast<CBoard*>(std::as_const(*this).GetBoard(index)); }
+
+const CGroupChannel* CSetBoards::GetGroup(int index) const {
   if (index < 0 || index >= GetGroupCount()) return nullptr;
   return m_aGroups[size_t(index)].get();
 }
 
-AChannel* CSetBoards::FindChannel(int16_t number) const {
+const AChannel* CSetBoards::FindChannel(int16_t number) const {
   for (const auto& board : m_aBoards)
-    if (AChannel* channel = board->FindChannel(number)) return channel;
+    if (const AChannel* channel = std::as_const(*board).FindChannel(number)) return channel;
   return nullptr;
 }
 
-CPort* CSetBoards::FindPort(int16_t code) const {
+AChannel* CSetBoards::FindChannel(int16_t number) {
+  return const_cast<AChannel*>(std::as_const(*this).FindChannel(number));
+}
+
+const CPort* CSetBoards::FindPort(int16_t code) const {
   for (const auto& board : m_aBoards)
-    if (CPort* port = board->FindPort(code)) return port;
+    if (const CPort* port = std::as_const(*board).FindPort(code)) return port;
   return nullptr;
 }
+
+CPort* CSetBoards::FindPort(int16_t code) { return const_cast<CPort*>(std::as_const(*this).FindPort(code)); }
 
 CBoard* CSetBoards::BoardOfChannelBlock(int16_t id) {
   // Port codes of MapFormat 4 need not carry their board number.

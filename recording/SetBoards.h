@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ZeroedMemory.h"
@@ -39,14 +40,18 @@ class CSetBoards {
   void SetTrustedSpan(double start, double end);
 
   int16_t GetBoardCount() const { return static_cast<int16_t>(m_aBoards.size()); }
-  CBoard* GetBoard(int index) const;
-  AChannel* FindChannel(int16_t number) const;
-  CPort* FindPort(int16_t code) const;
+  const CBoard* GetBoard(int index) const;
+  CBoard* GetBoard(int index);
+  const AChannel* FindChannel(int16_t number) const;
+  AChannel* FindChannel(int16_t number);
+  const CPort* FindPort(int16_t code) const;
+  CPort* FindPort(int16_t code);
   // The board a '5' block belongs to: the port's board for a port code, else
   // the board of the channel number; none when there is no such board.
   CBoard* BoardOfChannelBlock(int16_t id);
   int GetGroupCount() const { return static_cast<int>(m_aGroups.size()); }
-  CGroupChannel* GetGroup(int index) const;
+  const CGroupChannel* GetGroup(int index) const;
+  CGroupChannel* GetGroup(int index) { return const_cast<CGroupChannel*>(std::as_const(*this).GetGroup(index)); }
 
   // Data records while converting, and the scan pass (BoardDemux.cpp,
   // BoardScan.cpp). A board number or id without a board is passed over.
@@ -56,7 +61,7 @@ class CSetBoards {
   // An '8' record: a mark for the channel while collecting for MATLAB, else a
   // "Mark" text line; the record also goes to the writer engine.
   void OnMarkRecord(const SBlockOutputs& out, const SRecordView& record);
-  void WriteInfoLines(CTextWriter* text);
+  void WriteInfoLines(CTextWriter* text) const;
   // Every board's RestartOldBlocks: a pass over the data begins.
   void RestartOldBlocks();
   // A pass over the data begins: old blocks placed from the first on again
@@ -85,7 +90,6 @@ class CSetBoards {
   // The first group not in use (its option cleared); otherwise the group
   // counter advances and names the group; none when it names no group.
   CGroupChannel* NextGroup();
-  void SetGroupOptions(int option);
   CSubGroupChannel* FindSubGroupOf(const AChannel* channel) const;
   // Sends the close message to every open group window.
   void CloseGroupWindows();

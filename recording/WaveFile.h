@@ -35,7 +35,6 @@ class CWaveFile {
   bool Close();
   // Closes and removes the file (also done on destruction before Close).
   void Abandon();
-  bool IsOpen() const { return m_pFile != nullptr; }
 
   // Returns the block align.
   uint16_t SetFormat(uint32_t rate, uint16_t bits, uint16_t channels);
@@ -49,11 +48,7 @@ class CWaveFile {
   // False (nothing changed) when the frames would pass the size limit.
   bool SetFrameCount(uint32_t frames);
 
-  uint16_t GetChannels() const { return m_uChannels; }
-  uint16_t GetBlockAlign() const { return m_uBlockAlign; }
-  uint16_t GetBitsPerSample() const { return m_uBitsPerSample; }
   uint32_t GetDataBytes() const { return m_uDataBytes; }
-  uint32_t GetSampleRate() const { return m_uSampleRate; }
   bool SameFormat(const CWaveFile& other) const;
 
   // True when n more bytes fit under the size limit; else false with the

@@ -36,9 +36,6 @@ class CWaveFileChannel {
   const char* GetError() const { return m_file.GetError(); }
 
   std::string GetPath() const { return m_sPath; }
-  const std::string& GetName() const { return m_sName; }
-  int GetChannel() const { return m_nChannel; }
-  int GetRate() const { return m_nRate; }
   float GetGain() const { return m_fGain; }
 
  private:

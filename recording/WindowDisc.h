@@ -18,7 +18,7 @@ class CWindowDisc : public AChannelSpike {
   // blocks write no text line; they reach the writer engine, so rewritten
   // recordings keep them.
   void OnDataBlock(const SBlockOutputs& out, const SMapWords& item, int itemLength, int unit) override;
-  void WriteInfoLine(CTextWriter* text, float dapTime) override;
+  void WriteInfoLine(CTextWriter* text, float dapTime) const override;
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
   // A per-block line no output uses: hands the block to the engine and writes
   // the line with the window points.

@@ -13,10 +13,11 @@ inline constexpr uint32_t IDCANCEL = 2;
 // Cancel, and data exchange with the controls of the face.
 class CDialog : public CWindow {
  public:
-  CDialog(IEventLoop& loop, uint32_t templateId) : CWindow(loop), m_nIDTemplate(templateId) {}
-  CDialog(CWindow& parent, uint32_t templateId) : CWindow(parent), m_nIDTemplate(templateId) {}
+  // templateId: the dialog's resource id (its IDD), which names it; faces
+  // are found by the model's class, so nothing here keeps it.
+  CDialog(IEventLoop& loop, uint32_t templateId) : CWindow(loop) {}
+  CDialog(CWindow& parent, uint32_t templateId) : CWindow(parent) {}
 
-  uint32_t GetTemplateId() const { return m_nIDTemplate; }
   // Set by the face while it shows the dialog.
   void SetExchangeControls(IDataExchangeControls* controls) { m_pControls = controls; }
   // Saving: controls into members, validated; false when a check failed.
@@ -46,7 +47,6 @@ class CDialog : public CWindow {
   void OnClose() override { OnCancel(); }
 
  private:
-  uint32_t m_nIDTemplate;
   IDataExchangeControls* m_pControls = nullptr;
   int m_nResult = 0;
 };

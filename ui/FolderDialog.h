@@ -18,7 +18,6 @@ class CFolderDialog {
   // result is emptied first.
   int DoModal();
   std::string GetFolderPath() const { return m_sFolderPath; }
-  const std::string& GetInitialFolder() const { return m_sInitialFolder; }
 
   // One choice: 1 and *result the folder when an existing folder was chosen;
   // 0 and *result empty when cancelled; 0 and *result unchanged when what

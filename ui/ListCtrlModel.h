@@ -39,7 +39,6 @@ class CListCtrlModel {
   bool SetItemData(int row, uintptr_t data);
 
   bool IsSelected(int row) const { return IsValidItem(row) && m_rows[row].selected; }
-  bool IsFocused(int row) const { return IsValidItem(row) && m_rows[row].focused; }
   bool IsChecked(int row) const { return IsValidItem(row) && m_rows[row].checked; }
   // Plain state changes; the controls decide whom to tell.
   bool StoreSelected(int row, bool selected);

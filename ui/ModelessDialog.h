@@ -12,8 +12,6 @@
 // deletes the dialog.
 class CModelessDialog : public CDialog {
  public:
-  CModelessDialog(IEventLoop& loop, uint32_t templateId) : CDialog(loop, templateId) {}
-  CModelessDialog(CWindow& parent, uint32_t templateId) : CDialog(parent, templateId) {}
   // ownerRef: the owner's pointer to this dialog, or null.
   template <class TDialog>
   CModelessDialog(IEventLoop& loop, uint32_t templateId, TDialog** ownerRef)

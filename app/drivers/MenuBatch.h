@@ -38,7 +38,6 @@ class CMenuBatch {
   // Not validating, items, a target folder, not running.
   bool IsReady() const;
   bool IsRunning() const { return m_bRunning; }
-  bool IsValidating() const { return m_bValidating; }
   // A document of the batch was closed by the user: the batch stops.
   void Stop();
   // "Batch mode options ...": the batch dialog, which installs new options on OK.

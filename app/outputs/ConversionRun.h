@@ -40,7 +40,7 @@ class CConversionRun final : public IOutputRun {
     m_nDataLength = length;
     if (converting) m_bConverting = true;
   }
-  void PassOverChannel(int32_t row, AChannel* channel) override {
+  void PassOverChannel(int32_t row, const AChannel* channel) override {
     m_nSequentialIndex = row;
     m_pSequentialChannel = channel;
   }
@@ -102,7 +102,7 @@ class CConversionRun final : public IOutputRun {
 
   // ---- the channels of the pass ----
   int32_t SequentialIndex() const override { return m_nSequentialIndex; }
-  AChannel* SequentialChannel() const override { return m_pSequentialChannel; }
+  const AChannel* SequentialChannel() const override { return m_pSequentialChannel; }
 
   // ---- the step ----
   // Takes a step when none runs and none stopped the run; false otherwise.
@@ -153,7 +153,7 @@ class CConversionRun final : public IOutputRun {
   std::string m_sOutputPath;
   std::string m_sOutputFolder;
   int32_t m_nSequentialIndex = -1;
-  AChannel* m_pSequentialChannel = nullptr;
+  const AChannel* m_pSequentialChannel = nullptr;
   EStep m_eStep = EStep::eIdle;
   bool m_bCloseRequested = false;
   EDataLoss m_eDataLoss = EDataLoss::eNone;

@@ -10,9 +10,7 @@
 #include "app/outputs/RunServices.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
-#include "recording/Port.h"
 #include "recording/RecordFile.h"
-#include "recording/SetBoards.h"
 #include "ui/TargetFolderPicker.h"
 
 namespace {
@@ -25,22 +23,7 @@ bool CConversionStart::FromConverter() const { return m_context.services.Request
 
 std::string CConversionStart::ConverterTarget(EOutputFormat format) {
   m_context.run.TargetFolder(m_context.services.Request().folder);
-  std::string path = OutputPathInFolder(m_context.run.OutputFolder(), m_context.recording.SourcePath(), format);
-  ApplyConverterChannels();
-  return path;
-}
-
-void CConversionStart::ApplyConverterChannels() {
-  CSetBoards* boards = m_context.recording.Boards();
-  const SConversionRequest& request = m_context.services.Request();
-  if (!boards || request.start != EOutputStart::eConverter) return;
-  for (const auto& [check, number] : request.channels) {
-    if (AChannel* channel = boards->FindChannel(static_cast<int16_t>(number))) {
-      channel->m_bSelected = check != 0;
-    } else if (CPort* port = boards->FindPort(static_cast<int16_t>(number))) {
-      port->m_bSelected = check != 0;
-    }
-  }
+  return OutputPathInFolder(m_context.run.OutputFolder(), m_context.recording.SourcePath(), format);
 }
 
 std::optional<std::string> CConversionStart::Target(const char* title, const char* filter, EOutputFormat format,
@@ -97,7 +80,6 @@ bool CConversionStart::ChooseOutputFolder() {
   IOutputRun& run = m_context.run;
   if (FromConverter()) {
     run.TargetFolder(m_context.services.Request().folder);
-    ApplyConverterChannels();
   } else if (!ChooseTargetFolder()) {
     return false;
   }
@@ -140,12 +122,10 @@ TRunCheck CConversionStart::CheckTarget(const std::string& path, bool prompt, in
 }
 
 std::string CConversionStart::EndMarkProblem(int64_t* fileLength) {
-  bool closed = false;
-  CRecordFile& file = *m_context.recording.RecordFile();
-  const int64_t length = file.CheckClosed(closed);
-  if (fileLength) *fileLength = length;
-  if (closed) return {};
-  const EFileCause cause = file.EndMarkReadError();
+  const SRecordingEnd end = m_context.recording.ReadEnd();
+  if (fileLength) *fileLength = end.length;
+  if (end.closed) return {};
+  const EFileCause cause = end.readError;
   if (cause == eCauseNone) return kInputNotClosed;
   const char* text = RecordFileCauseText(cause);
   return std::string("Error in the input file (its end could not be read: ") +
@@ -206,8 +186,7 @@ void CConversionStart::ToDataStart(bool showProgress) {
 }
 
 void CConversionStart::BeginPass(bool converting) {
-  bool closed = false;
-  const int64_t length = m_context.recording.RecordFile()->CheckClosed(closed) - m_context.run.Position();
+  const int64_t length = m_context.recording.ReadEnd().length - m_context.run.Position();
   m_context.run.BeginPass(std::max<int64_t>(0, length), converting);
   m_context.services.RewindRecording();
 }

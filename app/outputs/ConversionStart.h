@@ -25,10 +25,10 @@ class CConversionStart {
  public:
   explicit CConversionStart(const SOutputContext& context) : m_context(context) {}
 
-  // A multi-format converter job runs: its output folder is the target.
+  // A multi-format converter job runs: its output folder is the target
+  // (the document applied its channel choice).
   bool FromConverter() const;
-  // Takes the converter's output folder and channel choice; returns the
-  // format's path there.
+  // Takes the converter's output folder; returns the format's path there.
   std::string ConverterTarget(EOutputFormat format);
   // The converter's path, or the Save As chooser's (nullopt when cancelled).
   // withExtension: a chosen name without one gets the format's.
@@ -45,8 +45,8 @@ class CConversionStart {
   // The shared folder picker, opening in the recording's folder: the run's
   // folder; false when cancelled.
   bool ChooseTargetFolder();
-  // The folder of the engine's and the WAVE outputs: the converter's (with
-  // its channel choice) or the picker's; false when cancelled or missing.
+  // The folder of the engine's and the WAVE outputs: the converter's or the
+  // picker's; false when cancelled or missing.
   bool ChooseOutputFolder();
   // The command-line batch's target folder (the recording's without a host).
   std::string BatchFolder() const;
@@ -102,8 +102,6 @@ class CConversionStart {
  private:
   // <recording's folder>/<name><extension>; empty without a recording.
   std::string ProposedOutputPath(EOutputFormat format) const;
-  // The converter's channel choice applied to the boards.
-  void ApplyConverterChannels();
 
   SOutputContext m_context;
   EFileCause m_eCreateFailure = eCauseNone;  // of the last failed TestCreatePath

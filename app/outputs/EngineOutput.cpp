@@ -268,7 +268,7 @@ int CEngineOutput::AddEngineChannels() {
     if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) refused = true;
   };
   for (int i = 0; i < m_recording.Boards()->GetBoardCount(); ++i) {
-    CBoard* board = m_recording.Boards()->GetBoard(i);
+    const CBoard* board = m_recording.Boards()->GetBoard(i);
     const uint16_t boardNumber = static_cast<uint16_t>(i + 1);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       const AChannel* channel = board->GetChannel(c);
@@ -425,7 +425,7 @@ SRunOutcome CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t si
   if (!SetupSaving(m_recording.SourcePath(), outputs, sizeMB, minutes, index, 0, 0))
     return AbandonConversion("Could not set up the output files", m_run.OutputFolder());
   if (!OutputFilesCanBeMade(caption)) return m_start.GiveUp();
-  ClearChannelMarks(m_recording.Boards());
+  m_services.ClearChannelMarks();
   m_start.ToDataStart(false);
   if (TRunCheck end = m_start.CheckEngineEndMark(caption, [this] { DropSetUp(); })) return *end;
   if (!m_pRun) return RunEnded();  // given up while the question was open

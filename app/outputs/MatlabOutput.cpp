@@ -38,7 +38,7 @@ SRunOutcome CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   const EOutputStart kind =
       start == EOutputStart::eMenuBatch || start == EOutputStart::eCommandLineBatch ? start : EOutputStart::eMenu;
   m_run.Begin(kind);
-  ClearChannelMarks(m_recording.Boards());
+  m_services.ClearChannelMarks();
   m_bContinuation = false;
   m_nFailures = 0;
   const bool batchStep = kind == EOutputStart::eMenuBatch && m_services.InBatchMode();
@@ -133,11 +133,11 @@ TRunCheck CMatlabOutput::CheckEndMark(bool batchMode) {
 bool CMatlabOutput::ChoosePass(int from) {
   // The next selected channel the scan met, from the row on, alone; else every channel.
   int32_t row = -1;
-  AChannel* channel = nullptr;
+  const AChannel* channel = nullptr;
   const CScanTable& table = m_recording.ChannelTable();
   for (int i = std::max(from, 0); !m_recording.Boards()->m_bSecondOption && i < static_cast<int>(table.size()); ++i) {
     if (table[i].firstTimeStamp == -1) continue;
-    AChannel* found = m_recording.Boards()->FindChannel(static_cast<int16_t>(table[i].number));
+    const AChannel* found = m_recording.Boards()->FindChannel(static_cast<int16_t>(table[i].number));
     if (found && found->m_bSelected) {
       row = i;
       channel = found;
@@ -151,24 +151,8 @@ bool CMatlabOutput::ChoosePass(int from) {
 void CMatlabOutput::StartPass() {
   m_start.ToDataStart();
   m_start.BeginPass(false);
-  CSetBoards& boards = *m_recording.Boards();
-  const double start = boards.m_dExportStart;
-  const double end = boards.m_dExportEnd;
-  auto prepare = [&](AChannel& channel) {
-    auto* continuous = dynamic_cast<CContinAnalog*>(&channel);
-    if (continuous && continuous->m_nInterleave == 2) return;
-    if (!channel.BeginExport(start, end, boards)) ++m_nFailures;
-  };
-  for (int b = 0; b < boards.GetBoardCount(); ++b) {
-    CBoard* board = boards.GetBoard(b);
-    for (int c = 0; c < board->GetChannelCount(); ++c) {
-      m_services.PumpOnce();
-      if (m_run.SequentialIndex() == -1) prepare(*board->GetChannel(c));
-    }
-    board->ResetPortBuffers();
-  }
-  // A sequential pass prepares its one channel once.
-  if (m_run.SequentialIndex() != -1 && m_run.SequentialChannel()) prepare(*m_run.SequentialChannel());
+  // A sequential pass prepares its one channel.
+  m_nFailures += m_services.BeginChannelExport(m_run.SequentialChannel());
   m_messages.Clear();
   m_services.ShowProgress(0);
   m_eState = EState::eCollecting;
@@ -197,19 +181,8 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   }
   m_eState = EState::eWriting;
   MATFile* file = m_hFile.get();
-  CSetBoards& boards = *m_recording.Boards();
-  if (m_run.SequentialIndex() == -1) {
-    for (int b = 0; b < boards.GetBoardCount(); ++b) {
-      CBoard* board = boards.GetBoard(b);
-      for (int c = 0; c < board->GetChannelCount(); ++c) {
-        m_services.PumpOnce();
-        m_nFailures += board->GetChannel(c)->WriteMatlab(file, boards);
-      }
-      m_nFailures += board->WriteMatlabPorts(file);
-    }
-  } else if (m_run.SequentialChannel()) {
-    m_nFailures += m_run.SequentialChannel()->WriteMatlab(file, boards);
-  }
+  const CSetBoards& boards = *m_recording.Boards();
+  m_nFailures += m_services.WriteChannelExport(file, m_run.SequentialChannel());
   m_nFailures += ::WriteChannelIdNameMap(file, boards);
   m_nFailures += m_messages.WriteStreamVariables(file, m_services.Settings().exports.variablesInStruct != 0);
   m_messages.Clear();
@@ -282,9 +255,7 @@ std::string CMatlabOutput::NotCreatedMessage() const {
 }
 
 void CMatlabOutput::AddChannelMark(uint16_t id, uint32_t timeStamp) {
-  const int16_t number = static_cast<int16_t>(id);
-  if (number <= 0 || !m_recording.Boards()) return;
-  if (CBoard* board = m_recording.Boards()->GetBoard(number / 10000 - 1)) board->AddMark(number, timeStamp);
+  m_services.KeepChannelMark(static_cast<int16_t>(id), timeStamp);
 }
 
 void CMatlabOutput::GroupStreamMessages(const double* values, int count, const SFieldNameArray* names) {

@@ -133,7 +133,7 @@ bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().e
 void CMatrixOutput::Begin(EOutputStart kind) {
   m_run.Begin(kind);
   m_bTextAfter = false;
-  ClearChannelMarks(m_recording.Boards());
+  m_services.ClearChannelMarks();
 }
 
 SRunOutcome CMatrixOutput::Fail(const std::string& path, const std::string& error, const std::string& line) {
@@ -151,13 +151,12 @@ SRunOutcome CMatrixOutput::BeginBinary(const std::string& path, bool textAfter) 
   m_start.BeginPass();
 
   // One column per selected channel, in board and channel order.
-  CSetBoards& boards = *m_recording.Boards();
+  const CSetBoards& boards = *m_recording.Boards();
   std::vector<SMatrixColumn> columns;
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
     const CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) {
-      AChannel* channel = board->GetChannel(c);
-      if (CContinAnalog* continuous = channel->AsContinuous()) continuous->RestartOldBlocks();
+      const AChannel* channel = board->GetChannel(c);
       if (!channel->m_bSelected) continue;
       SMatrixColumn column;
       column.nChannel = channel->m_nNumber;
@@ -305,7 +304,7 @@ SRunOutcome CMatrixOutput::StartNextStage() {
     if (std::exchange(m_bHeldForText, false)) m_pFile.reset();
     return RunDeclined();
   }
-  ClearChannelMarks(m_recording.Boards());
+  m_services.ClearChannelMarks();
   m_bTextAfter = false;
   return OpenForText();
 }

@@ -40,7 +40,7 @@ class IOutputRun {
   // The one channel of a sequential MATLAB pass and its row in the channel
   // table (-1, null: every channel).
   virtual int32_t SequentialIndex() const = 0;
-  virtual AChannel* SequentialChannel() const = 0;
+  virtual const AChannel* SequentialChannel() const = 0;
   // The user went on without the recording's end mark (its other formats ask no more).
   virtual bool IsEndMarkAccepted() const = 0;
   // The document is to close: what runs stops.
@@ -60,7 +60,7 @@ class IOutputRun {
   virtual void BeginPass(int64_t length, bool converting) = 0;
   // The pass reads one channel, at its row of the channel table; -1, null:
   // every channel.
-  virtual void PassOverChannel(int32_t row, AChannel* channel) = 0;
+  virtual void PassOverChannel(int32_t row, const AChannel* channel) = 0;
   // The output is open: the records go to it from the next step on, the
   // progress from 0.
   virtual void Write(EWriting writing = EWriting::eRecords) = 0;

@@ -18,17 +18,9 @@ int CountChannelsAndPorts(const CSetBoards* boards) {
 int CountExportedItems(const CSetBoards& boards) {
   int count = 0;
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
-    CBoard* board = boards.GetBoard(b);
+    const CBoard* board = boards.GetBoard(b);
     for (int c = 0; c < board->GetChannelCount(); ++c) count += board->GetChannel(c)->m_bSelected ? 1 : 0;
     for (int p = 0; p < board->GetPortCount(); ++p) count += board->GetPort(p)->m_bSelected ? 1 : 0;
   }
   return count;
-}
-
-void ClearChannelMarks(const CSetBoards* boards) {
-  if (!boards) return;
-  for (int b = 0; b < boards->GetBoardCount(); ++b) {
-    const CBoard* board = boards->GetBoard(b);
-    for (int c = 0; c < board->GetChannelCount(); ++c) board->GetChannel(c)->ClearMarks();
-  }
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 // IRecordingView: what an output reads of the recording it converts: its
-// file, the header record's values, the board set (the channels and ports,
-// which the outputs fill with what they export) and what the scan found.
-// Nothing here changes the document.
+// file, the header record's values, the board set (the channels and ports)
+// and what the scan found, all read only. What a run changes in the
+// recording (the rewind, the marks, the sound mode, the MATLAB export's
+// channels) the document does when the run's services are asked
+// (IRunServices, RecordingChanges.h).
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "platform/FileCause.h"
 #include "recording/BlockOutputs.h"
 
 class CRecordFile;
@@ -30,13 +33,24 @@ struct SRecordingHeader {
   uint16_t Year() const { return static_cast<uint16_t>(date[2] | (date[3] << 8)); }
 };
 
+// What reading the recording's end finds: the file's length, whether it
+// ends in its end mark, and why its end could not be read (eCauseNone: it
+// could).
+struct SRecordingEnd {
+  int64_t length = 0;
+  bool closed = false;
+  EFileCause readError = eCauseNone;
+};
+
 class IRecordingView {
  public:
   virtual const std::string& SourcePath() const = 0;
   // The recording's file (null when the document holds none).
-  virtual CRecordFile* RecordFile() const = 0;
+  virtual const CRecordFile* RecordFile() const = 0;
+  // Its end, read again now (a recording may grow while it is converted).
+  virtual SRecordingEnd ReadEnd() const = 0;
   virtual const SRecordingHeader& Header() const = 0;
-  virtual CSetBoards* Boards() const = 0;
+  virtual const CSetBoards* Boards() const = 0;
   // Each channel's number and first time stamp, as the scan found them.
   virtual const CScanTable& ChannelTable() const = 0;
   // The highest rate of the recording's channels, kHz.
@@ -51,5 +65,3 @@ class IRecordingView {
 // Channels and ports of the boards; those selected for export.
 int CountChannelsAndPorts(const CSetBoards* boards);
 int CountExportedItems(const CSetBoards& boards);
-// Clears the marks every channel of the boards has gathered.
-void ClearChannelMarks(const CSetBoards* boards);

@@ -3,9 +3,10 @@
 // IRunServices: the few services a conversion of a document needs beyond
 // the recording and its run: what was asked for and the program's options,
 // report lines, the questions and choices put to the user, the progress
-// display, the rewind, the stream file, the document's other outputs, and
-// the answers only the main frame gives. The driver's next request is the
-// run's to start when it ends (CConversionRun).
+// display, the stream file, the document's other outputs, the answers only
+// the main frame gives, and what the run changes in the recording (which
+// the outputs see read only). The driver's next request is the run's to
+// start when it ends (CConversionRun).
 
 #include <cstdint>
 #include <optional>
@@ -15,10 +16,12 @@
 #include "app/outputs/OutputFactories.h"
 #include "platform/ShellServices.h"
 
+class AChannel;
 class CStreamFile;
 class CTimeRange;
 class IDocumentOutput;
 class ISorvaleDocHost;
+struct MATFile;
 struct SProgramSettings;
 
 class IRunServices {
@@ -44,8 +47,25 @@ class IRunServices {
   virtual void ShowProgress(int percent) = 0;
   // The document holds work that closing it would lose (its close question asks).
   virtual void MarkModified(bool modified) = 0;
+
+  // ---- what the run changes in the recording (RecordingChanges.h) ----
   // Back to the start of the recording for a pass.
   virtual void RewindRecording() = 0;
+  // The marks the channels gathered in an earlier pass are let go.
+  virtual void ClearChannelMarks() = 0;
+  // The sound dialog: the channel it marks is the one the sound pass dumps
+  // raw; the target chosen, nullopt when cancelled or without a dialog.
+  virtual std::optional<std::string> RunSoundDialog() = 0;
+  // The boards hand the pass one channel's raw samples (on) or the records.
+  virtual void SetSoundMode(bool on) = 0;
+  // The MATLAB export: the channels (every one, or only that one) keep
+  // their samples over the export span; those that could not. A mark
+  // record's time stamp kept by its channel. What they collected written to
+  // file; the variables that could not be.
+  virtual int BeginChannelExport(const AChannel* only) = 0;
+  virtual void KeepChannelMark(int16_t number, uint32_t timeStamp) = 0;
+  virtual int WriteChannelExport(MATFile* file, const AChannel* only) = 0;
+
   // The range the writer engine runs over, which the step widens.
   virtual CTimeRange& TimeRange() = 0;
   // Posts a message to the main frame, when there is one.

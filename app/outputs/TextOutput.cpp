@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputRun.h"
@@ -13,7 +12,6 @@
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
 #include "dialogs/CreateOptions.h"
-#include "dialogs/SoundOptions.h"
 #include "platform/FileChecks.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
@@ -136,7 +134,7 @@ SRunOutcome CTextOutput::Begin(EOutputStart kind) {
   const bool retry = m_bRetry && kind == EOutputStart::eMenuBatch;
   m_run.Begin(retry ? EOutputStart::eMenu : kind);
   if (!retry) m_nRetries = 0;
-  ClearChannelMarks(m_recording.Boards());
+  m_services.ClearChannelMarks();
   switch (kind) {
     case EOutputStart::eCommandLineBatch:
       m_start.BatchTarget(EOutputFormat::eText);
@@ -210,12 +208,12 @@ int CTextOutput::NearestSoundRate(int rateHz) {
 
 SRunOutcome CTextOutput::SaveAsSound() {
   if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
-  CDlgSoundData dialog(m_recording.Boards());
-  if (!m_services.Host() || !m_services.Host()->RunSoundDialog(dialog) || !dialog.Ok()) return RunDeclined();
+  const std::optional<std::string> target = m_services.RunSoundDialog();
+  if (!target) return RunDeclined();
   m_run.Begin(EOutputStart::eMenu);
   m_start.ToDataStart();
   // The target names the question and the report from here on.
-  m_run.Target(dialog.m_sTargetPath);
+  m_run.Target(*target);
   const std::string endMark = m_start.EndMarkProblem();
   if (!endMark.empty()) {
     if (m_services.InBatchMode() ||
@@ -236,7 +234,7 @@ SRunOutcome CTextOutput::SaveAsSound() {
 }
 
 void CTextOutput::StartSound() {
-  CSetBoards& boards = *m_recording.Boards();
+  const CSetBoards& boards = *m_recording.Boards();
   int rateHz = 0;
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
     const CBoard* board = boards.GetBoard(b);
@@ -257,7 +255,7 @@ void CTextOutput::StartSound() {
   m_pText->Put(header.Bytes().data(), header.Size());
   m_services.MarkModified(true);
   m_services.RewindRecording();
-  for (int b = 0; b < boards.GetBoardCount(); ++b) boards.GetBoard(b)->m_bSoundMode = true;
+  m_services.SetSoundMode(true);
   m_services.StreamFile().ForgetName();
 }
 
@@ -277,8 +275,6 @@ EFileCause CTextOutput::FinishSound() {
     if (cause == eCauseNone && size < kSoundHeaderBytes) cause = eCauseGeneric;
     m_pText.reset();
   }
-  if (CSetBoards* boards = m_recording.Boards()) {
-    for (int b = 0; b < boards->GetBoardCount(); ++b) boards->GetBoard(b)->m_bSoundMode = false;
-  }
+  m_services.SetSoundMode(false);
   return cause;
 }

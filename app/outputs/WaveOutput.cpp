@@ -111,7 +111,7 @@ SRunOutcome CWaveOutput::Start(EOutputFormat, EOutputStart) {
     Abandon();
     return RunEnded();
   }
-  ClearChannelMarks(m_recording.Boards());
+  m_services.ClearChannelMarks();
   m_start.ToDataStart(false);
   // Without its end mark nothing is written: the files being made go, files
   // of their names from before stay as they were.

@@ -2,8 +2,6 @@
 
 // The main window's part in the MATLAB import.
 
-#include <string>
-
 class CMainFrame;
 class wxWindow;
 
@@ -12,6 +10,3 @@ class wxWindow;
 // main window waits; its worker and timer run on the program's own loop, also
 // headless, where DoModal would end the dialog at once without an import.
 void InstallMatImportFace(CMainFrame& frame, wxWindow* parent);
-
-// True for a path that File Open hands to the MATLAB import (".mat", any case).
-bool IsMatImportPath(const std::string& path);

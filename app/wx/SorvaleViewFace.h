@@ -29,8 +29,6 @@ class CSorvaleViewFace : public wxMDIChildFrame {
   CSorvaleDoc& Document() const { return m_document; }
   CProgressBar* ProgressBar() const { return m_progress; }
   wxStatusBar* StatusBar() const { return m_status; }
-  wxScrolledCanvas* Summary() const { return m_canvas; }
-  const std::vector<std::string>& SummaryLines() const { return m_lines; }
   std::string PaneText(int pane) const;
   bool ShowsWaitCursor() const { return m_busy; }
 

@@ -19,7 +19,6 @@ class GraphObjectsContainerFace : public wxWindow {
   void SetPlotDrawer(std::function<void(IDisplayPainter&)> drawer) { m_plotDrawer = std::move(drawer); }
   // Draws everything into the context (the paint handler and pictures use it).
   void Render(wxDC& dc);
-  const SRect& Plot() const { return m_plot; }
 
  private:
   void OnPaint(wxPaintEvent& event);

@@ -30,8 +30,6 @@ class CDocTemplate {
   int GetResourceId() const { return m_resourceId; }
   // One field of the template string (empty when absent).
   std::string GetDocString(EDocString index) const;
-  // ".map", as in the template string.
-  const std::string& GetExtension() const { return m_extension; }
   // The path ends in the template's extension (case ignored).
   bool MatchesExtension(const std::string& path) const;
 

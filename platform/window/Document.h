@@ -40,8 +40,6 @@ class CDocument : public ICommandTarget {
   CWindow* GetFrame() const { return m_frame; }
   bool IsModified() const { return m_modified; }
   void SetModifiedFlag(bool modified = true) { m_modified = modified; }
-  // A close was requested; the document is destroyed once no step of it runs.
-  bool IsClosing() const { return m_closing; }
   // A step of this document is on the stack.
   bool IsInStep() const { return m_stepDepth > 0; }
   // Number unique to this document within its manager.

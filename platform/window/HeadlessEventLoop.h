@@ -37,7 +37,6 @@ class CHeadlessEventLoop : public CEventLoopCore {
   void RunPending();
 
   std::optional<uint64_t> NextTimerDue() const;
-  uint64_t NowMs() { return m_clock.NowMs(); }
 
  protected:
   void OnPosted() override;

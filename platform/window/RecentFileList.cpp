@@ -50,11 +50,6 @@ void CRecentFileList::Remove(size_t index) {
   WriteList();
 }
 
-void CRecentFileList::Clear() {
-  m_entries.clear();
-  WriteList();
-}
-
 std::string CRecentFileList::Get(size_t index) const {
   return index < m_entries.size() ? m_entries[index] : std::string();
 }

@@ -25,7 +25,6 @@ class CRecentFileList {
   void Add(const std::string& path);
   // Removes the entry at the index (newest is 0); nothing when out of range.
   void Remove(size_t index);
-  void Clear();
 
   size_t GetMaxSize() const { return m_size; }
   size_t GetCount() const { return m_entries.size(); }

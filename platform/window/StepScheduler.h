@@ -54,7 +54,6 @@ class CStepResultGate {
     m_open = false;
     return first;
   }
-  bool IsOpen() const { return m_open; }
   // Posts the result to the target when it is the first since Open; returns whether it was posted.
   bool PostResult(IEventLoop& loop, WindowHandle target, uint32_t message, uintptr_t result, intptr_t lParam = 0) {
     return Take() && loop.PostMessage(target, message, result, lParam);

@@ -93,14 +93,6 @@ void CWindow::DestroyWindow() {
   Release();
 }
 
-std::vector<WindowHandle> CWindow::GetChildren() const {
-  std::vector<WindowHandle> alive;
-  for (WindowHandle child : m_children) {
-    if (m_loop.FindWindow(child)) alive.push_back(child);
-  }
-  return alive;
-}
-
 intptr_t CWindow::WindowProc(const SMessage& message) {
   switch (message.id) {
     case WM_COMMAND:

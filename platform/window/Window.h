@@ -64,7 +64,6 @@ class CWindow : public ICommandTarget {
   IEventLoop& Loop() const { return m_loop; }
   // The parent while it exists, else null.
   CWindow* GetParent() const;
-  WindowHandle GetParentHandle() const { return m_parent; }
 
   bool PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0, std::string text = {});
   intptr_t SendMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0, const std::string& text = {});
@@ -102,9 +101,6 @@ class CWindow : public ICommandTarget {
   // stop, the face is told, the handle is released. The object stays until
   // its owner frees it.
   void DestroyWindow();
-
-  // Handles of the child windows that still exist.
-  std::vector<WindowHandle> GetChildren() const;
 
   // Called by the loop for every message to this window.
   intptr_t WindowProc(const SMessage& message);

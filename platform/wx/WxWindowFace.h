@@ -22,7 +22,6 @@ class CWxWindowFace : public IWindowFace {
 
   // Null once gone.
   wxWindow* Widget() const { return m_widget; }
-  CWindow* Window() const { return m_window; }
 
   void ShowFace(int showCommand) override;
   void TitleChanged(const std::string& title) override;

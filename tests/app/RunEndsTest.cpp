@@ -8,11 +8,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/OutputFormats.h"
 #include "app/SorvaleMessages.h"
 #include "platform/ShellServices.h"
+#include "recording/Board.h"
+#include "recording/SetBoards.h"
 #include "tests/support/FailingAllocations.h"
 #include "tests/support/OutputFakes.h"
 #include "tests/support/TempDir.h"
@@ -194,4 +198,25 @@ TEST(RunEnds, EveryOutputThatFailsAtItsStartEndsTheRunOnce) {
         EXPECT_FALSE(made->IsActive());
       }
   }
+}
+
+// The recording an output sees hands out no way to change it: its board
+// set, boards, channels and ports, and its file, are const all the way down.
+TEST(RunEnds, TheRecordingIsReadOnlyToTheOutputs) {
+  using View = const IRecordingView&;
+  static_assert(std::is_same_v<decltype(std::declval<View>().Boards()), const CSetBoards*>);
+  static_assert(std::is_same_v<decltype(std::declval<View>().RecordFile()), const CRecordFile*>);
+  using Boards = const CSetBoards&;
+  static_assert(std::is_same_v<decltype(std::declval<Boards>().GetBoard(0)), const CBoard*>);
+  static_assert(std::is_same_v<decltype(std::declval<Boards>().FindChannel(0)), const AChannel*>);
+  static_assert(std::is_same_v<decltype(std::declval<Boards>().FindPort(0)), const CPort*>);
+  static_assert(std::is_same_v<decltype(std::declval<Boards>().GetGroup(0)), const CGroupChannel*>);
+  using Board = const CBoard&;
+  static_assert(std::is_same_v<decltype(std::declval<Board>().GetChannel(0)), const AChannel*>);
+  static_assert(std::is_same_v<decltype(std::declval<Board>().FindChannel(0)), const AChannel*>);
+  static_assert(std::is_same_v<decltype(std::declval<Board>().GetPort(0)), const CPort*>);
+  static_assert(std::is_same_v<decltype(std::declval<Board>().FindPort(0)), const CPort*>);
+  static_assert(std::is_same_v<decltype(std::declval<Board>().GetTrigger(0)), const CTrigger*>);
+  static_assert(std::is_same_v<decltype(std::declval<const IOutputRun&>().SequentialChannel()), const AChannel*>);
+  SUCCEED();
 }

@@ -229,7 +229,7 @@ TEST(ChannelText, OldContinuousFilePrintsTheRunningIndex) {
     return result;
   };
   using Lines = std::vector<std::pair<std::string, int>>;
-  channel.WriteInfoLine(nullptr, 0.0f);
+  channel.RestartOldBlocks();
   channel.AddErase(700, 899);
   EXPECT_EQ(lines(3), (Lines{{"Contin \t10001 \t0 ", 500},
                              {"Contin \t10001 \t500 ", 200},

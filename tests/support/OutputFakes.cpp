@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/outputs/RecordingChanges.h"
 #include "dialogs/SoundOptions.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RecordingLoader.h"
@@ -25,6 +26,13 @@ CFakeRecording::CFakeRecording(const std::string& path, const SFakeRecordingSpec
   m_boards->FindChannel(10001)->m_bSelected = true;
   m_table = m_boards->MakeScanTable();
   m_file.OpenForRead();
+}
+
+SRecordingEnd CFakeRecording::ReadEnd() const {
+  SRecordingEnd end;
+  end.length = m_file.CheckClosed(end.closed);
+  end.readError = m_file.EndMarkReadError();
+  return end;
 }
 
 bool CFakeHost::RunSplitterDialog(CDlgSplitterData& data) {
@@ -55,6 +63,26 @@ std::optional<std::string> CFakeServices::ChooseFile(const std::string&, const s
   return choice;
 }
 
+void CFakeServices::ClearChannelMarks() { ::ClearChannelMarks(m_boards); }
+
+std::optional<std::string> CFakeServices::RunSoundDialog() { return ::RunSoundDialog(m_boards, &m_host); }
+
+void CFakeServices::SetSoundMode(bool on) {
+  if (m_boards) ::SetSoundMode(*m_boards, on);
+}
+
+int CFakeServices::BeginChannelExport(const AChannel* only) {
+  return m_boards ? ::BeginChannelExport(*m_boards, only, [] {}) : 0;
+}
+
+void CFakeServices::KeepChannelMark(int16_t number, uint32_t timeStamp) {
+  if (m_boards) ::KeepChannelMark(*m_boards, number, timeStamp);
+}
+
+int CFakeServices::WriteChannelExport(MATFile* file, const AChannel* only) {
+  return m_boards ? ::WriteChannelExport(*m_boards, file, only, [] {}) : 0;
+}
+
 IDocumentOutput& CFakeServices::OutputOf(const SOutputFamily& family) {
   if (!m_context) throw std::logic_error("no other output");
   std::unique_ptr<IDocumentOutput>& slot = m_outputs[static_cast<size_t>(family.id)];
@@ -70,8 +98,8 @@ SFakeDocument::SFakeDocument(const std::string& path, bool menuBatch, const SFak
     : recording(path, spec), services(menuBatch) {
   run.SetResultSink([this](int result) { results.push_back(result); });
   run.SetNextRequest([this] { ++nextRequests; });
-  services.SetContext(Context());
-  recording.Boards()->Context().exportOptions = &services.settings.exports;
+  services.SetContext(Context(), recording);
+  recording.ChangedBoards().Context().exportOptions = &services.settings.exports;
 }
 
 SRunOutcome TakeOwnStep(CConversionRun& run, IDocumentOutput& output) {

@@ -39,9 +39,12 @@ class CFakeRecording : public IRecordingView {
  public:
   explicit CFakeRecording(const std::string& path, const SFakeRecordingSpec& spec = {});
   const std::string& SourcePath() const override { return m_path; }
-  CRecordFile* RecordFile() const override { return &m_file; }
+  const CRecordFile* RecordFile() const override { return &m_file; }
+  SRecordingEnd ReadEnd() const override;
   const SRecordingHeader& Header() const override { return m_header; }
-  CSetBoards* Boards() const override { return m_boards.get(); }
+  const CSetBoards* Boards() const override { return m_boards.get(); }
+  // What the run's services change in it.
+  CSetBoards& ChangedBoards() { return *m_boards; }
   const CScanTable& ChannelTable() const override { return m_table; }
   float MaxRateKHz() const override { return 40.0f; }
   int64_t DataStart() const override { return m_dataStart; }
@@ -89,13 +92,25 @@ class CFakeServices : public IRunServices {
   std::string DataLossNote() const override { return {}; }
   void ShowProgress(int percent) override { progress.push_back(percent); }
   void MarkModified(bool on) override { modified = on; }
+  // The recording's changes, made to the fake recording's boards (none
+  // without them); the rewind reads nothing.
   void RewindRecording() override {}
+  void ClearChannelMarks() override;
+  std::optional<std::string> RunSoundDialog() override;
+  void SetSoundMode(bool on) override;
+  int BeginChannelExport(const AChannel* only) override;
+  void KeepChannelMark(int16_t number, uint32_t timeStamp) override;
+  int WriteChannelExport(MATFile* file, const AChannel* only) override;
   CTimeRange& TimeRange() override { return m_range; }
   void PostToMainFrame(uint32_t message) override { posted.push_back(message); }
   ISorvaleDocHost* Host() const override { return &m_host; }
   CStreamFile& StreamFile() override { return m_stream; }
-  // The other outputs, made with the context given (none without it).
-  void SetContext(const SOutputContext& context) { m_context.emplace(context); }
+  // The other outputs, made with the context given (none without it), and
+  // the recording the services change.
+  void SetContext(const SOutputContext& context, CFakeRecording& recording) {
+    m_context.emplace(context);
+    m_boards = &recording.ChangedBoards();
+  }
   IDocumentOutput& OutputOf(const SOutputFamily& family) override;
   IDocumentOutput* FindOutputOf(EOutputFamily family) const override;
   void CloseUnreported() override {}
@@ -118,6 +133,7 @@ class CFakeServices : public IRunServices {
   CTimeRange m_range;
   CStreamFile m_stream;
   std::optional<SOutputContext> m_context;
+  CSetBoards* m_boards = nullptr;
   std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
 };
 

@@ -38,13 +38,6 @@ CSyncRecord::CSyncRecord(const std::string& log) {
   }
 }
 
-std::vector<std::string> CSyncRecord::NamesGiven() const {
-  std::vector<std::string> names;
-  for (const SEvent& e : m_events)
-    if (e.rename) names.push_back(e.to);
-  return names;
-}
-
 std::string CSyncRecord::WhyNotDurable(const std::string& path) const {
   const std::string name = Resolved(path);
   for (size_t i = m_events.size(); i-- > 0;)

@@ -14,8 +14,6 @@ class CSyncRecord {
 
   explicit CSyncRecord(const std::string& log);
 
-  // Every name a file was given by a rename, in order (resolved paths).
-  std::vector<std::string> NamesGiven() const;
   // Why the file named path did not reach the disk before its name, or
   // empty when it did: renamed to path, the file synced under its temporary
   // name before that rename, path's folder synced after it.

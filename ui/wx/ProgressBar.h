@@ -12,7 +12,6 @@ class CProgressBar : public wxWindow {
   // The value is kept within 0..range; a change repaints the bar.
   void SetValue(int value);
   int GetValue() const { return m_value; }
-  int GetRange() const { return m_range; }
   // The width of the filled part for the bar's present size.
   int FilledWidth() const;
 

@@ -4,11 +4,8 @@
 
 #include <wx/app.h>
 #include <wx/gdicmn.h>
-#include <wx/version.h>
 
 #include "platform/ScreenSize.h"
-
-const char* WxToolkitVersion() { return wxVERSION_NUM_DOT_STRING; }
 
 void PrepareToolkitStart() {
   // A user's own choice stands.

@@ -1,8 +1,5 @@
 #pragma once
 
-// Version of the window toolkit the program's GUI is built against.
-const char* WxToolkitVersion();
-
 // Settings of the toolkit that must be made before it starts: lists show
 // their scroll bars whenever they have more than fits (not only under the
 // pointer), so a report line that runs off the window can be seen to go on;
