@@ -99,8 +99,6 @@ class CDlgMatlabFile : public CDialog {
   void SetSourceMaker(MatImportSourceMaker maker) { m_makeSource = std::move(maker); }
 
   // ---- state shown by the face (user-interface thread) ----
-  const std::string& GetSourcePath() const { return m_sSourcePath; }
-  const std::string& GetTargetPath() const { return m_sTargetPath; }
   using SRow = std::array<std::string, 4>;  // name, rate, start, end
   const std::vector<SRow>& GetRows() const { return m_aRows; }
   int GetProgress() const { return m_nShownProgress; }
@@ -111,8 +109,6 @@ class CDlgMatlabFile : public CDialog {
 
   // ---- results of the import, valid once the worker has stopped ----
   const std::vector<SChannel>& GetChannels() const { return m_aChannels; }
-  double GetEarliestStartTime() const { return m_dEarliestStart; }
-  double GetLatestEndTime() const { return m_dLatestEnd; }
   float GetProgressDivisor() const { return m_fProgressDivisor; }
 
  protected:

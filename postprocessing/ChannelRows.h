@@ -37,7 +37,6 @@ class CChannelRows {
     m_rows.clear();
     m_aSources.clear();
   }
-  CConversionWorkspace& Workspace() { return m_workspace; }
   const CConversionWorkspace& Workspace() const { return m_workspace; }
 
  private:

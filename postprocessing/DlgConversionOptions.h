@@ -49,7 +49,6 @@ class CDlgConversionOptions : public CDialog {
   // The text of the "Template:" line: the workspace path.
   const std::string& GetTemplatePathText() const { return m_sTemplatePath; }
   CConversionWorkspace& Workspace() { return m_workspace; }
-  const std::string& GetIniPath() const { return m_sIniPath; }
 
   // User actions on the lists, as the face reports them.
   void OnListFocus(uint32_t listId);

@@ -128,8 +128,6 @@ class CDlgPostProcessing : public CDialog {
   CSpikesWindowLink& SpikesWindow() { return m_spikesWindow; }
   int GetShowSegmentation() const { return m_nShowSegmentation; }
   void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
-  const std::string& GetIniPath() const { return m_sIniPath; }
-  const std::string& GetCurrentWorkspacePath() const { return m_sCurrentWorkspacePath; }
   bool IsRunning() const;
   // The run's progress bar, current file and percent are shown from the
   // start of a run until it ends or is asked to stop, and hidden otherwise.

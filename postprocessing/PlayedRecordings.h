@@ -18,8 +18,6 @@ class CPlayedRecordings {
   size_t GetCount() const { return m_aFiles.size(); }
   const std::string& GetPath(size_t i) const { return m_aFiles[i]; }
   const SRecordingDefinitions& GetDefinitions(size_t i) const { return m_aDefinitions[i]; }
-  // The reference recording's index; -1 when no file can be read.
-  int GetReference() const { return m_nReference; }
   // Why file i cannot be played on the reference's definitions ("" when it
   // can; an unclosed one still asks the user).
   std::string Problem(size_t i) const;

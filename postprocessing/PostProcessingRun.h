@@ -92,7 +92,6 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // The checked files the last start kept: each reads as a recording with
   // the channels of the first (the others are named among the failures).
   const std::vector<std::string>& GetPlayedFiles() const { return m_aPlayedFiles; }
-  void SetStrobedPort(uint32_t port) { m_uStrobedPort = port; }
   void SetSpikesWindow(ISpikesWindow* window) { m_pSpikesWindow = window; }
   void SetShowSegmentation(int show) { m_nShowSegmentation = show; }
   // Called on the worker's thread once its passes have ended, so that the

@@ -33,7 +33,6 @@ class CStatisticsStore {
   EUpdate OnStatistics(const char* text, std::string& channel);
   const SStatisticsRecord* Find(const std::string& channel) const;
   const std::vector<SStatisticsRecord>& Records() const { return m_records; }
-  void Clear() { m_records.clear(); }
 
  private:
   std::vector<SStatisticsRecord> m_records;

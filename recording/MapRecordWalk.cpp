@@ -768,10 +768,6 @@ CContinAnalog* CMapRecordWalk::RunningIndexChannel(int16_t number) {
   return continuous && !continuous->HasTimeStampedItems() ? continuous : nullptr;
 }
 
-void CMapRecordWalk::NoteOldErase(int16_t boardNumber, const SMapWords& item) {
-  if (CBoard* board = m_boards ? m_boards->GetBoard(boardNumber - 1) : nullptr) board->NoteOldErase(item, true);
-}
-
 EDataLoss CMapRecordWalk::Loss() const { return m_boards ? Graver(m_eLoss, m_boards->Context().ItemLoss()) : m_eLoss; }
 
 uint64_t CMapRecordWalk::LossCount() const {

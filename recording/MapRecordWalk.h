@@ -112,7 +112,6 @@ class CMapRecordWalk {
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return m_pReader != nullptr; }
-  const std::string& Path() const { return m_sPath; }
   int64_t Length() const { return m_nLength; }
   // The file ends with the end mark.
   bool IsClosedProperly() const { return m_bClosedProperly; }
@@ -121,7 +120,7 @@ class CMapRecordWalk {
   // file order ('h' and the records up to '0' first). False when the file
   // is no map file or its header pass fails (Error() says why); damaged
   // definitions after the '0' record end the reading with what came before
-  // (DefinitionError()). The data walk then starts at DataStart().
+  // (DefinitionError()). The data walk then starts after the definitions.
   bool ReadDefinitions(const MapDefinitionVisitor& visit = {});
   const std::string& Error() const { return m_sError; }
   // The span the board set trusts (CSetBoards::SetTrustedSpan), settled by
@@ -140,14 +139,13 @@ class CMapRecordWalk {
   // The 'h' record's bytes (empty when the file has none).
   SRecordView HeaderRecord() const;
   const CSetBoards* Boards() const { return m_boards.get(); }
-  int64_t DataStart() const { return m_nDataStart; }
   // Walks the items of a board data record ('7') as the reader converts
   // them, on this file's boards (a block of a board that does not exist has
   // none); onItem gets every item the readers keep, the walk stopping at one
   // that runs past the record. Items that cannot be decoded (no channel or
   // port, too short, running past the record) and channel items the readers
   // leave out (AChannel::KeepsItem) are counted as lost instead. Erase items
-  // are noted first (NoteOldErase).
+  // are noted first (CBoard::NoteOldErase).
   void ForEachBoardItem(const SRecordView& record, const std::function<void(const maprec::SBoardItem&)>& onItem);
   // The item of a channel data record ('5') by the same rules: its code
   // (the id), kind (eChannel or ePort) and words; false for a record the
@@ -160,15 +158,11 @@ class CMapRecordWalk {
   // (its TakeOldBlockPieces gives where a block goes and moves the index
   // on), else null. Each ReadDefinitions starts the index over.
   CContinAnalog* RunningIndexChannel(int16_t number);
-  // An erase item of a board data record of that board: kept, as the reader
-  // keeps it, for placing the erased channel's next blocks.
-  void NoteOldErase(int16_t boardNumber, const SMapWords& item);
 
   // The next data record ('5', '7', '8', 'E'); false at the end of the data.
   // The view is valid until the next call.
   bool NextData(SRecordView& record);
   int64_t Position() const { return m_nPosition; }
-  void SetPosition(int64_t offset) { m_nPosition = offset; }
   // Damaged records passed over so far; the data that stood there is lost.
   int DamagedRecords() const { return m_nDamaged; }
   // The gravest loss of data so far: damaged records passed over, records

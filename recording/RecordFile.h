@@ -110,11 +110,6 @@ class CRecordFile {
   // ---- Write side ----
   // Creates (or empties) the file at path for reading and writing. 0 or 1.
   int Create(const std::string& path);
-  // Creates the file at the stored path, closes it and opens it again for
-  // reading and writing. 0 or 1.
-  int CreateAndReopen();
-  // Opens the named file again for reading and writing (an existing file). 0 or 1.
-  int Reopen();
   // Like OpenForRead with a new path.
   int OpenByName(const std::string& path);
   // Writes bytes at the current position; the number written.
@@ -124,9 +119,6 @@ class CRecordFile {
   // Holds n words back, to go out before the next block (written at once
   // when they do not fit the window). 1, or 0 when a write fell short.
   int HoldWords(const uint8_t* words, size_t n);
-  // Reads from the current position into the window behind the held words;
-  // the number of words read. The end of the file sets the end flag.
-  int Refill();
   // At the end of the file: the held words, the head (headBytes, may be 0)
   // and n words. 1; 0 (and the file closed) when a write fell short.
   int WriteBlock(const uint8_t* head, size_t headBytes, const uint8_t* words, size_t n);
@@ -134,16 +126,11 @@ class CRecordFile {
   // rewrites the 'h' record's start time, end time and erase rows at 20.
   // 1, or 0 when a write failed.
   int UpdateHeader(double startTime, double endTime, int32_t eraseRows);
-  // Position 0 and the end flag cleared, without reading.
-  void RewindWithoutReload();
-  // Positions the file at offset when it is open. 0 or 1.
-  int Seek(int64_t offset);
   // Free space of the file's file system in units of 10,000 bytes (-1 when
   // it cannot be measured).
   int64_t FreeSpace() const;
   bool IsReadMode() const { return m_bReadMode; }
   int HeldWords() const { return m_nPendingWords; }
-  uint32_t OpenTime() const { return m_nOpenTime; }
 
   bool IsOpen() const { return m_bOpen; }
   bool AtEnd() const { return m_bEnd; }
@@ -182,7 +169,7 @@ class CRecordFile {
 
   bool m_bEnd = false;
   int64_t m_nFileLength = 0;
-  int16_t m_nWritePosition = 0;  // word in the window where Refill reads to
+  int16_t m_nWritePosition = 0;  // word in the window for a refill of the write side
   int16_t m_nReserved = 0;
   uint32_t m_nOpenTime = 0;
   int64_t m_nWindowStart = -1;

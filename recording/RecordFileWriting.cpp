@@ -37,22 +37,6 @@ int CRecordFile::Create(const std::string& path) {
   return 0;
 }
 
-int CRecordFile::CreateAndReopen() {
-  if (m_bOpen) return 1;
-  {
-    CBinaryFile created;
-    const EFileCause cause = created.Open(m_sPath, CBinaryFile::eCreate);
-    if (cause == eCauseNone) created.Close();
-    if (cause != eCauseNone) {
-      ReportFileError(cause);
-      return 1;
-    }
-  }
-  return OpenForWriting(CBinaryFile::eReadWrite);
-}
-
-int CRecordFile::Reopen() { return OpenForWriting(CBinaryFile::eReadWrite); }
-
 int CRecordFile::OpenByName(const std::string& path) {
   if (m_bOpen) return -1;
   m_sPath = path;
@@ -110,22 +94,6 @@ int CRecordFile::HoldWords(const uint8_t* words, size_t n) {
   return 1;
 }
 
-int CRecordFile::Refill() {
-  if (!m_bOpen) return 0;
-  const size_t from = 2 * size_t(std::max<int16_t>(m_nWritePosition, 0));
-  if (from >= m_window.size()) return 0;
-  size_t got = 0;
-  const EFileCause cause = m_file.Read(m_window.data() + from, m_window.size() - from, got);
-  if (cause != eCauseNone && cause != eCauseEndOfFile) {
-    ReportFileError(cause);
-    m_bEnd = true;
-    return 0;
-  }
-  if (got < m_window.size() - from) m_bEnd = true;
-  m_nWindowStart = -1;  // the window no longer mirrors one stretch of the file
-  return static_cast<int>(got / 2);
-}
-
 int CRecordFile::WriteBlock(const uint8_t* head, size_t headBytes, const uint8_t* words, size_t n) {
   if (!m_bOpen || m_bReadMode) return 0;
   const EFileCause cause = m_file.Seek(0, CBinaryFile::eEnd);
@@ -155,21 +123,6 @@ int CRecordFile::UpdateHeader(double startTime, double endTime, int32_t eraseRow
   m_nWindowStart = -1;
   m_nWindowEnd = 0;
   return ok;
-}
-
-void CRecordFile::RewindWithoutReload() {
-  if (m_bOpen) m_file.Seek(0, CBinaryFile::eBegin);
-  m_bEnd = false;
-}
-
-int CRecordFile::Seek(int64_t offset) {
-  if (!m_bOpen) return 1;
-  const EFileCause cause = m_file.Seek(offset, CBinaryFile::eBegin);
-  if (cause != eCauseNone) {
-    ReportFileError(cause);
-    return 1;
-  }
-  return 0;
 }
 
 int64_t CRecordFile::FreeSpace() const {

@@ -44,7 +44,6 @@ class CMatlabOutput final : public IDocumentOutput {
   // The state the status pane shows (the export sets it as it goes).
   void SetState(EState state) { m_eState = state; }
   bool IsCollecting() const { return m_eState == EState::eCollecting; }
-  const std::string& Path() const { return m_sPath; }
   bool IsFileOpen() const { return m_hFile != nullptr; }
   // A mark record and a stream record's values, while collecting.
   void AddChannelMark(uint16_t id, uint32_t timeStamp);

@@ -143,7 +143,6 @@ class CGuiRun {
 
   // The report lines as written (the window shows a long one in rows).
   size_t ReportCount() const { return face.HasReport() ? face.Report().Model().GetLines().size() : 0; }
-  std::string LastReport() const { return ReportCount() ? face.Report().Model().GetLines().back() : ""; }
 
   CWxEventLoop loop;
   CSorvaleApp app;
