@@ -62,6 +62,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   bool OnOpenDocument(const std::string& path) override;
   std::string GetOpenError() const override { return m_sOpenError; }
   bool SaveModified() override;
+  // A driver's list not yet done is told that it stopped.
+  void OnCloseDocument() override;
   bool IsIdle() const override;
   void Step() override { ConvertNextRecord(); }
   // After each run of steps: the progress display follows the run's progress.
