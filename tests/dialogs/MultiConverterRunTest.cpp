@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/SorvaleApp.h"
+#include "app/SorvaleDoc.h"
 #include "dialogs/DlgBatchMode.h"
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
@@ -201,5 +202,64 @@ TEST(MultiConverterRun, TargetThatTakesNoFileIsRefusedOnceBeforeTheRun) {
         << shell.reportLines[0];
     EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
     EXPECT_EQ(app.MainFrame().GetRunningJob(), nullptr);
+  }
+}
+
+// The first file of a two-file job is closed while its document scans: the
+// user closes its window (the job goes on with the second file) or leaves
+// the program (the job ends with it). Either way the file is reported as not
+// finished, and nothing of it is left.
+TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
+  const struct {
+    const char* name;
+    bool exit;  // the program is left, not the file's window closed
+  } rows[] = {{"file closed", false}, {"program left", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CScopedProgramHome home;
+    CTempDir dir;
+    CTempDir target;
+    const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+    SHeadlessProgram program;
+    CScriptedShell& shell = program.shell;
+    CSorvaleApp& app = program.app;
+    RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
+      auto& converter = static_cast<CDlgBatchMode&>(dialog);
+      converter.AddConverterSource(sources.first);
+      converter.AddConverterSource(sources.second);
+      converter.SetChannelChecked(0, true);
+      for (uint32_t id : {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB}) converter.ExecuteCommand(id);
+      converter.m_sOutputFolder = target.Path();
+      converter.ExecuteCommand(CDlgBatchMode::IDC_START);
+    });
+    ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
+    UnregisterDialogRunner(typeid(CDlgBatchMode));
+    // Start has opened the first file; it scans.
+    ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
+    auto* first = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments()[0]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->IsScanDone());
+    shell.QueueAnswer(eAnswerYes);  // "Do you wish to quit?"
+    if (row.exit) {
+      app.MainFrame().PostMessage(WM_CLOSE);  // File > Exit
+    } else {
+      ASSERT_TRUE(app.Documents().CloseDocument(*first, true));
+    }
+    const bool quit = program.loop.RunFor(30000);
+    EXPECT_EQ(quit, row.exit);
+    EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+    if (!row.exit) EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
+
+    std::vector<std::string> lines;
+    for (const std::string& line : shell.reportLines)
+      if (line.find("not finished") != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(shell.reportLines);
+    EXPECT_NE(lines[0].find("(" + sources.first + ")The conversion was stopped: the file is not finished"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(app.MainFrame().Failures(), 1);
+    for (const char* output : {"rec1.txt", "rec1.mat"}) EXPECT_FALSE(std::filesystem::exists(target.File(output)));
+    for (const char* output : {"rec2.txt", "rec2.mat"})
+      EXPECT_EQ(std::filesystem::exists(target.File(output)), !row.exit) << output;
   }
 }
