@@ -263,3 +263,34 @@ TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
       EXPECT_EQ(std::filesystem::exists(target.File(output)), !row.exit) << output;
   }
 }
+
+// A job's file the user already has open: its document converts it, is
+// closed, and the job goes on.
+TEST(MultiConverterRun, FileAlreadyOpenIsConvertedToo) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CTempDir target;
+  const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+  SHeadlessProgram program;
+  CSorvaleApp& app = program.app;
+  auto* open = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(sources.first, false));
+  ASSERT_NE(open, nullptr);
+  program.loop.RunFor(3000);
+  ASSERT_TRUE(open->IsScanDone());
+  RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
+    auto& converter = static_cast<CDlgBatchMode&>(dialog);
+    converter.AddConverterSource(sources.first);
+    converter.AddConverterSource(sources.second);
+    converter.SetChannelChecked(0, true);
+    converter.ExecuteCommand(CDlgBatchMode::IDC_TEXT);
+    converter.m_sOutputFolder = target.Path();
+    converter.ExecuteCommand(CDlgBatchMode::IDC_START);
+  });
+  // The menu command, through the window's messages as a user's click.
+  app.MainFrame().PostMessage(WM_COMMAND, 32829);
+  program.loop.RunFor(30000);
+  UnregisterDialogRunner(typeid(CDlgBatchMode));
+  EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
+  EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+  for (const char* output : {"rec1.txt", "rec2.txt"}) EXPECT_TRUE(std::filesystem::exists(target.File(output))) << output;
+}
