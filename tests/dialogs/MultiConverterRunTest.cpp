@@ -54,6 +54,34 @@ void WriteUnclosedRecording(const std::string& path) {
   b.Save(path);
 }
 
+// The user fills the converter dialog while it lives: the sources, every
+// channel checked, the formats, the output folder, then Start.
+class CConverterDialogFill {
+ public:
+  CConverterDialogFill(std::vector<std::string> sources, std::vector<uint32_t> formats, std::string folder) {
+    RegisterDialogRunner(typeid(CDlgBatchMode), [=](CDialog& dialog) {
+      auto& converter = static_cast<CDlgBatchMode&>(dialog);
+      for (const std::string& source : sources) converter.AddConverterSource(source);
+      converter.SetChannelChecked(0, true);
+      for (uint32_t id : formats) converter.ExecuteCommand(id);
+      converter.m_sOutputFolder = folder;
+      converter.ExecuteCommand(CDlgBatchMode::IDC_START);
+    });
+  }
+  ~CConverterDialogFill() { UnregisterDialogRunner(typeid(CDlgBatchMode)); }
+  CConverterDialogFill(const CConverterDialogFill&) = delete;
+  CConverterDialogFill& operator=(const CConverterDialogFill&) = delete;
+};
+
+// The two recordings of a job, its output folder and the program.
+struct SConverterJob {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CTempDir target;
+  SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+  SHeadlessProgram program;
+};
+
 }  // namespace
 
 // A recording without its end mark is asked about once in a converter run,
@@ -66,19 +94,14 @@ TEST(MultiConverterRun, AnUnclosedRecordingIsAskedAboutOnce) {
   WriteUnclosedRecording(source);
   SHeadlessProgram program;
   CScriptedShell& shell = program.shell;
-  RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
-    auto& converter = static_cast<CDlgBatchMode&>(dialog);
-    converter.AddConverterSource(source);
-    converter.SetChannelChecked(0, true);
-    for (uint32_t id :
-         {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_WAVE})
-      converter.ExecuteCommand(id);
-    converter.m_sOutputFolder = target.Path();
-    converter.ExecuteCommand(CDlgBatchMode::IDC_START);
-  });
   shell.QueueAnswer(eAnswerYes);  // the one answer: any further question is answered No
-  ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32829));
-  UnregisterDialogRunner(typeid(CDlgBatchMode));
+  {
+    CConverterDialogFill fill(
+        {source},
+        {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_WAVE},
+        target.Path());
+    ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32829));
+  }
   program.loop.RunFor(30000);
   EXPECT_EQ(program.app.MainFrame().GetRunningJob(), nullptr);
 
@@ -177,21 +200,14 @@ TEST(MultiConverterRun, TargetThatTakesNoFileIsRefusedOnceBeforeTheRun) {
     SHeadlessProgram program;
     CScriptedShell& shell = program.shell;
     CSorvaleApp& app = program.app;
-    RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
-      auto& converter = static_cast<CDlgBatchMode&>(dialog);
-      converter.AddConverterSource(sources.first);
-      converter.AddConverterSource(sources.second);
-      converter.AddConverterSource(sources.first);
-      converter.SetChannelChecked(0, true);
-      for (uint32_t id : {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
-                          CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_CED})
-        converter.ExecuteCommand(id);
-      converter.m_sOutputFolder = c.folder;
-      converter.ExecuteCommand(CDlgBatchMode::IDC_START);
-    });
     const size_t promptsBefore = shell.prompts.size();
-    ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
-    UnregisterDialogRunner(typeid(CDlgBatchMode));
+    {
+      CConverterDialogFill fill({sources.first, sources.second, sources.first},
+                                {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
+                                 CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_CED},
+                                c.folder);
+      ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
+    }
     program.loop.RunFor(3000);
     ASSERT_EQ(shell.prompts.size(), promptsBefore + 1);
     EXPECT_EQ(shell.prompts.back().caption, "Multi Format Converter");
@@ -216,24 +232,17 @@ TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
   } rows[] = {{"file closed", false}, {"program left", true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    CScopedProgramHome home;
-    CTempDir dir;
-    CTempDir target;
-    const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
-    SHeadlessProgram program;
+    SConverterJob job;
+    const SMenuBatchSources& sources = job.sources;
+    CTempDir& target = job.target;
+    SHeadlessProgram& program = job.program;
     CScriptedShell& shell = program.shell;
     CSorvaleApp& app = program.app;
-    RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
-      auto& converter = static_cast<CDlgBatchMode&>(dialog);
-      converter.AddConverterSource(sources.first);
-      converter.AddConverterSource(sources.second);
-      converter.SetChannelChecked(0, true);
-      for (uint32_t id : {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB}) converter.ExecuteCommand(id);
-      converter.m_sOutputFolder = target.Path();
-      converter.ExecuteCommand(CDlgBatchMode::IDC_START);
-    });
-    ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
-    UnregisterDialogRunner(typeid(CDlgBatchMode));
+    {
+      CConverterDialogFill fill({sources.first, sources.second}, {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB},
+                                target.Path());
+      ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
+    }
     // Start has opened the first file; it scans.
     ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
     auto* first = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments()[0]);
@@ -267,30 +276,20 @@ TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
 // A job's file the user already has open: its document converts it, is
 // closed, and the job goes on.
 TEST(MultiConverterRun, FileAlreadyOpenIsConvertedToo) {
-  CScopedProgramHome home;
-  CTempDir dir;
-  CTempDir target;
-  const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
-  SHeadlessProgram program;
+  SConverterJob job;
+  const SMenuBatchSources& sources = job.sources;
+  SHeadlessProgram& program = job.program;
   CSorvaleApp& app = program.app;
   auto* open = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(sources.first, false));
   ASSERT_NE(open, nullptr);
   program.loop.RunFor(3000);
   ASSERT_TRUE(open->IsScanDone());
-  RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
-    auto& converter = static_cast<CDlgBatchMode&>(dialog);
-    converter.AddConverterSource(sources.first);
-    converter.AddConverterSource(sources.second);
-    converter.SetChannelChecked(0, true);
-    converter.ExecuteCommand(CDlgBatchMode::IDC_TEXT);
-    converter.m_sOutputFolder = target.Path();
-    converter.ExecuteCommand(CDlgBatchMode::IDC_START);
-  });
+  CConverterDialogFill fill({sources.first, sources.second}, {CDlgBatchMode::IDC_TEXT}, job.target.Path());
   // The menu command, through the window's messages as a user's click.
   app.MainFrame().PostMessage(WM_COMMAND, 32829);
   program.loop.RunFor(30000);
-  UnregisterDialogRunner(typeid(CDlgBatchMode));
   EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
   EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
-  for (const char* output : {"rec1.txt", "rec2.txt"}) EXPECT_TRUE(std::filesystem::exists(target.File(output))) << output;
+  for (const char* output : {"rec1.txt", "rec2.txt"})
+    EXPECT_TRUE(std::filesystem::exists(job.target.File(output))) << output;
 }

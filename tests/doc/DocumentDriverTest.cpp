@@ -219,8 +219,8 @@ TEST_F(DocumentDriver, ConverterFileClosedBeforeItsListIsDoneTellsTheJob) {
   BuildEngineRecording(1500).Save(source);
   const struct {
     const char* name;
-    bool scanned;     // closed after its scan, while the text is written
-    bool askToSave;   // the user closes it; else the program does
+    bool scanned;    // closed after its scan, while the text is written
+    bool askToSave;  // the user closes it; else the program does
   } rows[] = {
       {"scanning, user", false, true},
       {"converting, user", true, true},
