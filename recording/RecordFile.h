@@ -140,8 +140,6 @@ class CRecordFile {
   const std::string& Path() const { return m_sPath; }
   int64_t WindowStart() const { return m_nWindowStart; }
   int WindowWords() const { return static_cast<int>(m_window.size() / 2); }
-  uint32_t RetryCount() const { return m_nRetryCount; }
-  int16_t ReservedValue() const { return m_nReserved; }
   // Number of window loads since opening (for tests and diagnostics).
   uint64_t LoadCount() const { return m_nLoads; }
   // Chunk size, chunk count and threads of the read-ahead (tests use small
@@ -170,11 +168,11 @@ class CRecordFile {
   bool m_bEnd = false;
   int64_t m_nFileLength = 0;
   int16_t m_nWritePosition = 0;  // word in the window for a refill of the write side
-  int16_t m_nReserved = 0;
+  [[maybe_unused]] int16_t m_nReserved = 0;  // stored as given; nothing reads it
   uint32_t m_nOpenTime = 0;
   int64_t m_nWindowStart = -1;
   int64_t m_nWindowEnd = 0;  // file offset after the last byte held
-  uint32_t m_nRetryCount = 1;
+  [[maybe_unused]] uint32_t m_nRetryCount = 1;  // stored as given; reads do not retry
   bool m_bReadMode = true;
   int m_nPendingWords = 0;
   std::vector<uint8_t> m_pending;  // the held words
