@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as an ini (profile) file. Reads every
-// section and key, loads the program's settings and recent-file list from it,
-// then writes, reads back and deletes a key with names from the input.
+// section and key and writes them all to another file, loads the program's
+// settings and recent-file list from it, then writes, reads back and deletes
+// a key with names from the input.
 //
 // Input: section, key and value (each up to a NUL), then the file bytes.
 
@@ -50,12 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzing::WriteInputFile("Sorvale.ini", bytes.data(), bytes.size());
   FUZZ_CHECK(!path.empty());
 
+  // Whatever is read can be written back: no section, key or value read
+  // holds a line break.
+  std::vector<SProfileEntry> read;
   for (const std::string& name : GetPrivateProfileSectionNames(path)) {
     for (const std::string& k : GetPrivateProfileKeys(name, path)) {
-      (void)GetPrivateProfileString(name, k, "", path);
+      read.push_back({name, k, GetPrivateProfileString(name, k, "", path)});
       (void)GetPrivateProfileInt(name, k, 0, path);
     }
   }
+  FUZZ_CHECK(WritePrivateProfileStrings(read, fuzzing::WorkFolder() + "/copy.ini"));
 
   SProgramSettings settings;
   LoadMainSettings(path, settings);

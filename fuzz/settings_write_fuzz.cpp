@@ -129,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::vector<std::string> before;
-  const bool readable = parts[0].size() <= kMaxProfileFileBytes && ReadTextLines(path, before);
+  const bool readable =
+      parts[0].size() <= kMaxProfileFileBytes && ReadTextLines(path, before, ELineEnds::eNewlineOrReturn);
   if (!WritePrivateProfileStrings(entries, path)) {
     // Only a file the readers refuse, before or after, is left as it was.
     std::ifstream in(path, std::ios::binary);
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(readable);
   std::vector<std::string> written;
-  FUZZ_CHECK(ReadTextLines(path, written));
+  FUZZ_CHECK(ReadTextLines(path, written, ELineEnds::eNewlineOrReturn));
 
   // Every key whose last write is plain reads back with its value (a key
   // is named without case and blanks at its ends). A key that holds '=' or

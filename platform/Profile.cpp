@@ -16,8 +16,9 @@
 
 namespace {
 
-// The lines of a settings file. A file over the size limit is refused with
-// an error; a missing file gives false and no error.
+// The lines of a settings file; a lone '\r' ends a line too. A file over the
+// size limit is refused with an error; a missing file gives false and no
+// error.
 bool ReadProfileLines(const std::string& file, std::vector<std::string>& lines, std::string* error) {
   lines.clear();
   std::error_code code;
@@ -29,7 +30,7 @@ bool ReadProfileLines(const std::string& file, std::vector<std::string>& lines, 
     }
     return false;
   }
-  if (ReadTextLines(file, lines)) return true;
+  if (ReadTextLines(file, lines, ELineEnds::eNewlineOrReturn)) return true;
   if (error && !code) *error = file + ": the settings file cannot be read";
   return false;
 }

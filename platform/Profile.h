@@ -10,7 +10,8 @@
 // Private-profile (ini) files with the semantics the program relies on:
 // sections and keys matched without case, values replaced in place, new keys
 // appended to their section, file and section created on first write, the
-// default returned when a key is absent, "\r\n" and "\n" both read.
+// default returned when a key is absent, "\r\n", "\n" and a lone '\r' all read
+// as line ends (so nothing read holds a line break, which writes refuse).
 // A file larger than kMaxProfileFileBytes is not read (its keys give their
 // defaults) and not written; runs of blank lines are written as one.
 

@@ -36,6 +36,15 @@ CTextLineReader::EResult CTextLineReader::ReadLine(std::string& line, size_t max
     --m_bytesLeft;
     any = true;
     if (c == '\n') break;
+    if (c == '\r' && m_ends == ELineEnds::eNewlineOrReturn) {
+      // "\r\n" is one line end.
+      const int next = m_bytesLeft > 0 ? std::fgetc(m_file) : EOF;
+      if (next == '\n')
+        --m_bytesLeft;
+      else if (next != EOF)
+        std::ungetc(next, m_file);
+      break;
+    }
     if (tooLong) continue;
     line += static_cast<char>(c);
     // One byte of slack for a '\r' that may stand before the '\n'.
@@ -52,9 +61,9 @@ CTextLineReader::EResult CTextLineReader::ReadLine(std::string& line, size_t max
   return eLine;
 }
 
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, ELineEnds ends) {
   lines.clear();
-  CTextLineReader reader;
+  CTextLineReader reader(ends);
   if (!reader.Open(path)) return false;
   std::string line;
   for (;;) {

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+// Which bytes end a line: "\r\n" and "\n"; or, for settings files, also a
+// lone '\r' (their writer keeps both out of what it writes, so no value read
+// holds a line break that would keep it from being written back).
+enum class ELineEnds { eNewline, eNewlineOrReturn };
+
 // The one reader of text lines for list, ini, option and workspace files.
 // Takes "\r\n" and "\n" line ends and a last line without a line end. Only a
 // regular file is read, and no further than the size it had when opened: a
@@ -14,7 +19,7 @@ class CTextLineReader {
  public:
   enum EResult { eLine, eEnd, eTooLong, eReadError };
 
-  CTextLineReader() = default;
+  explicit CTextLineReader(ELineEnds ends = ELineEnds::eNewline) : m_ends(ends) {}
   ~CTextLineReader();
   CTextLineReader(const CTextLineReader&) = delete;
   CTextLineReader& operator=(const CTextLineReader&) = delete;
@@ -34,6 +39,7 @@ class CTextLineReader {
   size_t LineNumber() const { return m_lineNumber; }
 
  private:
+  ELineEnds m_ends;
   std::FILE* m_file = nullptr;
   int64_t m_bytesLeft = 0;
   size_t m_lineNumber = 0;
@@ -41,4 +47,4 @@ class CTextLineReader {
 };
 
 // Reads a whole text file into lines; false when it cannot be opened or read.
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, ELineEnds ends = ELineEnds::eNewline);

@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -686,11 +684,16 @@ TEST(MainWindowStart, TheWindowComesBackWhereItWasAndClosingEndsWell) {
       CXClientWindows windows;
       const std::optional<unsigned long> window = windows.WaitForWindow(pid, "Sorvale Converter", 20);
       if (!window) return;
-      // Placed (and moved back by the program when the manager placed it
-      // elsewhere) before it is first drawn.
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      shown = windows.FramePosition(*window);
-      area = windows.ClientArea(*window);
+      // A manager may place the window elsewhere when it maps it, and the
+      // program then moves it back; on a busy machine that takes a while.
+      SettleUntil(
+          [&] {
+            shown = windows.FramePosition(*window);
+            area = windows.ClientArea(*window);
+            const bool placed = c.expected ? *shown == *c.expected : screen.Contains(wxPoint(shown->x, shown->y));
+            return placed && area.width >= 900 && area.height >= 600;
+          },
+          20);
       windows.RequestClose(*window);
     });
     ASSERT_TRUE(shown.has_value()) << run.err;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include <unistd.h>
 
 #include <wx/dcscreen.h>
 #include <wx/dirdlg.h>
@@ -14,6 +17,7 @@
 #include "platform/ScreenSize.h"
 #include "platform/wx/WxShellServices.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/gui/support/XClientWindows.h"
 #include "tests/support/TempDir.h"
 #include "ui/FolderDialog.h"
 #include "ui/wx/KVResources.h"
@@ -109,6 +113,43 @@ TEST(WindowPosition, ASavedPlaceSurvivesARestart) {
   SettleGui();
   EXPECT_EQ(again->GetScreenRect().GetPosition(), wxPoint(230, 170));
   again->Destroy();
+  SettleGui(2);
+}
+
+// A stored place is asked of the window manager before the window shows,
+// also the corner where a window made without a place seems to be already:
+// the manager then puts it there at once and does not place it elsewhere.
+TEST(WindowPosition, AStoredPlaceIsAskedOfTheManagerBeforeTheWindowShows) {
+  CTempDir dir;
+  const std::string ini = dir.File("registry.ini");
+  for (const wxPoint place : {wxPoint(0, 0), wxPoint(140, 90)}) {
+    SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+    WritePrivateProfileString("Main Frame", "Position", std::to_string(place.x) + "," + std::to_string(place.y), ini);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Placed frame", wxDefaultPosition, wxSize(400, 300));
+    RestoreWindowPosition("Main Frame", "Position", *frame, ini);
+    frame->Show();
+    CXClientWindows windows;
+    std::optional<unsigned long> window;
+    ASSERT_TRUE(SettleUntil([&] { return (window = windows.WaitForWindow(getpid(), "Placed frame", 0)).has_value(); }));
+    EXPECT_TRUE(windows.AsksForItsPlace(*window));
+    EXPECT_TRUE(SettleUntil([&] { return windows.FramePosition(*window) == SXPoint{place.x, place.y}; }));
+    frame->Destroy();
+    SettleGui(2);
+  }
+}
+
+// A window moved elsewhere before it is first drawn goes back to its place,
+// also once the toolkit counts the manager's frame in its size.
+TEST(WindowPosition, AWindowMovedBeforeItIsDrawnComesBackWithItsFrameCountedIn) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Kept frame", wxDefaultPosition, wxSize(400, 300));
+  KeepPlaceWhenShown(*frame, wxPoint(140, 90));
+  frame->Show();
+  // What a manager does as it maps the window: its frame around it, and a
+  // place of its own.
+  frame->SetSize(90, 60, 402, 325);
+  EXPECT_TRUE(SettleUntil([&] { return frame->GetScreenRect().GetPosition() == wxPoint(140, 90); }, 5))
+      << frame->GetScreenRect().x << "," << frame->GetScreenRect().y;
+  frame->Destroy();
   SettleGui(2);
 }
 

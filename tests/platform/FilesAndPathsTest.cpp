@@ -169,6 +169,19 @@ TEST(TextLines, LineEndsAndLongLines) {
   EXPECT_EQ(got, (std::vector<std::string>{"first", "second"}));
 }
 
+// A lone '\r' is part of a line's text, except in settings files, where it
+// ends the line as "\r\n" and "\n" do.
+TEST(TextLines, ALoneReturnEndsALineOnlyWhereAsked) {
+  CTempDir dir;
+  const std::string path = dir.File("a.ini");
+  WriteFileText(path, "one\rtwo\r\r\nthree\n\rfour\r");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(path, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one\rtwo\r", "three", "\rfour"}));
+  ASSERT_TRUE(ReadTextLines(path, lines, ELineEnds::eNewlineOrReturn));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three", "", "four"}));
+}
+
 TEST(TempFile, UniqueNamesWithPrefix) {
   CTempDir dir;
   CScopedEnv tmp("TMPDIR", dir.Path());

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Profile.h"
 #include "tests/support/FileReads.h"
@@ -252,4 +255,33 @@ TEST_F(ProfileTest, LineBreaksInWhatIsWrittenAreRefused) {
     EXPECT_EQ(ReadFileText(ini), before);
     EXPECT_EQ(GetPrivateProfileString("Main", "TargetFolder", "", ini), "/data");
   }
+}
+
+// A lone '\r' ends a line as a line end does, so every section, key and value
+// read holds no line break and can be written back. A NUL byte is text.
+TEST_F(ProfileTest, ALoneReturnEndsALineSoWhatIsReadCanBeWrittenBack) {
+  using namespace std::string_literals;
+  WriteFileText(ini, "[Main]\rA=1\rName=\r\0\r\r\n[Other]\r\nB=x\0y\r\r\nC= 3 \r"s);
+  CProfileSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Read(ini));
+  EXPECT_EQ(GetPrivateProfileSectionNames(ini), (std::vector<std::string>{"Main", "Other"}));
+  const std::map<std::pair<std::string, std::string>, std::string> expected = {
+      {{"Main", "A"}, "1"}, {{"Main", "Name"}, ""}, {{"Other", "B"}, "x\0y"s}, {{"Other", "C"}, "3"}};
+  std::vector<SProfileEntry> read;
+  for (const std::string& section : GetPrivateProfileSectionNames(ini)) {
+    EXPECT_EQ(snapshot.GetKeys(section), GetPrivateProfileKeys(section, ini));
+    for (const std::string& key : GetPrivateProfileKeys(section, ini)) {
+      const std::string value = GetPrivateProfileString(section, key, "\x01", ini);
+      EXPECT_EQ(snapshot.GetString(section, key, "\x01"), value);
+      read.push_back({section, key, value});
+    }
+  }
+  std::map<std::pair<std::string, std::string>, std::string> got;
+  for (const SProfileEntry& e : read) got[{e.section, e.key}] = e.value;
+  EXPECT_EQ(got, expected);
+
+  std::string why;
+  EXPECT_TRUE(WritePrivateProfileStrings(read, dir.File("copy.ini"), &why)) << why;
+  ASSERT_TRUE(WritePrivateProfileString("Main", "A", "2", ini));
+  EXPECT_EQ(ReadFileText(ini), "[Main]\nA=2\nName=\n\0\n\n[Other]\nB=x\0y\n\nC= 3 \n"s);
 }

@@ -272,6 +272,37 @@ TEST(WorkspaceFile, DamagedFilesAreRefusedAndChangeNothing) {
   }
 }
 
+// A lone '\r' ends a line, so a workspace that loads saves again: one whose
+// last line ends in "\r" and a NUL byte, and one written with '\r' line ends.
+TEST(WorkspaceFile, ALoneReturnEndsALineSoWhatLoadsSaves) {
+  using namespace std::string_literals;
+  CTempDir dir;
+  const std::string path = dir.File("cr.ini");
+  WriteFileText(path, kHead +
+                          "[Post Processing Channels]\nChannels Count=\n[Post Processing Defaults]\n"
+                          "Segmented Channel Name=\r\0"s);
+  CConversionWorkspace w;
+  w.SetPath(path);
+  ASSERT_EQ(w.Load(), 1) << w.GetLoadError();
+  EXPECT_EQ(w.GetDefaults().sSegmentedChannelName, "");
+  w.SetPath(dir.File("copy.ini"));
+  ASSERT_EQ(w.Save(), 1) << w.SaveFailureText();
+  CConversionWorkspace copy;
+  copy.SetPath(w.GetPath());
+  ASSERT_EQ(copy.Load(), 1) << copy.GetLoadError();
+  ExpectSameContent(w, copy);
+
+  CConversionWorkspace saved = FullWorkspace(dir.File("full.ini"));
+  ASSERT_EQ(saved.Save(), 1);
+  std::string text = ReadFileText(saved.GetPath());
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  WriteFileText(path, text);
+  CConversionWorkspace returns;
+  returns.SetPath(path);
+  ASSERT_EQ(returns.Load(), 1) << returns.GetLoadError();
+  ExpectSameContent(saved, returns);
+}
+
 TEST(WorkspaceFile, MissingFileOrPathIsNotLoaded) {
   CTempDir dir;
   CConversionWorkspace w;

@@ -67,13 +67,25 @@ void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
     bool placed = false;
     int moves = 0;  // a manager that insists wins after a few
   };
+  // The place is asked of the manager when the window maps. The toolkit
+  // takes a move to where it thinks the window is (where it was made, 0,0
+  // when it was given no place) as no move and asks for no place at all.
+  if (!window.IsShown()) {
+    if (window.GetPosition() == place) window.Move(place.x + 1, place.y, wxSIZE_ALLOW_MINUS_ONE);
+    window.Move(place.x, place.y, wxSIZE_ALLOW_MINUS_ONE);
+  }
   auto watch = std::make_shared<SWatch>();
   // While the manager maps the window the toolkit reports a size of a few
   // pixels: a move then would let the window take the least size its
-  // contents allow. It is put back once it has its size again.
+  // contents allow. It is put back once it has its size again, or more: the
+  // manager's frame is counted in once the toolkit knows it.
   const wxSize size = window.GetSize();
-  auto putBack = [&window, place, size, watch] {
-    if (window.GetSize() != size) return;
+  const auto sized = [&window, size] {
+    const wxSize now = window.GetSize();
+    return now.x >= size.x && now.y >= size.y;
+  };
+  auto putBack = [&window, place, sized, watch] {
+    if (!sized()) return;
     if (window.GetScreenRect().GetPosition() == place || ++watch->moves > 4) return;
     window.Move(place.x, place.y, wxSIZE_ALLOW_MINUS_ONE);
   };
@@ -92,8 +104,8 @@ void KeepPlaceWhenShown(wxWindow& window, wxPoint place) {
     if (watch->shown && !watch->placed) putBack();
   });
   // Drawn at its size, the window is the user's to move.
-  window.Bind(wxEVT_PAINT, [&window, size, watch](wxPaintEvent& event) {
+  window.Bind(wxEVT_PAINT, [sized, watch](wxPaintEvent& event) {
     event.Skip();
-    if (watch->shown && window.GetSize() == size) watch->placed = true;
+    if (watch->shown && sized()) watch->placed = true;
   });
 }

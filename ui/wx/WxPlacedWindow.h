@@ -30,8 +30,8 @@ void RestoreWindowPosition(const std::string& section, const std::string& key, w
 // owner, in the middle of the screen.
 void PlaceWindowBesideOwner(wxWindow& window, wxWindow* owner, wxWindow* inSight = nullptr);
 
-// Keeps a window that is not shown yet at the place: a window manager places
-// a window where it likes when it maps it, so the place is set again when
-// the window shows, and whenever the manager moves it elsewhere before it
-// was first drawn.
+// Keeps a window that is not shown yet at the place: the manager is asked
+// for it when the window maps, and as a window manager may place a window
+// where it likes all the same, the place is set again when the window shows,
+// and whenever the manager moves it elsewhere before it was first drawn.
 void KeepPlaceWhenShown(wxWindow& window, wxPoint place);

@@ -98,6 +98,13 @@ SXRect CXClientWindows::ClientArea(unsigned long window) {
   return {x, y, attributes.width, attributes.height};
 }
 
+bool CXClientWindows::AsksForItsPlace(unsigned long window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(m_display->display, window, &hints, &supplied)) return false;
+  return (hints.flags & (USPosition | PPosition)) != 0;
+}
+
 void CXClientWindows::RequestClose(unsigned long window) {
   Display* display = m_display->display;
   XEvent event{};

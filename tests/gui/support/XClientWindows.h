@@ -29,6 +29,9 @@ class CXClientWindows {
   SXPoint FramePosition(unsigned long window);
   // The window inside the manager's frame: where it is on the screen, and its size.
   SXRect ClientArea(unsigned long window);
+  // True when the window asks the manager for a place of its own (its size
+  // hints name a position); else the manager places it where it likes.
+  bool AsksForItsPlace(unsigned long window);
   // What the close box (and Alt+F4 through a window manager) sends.
   void RequestClose(unsigned long window);
 
