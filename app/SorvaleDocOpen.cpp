@@ -1,6 +1,7 @@
 // Opening a recording, closing, channel selection and command states.
 
 #include <algorithm>
+#include <utility>
 
 #include "app/ListFileEntries.h"
 #include "app/PipelineConverter.h"
@@ -321,6 +322,10 @@ bool CSorvaleDoc::SaveModified() {
   }
   AbandonConversion();
   return true;
+}
+
+void CSorvaleDoc::OnCloseDocument() {
+  if (IConversionQueue* queue = std::exchange(m_pQueue, nullptr)) queue->ListStopped();
 }
 
 void CSorvaleDoc::AbandonConversion() {
