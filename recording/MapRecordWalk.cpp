@@ -304,6 +304,18 @@ SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool 
   return {SContentEnd::eDamagedAt, !variable && length >= expected ? expected : 0};
 }
 
+// An 'E' record holds one stream record, whose size word (words, at 8) says
+// where the record ends.
+SContentEnd StreamEventEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
+  if (view.length < 10) return {};
+  const uint32_t expected = 8 + 2 * uint32_t(view.U16(8));
+  if (expected < 12 || (whole && view.length == expected)) return {};
+  // A length word that leads past the next record (or is damaged): the
+  // stream record's size says where the record ends when the data go on there.
+  if (IsSoundStart(reader, view.offset + expected, boards)) return {SContentEnd::eEndsAt, expected};
+  return {};
+}
+
 // A '7' record's items must fill it exactly. An item that makes no sense (a
 // code of no channel or port, or one running past the record) is where the
 // record ends when the data go on there; in a whole record the walk goes on
@@ -371,17 +383,18 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
     }
     return step;
   };
-  // A channel or board record whose content says where it ends: the part
-  // that makes sense is read, then the data go on where it ends, or at the
-  // next sound board block after the damage.
+  // A channel, board or stream event record whose content says where it
+  // ends: the part that makes sense is read, then the data go on where it
+  // ends, or at the next sound board block after the damage.
   // The view is read before its content is looked at: looking further moves
   // the reader's window, and the view is then no longer valid.
   auto byContent = [&](const SRecordView& view, bool whole) -> std::optional<SDataStep> {
     const char type = view.Type();
-    if (!boards || view.length < 6 || (type != '5' && type != '7'))
+    if (!boards || view.length < 6 || (type != '5' && type != '7' && type != 'E'))
       return whole ? std::optional<SDataStep>() : damaged();
-    const SContentEnd end = type == '5' ? ChannelRecordEnd(reader, view, whole, *boards)
-                                        : BoardBlockEnd(reader, view, whole, *boards);
+    const SContentEnd end = type == '5'   ? ChannelRecordEnd(reader, view, whole, *boards)
+                            : type == '7' ? BoardBlockEnd(reader, view, whole, *boards)
+                                          : StreamEventEnd(reader, view, whole, *boards);
     if (end.kind == SContentEnd::eAsRead) return whole ? std::optional<SDataStep>() : damaged();
     const bool damage = end.kind == SContentEnd::eDamagedAt;
     if (damage) {

@@ -97,7 +97,11 @@ TEST_F(DocWalkTable, TextHoldsTheBlocksEveryReaderDelivers) {
     const std::string out = dir.File("walk.txt");
     const std::vector<std::string> lines =
         Convert(recording, out, [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu); });
-    EXPECT_EQ(lines, std::vector<std::string>{"(" + out + ")Usual text" + Note(recording.loss)});
+    std::vector<std::string> expected = {"(" + out + ")Usual text" + Note(recording.loss)};
+    if (recording.stream)
+      expected.push_back("(" + dir.File("walkStream.txt") + ")Stream file" +
+                         (recording.loss == EDataLoss::eNone ? " " : Note(recording.loss)));
+    EXPECT_EQ(lines, expected);
     EXPECT_EQ(TextStamps(out), recording.stamps);
     EXPECT_EQ(TextEvents(out), recording.events);
   }

@@ -616,6 +616,22 @@ std::vector<SWalkRecording> WalkRecordings() {
     table.push_back(std::move(r));
   }
   {
+    // The stream record's own size says where the record ends: nothing lost.
+    SWalkRecording r = Plain("a stream event record whose length word reaches over the next block", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t event = b.StreamEvent(1005, CMapFileBuilder::TextMessageRecord(1, 1005, "note"));
+    const int64_t next = Block(b, 1010);
+    Block(b, 1020);
+    b.EndMark();
+    r.clean = b;
+    b.PatchU16(event, static_cast<uint16_t>(next + kBlockBytes - event));
+    r.stamps = three;
+    r.stream = true;
+    table.push_back(std::move(r));
+  }
+  {
     // The restart item's value and the marker after it damaged to -1: a
     // negative code no map file has, which holds no words.
     SWalkRecording r = Plain("a board block's control items damaged into a code no map file has", map3);

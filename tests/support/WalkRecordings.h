@@ -41,6 +41,7 @@ struct SWalkRecording {
   int mapFormat = 3;
   uint16_t portWord = 0;         // the u16 at offset 8 of the port record
   bool compact = false;          // defines kCompact ('S')
+  bool stream = false;           // holds stream event records ('E'): the text gives a stream file too
   std::vector<uint32_t> stamps;  // time stamps of the items of 10001 a reader delivers, in order
   // The port and digital items a reader delivers (code, time stamp), in file order.
   std::vector<std::pair<uint16_t, uint32_t>> events;
