@@ -172,6 +172,7 @@ void CMainFrame::OnClose() {
   KillTimer(kTimerUpdateCommands);
   m_pStatusDialog.reset();
   m_commandLineBatch.End();
+  m_multiConverter.Stop();
   m_documents.CloseAllDocuments(false);
   Loop().Quit(unattended ? ExitStatus() : 0);
 }

@@ -62,6 +62,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   bool OnOpenDocument(const std::string& path) override;
   std::string GetOpenError() const override { return m_sOpenError; }
   bool SaveModified() override;
+  // A driver's list not yet done is told that it stopped.
+  void OnCloseDocument() override;
   bool IsIdle() const override;
   void Step() override { ConvertNextRecord(); }
   // After each run of steps: the progress display follows the run's progress.
@@ -78,9 +80,10 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // results and report lines. false when the format is not started that way.
   bool Convert(const SConversionRequest& request);
   // The driver's list of requests for this document (the converter job's
-  // formats of its file): the first is taken when the scan ends, each next
-  // one when a conversion ends. May be null.
-  void SetConversionQueue(IConversionQueue* queue) { m_pQueue = queue; }
+  // formats of its file): the first is taken when the scan ends (at once
+  // when the document was open before, its scan done and nothing under
+  // way), each next one when a conversion ends. May be null.
+  void SetConversionQueue(IConversionQueue* queue);
   // The document works: it scans, or a conversion or one of its stages runs.
   bool IsBusy() const;
   // Before the menu batch starts a format on this document: what an

@@ -1,6 +1,7 @@
 // Opening a recording, closing, channel selection and command states.
 
 #include <algorithm>
+#include <utility>
 
 #include "app/ListFileEntries.h"
 #include "app/PipelineConverter.h"
@@ -177,6 +178,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
   // The span every reader of the recording trusts (header times, or the data's).
   const STrustedSpan span = SettledTrustedSpan(m_sSourcePath);
   m_pBoards->SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0);
+  m_pBoards->m_dHeaderStart = span.fromHeader ? span.start : -1.0;
   if (!span.fromHeader) {
     // Header times the data do not bear out are no times: the scan takes the data's.
     m_pBoards->m_dRecordingStart = m_pBoards->m_dRecordingEnd = -1.0;
@@ -320,6 +322,10 @@ bool CSorvaleDoc::SaveModified() {
   }
   AbandonConversion();
   return true;
+}
+
+void CSorvaleDoc::OnCloseDocument() {
+  if (IConversionQueue* queue = std::exchange(m_pQueue, nullptr)) queue->ListStopped();
 }
 
 void CSorvaleDoc::AbandonConversion() {

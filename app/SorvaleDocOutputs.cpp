@@ -103,6 +103,11 @@ void CSorvaleDoc::PostToMainFrame(uint32_t message) {
   if (m_pLoop && frame != kNoWindow) m_pLoop->PostMessage(frame, message, 0, 0);
 }
 
+void CSorvaleDoc::SetConversionQueue(IConversionQueue* queue) {
+  m_pQueue = queue;
+  if (m_pQueue && m_bScanDone && !IsBusy()) StartNextRequest();
+}
+
 bool CSorvaleDoc::IsBusy() const {
   if (m_run.IsScanning() || m_run.IsConverting()) return true;
   for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)

@@ -104,7 +104,7 @@ void CSorvaleDoc::StartNextRequest() {
   if (!m_pQueue || !GetFrame()) return;
   while (std::optional<SConversionRequest> request = m_pQueue->NextRequest())
     if (Convert(*request)) return;
-  m_pQueue->ListDone();
+  std::exchange(m_pQueue, nullptr)->ListDone();
   m_run.RequestClose();
 }
 

@@ -98,13 +98,13 @@ SChannelHeader* CFilterFileMap::FindChannel(uint16_t number) {
 
 // ---- header scan -------------------------------------------------------------
 
-void CFilterFileMap::TakeHeaderTimes() {
-  // Header times the data do not bear out are no times (-1): the writer
-  // then takes the data's.
-  const bool times = m_walk.TrustedSpan().fromHeader;
-  const SRecordView header = m_walk.HeaderRecord();
-  m_dStartTime = times ? header.F64(20) : -1.0;
-  m_dEndTime = times ? header.F64(28) : -1.0;
+void CFilterFileMap::TakeSpanTimes() {
+  // The header's times when the data bear them out; else the recording
+  // starts with the first item kept and ends with its data's span (-1
+  // without data). The writer opens its files at the start.
+  const STrustedSpan& span = m_walk.TrustedSpan();
+  m_dStartTime = span.fromHeader ? span.start : m_walk.FirstKeptItemTime();
+  m_dEndTime = span.bounded ? span.end : -1.0;
 }
 
 bool CFilterFileMap::ScanHeader() {
@@ -168,7 +168,7 @@ bool CFilterFileMap::ScanHeader() {
                                 role == EMapDefinition::ePort ? m_aChannels.back().m_wNumber : uint16_t(0)});
   });
   PlaceOldBlocksByIndex();
-  TakeHeaderTimes();
+  TakeSpanTimes();
   return read;
 }
 
@@ -263,7 +263,7 @@ void CFilterFileMap::AddChannelEntry(const uint8_t* p, uint16_t length) {
 void CFilterFileMap::SkipHeaderSection() {
   if (!m_bOpen) return;
   m_walk.ReadDefinitions();
-  TakeHeaderTimes();
+  TakeSpanTimes();
 }
 
 void CFilterFileMap::NoteDataLoss() {

@@ -148,9 +148,9 @@ class CFilterFileMap : public CFilterFile {
   void QueuePair(const SChannelHeader& c, uint8_t unit, const uint8_t* samples, size_t pairs, uint32_t timeStamp);
   void QueueData(uint16_t number, uint8_t unit, uint32_t timeStamp, const int16_t* samples, size_t count);
 
-  // The start and end time of the 'h' record of the open file when its data
-  // bear them out, else -1 (none).
-  void TakeHeaderTimes();
+  // The start and end time of the open file (the header's times when its
+  // data bear them out, else the data's), -1 (none) without data.
+  void TakeSpanTimes();
   void AddChannelEntry(const uint8_t* r, uint16_t length);
   // The continuous channels of an old recording: blocks of the reader's old
   // block size, placed by its running index.

@@ -416,7 +416,7 @@ void CMergeScan::UpdateChannelTimes(int number, SMapWords words, int w) {
 void CMergeScan::WidenChannelTimes(SChannelInfo& channel, double first, double last) {
   if (m_nScanIndex >= static_cast<int>(m_aScanned.size())) return;
   SDataSorvaleInfo& scanned = m_aScanned[static_cast<size_t>(m_nScanIndex)];
-  m_nLossAtLast = m_file.LossCount();
+  m_nLossAtLast = m_file.LossCountBeforeCut();
   if (m_nLossAtFirst < 0) m_nLossAtFirst = static_cast<int64_t>(m_nLossAtLast);
   scanned.m_dStartTime = std::min(scanned.m_dStartTime, first);
   scanned.m_dEndTime = std::max(scanned.m_dEndTime, last);

@@ -530,7 +530,7 @@ void CMapRecordWalk::Close() {
   m_version = {};
   m_nLength = m_nDataStart = m_nPosition = 0;
   m_nDamaged = 0;
-  m_nLostRecords = 0;
+  m_nLostRecords = m_nLossAfterRecord = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = m_bClosedProperly = false;
 }
@@ -590,7 +590,7 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
 void CMapRecordWalk::RestartDataWalk() {
   m_nPosition = m_nDataStart;
   m_nDamaged = 0;
-  m_nLostRecords = 0;
+  m_nLostRecords = m_nLossAfterRecord = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = false;
   if (m_boards) m_boards->RestartPass();
@@ -682,6 +682,31 @@ void CMapRecordWalk::SettleTrustedSpan() {
     m_boards->SetTrustedSpan(m_span.bounded ? m_span.start : -1.0, m_span.bounded ? m_span.end : -1.0);
   }
   RestartDataWalk();
+}
+
+double CMapRecordWalk::FirstKeptItemTime() {
+  if (!m_boards) return -1.0;
+  // The counters only grow: the look at the data leaves them as they were.
+  SRecordingContext& context = m_boards->Context();
+  const SRecordingContext counted = context;
+  double found = -1.0;
+  auto take = [&](const maprec::SBoardItem& item) {
+    const AChannel* channel = item.kind == maprec::EBoardItemKind::eChannel ? m_boards->FindChannel(item.code) : nullptr;
+    double first, last;
+    if (found < 0.0 && channel && ItemTimes(*channel, item.words, first, last)) found = first;
+  };
+  RestartDataWalk();
+  SRecordView record;
+  while (found < 0.0 && NextData(record)) {
+    maprec::SBoardItem item;
+    if (record.Type() == '7') ForEachBoardItem(record, take);
+    if (record.Type() == '5' && ChannelRecordItem(record, item)) take(item);
+  }
+  RestartDataWalk();
+  context.undecodedItems = counted.undecodedItems;
+  context.itemsOutsideSpan = counted.itemsOutsideSpan;
+  context.itemsColliding = counted.itemsColliding;
+  return found;
 }
 
 SRecordView CMapRecordWalk::HeaderRecord() const {
@@ -777,6 +802,7 @@ uint64_t CMapRecordWalk::LossCount() const {
 }
 
 bool CMapRecordWalk::NextData(SRecordView& record) {
+  m_nLossAfterRecord = 0;
   while (m_pReader && !m_bEnded) {
     const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly);
     m_eLoss = Graver(m_eLoss, step.loss);
@@ -791,6 +817,7 @@ bool CMapRecordWalk::NextData(SRecordView& record) {
         continue;
       case EDataStep::eRecordBeforeDamage:
         ++m_nDamaged;
+        m_nLossAfterRecord = step.loss != EDataLoss::eNone ? 1 : 0;
         record = step.record;
         if (step.next > m_nPosition)
           m_nPosition = step.next;

@@ -130,6 +130,11 @@ class CMapRecordWalk {
   // groups of neighbouring items that hold several records each, so that a
   // few damaged stamps never decide it.
   const STrustedSpan& TrustedSpan() const { return m_span; }
+  // The time (seconds) of the first sample of the first channel item the
+  // readers keep, in file order (-1 without one): where a recording whose
+  // span is its data's starts. The data walk then starts over, its losses
+  // as they were.
+  double FirstKeptItemTime();
   const std::string& DefinitionError() const { return m_boards ? m_boards->DefinitionError() : m_sError; }
   const maprec::SMapVersion& Version() const { return m_version; }
   // While a port record is visited: the code the reader gives its port. From
@@ -174,6 +179,9 @@ class CMapRecordWalk {
   // How many losses the data walk met so far (records passed over with
   // their data, items left out): it grows with each.
   uint64_t LossCount() const;
+  // LossCount without the damage that cut the record handed out last short
+  // (a record read before its damage): that loss lies after its items.
+  uint64_t LossCountBeforeCut() const { return LossCount() - m_nLossAfterRecord; }
   // The cause of a failed read (eCauseNone when none failed).
   EFileCause ReadError() const { return m_pReader ? m_pReader->LastReadError() : eCauseNone; }
   // Why the end of the file could not be read when it was opened (eCauseNone
@@ -204,6 +212,7 @@ class CMapRecordWalk {
   int64_t m_nPosition = 0;
   int m_nDamaged = 0;
   uint64_t m_nLostRecords = 0;           // steps of the walk that lost data
+  uint64_t m_nLossAfterRecord = 0;       // of them, the damage after the record handed out last
   EDataLoss m_eLoss = EDataLoss::eNone;  // of the records; the items' is counted by the board set
   int m_nVisitedBoard = 0;  // boards and ports of the board visited so far
   int m_nVisitedPort = -1;

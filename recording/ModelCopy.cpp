@@ -79,6 +79,7 @@ void CSetBoards::CopyFrom(const CSetBoards& other) {
   m_aBoards.clear();
   m_dRecordingStart = other.m_dRecordingStart;
   m_dRecordingEnd = other.m_dRecordingEnd;
+  m_dHeaderStart = other.m_dHeaderStart;
   m_nEraseCount = other.m_nEraseCount;
   m_dExportEnd = other.m_dExportEnd;
   m_dExportStart = other.m_dExportStart;

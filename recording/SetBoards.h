@@ -125,6 +125,9 @@ class CSetBoards {
   std::vector<std::unique_ptr<CBoard>> m_aBoards;
   std::vector<std::unique_ptr<CGroupChannel>> m_aGroups;
   double m_dRecordingStart = -1.0;
+  // The header's start time when the data bear the header's times out (the
+  // recording's start, which losing its first blocks never moves), else -1.
+  double m_dHeaderStart = -1.0;
   double m_dRecordingEnd = -1.0;
   int m_nEraseCount = 0;
   double m_dExportEnd = -1.0;

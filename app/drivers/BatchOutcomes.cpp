@@ -14,3 +14,7 @@ void CBatchOutcomes::Count(const CSorvaleDoc& document) {
 std::string NotOpenedLine(const std::string& path, const std::string& reason) {
   return "(" + path + ")The file is not opened" + (reason.empty() ? "" : ": " + reason);
 }
+
+std::string NotFinishedLine(const std::string& path) {
+  return "(" + path + ")The conversion was stopped: the file is not finished";
+}

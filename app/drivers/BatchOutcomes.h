@@ -23,3 +23,5 @@ class CBatchOutcomes {
 
 // "(path)The file is not opened[: reason]".
 std::string NotOpenedLine(const std::string& path, const std::string& reason);
+// "(path)The conversion was stopped: the file is not finished".
+std::string NotFinishedLine(const std::string& path);

@@ -68,6 +68,7 @@ void CMultiConverterDriver::OnNext() {
     CDocManager& documents = m_host.Documents();
     if (CDocument* opened = documents.OpenDocumentFile(entry->GetPath(), false)) {
       if (auto* doc = dynamic_cast<CSorvaleDoc*>(opened)) doc->SetConversionQueue(this);
+      m_sConverting = entry->GetPath();
       return;
     }
     // A file that does not open is reported and left behind.
@@ -105,3 +106,10 @@ std::optional<SConversionRequest> CMultiConverterDriver::NextRequest() {
 }
 
 void CMultiConverterDriver::ListDone() { m_host.Window().PostMessage(WM_MULTI_CONVERTER_NEXT); }
+
+void CMultiConverterDriver::ListStopped() {
+  m_requests.clear();
+  m_host.ReportFrameLine(NotFinishedLine(m_sConverting));
+  m_host.Outcomes().AddFailure();
+  if (m_bRunning) m_host.Window().PostMessage(WM_MULTI_CONVERTER_NEXT);
+}

@@ -31,6 +31,8 @@ class CMultiConverterDriver final : private IConversionQueue {
   void Run();
   // Opens the job's next file that has formats left; ends the run after the last.
   void OnNext();
+  // The program ends: no further file is opened.
+  void Stop() { m_bRunning = false; }
 
   // The job while it runs, else null.
   CBatchModeObject* GetRunningJob() const;
@@ -43,9 +45,13 @@ class CMultiConverterDriver final : private IConversionQueue {
   void QueueRequests(CSorvaleObject& entry);
   std::optional<SConversionRequest> NextRequest() override;
   void ListDone() override;
+  // The file is reported as not finished; the run goes on with the next one.
+  void ListStopped() override;
 
   IDriverHost& m_host;
   std::deque<SConversionRequest> m_requests;
+  // The file whose document holds the requests.
+  std::string m_sConverting;
   std::unique_ptr<CBatchModeObject> m_pJob;
   bool m_bRunning = false;
 };

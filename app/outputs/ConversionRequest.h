@@ -35,6 +35,9 @@ class IConversionQueue {
   virtual std::optional<SConversionRequest> NextRequest() = 0;
   // Every request was handed over: the document closes, the driver goes on.
   virtual void ListDone() = 0;
+  // The document closed before the list was done (the user closed it, or
+  // the program ends): what it was writing is gone, the rest not begun.
+  virtual void ListStopped() = 0;
 
  protected:
   ~IConversionQueue() = default;

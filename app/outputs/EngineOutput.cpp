@@ -436,7 +436,12 @@ SRunOutcome CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t si
   CTimeRange& range = m_services.TimeRange();
   if (range.Min() > range.Max()) range.Set(0, 0);
   CLoggingHandler* engine = GetLoggingHandler();
-  const uint32_t start = range.Min();
+  // The files count their time from the recording's start: the header's
+  // when the data bear it out (losing the first blocks never moves it), or
+  // the first item's when earlier.
+  uint32_t start = range.Min();
+  if (const CSetBoards* boards = m_recording.Boards(); boards && boards->m_dHeaderStart >= 0.0)
+    start = std::min(start, CTimeRange::ToMaster(boards->m_dHeaderStart * 1000.0, 1.0f, m_recording.MaxRateKHz()));
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK())

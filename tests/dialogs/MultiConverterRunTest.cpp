@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/SorvaleApp.h"
+#include "app/SorvaleDoc.h"
 #include "dialogs/DlgBatchMode.h"
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
@@ -53,6 +54,34 @@ void WriteUnclosedRecording(const std::string& path) {
   b.Save(path);
 }
 
+// The user fills the converter dialog while it lives: the sources, every
+// channel checked, the formats, the output folder, then Start.
+class CConverterDialogFill {
+ public:
+  CConverterDialogFill(std::vector<std::string> sources, std::vector<uint32_t> formats, std::string folder) {
+    RegisterDialogRunner(typeid(CDlgBatchMode), [=](CDialog& dialog) {
+      auto& converter = static_cast<CDlgBatchMode&>(dialog);
+      for (const std::string& source : sources) converter.AddConverterSource(source);
+      converter.SetChannelChecked(0, true);
+      for (uint32_t id : formats) converter.ExecuteCommand(id);
+      converter.m_sOutputFolder = folder;
+      converter.ExecuteCommand(CDlgBatchMode::IDC_START);
+    });
+  }
+  ~CConverterDialogFill() { UnregisterDialogRunner(typeid(CDlgBatchMode)); }
+  CConverterDialogFill(const CConverterDialogFill&) = delete;
+  CConverterDialogFill& operator=(const CConverterDialogFill&) = delete;
+};
+
+// The two recordings of a job, its output folder and the program.
+struct SConverterJob {
+  CScopedProgramHome home;
+  CTempDir dir;
+  CTempDir target;
+  SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+  SHeadlessProgram program;
+};
+
 }  // namespace
 
 // A recording without its end mark is asked about once in a converter run,
@@ -65,19 +94,14 @@ TEST(MultiConverterRun, AnUnclosedRecordingIsAskedAboutOnce) {
   WriteUnclosedRecording(source);
   SHeadlessProgram program;
   CScriptedShell& shell = program.shell;
-  RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
-    auto& converter = static_cast<CDlgBatchMode&>(dialog);
-    converter.AddConverterSource(source);
-    converter.SetChannelChecked(0, true);
-    for (uint32_t id :
-         {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_WAVE})
-      converter.ExecuteCommand(id);
-    converter.m_sOutputFolder = target.Path();
-    converter.ExecuteCommand(CDlgBatchMode::IDC_START);
-  });
   shell.QueueAnswer(eAnswerYes);  // the one answer: any further question is answered No
-  ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32829));
-  UnregisterDialogRunner(typeid(CDlgBatchMode));
+  {
+    CConverterDialogFill fill(
+        {source},
+        {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_WAVE},
+        target.Path());
+    ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32829));
+  }
   program.loop.RunFor(30000);
   EXPECT_EQ(program.app.MainFrame().GetRunningJob(), nullptr);
 
@@ -176,21 +200,14 @@ TEST(MultiConverterRun, TargetThatTakesNoFileIsRefusedOnceBeforeTheRun) {
     SHeadlessProgram program;
     CScriptedShell& shell = program.shell;
     CSorvaleApp& app = program.app;
-    RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
-      auto& converter = static_cast<CDlgBatchMode&>(dialog);
-      converter.AddConverterSource(sources.first);
-      converter.AddConverterSource(sources.second);
-      converter.AddConverterSource(sources.first);
-      converter.SetChannelChecked(0, true);
-      for (uint32_t id : {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
-                          CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_CED})
-        converter.ExecuteCommand(id);
-      converter.m_sOutputFolder = c.folder;
-      converter.ExecuteCommand(CDlgBatchMode::IDC_START);
-    });
     const size_t promptsBefore = shell.prompts.size();
-    ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
-    UnregisterDialogRunner(typeid(CDlgBatchMode));
+    {
+      CConverterDialogFill fill({sources.first, sources.second, sources.first},
+                                {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
+                                 CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_CED},
+                                c.folder);
+      ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
+    }
     program.loop.RunFor(3000);
     ASSERT_EQ(shell.prompts.size(), promptsBefore + 1);
     EXPECT_EQ(shell.prompts.back().caption, "Multi Format Converter");
@@ -202,4 +219,77 @@ TEST(MultiConverterRun, TargetThatTakesNoFileIsRefusedOnceBeforeTheRun) {
     EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
     EXPECT_EQ(app.MainFrame().GetRunningJob(), nullptr);
   }
+}
+
+// The first file of a two-file job is closed while its document scans: the
+// user closes its window (the job goes on with the second file) or leaves
+// the program (the job ends with it). Either way the file is reported as not
+// finished, and nothing of it is left.
+TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
+  const struct {
+    const char* name;
+    bool exit;  // the program is left, not the file's window closed
+  } rows[] = {{"file closed", false}, {"program left", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SConverterJob job;
+    const SMenuBatchSources& sources = job.sources;
+    CTempDir& target = job.target;
+    SHeadlessProgram& program = job.program;
+    CScriptedShell& shell = program.shell;
+    CSorvaleApp& app = program.app;
+    {
+      CConverterDialogFill fill({sources.first, sources.second}, {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB},
+                                target.Path());
+      ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
+    }
+    // Start has opened the first file; it scans.
+    ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
+    auto* first = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments()[0]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->IsScanDone());
+    shell.QueueAnswer(eAnswerYes);  // "Do you wish to quit?"
+    if (row.exit) {
+      app.MainFrame().PostMessage(WM_CLOSE);  // File > Exit
+    } else {
+      ASSERT_TRUE(app.Documents().CloseDocument(*first, true));
+    }
+    const bool quit = program.loop.RunFor(30000);
+    EXPECT_EQ(quit, row.exit);
+    EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+    if (!row.exit) EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
+
+    std::vector<std::string> lines;
+    for (const std::string& line : shell.reportLines)
+      if (line.find("not finished") != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(shell.reportLines);
+    EXPECT_NE(lines[0].find("(" + sources.first + ")The conversion was stopped: the file is not finished"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(app.MainFrame().Failures(), 1);
+    for (const char* output : {"rec1.txt", "rec1.mat"}) EXPECT_FALSE(std::filesystem::exists(target.File(output)));
+    for (const char* output : {"rec2.txt", "rec2.mat"})
+      EXPECT_EQ(std::filesystem::exists(target.File(output)), !row.exit) << output;
+  }
+}
+
+// A job's file the user already has open: its document converts it, is
+// closed, and the job goes on.
+TEST(MultiConverterRun, FileAlreadyOpenIsConvertedToo) {
+  SConverterJob job;
+  const SMenuBatchSources& sources = job.sources;
+  SHeadlessProgram& program = job.program;
+  CSorvaleApp& app = program.app;
+  auto* open = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(sources.first, false));
+  ASSERT_NE(open, nullptr);
+  program.loop.RunFor(3000);
+  ASSERT_TRUE(open->IsScanDone());
+  CConverterDialogFill fill({sources.first, sources.second}, {CDlgBatchMode::IDC_TEXT}, job.target.Path());
+  // The menu command, through the window's messages as a user's click.
+  app.MainFrame().PostMessage(WM_COMMAND, 32829);
+  program.loop.RunFor(30000);
+  EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
+  EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+  for (const char* output : {"rec1.txt", "rec2.txt"})
+    EXPECT_TRUE(std::filesystem::exists(job.target.File(output))) << output;
 }

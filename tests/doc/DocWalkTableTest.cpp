@@ -64,15 +64,6 @@ std::vector<std::pair<uint16_t, uint32_t>> TextEvents(const std::string& path) {
   return events;
 }
 
-// Cells moved so that the first is at 0 (outputs that count from their own start).
-std::map<int64_t, int16_t> FromZero(const std::map<int64_t, int16_t>& cells) {
-  std::map<int64_t, int16_t> moved;
-  if (cells.empty()) return moved;
-  const int64_t first = cells.begin()->first;
-  for (const auto& [index, value] : cells) moved[index - first] = value;
-  return moved;
-}
-
 class DocWalkTable : public ::testing::Test {
  protected:
   // Opens the recording, answering Yes when the scan meets damage, runs one
@@ -161,9 +152,10 @@ TEST_F(DocWalkTable, EnginePlexonFileHoldsTheSamplesEveryReaderDelivers) {
     EXPECT_EQ(lines, std::vector<std::string>{"(" + plx + ")Plexon data file" + Note(recording.loss)});
     const SPlxFile file = ReadPlx(ReadFileBytes(plx));
     ASSERT_TRUE(file.wellFormed);
-    // The file keeps 14 of the 16 bits.
-    EXPECT_EQ(FromZero(PlxSlowSamples(file, "Cont", walkfiles::kRateKHz * 1000.0)),
-              FromZero(walkfiles::SampleCells(recording.stamps, 2)));
+    // The file keeps 14 of the 16 bits and counts its time from the
+    // recording's start.
+    EXPECT_EQ(PlxSlowSamples(file, "Cont", walkfiles::kRateKHz * 1000.0),
+              walkfiles::SampleCellsFromStart(recording, 2));
     std::filesystem::remove(plx);
   }
 }
@@ -227,8 +219,8 @@ TEST_F(DocWalkTable, PipelinePlexonFileHoldsTheSamplesEveryReaderDelivers) {
     EXPECT_EQ(converter.LossCause(), DataLossCause(recording.loss));
     const SPlxFile file = ReadPlx(ReadFileBytes(plx));
     ASSERT_TRUE(file.wellFormed);
-    EXPECT_EQ(FromZero(PlxSlowSamples(file, "Cont", walkfiles::kRateKHz * 1000.0)),
-              FromZero(walkfiles::SampleCells(recording.stamps, 2)));
+    EXPECT_EQ(PlxSlowSamples(file, "Cont", walkfiles::kRateKHz * 1000.0),
+              walkfiles::SampleCellsFromStart(recording, 2));
     std::filesystem::remove(plx);
   }
 }

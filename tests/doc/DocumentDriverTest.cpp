@@ -37,6 +37,7 @@ class CTestHost : public ISorvaleDocHost, public IConversionQueue {
     return SConversionRequest{format, EOutputStart::eConverter, outputFolder, {}};
   }
   void ListDone() override { loop->PostMessage(frame, WM_MULTI_CONVERTER_NEXT, 0, 0); }
+  void ListStopped() override { loop->PostMessage(frame, WM_MULTI_CONVERTER_NEXT, 1, 0); }
 
   IEventLoop* loop = nullptr;
   WindowHandle frame = kNoWindow;
@@ -206,5 +207,46 @@ TEST_F(DocumentDriver, ConverterGoesOnAfterAFormatMeetsAFullDisk) {
     // A document left waiting would hold the next row's file.
     manager.CloseAllDocuments();
     RunAll();
+  }
+}
+
+// A converter job's document closed before its list is done, by the user
+// (who answers the close question Yes) or by the program: the job hears that
+// the file stopped, at any point of the list, and the output being written
+// is gone.
+TEST_F(DocumentDriver, ConverterFileClosedBeforeItsListIsDoneTellsTheJob) {
+  const std::string source = dir.File("rec.map");
+  BuildEngineRecording(1500).Save(source);
+  const struct {
+    const char* name;
+    bool scanned;    // closed after its scan, while the text is written
+    bool askToSave;  // the user closes it; else the program does
+  } rows[] = {
+      {"scanning, user", false, true},
+      {"converting, user", true, true},
+      {"converting, program", true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    log.clear();
+    host.converterJob = true;
+    host.formats = {EOutputFormat::eText, EOutputFormat::eMatlab};
+    host.outputFolder = dir.Path();
+    auto* doc = static_cast<CSorvaleDoc*>(manager.OpenDocumentFile(source));
+    ASSERT_NE(doc, nullptr);
+    if (row.scanned) {
+      while (!doc->IsWriting(EOutputFamily::eText)) ASSERT_EQ(scheduler.StepDocument(*doc), 1);
+      for (int i = 0; i < 50; ++i) scheduler.StepDocument(*doc);
+      ASSERT_TRUE(doc->IsWriting(EOutputFamily::eText));
+    }
+    if (row.askToSave) shell.QueueAnswer(eAnswerYes);
+    ASSERT_TRUE(manager.CloseDocument(*doc, row.askToSave));
+    RunAll();
+    EXPECT_EQ(manager.GetDocumentCount(), 0u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "main msg=0x507 w=1"), 1) << ::testing::PrintToString(log);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "main msg=0x507 w=0"), 0) << ::testing::PrintToString(log);
+    // The formats not yet handed over stay the job's.
+    EXPECT_EQ(host.formats.size(), row.scanned ? 1u : 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "only the recording";
   }
 }

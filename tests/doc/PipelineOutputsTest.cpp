@@ -166,8 +166,10 @@ TEST(PipelineOutputs, PlexonCommandConvertsLongBlocksThroughThePipeline) {
     ASSERT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
     const SCollectedData source = CollectBlocks(run.source);
     ASSERT_EQ(source.samples.at(10001).size(), 40u * 440u);
-    // The file starts at the recording's start: 1 s, or 0 from a header without times.
-    ExpectPlxHoldsSource(path, source, 1000.0, timed ? 1000 : 0);
+    // The file starts at the recording's start, 1 s: its header's start time,
+    // or without header times its first block's, where the engine's own
+    // conversion starts.
+    ExpectPlxHoldsSource(path, source, 1000.0, 1000);
     // The recording's date and time, as the engine's own conversion keeps them.
     const SPlxFile plx = ReadPlx(ReadFileBytes(path));
     EXPECT_EQ((std::vector<int>{plx.year, plx.month, plx.day, plx.hour, plx.minute, plx.second}),
@@ -199,7 +201,7 @@ TEST(PipelineOutputs, PlexonCommandOfARelativePathTakesThePipelineToo) {
   const std::string path = made.dir.File("out/recPost.plx");
   EXPECT_EQ(shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
   const SCollectedData source = CollectBlocks(made.source);
-  ExpectPlxHoldsSource(path, source, 1000.0, 0);
+  ExpectPlxHoldsSource(path, source, 1000.0, 1000);
 }
 
 // An .mpx whose compact digital channel has events inside its board blocks,

@@ -242,17 +242,18 @@ TEST(MapFileSource, TwoRecordingsPlayBackToBackWithOneSetOfDefinitions) {
   EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(records[13].data()), 0.1);
 }
 
-// Header times the data do not bear out are no times (-1): the writer takes
-// the data's.
-TEST(MapFileSource, HeaderTimesTheDataDoNotBearOutAreNoTimes) {
+// Header times the data do not bear out give way to the data's: the
+// recording starts with its first item kept (10001's block at 5000, 40 kHz)
+// and ends with its data's last sample (10001's at 9099).
+TEST(MapFileSource, HeaderTimesTheDataDoNotBearOutGiveWayToTheData) {
   for (const auto& [start, end] :
        std::vector<std::pair<double, double>>{{std::nan(""), std::nan("")}, {1e300, 1e301}, {0.0, 0.0}, {1.5, 4.25}}) {
     SCOPED_TRACE(start);
     CTempDir dir;
     const SSourceRun run = RunSource(SaveWithList(dir, BuildCutRecording(start, end), "rec"));
     ASSERT_EQ(run.results.back(), 20);
-    EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.front().data()), -1.0);
-    EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.back().data()), -1.0);
+    EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.front().data()), 5000 / 40000.0);
+    EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.back().data()), 9099 / 40000.0);
   }
 }
 
@@ -394,7 +395,7 @@ TEST(MapFileSource, EveryRecordingOfTheWalkTableIsPlayedAsTheReaderReadsIt) {
     }
     EXPECT_EQ(stamps, recording.stamps);
     std::vector<std::pair<uint16_t, uint32_t>> events;
-    for (uint16_t number : {walkfiles::kDigital, walkfiles::kPortCode})
+    for (uint16_t number : {walkfiles::kDigital, walkfiles::kCompact, walkfiles::kPortCode})
       for (const SDataOf& d : DataOf(records, number)) events.push_back({number, d.timeStamp});
     auto byCode = recording.events;
     std::sort(byCode.begin(), byCode.end());

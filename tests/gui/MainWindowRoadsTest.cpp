@@ -29,6 +29,7 @@
 #include "app/wx/MainWindowFace.h"
 #include "app/wx/SorvaleViewFace.h"
 #include "app/wx/ToolkitAsserts.h"
+#include "dialogs/DlgBatchMode.h"
 #include "platform/wx/WxEventLoop.h"
 #include "recording/TraceFile.h"
 #include "tests/gui/support/GuiPump.h"
@@ -36,6 +37,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
+#include "ui/DialogRunner.h"
 #include "ui/wx/ProgressBar.h"
 
 using namespace mapbuild;
@@ -335,6 +337,63 @@ TEST(MainWindowRoads, ExitDuringAConversionRemovesItsPartialOutputAndEnds) {
     EXPECT_FALSE(std::filesystem::exists(c.output)) << c.output;
     EXPECT_EQ(run.app.Documents().GetDocumentCount(), 0u) << c.output;
   }
+}
+
+// A converter job of two files whose first is closed while it converts:
+// its window asks, Yes stops it, the job reports the file as not finished
+// and converts the second; nothing stays open or waiting. (The converter
+// dialog's face has its own tests: its model is filled here.)
+TEST(MainWindowRoads, ClosingAConverterFileMidRunLetsTheJobGoOn) {
+  CTempDir dir;
+  CTempDir target;
+  const std::string first = dir.File("long.map");
+  const std::string second = dir.File("short.map");
+  WriteRecording(first, kLongRecording);
+  WriteRecording(second, 50);
+  CRoadRun run;
+  RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
+    auto& converter = static_cast<CDlgBatchMode&>(dialog);
+    converter.AddConverterSource(first);
+    converter.AddConverterSource(second);
+    converter.SetChannelChecked(0, true);
+    converter.ExecuteCommand(CDlgBatchMode::IDC_TEXT);
+    converter.m_sOutputFolder = target.Path();
+    converter.ExecuteCommand(CDlgBatchMode::IDC_START);
+  });
+  run.Menu(*run.face.Frame(), ID_SHOW_MULTI_CONVERTER);
+  UnregisterDialogRunner(typeid(CDlgBatchMode));
+  CSorvaleDoc* doc = run.Document();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->GetSourcePath(), first);
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsWriting(EOutputFamily::eText) && run.ActiveView(); }));
+  ASSERT_LT(doc->Run().Progress(), 100) << "the conversion was not caught under way";
+
+  CSorvaleViewFace* view = run.ActiveView();
+  ASSERT_NE(view, nullptr);
+  run.Menu(*view, ID_FILE_CLOSE);
+  ASSERT_TRUE(run.PumpUntil([&] {
+    return !run.app.MainFrame().GetBatchJob() && run.app.Documents().GetDocumentCount() == 0 && run.ChildCount() == 0;
+  })) << "the job did not end";
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, "Do you wish to quit?");
+  EXPECT_FALSE(std::filesystem::exists(target.File("long.txt")));
+  EXPECT_TRUE(std::filesystem::exists(target.File("short.txt")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.Path()), {}), 1) << "only the second's text";
+  const std::vector<std::string> lines = run.face.Report().Model().GetLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) {
+                            return line.find("(" + first + ")The conversion was stopped: the file is not finished") !=
+                                   std::string::npos;
+                          }),
+            1)
+      << ::testing::PrintToString(lines);
+  // The main window draws again once the second file's window, gone before
+  // it was placed, no longer holds it.
+  ASSERT_TRUE(run.PumpUntil([&] { return !run.face.Frame()->IsFrozen(); }));
+  run.Pump();
+  SaveScreenshot(*run.face.Frame(), "ConverterGoesOnAfterAClosedFile");
+  SaveScreenshot(*run.face.Report().Widget(), "ConverterReportsTheClosedFile");
+  EXPECT_EQ(run.MainPane(), "Ready");
 }
 
 TEST(MainWindowRoads, OpensThatAskAQuestionRaiseNoToolkitAssertion) {

@@ -95,10 +95,7 @@ TEST(MergeWalkTable, MergeRunKeepsWhatEveryReaderKeeps) {
     for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(dir.File("merged" + recording.extension)))
       if (b.id == kContinuous)
         for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
-    std::map<int64_t, int16_t> expected;
-    const std::map<int64_t, int16_t> kept = SampleCells(recording.stamps);
-    for (const auto& [index, value] : kept) expected[index - recording.PlacedFrom()] = value;
-    EXPECT_EQ(cells, expected);
+    EXPECT_EQ(cells, SampleCellsFromStart(recording));
   }
 }
 

@@ -824,12 +824,6 @@ TEST(FolderPostProcessing, SettingsFileThatCannotBeReadIsRefusedByName) {
 // conversions answering Yes to going on, the pipeline source, merging), and
 // a loss ends the run with its cause, as every reader names it.
 TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps) {
-  // Cells moved so that the first is at 0 (outputs that count from their own start).
-  auto fromZero = [](const std::map<int64_t, int16_t>& cells) {
-    std::map<int64_t, int16_t> moved;
-    for (const auto& [index, value] : cells) moved[index - cells.begin()->first] = value;
-    return moved;
-  };
   for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
     SCOPED_TRACE(recording.name);
     CScopedProgramHome home;
@@ -848,16 +842,17 @@ TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps
     for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("walkPost.map"))) {
       if (b.id == walkfiles::kContinuous)
         for (size_t k = 0; k < b.samples.size(); ++k) cells[int64_t(b.timeStamp) + int64_t(k)] = b.samples[k];
-      if (b.id == walkfiles::kDigital || b.id == walkfiles::kPortCode) events.push_back({b.id, b.timeStamp});
+      if (b.id == walkfiles::kDigital || b.id == walkfiles::kCompact || b.id == walkfiles::kPortCode)
+        events.push_back({b.id, b.timeStamp});
     }
-    EXPECT_EQ(fromZero(cells), fromZero(walkfiles::SampleCells(recording.stamps)));
+    EXPECT_EQ(cells, walkfiles::SampleCells(recording.stamps));  // at the recording's own stamps
     // The output's events in time order.
     auto inTime = recording.events;
     std::stable_sort(inTime.begin(), inTime.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_EQ(events, inTime);
     const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("walkPost.plx")));
     ASSERT_TRUE(plx.wellFormed);
-    EXPECT_EQ(fromZero(PlxSlowSamples(plx, "Elec1", walkfiles::kRateKHz * 1000.0)),
-              fromZero(walkfiles::SampleCells(recording.stamps, 2)));
+    // The Plexon file counts its time from the recording's start.
+    EXPECT_EQ(PlxSlowSamples(plx, "Elec1", walkfiles::kRateKHz * 1000.0), walkfiles::SampleCellsFromStart(recording, 2));
   }
 }

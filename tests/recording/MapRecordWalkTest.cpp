@@ -39,7 +39,7 @@ TEST(MapRecordWalk, EveryRecordingOfTheTableReadsAsTheReaderReadsIt) {
     std::vector<std::pair<uint16_t, uint32_t>> events;
     auto take = [&](const maprec::SBoardItem& item) {
       if (item.code == kContinuous) stamps.push_back(maprec::AnalogItemTimeStamp(item.words));
-      if (item.code == kDigital) events.push_back({kDigital, item.words.U32(0)});
+      if (item.code == kDigital || item.code == kCompact) events.push_back({uint16_t(item.code), item.words.U32(0)});
       if (item.code == kPortCode) events.push_back({kPortCode, item.words.U32(1)});
     };
     SRecordView record;

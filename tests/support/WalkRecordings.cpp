@@ -23,6 +23,12 @@ std::map<int64_t, int16_t> SampleCells(const std::vector<uint32_t>& stamps, int 
   return cells;
 }
 
+std::map<int64_t, int16_t> SampleCellsFromStart(const SWalkRecording& recording, int shift) {
+  std::map<int64_t, int16_t> cells;
+  for (const auto& [index, value] : SampleCells(recording.stamps, shift)) cells[index - recording.PlacedFrom()] = value;
+  return cells;
+}
+
 namespace {
 
 using namespace mapbuild;
@@ -52,6 +58,7 @@ struct SLayout {
   bool versionRecord = false;  // a 'V' record after 'h' that links over padding
   char continuousLetter = '2';  // the type letter of the continuous channel's record
   uint32_t lastStamp = 0;       // of the last block: the header's end time is its last sample's (else none)
+  uint32_t firstStamp = 1000;   // of the first block: the header's start time
 };
 
 // Header, system, board, channels and port; gaps > 0 leaves that many bytes
@@ -60,7 +67,7 @@ struct SLayout {
 int64_t Define(CMapFileBuilder& b, const SLayout& layout, size_t gap = 0) {
   // The recording starts with its first block, 1000 samples after the board clock's start.
   SHeaderFields header = layout.header;
-  header.startTime = header.endTime = 1000 / (kRateKHz * 1000.0);
+  header.startTime = header.endTime = layout.firstStamp / (kRateKHz * 1000.0);
   if (layout.lastStamp > 0) header.endTime = (layout.lastStamp + kItemSamples - 1) / (kRateKHz * 1000.0);
   b.Header(header);
   if (layout.versionRecord) {
@@ -353,6 +360,26 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.placedTo = 1020 + kItemSamples - 1;
     table.push_back(std::move(r));
   }
+  {
+    // Read before its damage: the digital item that comes first in the last
+    // block is kept, the block of 10001 after it is cut short.
+    SLayout timed = map3;
+    timed.lastStamp = 1020;
+    SWalkRecording r = Plain("the last board block's length word cutting its second item short", timed);
+    CMapFileBuilder& b = r.file;
+    Define(b, timed);
+    Block(b, 1000);
+    Block(b, 1010);
+    const int64_t last = b.BoardData(1, CBoardItems().Digital(kDigital, 51, 1).Analog(kContinuous, Samples(1020), 1020));
+    b.EndMark();
+    r.clean = b;
+    b.PatchU16(last, static_cast<uint16_t>(kBlockBytes + 8 - 2));  // the digital item takes 8 bytes
+    r.stamps = {1000, 1010};
+    r.events = {{kDigital, 51}};
+    r.loss = EDataLoss::eSkipped;
+    r.placedTo = 1020 + kItemSamples - 1;
+    table.push_back(std::move(r));
+  }
   damaged(
       "a board block of a board the recording does not have", three,
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU16(at[1] + kBoardWord, 2); }, {1000, 1020},
@@ -604,6 +631,41 @@ std::vector<SWalkRecording> WalkRecordings() {
     b.EndMark();
     r.stamps = three;
     table.push_back(std::move(r));
+  }
+  // An event's stamp zeroed: its channel's first event, of a digital
+  // channel, a port or a compact digital channel. A recording that starts 3 s
+  // after the board clock (more than the span's margin of 1 s) has no data
+  // at 0, whether its header's times say so or its data's span: the event
+  // lies outside the recording.
+  for (const uint16_t code : {kDigital, kPortCode, kCompact}) {
+    for (const bool timed : {true, false}) {
+      const uint32_t first = 60000;  // 3 s at 20 kHz
+      SLayout layout = map3;
+      if (code == kCompact) layout = {.header = {.appVersion = 60, .mapFormat = 4}, .portLayout = 4, .compact = true};
+      layout.firstStamp = first;
+      if (timed) layout.lastStamp = first + 30;
+      const std::string kind = code == kDigital ? "a digital" : code == kPortCode ? "a port" : "a compact digital";
+      SWalkRecording r = Plain(kind + " channel's first event stamped 0, " +
+                                   (timed ? "the header's times borne out" : "without header times"),
+                               layout);
+      CMapFileBuilder& b = r.file;
+      Define(b, layout);
+      std::vector<int64_t> at;
+      for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t stamp = first + 10 * i, event = first / 20 + i;  // the event at 1 kHz
+        CBoardItems items = CBoardItems().Analog(kContinuous, Samples(stamp), stamp);
+        at.push_back(b.BoardData(1, code == kPortCode ? items.Port(int16_t(code), 5, event)
+                                                      : items.Digital(int16_t(code), event, int16_t(i % 2))));
+        r.stamps.push_back(stamp);
+        if (i > 0) r.events.push_back({code, event});
+      }
+      b.EndMark();
+      r.clean = b;
+      // After the analog item: the event's code, then a port's value, then its stamp.
+      b.PatchI32(at[0] + kStampWord + 4 + 2 + (code == kPortCode ? 2 : 0), 0);
+      r.loss = EDataLoss::eOutsideSpan;
+      table.push_back(std::move(r));
+    }
   }
   for (SWalkRecording& r : table)
     if (r.clean.Bytes().empty()) r.clean = r.file;

@@ -66,6 +66,10 @@ std::vector<int16_t> Samples(uint32_t stamp);
 // The samples of kContinuous's items stamped so, by sample index; shift is
 // taken off every value (the bits a format drops).
 std::map<int64_t, int16_t> SampleCells(const std::vector<uint32_t>& stamps, int shift = 0);
+// The same of the items every reader keeps, by sample index from the
+// recording's start (PlacedFrom): where a file that counts its time from
+// the recording's start puts them.
+std::map<int64_t, int16_t> SampleCellsFromStart(const SWalkRecording& recording, int shift = 0);
 
 // Saves the recording as <folder>/<name><extension>; its path.
 std::string SaveWalkRecording(const SWalkRecording& recording, const std::string& folder, const std::string& name);
