@@ -46,10 +46,17 @@ bool IsDefinitionType(char type) {
 }
 
 // A data record whose own layout cannot hold what it carries: a board block
-// of no board of the recording, a mark of another length than a mark's, a
-// stream event whose stream record does not fit it.
+// of no board of the recording, a channel record whose number names neither
+// a channel (above 0) nor a control item, a mark of another length than a
+// mark's, a stream event whose stream record does not fit it.
 bool IsUndecodableDataRecord(const SRecordView& r, const CSetBoards* boards) {
   switch (r.Type()) {
+    case '5': {
+      if (r.length < 6) return false;
+      maprec::EBoardItemKind kind = maprec::EBoardItemKind::eUnknown;
+      if (r.I16(4) < 0) maprec::NegativeCodeWords(r.I16(4), &kind);
+      return r.I16(4) <= 0 && kind == maprec::EBoardItemKind::eUnknown;
+    }
     case '7':
       return !IsBoardOf(boards, r.I16(4));
     case '8':

@@ -615,6 +615,25 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.stamps = three;
     table.push_back(std::move(r));
   }
+  // A port's channel record whose number is damaged into one that names no
+  // channel and no control item: its event is lost, and said to be.
+  for (const int16_t number : {int16_t(0), int16_t(-1)}) {
+    SWalkRecording r = Plain("a channel record whose number is damaged to " + std::to_string(number), map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t event = b.ChannelData(12000, {0x0005, 51, 0});
+    Block(b, 1010);
+    Block(b, 1020);
+    b.ChannelData(12000, {0x0005, 52, 0});
+    b.EndMark();
+    r.clean = b;
+    b.PatchU16(event + 4, static_cast<uint16_t>(number));
+    r.stamps = three;
+    r.events = {{kPortCode, 52}};
+    r.loss = EDataLoss::eUndecoded;
+    table.push_back(std::move(r));
+  }
   {
     // The stream record's own size says where the record ends: nothing lost.
     SWalkRecording r = Plain("a stream event record whose length word reaches over the next block", map3);
