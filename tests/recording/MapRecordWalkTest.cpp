@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "recording/MapRecordWalk.h"
@@ -11,6 +12,27 @@
 #include "tests/support/WalkRecordings.h"
 
 using namespace walkfiles;
+
+namespace {
+
+// Opens path and reads the block stamps of its continuous channel; the walk
+// stays open for its loss.
+std::vector<uint32_t> ReadContinuousStamps(CMapRecordWalk& walk, const std::string& path) {
+  std::vector<uint32_t> stamps;
+  if (!walk.Open(path) || !walk.ReadDefinitions()) {
+    ADD_FAILURE() << "cannot read " << path;
+    return stamps;
+  }
+  SRecordView record;
+  while (walk.NextData(record)) {
+    walk.ForEachBoardItem(record, [&](const maprec::SBoardItem& item) {
+      if (item.code == kContinuous) stamps.push_back(maprec::AnalogItemTimeStamp(item.words));
+    });
+  }
+  return stamps;
+}
+
+}  // namespace
 
 TEST(MapRecordWalk, EveryRecordingOfTheTableReadsAsTheReaderReadsIt) {
   CTempDir dir;
@@ -91,16 +113,7 @@ TEST(MapRecordWalk, DamageInTheDataSectionIsPassedOverUnlessTheItemsSayWhereTheR
     b.Save(dir.File("damaged.map"));
 
     CMapRecordWalk walk;
-    ASSERT_TRUE(walk.Open(dir.File("damaged.map")));
-    ASSERT_TRUE(walk.ReadDefinitions());
-    std::vector<uint32_t> stamps;
-    SRecordView record;
-    while (walk.NextData(record)) {
-      walk.ForEachBoardItem(record, [&](const maprec::SBoardItem& item) {
-        if (item.code == kContinuous) stamps.push_back(maprec::AnalogItemTimeStamp(item.words));
-      });
-    }
-    EXPECT_EQ(stamps, c.stamps);
+    EXPECT_EQ(ReadContinuousStamps(walk, dir.File("damaged.map")), c.stamps);
     const bool passedOver = c.stamps.size() < 4;
     EXPECT_EQ(walk.LostData(), passedOver);
     EXPECT_EQ(walk.DamagedRecords(), passedOver ? 1 : 0);
@@ -197,17 +210,8 @@ TEST(MapRecordWalk, ADamagedRecordIsReadBeforeTheWindowMovesUnderIt) {
   b.Save(dir.File("large.map"));
 
   CMapRecordWalk walk;
-  ASSERT_TRUE(walk.Open(dir.File("large.map")));
-  ASSERT_TRUE(walk.ReadDefinitions());
-  std::vector<uint32_t> read;
-  SRecordView record;
-  while (walk.NextData(record)) {
-    walk.ForEachBoardItem(record, [&](const maprec::SBoardItem& item) {
-      if (item.code == kContinuous) read.push_back(maprec::AnalogItemTimeStamp(item.words));
-    });
-  }
   // Only the port item is lost.
-  EXPECT_EQ(read, stamps);
+  EXPECT_EQ(ReadContinuousStamps(walk, dir.File("large.map")), stamps);
   EXPECT_EQ(walk.Loss(), EDataLoss::eSkipped);
   EXPECT_EQ(walk.DamagedRecords(), 1);
 }
@@ -245,16 +249,7 @@ TEST(MapRecordWalk, ADefinitionAmongTheDataIsSteppedOverUnlessItIsADamagedBlock)
     b.Save(dir.File("defs.map"));
 
     CMapRecordWalk walk;
-    ASSERT_TRUE(walk.Open(dir.File("defs.map")));
-    ASSERT_TRUE(walk.ReadDefinitions());
-    std::vector<uint32_t> read;
-    SRecordView record;
-    while (walk.NextData(record)) {
-      walk.ForEachBoardItem(record, [&](const maprec::SBoardItem& item) {
-        if (item.code == kContinuous) read.push_back(maprec::AnalogItemTimeStamp(item.words));
-      });
-    }
-    EXPECT_EQ(read, stamps);
+    EXPECT_EQ(ReadContinuousStamps(walk, dir.File("defs.map")), stamps);
     EXPECT_EQ(walk.Loss(), damagedBlock ? EDataLoss::eSkipped : EDataLoss::eNone);
     EXPECT_EQ(walk.DamagedRecords(), damagedBlock ? 1 : 0);
   }
