@@ -192,6 +192,7 @@ std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& 
       if (dropped) {
         for (const SRefusedListLine& line : list.refused) dropped->push_back({line.shown, line.problem});
         if (!list.problem.empty()) dropped->push_back({entry, list.problem});
+        else if (list.entries.empty() && list.refused.empty()) dropped->push_back({entry, "the list names no file"});
       }
       expanded.insert(expanded.end(), list.entries.begin(), list.entries.end());
     } else {

@@ -90,10 +90,10 @@ int WriteFailureAtEnd(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+  const int statErr = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
+  if (statErr != 0) {
     ::close(fd);
-    return err;
+    return statErr;
   }
   // Larger than a block, so that it needs room the file does not hold yet.
   static const char kBlock[64 * 1024] = {};

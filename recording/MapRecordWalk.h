@@ -86,10 +86,9 @@ struct SDataStep {
 // passed over by its length. Records of a type no map file has are stepped
 // over too (their data is lost), as are board blocks of a board the
 // recording does not have, and marks and stream events whose own layout is
-// damaged. A damaged length or
-// type, a record that reaches past the end of a file that goes on after it
-// (or an end mark with data after it) is damage, passed over to the next
-// sound board block. With the recording's boards, a channel or board
+// damaged. A damaged length or type, a record that reaches past the end of
+// a file that goes on after it (or an end mark with data after it) is
+// damage, passed over to the next sound board block. With the recording's boards, a channel or board
 // record's length is checked against its content: a '5' record holds one
 // item of its channel or port, a '7' record's items fill it exactly. Where
 // the content ends and the data go on, the record ends there whatever its

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/AddressSanitizer.h"
 #include "platform/LeBytes.h"
 #include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
@@ -20,14 +21,8 @@ constexpr const char* kClosedPath = "no file";
 // window (which the reader's contract forbids) is a use after free the
 // sanitized suite and the fuzz targets find, wherever the window lies and
 // however small the file; elsewhere the window's memory is reused.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef SORVALE_ADDRESS_SANITIZER
 constexpr bool kFreeEveryWindow = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFreeEveryWindow = true;
-#else
-constexpr bool kFreeEveryWindow = false;
-#endif
 #else
 constexpr bool kFreeEveryWindow = false;
 #endif

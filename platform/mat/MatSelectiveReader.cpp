@@ -44,7 +44,11 @@ class CMatioSelective : public CMatSelectiveReader {
   // The elements listed in one pass; the file stays open for the heads.
   void ListMat5() {
     std::string why;
-    if (m_file.Open(m_path, CBinaryFile::eRead) != eCauseNone) return;  // Next then finds no variable
+    const EFileCause cause = m_file.Open(m_path, CBinaryFile::eRead);
+    if (cause != eCauseNone) {
+      Stop("The file " + m_path + " cannot be read (" + FileCauseClause(cause) + ")");
+      return;
+    }
     const bool whole = ListMatElements(m_file, m_elements, why);
     // The element the listing stopped at is checked on what the file holds
     // of it: reading must stop there with a reason.

@@ -63,8 +63,11 @@ TEST_F(CommandLineBatch, FailuresEndCleanlyWithStatusOne) {
     std::string line;
     std::string expected;  // a line of the report
   };
+  WriteFileText(dir.File("empty.lsm"), "\n");
   const SCase cases[] = {
       {"=" + dir.File("a.map") + "#" + dir.File("missing.map") + "=Text=" + out + "=", "missing.map)The file is not opened"},
+      {"=" + dir.File("a.map") + "#" + dir.File("empty.lsm") + "=Text=" + out + "=",
+       "empty.lsm)The file is not opened: the list names no file"},
       {"=" + dir.File("a.map") + "=Plexon=" + out + "=", "is not converted from the command line"},
       {"=" + dir.File("a.map") + "=CED=" + out + "=", "is not converted from the command line"},
       {"=" + dir.File("none.map") + "=Text=" + out + "=", "No file of the batch could be opened"},
