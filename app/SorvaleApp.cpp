@@ -194,7 +194,8 @@ void CSorvaleApp::ComposeLinePath(const std::string& namePath, const std::string
 }
 
 bool CSorvaleApp::OpenChosenFile(const std::string& path) {
-  if (m_pDocuments->OpenDocumentFile(path)) return true;
+  // A list opens its entries and never becomes a document itself.
+  if (m_pDocuments->OpenDocumentFile(path) || ListOpenedWhole(path, m_pDocuments->LastOpenError())) return true;
   ShowNotOpened(path, LastOpenReason());
   return false;
 }

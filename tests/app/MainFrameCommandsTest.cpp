@@ -222,6 +222,22 @@ TEST_F(MainFrameCommands, RecentFileThatNoLongerOpensIsNamedWithItsCause) {
   }
 }
 
+// A list dropped on the window opens its entries and is no failure itself;
+// a dropped file that is no recording is named with its cause.
+TEST_F(MainFrameCommands, DroppedListOpensItsEntriesWithoutAWord) {
+  app.InitInstance(SCommandLine{});
+  WriteRecording(dir.File("a.map"));
+  WriteRecording(dir.File("b.map"));
+  WriteFileText(dir.File("runs.lsm"), "a.map\nb.map\n");
+  WriteFileText(dir.File("notes.map"), "some words, no recording");
+  app.OpenDroppedFiles({dir.File("runs.lsm"), dir.File("notes.map")});
+  EXPECT_TRUE(IsOpen("a.map"));
+  EXPECT_TRUE(IsOpen("b.map"));
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text,
+            "(" + dir.File("notes.map") + ")The file is not opened: it is not a map file (no header record)");
+}
+
 // File Open of a recording that is already open opens no second one and
 // makes its window the active one.
 TEST_F(MainFrameCommands, OpeningAnOpenRecordingAgainMakesItsWindowActive) {

@@ -137,22 +137,27 @@ TEST(DlgMerging, FilesThatAreNoRecordingAreNamedWithoutWaiting) {
   std::ofstream(dir.File("l.lsm")) << "fifo.map\nb.map\n";
   std::ofstream(dir.File("bad.map")) << std::string(60, '\0');
   std::ofstream(dir.File("short.map")) << "h";
-  // Should the dialog wait on the FIFO, a writer that comes and goes lets it on.
+  // A writer's open without waiting succeeds only while a reader holds the
+  // FIFO open: it tells whether the dialog opened it, and lets it on if so.
   std::atomic<bool> done = false;
+  std::atomic<bool> opened = false;
   std::thread writer([&] {
-    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done) return;
-    const int fd = ::open(dir.File("fifo.map").c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
+    while (!done) {
+      const int fd = ::open(dir.File("fifo.map").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        opened = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   });
   CHeadlessEventLoop loop;
   CScriptedShell shell;
   CDlgMerging dialog(loop, shell);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(dialog.AddMergeRow(dir.File("l.lsm")), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   done = true;
   writer.join();
+  EXPECT_FALSE(opened);
   for (const char* name : {"bad.map", "short.map"}) EXPECT_EQ(dialog.AddMergeRow(dir.File(name)), 0);
   ASSERT_EQ(dialog.GetRows().size(), 1u);
   EXPECT_EQ(dialog.GetRows()[0].m_sPath, dir.File("b.map"));
