@@ -166,3 +166,38 @@ TEST_F(CommandLineBatch, ListGivenAloneShowsTheSummaryOfEachRecording) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "(" + dir.File("empty.lsm") + ")The file is not opened: the list names no file\n");
 }
+
+// A recording without stream records gives no stream file: one of an earlier
+// conversion beside the new text is no part of it. A batch leaves it, names
+// it with why, and fails; nothing is written beside a refused output.
+TEST_F(CommandLineBatch, AnEarlierStreamFileBesideANewTextIsNamedAndStays) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.startTime = 0.0, .endTime = 250 / 20000.0});
+  b.System({.boards = 1});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "Elec1", 252);
+  channel.rateKHz = 20.0f;
+  b.Channel(channel);
+  b.Group({});
+  b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(250, 7), 0));
+  b.EndMark();
+  b.Save(dir.File("x.map"));
+
+  SProgramRun run = Sorvale("=" + dir.File("x.map") + "=Text=" + out + "=");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_FALSE(FileExists(out + "/xStream.txt"));
+
+  WriteFileText(out + "/xStream.txt", "OLD\n");
+  run = Sorvale("=" + dir.File("x.map") + "=Text=" + out + "=");
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("(" + out + "/x.txt)Usual text"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(" + out +
+                         "/xStream.txt)Error: the stream file of an earlier conversion stays beside the new output "
+                         "(the recording has no stream records; it goes only when the question to remove it is "
+                         "answered Yes)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFileText(out + "/xStream.txt"), "OLD\n");
+  // The question, answered No without a user.
+  EXPECT_NE(run.err.find("Stream file: The recording has no stream records"), std::string::npos) << run.err;
+}

@@ -69,7 +69,7 @@ TEST(DamagedWorkspace, TheFolderRunRefusesItByNameAndWritesNothing) {
     WriteRecent(home.File("Sorvale.ini"), {home.File("job.ini")});
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
-    EXPECT_NE(run.err.find("Post Processing: " + Refusal(home.File("job.ini"), d) + "\n"), std::string::npos)
+    EXPECT_NE(run.out.find(Refusal(home.File("job.ini"), d) + "\n"), std::string::npos)
         << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
   }

@@ -19,6 +19,7 @@
 #include "postprocessing/RecentFiles.h"
 #include "tests/postprocessing/DialogOnFolder.h"
 #include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/CallFailures.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -124,13 +125,12 @@ TEST(PostProcessingOutputFailures, TheFolderRunNamesTheOutputThatFailedAndTheRec
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, env, 60);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
     const std::string failed = out.path + "/" + c.output;
-    const std::string expected =
-        "Post Processing: (" + failed + ")The output could not be written whole: " + CauseOf(c.fault, out) + "\n" +
-        "Post Processing: (" + r02 + ")Not processed: the run ended at the failure to write " + failed + ".\n" +
-        "Post Processing: (" + r03 + ")Not processed: the run ended at the failure to write " + failed + ".\n";
-    // After the question about the earlier outputs, when there are any.
-    EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), expected.size())), expected) << run.err;
-    EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+    const std::string expected = "(" + failed + ")The output could not be written whole: " + CauseOf(c.fault, out) +
+                                 "\n" + "(" + r02 + ")Not processed: the run ended at the failure to write " + failed +
+                                 ".\n" + "(" + r03 + ")Not processed: the run ended at the failure to write " + failed +
+                                 ".\n";
+    // On standard output, as every batch line.
+    EXPECT_EQ(run.out, expected);
     EXPECT_TRUE(FolderContents(out.path) == before);
   }
 }
@@ -148,9 +148,9 @@ TEST(PostProcessingOutputFailures, ADiskTooSmallNamesTheOutputBeingWritten) {
   const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
   EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
   const std::string failed = disk.Path() + "/r01Post.map";
-  EXPECT_EQ(run.err, "Post Processing: (" + failed +
+  EXPECT_EQ(run.out, "(" + failed +
                          ")The output could not be written whole: Less than the 30 MB the writer keeps free is left "
-                         "on the disk.\nPost Processing: (" +
+                         "on the disk.\n(" +
                          r02 + ")Not processed: the run ended at the failure to write " + failed + ".\n");
   EXPECT_TRUE(std::filesystem::is_empty(disk.Path()));
 }
@@ -176,6 +176,51 @@ TEST(PostProcessingOutputFailures, TheDialogNamesTheOutputThatFailedAndTheRecord
     EXPECT_EQ(f.shell.prompts.back().text, lines[0] + "\n" + lines[1]);
     EXPECT_TRUE(FolderContents(f.out.Path()) == before);
   }
+}
+
+// A recording's outputs (map, Plexon file, list) take their names together:
+// with any one rename or sync in the output folder failing, they are after
+// the run all new or all the earlier ones, byte for byte, and nothing hidden
+// is left. A failure is one line on standard output and exit status 1;
+// outputs named whose folder could not be synced are named as such.
+TEST(FailedOutputsTable, TheFolderRunsOutputsAreWhollyNewOrWhollyEarlier) {
+  CScopedProgramHome home;
+  CTempDir in, work;
+  const std::string out = work.File("out");
+  planted::WriteRecording(in.File("r01.map"), {1200}, 40);
+  WriteRecentWorkspace(home, out, EOutputs::eBoth);
+  const std::vector<std::string> set = {"r01Post.map", "r01Post.plx", "i01Post.lsm"};
+  callfailure::EachInTurn(out, work.File("mark"), [&](callfailure::SFault& fault) {
+    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directory(out);
+    for (const std::string& name : set) WriteFileText(out + "/" + name, "earlier " + name);
+    std::map<std::string, std::string> env = fault.env;
+    env["SORVALE_HOME"] = home.Path();
+    const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, env, 60);
+    ASSERT_FALSE(run.timedOut);
+    const std::map<std::string, std::string> after = FolderContents(out);
+    size_t earlier = 0;
+    for (const std::string& name : set) earlier += after.count(name) && after.at(name) == "earlier " + name;
+    EXPECT_TRUE(earlier == 0 || earlier == set.size()) << earlier << " earlier files\n" << run.out;
+    EXPECT_EQ(after.size(), set.size()) << ::testing::PrintToString(after);
+    if (!fault.Reached()) {
+      EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+      EXPECT_EQ(earlier, 0u);
+      return;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const std::string list = "(" + out + "/i01Post.lsm)";
+    if (earlier == 0) {
+      EXPECT_NE(run.out.find(list + "Output incomplete: " + kFolderNotSyncedCause + "\n"), std::string::npos)
+          << run.out;
+    } else {
+      const bool named = run.out.find(list + "The outputs of the recording could not take their names: ") !=
+                         std::string::npos;
+      const bool written = run.out.find(")The output could not be written whole: ") != std::string::npos;
+      EXPECT_TRUE(named || written) << run.out;
+    }
+  });
 }
 
 }  // namespace
