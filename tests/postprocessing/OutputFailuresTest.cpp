@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/FileCause.h"
+#include "platform/SetNaming.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/RecentFiles.h"
 #include "tests/postprocessing/DialogOnFolder.h"
@@ -221,6 +222,38 @@ TEST(FailedOutputsTable, TheFolderRunsOutputsAreWhollyNewOrWhollyEarlier) {
       EXPECT_TRUE(named || written) << run.out;
     }
   });
+}
+
+// A crash between two renames of a recording's outputs leaves them mixed; the
+// next naming in the folder puts the earlier set back whole first.
+TEST(FailedOutputsTable, ACrashBetweenTheRenamesOfASetIsUndoneByTheNextNaming) {
+  CScopedProgramHome home;
+  CTempDir in, work;
+  const std::string out = work.File("out");
+  planted::WriteRecording(in.File("r01.map"), {1200}, 40);
+  WriteRecentWorkspace(home, out, EOutputs::eBoth);
+  std::map<std::string, std::string> earlierSet;
+  for (const char* name : {"r01Post.map", "r01Post.plx", "i01Post.lsm"})
+    earlierSet[name] = std::string("earlier ") + name;
+  for (int at = 2; at <= 3; ++at) {
+    SCOPED_TRACE(at);
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directory(out);
+    for (const auto& [name, text] : earlierSet) WriteFileText(out + "/" + name, text);
+    const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"},
+                                       {{"SORVALE_HOME", home.Path()},
+                                        {"LD_PRELOAD", CallFailureLibrary()},
+                                        {"SORVALE_FAIL_CALL", "rename"},
+                                        {"SORVALE_FAIL_AT", std::to_string(at)},
+                                        {"SORVALE_FAIL_UNDER", out},
+                                        {"SORVALE_FAIL_CRASH", "1"}},
+                                       60);
+    ASSERT_EQ(run.exitCode, 86) << run.out << run.err;
+    // Cut between two renames: the first file is new, the others are not.
+    ASSERT_NE(FolderContents(out).at("r01Post.map"), earlierSet.at("r01Post.map"));
+    RecoverInterruptedNamings(out);
+    EXPECT_TRUE(FolderContents(out) == earlierSet) << ::testing::PrintToString(FolderContents(out));
+  }
 }
 
 }  // namespace

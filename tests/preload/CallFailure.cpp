@@ -8,6 +8,8 @@
 //                       rename's source or target, a sync's file or folder)
 //   SORVALE_FAIL_MARK   a file that gets a line when the call has failed, so
 //                       the test knows the count was reached
+//   SORVALE_FAIL_CRASH  when set, the program ends at once in place of the
+//                       call, as a crash or a power loss would end it there
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -65,6 +67,7 @@ bool Fails(const char* name, const std::string& path, const std::string& other =
       ::close(fd);
     }
   }
+  if (std::getenv("SORVALE_FAIL_CRASH")) ::_exit(86);
   return true;
 }
 
