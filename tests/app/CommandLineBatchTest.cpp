@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -200,4 +201,21 @@ TEST_F(CommandLineBatch, AnEarlierStreamFileBesideANewTextIsNamedAndStays) {
   EXPECT_EQ(ReadFileText(out + "/xStream.txt"), "OLD\n");
   // The question, answered No without a user.
   EXPECT_NE(run.err.find("Stream file: The recording has no stream records"), std::string::npos) << run.err;
+}
+
+// The slash form's MATLAB file must be a regular file: a device or a pipe
+// under its name is refused with that cause, and nothing is written beside it
+// (no stream file named after it).
+TEST_F(CommandLineBatch, ASlashFormOutputThatIsNoRegularFileIsRefusedAndNothingIsWrittenBesideIt) {
+  ASSERT_EQ(RunProgram("/usr/bin/mkfifo", {out + "/pipe.mat"}).exitCode, 0);
+  std::filesystem::create_symlink("/dev/null", out + "/null.mat");
+  for (const char* name : {"pipe", "null"}) {
+    SCOPED_TRACE(name);
+    const std::string output = out + "/" + name + ".mat";
+    const SProgramRun run = Sorvale(dir.File("a.map") + "\\" + output + "\\\\");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("(" + output + ")Can't create file: It is not a regular file."), std::string::npos)
+        << run.out;
+    EXPECT_FALSE(FileExists(out + "/" + name + "Stream.txt"));
+  }
 }

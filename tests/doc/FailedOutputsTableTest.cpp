@@ -229,22 +229,14 @@ TEST(FailedOutputsTable, TheSplitsPiecesAreWhollyNewOrWhollyEarlier) {
   ASSERT_EQ(newSet.front(), "iec0001.lsm");
   callfailure::EachInTurn(folder, dir.File("mark"), [&](callfailure::SFault& fault) {
     SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory(folder);
-    for (const auto& [name, text] : earlierSet) WriteFileText(folder + "/" + name, text);
+    callfailure::LayOut(folder, earlierSet);
     std::map<std::string, std::string> env = fault.env;
     env["SORVALE_TABLE_FOLDER"] = folder;
     const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_SplitInAChild", env);
     ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
-    const std::map<std::string, std::string> after = FolderFiles(folder);
-    std::vector<std::string> names;
-    for (const auto& [name, text] : after) names.push_back(name);
-    const bool wasEarlier = after == earlierSet;
-    if (!wasEarlier) {
-      EXPECT_EQ(names, newSet);
-      for (const auto& [name, text] : after) EXPECT_NE(text.rfind("earlier ", 0), 0u) << name;
-    }
-    for (const std::string& name : names) EXPECT_NE(name[0], '.') << name;
+    const callfailure::ESetState state = callfailure::SetStateOf(FolderFiles(folder), earlierSet, newSet);
+    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderFiles(folder));
+    const bool wasEarlier = state == callfailure::ESetState::eEarlier;
     if (!fault.Reached()) {
       EXPECT_FALSE(wasEarlier) << child.out;
       return;

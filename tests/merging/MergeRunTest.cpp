@@ -656,24 +656,15 @@ TEST(FailedOutputsTable, TheMergesFilesAreWhollyNewOrWhollyEarlier) {
     earlierSet[name] = std::string("earlier ") + name;
   callfailure::EachInTurn(folder, dir.File("mark"), [&](callfailure::SFault& fault) {
     SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory(folder);
-    for (const auto& [name, text] : earlierSet) WriteFileText(folder + "/" + name, text);
+    callfailure::LayOut(folder, earlierSet);
     std::map<std::string, std::string> env = fault.env;
     env["SORVALE_MERGE_INPUTS"] = inputs;
     env["SORVALE_TABLE_FOLDER"] = folder;
     const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_MergeInAChild", env);
     ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
-    const std::map<std::string, std::string> after = FolderContents(folder);
-    const bool wasEarlier = after == earlierSet;
-    if (!wasEarlier) {
-      std::vector<std::string> names;
-      for (const auto& [name, text] : after) {
-        names.push_back(name);
-        EXPECT_NE(text.rfind("earlier ", 0), 0u) << name;
-      }
-      EXPECT_EQ(names, newSet);
-    }
+    const callfailure::ESetState state = callfailure::SetStateOf(FolderContents(folder), earlierSet, newSet);
+    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderContents(folder));
+    const bool wasEarlier = state == callfailure::ESetState::eEarlier;
     if (!fault.Reached()) {
       EXPECT_FALSE(wasEarlier) << child.out;
       EXPECT_NE(child.out.find("status: Done"), std::string::npos) << child.out;

@@ -191,28 +191,26 @@ TEST(FailedOutputsTable, TheFolderRunsOutputsAreWhollyNewOrWhollyEarlier) {
   planted::WriteRecording(in.File("r01.map"), {1200}, 40);
   WriteRecentWorkspace(home, out, EOutputs::eBoth);
   const std::vector<std::string> set = {"r01Post.map", "r01Post.plx", "i01Post.lsm"};
+  std::map<std::string, std::string> earlierSet;
+  for (const std::string& name : set) earlierSet[name] = "earlier " + name;
   callfailure::EachInTurn(out, work.File("mark"), [&](callfailure::SFault& fault) {
     SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
-    std::filesystem::remove_all(out);
-    std::filesystem::create_directory(out);
-    for (const std::string& name : set) WriteFileText(out + "/" + name, "earlier " + name);
+    callfailure::LayOut(out, earlierSet);
     std::map<std::string, std::string> env = fault.env;
     env["SORVALE_HOME"] = home.Path();
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, env, 60);
     ASSERT_FALSE(run.timedOut);
-    const std::map<std::string, std::string> after = FolderContents(out);
-    size_t earlier = 0;
-    for (const std::string& name : set) earlier += after.count(name) && after.at(name) == "earlier " + name;
-    EXPECT_TRUE(earlier == 0 || earlier == set.size()) << earlier << " earlier files\n" << run.out;
-    EXPECT_EQ(after.size(), set.size()) << ::testing::PrintToString(after);
+    const callfailure::ESetState state = callfailure::SetStateOf(FolderContents(out), earlierSet, set);
+    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderContents(out)) << run.out;
+    const bool wasEarlier = state == callfailure::ESetState::eEarlier;
     if (!fault.Reached()) {
       EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-      EXPECT_EQ(earlier, 0u);
+      EXPECT_FALSE(wasEarlier);
       return;
     }
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     const std::string list = "(" + out + "/i01Post.lsm)";
-    if (earlier == 0) {
+    if (!wasEarlier) {
       EXPECT_NE(run.out.find(list + "Output incomplete: " + kFolderNotSyncedCause + "\n"), std::string::npos)
           << run.out;
     } else {
@@ -237,9 +235,7 @@ TEST(FailedOutputsTable, ACrashBetweenTheRenamesOfASetIsUndoneByTheNextNaming) {
     earlierSet[name] = std::string("earlier ") + name;
   for (int at = 2; at <= 3; ++at) {
     SCOPED_TRACE(at);
-    std::filesystem::remove_all(out);
-    std::filesystem::create_directory(out);
-    for (const auto& [name, text] : earlierSet) WriteFileText(out + "/" + name, text);
+    callfailure::LayOut(out, earlierSet);
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"},
                                        {{"SORVALE_HOME", home.Path()},
                                         {"LD_PRELOAD", CallFailureLibrary()},

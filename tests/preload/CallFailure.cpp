@@ -11,11 +11,9 @@
 //   SORVALE_FAIL_CRASH  when set, the program ends at once in place of the
 //                       call, as a crash or a power loss would end it there
 
-#include <dlfcn.h>
-#include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <unistd.h>
+
+#include "SyncHook.h"
 
 #include <atomic>
 #include <cstdio>
@@ -27,22 +25,9 @@ namespace {
 
 std::atomic<long> g_counted{0};
 
-template <class F>
-F Next(const char* name) {
-  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
-
 bool Under(const std::string& path) {
   const char* under = std::getenv("SORVALE_FAIL_UNDER");
   return !under || !*under || path.find(under) != std::string::npos;
-}
-
-std::string PathOf(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink(link, path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
 std::string Absolute(const char* path) {
@@ -71,28 +56,20 @@ bool Fails(const char* name, const std::string& path, const std::string& other =
   return true;
 }
 
-template <class F>
-int Sync(const char* name, int fd) {
-  static thread_local bool inside = false;  // fsync may be built on fdatasync
-  if (inside) return Next<F>(name)(fd);
-  inside = true;
-  const bool fail = Fails(name, PathOf(fd));
-  const int result = fail ? -1 : Next<F>(name)(fd);
-  inside = false;
-  if (fail) errno = EIO;
-  return result;
-}
-
 }  // namespace
 
 extern "C" {
 
-int fsync(int fd) { return Sync<int (*)(int)>("fsync", fd); }
+int fsync(int fd) {
+  return preload::Sync<int (*)(int)>("fsync", fd, [](int f) { return Fails("fsync", preload::PathOf(f)); });
+}
 
-int fdatasync(int fd) { return Sync<int (*)(int)>("fdatasync", fd); }
+int fdatasync(int fd) {
+  return preload::Sync<int (*)(int)>("fdatasync", fd, [](int f) { return Fails("fdatasync", preload::PathOf(f)); });
+}
 
 int rename(const char* from, const char* to) {
-  static auto real = Next<int (*)(const char*, const char*)>("rename");
+  static auto real = preload::Next<int (*)(const char*, const char*)>("rename");
   if (Fails("rename", Absolute(to), Absolute(from))) {
     errno = EIO;
     return -1;

@@ -5,9 +5,13 @@
 // failing (tests/preload/CallFailure.cpp), until a run makes no such call
 // left to fail.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "tests/support/Files.h"
 
 #include "tests/support/RunProgram.h"
 
@@ -48,6 +52,31 @@ void EachInTurn(const std::string& folder, const std::string& mark, Each each, i
       if (!fault.Reached()) break;
     }
   }
+}
+
+// Makes folder anew, holding files (name and contents).
+inline void LayOut(const std::string& folder, const std::map<std::string, std::string>& files) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, text] : files) WriteFileText(folder + "/" + name, text);
+}
+
+// What a folder holds after a run that replaces the set earlier with a set
+// of the names given: the earlier set byte for byte, the new one (those
+// names, none holding an earlier file's bytes), or anything else.
+enum class ESetState { eEarlier, eNew, eMixed };
+inline ESetState SetStateOf(const std::map<std::string, std::string>& after,
+                            const std::map<std::string, std::string>& earlier, const std::vector<std::string>& names) {
+  if (after == earlier) return ESetState::eEarlier;
+  std::vector<std::string> found;
+  for (const auto& [name, text] : after) {
+    const auto same = earlier.find(name);
+    if (same != earlier.end() && same->second == text) return ESetState::eMixed;
+    found.push_back(name);
+  }
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  return found == sorted ? ESetState::eNew : ESetState::eMixed;
 }
 
 // Runs the test named (a disabled one) of this test program alone in a child
