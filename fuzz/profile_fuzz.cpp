@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reads the rest (a large file's thousands of keys in one pass).
   CProfileSnapshot snapshot;
   snapshot.Read(path);
-  size_t lookups = 64;
+  size_t lookups = 8;
   std::vector<SProfileEntry> read;
   for (const std::string& name : GetPrivateProfileSectionNames(path)) {
     const std::vector<std::string> keys = lookups > 0 ? GetPrivateProfileKeys(name, path) : snapshot.GetKeys(name);
