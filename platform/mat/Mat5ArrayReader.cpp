@@ -13,12 +13,6 @@ namespace matlayer {
 
 namespace {
 
-constexpr uint32_t kMiInt8 = 1;
-constexpr uint32_t kMiInt32 = 5;
-constexpr uint32_t kMiUint32 = 6;
-constexpr uint32_t kMiDouble = 9;
-constexpr uint32_t kMiMatrix = 14;
-constexpr uint32_t kMiCompressed = 15;
 constexpr uint32_t kComplexFlag = 0x0800;
 constexpr uint64_t kTagBytes = 8;
 constexpr uint64_t kMaxRank = 1024;

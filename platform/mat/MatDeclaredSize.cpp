@@ -10,12 +10,6 @@ namespace matlayer {
 
 namespace {
 
-constexpr uint32_t kMiInt8 = 1;
-constexpr uint32_t kMiInt32 = 5;
-constexpr uint32_t kMiUint32 = 6;
-constexpr uint32_t kMiMatrix = 14;
-constexpr uint32_t kMiCompressed = 15;
-
 // Array classes as the array flags give them.
 constexpr uint32_t kCellClass = 1;
 constexpr uint32_t kStructClass = 2;

@@ -44,6 +44,14 @@ class CMatElementBytes {
   std::vector<uint8_t> m_scratch;  // where skipped bytes are inflated
 };
 
+// The MAT 5 data types the element walks tell apart.
+inline constexpr uint32_t kMiInt8 = 1;
+inline constexpr uint32_t kMiInt32 = 5;
+inline constexpr uint32_t kMiUint32 = 6;
+inline constexpr uint32_t kMiDouble = 9;
+inline constexpr uint32_t kMiMatrix = 14;
+inline constexpr uint32_t kMiCompressed = 15;
+
 // A data element's tag: 8 bytes, or 4 holding up to 4 bytes of data.
 struct SMatTag {
   uint32_t type = 0;
