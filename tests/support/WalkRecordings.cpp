@@ -431,7 +431,7 @@ std::vector<SWalkRecording> WalkRecordings() {
   damaged(
       "three bytes deleted from a block", {1000, 1010, 1020, 1030, 1040},
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.Erase(at[1] + kFirstSample + 5, 3); },
-      {1000, 1030, 1040}, EDataLoss::eSkipped);
+      {1000, 1020, 1030, 1040}, EDataLoss::eSkipped);
   {
     // Channel records ('5'): the length word of the second leads onto the
     // head of the fourth; its item's own length says where it ends.
