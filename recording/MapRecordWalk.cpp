@@ -608,7 +608,28 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   if (IsUndecodableDataRecord(record, boards)) {
     step.kind = EDataStep::eSteppedOver;
     step.loss = EDataLoss::eUndecoded;
+    // Its length is trusted only when a sound record head follows it: bytes
+    // taken out of its head leave the word leading into the next record.
+    if (boards && !IsSoundStart(reader, step.next, *boards)) {
+      if (const int64_t found = FindSoundRecord(reader, position + 1, boards); found > position) {
+        step.loss = EDataLoss::eSkipped;
+        step.next = found;
+      }
+    }
     return step;
+  }
+  // In a closed file no record reaches over the end mark: one that does
+  // lost bytes, and ends where the mark begins.
+  const int64_t markAt = reader.FileLength() - int64_t(maprec::kEndMarkSize);
+  if (closed && boards && record.Type() == '7' && step.next > markAt && position + 6 < markAt) {
+    const SRecordView cut = reader.BytesAt(position, size_t(markAt - position));
+    if (cut.length == uint32_t(markAt - position)) {
+      step.kind = EDataStep::eRecordBeforeDamage;
+      step.loss = EDataLoss::eSkipped;
+      step.record = cut;
+      step.next = markAt;
+      return step;
+    }
   }
   if (std::optional<SDataStep> checked = byContent(record, true)) return *checked;
   step.kind = EDataStep::eRecord;
