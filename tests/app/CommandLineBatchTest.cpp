@@ -7,6 +7,7 @@
 
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/PlainRecording.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -172,17 +173,7 @@ TEST_F(CommandLineBatch, ListGivenAloneShowsTheSummaryOfEachRecording) {
 // conversion beside the new text is no part of it. A batch leaves it, names
 // it with why, and fails; nothing is written beside a refused output.
 TEST_F(CommandLineBatch, AnEarlierStreamFileBesideANewTextIsNamedAndStays) {
-  mapbuild::CMapFileBuilder b;
-  b.Header({.startTime = 0.0, .endTime = 250 / 20000.0});
-  b.System({.boards = 1});
-  b.Board({.channelRecords = 1, .analogIn = 1});
-  mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "Elec1", 252);
-  channel.rateKHz = 20.0f;
-  b.Channel(channel);
-  b.Group({});
-  b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(250, 7), 0));
-  b.EndMark();
-  b.Save(dir.File("x.map"));
+  SavePlainRecording(dir.File("x.map"));
 
   SProgramRun run = Sorvale("=" + dir.File("x.map") + "=Text=" + out + "=");
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;

@@ -13,23 +13,13 @@
 #include "platform/ShellServices.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
-#include "tests/support/MapFileBuilder.h"
+#include "tests/support/PlainRecording.h"
 #include "tests/support/TempDir.h"
 
 TEST(EarlierStreamFile, TheUserDecidesWhetherItGoesWithTheEarlierText) {
   CScopedProgramHome home;
   CTempDir dir;
-  mapbuild::CMapFileBuilder b;
-  b.Header({.startTime = 0.0, .endTime = 250 / 20000.0});
-  b.System({.boards = 1});
-  b.Board({.channelRecords = 1, .analogIn = 1});
-  mapbuild::SChannelFields channel = mapbuild::Continuous(10001, "Elec1", 252);
-  channel.rateKHz = 20.0f;
-  b.Channel(channel);
-  b.Group({});
-  b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(250, 7), 0));
-  b.EndMark();
-  b.Save(dir.File("x.map"));
+  SavePlainRecording(dir.File("x.map"));
   const std::string out = dir.File("x.txt"), stream = dir.File("xStream.txt");
   for (const int answer : {eAnswerYes, eAnswerNo}) {
     SCOPED_TRACE(answer);

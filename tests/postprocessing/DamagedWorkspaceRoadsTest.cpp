@@ -119,10 +119,10 @@ TEST(DamagedWorkspace, TheFolderRunNamesADamagedRecentCount) {
     WriteFileText(home.File("Sorvale.ini"), settings);
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
-    EXPECT_NE(run.err.find("Post Processing: The settings file " + home.File("Sorvale.ini") +
+    EXPECT_NE(run.out.find("The settings file " + home.File("Sorvale.ini") +
                            " is damaged: the value \"" + bad + "\" of \"Recent Files Count\""),
               std::string::npos)
-        << run.err;
+        << run.out;
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
   }
 }
