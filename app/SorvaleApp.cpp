@@ -90,7 +90,7 @@ CSorvaleApp::CSorvaleApp(IEventLoop& loop) : m_loop(loop) {
   m_pMainFrame->SetWindowText("Sorvale Converter");
   RegisterTemplates();
   m_pMainFrame->SetFallbackTarget(this);
-  m_pMainFrame->SetStepper([this] { m_pScheduler->RunSlice(); });
+  m_pMainFrame->SetStepper([this] { return m_pScheduler->RunSlice(); });
   m_loop.SetIdleHandler([this](int idleCount) {
     if (m_pMainFrame->IsIdleSuspended()) return false;
     const bool busy = m_pScheduler->MakeIdleHandler()(idleCount);

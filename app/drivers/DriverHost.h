@@ -43,6 +43,8 @@ class IDriverHost {
   virtual SProgramSettings& Settings() = 0;
   // The menu batch runs (the other drivers wait).
   virtual bool IsMenuBatchRunning() const = 0;
+  // The multi-format converter runs its job, or one of its files still converts.
+  virtual bool IsConverterRunning() const = 0;
   // The program runs a slash-form job: it ends with the job.
   virtual bool IsSlashJob() const = 0;
   // Idle stepping pauses while a driver closes and opens documents.

@@ -81,6 +81,25 @@ class CMainFrameWidget : public wxMDIParentFrame {
     if (m_holdingDrawing) Thaw();
   }
 
+#ifdef __WXGTK__
+  // At the idle time after a page was added the toolkit brings the last page
+  // to the front and attaches its menus. A page added and closed again
+  // before then (a converter's file made at once) leaves that to a page
+  // whose menus are attached already, and the toolkit asserts: the pages
+  // then keep the menus they have, and the active one's are shown as usual.
+  void OnInternalIdle() override {
+    if (m_justInserted) {
+      wxMDIChildFrame* last = nullptr;
+      if (wxWindow* client = GetClientWindow())
+        for (wxWindow* child : client->GetChildren())
+          if (auto* page = dynamic_cast<wxMDIChildFrame*>(child); page && !page->IsBeingDeleted()) last = page;
+      const wxMenuBar* bar = last ? last->GetMenuBar() : nullptr;
+      if (last && (!last->IsShown() || (bar && bar->IsAttached()))) m_justInserted = false;
+    }
+    wxMDIParentFrame::OnInternalIdle();
+  }
+#endif
+
   // A page just added to the tab strip is laid out, with its tab and the
   // strip's arrows, only some idle times later: drawn before, they have no
   // size yet (the toolkit warns of negative sizes). The frame is not drawn
@@ -149,6 +168,7 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   m_frame->Bind(wxEVT_UPDATE_UI, &CMainFrameFace::OnUpdateUI, this);
   m_frame->Bind(wxEVT_DROP_FILES, &CMainFrameFace::OnDropFiles, this);
   m_frame->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    FollowShownTab();
     UpdateToolBar();
     UpdateRecentFiles();
     // A conversion that was stopped or closed sends no last percent.
@@ -161,6 +181,7 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   UpdateRecentFiles();
   RestoreWindowPosition("Main Frame", "Position", *m_frame, RegistryFilePath());
   app.MainFrame().SetCommandUpdater([this] {
+    FollowShownTab();
     m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     ShowKeyStates();
   });
@@ -235,6 +256,15 @@ void CMainFrameFace::OnDropFiles(wxDropFilesEvent& event) {
 void CMainFrameFace::ShowAboutBox() {
   CAboutDlg about(m_app.MainFrame().Loop());
   DoModal(about);
+}
+
+void CMainFrameFace::FollowShownTab() {
+  // The active recording closed (a job's file, say) while another tab was
+  // left: the tab the toolkit shows now is the active one, with its commands.
+  if (m_app.MainFrame().GetActiveChild()) return;
+  auto* shown = dynamic_cast<CSorvaleViewFace*>(m_frame->GetActiveChild());
+  if (!shown || shown->IsBeingDeleted() || !shown->IsShown()) return;
+  if (auto* child = dynamic_cast<CFrameWindow*>(shown->Document().GetFrame())) m_app.MainFrame().SetActiveChild(child);
 }
 
 CSorvaleView* CMainFrameFace::ActiveView() const {

@@ -100,6 +100,8 @@ class CMainFrameFace {
   void UpdateRecentFiles();
   // "Sorvale Converter - <path of the active recording>".
   void UpdateTitle();
+  // The model's active recording follows the tab shown when its own went.
+  void FollowShownTab();
   wxToolBar* ToolBar() const;
 
  private:
