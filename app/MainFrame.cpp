@@ -84,6 +84,11 @@ void CMainFrame::ExitWhenClosed() {
   }
 }
 
+bool CMainFrame::AnyDocumentInStep() const {
+  const std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
+  return std::any_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsInStep(); });
+}
+
 bool CMainFrame::AnyCloseRequested() const {
   const std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
   return std::any_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsCloseRequested(); });
@@ -166,6 +171,12 @@ void CMainFrame::OnTimer(uint32_t id) {
 // ---- closing -----------------------------------------------------------------
 
 void CMainFrame::OnClose() {
+  // A step that pumps the window's events is on the stack: the documents
+  // are asked once it has returned, their conversions going on meanwhile.
+  if (AnyDocumentInStep()) {
+    PostWhenUnwound(WM_CLOSE);
+    return;
+  }
   // The user's documents may keep their work going (the unattended runs end
   // when their work is done).
   if (!m_commandLineBatch.IsActive() && !m_bSlashJob && !m_documents.SaveAllModified()) {

@@ -72,10 +72,13 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void StartTimers();
   void KeepStepping();
   bool IsStepping() const { return m_bStepping; }
+  // A step of some document is on the stack (it pumps the window's events).
+  bool AnyDocumentInStep() const;
   // After the idle handler's slice (busy: some document still has work).
   void OnIdleSlice(bool busy);
-  // The pause after a slice of timer 1.
-  static constexpr uint32_t kStepPauseMs = 1;
+  // The pause after a slice of timer 1 (a slice takes up to 20 ms): the
+  // dialog's drawing and input, and a toolkit Yield, end within it.
+  static constexpr uint32_t kStepPauseMs = 10;
 
   // ---- commands ----
   bool OnCommand(uint32_t id) override;
@@ -218,6 +221,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
 
   // Some document stops its conversion at its next step and closes then.
   bool AnyCloseRequested() const;
+
   // Posts WM_CLOSE again for an Exit that waited for such documents.
   void ExitWhenClosed();
 

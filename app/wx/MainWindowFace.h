@@ -107,6 +107,8 @@ class CMainFrameFace {
  private:
   void AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document);
   void OnMenu(wxCommandEvent& event);
+  // The menu event the window received, run now or once the steps on the stack have returned.
+  void OnMenuOf(wxWindow& receiver, wxCommandEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
   void BuildToolBar(int resource);
   // The CAP, NUM and SCRL panes of the status bar.

@@ -43,7 +43,7 @@ bool ConversionMovesUnder(wxDialog& dialog, CMainWindowRun& run, uint64_t serial
   if (!doc) return false;
   const int before = doc->Run().Progress();
   bool moved = false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   wxTimer watch;
   watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     auto* now = dynamic_cast<CSorvaleDoc*>(run.app.Documents().FindBySerial(serial));
@@ -59,8 +59,18 @@ bool ConversionMovesUnder(wxDialog& dialog, CMainWindowRun& run, uint64_t serial
   return moved;
 }
 
+// The menu command as the toolkit queues a chosen item (or its key).
+void PostMenu(wxWindow& window, uint32_t id) {
+  auto* command = new wxCommandEvent(wxEVT_MENU, MenuIdOfCommand(id));
+  command->SetEventObject(&window);
+  window.GetEventHandler()->QueueEvent(command);
+}
+
 }  // namespace
 
+// Ctrl+O while a binary matrix is written (its steps pump the window's
+// events, and the command comes in inside one): the Open dialog comes up
+// once the step has returned, and the conversion goes on beneath it.
 TEST(MainWindowJobs, AConversionGoesOnUnderTheOpenDialog) {
   CTempDir dir;
   const std::string source = dir.File("long.map");
@@ -77,15 +87,17 @@ TEST(MainWindowJobs, AConversionGoesOnUnderTheOpenDialog) {
     return static_cast<int>(wxID_CANCEL);
   };
   run.shell.realChoosers = true;
-  run.Menu(*run.face.Frame(), ID_FILE_OPEN);
-  EXPECT_TRUE(shown) << "no file dialog came up";
+  run.shell.onPump = [&] { PostMenu(*run.face.Frame(), ID_FILE_OPEN); };
+  ASSERT_TRUE(run.PumpUntil([&] { return shown; }, 60)) << "no file dialog came up";
   EXPECT_TRUE(moved) << "the conversion stood still under the Open dialog";
+  ASSERT_TRUE(run.PumpUntil([&] { return doc->IsIdle(); }, 60));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("long.mtc")));
 }
 
-// "Do you wish to quit?" over a converting recording: the conversion goes on
-// while the question is up (a box of the toolkit's own drawing stands for
-// the system's, whose loop cannot be ended from here); No keeps it to a
-// whole output.
+// The close box's question while a binary matrix is written: asked once the
+// step has returned, the conversion going on while it is up (a box of the
+// toolkit's own drawing stands for the system's, whose loop cannot be ended
+// from here); No keeps it to a whole output.
 TEST(MainWindowJobs, AConversionGoesOnUnderTheQuitQuestion) {
   CTempDir dir;
   const std::string source = dir.File("long.map");
@@ -105,8 +117,9 @@ TEST(MainWindowJobs, AConversionGoesOnUnderTheQuitQuestion) {
     moved = ConversionMovesUnder(shown, run, serial);
     return static_cast<int>(wxID_NO);
   });
-  run.Menu(*run.ActiveView(), ID_FILE_CLOSE);
-  ASSERT_TRUE(run.PumpUntil([&] { return !asked.empty(); }));
+  wxWindow* view = run.ActiveView();
+  run.shell.onPump = [&] { view->Close(); };
+  ASSERT_TRUE(run.PumpUntil([&] { return !asked.empty(); }, 60));
   EXPECT_EQ(asked, "Do you wish to quit?");
   EXPECT_TRUE(moved) << "the conversion stood still under the question";
   ASSERT_TRUE(run.PumpUntil([&] { return doc->IsIdle(); }, 60));

@@ -40,10 +40,14 @@ std::optional<std::string> CMainWindowRun::CShell::Next() {
 
 CMainWindowRun::CMainWindowRun() : app(loop), face(app), shell(face), scoped(shell) {
   shell.SetModalRunner([this](wxDialog& dialog) {
+    // A user who answers at once: no step is made while the box is up.
+    const bool suspended = app.MainFrame().IsIdleSuspended();
+    app.MainFrame().SuspendIdle(true);
     for (int i = 0; i < 5; ++i) {
       wxTheApp->Yield(true);
       wxTheApp->ProcessIdle();
     }
+    app.MainFrame().SuspendIdle(suspended);
     auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
     if (!box) return otherDialog ? otherDialog(dialog) : static_cast<int>(wxID_CANCEL);
     // A long caption is shortened in the title and shown whole under the text.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -48,8 +49,14 @@ class CMainWindowRun {
       return Next();
     }
     std::optional<std::string> ChooseFolderFrom(const std::string&, const std::string&) override { return Next(); }
+    // What a step that pumps the window's events does first each time (once set).
+    bool PumpOnce() override {
+      if (onPump) std::exchange(onPump, {})();
+      return CMainShell::PumpOnce();
+    }
     std::deque<std::string> choices;
     bool realChoosers = false;
+    std::function<void()> onPump;
 
    private:
     std::optional<std::string> Next();
