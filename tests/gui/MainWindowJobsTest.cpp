@@ -47,7 +47,7 @@ bool ConversionMovesUnder(wxDialog& dialog, CMainWindowRun& run, uint64_t serial
   wxTimer watch;
   watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     auto* now = dynamic_cast<CSorvaleDoc*>(run.app.Documents().FindBySerial(serial));
-    moved = now && (now->Run().Progress() >= before + steps || now->IsIdle());
+    moved = now && now->Run().Progress() >= before + steps;
     if (moved || std::chrono::steady_clock::now() > end) {
       watch.Stop();
       dialog.EndModal(wxID_CANCEL);
