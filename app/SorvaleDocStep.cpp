@@ -66,7 +66,7 @@ int CSorvaleDoc::AskContinueCorrupted() {
     noteLoss(EDataLoss::eSkipped);
     return 1;
   }
-  if (BatchMode()) {
+  if (Unattended()) {
     // Nobody answers in a batch: say so once and read on past the damage, as
     // every other reader does, so that only the damaged records are lost.
     // During the scan there is no output yet: the line names the source.
@@ -105,7 +105,7 @@ void CSorvaleDoc::StartNextRequest() {
   while (std::optional<SConversionRequest> request = m_pQueue->NextRequest())
     if (Convert(*request)) return;
   std::exchange(m_pQueue, nullptr)->ListDone();
-  m_run.RequestClose();
+  if (m_bCloseWhenListDone) m_run.RequestClose();
 }
 
 // ---- the step ---------------------------------------------------------------
@@ -256,7 +256,8 @@ void CSorvaleDoc::ReportDiskFull() {
       m_run.End();
       return;
     }
-    GetShell().Prompt(output, message, EPromptKind::eInfo, eAnswerOk);
+    // A job of many files goes on: the failure is its file's report line.
+    if (!Unattended()) GetShell().Prompt(output, message, EPromptKind::eInfo, eAnswerOk);
     Log(message, output);
   }
   m_run.GiveUp();
