@@ -53,10 +53,17 @@ bool IsHiddenGroup(const std::string& name) { return name == "#refs#" || name ==
 
 class CMat73Selective : public CMatSelectiveReader {
  public:
-  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links)
-      : m_h(h), m_path(std::move(path)), m_file(file, h.fileClose), m_fileBytes(fileBytes), m_links(links) {
-    m_names = LinkNames(h, file, &m_types);
-  }
+  // file: taken over. links: how many the root holds; names and types:
+  // those of its links that could be listed.
+  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links,
+                  std::vector<std::string> names, std::vector<H5L_type_t> types)
+      : m_h(h),
+        m_path(std::move(path)),
+        m_file(file, h.fileClose),
+        m_fileBytes(fileBytes),
+        m_links(links),
+        m_names(std::move(names)),
+        m_types(std::move(types)) {}
 
   // Every variable of the file, before any is read, from the root's links:
   // none leads into another file, a soft one leads to one of the wanted
@@ -356,13 +363,20 @@ std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path,
     return nullptr;
   }
   hsize_t fileBytes = 0;
+  std::vector<H5L_type_t> types;
+  bool whole = false;
+  std::vector<std::string> names = LinkNames(*h, file, &types, &whole);
+  // Counting the root's links walks all of them again: asked only when
+  // the listing stopped short, to tell how many could not be named.
   H5G_info_t root{};
-  if (h->fileSize(file, &fileBytes) < 0 || h->groupInfo(file, &root) < 0) {
+  root.nlinks = names.size();
+  if (h->fileSize(file, &fileBytes) < 0 || (!whole && h->groupInfo(file, &root) < 0)) {
     h->fileClose(file);
     error = "The file " + path + " is not a MAT file (its variables cannot be listed)";
     return nullptr;
   }
-  auto reader = std::make_unique<CMat73Selective>(*h, path, file, fileBytes, root.nlinks);
+  auto reader =
+      std::make_unique<CMat73Selective>(*h, path, file, fileBytes, root.nlinks, std::move(names), std::move(types));
   reader->Survey(wanted);
   return reader;
 }
