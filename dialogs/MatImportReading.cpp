@@ -138,6 +138,11 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
     ++index;
     const std::string shown =
         name.empty() ? FormatText("variable %zu, which has no name", index) : Windows1252ToUtf8(name);
+    // Known by its name alone: passed over.
+    if (!info.described) {
+      unknown.Add(shown, false);
+      continue;
+    }
     if (info.count == 0) continue;
     const uint64_t m = info.dims.empty() ? 0 : info.dims[0];
     // One row per channel: a map file numbers at most kMaxChannels.

@@ -59,7 +59,7 @@ void ResolveHdf5() {
 
 }  // namespace
 
-std::vector<std::string> LinkNames(const SHdf5& h, hid_t group, std::vector<H5L_type_t>* types) {
+std::vector<std::string> LinkNames(const SHdf5& h, hid_t group, std::vector<H5L_type_t>* types, bool* whole) {
   struct SListing {
     std::vector<std::string> names;
     std::vector<H5L_type_t>* types;
@@ -75,7 +75,8 @@ std::vector<std::string> LinkNames(const SHdf5& h, hid_t group, std::vector<H5L_
       return -1;
     }
   };
-  (void)h.iterateLinks(group, H5_INDEX_NAME, H5_ITER_INC, nullptr, take, &listing);
+  const herr_t listed = h.iterateLinks(group, H5_INDEX_NAME, H5_ITER_INC, nullptr, take, &listing);
+  if (whole) *whole = listed >= 0;
   return std::move(listing.names);
 }
 

@@ -3,6 +3,7 @@
 // before the one asked for.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/mat/Hdf5Library.h"
 #include "platform/mat/Mat73Reach.h"
@@ -52,23 +53,38 @@ bool IsHiddenGroup(const std::string& name) { return name == "#refs#" || name ==
 
 class CMat73Selective : public CMatSelectiveReader {
  public:
-  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links)
-      : m_h(h), m_path(std::move(path)), m_file(file, h.fileClose), m_fileBytes(fileBytes), m_links(links) {
-    m_names = LinkNames(h, file, &m_types);
-  }
+  // file: taken over. links: how many the root holds; names and types:
+  // those of its links that could be listed.
+  CMat73Selective(const SHdf5& h, std::string path, hid_t file, uint64_t fileBytes, hsize_t links,
+                  std::vector<std::string> names, std::vector<H5L_type_t> types)
+      : m_h(h),
+        m_path(std::move(path)),
+        m_file(file, h.fileClose),
+        m_fileBytes(fileBytes),
+        m_links(links),
+        m_names(std::move(names)),
+        m_types(std::move(types)) {}
 
-  // Every variable of the file, before any is read: its link leads to an
-  // object of the file (a soft one to one of the wanted variables), and a
-  // dataset keeps its data in the file. Each is described on the way, so
-  // that it is opened once. False, with Error() naming the variable, when
-  // one leads out.
+  // Every variable of the file, before any is read, from the root's links:
+  // none leads into another file, a soft one leads to one of the wanted
+  // variables. Only the wanted ones are opened: each is described, and must
+  // keep its data in the file. The others are named by their links alone;
+  // a lone one is described too (never refused), so that it is named by its
+  // class. False, with Error() naming the variable, when one leads out.
   bool Survey(const std::vector<std::string>& wanted) {
     CHdf5QuietErrors quiet(m_h);
-    m_seen.assign(m_names.size(), {});
+    m_seen.clear();
+    m_wanted = wanted;
+    std::vector<hsize_t> passedOver;
     for (hsize_t i = 0; i < m_names.size(); ++i) {
       std::string name;
       // One that cannot be named is refused when it is met.
       if (!RootLinkName(m_names, i, name) || name.empty() || IsHiddenGroup(name)) continue;
+      const bool wantedName = Wanted(name);
+      if (m_types[i] == H5L_TYPE_HARD && !wantedName) {
+        passedOver.push_back(i);
+        continue;
+      }
       const std::string where = "variable \"" + name + "\" of " + m_path + " ";
       if (m_types[i] != H5L_TYPE_HARD) {
         std::vector<std::string> target;
@@ -84,24 +100,13 @@ class CMat73Selective : public CMatSelectiveReader {
                         (names.empty() ? "" : ", which is none of the variables" + names));
         }
       }
-      CHdf5Handle object(m_h.objectOpen(m_file.Get(), name.c_str(), H5P_DEFAULT), m_h.objectClose);
-      H5O_info_t info{};
-      // One that cannot be opened is refused when it is met.
-      if (!object.Valid() || m_h.objectInfo(object.Get(), &info, H5O_INFO_BASIC) < 0) continue;
-      SSeen& seen = m_seen[i];
-      seen.known = true;
-      seen.info.name = name;
-      if (info.type != H5O_TYPE_DATASET) {
-        // Structures, objects and sparse arrays are groups: none is read.
-        seen.info.classId = mxSTRUCT_CLASS;
-        seen.info.dims = {1, 1};
-        seen.info.count = 1;
+      if (!wantedName) {
+        passedOver.push_back(i);
         continue;
       }
-      if (const std::string problem = DataLeavingFile(m_h, object.Get()); !problem.empty())
-        return Refuse(where + problem);
-      Describe(object.Get(), seen.info, seen.failure);
+      if (!Look(i, name, &where)) return false;
     }
+    if (passedOver.size() == 1) Look(passedOver[0], m_names[passedOver[0]], nullptr);
     return true;
   }
 
@@ -119,8 +124,13 @@ class CMat73Selective : public CMatSelectiveReader {
       info.name = name;
       m_name = name;
       if (name.empty()) return Fail("cannot be read: it has no name");
-      const SSeen& seen = m_seen[index];
-      if (!seen.known) return Fail("cannot be read");
+      const auto look = m_seen.find(index);
+      if (look == m_seen.end() && !Wanted(name)) {
+        info.described = false;
+        return true;
+      }
+      if (look == m_seen.end()) return Fail("cannot be read");
+      const SSeen& seen = look->second;
       if (!seen.failure.empty()) return Fail(seen.failure);
       info = seen.info;
       m_info = info;
@@ -174,6 +184,37 @@ class CMat73Selective : public CMatSelectiveReader {
   }
 
  private:
+  // Opens the variable at index and describes it. where: the variable as
+  // named in a refusal of data kept outside the file; null when it is only
+  // looked at, for its class (never refused: what cannot be opened or
+  // described stays known by its name alone). False when refused.
+  bool Look(hsize_t index, const std::string& name, const std::string* where) {
+    CHdf5Handle object(m_h.objectOpen(m_file.Get(), name.c_str(), H5P_DEFAULT), m_h.objectClose);
+    H5O_info_t info{};
+    // A wanted one that cannot be opened is refused when it is met.
+    if (!object.Valid() || m_h.objectInfo(object.Get(), &info, H5O_INFO_BASIC) < 0) return true;
+    SSeen seen;
+    seen.info.name = name;
+    if (info.type != H5O_TYPE_DATASET) {
+      // Structures, objects and sparse arrays are groups: none is read.
+      seen.info.classId = mxSTRUCT_CLASS;
+      seen.info.dims = {1, 1};
+      seen.info.count = 1;
+    } else if (!where) {
+      if (!Describe(object.Get(), seen.info, seen.failure)) return true;
+    } else {
+      if (const std::string problem = DataLeavingFile(m_h, object.Get()); !problem.empty())
+        return Refuse(*where + problem);
+      Describe(object.Get(), seen.info, seen.failure);
+    }
+    m_seen[index] = std::move(seen);
+    return true;
+  }
+
+  bool Wanted(const std::string& name) const {
+    return std::find(m_wanted.begin(), m_wanted.end(), name) != m_wanted.end();
+  }
+
   // Class and dimensions of a dataset, from its own attributes when they
   // are short fixed-length texts or numbers.
   bool Describe(hid_t dataset, SMatVariableInfo& info, std::string& failure) {
@@ -291,13 +332,13 @@ class CMat73Selective : public CMatSelectiveReader {
   hsize_t m_links;                    // as the root says
   std::vector<std::string> m_names;   // of the root's links, listed once
   std::vector<H5L_type_t> m_types;    // of the same links
-  // What the survey saw of each link's variable.
+  std::vector<std::string> m_wanted;  // by the caller
+  // What the survey saw of each variable it opened, by its link's index.
   struct SSeen {
-    bool known = false;   // opened and looked at
     std::string failure;  // why it cannot be read, when so
     SMatVariableInfo info;
   };
-  std::vector<SSeen> m_seen;
+  std::unordered_map<hsize_t, SSeen> m_seen;
   hsize_t m_nextLink = 0;
   size_t m_variables = 0;  // met so far
   size_t m_number = 0;     // of the one being met
@@ -322,13 +363,20 @@ std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path,
     return nullptr;
   }
   hsize_t fileBytes = 0;
+  std::vector<H5L_type_t> types;
+  bool whole = false;
+  std::vector<std::string> names = LinkNames(*h, file, &types, &whole);
+  // Counting the root's links walks all of them again: asked only when
+  // the listing stopped short, to tell how many could not be named.
   H5G_info_t root{};
-  if (h->fileSize(file, &fileBytes) < 0 || h->groupInfo(file, &root) < 0) {
+  root.nlinks = names.size();
+  if (h->fileSize(file, &fileBytes) < 0 || (!whole && h->groupInfo(file, &root) < 0)) {
     h->fileClose(file);
     error = "The file " + path + " is not a MAT file (its variables cannot be listed)";
     return nullptr;
   }
-  auto reader = std::make_unique<CMat73Selective>(*h, path, file, fileBytes, root.nlinks);
+  auto reader =
+      std::make_unique<CMat73Selective>(*h, path, file, fileBytes, root.nlinks, std::move(names), std::move(types));
   reader->Survey(wanted);
   return reader;
 }

@@ -762,10 +762,12 @@ TEST(MatImport, FilesOfManyVariablesImport) {
   }
 }
 
-// A MAT 7.3 variable that leads out of the file (to another file's data by
-// a link, external storage or a virtual dataset, or to what is none of the
-// five variables by a soft link) ends the import before anything is read,
-// naming the variable; a soft link to one of the five is read as that one.
+// A MAT 7.3 variable that leads out of the file (to another file by a link,
+// or to what is none of the five variables by a soft link), or one of the
+// five whose data lie in another file (external storage, a virtual
+// dataset), ends the import before anything is read, naming the variable.
+// A soft link to one of the five is read as that one, and the storage of a
+// variable passed over does not matter: it is never read.
 TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
   using EKind = SMat73Edit::EKind;
   const std::string invalid = "The file doesn't contain valid data: ";
@@ -792,6 +794,15 @@ TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
        {{EKind::eVirtual, "data", "/data", other}},
        " takes its data from other datasets (it is a virtual dataset)",
        false},
+      {"external storage", {{EKind::eExternalData, "data", "", other}}, " keeps its data in the file " + other, false},
+      {"virtual dataset beside the five",
+       {{EKind::eSoftLink, "extra", "/data", ""}, {EKind::eVirtual, "extra", "/data", other}},
+       "",
+       true},
+      {"external storage beside the five",
+       {{EKind::eSoftLink, "extra", "/data", ""}, {EKind::eExternalData, "extra", "", other}},
+       "",
+       true},
       {"soft link out of the five",
        {{EKind::eMove, "data", "stash", ""}, {EKind::eSoftLink, "data", "/stash", ""}},
        " is a link to \"/stash\", which is none of the variables ch_name, sizes, data, samplingrate and starttime",
@@ -850,10 +861,10 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
       {"h73_vlenidx.mat", {"Unknown array <Info>"}, true},
       {"h73_vlenlen.mat", {"Unknown array <Info>"}, true},
       // A cell whose references lead HDF5 round for ever, and a damaged
-      // dataset: what was passed over is said with the refusal.
+      // dataset, none of them the five variables: named and passed over
+      // unopened.
       {"matfuzz-h5hg-hang.mat",
-       {"Unknown array <Info>\n" + invalid + "variable \"Matrix\" of " + path("matfuzz-h5hg-hang.mat") +
-        " cannot be read"},
+       {"4 unknown arrays: <Info>, <Matrix>, <Parts>, <Text>.\nThe file doesn't contain valid data."},
        false},
       // 15,000 variables beside the channels: said once, not in a box each.
       {"m5_15k_vars.mat", {"15000 unknown arrays: <v0>, <v1>, <v2>, <v3>, <v4> and 14995 more."}, true},
