@@ -78,7 +78,7 @@ TEST(DamagedWorkspace, TheFolderRunRefusesItByNameAndWritesNothing) {
     WriteRecent(home.File("Sorvale.ini"), {home.File("job.ini")});
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
-    EXPECT_NE(run.err.find("Post Processing: " + Refusal(home.File("job.ini"), d) + "\n"), std::string::npos)
+    EXPECT_NE(run.out.find(Refusal(home.File("job.ini"), d) + "\n"), std::string::npos)
         << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
   }
@@ -119,10 +119,10 @@ TEST(DamagedWorkspace, TheFolderRunNamesADamagedRecentCount) {
     WriteFileText(home.File("Sorvale.ini"), settings);
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
-    EXPECT_NE(run.err.find("Post Processing: The settings file " + home.File("Sorvale.ini") +
+    EXPECT_NE(run.out.find("The settings file " + home.File("Sorvale.ini") +
                            " is damaged: the value \"" + bad + "\" of \"Recent Files Count\""),
               std::string::npos)
-        << run.err;
+        << run.out;
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
   }
 }
