@@ -397,6 +397,56 @@ uint32_t FirstItemOffItsSequence(const SRecordView& record, const CSetBoards& bo
   return 0;
 }
 
+// Where the damage begins in a board block cut short at cut bytes (bytes
+// were taken out of it), as bytes from its start: the item before the first
+// one that makes no sense (its shifted bytes made that code), the first
+// that runs past the cut, goes off its channel's sequence or names a port
+// the recording lacks. Items that fill the cut without any of these still
+// hide the bytes taken out: the block's first item then.
+uint32_t DamagedItemOfCutBlock(const std::vector<uint8_t>& bytes, uint32_t cut, const CSetBoards& boards) {
+  SRecordView view;
+  view.data = bytes.data();
+  view.length = std::min<uint32_t>(cut, uint32_t(bytes.size()));
+  const CBoard* board = boards.GetBoard(view.I16(4) - 1);
+  if (!board) return 6;
+  const CBoardItemLookup lookup(boards, board);
+  maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(view).items, board->m_nMapFormat,
+                                                    lookup);
+  uint32_t previous = 6;
+  maprec::SBoardItem item;
+  while (walker.Next(item)) {
+    const uint32_t at = 6 + 2 * item.position;
+    bool sound = true;
+    switch (item.kind) {
+      case maprec::EBoardItemKind::eUndecodable:
+      case maprec::EBoardItemKind::eUnknown:
+        return previous;
+      case maprec::EBoardItemKind::eChannel: {
+        const AChannel* channel = board->FindChannel(item.code);
+        sound = channel && GoesOnItsSequence(*channel, item.words);
+        break;
+      }
+      case maprec::EBoardItemKind::ePort: {
+        const CPort* port = boards.FindPort(item.code);
+        sound = port && GoesOnItsSequence(*port, item.words);
+        break;
+      }
+      default:
+        break;
+    }
+    if (!sound) return at;
+    previous = at;
+  }
+  return walker.Overran() ? 6 + 2 * walker.Position() : 6;
+}
+
+// A whole board block of bytes (its own, copied) that leads into bytes of no
+// record: when the next sound record, looked for from bytes from on, lies
+// inside its declared length, bytes were taken out of it and it is cut
+// there; nothing when that record lies beyond.
+std::optional<SContentEnd> CutShortBlock(CRecordFile& reader, int64_t position, const std::vector<uint8_t>& bytes,
+                                         uint32_t from, const CSetBoards& boards);
+
 // A '5' record holds one item of its channel or port. whole: the view is the
 // record as its length word gives it; else the bytes held from its start.
 SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
@@ -456,7 +506,12 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
       const uint32_t damagedItem = FirstItemOffItsSequence(view, boards);
       const int64_t position = view.offset;
       const uint32_t length = view.length;
-      if (damagedItem == 0 || IsSoundStart(reader, position + length, boards)) return {};
+      if (IsSoundStart(reader, position + length, boards)) return {};
+      // No sound record head follows: bytes taken out of an item (its code
+      // too) pull the next record into the length the block declares.
+      const std::vector<uint8_t> bytes(view.data, view.data + view.length);
+      if (auto cut = CutShortBlock(reader, position, bytes, std::max<uint32_t>(damagedItem, 6), boards)) return *cut;
+      if (damagedItem == 0) return {};
       const int64_t found = FindSoundRecord(reader, position + damagedItem, &boards);
       if (found <= position) return {};
       return {SContentEnd::eDamagedAt, length, damagedItem, found};
@@ -485,11 +540,22 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
     if (firstIrregular == 0) firstIrregular = at;
   }
   // A whole record that leads to a sound record holds items that cannot be
-  // decoded; its length is not damaged.
-  if (whole && (!walker.Overran() || IsSoundStart(reader, position + copy.length, boards))) return {};
+  // decoded; its length is not damaged. One whose items fill it but that
+  // leads into bytes of no record may have lost bytes that pulled the next
+  // record into its length.
+  if (whole && IsSoundStart(reader, position + copy.length, boards)) return {};
+  if (whole && !walker.Overran()) return CutShortBlock(reader, position, bytes, 6, boards).value_or(SContentEnd{});
   const uint32_t at = 6 + 2 * walker.Position();
   if (IsSoundStart(reader, position + at, boards)) return {SContentEnd::eEndsAt, at};
   return {SContentEnd::eDamagedAt, firstIrregular ? firstIrregular : at, firstIrregular ? damagedItem : lastItem};
+}
+
+std::optional<SContentEnd> CutShortBlock(CRecordFile& reader, int64_t position, const std::vector<uint8_t>& bytes,
+                                         uint32_t from, const CSetBoards& boards) {
+  const int64_t found = FindSoundRecord(reader, position + from, &boards);
+  if (found <= position || found >= position + int64_t(bytes.size())) return std::nullopt;
+  const uint32_t damagedItem = DamagedItemOfCutBlock(bytes, uint32_t(found - position), boards);
+  return SContentEnd{SContentEnd::eDamagedAt, damagedItem, damagedItem, found};
 }
 
 }  // namespace
@@ -522,6 +588,7 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   // the reader's window, and the view is then no longer valid.
   auto byContent = [&](const SRecordView& view, bool whole) -> std::optional<SDataStep> {
     const char type = view.Type();
+    const int64_t declaredEnd = position + int64_t(view.length);
     if (!boards || view.length < 6 || (type != '5' && type != '7' && type != 'E'))
       return whole ? std::optional<SDataStep>() : damaged();
     SContentEnd end = type == '5'   ? ChannelRecordEnd(reader, view, whole, *boards)
@@ -537,6 +604,9 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
       const int64_t found = end.soundAfter > 0 ? end.soundAfter
                                                : FindSoundRecord(reader, position + std::max<uint32_t>(end.damagedItem, 1), boards);
       if (found > position && found < position + int64_t(end.bytes)) end.bytes = uint32_t(found - position);
+      // Bytes were taken out of a whole record: what follows its damaged
+      // item was shifted into it and is not read.
+      if (whole && found > position && found < declaredEnd) end.bytes = std::min(end.bytes, std::max<uint32_t>(end.damagedItem, 6));
       step.next = found;
     } else {
       step.next = position + end.bytes;

@@ -50,7 +50,7 @@ SShiftRecording MakeRecording(const std::string& folder) {
     r.blocks.push_back(r.file.BoardData(1, items));
     r.blockOf[{'7', kContinuous, stamp}] = i;
     if (i % 2 == 1) r.blockOf[{'7', kDigital, event}] = i;
-    if (i % 3 == 2) r.file.ChannelData(12000, {int16_t(i), int16_t(event), 0});
+    if (i % 3 == 2) r.file.ChannelData(12000, {uint16_t(i), uint16_t(event), 0});
     if (i % 4 == 3) r.file.StreamEvent(stamp, CMapFileBuilder::TextMessageRecord(1, stamp, "note"));
   }
   r.file.EndMark();
@@ -102,11 +102,6 @@ TEST(ShiftedBytes, OneToSevenBytesInOrOutOfABlockCostAtMostThatBlock) {
       for (size_t count = 1; count <= 7; ++count) {
         for (const bool insert : {true, false}) {
           if (!insert && at + int64_t(count) > clean.blockLengths[size_t(hit)]) continue;
-          // Not held yet: deletes that reach an item's code word or a
-          // digital item (the block's last, at 32), and deletes of the end
-          // mark's length from the last block.
-          const bool codeOrDigital = at + int64_t(count) > 6 && (at < 8 || (hit % 2 == 1 && at + int64_t(count) > 32));
-          if (!insert && (codeOrDigital || (hit == kBlocks - 1 && count == 5))) continue;
           CMapFileBuilder shifted = clean.file;
           if (insert) {
             std::vector<uint8_t> bytes(count);

@@ -776,6 +776,44 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.loss = EDataLoss::eSkipped;
     table.push_back(std::move(r));
   }
+  // ---- Bytes taken out of a block that pull the next record into its
+  // length word: nothing of the block after its damaged item is read ----
+  {
+    // The code's high byte: the item reads as another code, and the block
+    // seems to fill its length.
+    SWalkRecording r = Plain("one byte deleted from the code of a block's item, a port record after the next block", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t hit = Block(b, 1010);
+    b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1020), 1020).Digital(kDigital, 52, 1));
+    b.ChannelData(12000, {0x0005, 53, 0});
+    for (uint32_t t : {1030u, 1040u}) Block(b, t);
+    b.EndMark();
+    r.clean = b;
+    b.Erase(hit + kFirstSample - 1, 1);
+    r.stamps = {1000, 1020, 1030, 1040};
+    r.events = {{kDigital, 52}, {kPortCode, 53}};
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  {
+    // The samples of the last block, as many bytes as the end mark: its
+    // stamp reads bytes of the digital item, a time the data could hold.
+    SWalkRecording r = Plain("five bytes deleted from the last block's samples", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    for (uint32_t t : {1000u, 1010u, 1020u}) Block(b, t);
+    const int64_t hit = b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1030), 1030).Digital(kDigital, 61, 1));
+    b.StreamEvent(1035, CMapFileBuilder::TextMessageRecord(1, 1035, "note"));
+    b.EndMark();
+    r.clean = b;
+    b.Erase(hit + kFirstSample + 8, 5);
+    r.stamps = {1000, 1010, 1020};
+    r.stream = true;
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
   for (SWalkRecording& r : table)
     if (r.clean.Bytes().empty()) r.clean = r.file;
   return table;
