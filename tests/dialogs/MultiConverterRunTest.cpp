@@ -258,7 +258,9 @@ TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
     const bool quit = program.loop.RunFor(30000);
     EXPECT_EQ(quit, row.exit);
     EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
-    if (!row.exit) EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
+    if (!row.exit) {
+      EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
+    }
 
     std::vector<std::string> lines;
     for (const std::string& line : shell.reportLines)

@@ -244,8 +244,9 @@ TEST(FailedOutputsTable, TheSplitsPiecesAreWhollyNewOrWhollyEarlier) {
     // Kept whole: an error; named whole with its folder not synced: said so.
     EXPECT_NE(child.out.find(wasEarlier ? "Error in the output file" : kFolderNotSyncedCause), std::string::npos)
         << child.out;
-    if (wasEarlier && fault.call == "rename")
+    if (wasEarlier && fault.call == "rename") {
       EXPECT_NE(child.out.find("(" + folder + "/iec0001.lsm)Error in the output file: the set of "), std::string::npos)
           << child.out;
+    }
   });
 }

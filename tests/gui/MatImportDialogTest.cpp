@@ -240,7 +240,9 @@ TEST(MatImportDialog, HostileMatFilesLeaveTheOpenRecordingAlone) {
     ASSERT_EQ(shell.prompts.size(), 2u);  // the question, then what the import says
     const std::string& last = shell.prompts.back();
     EXPECT_EQ(last.rfind("Error: ", 0), 0u) << last;
-    if (c.named) EXPECT_NE(last.find(c.source), std::string::npos) << last;
+    if (c.named) {
+      EXPECT_NE(last.find(c.source), std::string::npos) << last;
+    }
     EXPECT_EQ(last.substr(last.size() - std::strlen(c.endOfError)), c.endOfError) << last;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
     ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);

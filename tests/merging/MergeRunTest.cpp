@@ -671,7 +671,9 @@ TEST(FailedOutputsTable, TheMergesFilesAreWhollyNewOrWhollyEarlier) {
       return;
     }
     EXPECT_NE(child.out.find(wasEarlier ? "status: Failed" : "status: Incomplete"), std::string::npos) << child.out;
-    if (!wasEarlier) EXPECT_NE(child.out.find(kFolderNotSyncedCause), std::string::npos) << child.out;
+    if (!wasEarlier) {
+      EXPECT_NE(child.out.find(kFolderNotSyncedCause), std::string::npos) << child.out;
+    }
   });
 }
 
