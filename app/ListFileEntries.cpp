@@ -12,12 +12,6 @@ namespace {
 
 constexpr const char* kLoopPrefix = "it leads back to the list ";
 
-// The lists being opened now, outermost first (one thread opens documents).
-std::vector<std::string>& ListsBeingOpened() {
-  static std::vector<std::string> lists;
-  return lists;
-}
-
 // One name per file: a relative path, "..", or a link name the same list.
 std::string ListKey(const std::string& path) {
   std::error_code error;
@@ -28,19 +22,19 @@ std::string ListKey(const std::string& path) {
 
 }  // namespace
 
-CListBeingOpened::CListBeingOpened(const std::string& listPath) : m_key(ListKey(listPath)) {
-  ListsBeingOpened().push_back(m_key);
+CListBeingOpened::CListBeingOpened(CListsBeingOpened& lists, const std::string& listPath)
+    : m_lists(lists), m_key(ListKey(listPath)) {
+  m_lists.m_keys.push_back(m_key);
 }
 
 CListBeingOpened::~CListBeingOpened() {
-  std::vector<std::string>& lists = ListsBeingOpened();
-  const auto it = std::find(lists.rbegin(), lists.rend(), m_key);
-  if (it != lists.rend()) lists.erase(std::next(it).base());
+  std::vector<std::string>& keys = m_lists.m_keys;
+  const auto it = std::find(keys.rbegin(), keys.rend(), m_key);
+  if (it != keys.rend()) keys.erase(std::next(it).base());
 }
 
-bool IsListBeingOpened(const std::string& path) {
-  const std::vector<std::string>& lists = ListsBeingOpened();
-  return !lists.empty() && std::find(lists.begin(), lists.end(), ListKey(path)) != lists.end();
+bool CListsBeingOpened::Contains(const std::string& path) const {
+  return !m_keys.empty() && std::find(m_keys.begin(), m_keys.end(), ListKey(path)) != m_keys.end();
 }
 
 std::string ListLoopReason(const std::string& listPath) {
@@ -51,21 +45,22 @@ bool IsListLoopReason(const std::string& reason) { return reason.rfind(kLoopPref
 
 namespace {
 
-void AppendListRecordings(const std::string& listPath, const SListFile& list, std::vector<SListRecording>& out) {
+void AppendListRecordings(const std::string& listPath, const SListFile& list, CListsBeingOpened& lists,
+                          std::vector<SListRecording>& out) {
   for (const SRefusedListLine& line : list.refused) out.push_back({line.shown, line.problem});
   for (const std::string& entry : list.entries) {
     const std::string path = ListEntryInListFolder(listPath, entry);
     if (!OpensAsList(path)) {
       out.push_back({path, {}});
-    } else if (IsListBeingOpened(path)) {
+    } else if (lists.Contains(path)) {
       out.push_back({path, ListLoopReason(path)});
     } else {
-      const CListBeingOpened opening(path);
+      const CListBeingOpened opening(lists, path);
       const SListFile inner = ReadListFile(path);
       if (inner.status == EListFileStatus::eCannotOpen)
         out.push_back({path, inner.problem});
       else
-        AppendListRecordings(path, inner, out);
+        AppendListRecordings(path, inner, lists, out);
     }
   }
   if (!list.problem.empty()) out.push_back({listPath, list.problem});
@@ -74,21 +69,26 @@ void AppendListRecordings(const std::string& listPath, const SListFile& list, st
 }  // namespace
 
 SListRecordings ListRecordings(const std::string& listPath) {
+  CListsBeingOpened lists;
+  return ListRecordings(listPath, lists);
+}
+
+SListRecordings ListRecordings(const std::string& listPath, CListsBeingOpened& lists) {
   SListRecordings result;
-  const CListBeingOpened opening(listPath);
+  const CListBeingOpened opening(lists, listPath);
   const SListFile list = ReadListFile(listPath);
   if (list.status == EListFileStatus::eCannotOpen)
     result.problem = list.problem;
   else
-    AppendListRecordings(listPath, list, result.entries);
+    AppendListRecordings(listPath, list, lists, result.entries);
   return result;
 }
 
 bool OpensAsList(const std::string& path) { return AsciiLower(ExtensionOf(path)) == ".lsm"; }
 
-SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath) {
+SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath, CListsBeingOpened& lists) {
   SListEntriesResult result;
-  const SListRecordings list = ListRecordings(listPath);
+  const SListRecordings list = ListRecordings(listPath, lists);
   if (!list.problem.empty()) {
     result.refusal = list.problem;
     return result;

@@ -5,23 +5,34 @@
 
 class CDocManager;
 
-// A list file being opened: its entries are opened in turn, and an entry may
-// be a list itself. While the object lives the list counts as being opened;
-// a list that names itself, directly or through other lists, is met again
-// while it is open and refused instead of opened for ever.
+// The list files being opened now, outermost first, as one opener (the
+// application, or a run that reads lists on its own) holds them: their
+// entries are opened in turn, and an entry may be a list itself. A list that
+// names itself, directly or through other lists, is met again while it is
+// open and refused instead of opened for ever.
+class CListsBeingOpened {
+ public:
+  // Whether the path names a list file that is being opened now.
+  bool Contains(const std::string& path) const;
+
+ private:
+  friend class CListBeingOpened;
+  std::vector<std::string> m_keys;
+};
+
+// While the object lives the list counts as being opened by the opener.
 class CListBeingOpened {
  public:
-  explicit CListBeingOpened(const std::string& listPath);
+  CListBeingOpened(CListsBeingOpened& lists, const std::string& listPath);
   ~CListBeingOpened();
   CListBeingOpened(const CListBeingOpened&) = delete;
   CListBeingOpened& operator=(const CListBeingOpened&) = delete;
 
  private:
+  CListsBeingOpened& m_lists;
   std::string m_key;
 };
 
-// Whether the path names a list file that is being opened now.
-bool IsListBeingOpened(const std::string& path);
 // Why an entry that names the list being opened is refused (naming it), and
 // whether an open error is that refusal.
 std::string ListLoopReason(const std::string& listPath);
@@ -43,7 +54,8 @@ struct SListRecordings {
 // own folder (found ignoring case); a list it names gives its own entries in
 // its place. Refused, each in its place: a line that can name no file, a
 // list that cannot be read (to its end), and an entry that leads back to a
-// list being opened.
+// list being opened (by the opener's lists, or by this reading alone).
+SListRecordings ListRecordings(const std::string& listPath, CListsBeingOpened& lists);
 SListRecordings ListRecordings(const std::string& listPath);
 
 // Whether the path is opened as a list of recordings (".lsm", any case)
@@ -62,7 +74,7 @@ struct SListEntriesResult {
 // Opens every recording of a .lsm list file (ListRecordings) as a document.
 // A list that cannot be read opens nothing; an entry refused or that does
 // not open is named in the refusal and the other entries open.
-SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath);
+SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath, CListsBeingOpened& lists);
 
 // A list file is no document of its own: an open of one that gave no
 // document and no error opened every entry.

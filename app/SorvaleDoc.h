@@ -35,6 +35,7 @@
 #include "recording/TimeRange.h"
 
 class CDocManager;
+class CListsBeingOpened;
 class IEventLoop;
 struct SProgramSettings;
 
@@ -52,7 +53,12 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // each output needs them); without them the defaults of SProgramSettings,
   // with no port strobed.
   void SetProgramSettings(const SProgramSettings* settings);
-  void SetDocManager(CDocManager* manager) { m_pDocManager = manager; }
+  // The documents and the lists their opener is opening: a list opened as
+  // a document opens its entries there (none: a list opens nothing).
+  void SetDocManager(CDocManager* manager, CListsBeingOpened* lists) {
+    m_pDocManager = manager;
+    m_pListsBeingOpened = lists;
+  }
   // The loop that report lines are sent on and batch results posted on, to
   // the host's main frame window.
   void SetLoop(IEventLoop* loop) { m_pLoop = loop; }
@@ -298,6 +304,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   SConversionRequest m_request;
   IConversionQueue* m_pQueue = nullptr;
   CDocManager* m_pDocManager = nullptr;
+  CListsBeingOpened* m_pListsBeingOpened = nullptr;
   IEventLoop* m_pLoop = nullptr;
 
   // The run, its stream file, and the output objects, one per family, made
