@@ -4,7 +4,6 @@
 
 #include "app/SorvaleMessages.h"
 #include "dialogs/BatchOptions.h"
-#include "engine/OutputSlot.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -15,36 +14,26 @@ constexpr uint8_t kMenuBatch = OutputStartBit(EOutputStart::eMenuBatch);
 constexpr uint8_t kLineBatch = OutputStartBit(EOutputStart::eCommandLineBatch);
 
 constexpr SOutputFormat kOutputFormats[] = {
-  // id                      name         batch index      bit  extension  engine slot
-  //   menu command           command group                 output name            batch command
-  //   item flag              family              starts
-  {EOutputFormat::eText,      "Text",      eBatchText,        3,  ".txt",    -1,
-     ID_CONVERT_TO_TEXT,    ECommandGroup::eTextLike,     eOutputNameText,       ID_BATCH_CONVERT_TEXT,
-     &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch},
-  {EOutputFormat::eBinMatrix, "BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,
-     ID_SAVE_BINARY_MATRIX, ECommandGroup::eMatrixStart,  -1,                    0,
-     nullptr,               &kMatrixFamily,     kMenu | kLineBatch},
-  {EOutputFormat::eTxtMatrix, "TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    -1,
-     0,                     ECommandGroup::eNone,         eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX,
-     &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch},
-  {EOutputFormat::eMatlab,    "Matlab",    eBatchMatlab,      5,  ".mat",    -1,
-     ID_CONVERT_TO_MATLAB,  ECommandGroup::eMatlabStart,  eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB,
-     &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch},
-  {EOutputFormat::eTxtMatlab, "TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,
-     0,                     ECommandGroup::eNone,         -1,                    0,
-     nullptr,               &kTextFamily,       kLineBatch},
-  {EOutputFormat::eMap,       "Map",       -1,               -1,  ".map",    eOutputMap,
-     0,                     ECommandGroup::eNone,         -1,                    0,
-     nullptr,               nullptr,            0},
-  {EOutputFormat::ePlexon,    "Plexon",    eBatchPlexon,      2,  ".plx",    eOutputPlexon,
-     ID_CONVERT_TO_PLEXON,  ECommandGroup::eEngineLike,   -1,                    0,
-     nullptr,               &kEngineFamily,     kMenu},
-  {EOutputFormat::eCED,       "CED",       eBatchCED,         1,  ".smr",    eOutputCED,
-     ID_CONVERT_TO_CED,     ECommandGroup::eEngineLike,   -1,                    0,
-     nullptr,               &kEngineFamily,     kMenu},
-  {EOutputFormat::eWave,      "Wave",      -1,                0,  ".wav",    -1,
-     ID_CONVERT_TO_WAVE,    ECommandGroup::eTextLike,     -1,                    0,
-     nullptr,               &kWaveFamily,       kMenu},
+  // data                                      menu command           command group
+  //   batch command            item flag              family              starts
+  {OutputFormatData(EOutputFormat::eText),      ID_CONVERT_TO_TEXT,    ECommandGroup::eTextLike,
+     ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch},
+  {OutputFormatData(EOutputFormat::eBinMatrix), ID_SAVE_BINARY_MATRIX, ECommandGroup::eMatrixStart,
+     0,                       nullptr,               &kMatrixFamily,     kMenu | kLineBatch},
+  {OutputFormatData(EOutputFormat::eTxtMatrix), 0,                     ECommandGroup::eNone,
+     ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch},
+  {OutputFormatData(EOutputFormat::eMatlab),    ID_CONVERT_TO_MATLAB,  ECommandGroup::eMatlabStart,
+     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch},
+  {OutputFormatData(EOutputFormat::eTxtMatlab), 0,                     ECommandGroup::eNone,
+     0,                       nullptr,               &kTextFamily,       kLineBatch},
+  {OutputFormatData(EOutputFormat::eMap),       0,                     ECommandGroup::eNone,
+     0,                       nullptr,               nullptr,            0},
+  {OutputFormatData(EOutputFormat::ePlexon),    ID_CONVERT_TO_PLEXON,  ECommandGroup::eEngineLike,
+     0,                       nullptr,               &kEngineFamily,     kMenu},
+  {OutputFormatData(EOutputFormat::eCED),       ID_CONVERT_TO_CED,     ECommandGroup::eEngineLike,
+     0,                       nullptr,               &kEngineFamily,     kMenu},
+  {OutputFormatData(EOutputFormat::eWave),      ID_CONVERT_TO_WAVE,    ECommandGroup::eTextLike,
+     0,                       nullptr,               &kWaveFamily,       kMenu},
 };
 
 constexpr SOutputCommand kOutputCommands[] = {
@@ -56,6 +45,11 @@ constexpr SOutputCommand kOutputCommands[] = {
 };
 // clang-format on
 static_assert(std::size(kOutputFormats) == kOutputFormatCount);
+static_assert([] {
+  for (size_t i = 0; i < kOutputFormatCount; ++i)
+    if (kOutputFormats[i].id != kOutputFormatData[i].id) return false;
+  return true;
+}());
 
 template <typename Match>
 const SOutputFormat* FindFormat(Match match) {
@@ -76,17 +70,6 @@ const SOutputCommand* FindOutputCommand(uint32_t id) {
   for (const SOutputCommand& row : kOutputCommands)
     if (row.command == id) return &row;
   return nullptr;
-}
-
-std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format) {
-  return JoinPath(folder, FileNameOfPath(WithoutExtension(sourcePath)) + OutputFormat(format).extension);
-}
-
-std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType) {
-  std::string name = FileNameOfPath(WithoutExtension(sourcePath));
-  if (outputNameType == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
-  const SOutputFormat* format = FindOutputFormatByOutputNameType(outputNameType);
-  return FolderOfPath(target) + name + (format ? format->extension : ".txt");
 }
 
 const SOutputFormat* FindOutputFormatByName(const std::string& name) {

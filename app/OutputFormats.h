@@ -9,45 +9,19 @@
 
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputFactories.h"
+#include "recording/OutputFormats.h"
 
 struct SBatchItem;
 
-// Formats of the batch line, by index.
-enum EBatchFormat : int {
-  eBatchText = 0,
-  eBatchBinMatrix = 1,
-  eBatchTxtMatrix = 2,
-  eBatchMatlab = 3,
-  eBatchTxtMatlab = 4,
-  eBatchPlexon = 5,
-  eBatchCED = 6,
-};
-
-// The outputs of a menu batch item and of convert-all-open, in the order a
-// menu batch item makes them; each is named after the recording in the target folder.
-enum EOutputNameType : int { eOutputNameText = 0, eOutputNameTextMatrix = 1, eOutputNameMatlab = 2 };
-
-// The rows of the table, in table order.
-enum class EOutputFormat : uint8_t { eText, eBinMatrix, eTxtMatrix, eMatlab, eTxtMatlab, eMap, ePlexon, eCED, eWave };
-inline constexpr size_t kOutputFormatCount = 9;
-
-// One output format: every driver that names, numbers or starts a format
-// reads its row here. Adding a format is adding a row.
-struct SOutputFormat {
-  EOutputFormat id;
-  const char* name;       // on the batch command line ("Text", "Plexon", ...)
-  int batchIndex;         // index on the batch command line (EBatchFormat), -1: none
-  int converterBit;       // bit of the multi-format converter job's format bits, -1: none
-  const char* extension;  // of the file made (".txt", ".mat", ...)
-  // The writer engine's output slot (EOutputType) that writes it; -1: not an engine output.
-  int engineSlot;
+// One output format as the document starts it: its data (the table every
+// layer reads, recording/OutputFormats.h) and the document's columns. Every
+// driver that names, numbers or starts a format reads its row here.
+struct SOutputFormat : SOutputFormatData {
   // The document's menu command that converts to it (0: none); the same start serves
   // the multi-format converter. Its group: what keeps it from starting (eNone without a command).
   uint32_t command;
   ECommandGroup group;
-  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType) and the
-  // document command that converts; -1 and 0: not made there.
-  int outputNameType;
+  // Menu batch and convert-all-open: the document command that converts (0: not made there).
   uint32_t batchCommand;
   // The menu batch item's flag that asks for it; null: not made there.
   int SBatchItem::*itemFlag;
@@ -91,13 +65,6 @@ class COutputFormatSet {
  private:
   std::bitset<kOutputFormatCount> m_bits;
 };
-
-// "<folder>/<the source's name without extension><the format's extension>".
-std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format);
-// The output of a menu batch or convert-all step for a source, in the folder
-// of target (a folder path ends in '/'): text "<name>.txt", text matrix with
-// the name's first character replaced by 'm', MATLAB "<name>.mat".
-std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType);
 
 // The format a batch-line name means (case ignored), or null.
 const SOutputFormat* FindOutputFormatByName(const std::string& name);
