@@ -21,9 +21,8 @@ constexpr const char* kCannotCreate = "Can't create file";
 
 bool CConversionStart::FromConverter() const { return m_context.services.Request().start == EOutputStart::eConverter; }
 
-std::string CConversionStart::ConverterTarget(EOutputFormat format) {
-  m_context.run.TargetFolder(m_context.services.Request().folder);
-  return OutputPathInFolder(m_context.run.OutputFolder(), m_context.recording.SourcePath(), format);
+std::string CConversionStart::ConverterTarget(EOutputFormat format) const {
+  return PathInFolder(m_context.services.Request().folder, format);
 }
 
 std::optional<std::string> CConversionStart::Target(const char* title, const char* filter, EOutputFormat format,
@@ -45,16 +44,18 @@ bool CConversionStart::ChooseTarget(const char* title, const char* filter, EOutp
   return chosen.has_value();
 }
 
-void CConversionStart::BatchTarget(EOutputFormat format) {
-  m_context.run.Target(OutputPathInFolder(BatchFolder(), m_context.recording.SourcePath(), format));
+void CConversionStart::BatchTarget(EOutputFormat format) { m_context.run.Target(BatchPath(format)); }
+
+std::string CConversionStart::PathInFolder(const std::string& folder, EOutputFormat format) const {
+  std::string name = FileNameOfPath(WithoutExtension(m_context.recording.SourcePath()));
+  if (format == EOutputFormat::eTxtMatrix) name = name.empty() ? "m" : "m" + name.substr(1);
+  return JoinPath(folder, name + OutputFormat(format).extension);
 }
 
 std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
   const std::string& source = m_context.recording.SourcePath();
   if (source.empty()) return {};
-  std::string name = FileNameOfPath(WithoutExtension(source));
-  if (format == EOutputFormat::eTxtMatrix && !name.empty()) name[0] = 'm';
-  return FolderOfPath(source) + name + OutputFormat(format).extension;
+  return PathInFolder(FolderOfPath(source), format);
 }
 
 std::optional<std::string> CConversionStart::ChooseOutputFile(const char* title, const char* filter,
