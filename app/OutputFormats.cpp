@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/SorvaleMessages.h"
+#include "app/outputs/PipelineOutput.h"
 #include "dialogs/BatchOptions.h"
 #include "platform/Paths.h"
 
@@ -16,32 +17,42 @@ constexpr uint8_t kLineBatch = OutputStartBit(EOutputStart::eCommandLineBatch);
 constexpr SOutputFormat kOutputFormats[] = {
   // data                                      menu command           command group
   //   batch command            item flag              family              starts
+  //   long blocks              drops when given up
   {OutputFormatData(EOutputFormat::eText),      ID_CONVERT_TO_TEXT,    ECommandGroup::eTextLike,
-     ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch},
+     ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch,
+     nullptr,                 nullptr},
   {OutputFormatData(EOutputFormat::eBinMatrix), ID_SAVE_BINARY_MATRIX, ECommandGroup::eMatrixStart,
-     0,                       nullptr,               &kMatrixFamily,     kMenu | kLineBatch},
+     0,                       nullptr,               &kMatrixFamily,     kMenu | kLineBatch,
+     nullptr,                 nullptr},
   {OutputFormatData(EOutputFormat::eTxtMatrix), 0,                     ECommandGroup::eNone,
-     ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch},
+     ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch,
+     nullptr,                 nullptr},
   {OutputFormatData(EOutputFormat::eMatlab),    ID_CONVERT_TO_MATLAB,  ECommandGroup::eMatlabStart,
-     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch},
+     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch,
+     nullptr,                 nullptr},
   {OutputFormatData(EOutputFormat::eTxtMatlab), 0,                     ECommandGroup::eNone,
-     0,                       nullptr,               &kTextFamily,       kLineBatch},
+     0,                       nullptr,               &kTextFamily,       kLineBatch,
+     nullptr,                 nullptr},
   {OutputFormatData(EOutputFormat::eMap),       0,                     ECommandGroup::eNone,
-     0,                       nullptr,               nullptr,            0},
+     0,                       nullptr,               nullptr,            0,
+     nullptr,                 nullptr},
   {OutputFormatData(EOutputFormat::ePlexon),    ID_CONVERT_TO_PLEXON,  ECommandGroup::eEngineLike,
-     0,                       nullptr,               &kEngineFamily,     kMenu},
+     0,                       nullptr,               &kEngineFamily,     kMenu,
+     &kPipelineFamily,        &kWaveFamily},
   {OutputFormatData(EOutputFormat::eCED),       ID_CONVERT_TO_CED,     ECommandGroup::eEngineLike,
-     0,                       nullptr,               &kEngineFamily,     kMenu},
+     0,                       nullptr,               &kEngineFamily,     kMenu,
+     nullptr,                 &kWaveFamily},
   {OutputFormatData(EOutputFormat::eWave),      ID_CONVERT_TO_WAVE,    ECommandGroup::eTextLike,
-     0,                       nullptr,               &kWaveFamily,       kMenu},
+     0,                       nullptr,               &kWaveFamily,       kMenu,
+     nullptr,                 nullptr},
 };
 
 constexpr SOutputCommand kOutputCommands[] = {
-  // id                                command                group                         family
-  {EOutputCommand::eSaveAsSound,       ID_SAVE_AS_SOUND,      ECommandGroup::eTextLike,     &kTextFamily},
-  {EOutputCommand::eMatrixToText,      ID_MATRIX_TO_TEXT,     ECommandGroup::eTextLike,     &kMatrixFamily},
-  {EOutputCommand::eMapToTextMatrix,   ID_MAP_TO_TEXT_MATRIX, ECommandGroup::eMatrixStart,  &kMatrixFamily},
-  {EOutputCommand::eSplit,             ID_SPLIT_CONVERT,      ECommandGroup::eEngineLike,   &kEngineFamily},
+  // id                                command                group                         family          drops
+  {EOutputCommand::eSaveAsSound,       ID_SAVE_AS_SOUND,      ECommandGroup::eTextLike,     &kTextFamily,   nullptr},
+  {EOutputCommand::eMatrixToText,      ID_MATRIX_TO_TEXT,     ECommandGroup::eTextLike,     &kMatrixFamily, nullptr},
+  {EOutputCommand::eMapToTextMatrix,   ID_MAP_TO_TEXT_MATRIX, ECommandGroup::eMatrixStart,  &kMatrixFamily, nullptr},
+  {EOutputCommand::eSplit,             ID_SPLIT_CONVERT,      ECommandGroup::eEngineLike,   &kEngineFamily, &kWaveFamily},
 };
 // clang-format on
 static_assert(std::size(kOutputFormats) == kOutputFormatCount);
@@ -61,6 +72,10 @@ const SOutputFormat* FindFormat(Match match) {
 }  // namespace
 
 std::span<const SOutputFormat> OutputFormats() { return kOutputFormats; }
+
+const SOutputFamily& SOutputFormat::FamilyFor(const std::string& sourcePath) const {
+  return longBlockFamily && NeedsFilterConverter(sourcePath) ? *longBlockFamily : *family;
+}
 
 const SOutputFormat& OutputFormat(EOutputFormat id) { return kOutputFormats[static_cast<size_t>(id)]; }
 

@@ -29,8 +29,15 @@ struct SOutputFormat : SOutputFormatData {
   // and the ways it can be started there (OutputStartBit of each EOutputStart).
   const SOutputFamily* family;
   uint8_t starts;
+  // The family that writes it instead when the recording's channel blocks
+  // are longer than the writer engine takes (null: none), and the family
+  // whose output goes too when its conversion is given up once set up (null: none).
+  const SOutputFamily* longBlockFamily;
+  const SOutputFamily* dropsWhenGivenUp;
 
   bool Offers(EOutputStart start) const { return family && (starts & OutputStartBit(start)) != 0; }
+  // The family that writes it for the recording at sourcePath.
+  const SOutputFamily& FamilyFor(const std::string& sourcePath) const;
 };
 
 std::span<const SOutputFormat> OutputFormats();
@@ -45,6 +52,7 @@ struct SOutputCommand {
   uint32_t command;             // the document's menu command
   ECommandGroup group;          // what keeps it from starting
   const SOutputFamily* family;  // the output that runs it (IDocumentOutput::RunCommand)
+  const SOutputFamily* dropsWhenGivenUp;  // as the format rows' (null: none)
 };
 
 std::span<const SOutputCommand> OutputCommands();

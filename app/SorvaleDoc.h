@@ -96,8 +96,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // earlier step left set is cleared.
   void PrepareMenuBatchOutput(EOutputFormat format);
   // The family's output object, made on first use; found when made.
-  IDocumentOutput& OutputOf(const SOutputFamily& family) override;
-  IDocumentOutput* FindOutputOf(EOutputFamily family) const override {
+  IDocumentOutput& OutputOf(const SOutputFamily& family);
+  IDocumentOutput* FindOutputOf(EOutputFamily family) const {
     return m_outputs[static_cast<size_t>(family)].get();
   }
   // The family's output writes.
@@ -135,6 +135,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving,
                                         const std::string& proposed) override;
+  std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
   void PumpOnce() override;
   int AskContinueCorrupted();
   void CloseAfterConversion();
@@ -170,7 +171,9 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   int64_t DataStart() const override { return m_nDataStart; }
   // The range the writer engine runs over and the master rate it is counted
   // in; ForgetScannedRange: as after a scan that stopped early.
-  CTimeRange& TimeRange() override { return m_timeRange; }
+  const CTimeRange& EngineTimeRange() override;
+  // The range itself, which the step widens.
+  CTimeRange& TimeRange() { return m_timeRange; }
   float MaxRateKHz() const override { return m_fMaxRateKHz; }
   void SetMaxRateKHz(float rate) { m_fMaxRateKHz = rate; }
   void ForgetScannedRange() { m_nRangeScannedTo = -1; }
@@ -209,7 +212,12 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   void DispatchRecord(const SRecordView& record);
   void OnChannelRecord(const SRecordView& record);
   bool OnBoardRecord(const SRecordView& record);
+  // A mark goes to every output but the MATLAB export while a text file
+  // is written: the text file takes it.
   void OnMarkRecord(const SRecordView& record);
+  // A start or command came out so: one given up drops the output of the
+  // family its row names, then the run settles.
+  void SettleStart(const SRunOutcome& outcome, const SOutputFamily* drops);
   void OnStreamRecord(const SRecordView& record);
   // A damaged record: asks, then goes on at next (the next sound board
   // block) or ends the data there (No, or next 0: no block after the damage).

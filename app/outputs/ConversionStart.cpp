@@ -11,7 +11,6 @@
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "recording/RecordFile.h"
-#include "ui/TargetFolderPicker.h"
 
 namespace {
 
@@ -69,11 +68,10 @@ std::optional<std::string> CConversionStart::ChooseExistingOutput(const char* ti
 }
 
 bool CConversionStart::ChooseTargetFolder() {
-  std::string folder;
-  if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_context.recording.SourcePath())) !=
-      1)
-    return false;
-  m_context.run.TargetFolder(folder);
+  const std::optional<std::string> folder =
+      m_context.services.ChooseFolder("Select target folder", FolderOfPath(m_context.recording.SourcePath()));
+  if (!folder) return false;
+  m_context.run.TargetFolder(*folder);
   return true;
 }
 
@@ -169,7 +167,9 @@ SRunOutcome CConversionStart::GiveUpEngineConversion(const std::function<void()>
                                                      const std::string& name) {
   drop();
   m_context.services.Log(message, name);
-  return GiveUp();
+  SRunOutcome outcome = GiveUp();
+  outcome.givenUp = true;
+  return outcome;
 }
 
 SRunOutcome CConversionStart::GiveUp() const { return RunEnded(m_context.services.InBatchMode() ? eBatchError : 0); }

@@ -47,7 +47,7 @@ class CConversionStart {
   std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;
   // The open chooser proposing the same path: an existing output to read.
   std::optional<std::string> ChooseExistingOutput(const char* title, const char* filter, EOutputFormat format) const;
-  // The shared folder picker, opening in the recording's folder: the run's
+  // The folder chooser, opening in the recording's folder: the run's
   // folder; false when cancelled.
   bool ChooseTargetFolder();
   // The folder of the engine's and the WAVE outputs: the converter's or the
@@ -85,7 +85,8 @@ class CConversionStart {
   // caption is the source during "Convert all", else caption.
   TRunCheck CheckEngineEndMark(const char* caption, const std::function<void()>& drop);
   // An engine, pipeline or WAVE conversion is given up: drop() lets go of
-  // what it set up, the report line gives message; the run's end (GiveUp).
+  // what it set up, the report line gives message; the run's end (GiveUp),
+  // given up (the document drops what goes with it).
   SRunOutcome GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message,
                                      const std::string& name);
   // The end of a conversion given up once it said why: an error as the batch

@@ -83,7 +83,6 @@ void CMatlabOutput::PrepareForMenuBatch(EOutputFormat format) {
 
 void CMatlabOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
   if (!IsActive()) return;
-  if (const IDocumentOutput* text = m_services.FindOutputOf(EOutputFamily::eText); text && text->IsActive()) return;
   AddChannelMark(record.U16(4), lastTimeStamp);
 }
 
