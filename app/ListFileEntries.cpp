@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char* kLoopPrefix = "it leads back to the list ";
+constexpr const char* kLoopPrefix = "the list ";
+constexpr const char* kLoopMiddle = " leads back to the list ";
 
 // One name per file: a relative path, "..", or a link name the same list.
 std::string ListKey(const std::string& path) {
@@ -24,24 +25,28 @@ std::string ListKey(const std::string& path) {
 
 CListBeingOpened::CListBeingOpened(CListsBeingOpened& lists, const std::string& listPath)
     : m_lists(lists), m_key(ListKey(listPath)) {
-  m_lists.m_keys.push_back(m_key);
+  m_lists.m_lists.push_back({m_key, listPath});
 }
 
 CListBeingOpened::~CListBeingOpened() {
-  std::vector<std::string>& keys = m_lists.m_keys;
-  const auto it = std::find(keys.rbegin(), keys.rend(), m_key);
-  if (it != keys.rend()) keys.erase(std::next(it).base());
+  auto& lists = m_lists.m_lists;
+  const auto it = std::find_if(lists.rbegin(), lists.rend(), [&](const auto& l) { return l.key == m_key; });
+  if (it != lists.rend()) lists.erase(std::next(it).base());
 }
 
 bool CListsBeingOpened::Contains(const std::string& path) const {
-  return !m_keys.empty() && std::find(m_keys.begin(), m_keys.end(), ListKey(path)) != m_keys.end();
+  const std::string key = ListKey(path);
+  return std::any_of(m_lists.begin(), m_lists.end(), [&](const SOpening& l) { return l.key == key; });
 }
 
-std::string ListLoopReason(const std::string& listPath) {
-  return kLoopPrefix + listPath + ", which is already being opened";
+std::string CListsBeingOpened::LoopReason(const std::string& listPath) const {
+  const std::string closing = m_lists.empty() ? listPath : m_lists.back().path;
+  return kLoopPrefix + closing + kLoopMiddle + listPath + ", which is already being opened";
 }
 
-bool IsListLoopReason(const std::string& reason) { return reason.rfind(kLoopPrefix, 0) == 0; }
+bool IsListLoopReason(const std::string& reason) {
+  return reason.rfind(kLoopPrefix, 0) == 0 && reason.find(kLoopMiddle) != std::string::npos;
+}
 
 namespace {
 
@@ -53,7 +58,7 @@ void AppendListRecordings(const std::string& listPath, const SListFile& list, CL
     if (!OpensAsList(path)) {
       out.push_back({path, {}});
     } else if (lists.Contains(path)) {
-      out.push_back({path, ListLoopReason(path)});
+      out.push_back({path, lists.LoopReason(path)});
     } else {
       const CListBeingOpened opening(lists, path);
       const SListFile inner = ReadListFile(path);

@@ -14,10 +14,18 @@ class CListsBeingOpened {
  public:
   // Whether the path names a list file that is being opened now.
   bool Contains(const std::string& path) const;
+  // Why an entry that names a list being opened is refused: it names the
+  // list whose entries are being opened (the one that closes the loop) and
+  // the list it leads back to.
+  std::string LoopReason(const std::string& listPath) const;
 
  private:
   friend class CListBeingOpened;
-  std::vector<std::string> m_keys;
+  struct SOpening {
+    std::string key;   // one name per file
+    std::string path;  // as it was named
+  };
+  std::vector<SOpening> m_lists;  // the last is the one whose entries are being opened
 };
 
 // While the object lives the list counts as being opened by the opener.
@@ -33,9 +41,8 @@ class CListBeingOpened {
   std::string m_key;
 };
 
-// Why an entry that names the list being opened is refused (naming it), and
-// whether an open error is that refusal.
-std::string ListLoopReason(const std::string& listPath);
+// Whether an open error is the refusal of an entry that leads back to a
+// list being opened (CListsBeingOpened::LoopReason).
 bool IsListLoopReason(const std::string& reason);
 
 // A file a list names, in the list's order, or a line or entry of it that
@@ -66,7 +73,7 @@ struct SListEntriesResult {
   int opened = 0;
   // Why not every entry opened: "" when every one did. A list that cannot
   // be read says why; otherwise the first entry that did not open, "<entry>:
-  // <why>" (an entry that leads back to a list being opened: ListLoopReason
+  // <why>" (an entry that leads back to a list being opened: LoopReason
   // as it stands, taken first), and how many more did not.
   std::string refusal;
 };

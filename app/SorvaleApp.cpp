@@ -132,9 +132,10 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
       m_pMainFrame->ShowWindow(SW_HIDE);
     {
       std::vector<SDroppedEntry> dropped;
-      m_pMainFrame->StartCommandLineBatch(ExpandCommandLineFiles(commandLine.batchFiles, &dropped),
-                                          commandLine.batchFormat, commandLine.batchFolder,
-                                          commandLine.batchChannels, dropped);
+      std::vector<std::string> fromLists;
+      const std::vector<std::string> files = ExpandCommandLineFiles(commandLine.batchFiles, &dropped, &fromLists);
+      m_pMainFrame->StartCommandLineBatch(files, commandLine.batchFormat, commandLine.batchFolder,
+                                          commandLine.batchChannels, dropped, fromLists);
       m_pMainFrame->CreateStatusDialog();
     }
       break;
@@ -261,7 +262,7 @@ void CSorvaleApp::OpenListEntries() {
     // An entry that leads back to a list being opened is refused and passed
     // over: opening it again would only meet the same list again.
     if (m_listsBeingOpened.Contains(path)) {
-      ShowNotOpened(path, ListLoopReason(path));
+      ShowNotOpened(path, m_listsBeingOpened.LoopReason(path));
       continue;
     }
     m_szListLine = path;

@@ -59,7 +59,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     // A list that names itself, directly or through other lists, would
     // open its entries for ever: it is refused when met again.
     if (m_pListsBeingOpened && m_pListsBeingOpened->Contains(path)) {
-      m_sOpenError = ListLoopReason(path);
+      m_sOpenError = m_pListsBeingOpened->LoopReason(path);
       return false;
     }
     const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
