@@ -115,7 +115,7 @@ void CSorvaleApp::RegisterTemplates() {
         [this](CDocument& document) -> std::unique_ptr<CWindow> {
           auto* doc = dynamic_cast<CSorvaleDoc*>(&document);
           if (!doc) return nullptr;
-          auto frame = std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments, m_listsBeingOpened,
+          auto frame = std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments, m_pMainFrame->ListsBeingOpened(),
                                                      [this](CFrameWindow& child, CSorvaleDoc& opened) {
                                                        m_pMainFrame->SetActiveChild(&child);
                                                        if (m_childFrameHook) m_childFrameHook(child, opened);
@@ -247,7 +247,7 @@ void CSorvaleApp::OpenListEntries() {
     ShowNotOpened(m_sListPath, list.problem);
     return;
   }
-  const CListBeingOpened opening(m_listsBeingOpened, m_sListPath);
+  const CListBeingOpened opening(m_pMainFrame->ListsBeingOpened(), m_sListPath);
   // A pending position belongs to the list that was left pending.
   if (m_sListPath != m_sPendingList) m_nListPos = 0;
   // Lines that can name no file are named once, when the list is begun.
@@ -261,8 +261,8 @@ void CSorvaleApp::OpenListEntries() {
     if (!FileExists(path)) continue;
     // An entry that leads back to a list being opened is refused and passed
     // over: opening it again would only meet the same list again.
-    if (m_listsBeingOpened.Contains(path)) {
-      ShowNotOpened(path, m_listsBeingOpened.LoopReason(path));
+    if (m_pMainFrame->ListsBeingOpened().Contains(path)) {
+      ShowNotOpened(path, m_pMainFrame->ListsBeingOpened().LoopReason(path));
       continue;
     }
     m_szListLine = path;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/ListFileEntries.h"
 #include "app/MainFrame.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/EventLoop.h"
@@ -82,10 +81,6 @@ class CSorvaleApp : public ICommandTarget {
   std::string LastOpenReason() const;
 
   IEventLoop& m_loop;
-  // The list files the program is opening now (File Open of a list, a list
-  // opened as a document): kept by the opener, so that a list leading back
-  // to itself is refused.
-  CListsBeingOpened m_listsBeingOpened;
   std::unique_ptr<CDocManager> m_pDocuments;
   std::unique_ptr<CStepScheduler> m_pScheduler;
   std::unique_ptr<CMainFrame> m_pMainFrame;
