@@ -13,18 +13,6 @@ namespace {
 constexpr const char* kLoopPrefix = "the list ";
 constexpr const char* kLoopMiddle = " leads back to the list ";
 
-struct SListOpening {
-  std::string key;   // ListKey of the list
-  std::string path;  // as it was named
-};
-
-// The lists being opened now, outermost first (one thread opens documents):
-// the last is the one whose entries are being opened.
-std::vector<SListOpening>& ListsBeingOpened() {
-  static std::vector<SListOpening> lists;
-  return lists;
-}
-
 // One name per file: a relative path, "..", or a link name the same list.
 std::string ListKey(const std::string& path) {
   std::error_code error;
@@ -35,25 +23,24 @@ std::string ListKey(const std::string& path) {
 
 }  // namespace
 
-CListBeingOpened::CListBeingOpened(const std::string& listPath) : m_key(ListKey(listPath)) {
-  ListsBeingOpened().push_back({m_key, listPath});
+CListBeingOpened::CListBeingOpened(CListsBeingOpened& lists, const std::string& listPath)
+    : m_lists(lists), m_key(ListKey(listPath)) {
+  m_lists.m_lists.push_back({m_key, listPath});
 }
 
 CListBeingOpened::~CListBeingOpened() {
-  std::vector<SListOpening>& lists = ListsBeingOpened();
-  const auto it = std::find_if(lists.rbegin(), lists.rend(), [&](const SListOpening& l) { return l.key == m_key; });
+  auto& lists = m_lists.m_lists;
+  const auto it = std::find_if(lists.rbegin(), lists.rend(), [&](const auto& l) { return l.key == m_key; });
   if (it != lists.rend()) lists.erase(std::next(it).base());
 }
 
-bool IsListBeingOpened(const std::string& path) {
+bool CListsBeingOpened::Contains(const std::string& path) const {
   const std::string key = ListKey(path);
-  const std::vector<SListOpening>& lists = ListsBeingOpened();
-  return std::any_of(lists.begin(), lists.end(), [&](const SListOpening& l) { return l.key == key; });
+  return std::any_of(m_lists.begin(), m_lists.end(), [&](const SOpening& l) { return l.key == key; });
 }
 
-std::string ListLoopReason(const std::string& listPath) {
-  const std::vector<SListOpening>& lists = ListsBeingOpened();
-  const std::string closing = lists.empty() ? listPath : lists.back().path;
+std::string CListsBeingOpened::LoopReason(const std::string& listPath) const {
+  const std::string closing = m_lists.empty() ? listPath : m_lists.back().path;
   return kLoopPrefix + closing + kLoopMiddle + listPath + ", which is already being opened";
 }
 
@@ -63,21 +50,22 @@ bool IsListLoopReason(const std::string& reason) {
 
 namespace {
 
-void AppendListRecordings(const std::string& listPath, const SListFile& list, std::vector<SListRecording>& out) {
+void AppendListRecordings(const std::string& listPath, const SListFile& list, CListsBeingOpened& lists,
+                          std::vector<SListRecording>& out) {
   for (const SRefusedListLine& line : list.refused) out.push_back({line.shown, line.problem});
   for (const std::string& entry : list.entries) {
     const std::string path = ListEntryInListFolder(listPath, entry);
     if (!OpensAsList(path)) {
       out.push_back({path, {}});
-    } else if (IsListBeingOpened(path)) {
-      out.push_back({path, ListLoopReason(path)});
+    } else if (lists.Contains(path)) {
+      out.push_back({path, lists.LoopReason(path)});
     } else {
-      const CListBeingOpened opening(path);
+      const CListBeingOpened opening(lists, path);
       const SListFile inner = ReadListFile(path);
       if (inner.status == EListFileStatus::eCannotOpen)
         out.push_back({path, inner.problem});
       else
-        AppendListRecordings(path, inner, out);
+        AppendListRecordings(path, inner, lists, out);
     }
   }
   if (!list.problem.empty()) out.push_back({listPath, list.problem});
@@ -86,21 +74,26 @@ void AppendListRecordings(const std::string& listPath, const SListFile& list, st
 }  // namespace
 
 SListRecordings ListRecordings(const std::string& listPath) {
+  CListsBeingOpened lists;
+  return ListRecordings(listPath, lists);
+}
+
+SListRecordings ListRecordings(const std::string& listPath, CListsBeingOpened& lists) {
   SListRecordings result;
-  const CListBeingOpened opening(listPath);
+  const CListBeingOpened opening(lists, listPath);
   const SListFile list = ReadListFile(listPath);
   if (list.status == EListFileStatus::eCannotOpen)
     result.problem = list.problem;
   else
-    AppendListRecordings(listPath, list, result.entries);
+    AppendListRecordings(listPath, list, lists, result.entries);
   return result;
 }
 
 bool OpensAsList(const std::string& path) { return AsciiLower(ExtensionOf(path)) == ".lsm"; }
 
-SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath) {
+SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath, CListsBeingOpened& lists) {
   SListEntriesResult result;
-  const SListRecordings list = ListRecordings(listPath);
+  const SListRecordings list = ListRecordings(listPath, lists);
   if (!list.problem.empty()) {
     result.refusal = list.problem;
     return result;

@@ -5,27 +5,44 @@
 
 class CDocManager;
 
-// A list file being opened: its entries are opened in turn, and an entry may
-// be a list itself. While the object lives the list counts as being opened;
-// a list that names itself, directly or through other lists, is met again
-// while it is open and refused instead of opened for ever.
+// The list files being opened now, outermost first, as one opener (the
+// application, or a run that reads lists on its own) holds them: their
+// entries are opened in turn, and an entry may be a list itself. A list that
+// names itself, directly or through other lists, is met again while it is
+// open and refused instead of opened for ever.
+class CListsBeingOpened {
+ public:
+  // Whether the path names a list file that is being opened now.
+  bool Contains(const std::string& path) const;
+  // Why an entry that names a list being opened is refused: it names the
+  // list whose entries are being opened (the one that closes the loop) and
+  // the list it leads back to.
+  std::string LoopReason(const std::string& listPath) const;
+
+ private:
+  friend class CListBeingOpened;
+  struct SOpening {
+    std::string key;   // one name per file
+    std::string path;  // as it was named
+  };
+  std::vector<SOpening> m_lists;  // the last is the one whose entries are being opened
+};
+
+// While the object lives the list counts as being opened by the opener.
 class CListBeingOpened {
  public:
-  explicit CListBeingOpened(const std::string& listPath);
+  CListBeingOpened(CListsBeingOpened& lists, const std::string& listPath);
   ~CListBeingOpened();
   CListBeingOpened(const CListBeingOpened&) = delete;
   CListBeingOpened& operator=(const CListBeingOpened&) = delete;
 
  private:
+  CListsBeingOpened& m_lists;
   std::string m_key;
 };
 
-// Whether the path names a list file that is being opened now.
-bool IsListBeingOpened(const std::string& path);
-// Why an entry that names a list being opened is refused: it names the list
-// whose entries are being opened (the one that closes the loop) and the list
-// it leads back to. And whether an open error is that refusal.
-std::string ListLoopReason(const std::string& listPath);
+// Whether an open error is the refusal of an entry that leads back to a
+// list being opened (CListsBeingOpened::LoopReason).
 bool IsListLoopReason(const std::string& reason);
 
 // A file a list names, in the list's order, or a line or entry of it that
@@ -44,7 +61,8 @@ struct SListRecordings {
 // own folder (found ignoring case); a list it names gives its own entries in
 // its place. Refused, each in its place: a line that can name no file, a
 // list that cannot be read (to its end), and an entry that leads back to a
-// list being opened.
+// list being opened (by the opener's lists, or by this reading alone).
+SListRecordings ListRecordings(const std::string& listPath, CListsBeingOpened& lists);
 SListRecordings ListRecordings(const std::string& listPath);
 
 // Whether the path is opened as a list of recordings (".lsm", any case)
@@ -55,7 +73,7 @@ struct SListEntriesResult {
   int opened = 0;
   // Why not every entry opened: "" when every one did. A list that cannot
   // be read says why; otherwise the first entry that did not open, "<entry>:
-  // <why>" (an entry that leads back to a list being opened: ListLoopReason
+  // <why>" (an entry that leads back to a list being opened: LoopReason
   // as it stands, taken first), and how many more did not.
   std::string refusal;
 };
@@ -63,7 +81,7 @@ struct SListEntriesResult {
 // Opens every recording of a .lsm list file (ListRecordings) as a document.
 // A list that cannot be read opens nothing; an entry refused or that does
 // not open is named in the refusal and the other entries open.
-SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath);
+SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath, CListsBeingOpened& lists);
 
 // A list file is no document of its own: an open of one that gave no
 // document and no error opened every entry.

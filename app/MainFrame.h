@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ListFileEntries.h"
 #include "app/SorvaleDoc.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/CommandLineBatch.h"
@@ -36,6 +37,12 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
  public:
   CMainFrame(IEventLoop& loop, CDocManager& documents);
   ~CMainFrame() override;
+
+  // The list files the program is opening now (File Open of a list, a list
+  // opened as a document, a command-line batch file named by a list): kept
+  // by the frame that opens them, so that a list leading back to itself is
+  // refused.
+  CListsBeingOpened& ListsBeingOpened() override { return m_listsBeingOpened; }
 
   // Reads the settings file ("Strobe Event", MATLAB options, stream commands).
   void LoadSettings();
@@ -228,6 +235,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void ExitWhenClosed();
 
   CDocManager& m_documents;
+  CListsBeingOpened m_listsBeingOpened;
   std::function<bool()> m_stepper;
   bool m_bTimersStarted = false;
   bool m_bStepping = false;

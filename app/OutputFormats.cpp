@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "app/SorvaleMessages.h"
+#include "app/outputs/PipelineOutput.h"
 #include "dialogs/BatchOptions.h"
-#include "engine/OutputSlot.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -15,47 +15,52 @@ constexpr uint8_t kMenuBatch = OutputStartBit(EOutputStart::eMenuBatch);
 constexpr uint8_t kLineBatch = OutputStartBit(EOutputStart::eCommandLineBatch);
 
 constexpr SOutputFormat kOutputFormats[] = {
-  // id                      name         batch index      bit  extension  engine slot
-  //   menu command           command group                 output name            batch command
-  //   item flag              family              starts
-  {EOutputFormat::eText,      "Text",      eBatchText,        3,  ".txt",    -1,
-     ID_CONVERT_TO_TEXT,    ECommandGroup::eTextLike,     eOutputNameText,       ID_BATCH_CONVERT_TEXT,
-     &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch},
-  {EOutputFormat::eBinMatrix, "BinMatrix", eBatchBinMatrix,   4,  ".mtc",    -1,
-     ID_SAVE_BINARY_MATRIX, ECommandGroup::eMatrixStart,  -1,                    0,
-     nullptr,               &kMatrixFamily,     kMenu | kLineBatch},
-  {EOutputFormat::eTxtMatrix, "TxtMatrix", eBatchTxtMatrix,  -1,  ".txt",    -1,
-     0,                     ECommandGroup::eNone,         eOutputNameTextMatrix, ID_BATCH_CONVERT_MATRIX,
-     &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch},
-  {EOutputFormat::eMatlab,    "Matlab",    eBatchMatlab,      5,  ".mat",    -1,
-     ID_CONVERT_TO_MATLAB,  ECommandGroup::eMatlabStart,  eOutputNameMatlab,     ID_BATCH_CONVERT_MATLAB,
-     &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch},
-  {EOutputFormat::eTxtMatlab, "TxtMatlab", eBatchTxtMatlab,  -1,  ".txt",    -1,
-     0,                     ECommandGroup::eNone,         -1,                    0,
-     nullptr,               &kTextFamily,       kLineBatch},
-  {EOutputFormat::eMap,       "Map",       -1,               -1,  ".map",    eOutputMap,
-     0,                     ECommandGroup::eNone,         -1,                    0,
-     nullptr,               nullptr,            0},
-  {EOutputFormat::ePlexon,    "Plexon",    eBatchPlexon,      2,  ".plx",    eOutputPlexon,
-     ID_CONVERT_TO_PLEXON,  ECommandGroup::eEngineLike,   -1,                    0,
-     nullptr,               &kEngineFamily,     kMenu},
-  {EOutputFormat::eCED,       "CED",       eBatchCED,         1,  ".smr",    eOutputCED,
-     ID_CONVERT_TO_CED,     ECommandGroup::eEngineLike,   -1,                    0,
-     nullptr,               &kEngineFamily,     kMenu},
-  {EOutputFormat::eWave,      "Wave",      -1,                0,  ".wav",    -1,
-     ID_CONVERT_TO_WAVE,    ECommandGroup::eTextLike,     -1,                    0,
-     nullptr,               &kWaveFamily,       kMenu},
+  // data                                      menu command           command group
+  //   batch command            item flag              family              starts
+  //   long blocks              drops when given up
+  {OutputFormatData(EOutputFormat::eText),      ID_CONVERT_TO_TEXT,    ECommandGroup::eTextLike,
+     ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch,
+     nullptr,                 nullptr},
+  {OutputFormatData(EOutputFormat::eBinMatrix), ID_SAVE_BINARY_MATRIX, ECommandGroup::eMatrixStart,
+     0,                       nullptr,               &kMatrixFamily,     kMenu | kLineBatch,
+     nullptr,                 nullptr},
+  {OutputFormatData(EOutputFormat::eTxtMatrix), 0,                     ECommandGroup::eNone,
+     ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch,
+     nullptr,                 nullptr},
+  {OutputFormatData(EOutputFormat::eMatlab),    ID_CONVERT_TO_MATLAB,  ECommandGroup::eMatlabStart,
+     ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch,
+     nullptr,                 nullptr},
+  {OutputFormatData(EOutputFormat::eTxtMatlab), 0,                     ECommandGroup::eNone,
+     0,                       nullptr,               &kTextFamily,       kLineBatch,
+     nullptr,                 nullptr},
+  {OutputFormatData(EOutputFormat::eMap),       0,                     ECommandGroup::eNone,
+     0,                       nullptr,               nullptr,            0,
+     nullptr,                 nullptr},
+  {OutputFormatData(EOutputFormat::ePlexon),    ID_CONVERT_TO_PLEXON,  ECommandGroup::eEngineLike,
+     0,                       nullptr,               &kEngineFamily,     kMenu,
+     &kPipelineFamily,        &kWaveFamily},
+  {OutputFormatData(EOutputFormat::eCED),       ID_CONVERT_TO_CED,     ECommandGroup::eEngineLike,
+     0,                       nullptr,               &kEngineFamily,     kMenu,
+     nullptr,                 &kWaveFamily},
+  {OutputFormatData(EOutputFormat::eWave),      ID_CONVERT_TO_WAVE,    ECommandGroup::eTextLike,
+     0,                       nullptr,               &kWaveFamily,       kMenu,
+     nullptr,                 nullptr},
 };
 
 constexpr SOutputCommand kOutputCommands[] = {
-  // id                                command                group                         family
-  {EOutputCommand::eSaveAsSound,       ID_SAVE_AS_SOUND,      ECommandGroup::eTextLike,     &kTextFamily},
-  {EOutputCommand::eMatrixToText,      ID_MATRIX_TO_TEXT,     ECommandGroup::eTextLike,     &kMatrixFamily},
-  {EOutputCommand::eMapToTextMatrix,   ID_MAP_TO_TEXT_MATRIX, ECommandGroup::eMatrixStart,  &kMatrixFamily},
-  {EOutputCommand::eSplit,             ID_SPLIT_CONVERT,      ECommandGroup::eEngineLike,   &kEngineFamily},
+  // id                                command                group                         family          drops
+  {EOutputCommand::eSaveAsSound,       ID_SAVE_AS_SOUND,      ECommandGroup::eTextLike,     &kTextFamily,   nullptr},
+  {EOutputCommand::eMatrixToText,      ID_MATRIX_TO_TEXT,     ECommandGroup::eTextLike,     &kMatrixFamily, nullptr},
+  {EOutputCommand::eMapToTextMatrix,   ID_MAP_TO_TEXT_MATRIX, ECommandGroup::eMatrixStart,  &kMatrixFamily, nullptr},
+  {EOutputCommand::eSplit,             ID_SPLIT_CONVERT,      ECommandGroup::eEngineLike,   &kEngineFamily, &kWaveFamily},
 };
 // clang-format on
 static_assert(std::size(kOutputFormats) == kOutputFormatCount);
+static_assert([] {
+  for (size_t i = 0; i < kOutputFormatCount; ++i)
+    if (kOutputFormats[i].id != kOutputFormatData[i].id) return false;
+  return true;
+}());
 
 template <typename Match>
 const SOutputFormat* FindFormat(Match match) {
@@ -68,6 +73,10 @@ const SOutputFormat* FindFormat(Match match) {
 
 std::span<const SOutputFormat> OutputFormats() { return kOutputFormats; }
 
+const SOutputFamily& SOutputFormat::FamilyFor(const std::string& sourcePath) const {
+  return longBlockFamily && NeedsFilterConverter(sourcePath) ? *longBlockFamily : *family;
+}
+
 const SOutputFormat& OutputFormat(EOutputFormat id) { return kOutputFormats[static_cast<size_t>(id)]; }
 
 std::span<const SOutputCommand> OutputCommands() { return kOutputCommands; }
@@ -76,17 +85,6 @@ const SOutputCommand* FindOutputCommand(uint32_t id) {
   for (const SOutputCommand& row : kOutputCommands)
     if (row.command == id) return &row;
   return nullptr;
-}
-
-std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format) {
-  return JoinPath(folder, FileNameOfPath(WithoutExtension(sourcePath)) + OutputFormat(format).extension);
-}
-
-std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType) {
-  std::string name = FileNameOfPath(WithoutExtension(sourcePath));
-  if (outputNameType == eOutputNameTextMatrix && !name.empty()) name[0] = 'm';
-  const SOutputFormat* format = FindOutputFormatByOutputNameType(outputNameType);
-  return FolderOfPath(target) + name + (format ? format->extension : ".txt");
 }
 
 const SOutputFormat* FindOutputFormatByName(const std::string& name) {

@@ -9,45 +9,19 @@
 
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputFactories.h"
+#include "recording/OutputFormats.h"
 
 struct SBatchItem;
 
-// Formats of the batch line, by index.
-enum EBatchFormat : int {
-  eBatchText = 0,
-  eBatchBinMatrix = 1,
-  eBatchTxtMatrix = 2,
-  eBatchMatlab = 3,
-  eBatchTxtMatlab = 4,
-  eBatchPlexon = 5,
-  eBatchCED = 6,
-};
-
-// The outputs of a menu batch item and of convert-all-open, in the order a
-// menu batch item makes them; each is named after the recording in the target folder.
-enum EOutputNameType : int { eOutputNameText = 0, eOutputNameTextMatrix = 1, eOutputNameMatlab = 2 };
-
-// The rows of the table, in table order.
-enum class EOutputFormat : uint8_t { eText, eBinMatrix, eTxtMatrix, eMatlab, eTxtMatlab, eMap, ePlexon, eCED, eWave };
-inline constexpr size_t kOutputFormatCount = 9;
-
-// One output format: every driver that names, numbers or starts a format
-// reads its row here. Adding a format is adding a row.
-struct SOutputFormat {
-  EOutputFormat id;
-  const char* name;       // on the batch command line ("Text", "Plexon", ...)
-  int batchIndex;         // index on the batch command line (EBatchFormat), -1: none
-  int converterBit;       // bit of the multi-format converter job's format bits, -1: none
-  const char* extension;  // of the file made (".txt", ".mat", ...)
-  // The writer engine's output slot (EOutputType) that writes it; -1: not an engine output.
-  int engineSlot;
+// One output format as the document starts it: its data (the table every
+// layer reads, recording/OutputFormats.h) and the document's columns. Every
+// driver that names, numbers or starts a format reads its row here.
+struct SOutputFormat : SOutputFormatData {
   // The document's menu command that converts to it (0: none); the same start serves
   // the multi-format converter. Its group: what keeps it from starting (eNone without a command).
   uint32_t command;
   ECommandGroup group;
-  // Menu batch and convert-all-open: the output name to prepare (EOutputNameType) and the
-  // document command that converts; -1 and 0: not made there.
-  int outputNameType;
+  // Menu batch and convert-all-open: the document command that converts (0: not made there).
   uint32_t batchCommand;
   // The menu batch item's flag that asks for it; null: not made there.
   int SBatchItem::*itemFlag;
@@ -55,8 +29,15 @@ struct SOutputFormat {
   // and the ways it can be started there (OutputStartBit of each EOutputStart).
   const SOutputFamily* family;
   uint8_t starts;
+  // The family that writes it instead when the recording's channel blocks
+  // are longer than the writer engine takes (null: none), and the family
+  // whose output goes too when its conversion is given up once set up (null: none).
+  const SOutputFamily* longBlockFamily;
+  const SOutputFamily* dropsWhenGivenUp;
 
   bool Offers(EOutputStart start) const { return family && (starts & OutputStartBit(start)) != 0; }
+  // The family that writes it for the recording at sourcePath.
+  const SOutputFamily& FamilyFor(const std::string& sourcePath) const;
 };
 
 std::span<const SOutputFormat> OutputFormats();
@@ -71,6 +52,7 @@ struct SOutputCommand {
   uint32_t command;             // the document's menu command
   ECommandGroup group;          // what keeps it from starting
   const SOutputFamily* family;  // the output that runs it (IDocumentOutput::RunCommand)
+  const SOutputFamily* dropsWhenGivenUp;  // as the format rows' (null: none)
 };
 
 std::span<const SOutputCommand> OutputCommands();
@@ -91,13 +73,6 @@ class COutputFormatSet {
  private:
   std::bitset<kOutputFormatCount> m_bits;
 };
-
-// "<folder>/<the source's name without extension><the format's extension>".
-std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format);
-// The output of a menu batch or convert-all step for a source, in the folder
-// of target (a folder path ends in '/'): text "<name>.txt", text matrix with
-// the name's first character replaced by 'm', MATLAB "<name>.mat".
-std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType);
 
 // The format a batch-line name means (case ignored), or null.
 const SOutputFormat* FindOutputFormatByName(const std::string& name);

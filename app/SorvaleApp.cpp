@@ -24,7 +24,7 @@ class CChildFrame : public CFrameWindow {
   using AttachFace = std::function<void(CFrameWindow&, CSorvaleDoc&)>;
 
   CChildFrame(CMainFrame& mainFrame, CSorvaleDoc& document, IEventLoop& loop, CDocManager& documents,
-              AttachFace attachFace)
+              CListsBeingOpened& lists, AttachFace attachFace)
       : CFrameWindow(static_cast<CWindow&>(mainFrame)),
         m_attachFace(std::move(attachFace)),
         m_view(*this, document),
@@ -33,7 +33,7 @@ class CChildFrame : public CFrameWindow {
     SetActiveView(&m_view);
     document.SetHost(&mainFrame);
     document.SetProgramSettings(&mainFrame.m_settings);
-    document.SetDocManager(&documents);
+    document.SetDocManager(&documents, &lists);
     document.SetLoop(&loop);
   }
 
@@ -122,7 +122,7 @@ void CSorvaleApp::RegisterTemplates() {
         [this](CDocument& document) -> std::unique_ptr<CWindow> {
           auto* doc = dynamic_cast<CSorvaleDoc*>(&document);
           if (!doc) return nullptr;
-          auto frame = std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments,
+          auto frame = std::make_unique<CChildFrame>(*m_pMainFrame, *doc, m_loop, *m_pDocuments, m_pMainFrame->ListsBeingOpened(),
                                                      [this](CFrameWindow& child, CSorvaleDoc& opened) {
                                                        m_pMainFrame->SetActiveChild(&child);
                                                        if (m_childFrameHook) m_childFrameHook(child, opened);
@@ -254,7 +254,7 @@ void CSorvaleApp::OpenListEntries() {
     ShowNotOpened(m_sListPath, list.problem);
     return;
   }
-  const CListBeingOpened opening(m_sListPath);
+  const CListBeingOpened opening(m_pMainFrame->ListsBeingOpened(), m_sListPath);
   // A pending position belongs to the list that was left pending.
   if (m_sListPath != m_sPendingList) m_nListPos = 0;
   // Lines that can name no file are named once, when the list is begun.
@@ -268,8 +268,8 @@ void CSorvaleApp::OpenListEntries() {
     if (!FileExists(path)) continue;
     // An entry that leads back to a list being opened is refused and passed
     // over: opening it again would only meet the same list again.
-    if (IsListBeingOpened(path)) {
-      ShowNotOpened(path, ListLoopReason(path));
+    if (m_pMainFrame->ListsBeingOpened().Contains(path)) {
+      ShowNotOpened(path, m_pMainFrame->ListsBeingOpened().LoopReason(path));
       continue;
     }
     m_szListLine = path;

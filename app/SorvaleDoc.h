@@ -35,6 +35,7 @@
 #include "recording/TimeRange.h"
 
 class CDocManager;
+class CListsBeingOpened;
 class IEventLoop;
 struct SProgramSettings;
 
@@ -52,7 +53,12 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // each output needs them); without them the defaults of SProgramSettings,
   // with no port strobed.
   void SetProgramSettings(const SProgramSettings* settings);
-  void SetDocManager(CDocManager* manager) { m_pDocManager = manager; }
+  // The documents and the lists their opener is opening: a list opened as
+  // a document opens its entries there (none: a list opens nothing).
+  void SetDocManager(CDocManager* manager, CListsBeingOpened* lists) {
+    m_pDocManager = manager;
+    m_pListsBeingOpened = lists;
+  }
   // The loop that report lines are sent on and batch results posted on, to
   // the host's main frame window.
   void SetLoop(IEventLoop* loop) { m_pLoop = loop; }
@@ -92,8 +98,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // earlier step left set is cleared.
   void PrepareMenuBatchOutput(EOutputFormat format);
   // The family's output object, made on first use; found when made.
-  IDocumentOutput& OutputOf(const SOutputFamily& family) override;
-  IDocumentOutput* FindOutputOf(EOutputFamily family) const override {
+  IDocumentOutput& OutputOf(const SOutputFamily& family);
+  IDocumentOutput* FindOutputOf(EOutputFamily family) const {
     return m_outputs[static_cast<size_t>(family)].get();
   }
   // The family's output writes.
@@ -131,6 +137,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving,
                                         const std::string& proposed) override;
+  std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
   void PumpOnce() override;
   int AskContinueCorrupted();
   void CloseAfterConversion();
@@ -166,7 +173,9 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   int64_t DataStart() const override { return m_nDataStart; }
   // The range the writer engine runs over and the master rate it is counted
   // in; ForgetScannedRange: as after a scan that stopped early.
-  CTimeRange& TimeRange() override { return m_timeRange; }
+  const CTimeRange& EngineTimeRange() override;
+  // The range itself, which the step widens.
+  CTimeRange& TimeRange() { return m_timeRange; }
   float MaxRateKHz() const override { return m_fMaxRateKHz; }
   void SetMaxRateKHz(float rate) { m_fMaxRateKHz = rate; }
   void ForgetScannedRange() { m_nRangeScannedTo = -1; }
@@ -205,7 +214,12 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   void DispatchRecord(const SRecordView& record);
   void OnChannelRecord(const SRecordView& record);
   bool OnBoardRecord(const SRecordView& record);
+  // A mark goes to every output but the MATLAB export while a text file
+  // is written: the text file takes it.
   void OnMarkRecord(const SRecordView& record);
+  // A start or command came out so: one given up drops the output of the
+  // family its row names, then the run settles.
+  void SettleStart(const SRunOutcome& outcome, const SOutputFamily* drops);
   void OnStreamRecord(const SRecordView& record);
   // A damaged record: asks, then goes on at next (the next sound board
   // block) or ends the data there (No, or next 0: no block after the damage).
@@ -305,6 +319,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   bool m_bCloseWhenListDone = true;
   bool m_bOpenedForJob = false;  // a driver's job opened it (no user to ask)
   CDocManager* m_pDocManager = nullptr;
+  CListsBeingOpened* m_pListsBeingOpened = nullptr;
   IEventLoop* m_pLoop = nullptr;
 
   // The run, its stream file, and the output objects, one per family, made

@@ -59,13 +59,13 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   if (LowerExtension(path) == ".lsm") {
     // A list that names itself, directly or through other lists, would
     // open its entries for ever: it is refused when met again.
-    if (IsListBeingOpened(path)) {
-      m_sOpenError = ListLoopReason(path);
+    if (m_pListsBeingOpened && m_pListsBeingOpened->Contains(path)) {
+      m_sOpenError = m_pListsBeingOpened->LoopReason(path);
       return false;
     }
     const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
-    if (!opened && m_pDocManager) {
-      m_sOpenError = ::OpenListFileEntries(*m_pDocManager, path).refusal;
+    if (!opened && m_pDocManager && m_pListsBeingOpened) {
+      m_sOpenError = ::OpenListFileEntries(*m_pDocManager, path, *m_pListsBeingOpened).refusal;
     }
     return false;
   }

@@ -9,6 +9,7 @@
 #include "dialogs/CreateOptions.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
+#include "ui/TargetFolderPicker.h"
 
 bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   const SOutputFormat& format = OutputFormat(request.format);
@@ -17,12 +18,18 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   if (!request.path.empty()) m_run.Target(request.path);
   // A converter job's file is converted with the channels it chose.
   if (request.start == EOutputStart::eConverter && m_pBoards) ApplyChannelChoice(*m_pBoards, request);
-  const SRunOutcome outcome = OutputOf(*format.family).Start(format.id, request.start);
+  const SRunOutcome outcome = OutputOf(format.FamilyFor(m_sSourcePath)).Start(format.id, request.start);
   // A "Convert all" run is over once its starts returned: later stages and
   // retries run as any other conversion.
   m_request.convertingAll = false;
-  m_run.Settle(outcome);
+  SettleStart(outcome, format.dropsWhenGivenUp);
   return true;
+}
+
+void CSorvaleDoc::SettleStart(const SRunOutcome& outcome, const SOutputFamily* drops) {
+  if (outcome.givenUp && drops)
+    if (IDocumentOutput* output = FindOutputOf(drops->id)) output->Abandon();
+  m_run.Settle(outcome);
 }
 
 const SProgramSettings& CSorvaleDoc::Settings() const {
@@ -63,6 +70,12 @@ int CSorvaleDoc::Prompt(const std::string& caption, const std::string& text, EPr
 std::optional<std::string> CSorvaleDoc::ChooseFile(const std::string& title, const std::string& filter,
                                                    bool forSaving, const std::string& proposed) {
   return GetShell().ChooseFileFrom(title, filter, forSaving, proposed);
+}
+
+std::optional<std::string> CSorvaleDoc::ChooseFolder(const std::string& title, const std::string& initialFolder) {
+  std::string folder;
+  if (CTargetFolderPicker(folder, 0).Browse(title.c_str(), initialFolder) != 1) return std::nullopt;
+  return folder;
 }
 
 void CSorvaleDoc::PumpOnce() { GetShell().PumpOnce(); }
@@ -162,7 +175,7 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
   }
   // The commands an output runs in a way of its own.
   if (const SOutputCommand* command = FindOutputCommand(id)) {
-    m_run.Settle(OutputOf(*command->family).RunCommand(command->id));
+    SettleStart(OutputOf(*command->family).RunCommand(command->id), command->dropsWhenGivenUp);
     return true;
   }
   switch (id) {

@@ -294,8 +294,12 @@ bool CSorvaleDoc::OnBoardRecord(const SRecordView& record) {
 
 void CSorvaleDoc::OnMarkRecord(const SRecordView& record) {
   const uint32_t lastTimeStamp = m_pBoards->Context().lastTimeStamp;
-  for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
-    if (output) output->AddMarkRecord(record, lastTimeStamp);
+  const bool textTakesMarks = IsWriting(EOutputFamily::eText);
+  for (size_t family = 0; family < m_outputs.size(); ++family) {
+    if (!m_outputs[family]) continue;
+    if (textTakesMarks && static_cast<EOutputFamily>(family) == EOutputFamily::eMatlab) continue;
+    m_outputs[family]->AddMarkRecord(record, lastTimeStamp);
+  }
 }
 
 void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {

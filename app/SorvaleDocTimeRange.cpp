@@ -25,3 +25,9 @@ void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t
   }
   doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
 }
+
+const CTimeRange& CSorvaleDoc::EngineTimeRange() {
+  // A recording without data blocks gives an empty range: the engine starts and stops at 0.
+  if (m_timeRange.Min() > m_timeRange.Max()) m_timeRange.Set(0, 0);
+  return m_timeRange;
+}

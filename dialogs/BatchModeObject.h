@@ -9,16 +9,7 @@
 #include <string>
 #include <vector>
 
-// Output formats of a job entry, as bits of its format bits.
-enum EConverterFormatBit : int {
-  eConverterWave = 0,
-  eConverterCed = 1,
-  eConverterPlexon = 2,
-  eConverterText = 3,
-  eConverterMatrix = 4,
-  eConverterMatlab = 5,
-  eConverterUnused = 6,  // never set
-};
+#include "recording/OutputFormats.h"
 
 // Channel kinds of a converter channel record.
 enum EConverterChannelType : int {
@@ -69,7 +60,7 @@ class CSorvaleObject {
   double GetEndTime() const { return m_dEndTime; }
   int GetMapFormat() const { return m_nMapFormat; }
   int GetAppVersion() const { return m_nAppVersion; }
-  uint32_t m_uFormatBits = 1u << eConverterWave;
+  uint32_t m_uFormatBits = ConverterFormatBit(EOutputFormat::eWave);
 
  private:
   int m_nChecked = 1;

@@ -14,19 +14,19 @@
 
 namespace {
 
+// The check box of each format the converter offers (its bit and its
+// settings key come from the formats' table), in the order the settings keep them.
 struct SFormatFlag {
   uint32_t id;
-  int bit;
-  const char* key;  // in [Output Formats]
+  EOutputFormat format;
+  int Bit() const { return OutputFormatData(format).converterBit; }
+  const char* Key() const { return OutputFormatData(format).converterKey; }  // in [Output Formats]
 };
 
 constexpr SFormatFlag kFormatFlags[] = {
-    {CDlgBatchMode::IDC_WAVE, eConverterWave, "Wave Format"},
-    {CDlgBatchMode::IDC_CED, eConverterCed, "CED Format"},
-    {CDlgBatchMode::IDC_PLEXON, eConverterPlexon, "Plexon Format"},
-    {CDlgBatchMode::IDC_MATLAB, eConverterMatlab, "Matlab Format"},
-    {CDlgBatchMode::IDC_MATRIX, eConverterMatrix, "Matrix Format"},
-    {CDlgBatchMode::IDC_TEXT, eConverterText, "Text Format"},
+    {CDlgBatchMode::IDC_WAVE, EOutputFormat::eWave},     {CDlgBatchMode::IDC_CED, EOutputFormat::eCED},
+    {CDlgBatchMode::IDC_PLEXON, EOutputFormat::ePlexon}, {CDlgBatchMode::IDC_MATLAB, EOutputFormat::eMatlab},
+    {CDlgBatchMode::IDC_MATRIX, EOutputFormat::eBinMatrix}, {CDlgBatchMode::IDC_TEXT, EOutputFormat::eText},
 };
 
 // Most "Channel%d" keys read back (far more than a recording has channels).
@@ -293,12 +293,12 @@ uint32_t CDlgBatchMode::FormatBits() const {
   auto* self = const_cast<CDlgBatchMode*>(this);
   uint32_t bits = 0;
   for (const SFormatFlag& format : kFormatFlags)
-    if (*self->FlagOf(format.id)) bits |= 1u << format.bit;
+    if (*self->FlagOf(format.id)) bits |= ConverterFormatBit(format.format);
   return bits;
 }
 
 void CDlgBatchMode::SetFlagsFromBits(uint32_t bits) {
-  for (const SFormatFlag& format : kFormatFlags) *FlagOf(format.id) = (bits >> format.bit) & 1u;
+  for (const SFormatFlag& format : kFormatFlags) *FlagOf(format.id) = (bits >> format.Bit()) & 1u;
 }
 
 void CDlgBatchMode::DoDataExchange(CDataExchange* pDX) { DDX_Text(pDX, IDC_OUTPUT_FOLDER, m_sOutputFolder); }
@@ -306,7 +306,7 @@ void CDlgBatchMode::DoDataExchange(CDataExchange* pDX) { DDX_Text(pDX, IDC_OUTPU
 void CDlgBatchMode::StoreJob() {
   UpdateData(true);
   m_Job.SetOutputFolder(m_sOutputFolder);
-  const uint32_t bits = FormatBits() & ~(1u << eConverterUnused);
+  const uint32_t bits = FormatBits() & ConverterFormatBits();
   for (int row = 0; row < m_FileList.GetItemCount(); ++row) {
     CSorvaleObject* entry = FileEntry(row);
     entry->SetChecked(m_FileList.IsChecked(row) ? 1 : 0);
@@ -329,7 +329,7 @@ bool CDlgBatchMode::SaveDefaults() {
   UpdateData(true);
   std::vector<SProfileEntry> entries;
   for (const SFormatFlag& format : kFormatFlags)
-    entries.push_back({"Output Formats", format.key, std::to_string(*FlagOf(format.id))});
+    entries.push_back({"Output Formats", format.Key(), std::to_string(*FlagOf(format.id))});
   entries.push_back({"Output Folder", "Folder", m_sOutputFolder});
   entries.push_back({"Selected Channels", "Channels Count", std::to_string(m_ChannelList.GetItemCount())});
   // Every row gets its key (0 when unticked), so no earlier default comes back.
@@ -348,7 +348,7 @@ void CDlgBatchMode::LoadDefaults() {
     GetShell().Prompt("Error", ini.Error(), EPromptKind::eError, eAnswerOk);
   }
   for (const SFormatFlag& format : kFormatFlags)
-    *FlagOf(format.id) = ini.GetInt("Output Formats", format.key, 0) != 0 ? 1 : 0;
+    *FlagOf(format.id) = ini.GetInt("Output Formats", format.Key(), 0) != 0 ? 1 : 0;
   m_sOutputFolder = ini.GetString("Output Folder", "Folder", "");
   m_Job.SetOutputFolder(m_sOutputFolder);
   // A damaged count reads no more rows than the section has keys, nor more

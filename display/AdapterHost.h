@@ -28,5 +28,4 @@ class IAdapterHost {
   virtual bool AnyWindowHasCapture() const { return HasCapture(); }
   // Shows the cursor of the resource id while the mouse is where it is.
   virtual void SetCursor(uint32_t cursorId) = 0;
-  virtual void SetFocus() {}
 };

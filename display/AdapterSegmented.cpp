@@ -17,11 +17,6 @@ constexpr int kMaxBlocks = 100000;
 constexpr int kMaxSamples = (piperec::kMaxRecordSize - piperec::kDataHeaderSize) / 2;
 constexpr int kLevelLineId = CGraphObjectLevelLine::kOwnerId;
 
-CKVToolButton::ImageSizer& ImageSizerSlot() {
-  static CKVToolButton::ImageSizer sizer;
-  return sizer;
-}
-
 int16_t SampleAt(const uint8_t* record, int k) {
   const uint8_t* p = record + piperec::kDataHeaderSize + 2 * k;
   return static_cast<int16_t>(p[0] | (p[1] << 8));
@@ -54,8 +49,6 @@ CAdapterSegmented::CAdapterSegmented() {
 }
 
 CAdapterSegmented::~CAdapterSegmented() { CAdapterSegmented::Clear(); }
-
-void CAdapterSegmented::SetImageSizer(CKVToolButton::ImageSizer sizer) { ImageSizerSlot() = std::move(sizer); }
 
 void CAdapterSegmented::Save(const std::string& p, const std::string& n, CXmlStore& s) const {
   CAdapterDisplaySpike::Save(p, n, s);
@@ -469,7 +462,7 @@ bool CAdapterSegmented::CreateDragObjects() {
     m_levelButtons[static_cast<size_t>(i)] = raw;
     const std::string base = std::string("Images/ButtonLevel") + kNames[i];
     if (!raw->LoadImages(base + ".bmp", base + "Focus.bmp", base + "Disable.bmp", base + "Selected.bmp",
-                         ImageSizerSlot())) {
+                         m_imageSizer)) {
       LogFileError(__LINE__, __FILE__, "Function CreateDragObjects - Error %u : Could Load images.\n", -66666u);
       return false;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "display/AdapterDisplaySpike.h"
@@ -73,8 +74,9 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   // After the parameters' DisplaySpikesCount changed: each unit keeps no
   // more than its count (CopyParams does this itself).
   void TrimToDisplayCounts();
-  // Where the level buttons find their images' sizes (none: they cannot load).
-  static void SetImageSizer(CKVToolButton::ImageSizer sizer);
+  // Where the level buttons find their images' sizes (none: they cannot
+  // load); the window that shows the adapter gives it.
+  void SetImageSizer(CKVToolButton::ImageSizer sizer) { m_imageSizer = std::move(sizer); }
   // The number of segments kept of a unit (0..8): its count, within 0..capacity.
   int KeptCount(int unit) const;
   // Segments kept (and drawn) of a unit, and their items oldest first.
@@ -136,6 +138,7 @@ class CAdapterSegmented : public CAdapterDisplaySpike {
   uint8_t m_eraseOldSpikes = 1;
   CGraphObjectLevelLine* m_levelLine = nullptr;                // owned by the graph objects
   std::array<CKVToolButton*, kLevelButtons> m_levelButtons{};  // owned by the graph objects
+  CKVToolButton::ImageSizer m_imageSizer;
   CKVToolButtonsContainer m_levelButtonContainer;
   std::array<int, kUnits> m_unitDrawn{1, 1, 1, 1, 1, 1, 1, 1, 1};
 };

@@ -1,9 +1,5 @@
 #include "display/AdapterWindowContainer.h"
 
-void CAdapterWindowContainer::RemoveAllWindows() {
-  while (m_windows.Count() > 0) RemoveWindowAt(m_windows.Count() - 1);
-}
-
 int CAdapterWindowContainer::RemoveWindowAt(int index) { return m_windows.RemoveAt(index); }
 
 int CAdapterWindowContainer::RemoveWindow(CWindowAdapterContainer* window) {

@@ -17,7 +17,6 @@ class CAdapterWindowContainer {
   CAdapterWindowContainer(const CAdapterWindowContainer&) = delete;
   CAdapterWindowContainer& operator=(const CAdapterWindowContainer&) = delete;
 
-  virtual void RemoveAllWindows();
   // 57 when out of range.
   virtual int RemoveWindowAt(int index);
   // -1 when absent.

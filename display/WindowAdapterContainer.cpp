@@ -47,10 +47,6 @@ void CWindowAdapterContainer::InvalidateHostRect(const SRect& rect) {
   if (m_host && m_host->IsAlive()) m_host->InvalidateRect(rect, true);
 }
 
-void CWindowAdapterContainer::FocusHost() {
-  if (m_host && m_host->IsAlive()) m_host->SetFocus();
-}
-
 SRect CWindowAdapterContainer::GetRectAt(int index) const {
   return index >= 0 && index < m_count ? m_entries[static_cast<size_t>(index)].cell : SRect{};
 }

@@ -37,7 +37,6 @@ class CWindowAdapterContainer {
   virtual void Reserved6() {}
   // Repaints a part of the window (with erase).
   virtual void InvalidateHostRect(const SRect& rect);
-  virtual void FocusHost();
 
   int GetCount() const { return m_count; }
   // The cell of entry index (an empty one when out of range).

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/ChannelParams.h"
-#include "engine/EventLoss.h"
+#include "common/EventLoss.h"
 #include "common/Fifo.h"
 #include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ChannelParams.h"
-#include "engine/EventLoss.h"
+#include "common/EventLoss.h"
 #include "engine/FileSavingParams.h"
 #include "common/HashTable.h"
 #include "engine/KVEvent.h"

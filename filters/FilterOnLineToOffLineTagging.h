@@ -48,8 +48,6 @@ class CFilterOnLineToOffLineTagging : public CFilter, public CChannelsHandler {
   int ProcessDefinition(char type);
   int ProcessSystemRecord();
   int ProcessData();
-  int AddSpike(CChannelSegmentedDetectionFifo& fifo, const STaggingChannelOptions& entry, double rate);
-  int ProcessDigital(CChannelDigitalDetectionFifo& fifo, uint16_t channel);
   // Matches the newest spike of the entry's channel against digital channel i of the entry.
   void SearchEvents(CChannelSegmentedDetectionFifo& spikes, const STaggingChannelOptions& entry, int i);
   // Matches the newest event of the digital channel against the spikes of its spike channel.

@@ -1,11 +1,8 @@
 #include "postprocessing/ChannelRows.h"
 
-#include <mutex>
-
 #include "platform/FormatText.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
-#include "platform/SharedLogFile.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/DefinitionRecords.h"
 #include "recording/MapRecordWalk.h"
@@ -41,19 +38,6 @@ bool RowFromChannelRecord(const le::SBoundedView& r, const maprec::SMapVersion& 
 CPostProcessingChannel RowFromPortRecord(const le::SBoundedView& r, int mapFormat, uint32_t id) {
   if (mapFormat >= 4) return CPostProcessingChannel::Port(id, r.Text(18), r.F32(12));  // kHz, as stored
   return CPostProcessingChannel::Port(id, r.Text(mapFormat == 1 ? 12 : 14), 0.0);
-}
-
-// Writes a comparison's header and lines as one block: the log starts anew
-// with it, unless another running program holds the log (its runs' blocks
-// stay, this one follows them). Held open to the end of the program; a log
-// that cannot be written is passed over.
-void WriteComparisonLog(const std::string& path, const std::string& block) {
-  static std::mutex lock;
-  static CSharedLogFile log;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!log.Open(path)) return;
-  log.StartAnew();
-  log.Append(block);
 }
 
 }  // namespace
@@ -155,9 +139,15 @@ void CChannelRows::ApplyMappingDefaults(const std::vector<SDefaultMappingEntry>&
   }
 }
 
+void CChannelRows::WriteComparisonLog(const std::string& path, const std::string& block) {
+  if (!m_comparisonLog.Open(path)) return;
+  m_comparisonLog.StartAnew();
+  m_comparisonLog.Append(block);
+}
+
 std::string ConvertLogPath() { return ProgramFilePath("ConvertLog.txt"); }
 
-std::vector<const CPostProcessingChannel*> CompareTemplateNow(const CChannelRows& rows, bool& mismatch) {
+std::vector<const CPostProcessingChannel*> CompareTemplateNow(CChannelRows& rows, bool& mismatch) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -169,7 +159,7 @@ std::string TemplateMismatchText(const std::string& workspacePath) {
                     ConvertLogPath().c_str());
 }
 
-std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& rows, const std::string& logPath,
+std::vector<const CPostProcessingChannel*> CompareTemplate(CChannelRows& rows, const std::string& logPath,
                                                            const std::tm& now, bool& mismatch) {
   std::string log = FormatText("Convert Log File\nDate %d-%d-%d\nTime %d:%d:%d\n", now.tm_mon + 1, now.tm_mday,
                                now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
@@ -194,7 +184,7 @@ std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& r
     }
     if (row.IsContinuous() && !row.GetSegmentedName().empty()) listed.push_back(&row);
   }
-  WriteComparisonLog(logPath, log);
+  rows.WriteComparisonLog(logPath, log);
   return listed;
 }
 

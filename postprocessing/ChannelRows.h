@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SharedLogFile.h"
 #include "postprocessing/MappingDefaults.h"
 #include "postprocessing/PostProcessingChannel.h"
 
@@ -39,10 +40,17 @@ class CChannelRows {
   }
   const CConversionWorkspace& Workspace() const { return m_workspace; }
 
+  // Writes a comparison's header and lines as one block: the log starts
+  // anew with it, unless another running program holds the log (its runs'
+  // blocks stay, this one follows them). The log is held open while the rows
+  // live; a log that cannot be written is passed over.
+  void WriteComparisonLog(const std::string& path, const std::string& block);
+
  private:
   CConversionWorkspace& m_workspace;
   std::vector<CPostProcessingChannel> m_rows;
   std::vector<std::string> m_aSources;
+  CSharedLogFile m_comparisonLog;
 };
 
 // The comparison log in the program folder.
@@ -53,10 +61,10 @@ std::string ConvertLogPath();
 // unless another running program holds the log: then after its lines), and
 // returns the continuous rows with a segmented name, the ones the
 // segmentation list shows. mismatch tells whether any line was written.
-std::vector<const CPostProcessingChannel*> CompareTemplate(const CChannelRows& rows, const std::string& logPath,
+std::vector<const CPostProcessingChannel*> CompareTemplate(CChannelRows& rows, const std::string& logPath,
                                                            const std::tm& now, bool& mismatch);
 // CompareTemplate at the local time now, into the comparison log.
-std::vector<const CPostProcessingChannel*> CompareTemplateNow(const CChannelRows& rows, bool& mismatch);
+std::vector<const CPostProcessingChannel*> CompareTemplateNow(CChannelRows& rows, bool& mismatch);
 // What a run says when the workspace does not match the recordings it would play.
 std::string TemplateMismatchText(const std::string& workspacePath);
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/EventLoss.h"
+#include "common/EventLoss.h"
 #include "platform/FileCause.h"
 
 enum class EDataLoss {

@@ -77,7 +77,7 @@ void CCommandLineBatch::OpenNextFile() {
     const std::string& path = m_aFiles[m_nOpened];
     const size_t index = m_nOpened++;
     std::optional<CListBeingOpened> opening;
-    if (index < m_aFromLists.size() && !m_aFromLists[index].empty()) opening.emplace(m_aFromLists[index]);
+    if (index < m_aFromLists.size() && !m_aFromLists[index].empty()) opening.emplace(m_host.ListsBeingOpened(), m_aFromLists[index]);
     auto* doc = dynamic_cast<CSorvaleDoc*>(documents.OpenDocumentFile(path, false));
     opening.reset();
     if (doc) {

@@ -12,6 +12,7 @@
 
 class CBatchOutcomes;
 class CDocManager;
+class CListsBeingOpened;
 class CSorvaleDoc;
 class CWindow;
 struct SProgramSettings;
@@ -31,6 +32,8 @@ class IDriverHost {
   virtual ~IDriverHost() = default;
   virtual CWindow& Window() = 0;
   virtual CDocManager& Documents() = 0;
+  // The list files being opened (a document opened from a list knows its list).
+  virtual CListsBeingOpened& ListsBeingOpened() = 0;
   // The open recordings, in document order.
   virtual std::vector<CSorvaleDoc*> SorvaleDocuments() const = 0;
   // A line of the report window, stamped (and logged while the menu batch runs).

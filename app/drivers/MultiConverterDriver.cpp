@@ -13,13 +13,6 @@
 #include "platform/window/Window.h"
 #include "ui/DialogRunner.h"
 
-namespace {
-
-// The format bits a converter file can still be converted to.
-constexpr uint32_t kConverterFormats = 0x3Fu;
-
-}  // namespace
-
 CMultiConverterDriver::CMultiConverterDriver(IDriverHost& host) : m_host(host) {}
 
 CMultiConverterDriver::~CMultiConverterDriver() = default;
@@ -70,7 +63,7 @@ void CMultiConverterDriver::OnNext() {
     m_bRunning = false;
     return;
   }
-  if (entry->IsChecked() && (entry->m_uFormatBits & kConverterFormats) != 0) {
+  if (entry->IsChecked() && (entry->m_uFormatBits & ConverterFormatBits()) != 0) {
     // The document converts the file to each format of the list, and then
     // asks for the next file.
     QueueRequests(*entry);
@@ -108,7 +101,7 @@ void CMultiConverterDriver::QueueRequests(CSorvaleObject& entry) {
     channels.emplace_back(channel->checkState, static_cast<int32_t>(channel->channelNumber));
   }
   for (int bit = 0; bit < 32; ++bit) {
-    if (!(entry.m_uFormatBits & kConverterFormats & (1u << bit))) continue;
+    if (!(entry.m_uFormatBits & ConverterFormatBits() & (1u << bit))) continue;
     if (const SOutputFormat* format = FindOutputFormatByConverterBit(bit))
       m_requests.push_back({format->id, EOutputStart::eConverter, m_pJob->GetOutputFolder(), channels});
   }

@@ -15,7 +15,6 @@
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "recording/RecordFile.h"
-#include "ui/TargetFolderPicker.h"
 
 namespace {
 
@@ -25,9 +24,8 @@ constexpr const char* kCannotCreate = "Can't create file";
 
 bool CConversionStart::FromConverter() const { return m_context.services.Request().start == EOutputStart::eConverter; }
 
-std::string CConversionStart::ConverterTarget(EOutputFormat format) {
-  m_context.run.TargetFolder(m_context.services.Request().folder);
-  return OutputPathInFolder(m_context.run.OutputFolder(), m_context.recording.SourcePath(), format);
+std::string CConversionStart::ConverterTarget(EOutputFormat format) const {
+  return PathInFolder(m_context.services.Request().folder, format);
 }
 
 std::optional<std::string> CConversionStart::Target(const char* title, const char* filter, EOutputFormat format,
@@ -49,16 +47,18 @@ bool CConversionStart::ChooseTarget(const char* title, const char* filter, EOutp
   return chosen.has_value();
 }
 
-void CConversionStart::BatchTarget(EOutputFormat format) {
-  m_context.run.Target(OutputPathInFolder(BatchFolder(), m_context.recording.SourcePath(), format));
+void CConversionStart::BatchTarget(EOutputFormat format) { m_context.run.Target(BatchPath(format)); }
+
+std::string CConversionStart::PathInFolder(const std::string& folder, EOutputFormat format) const {
+  std::string name = FileNameOfPath(WithoutExtension(m_context.recording.SourcePath()));
+  if (format == EOutputFormat::eTxtMatrix) name = name.empty() ? "m" : "m" + name.substr(1);
+  return JoinPath(folder, name + OutputFormat(format).extension);
 }
 
 std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
   const std::string& source = m_context.recording.SourcePath();
   if (source.empty()) return {};
-  std::string name = FileNameOfPath(WithoutExtension(source));
-  if (format == EOutputFormat::eTxtMatrix && !name.empty()) name[0] = 'm';
-  return FolderOfPath(source) + name + OutputFormat(format).extension;
+  return PathInFolder(FolderOfPath(source), format);
 }
 
 std::optional<std::string> CConversionStart::ChooseOutputFile(const char* title, const char* filter,
@@ -72,11 +72,10 @@ std::optional<std::string> CConversionStart::ChooseExistingOutput(const char* ti
 }
 
 bool CConversionStart::ChooseTargetFolder() {
-  std::string folder;
-  if (CTargetFolderPicker(folder, 0).Browse("Select target folder", FolderOfPath(m_context.recording.SourcePath())) !=
-      1)
-    return false;
-  m_context.run.TargetFolder(folder);
+  const std::optional<std::string> folder =
+      m_context.services.ChooseFolder("Select target folder", FolderOfPath(m_context.recording.SourcePath()));
+  if (!folder) return false;
+  m_context.run.TargetFolder(*folder);
   return true;
 }
 
@@ -179,7 +178,9 @@ SRunOutcome CConversionStart::GiveUpEngineConversion(const std::function<void()>
                                                      const std::string& name) {
   drop();
   m_context.services.Log(message, name);
-  return GiveUp();
+  SRunOutcome outcome = GiveUp();
+  outcome.givenUp = true;
+  return outcome;
 }
 
 SRunOutcome CConversionStart::GiveUp() const { return RunEnded(m_context.services.InBatchMode() ? eBatchError : 0); }

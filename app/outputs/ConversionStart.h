@@ -28,21 +28,26 @@ class CConversionStart {
   // A multi-format converter job runs: its output folder is the target
   // (the document applied its channel choice).
   bool FromConverter() const;
-  // Takes the converter's output folder; returns the format's path there.
-  std::string ConverterTarget(EOutputFormat format);
+  // The format's path in the converter's output folder.
+  std::string ConverterTarget(EOutputFormat format) const;
   // The converter's path, or the Save As chooser's (nullopt when cancelled).
   // withExtension: a chosen name without one gets the format's.
   std::optional<std::string> Target(const char* title, const char* filter, EOutputFormat format, bool withExtension);
   // The converter's path or the Save As chooser's as the run's target; false when cancelled.
   bool ChooseTarget(const char* title, const char* filter, EOutputFormat format);
-  // The command-line batch's path of the format as the run's target.
+  // The command-line batch's path of the format, and that path as the run's target.
+  std::string BatchPath(EOutputFormat format) const { return PathInFolder(BatchFolder(), format); }
   void BatchTarget(EOutputFormat format);
+  // The format's file named after the recording in the folder:
+  // "<folder>/<name><extension>", the text matrix's name with its first
+  // character made 'm' (rec1 gives mec1). Every output's path in a folder.
+  std::string PathInFolder(const std::string& folder, EOutputFormat format) const;
   // The save chooser proposing <recording's folder>/<name><extension> (the
   // text matrix's name starts with 'm'); nullopt when cancelled.
   std::optional<std::string> ChooseOutputFile(const char* title, const char* filter, EOutputFormat format) const;
   // The open chooser proposing the same path: an existing output to read.
   std::optional<std::string> ChooseExistingOutput(const char* title, const char* filter, EOutputFormat format) const;
-  // The shared folder picker, opening in the recording's folder: the run's
+  // The folder chooser, opening in the recording's folder: the run's
   // folder; false when cancelled.
   bool ChooseTargetFolder();
   // The folder of the engine's and the WAVE outputs: the converter's or the
@@ -84,7 +89,8 @@ class CConversionStart {
   // caption is the source during "Convert all", else caption.
   TRunCheck CheckEngineEndMark(const char* caption, const std::function<void()>& drop);
   // An engine, pipeline or WAVE conversion is given up: drop() lets go of
-  // what it set up, the report line gives message; the run's end (GiveUp).
+  // what it set up, the report line gives message; the run's end (GiveUp),
+  // given up (the document drops what goes with it).
   SRunOutcome GiveUpEngineConversion(const std::function<void()>& drop, const std::string& message,
                                      const std::string& name);
   // The end of a conversion given up once it said why: an error as the batch

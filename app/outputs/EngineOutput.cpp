@@ -357,7 +357,6 @@ SRunOutcome CEngineOutput::Start(EOutputFormat format, EOutputStart start) {
     return RunDeclined();
   }
   if (!m_start.ChooseOutputFolder()) return RunDeclined();
-  if (NeedsFilterConverter(m_recording.SourcePath())) return m_services.OutputOf(kPipelineFamily).Start(format, start);
   return StartConversion({EOutputFormat::ePlexon}, 0, 0, -1, kPlexonCaption);
 }
 
@@ -433,8 +432,7 @@ SRunOutcome CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t si
   if (!AddEngineChannels())
     return AbandonConversion("Could not add the channels to be converted", m_recording.SourcePath());
   // A recording without data blocks gives an empty range: start and stop at 0.
-  CTimeRange& range = m_services.TimeRange();
-  if (range.Min() > range.Max()) range.Set(0, 0);
+  const CTimeRange& range = m_services.EngineTimeRange();
   CLoggingHandler* engine = GetLoggingHandler();
   // The files count their time from the recording's start: the header's
   // when the data bear it out (losing the first blocks never moves it), or
@@ -475,10 +473,7 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   return false;
 }
 
-void CEngineOutput::DropSetUp() {
-  DeleteLoggingHandler();
-  if (IDocumentOutput* wave = m_services.FindOutputOf(EOutputFamily::eWave)) wave->Abandon();
-}
+void CEngineOutput::DropSetUp() { DeleteLoggingHandler(); }
 
 SRunOutcome CEngineOutput::AbandonConversion(const std::string& message, const std::string& name) {
   return m_start.GiveUpEngineConversion([this] { DropSetUp(); }, message, name);
@@ -515,7 +510,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   auto keep = [&status](const SStatus& next) {
     if (status.IsOK() && !next.IsOK()) status = next;
   };
-  const uint32_t end = m_services.TimeRange().Max();
+  const uint32_t end = m_services.EngineTimeRange().Max();
   keep(engine.CloseFileAt(end));
   keep(engine.StopAcquisitionAt(end));
   keep(engine.ControlStep());

@@ -27,8 +27,7 @@ class CEngineOutput final : public IDocumentOutput {
   explicit CEngineOutput(const SOutputContext& context);
   ~CEngineOutput() override;
 
-  // Plexon (through the pipeline when the channel blocks are too long for the
-  // engine) or CED (not supported: reported).
+  // Plexon or CED (not supported: reported).
   SRunOutcome Start(EOutputFormat format, EOutputStart start) override;
   // The split conversion.
   SRunOutcome RunCommand(EOutputCommand command) override;
@@ -76,7 +75,7 @@ class CEngineOutput final : public IDocumentOutput {
   // those that cannot, with their causes.
   bool OutputFilesCanBeMade(const char* caption);
   SRunOutcome AbandonConversion(const std::string& message, const std::string& name);
-  // Lets go of the engine and of a WAVE set being set up.
+  // Lets go of the engine being set up.
   void DropSetUp();
 
   const IRecordingView& m_recording;

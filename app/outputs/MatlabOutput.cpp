@@ -46,7 +46,7 @@ SRunOutcome CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   if (kind == EOutputStart::eMenuBatch) {
     path = m_run.OutputPath();  // as the batch named it
   } else if (kind == EOutputStart::eCommandLineBatch) {
-    path = OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eMatlab);
+    path = m_start.BatchPath(EOutputFormat::eMatlab);
   } else if (const std::optional<std::string> chosen = m_start.Target(
                  "MatLab file Save As", "MatLab Files (*.mat)|*.mat|All Files (*.*)|*.*||", EOutputFormat::eMatlab, true)) {
     path = *chosen;
@@ -84,7 +84,6 @@ void CMatlabOutput::PrepareForMenuBatch(EOutputFormat format) {
 
 void CMatlabOutput::AddMarkRecord(const SRecordView& record, uint32_t lastTimeStamp) {
   if (!IsActive()) return;
-  if (const IDocumentOutput* text = m_services.FindOutputOf(EOutputFamily::eText); text && text->IsActive()) return;
   AddChannelMark(record.U16(4), lastTimeStamp);
 }
 

@@ -29,15 +29,6 @@ std::string WithDefaultExtension(const std::string& path, const char* extension)
   return FileNameOfPath(path).find('.') == std::string::npos ? path + extension : path;
 }
 
-// The text matrix's name for a source: its base name with the first
-// character made 'm' (rec1 gives mec1).
-std::string TextMatrixBaseName(const std::string& sourcePath) {
-  std::string base = FileNameOfPath(WithoutExtension(sourcePath));
-  if (base.empty()) return "m";
-  base[0] = 'm';
-  return base;
-}
-
 bool SamePath(const std::string& a, const std::string& b) {
   std::error_code error;
   if (std::filesystem::equivalent(a, b, error)) return true;
@@ -68,7 +59,7 @@ SRunOutcome CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
     Begin(line ? start : EOutputStart::eMenu);
     std::string path;
     if (line) {
-      path = OutputPathInFolder(m_start.BatchFolder(), m_recording.SourcePath(), EOutputFormat::eBinMatrix);
+      path = m_start.BatchPath(EOutputFormat::eBinMatrix);
     } else if (const std::optional<std::string> chosen =
                    m_start.Target(kBinaryTitle, kBinaryFilter, EOutputFormat::eBinMatrix, true)) {
       path = *chosen;
@@ -82,10 +73,8 @@ SRunOutcome CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
   // The text matrix: its binary matrix first, in its folder.
   Begin(line ? start : EOutputStart::eMenuBatch);
   const std::string folder = line ? m_start.BatchFolder() : FolderOfPath(m_run.OutputPath());
-  m_sMatrixPath = OutputPathInFolder(folder, m_recording.SourcePath(), EOutputFormat::eBinMatrix);
-  m_sTextMatrixPath =
-      line ? JoinPath(folder, TextMatrixBaseName(m_recording.SourcePath()) + OutputFormat(EOutputFormat::eTxtMatrix).extension)
-           : m_run.OutputPath();
+  m_sMatrixPath = m_start.PathInFolder(folder, EOutputFormat::eBinMatrix);
+  m_sTextMatrixPath = line ? m_start.PathInFolder(folder, EOutputFormat::eTxtMatrix) : m_run.OutputPath();
   m_start.ToDataStart();
   if (TRunCheck end = CheckEndMark(m_sTextMatrixPath, !line && m_services.InBatchMode())) return *end;
   return BeginBinary(m_sMatrixPath, true);

@@ -29,16 +29,18 @@ CPipelineOutput::CPipelineOutput(const SOutputContext& context)
 
 CPipelineOutput::~CPipelineOutput() = default;
 
+SRunOutcome CPipelineOutput::Start(EOutputFormat, EOutputStart) {
+  if (!m_recording.RecordFile()) return RunDeclined();
+  if (!m_start.ChooseOutputFolder()) return RunDeclined();
+  return Begin();
+}
+
 SRunOutcome CPipelineOutput::Begin() {
   // The source would end an unclosed recording at its last whole record as
-  // if it were complete: the user decides, as for the engine's conversions,
-  // and a refusal lets go of what those set up.
-  auto drop = [this] {
-    for (const EOutputFamily family : {EOutputFamily::eEngine, EOutputFamily::eWave})
-      if (IDocumentOutput* output = m_services.FindOutputOf(family)) output->Abandon();
-  };
+  // if it were complete: the user decides, as for the engine's conversions
+  // (nothing is set up yet to let go of).
   m_run.Begin(EOutputStart::eMenu);
-  if (TRunCheck end = m_start.CheckEngineEndMark(kPlexonCaption, drop)) return *end;
+  if (TRunCheck end = m_start.CheckEngineEndMark(kPlexonCaption, [] {})) return *end;
   const int strobe = m_services.Settings().m_nStrobeEvent;
   const std::string& folder = m_run.OutputFolder();
   try {

@@ -22,7 +22,8 @@ class CPipelineOutput final : public IDocumentOutput {
   explicit CPipelineOutput(const SOutputContext& context);
   ~CPipelineOutput() override;
 
-  SRunOutcome Start(EOutputFormat, EOutputStart) override { return Begin(); }
+  // Plexon into the folder chosen (the converter's or the picker's).
+  SRunOutcome Start(EOutputFormat, EOutputStart) override;
   bool IsActive() const override { return m_pConverter != nullptr; }
   // Each step polls the converter; its end reports the file.
   bool TakesOwnSteps() const override { return IsActive(); }

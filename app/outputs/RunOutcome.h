@@ -15,6 +15,9 @@ enum class ERunOutcome : unsigned char {
 struct SRunOutcome {
   ERunOutcome kind = ERunOutcome::eDeclined;
   int result = 0;  // eEnded: the batch step's result (0: none)
+  // eEnded: the conversion was given up once it had begun to set up; the
+  // document drops the outputs its row says go with it.
+  bool givenUp = false;
 
   bool GoesOn() const { return kind == ERunOutcome::eGoesOn; }
   bool Ended() const { return kind == ERunOutcome::eEnded; }

@@ -39,6 +39,8 @@ class IRunServices {
   virtual int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) = 0;
   virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving,
                                                 const std::string& proposed) = 0;
+  // The folder chooser opening in initialFolder; nullopt when cancelled.
+  virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) = 0;
   // Lets pending events run during a long single operation.
   virtual void PumpOnce() = 0;
   // " - incomplete: ..." when the running conversion lost data, else "".
@@ -66,16 +68,14 @@ class IRunServices {
   virtual void KeepChannelMark(int16_t number, uint32_t timeStamp) = 0;
   virtual int WriteChannelExport(MATFile* file, const AChannel* only) = 0;
 
-  // The range the writer engine runs over, which the step widens.
-  virtual CTimeRange& TimeRange() = 0;
+  // The range the writer engine runs over, which the step widens (a
+  // recording without data blocks: 0 to 0).
+  virtual const CTimeRange& EngineTimeRange() = 0;
   // Posts a message to the main frame, when there is one.
   virtual void PostToMainFrame(uint32_t message) = 0;
   // The dialogs a user answers (null: none is shown).
   virtual ISorvaleDocHost* Host() const = 0;
   virtual CStreamFile& StreamFile() = 0;
-  // The document's outputs by family: made on first use, or found when made.
-  virtual IDocumentOutput& OutputOf(const SOutputFamily& family) = 0;
-  virtual IDocumentOutput* FindOutputOf(EOutputFamily family) const = 0;
   // What the outputs write is closed under its name without a report, the
   // stream file's too (a conversion that starts gives up).
   virtual void CloseUnreported() = 0;

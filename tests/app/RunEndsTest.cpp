@@ -120,11 +120,11 @@ const SRow kRows[] = {
      "recPost.plx", 0, "The output folder does not exist"},
 };
 
-const SOutputFamily& FamilyOf(const SRow& row) {
+const SOutputFamily& FamilyOf(const SRow& row, const std::string& path) {
   if (row.command)
     for (const SOutputCommand& command : OutputCommands())
       if (command.id == *row.command) return *command.family;
-  return *OutputFormat(row.format).family;
+  return OutputFormat(row.format).FamilyFor(path);
 }
 
 bool HoldsLine(const std::vector<std::string>& lines, const std::string& part) {
@@ -174,7 +174,7 @@ TEST(RunEnds, EveryOutputThatFailsAtItsStartEndsTheRunOnce) {
     if (row.command == EOutputCommand::eMatrixToText) services.choices = {target, folder + "/mec.txt"};
     if (row.command == EOutputCommand::eMapToTextMatrix) services.choices = {target, folder + "/mec.txt"};
 
-    IDocumentOutput& output = services.OutputOf(FamilyOf(row));
+    IDocumentOutput& output = services.OutputOf(FamilyOf(row, dir.File("rec.map")));
     SRunOutcome outcome;
     {
       std::optional<CFailingAllocations> failing;

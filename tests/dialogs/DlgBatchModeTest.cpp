@@ -266,7 +266,7 @@ TEST_F(DlgBatchModeTest, DefaultsRoundTripAndOnlyAnEmptyJobReadsThem) {
   // A dialog opened over an earlier job does not read the defaults.
   CDlgBatchMode earlier(loop);
   ASSERT_NE(earlier.m_Job.AddFile(dir.File("a.map")), nullptr);
-  earlier.m_Job.GetAt(0)->m_uFormatBits = 1u << eConverterText;
+  earlier.m_Job.GetAt(0)->m_uFormatBits = ConverterFormatBit(EOutputFormat::eText);
   earlier.OnInitDialog();
   EXPECT_TRUE(earlier.m_aDefaultChannels.empty());
   EXPECT_EQ(earlier.m_bText, 1);  // flags from the last entry

@@ -259,17 +259,15 @@ TEST(SegmentedAdapter, WithTheLevelShownItMakesTheLevelLineAndFourButtonsAtTheTo
   params.LevelDirection = 2;
   params.MaxBlocksToHandle = 10;
   // Without images the buttons cannot be made.
-  CAdapterSegmented::SetImageSizer(nullptr);
   EXPECT_EQ(adapter.SetParams(&params), 61);
 
   CAdapterSegmented withImages;
-  CAdapterSegmented::SetImageSizer([](const std::string& file, int& width, int& height) {
+  withImages.SetImageSizer([](const std::string& file, int& width, int& height) {
     width = file.find("UpDown") != std::string::npos ? 20 : 12;
     height = 8;
     return true;
   });
   ASSERT_EQ(withImages.SetParams(&params), 0);
-  CAdapterSegmented::SetImageSizer(nullptr);
   ASSERT_NE(withImages.LevelLine(), nullptr);
   EXPECT_DOUBLE_EQ(withImages.LevelLine()->RelativeY(), 0.25);
   EXPECT_EQ(withImages.LevelLine()->Mode(), 2);

@@ -18,13 +18,12 @@
 #include "app/SorvaleMessages.h"
 #include "dialogs/SoundOptions.h"
 #include "dialogs/SplitterOptions.h"
-#include "platform/LeBytes.h"
 #include "recording/SetBoards.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/OldRecording.h"
 #include "tests/support/PlxReader.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/SoxRead.h"
 
 using namespace mapbuild;
 using namespace oldrec;
@@ -85,16 +84,6 @@ class CSplitHost : public CTestDocHost {
   }
   CDlgSplitterData splitter;
 };
-
-std::vector<int16_t> SoxSamples(const std::string& path) {
-  const SProgramRun run =
-      RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
-  std::vector<int16_t> samples;
-  if (run.exitCode != 0) return samples;
-  for (size_t i = 0; i + 1 < run.out.size(); i += 2)
-    samples.push_back(le::GetI16(reinterpret_cast<const uint8_t*>(run.out.data()), i));
-  return samples;
-}
 
 class DocOldRecording : public ::testing::TestWithParam<SOldForm> {
  protected:

@@ -25,27 +25,10 @@
 #include "tests/doc/EngineReadBack.h"
 #include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
-#include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
+#include "tests/support/SoxRead.h"
 
 namespace {
-
-std::string Soxi(const std::string& option, const std::string& path) {
-  const SProgramRun run = RunProgram("/usr/bin/soxi", {option, path});
-  return run.exitCode == 0 ? run.out.substr(0, run.out.find('\n')) : "soxi failed: " + run.err;
-}
-
-// The samples of a mono 16-bit file as sox decodes them.
-std::vector<int16_t> SoxSamples(const std::string& path) {
-  const SProgramRun run =
-      RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
-  std::vector<int16_t> samples;
-  if (run.exitCode != 0) return samples;
-  for (size_t i = 0; i + 1 < run.out.size(); i += 2) {
-    samples.push_back(le::GetI16(reinterpret_cast<const uint8_t*>(run.out.data()), i));
-  }
-  return samples;
-}
 
 std::vector<int16_t> SourceSamples(const std::string& path, uint16_t channel) {
   std::vector<int16_t> values;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/ListFileEntries.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "platform/Clock.h"
@@ -58,6 +59,7 @@ class DocumentDriver : public ::testing::Test {
   Log log;  // outlives the windows that write to it
   CDocManager manager{loop, ""};
   CStepScheduler scheduler{manager};
+  CListsBeingOpened lists;
   CLogWindow mainFrame{loop, log, "main"};
   CTestHost host;
 
@@ -71,7 +73,7 @@ class DocumentDriver : public ::testing::Test {
           [this]() -> std::unique_ptr<CDocument> {
             auto doc = std::make_unique<CSorvaleDoc>();
             doc->SetHost(&host);
-            doc->SetDocManager(&manager);
+            doc->SetDocManager(&manager, &lists);
             if (host.converterJob) doc->SetConversionQueue(&host);
             return doc;
           },

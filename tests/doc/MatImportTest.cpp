@@ -118,11 +118,6 @@ SImportRun RunImport(const std::string& source, const std::string& target,
   return run;
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Names of the files in a folder.
 std::vector<std::string> FolderFiles(const std::string& folder) {
   std::vector<std::string> names;
@@ -174,7 +169,7 @@ TEST(MatImport, ScipyChannelsReadBackWithEverySample) {
   EXPECT_EQ(stamps[10002][8], 996u);
 
   // The time range in the 'h' record and the end mark.
-  const std::vector<uint8_t> bytes = ReadAll(map);
+  const std::vector<uint8_t> bytes = ReadFileBytes(map);
   ASSERT_GT(bytes.size(), 60u);
   EXPECT_EQ(le::GetF64(bytes.data(), 20), 0.0);
   EXPECT_EQ(le::GetF64(bytes.data(), 28), 2.0);
@@ -342,7 +337,7 @@ TEST(MatImport, FailuresLeaveNoOutput) {
                                 " 'data': np.ones((1, 40000)), 'samplingrate': np.array([[40.0]]),"
                                 " 'starttime': np.array([[0.0]])}"}}),
             "");
-  std::vector<uint8_t> bytes = ReadAll(whole);
+  std::vector<uint8_t> bytes = ReadFileBytes(whole);
   bytes.resize(bytes.size() - 4000);
   std::ofstream(cut, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

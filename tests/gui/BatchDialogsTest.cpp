@@ -209,7 +209,7 @@ TEST(BatchDialogs, ConverterDialogTakesFilesChannelsFormatsAndStarts) {
   EXPECT_EQ(dialog.GetResult(), IDOK);
   EXPECT_EQ(dialog.m_bStarted, 1);
   ASSERT_EQ(dialog.m_Job.GetCount(), 2);
-  EXPECT_EQ(dialog.m_Job.GetAt(1)->m_uFormatBits, (1u << eConverterText) | (1u << eConverterWave));
+  EXPECT_EQ(dialog.m_Job.GetAt(1)->m_uFormatBits, ConverterFormatBit(EOutputFormat::eText) | ConverterFormatBit(EOutputFormat::eWave));
   EXPECT_EQ(dialog.m_Job.GetOutputFolder(), target.Path());
   face.reset();
   SettleGui(2);

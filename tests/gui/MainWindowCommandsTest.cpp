@@ -44,7 +44,6 @@
 #include "app/wx/SorvaleViewPrintout.h"
 #include "app/wx/ToolIcons.h"
 #include "platform/BoxText.h"
-#include "platform/LeBytes.h"
 #include "platform/Profile.h"
 #include "platform/wx/WxEventLoop.h"
 #include "tests/gui/support/GuiClick.h"
@@ -55,6 +54,7 @@
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/PlxReader.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/SoxRead.h"
 #include "tests/support/TempDir.h"
 #include "ui/DialogRunner.h"
 #include "ui/wx/ProgressBar.h"
@@ -151,15 +151,6 @@ class CGuiRun {
   CScopedShell scoped;
   std::vector<std::string> boxes;
 };
-
-std::vector<int16_t> SoxSamples(const std::string& path) {
-  const SProgramRun run =
-      RunProgram("/usr/bin/sox", {path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
-  std::vector<int16_t> samples;
-  for (size_t i = 0; run.exitCode == 0 && i + 1 < run.out.size(); i += 2)
-    samples.push_back(le::GetI16(reinterpret_cast<const uint8_t*>(run.out.data()), i));
-  return samples;
-}
 
 std::string MatVariable(const std::string& path, const std::string& name) {
   const SProgramRun run =

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -31,6 +30,7 @@
 #include "tests/gui/support/MenuState.h"
 #include "tests/gui/support/GuiScreenshot.h"
 #include "tests/gui/support/XCoverWindow.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -68,13 +68,6 @@ class CAnsweringShell : public CMainShell {
  private:
   std::string m_answer;
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The main window with the shell that shows report lines in its report window.
 struct SMainWindowRun {
@@ -131,7 +124,7 @@ TEST(MainWindow, OpensRecordingConvertsToTextFromMenuAndReports) {
   const std::string line = face.Report().Model().GetLines().at(0);
   EXPECT_NE(line.find("out.txt"), std::string::npos) << line;
 
-  const std::string text = ReadAll(output);
+  const std::string text = ReadFileText(output);
   EXPECT_NE(text.find("-22"), std::string::npos) << text;
   EXPECT_NE(text.find("33"), std::string::npos) << text;
   EXPECT_TRUE(shell.prompts.empty()) << shell.prompts.front();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SharedLogFile.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/SpikeStatistics.h"
@@ -168,6 +169,30 @@ TEST(ChannelRows, TemplateComparisonLogsNamesAndTypesThatDiffer) {
   same.ReadMapChannels(MixedFile(dir));
   CompareTemplate(same, log, now, mismatch);
   EXPECT_FALSE(mismatch);
+}
+
+// The rows hold the comparison log while they live: a run of another
+// program comparing then appends to it; once the rows are gone the log is
+// let go, and another holder starts it anew.
+TEST(ChannelRows, TheComparisonLogIsHeldWhileTheRowsLive) {
+  CTempDir dir;
+  const std::string log = dir.File("ConvertLog.txt");
+  const std::string file = MixedFile(dir);
+  std::tm now{};
+  bool mismatch = false;
+  CSharedLogFile other;
+  {
+    CConversionWorkspace workspace;
+    CChannelRows rows(workspace);
+    rows.ReadMapChannels(file);
+    CompareTemplate(rows, log, now, mismatch);
+    ASSERT_FALSE(ReadFileText(log).empty());
+    ASSERT_TRUE(other.Open(log));
+    other.StartAnew();
+    EXPECT_FALSE(ReadFileText(log).empty());  // held by the rows: not emptied
+  }
+  other.StartAnew();
+  EXPECT_EQ(ReadFileText(log), "");
 }
 
 TEST(SpikeStatistics, TextsParseWithinTheirBounds) {

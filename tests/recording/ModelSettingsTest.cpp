@@ -4,20 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/Profile.h"
 #include "tests/recording/ModelFixture.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ModelSettings : public ::testing::TestWithParam<SModelVersion> {};
 
@@ -62,7 +55,7 @@ TEST(ModelSettingsFile, SavingMovesThePreviousFileAsideAsOni) {
   { std::ofstream(path) << "[Settings]\nprevious=1\n"; }
   std::string error;
   ASSERT_TRUE(model->SaveSettings(path, error)) << error;
-  EXPECT_EQ(ReadAll(backup), "[Settings]\nprevious=1\n");
+  EXPECT_EQ(ReadFileText(backup), "[Settings]\nprevious=1\n");
   EXPECT_EQ(GetPrivateProfileString("Settings", "previous", "none", path), "none");
   EXPECT_EQ(GetPrivateProfileString("Settings", "Number of boards", "", path), "2");
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,34 +8,10 @@
 #include "recording/WaveFile.h"
 #include "recording/WaveFileChannels.h"
 #include "tests/support/Files.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/SoxRead.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-std::string Soxi(const std::string& option, const std::string& path) {
-  SProgramRun run = RunProgram("/usr/bin/soxi", {option, path});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  while (!run.out.empty() && (run.out.back() == '\n' || run.out.back() == '\r')) run.out.pop_back();
-  return run.out;
-}
-
-// The file's samples as decoded by sox.
-std::vector<int> SoxSamples(const std::string& path) {
-  SProgramRun run = RunProgram("/usr/bin/sox", {path, "-t", "dat", "-"});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  std::vector<int> samples;
-  std::istringstream lines(run.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == ';') continue;
-    std::istringstream fields(line);
-    double time = 0, value = 0;
-    fields >> time >> value;
-    samples.push_back(static_cast<int>(std::lround(value * 32768.0)));
-  }
-  return samples;
-}
 
 std::vector<int16_t> Sine(int n, double amplitude, double period) {
   std::vector<int16_t> out(static_cast<size_t>(n));
@@ -44,8 +19,6 @@ std::vector<int16_t> Sine(int n, double amplitude, double period) {
     out[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * i / period)));
   return out;
 }
-
-std::vector<int> AsInts(const std::vector<int16_t>& v) { return std::vector<int>(v.begin(), v.end()); }
 
 }  // namespace
 
@@ -80,7 +53,7 @@ TEST(WaveFile, SineAt40kHzReadsBackWithFinalHeader) {
   EXPECT_EQ(Soxi("-s", path), "1000");
   EXPECT_EQ(Soxi("-b", path), "16");
   EXPECT_EQ(Soxi("-c", path), "1");
-  EXPECT_EQ(SoxSamples(path), AsInts(sine));
+  EXPECT_EQ(SoxSamples(path), sine);
 }
 
 TEST(WaveFile, GapsBecomeSilenceAndOverlapsAreWrittenAsTheyCome) {
@@ -96,7 +69,7 @@ TEST(WaveFile, GapsBecomeSilenceAndOverlapsAreWrittenAsTheyCome) {
   ASSERT_EQ(set.WriteBlock(10002, c.data(), 10, 1260), 1);  // right after it: no gap
   ASSERT_EQ(set.RemoveAll(), 1);
 
-  std::vector<int> expected(100, 1000);
+  std::vector<int16_t> expected(100, 1000);
   expected.insert(expected.end(), 100, 0);
   expected.insert(expected.end(), 100, -2000);
   expected.insert(expected.end(), 20, 7);
@@ -116,8 +89,8 @@ TEST(WaveFile, GainScalesACopyAndHoldsTheRange) {
   ASSERT_EQ(set.WriteBlock(10002, block.data(), 6, 0), 1);
   EXPECT_EQ(block, original);
   ASSERT_EQ(set.RemoveAll(), 1);
-  EXPECT_EQ(SoxSamples(dir.File("x16.wav")), (std::vector<int>{32767, -32768, 1600, 32752, -32768, 0}));
-  EXPECT_EQ(SoxSamples(dir.File("x1.wav")), AsInts(original));
+  EXPECT_EQ(SoxSamples(dir.File("x16.wav")), (std::vector<int16_t>{32767, -32768, 1600, 32752, -32768, 0}));
+  EXPECT_EQ(SoxSamples(dir.File("x1.wav")), original);
 }
 
 TEST(WaveFile, SetRefusesUnknownDuplicateAndUncreatableChannels) {
@@ -142,7 +115,7 @@ TEST(WaveFile, SetRefusesUnknownDuplicateAndUncreatableChannels) {
   EXPECT_EQ(set.WriteBlock(10009, s.data(), 4, 0), 0);
   ASSERT_EQ(set.WriteBlock(10001, s.data(), 4, 4), 1);
   ASSERT_EQ(set.RemoveAll(), 1);
-  EXPECT_EQ(SoxSamples(dir.File("a.wav")), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
+  EXPECT_EQ(SoxSamples(dir.File("a.wav")), (std::vector<int16_t>{1, 2, 3, 4, 1, 2, 3, 4}));
 
   CWaveFileChannel lone;
   EXPECT_EQ(lone.Create("C", 1, 1000, dir.File("missing/c.wav")), 0);
@@ -185,7 +158,7 @@ TEST(WaveFile, SizeLimitOfTheFormatIsKept) {
     EXPECT_EQ(channel.IsGood(), 1);
     EXPECT_EQ(channel.Close(), 1);
   }
-  EXPECT_EQ(SoxSamples(path), (std::vector<int>{9, 9}));
+  EXPECT_EQ(SoxSamples(path), (std::vector<int16_t>{9, 9}));
 
   CWaveFile file;
   ASSERT_TRUE(file.Open(dir.File("limit.wav")));

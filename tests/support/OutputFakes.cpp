@@ -1,5 +1,7 @@
 #include "tests/support/OutputFakes.h"
 
+#include "platform/ShellServices.h"
+
 #include <stdexcept>
 
 #include "app/outputs/RecordingChanges.h"
@@ -61,6 +63,10 @@ std::optional<std::string> CFakeServices::ChooseFile(const std::string&, const s
   std::optional<std::string> choice = choices.front();
   choices.pop_front();
   return choice;
+}
+
+std::optional<std::string> CFakeServices::ChooseFolder(const std::string& title, const std::string& initialFolder) {
+  return GetShell().ChooseFolderFrom(title, initialFolder);
 }
 
 void CFakeServices::ClearChannelMarks() { ::ClearChannelMarks(m_boards); }

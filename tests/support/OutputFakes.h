@@ -88,6 +88,8 @@ class CFakeServices : public IRunServices {
   // The next queued choice, else none (cancelled).
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving,
                                         const std::string& proposed) override;
+  // The folder chooser of the program's shell (a test's scripted one).
+  std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
   void PumpOnce() override {}
   std::string DataLossNote() const override { return {}; }
   void ShowProgress(int percent) override { progress.push_back(percent); }
@@ -101,7 +103,10 @@ class CFakeServices : public IRunServices {
   int BeginChannelExport(const AChannel* only) override;
   void KeepChannelMark(int16_t number, uint32_t timeStamp) override;
   int WriteChannelExport(MATFile* file, const AChannel* only) override;
-  CTimeRange& TimeRange() override { return m_range; }
+  const CTimeRange& EngineTimeRange() override {
+    if (m_range.Min() > m_range.Max()) m_range.Set(0, 0);
+    return m_range;
+  }
   void PostToMainFrame(uint32_t message) override { posted.push_back(message); }
   ISorvaleDocHost* Host() const override { return &m_host; }
   CStreamFile& StreamFile() override { return m_stream; }
@@ -111,8 +116,8 @@ class CFakeServices : public IRunServices {
     m_context.emplace(context);
     m_boards = &recording.ChangedBoards();
   }
-  IDocumentOutput& OutputOf(const SOutputFamily& family) override;
-  IDocumentOutput* FindOutputOf(EOutputFamily family) const override;
+  IDocumentOutput& OutputOf(const SOutputFamily& family);
+  IDocumentOutput* FindOutputOf(EOutputFamily family) const;
   void CloseUnreported() override {}
   CFakeHost& FakeHost() { return m_host; }
 
