@@ -109,10 +109,12 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
   // channel list. Starts opening the files one by one.
-  // Entries of the line that name nothing to convert are reported and count as failed.
+  // Entries of the line that name nothing to convert are reported and count
+  // as failed; fromLists names the list each file came from ("" for none).
   void StartCommandLineBatch(const std::vector<std::string>& files, int format, const std::string& folder,
-                             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped = {}) {
-    m_commandLineBatch.Start(files, format, folder, channels, dropped);
+                             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped = {},
+                             const std::vector<std::string>& fromLists = {}) {
+    m_commandLineBatch.Start(files, format, folder, channels, dropped, fromLists);
   }
 
   // ---- the menu batch and the slash-form job ----

@@ -132,9 +132,10 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
       m_pMainFrame->ShowWindow(SW_HIDE);
     {
       std::vector<SDroppedEntry> dropped;
-      m_pMainFrame->StartCommandLineBatch(ExpandCommandLineFiles(commandLine.batchFiles, &dropped),
-                                          commandLine.batchFormat, commandLine.batchFolder,
-                                          commandLine.batchChannels, dropped);
+      std::vector<std::string> fromLists;
+      const std::vector<std::string> files = ExpandCommandLineFiles(commandLine.batchFiles, &dropped, &fromLists);
+      m_pMainFrame->StartCommandLineBatch(files, commandLine.batchFormat, commandLine.batchFolder,
+                                          commandLine.batchChannels, dropped, fromLists);
       m_pMainFrame->CreateStatusDialog();
     }
       break;

@@ -368,7 +368,7 @@ void CSorvaleDoc::EndOfData() {
     const bool wasWriting = output->IsActive();
     SOutputReport report;
     report.hadStream = hadStream;
-    report.streamOk = streamFailure == eCauseNone;
+    report.streamOk = TookItsName(streamFailure);
     report.streamFailure = streamFailure;
     output->EndOfData(report);
     if (report.result) m_run.EndWithResult(report.result);
@@ -399,7 +399,7 @@ void CSorvaleDoc::EndOfData() {
 
   if (!scanning) {
     if (!lines.message1.empty() || !lines.name1.empty()) Log(lines.message1, lines.name1);
-    if (hadStream && (!lines.message2.empty() || !lines.name2.empty())) Log(lines.message2, lines.name2);
+    if (lines.hadStream && (!lines.message2.empty() || !lines.name2.empty())) Log(lines.message2, lines.name2);
   }
   // A stage that follows keeps the loss for its own report.
   bool keepsLoss = false;

@@ -41,9 +41,13 @@ class CMatSelectiveReader {
   // The next variable; false at the end of the file, or when the rest cannot
   // be read (Error() then says why).
   virtual bool Next(SMatVariableInfo& info) = 0;
-  // The variable Next gave last, read whole: char and double arrays only.
-  // Null when it cannot be read (Error() says why).
-  virtual MxArrayPtr Read() = 0;
+  // The variable Next gave last, read whole: char and double arrays only
+  // (a complex one's real parts). Null when it cannot be read (Error() says
+  // why).
+  MxArrayPtr Read() { return Read(nullptr); }
+  // The same; the imaginary parts of a complex double array go to imaginary
+  // when it is given (null for a real array).
+  virtual MxArrayPtr Read(MxArrayPtr* imaginary) = 0;
 
   // Why reading stopped ("" at the plain end of the file).
   const std::string& Error() const { return m_error; }

@@ -51,7 +51,8 @@ class CWorkerGate {
   }
   bool WaitReached() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_reached; });
+    // Only a guard against a hang: a loaded machine may take long to start the reader.
+    return m_changed.wait_for(lock, std::chrono::minutes(10), [this] { return m_reached; });
   }
   void Release() {
     {
