@@ -512,7 +512,9 @@ void CDlgPostProcessing::StartStop() {
     m_run.SetWorkerEndCall([&loop = Loop(), window = GetHandle()] { loop.PostMessage(window, WM_TIMER, kRunTimer); });
   }
   const std::vector<std::string> rowSources = m_rows.Sources();
-  m_run.OnStartStop();
+  // A run that starts gets its first tick at once: the chain is built and
+  // the worker under way before the toolkit redraws the dialog for the run.
+  if (m_run.OnStartStop()) OnTimer(kRunTimer);
   // The run read the rows again from the recordings it plays.
   if (m_rows.Sources() != rowSources) {
     m_channelItems.clear();

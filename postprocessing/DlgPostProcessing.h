@@ -42,9 +42,10 @@ class CDlgPostProcessing : public CDialog {
  public:
   static constexpr uint32_t kTemplateId = 703;
   static constexpr uint32_t kRunTimer = 1;
-  // The run's passes are made by a worker thread; the timer builds the run,
-  // hands the segmentation-results window its records and looks at the
-  // progress. The worker's end brings a tick at once.
+  // The run's passes are made by a worker thread; the timer builds the run
+  // (its first tick comes at Start itself), hands the segmentation-results
+  // window its records and looks at the progress. The worker's end brings a
+  // tick at once.
   static constexpr uint32_t kRunTimerPeriodMs = 10;
   // The progress and statistics displays change at most this often during a run.
   static constexpr uint64_t kProgressIntervalMs = 250;

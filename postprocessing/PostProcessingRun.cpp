@@ -433,11 +433,14 @@ void CPostProcessingRun::RunPasses() {
   }
 }
 
-void CPostProcessingRun::RunStep() {
+void CPostProcessingRun::RunStep() { Step(true); }
+
+void CPostProcessingRun::Step(bool windowAtBuild) {
   if (HasWorker() || m_eState == EPostProcessingState::ePaused || m_bTickGuard) return;
   m_bTickGuard = true;
   if (m_eState == EPostProcessingState::eStartRequested) {
     Build();
+    if (windowAtBuild) OpenSpikesWindow();
   } else if (m_eState == EPostProcessingState::eFinished) {
     m_eState = EPostProcessingState::eIdle;
   } else if (HasGraph()) {
@@ -450,7 +453,10 @@ void CPostProcessingRun::RunStep() {
 void CPostProcessingRun::RunToEnd() {
   if (HasWorker()) return;
   if (m_eState == EPostProcessingState::eStartRequested) Build();
-  if (HasGraph() && m_eState != EPostProcessingState::eIdle) RunPasses();
+  if (HasGraph() && m_eState != EPostProcessingState::eIdle) {
+    OpenSpikesWindow();
+    RunPasses();
+  }
   FinishRun();
 }
 
@@ -471,8 +477,17 @@ void CPostProcessingRun::Poll() {
     FinishRun();
     return;
   }
-  RunStep();
+  Step(false);
   if (m_eState == EPostProcessingState::eRunning && HasGraph()) StartWorker();
+  // Making the window takes the window's thread a while: the worker is
+  // already under way meanwhile.
+  OpenSpikesWindow();
+}
+
+void CPostProcessingRun::OpenSpikesWindow() {
+  if (!m_bSpikesWindowPending || !HasGraph()) return;
+  m_bSpikesWindowPending = false;
+  if (m_pSpikesWindow) m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, m_workspace.GetPath());
 }
 
 void CPostProcessingRun::StartWorker() {
@@ -578,6 +593,11 @@ void CPostProcessingRun::EndRun() {
   DeleteFilters();
   m_listFile.Remove();
   m_eDisplayRoute = EDisplayRoute::eNone;
+  // A run that ended before its window was started shows nothing.
+  if (m_bSpikesWindowPending) {
+    m_bSpikesWindowPending = false;
+    m_bDisplayRecords = false;
+  }
   if (m_bDisplayRecords) {
     m_bDisplayRecords = false;
     if (m_pSpikesWindow) m_pSpikesWindow->OnRunEnded();
@@ -804,7 +824,7 @@ bool CPostProcessingRun::ConfigureFilters() {
 
   // 12. Segmentation-results window.
   if (m_nShowSegmentation && m_pSpikesWindow) {
-    m_pSpikesWindow->Init(m_rmsParams, m_contDigitParams, w.GetPath());
+    m_bSpikesWindowPending = true;
     m_bDisplayRecords = true;
     m_eDisplayRoute = EDisplayRoute::eWindow;
     m_aShownChannels.clear();

@@ -112,7 +112,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // passes, the end.
   void RunToEnd();
   // The window's timer: at the first tick of a run builds the chain here,
-  // then leaves the passes to a worker thread; hands the records the worker
+  // then leaves the passes to a worker thread and only then makes or starts
+  // the segmentation-results window (its records wait in the queue); hands the records the worker
   // queued for the segmentation-results window to it; once the worker has
   // ended, ends the run here.
   void Poll();
@@ -184,7 +185,13 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Passes until the run finishes, fails or is stopped (a stopped run makes
   // one last pass); while paused it waits.
   void RunPasses();
+  // RunStep; the window is left for the caller to start after the build.
+  void Step(bool windowAtBuild);
   void StartWorker();
+  // The segmentation-results window, made or started on this run's
+  // channels once the chain is built: with the chain when the caller's
+  // thread makes the passes, after the worker started when a worker does.
+  void OpenSpikesWindow();
   // The records the worker queued, to the segmentation-results window.
   void DeliverDisplayRecords();
   // After the last pass: idle, the outputs closed, the chain gone.
@@ -234,6 +241,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   CStatisticsTexts m_statistics;  // under m_statisticsMutex
   // The segmentation-results window was started on this run's channels.
   bool m_bDisplayRecords = false;
+  bool m_bSpikesWindowPending = false;  // the chain is built, the window not started yet
   // Where the display tap's records go: nowhere (no window, or the user
   // closed it), to the window at once (passes on the window's thread), or
   // into the queue (a worker's passes).

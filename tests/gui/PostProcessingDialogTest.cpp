@@ -113,8 +113,11 @@ TEST(PostProcessingDialog, StartRunsTheCheckedRecordingsIntoMapAndPlexonOutputs)
   EXPECT_FALSE(d.FindWindow(kProperties)->IsEnabled());
   EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());
   EXPECT_EQ(progressShown(), shown);
-  // The toolkit's idle time asks after every control: those the run greyed stay greyed.
-  wxTheApp->ProcessIdle();
+  // The toolkit's idle time asks after every control: those the run greyed
+  // stay greyed. (Asked directly: Start sets the worker going at once, and
+  // an idle round could already end a run this short.)
+  ASSERT_TRUE(dlg.IsRunning());
+  d.UpdateWindowUI(wxUPDATE_UI_RECURSE | wxUPDATE_UI_FROMIDLE);
   for (uint32_t id : {kProperties, kSaveAsMap, kSaveAsPlx, kSaveAsSmr, kStrobedPort, kChannels})
     EXPECT_FALSE(d.FindWindow(int(id))->IsEnabled()) << id;
   EXPECT_TRUE(d.FindWindow(kStartStop)->IsEnabled());

@@ -416,7 +416,12 @@ TEST(PostProcessingDialogRun, TheWindowsRunWritesWhatTheHeadlessRunWrites) {
   std::filesystem::remove(f.out.File("recPost.map"));
   f.shell.reportLines.clear();
 
-  ASSERT_TRUE(f.Run());
+  // Start itself builds the chain and sets the worker going, before any
+  // tick of the timer; the results window is made meanwhile.
+  f.dlg->OnCommand(postdlg::kStartStop);
+  EXPECT_TRUE(f.dlg->Run().HasWorker());
+  EXPECT_NE(f.dlg->SpikesWindow().Window(), nullptr);
+  ASSERT_TRUE(runloop::RunUntil(f.loop, [&] { return !f.dlg->IsRunning(); }));
   for (const auto& p : f.shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
   EXPECT_TRUE(ReadFileText(f.out.File("recPost.map")) == headless);
   ASSERT_NE(f.dlg->SpikesWindow().Window(), nullptr);

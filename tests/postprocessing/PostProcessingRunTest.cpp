@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -35,6 +36,7 @@ class CFakeSpikesWindow : public ISpikesWindow {
     this->contDigit = contDigit;
     workspacePath = path;
     ++inits;
+    if (atInit) atInit();
   }
   int OnDisplayRecord(const uint8_t*) override {
     ++records;
@@ -48,6 +50,7 @@ class CFakeSpikesWindow : public ISpikesWindow {
   std::string workspacePath;
   int inits = 0;
   int records = 0;
+  std::function<void()> atInit;
 };
 
 struct SRunFixture {
@@ -338,8 +341,12 @@ TEST(PostProcessingRun, AWorkerMakesThePassesAndTheOutputsAreThoseOfTheRunOnOneT
     f.run.SetSpikesWindow(&window);
     ASSERT_TRUE(f.run.OnStartStop());
     if (worker) {
+      // Making the window takes the caller's thread a while: the worker is under way by then.
+      bool workerAtInit = false;
+      window.atInit = [&] { workerAtInit = f.run.HasWorker(); };
       f.run.Poll();  // the chain is built here, the passes go to the worker
       EXPECT_EQ(window.inits, 1);
+      EXPECT_TRUE(workerAtInit);
       ASSERT_TRUE(f.run.HasWorker());
       ASSERT_TRUE(PollToEnd(f.run));
     } else {
