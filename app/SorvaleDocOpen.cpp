@@ -96,8 +96,9 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   const std::string endMark = m_prologue.EndMarkProblem(&fileLength);
   m_bClosedRecording = endMark.empty();
   if (!endMark.empty()) {
-    // Named by the source: the output path is still empty at this point.
-    if (Unattended()) {
+    // Named by the source: the output path is still empty at this point. A
+    // converter's job asks once here, so its formats follow that one answer.
+    if (BatchMode()) {
       Log(endMark, m_sSourcePath);
       m_pRecordFile.reset();
       m_sOpenError = endMark;

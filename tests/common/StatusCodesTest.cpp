@@ -31,7 +31,8 @@ TEST(StatusCodes, FileCausesMapToFileFailureCodes) {
   EXPECT_EQ(StatusFromFileCause(15), 11);  // read-only file system: access denied
   EXPECT_EQ(StatusFromFileCause(19), 19);  // the writer's free-space floor: disk full
   EXPECT_EQ(StatusFromFileCause(20), 9);  // a name too long: a bad path
-  EXPECT_EQ(StatusFromFileCause(21), 21);
+  EXPECT_EQ(StatusFromFileCause(21), 16);  // a folder not synced: a hard I/O failure
+  EXPECT_EQ(StatusFromFileCause(99), 21);
   EXPECT_EQ(StatusFromFileCause(-1), 21);
   EXPECT_TRUE(IsFileFailureCode(StatusFromFileCause(2)));
   EXPECT_FALSE(IsFileFailureCode(eOK));

@@ -276,8 +276,8 @@ TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
   }
 }
 
-// A job's file the user already has open: its document converts it, is
-// closed, and the job goes on.
+// A job's file the user already has open: its document converts it and stays
+// open for the user, and the job goes on.
 TEST(MultiConverterRun, FileAlreadyOpenIsConvertedToo) {
   SConverterJob job;
   const SMenuBatchSources& sources = job.sources;
@@ -292,7 +292,8 @@ TEST(MultiConverterRun, FileAlreadyOpenIsConvertedToo) {
   app.MainFrame().PostMessage(WM_COMMAND, 32829);
   program.loop.RunFor(30000);
   EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
-  EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+  ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
+  EXPECT_EQ(app.Documents().GetDocuments().front(), open);
   for (const char* output : {"rec1.txt", "rec2.txt"})
     EXPECT_TRUE(std::filesystem::exists(job.target.File(output))) << output;
 }
