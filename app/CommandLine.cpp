@@ -173,7 +173,8 @@ std::string BatchLineProblem(const SCommandLine& commandLine) {
 }
 
 std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files,
-                                                std::vector<SDroppedEntry>* dropped) {
+                                                std::vector<SDroppedEntry>* dropped,
+                                                std::vector<std::string>* fromLists) {
   std::vector<std::string> expanded;
   auto drop = [dropped](const std::string& entry, const std::string& fallback) {
     if (!dropped || entry.empty()) return;
@@ -184,9 +185,11 @@ std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& 
     std::string ext = AsciiLower(ExtensionOf(entry));
     if (ext == ".map" || ext == ".mpx") {
       expanded.push_back(entry);
+      if (fromLists) fromLists->emplace_back();
     } else if (ext == ".lsm") {
       std::string found = FindFileIgnoringCase(entry);
-      const SListFile list = ReadListFile(found.empty() ? entry : found);
+      const std::string listPath = found.empty() ? entry : found;
+      const SListFile list = ReadListFile(listPath);
       // Lines that can name no file, and a list that cannot be read (to
       // its end), are named with their cause.
       if (dropped) {
@@ -195,6 +198,7 @@ std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& 
         else if (list.entries.empty() && list.refused.empty()) dropped->push_back({entry, "the list names no file"});
       }
       expanded.insert(expanded.end(), list.entries.begin(), list.entries.end());
+      if (fromLists) fromLists->insert(fromLists->end(), list.entries.size(), listPath);
     } else {
       drop(entry, "not a map (.map, .mpx) or list (.lsm) file");
     }

@@ -50,8 +50,11 @@ struct SDroppedEntry {
 // re-rooted), keeps ".map" and ".mpx" entries and drops every other one.
 // Dropped entries (a list that cannot be read, a list's line that can name
 // no file, other names; empty entries aside) are added to dropped when given.
+// fromLists, when given, gets for each file the list it came from ("" for a
+// file named on the line itself).
 std::vector<std::string> ExpandCommandLineFiles(const std::vector<std::string>& files,
-                                                std::vector<SDroppedEntry>* dropped = nullptr);
+                                                std::vector<SDroppedEntry>* dropped = nullptr,
+                                                std::vector<std::string>* fromLists = nullptr);
 
 // The slash-form job: source, output, analog pins, digital pins.
 struct SSlashJob {

@@ -10,11 +10,18 @@
 
 namespace {
 
-constexpr const char* kLoopPrefix = "it leads back to the list ";
+constexpr const char* kLoopPrefix = "the list ";
+constexpr const char* kLoopMiddle = " leads back to the list ";
 
-// The lists being opened now, outermost first (one thread opens documents).
-std::vector<std::string>& ListsBeingOpened() {
-  static std::vector<std::string> lists;
+struct SListOpening {
+  std::string key;   // ListKey of the list
+  std::string path;  // as it was named
+};
+
+// The lists being opened now, outermost first (one thread opens documents):
+// the last is the one whose entries are being opened.
+std::vector<SListOpening>& ListsBeingOpened() {
+  static std::vector<SListOpening> lists;
   return lists;
 }
 
@@ -29,25 +36,30 @@ std::string ListKey(const std::string& path) {
 }  // namespace
 
 CListBeingOpened::CListBeingOpened(const std::string& listPath) : m_key(ListKey(listPath)) {
-  ListsBeingOpened().push_back(m_key);
+  ListsBeingOpened().push_back({m_key, listPath});
 }
 
 CListBeingOpened::~CListBeingOpened() {
-  std::vector<std::string>& lists = ListsBeingOpened();
-  const auto it = std::find(lists.rbegin(), lists.rend(), m_key);
+  std::vector<SListOpening>& lists = ListsBeingOpened();
+  const auto it = std::find_if(lists.rbegin(), lists.rend(), [&](const SListOpening& l) { return l.key == m_key; });
   if (it != lists.rend()) lists.erase(std::next(it).base());
 }
 
 bool IsListBeingOpened(const std::string& path) {
-  const std::vector<std::string>& lists = ListsBeingOpened();
-  return !lists.empty() && std::find(lists.begin(), lists.end(), ListKey(path)) != lists.end();
+  const std::string key = ListKey(path);
+  const std::vector<SListOpening>& lists = ListsBeingOpened();
+  return std::any_of(lists.begin(), lists.end(), [&](const SListOpening& l) { return l.key == key; });
 }
 
 std::string ListLoopReason(const std::string& listPath) {
-  return kLoopPrefix + listPath + ", which is already being opened";
+  const std::vector<SListOpening>& lists = ListsBeingOpened();
+  const std::string closing = lists.empty() ? listPath : lists.back().path;
+  return kLoopPrefix + closing + kLoopMiddle + listPath + ", which is already being opened";
 }
 
-bool IsListLoopReason(const std::string& reason) { return reason.rfind(kLoopPrefix, 0) == 0; }
+bool IsListLoopReason(const std::string& reason) {
+  return reason.rfind(kLoopPrefix, 0) == 0 && reason.find(kLoopMiddle) != std::string::npos;
+}
 
 namespace {
 

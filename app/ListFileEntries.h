@@ -22,8 +22,9 @@ class CListBeingOpened {
 
 // Whether the path names a list file that is being opened now.
 bool IsListBeingOpened(const std::string& path);
-// Why an entry that names the list being opened is refused (naming it), and
-// whether an open error is that refusal.
+// Why an entry that names a list being opened is refused: it names the list
+// whose entries are being opened (the one that closes the loop) and the list
+// it leads back to. And whether an open error is that refusal.
 std::string ListLoopReason(const std::string& listPath);
 bool IsListLoopReason(const std::string& reason);
 

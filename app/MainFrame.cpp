@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/ProgramSettings.h"
 #include "app/SorvaleMessages.h"
@@ -47,12 +48,33 @@ void CMainFrame::StartTimers() {
 
 void CMainFrame::KeepStepping() {
   if (!m_bTimersStarted || m_bStepping) return;
-  m_bStepping = SetTimer(kTimerStepDocuments, 1);
+  m_bStepping = SetTimer(kTimerStepDocuments, kStepPauseMs);
 }
 
 void CMainFrame::OnIdleSlice(bool busy) {
   ExitWhenClosed();
-  if (busy) KeepStepping();
+  if (!busy) return;
+  m_bIdleStepped = true;
+  KeepStepping();
+}
+
+void CMainFrame::OnStepTimer() {
+  if (m_bSuspendIdle) return;
+  // The idle handler steps while the window's own loop runs: the tick
+  // leaves the work to it. Without it (a dialog's loop) the tick steps.
+  bool busy = true;
+  if (!std::exchange(m_bIdleStepped, false)) busy = m_stepper && m_stepper();
+  ExitWhenClosed();
+  if (!busy) {
+    KillTimer(kTimerStepDocuments);
+    m_bStepping = false;
+    return;
+  }
+  // Started again from now: a slice takes longer than the period, and a
+  // tick due at once would follow it straight away and keep the toolkit's
+  // drawing and idle work (queued calls such as a posted Exit) from ever
+  // running.
+  SetTimer(kTimerStepDocuments, kStepPauseMs);
 }
 
 void CMainFrame::ExitWhenClosed() {
@@ -60,6 +82,11 @@ void CMainFrame::ExitWhenClosed() {
     m_bExitPending = false;
     PostMessage(WM_CLOSE);
   }
+}
+
+bool CMainFrame::AnyDocumentInStep() const {
+  const std::vector<CSorvaleDoc*> docs = SorvaleDocuments();
+  return std::any_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsInStep(); });
 }
 
 bool CMainFrame::AnyCloseRequested() const {
@@ -126,19 +153,9 @@ void CMainFrame::OnReportLine(const std::string& line) {
 
 void CMainFrame::OnTimer(uint32_t id) {
   switch (id) {
-    case kTimerStepDocuments: {
-      if (m_bSuspendIdle) return;
-      if (m_stepper) m_stepper();
-      ExitWhenClosed();
-      // One slice, then the timer waits for the idle handler to start it
-      // again: a slice takes longer than the period, so the timer's slices
-      // would follow each other at once and keep the toolkit's idle work
-      // (idle stepping, the windows' updates, queued calls such as a posted
-      // Exit) from ever running. With nothing to do nobody starts it.
-      KillTimer(kTimerStepDocuments);
-      m_bStepping = false;
+    case kTimerStepDocuments:
+      OnStepTimer();
       return;
-    }
     case kTimerUpdateCommands:
       if (m_commandUpdater) m_commandUpdater();
       return;
@@ -154,6 +171,12 @@ void CMainFrame::OnTimer(uint32_t id) {
 // ---- closing -----------------------------------------------------------------
 
 void CMainFrame::OnClose() {
+  // A step that pumps the window's events is on the stack: the documents
+  // are asked once it has returned, their conversions going on meanwhile.
+  if (AnyDocumentInStep()) {
+    PostWhenUnwound(WM_CLOSE);
+    return;
+  }
   // The user's documents may keep their work going (the unattended runs end
   // when their work is done).
   if (!m_commandLineBatch.IsActive() && !m_bSlashJob && !m_documents.SaveAllModified()) {

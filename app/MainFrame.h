@@ -47,6 +47,7 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   const SBatchOptions* GetBatchOptions() const override { return m_menuBatch.GetOptions(); }
   bool IsMenuBatchRunning() const override { return m_menuBatch.IsRunning(); }
   void StopMenuBatch() override { m_menuBatch.Stop(); }
+  bool IsJobOpening() const override { return m_multiConverter.IsOpening(); }
   void SetFileProgress(int statusId, int percent) override;
 
   // ---- the program's options (handed to each document) ----
@@ -56,19 +57,28 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   void SetStrobeEvent(int strobeEvent) { m_settings.m_nStrobeEvent = strobeEvent; }
 
   // ---- creation ----
-  // What timer 1 runs (a slice of steps of the busy documents) and what
-  // timer 2 runs (the window's command states and the status panes).
-  void SetStepper(std::function<void()> stepper) { m_stepper = std::move(stepper); }
+  // What timer 1 runs (a slice of steps of the busy documents; true while
+  // some document is still busy) and what timer 2 runs (the window's
+  // command states and the status panes).
+  void SetStepper(std::function<bool()> stepper) { m_stepper = std::move(stepper); }
   void SetCommandUpdater(std::function<void()> updater) { m_commandUpdater = std::move(updater); }
   // Starts timers 1 and 2 (the window does when it is created). Timer 1
-  // makes one slice a tick and stops; the idle handler starts it again
-  // after each of its own slices while documents are busy, so the program
-  // has no wake-ups with nothing to do.
+  // runs while documents are busy and stops when none is, so the program
+  // has no wake-ups with nothing to do; the idle handler starts it again
+  // when work comes. While the idle handler steps (the window's own loop
+  // runs) the timer's ticks leave the work to it; under a dialog, whose
+  // loop sends no idle calls, the timer steps, each slice followed by a
+  // pause in which the dialog draws and takes input.
   void StartTimers();
   void KeepStepping();
   bool IsStepping() const { return m_bStepping; }
+  // A step of some document is on the stack (it pumps the window's events).
+  bool AnyDocumentInStep() const;
   // After the idle handler's slice (busy: some document still has work).
   void OnIdleSlice(bool busy);
+  // The pause after a slice of timer 1 (a slice takes up to 20 ms): the
+  // dialog's drawing and input, and a toolkit Yield, end within it.
+  static constexpr uint32_t kStepPauseMs = 10;
 
   // ---- commands ----
   bool OnCommand(uint32_t id) override;
@@ -109,10 +119,12 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   // ---- the command-line batch ----
   // Files (already expanded), the format index, the output folder and the
   // channel list. Starts opening the files one by one.
-  // Entries of the line that name nothing to convert are reported and count as failed.
+  // Entries of the line that name nothing to convert are reported and count
+  // as failed; fromLists names the list each file came from ("" for none).
   void StartCommandLineBatch(const std::vector<std::string>& files, int format, const std::string& folder,
-                             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped = {}) {
-    m_commandLineBatch.Start(files, format, folder, channels, dropped);
+                             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped = {},
+                             const std::vector<std::string>& fromLists = {}) {
+    m_commandLineBatch.Start(files, format, folder, channels, dropped, fromLists);
   }
 
   // ---- the menu batch and the slash-form job ----
@@ -203,18 +215,24 @@ class CMainFrame : public CFrameWindow, public ISorvaleDocHost, private IDriverH
   CBatchOutcomes& Outcomes() override { return m_outcomes; }
   SProgramSettings& Settings() override { return m_settings; }
   std::string ActiveDocumentPath() const override;
+  bool IsConverterRunning() const override { return m_multiConverter.IsBusy(); }
 
   void OnReportLine(const std::string& line);
+  // Timer 1: a slice of steps unless the idle handler took the work.
+  void OnStepTimer();
 
   // Some document stops its conversion at its next step and closes then.
   bool AnyCloseRequested() const;
+
   // Posts WM_CLOSE again for an Exit that waited for such documents.
   void ExitWhenClosed();
 
   CDocManager& m_documents;
-  std::function<void()> m_stepper;
+  std::function<bool()> m_stepper;
   bool m_bTimersStarted = false;
   bool m_bStepping = false;
+  // The idle handler stepped busy documents since timer 1's last tick.
+  bool m_bIdleStepped = false;
   // Exit waits for documents that close at their next step.
   bool m_bExitPending = false;
   bool m_bSlashJob = false;

@@ -55,6 +55,13 @@ class CChildFrame : public CFrameWindow {
   // conversion runs) and keep the window; the document manager destroys the
   // window with the document.
   void OnClose() override {
+    // A step that pumps the window's events is on the stack (a matrix or
+    // MATLAB file being written): the question is asked once it has
+    // returned, so that the conversion goes on while it is up.
+    if (m_documents.Exists(&m_document) && m_document.IsInStep()) {
+      PostWhenUnwound(WM_CLOSE);
+      return;
+    }
     if (m_documents.Exists(&m_document))
       m_documents.CloseDocument(m_document, true);
     else
@@ -90,7 +97,7 @@ CSorvaleApp::CSorvaleApp(IEventLoop& loop) : m_loop(loop) {
   m_pMainFrame->SetWindowText("Sorvale Converter");
   RegisterTemplates();
   m_pMainFrame->SetFallbackTarget(this);
-  m_pMainFrame->SetStepper([this] { m_pScheduler->RunSlice(); });
+  m_pMainFrame->SetStepper([this] { return m_pScheduler->RunSlice(); });
   m_loop.SetIdleHandler([this](int idleCount) {
     if (m_pMainFrame->IsIdleSuspended()) return false;
     const bool busy = m_pScheduler->MakeIdleHandler()(idleCount);
@@ -132,9 +139,10 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
       m_pMainFrame->ShowWindow(SW_HIDE);
     {
       std::vector<SDroppedEntry> dropped;
-      m_pMainFrame->StartCommandLineBatch(ExpandCommandLineFiles(commandLine.batchFiles, &dropped),
-                                          commandLine.batchFormat, commandLine.batchFolder,
-                                          commandLine.batchChannels, dropped);
+      std::vector<std::string> fromLists;
+      const std::vector<std::string> files = ExpandCommandLineFiles(commandLine.batchFiles, &dropped, &fromLists);
+      m_pMainFrame->StartCommandLineBatch(files, commandLine.batchFormat, commandLine.batchFolder,
+                                          commandLine.batchChannels, dropped, fromLists);
       m_pMainFrame->CreateStatusDialog();
     }
       break;

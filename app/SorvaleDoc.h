@@ -82,8 +82,10 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // The driver's list of requests for this document (the converter job's
   // formats of its file): the first is taken when the scan ends (at once
   // when the document was open before, its scan done and nothing under
-  // way), each next one when a conversion ends. May be null.
-  void SetConversionQueue(IConversionQueue* queue);
+  // way), each next one when a conversion ends. May be null. A document
+  // the driver opened for the list closes once the list is done; one the
+  // user had open stays.
+  void SetConversionQueue(IConversionQueue* queue, bool closeWhenDone = true);
   // The document works: it scans, or a conversion or one of its stages runs.
   bool IsBusy() const;
   // Before the menu batch starts a format on this document: what an
@@ -229,6 +231,9 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   void NoteBlockLoss(const SItemCounts& before);
   // Whether the menu batch runs.
   bool BatchMode() const { return m_pHost && m_pHost->IsMenuBatchRunning(); }
+  // Nobody answers a question about one file: the menu batch runs, or a
+  // driver's job of many files (the converter's) opens or converts it.
+  bool Unattended() const { return BatchMode() || m_pQueue != nullptr || m_bOpenedForJob; }
   // The batch step's result goes to the main frame (its menu batch sequences the item).
   void PostResult(int result);
   // The board set's exports follow the program's options.
@@ -283,7 +288,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   int64_t m_nRangeScannedTo = -1;
   bool m_bScanned = false;
   bool m_bScanDone = false;
-  bool m_bAskingToClose = false;  // the close question is up: no step until it is answered
+  bool m_bAskingToClose = false;  // the scan's close question is up: no step until it is answered
   bool m_bContinueCorrupted = false;
   bool m_bReported = false;
   int32_t m_nStatusId = 0;
@@ -297,6 +302,8 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // The request being converted, and the driver's list the next ones come from.
   SConversionRequest m_request;
   IConversionQueue* m_pQueue = nullptr;
+  bool m_bCloseWhenListDone = true;
+  bool m_bOpenedForJob = false;  // a driver's job opened it (no user to ask)
   CDocManager* m_pDocManager = nullptr;
   IEventLoop* m_pLoop = nullptr;
 

@@ -40,6 +40,9 @@ class ISorvaleDocHost {
   // The menu batch runs: questions take their unattended answers, report
   // lines name the outputs, results sequence the item.
   virtual bool IsMenuBatchRunning() const { return false; }
+  // A driver's job of many files opens the document (the converter's):
+  // nobody answers its questions, as in the menu batch.
+  virtual bool IsJobOpening() const { return false; }
   // The user closed a document of the menu batch: the batch stops.
   virtual void StopMenuBatch() {}
   // The Splitter dialog; false on Cancel. Without a face it runs with its

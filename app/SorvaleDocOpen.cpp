@@ -54,6 +54,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   }
   m_run.EndBatchItem();
   m_bScanDone = false;
+  m_bOpenedForJob = m_pHost && m_pHost->IsJobOpening();
 
   if (LowerExtension(path) == ".lsm") {
     // A list that names itself, directly or through other lists, would
@@ -96,7 +97,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   m_bClosedRecording = endMark.empty();
   if (!endMark.empty()) {
     // Named by the source: the output path is still empty at this point.
-    if (BatchMode()) {
+    if (Unattended()) {
       Log(endMark, m_sSourcePath);
       m_pRecordFile.reset();
       m_sOpenError = endMark;
@@ -308,10 +309,9 @@ bool CSorvaleDoc::SaveModified() {
     caption = std::move(own);
     break;
   }
-  // The conversion waits for the answer.
-  m_bAskingToClose = true;
+  // The conversion goes on while the question is up; one that ended
+  // meanwhile keeps its output.
   const int answer = GetShell().Prompt(caption, "Do you wish to quit?", EPromptKind::eYesNo, eAnswerYes);
-  m_bAskingToClose = false;
   if (answer != eAnswerYes) return false;
   closedByUser();
   if (IsInStep()) {

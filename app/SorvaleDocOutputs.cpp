@@ -103,8 +103,9 @@ void CSorvaleDoc::PostToMainFrame(uint32_t message) {
   if (m_pLoop && frame != kNoWindow) m_pLoop->PostMessage(frame, message, 0, 0);
 }
 
-void CSorvaleDoc::SetConversionQueue(IConversionQueue* queue) {
+void CSorvaleDoc::SetConversionQueue(IConversionQueue* queue, bool closeWhenDone) {
   m_pQueue = queue;
+  m_bCloseWhenListDone = closeWhenDone;
   if (m_pQueue && m_bScanDone && !IsBusy()) StartNextRequest();
 }
 

@@ -66,7 +66,7 @@ int CSorvaleDoc::AskContinueCorrupted() {
     noteLoss(EDataLoss::eSkipped);
     return 1;
   }
-  if (BatchMode()) {
+  if (Unattended()) {
     // Nobody answers in a batch: say so once and read on past the damage, as
     // every other reader does, so that only the damaged records are lost.
     // During the scan there is no output yet: the line names the source.
@@ -105,7 +105,7 @@ void CSorvaleDoc::StartNextRequest() {
   while (std::optional<SConversionRequest> request = m_pQueue->NextRequest())
     if (Convert(*request)) return;
   std::exchange(m_pQueue, nullptr)->ListDone();
-  m_run.RequestClose();
+  if (m_bCloseWhenListDone) m_run.RequestClose();
 }
 
 // ---- the step ---------------------------------------------------------------
@@ -256,7 +256,8 @@ void CSorvaleDoc::ReportDiskFull() {
       m_run.End();
       return;
     }
-    GetShell().Prompt(output, message, EPromptKind::eInfo, eAnswerOk);
+    // A job of many files goes on: the failure is its file's report line.
+    if (!Unattended()) GetShell().Prompt(output, message, EPromptKind::eInfo, eAnswerOk);
     Log(message, output);
   }
   m_run.GiveUp();
@@ -368,7 +369,7 @@ void CSorvaleDoc::EndOfData() {
     const bool wasWriting = output->IsActive();
     SOutputReport report;
     report.hadStream = hadStream;
-    report.streamOk = streamFailure == eCauseNone;
+    report.streamOk = TookItsName(streamFailure);
     report.streamFailure = streamFailure;
     output->EndOfData(report);
     if (report.result) m_run.EndWithResult(report.result);
@@ -399,7 +400,7 @@ void CSorvaleDoc::EndOfData() {
 
   if (!scanning) {
     if (!lines.message1.empty() || !lines.name1.empty()) Log(lines.message1, lines.name1);
-    if (hadStream && (!lines.message2.empty() || !lines.name2.empty())) Log(lines.message2, lines.name2);
+    if (lines.hadStream && (!lines.message2.empty() || !lines.name2.empty())) Log(lines.message2, lines.name2);
   }
   // A stage that follows keeps the loss for its own report.
   bool keepsLoss = false;

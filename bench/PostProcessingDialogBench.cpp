@@ -10,14 +10,17 @@
 //    a display, from its start to its exit (wall; user and system CPU);
 //  - between the floor's runs, the dialog: `sorvale FOLDER/` started with the
 //    display, as a user starts it; its window opens the Post Processing
-//    dialog on the folder, the bench clicks Start with the mouse (XTest) and
-//    times the run until its output has its name: wall, the process's CPU,
-//    the worker's and the window's thread's (the program's first thread).
-// "Show Segmentation Results" is off (the results window closed); with
-// SORVALE_BENCH_RESULTS=open or closed,open the round runs the dialog with
-// it on too. Every run also gives what the kernel counted: page faults,
-// context switches, migrations between cores. Each round is printed, its
-// dialog runs as ratios to the median of its floor's, then the medians.
+//    dialog on the folder, the bench brings the keyboard's focus to Start
+//    with Tab and presses Space (XTest), and times the run from that key
+//    press until the output has its name, no file of the target folder is
+//    held open and the folder's files stopped growing: wall, the whole
+//    process's CPU (every thread), the worker's and the window's thread's
+//    (the program's first thread).
+// Each round runs the dialog with "Show Segmentation Results" off (the
+// results window closed) and on (open); SORVALE_BENCH_RESULTS=closed or open
+// runs one of them. Every run also gives what the kernel counted: page
+// faults, context switches, migrations between cores. Each round is printed,
+// its dialog runs as ratios to the median of its floor's, then the medians.
 // Recordings: "sines", 16 continuous channels at 44 kHz of pure sines as
 // examples/sorvale_make_recording writes them (64 samples a block; no spike
 // crosses the threshold); "spikes", 16 channels at 44 kHz of noise with a
@@ -47,6 +50,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <X11/keysym.h>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -144,10 +149,11 @@ double ProcessCpu(pid_t pid) {
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// Where Start is in the Post Processing dialog of `sorvale FOLDER/` with a
-// display: the program's own dialog made here on the same display, from
-// its window's top left corner.
-std::optional<SXPoint> StartButtonPlace(const std::string& folder) {
+// How a user reaches Start in the Post Processing dialog of `sorvale
+// FOLDER/` with the keyboard: the Tab presses from the focus the dialog
+// opens with. Found on the program's own dialog made here on the same
+// display, pressing Tab until Start has the focus.
+std::optional<int> TabsToStart(const std::string& folder) {
   CWxEventLoop loop;
   CSorvaleApp app(loop);
   CMainFrameFace face(app);
@@ -157,32 +163,66 @@ std::optional<SXPoint> StartButtonPlace(const std::string& folder) {
   app.InitInstance(ParseCommandLine(folder + "/"));
   face.ShowPostProcessing(folder);
   CDlgPostProcessingFace* post = face.PostProcessing();
-  std::optional<SXPoint> place;
+  std::optional<int> tabs;
   CXClientWindows windows;
-  if (post) {
-    while (loop.PumpOnce()) {
+  CXUserInput input;
+  auto settle = [&] {
+    for (int i = 0; i < 20; ++i) {
+      while (loop.PumpOnce()) {
+      }
+      wxTheApp->ProcessPendingEvents();
+      wxYield();
+      usleep(10000);
     }
+  };
+  if (post && windows.WaitForWindow(getpid(), kDialogTitle, 5)) {
+    settle();
     wxWindow* start = post->Widget()->FindWindow(static_cast<int>(postdlg::kStartStop));
-    const std::optional<unsigned long> window = windows.WaitForWindow(getpid(), kDialogTitle, 5);
-    if (start && window) {
-      const wxPoint centre = start->ClientToScreen(wxPoint(start->GetSize().x / 2, start->GetSize().y / 2));
-      const SXRect area = windows.ClientArea(*window);
-      place = SXPoint{centre.x - area.x, centre.y - area.y};
+    for (int n = 0; start && n < 60 && !tabs; ++n) {
+      if (wxWindow::FindFocus() == start) tabs = n;
+      input.Key(XK_Tab);
+      settle();
     }
     post->Widget()->Hide();  // not to cover the program's own
   }
   face.Frame()->Close(true);
   while (loop.PumpOnce()) {
   }
-  return place;
+  return tabs;
+}
+
+// The files of a folder with their sizes.
+std::map<std::string, uintmax_t> FolderSizes(const std::string& folder) {
+  std::map<std::string, uintmax_t> sizes;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::error_code sizeError;
+    sizes[entry.path().filename().string()] = entry.file_size(sizeError);
+  }
+  return sizes;
+}
+
+// Whether the process holds a file of the folder open.
+bool HoldsFileIn(pid_t pid, const std::string& folder) {
+  std::error_code ec;
+  const std::string prefix = fs::weakly_canonical(folder, ec).string() + "/";
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code linkError;
+    if (fs::read_symlink(fd.path(), linkError).string().rfind(prefix, 0) == 0) return true;
+  }
+  return false;
 }
 
 // `sorvale FOLDER/` with a display, as a user runs it: the program's window
-// opens the Post Processing dialog on the folder; Start is clicked with the
-// mouse, and the run is timed until its output has its name (the outputs
-// are closed whole), the window pinged every 250 ms meanwhile.
-std::optional<SRun> RunDialog(const std::string& program, const std::string& folder, const std::string& output,
-                              const SXPoint& start, double timeout) {
+// opens the Post Processing dialog on the folder; the user brings the
+// keyboard's focus to Start with Tab and presses Space. The run is timed
+// from the key press until the output has its name, no file of the target
+// folder is held open and the folder's files have stopped growing (the same
+// for half a second; the end is when they last changed), the whole process's
+// CPU over that time (every thread), the window pinged every 250 ms
+// meanwhile.
+std::optional<SRun> RunDialog(const std::string& program, const std::string& folder, const std::string& target,
+                              const std::string& output, int tabs, double timeout) {
   const pid_t pid = StartProgram({program, folder + "/"}, true);
   if (pid < 0) return std::nullopt;
   std::optional<SRun> result;
@@ -191,35 +231,60 @@ std::optional<SRun> RunDialog(const std::string& program, const std::string& fol
   if (const std::optional<unsigned long> window = windows.WaitForWindow(pid, kDialogTitle, 30)) {
     // Until the program has drawn the dialog and waits for the user: two
     // fifths of a second in which it took no more than 10 ms of CPU.
-    for (int quiet = 0, tries = 0; quiet < 2 && tries < 150; ++tries) {
-      const double cpu = ProcessCpu(pid);
-      usleep(200000);
-      quiet = ProcessCpu(pid) - cpu < 0.005 ? quiet + 1 : 0;
+    auto waitQuiet = [&] {
+      for (int quiet = 0, tries = 0; quiet < 2 && tries < 150; ++tries) {
+        const double cpu = ProcessCpu(pid);
+        usleep(200000);
+        quiet = ProcessCpu(pid) - cpu < 0.005 ? quiet + 1 : 0;
+      }
+    };
+    waitQuiet();
+    for (int i = 0; i < tabs; ++i) {
+      input.Key(XK_Tab);
+      usleep(50000);
     }
-    const SXRect area = windows.ClientArea(*window);
+    waitQuiet();
     // The window's thread is the program's first; the worker is a thread it
     // starts (its counts are added to the inherited counters when it ends).
     const bench::CTaskCounters windowThread(false, pid), process(true, pid);
     const double cpuBefore = ProcessCpu(pid);
     const double began = bench::WallSeconds();
-    input.Click(area.x + start.x, area.y + start.y);
+    input.Key(XK_space);
     std::error_code error;
     bool started = false;
-    while (!fs::exists(output, error) && bench::WallSeconds() - began < timeout) {
+    std::map<std::string, uintmax_t> sizes;
+    double changedAt = began, cpuAtChange = cpuBefore;
+    bool ended = false;
+    while (bench::WallSeconds() - began < timeout) {
       input.Ping(*window);
       usleep(10000);
-      // A click that missed Start: the program stays idle.
-      started = started || ProcessCpu(pid) - cpuBefore > 0.2;
-      if (!started && bench::WallSeconds() - began > 10) break;
+      const double now = bench::WallSeconds();
+      const double cpu = ProcessCpu(pid);
+      // A key that missed Start: the program stays idle.
+      started = started || cpu - cpuBefore > 0.2;
+      if (!started && now - began > 10) break;
+      std::map<std::string, uintmax_t> seen = FolderSizes(target);
+      const bool held = HoldsFileIn(pid, target);
+      if (seen != sizes || held) {
+        sizes = std::move(seen);
+        changedAt = now;
+        cpuAtChange = cpu;
+        continue;
+      }
+      if (fs::exists(output, error) && now - changedAt >= 0.5) {
+        ended = true;
+        break;
+      }
     }
     SRun run;
-    run.wall = bench::WallSeconds() - began;
-    run.cpu = ProcessCpu(pid) - cpuBefore;
+    run.wall = changedAt - began;
+    run.cpu = cpuAtChange - cpuBefore;
     run.window = windowThread.Read();
     run.counts = process.Read();
     run.worker = run.counts - run.window;
     run.late = input.LongestWait();
-    run.ended = fs::exists(output, error);
+    run.ended = ended;
+    if (!started) std::fprintf(stderr, "the key press did not start the run\n");
     result = run;
   } else {
     std::fprintf(stderr, "the program's Post Processing dialog did not come\n");
@@ -298,7 +363,7 @@ int main(int argc, char** argv) {
   const std::optional<std::string> keep = argc > 4 ? std::optional<std::string>(argv[4]) : std::nullopt;
   std::vector<int> windows;  // "Show Segmentation Results": 0 closed, 1 open
   for (const std::string& item : Items(std::getenv("SORVALE_BENCH_RESULTS") ? std::getenv("SORVALE_BENCH_RESULTS")
-                                                                             : "closed"))
+                                                                             : "closed,open"))
     windows.push_back(item == "open" ? 1 : item == "closed" ? 0 : -1);
   if (sizes.empty() || rounds <= 0 || kinds.empty() || windows.empty()) return 2;
   for (int size : sizes)
@@ -326,7 +391,7 @@ int main(int argc, char** argv) {
   CScopedEnv homeEnv("SORVALE_HOME", home);
   std::ofstream(folder + "/job.lsm") << "rec.map\n";  // the dialog lists the map files of a list file
 
-  std::optional<SXPoint> start;  // in the dialog, the same for every recording
+  std::optional<int> tabs;  // to Start in the dialog, the same for every recording
   bool identical = true, ended = true;
   double late[2] = {0, 0};  // results window closed, open
   std::printf(
@@ -342,11 +407,12 @@ int main(int argc, char** argv) {
       WriteRecording(kind, build, folder + "/rec.map", seconds);
       const double megabytes = double(fs::file_size(folder + "/rec.map")) / 1e6;
       bench::WriteRmsWorkspace(home, out, kChannels, 0);
-      if (!start) start = StartButtonPlace(folder);
-      if (!start) {
-        std::fprintf(stderr, "no Start button found in the Post Processing dialog\n");
+      if (!tabs) tabs = TabsToStart(folder);
+      if (!tabs) {
+        std::fprintf(stderr, "Tab does not reach Start in the Post Processing dialog\n");
         return 1;
       }
+      std::printf("  Start is %d Tab presses from the dialog's first focus; Space presses it\n", *tabs);
       std::printf("  %s, %.0f MB (%d s of signal):\n", kind.c_str(), megabytes, seconds);
       std::vector<SRun> floors;
       std::vector<SRun> dialog[2];
@@ -371,7 +437,7 @@ int main(int argc, char** argv) {
             headless = FileBytes(out + "/recPost.map");
           } else {
             const double timeout = 60 + 20 * (roundFloors.empty() ? 60 : roundFloors.back().wall);
-            const std::optional<SRun> run = RunDialog(program, folder, out + "/recPost.map", *start, timeout);
+            const std::optional<SRun> run = RunDialog(program, folder, out, out + "/recPost.map", *tabs, timeout);
             if (!run) return 1;
             roundDialogs.emplace_back(step, *run);
             dialogBytes[step] = FileBytes(out + "/recPost.map");

@@ -1,6 +1,7 @@
 #include "bench/XUserInput.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -16,12 +17,14 @@ constexpr double kPingPeriod = 0.250;  // seconds: a ping wakes the window threa
 // libXtst's calls (its headers need not be installed: the library is loaded).
 using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
 using FakeButton = int (*)(Display*, unsigned int, int, unsigned long);
+using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
 
 struct CXUserInput::SDisplay {
   Display* display = nullptr;
   void* xtest = nullptr;
   FakeMotion motion = nullptr;
   FakeButton button = nullptr;
+  FakeKey key = nullptr;
   Atom protocols = 0, ping = 0;
   long sent = 0;  // the last ping's number; answered when it comes back
   bool answered = true;
@@ -35,6 +38,7 @@ CXUserInput::CXUserInput() : m_display(new SDisplay) {
   if (d.xtest) {
     d.motion = reinterpret_cast<FakeMotion>(dlsym(d.xtest, "XTestFakeMotionEvent"));
     d.button = reinterpret_cast<FakeButton>(dlsym(d.xtest, "XTestFakeButtonEvent"));
+    d.key = reinterpret_cast<FakeKey>(dlsym(d.xtest, "XTestFakeKeyEvent"));
   }
   if (!d.display) return;
   d.protocols = XInternAtom(d.display, "WM_PROTOCOLS", False);
@@ -57,6 +61,18 @@ void CXUserInput::Click(int x, int y) {
   d.motion(d.display, -1, x, y, 0);
   d.button(d.display, 1, True, 0);
   d.button(d.display, 1, False, 0);
+  XFlush(d.display);
+}
+
+void CXUserInput::Key(unsigned long keysym, bool shift) {
+  SDisplay& d = *m_display;
+  if (!d.display || !d.key) return;
+  const unsigned shiftCode = XKeysymToKeycode(d.display, XK_Shift_L);
+  const unsigned code = XKeysymToKeycode(d.display, keysym);
+  if (shift) d.key(d.display, shiftCode, True, 0);
+  d.key(d.display, code, True, 0);
+  d.key(d.display, code, False, 0);
+  if (shift) d.key(d.display, shiftCode, False, 0);
   XFlush(d.display);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// What a user's mouse and the window manager do to another program's
-// windows on the bench's X display: a click, and pings that time how soon
-// the program's window thread answers.
+// What a user's mouse, keyboard and the window manager do to another
+// program's windows on the bench's X display: a click, a key, and pings that
+// time how soon the program's window thread answers.
 
 #include <optional>
 
@@ -17,6 +17,9 @@ class CXUserInput {
   bool CanClick() const;
   // The left button pressed and released at this point of the screen.
   void Click(int x, int y);
+  // A key (an X keysym such as XK_Tab) pressed and released, with Shift
+  // held when shift; it goes to the window that has the keyboard focus.
+  void Key(unsigned long keysym, bool shift = false);
 
   // Pings the window as a window manager does (_NET_WM_PING) if the last
   // ping was answered, at most every 250 ms; the program answers from its

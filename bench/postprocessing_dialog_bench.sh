@@ -5,9 +5,11 @@
 # sorvale_postprocessing_dialog_bench there (see bench/PostProcessingDialogBench.cpp):
 #   bench/postprocessing_dialog_bench.sh [SIZES_MB] [ROUNDS] [KINDS] [KEEP]
 # (default 300 3 sines,spikes). Each round: three headless runs (the floor)
-# and, between them, one run of the program started with the display and
-# Start clicked in its dialog; the results window closed, or as
-# SORVALE_BENCH_RESULTS says (open, closed,open). It prints the machine's
+# and, between them, the program started with the display and Start pressed
+# by keyboard in its dialog (Tab to it, Space), timed from the key press until
+# the target folder's files are closed and stopped growing, the whole
+# process's CPU; once with the results window closed and once open, or as
+# SORVALE_BENCH_RESULTS says (closed, open). It prints the machine's
 # load before and after, each round (wall, CPU, the worker's and the
 # window's thread's CPU, page faults, context switches, migrations) and the
 # medians (goal 1.15x), how long a ping waited for the window and whether

@@ -116,10 +116,16 @@ int CSorvaleObject::ReadMapHeaderRecords(const std::string& path, std::string* p
   }
   ::close(fd);
   m_nMapFormat = 1;
-  // The definitions as the reader reads them; damage ends them with what was read.
+  // The definitions as the reader reads them; damage ends them with what was
+  // read. A file that is no map file (empty, no header pass), which no
+  // conversion could open, is refused now rather than at the run.
   CMapRecordWalk walk;
-  if (walk.Open(path)) {
-    walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) {
+  if (!walk.Open(path)) {
+    if (problem) *problem = size == 0 ? "the file is empty" : "it cannot be read";
+    return 0;
+  }
+  {
+    const bool read = walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) {
       switch (role) {
         case EMapDefinition::eHeader:
           if (view.length == 40) {
@@ -146,6 +152,10 @@ int CSorvaleObject::ReadMapHeaderRecords(const std::string& path, std::string* p
           break;
       }
     });
+    if (!read) {
+      if (problem) *problem = walk.Error();
+      return 0;
+    }
   }
   // Ports of old files run at the rate of their first digital line.
   if (m_nMapFormat < 4) {

@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ShellServices.h"
 #include "recording/ListFile.h"
+#include "recording/ListLineRefusals.h"
 #include "ui/TargetFolderPicker.h"
 
 namespace {
@@ -169,13 +170,10 @@ int CDlgBatchMode::AddConverterSource(const std::string& path, std::string* prob
     if (problem) *problem = list.problem;
     return 0;
   }
-  // What is not added is named, all in one message.
-  std::string notAdded;
-  auto name = [&](const std::string& file, const std::string& why) {
-    notAdded += (notAdded.empty() ? "" : "\n") + NotAddedText(file, why);
-  };
-  for (const SRefusedListLine& line : list.refused) name(line.shown, line.problem);
-  for (const std::string& line : list.entries) {
+  // The lines that add nothing are named, all in one message, in line order.
+  CListLineRefusals refused(path, list);
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const std::string& line = list.entries[i];
     if (!IsMapPath(line)) continue;
     // The list file's own folder first; when that file cannot be read, the line as written.
     std::string candidate = ListEntryInListFolder(path, line);
@@ -188,10 +186,9 @@ int CDlgBatchMode::AddConverterSource(const std::string& path, std::string* prob
     if (entry)
       AddFileRow(entry);
     else
-      name(candidate, why);
+      refused.Add(list.entryLines[i], candidate, why.empty() ? "it cannot be read" : why);
   }
-  if (!list.problem.empty()) name(path, list.problem);
-  if (!notAdded.empty()) GetShell().Prompt("Error", notAdded, EPromptKind::eError, eAnswerOk);
+  if (!refused.Empty()) GetShell().Prompt("Error", refused.Message(), EPromptKind::eError, eAnswerOk);
   ListChannels();
   return 1;
 }

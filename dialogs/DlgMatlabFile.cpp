@@ -2,11 +2,12 @@
 // the 100 ms poll and the end of the dialog.
 #include "dialogs/DlgMatlabFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <system_error>
+
+#include "platform/FileChecks.h"
 
 CDlgMatlabFile::CDlgMatlabFile(CWindow& parent, std::string sourcePath, std::string targetPath)
     : CDialog(parent, kTemplate), m_sSourcePath(std::move(sourcePath)), m_sTargetPath(std::move(targetPath)) {
@@ -37,11 +38,14 @@ void CDlgMatlabFile::OnInitDialog() {
   m_nShownProgress = 0;
   m_fProgressDivisor = 1.0f;
   // What the file holds is read by the worker's helper, never here: this
-  // only sees that there is a file to read (without waiting for a pipe's
-  // writer).
-  const int source = open(m_sSourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // only sees that there is a regular file to read (a FIFO or a device is
+  // refused at once, by its cause).
+  std::string problem;
+  int64_t size = 0;
+  const int source = OpenRegularFileForReading(m_sSourcePath, problem, size);
   if (source < 0) {
-    MessageBox("Could not open matlab file.", "Error", EPromptKind::eError, eAnswerOk);
+    MessageBox("Could not open matlab file.\n" + m_sSourcePath + ": " + problem + ".", "Error", EPromptKind::eError,
+               eAnswerOk);
     return;
   }
   close(source);

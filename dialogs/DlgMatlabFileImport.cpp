@@ -27,6 +27,15 @@ bool Plausible(const std::vector<SImportChannel>& channels) {
   });
 }
 
+// The reading's next frame, waited for as long as the reading works.
+CImportFrameReader::EResult NextFrame(CImportFrameReader& frames, IMatImportSource& source, SImportFrame& frame,
+                                      const std::atomic<bool>& abort) {
+  while (true) {
+    const auto result = frames.Next(frame, std::chrono::steady_clock::now() + source.ReadingTime(), abort);
+    if (result != CImportFrameReader::EResult::eTimedOut || !source.Working()) return result;
+  }
+}
+
 }  // namespace
 
 bool CDlgMatlabFile::Aborted() {
@@ -85,7 +94,7 @@ void CDlgMatlabFile::ReadingEnded(IMatImportSource& source, bool timedOut) {
   std::string what;
   if (timedOut) {
     what = FormatText(
-        "took longer than %lld s",
+        "made no progress for %lld s",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(source.ReadingTime()).count()));
   } else {
     what = how.empty() ? "ended before it was done" : how;
@@ -94,10 +103,9 @@ void CDlgMatlabFile::ReadingEnded(IMatImportSource& source, bool timedOut) {
 }
 
 bool CDlgMatlabFile::ReceiveChannels(CImportFrameReader& frames, IMatImportSource& source) {
-  const auto deadline = std::chrono::steady_clock::now() + source.ReadingTime();
   SImportFrame frame;
   while (true) {
-    switch (frames.Next(frame, deadline, m_bAbort)) {
+    switch (NextFrame(frames, source, frame, m_bAbort)) {
       case CImportFrameReader::EResult::eFrame:
         break;
       case CImportFrameReader::EResult::eAborted:
@@ -203,7 +211,7 @@ EFileCause CDlgMatlabFile::WriteBlocks(CImportedMapFile& file, CImportFrameReade
   SImportFrame frame;
   // The next frame, which must be of that kind: else the reading failed.
   auto take = [&](EImportFrame kind) {
-    const auto result = frames.Next(frame, std::chrono::steady_clock::now() + source.ReadingTime(), m_bAbort);
+    const auto result = NextFrame(frames, source, frame, m_bAbort);
     if (result == CImportFrameReader::EResult::eAborted) return false;
     if (result == CImportFrameReader::EResult::eFrame && frame.kind == kind) return true;
     readingFailed = true;

@@ -21,11 +21,13 @@ constexpr uint64_t kMiB = 1 << 20;
 // double.
 constexpr uint64_t kBaseMemory = 64 * kMiB;
 constexpr uint64_t kMemoryPerFileByte = 1032 * 8;
-// Seconds any file may take, and the bytes each further second is for.
+// Processor seconds any file may take, and the bytes each further second is
+// for: a file of small variables, a few dozen bytes each, is listed at
+// several megabytes a second.
 constexpr unsigned kBaseCpuSeconds = 4;
-constexpr uint64_t kBytesPerCpuSecond = 8 * kMiB;
-constexpr unsigned kBaseWallSeconds = 8;
-constexpr uint64_t kBytesPerWallSecond = 4 * kMiB;
+constexpr uint64_t kBytesPerCpuSecond = 2 * kMiB;
+// Seconds the helper may go without using the processor.
+constexpr unsigned kIdleSeconds = 8;
 
 bool ParseNumber(const char* text, uint64_t& value) {
   if (!text || !*text) return false;
@@ -45,9 +47,8 @@ SMatImportLimits MatImportLimits(uint64_t fileBytes) {
   const uint64_t justified = fileBytes > UINT64_MAX / kMemoryPerFileByte ? UINT64_MAX : fileBytes * kMemoryPerFileByte;
   limits.memoryBytes = kBaseMemory + std::min(justified, std::max(physical, kBaseMemory));
   limits.cpuSeconds =
-      kBaseCpuSeconds + static_cast<unsigned>(std::min<uint64_t>(fileBytes / kBytesPerCpuSecond, 86400));
-  limits.wallSeconds =
-      kBaseWallSeconds + static_cast<unsigned>(std::min<uint64_t>(fileBytes / kBytesPerWallSecond, 86400));
+      kMatImportBuildSlowdown * (kBaseCpuSeconds + static_cast<unsigned>(std::min<uint64_t>(fileBytes / kBytesPerCpuSecond, 86400)));
+  limits.idleSeconds = kIdleSeconds;
   return limits;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/AddressSanitizer.h"
+
 inline constexpr const char* kMatImportHelperArgument = "--sorvale-mat-import-reader";
 
 // Every program that runs the import calls this first thing in main: when
@@ -23,11 +25,21 @@ int RunMatImportHelperIfAsked(int argc, char** argv);
 bool WriteMatImportFrames(const std::string& path, int fd);
 
 // The limits the helper reads a file of fileBytes under: processor seconds,
-// memory above what the helper holds when it starts, and how long reading
-// may take before the channels come (also the longest wait for a frame).
+// memory above what the helper holds when it starts, and how long it may go
+// without using the processor (stuck on what never comes) while the import
+// waits for its next frame. None depends on the machine's load: a busy
+// machine slows the reading, but the helper's processor time stays what its
+// file takes, and a helper that works is never stuck. A build with
+// sanitizers, whose every step takes longer, gets its processor time
+// scaled.
+#ifdef SORVALE_ADDRESS_SANITIZER
+inline constexpr unsigned kMatImportBuildSlowdown = 4;
+#else
+inline constexpr unsigned kMatImportBuildSlowdown = 1;
+#endif
 struct SMatImportLimits {
   unsigned cpuSeconds = 0;
   uint64_t memoryBytes = 0;
-  unsigned wallSeconds = 0;
+  unsigned idleSeconds = 0;
 };
 SMatImportLimits MatImportLimits(uint64_t fileBytes);

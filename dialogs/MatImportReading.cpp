@@ -19,12 +19,31 @@ constexpr double kMaxRateKHz = 1.0e6;
 constexpr double kMinRateKHz = 0.001;
 // Channel numbers are 16-bit and the board record counts them in 15 bits.
 constexpr size_t kMaxChannels = 32767;
+// What a map file's 16-bit sample holds.
+constexpr double kMinSample = -32768.0;
+constexpr double kMaxSample = 32767.0;
 
 // A MAT value as the user would write it.
 std::string Shown(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
   return FormatText("%g", value);
+}
+
+// A complex MAT value as the user would write it: "3+2i".
+std::string ShownComplex(double real, double imaginary) {
+  const std::string second = Shown(imaginary);
+  return Shown(real) + (second[0] == '-' || second[0] == '+' ? "" : "+") + second + "i";
+}
+
+// The rule a sample breaks, or null when the map file holds it: its whole
+// part (the fraction is dropped) as a 16-bit number, and nothing lost of it.
+const char* SampleRuleBroken(double real, double imaginary) {
+  if (!std::isfinite(real)) return "every sample must be a finite number";
+  const double whole = std::trunc(real);
+  if (whole < kMinSample || whole > kMaxSample) return "every sample must lie from -32768 to 32767";
+  if (imaginary != 0.0) return "every sample must be a real number";
+  return nullptr;
 }
 
 // A class as MATLAB names it; "" for what the reading does not hold.
@@ -91,6 +110,8 @@ bool CMatImportReading::Read(const Message& message, std::string& refusal) {
   m_offsets.clear();
   m_data.reset();
   m_samples = nullptr;
+  m_imaginary.reset();
+  m_imaginarySamples = nullptr;
   m_badValue.clear();
   try {
     SCounts counts;
@@ -117,6 +138,11 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
     ++index;
     const std::string shown =
         name.empty() ? FormatText("variable %zu, which has no name", index) : Windows1252ToUtf8(name);
+    // Known by its name alone: passed over.
+    if (!info.described) {
+      unknown.Add(shown, false);
+      continue;
+    }
     if (info.count == 0) continue;
     const uint64_t m = info.dims.empty() ? 0 : info.dims[0];
     // One row per channel: a map file numbers at most kMaxChannels.
@@ -141,7 +167,9 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
                                    held.c_str(), ClassName(wanted)));
       return false;
     }
-    MxArrayPtr array = m_reader->Read();
+    // The imaginary parts of "data" are read to see that none is lost.
+    MxArrayPtr imaginary;
+    MxArrayPtr array = m_reader->Read(name == "data" ? &imaginary : nullptr);
     if (!array) break;
     const mxArray* a = array.get();
     const size_t rows = mxGetM(a);
@@ -163,6 +191,8 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
       // Held while the samples are handed on.
       m_data = std::move(array);
       m_samples = values;
+      m_imaginary = std::move(imaginary);
+      m_imaginarySamples = m_imaginary ? mxGetPr(m_imaginary.get()) : nullptr;
     } else if (name == "samplingrate") {
       for (size_t j = 0; j < rows; ++j) ChannelAt(j).rateKHz = values[j];
       counts.rates += rows;
@@ -245,12 +275,17 @@ std::string CMatImportReading::CheckChannels(const SCounts& counts) {
       break;
     }
     m_offsets[j] = offset;
-    // A sample that is no number would be stored as some other number.
+    // A sample the map file cannot hold as it is would be stored as some
+    // other number.
     const double* samples = m_samples + offset;
+    const double* imaginary = m_imaginarySamples ? m_imaginarySamples + offset : nullptr;
     for (uint32_t i = 0; i < channel.sampleCount; ++i) {
-      if (std::isfinite(samples[i])) continue;
-      problem = FormatText("<data> sample %llu (channel %zu, sample %u) is %s; every sample must be a finite number.",
-                           static_cast<unsigned long long>(offset + i + 1), j + 1, i + 1, Shown(samples[i]).c_str());
+      const char* rule = SampleRuleBroken(samples[i], imaginary ? imaginary[i] : 0.0);
+      if (!rule) continue;
+      const std::string value =
+          imaginary && imaginary[i] != 0.0 ? ShownComplex(samples[i], imaginary[i]) : Shown(samples[i]);
+      problem = FormatText("<data> sample %llu (channel %zu, sample %u) is %s; %s.",
+                           static_cast<unsigned long long>(offset + i + 1), j + 1, i + 1, value.c_str(), rule);
       break;
     }
     offset += channel.sampleCount;

@@ -4,7 +4,9 @@
 // row per channel), "sizes", "samplingrate" (kHz), "starttime" (s) (double,
 // an entry per channel in the first column) and "data" (double, the samples
 // of all channels one after the other) read from a MAT file and checked,
-// giving the channels and their samples. Only those five are read: any
+// giving the channels and their samples. A sample the map file cannot hold
+// as it is (no finite number, beyond 16 bits, a complex one's imaginary part
+// not 0) refuses the file, naming the first. Only those five are read: any
 // other variable is passed over unread, and all of them are named in one
 // message; one of the five of another class ends the reading. Runs in the
 // import's helper process (MatImportHelper), and in this process for the
@@ -53,5 +55,7 @@ class CMatImportReading {
   std::vector<uint64_t> m_offsets;  // of each channel's first sample in "data"
   MxArrayPtr m_data;                // "data"
   const double* m_samples = nullptr;
+  MxArrayPtr m_imaginary;  // of a complex "data", to see that none is lost
+  const double* m_imaginarySamples = nullptr;
   std::string m_badValue;  // the first size that cannot be right, said as a rule it breaks
 };

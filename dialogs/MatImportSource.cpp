@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -14,10 +15,12 @@ namespace {
 
 class CHelperImportSource : public IMatImportSource {
  public:
+  explicit CHelperImportSource(MatImportLimitsRule rule) : m_rule(std::move(rule)) {}
+
   bool Start(const std::string& path, std::string& why) override {
     std::error_code failed;
     const uint64_t bytes = std::filesystem::file_size(path, failed);
-    m_limits = MatImportLimits(failed ? 0 : bytes);
+    m_limits = m_rule(failed ? 0 : bytes);
     // The helper works in another folder.
     const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
     if (failed) {
@@ -29,13 +32,21 @@ class CHelperImportSource : public IMatImportSource {
                            m_limits.memoryBytes, why);
   }
   int Channel() const override { return m_process.Channel(); }
-  std::chrono::milliseconds ReadingTime() const override { return std::chrono::seconds(m_limits.wallSeconds); }
+  std::chrono::milliseconds ReadingTime() const override { return std::chrono::seconds(m_limits.idleSeconds); }
+  bool Working() override {
+    const int64_t used = m_process.ProcessorNanoseconds();
+    const bool worked = used > m_used;
+    m_used = std::max(used, m_used);
+    return worked;
+  }
   void Stop() override { m_process.Kill(); }
   std::string Finish(bool kill) override { return HelperEndingText(m_process.Wait(kill)); }
 
  private:
+  MatImportLimitsRule m_rule;
   CHelperProcess m_process;
   SMatImportLimits m_limits;
+  int64_t m_used = 0;  // processor time when last asked
 };
 
 class CThreadImportSource : public IMatImportSource {
@@ -58,6 +69,7 @@ class CThreadImportSource : public IMatImportSource {
   }
   int Channel() const override { return m_channel; }
   std::chrono::milliseconds ReadingTime() const override { return std::chrono::hours(1); }
+  bool Working() override { return false; }
   // The thread cannot be ended: it ends when it next writes.
   void Stop() override {}
   std::string Finish(bool) override {
@@ -79,6 +91,8 @@ class CThreadImportSource : public IMatImportSource {
 
 }  // namespace
 
-std::unique_ptr<IMatImportSource> MakeHelperImportSource() { return std::make_unique<CHelperImportSource>(); }
+std::unique_ptr<IMatImportSource> MakeHelperImportSource(MatImportLimitsRule limits) {
+  return std::make_unique<CHelperImportSource>(std::move(limits));
+}
 
 std::unique_ptr<IMatImportSource> MakeThreadImportSource() { return std::make_unique<CThreadImportSource>(); }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/MatImportHelper.h"
+
 class IMatImportSource {
  public:
   virtual ~IMatImportSource() = default;
@@ -18,9 +20,13 @@ class IMatImportSource {
   virtual bool Start(const std::string& path, std::string& why) = 0;
   // Our end of the socket the frames come on.
   virtual int Channel() const = 0;
-  // How long the reading may take until the channels come, and the longest
-  // wait for any later frame.
+  // How long the reading may go without working (Working) while a frame is
+  // waited for.
   virtual std::chrono::milliseconds ReadingTime() const = 0;
+  // Whether the reading has worked (used the processor) since it started or
+  // was last asked: a reading a busy machine slows down still works, one
+  // waiting for what never comes does not.
+  virtual bool Working() = 0;
   // Ends the reading at once; safe from any thread.
   virtual void Stop() = 0;
   // Once no more frames are wanted: ends the reading (killed when kill is
@@ -31,7 +37,9 @@ class IMatImportSource {
 
 using MatImportSourceMaker = std::function<std::unique_ptr<IMatImportSource>()>;
 
-// The helper process (MatImportHelper), bound by MatImportLimits.
-std::unique_ptr<IMatImportSource> MakeHelperImportSource();
+// The helper process (MatImportHelper), bound by MatImportLimits, or by
+// the limits given (for a file of that many bytes).
+using MatImportLimitsRule = std::function<SMatImportLimits(uint64_t fileBytes)>;
+std::unique_ptr<IMatImportSource> MakeHelperImportSource(MatImportLimitsRule limits = MatImportLimits);
 // A thread of this process.
 std::unique_ptr<IMatImportSource> MakeThreadImportSource();

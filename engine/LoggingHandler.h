@@ -160,14 +160,27 @@ class CLoggingHandler : public CTraceSupport {
   // once (the list after them), DiscardHeldFiles or the engine's end removes
   // them, so that files of those names from before stay whole until then.
   void HoldClosedFiles(bool hold) { m_bHoldClosed = hold; }
-  // Names the held files in the order they were closed, then writes the
-  // list; the first failure's cause (the files not yet named are removed),
-  // which is kept as the engine's failure too.
+  // Writes the list, then names the held files (in the order they were
+  // closed, the list last) as one set: all of them, removing the files of
+  // the earlier set given to ReplaceOnCommit that it does not name again, or
+  // none, the earlier files staying as they were. The cause of a failure
+  // (every held file is removed), kept as the engine's failure too;
+  // eCauseFolderNotSynced when the set took its names but its folder could
+  // not be put on the disk (no failure of the engine: the set stands).
   EFileCause CommitHeldFiles();
+  // The files of an earlier set (full paths) that the next CommitHeldFiles
+  // replaces.
+  void ReplaceOnCommit(std::vector<std::string> earlier) { m_aReplacedFiles = std::move(earlier); }
   void DiscardHeldFiles();
   // The files the last CommitHeldFiles gave their names, the list among them
   // (one it could not name is the engine's failed file).
   const std::vector<std::string>& GetNamedFiles() const { return m_aNamedFiles; }
+  // The last CommitHeldFiles failed to give the set its names (not to write
+  // its list): the failed file is then the set's list.
+  bool SetNotNamed() const { return m_bSetNotNamed; }
+  // The list of the set whose folder the last CommitHeldFiles could not put
+  // on the disk ("" when it could).
+  const std::string& GetUnsyncedSet() const { return m_sUnsyncedSet; }
   // Full names of the files the enabled outputs write under their present
   // settings, one per output that makes a file (map, Plexon), in slot order.
   // While files are open, these are the open files; before, the files the
@@ -319,6 +332,9 @@ class CLoggingHandler : public CTraceSupport {
   std::string m_sHeldListName;  // the list to write when the held files are named
   std::string m_sHeldListText;
   std::vector<std::string> m_aNamedFiles;
+  std::vector<std::string> m_aReplacedFiles;  // the earlier set the held files replace
+  bool m_bSetNotNamed = false;
+  std::string m_sUnsyncedSet;
   uint32_t m_uStopAcquisitionTick = 0;
   bool m_bStopAcquisitionPending = false;
   uint32_t m_uStopSavingTick = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "common/DatedTrace.h"
 #include "common/ReportError.h"
@@ -22,6 +23,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/FileCause.h"
 #include "platform/Paths.h"
+#include "platform/SetNaming.h"
 #include "platform/StagedOutput.h"
 
 namespace {
@@ -465,6 +467,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   // every file it lists under its hidden name, to be removed.
   EFileCause failure = eCauseNone;
   m_aNamedFiles.clear();
+  m_sUnsyncedSet.clear();
   if (!m_sHeldListName.empty()) {
     CBinaryFile list;
     CStagedOutput staged;
@@ -479,30 +482,26 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   }
   m_sHeldListName.clear();
   m_sHeldListText.clear();
-  // Each folder goes to the disk once, after every file in it has its name.
-  std::map<std::string, std::string> named;  // a file named in each folder
-  for (CStagedOutput& file : m_aHeldFiles) {
-    if (failure != eCauseNone) {
-      file.Abandon();
-      continue;
-    }
-    const std::string name = file.FinalPath();
-    failure = file.Commit(CStagedOutput::EFolderSync::eByCaller);
-    if (failure == eCauseNone) {
-      m_aNamedFiles.push_back(name);
-      named.emplace(FolderOfPath(name), name);
-    } else {
-      NoteFailingFile(name);
-    }
-  }
-  for (const auto& [folder, file] : named) {
-    const EFileCause synced = SyncFolderOf(file);
-    if (synced == eCauseNone || failure != eCauseNone) continue;
-    failure = synced;
-    NoteFailingFile(file);
-  }
-  m_aHeldFiles.clear();
+  const std::vector<std::string> replaced = std::exchange(m_aReplacedFiles, {});
+  m_bSetNotNamed = false;
   if (failure != eCauseNone) {
+    m_aHeldFiles.clear();  // each removes its file
+  } else {
+    // The set is named by its list, the last of its files.
+    const std::string setName = m_aHeldFiles.empty() ? std::string() : m_aHeldFiles.back().FinalPath();
+    const SSetNaming naming = NameSetTogether(m_aHeldFiles, replaced);
+    m_aHeldFiles.clear();
+    m_aNamedFiles = naming.named;
+    failure = naming.cause;
+    m_bSetNotNamed = failure != eCauseNone && failure != eCauseFolderNotSynced;
+    if (failure != eCauseNone) NoteFailingFile(setName.empty() ? naming.failedFile : setName);
+  }
+  if (failure == eCauseFolderNotSynced) {
+    // Named all the same: no failure of the engine.
+    ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
+    m_sUnsyncedSet = m_sFailingFile;
+    m_sFailingFile.clear();
+  } else if (failure != eCauseNone) {
     ReportError("", StatusFromFileCause(failure), __LINE__, kSource);
     KeepFailure(FileFailureStatus(failure));
   }
@@ -511,6 +510,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
 
 void CLoggingHandler::DiscardHeldFiles() {
   m_aHeldFiles.clear();  // each removes its file
+  m_aReplacedFiles.clear();
   m_sHeldListName.clear();
   m_sHeldListText.clear();
 }

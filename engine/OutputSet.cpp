@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/Paths.h"
+#include "platform/SetNaming.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ std::vector<std::string> FindOutputSet(const std::string& folder, const std::str
                                        const std::string& ext) {
   std::vector<std::string> set;
   if (base.empty()) return set;
+  // A set a crash left halfway named is the earlier set again first.
+  RecoverInterruptedNamings(folder);
   const std::string stem = AsciiLower(base);
   const std::string dataExt = AsciiLower(ext);
   const std::string listStem = "i" + stem.substr(1);

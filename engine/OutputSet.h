@@ -13,7 +13,8 @@ enum class ESetNumbering { eNone, eNumbered, eAny };
 // names, and the list files of the set ("i" and the base's name from its
 // second character, ".lsm", or ".lsx" for ".mpx"). Names compare without
 // regard to case, as a question before a run finds them; other files under
-// the name (base_old.map) are no part of the set. Full paths, sorted.
+// the name (base_old.map) are no part of the set. Full paths, sorted. A
+// naming of a set in the folder that a crash cut short is undone first.
 std::vector<std::string> FindOutputSet(const std::string& folder, const std::string& base, ESetNumbering numbering,
                                        const std::string& ext);
 

@@ -389,8 +389,8 @@ void CFilterLoggingHandler::NameClosedOutputs() {
   if (!m_bNameByRecording) return;
   if (m_pEngine->HasFailed())
     DropOutputs();
-  else
-    m_pEngine->CommitHeldFiles();  // a failure to name them is the engine's failure
+  else if (m_pEngine->CommitHeldFiles() == eCauseFolderNotSynced)  // another failure is the engine's
+    m_aUnsyncedSets.push_back(m_pEngine->GetUnsyncedSet());
 }
 
 void CFilterLoggingHandler::CloseOutputs() {

@@ -103,6 +103,9 @@ class CFilterLoggingHandler : public CFilter {
     EDataLoss loss = EDataLoss::eNone;
   };
   const std::vector<SOutputLoss>& GetEventLosses() const { return m_aEventLosses; }
+  // The lists of the recordings' outputs that took their names while their
+  // folder could not be put on the disk.
+  const std::vector<std::string>& GetUnsyncedSets() const { return m_aUnsyncedSets; }
   EDataLoss GetEventLoss() const;
   const CFilterLoggingHandlerParams& GetParams() const { return m_Params; }
 
@@ -149,6 +152,7 @@ class CFilterLoggingHandler : public CFilter {
   std::vector<std::string> m_aOutputFiles;
   SEventLoss m_LossAtOpen;  // the engine's when the outputs opened
   std::vector<SOutputLoss> m_aEventLosses;
+  std::vector<std::string> m_aUnsyncedSets;
   // Date and time of the recording from its 'h' record; a year of 0 when none came.
   piperec::SWorkspaceHeader m_RecordingHeader;
   bool m_bEngineReady = false;

@@ -33,10 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::vector<SDroppedEntry> dropped;
-  const std::vector<std::string> expanded = ExpandCommandLineFiles({path}, &dropped);
-  for (const std::string& file : expanded) FUZZ_CHECK(!file.empty());
-  // Every refused line is named with its cause.
-  FUZZ_CHECK(dropped.size() == list.refused.size());
+  std::vector<std::string> fromLists;
+  const std::vector<std::string> expanded = ExpandCommandLineFiles({path}, &dropped, &fromLists);
+  // The batch line takes the list's entries as written, each from the list.
+  FUZZ_CHECK(expanded == list.entries);
+  FUZZ_CHECK(fromLists == std::vector<std::string>(expanded.size(), path));
+  // Every refused line is named with its cause, and a list that names no
+  // file at all (an empty one, or one of empty lines) is named once.
+  const size_t namesNothing = list.entries.empty() && list.refused.empty() ? 1 : 0;
+  FUZZ_CHECK(dropped.size() == list.refused.size() + namesNothing);
   for (const SDroppedEntry& entry : dropped) FUZZ_CHECK(!entry.reason.empty());
 
   FUZZ_CHECK(fuzzing::WriteFile(fuzzing::WorkFolder() + "/rec.map", std::string(reinterpret_cast<const char*>(data), size)));

@@ -149,10 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CheckDialogOptions(parts[2]);
 
-  std::vector<std::string> files;
   const std::string list = fuzzing::WorkFolder() + "/named.lsm";
   FUZZ_CHECK(fuzzing::WriteFile(list, parts[3]));
-  FUZZ_CHECK(ReadMergeListFile(list, files));
+  const SMergeListFile named = ReadMergeListFile(list);
+  FUZZ_CHECK(named.read);
+  (void)named.refused.Message();
   for (int type = 0; type < 3; ++type) (void)MergeSourceFilesOf(fuzzing::WorkFolder(), type);
 
   Merge(parts);

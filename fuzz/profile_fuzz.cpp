@@ -52,12 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!path.empty());
 
   // Whatever is read can be written back: no section, key or value read
-  // holds a line break.
+  // holds a line break. Each look-up by name reads the whole file: the
+  // first ones are made that way and must agree with the snapshot, which
+  // reads the rest (a large file's thousands of keys in one pass).
+  CProfileSnapshot snapshot;
+  snapshot.Read(path);
+  size_t lookups = 8;
   std::vector<SProfileEntry> read;
   for (const std::string& name : GetPrivateProfileSectionNames(path)) {
-    for (const std::string& k : GetPrivateProfileKeys(name, path)) {
-      read.push_back({name, k, GetPrivateProfileString(name, k, "", path)});
-      (void)GetPrivateProfileInt(name, k, 0, path);
+    const std::vector<std::string> keys = lookups > 0 ? GetPrivateProfileKeys(name, path) : snapshot.GetKeys(name);
+    for (const std::string& k : keys) {
+      read.push_back({name, k, snapshot.GetString(name, k, "")});
+      if (lookups == 0) continue;
+      --lookups;
+      FUZZ_CHECK(GetPrivateProfileString(name, k, "", path) == read.back().value);
+      FUZZ_CHECK(GetPrivateProfileInt(name, k, 0, path) == snapshot.GetInt(name, k, 0));
     }
   }
   FUZZ_CHECK(WritePrivateProfileStrings(read, fuzzing::WorkFolder() + "/copy.ini"));

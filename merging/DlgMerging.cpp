@@ -127,26 +127,35 @@ int CDlgMerging::AddMergeRow(const std::string& path, std::vector<std::string>& 
   };
   const std::string ext = LowerExtension(path);
   if (ext == ".lsm" || ext == ".lsx") {
-    std::vector<std::string> files;
-    if (!ReadMergeListFile(path, files)) {
+    SMergeListFile list = ReadMergeListFile(path);
+    if (!list.read) {
       const std::string why = DescribeInputProblem(path);
       return refuse(why.empty() ? "the list cannot be read" : why);
     }
     // One level only: a list naming a list (itself too) adds no rows from it.
-    for (const std::string& file : files) {
-      const std::string inner = LowerExtension(file);
-      if (inner != ".lsm" && inner != ".lsx") AddMergeRow(file, refused);
+    for (const SListedFile& file : list.files) {
+      const std::string inner = LowerExtension(file.path);
+      if (inner == ".lsm" || inner == ".lsx")
+        list.refused.Add(file.line, file.path, "a list named in a list is not read");
+      else if (const std::string why = AddRecordingRow(file.path); !why.empty())
+        list.refused.Add(file.line, file.path, why);
     }
+    if (!list.refused.Empty()) refused.push_back(list.refused.Message());
     return 1;
   }
+  const std::string why = AddRecordingRow(path);
+  return why.empty() ? 1 : refuse(why);
+}
+
+std::string CDlgMerging::AddRecordingRow(const std::string& path) {
   // Only a regular file is read: a FIFO or device under the name would
   // keep the dialog waiting.
   uint8_t head[60] = {};
   size_t got = 0;
-  if (const std::string why = ReadFileHead(path, head, sizeof head, got); !why.empty()) return refuse(why);
-  if (got < sizeof head) return refuse(got == 0 ? "the file is empty" : "it is too short to be a recording");
+  if (std::string why = ReadFileHead(path, head, sizeof head, got); !why.empty()) return why;
+  if (got < sizeof head) return got == 0 ? "the file is empty" : "it is too short to be a recording";
   const bool isHeader = head[2] == 'h';
-  if (le::GetU16(head, 0) == 0 || (isHeader && le::GetI16(head, 8) <= 0)) return refuse("it is not a recording");
+  if (le::GetU16(head, 0) == 0 || (isHeader && le::GetI16(head, 8) <= 0)) return "it is not a recording";
   SDataFileInfo row;
   row.m_sPath = path;
   if (isHeader) {
@@ -163,7 +172,7 @@ int CDlgMerging::AddMergeRow(const std::string& path, std::vector<std::string>& 
   UpdateMergeRow(row, -1);
   m_aRows.push_back(row);
   ShowRows();
-  return 1;
+  return {};
 }
 
 std::string CDlgMerging::FormatCreationTime(const SDataFileInfo& row) {

@@ -76,7 +76,8 @@ class CDlgMerging : public CDialog {
 
   // A recording (its first 60 bytes must hold a header) or a list file,
   // whose recordings are added one level deep. 1 when added. Files that are
-  // not added are named in one message with their causes.
+  // not added, and a list's lines that add nothing (with their numbers), are
+  // named in one message with their causes.
   int AddMergeRow(const std::string& path);
   // Source list: the input folder's files of the input type that are no
   // merge row.
@@ -148,8 +149,11 @@ class CDlgMerging : public CDialog {
   void ShowRows();
   // Writes row index of the array into the merge list (appends for -1).
   void UpdateMergeRow(const SDataFileInfo& row, int index);
-  // AddMergeRow, each file not added named in refused with its cause.
+  // AddMergeRow, each file not added named in refused with its cause (a
+  // list's lines in one text of their own).
   int AddMergeRow(const std::string& path, std::vector<std::string>& refused);
+  // A row for the recording: "" when added, else why not.
+  std::string AddRecordingRow(const std::string& path);
   // One message naming the files not added.
   void ShowRefused(const std::vector<std::string>& refused);
   void AddSourceFile(const std::string& path);

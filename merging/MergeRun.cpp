@@ -56,7 +56,8 @@ CMergeRun::~CMergeRun() {
     if (m_pSink) {
       NoteListFile();
       m_pSink->Close();
-      if (m_pSink->GetEngine().CommitHeldFiles() == eCauseNone) ReplaceEarlierSet(m_aFinished);
+      if (m_bOutputOpened) m_pSink->GetEngine().ReplaceOnCommit(m_aEarlierSet);
+      if (TookItsName(m_pSink->GetEngine().CommitHeldFiles())) ReplaceEarlierSet(m_aFinished);
     }
     ReleasePipeline();
     m_eState = EMergeState::eIdle;
@@ -194,6 +195,7 @@ void CMergeRun::MergeStep() {
         // Events the writer could not place are missing from the merged files.
         if (const EDataLoss events = m_pSink ? m_pSink->GetEventLoss() : EDataLoss::eNone; events != EDataLoss::eNone)
           loss += "(" + m_aMade.front() + ")Output incomplete: " + DataLossCause(events) + "\n";
+        if (!m_sUnsyncedNote.empty()) loss += m_sUnsyncedNote + "\n";
         if (!loss.empty()) m_shell.Prompt(kMergeError, loss, EPromptKind::eWarning, eAnswerOk);
         EndRun(loss.empty() ? "Done" : "Incomplete");
       }
@@ -277,14 +279,23 @@ bool CMergeRun::CloseOutputs() {
 }
 
 bool CMergeRun::CommitOutputs() {
+  m_sUnsyncedNote.clear();
   if (!m_pSink) return true;
-  const EFileCause cause = m_pSink->GetEngine().CommitHeldFiles();
+  CLoggingHandler& engine = m_pSink->GetEngine();
+  // The merged files replace the earlier set whole, or none of it.
+  if (m_bOutputOpened) engine.ReplaceOnCommit(m_aEarlierSet);
+  const EFileCause cause = engine.CommitHeldFiles();
   if (cause == eCauseNone) return true;
+  if (cause == eCauseFolderNotSynced) {
+    m_sUnsyncedNote = "(" + engine.GetUnsyncedSet() + ")Output incomplete: " + kFolderNotSyncedCause;
+    return true;
+  }
   std::string text = GetFileExceptionText(cause);
   if (!text.empty() && text.back() == '.') text.pop_back();
   m_shell.Prompt(kMergeError,
-                 FormatText("The merged files in %s could not be given their names: %s. Canceling...",
-                            m_settings.m_sOutputFolder.c_str(), text.c_str()),
+                 FormatText("(%s)The merged files in %s could not take their names: %s; the earlier merged files "
+                            "stay as they were. Canceling...",
+                            engine.GetFailedFileName().c_str(), m_settings.m_sOutputFolder.c_str(), text.c_str()),
                  EPromptKind::eError, eAnswerOk);
   return false;
 }
@@ -339,7 +350,8 @@ bool CMergeRun::Stop() {
   if (keep && !made.empty())
     m_shell.Prompt("Canceling Merge",
                    "(" + (current.empty() ? made.back() : current) +
-                       ")Output incomplete: the merge was stopped, the merged files kept end where it stopped",
+                       ")Output incomplete: the merge was stopped, the merged files kept end where it stopped" +
+                       (m_sUnsyncedNote.empty() ? std::string() : "\n" + m_sUnsyncedNote),
                    EPromptKind::eWarning, eAnswerOk);
   m_eState = EMergeState::eScanning;  // EndRun ends a run in progress
   EndRun(m_scan.HasError() ? "Failed" : "Cancelled");

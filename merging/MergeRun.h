@@ -153,6 +153,7 @@ class CMergeRun : public CLoggingListener {
   bool m_bInStep = false;
   bool m_bPaused = false;  // while Stop asks what to keep
   std::vector<std::string> m_aEarlierSet;  // the merged set the run replaces
+  std::string m_sUnsyncedNote;  // the line of a set named whose folder could not be synced
   bool m_bOutputOpened = false;
   int m_nSteps = 0;
   std::string m_sListFile;  // the list file of the merged files, once made

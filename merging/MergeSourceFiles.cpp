@@ -58,9 +58,7 @@ std::vector<std::string> MergeSourceFilesOf(const std::string& folder, int input
       append(".lsm");
       std::vector<std::string> named;
       for (const std::string& list : files) {
-        std::vector<std::string> entries;
-        ReadMergeListFile(list, entries);
-        for (const std::string& entry : entries) named.push_back(Normalised(entry));
+        for (const SListedFile& entry : ReadMergeListFile(list).files) named.push_back(Normalised(entry.path));
       }
       for (std::string& map : FilesWithExtension(folder, ".map"))
         if (std::find(named.begin(), named.end(), Normalised(map)) == named.end()) files.push_back(std::move(map));
@@ -72,16 +70,22 @@ std::vector<std::string> MergeSourceFilesOf(const std::string& folder, int input
   return files;
 }
 
-bool ReadMergeListFile(const std::string& listPath, std::vector<std::string>& files) {
+SMergeListFile ReadMergeListFile(const std::string& listPath) {
+  SMergeListFile out;
   const SListFile list = ReadListFile(listPath);
-  if (list.status != EListFileStatus::eOk) return false;
+  if (list.status != EListFileStatus::eOk) return out;
+  out.read = true;
+  out.refused = CListLineRefusals(listPath, list);
   const std::string folder = FolderOfPath(listPath);
-  // A line that can name no file names none that exists.
-  for (const std::string& line : list.entries) {
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const std::string& line = list.entries[i];
     std::error_code ec;
     std::string file = JoinPath(folder, FileNameOfPath(line));
     if (!std::filesystem::exists(file, ec)) file = line;
-    if (std::filesystem::exists(file, ec)) files.push_back(file);
+    if (std::filesystem::exists(file, ec))
+      out.files.push_back({file, list.entryLines[i]});
+    else
+      out.refused.Add(list.entryLines[i], line, "the file does not exist");
   }
-  return true;
+  return out;
 }

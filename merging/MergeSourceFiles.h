@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "recording/ListLineRefusals.h"
+
 // The files the merging dialog offers from its input folder, by input file
 // type: 0 list files (.lsm, .lsx), 1 map files (.map, .mpx), 2 list files
 // (.lsm) and the map files (.map) that no list file of the folder names.
@@ -17,7 +19,18 @@ bool FitsMergeInputType(const std::string& path, int inputType);
 // the order above, each extension's files by name.
 std::vector<std::string> MergeSourceFilesOf(const std::string& folder, int inputType);
 
-// The existing files a list file names, in line order: a line's file name
-// in the list's folder, else the line as written; empty lines are skipped.
-// false when the list file cannot be read.
-bool ReadMergeListFile(const std::string& listPath, std::vector<std::string>& files);
+// A file a list names, with the number of its line.
+struct SListedFile {
+  std::string path;
+  size_t line = 0;
+};
+
+struct SMergeListFile {
+  bool read = false;               // false when the list file cannot be read
+  std::vector<SListedFile> files;  // the existing files it names, in line order
+  CListLineRefusals refused;       // its lines that name no existing file
+};
+
+// A list file's lines: a line's file name in the list's folder, else the
+// line as written; empty lines are skipped.
+SMergeListFile ReadMergeListFile(const std::string& listPath);

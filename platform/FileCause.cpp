@@ -41,6 +41,7 @@ EFileCause BaseFileCause(int cause) {
     case eCauseNameTaken: return eCauseAccessDenied;
     case eCauseFreeSpaceFloor: return eCauseDiskFull;
     case eCauseNameTooLong: return eCauseBadPath;
+    case eCauseFolderNotSynced: return eCauseHardIO;
     default: return static_cast<EFileCause>(cause);
   }
 }
@@ -67,6 +68,7 @@ const char* GetFileExceptionText(int cause) {
     case 18: return "A file of that name already exists.";
     case 19: return "Less room is left on the disk than the writer keeps free.";
     case 20: return "The name is too long for the file system.";
+    case 21: return "The file took its name, but its folder could not be put on the disk.";
     default: return "An unspecified error occurred.";
   }
 }

@@ -28,6 +28,9 @@ enum EFileCause : int {
   eCauseNameTaken = 18,
   eCauseFreeSpaceFloor = 19,  // less room left than the writer keeps free
   eCauseNameTooLong = 20,
+  // The file took its name, but the folder holding it could not be put on
+  // the disk: the file is whole, its name may not survive a power loss.
+  eCauseFolderNotSynced = 21,
 };
 
 // The cause that an errno value stands for (0 gives eCauseNone; anything not
@@ -40,6 +43,14 @@ EFileCause BaseFileCause(int cause);
 // "The disk is full." and the other texts of the causes; unknown causes give
 // "An unspecified error occurred.".
 const char* GetFileExceptionText(int cause);
+
+// The cause a report line gives for an output that took its name when its
+// folder could not be put on the disk (eCauseFolderNotSynced).
+inline constexpr const char* kFolderNotSyncedCause =
+    "its folder could not be put on the disk: the file is whole under its name, which a power loss may undo";
+
+// The file took its name (with its folder on the disk or not).
+inline bool TookItsName(EFileCause cause) { return cause == eCauseNone || cause == eCauseFolderNotSynced; }
 
 // The cause's text without its closing period, for a clause in parentheses.
 std::string FileCauseClause(int cause);

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +110,15 @@ void CHelperProcess::Kill() {
   std::lock_guard<std::mutex> lock(m_mutex);
   // Only a helper not yet reaped: its number cannot have gone to another.
   if (m_pid > 0) kill(m_pid, SIGKILL);
+}
+
+int64_t CHelperProcess::ProcessorNanoseconds() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  clockid_t clock;
+  timespec used{};
+  // Only a helper not yet reaped: its number cannot have gone to another.
+  if (m_pid <= 0 || clock_getcpuclockid(m_pid, &clock) != 0 || clock_gettime(clock, &used) != 0) return -1;
+  return int64_t(used.tv_sec) * 1000000000 + used.tv_nsec;
 }
 
 CHelperProcess::SEnding CHelperProcess::Wait(bool killFirst) {

@@ -34,6 +34,9 @@ class CHelperProcess {
   int Channel() const { return m_channel; }
   // Ends the helper at once; safe from any thread, and after it has ended.
   void Kill();
+  // The processor time the helper has used so far, in nanoseconds; -1 when
+  // it is not running or cannot be asked.
+  int64_t ProcessorNanoseconds();
 
   struct SEnding {
     bool exited = false;  // with a status, not by a signal

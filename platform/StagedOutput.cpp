@@ -116,10 +116,19 @@ EFileCause CStagedOutput::SyncData(int fd) {
   return cause;
 }
 
+EFileCause CStagedOutput::SyncDataOnce() {
+  if (m_bDirect || m_sTempPath.empty()) return eCauseNone;
+  if (m_bDataSynced) return eCauseNone;
+  const EFileCause cause = SyncFileDataAt(m_sTempPath);
+  m_bDataSynced = cause == eCauseNone;
+  return cause;
+}
+
 EFileCause CStagedOutput::Commit(EFolderSync folder) {
   if (std::exchange(m_bDirect, false)) return eCauseNone;
   if (m_sTempPath.empty()) return eCauseInvalidFile;
-  EFileCause cause = std::exchange(m_bDataSynced, false) ? eCauseNone : SyncFileDataAt(m_sTempPath);
+  EFileCause cause = SyncDataOnce();
+  m_bDataSynced = false;
   if (cause == eCauseNone && ::rename(m_sTempPath.c_str(), m_sFinalPath.c_str()) != 0)
     cause = errno != 0 ? FileCauseFromErrno(errno) : eCauseGeneric;
   if (cause != eCauseNone) {
@@ -127,7 +136,8 @@ EFileCause CStagedOutput::Commit(EFolderSync folder) {
     return cause;
   }
   m_sTempPath.clear();
-  return folder == EFolderSync::eNow ? SyncFolderOf(m_sFinalPath) : eCauseNone;
+  if (folder == EFolderSync::eNow && SyncFolderOf(m_sFinalPath) != eCauseNone) return eCauseFolderNotSynced;
+  return eCauseNone;
 }
 
 void CStagedOutput::Abandon() {
@@ -182,7 +192,7 @@ EFileCause SyncFolderOf(const std::string& path) {
 EFileCause RenameDurably(const std::string& from, const std::string& to) {
   if (const EFileCause cause = SyncFileDataAt(from); cause != eCauseNone) return cause;
   if (::rename(from.c_str(), to.c_str()) != 0) return errno != 0 ? FileCauseFromErrno(errno) : eCauseGeneric;
-  return SyncFolderOf(to);
+  return SyncFolderOf(to) == eCauseNone ? eCauseNone : eCauseFolderNotSynced;
 }
 
 EFileCause WriteWholeTextFile(const std::string& path, const std::string& text) {

@@ -45,8 +45,15 @@ class CStagedOutput {
   // Puts the temporary file's data on the disk (unless SyncData did), renames
   // it to the final name and puts the folder on the disk. A failure before
   // the rename removes the temporary file and leaves the final name as it
-  // was; a failure to sync the folder is returned with the file named.
+  // was; a failure to sync the folder gives eCauseFolderNotSynced with the
+  // file named.
   EFileCause Commit(EFolderSync folder = EFolderSync::eNow);
+  // For a set named together (SetNaming.h): the data on the disk unless
+  // SyncData put it there, and, once the temporary file took its final name,
+  // the output forgets it.
+  EFileCause SyncDataOnce();
+  void TookItsName() { m_sTempPath.clear(), m_bDataSynced = false; }
+  bool IsDirect() const { return m_bDirect; }
   // Removes the temporary file; nothing under the final name changes.
   void Abandon();
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/FileChecks.h"
 
 CTextLineReader::~CTextLineReader() { Close(); }
@@ -17,7 +19,20 @@ bool CTextLineReader::Open(const std::string& path) {
     m_openProblem = "the file cannot be read";
     return false;
   }
+  SkipByteOrderMark();
   return true;
+}
+
+void CTextLineReader::SkipByteOrderMark() {
+  static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  unsigned char start[sizeof kMark] = {};
+  if (m_bytesLeft >= static_cast<int64_t>(sizeof kMark) && std::fread(start, 1, sizeof start, m_file) == sizeof start &&
+      std::equal(start, start + sizeof start, kMark)) {
+    m_bytesLeft -= sizeof kMark;
+    return;
+  }
+  std::clearerr(m_file);
+  std::rewind(m_file);
 }
 
 void CTextLineReader::Close() {

@@ -14,7 +14,7 @@ enum class ELineEnds { eNewline, eNewlineOrReturn };
 // Takes "\r\n" and "\n" line ends and a last line without a line end. Only a
 // regular file is read, and no further than the size it had when opened: a
 // FIFO, device or folder is refused, and a file that grows meanwhile is read
-// as it was.
+// as it was. A UTF-8 byte order mark at the start of the file is passed over.
 class CTextLineReader {
  public:
   enum EResult { eLine, eEnd, eTooLong, eReadError };
@@ -39,6 +39,8 @@ class CTextLineReader {
   size_t LineNumber() const { return m_lineNumber; }
 
  private:
+  void SkipByteOrderMark();
+
   ELineEnds m_ends;
   std::FILE* m_file = nullptr;
   int64_t m_bytesLeft = 0;

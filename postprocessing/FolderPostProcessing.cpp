@@ -18,11 +18,11 @@
 
 namespace {
 
-const char kCaption[] = "Post Processing";
 const char kRecentSection[] = "Post Processing Recent Workspaces";
 
+// A failure is a report line, on standard output as every batch line.
 bool Fail(IShellServices& shell, const std::string& text) {
-  shell.Prompt(kCaption, text, EPromptKind::eError, eAnswerOk);
+  shell.ReportLine(text);
   return false;
 }
 
@@ -86,10 +86,9 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   // A list's entries that cannot be found are named by the run too.
   run.SetCheckedFiles(list.empty() ? files : ReadListFileMapEntries(list));
   run.SetShowSegmentation(0);
-  // Failures the start showed in its own box are not told again.
+  // Every failure has its line, those the start showed in its own box too.
   const auto tellFailures = [&] {
-    const std::vector<std::string>& failures = run.GetFailures();
-    for (size_t i = run.GetPromptedFailureCount(); i < failures.size(); ++i) Fail(shell, failures[i]);
+    for (const std::string& failure : run.GetFailures()) Fail(shell, failure);
   };
   if (!run.OnStartStop()) return tellFailures(), 1;
   // As in the window, the run goes on past a recording that fails.

@@ -66,6 +66,15 @@ EIniNumber ReadIniInt(const std::string& text, int32_t& value) {
   return EIniNumber::eRead;
 }
 
+EIniNumber ReadIniWholeInt(const std::string& text, int32_t& value) {
+  const size_t last = text.find_last_not_of(" \t\n\r\v\f");
+  if (last == std::string::npos) return EIniNumber::eNoNumber;
+  bool negative = false;
+  const size_t digits = SkipBlanksAndSign(text, negative);
+  if (text.find_first_not_of("0123456789", digits) <= last) return EIniNumber::eNoNumber;
+  return ReadIniInt(text, value);
+}
+
 EIniNumber ReadIniFloat(const std::string& text, float& value) {
   bool negative = false;
   const size_t at = SkipBlanksAndSign(text, negative);

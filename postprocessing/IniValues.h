@@ -26,6 +26,9 @@ enum class EIniNumber {
 EIniNumber ReadIniUnsigned(const std::string& text, uint32_t& value);
 EIniNumber ReadIniInt(const std::string& text, int32_t& value);
 EIniNumber ReadIniFloat(const std::string& text, float& value);
+// A count: the whole text (blanks aside) is one "%d" number, so "NaN",
+// "0x1", "3 channels" or an empty text read as no number.
+EIniNumber ReadIniWholeInt(const std::string& text, int32_t& value);
 
 // Names of the workspace records hold at most 29 characters.
 inline constexpr size_t kWorkspaceNameLength = 29;

@@ -376,9 +376,7 @@ void CPostProcessingRun::NoteStageFailures(int sourceStatus) {
       NoteFailure(FormatText("(%s)%s failed: %s.", CurrentRecording().c_str(), name, StageErrorText(*stage).c_str()));
   CLoggingHandler& engine = m_pSink->GetEngine();
   if (engine.HasFailed()) {
-    const std::string file = m_pSink->GetFailedFileName();
-    NoteFailure(FormatText("(%s)The output could not be written whole: %s", file.c_str(),
-                           DescribeStatus(engine.GetLastFailure()).c_str()));
+    NoteFailure(EngineFailureText());
   } else if (m_pSink->GetError() != eOK) {
     NoteFailure(FormatText("(%s)The outputs of the recording could not be written: %s.", CurrentRecording().c_str(),
                            StageErrorText(*m_pSink).c_str()));
@@ -564,9 +562,10 @@ void CPostProcessingRun::EndRun() {
     else if (cutShort)
       m_pSink->CloseOutputs();
     m_pSink->Close();
+    for (const std::string& set : m_pSink->GetUnsyncedSets())
+      NoteFailure(FormatText("(%s)Output incomplete: %s", set.c_str(), kFolderNotSyncedCause));
     if (engine.HasFailed()) {
-      NoteFailure(FormatText("(%s)The output could not be written whole: %s", m_pSink->GetFailedFileName().c_str(),
-                             DescribeStatus(engine.GetLastFailure()).c_str()));
+      NoteFailure(EngineFailureText());
     } else if (stopped) {
       for (const std::string& file : m_pSink->GetOutputFiles())
         m_shell.ReportLine(FormatText(
@@ -583,6 +582,18 @@ void CPostProcessingRun::EndRun() {
     m_bDisplayRecords = false;
     if (m_pSpikesWindow) m_pSpikesWindow->OnRunEnded();
   }
+}
+
+std::string CPostProcessingRun::EngineFailureText() const {
+  const CLoggingHandler& engine = m_pSink->GetEngine();
+  const std::string cause = DescribeStatus(engine.GetLastFailure());
+  // Named by its list, a recording's outputs that could not take their names.
+  if (engine.SetNotNamed())
+    return FormatText("(%s)The outputs of the recording could not take their names: %s; the files of those names "
+                      "from before stay as they were",
+                      m_pSink->GetFailedFileName().c_str(), cause.c_str());
+  return FormatText("(%s)The output could not be written whole: %s", m_pSink->GetFailedFileName().c_str(),
+                    cause.c_str());
 }
 
 void CPostProcessingRun::NoteRecordingsNotReached() {

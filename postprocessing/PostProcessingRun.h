@@ -197,6 +197,9 @@ class CPostProcessingRun : public CFilterDisplayListener {
   void FillDetectionEntry(SDetectionChannelOptions& entry, const CConversionWorkspace& w,
                           const CPostProcessingChannel& row);
   void EndRun();
+  // The line of the engine's failure: an output not written whole, or a
+  // recording's outputs that could not take their names.
+  std::string EngineFailureText() const;
   // Each recording a failure or a stop kept the run from: a failure of its
   // own after a failure, a report line after a stop.
   void NoteRecordingsNotReached();

@@ -62,8 +62,13 @@ int CRecentFiles::Read(const std::string& iniPath, const std::string& section) {
   int32_t count = 10;
   const std::string missing = "\x01";
   const std::string value = file.GetString(section, "Recent Files Count", missing);
-  if (value != missing && ReadIniInt(value, count) != EIniNumber::eRead) return 0;
-  if (count < 0 || count > kMaxRecentFiles) return 0;
+  if (value != missing && (ReadIniWholeInt(value, count) != EIniNumber::eRead || count < 0 || count > kMaxRecentFiles)) {
+    m_sReadError = FormatText(
+        "The settings file %s is damaged: the value \"%s\" of \"Recent Files Count\" in section [%s] is no count "
+        "of recent workspaces (0 to %d).",
+        iniPath.c_str(), value.c_str(), section.c_str(), kMaxRecentFiles);
+    return 0;
+  }
   if (!SetCapacity(count)) return 0;
   for (int i = 1; i <= count; ++i)
     m_slots[static_cast<size_t>(i - 1)] = file.GetString(section, FormatText("Recent File%d", i), "");

@@ -22,11 +22,11 @@ class CRecentFiles {
   int AddToFront(const std::string& path);
   int Remove(const std::string& path);
 
-  // 1 when read; 0 for a count that is negative, not a number or too large,
-  // or for a file that cannot be read (the list is then unchanged).
+  // 1 when read; 0 for a count that is negative, not a whole number or too
+  // large, or for a file that cannot be read (the list is then unchanged).
   int Read(const std::string& iniPath, const std::string& section);
-  // Why the last Read could not read its file, naming it; "" when it could
-  // (or the file is missing).
+  // Why the last Read refused its file or count, naming the file (and the
+  // value); "" when it read (or the file is missing).
   const std::string& GetReadError() const { return m_sReadError; }
   // 1 when written, 0 when the file could not be written.
   int Write(const std::string& iniPath, const std::string& section) const;

@@ -305,12 +305,12 @@ int CConversionWorkspace::Load() {
 
   int32_t count = 0;
   std::string raw;
-  // Every saved workspace has its channel count: a file without one was cut short.
-  if (!in.Raw(kChannelsSection, "Channels Count", raw))
+  // Every saved workspace has its channel count: a file without one was cut
+  // short. A count that is not one whole number is damage, not 0 channels.
+  if (!in.Raw(kChannelsSection, "Channels Count", raw)) {
     in.SetError(
         FormatText("The workspace file %s is damaged: it ends before its \"Channels Count\".", m_sPath.c_str()));
-  in.Int(kChannelsSection, "Channels Count", 0, count);
-  if (count < 0) {
+  } else if (ReadIniWholeInt(raw, count) != EIniNumber::eRead || count < 0) {
     in.Refuse(kChannelsSection, "Channels Count", raw);
     count = 0;
   } else if (count > kMaxWorkspaceChannels) {

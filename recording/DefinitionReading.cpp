@@ -29,3 +29,14 @@ void CDefinitionReading::Fail(const std::string& message) {
   if (!m_bStopped) m_sError = message;
   m_bStopped = true;
 }
+
+SRecordView CDefinitionReading::BoardRecordByItsFields(const SRecordView& board) {
+  const maprec::SMapBoard fields = maprec::ReadBoardRecord(board, m_version);
+  if (!fields.tail.present) return board;
+  const int64_t end = board.offset + int64_t(fields.tailOffset) + fields.tail.length;
+  if (end <= board.offset + int64_t(board.length) || end != maprec::NextByLink(board)) return board;
+  const int64_t offset = board.offset;
+  const SRecordView whole = m_reader.BytesAt(offset, size_t(end - offset));
+  if (whole.length != uint32_t(end - offset)) return m_reader.GetRecordAt(offset).view;
+  return whole;
+}

@@ -38,6 +38,9 @@ class CDefinitionReading {
   bool Fetch(int64_t offset, SRecordView& view);
   // The record at offset, for a look that does not end the pass.
   SRecordResult RecordAt(int64_t offset) { return m_reader.GetRecordAt(offset); }
+  // A board record as long as its own fields say when its length word falls
+  // short of them and its link leads to where they end; else as it is.
+  SRecordView BoardRecordByItsFields(const SRecordView& board);
   // Moves offset to next when that is a step forward to an even offset no
   // further than the end of the file; otherwise the pass ends as damaged.
   bool Step(int64_t& offset, int64_t next, const char* what);

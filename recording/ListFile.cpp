@@ -9,7 +9,9 @@ namespace {
 // Enough of a refused line to find it in the list by eye.
 constexpr size_t kShownLineLength = 80;
 
-std::string ShownLine(const std::string& line) {
+}  // namespace
+
+std::string ShownListLine(const std::string& line) {
   std::string shown;
   for (char c : line) {
     if (shown.size() >= kShownLineLength) return shown + "...";
@@ -20,8 +22,6 @@ std::string ShownLine(const std::string& line) {
   }
   return shown;
 }
-
-}  // namespace
 
 SListFile ReadListFile(const std::string& path, EListEnd end) {
   SListFile list;
@@ -41,10 +41,12 @@ SListFile ReadListFile(const std::string& path, EListEnd end) {
         if (line.empty() && end == EListEnd::eAtFirstEmptyLine) return list;
         if (line.empty()) break;
         if (const std::string problem = PathTextProblem(line); !problem.empty()) {
-          list.refused.push_back({ShownLine(line), reader.LineNumber(),
-                                  problem + " (line " + std::to_string(reader.LineNumber()) + " of " + path + ")"});
+          list.refused.push_back({ShownListLine(line), reader.LineNumber(),
+                                  problem + " (line " + std::to_string(reader.LineNumber()) + " of " + path + ")",
+                                  problem});
         } else {
           list.entries.push_back(line);
+          list.entryLines.push_back(reader.LineNumber());
         }
         break;
       case CTextLineReader::eEnd:

@@ -24,6 +24,7 @@ struct SRefusedListLine {
   std::string shown;    // the line as it can be shown (a NUL as "\0", a long line cut short with "...")
   size_t line = 0;      // its number, from 1
   std::string problem;  // why, naming the line and the list
+  std::string cause;    // why, alone
 };
 
 struct SListFile {
@@ -31,10 +32,15 @@ struct SListFile {
   // Why the list could not be read (to its end): "" when it was.
   std::string problem;
   std::vector<std::string> entries;       // the lines as written; empty lines are left out
+  std::vector<size_t> entryLines;         // the number of each entry's line, from 1
   std::vector<SRefusedListLine> refused;  // lines that can name no file, in their order
 };
 
 SListFile ReadListFile(const std::string& path, EListEnd end = EListEnd::eAtTheEnd);
+
+// A line as it can be shown in a message: a NUL as "\0", a long line cut
+// short with "...".
+std::string ShownListLine(const std::string& line);
 
 // Where a list entry is opened: its file name and extension (either '/' or
 // '\' separates folders, so Windows paths work) in the list file's own

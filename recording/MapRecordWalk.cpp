@@ -120,6 +120,11 @@ struct SContentEnd {
     eDamagedAt,  // its items make sense up to bytes from its start; damage follows
   } kind = eAsRead;
   uint32_t bytes = 0;
+  // eDamagedAt: bytes from its start where the damaged item begins, from
+  // which the next sound record is looked for; and that record when the
+  // check already found it (0: not looked for yet).
+  uint32_t damagedItem = 0;
+  int64_t soundAfter = 0;
 };
 
 // The words of the item of a '5' record of this id (the channel's item
@@ -204,6 +209,107 @@ bool HoldsDataBlock(const SRecordView& record, const CSetBoards& boards) {
   return channel && GoesOnItsSequence(*channel, item);
 }
 
+// Whether a board block's items are all of channels and ports of its
+// board, or control items, and fill it exactly, at least one of them a
+// channel's or a port's.
+bool FillsWithItems(const SRecordView& record, const CSetBoards& boards) {
+  const CBoard* board = boards.GetBoard(record.I16(4) - 1);
+  if (!board) return false;
+  const CBoardItemLookup lookup(boards, board);
+  maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(record).items, board->m_nMapFormat,
+                                                    lookup);
+  bool data = false;
+  maprec::SBoardItem item;
+  while (walker.Next(item)) {
+    if (item.kind == maprec::EBoardItemKind::eUndecodable || item.kind == maprec::EBoardItemKind::eUnknown)
+      return false;
+    data = data || item.kind == maprec::EBoardItemKind::eChannel || item.kind == maprec::EBoardItemKind::ePort;
+  }
+  return data && !walker.Overran();
+}
+
+// Whether the data may go on at offset after damage: a data record of the
+// recording whose content fills it (a board block of its board's items, a
+// channel record of its item's length, a mark of a channel, a stream event
+// of its stream record's size), followed by a record head, the end mark or
+// the end of the file. Bytes inside a damaged block seldom pass all of it.
+bool IsSoundRecordAt(CRecordFile& reader, int64_t offset, const CSetBoards& boards) {
+  {
+    const SRecordResult here = reader.GetRecordAt(offset);
+    if (!here || maprec::ClassifyDataRecord(here.view) != maprec::EDataRecordClass::eData) return false;
+    const SRecordView& r = here.view;
+    if (r.length < 6 || IsUndecodableDataRecord(r, &boards)) return false;
+    switch (r.Type()) {
+      case '7':
+        if (!FillsWithItems(r, boards)) return false;
+        break;
+      case '5': {
+        bool variable = false;
+        const int words = ChannelRecordWords(boards, r.I16(4), variable);
+        if (words < 0 || (r.length != 6 + 2u * uint32_t(words) && !(variable && r.length > 10))) return false;
+        break;
+      }
+      case '8':
+        if (!boards.FindChannel(r.I16(4))) return false;
+        break;
+      case 'E':
+        if (r.length < 12 || 8 + 2u * r.U16(8) != r.length) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return IsSoundStart(reader, offset, boards);
+}
+
+// The first sound record (IsSoundRecordAt) at or after offset, at any byte:
+// after bytes put in or taken out, records lie at odd offsets too. 0 when
+// none follows. Without the recording's boards, the next sound board block
+// (IsSoundBoardBlock) from the byte after offset.
+int64_t FindSoundRecord(CRecordFile& reader, int64_t offset, const CSetBoards* boards) {
+  if (!boards) return ResyncAfterDamage(reader, offset - 1, boards);  // looks from offset + 1 on
+  constexpr size_t kScanBytes = 4096;
+  const int64_t fileLength = reader.FileLength();
+  int64_t at = std::max<int64_t>(offset, 0);
+  while (at + int64_t(maprec::kHeadSize) <= fileLength) {
+    const SRecordView bytes = reader.BytesAt(at, kScanBytes);
+    if (bytes.length < maprec::kHeadSize) return 0;
+    size_t i = 0;
+    auto isDataType = [](uint8_t type) { return type == '7' || type == '5' || type == '8' || type == 'E'; };
+    while (i + 2 < bytes.length && !isDataType(bytes.data[i + 2])) ++i;
+    if (i + 2 >= bytes.length) {
+      at += int64_t(bytes.length) - 2;
+      continue;
+    }
+    if (IsSoundRecordAt(reader, at + int64_t(i), *boards)) return at + int64_t(i);
+    at += int64_t(i) + 1;
+  }
+  return 0;
+}
+
+// Where the items of a board block start to go off their channels'
+// sequences (GoesOnItsSequence), as bytes from its start; 0 when none does.
+uint32_t FirstItemOffItsSequence(const SRecordView& record, const CSetBoards& boards) {
+  const CBoard* board = boards.GetBoard(record.I16(4) - 1);
+  if (!board) return 0;
+  const CBoardItemLookup lookup(boards, board);
+  maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(record).items, board->m_nMapFormat,
+                                                    lookup);
+  maprec::SBoardItem item;
+  while (walker.Next(item)) {
+    bool goesOn = true;
+    if (item.kind == maprec::EBoardItemKind::eChannel) {
+      const AChannel* channel = board->FindChannel(item.code);
+      goesOn = channel && GoesOnItsSequence(*channel, item.words);
+    } else if (item.kind == maprec::EBoardItemKind::ePort) {
+      const CPort* port = boards.FindPort(item.code);
+      goesOn = !port || GoesOnItsSequence(*port, item.words);
+    }
+    if (!goesOn) return 6 + 2 * item.position;
+  }
+  return 0;
+}
+
 // A '5' record holds one item of its channel or port. whole: the view is the
 // record as its length word gives it; else the bytes held from its start.
 SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
@@ -221,7 +327,7 @@ SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool 
   if (whole && (length < expected || IsSoundStart(reader, position + length, boards))) return {};
   // Continuous blocks may be longer than the definition says: as read.
   if (whole && variable) return {};
-  return {SContentEnd::eDamagedAt, !variable && length >= expected ? expected : 0};
+  return {SContentEnd::eDamagedAt, !variable && length >= expected ? expected : 0, 6};
 }
 
 // An 'E' record holds one stream record, whose size word (words, at 8) says
@@ -255,7 +361,19 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
     maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(view).items, mapFormat, lookup);
     bool regular = true;
     while (regular && walker.Next(item)) regular = !irregular(item);
-    if (regular && !walker.Overran()) return {};
+    if (regular && !walker.Overran()) {
+      // Its length is trusted once a sound record head follows it, or while
+      // its items go on their channels' sequences (the damage lies after
+      // it); else bytes were put in or taken out of an item whose stamps it
+      // damaged, and the data go on at the next sound record after it.
+      const uint32_t damagedItem = FirstItemOffItsSequence(view, boards);
+      const int64_t position = view.offset;
+      const uint32_t length = view.length;
+      if (damagedItem == 0 || IsSoundStart(reader, position + length, boards)) return {};
+      const int64_t found = FindSoundRecord(reader, position + damagedItem, &boards);
+      if (found <= position) return {};
+      return {SContentEnd::eDamagedAt, length, damagedItem, found};
+    }
   }
   // Looking further moves the reader's window: the record's bytes are copied.
   const int64_t position = view.offset;
@@ -264,12 +382,19 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
   copy.data = bytes.data();
   copy.length = view.length;
   maprec::CBoardItemWalker<CBoardItemLookup> walker(maprec::ReadBoardDataRecord(copy).items, mapFormat, lookup);
-  uint32_t firstIrregular = 0;
+  // The damage begins in the item before the first one that makes no sense
+  // (bytes put in or taken out of it shift the codes after it), or in that
+  // item itself when it is the first.
+  uint32_t firstIrregular = 0, damagedItem = 6, lastItem = 6;
   while (walker.Next(item)) {
-    if (!irregular(item)) continue;
     const uint32_t at = 6 + 2 * item.position;
+    if (!irregular(item)) {
+      lastItem = at;
+      continue;
+    }
     if (IsSoundStart(reader, position + at, boards)) return {SContentEnd::eEndsAt, at};
-    if (!whole) return {SContentEnd::eDamagedAt, at};
+    if (firstIrregular == 0) damagedItem = lastItem;
+    if (!whole) return {SContentEnd::eDamagedAt, at, damagedItem};
     if (firstIrregular == 0) firstIrregular = at;
   }
   // A whole record that leads to a sound record holds items that cannot be
@@ -277,7 +402,7 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
   if (whole && (!walker.Overran() || IsSoundStart(reader, position + copy.length, boards))) return {};
   const uint32_t at = 6 + 2 * walker.Position();
   if (IsSoundStart(reader, position + at, boards)) return {SContentEnd::eEndsAt, at};
-  return {SContentEnd::eDamagedAt, firstIrregular ? firstIrregular : at};
+  return {SContentEnd::eDamagedAt, firstIrregular ? firstIrregular : at, firstIrregular ? damagedItem : lastItem};
 }
 
 }  // namespace
@@ -287,12 +412,12 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   auto damaged = [&] {
     step.kind = EDataStep::eDamaged;
     step.loss = EDataLoss::eSkipped;
-    step.next = ResyncAfterDamage(reader, position, boards);
+    step.next = FindSoundRecord(reader, position + 1, boards);
     return step;
   };
-  // Damage that may be the end of the data: the end if no sound board block follows.
+  // Damage that may be the end of the data: the end if no sound record follows.
   auto damagedOrEnd = [&](EDataLoss endLoss) {
-    const int64_t next = ResyncAfterDamage(reader, position, boards);
+    const int64_t next = FindSoundRecord(reader, position + 1, boards);
     if (next > position) {
       step.kind = EDataStep::eDamaged;
       step.loss = EDataLoss::eSkipped;
@@ -312,14 +437,20 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
     const char type = view.Type();
     if (!boards || view.length < 6 || (type != '5' && type != '7' && type != 'E'))
       return whole ? std::optional<SDataStep>() : damaged();
-    const SContentEnd end = type == '5'   ? ChannelRecordEnd(reader, view, whole, *boards)
+    SContentEnd end = type == '5'   ? ChannelRecordEnd(reader, view, whole, *boards)
                             : type == '7' ? BoardBlockEnd(reader, view, whole, *boards)
                                           : StreamEventEnd(reader, view, whole, *boards);
     if (end.kind == SContentEnd::eAsRead) return whole ? std::optional<SDataStep>() : damaged();
     const bool damage = end.kind == SContentEnd::eDamagedAt;
     if (damage) {
+      // The next sound record is looked for from where the damaged item
+      // begins: bytes taken out of it pull that record into the length the
+      // record declares. The part read ends where that record begins.
       step.loss = EDataLoss::eSkipped;
-      step.next = ResyncAfterDamage(reader, position + end.bytes, boards);
+      const int64_t found = end.soundAfter > 0 ? end.soundAfter
+                                               : FindSoundRecord(reader, position + std::max<uint32_t>(end.damagedItem, 1), boards);
+      if (found > position && found < position + int64_t(end.bytes)) end.bytes = uint32_t(found - position);
+      step.next = found;
     } else {
       step.next = position + end.bytes;
     }
@@ -390,7 +521,28 @@ SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* 
   if (IsUndecodableDataRecord(record, boards)) {
     step.kind = EDataStep::eSteppedOver;
     step.loss = EDataLoss::eUndecoded;
+    // Its length is trusted only when a sound record head follows it: bytes
+    // taken out of its head leave the word leading into the next record.
+    if (boards && !IsSoundStart(reader, step.next, *boards)) {
+      if (const int64_t found = FindSoundRecord(reader, position + 1, boards); found > position) {
+        step.loss = EDataLoss::eSkipped;
+        step.next = found;
+      }
+    }
     return step;
+  }
+  // In a closed file no record reaches over the end mark: one that does
+  // lost bytes, and ends where the mark begins.
+  const int64_t markAt = reader.FileLength() - int64_t(maprec::kEndMarkSize);
+  if (closed && boards && record.Type() == '7' && step.next > markAt && position + 6 < markAt) {
+    const SRecordView cut = reader.BytesAt(position, size_t(markAt - position));
+    if (cut.length == uint32_t(markAt - position)) {
+      step.kind = EDataStep::eRecordBeforeDamage;
+      step.loss = EDataLoss::eSkipped;
+      step.record = cut;
+      step.next = markAt;
+      return step;
+    }
   }
   if (std::optional<SDataStep> checked = byContent(record, true)) return *checked;
   step.kind = EDataStep::eRecord;

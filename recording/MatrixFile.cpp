@@ -165,6 +165,7 @@ bool CMatrixFile::Create(const std::string& path, const std::vector<SMatrixColum
   Close();
   m_bTextStage = false;
   m_sError.clear();
+  m_bFolderNotSynced = false;
   m_bStopped = false;
   m_bPublishBinary = m_bBinaryPublished = false;
   m_sPath = path;
@@ -457,6 +458,7 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
                               const SMatrixTextOptions& options) {
   Close();
   m_sError.clear();
+  m_bFolderNotSynced = false;
   m_bStopped = false;
   m_bPublishBinary = m_bBinaryPublished = false;
   m_sPath = mtcPath;
@@ -558,6 +560,11 @@ bool CMatrixFile::WriteTextHeader(const SMatrixTextOptions& options) {
   return true;
 }
 
+EFileCause CMatrixFile::NoteNaming(EFileCause cause) {
+  if (cause == eCauseFolderNotSynced) m_bFolderNotSynced = true;
+  return cause;
+}
+
 bool CMatrixFile::FailTextWrite() {
   const EFileCause cause = m_text.Failure() != eCauseNone ? m_text.Failure() : eCauseGeneric;
   return Fail("Can't write file " + m_sTextPath + ": " + GetFileExceptionText(cause));
@@ -565,7 +572,7 @@ bool CMatrixFile::FailTextWrite() {
 
 bool CMatrixFile::CloseText() {
   if (!m_text.IsOpen()) return true;
-  if (m_text.Close() != eCauseNone) return FailTextWrite();
+  if (!TookItsName(NoteNaming(m_text.Close()))) return FailTextWrite();
   return true;
 }
 
@@ -573,7 +580,7 @@ void CMatrixFile::ReleaseMatrix(bool textWhole) {
   if (!m_file.IsCreated()) {
     m_file.Close();
   } else if (textWhole && std::exchange(m_bPublishBinary, false)) {
-    if (const EFileCause cause = m_file.Close(); cause != eCauseNone)
+    if (const EFileCause cause = NoteNaming(m_file.Close()); !TookItsName(cause))
       Fail("Can't write file " + m_sPath + ": " + GetFileExceptionText(cause));
     else
       m_bBinaryPublished = true;
@@ -634,7 +641,7 @@ bool CMatrixFile::Close() {
     if (ok && !m_bStopped && !FlushWindow()) ok = false;
     if (!ok || m_bStopped)
       m_file.Abandon();  // a matrix being written is no output; one being read stays
-    else if (const EFileCause cause = m_file.Close(); cause != eCauseNone)
+    else if (const EFileCause cause = NoteNaming(m_file.Close()); !TookItsName(cause))
       ok = Fail("Can't write file " + m_sPath + ": " + GetFileExceptionText(cause));
   }
   if (!ok || m_bStopped)

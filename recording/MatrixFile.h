@@ -109,6 +109,8 @@ class CMatrixFile : public IMatrixSink {
   bool IsStopped() const { return m_bStopped; }
   // Empty while nothing has failed.
   const std::string& GetError() const { return m_sError; }
+  // A file closed under its name whose folder could not be put on the disk.
+  bool FolderNotSynced() const { return m_bFolderNotSynced; }
   // True once the text stage has written every row and closed its files well.
   bool IsTextComplete() const { return m_bTextComplete; }
   // The binary matrix of this object's own binary stage took its name at the
@@ -174,6 +176,8 @@ class CMatrixFile : public IMatrixSink {
   void ReleaseMatrix(bool textWhole);
   // "Can't write file <text matrix>: <cause>".
   bool FailTextWrite();
+  // Notes a naming that left the folder unsynced; the cause as given.
+  EFileCause NoteNaming(EFileCause cause);
 
   float m_fMaxRate = -1.0f;
   uint32_t m_uFirstRow = kNoFirstRow;
@@ -227,6 +231,7 @@ class CMatrixFile : public IMatrixSink {
   bool m_bPublishBinary = false;
   bool m_bBinaryPublished = false;
   std::string m_sError;
+  bool m_bFolderNotSynced = false;
 };
 
 // The weekday name of the text matrix header for a header weekday (1 =

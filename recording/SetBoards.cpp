@@ -70,6 +70,7 @@ int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& re
     SRecordView view;
     for (int i = 1; i <= system.boardCount; ++i) {
       if (!reading.Fetch(offset, view)) break;
+      view = reading.BoardRecordByItsFields(view);
       reading.Visit(EMapDefinition::eBoard, view);
       auto board = std::make_unique<CBoard>(std::string(), static_cast<int16_t>(i), 1.0f);
       board->SetOwner(this);

@@ -92,9 +92,13 @@ bool CWaveFile::Close() {
     m_pszError = "Couldn't write samples";
   }
   m_pFile = nullptr;
-  if (ok && m_output.Commit() != eCauseNone) {
-    ok = false;
-    m_pszError = "Couldn't write samples";
+  if (ok) {
+    const EFileCause named = m_output.Commit();
+    m_bFolderNotSynced = named == eCauseFolderNotSynced;
+    if (!TookItsName(named)) {
+      ok = false;
+      m_pszError = "Couldn't write samples";
+    }
   }
   if (!ok) {
     m_output.Abandon();

@@ -67,6 +67,8 @@ class CWaveFile {
   // Text of the last error, or null.
   const char* GetError() const { return m_pszError; }
   bool HasFailed() const { return m_bFailed; }
+  // Closed under its name, its folder could not be put on the disk.
+  bool FolderNotSynced() const { return m_bFolderNotSynced; }
 
  private:
   bool Fail(const char* text);
@@ -84,4 +86,5 @@ class CWaveFile {
   const char* m_pszError = nullptr;
   bool m_bHeaderDirty = false;
   bool m_bFailed = false;
+  bool m_bFolderNotSynced = false;
 };

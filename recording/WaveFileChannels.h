@@ -34,6 +34,7 @@ class CWaveFileChannel {
   // 1 while no write, header or close has failed.
   int IsGood() const { return m_file.HasFailed() ? 0 : 1; }
   const char* GetError() const { return m_file.GetError(); }
+  bool FolderNotSynced() const { return m_file.FolderNotSynced(); }
 
   std::string GetPath() const { return m_sPath; }
   float GetGain() const { return m_fGain; }

@@ -4,7 +4,8 @@
 # more with clang, AddressSanitizer and UBSan
 # (leaks checked) and libFuzzer's instrumentation in its own folder, runs the
 # suite there, so that a memory fault fails it, and builds every fuzz target
-# in that same build (does not run them), so that none can rot.
+# in that same build, whose suite runs each once over its kept inputs and the
+# reproducers of ../shared/repro that fit it (fuzz_kept_*, no fuzzing).
 # SORVALE_SKIP_SANITIZED=1 leaves the instrumented build out (and with it the
 # fuzz targets); SORVALE_SKIP_FUZZ_BUILD=1 builds it without the fuzz targets.
 # Both builds are CI builds (-DSORVALE_CI_BUILD=ON: no debug information,

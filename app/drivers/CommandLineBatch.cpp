@@ -1,6 +1,7 @@
 #include "app/drivers/CommandLineBatch.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/ListFileEntries.h"
 #include "app/OutputFormats.h"
@@ -13,13 +14,15 @@
 #include "dialogs/CreateOptions.h"
 
 void CCommandLineBatch::Start(const std::vector<std::string>& files, int format, const std::string& folder,
-                              const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped) {
+                              const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped,
+                              const std::vector<std::string>& fromLists) {
   m_bActive = true;
   for (const SDroppedEntry& entry : dropped) {
     GetShell().ReportLine(NotOpenedLine(entry.path, entry.reason));
     m_host.Outcomes().AddFailure();
   }
   m_aFiles = files;
+  m_aFromLists = fromLists;
   m_nFormat = format;
   m_sFolder = folder;
   m_aChannels = channels;
@@ -72,8 +75,11 @@ void CCommandLineBatch::OpenNextFile() {
   // over in the same tick, without waiting for the next.
   while (m_nOpened < m_aFiles.size()) {
     const std::string& path = m_aFiles[m_nOpened];
-    auto* doc = dynamic_cast<CSorvaleDoc*>(documents.OpenDocumentFile(path, false));
     const size_t index = m_nOpened++;
+    std::optional<CListBeingOpened> opening;
+    if (index < m_aFromLists.size() && !m_aFromLists[index].empty()) opening.emplace(m_aFromLists[index]);
+    auto* doc = dynamic_cast<CSorvaleDoc*>(documents.OpenDocumentFile(path, false));
+    opening.reset();
     if (doc) {
       doc->SetStatusId(static_cast<int>(index));
       break;

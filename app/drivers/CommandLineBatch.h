@@ -19,9 +19,12 @@ class CCommandLineBatch {
 
   // Files (already expanded), the format index, the output folder and the
   // channel list. Entries of the line that name nothing to convert are
-  // reported and count as failed.
+  // reported and count as failed. A file that came from a list of the line
+  // (fromLists, "" for none) opens while that list counts as being opened,
+  // so a list that leads back to it is named as the one closing the loop.
   void Start(const std::vector<std::string>& files, int format, const std::string& folder,
-             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped);
+             const std::vector<uint32_t>& channels, const std::vector<SDroppedEntry>& dropped,
+             const std::vector<std::string>& fromLists = {});
   bool IsActive() const { return m_bActive; }
   int Format() const { return m_nFormat; }
   const std::string& Folder() const { return m_sFolder; }
@@ -47,6 +50,7 @@ class CCommandLineBatch {
   IDriverHost& m_host;
   bool m_bActive = false;
   std::vector<std::string> m_aFiles;
+  std::vector<std::string> m_aFromLists;
   std::vector<uint32_t> m_aChannels;
   int m_nFormat = 0;
   std::string m_sFolder;

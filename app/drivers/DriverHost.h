@@ -18,7 +18,7 @@ struct SProgramSettings;
 
 // Timers of the main frame; the frame hands the drivers' ticks on.
 enum EMainFrameTimer : uint32_t {
-  kTimerStepDocuments = 1,    // every 1 ms: step every busy document
+  kTimerStepDocuments = 1,    // while documents are busy: a slice of their steps, then a pause
   kTimerUpdateCommands = 2,   // every 300 ms: menu and toolbar states
   kTimerOpenBatchFiles = 19,  // every 10 ms: open the next command-line file
   kTimerWaitForScans = 12,    // every 1 ms: wait until every document is ready
@@ -43,6 +43,8 @@ class IDriverHost {
   virtual SProgramSettings& Settings() = 0;
   // The menu batch runs (the other drivers wait).
   virtual bool IsMenuBatchRunning() const = 0;
+  // The multi-format converter runs its job, or one of its files still converts.
+  virtual bool IsConverterRunning() const = 0;
   // The program runs a slash-form job: it ends with the job.
   virtual bool IsSlashJob() const = 0;
   // Idle stepping pauses while a driver closes and opens documents.

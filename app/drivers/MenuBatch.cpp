@@ -21,6 +21,12 @@ CMenuBatch::~CMenuBatch() = default;
 void CMenuBatch::SetOptions(std::unique_ptr<SBatchOptions> options) { m_pOptions = std::move(options); }
 
 void CMenuBatch::Run() {
+  // It closes every document: the converter's would be taken from under it.
+  if (RefuseWhileOtherRunRuns(m_host, m_host.IsConverterRunning(), "Batch mode",
+                              "the multi format converter is converting its files")) {
+    m_bValidating = false;
+    return;
+  }
   // The target is tested once, before any file (the slash job has none).
   if (!m_pOptions->targetFolder.empty() && !AcceptOutputFolder(m_host, m_pOptions->targetFolder, "Batch mode")) {
     m_host.Outcomes().AddFailure();

@@ -41,6 +41,15 @@ bool CMultiConverterDriver::CanRun() const { return m_pJob && !m_pJob->GetOutput
 
 void CMultiConverterDriver::Run() {
   if (!m_pJob) return;
+  // The menu batch closes every document as it goes; a file of an earlier
+  // run that still converts holds this driver's list of requests.
+  if (RefuseWhileOtherRunRuns(m_host, m_host.IsMenuBatchRunning(), "Multi Format Converter",
+                              "the batch mode is converting its files") ||
+      RefuseWhileOtherRunRuns(m_host, m_bFileConverting, "Multi Format Converter",
+                              "its earlier run still converts " + m_sConverting)) {
+    m_bRunning = false;
+    return;
+  }
   // The target is tested once, before any file: a folder that takes no file
   // would fail every output of every file.
   if (!AcceptOutputFolder(m_host, m_pJob->GetOutputFolder(), "Multi Format Converter")) {
@@ -66,9 +75,18 @@ void CMultiConverterDriver::OnNext() {
     // asks for the next file.
     QueueRequests(*entry);
     CDocManager& documents = m_host.Documents();
-    if (CDocument* opened = documents.OpenDocumentFile(entry->GetPath(), false)) {
-      if (auto* doc = dynamic_cast<CSorvaleDoc*>(opened)) doc->SetConversionQueue(this);
+    // A recording the user has open is converted in its own window, which
+    // stays open after the job.
+    const bool usersOwn = documents.FindDocument(entry->GetPath()) != nullptr;
+    m_bOpening = true;
+    CDocument* opened = documents.OpenDocumentFile(entry->GetPath(), false);
+    m_bOpening = false;
+    if (opened) {
       m_sConverting = entry->GetPath();
+      if (auto* doc = dynamic_cast<CSorvaleDoc*>(opened)) {
+        m_bFileConverting = true;
+        doc->SetConversionQueue(this, !usersOwn);
+      }
       return;
     }
     // A file that does not open is reported and left behind.
@@ -105,9 +123,13 @@ std::optional<SConversionRequest> CMultiConverterDriver::NextRequest() {
   return request;
 }
 
-void CMultiConverterDriver::ListDone() { m_host.Window().PostMessage(WM_MULTI_CONVERTER_NEXT); }
+void CMultiConverterDriver::ListDone() {
+  m_bFileConverting = false;
+  m_host.Window().PostMessage(WM_MULTI_CONVERTER_NEXT);
+}
 
 void CMultiConverterDriver::ListStopped() {
+  m_bFileConverting = false;
   m_requests.clear();
   m_host.ReportFrameLine(NotFinishedLine(m_sConverting));
   m_host.Outcomes().AddFailure();

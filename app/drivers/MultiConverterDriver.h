@@ -33,6 +33,10 @@ class CMultiConverterDriver final : private IConversionQueue {
   void OnNext();
   // The program ends: no further file is opened.
   void Stop() { m_bRunning = false; }
+  // The job runs, or a file of it still converts (its document holds the requests).
+  bool IsBusy() const { return m_bRunning || m_bFileConverting; }
+  // A file of the job is being opened.
+  bool IsOpening() const { return m_bOpening; }
 
   // The job while it runs, else null.
   CBatchModeObject* GetRunningJob() const;
@@ -52,6 +56,8 @@ class CMultiConverterDriver final : private IConversionQueue {
   std::deque<SConversionRequest> m_requests;
   // The file whose document holds the requests.
   std::string m_sConverting;
+  bool m_bFileConverting = false;
+  bool m_bOpening = false;
   std::unique_ptr<CBatchModeObject> m_pJob;
   bool m_bRunning = false;
 };

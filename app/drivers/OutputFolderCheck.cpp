@@ -16,3 +16,10 @@ bool AcceptOutputFolder(IDriverHost& host, const std::string& folder, const std:
       EPromptKind::eError, eAnswerOk);
   return false;
 }
+
+bool RefuseWhileOtherRunRuns(IDriverHost& host, bool otherRuns, const std::string& caption, const std::string& why) {
+  if (!otherRuns) return false;
+  host.Window().MessageBox(caption + " does not start: " + why + ".\nStart it again when that has finished.", caption,
+                           EPromptKind::eWarning, eAnswerOk);
+  return true;
+}

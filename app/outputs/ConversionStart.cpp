@@ -1,5 +1,9 @@
 #include "app/outputs/ConversionStart.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -96,27 +100,34 @@ std::string CConversionStart::BatchFolder() const {
   return folder.empty() ? FolderOfPath(m_context.recording.SourcePath()) : folder;
 }
 
-bool CConversionStart::TestCreatePath(const std::string& path) {
-  m_eCreateFailure = FileCauseFromErrno(ProbeOutputCreation(path));
+bool CConversionStart::TestCreatePath(const std::string& path, bool regularOnly) {
+  struct stat st {};
+  if (regularOnly && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    m_eCreateFailure = eCauseAccessDenied;
+    m_sCreateFailure = "It is not a regular file.";
+    return false;
+  }
+  const int error = ProbeOutputCreation(path);
+  m_eCreateFailure = FileCauseFromErrno(error);
+  // A pipe no program reads from cannot be opened for writing.
+  m_sCreateFailure = error == ENXIO ? "No program reads from the pipe." : GetFileExceptionText(m_eCreateFailure);
   return m_eCreateFailure == eCauseNone;
 }
 
 std::string CConversionStart::CannotCreateMessage() const {
-  return m_eCreateFailure != eCauseNone ? std::string(kCannotCreate) + ": " + GetFileExceptionText(m_eCreateFailure)
-                                        : kCannotCreate;
+  return m_eCreateFailure != eCauseNone ? std::string(kCannotCreate) + ": " + m_sCreateFailure : kCannotCreate;
 }
 
 void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) {
   if (prompt) {
-    const std::string cause =
-        m_eCreateFailure != eCauseNone ? std::string("\n") + GetFileExceptionText(m_eCreateFailure) : std::string();
+    const std::string cause = m_eCreateFailure != eCauseNone ? "\n" + m_sCreateFailure : std::string();
     m_context.services.Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
   }
   m_context.services.Log(CannotCreateMessage(), path);
 }
 
-TRunCheck CConversionStart::CheckTarget(const std::string& path, bool prompt, int result) {
-  if (TestCreatePath(path)) return std::nullopt;
+TRunCheck CConversionStart::CheckTarget(const std::string& path, bool prompt, int result, bool regularOnly) {
+  if (TestCreatePath(path, regularOnly)) return std::nullopt;
   ReportCannotCreate(path, prompt);
   return RunEnded(result);
 }

@@ -51,18 +51,22 @@ class CConversionStart {
   // The command-line batch's target folder (the recording's without a host).
   std::string BatchFolder() const;
 
-  // Creates (or empties) the file to see that it can be written.
-  bool TestCreatePath(const std::string& path);
+  // Creates (or empties) the file to see that it can be written. A format
+  // that must write a regular file (regularOnly) refuses a device or pipe.
+  bool TestCreatePath(const std::string& path, bool regularOnly = false);
   // "Can't create file" with the cause TestCreatePath met last.
   std::string CannotCreateMessage() const;
   // An opening of the output met cause: the report names it.
-  void NoteCreateFailure(EFileCause cause) { m_eCreateFailure = cause; }
+  void NoteCreateFailure(EFileCause cause) {
+    m_eCreateFailure = cause;
+    m_sCreateFailure = GetFileExceptionText(cause);
+  }
   // The path that TestCreatePath refused, named with its cause: in a message
   // box captioned "Can't create file" when asked to, and in the report.
   void ReportCannotCreate(const std::string& path, bool prompt);
   // The target can be made: nothing. Otherwise it is reported (prompt: in a
   // message box too) and the conversion ends with result.
-  TRunCheck CheckTarget(const std::string& path, bool prompt, int result = 0);
+  TRunCheck CheckTarget(const std::string& path, bool prompt, int result = 0, bool regularOnly = false);
 
   // The end-mark check: nothing to go on. Without its end mark a batch item
   // ends with an error; otherwise the user decides. 'output' names the
@@ -105,4 +109,5 @@ class CConversionStart {
 
   SOutputContext m_context;
   EFileCause m_eCreateFailure = eCauseNone;  // of the last failed TestCreatePath
+  std::string m_sCreateFailure;  // its text, for causes no file cause names
 };

@@ -50,6 +50,13 @@ inline std::string OutputEndMessage(bool tookItsName, const std::string& made, c
   return tookItsName ? made + lossNote : failure;
 }
 
+// An output that took its name (TookItsName) is made; its line's loss note
+// says when its folder could not be synced.
+inline std::string NamingNote(EFileCause cause, const std::string& lossNote) {
+  if (cause != eCauseFolderNotSynced) return lossNote;
+  return lossNote.empty() ? std::string(" - incomplete: ") + kFolderNotSyncedCause : lossNote + "; " + kFolderNotSyncedCause;
+}
+
 // The line of an output its writer could not write whole, naming the cause:
 // "Error in the output file (disk is full)", "... (There was a hardware error)".
 inline std::string OutputFileError(EFileCause cause) {

@@ -522,11 +522,17 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   keep(engine.Process());
   if (engine.HasFailed()) keep(engine.GetLastFailure());
   keep(RefusedBlockStatus(m_pRun->sink));
-  // Every file written whole takes its name now, the list last.
-  if (status.IsOK())
-    if (const EFileCause named = engine.CommitHeldFiles(); named != eCauseNone) status = FileFailureStatus(named);
+  // Every file written whole takes its name now, the list last, in place
+  // of an earlier split's whole set.
+  EFileCause named = eCauseNone;
+  if (status.IsOK()) {
+    engine.ReplaceOnCommit(std::exchange(m_aEarlierSet, {}));
+    named = engine.CommitHeldFiles();
+    if (!TookItsName(named)) status = FileFailureStatus(named);
+  }
   // The file the failure met, when one did.
-  const std::string failed = status.IsOK() ? std::string() : engine.GetFailedFileName();
+  const std::string failed = status.IsOK() ? engine.GetUnsyncedSet() : engine.GetFailedFileName();
+  const bool setNotNamed = !status.IsOK() && engine.SetNotNamed();
   // Events the engine could not place are missing from the files.
   m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
@@ -538,18 +544,18 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
     engine.DiscardHeldFiles();
   }
   const std::string list = engine.GetListFileName();
-  const std::vector<std::string> named = engine.GetNamedFiles();
   engine.RemoveAllChannels();
   m_pRun.reset();
-  // The set written replaces an earlier split's whole.
-  const std::vector<std::string> earlier = std::exchange(m_aEarlierSet, {});
-  if (status.IsOK())
-    for (const std::string& file : RemoveReplacedFiles(earlier, named))
-      m_services.Log("Could not delete the file of an earlier split", file);
+  m_aEarlierSet.clear();
 
-  const std::string what = !failed.empty() && failed == list ? "the list of the " + description : description;
-  report.message1 =
-      OutputEndMessage(status.IsOK(), description, m_services.DataLossNote(),
-                       "Error in the output file: " + what + " could not be written (" + DescribeStatus(status) + ")");
+  const std::string what = setNotNamed                            ? "the set of " + description + " of this list"
+                           : !failed.empty() && failed == list ? "the list of the " + description
+                                                               : description;
+  const std::string lossNote = NamingNote(named, m_services.DataLossNote());
+  report.message1 = OutputEndMessage(
+      status.IsOK(), description, lossNote,
+      setNotNamed ? "Error in the output file: " + what + " could not take its names (" + DescribeStatus(status) +
+                        "); the earlier files stay as they were"
+                  : "Error in the output file: " + what + " could not be written (" + DescribeStatus(status) + ")");
   report.name1 = failed.empty() ? m_run.OutputPath() : failed;
 }

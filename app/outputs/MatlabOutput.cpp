@@ -53,7 +53,8 @@ SRunOutcome CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   } else {
     return RunEnded();
   }
-  if (TRunCheck end = m_start.CheckTarget(path, !batchStep, batchStep ? eBatchError : 0)) return *end;
+  // A MAT file is a regular file: a device or pipe is refused before anything is written beside it.
+  if (TRunCheck end = m_start.CheckTarget(path, !batchStep, batchStep ? eBatchError : 0, true)) return *end;
   m_sPath = path;
   m_start.ToDataStart(kind != EOutputStart::eCommandLineBatch);
   if (TRunCheck end = CheckEndMark(batchStep)) return *end;
@@ -234,9 +235,14 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
       OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", loss.empty() ? " " : loss, NotCreatedMessage());
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
-  report.message2 = report.streamOk ? StreamFileMessage(loss) : OutputFileError(report.streamFailure);
+  report.message2 =
+      report.streamOk ? StreamFileMessage(NamingNote(report.streamFailure, loss)) : OutputFileError(report.streamFailure);
   report.name2 = m_services.StreamFile().Path();
-  report.result = result == EWriteResult::eWritten && report.streamOk ? eBatchMatlabDone : eBatchError;
+  report.result =
+      result == EWriteResult::eWritten && report.streamFailure == eCauseNone ? eBatchMatlabDone : eBatchError;
+  if (result == EWriteResult::eWritten && !report.hadStream)
+    SettleEarlierStreamFile(m_sPath, !m_services.InBatchMode() && !m_services.Request().convertingAll, m_services,
+                            report);
 }
 
 void CMatlabOutput::Abandon() {

@@ -221,13 +221,14 @@ void CMatrixOutput::EndOfData(SOutputReport& report) {
   const bool complete = textAfter ? m_pFile->EndBinaryForText(!m_services.Settings().m_bDeleteBinaryMatrix)
                                   : m_pFile->Close() && m_pFile->GetError().empty() && !m_pFile->IsStopped();
   const std::string notCreated = NotCreated("Matrix file", *m_pFile);
+  const EFileCause named = m_pFile->FolderNotSynced() ? eCauseFolderNotSynced : eCauseNone;
   if (!complete || !textAfter) m_pFile.reset();
   m_bHeldForText = complete && textAfter;
   if (complete && textAfter) return;  // the text stage reports
-  report.message1 = OutputEndMessage(complete, "Matrix file", m_services.DataLossNote(), notCreated);
+  report.message1 = OutputEndMessage(complete, "Matrix file", NamingNote(named, m_services.DataLossNote()), notCreated);
   report.name1 = m_sMatrixPath;
   m_bTextAfter = false;
-  report.result = complete ? eBatchMatrixDone : eBatchError;
+  report.result = complete && named == eCauseNone ? eBatchMatrixDone : eBatchError;
 }
 
 SRunOutcome CMatrixOutput::OpenForText() {
@@ -271,16 +272,17 @@ SRunOutcome CMatrixOutput::TakeStep() {
   // it: with a loss, or when it could not, it has a line of its own.
   const bool binaryPublished = m_pFile->IsBinaryPublished();
   const std::string binaryError = complete ? m_pFile->GetError() : std::string();
+  const EFileCause named = m_pFile->FolderNotSynced() ? eCauseFolderNotSynced : eCauseNone;
   m_pFile.reset();
   m_bToText = false;
   m_services.ShowProgress(100);
   int result = eBatchError;
   if (complete) {
-    const std::string lossNote = m_services.DataLossNote();
+    const std::string lossNote = NamingNote(named, m_services.DataLossNote());
     if (binaryPublished && !lossNote.empty()) m_services.Log("Matrix file" + lossNote, m_sMatrixPath);
     if (!binaryError.empty()) m_services.Log("Matrix file is not created: " + binaryError, m_sMatrixPath);
     m_services.Log("Text matrix" + lossNote, m_sTextMatrixPath);
-    if (binaryError.empty()) result = eBatchMatrixDone;
+    if (binaryError.empty() && named == eCauseNone) result = eBatchMatrixDone;
   } else {
     // Stopped or failed: the rows written so far never took the text
     // matrix's name.

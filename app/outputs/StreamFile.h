@@ -12,6 +12,8 @@
 #include "platform/FileCause.h"
 
 class CTextWriter;
+class IRunServices;
+struct SOutputReport;
 
 class CStreamFile {
  public:
@@ -43,3 +45,14 @@ class CStreamFile {
   std::string m_sPath;
   EFileCause m_eFailure = eCauseNone;  // the opening's
 };
+
+// "<base without extension>Stream.txt", the stream file of an output ("" for
+// a base of three characters or less).
+std::string StreamFilePathOf(const std::string& base);
+
+// An output that took its name at base wrote no stream file (its recording
+// has none): a stream file of an earlier conversion under its stream name
+// would pass for the new one's. Outside a batch the user is asked whether it
+// goes with the earlier output; a batch, or the answer No, leaves it, and the
+// report's second line names it, says why it stays, and fails the run.
+void SettleEarlierStreamFile(const std::string& base, bool askUser, IRunServices& services, SOutputReport& report);

@@ -84,17 +84,23 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   const bool hadText = m_pText != nullptr;
   const bool sound = m_run.IsSound();
   const EFileCause text = sound ? FinishSound() : CloseText();
-  const bool textOk = text == eCauseNone;
+  const bool textOk = TookItsName(text);
   if (!hadText) return;
   // A text or stream file that could not be written completely is a
   // failure, named with its cause; its writer never gave it the output's name.
   const std::string loss = m_services.DataLossNote();
-  report.message1 = OutputEndMessage(textOk, sound ? "Sound" : "Usual text", loss, OutputFileError(text));
+  report.message1 =
+      OutputEndMessage(textOk, sound ? "Sound" : "Usual text", NamingNote(text, loss), OutputFileError(text));
   report.name1 = m_run.OutputPath();
   // The stream file lacks what the text lacks.
-  report.message2 = !report.streamOk ? OutputFileError(report.streamFailure) : sound ? "" : StreamFileMessage(loss);
+  report.message2 = !report.streamOk ? OutputFileError(report.streamFailure)
+                    : sound           ? ""
+                                      : StreamFileMessage(NamingNote(report.streamFailure, loss));
   report.name2 = m_services.StreamFile().Path();
-  report.result = textOk && report.streamOk ? eBatchTextDone : eBatchError;
+  report.result = text == eCauseNone && report.streamFailure == eCauseNone ? eBatchTextDone : eBatchError;
+  if (textOk && !sound && !report.hadStream)
+    SettleEarlierStreamFile(m_run.OutputPath(), !m_services.InBatchMode() && !m_services.Request().convertingAll,
+                            m_services, report);
 }
 
 std::string CTextOutput::StatusText(EStatusPane pane) const {

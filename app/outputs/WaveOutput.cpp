@@ -125,7 +125,8 @@ std::string CWaveOutput::EndFile(CWaveFileChannel& channel) {
   const bool complete = channel.Close() && channel.IsGood();
   const char* error = channel.GetError();
   return OutputEndMessage(
-      complete, "Wave data file", m_services.DataLossNote(),
+      complete, "Wave data file",
+      NamingNote(channel.FolderNotSynced() ? eCauseFolderNotSynced : eCauseNone, m_services.DataLossNote()),
       std::string("Error in the output file (") + (error ? error : "it could not be completed") + ")");
 }
 

@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "app/AboutDlg.h"
 #include "app/MainMenus.h"
@@ -81,6 +82,26 @@ class CMainFrameWidget : public wxMDIParentFrame {
     if (m_holdingDrawing) Thaw();
   }
 
+#ifdef __WXGTK__
+  // At the idle time after a page was added the toolkit brings the last page
+  // to the front and attaches its menus. A page added and closed again
+  // before then (a converter's file made at once) leaves that to a page
+  // whose menus are attached already, and the toolkit asserts: the pages
+  // then keep the menus they have, and the active one's are shown as usual.
+  // (A page still hidden until it opens has no menus attached yet.)
+  void OnInternalIdle() override {
+    if (m_justInserted) {
+      wxMDIChildFrame* last = nullptr;
+      if (wxWindow* client = GetClientWindow())
+        for (wxWindow* child : client->GetChildren())
+          if (auto* page = dynamic_cast<wxMDIChildFrame*>(child); page && !page->IsBeingDeleted()) last = page;
+      const wxMenuBar* bar = last ? last->GetMenuBar() : nullptr;
+      if (bar && bar->IsAttached()) m_justInserted = false;
+    }
+    wxMDIParentFrame::OnInternalIdle();
+  }
+#endif
+
   // A page just added to the tab strip is laid out, with its tab and the
   // strip's arrows, only some idle times later: drawn before, they have no
   // size yet (the toolkit warns of negative sizes). The frame is not drawn
@@ -145,10 +166,11 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   m_face = std::make_unique<CWxWindowFace>(app.MainFrame(), m_frame);
   app.MainFrame().SetFace(m_face.get());
   // Bound after the window face: runs first, and hands on what it leaves.
-  m_frame->Bind(wxEVT_MENU, &CMainFrameFace::OnMenu, this);
+  m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnMenuOf(*m_frame, event); });
   m_frame->Bind(wxEVT_UPDATE_UI, &CMainFrameFace::OnUpdateUI, this);
   m_frame->Bind(wxEVT_DROP_FILES, &CMainFrameFace::OnDropFiles, this);
   m_frame->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    FollowShownTab();
     UpdateToolBar();
     UpdateRecentFiles();
     // A conversion that was stopped or closed sends no last percent.
@@ -161,6 +183,7 @@ CMainFrameFace::CMainFrameFace(CSorvaleApp& app)
   UpdateRecentFiles();
   RestoreWindowPosition("Main Frame", "Position", *m_frame, RegistryFilePath());
   app.MainFrame().SetCommandUpdater([this] {
+    FollowShownTab();
     m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     ShowKeyStates();
   });
@@ -210,7 +233,7 @@ void CMainFrameFace::AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document
   auto* face = new CChildFace(childFrame, widget);
   childFrame.SetFace(face);
   // Bound after the window face: these run first.
-  widget->Bind(wxEVT_MENU, &CMainFrameFace::OnMenu, this);
+  widget->Bind(wxEVT_MENU, [this, widget](wxCommandEvent& event) { OnMenuOf(*widget, event); });
   widget->Bind(wxEVT_UPDATE_UI, &CMainFrameFace::OnUpdateUI, this);
   // The frame's active child follows the tab the user picks.
   const WindowHandle handle = childFrame.GetHandle();
@@ -235,6 +258,15 @@ void CMainFrameFace::OnDropFiles(wxDropFilesEvent& event) {
 void CMainFrameFace::ShowAboutBox() {
   CAboutDlg about(m_app.MainFrame().Loop());
   DoModal(about);
+}
+
+void CMainFrameFace::FollowShownTab() {
+  // The active recording closed (a job's file, say) while another tab was
+  // left: the tab the toolkit shows now is the active one, with its commands.
+  if (m_app.MainFrame().GetActiveChild()) return;
+  auto* shown = dynamic_cast<CSorvaleViewFace*>(m_frame->GetActiveChild());
+  if (!shown || shown->IsBeingDeleted() || !shown->IsShown()) return;
+  if (auto* child = dynamic_cast<CFrameWindow*>(shown->Document().GetFrame())) m_app.MainFrame().SetActiveChild(child);
 }
 
 CSorvaleView* CMainFrameFace::ActiveView() const {
@@ -391,6 +423,21 @@ void CMainFrameFace::UpdateRecentFiles() {
   if (wxWindow* client = m_frame->GetClientWindow())
     for (wxWindow* child : client->GetChildren())
       if (auto* view = dynamic_cast<CSorvaleViewFace*>(child)) ShowRecentFiles(view->GetMenuBar());
+}
+
+void CMainFrameFace::OnMenuOf(wxWindow& receiver, wxCommandEvent& event) {
+  if (!m_app.MainFrame().AnyDocumentInStep()) return OnMenu(event);
+  // Chosen while a recording's step pumps the window's events (a matrix or
+  // MATLAB file being written): the command runs once that step has
+  // returned, so that a dialog it opens leaves the conversion going on.
+  wxWeakRef<wxWindow> target(&receiver);
+  const int menuId = event.GetId();
+  m_app.MainFrame().Loop().CallWhenUnwound([target, menuId] {
+    if (!target || target->IsBeingDeleted()) return;
+    wxCommandEvent again(wxEVT_MENU, menuId);
+    again.SetEventObject(target.get());
+    target->GetEventHandler()->ProcessEvent(again);
+  });
 }
 
 void CMainFrameFace::OnMenu(wxCommandEvent& event) {

@@ -100,11 +100,15 @@ class CMainFrameFace {
   void UpdateRecentFiles();
   // "Sorvale Converter - <path of the active recording>".
   void UpdateTitle();
+  // The model's active recording follows the tab shown when its own went.
+  void FollowShownTab();
   wxToolBar* ToolBar() const;
 
  private:
   void AttachChild(CFrameWindow& childFrame, CSorvaleDoc& document);
   void OnMenu(wxCommandEvent& event);
+  // The menu event the window received, run now or once the steps on the stack have returned.
+  void OnMenuOf(wxWindow& receiver, wxCommandEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
   void BuildToolBar(int resource);
   // The CAP, NUM and SCRL panes of the status bar.

@@ -59,18 +59,25 @@ void ResolveHdf5() {
 
 }  // namespace
 
-std::vector<std::string> LinkNames(const SHdf5& h, hid_t group) {
-  std::vector<std::string> names;
-  const H5L_iterate_t take = [](hid_t, const char* name, const H5L_info_t*, void* data) -> herr_t {
+std::vector<std::string> LinkNames(const SHdf5& h, hid_t group, std::vector<H5L_type_t>* types, bool* whole) {
+  struct SListing {
+    std::vector<std::string> names;
+    std::vector<H5L_type_t>* types;
+  } listing{{}, types};
+  if (types) types->clear();
+  const H5L_iterate_t take = [](hid_t, const char* name, const H5L_info_t* info, void* data) -> herr_t {
     try {
-      static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+      auto& list = *static_cast<SListing*>(data);
+      list.names.emplace_back(name);
+      if (list.types) list.types->push_back(info ? info->type : H5L_TYPE_ERROR);
       return 0;
     } catch (const std::bad_alloc&) {
       return -1;
     }
   };
-  (void)h.iterateLinks(group, H5_INDEX_NAME, H5_ITER_INC, nullptr, take, &names);
-  return names;
+  const herr_t listed = h.iterateLinks(group, H5_INDEX_NAME, H5_ITER_INC, nullptr, take, &listing);
+  if (whole) *whole = listed >= 0;
+  return std::move(listing.names);
 }
 
 const SHdf5* Hdf5() {

@@ -70,8 +70,10 @@ const SHdf5* Hdf5();
 // The names of a group's links in the order of their names, listed in one
 // pass (asked for by index one at a time, each asking sorts the links of a
 // large group anew). Fewer than the group holds when a damaged link stops
-// the listing.
-std::vector<std::string> LinkNames(const SHdf5& h, hid_t group);
+// the listing (whole, when given, then says false). The kind of each link
+// goes to types, when given.
+std::vector<std::string> LinkNames(const SHdf5& h, hid_t group, std::vector<H5L_type_t>* types = nullptr,
+                                   bool* whole = nullptr);
 
 // An HDF5 identifier closed with its own close function.
 class CHdf5Handle {

@@ -39,6 +39,8 @@ std::string SoftLinkLeavingFile(const SHdf5& h, hid_t group, const std::string& 
   const std::string said = "is a link to \"" + path + "\"";
   const std::vector<std::string> names = PathNames(path);
   if (names.size() > kMaxPathNames) return said + ", deeper than a MAT file goes";
+  // Named even when it leads nowhere, so that its target can be told.
+  if (target) *target = names;
   const bool fromRoot = !path.empty() && path[0] == '/';
   std::unique_ptr<CHdf5Handle> held;
   if (fromRoot) {
@@ -56,7 +58,6 @@ std::string SoftLinkLeavingFile(const SHdf5& h, hid_t group, const std::string& 
     if (!held->Valid()) return "";
     at = held->Get();
   }
-  if (target) *target = names;
   return "";
 }
 

@@ -14,8 +14,9 @@ namespace matlayer {
 
 // "" when the link `name` of group leads to an object of the file: a hard
 // link, a soft link along hard links of the file (the names of its path,
-// from the root when it starts with '/', else from group, then go to target
-// when given), or a link that leads nowhere (opening it fails). Else what it
+// from the root when it starts with '/', else from group), or a link that
+// leads nowhere (opening it fails). A soft link's names go to target, when
+// given, whether it leads anywhere or not. Else what it
 // is, to follow the name of what holds it ("is a link to \"/x\" in the file
 // other.mat").
 std::string LinkLeavingFile(const SHdf5& h, hid_t group, const std::string& name,

@@ -10,12 +10,6 @@ namespace matlayer {
 
 namespace {
 
-constexpr uint32_t kMiInt8 = 1;
-constexpr uint32_t kMiInt32 = 5;
-constexpr uint32_t kMiUint32 = 6;
-constexpr uint32_t kMiMatrix = 14;
-constexpr uint32_t kMiCompressed = 15;
-
 // Array classes as the array flags give them.
 constexpr uint32_t kCellClass = 1;
 constexpr uint32_t kStructClass = 2;
@@ -37,27 +31,6 @@ constexpr size_t kMaxKeptName = 63;
 
 uint64_t Pad8(uint64_t n) { return (n + 7) / 8 * 8; }
 
-// Bytes of one stored value of a data type (1 for types that hold no numbers).
-uint64_t StoredSize(uint32_t type) {
-  switch (type) {
-    case 3:   // miINT16
-    case 4:   // miUINT16
-    case 17:  // miUTF16
-      return 2;
-    case 5:   // miINT32
-    case 6:   // miUINT32
-    case 7:   // miSINGLE
-    case 18:  // miUTF32
-      return 4;
-    case 9:   // miDOUBLE
-    case 12:  // miINT64
-    case 13:  // miUINT64
-      return 8;
-    default:
-      return 1;
-  }
-}
-
 // miINT8 to miDOUBLE, miINT64 and miUINT64.
 bool IsNumberType(uint32_t type) { return (type >= 1 && type <= 7) || type == 9 || type == 12 || type == 13; }
 
@@ -69,33 +42,9 @@ uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
   return a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
-struct STag {
-  uint32_t type = 0;
-  uint64_t bytes = 0;
-  bool small = false;  // the data (up to 4 bytes) are in the tag
-  uint8_t data[4] = {};
-};
+using STag = SMatTag;
 
-// The tag of a data element (8 bytes, or 4 with up to 4 bytes of data);
-// left shrinks by what it takes.
-bool ReadTag(CMatElementBytes& bytes, uint64_t& left, STag& tag) {
-  uint8_t raw[8];
-  if (left < kTagBytes || !bytes.Read(raw, sizeof raw)) return false;
-  left -= kTagBytes;
-  const uint32_t first = le::GetU32(raw, 0);
-  tag = {};
-  if (first >> 16) {
-    if ((first >> 16) > 4) return false;  // no small element holds more
-    tag.type = first & 0xFFFF;
-    tag.bytes = first >> 16;
-    tag.small = true;
-    std::copy_n(raw + 4, 4, tag.data);
-  } else {
-    tag.type = first;
-    tag.bytes = le::GetU32(raw, 4);
-  }
-  return true;
-}
+bool ReadTag(CMatElementBytes& bytes, uint64_t& left, STag& tag) { return ReadMatTag(bytes, left, tag); }
 
 // What one array declares.
 struct SArray {
@@ -103,6 +52,7 @@ struct SArray {
   bool complex = false;
   uint64_t count = 1;
   std::string dims;
+  std::vector<uint64_t> sizes;  // the dimensions
   std::string where;  // "variable \"x\"", "field \"f\" of variable \"x\"", ...
 };
 
@@ -157,6 +107,13 @@ class CElementWalk {
       array.where = "variable \"" + std::string(name.begin(), name.end()) + "\"";
       m_topWhere = array.where;
     }
+    if (depth == 0 && m_head && named && tag.type == kMiInt8) {
+      m_head->classId = array.classId;
+      m_head->dims = array.sizes;
+      m_head->count = array.sizes.empty() ? 0 : array.count;
+      m_head->name.assign(name.begin(), std::find(name.begin(), name.end(), uint8_t{0}));
+      m_headRead = true;
+    }
     if ((values && array.count > in) || (cell && array.count > in / kTagBytes)) return TooLarge(array);
     // The reader passes over a name of another type its own way, and may
     // then take the name's bytes for the array's parts.
@@ -180,6 +137,9 @@ class CElementWalk {
   }
 
   const std::string& Problem() const { return m_problem; }
+  // The top array's head goes to head as it is met.
+  void KeepHead(SMat5ArrayHead* head) { m_head = head; }
+  bool HeadRead() const { return m_headRead; }
 
  private:
   bool Tag(uint64_t& left, STag& tag) { return ReadTag(m_bytes, left, tag); }
@@ -221,6 +181,7 @@ class CElementWalk {
       const uint32_t d = le::GetU32(values.data(), static_cast<size_t>(4 * i));
       array.count = i == 0 ? d : SaturatingProduct(array.count, d);
       array.dims += (i ? " x " : "") + std::to_string(d);
+      array.sizes.push_back(d);
     }
     return true;
   }
@@ -237,7 +198,7 @@ class CElementWalk {
     // The reader gives values of another type as zeros, or stops at them.
     if (array.count > 0 && !IsNumberType(tag.type) && !(array.classId == kCharClass && IsTextType(tag.type)))
       return Damaged(array.where, "its values are of no known type (" + std::to_string(tag.type) + ")");
-    const uint64_t needed = SaturatingProduct(array.count, StoredSize(tag.type));
+    const uint64_t needed = SaturatingProduct(array.count, MatStoredSize(tag.type));
     if (needed > held) return TooLarge(array);
     if (needed > tag.bytes)
       return Damaged(array.where, "its data claim " + std::to_string(tag.bytes) + " bytes, fewer than the " +
@@ -328,6 +289,8 @@ class CElementWalk {
   bool m_compressed;
   std::string m_topWhere;
   std::string m_problem;
+  SMat5ArrayHead* m_head = nullptr;
+  bool m_headRead = false;
 };
 
 }  // namespace
@@ -339,6 +302,12 @@ std::string CheckDeclaredSize(const std::string& path, const MatElement& element
 }
 
 std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element) {
+  return CheckDeclaredSize(file, path, element, nullptr, nullptr);
+}
+
+std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element,
+                              SMat5ArrayHead* head, bool* headRead) {
+  if (headRead) *headRead = false;
   uint8_t tag[8];
   size_t got = 0;
   if (element.size < kTagBytes ||
@@ -355,63 +324,11 @@ std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const 
     return "";
   uint64_t room = compressed ? SaturatingProduct(body, kMaxDeflateRatio) : element.size;
   CElementWalk walk(bytes, path, body, compressed, "the variable at byte " + std::to_string(element.offset));
-  if (walk.Array(room, 0, "")) return "";
-  return walk.Problem();
-}
-
-namespace {
-
-// The data of a sub-element into out (up to keep bytes; the rest and the
-// padding passed over).
-bool ReadData(CMatElementBytes& bytes, uint64_t& left, const STag& tag, std::vector<uint8_t>& out, uint64_t keep) {
-  if (tag.small) {
-    out.assign(tag.data, tag.data + std::min<uint64_t>(tag.bytes, keep));
-    return true;
-  }
-  const uint64_t padded = Pad8(tag.bytes);
-  if (padded > left) return false;
-  out.resize(static_cast<size_t>(std::min(tag.bytes, keep)));
-  if (!bytes.Read(out.data(), out.size())) return false;
-  left -= padded;
-  return bytes.Skip(padded - out.size());
-}
-
-}  // namespace
-
-bool ReadMat5ArrayHead(CBinaryFile& file, const MatElement& element, SMat5ArrayHead& head) {
-  head = {};
-  uint8_t raw[8];
-  size_t got = 0;
-  if (element.size < kTagBytes ||
-      file.ReadAt(static_cast<int64_t>(element.offset), raw, sizeof raw, got) != eCauseNone || got < sizeof raw)
-    return false;
-  const uint32_t type = le::GetU32(raw, 0);
-  if (type != kMiMatrix && type != kMiCompressed) return false;
-  const bool compressed = type == kMiCompressed;
-  CMatElementBytes bytes;
-  if (!bytes.Open(file, element.offset + (compressed ? kTagBytes : 0),
-                  compressed ? element.size - kTagBytes : element.size, compressed))
-    return false;
-  uint64_t left = compressed ? SaturatingProduct(element.size - kTagBytes, kMaxDeflateRatio) : element.size;
-  STag tag;
-  if (!ReadTag(bytes, left, tag) || tag.type != kMiMatrix) return false;
-  left = std::min<uint64_t>(left, tag.bytes);
-  std::vector<uint8_t> flags, dims, name;
-  if (!ReadTag(bytes, left, tag) || tag.type != kMiUint32 || !ReadData(bytes, left, tag, flags, 8) || flags.size() < 4)
-    return false;
-  head.classId = le::GetU32(flags.data(), 0) & 0xFF;
-  if (!ReadTag(bytes, left, tag) || tag.type != kMiInt32 || tag.bytes % 4 != 0 || tag.bytes > 4 * 1024 ||
-      !ReadData(bytes, left, tag, dims, tag.bytes))
-    return false;
-  head.count = dims.empty() ? 0 : 1;
-  for (size_t i = 0; i + 4 <= dims.size(); i += 4) {
-    head.dims.push_back(le::GetU32(dims.data(), i));
-    head.count = SaturatingProduct(head.count, head.dims.back());
-  }
-  if (!ReadTag(bytes, left, tag) || tag.type != kMiInt8 || !ReadData(bytes, left, tag, name, kMaxNameLength))
-    return false;
-  head.name.assign(name.begin(), std::find(name.begin(), name.end(), uint8_t{0}));
-  return true;
+  if (head) *head = {};
+  walk.KeepHead(head);
+  const bool whole = walk.Array(room, 0, "");
+  if (headRead) *headRead = walk.HeadRead();
+  return whole ? "" : walk.Problem();
 }
 
 }  // namespace matlayer

@@ -13,6 +13,14 @@
 
 namespace matlayer {
 
+// What the top array of a MAT 5 element says of itself, read in fixed memory.
+struct SMat5ArrayHead {
+  uint32_t classId = 0;  // as its array flags give it
+  std::vector<uint64_t> dims;
+  uint64_t count = 0;  // elements
+  std::string name;    // at most kMaxNameLength bytes
+};
+
 // Deflate never packs more than this many bytes into one.
 inline constexpr uint64_t kMaxDeflateRatio = 1032;
 // Arrays nested deeper than this are refused (the reader recurses into them).
@@ -26,16 +34,10 @@ inline constexpr int kMaxNestingDepth = 100;
 std::string CheckDeclaredSize(const std::string& path, const MatElement& element);
 // The same in the file open as file (path names it in the reason).
 std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element);
+// The same, reading the top array's head on the way into head (headRead
+// says whether it was met whole).
+std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element,
+                              SMat5ArrayHead* head, bool* headRead);
 
-// What the top array of a MAT 5 element says of itself, read in fixed memory.
-struct SMat5ArrayHead {
-  uint32_t classId = 0;  // as its array flags give it
-  std::vector<uint64_t> dims;
-  uint64_t count = 0;  // elements
-  std::string name;    // at most kMaxNameLength bytes
-};
-
-// False when the element holds no array whose head can be read whole.
-bool ReadMat5ArrayHead(CBinaryFile& file, const MatElement& element, SMat5ArrayHead& head);
 
 }  // namespace matlayer

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/LeBytes.h"
+
 namespace matlayer {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr size_t kChunk = 64 * 1024;
 
 bool CMatElementBytes::Open(CBinaryFile& file, uint64_t offset, uint64_t held, bool compressed) {
   m_file = &file;
-  if (m_file->Seek(static_cast<int64_t>(offset), CBinaryFile::eBegin) != eCauseNone) return false;
+  m_fileAt = offset;
   m_fileLeft = held;
   m_compressed = compressed;
   m_input.reserve(static_cast<size_t>(std::min<uint64_t>(kChunk, held)));
@@ -36,8 +38,11 @@ bool CMatElementBytes::FillInput() {
   m_input.resize(static_cast<size_t>(std::min<uint64_t>(kChunk, m_fileLeft)));
   m_inputAt = 0;
   size_t got = 0;
-  if (m_input.empty() || m_file->Read(m_input.data(), m_input.size(), got) != eCauseNone) got = 0;
+  if (m_input.empty() ||
+      m_file->ReadAt(static_cast<int64_t>(m_fileAt), m_input.data(), m_input.size(), got) != eCauseNone)
+    got = 0;
   m_input.resize(got);
+  m_fileAt += got;
   m_fileLeft = got == 0 ? 0 : m_fileLeft - got;
   return got > 0;
 }
@@ -90,8 +95,8 @@ bool CMatElementBytes::Skip(uint64_t count) {
     }
     count -= buffered;
     m_inputAt = m_input.size();
-    if (count > m_fileLeft || m_file->Seek(static_cast<int64_t>(count), CBinaryFile::eCurrent) != eCauseNone)
-      return false;
+    if (count > m_fileLeft) return false;
+    m_fileAt += count;
     m_fileLeft -= count;
     return true;
   }
@@ -100,6 +105,45 @@ bool CMatElementBytes::Skip(uint64_t count) {
     const size_t n = Take(m_scratch.data(), static_cast<size_t>(std::min<uint64_t>(count, kChunk)));
     if (n == 0) return false;
     count -= n;
+  }
+  return true;
+}
+
+uint64_t MatStoredSize(uint32_t type) {
+  switch (type) {
+    case 3:   // miINT16
+    case 4:   // miUINT16
+    case 17:  // miUTF16
+      return 2;
+    case 5:   // miINT32
+    case 6:   // miUINT32
+    case 7:   // miSINGLE
+    case 18:  // miUTF32
+      return 4;
+    case 9:   // miDOUBLE
+    case 12:  // miINT64
+    case 13:  // miUINT64
+      return 8;
+    default:
+      return 1;
+  }
+}
+
+bool ReadMatTag(CMatElementBytes& bytes, uint64_t& left, SMatTag& tag) {
+  uint8_t raw[8];
+  if (left < sizeof raw || !bytes.Read(raw, sizeof raw)) return false;
+  left -= sizeof raw;
+  const uint32_t first = le::GetU32(raw, 0);
+  tag = {};
+  if (first >> 16) {
+    if ((first >> 16) > 4) return false;  // no small element holds more
+    tag.type = first & 0xFFFF;
+    tag.bytes = first >> 16;
+    tag.small = true;
+    std::copy_n(raw + 4, 4, tag.data);
+  } else {
+    tag.type = first;
+    tag.bytes = le::GetU32(raw, 4);
   }
   return true;
 }

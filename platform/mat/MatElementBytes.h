@@ -16,8 +16,8 @@ namespace matlayer {
 
 class CMatElementBytes {
  public:
-  // The body starts at offset of file (which this reads from until it is
-  // done, and which must outlive it) and the file holds held bytes of it; a
+  // The body starts at offset of file (which this reads from at its own
+  // offsets, leaving the file's position alone, and which must outlive it) and the file holds held bytes of it; a
   // compressed body is inflated. False when the file cannot be read.
   bool Open(CBinaryFile& file, uint64_t offset, uint64_t held, bool compressed);
   ~CMatElementBytes();
@@ -34,6 +34,7 @@ class CMatElementBytes {
   size_t Take(uint8_t* data, size_t count);
 
   CBinaryFile* m_file = nullptr;
+  uint64_t m_fileAt = 0;    // where the body's next bytes lie in the file
   uint64_t m_fileLeft = 0;  // bytes of the body not yet read from the file
   bool m_compressed = false;
   bool m_streamEnded = false;
@@ -42,5 +43,28 @@ class CMatElementBytes {
   size_t m_inputAt = 0;
   std::vector<uint8_t> m_scratch;  // where skipped bytes are inflated
 };
+
+// The MAT 5 data types the element walks tell apart.
+inline constexpr uint32_t kMiInt8 = 1;
+inline constexpr uint32_t kMiInt32 = 5;
+inline constexpr uint32_t kMiUint32 = 6;
+inline constexpr uint32_t kMiDouble = 9;
+inline constexpr uint32_t kMiMatrix = 14;
+inline constexpr uint32_t kMiCompressed = 15;
+
+// A data element's tag: 8 bytes, or 4 holding up to 4 bytes of data.
+struct SMatTag {
+  uint32_t type = 0;
+  uint64_t bytes = 0;
+  bool small = false;  // the data (up to 4 bytes) are in the tag
+  uint8_t data[4] = {};
+};
+
+// Bytes of one stored value of a data type (1 for types that hold no numbers).
+uint64_t MatStoredSize(uint32_t type);
+
+// The next tag of bytes; left (what the array holding it has left) shrinks
+// by what the tag takes. False when it is not there whole.
+bool ReadMatTag(CMatElementBytes& bytes, uint64_t& left, SMatTag& tag);
 
 }  // namespace matlayer

@@ -121,13 +121,23 @@ bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::
   }
   uint64_t end = static_cast<uint64_t>(length);
   uint64_t position = kMatHeaderSize;
+  // The tags are read a window at a time: a file of many small variables
+  // holds thousands in one.
+  constexpr size_t kWindow = 256 * 1024;
+  std::vector<uint8_t> window;
+  uint64_t windowAt = 0;
   while (position < end) {
-    uint8_t tag[8];
-    if (file.Seek(static_cast<int64_t>(position), CBinaryFile::eBegin) != eCauseNone ||
-        file.Read(tag, sizeof tag, got) != eCauseNone || got != sizeof tag) {
+    if (position < windowAt || position + 8 > windowAt + window.size()) {
+      window.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, end - position)));
+      windowAt = position;
+      if (file.ReadAt(static_cast<int64_t>(position), window.data(), window.size(), got) != eCauseNone) got = 0;
+      window.resize(got);
+    }
+    if (position + 8 > windowAt + window.size()) {
       error = "the file ends inside a variable";
       return false;
     }
+    const uint8_t* tag = window.data() + (position - windowAt);
     uint32_t type = le::GetU32(tag, 0);
     uint64_t bytes = le::GetU32(tag, 4);
     if (type != kMiMatrix && type != kMiCompressed) {

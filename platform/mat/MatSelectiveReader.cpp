@@ -8,6 +8,7 @@
 #include "platform/FileCause.h"
 #include "platform/LeBytes.h"
 #include "platform/mat/Mat4Layout.h"
+#include "platform/mat/Mat5ArrayReader.h"
 #include "platform/mat/MatDeclaredSize.h"
 #include "platform/mat/MatFormat.h"
 #include "platform/mat/MatioBridge.h"
@@ -32,8 +33,9 @@ mxClassID ClassOfMat5(uint32_t classId) {
 }
 
 // MAT 4 and 5 files: their variables listed and looked at by our own
-// parsing, matio reading them one after the other (passing over the header
-// of those not asked for).
+// parsing. A MAT 5 variable asked for is read straight from its element;
+// matio reads MAT 4 files one variable after the other (passing over the
+// header of those not asked for).
 class CMatioSelective : public CMatSelectiveReader {
  public:
   CMatioSelective(std::string path, mat_t* mat) : m_path(std::move(path)), m_mat(mat) {}
@@ -80,12 +82,12 @@ class CMatioSelective : public CMatSelectiveReader {
       info.count = uint64_t(head.rows) * head.columns;
     } else {
       if (index >= m_elements.size()) return false;
-      // matio reads what the variable declares, even to pass over it.
-      const std::string problem = CheckDeclaredSize(m_file, m_path, m_elements[index]);
-      if (!problem.empty()) return Stop(problem);
+      // Every variable is checked, in the one pass that reads its head.
       SMat5ArrayHead head;
-      if (!ReadMat5ArrayHead(m_file, m_elements[index], head))
-        return Stop("Variable " + std::to_string(index + 1) + " of " + m_path + " cannot be read");
+      bool headRead = false;
+      const std::string problem = CheckDeclaredSize(m_file, m_path, m_elements[index], &head, &headRead);
+      if (!problem.empty()) return Stop(problem);
+      if (!headRead) return Stop("Variable " + std::to_string(index + 1) + " of " + m_path + " cannot be read");
       info.name = head.name;
       info.classId = ClassOfMat5(head.classId);
       info.dims = head.dims;
@@ -96,9 +98,12 @@ class CMatioSelective : public CMatSelectiveReader {
     return true;
   }
 
-  MxArrayPtr Read() override {
+  using CMatSelectiveReader::Read;
+  MxArrayPtr Read(MxArrayPtr* imaginary) override {
+    if (imaginary) imaginary->reset();
     if (!m_pending || !m_error.empty()) return nullptr;
     m_pending = false;
+    if (!m_mat4) return ReadElement(imaginary);
     CMatioMessages messages;
     MatvarPtr var(Matio().VarReadNext(m_mat));
     const size_t number = ++m_next;
@@ -108,14 +113,35 @@ class CMatioSelective : public CMatSelectiveReader {
     }
     std::string why;
     MxArrayPtr array(TakeFromMatvar(*var, why).release());
+    if (array && imaginary && var->class_type == MAT_C_DOUBLE) {
+      imaginary->reset(TakeImaginaryFromMatvar(*var, why).release());
+      if (!*imaginary && var->isComplex) array.reset();
+    }
     if (!array)
       Stop("Cannot read variable \"" + std::string(var->name ? var->name : "") + "\" of " + m_path + ": " + why);
     return array;
   }
 
  private:
+  MxArrayPtr ReadElement(MxArrayPtr* imaginary) {
+    const size_t number = ++m_next;
+    std::unique_ptr<mxArray> imaginaryParts;
+    MxArrayPtr array(ReadMat5Array(m_file, m_elements[number - 1], imaginary ? &imaginaryParts : nullptr).release());
+    if (!array) {
+      Stop("Variable " + std::to_string(number) + " of " + m_path + " cannot be read");
+      return nullptr;
+    }
+    if (imaginary) imaginary->reset(imaginaryParts.release());
+    return array;
+  }
+
   bool Pass() {
     m_pending = false;
+    // Elements are read where they lie: only matio must go past one.
+    if (!m_mat4) {
+      ++m_next;
+      return true;
+    }
     CMatioMessages messages;
     MatvarPtr var(Matio().VarReadNextInfo(m_mat));
     const size_t number = ++m_next;
@@ -136,8 +162,8 @@ class CMatioSelective : public CMatSelectiveReader {
   CBinaryFile m_file;                  // MAT 5: where the elements are listed and looked at
   std::vector<MatElement> m_elements;  // MAT 5: the elements, the last maybe cut short
   std::optional<SMat4Listing> m_mat4;
-  size_t m_next = 0;       // variables matio has gone past
-  bool m_pending = false;  // Next gave one that matio has not gone past
+  size_t m_next = 0;       // variables gone past
+  bool m_pending = false;  // Next gave one not yet gone past
 };
 
 // The version a file's header says: 0x0100 MAT 5, 0x0200 MAT 7.3, 0 none.

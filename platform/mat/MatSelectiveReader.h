@@ -4,9 +4,11 @@
 // variable's name, class and dimensions come first, from its header alone;
 // only the variables the caller then asks for are read, each once what it
 // declares has been checked against what the file holds. The MAT library
-// never reads a variable passed over: in a MAT 7.3 file it is not opened
-// beyond its class (structures, cells and variable-length attributes are
-// never read), and matio only passes over the header of a MAT 4 or 5 one.
+// never reads a variable passed over: in a MAT 7.3 file only the wanted
+// variables are opened (and a lone other one, for its class; structures,
+// cells and variable-length attributes are never read), the others are
+// named by their links alone; matio only passes over the header of a MAT 4
+// or 5 one.
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,9 @@ struct SMatVariableInfo {
   mxClassID classId = mxUNKNOWN_CLASS;
   std::vector<uint64_t> dims;  // as MATLAB gives them, at least two
   uint64_t count = 0;          // elements
+  // False for a MAT 7.3 variable the caller does not want: it is named by
+  // its link alone (its class unknown, no dimensions), never opened.
+  bool described = true;
 };
 
 class CMatSelectiveReader {
@@ -33,7 +38,8 @@ class CMatSelectiveReader {
   // Null, with the reason, when the file cannot be opened or is no MAT file.
   // wanted: the variables the caller may read. A MAT 7.3 file whose
   // variables lead out of it (a link to another file, or to what is none
-  // of the wanted variables, data kept in other files) gives none: Next
+  // of the wanted variables, a wanted one's data kept in other files)
+  // gives none: Next
   // stops at once, Error() naming the variable.
   static std::unique_ptr<CMatSelectiveReader> Open(const std::string& path, std::string& error,
                                                    const std::vector<std::string>& wanted = {});
@@ -41,9 +47,13 @@ class CMatSelectiveReader {
   // The next variable; false at the end of the file, or when the rest cannot
   // be read (Error() then says why).
   virtual bool Next(SMatVariableInfo& info) = 0;
-  // The variable Next gave last, read whole: char and double arrays only.
-  // Null when it cannot be read (Error() says why).
-  virtual MxArrayPtr Read() = 0;
+  // The variable Next gave last, read whole: char and double arrays only
+  // (a complex one's real parts). Null when it cannot be read (Error() says
+  // why).
+  MxArrayPtr Read() { return Read(nullptr); }
+  // The same; the imaginary parts of a complex double array go to imaginary
+  // when it is given (null for a real array).
+  virtual MxArrayPtr Read(MxArrayPtr* imaginary) = 0;
 
   // Why reading stopped ("" at the plain end of the file).
   const std::string& Error() const { return m_error; }

@@ -1,5 +1,7 @@
 #include "platform/mat/MatioBridge.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/FileCause.h"
+#include "platform/FileChecks.h"
 
 namespace matlayer {
 
@@ -297,6 +300,18 @@ mxClassID ClassOf(const matvar_t& var) {
 
 }  // namespace
 
+bool ConvertStoredNumbers(mxArray& array, const void* source, uint32_t type) {
+  return ConvertClassData(array, source, static_cast<matio_types>(type));
+}
+
+bool ConvertStoredChars(mxArray& array, const void* source, size_t bytes, uint32_t type) {
+  matvar_t var{};
+  var.data_type = static_cast<matio_types>(type);
+  var.data = const_cast<void*>(source);
+  var.nbytes = bytes;
+  return ConvertChars(array, var);
+}
+
 std::unique_ptr<mxArray> FromMatvar(const matvar_t& var, std::string& error) {
   try {
     mxClassID classId = ClassOf(var);
@@ -375,6 +390,19 @@ std::unique_ptr<mxArray> TakeFromMatvar(matvar_t& var, std::string& error) {
   return array;
 }
 
+std::unique_ptr<mxArray> TakeImaginaryFromMatvar(matvar_t& var, std::string& error) {
+  if (!var.isComplex || !var.data || var.class_type == MAT_C_CHAR || var.class_type == MAT_C_SPARSE) return nullptr;
+  auto* split = static_cast<mat_complex_split_t*>(var.data);
+  // The imaginary parts seen as a real variable of their own; what it takes
+  // is no longer matio's to free.
+  matvar_t part = var;
+  part.isComplex = 0;
+  part.data = split->Im;
+  std::unique_ptr<mxArray> array = TakeFromMatvar(part, error);
+  split->Im = part.data;
+  return array;
+}
+
 namespace {
 
 thread_local CMatioMessages* t_messages = nullptr;
@@ -400,12 +428,15 @@ void CMatioMessages::Add(const char* message) {
 }
 
 bool CanReadMatFile(const std::string& path, std::string& error) {
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    error = "Cannot open the MAT file " + path + ": " + GetFileExceptionText(FileCauseFromErrno(errno));
+  // Only a regular file: the open of a FIFO would wait for its writer.
+  std::string problem;
+  int64_t size = 0;
+  const int probe = OpenRegularFileForReading(path, problem, size);
+  if (probe < 0) {
+    error = "Cannot open the MAT file " + path + ": " + problem;
     return false;
   }
+  close(probe);
   std::string why;
   if (!LoadMatio(why)) {
     error = "MATLAB files cannot be read: " + why;

@@ -26,9 +26,22 @@ MatvarPtr ToMatvar(const mxArray& array, const char* name);
 // array of their class or mxUNKNOWN_CLASS with their dimensions and no contents.
 std::unique_ptr<mxArray> FromMatvar(const matvar_t& var, std::string& error);
 
+// Values stored in a file as the MAT data type `type` (at least as many as
+// the array holds) into the numeric array, converted to its class; false
+// for a type that holds no numbers.
+bool ConvertStoredNumbers(mxArray& array, const void* source, uint32_t type);
+// Characters stored as `type` (bytes of them: 8, 16 or 32-bit units, or
+// UTF-8) into the char array; false for a type that holds no text or too
+// few units.
+bool ConvertStoredChars(mxArray& array, const void* source, size_t bytes, uint32_t type);
+
 // The same, taking the data of a real double array as they are (matio's
 // variable then holds none): the samples are not held twice.
 std::unique_ptr<mxArray> TakeFromMatvar(matvar_t& var, std::string& error);
+// The imaginary parts of a complex numeric array, taken the same way, as a
+// real array of its class; null for a real array, or with error set when
+// they cannot be held.
+std::unique_ptr<mxArray> TakeImaginaryFromMatvar(matvar_t& var, std::string& error);
 
 // Collects the errors and warnings matio logs on this thread while it lives
 // (matio's messages otherwise go nowhere).

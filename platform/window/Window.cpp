@@ -23,6 +23,14 @@ bool CWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, s
   return m_loop.PostMessage(m_handle, message, wParam, lParam, std::move(text));
 }
 
+void CWindow::PostWhenUnwound(uint32_t message, uintptr_t wParam) {
+  IEventLoop& loop = m_loop;
+  const WindowHandle handle = m_handle;
+  loop.CallWhenUnwound([&loop, handle, message, wParam] {
+    if (loop.FindWindow(handle)) loop.PostMessage(handle, message, wParam);
+  });
+}
+
 intptr_t CWindow::SendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, const std::string& text) {
   if (!IsWindow()) return 0;
   return m_loop.SendMessage(m_handle, message, wParam, lParam, text);

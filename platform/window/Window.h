@@ -66,6 +66,9 @@ class CWindow : public ICommandTarget {
   CWindow* GetParent() const;
 
   bool PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0, std::string text = {});
+  // Posts the message once every dispatch on the stack has returned (a
+  // window gone meanwhile gets nothing).
+  void PostWhenUnwound(uint32_t message, uintptr_t wParam = 0);
   intptr_t SendMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0, const std::string& text = {});
 
   bool SetTimer(uint32_t id, uint32_t periodMs);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/PlainRecording.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -165,4 +167,46 @@ TEST_F(CommandLineBatch, ListGivenAloneShowsTheSummaryOfEachRecording) {
   run = Sorvale(dir.File("empty.lsm"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "(" + dir.File("empty.lsm") + ")The file is not opened: the list names no file\n");
+}
+
+// A recording without stream records gives no stream file: one of an earlier
+// conversion beside the new text is no part of it. A batch leaves it, names
+// it with why, and fails; nothing is written beside a refused output.
+TEST_F(CommandLineBatch, AnEarlierStreamFileBesideANewTextIsNamedAndStays) {
+  SavePlainRecording(dir.File("x.map"));
+
+  SProgramRun run = Sorvale("=" + dir.File("x.map") + "=Text=" + out + "=");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_FALSE(FileExists(out + "/xStream.txt"));
+
+  WriteFileText(out + "/xStream.txt", "OLD\n");
+  run = Sorvale("=" + dir.File("x.map") + "=Text=" + out + "=");
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("(" + out + "/x.txt)Usual text"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(" + out +
+                         "/xStream.txt)Error: the stream file of an earlier conversion stays beside the new output "
+                         "(the recording has no stream records; it goes only when the question to remove it is "
+                         "answered Yes)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFileText(out + "/xStream.txt"), "OLD\n");
+  // The question, answered No without a user.
+  EXPECT_NE(run.err.find("Stream file: The recording has no stream records"), std::string::npos) << run.err;
+}
+
+// The slash form's MATLAB file must be a regular file: a device or a pipe
+// under its name is refused with that cause, and nothing is written beside it
+// (no stream file named after it).
+TEST_F(CommandLineBatch, ASlashFormOutputThatIsNoRegularFileIsRefusedAndNothingIsWrittenBesideIt) {
+  ASSERT_EQ(RunProgram("/usr/bin/mkfifo", {out + "/pipe.mat"}).exitCode, 0);
+  std::filesystem::create_symlink("/dev/null", out + "/null.mat");
+  for (const char* name : {"pipe", "null"}) {
+    SCOPED_TRACE(name);
+    const std::string output = out + "/" + name + ".mat";
+    const SProgramRun run = Sorvale(dir.File("a.map") + "\\" + output + "\\\\");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("(" + output + ")Can't create file: It is not a regular file."), std::string::npos)
+        << run.out;
+    EXPECT_FALSE(FileExists(out + "/" + name + "Stream.txt"));
+  }
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileCause.h"
+#include "tests/support/CallFailures.h"
 #include "tests/support/DiskFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -160,5 +162,47 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
       for (const auto& entry : std::filesystem::directory_iterator(out))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
     }
+  }
+}
+
+// Every file of the batch line with each rename and sync in its folder
+// failing in turn: a file whose line says it was made (or made with its
+// folder not synced) holds the new data, any other keeps the earlier file's
+// bytes, nothing hidden is left, and the run fails whenever a call did.
+TEST(FailedOutputsTable, EveryFileOfTheBatchLineMeetsFailedSyncsAndRenames) {
+  CTempDir dir;
+  Recording().Save(dir.File("rec.map"));
+  const std::string home = dir.File("home");
+  const std::string unsynced = std::string(" - incomplete: ") + kFolderNotSyncedCause;
+  for (const char* format : {"Text", "BinMatrix", "TxtMatrix"}) {
+    const std::string out = dir.File(std::string("calls-") + format);
+    const auto files = FilesOf(format);
+    callfailure::EachInTurn(out, dir.File("mark"), [&](callfailure::SFault& fault) {
+      SCOPED_TRACE(std::string(format) + ": " + fault.call + " " + std::to_string(fault.at));
+      std::filesystem::remove_all(out);
+      std::filesystem::create_directories(out);
+      for (const auto& [name, head] : files) WriteFileText(out + "/" + name, "earlier " + name);
+      std::map<std::string, std::string> env = fault.env;
+      env["SORVALE_HOME"] = home;
+      const SProgramRun run =
+          RunProgram(SorvaleBinary(), {"=" + dir.File("rec.map") + "=" + format + "=" + out + "=11001="}, env, 60);
+      ASSERT_FALSE(run.timedOut);
+      EXPECT_EQ(run.exitCode, fault.Reached() ? 1 : 0) << run.out << run.err;
+      for (const auto& [name, head] : files) {
+        // A text matrix's binary matrix takes its name without a line of its own.
+        if (std::string(format) == "TxtMatrix" && name == "rec.mtc") continue;
+        SCOPED_TRACE(name);
+        const std::string path = out + "/" + name;
+        const std::string reported = LineOf(run.out, path);
+        const bool made = reported == head || reported == head + " " || reported == head + unsynced;
+        EXPECT_TRUE(made || fault.Reached()) << reported;
+        if (made)
+          EXPECT_NE(ReadFileText(path), "earlier " + name);
+        else
+          EXPECT_EQ(ReadFileText(path), "earlier " + name) << reported;
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(out))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    });
   }
 }

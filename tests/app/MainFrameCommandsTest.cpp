@@ -141,13 +141,20 @@ TEST_F(MainFrameCommands, ListThatLeadsBackToItselfIsRefusedByName) {
   WriteFileText(dir.File("self.lsm"), "a.map\nself.lsm\n");
   WriteFileText(dir.File("one.lsm"), "a.map\ntwo.lsm\n");
   WriteFileText(dir.File("two.lsm"), "one.lsm\nb.map\n");
+  // A loop below the list opened: inner closes it, back to mid.
+  WriteFileText(dir.File("deep.lsm"), "a.map\nmid.lsm\n");
+  WriteFileText(dir.File("mid.lsm"), "inner.lsm\n");
+  WriteFileText(dir.File("inner.lsm"), "mid.lsm\nb.map\n");
   struct SCase {
     const char* list;
     const char* refusedEntry;
+    const char* closingList;
     const char* namedList;
     size_t open;
   };
-  for (const SCase& c : {SCase{"self.lsm", "self.lsm", "self.lsm", 1}, SCase{"one.lsm", "two.lsm", "one.lsm", 2}}) {
+  for (const SCase& c : {SCase{"self.lsm", "self.lsm", "self.lsm", "self.lsm", 1},
+                         SCase{"one.lsm", "two.lsm", "two.lsm", "one.lsm", 2},
+                         SCase{"deep.lsm", "mid.lsm", "inner.lsm", "mid.lsm", 2}}) {
     SCOPED_TRACE(c.list);
     app.Documents().CloseAllDocuments();
     Run(10);
@@ -158,7 +165,8 @@ TEST_F(MainFrameCommands, ListThatLeadsBackToItselfIsRefusedByName) {
     EXPECT_TRUE(IsOpen("a.map"));
     ASSERT_EQ(shell.prompts.size(), 1u);
     EXPECT_EQ(shell.prompts[0].text, "(" + dir.File(c.refusedEntry) +
-                                         ")The file is not opened: it leads back to the list " + dir.File(c.namedList) +
+                                         ")The file is not opened: the list " + dir.File(c.closingList) +
+                                         " leads back to the list " + dir.File(c.namedList) +
                                          ", which is already being opened");
     EXPECT_FALSE(app.IsListPending());
   }

@@ -44,9 +44,10 @@ TEST(SelfNamingList, RefusedNamedAndTheRunEnds) {
   WriteFileText(dir.File("full-a.lsm"), dir.File("rec.map") + "\n" + dir.File("full-b.lsm") + "\n");
   WriteFileText(dir.File("full-b.lsm"), dir.File("full-a.lsm") + "\n");
 
-  auto refused = [&](const std::string& entry, const std::string& list) {
-    return "(" + dir.File(entry) + ")The file is not opened: it leads back to the list " + dir.File(list) +
-           ", which is already being opened";
+  // The list whose line closes the loop is named, and the one it leads back to.
+  auto refused = [&](const std::string& entry, const std::string& closing, const std::string& list) {
+    return "(" + dir.File(entry) + ")The file is not opened: the list " + dir.File(closing) +
+           " leads back to the list " + dir.File(list) + ", which is already being opened";
   };
   const std::string batch = "=Text=" + dir.File("out") + "=";
   struct SCase {
@@ -55,14 +56,15 @@ TEST(SelfNamingList, RefusedNamedAndTheRunEnds) {
     std::vector<std::string> lines;
   };
   const SCase cases[] = {
-      {dir.File("self-list.lsm"), true, {refused("self-list.lsm", "self-list.lsm")}},
-      {dir.File("pair-a.lsm"), true, {refused("pair-a.lsm", "pair-a.lsm")}},
-      {"=" + dir.File("full.lsm") + batch, false, {refused("full.lsm", "full.lsm")}},
+      {dir.File("self-list.lsm"), true, {refused("self-list.lsm", "self-list.lsm", "self-list.lsm")}},
+      // a -> b -> a: b closes the loop.
+      {dir.File("pair-a.lsm"), true, {refused("pair-a.lsm", "pair-b.lsm", "pair-a.lsm")}},
+      {"=" + dir.File("full.lsm") + batch, false, {refused("full.lsm", "full.lsm", "full.lsm")}},
       // The batch line's list gives the recording and the second list,
-      // which leads back to itself through the first.
+      // which leads back to the first.
       {"=" + dir.File("full-a.lsm") + batch,
        false,
-       {refused("full-b.lsm", "full-b.lsm"), "(" + dir.File("out/rec.txt") + ")Usual text"}},
+       {refused("full-b.lsm", "full-b.lsm", "full-a.lsm"), "(" + dir.File("out/rec.txt") + ")Usual text"}},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/BatchModeObject.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WalkRecordings.h"
@@ -116,14 +117,18 @@ TEST(BatchModeObject, DamagedOrMissingFiles) {
   ASSERT_EQ(entry->GetChannelCount(), 1);  // what was read before the damage
   EXPECT_EQ(entry->GetChannel(0)->name, "First");
 
-  // An empty file reads as a file without channels.
+  // Files no conversion could open are refused with their cause.
   CMapFileBuilder().Save(dir.File("empty.map"));
-  CSorvaleObject* empty = job.AddFile(dir.File("empty.map"));
-  ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(empty->GetChannelCount(), 0);
-  EXPECT_EQ(empty->GetMapFormat(), 1);
-  EXPECT_EQ(job.AddFile(dir.File("missing.map")), nullptr);
-  EXPECT_EQ(job.GetCount(), 2);
+  WriteFileText(dir.File("text.map"), "not a recording\n");
+  const std::pair<const char*, const char*> refused[] = {{"empty.map", "the file is empty"},
+                                                          {"text.map", "it is not a map file (no header record)"},
+                                                          {"missing.map", "the file does not exist"}};
+  for (const auto& [name, cause] : refused) {
+    std::string why;
+    EXPECT_EQ(job.AddFile(dir.File(name), &why), nullptr) << name;
+    EXPECT_EQ(why, cause) << name;
+  }
+  EXPECT_EQ(job.GetCount(), 1);
 }
 
 TEST(BatchModeObject, JobBookkeeping) {

@@ -104,17 +104,16 @@ TEST_F(DlgBatchModeTest, ListsAndLinesThatCanNameNoFile) {
   EXPECT_EQ(dialog.AddConverterSource(dir.File("odd.lsm")), 1);
   EXPECT_EQ(FileNames(dialog), (std::vector<std::string>{"b.map"}));
   ASSERT_FALSE(shell.prompts.empty());
-  EXPECT_EQ(shell.prompts.back().text, "Could not add the file " + dir.File("a.map") +
-                                           "\\0/x/evil.map to be converted: the path holds a NUL byte, which no "
-                                           "file name can hold (line 1 of " +
-                                           dir.File("odd.lsm") + ").");
+  EXPECT_EQ(shell.prompts.back().text, "Lines of " + dir.File("odd.lsm") + " that were not added:\nline 1 (" +
+                                           dir.File("a.map") +
+                                           "\\0/x/evil.map): the path holds a NUL byte, which no file name can hold");
 }
 
 // Only a regular file is read (the open of a FIFO would keep the dialog
 // waiting for a writer; a folder is no recording): one chosen with Add is
 // refused with its cause; a list's entries that are not added are named in
-// one message, and an entry that cannot be read in the list's folder is
-// tried as written.
+// one message with their line numbers, and an entry that cannot be read in
+// the list's folder is tried as written.
 TEST_F(DlgBatchModeTest, FilesThatCannotBeAddedAreNamedWithTheirCause) {
   ASSERT_EQ(mkfifo(dir.File("fifo.map").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(dir.File("fifo.lsm").c_str(), 0600), 0);
@@ -149,10 +148,10 @@ TEST_F(DlgBatchModeTest, FilesThatCannotBeAddedAreNamedWithTheirCause) {
   EXPECT_EQ(dialog.m_Job.GetAt(0)->GetPath(), other.File("fifo.map"));
   EXPECT_EQ(dialog.m_Job.GetAt(1)->GetPath(), dir.File("a.map"));
   ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].text,
-            "Could not add the file " + dir.File("fifo.map") + " to be converted: it is not a regular file.\n" +
-                "Could not add the file " + dir.File("folder.map") + " to be converted: it is a folder, not a file.\n" +
-                "Could not add the file " + dir.File("missing.map") + " to be converted: the file does not exist.");
+  EXPECT_EQ(shell.prompts[0].text, "Lines of " + dir.File("job.lsm") + " that were not added:\nline 2 (" +
+                                       dir.File("fifo.map") + "): it is not a regular file\nline 3 (" +
+                                       dir.File("folder.map") + "): it is a folder, not a file\nline 4 (" +
+                                       dir.File("missing.map") + "): the file does not exist");
 }
 
 TEST_F(DlgBatchModeTest, ChannelRowsAreTheUnionWithOneWarningPerListing) {

@@ -119,7 +119,7 @@ TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
   CTempDir dir;
   CTempDir target;
   const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
-  // The list names the damaged file between the two recordings.
+  // The list names a file that is no recording between the two recordings.
   WriteFileText(dir.File("job.lsm"), "rec1.map\nbad.map\nrec2.map\n");
   SHeadlessProgram program;
   CScriptedShell& shell = program.shell;
@@ -143,7 +143,11 @@ TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
   ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
   UnregisterDialogRunner(typeid(CDlgBatchMode));
   ASSERT_NE(app.MainFrame().GetBatchJob(), nullptr);
-  EXPECT_EQ(app.MainFrame().GetBatchJob()->GetCount(), 3);
+  // The damaged file is refused when the list is added, not at the run.
+  EXPECT_EQ(app.MainFrame().GetBatchJob()->GetCount(), 2);
+  ASSERT_FALSE(shell.prompts.empty());
+  EXPECT_NE(shell.prompts[0].text.find("\nline 2 (" + sources.damaged + "): it is not a map file"), std::string::npos)
+      << shell.prompts[0].text;
   loop.RunFor(30000);
   EXPECT_EQ(app.MainFrame().GetBatchJob(), nullptr);  // the run is over
 
@@ -172,13 +176,10 @@ TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
       EXPECT_EQ(WaveSamples(wave), sine) << wave;
     }
   }
-  bool cedRefused = false, damagedReported = false;
-  for (const std::string& line : shell.reportLines) {
+  bool cedRefused = false;
+  for (const std::string& line : shell.reportLines)
     cedRefused = cedRefused || line.find("CED data file is not created") != std::string::npos;
-    damagedReported = damagedReported || line.find("(" + sources.damaged + ")The file is not opened") != std::string::npos;
-  }
   EXPECT_TRUE(cedRefused);
-  EXPECT_TRUE(damagedReported);
   EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
 }
 

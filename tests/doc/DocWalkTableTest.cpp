@@ -70,6 +70,8 @@ class DocWalkTable : public ::testing::Test {
   // conversion and gives its report lines.
   std::vector<std::string> Convert(const walkfiles::SWalkRecording& recording, const std::string& choice,
                                    const std::function<void(CSorvaleDoc&)>& start) {
+    // Each recording's conversion stands alone: no stream file of the one before.
+    std::filesystem::remove(dir.File("walkStream.txt"));
     CScriptedShell shell;
     CScopedShell scope(shell);
     if (recording.Asks()) shell.QueueAnswer(eAnswerYes);

@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "app/SorvaleDoc.h"
+#include "platform/FileCause.h"
 #include "app/SorvaleMessages.h"
 #include "dialogs/SplitterOptions.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/CallFailures.h"
 #include "tests/support/DiskFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
@@ -193,4 +195,57 @@ TEST(FailedOutputsTable, EveryMenuOutputNamesItsFaultAndLeavesTheFolder) {
       }
     }
   }
+}
+
+// Run by the set test in a child with a preloaded library: a split of the
+// recording into the folder, answering Yes to replacing the earlier pieces.
+TEST(FailedOutputsTable, DISABLED_SplitInAChild) {
+  const char* folder = std::getenv("SORVALE_TABLE_FOLDER");
+  if (!folder) GTEST_SKIP() << "run by FailedOutputsTable.TheSplitsPiecesAreWhollyNewOrWhollyEarlier";
+  for (const std::string& line : RunRow(ERow::eSplit, folder)) std::printf("%s%s\n", kLineMark, line.c_str());
+}
+
+// A split's pieces and list take their names together, replacing an earlier
+// split's whole set (five pieces, more than the new ones): with any one
+// rename or sync in the folder failing, the folder holds afterwards the
+// earlier set or the new one, byte for byte, nothing of the other and nothing
+// hidden. A failure is reported, naming the set by its list.
+TEST(FailedOutputsTable, TheSplitsPiecesAreWhollyNewOrWhollyEarlier) {
+  CTempDir dir;
+  const std::string folder = dir.File("out");
+  std::map<std::string, std::string> earlierSet;
+  for (const char* name : {"rec0001.map", "rec0002.map", "rec0003.map", "rec0004.map", "rec0005.map", "rec0001.plx",
+                           "rec0002.plx", "rec0003.plx", "rec0004.plx", "rec0005.plx", "iec0001.lsm"})
+    earlierSet[name] = std::string("earlier ") + name;
+  // The names a split gives its files, from a run without a fault: fewer
+  // pieces than the earlier set.
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path here = std::filesystem::current_path();
+  RunRow(ERow::eSplit, folder);
+  std::filesystem::current_path(here);  // the folder chooser went there
+  std::vector<std::string> newSet;
+  for (const auto& [name, text] : FolderFiles(folder)) newSet.push_back(name);
+  ASSERT_LT(newSet.size(), earlierSet.size());
+  ASSERT_EQ(newSet.front(), "iec0001.lsm");
+  callfailure::EachInTurn(folder, dir.File("mark"), [&](callfailure::SFault& fault) {
+    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    callfailure::LayOut(folder, earlierSet);
+    std::map<std::string, std::string> env = fault.env;
+    env["SORVALE_TABLE_FOLDER"] = folder;
+    const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_SplitInAChild", env);
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    const callfailure::ESetState state = callfailure::SetStateOf(FolderFiles(folder), earlierSet, newSet);
+    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderFiles(folder));
+    const bool wasEarlier = state == callfailure::ESetState::eEarlier;
+    if (!fault.Reached()) {
+      EXPECT_FALSE(wasEarlier) << child.out;
+      return;
+    }
+    // Kept whole: an error; named whole with its folder not synced: said so.
+    EXPECT_NE(child.out.find(wasEarlier ? "Error in the output file" : kFolderNotSyncedCause), std::string::npos)
+        << child.out;
+    if (wasEarlier && fault.call == "rename")
+      EXPECT_NE(child.out.find("(" + folder + "/iec0001.lsm)Error in the output file: the set of "), std::string::npos)
+          << child.out;
+  });
 }

@@ -2,6 +2,7 @@
 // program's own MATLAB export) imported into map files that are read back
 // through the recording reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <mutex>
 
 #include "dialogs/DlgMatlabFile.h"
+#include "dialogs/MatImportSource.h"
 #include "platform/AddressSanitizer.h"
 #include "platform/FileCause.h"
 #include "platform/FormatText.h"
@@ -44,19 +46,36 @@ constexpr const char* kTwoChannels =
     " 'samplingrate': np.array([[1.0], [0.5]]),"
     " 'starttime': np.array([[0.0], [1.0]])}";
 
-// Samples of the two channels: channel 0 holds two values that need
-// truncation and wrapping at indexes 3 and 4.
+// Samples of the two channels: channel 0 holds values that need truncation
+// at indexes 3 to 5, the first and the last at the ends of 16 bits.
 std::string TwoChannels() {
   std::string vars = kTwoChannels;
   auto put = [&](const std::string& key, const std::string& value) { vars.replace(vars.find(key), key.size(), value); };
   put("DATA0",
-      "np.where(np.arange(1000) == 3, 40000.7, np.where(np.arange(1000) == 4, -3.9, "
-      "(np.arange(1000) * 7) % 2000 - 1000.0))");
+      "np.where(np.arange(1000) == 3, 32767.9, np.where(np.arange(1000) == 4, -3.9, "
+      "np.where(np.arange(1000) == 5, -32768.9, (np.arange(1000) * 7) % 2000 - 1000.0)))");
   put("DATA1", "2.0 * np.arange(500) - 500.0");
   return vars;
 }
-int16_t Expected0(uint32_t i) { return i == 3 ? -25536 : i == 4 ? -3 : static_cast<int16_t>(int(i * 7 % 2000) - 1000); }
+double Sample0(uint32_t i) {
+  return i == 3 ? 32767.9 : i == 4 ? -3.9 : i == 5 ? -32768.9 : double(int(i * 7 % 2000) - 1000);
+}
+int16_t Expected0(uint32_t i) {
+  return i == 3 ? 32767 : i == 4 ? -3 : i == 5 ? -32768 : static_cast<int16_t>(int(i * 7 % 2000) - 1000);
+}
 int16_t Expected1(uint32_t i) { return static_cast<int16_t>(2 * int(i) - 500); }
+
+// The reader's limits for a file with the processor's time (0: the
+// program's own) scaled as the program scales it for this build, and how
+// long it may be stuck.
+MatImportLimitsRule ReaderLimits(unsigned cpuSeconds, unsigned idleSeconds) {
+  return [=](uint64_t fileBytes) {
+    SMatImportLimits limits = MatImportLimits(fileBytes);
+    if (cpuSeconds != 0) limits.cpuSeconds = cpuSeconds * kMatImportBuildSlowdown;
+    limits.idleSeconds = idleSeconds;
+    return limits;
+  };
+}
 
 struct SImportRun {
   int result = 0;
@@ -79,7 +98,9 @@ SImportRun RunImport(const std::string& source, const std::string& target,
   if (prepare) prepare(dialog);
   dialog.ShowWindow(SW_SHOW);
   dialog.OnInitDialog();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // Only a guard against a hang: no import here comes near it, however
+  // slow the machine.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (dialog.IsWindow() && std::chrono::steady_clock::now() < until) {
     loop.RunFor(20);
     if (dialog.IsWindow() && !dialog.IsRunning() && dialog.GetOutcome() == CDlgMatlabFile::EOutcome::eNone)
@@ -340,6 +361,15 @@ TEST(MatImport, FailuresLeaveNoOutput) {
       << run.prompts[0].text;
   EXPECT_EQ(FolderFiles(dir.Path()), (std::vector<std::string>{"big.mat", "cut.mat", "whole.mat"}));
 
+  // A FIFO is refused by what it is, before any reader waits for its writer.
+  const std::string fifo = dir.File("fifo.mat");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  run = RunImport(fifo, dir.File("fifo.map"));
+  ASSERT_EQ(run.prompts.size(), 1u);
+  EXPECT_EQ(run.prompts[0].text, "Could not open matlab file.\n" + fifo + ": it is not a regular file.");
+  EXPECT_FALSE(fs::exists(dir.File("fifo.map")));
+  fs::remove(fifo);
+
   CScopedTmpfs small(16 * 1024, false);
   if (!small.Mounted()) GTEST_SKIP() << "no small file system to fill: " << small.Problem();
   const std::string full = small.Path() + "/big.map";
@@ -389,13 +419,14 @@ TEST(MatImport, CancelWhileWritingLeavesNoOutput) {
   dialog.OnInitDialog();
   {
     std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return reached; }));
+    // Only a guard against a hang, as the waits below.
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(10), [&] { return reached; }));
   }
   dialog.ExecuteCommand(IDCANCEL);  // the worker is mid-way: this only asks it to stop
   EXPECT_TRUE(dialog.IsWindow());
   EXPECT_TRUE(dialog.IsAbortSet());
   release();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (dialog.IsWindow() && std::chrono::steady_clock::now() < until) loop.RunFor(20);
   EXPECT_FALSE(dialog.IsWindow());
   EXPECT_EQ(dialog.GetResult(), IDCANCEL);
@@ -581,10 +612,12 @@ std::vector<std::string> Texts(const SImportRun& run) {
 }
 
 // The two channels as a MAT 7.3 file (HDF5, written by matio): with extras,
-// "data" is complex (its real part the samples) and a structure "s" stands
+// "data" is complex (its real part the samples, its imaginary parts 0 but
+// sample 1201's, imaginaryPart) and a structure "s" stands
 // beside the five variables; scalars doubles v0000, v0001, ... stand after
 // them.
-void WriteTwoChannels73(const std::string& mat, matio_compression compression, bool extras, int scalars = 0) {
+void WriteTwoChannels73(const std::string& mat, matio_compression compression, bool extras, int scalars = 0,
+                        double imaginaryPart = 0.0) {
   std::string why;
   ASSERT_NE(matlayer::LoadMatio(why), nullptr) << why;
   const matlayer::SMatio& m = matlayer::Matio();
@@ -595,8 +628,9 @@ void WriteTwoChannels73(const std::string& mat, matio_compression compression, b
   const char* rows[2] = {"Left ", "Right"};
   for (int c = 0; c < 5; ++c)
     for (int r = 0; r < 2; ++r) names[c * 2 + r] = static_cast<uint16_t>(rows[r][c]);
-  std::vector<double> real(1500), imaginary(1500, 7.0);
-  for (uint32_t i = 0; i < 1000; ++i) real[i] = i == 3 ? 40000.7 : i == 4 ? -3.9 : double(int(i * 7 % 2000) - 1000);
+  std::vector<double> real(1500), imaginary(1500, 0.0);
+  imaginary[1200] = imaginaryPart;
+  for (uint32_t i = 0; i < 1000; ++i) real[i] = Sample0(i);
   for (uint32_t i = 0; i < 500; ++i) real[1000 + i] = Expected1(i);
   mat_complex_split_t complex{real.data(), imaginary.data()};
   double sizes[2] = {1000, 500}, rates[2] = {1.0, 0.5}, starts[2] = {0.0, 1.0}, one = 1;
@@ -631,7 +665,8 @@ void WriteTwoChannels73(const std::string& mat, matio_compression compression, b
 
 // A MAT 7.3 file (HDF5, written by matio, compressed or not) imports its
 // channels as a MAT 5 file does; a structure beside them is named and
-// passed over, and a complex "data" gives its real part.
+// passed over, and a complex "data" whose imaginary parts are all 0 gives
+// its real part.
 TEST(MatImport, Mat73FilesImportTheirChannels) {
   CTempDir dir;
   for (const matio_compression compression : {MAT_COMPRESSION_NONE, MAT_COMPRESSION_ZLIB}) {
@@ -652,6 +687,50 @@ TEST(MatImport, Mat73FilesImportTheirChannels) {
     ASSERT_EQ(read.samples.at(10002).size(), 500u);
     for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
     for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+  }
+}
+
+// Samples a map file cannot hold as they are, in every version of the MAT
+// file: beyond 16 bits, or complex with an imaginary part that is not 0.
+// Refused naming the first, with its value; nothing is written.
+TEST(MatImport, SamplesTheMapFileCannotHoldAreRefusedByName) {
+  const std::string invalid = "The file doesn't contain valid data: <data> sample ";
+  CTempDir dir;
+  const std::string channels =
+      "'ch_name': np.array(['a', 'b']), 'sizes': np.array([[2.0], [2.0]]),"
+      " 'samplingrate': np.array([[1.0], [1.0]]), 'starttime': np.array([[0.0], [0.0]])";
+  const std::string above = dir.File("above.mat"), below4 = dir.File("below4.mat"), complex5 = dir.File("c5.mat"),
+                    complex4 = dir.File("c4.mat"), complex73 = dir.File("c73.mat");
+  ASSERT_EQ(SaveMatsWithScipy({
+                {above, "{" + channels + ", 'data': np.array([[1.0, 32767.5, 32768.0, 5.0]])}"},
+                {below4, "{" + channels + ", 'data': np.array([[1.0, -32768.5, 3.0, -32769.0]])}, format='4'"},
+                {complex5, "{" + channels + ", 'data': np.array([[1.0, 2.0, 3.0 - 0.5j, 4.0]])}"},
+                {complex4, "{" + channels + ", 'data': np.array([[1.0, 2.0j, 3.0, 4.0]])}, format='4'"},
+            }),
+            "");
+  WriteTwoChannels73(complex73, MAT_COMPRESSION_ZLIB, true, 0, -2.0);
+  const std::pair<std::string, std::string> cases[] = {
+      {above, "3 (channel 2, sample 1) is 32768; every sample must lie from -32768 to 32767."},
+      {below4, "4 (channel 2, sample 2) is -32769; every sample must lie from -32768 to 32767."},
+      {complex5, "3 (channel 2, sample 1) is 3-0.5i; every sample must be a real number."},
+      {complex4, "2 (channel 1, sample 2) is 0+2i; every sample must be a real number."},
+      {complex73, "1201 (channel 2, sample 201) is -100-2i; every sample must be a real number."},
+      // 0, 2000, ... 198000 in the first channel; 1i added to every sample.
+      {ReproFixturePath("matimport-data-beyond-16-bits.mat"),
+       "18 (channel 1, sample 18) is 34000; every sample must lie from -32768 to 32767."},
+      {ReproFixturePath("matimport-data-complex.mat"),
+       "1 (channel 1, sample 1) is 0+1i; every sample must be a real number."},
+  };
+  for (const auto& [mat, message] : cases) {
+    SCOPED_TRACE(mat);
+    const std::string map = dir.File("out.map");
+    const SImportRun run = RunImport(mat, map);
+    EXPECT_EQ(run.result, IDCANCEL);
+    std::vector<std::string> texts;
+    for (const auto& prompt : run.prompts) texts.push_back(prompt.text);
+    const std::string expected = invalid + message;
+    EXPECT_EQ(texts, std::vector<std::string>{mat == complex73 ? "Unknown array <s>\n" + expected : expected});
+    EXPECT_FALSE(fs::exists(map));
   }
 }
 
@@ -683,10 +762,12 @@ TEST(MatImport, FilesOfManyVariablesImport) {
   }
 }
 
-// A MAT 7.3 variable that leads out of the file (to another file's data by
-// a link, external storage or a virtual dataset, or to what is none of the
-// five variables by a soft link) ends the import before anything is read,
-// naming the variable; a soft link to one of the five is read as that one.
+// A MAT 7.3 variable that leads out of the file (to another file by a link,
+// or to what is none of the five variables by a soft link), or one of the
+// five whose data lie in another file (external storage, a virtual
+// dataset), ends the import before anything is read, naming the variable.
+// A soft link to one of the five is read as that one, and the storage of a
+// variable passed over does not matter: it is never read.
 TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
   using EKind = SMat73Edit::EKind;
   const std::string invalid = "The file doesn't contain valid data: ";
@@ -713,9 +794,22 @@ TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
        {{EKind::eVirtual, "data", "/data", other}},
        " takes its data from other datasets (it is a virtual dataset)",
        false},
+      {"external storage", {{EKind::eExternalData, "data", "", other}}, " keeps its data in the file " + other, false},
+      {"virtual dataset beside the five",
+       {{EKind::eSoftLink, "extra", "/data", ""}, {EKind::eVirtual, "extra", "/data", other}},
+       "",
+       true},
+      {"external storage beside the five",
+       {{EKind::eSoftLink, "extra", "/data", ""}, {EKind::eExternalData, "extra", "", other}},
+       "",
+       true},
       {"soft link out of the five",
        {{EKind::eMove, "data", "stash", ""}, {EKind::eSoftLink, "data", "/stash", ""}},
        " is a link to \"/stash\", which is none of the variables ch_name, sizes, data, samplingrate and starttime",
+       false},
+      {"soft link to nothing",
+       {{EKind::eSoftLink, "extra", "/gone", ""}},
+       " is a link to \"/gone\", which is none of the variables ch_name, sizes, data, samplingrate and starttime",
        false},
       {"soft link to one of the five", {{EKind::eSoftLink, "extra", "/data", ""}}, "", true},
   };
@@ -767,10 +861,10 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
       {"h73_vlenidx.mat", {"Unknown array <Info>"}, true},
       {"h73_vlenlen.mat", {"Unknown array <Info>"}, true},
       // A cell whose references lead HDF5 round for ever, and a damaged
-      // dataset: what was passed over is said with the refusal.
+      // dataset, none of them the five variables: named and passed over
+      // unopened.
       {"matfuzz-h5hg-hang.mat",
-       {"Unknown array <Info>\n" + invalid + "variable \"Matrix\" of " + path("matfuzz-h5hg-hang.mat") +
-        " cannot be read"},
+       {"4 unknown arrays: <Info>, <Matrix>, <Parts>, <Text>.\nThe file doesn't contain valid data."},
        false},
       // 15,000 variables beside the channels: said once, not in a box each.
       {"m5_15k_vars.mat", {"15000 unknown arrays: <v0>, <v1>, <v2>, <v3>, <v4> and 14995 more."}, true},
@@ -862,6 +956,9 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
     const char* fault;
     std::vector<std::string> messages;  // any of them
   };
+  // A reader that spins uses the processor, and is never taken for stuck
+  // however slowly a busy machine lets it go; one that sleeps is stuck.
+  const std::string overTime = reading + "took more processor time than it may.";
   const Case cases[] = {
 #ifdef SORVALE_ADDRESS_SANITIZER
       // AddressSanitizer catches the reader's crash and ends it with status 1.
@@ -869,11 +966,10 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
 #else
       {"crash", {reading + "crashed (Segmentation fault)."}},
 #endif
-      // Whichever limit comes first on a busy machine (memory too: its pages
-      // are slow to come then).
-      {"spin", {reading + "took more processor time than it may.", reading + "took longer than 8 s."}},
-      {"sleep", {reading + "took longer than 8 s."}},
-      {"memory", {reading + "crashed (Segmentation fault).", reading + "took longer than 8 s."}},
+      {"spin", {overTime}},
+      {"sleep", {reading + "made no progress for 2 s."}},
+      // Its pages are slow to come on a busy machine, but they come.
+      {"memory", {reading + "crashed (Segmentation fault).", overTime}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -888,7 +984,10 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
           CScopedEnvironment faulty({{"LD_PRELOAD", ReadFailureLibrary()},
                                      {"SORVALE_FAULT_ON_OPEN_OF", "/two.mat"},
                                      {"SORVALE_FAULT", c.fault}});
-          const SImportRun run = RunImport(mat, map);
+          // Short limits, the processor's scaled for the build.
+          const SImportRun run = RunImport(mat, map, [](CDlgMatlabFile& dialog) {
+            dialog.SetSourceMaker([] { return MakeHelperImportSource(ReaderLimits(2, 2)); });
+          });
           const std::vector<std::string> texts = Texts(run);
           for (const std::string& text : texts) std::fprintf(stderr, "message: %s\n", text.c_str());
           const bool ok = texts.size() == 1 &&
@@ -905,8 +1004,8 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
   EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"two.mat"});
 }
 
-// Cancel while the reader still reads ends it at once: the dialog ends with
-// Cancel and no message, long before the reading's time is up.
+// Cancel while the reader still reads ends it: the dialog ends with Cancel
+// and no message, though the reader (stuck for ever) is given an hour.
 TEST(MatImport, CancelWhileReadingEndsTheReader) {
   CTempDir dir;
   const std::string mat = dir.File("two.mat"), map = dir.File("two.map");
@@ -917,13 +1016,14 @@ TEST(MatImport, CancelWhileReadingEndsTheReader) {
   CScopedShell scoped(shell);
   CHeadlessEventLoop loop;
   CDlgMatlabFile dialog(loop, mat, map);
+  dialog.SetSourceMaker([] { return MakeHelperImportSource(ReaderLimits(0, 3600)); });
   dialog.ShowWindow(SW_SHOW);
   dialog.OnInitDialog();
   loop.RunFor(300);
   ASSERT_TRUE(dialog.IsRunning());
   dialog.ExecuteCommand(IDCANCEL);
-  // The reading's own time (8 s) would end it with a message.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  // Only a guard against a hang.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (dialog.IsWindow() && std::chrono::steady_clock::now() < until) loop.RunFor(20);
   EXPECT_FALSE(dialog.IsWindow());
   EXPECT_EQ(dialog.GetResult(), IDCANCEL);

@@ -215,6 +215,55 @@ TEST(BatchDialogs, ConverterDialogTakesFilesChannelsFormatsAndStarts) {
   SettleGui(2);
 }
 
+// Add refuses a text file named .map at once, as the merging dialog does,
+// instead of taking it into a job that fails at the run; a list's lines
+// that add no recording are named in one message, in line order, with their
+// numbers and causes.
+TEST(BatchDialogs, ConverterAddRefusesWhatIsNoRecordingAndNamesListLinesInOrder) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  MakeMenuBatchSources(dir.Path());
+  WriteFileText(dir.File("notes.map"), "not a recording, though its name says so\n");
+  const std::string longLine(5000, 'y');
+  WriteFileText(dir.File("job.lsm"), "rec1.map\nmissing.map\nnotes.map\n" + longLine + ".map\nbad" +
+                                         std::string(1, '\0') + "name.map\nrec2.map\n");
+  CScriptedShell shell;
+  CScopedShell useShell(shell);
+  CWxEventLoop loop;
+  CDlgBatchMode dialog(loop);
+  dialog.OnInitDialog();
+  auto face = std::make_unique<CDlgBatchModeFace>(dialog, nullptr);
+  dialog.ShowWindow(SW_SHOW);
+  SettleGui();
+  wxWindow* widget = face->Widget();
+
+  shell.QueueChoice(dir.File("notes.map"));
+  ClickButton(*widget, CDlgBatchMode::IDC_ADD);
+  EXPECT_EQ(face->FileList()->GetItemCount(), 0);
+  EXPECT_EQ(dialog.m_Job.GetCount(), 0);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].text, "Could not add the file " + dir.File("notes.map") +
+                                       " to be converted: it is not a map file (no header record).");
+
+  shell.prompts.clear();
+  shell.QueueChoice(dir.File("job.lsm"));
+  ClickButton(*widget, CDlgBatchMode::IDC_ADD);
+  ASSERT_EQ(face->FileList()->GetItemCount(), 2);
+  EXPECT_EQ(face->FileList()->GetItemText(0, 1), "rec1.map");
+  EXPECT_EQ(face->FileList()->GetItemText(1, 1), "rec2.map");
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Error");
+  EXPECT_EQ(shell.prompts[0].text,
+            "Lines of " + dir.File("job.lsm") + " that were not added:" + "\nline 2 (" + dir.File("missing.map") +
+                "): the file does not exist" + "\nline 3 (" + dir.File("notes.map") +
+                "): it is not a map file (no header record)" + "\nline 4 (" + std::string(80, 'y') +
+                "...): the path is longer than the system allows (4095 bytes)" +
+                "\nline 5 (bad\\0name.map): the path holds a NUL byte, which no file name can hold");
+  EXPECT_TRUE(SaveScreenshot(*widget, "DlgBatchModeListAdded"));
+  face.reset();
+  SettleGui(2);
+}
+
 // Escape, pressed on the keyboard, closes "Multi Format Converter" as Cancel
 // does, also while OK and Start are still disabled.
 TEST(BatchDialogs, EscapeClosesTheConverterDialog) {

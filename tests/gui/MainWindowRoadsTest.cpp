@@ -34,6 +34,7 @@
 #include "recording/TraceFile.h"
 #include "tests/gui/support/GuiPump.h"
 #include "tests/gui/support/GuiScreenshot.h"
+#include "tests/gui/support/MainWindowRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
@@ -43,26 +44,6 @@
 using namespace mapbuild;
 
 namespace {
-
-// One board: A1 (three samples an item, `items` items a board block) in
-// `blocks` board blocks, and D1. Without its end mark, opening the file asks
-// whether to go on.
-void WriteRecording(const std::string& path, int blocks, bool closed = true, int items = 1) {
-  CMapFileBuilder b;
-  b.Header({.appVersion = 60, .mapFormat = 3});
-  b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 2, .analogIn = 1, .digitalIn = 16});
-  b.Channel(Continuous(10001, "A1", 5));
-  b.Channel(Digital(11001, "D1"));
-  uint32_t stamp = 100;
-  for (int i = 0; i < blocks; ++i) {
-    CBoardItems block;
-    for (int k = 0; k < items; ++k, stamp += 3) block.Analog(10001, {static_cast<int16_t>(i), -22, 33}, stamp);
-    b.BoardData(1, block);
-  }
-  if (closed) b.EndMark();
-  b.Save(path);
-}
 
 // What the process writes to its standard error meanwhile (where the
 // toolkit's warnings go).
@@ -96,9 +77,6 @@ class CStderrCapture {
   std::string m_text;
 };
 
-// Enough blocks for a conversion to last several slices of steps.
-constexpr int kLongRecording = 40000;
-
 // Counts the toolkit's failed assertions while it lives (none may reach a user).
 class CAssertCounter {
  public:
@@ -116,123 +94,7 @@ class CAssertCounter {
   wxAssertHandler_t m_previous;
 };
 
-// The program's windows with its real message boxes, answered by a runner
-// that first lets the toolkit run its idle work as a modal box's own loop
-// does. File choosers answer from a queue.
-class CRoadRun {
- public:
-  class CShell : public CMainShell {
-   public:
-    using CMainShell::CMainShell;
-    std::optional<std::string> ChooseFile(const std::string&, const std::string&, bool) override { return Next(); }
-    std::optional<std::string> ChooseFolder(const std::string&) override { return Next(); }
-    std::optional<std::string> ChooseFileFrom(const std::string&, const std::string&, bool,
-                                              const std::string&) override {
-      return Next();
-    }
-    std::optional<std::string> ChooseFolderFrom(const std::string&, const std::string&) override { return Next(); }
-    std::deque<std::string> choices;
-
-   private:
-    std::optional<std::string> Next() {
-      if (choices.empty()) return std::nullopt;
-      std::string next = choices.front();
-      choices.pop_front();
-      return next;
-    }
-  };
-
-  struct SBox {
-    std::string caption;
-    std::string text;
-  };
-
-  CRoadRun() : app(loop), face(app), shell(face), scoped(shell) {
-    shell.SetModalRunner([this](wxDialog& dialog) {
-      for (int i = 0; i < 5; ++i) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-      }
-      auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
-      if (!box) return static_cast<int>(wxID_CANCEL);
-      // A long caption is shortened in the title and shown whole under the text.
-      const wxString caption = box->GetExtendedMessage().empty() ? box->GetCaption() : box->GetExtendedMessage();
-      boxes.push_back({caption.utf8_string(), box->GetMessage().utf8_string()});
-      return static_cast<int>((box->GetMessageDialogStyle() & wxYES_NO) ? answer : wxID_OK);
-    });
-    face.Frame()->Show();
-    app.InitInstance(SCommandLine{});
-  }
-
-  template <typename Done>
-  bool PumpUntil(Done done, int seconds = 20) {
-    return ::PumpUntil(loop, done, seconds);
-  }
-
-  // A few rounds of the window layer and the toolkit (events, idle work).
-  void Pump(int rounds = 20) {
-    for (int i = 0; i < rounds; ++i) {
-      loop.PumpOnce();
-      wxTheApp->Yield(true);
-      wxTheApp->ProcessIdle();
-      wxMilliSleep(2);
-    }
-  }
-
-  void Menu(wxWindow& window, uint32_t id) {
-    wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(id));
-    command.SetEventObject(&window);
-    window.GetEventHandler()->ProcessEvent(command);
-  }
-
-  // File > Open of a path, as the user does it.
-  CSorvaleDoc* Open(const std::string& path) {
-    shell.choices.push_back(path);
-    Menu(*face.Frame(), ID_FILE_OPEN);
-    return Document();
-  }
-
-  CSorvaleDoc* Document() const {
-    const std::vector<CDocument*> docs = app.Documents().GetDocuments();
-    return docs.empty() ? nullptr : dynamic_cast<CSorvaleDoc*>(docs.back());
-  }
-
-  CSorvaleViewFace* ActiveView() const { return dynamic_cast<CSorvaleViewFace*>(face.Frame()->GetActiveChild()); }
-
-  size_t ChildCount() const {
-    size_t count = 0;
-    if (wxWindow* client = face.Frame()->GetClientWindow())
-      for (wxWindow* child : client->GetChildren())
-        if (dynamic_cast<CSorvaleViewFace*>(child) && !child->IsBeingDeleted()) ++count;
-    return count;
-  }
-
-  std::string MainPane() const { return face.Frame()->GetStatusBar()->GetStatusText(0).utf8_string(); }
-
-  CWxEventLoop loop;
-  mutable CSorvaleApp app;
-  mutable CMainFrameFace face;
-  CShell shell;
-  CScopedShell scoped;
-  std::vector<SBox> boxes;
-  int answer = wxID_YES;
-};
-
-// Opens the recording and starts a conversion from its menu command into
-// `output`; returns once it has made 5 % of its way (the test makes those
-// steps itself).
-CSorvaleDoc* StartConversion(CRoadRun& run, const std::string& source, const std::string& output,
-                             uint32_t command = ID_CONVERT_TO_TEXT) {
-  CSorvaleDoc* doc = run.Open(source);
-  if (!doc || !run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle(); })) return nullptr;
-  run.shell.choices.push_back(output);
-  run.app.MainFrame().SuspendIdle(true);
-  run.Menu(*run.ActiveView(), command);
-  while (doc->Run().Progress() < 5 && !doc->IsIdle()) doc->ConvertNextRecord();
-  doc->OnStepsEnd();
-  run.app.MainFrame().SuspendIdle(false);
-  return doc->IsIdle() ? nullptr : doc;
-}
+using CRoadRun = CMainWindowRun;
 
 }  // namespace
 
@@ -240,10 +102,10 @@ TEST(MainWindowRoads, ClosingARecordingStopsItsConversionAndTheFileOpensAgain) {
   CTempDir dir;
   const std::string source = dir.File("long.map");
   const std::string output = dir.File("long.txt");
-  WriteRecording(source, kLongRecording);
+  WriteRoadRecording(source, kLongRecording);
   CRoadRun run;
 
-  CSorvaleDoc* doc = StartConversion(run, source, output);
+  CSorvaleDoc* doc = StartConversion(run, source, output, ID_CONVERT_TO_TEXT);
   ASSERT_NE(doc, nullptr) << "the conversion was not caught under way";
   // The output is written beside its name, which it takes only when whole.
   ASSERT_FALSE(std::filesystem::exists(output));
@@ -289,9 +151,9 @@ TEST(MainWindowRoads, NoKeepsTheConversionGoingToAWholeOutput) {
   CTempDir dir;
   const std::string source = dir.File("long.map");
   const std::string output = dir.File("long.txt");
-  WriteRecording(source, kLongRecording);
+  WriteRoadRecording(source, kLongRecording);
   CRoadRun run;
-  CSorvaleDoc* doc = StartConversion(run, source, output);
+  CSorvaleDoc* doc = StartConversion(run, source, output, ID_CONVERT_TO_TEXT);
   ASSERT_NE(doc, nullptr);
   run.answer = wxID_NO;
   run.Menu(*run.ActiveView(), ID_FILE_CLOSE);
@@ -308,7 +170,7 @@ TEST(MainWindowRoads, ExitDuringAConversionRemovesItsPartialOutputAndEnds) {
   CTempDir dir;
   const std::string source = dir.File("long.map");
   // Steps slow enough that every slice takes its whole time budget.
-  WriteRecording(source, 2000, true, 200);
+  WriteRoadRecording(source, 2000, true, 200);
   struct SCase {
     uint32_t command;
     std::string output;
@@ -348,8 +210,8 @@ TEST(MainWindowRoads, ClosingAConverterFileMidRunLetsTheJobGoOn) {
   CTempDir target;
   const std::string first = dir.File("long.map");
   const std::string second = dir.File("short.map");
-  WriteRecording(first, kLongRecording);
-  WriteRecording(second, 50);
+  WriteRoadRecording(first, kLongRecording);
+  WriteRoadRecording(second, 50);
   CRoadRun run;
   RegisterDialogRunner(typeid(CDlgBatchMode), [&](CDialog& dialog) {
     auto& converter = static_cast<CDlgBatchMode&>(dialog);
@@ -403,9 +265,9 @@ TEST(MainWindowRoads, OpensThatAskAQuestionRaiseNoToolkitAssertion) {
   const std::string truncated = dir.File("truncated.map");
   const std::string empty = dir.File("empty.map");
   const std::string text = dir.File("notes.map");
-  WriteRecording(first, 3);
-  WriteRecording(unclosed, 3, false);
-  WriteRecording(truncated, 3);
+  WriteRoadRecording(first, 3);
+  WriteRoadRecording(unclosed, 3, false);
+  WriteRoadRecording(truncated, 3);
   std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) - 9);
   WriteFileText(empty, "");
   WriteFileText(text, "not a recording at all, only some words");
@@ -463,7 +325,7 @@ TEST(MainWindowRoads, TheRecordingStatusBarShowsTheConversionUnderWay) {
   CTempDir dir;
   const std::string source = dir.File("long.map");
   const std::string output = dir.File("long.txt");
-  WriteRecording(source, kLongRecording);
+  WriteRoadRecording(source, kLongRecording);
   CRoadRun run;
   CSorvaleDoc* doc = run.Open(source);
   ASSERT_NE(doc, nullptr);
@@ -509,7 +371,7 @@ TEST(MainWindowRoads, TheRecordingStatusBarShowsTheConversionUnderWay) {
 TEST(MainWindowRoads, NothingToDoMeansNoWakeUpsButTheStatusClock) {
   CTempDir dir;
   const std::string source = dir.File("rec.map");
-  WriteRecording(source, 3);
+  WriteRoadRecording(source, 3);
   CRoadRun run;
   CSorvaleDoc* doc = run.Open(source);
   ASSERT_NE(doc, nullptr);
@@ -555,8 +417,8 @@ TEST(MainWindowRoads, AnOpenFileComesToTheFrontAndARecentFileThatFailsSaysWhy) {
   CTempDir dir;
   const std::string first = dir.File("first.map");
   const std::string second = dir.File("second.map");
-  WriteRecording(first, 3);
-  WriteRecording(second, 3);
+  WriteRoadRecording(first, 3);
+  WriteRoadRecording(second, 3);
   CRoadRun run;
   CSorvaleDoc* a = run.Open(first);
   CSorvaleDoc* b = run.Open(second);
@@ -607,7 +469,7 @@ TEST(MainWindowRoads, AnOpenFileComesToTheFrontAndARecentFileThatFailsSaysWhy) {
   EXPECT_FALSE(listed(second));
 
   // Put right, the file opens again.
-  WriteRecording(second, 3);
+  WriteRoadRecording(second, 3);
   ASSERT_NE(run.Open(second), nullptr);
   EXPECT_TRUE(run.PumpUntil([&] { return run.ChildCount() == 1 && run.ActiveView(); }));
 }
@@ -619,8 +481,8 @@ TEST(MainWindowRoads, TabsComeIntoTheStripWithoutToolkitWarnings) {
   CTempDir dir;
   const std::string first = dir.File("first.map");
   const std::string second = dir.File("a recording with a rather long name of its own.map");
-  WriteRecording(first, 3);
-  WriteRecording(second, 3);
+  WriteRoadRecording(first, 3);
+  WriteRoadRecording(second, 3);
   CRoadRun run;
   CStderrCapture err;
   // Opened, the second while the first is shown, then again after both were closed.
@@ -652,7 +514,7 @@ TEST(MainWindowRoads, TabsOverflowingTheStripComeWithoutToolkitWarnings) {
   CStderrCapture err;
   for (int i = 0; i < 8; ++i) {
     const std::string path = dir.File("recording number " + std::to_string(i) + " with a long name of its own.map");
-    WriteRecording(path, 3);
+    WriteRoadRecording(path, 3);
     CSorvaleDoc* doc = run.Open(path);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(run.PumpUntil([&] { return doc->IsScanDone() && doc->IsIdle() && run.ActiveView(); }));

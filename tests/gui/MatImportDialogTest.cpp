@@ -51,7 +51,8 @@ class CWorkerGate {
   }
   bool WaitReached() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_reached; });
+    // Only a guard against a hang: a loaded machine may take long to start the reader.
+    return m_changed.wait_for(lock, std::chrono::minutes(10), [this] { return m_reached; });
   }
   void Release() {
     {
@@ -207,9 +208,12 @@ TEST(MatImportDialog, HostileMatFilesLeaveTheOpenRecordingAlone) {
     std::string source;
     const char* fault;       // of the reader, or null
     const char* endOfError;  // the last message's end
+    bool named = true;       // the file by its path in it
   };
   const Case cases[] = {
-      {ReproFixturePath("matfuzz-h5hg-hang.mat"), nullptr, " cannot be read"},
+      // Its looping cell and damaged dataset are none of the five variables:
+      // passed over unopened, and the five are missing.
+      {ReproFixturePath("matfuzz-h5hg-hang.mat"), nullptr, "\nThe file doesn't contain valid data.", false},
       {ReproFixturePath("matimport-h5c-1tb.mat"), nullptr, " cannot be read: its name cannot be read"},
       {ReproFixturePath("matfuzz-mat5-30gb.mat"), nullptr, " is damaged: its name is missing or of no known type"},
       {ReproFixturePath("matfuzz-mat5-152gb.mat"), nullptr, " is damaged: its field names are cut short"},
@@ -236,7 +240,7 @@ TEST(MatImportDialog, HostileMatFilesLeaveTheOpenRecordingAlone) {
     ASSERT_EQ(shell.prompts.size(), 2u);  // the question, then what the import says
     const std::string& last = shell.prompts.back();
     EXPECT_EQ(last.rfind("Error: ", 0), 0u) << last;
-    EXPECT_NE(last.find(c.source), std::string::npos) << last;
+    if (c.named) EXPECT_NE(last.find(c.source), std::string::npos) << last;
     EXPECT_EQ(last.substr(last.size() - std::strlen(c.endOfError)), c.endOfError) << last;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
     ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);

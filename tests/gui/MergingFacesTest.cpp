@@ -554,6 +554,52 @@ TEST(MergingFaces, StopDuringAMergePausesItAndNoLeavesNoFile) {
   SettleGui(2);
 }
 
+// A list moved in with ">" adds the recordings it names; the lines that add
+// none (a missing file, a NUL byte, a line longer than any path, a text file
+// named .map, a list) are named in one message, in line order, with their
+// numbers and causes.
+TEST(MergingFaces, ListLinesThatAddNoRecordingAreNamedInOneMessage) {
+  CTempDir in, home;
+  SaveChannelRecording(in.File("r1.map"), 0);
+  SaveChannelRecording(in.File("r2.map"), 10000);
+  WriteFileText(in.File("notes.map"), "not a recording, though its name says so\n");
+  WriteFileText(in.File("inner.lsm"), "r1.map\n");
+  const std::string longLine(5000, 'x');
+  WriteFileText(in.File("job.lsm"), "r1.map\nmissing.map\nbad" + std::string(1, '\0') + "name.map\n" + longLine +
+                                        "\nnotes.map\ninner.lsm\nr2.map\n");
+  CWxEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  auto* dialog = new CDlgMerging(loop, shell);
+  std::unique_ptr<CDialog> owner(dialog);
+  dialog->LoadOptions(home.File("Sorvale.ini"));
+  auto face = std::make_unique<CDlgMergingFace>(*dialog, nullptr);
+  dialog->ShowWindow(SW_SHOW);
+  Pump(loop);
+  shell.QueueChoice(in.Path());
+  Press(face->browseInput, wxEVT_BUTTON);
+  Press(face->inputTypes[0], wxEVT_RADIOBUTTON);
+  wxListCtrl* source = face->sourceList->Widget();
+  ASSERT_EQ(Texts(source), (std::vector<std::string>{"inner.lsm", "job.lsm"}));
+  source->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  Press(face->toMerge, wxEVT_BUTTON);
+  Pump(loop);
+
+  EXPECT_EQ(Texts(face->mergeList->Widget()), (std::vector<std::string>{"r1.map", "r2.map"}));
+  const std::string expected = "Lines of " + in.File("job.lsm") + " that were not added:" +
+                               "\nline 2 (missing.map): the file does not exist" +
+                               "\nline 3 (bad\\0name.map): the path holds a NUL byte, which no file name can hold" +
+                               "\nline 4 (" + std::string(80, 'x') +
+                               "...): the path is longer than the system allows (4095 bytes)" + "\nline 5 (" +
+                               in.File("notes.map") + "): it is too short to be a recording" + "\nline 6 (" +
+                               in.File("inner.lsm") + "): a list named in a list is not read";
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Merging");
+  EXPECT_EQ(shell.prompts[0].text, expected);
+  face.reset();
+  SettleGui(2);
+}
+
 // The header of the shift column follows the mode at each real click:
 // "Gap" one after another, "Shift" side by side, from a dialog that opens
 // one after another as it was left.

@@ -128,8 +128,9 @@ TEST(DlgMerging, ListFilesAddTheirRecordingsOneLevelDeep) {
 }
 
 // A FIFO among the recordings (here named by a list) is refused
-// without being opened, as a file that is no recording is: each is named in
-// one message with its cause, and the other recordings are added.
+// without being opened, as a file that is no recording is: each is named
+// with its cause (a list's line with its number), and the other recordings
+// are added.
 TEST(DlgMerging, FilesThatAreNoRecordingAreNamedWithoutWaiting) {
   CTempDir dir;
   SaveRecording(dir.File("b.map"), 0.25);
@@ -164,7 +165,8 @@ TEST(DlgMerging, FilesThatAreNoRecordingAreNamedWithoutWaiting) {
   auto notOpened = [&](const char* name, const char* why) {
     return "(" + dir.File(name) + ")The file is not opened: " + why;
   };
-  const std::vector<std::string> texts = {notOpened("fifo.map", "it is not a regular file"),
+  const std::vector<std::string> texts = {"Lines of " + dir.File("l.lsm") + " that were not added:\nline 1 (" +
+                                              dir.File("fifo.map") + "): it is not a regular file",
                                           notOpened("bad.map", "it is not a recording"),
                                           notOpened("short.map", "it is too short to be a recording")};
   ASSERT_EQ(shell.prompts.size(), texts.size());

@@ -13,6 +13,7 @@
 
 #include "merging/DlgMergingSelectChannels.h"
 #include "merging/MergeRun.h"
+#include "platform/FileCause.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
@@ -20,6 +21,7 @@
 #include "recording/MapRecordWalk.h"
 #include "tests/filters/support/MapBlocks.h"
 #include "tests/support/BackStampedEvent.h"
+#include "tests/support/CallFailures.h"
 #include "tests/support/CompactDigitalRecording.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
@@ -597,6 +599,80 @@ TEST(MergeRun, UnwritableOrFullFolderFailsWithNothingMade) {
     // Nothing is left, the list of the merged files neither.
     EXPECT_TRUE(std::filesystem::is_empty(fs.Path()));
   }
+}
+
+namespace {
+
+// The merge of the set test: two recordings of the inputs folder, side by
+// side, in pieces of 1 MB into folder; the prompts, a line each.
+std::vector<std::string> MergeIntoPieces(const std::string& inputs, const std::string& folder) {
+  std::vector<SDataFileInfo> rows;
+  const int parts = 400;  // 4 channels x 2 inputs x 300 samples x 2 bytes each: 1.9 MB merged
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = inputs + "/r" + std::to_string(i) + ".map";
+    if (!std::filesystem::exists(path)) SaveRecording(path, {10001, 10002, 10003, 10004}, 5000 * i, parts);
+    rows.push_back(Row(path));
+    rows.back().m_dEndTime = (parts * kBlock - 1) / 20000.0;
+  }
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  SMergeSettings settings = Settings(folder, EMergeMode::eParallel);
+  settings.m_nMaxFileSize = 1;  // MB
+  if (!run.Start(settings)) return {"the merge did not start"};
+  for (int tick = 0; tick < 5000 && run.IsRunning(); ++tick) run.OnTimer();
+  std::vector<std::string> lines;
+  for (const auto& prompt : shell.prompts) lines.push_back(prompt.caption + ": " + prompt.text);
+  lines.push_back("status: " + run.GetStatusText());
+  return lines;
+}
+
+}  // namespace
+
+// Run by the set test in a child with a preloaded library.
+TEST(FailedOutputsTable, DISABLED_MergeInAChild) {
+  const char* inputs = std::getenv("SORVALE_MERGE_INPUTS");
+  const char* folder = std::getenv("SORVALE_TABLE_FOLDER");
+  if (!inputs || !folder) GTEST_SKIP() << "run by FailedOutputsTable.TheMergesFilesAreWhollyNewOrWhollyEarlier";
+  for (const std::string& line : MergeIntoPieces(inputs, folder)) std::printf("REPORT:%s\n", line.c_str());
+}
+
+// A merge's pieces and list take their names together, replacing an earlier
+// merge's whole set (four pieces, more than the new two): with any one
+// rename or sync in the folder failing, the folder holds afterwards the
+// earlier set or the new one, byte for byte, and nothing hidden; a failure is
+// said, and a set kept whole ends the run as failed.
+TEST(FailedOutputsTable, TheMergesFilesAreWhollyNewOrWhollyEarlier) {
+  CTempDir dir;
+  const std::string inputs = dir.File("in"), folder = dir.File("out");
+  std::filesystem::create_directories(inputs);
+  std::filesystem::create_directories(folder);
+  // The names a merge gives its files, from a run without a fault.
+  MergeIntoPieces(inputs, folder);
+  std::vector<std::string> newSet;
+  for (const auto& [name, text] : FolderContents(folder)) newSet.push_back(name);
+  ASSERT_EQ(newSet, (std::vector<std::string>{"ierged0001.lsm", "merged0001.map", "merged0002.map"}));
+  std::map<std::string, std::string> earlierSet;
+  for (const char* name : {"merged0001.map", "merged0002.map", "merged0003.map", "merged0004.map", "ierged0001.lsm"})
+    earlierSet[name] = std::string("earlier ") + name;
+  callfailure::EachInTurn(folder, dir.File("mark"), [&](callfailure::SFault& fault) {
+    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    callfailure::LayOut(folder, earlierSet);
+    std::map<std::string, std::string> env = fault.env;
+    env["SORVALE_MERGE_INPUTS"] = inputs;
+    env["SORVALE_TABLE_FOLDER"] = folder;
+    const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_MergeInAChild", env);
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    const callfailure::ESetState state = callfailure::SetStateOf(FolderContents(folder), earlierSet, newSet);
+    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderContents(folder));
+    const bool wasEarlier = state == callfailure::ESetState::eEarlier;
+    if (!fault.Reached()) {
+      EXPECT_FALSE(wasEarlier) << child.out;
+      EXPECT_NE(child.out.find("status: Done"), std::string::npos) << child.out;
+      return;
+    }
+    EXPECT_NE(child.out.find(wasEarlier ? "status: Failed" : "status: Incomplete"), std::string::npos) << child.out;
+    if (!wasEarlier) EXPECT_NE(child.out.find(kFolderNotSyncedCause), std::string::npos) << child.out;
+  });
 }
 
 // A merge refused by the scan leaves the rows with the times they had.

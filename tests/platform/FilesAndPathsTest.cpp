@@ -182,6 +182,32 @@ TEST(TextLines, ALoneReturnEndsALineOnlyWhereAsked) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three", "", "four"}));
 }
 
+// A UTF-8 byte order mark (an editor's) is no part of the first line; the
+// same bytes elsewhere, or the start of one alone, are text.
+TEST(TextLines, AByteOrderMarkAtTheStartIsPassedOver) {
+  CTempDir dir;
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {mark + "[Main]\r\nkey=1\n", {"[Main]", "key=1"}},
+      {mark, {}},
+      {mark + "\n", {""}},
+      {"a\n" + mark + "b\n", {"a", mark + "b"}},
+      {mark + mark + "x", {mark + "x"}},
+      {"\xEF\xBBx\n", {"\xEF\xBBx"}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFileText(dir.File("a.ini"), c.text);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(dir.File("a.ini"), lines));
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST(TempFile, UniqueNamesWithPrefix) {
   CTempDir dir;
   CScopedEnv tmp("TMPDIR", dir.Path());

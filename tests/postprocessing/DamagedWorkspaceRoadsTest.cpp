@@ -33,6 +33,15 @@ struct SDamage {
 const SDamage kDamages[] = {
     {"negative channel count", "Channels Count=2\n", "Channels Count=-5\n",
      "the value \"-5\" of \"Channels Count\" in section [Post Processing Channels] is out of range."},
+    // Counts that are no whole number are no count of 0 channels.
+    {"channel count NaN", "Channels Count=2\n", "Channels Count=NaN\n",
+     "the value \"NaN\" of \"Channels Count\" in section [Post Processing Channels] is out of range."},
+    {"channel count abc", "Channels Count=2\n", "Channels Count=abc\n",
+     "the value \"abc\" of \"Channels Count\" in section [Post Processing Channels] is out of range."},
+    {"channel count 0x1", "Channels Count=2\n", "Channels Count=0x1\n",
+     "the value \"0x1\" of \"Channels Count\" in section [Post Processing Channels] is out of range."},
+    {"empty channel count", "Channels Count=2\n", "Channels Count=\n",
+     "the value \"\" of \"Channels Count\" in section [Post Processing Channels] is out of range."},
     {"channel id without its =", "Channel ID=10001\n", "Channel ID 10001\n",
      "the line \"Channel ID 10001\" in section [PP Channel 1] gives \"Channel ID\" no value (it has no \"=\")."},
     {"channel count of 2147483647", "Channels Count=2\n", "Channels Count=2147483647\n",
@@ -69,22 +78,53 @@ TEST(DamagedWorkspace, TheFolderRunRefusesItByNameAndWritesNothing) {
     WriteRecent(home.File("Sorvale.ini"), {home.File("job.ini")});
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
-    EXPECT_NE(run.err.find("Post Processing: " + Refusal(home.File("job.ini"), d) + "\n"), std::string::npos)
+    EXPECT_NE(run.out.find(Refusal(home.File("job.ini"), d) + "\n"), std::string::npos)
         << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
   }
 }
 
-// The intact workspace runs: the refusal above comes of the damage alone.
+// The intact workspace runs: the refusal above comes of the damage alone. A
+// UTF-8 byte order mark before the workspace's and the settings' first
+// section (an editor's) is no part of the section's name.
 TEST(DamagedWorkspace, TheIntactCopyRuns) {
-  CScopedProgramHome home;
-  CTempDir in, out;
-  planted::WriteRecording(in.File("rec.map"), {1200}, 8);
-  ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
-  WriteRecent(home.File("Sorvale.ini"), {home.File("job.ini")});
-  const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
-  EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
-  EXPECT_TRUE(FileExists(out.File("recPost.map")));
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(mark.size());
+    CScopedProgramHome home;
+    CTempDir in, out;
+    planted::WriteRecording(in.File("rec.map"), {1200}, 8);
+    ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
+    WriteRecent(home.File("Sorvale.ini"), {home.File("job.ini")});
+    for (const char* name : {"job.ini", "Sorvale.ini"}) WriteFileText(home.File(name), mark + ReadFileText(home.File(name)));
+    const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_TRUE(FileExists(out.File("recPost.map")));
+  }
+}
+
+// A damaged count of recent workspaces in the program's settings is named
+// with its file; the run does not go on without the workspace.
+TEST(DamagedWorkspace, TheFolderRunNamesADamagedRecentCount) {
+  for (const char* bad : {"nan", "-1", "2147483647"}) {
+    SCOPED_TRACE(bad);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    planted::WriteRecording(in.File("rec.map"), {1200}, 8);
+    ASSERT_TRUE(planted::WriteWorkspace(home.File("job.ini"), out.Path(), "Elec1"));
+    WriteRecent(home.File("Sorvale.ini"), {home.File("job.ini")});
+    std::string settings = ReadFileText(home.File("Sorvale.ini"));
+    const std::string count = "Recent Files Count=10";
+    ASSERT_NE(settings.find(count), std::string::npos) << settings;
+    settings.replace(settings.find(count), count.size(), std::string("Recent Files Count=") + bad);
+    WriteFileText(home.File("Sorvale.ini"), settings);
+    const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+    EXPECT_NE(run.out.find("The settings file " + home.File("Sorvale.ini") +
+                           " is damaged: the value \"" + bad + "\" of \"Recent Files Count\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+  }
 }
 
 struct SDialogs {

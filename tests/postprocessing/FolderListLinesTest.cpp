@@ -32,14 +32,14 @@ TEST(FolderListLines, LinesThatCanNameNoFileAreNamedAndTheOthersProcessed) {
                                      {{"SORVALE_HOME", home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_NE(run.err.find("(" + in.File("other.map") +
+  EXPECT_NE(run.out.find("(" + in.File("other.map") +
                          "\\0/x/evil.map)Not processed: the path holds a NUL byte, which no file name can hold (line 2 "
                          "of " +
                          in.File("list.lsm") + ")."),
             std::string::npos)
       << run.err;
   EXPECT_NE(
-      run.err.find("(/" + std::string(79, 'x') + "...)Not processed: the path is longer than the system allows (" +
+      run.out.find("(/" + std::string(79, 'x') + "...)Not processed: the path is longer than the system allows (" +
                    std::to_string(PATH_MAX - 1) + " bytes) (line 3 of " + in.File("list.lsm") + ")."),
       std::string::npos)
       << run.err;

@@ -211,7 +211,7 @@ TEST(FolderPostProcessing, DamagedBlockIsPassedOverAndTheRunSaysTheRecordingIsIn
 
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
-  EXPECT_NE(run.err.find("(" + in.File("rec.map") + ")Output incomplete: the input file is corrupted"),
+  EXPECT_NE(run.out.find("(" + in.File("rec.map") + ")Output incomplete: the input file is corrupted"),
             std::string::npos)
       << run.err;
   // Every block but the damaged one (samples 1500 to 1749, no spike there).
@@ -343,7 +343,7 @@ TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {
   WriteWorkspace(home, out.Path(), "Other");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("does not match"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("does not match"), std::string::npos) << run.err;
   const std::string log = ReadFileText(home.File("ConvertLog.txt"));
   EXPECT_NE(log.find("Channel 10001 - Original name in template Other           and the original name in map file "
                      "is Elec1          \n"),
@@ -417,7 +417,7 @@ TEST(FolderPostProcessing, TheWorkspaceIsComparedWithTheRecordingsPlayedOnly) {
   WriteWorkspace(home, out.Path(), "Elec1");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_NE(run.err.find("(" + in.File("a.map") + ")Not processed: "), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("(" + in.File("a.map") + ")Not processed: "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
   EXPECT_EQ(SpikesIn(out.File("recPost.map")), (std::vector<std::pair<uint32_t, size_t>>{{1200, 30}, {3333, 30}}));
   EXPECT_EQ(ReadFileText(home.File("ConvertLog.txt")).find("Channel "), std::string::npos);
@@ -445,7 +445,7 @@ TEST(FolderPostProcessing, FoldersThatCannotBeProcessedFailWithAMessage) {
     SCOPED_TRACE(c.what);
     const SProgramRun run = RunFolder(home, c.folder);
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.err;
   }
 }
 
@@ -458,12 +458,12 @@ TEST(FolderPostProcessing, FullDiskFailsAndSaysSo) {
   WriteWorkspace(home, disk.Path(), "Elec1");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_NE(run.err.find("(" + disk.Path() +
+  EXPECT_NE(run.out.find("(" + disk.Path() +
                          "/recPost.map)The output could not be written whole: Less than the 30 MB the writer keeps "
                          "free is left on the disk."),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("recordings written to"), std::string::npos) << run.out;
   // What could not be written whole is not left behind, nor a list naming it.
   EXPECT_TRUE(std::filesystem::is_empty(disk.Path()));
 }
@@ -486,7 +486,7 @@ TEST(FolderPostProcessing, FullDiskKeepsTheListOfTheOutputsThatStay) {
   WriteFileText(list, disk.Path() + "/aPost.map\n" + disk.Path() + "/bPost.map\n");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_NE(run.err.find("(" + disk.Path() + "/bPost.map)The output could not be written whole: "), std::string::npos)
+  EXPECT_NE(run.out.find("(" + disk.Path() + "/bPost.map)The output could not be written whole: "), std::string::npos)
       << run.err;
   std::map<std::string, std::string> left = FolderContents(disk.Path());
   EXPECT_EQ(left["bPost.map"], "earlier bPost.map");
@@ -531,13 +531,13 @@ TEST(FolderPostProcessing, AFailedRecordingLeavesEveryEarlierOutputAsItWas) {
 
     const SProgramRun run = RunFolder(home, in.Path());
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_NE(run.err.find("(" + disk.Path() +
+    EXPECT_NE(run.out.find("(" + disk.Path() +
                            "/r01Post.map)The output could not be written whole: Less than the 30 MB the writer keeps "
                            "free is left on the disk."),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("r02Post"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("(" + in.File("r02.map") + ")Not processed: "), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("(" + in.File("r02.map") + ")Not processed: "), std::string::npos) << run.err;
     EXPECT_TRUE(FolderContents(disk.Path()) == before);
   }
 }
@@ -652,7 +652,7 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
     const SProgramRun run = RunFolder(home, in.Path());
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("recordings written to"), std::string::npos) << run.out;
     EXPECT_FALSE(FileExists(out.File("recPost.map")));
   }
 }
@@ -670,7 +670,7 @@ TEST(FolderPostProcessing, ARecordCutByTheEndOfTheFileIsNamedAsSuch) {
   WriteWorkspace(home, out.Path(), "Elec1");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out;
-  EXPECT_NE(run.err.find("Post Processing: (" + in.File("rec.map") +
+  EXPECT_NE(run.out.find("(" + in.File("rec.map") +
                          ")Output incomplete: the input file is corrupted, its last record is cut off by the end of "
                          "the file"),
             std::string::npos)
@@ -689,12 +689,12 @@ TEST(FolderPostProcessing, ADamagedRecordingIsNamedWithItsCause) {
   WriteWorkspace(home, out.Path(), "Elec1");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.out;
-  EXPECT_NE(run.err.find("Post Processing: (" + in.File("rec.map") +
+  EXPECT_NE(run.out.find("(" + in.File("rec.map") +
                          ")Output incomplete: the input file is corrupted, data blocks hold items that could not be "
                          "decoded"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("recordings written to"), std::string::npos) << run.out;
   const std::string map = ReadFileText(out.File("recPost.map"));
   ASSERT_GE(map.size(), 5u);
   EXPECT_EQ(map.substr(map.size() - 5), std::string(5, '\xFF'));
@@ -752,7 +752,7 @@ TEST(FolderPostProcessing, EventsTheWriterCannotPlaceAreALossOfTheRecording) {
     const SProgramRun run = RunFolder(home, in.Path());
     EXPECT_EQ(run.exitCode, c.loss.empty() ? 0 : 1) << run.err << run.out;
     if (!c.loss.empty()) {
-      EXPECT_NE(run.err.find("(" + in.File("rec.map") + ")Output incomplete: " + c.loss), std::string::npos) << run.err;
+      EXPECT_NE(run.out.find("(" + in.File("rec.map") + ")Output incomplete: " + c.loss), std::string::npos) << run.err;
     }
     size_t samples = 0, events = 0;
     for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) {
@@ -771,7 +771,7 @@ TEST(FolderPostProcessing, AMissingWorkspaceIsNamedAndNothingRuns) {
   MakeRecent(home, home.File("gone.ini"));
   SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("(" + home.File("gone.ini") + ")The workspace cannot be read: the file does not exist."),
+  EXPECT_NE(run.out.find("(" + home.File("gone.ini") + ")The workspace cannot be read: the file does not exist."),
             std::string::npos)
       << run.err;
 }
@@ -816,7 +816,7 @@ TEST(FolderPostProcessing, SettingsFileThatCannotBeReadIsRefusedByName) {
   WriteFileText(ini, ReadFileText(ini) + std::string(kMaxProfileFileBytes, ' ') + "\n");
   const SProgramRun run = RunFolder(home, in.Path());
   EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
-  EXPECT_NE(run.err.find(ini + ": the settings file is too large"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find(ini + ": the settings file is too large"), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 }
 
@@ -837,7 +837,7 @@ TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps
     const bool lost = recording.loss != EDataLoss::eNone;
     EXPECT_EQ(run.exitCode, lost ? 1 : 0) << run.err << run.out;
     if (lost) {
-      EXPECT_NE(run.err.find("(" + path + ")Output incomplete: " + DataLossCause(recording.loss)), std::string::npos)
+      EXPECT_NE(run.out.find("(" + path + ")Output incomplete: " + DataLossCause(recording.loss)), std::string::npos)
           << run.err;
     }
     std::map<int64_t, int16_t> cells;

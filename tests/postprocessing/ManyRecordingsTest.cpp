@@ -156,11 +156,11 @@ TEST(ManyRecordings, ARecordingThatCannotBePlayedIsNamedAndTheOthersAreProcessed
       }
       const SProgramRun run = RunFolder(home, in.Path(), env);
       EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
-      EXPECT_EQ(LinesWith(run.err, "(" + in.File("b.map") + ")Not processed: " + c.cause), 1u) << run.err;
+      EXPECT_EQ(LinesWith(run.out, "(" + in.File("b.map") + ")Not processed: " + c.cause), 1u) << run.out;
       if (c.namings > 0) {
-        EXPECT_EQ(LinesWith(run.err, in.File("b.map")), c.namings) << run.err;
+        EXPECT_EQ(LinesWith(run.out + run.err, in.File("b.map")), c.namings) << run.out << run.err;
       }
-      EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("recordings written to"), std::string::npos) << run.out;
       EXPECT_FALSE(FileExists(out.File("bPost.map")));
       EXPECT_FALSE(FileExists(out.File("bPost.plx")));
       for (const std::string name : {"a", "c"}) {

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "platform/FileCause.h"
+#include "platform/SetNaming.h"
 #include "postprocessing/ConversionWorkspace.h"
 #include "postprocessing/RecentFiles.h"
 #include "tests/postprocessing/DialogOnFolder.h"
 #include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/CallFailures.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -124,13 +126,12 @@ TEST(PostProcessingOutputFailures, TheFolderRunNamesTheOutputThatFailedAndTheRec
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, env, 60);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
     const std::string failed = out.path + "/" + c.output;
-    const std::string expected =
-        "Post Processing: (" + failed + ")The output could not be written whole: " + CauseOf(c.fault, out) + "\n" +
-        "Post Processing: (" + r02 + ")Not processed: the run ended at the failure to write " + failed + ".\n" +
-        "Post Processing: (" + r03 + ")Not processed: the run ended at the failure to write " + failed + ".\n";
-    // After the question about the earlier outputs, when there are any.
-    EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), expected.size())), expected) << run.err;
-    EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+    const std::string expected = "(" + failed + ")The output could not be written whole: " + CauseOf(c.fault, out) +
+                                 "\n" + "(" + r02 + ")Not processed: the run ended at the failure to write " + failed +
+                                 ".\n" + "(" + r03 + ")Not processed: the run ended at the failure to write " + failed +
+                                 ".\n";
+    // On standard output, as every batch line.
+    EXPECT_EQ(run.out, expected);
     EXPECT_TRUE(FolderContents(out.path) == before);
   }
 }
@@ -148,9 +149,9 @@ TEST(PostProcessingOutputFailures, ADiskTooSmallNamesTheOutputBeingWritten) {
   const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, {{"SORVALE_HOME", home.Path()}}, 60);
   EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
   const std::string failed = disk.Path() + "/r01Post.map";
-  EXPECT_EQ(run.err, "Post Processing: (" + failed +
+  EXPECT_EQ(run.out, "(" + failed +
                          ")The output could not be written whole: Less than the 30 MB the writer keeps free is left "
-                         "on the disk.\nPost Processing: (" +
+                         "on the disk.\n(" +
                          r02 + ")Not processed: the run ended at the failure to write " + failed + ".\n");
   EXPECT_TRUE(std::filesystem::is_empty(disk.Path()));
 }
@@ -175,6 +176,79 @@ TEST(PostProcessingOutputFailures, TheDialogNamesTheOutputThatFailedAndTheRecord
     ASSERT_FALSE(f.shell.prompts.empty());
     EXPECT_EQ(f.shell.prompts.back().text, lines[0] + "\n" + lines[1]);
     EXPECT_TRUE(FolderContents(f.out.Path()) == before);
+  }
+}
+
+// A recording's outputs (map, Plexon file, list) take their names together:
+// with any one rename or sync in the output folder failing, they are after
+// the run all new or all the earlier ones, byte for byte, and nothing hidden
+// is left. A failure is one line on standard output and exit status 1;
+// outputs named whose folder could not be synced are named as such.
+TEST(FailedOutputsTable, TheFolderRunsOutputsAreWhollyNewOrWhollyEarlier) {
+  CScopedProgramHome home;
+  CTempDir in, work;
+  const std::string out = work.File("out");
+  planted::WriteRecording(in.File("r01.map"), {1200}, 40);
+  WriteRecentWorkspace(home, out, EOutputs::eBoth);
+  const std::vector<std::string> set = {"r01Post.map", "r01Post.plx", "i01Post.lsm"};
+  std::map<std::string, std::string> earlierSet;
+  for (const std::string& name : set) earlierSet[name] = "earlier " + name;
+  callfailure::EachInTurn(out, work.File("mark"), [&](callfailure::SFault& fault) {
+    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    callfailure::LayOut(out, earlierSet);
+    std::map<std::string, std::string> env = fault.env;
+    env["SORVALE_HOME"] = home.Path();
+    const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, env, 60);
+    ASSERT_FALSE(run.timedOut);
+    const callfailure::ESetState state = callfailure::SetStateOf(FolderContents(out), earlierSet, set);
+    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderContents(out)) << run.out;
+    const bool wasEarlier = state == callfailure::ESetState::eEarlier;
+    if (!fault.Reached()) {
+      EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+      EXPECT_FALSE(wasEarlier);
+      return;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const std::string list = "(" + out + "/i01Post.lsm)";
+    if (!wasEarlier) {
+      EXPECT_NE(run.out.find(list + "Output incomplete: " + kFolderNotSyncedCause + "\n"), std::string::npos)
+          << run.out;
+    } else {
+      const bool named = run.out.find(list + "The outputs of the recording could not take their names: ") !=
+                         std::string::npos;
+      const bool written = run.out.find(")The output could not be written whole: ") != std::string::npos;
+      EXPECT_TRUE(named || written) << run.out;
+    }
+  });
+}
+
+// A crash between two renames of a recording's outputs leaves them mixed; the
+// next naming in the folder puts the earlier set back whole first.
+TEST(FailedOutputsTable, ACrashBetweenTheRenamesOfASetIsUndoneByTheNextNaming) {
+  CScopedProgramHome home;
+  CTempDir in, work;
+  const std::string out = work.File("out");
+  planted::WriteRecording(in.File("r01.map"), {1200}, 40);
+  WriteRecentWorkspace(home, out, EOutputs::eBoth);
+  std::map<std::string, std::string> earlierSet;
+  for (const char* name : {"r01Post.map", "r01Post.plx", "i01Post.lsm"})
+    earlierSet[name] = std::string("earlier ") + name;
+  for (int at = 2; at <= 3; ++at) {
+    SCOPED_TRACE(at);
+    callfailure::LayOut(out, earlierSet);
+    const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"},
+                                       {{"SORVALE_HOME", home.Path()},
+                                        {"LD_PRELOAD", CallFailureLibrary()},
+                                        {"SORVALE_FAIL_CALL", "rename"},
+                                        {"SORVALE_FAIL_AT", std::to_string(at)},
+                                        {"SORVALE_FAIL_UNDER", out},
+                                        {"SORVALE_FAIL_CRASH", "1"}},
+                                       60);
+    ASSERT_EQ(run.exitCode, 86) << run.out << run.err;
+    // Cut between two renames: the first file is new, the others are not.
+    ASSERT_NE(FolderContents(out).at("r01Post.map"), earlierSet.at("r01Post.map"));
+    RecoverInterruptedNamings(out);
+    EXPECT_TRUE(FolderContents(out) == earlierSet) << ::testing::PrintToString(FolderContents(out));
   }
 }
 

@@ -263,7 +263,7 @@ TEST(PostProcessingDialogRun, RowsComeFromTheRecordingsPlayedOnly) {
     const SProgramRun run = RunProgram(SorvaleBinary(), {f.in.Path() + "/"},
                                        {{"SORVALE_HOME", f.home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(refused), std::string::npos) << run.err;
     checkOutputs();
   }
 }
@@ -320,8 +320,8 @@ TEST(PostProcessingDialogRun, TheWindowAndTheCommandLineTakeTheSameRecordings) {
                                        {{"SORVALE_HOME", f.home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
     EXPECT_EQ(run.exitCode, c.outputs.empty() ? 1 : 0) << run.err;
     if (c.outputs.empty()) {
-      EXPECT_NE(run.err.find(refusal + "\n"), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find(named + "\n"), std::string::npos) << run.err;
+      EXPECT_NE(run.out.find(refusal + "\n"), std::string::npos) << run.err;
+      EXPECT_NE(run.out.find(named + "\n"), std::string::npos) << run.err;
     }
     EXPECT_EQ(TakeOutputs(f.out.Path()), c.outputs);
   }

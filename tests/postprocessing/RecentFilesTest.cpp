@@ -71,8 +71,8 @@ TEST(RecentFiles, ReadAndWriteTheProgramSettings) {
   EXPECT_EQ(list.AddToFront("/x.ini"), 0);
   EXPECT_EQ(list.GetFirst(), "");
 
-  // Counts that are refused leave the list as it was.
-  for (const char* bad : {"-1", "many", "2000000000"}) {
+  // Counts that are refused leave the list as it was and are named with the file.
+  for (const char* bad : {"-1", "many", "2000000000", "2147483647", "nan", "0x1", "4 files", ""}) {
     SCOPED_TRACE(bad);
     CRecentFiles kept(2);
     kept.AddToFront("/k.ini");
@@ -80,6 +80,9 @@ TEST(RecentFiles, ReadAndWriteTheProgramSettings) {
     EXPECT_EQ(kept.Read(ini, kSection), 0);
     EXPECT_EQ(kept.GetCapacity(), 2);
     EXPECT_EQ(kept.GetFirst(), "/k.ini");
+    EXPECT_EQ(kept.GetReadError(), "The settings file " + ini + " is damaged: the value \"" + bad +
+                                       "\" of \"Recent Files Count\" in section [" + kSection +
+                                       "] is no count of recent workspaces (0 to 1000).");
   }
 }
 

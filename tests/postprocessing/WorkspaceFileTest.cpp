@@ -279,7 +279,7 @@ TEST(WorkspaceFile, ALoneReturnEndsALineSoWhatLoadsSaves) {
   CTempDir dir;
   const std::string path = dir.File("cr.ini");
   WriteFileText(path, kHead +
-                          "[Post Processing Channels]\nChannels Count=\n[Post Processing Defaults]\n"
+                          "[Post Processing Channels]\nChannels Count=0\n[Post Processing Defaults]\n"
                           "Segmented Channel Name=\r\0"s);
   CConversionWorkspace w;
   w.SetPath(path);

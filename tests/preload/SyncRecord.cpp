@@ -10,7 +10,6 @@
 //   SORVALE_FAIL_SYNC_OF  syncs of a file or folder whose path holds this
 //                         text fail with EIO
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -21,12 +20,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "SyncHook.h"
 
-template <class F>
-F Next(const char* name) {
-  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
+namespace {
 
 void Log(const std::string& line) {
   const char* log = std::getenv("SORVALE_SYNC_LOG");
@@ -36,14 +32,6 @@ void Log(const std::string& line) {
   const std::string text = line + "\n";
   [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
   ::close(fd);
-}
-
-std::string PathOf(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink(link, path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
 // path with its folder resolved (the file itself may be gone or not yet there).
@@ -60,34 +48,22 @@ std::string Resolved(const char* path) {
 
 // Records the sync of fd and tells whether it is to fail.
 bool RecordSync(int fd) {
-  const std::string path = PathOf(fd);
+  const std::string path = preload::PathOf(fd);
   Log("sync\t" + path);
   const char* failing = std::getenv("SORVALE_FAIL_SYNC_OF");
   return failing && *failing && path.find(failing) != std::string::npos;
-}
-
-template <class F>
-int Sync(const char* name, int fd) {
-  static thread_local bool inside = false;  // fsync may be built on fdatasync
-  if (inside) return Next<F>(name)(fd);
-  inside = true;
-  const bool fail = RecordSync(fd);
-  const int result = fail ? -1 : Next<F>(name)(fd);
-  inside = false;
-  if (fail) errno = EIO;
-  return result;
 }
 
 }  // namespace
 
 extern "C" {
 
-int fsync(int fd) { return Sync<int (*)(int)>("fsync", fd); }
+int fsync(int fd) { return preload::Sync<int (*)(int)>("fsync", fd, RecordSync); }
 
-int fdatasync(int fd) { return Sync<int (*)(int)>("fdatasync", fd); }
+int fdatasync(int fd) { return preload::Sync<int (*)(int)>("fdatasync", fd, RecordSync); }
 
 int rename(const char* from, const char* to) {
-  static auto real = Next<int (*)(const char*, const char*)>("rename");
+  static auto real = preload::Next<int (*)(const char*, const char*)>("rename");
   const std::string resolvedFrom = Resolved(from), resolvedTo = Resolved(to);
   const int result = real(from, to);
   if (result == 0) {

@@ -32,6 +32,10 @@ TEST(ListFile, LineEndsAndLastLine) {
     EXPECT_EQ(list.status, EListFileStatus::eOk);
     EXPECT_EQ(list.entries, entries);
   }
+  // A byte order mark an editor put first is no part of the first name.
+  CTempDir dir;
+  WriteFileText(dir.File("rec.lsm"), "\xEF\xBB\xBFrec_0001.map\r\nrec_0002.map\r\n");
+  EXPECT_EQ(ReadListFile(dir.File("rec.lsm")).entries, (std::vector<std::string>{"rec_0001.map", "rec_0002.map"}));
 }
 
 TEST(ListFile, EntriesOpenInTheListFolder) {

@@ -254,3 +254,32 @@ TEST(MapRecordWalk, ADefinitionAmongTheDataIsSteppedOverUnlessItIsADamagedBlock)
     EXPECT_EQ(walk.DamagedRecords(), damagedBlock ? 1 : 0);
   }
 }
+
+TEST(MapRecordWalk, ABoardRecordWhoseLengthWordFallsShortOfItsFieldsIsReadToItsLink) {
+  CTempDir dir;
+  SWalkRecording recording = WalkRecordings().front();
+  int64_t board = -1;
+  {
+    CMapRecordWalk walk;
+    ASSERT_TRUE(walk.Open(SaveWalkRecording(recording, dir.Path(), "clean")));
+    ASSERT_TRUE(walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) {
+      if (role == EMapDefinition::eBoard) board = view.offset;
+    }));
+  }
+  ASSERT_GE(board, 0);
+  const std::vector<uint8_t>& bytes = recording.file.Bytes();
+  const uint16_t length = uint16_t(bytes[size_t(board)] | bytes[size_t(board) + 1] << 8);
+  recording.file.PatchU16(board, uint16_t(length - 2));  // its port count now lies past the word
+
+  CMapRecordWalk walk;
+  std::vector<uint16_t> ports;
+  ASSERT_TRUE(walk.Open(SaveWalkRecording(recording, dir.Path(), "short")));
+  ASSERT_TRUE(walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) {
+    if (role == EMapDefinition::ePort) ports.push_back(static_cast<uint16_t>(walk.VisitedPortCode(view)));
+  }));
+  EXPECT_EQ(walk.DefinitionError(), "");
+  EXPECT_EQ(ports, std::vector<uint16_t>{kPortCode});
+  walk.Close();
+  EXPECT_EQ(ReadContinuousStamps(walk, dir.File("short.map")), recording.stamps);
+  EXPECT_FALSE(walk.LostData());
+}

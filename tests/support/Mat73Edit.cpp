@@ -27,6 +27,7 @@ struct SWriting {
   decltype(&::H5Dclose) datasetClose;
   decltype(&::H5Pcreate) listCreate;
   decltype(&::H5Pset_virtual) setVirtual;
+  decltype(&::H5Pset_external) setExternal;
   decltype(&::H5Pclose) listClose;
   decltype(&::H5Screate) spaceCreate;
   decltype(&::H5Sclose) spaceClose;
@@ -64,7 +65,8 @@ const SWriting* Writing() {
            Resolve(l, "H5Lcreate_external", w.externalLink) && Resolve(l, "H5Dopen2", w.datasetOpen) &&
            Resolve(l, "H5Dget_space", w.datasetSpace) && Resolve(l, "H5Dcreate2", w.datasetCreate) &&
            Resolve(l, "H5Dclose", w.datasetClose) && Resolve(l, "H5Pcreate", w.listCreate) &&
-           Resolve(l, "H5Pset_virtual", w.setVirtual) && Resolve(l, "H5Pclose", w.listClose) &&
+           Resolve(l, "H5Pset_virtual", w.setVirtual) &&
+           Resolve(l, "H5Pset_external", w.setExternal) && Resolve(l, "H5Pclose", w.listClose) &&
            Resolve(l, "H5Screate", w.spaceCreate) && Resolve(l, "H5Sclose", w.spaceClose) &&
            Resolve(l, "H5Tcopy", w.typeCopy) && Resolve(l, "H5Tset_size", w.typeSize) &&
            Resolve(l, "H5Tclose", w.typeClose) && Resolve(l, "H5Acreate2", w.attributeCreate) &&
@@ -85,18 +87,20 @@ constexpr unsigned kTruncate = 0x0002u;   // H5F_ACC_TRUNC
 // The MAT header, kept in HDF5's user block.
 constexpr size_t kMatHeaderBytes = 512;
 
-// A virtual dataset of doubles in place of the dataset at link, of its
-// shape, mapping the same of the dataset object of file; MATLAB's class
-// attribute says "double".
-bool MakeVirtual(const SWriting& w, hid_t file, const SMat73Edit& e) {
+// A dataset of doubles in place of the dataset at link, of its shape, whose
+// values lie elsewhere: the same of the dataset target of file (virtual), or
+// file itself (external storage); MATLAB's class attribute says "double".
+bool MakeStoredElsewhere(const SWriting& w, hid_t file, const SMat73Edit& e) {
   const hid_t old = w.datasetOpen(file, e.link.c_str(), H5P_DEFAULT);
   if (old < 0) return false;
   const hid_t space = w.datasetSpace(old);
   w.datasetClose(old);
   if (space < 0) return false;
   const hid_t creation = w.listCreate(*w.datasetCreateClass);
-  bool ok = creation >= 0 && w.setVirtual(creation, space, e.file.c_str(), e.target.c_str(), space) >= 0 &&
-            w.linkDelete(file, e.link.c_str(), H5P_DEFAULT) >= 0;
+  const bool placed = creation >= 0 && (e.kind == SMat73Edit::EKind::eVirtual
+                                            ? w.setVirtual(creation, space, e.file.c_str(), e.target.c_str(), space)
+                                            : w.setExternal(creation, e.file.c_str(), 0, H5F_UNLIMITED)) >= 0;
+  bool ok = placed && w.linkDelete(file, e.link.c_str(), H5P_DEFAULT) >= 0;
   const hid_t dataset =
       ok ? w.datasetCreate(file, e.link.c_str(), *w.nativeDouble, space, H5P_DEFAULT, creation, H5P_DEFAULT) : -1;
   if (dataset >= 0) {
@@ -143,7 +147,8 @@ std::string EditMat73(const std::string& path, const std::vector<SMat73Edit>& ed
         ok = w->externalLink(e.file.c_str(), e.target.c_str(), file, link, H5P_DEFAULT, H5P_DEFAULT) >= 0;
         break;
       case SMat73Edit::EKind::eVirtual:
-        ok = MakeVirtual(*w, file, e);
+      case SMat73Edit::EKind::eExternalData:
+        ok = MakeStoredElsewhere(*w, file, e);
         break;
     }
     if (!ok) {

@@ -12,6 +12,8 @@ struct SMat73Edit {
     eExternalLink,  // link becomes a link to the object target of file
     eVirtual,       // link's dataset becomes a virtual one of doubles taking
                     // its values from the dataset target of file (same shape)
+    eExternalData,  // link's dataset becomes one of doubles (same shape)
+                    // whose values lie in file, from its first byte
   };
   EKind kind;
   std::string link;  // a path in the file: "data", "s/m"

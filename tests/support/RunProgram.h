@@ -48,3 +48,7 @@ inline std::string WriteFailureLibrary() { return WRITE_FAILURE_LIBRARY; }
 // The library that, preloaded, records the program's syncs and renames and
 // can make syncs fail (see tests/preload/SyncRecord.cpp).
 inline std::string SyncRecordLibrary() { return SYNC_RECORD_LIBRARY; }
+
+// The library that, preloaded, makes one counted rename or sync fail (see
+// tests/preload/CallFailure.cpp).
+inline std::string CallFailureLibrary() { return CALL_FAILURE_LIBRARY; }

@@ -430,7 +430,7 @@ std::vector<SWalkRecording> WalkRecordings() {
   damaged(
       "three bytes deleted from a block", {1000, 1010, 1020, 1030, 1040},
       [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.Erase(at[1] + kFirstSample + 5, 3); },
-      {1000, 1030, 1040}, EDataLoss::eSkipped);
+      {1000, 1020, 1030, 1040}, EDataLoss::eSkipped);
   {
     // Channel records ('5'): the length word of the second leads onto the
     // head of the fourth; its item's own length says where it ends.
@@ -701,6 +701,78 @@ std::vector<SWalkRecording> WalkRecordings() {
       table.push_back(std::move(r));
     }
   }
+  // ---- Bytes put into or taken out of a block whose items still fill its
+  // length word: the word now leads into the bytes around the next record.
+  // The block's damaged item is lost; the records after it, of any kind,
+  // are found where they lie ----
+  {
+    // The item's stamp, read 6 bytes early, lies far beyond the recording.
+    SWalkRecording r = Plain("six bytes inserted into a block's item, a port record after the block", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t hit = Block(b, 1010);
+    b.ChannelData(12000, {0x0005, 51, 0});
+    Block(b, 1020);
+    Block(b, 1030);
+    b.EndMark();
+    r.clean = b;
+    b.Insert(hit + kFirstSample + 5, {0xCF, 0x1D, 0x33, 0x39, 0x4B, 0x87});
+    r.stamps = {1000, 1020, 1030};
+    r.events = {{kPortCode, 51}};
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  {
+    // The block's length word now reaches into the port record after it.
+    SWalkRecording r = Plain("three bytes deleted from a block's item, a port record after the block", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t hit = Block(b, 1010);
+    b.ChannelData(12000, {0x0005, 51, 0});
+    for (uint32_t t : {1020u, 1030u, 1040u}) Block(b, t);  // enough records for the data's span
+    b.EndMark();
+    r.clean = b;
+    b.Erase(hit + kFirstSample + 5, 3);
+    r.stamps = {1000, 1020, 1030, 1040};
+    r.events = {{kPortCode, 51}};
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  {
+    // A byte of the stamp of a digital item, the block's last: the channel
+    // item before it is kept, the next block is found one byte early.
+    SWalkRecording r = Plain("one byte deleted from the stamp of a block's last item", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t hit = b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1010), 1010).Digital(kDigital, 51, 1));
+    b.BoardData(1, CBoardItems().Analog(kContinuous, Samples(1020), 1020).Digital(kDigital, 52, 0));
+    Block(b, 1030);
+    b.EndMark();
+    r.clean = b;
+    b.Erase(hit + kBlockBytes + 2 + 1, 1);  // after the analog item and the digital item's code
+    r.stamps = {1000, 1010, 1020, 1030};
+    r.events = {{kDigital, 52}};
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  {
+    // A stream event after the damaged block is found too.
+    SWalkRecording r = Plain("two bytes inserted into a block's stamp, a stream event after the block", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t hit = Block(b, 1010);
+    b.StreamEvent(1015, CMapFileBuilder::TextMessageRecord(1, 1015, "note"));
+    Block(b, 1020);
+    b.EndMark();
+    r.clean = b;
+    b.Insert(hit + kStampWord + 1, {0x7F, 0x7F});
+    r.stamps = {1000, 1020};
+    r.stream = true;
+    r.loss = EDataLoss::eSkipped;
   // ---- header times and stamps judged to the tick ----
   {
     // Header times the data do not bear out: far before the data (the data

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs a libFuzzer target once over its kept inputs, without fuzzing: the
+# inputs of earlier findings (fuzz/seeds/TARGET) and the reproducers of known
+# faults that fit the target. The sanitized suite runs this for every target
+# (fuzz/CMakeLists.txt), so a target that dies, hangs or swells on one of
+# them fails CI.
+#   fuzz/run-kept-inputs.sh BINARY SEEDS REPRO TIMEOUT [PATTERN...]
+# SEEDS: the target's folder of kept inputs (may be absent). REPRO: the
+# folder of reproducers; each PATTERN names files in it (damage/*.map).
+# When REPRO is absent that half is left out, with a line saying so. A
+# reproducer of the same name as a kept input runs once. TIMEOUT: seconds
+# one input may take.
+set -euo pipefail
+if [ $# -lt 4 ]; then
+  echo "usage: $0 BINARY SEEDS REPRO TIMEOUT [PATTERN...]" >&2
+  exit 2
+fi
+binary=$1 seeds=$2 repro=$3 timeout=$4
+shift 4
+
+inputs=()
+declare -A named=()
+shopt -s nullglob
+if [ -d "$seeds" ]; then
+  for file in "$seeds"/*; do
+    [ -f "$file" ] || continue
+    inputs+=("$file")
+    named[$(basename "$file")]=1
+  done
+fi
+if [ $# -gt 0 ]; then
+  if [ -d "$repro" ]; then
+    for pattern in "$@"; do
+      for file in "$repro"/$pattern; do
+        [ -f "$file" ] && [ -z "${named[$(basename "$file")]:-}" ] && inputs+=("$file")
+      done
+    done
+  else
+    echo "$repro is absent: its reproducers are not run"
+  fi
+fi
+
+name=$(basename "$binary")
+if [ ${#inputs[@]} -eq 0 ]; then
+  echo "$name: no kept inputs"
+  exit 0
+fi
+echo "$name: ${#inputs[@]} kept inputs"
+# Findings (a crash, a timeout, an allocation above the limit) go to a
+# folder of their own, not beside the sources.
+artifacts=$(mktemp -d "${TMPDIR:-/tmp}/$name-kept.XXXXXX")
+trap 'rm -rf "$artifacts"' EXIT
+# The limits of fuzz/run.sh: one allocation above 256 MB is a finding.
+"$binary" -timeout="$timeout" -malloc_limit_mb=256 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" \
+  -print_final_stats=0 "${inputs[@]}"

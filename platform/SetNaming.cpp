@@ -1,0 +1,354 @@
+#include "platform/SetNaming.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+namespace {
+
+constexpr char kJournalMagic[] = "sorvale set naming 1\n";
+constexpr const char* kJournalMark = ".naming-";
+constexpr const char* kEarlierMark = ".earlier-";
+// A journal names a set's files; one larger is none of ours.
+constexpr off_t kJournalLimit = 16 << 20;
+
+// One name of the set, every name a file name inside the journal's folder.
+struct SEntry {
+  std::string final;    // the name the set gives
+  std::string earlier;  // the earlier file's hidden name ("" when there was none)
+  std::string fresh;    // the new file's hidden name ("" for an earlier file dropped)
+  bool linked = false;  // earlier is a second name of the file (else moved there)
+  bool done = false;    // renamed (or dropped)
+};
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string In(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+EFileCause SyncFolder(const std::string& folder) { return SyncFolderOf(In(folder, ".")); }
+
+EFileCause CauseOfErrno() { return errno != 0 ? FileCauseFromErrno(errno) : eCauseGeneric; }
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A new unused hidden name "<folder>/.<name><mark>XXXXXX", made as an empty
+// file and removed again when asked, so the name is free for a link.
+std::string HiddenName(const std::string& folder, const std::string& name, const char* mark, int* fd,
+                       bool keepFile) {
+  std::string path = In(folder, "." + name.substr(0, 200) + mark + "XXXXXX");
+  int made;
+  do {
+    made = ::mkostemp(path.data(), O_CLOEXEC);
+  } while (made < 0 && errno == EINTR);
+  if (made < 0) return {};
+  if (fd) {
+    *fd = made;
+  } else {
+    ::close(made);
+  }
+  if (!keepFile) ::unlink(path.c_str());
+  return path;
+}
+
+// A second hidden name for the earlier file at path: a hard link, or, where
+// the file system has none, a name it will be moved to just before its
+// replacement. "" with the cause when neither can be had.
+EFileCause KeepEarlier(const std::string& folder, SEntry& entry) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string hidden = HiddenName(folder, entry.final, kEarlierMark, nullptr, false);
+    if (hidden.empty()) return CauseOfErrno();
+    if (::link(In(folder, entry.final).c_str(), hidden.c_str()) == 0) {
+      entry.earlier = NameOf(hidden);
+      entry.linked = true;
+      return eCauseNone;
+    }
+    if (errno == EEXIST) continue;
+    if (errno == EPERM || errno == ENOTSUP || errno == EMLINK || errno == ENOSYS) {
+      entry.earlier = NameOf(hidden);
+      entry.linked = false;
+      return eCauseNone;
+    }
+    return CauseOfErrno();
+  }
+  return eCauseNameTaken;
+}
+
+// Puts what a naming did back: the earlier files under their names, the new
+// ones removed. True when everything went back.
+bool PutBack(const std::string& folder, std::vector<SEntry>& entries) {
+  bool whole = true;
+  for (SEntry& entry : entries) {
+    const std::string final = In(folder, entry.final);
+    if (!entry.earlier.empty()) {
+      const std::string earlier = In(folder, entry.earlier);
+      if (Exists(earlier)) {
+        if (::rename(earlier.c_str(), final.c_str()) != 0)
+          whole = false;
+        else
+          ::unlink(earlier.c_str());  // a rename between two names of one file leaves both
+      }
+    } else if (!entry.fresh.empty() && entry.done) {
+      ::unlink(final.c_str());
+    }
+    if (!entry.fresh.empty()) ::unlink(In(folder, entry.fresh).c_str());
+    entry.done = false;
+  }
+  return whole;
+}
+
+void RemoveEarlierNames(const std::string& folder, const std::vector<SEntry>& entries) {
+  for (const SEntry& entry : entries)
+    if (!entry.earlier.empty()) ::unlink(In(folder, entry.earlier).c_str());
+}
+
+void AppendField(std::string& text, const std::string& field) {
+  text += field;
+  text.push_back('\0');
+}
+
+// The journal's text: the magic line, then per entry its three names, each
+// closed by a NUL (no file name holds one).
+std::string JournalText(const std::vector<SEntry>& entries) {
+  std::string text = kJournalMagic;
+  for (const SEntry& entry : entries) {
+    AppendField(text, entry.final);
+    AppendField(text, entry.earlier);
+    AppendField(text, entry.fresh);
+  }
+  return text;
+}
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool ParseJournal(const std::string& text, std::vector<SEntry>& entries) {
+  const size_t magic = sizeof kJournalMagic - 1;
+  if (text.compare(0, magic, kJournalMagic) != 0) return false;
+  std::vector<std::string> fields;
+  for (size_t at = magic; at < text.size();) {
+    const size_t end = text.find('\0', at);
+    if (end == std::string::npos) return false;
+    fields.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (fields.size() % 3 != 0) return false;
+  for (size_t i = 0; i < fields.size(); i += 3) {
+    SEntry entry{fields[i], fields[i + 1], fields[i + 2]};
+    // Only names inside the folder, hidden ones for what the naming made.
+    if (!IsPlainName(entry.final) || (!entry.earlier.empty() && !IsPlainName(entry.earlier)) ||
+        (!entry.fresh.empty() && !IsPlainName(entry.fresh)))
+      return false;
+    entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+EFileCause WriteAll(int fd, const std::string& text) {
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? CauseOfErrno() : eCauseDiskFull;
+    written += static_cast<size_t>(n);
+  }
+  return eCauseNone;
+}
+
+// The names of one folder and its journal, held locked while the naming runs.
+struct SFolderNaming {
+  std::vector<SEntry> entries;
+  std::vector<size_t> order;  // the set's index of each entry
+  std::string journal;
+  int journalFd = -1;
+
+  ~SFolderNaming() {
+    if (journalFd >= 0) ::close(journalFd);
+  }
+  void DropJournal() {
+    if (journal.empty()) return;
+    ::unlink(journal.c_str());
+    journal.clear();
+  }
+};
+
+// Reads the journal at path (already locked by fd) and puts its set back.
+void RecoverJournal(const std::string& folder, const std::string& path, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kJournalLimit) return;
+  std::string text(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    got += static_cast<size_t>(n);
+  }
+  std::vector<SEntry> entries;
+  if (!ParseJournal(text, entries)) {
+    // Cut short while it was written: nothing was renamed yet. Anything
+    // else is no journal of ours and stays.
+    if (text.compare(0, sizeof kJournalMagic - 1, kJournalMagic) == 0) ::unlink(path.c_str());
+    return;
+  }
+  // A new file no longer under its hidden name took the final one.
+  for (SEntry& entry : entries) entry.done = !entry.fresh.empty() && !Exists(In(folder, entry.fresh));
+  if (!PutBack(folder, entries)) return;  // tried again next time
+  SyncFolder(folder);
+  ::unlink(path.c_str());
+  SyncFolder(folder);
+}
+
+}  // namespace
+
+void RecoverInterruptedNamings(const std::string& folder) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> journals;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 1 && name[0] == '.' && name.find(kJournalMark) != std::string::npos) journals.push_back(name);
+  }
+  ::closedir(dir);
+  const std::string base = folder.empty() ? "." : folder;
+  for (const std::string& name : journals) {
+    const std::string path = In(base, name);
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) continue;
+    // A naming that still runs holds its journal locked.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) RecoverJournal(base, path, fd);
+    ::close(fd);
+  }
+}
+
+SSetNaming NameSetTogether(std::vector<CStagedOutput>& files, const std::vector<std::string>& dropped) {
+  SSetNaming result;
+  auto abandonAll = [&files] {
+    for (CStagedOutput& file : files) file.Abandon();
+  };
+  // The data of every file on the disk first: a failure leaves every name
+  // as it was.
+  for (CStagedOutput& file : files) {
+    if (!file.IsPending() || file.IsDirect()) continue;
+    if (const EFileCause cause = file.SyncDataOnce(); cause != eCauseNone) {
+      result.cause = cause;
+      result.failedFile = file.FinalPath();
+      abandonAll();
+      return result;
+    }
+  }
+  // A set without a new file replaces nothing.
+  if (std::none_of(files.begin(), files.end(), [](const CStagedOutput& f) { return f.IsPending() && !f.IsDirect(); })) {
+    abandonAll();
+    return result;
+  }
+  // The names by folder, in the set's order.
+  std::map<std::string, SFolderNaming> folders;
+  std::vector<std::pair<std::string, size_t>> sequence;  // folder, index in it
+  std::vector<size_t> fileOf;  // the file of each entry in sequence (npos: dropped)
+  auto add = [&](const std::string& path, const std::string& fresh, size_t file) {
+    const std::string folder = FolderOf(path);
+    SFolderNaming& naming = folders[folder];
+    naming.entries.push_back({NameOf(path), std::string(), fresh});
+    sequence.emplace_back(folder, naming.entries.size() - 1);
+    fileOf.push_back(file);
+  };
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i].IsPending() && !files[i].IsDirect()) add(files[i].FinalPath(), NameOf(files[i].TempPath()), i);
+  for (const std::string& path : dropped) {
+    const bool named = std::any_of(files.begin(), files.end(), [&](const CStagedOutput& f) { return f.FinalPath() == path; });
+    if (!named && Exists(path)) add(path, std::string(), std::string::npos);
+  }
+  if (sequence.empty()) {
+    abandonAll();
+    return result;
+  }
+  auto fail = [&](EFileCause cause, const std::string& file) {
+    for (auto& [folder, naming] : folders) {
+      if (PutBack(folder, naming.entries)) {
+        RemoveEarlierNames(folder, naming.entries);
+        naming.DropJournal();
+      }
+      SyncFolder(folder);
+    }
+    abandonAll();
+    result.cause = cause;
+    result.failedFile = file;
+    return result;
+  };
+  // Each folder: the earlier files' second names and the journal, on the
+  // disk before the first rename.
+  for (auto& [folder, naming] : folders) {
+    RecoverInterruptedNamings(folder);
+    for (SEntry& entry : naming.entries) {
+      if (!Exists(In(folder, entry.final))) continue;
+      if (const EFileCause cause = KeepEarlier(folder, entry); cause != eCauseNone)
+        return fail(cause, In(folder, entry.final));
+    }
+    naming.journal = HiddenName(folder, naming.entries.back().final, kJournalMark, &naming.journalFd, true);
+    if (naming.journal.empty()) return fail(CauseOfErrno(), In(folder, naming.entries.back().final));
+    ::flock(naming.journalFd, LOCK_EX);
+    EFileCause cause = WriteAll(naming.journalFd, JournalText(naming.entries));
+    if (cause == eCauseNone) cause = SyncFileData(naming.journalFd);
+    if (cause == eCauseNone) cause = SyncFolderOf(naming.journal);
+    if (cause != eCauseNone) return fail(cause, In(folder, naming.entries.back().final));
+  }
+  // The renames, in the set's order.
+  for (size_t s = 0; s < sequence.size(); ++s) {
+    const std::string& folder = sequence[s].first;
+    SEntry& entry = folders[folder].entries[sequence[s].second];
+    const std::string final = In(folder, entry.final);
+    if (!entry.earlier.empty() && !entry.linked && ::rename(final.c_str(), In(folder, entry.earlier).c_str()) != 0)
+      return fail(CauseOfErrno(), final);
+    if (entry.fresh.empty()) {
+      if (entry.linked && ::unlink(final.c_str()) != 0 && errno != ENOENT) return fail(CauseOfErrno(), final);
+    } else if (::rename(In(folder, entry.fresh).c_str(), final.c_str()) != 0) {
+      return fail(CauseOfErrno(), final);
+    }
+    entry.done = true;
+  }
+  for (size_t s = 0; s < sequence.size(); ++s) {
+    if (fileOf[s] == std::string::npos) continue;
+    result.named.push_back(files[fileOf[s]].FinalPath());
+    files[fileOf[s]].TookItsName();
+  }
+  // The names on the disk, then the journal gone: from here the set stands.
+  for (auto& [folder, naming] : folders) {
+    if (SyncFolderOf(naming.journal) != eCauseNone && result.cause == eCauseNone) {
+      result.cause = eCauseFolderNotSynced;
+      result.failedFile = In(folder, naming.entries.back().final);
+    }
+    naming.DropJournal();
+    if (SyncFolder(folder) != eCauseNone && result.cause == eCauseNone) {
+      result.cause = eCauseFolderNotSynced;
+      result.failedFile = In(folder, naming.entries.back().final);
+    }
+    RemoveEarlierNames(folder, naming.entries);
+  }
+  abandonAll();  // anything left (direct outputs) is done with
+  return result;
+}
