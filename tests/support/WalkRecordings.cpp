@@ -773,6 +773,8 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.stamps = {1000, 1020};
     r.stream = true;
     r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
   // ---- header times and stamps judged to the tick ----
   {
     // Header times the data do not bear out: far before the data (the data
