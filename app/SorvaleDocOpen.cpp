@@ -179,7 +179,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
   }
   // The span every reader of the recording trusts (header times, or the data's).
   const STrustedSpan span = SettledTrustedSpan(m_sSourcePath);
-  m_pBoards->SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0);
+  m_pBoards->SetTrustedSpan(span);
   m_pBoards->m_dHeaderStart = span.fromHeader ? span.start : -1.0;
   if (!span.fromHeader) {
     // Header times the data do not bear out are no times: the scan takes the data's.

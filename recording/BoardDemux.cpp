@@ -84,6 +84,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
         PassControlItem(out, item);
         break;
       case maprec::EBoardItemKind::eErase:
+        if (!KeepsErase(item.words)) break;
         if (!out.matrix && !out.matlabCollect && !m_bSoundMode)
           ParseErase(out, item.words);
         else
@@ -160,6 +161,14 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
     std::memcpy(message + 2, item.bytes, 10);
     out.engine->AddMessage(m_nBoardNumber, message, sizeof message);
   }
+}
+
+bool CBoard::KeepsErase(const SMapWords& item) {
+  const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
+  const AChannel* channel = erase.target >= 1 ? FindChannel(erase.target) : FindDigitalOnPort(-erase.target, false);
+  if (!channel || !channel->m_trusted.Refuses(int64_t(erase.first), int64_t(uint32_t(erase.last)))) return true;
+  ++Context().itemsOutsideSpan;
+  return false;
 }
 
 void CBoard::NoteOldErase(const SMapWords& item, bool everyChannel) {
@@ -312,6 +321,7 @@ void CSetBoards::RestartOldBlocks() {
 
 void CSetBoards::RestartPass() {
   RestartOldBlocks();
+  m_context.dataReach = -1.0;
   for (const auto& board : m_aBoards) {
     for (int c = 0; c < board->GetChannelCount(); ++c) board->GetChannel(c)->RestartClaims();
     for (int p = 0; p < board->GetPortCount(); ++p) board->GetPort(p)->m_events.Restart();

@@ -211,6 +211,7 @@ void CBoard::ScanPortItem(int16_t code, const SMapWords& item) {
 }
 
 void CBoard::ScanErase(const SMapWords& item) {
+  if (!KeepsErase(item)) return;
   const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
   const int64_t first = erase.first;
   const int64_t last = erase.last;

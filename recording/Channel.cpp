@@ -173,8 +173,10 @@ bool AChannel::IsBehindSequence(const SItemSamples& item) {
 }
 
 bool AChannel::KeepsEvent(int64_t stamp) {
-  return m_events.Keeps(stamp, [&] {
-    SRecordingContext* context = Context();
+  SRecordingContext* context = Context();
+  const double perSecond = double(m_fRate) * 1000.0;
+  const bool ahead = context && perSecond > 0.0 && context->IsAheadOfData(double(stamp) / perSecond, 1.0 / perSecond);
+  return m_events.Keeps(stamp, ahead, [&] {
     return context && context->lookAhead && GetBoard()
                ? context->lookAhead->FollowingEvents(*GetBoard(), m_nNumber, false, 1)
                : std::vector<int64_t>();
@@ -195,6 +197,9 @@ bool AChannel::KeepsItem(const SMapWords& item) {
   if (!ContinuousItemSamples(item, samples)) return true;
   if (!IsAheadOfSequence(samples) && !IsBehindSequence(samples) && m_claims.Claim(samples.first, samples.last)) {
     m_nSequenceEnd = samples.last;
+    const double perSecond = double(m_fRate) * 1000.0;
+    if (SRecordingContext* context = Context(); context && perSecond > 0.0)
+      context->NoteContinuousData(double(samples.last) / perSecond, double(samples.last - samples.first + 1) / perSecond);
     return true;
   }
   if (SRecordingContext* context = Context()) ++context->itemsColliding;

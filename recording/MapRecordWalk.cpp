@@ -70,93 +70,6 @@ bool IsUndecodableDataRecord(const SRecordView& r, const CSetBoards* boards) {
 
 // Items of the data's start that decide whether the header's times are sound.
 constexpr int kSpanCheckItems = 64;
-// Items further apart than this (seconds) are no neighbours.
-constexpr double kNeighbourGap = 1.0;
-// Records a group of neighbouring items needs to count as data, unless no
-// group has that many (too few to tell): fewer are damaged stamps (those of
-// one block count once).
-constexpr uint64_t kGroupRecords = 3;
-// Groups of neighbouring items kept apart at most (beyond, the closest two join).
-constexpr size_t kMaxItemGroups = 512;
-
-// The times of a recording's items as groups of neighbours: an item within
-// kNeighbourGap of a group joins it. Each group counts the records its items
-// come from.
-class CItemGroups {
- public:
-  void Add(double first, double last, int64_t record) {
-    // The first group that ends within reach of the item's start.
-    auto at = std::lower_bound(m_groups.begin(), m_groups.end(), first,
-                               [](const SGroup& g, double t) { return g.last + kNeighbourGap < t; });
-    if (at == m_groups.end() || at->first - kNeighbourGap > last) {
-      m_groups.insert(at, {first, last, 1, record});
-    } else {
-      at->first = std::min(at->first, first);
-      at->last = std::max(at->last, last);
-      if (at->lastRecord != record) ++at->records;
-      at->lastRecord = record;
-      // It may now reach the groups after it.
-      auto next = std::next(at);
-      while (next != m_groups.end() && next->first - kNeighbourGap <= at->last) {
-        at->last = std::max(at->last, next->last);
-        at->records += next->records;
-        next = m_groups.erase(next);
-        at = std::prev(next);
-      }
-    }
-    if (m_groups.size() > kMaxItemGroups) JoinClosest();
-  }
-  // The span of the groups the data agree on: those of kGroupRecords
-  // records or more (every group, when none has as many).
-  STrustedSpan Span() const {
-    uint64_t most = 0;
-    for (const SGroup& g : m_groups) most = std::max(most, g.records);
-    const uint64_t needed = most >= kGroupRecords ? kGroupRecords : 1;
-    STrustedSpan span;
-    for (const SGroup& g : m_groups) {
-      if (g.records < needed) continue;
-      span.start = span.bounded ? std::min(span.start, g.first) : g.first;
-      span.end = span.bounded ? std::max(span.end, g.last) : g.last;
-      span.bounded = true;
-    }
-    return span;
-  }
-
- private:
-  struct SGroup {
-    double first, last;
-    uint64_t records;
-    int64_t lastRecord;  // the record of the group's latest item
-  };
-  void JoinClosest() {
-    size_t best = 0;
-    for (size_t i = 1; i + 1 < m_groups.size(); ++i)
-      if (m_groups[i + 1].first - m_groups[i].last < m_groups[best + 1].first - m_groups[best].last) best = i;
-    m_groups[best].last = std::max(m_groups[best].last, m_groups[best + 1].last);
-    m_groups[best].records += m_groups[best + 1].records;
-    m_groups.erase(m_groups.begin() + std::ptrdiff_t(best) + 1);
-  }
-
-  std::vector<SGroup> m_groups;  // by time, apart by more than kNeighbourGap
-};
-
-// An item's first and last sample as times; false for a channel without a
-// rate or an item without stamps.
-bool ItemTimes(const AChannel& channel, const SMapWords& item, double& first, double& last) {
-  const double perSecond = double(channel.m_fRate) * 1000.0;
-  if (!(perSecond > 0.0) || !std::isfinite(perSecond)) return false;
-  const CContinAnalog* continuous = channel.AsContinuous();
-  if (continuous && !continuous->HasTimeStampedItems()) return false;
-  const int64_t from = channel.ItemFirstSample(item);
-  int64_t samples = 1;
-  if (channel.IsAnalog()) {
-    samples = int64_t(item.count) - 2;
-    if (continuous && continuous->m_nInterleave == 1) samples /= 2;
-  }
-  first = double(from) / perSecond;
-  last = double(from + std::max<int64_t>(samples, 1) - 1) / perSecond;
-  return true;
-}
 
 }  // namespace
 
@@ -870,58 +783,51 @@ void CMapRecordWalk::ForEachChannelItem(int64_t from, const FChannelItemVisit& v
 
 void CMapRecordWalk::SettleTrustedSpan() {
   const maprec::SMapHeader header = maprec::ReadHeaderRecord(HeaderRecord());
-  m_boards->SetTrustedSpan(header.startTime, header.endTime);
+  m_boards->SetTrustedSpan(header.startTime, header.endTime, true);
   const bool usable = std::isfinite(header.startTime) && std::isfinite(header.endTime) && header.startTime >= 0.0 &&
                       header.endTime > header.startTime;
-  // The items among the header's times, of the data's first ones (from the
-  // data's start) or of its last ones (from a board block near its end).
-  struct SSample {
-    int inside = 0, checked = 0;
-    double first = INFINITY, last = -INFINITY;  // of the items inside
-    bool Mostly() const { return 2 * inside > checked || checked == 0; }
-  };
+  // The items of a stretch of the data against the header's times: the
+  // data's first ones (from the data's start; all of a short file) or its
+  // last ones (from a board block near its end).
+  const int64_t near = m_nLength - int64_t(m_pReader->WindowWords()) * 2;
+  const bool shortFile = near <= m_nDataStart;
   auto sample = [&](int64_t from) {
-    SSample s;
+    CSpanSample s;
     ForEachChannelItem(from, [&](AChannel& channel, const SMapWords& item, int64_t) {
-      double first, last;
-      if (!ItemTimes(channel, item, first, last)) return true;
-      if (!channel.IsOutsideTrustedStamps(item) && channel.ItemFirstSample(item) >= 0) {
-        ++s.inside;
-        s.first = std::min(s.first, first);
-        s.last = std::max(s.last, last);
-      }
-      return ++s.checked < kSpanCheckItems || from != m_nDataStart;
+      SItemTimes times;
+      if (!ReadItemTimes(channel, item, times)) return true;
+      s.Add(times, !channel.IsOutsideTrustedStamps(item) && channel.ItemFirstSample(item) >= 0);
+      return s.Checked() < kSpanCheckItems || from != m_nDataStart || shortFile;
     });
+    s.AddLosses(LossCount());
     return s;
   };
   // The header's times describe the data when most of its first items, and
-  // most of its last ones, lie among them, and the data reach from near the
-  // start time to near the end time (as near as the span's own margin).
+  // most of its last ones, lie among them, and the data begin at the start
+  // time and end at the end time, to the stamp (or within the item next to
+  // where damage lost items).
   bool sound = false;
   if (usable) {
-    const SSample head = sample(m_nDataStart);
-    SSample tail;
-    const int64_t near = m_nLength - int64_t(m_pReader->WindowWords()) * 2;
-    if (near > m_nDataStart) {
+    const CSpanSample head = sample(m_nDataStart);
+    CSpanSample tail = head;
+    if (!shortFile) {
       const int64_t from = ResyncAfterDamage(*m_pReader, near, m_boards.get());
-      if (from > near) tail = sample(from);
+      tail = from > near ? sample(from) : CSpanSample();
     }
-    const double reach = std::max(1.0, (header.endTime - header.startTime) / 100.0);
-    const double first = head.first, last = std::max(head.last, tail.last);
-    sound = head.Mostly() && tail.Mostly() && (head.inside == 0 || first <= header.startTime + reach) &&
-            (head.inside + tail.inside == 0 || last >= header.endTime - reach);
+    sound = head.Mostly() && tail.Mostly() && head.BearsOutStart(header.startTime) &&
+            (tail.Checked() > 0 ? tail : head).BearsOutEnd(header.endTime);
   }
   if (sound) {
     m_span = {true, header.startTime, header.endTime, true};
   } else {
     CItemGroups groups;
     ForEachChannelItem(m_nDataStart, [&](AChannel& channel, const SMapWords& item, int64_t record) {
-      double first, last;
-      if (ItemTimes(channel, item, first, last) && first >= 0.0) groups.Add(first, last, record);
+      SItemTimes times;
+      if (ReadItemTimes(channel, item, times) && times.first >= 0.0) groups.Add(times, record);
       return true;
     });
     m_span = groups.Span();
-    m_boards->SetTrustedSpan(m_span.bounded ? m_span.start : -1.0, m_span.bounded ? m_span.end : -1.0);
+    m_boards->SetTrustedSpan(m_span);
   }
   RestartDataWalk();
 }
@@ -934,8 +840,8 @@ double CMapRecordWalk::FirstKeptItemTime() {
   double found = -1.0;
   auto take = [&](const maprec::SBoardItem& item) {
     const AChannel* channel = item.kind == maprec::EBoardItemKind::eChannel ? m_boards->FindChannel(item.code) : nullptr;
-    double first, last;
-    if (found < 0.0 && channel && ItemTimes(*channel, item.words, first, last)) found = first;
+    SItemTimes times;
+    if (found < 0.0 && channel && ReadItemTimes(*channel, item.words, times)) found = times.first;
   };
   RestartDataWalk();
   SRecordView record;
@@ -972,6 +878,7 @@ void CMapRecordWalk::ForEachBoardItem(const SRecordView& record,
   while (walker.Next(item)) {
     switch (item.kind) {
       case maprec::EBoardItemKind::eErase:
+        if (!board->KeepsErase(item.words)) continue;
         board->NoteOldErase(item.words, true);
         break;
       case maprec::EBoardItemKind::eUndecodable:

@@ -15,6 +15,7 @@
 
 #include "recording/BoardBlockItems.h"
 #include "recording/ContinAnalog.h"
+#include "recording/DataSpan.h"
 #include "recording/DataLoss.h"
 #include "recording/DefinitionReading.h"
 #include "recording/ItemLookAhead.h"
@@ -36,15 +37,6 @@ EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
                                const std::function<void(const SRecordView&)>& onRecord);
 
 // ---- The data section, by the rules every reader of it follows ----
-
-// The span of time (seconds) a recording's data may hold; unbounded, every
-// time stamp is trusted.
-struct STrustedSpan {
-  bool bounded = false;
-  double start = -1.0;
-  double end = -1.0;
-  bool fromHeader = false;  // the header's times; else the data's (no times when unbounded)
-};
 
 // Whether a board block found after damage is one to go on at: a length
 // that fits the file, a board of the recording (any board number from 1

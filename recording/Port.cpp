@@ -24,6 +24,12 @@ void CPort::ResetTransitions() {
   if (m_nItemCount > 0) m_aTransitions.reserve(size_t(m_nItemCount));
 }
 
+double CPort::StampsPerSecond() const {
+  const AChannel* digital = m_pBoard ? m_pBoard->FindFirstDigitalInput() : nullptr;
+  const float rate = m_fRate > 0.0f ? m_fRate : digital ? digital->m_fRate : 0.0f;
+  return double(rate) * 1000.0;
+}
+
 bool CPort::KeepsItem(const SMapWords& item) {
   const int64_t stamp = maprec::ReadPortItem(item).timeStamp;
   if (m_trusted.Refuses(stamp, stamp)) {
@@ -32,7 +38,9 @@ bool CPort::KeepsItem(const SMapWords& item) {
   }
   if (!m_pBoard) return true;
   SRecordingContext& context = m_pBoard->Context();
-  if (m_events.Keeps(stamp, [&] {
+  const double perSecond = StampsPerSecond();
+  const bool ahead = perSecond > 0.0 && context.IsAheadOfData(double(stamp) / perSecond, 1.0 / perSecond);
+  if (m_events.Keeps(stamp, ahead, [&] {
         return context.lookAhead ? context.lookAhead->FollowingEvents(*m_pBoard, int16_t(m_nCode), true, 1)
                                  : std::vector<int64_t>();
       }))

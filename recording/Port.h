@@ -35,6 +35,10 @@ class CPort : public AChannelBase {
   CBoard* m_pBoard = nullptr;
   int32_t m_nStatus = -1;  // -1: none
 
+  // Stamps per second: the port counts at its rate, else at its board's
+  // digital channels' (0 without either).
+  double StampsPerSecond() const;
+
   int Entries() const { return static_cast<int>(m_aTransitions.size()); }
 
   // Whether the readers keep an item of the port (value and time stamp): not

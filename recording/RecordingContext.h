@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,22 @@ struct SRecordingContext {
   // Continuous items left out because their samples fall on samples of the
   // channel already read in the pass (a damaged stamp); only grows.
   uint64_t itemsColliding = 0;
+
+  // How far the continuous data kept in the pass reach (seconds; -1: none
+  // yet) and the length of the item that reached there (CSetBoards::RestartPass
+  // starts it over). Events come with the data of their time: one stamped
+  // beyond them by more than two of their items, and more than four stamps
+  // of its own (tick: seconds), lies ahead of the data around it.
+  double dataReach = -1.0;
+  double dataItemLength = 0.0;
+  void NoteContinuousData(double last, double length) {
+    if (last <= dataReach) return;
+    dataReach = last;
+    dataItemLength = length;
+  }
+  bool IsAheadOfData(double time, double tick) const {
+    return dataReach >= 0.0 && time > dataReach + std::max(2.0 * dataItemLength, 4.0 * tick);
+  }
 
   // The gravest loss the counters hold.
   EDataLoss ItemLoss() const {

@@ -131,25 +131,25 @@ std::shared_ptr<CChunkArena> CSetBoards::ExportArena() {
 namespace {
 
 // The stamps at a rate (kHz) that lie in start..end, widened by margin
-// either side (seconds); every stamp without a span or a rate.
+// either side (seconds), give or take one stamp for rounding; every stamp
+// without a span or a rate.
 STrustedStamps StampsOfSpan(bool usable, double start, double end, double margin, double rateKHz) {
   const double perSecond = rateKHz * 1000.0;
   STrustedStamps stamps;
   if (!usable || !(perSecond > 0.0) || !std::isfinite(perSecond)) return stamps;
   auto stamp = [](double ticks) { return static_cast<uint32_t>(std::clamp(ticks, 0.0, double(UINT32_MAX))); };
   stamps.any = false;
-  stamps.first = stamp(std::floor((start - margin) * perSecond));
   stamps.start = stamp(std::floor(start * perSecond));
-  stamps.last = stamp(std::ceil((end + margin) * perSecond));
+  stamps.first = stamp(std::floor((start - margin) * perSecond) - 1.0);
+  stamps.last = stamp(std::ceil((end + margin) * perSecond) + 1.0);
   return stamps;
 }
 
 }  // namespace
 
-void CSetBoards::SetTrustedSpan(double start, double end) {
+void CSetBoards::SetTrustedSpan(double start, double end, bool exact) {
   const bool usable = std::isfinite(start) && std::isfinite(end) && start >= 0.0 && end > start;
-  // A second, or a hundredth of the recording, either side.
-  const double margin = std::max(1.0, (end - start) / 100.0);
+  const double margin = exact ? 0.0 : std::max(1.0, (end - start) / 100.0);
   for (const auto& board : m_aBoards) {
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel& channel = *board->GetChannel(c);
@@ -158,11 +158,6 @@ void CSetBoards::SetTrustedSpan(double start, double end) {
       const bool stamped = !continuous || continuous->HasTimeStampedItems();
       channel.m_trusted = StampsOfSpan(usable && stamped, start, end, margin, channel.m_fRate);
     }
-    // A port's stamps count at its rate, else at its board's digital channels'.
-    const AChannel* digital = board->FindFirstDigitalInput();
-    for (CPort& port : board->m_aPorts) {
-      const float rate = port.m_fRate > 0.0f ? port.m_fRate : digital ? digital->m_fRate : 0.0f;
-      port.m_trusted = StampsOfSpan(usable, start, end, margin, rate);
-    }
+    for (CPort& port : board->m_aPorts) port.m_trusted = StampsOfSpan(usable, start, end, margin, port.StampsPerSecond() / 1000.0);
   }
 }

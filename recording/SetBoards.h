@@ -12,6 +12,7 @@
 
 #include "platform/ZeroedMemory.h"
 #include "recording/Board.h"
+#include "recording/DataSpan.h"
 #include "recording/DefinitionReading.h"
 #include "recording/Group.h"
 #include "recording/RecordFile.h"
@@ -32,12 +33,18 @@ class CSetBoards {
   int ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset, int mapFormat,
                       const MapDefinitionVisitor* visitor = nullptr);
   const std::string& DefinitionError() const { return m_sDefinitionError; }
-  // The span of the recording (seconds; a little wider, for blocks that end
-  // after the end time): items whose time stamps lie wholly outside have
-  // damaged stamps. Without usable times (-1, or an end not after the
-  // start) every stamp is trusted. Set after the definitions, before the
-  // data is read (SettleTrustedSpan in MapRecordWalk.h finds it).
-  void SetTrustedSpan(double start, double end);
+  // The span of the recording (seconds): items whose time stamps lie wholly
+  // outside have damaged stamps. The header's times hold to the stamp at
+  // each channel's rate (exact); a span taken from the data is widened by a
+  // second, or a hundredth of the recording, either side, for the events
+  // and blocks of its edges that it was not taken from. Without usable
+  // times (-1, or an end not after the start) every stamp is trusted. Set
+  // after the definitions, before the data is read (SettleTrustedSpan in
+  // MapRecordWalk.h finds it).
+  void SetTrustedSpan(double start, double end, bool exact);
+  void SetTrustedSpan(const STrustedSpan& span) {
+    SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0, span.fromHeader);
+  }
 
   int16_t GetBoardCount() const { return static_cast<int16_t>(m_aBoards.size()); }
   const CBoard* GetBoard(int index) const;

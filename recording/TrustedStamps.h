@@ -7,14 +7,14 @@
 // until a span is set.
 struct STrustedStamps {
   bool any = true;
-  uint32_t first = 0;  // the span's, widened by its margin
+  uint32_t first = 0;  // the span's, one stamp wider each side (rounding)
   uint32_t last = UINT32_MAX;
-  uint32_t start = 0;  // the span's own first stamp (no margin)
+  uint32_t start = 0;  // the span's own first stamp
 
   // Whether samples from..to lie wholly outside the stamps allowed (whatever any says).
   bool Excludes(int64_t from, int64_t to) const { return to < int64_t(first) || from > int64_t(last); }
   // Whether an item of samples from..to has a damaged stamp.
   bool Refuses(int64_t from, int64_t to) const { return !any && Excludes(from, to); }
-  // Whether samples up to last lie wholly before the span itself (inside its margin or not).
+  // Whether samples up to last lie wholly before the span itself.
   bool Precedes(int64_t last) const { return !any && last < int64_t(start); }
 };

@@ -259,18 +259,24 @@ std::vector<uint32_t> PlxEventStamps(const std::string& path, const std::string&
 
 }  // namespace
 
-// An event whose stamp is damaged into the future of the data is kept where
-// its stamp puts it, as the text keeps it, and costs the Plexon file none
-// of the events after it, by the writer engine and by the pipeline.
+// An event whose stamp is damaged into the future of the data, past the
+// events after it, is the damaged one: it is left out, as every reader
+// leaves it out, and costs the Plexon file none of the events after it, by
+// the writer engine and by the pipeline.
 TEST(DocPlexon, AnEventStampedAheadCostsNoEventAfterIt) {
+  const std::string cause =
+      "the input file is corrupted, blocks whose time stamps fall on samples already read were left out";
   SDocRun run(AheadEventRecording());
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string path = run.dir.File("rec.plx");
-  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
-  EXPECT_EQ(PlxEventStamps(path, "D1").size(), 10u);
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file - incomplete: " + cause});
+  std::vector<uint32_t> expected;
+  for (uint32_t event = 0; event < 10; ++event)
+    if (event != 8) expected.push_back(923 + 1000 * event);
+  EXPECT_EQ(PlxEventStamps(path, "D1"), expected);
 
   CQBSorvaleConverter converter(run.dir.Path(), run.source, 0, 1, 0);
   int percent = 0;
@@ -278,8 +284,8 @@ TEST(DocPlexon, AnEventStampedAheadCostsNoEventAfterIt) {
     percent = converter.GetProgress();
   const std::string plx = converter.GetSink()->GetCurrentFileName();
   ASSERT_TRUE(converter.Finish()) << converter.GetFailureText();
-  EXPECT_EQ(converter.LossCause(), "");
-  EXPECT_EQ(PlxEventStamps(plx, "D1").size(), 10u);
+  EXPECT_EQ(converter.LossCause(), cause);
+  EXPECT_EQ(PlxEventStamps(plx, "D1"), expected);
 }
 
 // An event stamped back behind events of its channel already written cannot
@@ -354,22 +360,22 @@ std::vector<uint32_t> PlxSpikeStamps(const std::string& path) {
 
 }  // namespace
 
-// A spike whose stamp is damaged past the data is kept where its stamp puts
-// it, as an event is, and holds back none of the spikes after it: the
-// Plexon file holds every spike in time order, by the writer engine and by
-// the pipeline.
+// A spike whose stamp is damaged past the end the header's times give (by
+// less than a second) lies outside the recording: it is left out, and holds
+// back none of the spikes after it, by the writer engine and by the pipeline.
 TEST(DocPlexon, ASpikeStampedAheadCostsNoSpikeAfterIt) {
+  const std::string cause =
+      "the input file is corrupted, blocks whose time stamps lie outside the recording were left out";
   SDocRun run(AheadSpikeRecording());
   ASSERT_TRUE(run.opened);
   run.shell.QueueChoice(run.dir.Path());
   ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
   ASSERT_TRUE(run.StepUntilIdle());
   const std::string path = run.dir.File("rec.plx");
-  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file - incomplete: " + cause});
   std::vector<uint32_t> expected;
   for (uint32_t spike = 0; spike < 44; ++spike)
     if (spike != 8) expected.push_back(923 + 1000 * spike);
-  expected.push_back(47000);
   EXPECT_EQ(PlxSpikeStamps(path), expected);
 
   CQBSorvaleConverter converter(run.dir.Path(), run.source, 0, 1, 0);
@@ -378,6 +384,6 @@ TEST(DocPlexon, ASpikeStampedAheadCostsNoSpikeAfterIt) {
     percent = converter.GetProgress();
   const std::string plx = converter.GetSink()->GetCurrentFileName();
   ASSERT_TRUE(converter.Finish()) << converter.GetFailureText();
-  EXPECT_EQ(converter.LossCause(), "");
+  EXPECT_EQ(converter.LossCause(), cause);
   EXPECT_EQ(PlxSpikeStamps(plx), expected);
 }

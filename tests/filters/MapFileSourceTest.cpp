@@ -32,8 +32,8 @@ std::vector<int16_t> Ramp(size_t n, int16_t first) {
 }
 
 // One board: continuous A (1000 samples per item) and B (1001), digital D;
-// its data from 0.125 s to 0.227475 s.
-CMapFileBuilder BuildCutRecording(double startTime = 0.1, double endTime = 0.25) {
+// its data from 0.125 s to 0.227475 s, as its header's times say.
+CMapFileBuilder BuildCutRecording(double startTime = 0.125, double endTime = 0.227475) {
   CMapFileBuilder b;
   b.Header({.appVersion = 60, .startTime = startTime, .endTime = endTime, .mapFormat = 3});
   b.System({.boards = 1, .groups = 0});
@@ -73,8 +73,8 @@ TEST(MapFileSource, RecordingBecomesStartHeaderDefinitionsDataAndStop) {
   const auto& start = run.records.front();
   EXPECT_EQ(piperec::GetSubType(start.data()), piperec::kStartOfSaving);
   EXPECT_EQ(piperec::ReadStartOfSavingName(start.data()), "recPost");
-  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(start.data()), 0.1);
-  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.back().data()), 0.25);
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(start.data()), 0.125);
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(run.records.back().data()), 0.227475);
   EXPECT_EQ(piperec::GetSubType(run.records.back().data()), piperec::kStopOfSaving);
   EXPECT_EQ(piperec::ReadWorkspaceHeader(run.records[1].data()).channelCount, 4);  // 3 channels, 1 port
 
@@ -239,7 +239,7 @@ TEST(MapFileSource, TwoRecordingsPlayBackToBackWithOneSetOfDefinitions) {
   const auto records = pipebuild::SplitRecords(pipefeed::Join(pipefeed::TakeBlocks(pipe)));
   EXPECT_EQ(Types(records), "MhCCDdddddddMMdddddddM");
   EXPECT_EQ(piperec::ReadStartOfSavingName(records[13].data()), "BPost");
-  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(records[13].data()), 0.1);
+  EXPECT_DOUBLE_EQ(piperec::ReadSavingTime(records[13].data()), 0.125);
 }
 
 // Header times the data do not bear out give way to the data's: the

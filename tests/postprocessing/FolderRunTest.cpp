@@ -144,9 +144,10 @@ TEST(FolderPostProcessing, OnlineDetectionsGiveTheSpikesTheirUnits) {
 }
 
 // Ten online detections, one every 1000 samples from 923 on, the one at
-// 8923 stamped 9990 in the file (a damaged stamp, still inside the data):
-// every detection reaches both outputs where its stamp puts it, the
-// detection after the damaged one included, and still gives its spike the unit.
+// 8923 stamped 9990 in the file (a damaged stamp, still inside the data,
+// ahead of the data around it and of the next detection): the damaged one
+// is left out and said to be, every other detection reaches both outputs,
+// the one after it included, and still gives its spike the unit.
 TEST(FolderPostProcessing, ADetectionStampedAheadCostsNoDetectionAfterIt) {
   CScopedProgramHome home;
   CTempDir in, out;
@@ -164,8 +165,10 @@ TEST(FolderPostProcessing, ADetectionStampedAheadCostsNoDetectionAfterIt) {
   WriteWorkspace(home, out.Path(), "Elec1");
 
   const SProgramRun run = RunFolder(home, in.Path());
-  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-  const std::vector<uint32_t> expected = {923, 1923, 2923, 3923, 4923, 5923, 6923, 7923, 9923, 9990};
+  EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+  EXPECT_NE((run.out + run.err).find("time stamps fall on samples already read"), std::string::npos)
+      << run.out << run.err;
+  const std::vector<uint32_t> expected = {923, 1923, 2923, 3923, 4923, 5923, 6923, 7923, 9923};
 
   std::vector<uint32_t> mapEvents;
   std::vector<std::pair<uint32_t, int>> units;

@@ -404,16 +404,15 @@ std::vector<SWalkRecording> WalkRecordings() {
         [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[3] + kStampWord, 100000); },
         {1000, 1010, 1020}, EDataLoss::eOutsideSpan, timed);
     table.back().placedTo = 1039;
-    // Stamped 0: before the header's start time (1000), by less than the
-    // span's margin, on samples no block holds.
+    // Stamped 0: before the header's start time (1000), outside the recording.
     damaged(
         "a block stamped back before its channel's first block", four,
         [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[2] + kStampWord, 0); },
-        {1000, 1010, 1030}, EDataLoss::eCollision, timed);
+        {1000, 1010, 1030}, EDataLoss::eOutsideSpan, timed);
     damaged(
         "the first block stamped back before the header's start time", four,
         [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchI32(at[0] + kStampWord, 0); },
-        {1010, 1020, 1030}, EDataLoss::eCollision, timed);
+        {1010, 1020, 1030}, EDataLoss::eOutsideSpan, timed);
     table.back().placedFrom = 1000;
   }
   damaged(
@@ -812,6 +811,105 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.stamps = {1000, 1010, 1020};
     r.stream = true;
     r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  // ---- header times and stamps judged to the tick ----
+  {
+    // Header times the data do not bear out: far before the data (the data
+    // run past a second after them), or one block after the data's own.
+    // The data's span stands for them, whatever lies within a second.
+    const std::vector<uint32_t> paused = {1000, 1010, 1020, 1030, 30000, 30010, 30020};
+    struct SHeaderCase {
+      std::string what;
+      std::vector<uint32_t> blocks;
+      double start, end;
+    };
+    for (const SHeaderCase& c : std::vector<SHeaderCase>{
+             {"a tiny fraction of a second, the data running past a second", paused, 1e-300, 2e-300},
+             {"one block later than the data's", four, 1010 / 20000.0, 1049 / 20000.0}}) {
+      SLayout timed = map3;
+      timed.lastStamp = c.blocks.back();
+      const std::pair<double, double> header = {c.start, c.end};
+      damaged(
+          "header times that are " + c.what, c.blocks,
+          [header](CMapFileBuilder& b, const std::vector<int64_t>&) { b.SetHeaderTimes(header.first, header.second); },
+          c.blocks, EDataLoss::eNone, timed);
+    }
+  }
+  // Events stamped outside the recording the header's times bear out, by
+  // less than a second: its first event stamped 0, 50 ms before the first
+  // sample, an event 0.5 s after the last sample. Each is left out, and the
+  // recording's start stays where its samples begin.
+  for (const uint16_t code : {kDigital, kPortCode}) {
+    for (const bool late : {false, true}) {
+      SLayout layout = map3;
+      layout.lastStamp = 1030;
+      const std::string kind = code == kDigital ? "a digital" : "a port";
+      SWalkRecording r = Plain(kind + (late ? " event stamped half a second after the last sample"
+                                            : " channel's first event stamped 0, 50 ms before the first sample"),
+                               layout);
+      CMapFileBuilder& b = r.file;
+      Define(b, layout);
+      std::vector<int64_t> at;
+      for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t stamp = 1000 + 10 * i, event = 50 + i / 2;  // the event at 1 kHz
+        CBoardItems items = CBoardItems().Analog(kContinuous, Samples(stamp), stamp);
+        at.push_back(b.BoardData(1, code == kPortCode ? items.Port(int16_t(code), uint16_t(5 + i), event)
+                                                      : items.Digital(int16_t(code), event, int16_t(i % 2))));
+        r.stamps.push_back(stamp);
+        if (late ? i < 3 : i > 0) r.events.push_back({code, event});
+      }
+      b.EndMark();
+      r.clean = b;
+      // After the analog item: the event's code, then a port's value, then its stamp.
+      const int64_t stamp = kStampWord + 4 + 2 + (code == kPortCode ? 2 : 0);
+      b.PatchI32((late ? at[3] : at[0]) + stamp, late ? 551 : 0);
+      r.loss = EDataLoss::eOutsideSpan;
+      table.push_back(std::move(r));
+    }
+  }
+  // An event stamped ahead of the data around it, past the next event of
+  // its channel: it is the damaged one, the sound one after it is kept.
+  for (const uint16_t code : {kDigital, kPortCode}) {
+    for (const size_t moved : {size_t(0), size_t(1)}) {
+      SWalkRecording r = Plain(std::string(code == kDigital ? "a digital" : "a port") + " channel's " +
+                                   (moved == 0 ? "first" : "second") + " event stamped forward past the next one",
+                               map3);
+      CMapFileBuilder& b = r.file;
+      Define(b, map3);
+      std::vector<int64_t> at;
+      for (uint32_t i = 0; i < 6; ++i) {
+        const uint32_t stamp = 1000 + 100 * i, event = 50 + 5 * i;  // the event at 1 kHz
+        CBoardItems items = CBoardItems().Analog(kContinuous, Samples(stamp), stamp);
+        at.push_back(b.BoardData(1, code == kPortCode ? items.Port(int16_t(code), uint16_t(5 + i), event)
+                                                      : items.Digital(int16_t(code), event, int16_t(i % 2))));
+        r.stamps.push_back(stamp);
+        if (i != moved) r.events.push_back({code, event});
+      }
+      b.EndMark();
+      r.clean = b;
+      b.PatchI32(at[moved] + kStampWord + 4 + 2 + (code == kPortCode ? 2 : 0), 62);  // between the third and fourth
+      r.loss = EDataLoss::eCollision;
+      table.push_back(std::move(r));
+    }
+  }
+  // Erase items whose stamps are damaged to 0 or to the last stamp there is.
+  for (const uint32_t stamp : {0u, UINT32_MAX}) {
+    SLayout timed = map3;
+    timed.lastStamp = 1020;
+    SWalkRecording r = Plain("an erase item stamped " + std::to_string(stamp), timed);
+    CMapFileBuilder& b = r.file;
+    Define(b, timed);
+    Block(b, 1000);
+    const int64_t block =
+        b.BoardData(1, CBoardItems().Erase(kContinuous, 1005, 1008).Analog(kContinuous, Samples(1010), 1010));
+    Block(b, 1020);
+    b.EndMark();
+    r.clean = b;
+    b.PatchI32(block + 6 + 4, static_cast<int32_t>(stamp));  // the item's code and target, then first and last
+    b.PatchI32(block + 6 + 8, static_cast<int32_t>(stamp));
+    r.stamps = three;
+    r.loss = EDataLoss::eOutsideSpan;
     table.push_back(std::move(r));
   }
   for (SWalkRecording& r : table)
