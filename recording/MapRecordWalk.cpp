@@ -419,10 +419,12 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool who
       const uint32_t damagedItem = FirstItemOffItsSequence(view, boards);
       const int64_t position = view.offset;
       const uint32_t length = view.length;
+      // Looking further moves the reader's window: the record's bytes are
+      // copied first.
+      const std::vector<uint8_t> bytes(view.data, view.data + view.length);
       if (IsSoundStart(reader, position + length, boards)) return {};
       // No sound record head follows: bytes taken out of an item (its code
       // too) pull the next record into the length the block declares.
-      const std::vector<uint8_t> bytes(view.data, view.data + view.length);
       if (auto cut = CutShortBlock(reader, position, bytes, std::max<uint32_t>(damagedItem, 6), boards)) return *cut;
       if (damagedItem == 0) return {};
       const int64_t found = FindSoundRecord(reader, position + damagedItem, &boards);
