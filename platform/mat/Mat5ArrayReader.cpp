@@ -17,8 +17,6 @@ constexpr uint32_t kComplexFlag = 0x0800;
 constexpr uint64_t kTagBytes = 8;
 constexpr uint64_t kMaxRank = 1024;
 
-uint64_t Pad8(uint64_t n) { return (n + 7) / 8 * 8; }
-
 // A sub-element's data, tag read: up to the bytes it holds into out (when
 // given), its padding passed over.
 bool TakeData(CMatElementBytes& bytes, uint64_t& left, const SMatTag& tag, std::vector<uint8_t>* out) {

@@ -29,8 +29,6 @@ constexpr int kNamedDepth = 3;
 constexpr uint64_t kMaxKeptNames = 64 * 1024;
 constexpr size_t kMaxKeptName = 63;
 
-uint64_t Pad8(uint64_t n) { return (n + 7) / 8 * 8; }
-
 // miINT8 to miDOUBLE, miINT64 and miUINT64.
 bool IsNumberType(uint32_t type) { return (type >= 1 && type <= 7) || type == 9 || type == 12 || type == 13; }
 

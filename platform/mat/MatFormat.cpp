@@ -21,8 +21,6 @@ constexpr uint32_t kMiMatrix = 14;
 constexpr uint32_t kMiCompressed = 15;
 constexpr uint64_t kMaxDimension = 0x7FFFFFFF;
 
-uint64_t Pad8(uint64_t n) { return (n + 7) / 8 * 8; }
-
 // A tagged sub-element holding bytes: small form (8 bytes) up to 4 bytes.
 uint64_t SubElementSize(uint64_t bytes) { return bytes <= 4 ? 8 : 8 + Pad8(bytes); }
 

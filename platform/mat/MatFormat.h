@@ -13,6 +13,9 @@ class CBinaryFile;
 
 namespace matlayer {
 
+// A MAT 5 element's bytes rounded up to its 8-byte boundary.
+inline uint64_t Pad8(uint64_t n) { return (n + 7) / 8 * 8; }
+
 // Longest variable or field name.
 inline constexpr size_t kMaxNameLength = 63;
 // Largest variable, in bytes before compression.
