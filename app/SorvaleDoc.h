@@ -138,7 +138,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter, bool forSaving,
                                         const std::string& proposed) override;
   std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
-  void PumpOnce() override;
+  bool PumpOnce() override;
   int AskContinueCorrupted();
   void CloseAfterConversion();
   // Stops the running conversion and removes what it has written so far.

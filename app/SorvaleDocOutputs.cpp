@@ -78,7 +78,7 @@ std::optional<std::string> CSorvaleDoc::ChooseFolder(const std::string& title, c
   return folder;
 }
 
-void CSorvaleDoc::PumpOnce() { GetShell().PumpOnce(); }
+bool CSorvaleDoc::PumpOnce() { return GetShell().PumpOnce(); }
 
 // ---- what the outputs see of the recording, and what a run changes in it -----
 
@@ -100,7 +100,7 @@ void CSorvaleDoc::SetSoundMode(bool on) {
 }
 
 int CSorvaleDoc::BeginChannelExport(const AChannel* only) {
-  return m_pBoards ? ::BeginChannelExport(*m_pBoards, only, [this] { PumpOnce(); }) : 0;
+  return m_pBoards ? ::BeginChannelExport(*m_pBoards, only, [this] { PumpOnce(); }, ShowOnShell) : 0;
 }
 
 void CSorvaleDoc::KeepChannelMark(int16_t number, uint32_t timeStamp) {

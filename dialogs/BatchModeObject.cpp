@@ -5,6 +5,7 @@
 
 #include "platform/BoundedView.h"
 #include "platform/FileChecks.h"
+#include "platform/ShellServices.h"
 #include "recording/MapRecordWalk.h"
 
 namespace {
@@ -120,7 +121,7 @@ int CSorvaleObject::ReadMapHeaderRecords(const std::string& path, std::string* p
   // read. A file that is no map file (empty, no header pass), which no
   // conversion could open, is refused now rather than at the run.
   CMapRecordWalk walk;
-  if (!walk.Open(path)) {
+  if (!walk.Open(path, ShowOnShell)) {
     if (problem) *problem = size == 0 ? "the file is empty" : "it cannot be read";
     return 0;
   }

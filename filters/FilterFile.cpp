@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/ShellServices.h"
+
 CFilterFile::~CFilterFile() = default;
 
 int CFilterFile::SetInputPipe(IPipe* pipe) {
@@ -32,7 +34,7 @@ int CFilterFile::Init(AParams* params) {
 
 int CFilterFile::OpenFile(const std::string& name) {
   CloseFile();
-  if (name.empty() || !m_walk.Open(name)) return Fail(eCouldNotOpenFile);
+  if (name.empty() || !m_walk.Open(name, ShowOnShell)) return Fail(eCouldNotOpenFile);
   m_Params.SetFileName(name);
   m_bOpen = true;
   return eOK;

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "dialogs/MatImportHelper.h"
+#include "platform/ShellServices.h"
+#include "recording/TraceFile.h"
 
 namespace fuzzing {
 
@@ -90,6 +92,7 @@ void StartFolderReaper(const std::vector<std::string>& folders) {
 const bool g_programFolderSet = [] {
   const std::string& home = ProgramFolder();
   if (!IsImportReader()) StartFolderReaper({home, WorkFolder()});
+  SetTraceNotice(ShowOnShell);  // as the program does
   return true;
 }();
 

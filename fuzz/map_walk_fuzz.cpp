@@ -23,6 +23,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/ShellServices.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
@@ -70,7 +71,7 @@ void CheckInside(const SMapWords& words, const SRecordView& record) {
 
 void WalkAsTheReadersDo(const std::string& path, const SInput& input) {
   CMapRecordWalk walk;
-  if (!walk.Open(path)) return;
+  if (!walk.Open(path, ShowOnShell)) return;
   const bool read = walk.ReadDefinitions([&](EMapDefinition, const SRecordView& record) {
     CheckHoldsTheFile(record, input);
   });
@@ -97,7 +98,7 @@ void WalkThroughASmallWindow(const std::string& path, const SInput& input) {
   // From 64 to 2,048 words, by the input's length: a window that moves many
   // times over a small file, and reads ahead once the file is three windows long.
   const int windowWords = 64 + int(input.size % 31) * 64;
-  CRecordFile reader(path, 100, 0, windowWords);
+  CRecordFile reader(path, 100, 0, windowWords, ShowOnShell);
   if (reader.OpenForRead() != 0) return;
   reader.SetReadAhead(512, 3, 1);
   bool closed = false;

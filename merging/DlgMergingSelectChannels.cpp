@@ -4,6 +4,7 @@
 #include <map>
 
 #include "merging/MergeScan.h"
+#include "platform/ShellServices.h"
 #include "recording/MapRecordWalk.h"
 
 CDlgMergingSelectChannels::CDlgMergingSelectChannels(IEventLoop& loop, std::vector<SMergeFileInfo>& selection,
@@ -47,7 +48,7 @@ void CDlgMergingSelectChannels::ScanFileChannels(const std::string& path) {
   SMergeFileInfo entry;
   entry.m_sFileName = path;
   CMapRecordWalk file;
-  if (file.Open(path)) {
+  if (file.Open(path, ShowOnShell)) {
     int format = 1;
     std::map<int, std::string> defined;  // id -> name
     std::map<uint16_t, SChannelInfo> layouts;  // every definition, for its partner

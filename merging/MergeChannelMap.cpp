@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/ShellServices.h"
 #include "recording/ListFile.h"
 #include "recording/MapRecordWalk.h"
 
@@ -38,9 +39,9 @@ int BuildChannelMap(const std::string& listPath, IPipe* pipe, int d, double shif
 
   CMapRecordWalk file;
   std::string path = entry;
-  if (!file.Open(path)) {
+  if (!file.Open(path, ShowOnShell)) {
     path = ListEntryInListFolder(listPath, entry);
-    if (!file.Open(path)) return 0;
+    if (!file.Open(path, ShowOnShell)) return 0;
   }
   const bool mpx = IsMpx(path);
   const double shiftMs = shift * 1000.0;

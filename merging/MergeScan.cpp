@@ -89,7 +89,7 @@ int CMergeScan::ScanStep(int& percent) {
   bool more = n > m_nScanIndex;
   if (!m_file.IsOpen() && more) {
     const std::string& path = m_aScanned[static_cast<size_t>(m_nScanIndex)].m_sPath;
-    if (!m_file.Open(path)) {
+    if (!m_file.Open(path, ShowOnShell)) {
       // Merging without this recording would give its row no times at all.
       ++m_nScanIndex;
       more = false;

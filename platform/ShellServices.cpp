@@ -14,6 +14,10 @@ int CHeadlessShell::Prompt(const std::string& caption, const std::string& text, 
   return unattended;
 }
 
+void ShowOnShell(const SUserMessage& message) {
+  GetShell().Prompt(message.caption, message.text, message.kind, eAnswerOk);
+}
+
 void CHeadlessShell::ReportLine(const std::string& line) {
   std::fprintf(stdout, "%s\n", line.c_str());
   std::fflush(stdout);

@@ -5,22 +5,8 @@
 #include <string>
 #include <vector>
 
-// Answers of prompts, numbered as the program's dialog results.
-enum EPromptAnswer : int {
-  eAnswerOk = 1,
-  eAnswerCancel = 2,
-  eAnswerYes = 6,
-  eAnswerNo = 7,
-};
-
-enum class EPromptKind {
-  eInfo,         // OK
-  eWarning,      // OK
-  eError,        // OK
-  eYesNo,
-  eYesNoCancel,
-  eOkCancel,
-};
+#include "platform/PromptKind.h"
+#include "platform/UserMessage.h"
 
 // How toolkit-free code reaches the user. The GUI implements it with windows;
 // headless runs print and take the unattended answer; tests script it.
@@ -126,6 +112,10 @@ class CScriptedShell : public IShellServices {
 
 // The program's shell services (headless unless replaced).
 IShellServices& GetShell();
+
+// Shows a message handed up by lower code on the program's shell (OK its
+// only answer).
+void ShowOnShell(const SUserMessage& message);
 
 // Replaces the program's shell services for the lifetime of the object.
 class CScopedShell {

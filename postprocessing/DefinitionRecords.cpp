@@ -1,6 +1,7 @@
 #include "postprocessing/DefinitionRecords.h"
 
 #include "platform/BinaryFile.h"
+#include "platform/ShellServices.h"
 #include "recording/MapRecordWalk.h"
 
 bool ForEachDefinitionRecord(
@@ -11,7 +12,7 @@ bool ForEachDefinitionRecord(
     if (file.Open(path, CBinaryFile::eRead) != eCauseNone) return false;
   }
   CMapRecordWalk walk;
-  if (walk.Open(path))
+  if (walk.Open(path, ShowOnShell))
     walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) { visit(role, view, walk); });
   return true;
 }

@@ -1,6 +1,7 @@
 #include "postprocessing/DlgConversionOptions.h"
 
 #include "platform/FormatText.h"
+#include "platform/ShellServices.h"
 #include "postprocessing/ChannelRows.h"
 #include "postprocessing/DlgConversionChannelProperties.h"
 #include "postprocessing/WorkspaceChooser.h"

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ShellServices.h"
 #include "postprocessing/DlgConversionOptions.h"
 #include "postprocessing/PlayedRecordings.h"
 #include "postprocessing/WorkspaceChooser.h"

@@ -22,7 +22,7 @@ class CChanDigital : public AChannel {
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 
   // MATLAB export: indexes of the up and down items.
-  bool BeginExport(double start, double end, CSetBoards& boards) override;
+  bool BeginExport(double start, double end, CSetBoards& boards, const FShowUserMessage& show) override;
   void AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,
                       int unit) override;
   int WriteMatlab(MATFile* file, CSetBoards& boards) override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/UserMessage.h"
 #include "recording/BlockOutputs.h"
 #include "recording/DataInfoHandler.h"
 #include "recording/EventSequence.h"
@@ -81,7 +82,12 @@ class AChannel : public AChannelBase {
   virtual int WriteMatrixSamples(IMatrixSink& /*matrix*/, const SMapWords& /*item*/, int /*itemLength*/) {
     return 0;
   }
-  virtual bool BeginExport(double /*start*/, double /*end*/, CSetBoards& /*boards*/) { return true; }
+  // The MATLAB export begins: false when the channel's series could not be
+  // made (its memory error, and any other, shown with show).
+  virtual bool BeginExport(double /*start*/, double /*end*/, CSetBoards& /*boards*/,
+                           const FShowUserMessage& /*show*/) {
+    return true;
+  }
   virtual void AddExportBlock(const SMapWords& /*item*/, int /*itemLength*/, double /*start*/, double /*end*/,
                               CSetBoards& /*boards*/, int /*unit*/) {}
 
@@ -231,7 +237,7 @@ class AChanAnalog : public AChannel {
   uint16_t m_uPairing = 0;
 
   // MATLAB export: the series collected over the export span.
-  bool BeginExport(double start, double end, CSetBoards& boards) override;
+  bool BeginExport(double start, double end, CSetBoards& boards, const FShowUserMessage& show) override;
   void AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,
                       int unit) override;
   int WriteMatlab(MATFile* file, CSetBoards& boards) override;

@@ -21,7 +21,7 @@ class CChannelLevel : public AChannelSpike {
   int WriteMatrixSamples(IMatrixSink& matrix, const SMapWords& item, int itemLength) override;
 
   // MATLAB export: spikes as segments, positions per unit.
-  bool BeginExport(double start, double end, CSetBoards& boards) override;
+  bool BeginExport(double start, double end, CSetBoards& boards, const FShowUserMessage& show) override;
   void AddExportBlock(const SMapWords& item, int itemLength, double start, double end, CSetBoards& boards,
                       int unit) override;
   int WriteMatlab(MATFile* file, CSetBoards& boards) override;

@@ -36,7 +36,7 @@ void AChanAnalog::ExportWindow(double& start, double& end, const CSetBoards& boa
   if (m_dLastTime >= 0.0) end = m_dLastTime;
 }
 
-bool AChanAnalog::BeginExport(double start, double end, CSetBoards& boards) {
+bool AChanAnalog::BeginExport(double start, double end, CSetBoards& boards, const FShowUserMessage& show) {
   bool ok = true;
   if (CContinAnalog* contin = AsContinuous()) contin->RestartOldBlocks();
   if (m_bSelected) {
@@ -52,9 +52,11 @@ bool AChanAnalog::BeginExport(double start, double end, CSetBoards& boards) {
       if (samples >= 0.0) length = samples > double(INT64_MAX / 2) ? INT64_MAX / 2 : int64_t(samples);
     }
     ok = m_pSeries->Init(0.0, period, length, CTimeSeriesInt16::eContiguous, 0);
+    if (!ok) show(CTimeSeriesInt16::MemoryErrorMessage());
   }
+  // The partner's failure is shown but leaves this channel's result alone.
   if (CContinAnalog* partner = PartnerOf(*this); partner && partner->m_bSelected)
-    partner->BeginExport(start, end, boards);
+    partner->BeginExport(start, end, boards, show);
   return ok;
 }
 
@@ -126,7 +128,7 @@ void AChanAnalog::AddExportBlock(const SMapWords& item, int itemLength, double s
   }
 }
 
-bool CChannelLevel::BeginExport(double start, double end, CSetBoards& boards) {
+bool CChannelLevel::BeginExport(double start, double end, CSetBoards& boards, const FShowUserMessage& show) {
   if (!m_bSelected) return true;
   m_pSeries = std::make_unique<CTimeSeriesInt16>();
   ExportWindow(start, end, boards);
@@ -141,6 +143,7 @@ bool CChannelLevel::BeginExport(double start, double end, CSetBoards& boards) {
   const int capacity = std::clamp(m_nBlockCount, 0, INT32_MAX - 300) + 300;
   const bool ok = m_pSeries->Init(0.0, period, length, CTimeSeriesInt16::eSegmented, capacity,
                                   std::max(GetItemLength() - 2, 0));
+  if (!ok) show(CTimeSeriesInt16::MemoryErrorMessage());
   const double seconds = std::ceil(end - start);
   m_nUnitCapacity = seconds > 0.0 ? int(std::min(seconds, 2e7) * 100) : 0;
   for (int unit = 0; unit < 9; ++unit) {
@@ -174,7 +177,8 @@ void CChannelLevel::AddExportBlock(const SMapWords& item, int itemLength, double
   WidenExportSpan(time, time + n / rate);
 }
 
-bool CChanDigital::BeginExport(double /*start*/, double /*end*/, CSetBoards& /*boards*/) {
+bool CChanDigital::BeginExport(double /*start*/, double /*end*/, CSetBoards& /*boards*/,
+                               const FShowUserMessage& /*show*/) {
   if (m_bSelected) {
     m_dExportBegin = m_dExportEnd = -1.0;
     m_aUp.clear();

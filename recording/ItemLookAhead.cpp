@@ -6,8 +6,12 @@
 #include "recording/SetBoards.h"
 
 CItemLookAhead::CItemLookAhead(std::string path, const CSetBoards& boards, bool closed,
-                               std::function<int64_t()> position)
-    : m_sPath(std::move(path)), m_boards(boards), m_bClosed(closed), m_position(std::move(position)) {}
+                               std::function<int64_t()> position, FShowUserMessage show)
+    : m_sPath(std::move(path)),
+      m_boards(boards),
+      m_bClosed(closed),
+      m_position(std::move(position)),
+      m_show(std::move(show)) {}
 
 CItemLookAhead::~CItemLookAhead() = default;
 
@@ -37,7 +41,7 @@ void CItemLookAhead::Follow(const CBoard& board, int16_t code, bool port,
                             const std::function<bool(const SMapWords&)>& take) {
   if (m_bUnreadable) return;
   if (!m_pReader) {
-    auto reader = std::make_unique<CRecordFile>(m_sPath, 100, 0, CMapRecordWalk::kWindowWords);
+    auto reader = std::make_unique<CRecordFile>(m_sPath, 100, 0, CMapRecordWalk::kWindowWords, m_show);
     if (reader->OpenForRead() != 0) {
       m_bUnreadable = true;
       return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/UserMessage.h"
 #include "recording/MapRecords.h"
 
 class AChannel;
@@ -39,11 +40,13 @@ class IItemLookAhead {
 // Reads the recording at path with a reader of its own, from where the
 // reader of the data is (position: the offset after the record being read),
 // by the rules every reader follows (ReadDataStep), at most a few records far.
+// show puts its reader's file errors before the user.
 class CItemLookAhead final : public IItemLookAhead {
  public:
   static constexpr int kRecordsLooked = 256;
 
-  CItemLookAhead(std::string path, const CSetBoards& boards, bool closed, std::function<int64_t()> position);
+  CItemLookAhead(std::string path, const CSetBoards& boards, bool closed, std::function<int64_t()> position,
+                 FShowUserMessage show);
   ~CItemLookAhead() override;
   CItemLookAhead(const CItemLookAhead&) = delete;
   CItemLookAhead& operator=(const CItemLookAhead&) = delete;
@@ -60,6 +63,7 @@ class CItemLookAhead final : public IItemLookAhead {
   const CSetBoards& m_boards;
   bool m_bClosed;
   std::function<int64_t()> m_position;
+  FShowUserMessage m_show;
   std::unique_ptr<CRecordFile> m_pReader;  // opened at the first look
   bool m_bUnreadable = false;
 };

@@ -656,9 +656,9 @@ int64_t ResyncAfterDamage(CRecordFile& reader, int64_t damagedOffset, const CSet
   });
 }
 
-STrustedSpan SettledTrustedSpan(const std::string& path) {
+STrustedSpan SettledTrustedSpan(const std::string& path, const FShowUserMessage& show) {
   CMapRecordWalk walk;
-  if (!walk.Open(path) || !walk.ReadDefinitions()) return {};
+  if (!walk.Open(path, show) || !walk.ReadDefinitions()) return {};
   return walk.TrustedSpan();
 }
 
@@ -666,9 +666,10 @@ CMapRecordWalk::CMapRecordWalk() = default;
 
 CMapRecordWalk::~CMapRecordWalk() = default;
 
-bool CMapRecordWalk::Open(const std::string& path) {
+bool CMapRecordWalk::Open(const std::string& path, FShowUserMessage show) {
   Close();
-  auto reader = std::make_unique<CRecordFile>(path, 100, 0, kWindowWords);
+  m_show = std::move(show);
+  auto reader = std::make_unique<CRecordFile>(path, 100, 0, kWindowWords, m_show);
   if (reader->OpenForRead() != 0) return false;
   m_pReader = std::move(reader);
   m_sPath = path;
@@ -739,7 +740,7 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
   m_boards->ReadDefinitions(system.view, *m_pReader, m_nDataStart, m_version.mapFormat, visitor);
   SettleTrustedSpan();
   m_pLookAhead =
-      std::make_unique<CItemLookAhead>(m_sPath, *m_boards, m_bClosedProperly, [this] { return m_nPosition; });
+      std::make_unique<CItemLookAhead>(m_sPath, *m_boards, m_bClosedProperly, [this] { return m_nPosition; }, m_show);
   m_boards->Context().lookAhead = m_pLookAhead.get();
   return true;
 }

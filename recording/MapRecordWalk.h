@@ -50,8 +50,9 @@ bool IsSoundBoardBlock(const SRecordView& candidate, const SRecordView& after, c
 int64_t ResyncAfterDamage(CRecordFile& reader, int64_t damagedOffset, const CSetBoards* boards);
 
 // The trusted span of the recording at path (CMapRecordWalk::TrustedSpan);
-// unbounded when its definitions cannot be read.
-STrustedSpan SettledTrustedSpan(const std::string& path);
+// unbounded when its definitions cannot be read. show puts a file error
+// before the user.
+STrustedSpan SettledTrustedSpan(const std::string& path, const FShowUserMessage& show);
 
 // What a reader finds at a position of the data section.
 enum class EDataStep {
@@ -99,8 +100,9 @@ class CMapRecordWalk {
   CMapRecordWalk(const CMapRecordWalk&) = delete;
   CMapRecordWalk& operator=(const CMapRecordWalk&) = delete;
 
-  // False when the file cannot be opened or is empty.
-  bool Open(const std::string& path);
+  // False when the file cannot be opened or is empty. show puts the file
+  // errors of the walk's readers before the user.
+  bool Open(const std::string& path, FShowUserMessage show);
   void Close();
   bool IsOpen() const { return m_pReader != nullptr; }
   int64_t Length() const { return m_nLength; }
@@ -195,6 +197,7 @@ class CMapRecordWalk {
   std::unique_ptr<CSetBoards> m_boards;
   std::unique_ptr<CItemLookAhead> m_pLookAhead;  // the boards' look further into the data
   std::string m_sPath;
+  FShowUserMessage m_show;
   std::string m_sError;
   std::vector<uint8_t> m_header;
   maprec::SMapVersion m_version;

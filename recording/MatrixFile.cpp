@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/LeBytes.h"
-#include "platform/ShellServices.h"
 
 namespace {
 
@@ -156,7 +155,7 @@ bool CMatrixFile::Fail(const std::string& text) {
 
 bool CMatrixFile::Pump() {
   if (m_bStopped) return false;
-  if (!GetShell().PumpOnce() || (m_stopCheck && m_stopCheck())) m_bStopped = true;
+  if (m_pump && !m_pump()) m_bStopped = true;
   return !m_bStopped;
 }
 

@@ -104,8 +104,9 @@ class CMatrixFile : public IMatrixSink {
   // 0). Takes effect at the next Create.
   void SetPendingRows(size_t rows) { m_nPendingRows = rows; }
 
-  // The owner's close request: a check run after every pump.
-  void SetStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
+  // The owner's pump, run every so many cells: lets pending events run and
+  // answers false when the file should stop (none: it never stops).
+  void SetPump(std::function<bool()> pump) { m_pump = std::move(pump); }
   bool IsStopped() const { return m_bStopped; }
   // Empty while nothing has failed.
   const std::string& GetError() const { return m_sError; }
@@ -224,7 +225,7 @@ class CMatrixFile : public IMatrixSink {
   std::vector<uint16_t> m_bitMasks;
   uint32_t m_nCellsSincePump = 0;
 
-  std::function<bool()> m_stopCheck;
+  std::function<bool()> m_pump;
   bool m_bStopped = false;
   bool m_bTextStage = false;
   bool m_bTextComplete = false;

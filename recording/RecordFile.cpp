@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "platform/AddressSanitizer.h"
 #include "platform/LeBytes.h"
-#include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
 
 namespace {
@@ -68,12 +68,20 @@ const char* RecordFileCauseText(int cause) {
   }
 }
 
-CRecordFile::CRecordFile(const std::string& path, uint32_t retryCount, int16_t reservedValue, int windowWords)
+SUserMessage RecordFileErrorMessage(const std::string& path, int cause) {
+  if (cause >= 1 && cause <= 14)
+    return {kDiskErrorCaption, path + " - " + RecordFileCauseText(cause), EPromptKind::eError};
+  return {kOtherErrorCaption, path, EPromptKind::eError};
+}
+
+CRecordFile::CRecordFile(const std::string& path, uint32_t retryCount, int16_t reservedValue, int windowWords,
+                         FShowUserMessage show)
     : m_nReserved(reservedValue),
       m_nRetryCount(std::clamp<uint32_t>(retryCount, 1, 2147)),
       m_window(2 * static_cast<size_t>(std::max(windowWords, kMinWindowWords))),
       m_pWindow(m_window.data()),
-      m_sPath(path) {}
+      m_sPath(path),
+      m_show(std::move(show)) {}
 
 CRecordFile::~CRecordFile() { Close(); }
 
@@ -360,9 +368,5 @@ int64_t CRecordFile::Resync(int64_t offset, const FResyncCheck& accept) {
 }
 
 void CRecordFile::ReportFileError(int cause) {
-  if (cause >= 1 && cause <= 14)
-    GetShell().Prompt(kDiskErrorCaption, m_sPath + " - " + RecordFileCauseText(cause), EPromptKind::eError,
-                      eAnswerOk);
-  else
-    GetShell().Prompt(kOtherErrorCaption, m_sPath, EPromptKind::eError, eAnswerOk);
+  if (m_show) m_show(RecordFileErrorMessage(m_sPath, cause));
 }

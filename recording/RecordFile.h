@@ -9,8 +9,8 @@
 // copy what they keep first. Under AddressSanitizer every window load frees
 // the window before it, so that a view kept too long is found.
 //
-// File errors are shown once through the shell (ReportFileError); reaching the
-// end of the file is not an error.
+// File errors are shown once, through the function its owner passes
+// (ReportFileError); reaching the end of the file is not an error.
 //
 // In read mode, once the windows move forward through the file, read-ahead
 // threads (CReadAhead) read the next few hundred kilobytes, and a window in
@@ -29,6 +29,7 @@
 
 #include "platform/BinaryFile.h"
 #include "platform/ReadAhead.h"
+#include "platform/UserMessage.h"
 #include "recording/RecordView.h"
 
 // What GetRecordAt found at an offset.
@@ -61,8 +62,10 @@ struct SRecordResult {
 
 class CRecordFile {
  public:
-  // The document passes 100, 0 and 32000.
-  CRecordFile(const std::string& path, uint32_t retryCount, int16_t reservedValue, int windowWords);
+  // The document passes 100, 0 and 32000. show puts the file errors before
+  // the user.
+  CRecordFile(const std::string& path, uint32_t retryCount, int16_t reservedValue, int windowWords,
+              FShowUserMessage show);
   ~CRecordFile();
   CRecordFile(const CRecordFile&) = delete;
   CRecordFile& operator=(const CRecordFile&) = delete;
@@ -102,9 +105,7 @@ class CRecordFile {
   // Like Resync, passing over the candidates the check refuses.
   int64_t Resync(int64_t offset, const FResyncCheck& accept);
 
-  // Shows a file error: "%s - %s" of the path and the cause's text under
-  // "Disk I/O error(Ostrel)" for causes 1 to 14, else the path alone under
-  // " I/O error(Ostrel)".
+  // Shows the file error of cause (RecordFileErrorMessage of the path).
   void ReportFileError(int cause);
 
   // ---- Write side ----
@@ -183,6 +184,7 @@ class CRecordFile {
   int m_nAheadChunks = CReadAhead::kDefaultChunks;
   int m_nAheadThreads = CReadAhead::kDefaultThreads;
   std::string m_sPath;
+  FShowUserMessage m_show;
   bool m_bOpen = false;
   EFileCause m_eReadError = eCauseNone;
   EFileCause m_eEndMarkError = eCauseNone;
@@ -193,6 +195,11 @@ class CRecordFile {
 
 // The text the reader shows for a file-error cause 1 to 14 ("" otherwise).
 const char* RecordFileCauseText(int cause);
+
+// The reader's file error: "%s - %s" of the path and the cause's text under
+// "Disk I/O error(Ostrel)" for causes 1 to 14, else the path alone under
+// " I/O error(Ostrel)".
+SUserMessage RecordFileErrorMessage(const std::string& path, int cause);
 
 // Whether the map file ends in the end mark a closed recording carries (the
 // test CheckClosed makes); false when it cannot be read.

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 
-#include "platform/ShellServices.h"
 
 namespace {
 
@@ -28,8 +27,7 @@ int FormatErrorLine(const char* text, uint32_t error, uint32_t line, const char*
   return 1;
 }
 
-void ShowWorkspaceMismatch(int flag) {
-  if (flag)
-    GetShell().Prompt("Ostrel", "Current Workspace is not matching to the stream file(.str)", EPromptKind::eInfo,
-                      eAnswerOk);
+std::optional<SUserMessage> WorkspaceMismatchMessage(int flag) {
+  if (!flag) return std::nullopt;
+  return SUserMessage{"Ostrel", "Current Workspace is not matching to the stream file(.str)", EPromptKind::eInfo};
 }

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "platform/UserMessage.h"
 
 // Formats into at most 512 characters and writes the text to the file, or to
 // standard output without one. 0.
@@ -16,5 +19,5 @@ int FormatErrorLine(const char* text, uint32_t error, uint32_t line, const char*
                     std::string* formatted = nullptr);
 
 // With a non-zero flag: the information "Current Workspace is not matching
-// to the stream file(.str)" under "Ostrel", through the shell.
-void ShowWorkspaceMismatch(int flag);
+// to the stream file(.str)" under "Ostrel", for the caller to show.
+std::optional<SUserMessage> WorkspaceMismatchMessage(int flag);

@@ -8,7 +8,6 @@
 #include <type_traits>
 
 #include "platform/LeBytes.h"
-#include "platform/ShellServices.h"
 
 int64_t RoundIndex(double x) {
   const double r = std::floor(x + 0.5);
@@ -19,8 +18,6 @@ int64_t RoundIndex(double x) {
 }
 
 namespace {
-
-void ShowMemoryError() { GetShell().Prompt("Error!", "Memory allocation error!", EPromptKind::eInfo, eAnswerOk); }
 
 // new = truncated(share x source) + old as a 16-bit value; one off the source
 // becomes the source.
@@ -78,8 +75,11 @@ bool CTimeSeriesInt16::Init(double start, double period, int64_t length, int mod
       m_nLength = 0;
     }
   }
-  if (!ok) ShowMemoryError();
   return ok;
+}
+
+SUserMessage CTimeSeriesInt16::MemoryErrorMessage() {
+  return {"Error!", "Memory allocation error!", EPromptKind::eInfo};
 }
 
 std::shared_ptr<CChunkArena> CTimeSeriesInt16::MakeArena() {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "platform/UserMessage.h"
 #include "platform/ZeroedMemory.h"
 
 // Samples read from little-endian 16-bit words in place: sample i is the
@@ -44,10 +45,12 @@ class CTimeSeriesInt16 {
   // samples costs little. Segmented: a
   // table of segmentCapacity entries (it grows when they run out) of at most
   // segmentSize samples each (at least kSegmentSize); a segment takes only
-  // the samples it holds. false, with "Memory allocation error!" shown, when
-  // the series cannot be made; it is then empty.
+  // the samples it holds. false when the series cannot be made (the caller
+  // shows MemoryErrorMessage); it is then empty.
   bool Init(double start, double period, int64_t length, int mode, int segmentCapacity,
             int segmentSize = kSegmentSize);
+  // "Memory allocation error!" under "Error!".
+  static SUserMessage MemoryErrorMessage();
   // The arena the contiguous chunks come from, shared by the series of one
   // export (a series without one makes its own). Set before Init.
   void SetArena(std::shared_ptr<CChunkArena> arena) {
@@ -65,8 +68,10 @@ class CTimeSeriesInt16 {
   // Places this series' samples into another series' buffer (start, period,
   // length samples) as AddBlock would place a block there, adding shares
   // to what the buffer holds (TimeSeriesResample.cpp). The result of the
-  // placement of the last block; false for an empty target.
-  bool ResampleInto(double start, double period, int64_t length, int16_t* target) const;
+  // placement of the last block; false for an empty target, or when memory
+  // runs out (shown with show).
+  bool ResampleInto(double start, double period, int64_t length, int16_t* target,
+                    const FShowUserMessage& show) const;
 
   int16_t GetSample(int64_t index) const;
   int64_t GetLength() const { return m_nLength; }

@@ -3,11 +3,15 @@
 
 #include "recording/TimeSeries.h"
 
-bool CTimeSeriesInt16::ResampleInto(double start, double period, int64_t length, int16_t* target) const {
+bool CTimeSeriesInt16::ResampleInto(double start, double period, int64_t length, int16_t* target,
+                                    const FShowUserMessage& show) const {
   if (!target || length <= 0 || length > kMaxLength || !(period > 0.0)) return false;
   // The target becomes a series of its own for the placement.
   CTimeSeriesInt16 into;
-  if (!into.Init(start, period, length, eContiguous, 0)) return false;
+  if (!into.Init(start, period, length, eContiguous, 0)) {
+    show(MemoryErrorMessage());
+    return false;
+  }
   into.AddBlock(start, period, static_cast<int>(length), target);
   bool placed = false;
   if (m_nStorageMode == eContiguous) {

@@ -7,7 +7,6 @@
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SharedLogFile.h"
-#include "platform/ShellServices.h"
 
 namespace {
 
@@ -24,6 +23,9 @@ struct STraceFile {
   std::atomic<int> traceSwitch{1};
   std::atomic<int> timedTraceSwitch{0};
   std::atomic<int> boxShown{0};
+  // Where the notice that the file cannot be opened goes (SetTraceNotice).
+  std::mutex noticeLock;
+  FShowUserMessage notice;
 };
 
 // Never destroyed: lines may come from other objects' destructors at exit.
@@ -47,10 +49,15 @@ bool EnsureOpenLocked(STraceFile& t) {
 
 // Tells the user once (not while such a box is already shown).
 void ReportUnopenable() {
-  std::atomic<int>& boxShown = Trace().boxShown;
-  if (boxShown.exchange(1) == 0) {
-    GetShell().Prompt("trace_sv.dat", "Can't to open file", EPromptKind::eInfo, eAnswerOk);
-    boxShown = 0;
+  STraceFile& t = Trace();
+  if (t.boxShown.exchange(1) == 0) {
+    FShowUserMessage notice;
+    {
+      std::lock_guard<std::mutex> guard(t.noticeLock);
+      notice = t.notice;
+    }
+    if (notice) notice({"trace_sv.dat", "Can't to open file", EPromptKind::eInfo});
+    t.boxShown = 0;
   }
 }
 
@@ -132,6 +139,12 @@ void TraceReset() {
     }
   }
   ReportUnopenable();
+}
+
+void SetTraceNotice(FShowUserMessage show) {
+  STraceFile& t = Trace();
+  std::lock_guard<std::mutex> guard(t.noticeLock);
+  t.notice = std::move(show);
 }
 
 void SetTraceSwitch(int on) { Trace().traceSwitch = on; }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/UserMessage.h"
+
 // The reader's plain diagnostic file "trace_sv.dat" in the program folder.
 // It stays open for appending; each line is one write, so the lines of
 // several threads or processes never mix. Messages are written literally.
@@ -28,6 +30,11 @@ void TraceDump(const int16_t* values, int count);
 // bound, and empties the trace file unless another running process has it
 // open. Called once when the program starts.
 void TraceReset();
+
+// Where the notice goes that the file cannot be opened ("Can't to open file"
+// under "trace_sv.dat", at each line lost): the program sets it when it
+// starts; without one nobody is told.
+void SetTraceNotice(FShowUserMessage show);
 
 void SetTraceSwitch(int on);
 void SetTimedTraceSwitch(int on);

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::setlocale(LC_NUMERIC, "C");
+  SetTraceNotice(ShowOnShell);
   TraceReset();
 
   const SCommandLine commandLine = ParseCommandLine(JoinArguments(argc, argv));

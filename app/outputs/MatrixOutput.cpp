@@ -184,7 +184,7 @@ SRunOutcome CMatrixOutput::BeginBinary(const std::string& path, bool textAfter) 
   recording.dRecordingStart = boards.m_dRecordingStart;
 
   auto matrix = std::make_unique<CMatrixFile>();
-  matrix->SetStopCheck([&run = m_run] { return run.IsCloseRequested(); });
+  matrix->SetPump([this] { return PumpUnlessClosing(); });
   if (!matrix->Create(path, columns, recording)) {
     const std::string error = matrix->GetError();
     const std::string line = NotCreated("Matrix file", *matrix);
@@ -232,7 +232,7 @@ SRunOutcome CMatrixOutput::OpenForText() {
     opened = matrix->StartText(m_sTextMatrixPath, options);
   } else {
     matrix = std::make_unique<CMatrixFile>();
-    matrix->SetStopCheck([&run = m_run] { return run.IsCloseRequested(); });
+    matrix->SetPump([this] { return PumpUnlessClosing(); });
     opened = matrix->OpenForText(m_sMatrixPath, m_sTextMatrixPath, options);
   }
   if (!opened) {
@@ -321,6 +321,8 @@ SRunOutcome CMatrixOutput::MapToTextMatrix() {
   }
   return BeginBinary(m_sMatrixPath, true);
 }
+
+bool CMatrixOutput::PumpUnlessClosing() { return m_services.PumpOnce() && !m_run.IsCloseRequested(); }
 
 SRunOutcome CMatrixOutput::MatrixToText() {
   Begin(EOutputStart::eMenu);

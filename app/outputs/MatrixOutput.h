@@ -61,6 +61,9 @@ class CMatrixOutput final : public IDocumentOutput {
   // The binary pass into path; textAfter: the text stage follows it.
   SRunOutcome BeginBinary(const std::string& path, bool textAfter);
   SRunOutcome OpenForText();
+  // The matrix file's pump: pending events run; false once the shell or a
+  // close request stops the run.
+  bool PumpUnlessClosing();
 
   const IRecordingView& m_recording;
   IOutputRun& m_run;

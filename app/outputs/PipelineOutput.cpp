@@ -10,6 +10,7 @@
 #include "dialogs/CreateOptions.h"
 #include "engine/LoggingHandler.h"
 #include "filters/FilterLoggingHandler.h"
+#include "platform/ShellServices.h"
 #include "recording/Board.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/RecordFile.h"
@@ -109,7 +110,7 @@ std::string CPipelineOutput::StatusText(EStatusPane pane) const {
 int NeedsFilterConverter(const std::string& path) {
   // The channel records as the reader reads them.
   CMapRecordWalk walk;
-  if (!walk.Open(path)) return 0;
+  if (!walk.Open(path, ShowOnShell)) return 0;
   int needs = 0;
   walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& record) {
     if (needs || role != EMapDefinition::eChannel || record.Type() != '2' || record.length < 30) return;

@@ -51,12 +51,13 @@ void SetSoundMode(CSetBoards& boards, bool on) {
   for (int b = 0; b < boards.GetBoardCount(); ++b) boards.GetBoard(b)->m_bSoundMode = on;
 }
 
-int BeginChannelExport(CSetBoards& boards, const AChannel* only, const std::function<void()>& pump) {
+int BeginChannelExport(CSetBoards& boards, const AChannel* only, const std::function<void()>& pump,
+                       const FShowUserMessage& show) {
   int failures = 0;
   auto prepare = [&](AChannel& channel) {
     auto* continuous = dynamic_cast<CContinAnalog*>(&channel);
     if (continuous && continuous->m_nInterleave == 2) return;
-    if (!channel.BeginExport(boards.m_dExportStart, boards.m_dExportEnd, boards)) ++failures;
+    if (!channel.BeginExport(boards.m_dExportStart, boards.m_dExportEnd, boards, show)) ++failures;
   };
   for (int b = 0; b < boards.GetBoardCount(); ++b) {
     CBoard* board = boards.GetBoard(b);

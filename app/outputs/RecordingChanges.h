@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/UserMessage.h"
+
 class AChannel;
 class CSetBoards;
 class ISorvaleDocHost;
@@ -30,8 +32,9 @@ void SetSoundMode(CSetBoards& boards, bool on);
 // The MATLAB export, which the channels collect: every channel (only null)
 // or only that one keeps its samples over the export span, and the
 // selected ports their transitions; the number of channels that could not.
-// pump runs between channels.
-int BeginChannelExport(CSetBoards& boards, const AChannel* only, const std::function<void()>& pump);
+// pump runs between channels; a series that cannot be made is shown with show.
+int BeginChannelExport(CSetBoards& boards, const AChannel* only, const std::function<void()>& pump,
+                       const FShowUserMessage& show);
 // A mark record's time stamp, kept by the channel of that number.
 void KeepChannelMark(CSetBoards& boards, int16_t number, uint32_t timeStamp);
 // What the channels collected, written to file as the export's variables

@@ -41,8 +41,9 @@ class IRunServices {
                                                 const std::string& proposed) = 0;
   // The folder chooser opening in initialFolder; nullopt when cancelled.
   virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) = 0;
-  // Lets pending events run during a long single operation.
-  virtual void PumpOnce() = 0;
+  // Lets pending events run during a long single operation; false when the
+  // operation should stop.
+  virtual bool PumpOnce() = 0;
   // " - incomplete: ..." when the running conversion lost data, else "".
   virtual std::string DataLossNote() const = 0;
   // The progress display follows percent.

@@ -14,7 +14,9 @@
 #include "display/wx/DisplayFaces.h"
 #include "merging/wx/MergingFaces.h"
 #include "platform/wx/WxEventLoop.h"
+#include "platform/ShellServices.h"
 #include "postprocessing/wx/PostProcessingFaces.h"
+#include "recording/TraceFile.h"
 #include "ui/wx/WxToolkit.h"
 
 namespace {
@@ -42,6 +44,8 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
     return 1;
   }
   RouteToolkitAssertsToLog();
+  // The module keeps trace state of its own: its notice goes to its shell too.
+  SetTraceNotice(ShowOnShell);
   int status = 1;
   if (wxTheApp->CallOnInit()) {
     CWxEventLoop loop;

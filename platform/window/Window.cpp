@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ShellServices.h"
+
 CWindow::CWindow(IEventLoop& loop) : m_loop(loop) { m_handle = m_loop.AddWindow(*this); }
 
 CWindow::CWindow(CWindow& parent) : m_loop(parent.m_loop), m_parent(parent.m_handle) {

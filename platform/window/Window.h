@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ShellServices.h"
+#include "platform/PromptKind.h"
 #include "platform/window/EventLoop.h"
 #include "platform/window/Messages.h"
 

@@ -9,6 +9,7 @@
 #include "engine/ChannelParams.h"
 #include "engine/OutputSlot.h"
 #include "platform/LeBytes.h"
+#include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
 #include "tests/engine/FifoOutputs.h"
@@ -421,7 +422,7 @@ TEST(ChannelFifoWriters, MapRecordsReadBackThroughTheReader) {
   ASSERT_TRUE(fifo.WriteEventData(out.slots, 3, event).IsOK());
   out.slots[0].m_pFileHandler->Close();
 
-  CRecordFile reader(out.Name(0), 100, 0, 12);  // a small window: records straddle reloads
+  CRecordFile reader(out.Name(0), 100, 0, 12, ShowOnShell);  // a small window: records straddle reloads
   ASSERT_EQ(reader.OpenForRead(), 0);
   int64_t at = 0;
 

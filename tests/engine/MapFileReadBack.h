@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
 #include "recording/RecordFile.h"
 
@@ -44,7 +45,7 @@ struct SReadMapFile {
 
 inline SReadMapFile ReadMapFileBack(const std::string& path) {
   SReadMapFile out;
-  CRecordFile reader(path, 100, 0, 32000);
+  CRecordFile reader(path, 100, 0, 32000, ShowOnShell);
   if (reader.OpenForRead() != 0) return out;
   out.opened = true;
   bool closed = false;

@@ -19,6 +19,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/DlgConversionChannelProperties.h"
 #include "postprocessing/DlgConversionOptions.h"

@@ -13,6 +13,8 @@
 #include <wx/toplevel.h>
 
 #include "dialogs/MatImportHelper.h"
+#include "platform/ShellServices.h"
+#include "recording/TraceFile.h"
 #include "ui/wx/WxToolkit.h"
 
 namespace {
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   // The MATLAB import's reader is this program started again.
   if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
   ::testing::InitGoogleTest(&argc, argv);
+  SetTraceNotice(ShowOnShell);  // as the program does
   // The toolkit owns the application object and deletes it in wxEntryCleanup.
   PrepareToolkitStart();
   wxApp::SetInstance(new wxApp);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ShellServices.h"
 #include "platform/mat/MatFile.h"
 #include "recording/ChanDigital.h"
 #include "recording/ChannelLevel.h"
@@ -104,7 +105,7 @@ struct SExport {
 
   void Collect() {
     CSetBoards& set = *rec.boards;
-    for (const auto& channel : board->m_aChannels) channel->BeginExport(0.0, 0.199, set);
+    for (const auto& channel : board->m_aChannels) channel->BeginExport(0.0, 0.199, set, ShowOnShell);
     board->ResetPortBuffers();
     const auto analog = [&](AChannel* channel, std::vector<int16_t> samples, uint32_t t, int unit = -1) {
       CItem item = CItem::Analog(samples, t);
@@ -234,7 +235,7 @@ TEST(ChannelMatlab, GapListDropsLongZeroRuns) {
   CSetBoards& set = *ex.rec.boards;
   for (const auto& channel : ex.board->m_aChannels) channel->m_bSelected = 0;
   ex.a1->m_bSelected = 1;
-  ex.a1->BeginExport(0.0, 44.999, set);
+  ex.a1->BeginExport(0.0, 44.999, set, ShowOnShell);
   ASSERT_EQ(ex.a1->m_pSeries->GetLength(), 45000);
   std::vector<int16_t> samples(45000, 1);
   std::fill(samples.begin() + 1, samples.begin() + 1001, int16_t(0));        // 1000 zeros: kept
@@ -263,7 +264,7 @@ TEST(ChannelMatlab, PerChannelWindowSetsCountAndTimes) {
   ex.a1->m_bSelected = 1;
   ex.a1->m_dFirstTime = 0.002;
   ex.a1->m_dLastTime = 0.006;
-  ex.a1->BeginExport(0.0, 0.199, set);
+  ex.a1->BeginExport(0.0, 0.199, set, ShowOnShell);
   for (uint32_t t : {2u, 5u}) {
     CItem item = CItem::Analog({int16_t(t), int16_t(t + 1), int16_t(t + 2)}, t);
     ex.a1->AddExportBlock(item.Words(), item.Length(), 0.0, 0.199, set, -1);

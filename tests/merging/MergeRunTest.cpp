@@ -140,7 +140,7 @@ std::vector<compactrec::SEvent> ReadCompactEvents(const std::string& path) {
 char DefinitionLetterOf(const std::string& path, uint16_t number) {
   char letter = 0;
   CMapRecordWalk walk;
-  if (!walk.Open(path)) return 0;
+  if (!walk.Open(path, ShowOnShell)) return 0;
   walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
     if (role != EMapDefinition::eChannel) return;
     if ((r.Type() == 'S' ? r.U16(8) : r.U16(12)) == number) letter = static_cast<char>(r.Type());
@@ -152,7 +152,7 @@ char DefinitionLetterOf(const std::string& path, uint16_t number) {
 int DefinitionCountOf(const std::string& path, uint16_t number) {
   int count = 0;
   CMapRecordWalk walk;
-  if (!walk.Open(path)) return 0;
+  if (!walk.Open(path, ShowOnShell)) return 0;
   walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
     if (role == EMapDefinition::eChannel && (r.Type() == 'S' ? r.U16(8) : r.U16(12)) == number) ++count;
   });

@@ -174,7 +174,7 @@ struct SChannelOut {
 std::map<uint16_t, SChannelOut> ChannelsOf(const std::string& path) {
   std::map<uint16_t, SChannelOut> channels;
   CMapRecordWalk walk;
-  if (!walk.Open(path)) return channels;
+  if (!walk.Open(path, ShowOnShell)) return channels;
   walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& r) {
     if (role != EMapDefinition::eChannel || r.Type() != '2' || r.I16(8) == 0) return;
     const int16_t mode = r.I16(18);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ShellServices.h"
 #include "recording/MapRecordWalk.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WalkRecordings.h"
@@ -19,7 +20,7 @@ namespace {
 // stays open for its loss.
 std::vector<uint32_t> ReadContinuousStamps(CMapRecordWalk& walk, const std::string& path) {
   std::vector<uint32_t> stamps;
-  if (!walk.Open(path) || !walk.ReadDefinitions()) {
+  if (!walk.Open(path, ShowOnShell) || !walk.ReadDefinitions()) {
     ADD_FAILURE() << "cannot read " << path;
     return stamps;
   }
@@ -39,7 +40,7 @@ TEST(MapRecordWalk, EveryRecordingOfTheTableReadsAsTheReaderReadsIt) {
   for (const SWalkRecording& recording : WalkRecordings()) {
     SCOPED_TRACE(recording.name);
     CMapRecordWalk walk;
-    ASSERT_TRUE(walk.Open(SaveWalkRecording(recording, dir.Path(), "walk")));
+    ASSERT_TRUE(walk.Open(SaveWalkRecording(recording, dir.Path(), "walk"), ShowOnShell));
     std::vector<uint16_t> channels;
     std::vector<uint16_t> ports;
     int headers = 0;
@@ -163,7 +164,7 @@ TEST(MapRecordWalk, TheTrustedSpanIsTheHeadersOnlyWhenTheDataBearItOut) {
     b.EndMark();
     b.Save(dir.File("span.map"));
 
-    const STrustedSpan span = SettledTrustedSpan(dir.File("span.map"));
+    const STrustedSpan span = SettledTrustedSpan(dir.File("span.map"), ShowOnShell);
     ASSERT_TRUE(span.bounded);
     EXPECT_EQ(span.fromHeader, c.fromHeader);
     EXPECT_DOUBLE_EQ(span.start, c.fromHeader ? c.start : dataStart);
@@ -261,7 +262,7 @@ TEST(MapRecordWalk, ABoardRecordWhoseLengthWordFallsShortOfItsFieldsIsReadToItsL
   int64_t board = -1;
   {
     CMapRecordWalk walk;
-    ASSERT_TRUE(walk.Open(SaveWalkRecording(recording, dir.Path(), "clean")));
+    ASSERT_TRUE(walk.Open(SaveWalkRecording(recording, dir.Path(), "clean"), ShowOnShell));
     ASSERT_TRUE(walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) {
       if (role == EMapDefinition::eBoard) board = view.offset;
     }));
@@ -273,7 +274,7 @@ TEST(MapRecordWalk, ABoardRecordWhoseLengthWordFallsShortOfItsFieldsIsReadToItsL
 
   CMapRecordWalk walk;
   std::vector<uint16_t> ports;
-  ASSERT_TRUE(walk.Open(SaveWalkRecording(recording, dir.Path(), "short")));
+  ASSERT_TRUE(walk.Open(SaveWalkRecording(recording, dir.Path(), "short"), ShowOnShell));
   ASSERT_TRUE(walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& view) {
     if (role == EMapDefinition::ePort) ports.push_back(static_cast<uint16_t>(walk.VisitedPortCode(view)));
   }));

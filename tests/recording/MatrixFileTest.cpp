@@ -326,9 +326,9 @@ TEST(MatrixFile, StopRequestsEndBothStages) {
   bool closeRequested = false;
   {
     CMatrixFile matrix;
-    matrix.SetStopCheck([&] {
+    matrix.SetPump([&] {
       ++polls;
-      return closeRequested;
+      return !closeRequested;
     });
     ASSERT_TRUE(matrix.Create(dir.File("s.mtc"), ThreeColumns(), Recording()));
     EXPECT_EQ(matrix.WriteChannelSamples(10001, 100, 1, 0), 1);
@@ -342,12 +342,13 @@ TEST(MatrixFile, StopRequestsEndBothStages) {
   }
   WriteBinary(dir.File("full.mtc"), 0);
   {
-    // The shell asks to stop: the text stage ends after the chunk it wrote,
-    // and a text matrix cut short is no output.
+    // The owner's pump asks to stop: the text stage ends after the chunk it
+    // wrote, and a text matrix cut short is no output.
     CScriptedShell shell;
     shell.keepRunning = false;
     CScopedShell useShell(shell);
     CMatrixFile text;
+    text.SetPump([] { return GetShell().PumpOnce(); });
     ASSERT_TRUE(text.OpenForText(dir.File("full.mtc"), dir.File("s.txt"), SMatrixTextOptions{0, 0, 0, 0, 0}));
     EXPECT_EQ(text.WriteTextRows(), 0);
     EXPECT_TRUE(text.IsStopped());

@@ -2,6 +2,7 @@
 // the data-record writers reads back through the reader unchanged.
 #include <gtest/gtest.h>
 
+#include "platform/ShellServices.h"
 #include "recording/ChannelLevel.h"
 #include "recording/MapRecordWriting.h"
 #include "tests/recording/ModelFixture.h"
@@ -56,7 +57,7 @@ TEST_P(ModelWriting, WrittenModelReadsBackWithEveryDefinitionAndSample) {
 
   std::vector<SWritten> written;
   {
-    CRecordFile file(path, 100, 0, 32000);
+    CRecordFile file(path, 100, 0, 32000, ShowOnShell);
     ASSERT_EQ(file.Create(path), 0);
     maprec::SMapHeader header;
     header.appVersion = version.appVersion;

@@ -73,7 +73,7 @@ TEST(RecordFile, WalksHeaderByLinksAndDataByLengthThroughATinyWindow) {
   SReaderFixture f;
   int64_t dataStart = 0;
   f.Write(MixedRecording(&dataStart));
-  CRecordFile file(f.path, 100, 0, 64);  // 128 bytes: many reloads
+  CRecordFile file(f.path, 100, 0, 64, ShowOnShell);  // 128 bytes: many reloads
   ASSERT_EQ(file.OpenForRead(), 0);
   ASSERT_EQ(file.OpenForRead(), -1);
 
@@ -153,7 +153,7 @@ TEST(RecordFile, RecordReachingTheWindowEndRestartsTheWindow) {
     SCOPED_TRACE(c.secondLength);
     SReaderFixture f;
     f.Write(Concat({RawRecord(12), RawRecord(c.secondLength), RawRecord(40), kEndMark}));
-    CRecordFile file(f.path, 100, 0, 16);
+    CRecordFile file(f.path, 100, 0, 16, ShowOnShell);
     ASSERT_EQ(file.OpenForRead(), 0);
     ASSERT_TRUE(file.GetRecordAt(0));
     SRecordResult r = file.GetRecordAt(12);
@@ -193,7 +193,7 @@ TEST(RecordFile, EndHandling) {
     SCOPED_TRACE(c.what);
     SReaderFixture f;
     f.Write(c.bytes);
-    CRecordFile file(f.path, 100, 0, 16);
+    CRecordFile file(f.path, 100, 0, 16, ShowOnShell);
     ASSERT_EQ(file.OpenForRead(), 0);
     if (c.preload >= 0) {
       ASSERT_TRUE(file.GetRecordAt(c.preload));
@@ -205,7 +205,7 @@ TEST(RecordFile, EndHandling) {
     if (r.view.data) ExpectSameBytes(r.view, f.bytes);
   }
 
-  CRecordFile closed("/nonexistent/none.map", 100, 0, 16);
+  CRecordFile closed("/nonexistent/none.map", 100, 0, 16, ShowOnShell);
   EXPECT_EQ(closed.GetRecordAt(0).status, ERecordStatus::eEnd);
 }
 
@@ -227,7 +227,7 @@ TEST(RecordFile, CheckClosedOnlyWhenFiveEndMarkBytesWereRead) {
     SCOPED_TRACE(c.what);
     SReaderFixture f;
     f.Write(c.bytes);
-    CRecordFile file(f.path, 100, 0, 16);
+    CRecordFile file(f.path, 100, 0, 16, ShowOnShell);
     ASSERT_EQ(file.OpenForRead(), 0);
     bool closed = !c.closed;
     EXPECT_EQ(file.CheckClosed(closed), int64_t(c.bytes.size()));
@@ -237,7 +237,7 @@ TEST(RecordFile, CheckClosedOnlyWhenFiveEndMarkBytesWereRead) {
       EXPECT_NE(file.GetRecordAt(0).status, ERecordStatus::eEnd);
     }
   }
-  CRecordFile notOpen("/nonexistent/none.map", 100, 0, 16);
+  CRecordFile notOpen("/nonexistent/none.map", 100, 0, 16, ShowOnShell);
   bool closed = true;
   EXPECT_EQ(notOpen.CheckClosed(closed), 0);
   EXPECT_FALSE(closed);
@@ -270,7 +270,7 @@ TEST(RecordFile, ResyncFindsTheNextBoardRecordAtAnyOffset) {
     SCOPED_TRACE(c.what);
     SReaderFixture f;
     f.Write(c.bytes);
-    CRecordFile file(f.path, 100, 0, 16);  // 32-byte chunks
+    CRecordFile file(f.path, 100, 0, 16, ShowOnShell);  // 32-byte chunks
     ASSERT_EQ(file.OpenForRead(), 0);
     EXPECT_EQ(file.Resync(c.from), c.expected);
     if (c.expected == 40) {
@@ -308,7 +308,7 @@ TEST(RecordFile, DamagedFilesAreReportedNeverReadPast) {
     SCOPED_TRACE(c.what);
     SReaderFixture f;
     f.Write(Concat({good, c.damaged, tail.Bytes()}));
-    CRecordFile file(f.path, 100, 0, c.windowWords);
+    CRecordFile file(f.path, 100, 0, c.windowWords, ShowOnShell);
     ASSERT_EQ(file.OpenForRead(), 0);
     ASSERT_TRUE(file.GetRecordAt(0));
     ASSERT_TRUE(file.GetRecordAt(12));
@@ -345,7 +345,7 @@ TEST(RecordFile, GarbageNeverLeadsOutsideTheFile) {
   for (const auto& bytes : files) {
     SReaderFixture f;
     f.Write(bytes);
-    CRecordFile file(f.path, 100, 0, 8);
+    CRecordFile file(f.path, 100, 0, 8, ShowOnShell);
     ASSERT_EQ(file.OpenForRead(), 0);
     int64_t at = 0;
     for (int steps = 0; steps < 100; ++steps) {
@@ -368,15 +368,15 @@ TEST(RecordFile, OpeningAndErrorMessages) {
   CScopedShell scope(shell);
   CTempDir dir;
 
-  CRecordFile missing(dir.File("missing.map"), 100, 0, 32000);
+  CRecordFile missing(dir.File("missing.map"), 100, 0, 32000, ShowOnShell);
   EXPECT_EQ(missing.OpenForRead(), 1);
   WriteFileBytes(dir.File("empty.map"), {});
-  CRecordFile empty(dir.File("empty.map"), 100, 0, 32000);
+  CRecordFile empty(dir.File("empty.map"), 100, 0, 32000, ShowOnShell);
   EXPECT_EQ(empty.OpenForRead(), 1);
   EXPECT_TRUE(shell.prompts.empty());
 
   std::filesystem::create_directory(dir.File("folder.map"));
-  CRecordFile folder(dir.File("folder.map"), 100, 0, 32000);
+  CRecordFile folder(dir.File("folder.map"), 100, 0, 32000, ShowOnShell);
   EXPECT_EQ(folder.OpenForRead(), 1);
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Disk I/O error(Ostrel)");
@@ -394,7 +394,7 @@ TEST(RecordFile, OpeningAndErrorMessages) {
       {15, " I/O error(Ostrel)", "/d/a.map"},
       {0, " I/O error(Ostrel)", "/d/a.map"},
   };
-  CRecordFile named("/d/a.map", 100, 0, 32000);
+  CRecordFile named("/d/a.map", 100, 0, 32000, ShowOnShell);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);
     shell.prompts.clear();
@@ -407,7 +407,7 @@ TEST(RecordFile, OpeningAndErrorMessages) {
 
   SReaderFixture f;
   f.Write(RawRecord(12));
-  CRecordFile file(f.path, 100, 0, 32000);
+  CRecordFile file(f.path, 100, 0, 32000, ShowOnShell);
   ASSERT_EQ(file.OpenForRead(), 0);
   EXPECT_EQ(file.Close(), 0);
   EXPECT_FALSE(file.IsOpen());
@@ -434,7 +434,7 @@ TEST(RecordFile, OffsetsBeyondFourGigabytes) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   if (int64_t(st.st_blocks) * 512 > (int64_t(1) << 26)) GTEST_SKIP() << "the file system wrote the zeros";
 
-  CRecordFile file(path, 100, 0, 32000);
+  CRecordFile file(path, 100, 0, 32000, ShowOnShell);
   ASSERT_EQ(file.OpenForRead(), 0);
   EXPECT_EQ(file.FileLength(), at + b.Size());
   bool closed = false;
@@ -505,7 +505,7 @@ TEST(RecordFile, ReadAheadGivesWhatDirectReadsGive) {
                             : RawRecord(uint16_t(4 + (i * 38) % 124), i % 7 == 0 ? '7' : '5');
   }));
 
-  CRecordFile direct(f.path, 100, 0, 64);
+  CRecordFile direct(f.path, 100, 0, 64, ShowOnShell);
   direct.SetReadAhead(0, 0);
   ASSERT_EQ(direct.OpenForRead(), 0);
   const std::string expected = WalkWithDetours(direct, f.bytes);
@@ -519,7 +519,7 @@ TEST(RecordFile, ReadAheadGivesWhatDirectReadsGive) {
                {CReadAhead::kDefaultChunkBytes, CReadAhead::kDefaultChunks, CReadAhead::kDefaultThreads}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.chunkBytes << " x " << c.chunks << " by " << c.threads);
-    CRecordFile file(f.path, 100, 0, 64);
+    CRecordFile file(f.path, 100, 0, 64, ShowOnShell);
     file.SetReadAhead(c.chunkBytes, c.chunks, c.threads);
     ASSERT_EQ(file.OpenForRead(), 0);
     EXPECT_EQ(WalkWithDetours(file, f.bytes), expected);
@@ -531,7 +531,7 @@ TEST(RecordFile, AFileCutShortAfterOpeningEndsTheWalk) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     SReaderFixture f;
     f.Write(RecordsThenEndMark(400, [](int i) { return RawRecord(uint16_t(20 + (i * 14) % 100)); }));
-    CRecordFile file(f.path, 100, 0, 64);
+    CRecordFile file(f.path, 100, 0, 64, ShowOnShell);
     file.SetReadAhead(256, threads + 2, threads);
     ASSERT_EQ(file.OpenForRead(), 0);
     int64_t at = 0;

@@ -18,7 +18,7 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 TEST(RecordFileWriting, HeldWordsGoOutBeforeTheNextBlockAndTheEndMarkOnClose) {
   CTempDir dir;
   const std::string path = dir.File("w.map");
-  CRecordFile file("unused", 100, 0, 4);  // a window of 4 words
+  CRecordFile file("unused", 100, 0, 4, ShowOnShell);  // a window of 4 words
   ASSERT_EQ(file.Create(path), 0);
   EXPECT_FALSE(file.IsReadMode());
   const uint8_t held[] = {1, 2, 3, 4};
@@ -50,7 +50,7 @@ TEST(RecordFileWriting, HeldWordsGoOutBeforeTheNextBlockAndTheEndMarkOnClose) {
 TEST(RecordFileWriting, DiskFullIsShownAndTheFileIsClosedWithoutEndMark) {
   CScriptedShell shell;
   CScopedShell scoped(shell);
-  CRecordFile file("unused", 100, 0, 32);
+  CRecordFile file("unused", 100, 0, 32, ShowOnShell);
   ASSERT_EQ(file.Create("/dev/full"), 0);
   const uint8_t words[] = {1, 2, 3, 4};
   EXPECT_EQ(file.WriteBlock(nullptr, 0, words, 2), 0);

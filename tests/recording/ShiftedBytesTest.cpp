@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/ShellServices.h"
 #include "recording/MapRecordWalk.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WalkRecordings.h"
@@ -39,7 +40,7 @@ SShiftRecording MakeRecording(const std::string& folder) {
   const SWalkRecording defining = WalkRecordings().front();
   CMapRecordWalk walk;
   const std::string path = SaveWalkRecording(defining, folder, "defining");
-  EXPECT_TRUE(walk.Open(path) && walk.ReadDefinitions());
+  EXPECT_TRUE(walk.Open(path, ShowOnShell) && walk.ReadDefinitions());
   const std::vector<uint8_t>& bytes = defining.file.Bytes();
   SShiftRecording r;
   r.file.Raw(std::vector<uint8_t>(bytes.begin(), bytes.begin() + walk.Position()));
@@ -62,7 +63,7 @@ SShiftRecording MakeRecording(const std::string& folder) {
 std::multiset<TKept> WalkKeeps(const std::string& path) {
   std::multiset<TKept> kept;
   CMapRecordWalk walk;
-  if (!walk.Open(path) || !walk.ReadDefinitions()) {
+  if (!walk.Open(path, ShowOnShell) || !walk.ReadDefinitions()) {
     ADD_FAILURE() << "cannot read " << path;
     return kept;
   }

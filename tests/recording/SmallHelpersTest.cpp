@@ -60,15 +60,9 @@ TEST(ReportHelpers, LogLinesErrorLinesAndTheWorkspaceNotice) {
   EXPECT_EQ(FormatErrorLine("open", 5, 120, "a.map", &line), 1);
   EXPECT_EQ(line, "Error \topen \tErr=5 \tLine=120 \ta.map\n");
 
-  CScriptedShell shell;
-  CScopedShell scoped(shell);
-  ShowWorkspaceMismatch(0);
-  EXPECT_TRUE(shell.prompts.empty());
-  ShowWorkspaceMismatch(1);
-  ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].caption, "Ostrel");
-  EXPECT_EQ(shell.prompts[0].text, "Current Workspace is not matching to the stream file(.str)");
-  EXPECT_EQ(shell.prompts[0].kind, EPromptKind::eInfo);
+  EXPECT_FALSE(WorkspaceMismatchMessage(0));
+  EXPECT_EQ(WorkspaceMismatchMessage(1),
+            (SUserMessage{"Ostrel", "Current Workspace is not matching to the stream file(.str)", EPromptKind::eInfo}));
 }
 
 TEST(WindowGeometry, FitsScreenPlacementsAndFloatRectangles) {

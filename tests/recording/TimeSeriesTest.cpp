@@ -54,33 +54,66 @@ TEST(TimeSeries, ContiguousLengthOfTheExportSpan) {
     SRecording rec;
     rec.set.m_bPerChannelExportWindow = 0;
     auto* channel = rec.Add<CContinAnalog>(c.rateKHz, int16_t(10001), rec.board);
-    EXPECT_TRUE(channel->BeginExport(0.0, c.end, rec.set));
+    EXPECT_TRUE(channel->BeginExport(0.0, c.end, rec.set, ShowOnShell));
     ASSERT_NE(channel->m_pSeries, nullptr);
     EXPECT_EQ(channel->m_pSeries->GetLength(), c.length);
     EXPECT_EQ(channel->m_dExportBegin, -1.0);
   }
 }
 
-TEST(TimeSeries, ASeriesTooLongForTheFileIsRefusedWithTheMemoryMessage) {
+TEST(TimeSeries, ASeriesTooLongForTheFileIsRefusedAndLeftEmpty) {
   CScriptedShell shell;
   CScopedShell scoped(shell);
   CTimeSeriesInt16 series;
   EXPECT_FALSE(series.Init(0.0, 1.0, CTimeSeriesInt16::kMaxLength + 1, CTimeSeriesInt16::eContiguous, 0));
   EXPECT_EQ(series.GetLength(), 0);
-  ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].caption, "Error!");
-  EXPECT_EQ(shell.prompts[0].text, "Memory allocation error!");
+  EXPECT_TRUE(shell.prompts.empty());  // its caller tells the user
+  EXPECT_EQ(CTimeSeriesInt16::MemoryErrorMessage(),
+            (SUserMessage{"Error!", "Memory allocation error!", EPromptKind::eInfo}));
   // Blocks given to it afterwards are dropped safely.
   const int16_t samples[] = {1, 2};
   series.AddBlock(0.0, 1.0, 2, samples);
   EXPECT_EQ(series.GetSample(0), 0);
 }
 
+TEST(TimeSeries, AChannelWhoseSeriesCannotBeMadeShowsTheMemoryMessageOncePerSeries) {
+  // 2e6 s at 1 kHz: more samples than a series may hold.
+  constexpr double kTooLong = 2e6;
+  std::vector<SUserMessage> shown;
+  const FShowUserMessage show = [&](const SUserMessage& message) { shown.push_back(message); };
+  const SUserMessage memory = CTimeSeriesInt16::MemoryErrorMessage();
+  {
+    SRecording rec;
+    rec.set.m_bPerChannelExportWindow = 0;
+    auto* channel = rec.Add<CContinAnalog>(1.0f, int16_t(10001), rec.board);
+    EXPECT_FALSE(channel->BeginExport(0.0, kTooLong, rec.set, show));
+    EXPECT_EQ(shown, std::vector<SUserMessage>{memory});
+  }
+  shown.clear();
+  {
+    // A carrier and its partner: each series says so; the carrier's result is its own.
+    SRecording rec;
+    rec.set.m_bPerChannelExportWindow = 0;
+    auto* carrier = rec.Add<CContinAnalog>(1.0f, int16_t(10003), rec.board);
+    auto* partner = rec.Add<CContinAnalog>(1.0f, int16_t(10005), rec.board);
+    carrier->m_nInterleave = 1;
+    carrier->m_uPartner = 10005;
+    partner->m_fExportRate = 0.001f;  // a short series: the partner's is made
+    EXPECT_FALSE(carrier->BeginExport(0.0, kTooLong, rec.set, show));
+    EXPECT_EQ(shown, std::vector<SUserMessage>{memory});
+    shown.clear();
+    partner->m_fExportRate = 1.0f;
+    carrier->m_fExportRate = 0.001f;
+    EXPECT_TRUE(carrier->BeginExport(0.0, kTooLong, rec.set, show));
+    EXPECT_EQ(shown, std::vector<SUserMessage>{memory});
+  }
+}
+
 TEST(TimeSeries, BlocksLandAtTheirTimeWhateverTheirOrder) {
   SRecording rec;
   rec.set.m_bPerChannelExportWindow = 0;
   auto* channel = rec.Add<CContinAnalog>(1.0f, int16_t(10001), rec.board);
-  channel->BeginExport(0.0, 0.009, rec.set);  // 10 samples
+  channel->BeginExport(0.0, 0.009, rec.set, ShowOnShell);  // 10 samples
   CItem late = CItem::Analog({7, 8, 9}, 6), early = CItem::Analog({1, 2}, 1), outside = CItem::Analog({5, 5}, 50);
   channel->AddExportBlock(late.Words(), late.Length(), 0.0, 0.009, rec.set, -1);
   channel->AddExportBlock(early.Words(), early.Length(), 0.0, 0.009, rec.set, -1);
@@ -131,7 +164,7 @@ TEST(TimeSeries, InterleavedCarrierSplitsLongBlocksBetweenBothChannels) {
   auto* partner = rec.Add<CContinAnalog>(1.0f, int16_t(10005), rec.board);
   carrier->m_nInterleave = 1;
   carrier->m_uPartner = 10005;
-  carrier->BeginExport(0.0, 1.0, rec.set);  // prepares the partner as well
+  carrier->BeginExport(0.0, 1.0, rec.set, ShowOnShell);  // prepares the partner as well
   ASSERT_NE(partner->m_pSeries, nullptr);
   std::vector<int16_t> words;
   for (int i = 0; i < 1200; ++i) words.push_back(int16_t(i % 2 ? -(i / 2) : i / 2));  // 600 per channel
@@ -151,7 +184,7 @@ TEST(TimeSeries, LevelChannelKeepsSpikesAsSegmentsAndUnitPositions) {
   rec.set.m_bPerChannelExportWindow = 0;
   auto* level = rec.Add<CChannelLevel>(1.0f, int16_t(10001), rec.board, 2.0f, 2.0f);  // 4 samples
   level->m_nBlockCount = 40;
-  ASSERT_TRUE(level->BeginExport(0.0, 2.3, rec.set));
+  ASSERT_TRUE(level->BeginExport(0.0, 2.3, rec.set, ShowOnShell));
   EXPECT_EQ(level->m_pSeries->GetSegmentCapacity(), 340);
   EXPECT_EQ(level->m_pSeries->GetLength(), 2300 + 95);
   EXPECT_EQ(level->m_nUnitCapacity, 300);
@@ -183,7 +216,7 @@ TEST(TimeSeries, SpikesLongerThanASegmentAreKeptWhole) {
   rec.set.m_bPerChannelExportWindow = 0;
   auto* level = rec.Add<CChannelLevel>(40.0f, int16_t(10001), rec.board, 1.0f, 2.0f);  // 120 samples
   ASSERT_EQ(level->GetItemLength(), 122);
-  level->BeginExport(0.0, 1.0, rec.set);
+  level->BeginExport(0.0, 1.0, rec.set, ShowOnShell);
   std::vector<int16_t> first(120, 1), second(120, 2);
   CItem a = CItem::Analog(first, 40), b = CItem::Analog(second, 240);
   level->AddExportBlock(a.Words(), a.Length(), 0.0, 1.0, rec.set, 0);
@@ -229,7 +262,7 @@ TEST(TimeSeries, DigitalItemsInsideTheWindowBecomeUpAndDownIndexes) {
   SRecording rec;
   rec.set.m_bPerChannelExportWindow = 0;
   auto* digital = rec.Add<CChanDigital>(1.0f, int16_t(11001), rec.board);
-  digital->BeginExport(0.1, 0.5, rec.set);
+  digital->BeginExport(0.1, 0.5, rec.set, ShowOnShell);
   const std::pair<uint32_t, uint16_t> items[] = {{99, 1}, {100, 1}, {250, 0}, {500, 4}, {501, 0}};
   for (const auto& [t, value] : items) {
     CItem item = CItem::Digital(t, value);
@@ -246,7 +279,7 @@ TEST(TimeSeries, PerChannelWindowUsesTheChannelsOwnTimes) {
   auto* channel = rec.Add<CContinAnalog>(1.0f, int16_t(10001), rec.board);
   channel->m_dFirstTime = 0.5;
   channel->m_dLastTime = 0.6;
-  channel->BeginExport(0.0, 10.0, rec.set);
+  channel->BeginExport(0.0, 10.0, rec.set, ShowOnShell);
   EXPECT_EQ(channel->m_pSeries->GetLength(), 101);
   CItem item = CItem::Analog({5, 6}, 500);
   channel->AddExportBlock(item.Words(), item.Length(), 0.0, 10.0, rec.set, -1);
@@ -256,7 +289,7 @@ TEST(TimeSeries, PerChannelWindowUsesTheChannelsOwnTimes) {
   // An unselected channel keeps nothing.
   auto* other = rec.Add<CContinAnalog>(1.0f, int16_t(10002), rec.board);
   other->m_bSelected = 0;
-  other->BeginExport(0.0, 1.0, rec.set);
+  other->BeginExport(0.0, 1.0, rec.set, ShowOnShell);
   EXPECT_EQ(other->m_pSeries, nullptr);
 }
 
@@ -264,7 +297,7 @@ TEST(TimeSeries, DamagedItemsAndValuesCollectNothingOutsideTheSeries) {
   SRecording rec;
   rec.set.m_bPerChannelExportWindow = 0;
   auto* channel = rec.Add<CContinAnalog>(1.0f, int16_t(10001), rec.board);
-  channel->BeginExport(0.0, 0.004, rec.set);  // 5 samples
+  channel->BeginExport(0.0, 0.004, rec.set, ShowOnShell);  // 5 samples
   CItem item = CItem::Analog({1, 2, 3}, 2);
   // An item length beyond the words, one too short for a time stamp.
   channel->AddExportBlock(item.Words(), 400, 0.0, 0.004, rec.set, -1);
@@ -279,11 +312,11 @@ TEST(TimeSeries, DamagedItemsAndValuesCollectNothingOutsideTheSeries) {
 
   // A channel without a usable rate keeps an empty series.
   auto* silent = rec.Add<CContinAnalog>(0.0f, int16_t(10002), rec.board);
-  silent->BeginExport(0.0, 1.0, rec.set);
+  silent->BeginExport(0.0, 1.0, rec.set, ShowOnShell);
   silent->AddExportBlock(item.Words(), item.Length(), 0.0, 1.0, rec.set, -1);
   EXPECT_EQ(silent->m_pSeries->GetLength(), 0);
   auto* level = rec.Add<CChannelLevel>(std::nanf(""), int16_t(10003), rec.board, 1.0f, 1.0f);
-  level->BeginExport(0.0, 1.0, rec.set);
+  level->BeginExport(0.0, 1.0, rec.set, ShowOnShell);
   level->AddExportBlock(item.Words(), item.Length(), 0.0, 1.0, rec.set, 0);
   EXPECT_EQ(level->m_pSeries->GetSegmentCount(), 0);
   EXPECT_TRUE(level->m_apUnitTimes[0].empty());

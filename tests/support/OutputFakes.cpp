@@ -1,16 +1,15 @@
 #include "tests/support/OutputFakes.h"
 
-#include "platform/ShellServices.h"
-
 #include <stdexcept>
 
 #include "app/outputs/RecordingChanges.h"
 #include "dialogs/SoundOptions.h"
+#include "platform/ShellServices.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/RecordingLoader.h"
 
 CFakeRecording::CFakeRecording(const std::string& path, const SFakeRecordingSpec& spec)
-    : m_path(path), m_file(path, 100, 0, 32000) {
+    : m_path(path), m_file(path, 100, 0, 32000, ShowOnShell) {
   mapbuild::CMapFileBuilder b;
   b.Header({});
   b.System({.boards = 1, .groups = 0});
@@ -78,7 +77,7 @@ void CFakeServices::SetSoundMode(bool on) {
 }
 
 int CFakeServices::BeginChannelExport(const AChannel* only) {
-  return m_boards ? ::BeginChannelExport(*m_boards, only, [] {}) : 0;
+  return m_boards ? ::BeginChannelExport(*m_boards, only, [] {}, ShowOnShell) : 0;
 }
 
 void CFakeServices::KeepChannelMark(int16_t number, uint32_t timeStamp) {

@@ -90,7 +90,7 @@ class CFakeServices : public IRunServices {
                                         const std::string& proposed) override;
   // The folder chooser of the program's shell (a test's scripted one).
   std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
-  void PumpOnce() override {}
+  bool PumpOnce() override { return true; }
   std::string DataLossNote() const override { return {}; }
   void ShowProgress(int percent) override { progress.push_back(percent); }
   void MarkModified(bool on) override { modified = on; }

@@ -1,10 +1,11 @@
 #include "tests/support/RecordingLoader.h"
 
+#include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
 
 SLoadedRecording LoadRecording(const std::string& path, int windowWords) {
   SLoadedRecording loaded;
-  loaded.file = std::make_unique<CRecordFile>(path, 100, 0, windowWords);
+  loaded.file = std::make_unique<CRecordFile>(path, 100, 0, windowWords, ShowOnShell);
   loaded.boards = std::make_unique<CSetBoards>();
   if (loaded.file->OpenForRead() != 0) return loaded;
 

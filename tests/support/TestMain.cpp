@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include "dialogs/MatImportHelper.h"
+#include "platform/ShellServices.h"
+#include "recording/TraceFile.h"
 
 int main(int argc, char** argv) {
   if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
   ::testing::InitGoogleTest(&argc, argv);
+  SetTraceNotice(ShowOnShell);  // as the program does
   return RUN_ALL_TESTS();
 }
