@@ -5,8 +5,9 @@
 # Runs the compile (through the N words of the next launcher, ccache say,
 # when there are any), then reads the dependency file the compiler wrote
 # (-MF) and checks every file the compile read against the layers in RULES:
-# a source of FOLDER reads only the headers of the folders FOLDER sees, and
-# the headers a rule keeps for some sources only are read by none other.
+# a source of FOLDER reads only the headers of the folders FOLDER sees, the
+# headers a rule keeps for some sources only are read by none other, and the
+# headers a rule keeps from some places are read by none of their sources.
 # The check is of what the compiler resolved, so no spelling of an include
 # goes around it. Each offence is reported with the rule it breaks and the
 # include chain that brought the header in; the object and dependency file
@@ -125,6 +126,9 @@ def check(rules, folder, source, deps):
     # The rules that keep headers for sources other than this one.
     kept_from = [r for r in rules.get("reserve", [])
                  if not any(reads_kept(rel_source, place) for place in r["for"])]
+    # The rules that keep headers from this source.
+    refused_here = [r for r in rules.get("forbid", [])
+                    if any(reads_kept(rel_source, place) for place in r["in"])]
     offences = []
     for path in dict.fromkeys(deps):
         if path == source or not inside(path, root) or any(inside(path, s) for s in skipped):
@@ -141,6 +145,12 @@ def check(rules, folder, source, deps):
                 offences.append((path, f"only {', '.join(rule['for'])} may include {rule['what']} "
                                        f"({', '.join(rule['headers'])})"))
                 break
+        else:
+            for rule in refused_here:
+                if any(fnmatch.fnmatchcase(rel, pattern) for pattern in rule["headers"]):
+                    offences.append((path, f"{', '.join(rule['in'])} may not include {rule['what']} "
+                                           f"({', '.join(rule['headers'])}): {rule['why']}"))
+                    break
     return offences
 
 

@@ -5,7 +5,8 @@
 # build names, ccache say): it checks every file the compiler read, as the
 # compiler's dependency file names it, so no spelling of an include goes
 # around it, and it fails the compile naming the rule broken ("engine may not
-# include ui"). sorvale_reserve_includes keeps headers for some sources only.
+# include ui"). sorvale_reserve_includes keeps headers for some sources only;
+# sorvale_forbid_includes keeps them from some places.
 #
 # The folder libraries are gathered in two interface libraries, sorvale_core
 # (every folder) and sorvale_gui (every folder's wx faces), for the programs,
@@ -39,6 +40,17 @@ function(sorvale_folder_view folder)
   set_property(GLOBAL PROPERTY SORVALE_FOLDER_DIR_${folder} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
+# A JSON list of strings of the given values, in out.
+function(sorvale_json_list out)
+  set(list "[]")
+  set(index 0)
+  foreach(value ${ARGN})
+    string(JSON list SET "${list}" ${index} "\"${value}\"")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${out} "${list}" PARENT_SCOPE)
+endfunction()
+
 # sorvale_reserve_includes(<what> <header>... FOR <place>...): the given
 # headers (paths from the root, wildcards allowed) are read, directly or
 # through others, only by the sources of the places (folders or parts of one,
@@ -50,21 +62,29 @@ function(sorvale_reserve_includes what)
     message(FATAL_ERROR "sorvale_reserve_includes(${what}) needs headers and the places FOR which they are")
   endif()
   string(JSON rule SET "{}" what "\"${what}\"")
-  foreach(key headers for)
-    if(key STREQUAL "headers")
-      set(values ${ARG_UNPARSED_ARGUMENTS})
-    else()
-      set(values ${ARG_FOR})
-    endif()
-    set(list "[]")
-    set(index 0)
-    foreach(value ${values})
-      string(JSON list SET "${list}" ${index} "\"${value}\"")
-      math(EXPR index "${index} + 1")
-    endforeach()
-    string(JSON rule SET "${rule}" ${key} "${list}")
-  endforeach()
+  sorvale_json_list(headers ${ARG_UNPARSED_ARGUMENTS})
+  sorvale_json_list(for ${ARG_FOR})
+  string(JSON rule SET "${rule}" headers "${headers}")
+  string(JSON rule SET "${rule}" for "${for}")
   set_property(GLOBAL APPEND PROPERTY SORVALE_RESERVED_INCLUDES "${rule}")
+endfunction()
+
+# sorvale_forbid_includes(<what> <header>... IN <place>... BECAUSE <why>):
+# the sources of the places (as above) read none of the given headers,
+# directly or through others, though their folder sees them; the guard
+# reports "<places> may not include <what> (<headers>): <why>".
+function(sorvale_forbid_includes what)
+  cmake_parse_arguments(ARG "" "BECAUSE" "IN" ${ARGN})
+  if(NOT ARG_IN OR NOT ARG_UNPARSED_ARGUMENTS OR NOT ARG_BECAUSE)
+    message(FATAL_ERROR "sorvale_forbid_includes(${what}) needs headers, the places IN which and BECAUSE")
+  endif()
+  string(JSON rule SET "{}" what "\"${what}\"")
+  string(JSON rule SET "${rule}" why "\"${ARG_BECAUSE}\"")
+  sorvale_json_list(headers ${ARG_UNPARSED_ARGUMENTS})
+  sorvale_json_list(in ${ARG_IN})
+  string(JSON rule SET "${rule}" headers "${headers}")
+  string(JSON rule SET "${rule}" in "${in}")
+  set_property(GLOBAL APPEND PROPERTY SORVALE_FORBIDDEN_INCLUDES "${rule}")
 endfunction()
 
 # The wx settings every face library compiles and links with.
@@ -149,6 +169,9 @@ function(sorvale_gather_folder_libraries)
   get_property(reserved GLOBAL PROPERTY SORVALE_RESERVED_INCLUDES)
   list(JOIN reserved "," reserved)
   string(JSON rules SET "${rules}" reserve "[${reserved}]")
+  get_property(forbidden GLOBAL PROPERTY SORVALE_FORBIDDEN_INCLUDES)
+  list(JOIN forbidden "," forbidden)
+  string(JSON rules SET "${rules}" forbid "[${forbidden}]")
   set(rules_file ${PROJECT_BINARY_DIR}/layers.json)
   file(CONFIGURE OUTPUT ${rules_file} CONTENT "${rules}\n")
   # A change of the rules changes the compile commands, so every folder's

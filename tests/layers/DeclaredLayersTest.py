@@ -2,8 +2,9 @@
 #
 # The tree's own layers, as the build declares them: each folder sits on the
 # folders it uses, so the guard refuses a header of a folder it does not use
-# (a detection filter in ui, a dialog in merging), and the document is read
-# only by the parts of app that drive it.
+# (a detection filter in ui, a dialog in merging), the document is read
+# only by the parts of app that drive it, and the recording code reaches no
+# user through the program's shell.
 
 import importlib.util
 import json
@@ -39,6 +40,10 @@ cases = [
     ("app/MainFrameCommands.cpp", "app/SorvaleDoc.h", False),
     ("app/SorvaleDocStep.cpp", "app/SorvaleDoc.h", False),
     ("app/wx/MainWindowFace.cpp", "app/SorvaleDoc.h", False),
+    ("recording/RecordFile.cpp", "platform/ShellServices.h", True),
+    ("recording/RecordFile.cpp", "platform/UserMessage.h", False),
+    ("filters/FilterFile.cpp", "platform/ShellServices.h", False),
+    ("app/outputs/MatrixOutput.cpp", "platform/ShellServices.h", False),
 ]
 
 failures = 0

@@ -2,7 +2,8 @@
 #       -DGENERATOR=<generator> -DCXX=<C++ compiler> -P LayerGuardTest.cmake
 #
 # A small layered project built with the tree's layers: low <- mid, side
-# <- high, and high/Doc.h kept for high/High.cpp and high/views. It builds while every
+# <- high, high/Doc.h kept for high/High.cpp and high/views, and low/Shell.h
+# kept from mid. It builds while every
 # source reads only what its folder sees; a source for each way of reaching
 # a header it may not read fails the build with the rule broken, though the
 # compiler itself finds every header; mended, it builds again. The build
@@ -25,13 +26,19 @@ endforeach()
 sorvale_gather_folder_libraries()
 ")
 file(WRITE "${src}/low/CMakeLists.txt" "sorvale_folder_library()\n")
-file(WRITE "${src}/mid/CMakeLists.txt" "sorvale_folder_library(BELOW low)\n")
+file(WRITE "${src}/mid/CMakeLists.txt" "sorvale_folder_library(BELOW low)
+sorvale_forbid_includes(\"the shell\" low/Shell.h IN mid BECAUSE \"its caller asks the user\")
+")
 file(WRITE "${src}/side/CMakeLists.txt" "sorvale_folder_library(BELOW low)\n")
 file(WRITE "${src}/high/CMakeLists.txt" "sorvale_reserve_includes(\"the document\" high/Doc.h FOR high/High.cpp high/views)
 sorvale_folder_library(BELOW mid side)
 ")
 file(WRITE "${src}/low/Low.h" "#pragma once\nint Low();\n")
 file(WRITE "${src}/low/Low.cpp" "#include \"low/Low.h\"\nint Low() { return 1; }\n")
+file(WRITE "${src}/low/Shell.h" "#pragma once\nint Ask();\n")
+file(WRITE "${src}/low/Asking.h" "#pragma once\n#include \"low/Shell.h\"\n")
+# The shell kept from mid is read by the folders above it.
+file(WRITE "${src}/side/Asks.cpp" "#include \"low/Asking.h\"\nint Asks() { return 1; }\n")
 file(WRITE "${src}/mid/Mid.h" "#pragma once\nint Mid();\n")
 file(WRITE "${src}/mid/Mid.cpp" "#include \"mid/Mid.h\"\n#include \"low/Low.h\"\nint Mid() { return Low() + 1; }\n")
 file(WRITE "${src}/side/Side.h" "#pragma once\nint Side();\n")
@@ -100,7 +107,11 @@ set(cases
   "high/outputs/View.cpp" "#include \"../View.h\"\n"
       "high/outputs/View.cpp includes high/Doc.h through high/View.h: only high/High.cpp, high/views may include"
   "high/Beside.cpp" "#include \"high/View.h\"\n"
-      "high/Beside.cpp includes high/Doc.h through high/View.h: only high/High.cpp, high/views may include")
+      "high/Beside.cpp includes high/Doc.h through high/View.h: only high/High.cpp, high/views may include"
+  "mid/Asks.cpp" "#include \"low/Shell.h\"\n"
+      "mid/Asks.cpp includes low/Shell.h: mid may not include the shell (low/Shell.h): its caller asks the user"
+  "mid/AsksThrough.cpp" "#include \"../low/Asking.h\"\n"
+      "mid/AsksThrough.cpp includes low/Shell.h through low/Asking.h: mid may not include the shell")
 
 set(written "")
 list(LENGTH cases count)
@@ -127,7 +138,7 @@ foreach(i RANGE 0 ${last} 3)
   endif()
 endforeach()
 # The guard, not the compiler, stopped it, and no sound source was refused.
-if(out MATCHES "No such file|error:|(Low|Mid|Side|High|Out|Show)\\.cpp includes")
+if(out MATCHES "No such file|error:|(Low|Mid|Side|High|Out|Show|side/Asks)\\.cpp includes")
   string(APPEND missing "a report other than the guard's, or of a sound source\n")
 endif()
 if(missing)
