@@ -229,3 +229,33 @@ TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
 }
 
 }  // namespace
+
+// A channel whose samples over the export span could not be held in memory:
+// the document tells the user as the series is refused, once per channel.
+TEST(DocMatlab, ASeriesTooLongToHoldShowsTheMemoryError) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  mapbuild::SChannelFields a1 = mapbuild::Continuous(10001, "A1", 5);
+  a1.rateKHz = 1.0f;
+  b.Channel(a1);
+  // 2e9 samples apart at 1 kHz: more than one series may hold.
+  for (uint32_t stamp = 0; stamp <= 2000000000u; stamp += 250000000u)
+    b.BoardData(1, mapbuild::CBoardItems().Analog(10001, {1, 2, 3}, stamp));
+  b.EndMark();
+  SDocRun run(b);
+  ASSERT_TRUE(run.opened);
+  run.shell.prompts.clear();
+  run.doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eCommandLineBatch);
+  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_EQ(run.shell.prompts.size(), 1u);
+  EXPECT_EQ(run.shell.prompts[0].caption, "Error!");
+  EXPECT_EQ(run.shell.prompts[0].text, "Memory allocation error!");
+  EXPECT_EQ(run.shell.prompts[0].kind, EPromptKind::eInfo);
+  // The channel's variable is missing: the file is no output.
+  const std::string mat = run.dir.File("rec.mat");
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  EXPECT_EQ(run.shell.reportLines[0].rfind("(" + mat + ")MatLab file is not created", 0), 0u)
+      << run.shell.reportLines[0];
+}

@@ -155,24 +155,34 @@ TEST(DocMatrix, TextMatrixOverItsOwnBinaryIsRefused) {
             "(" + mtc + ")Text matrix is not created: The text matrix cannot be the matrix file itself");
 }
 
-// A text matrix given up, or one that cannot be written, takes with it the
-// binary matrix kept for it: that takes its name only beside a whole text
-// matrix, so a .mtc of its name from before stays as it was.
+// A text matrix given up (the document closed, or the shell stopping the
+// run while the matrix file pumps), or one that cannot be written, takes
+// with it the binary matrix kept for it: that takes its name only beside a
+// whole text matrix, so a .mtc of its name from before stays as it was.
 TEST(DocMatrix, TheBinaryMatrixOfATextMatrixNotMadeNeverTakesItsName) {
-  for (const bool close : {true, false}) {
-    SCOPED_TRACE(close ? "closed during the text stage" : "a folder where the text matrix goes");
+  enum class EEnd { eClosed, eShellStops, eFolderInTheWay };
+  for (const EEnd end : {EEnd::eClosed, EEnd::eShellStops, EEnd::eFolderInTheWay}) {
+    SCOPED_TRACE(end == EEnd::eClosed       ? "closed during the text stage"
+                 : end == EEnd::eShellStops ? "the shell stops the text stage"
+                                            : "a folder where the text matrix goes");
     SDocRun run(BuildDocRecording(false));
     ASSERT_TRUE(run.opened);
     WriteFileText(run.dir.File("rec.mtc"), "earlier");
     const std::string text = run.dir.File("mec.txt");
-    if (!close) std::filesystem::create_directory(text);
+    if (end == EEnd::eFolderInTheWay) std::filesystem::create_directory(text);
     const std::map<std::string, std::string> before = FolderContents(run.dir.Path());
     run.doc.StartOutput(EOutputFormat::eTxtMatrix, EOutputStart::eCommandLineBatch);
-    if (close) {
+    if (end != EEnd::eFolderInTheWay) {
       for (int i = 0; i < 1000 && !OutputAs<CMatrixOutput>(run.doc).IsTextStage(); ++i) run.doc.ConvertNextRecord();
       ASSERT_TRUE(OutputAs<CMatrixOutput>(run.doc).IsTextStage());
-      run.doc.RequestClose();
-      run.doc.ConvertNextRecord();
+      if (end == EEnd::eClosed) {
+        run.doc.RequestClose();
+        run.doc.ConvertNextRecord();
+      } else {
+        run.shell.keepRunning = false;
+        ASSERT_TRUE(run.StepUntilIdle());
+        EXPECT_GT(run.shell.pumps, 0);
+      }
     } else {
       ASSERT_TRUE(run.StepUntilIdle());
       EXPECT_EQ(run.shell.reportLines,

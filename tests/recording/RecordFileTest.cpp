@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/ShellServices.h"
 #include "recording/MapRecords.h"
@@ -364,23 +365,24 @@ TEST(RecordFile, GarbageNeverLeadsOutsideTheFile) {
 }
 
 TEST(RecordFile, OpeningAndErrorMessages) {
-  CScriptedShell shell;
-  CScopedShell scope(shell);
   CTempDir dir;
+  // The reader hands its errors to its owner, who shows them.
+  std::vector<SUserMessage> shown;
+  const FShowUserMessage show = [&](const SUserMessage& message) { shown.push_back(message); };
 
-  CRecordFile missing(dir.File("missing.map"), 100, 0, 32000, ShowOnShell);
+  CRecordFile missing(dir.File("missing.map"), 100, 0, 32000, show);
   EXPECT_EQ(missing.OpenForRead(), 1);
   WriteFileBytes(dir.File("empty.map"), {});
-  CRecordFile empty(dir.File("empty.map"), 100, 0, 32000, ShowOnShell);
+  CRecordFile empty(dir.File("empty.map"), 100, 0, 32000, show);
   EXPECT_EQ(empty.OpenForRead(), 1);
-  EXPECT_TRUE(shell.prompts.empty());
+  EXPECT_TRUE(shown.empty());
 
   std::filesystem::create_directory(dir.File("folder.map"));
-  CRecordFile folder(dir.File("folder.map"), 100, 0, 32000, ShowOnShell);
+  CRecordFile folder(dir.File("folder.map"), 100, 0, 32000, show);
   EXPECT_EQ(folder.OpenForRead(), 1);
-  ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].caption, "Disk I/O error(Ostrel)");
-  EXPECT_EQ(shell.prompts[0].text, dir.File("folder.map") + " - The file could not be accessed");
+  EXPECT_EQ(shown, (std::vector<SUserMessage>{{"Disk I/O error(Ostrel)",
+                                                dir.File("folder.map") + " - The file could not be accessed",
+                                                EPromptKind::eError}}));
 
   struct Case {
     int cause;
@@ -394,17 +396,28 @@ TEST(RecordFile, OpeningAndErrorMessages) {
       {15, " I/O error(Ostrel)", "/d/a.map"},
       {0, " I/O error(Ostrel)", "/d/a.map"},
   };
-  CRecordFile named("/d/a.map", 100, 0, 32000, ShowOnShell);
+  CRecordFile named("/d/a.map", 100, 0, 32000, show);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);
-    shell.prompts.clear();
+    const SUserMessage expected{c.caption, c.text, EPromptKind::eError};
+    EXPECT_EQ(RecordFileErrorMessage("/d/a.map", c.cause), expected);
+    shown.clear();
     named.ReportFileError(c.cause);
-    ASSERT_EQ(shell.prompts.size(), 1u);
-    EXPECT_EQ(shell.prompts[0].caption, c.caption);
-    EXPECT_EQ(shell.prompts[0].text, c.text);
-    EXPECT_EQ(shell.prompts[0].kind, EPromptKind::eError);
+    EXPECT_EQ(shown, std::vector<SUserMessage>{expected});
   }
 
+  // The owners of the program show them on its shell.
+  CScriptedShell shell;
+  CScopedShell scope(shell);
+  CRecordFile onShell("/d/a.map", 100, 0, 32000, ShowOnShell);
+  onShell.ReportFileError(13);
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Disk I/O error(Ostrel)");
+  EXPECT_EQ(shell.prompts[0].text, "/d/a.map - The disk is full");
+  EXPECT_EQ(shell.prompts[0].kind, EPromptKind::eError);
+}
+
+TEST(RecordFile, AClosedReaderHasNoFileAndClosesAgainHarmlessly) {
   SReaderFixture f;
   f.Write(RawRecord(12));
   CRecordFile file(f.path, 100, 0, 32000, ShowOnShell);

@@ -51,11 +51,17 @@ TEST(TraceFile, UnwritableFileTellsTheUser) {
   mkdir(home.File("trace_sv.dat").c_str(), 0755);
   CScriptedShell shell;
   CScopedShell useShell(shell);
+  // Told through the notice the program sets (this test program sets the same).
   TraceWrite("lost");
   TraceWrite("lost too");
   ASSERT_EQ(shell.prompts.size(), 2u);
   EXPECT_EQ(shell.prompts[0].caption, "trace_sv.dat");
   EXPECT_EQ(shell.prompts[0].text, "Can't to open file");
+  EXPECT_EQ(shell.prompts[0].kind, EPromptKind::eInfo);
+
+  // The program tells its user from its start on; headless, on standard error.
+  const SProgramRun run = RunProgram(SorvaleBinary(), {"=a.map=Text"}, {{"SORVALE_HOME", home.Path()}});
+  EXPECT_NE(run.err.find("trace_sv.dat: Can't to open file\n"), std::string::npos) << run.err;
 }
 
 // A run writes a bounded trace: past the bound one note ends it, and the
