@@ -112,8 +112,8 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
     m_run.AcceptMissingEndMark();
   }
 
-  m_pLookAhead = std::make_unique<CItemLookAhead>(m_sSourcePath, *m_pBoards, m_bClosedRecording,
-                                                  [this] { return m_run.Position(); }, ShowOnShell);
+  m_pLookAhead = std::make_unique<CItemLookAhead>(
+      m_sSourcePath, *m_pBoards, m_bClosedRecording, [this] { return m_run.Position(); }, ShowOnShell);
   m_pBoards->Context().lookAhead = m_pLookAhead.get();
   m_run.BeginPass(std::max<int64_t>(0, fileLength - m_run.Position()), false);
   m_nDataStart = m_run.Position();

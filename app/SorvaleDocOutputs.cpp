@@ -100,7 +100,9 @@ void CSorvaleDoc::SetSoundMode(bool on) {
 }
 
 int CSorvaleDoc::BeginChannelExport(const AChannel* only) {
-  return m_pBoards ? ::BeginChannelExport(*m_pBoards, only, [this] { PumpOnce(); }, ShowOnShell) : 0;
+  if (!m_pBoards) return 0;
+  const auto pump = [this] { PumpOnce(); };
+  return ::BeginChannelExport(*m_pBoards, only, pump, ShowOnShell);
 }
 
 void CSorvaleDoc::KeepChannelMark(int16_t number, uint32_t timeStamp) {

@@ -9,9 +9,9 @@ enum EPromptAnswer : int {
 };
 
 enum class EPromptKind {
-  eInfo,         // OK
-  eWarning,      // OK
-  eError,        // OK
+  eInfo,     // OK
+  eWarning,  // OK
+  eError,    // OK
   eYesNo,
   eYesNoCancel,
   eOkCancel,

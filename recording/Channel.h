@@ -84,8 +84,7 @@ class AChannel : public AChannelBase {
   }
   // The MATLAB export begins: false when the channel's series could not be
   // made (its memory error, and any other, shown with show).
-  virtual bool BeginExport(double /*start*/, double /*end*/, CSetBoards& /*boards*/,
-                           const FShowUserMessage& /*show*/) {
+  virtual bool BeginExport(double /*start*/, double /*end*/, CSetBoards& /*boards*/, const FShowUserMessage& /*show*/) {
     return true;
   }
   virtual void AddExportBlock(const SMapWords& /*item*/, int /*itemLength*/, double /*start*/, double /*end*/,

@@ -739,8 +739,8 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
   const MapDefinitionVisitor* visitor = visit ? &counting : nullptr;
   m_boards->ReadDefinitions(system.view, *m_pReader, m_nDataStart, m_version.mapFormat, visitor);
   SettleTrustedSpan();
-  m_pLookAhead =
-      std::make_unique<CItemLookAhead>(m_sPath, *m_boards, m_bClosedProperly, [this] { return m_nPosition; }, m_show);
+  m_pLookAhead = std::make_unique<CItemLookAhead>(
+      m_sPath, *m_boards, m_bClosedProperly, [this] { return m_nPosition; }, m_show);
   m_boards->Context().lookAhead = m_pLookAhead.get();
   return true;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 
-
 namespace {
 
 constexpr size_t kLineChars = 512;

@@ -70,8 +70,7 @@ class CTimeSeriesInt16 {
   // to what the buffer holds (TimeSeriesResample.cpp). The result of the
   // placement of the last block; false for an empty target, or when memory
   // runs out (shown with show).
-  bool ResampleInto(double start, double period, int64_t length, int16_t* target,
-                    const FShowUserMessage& show) const;
+  bool ResampleInto(double start, double period, int64_t length, int16_t* target, const FShowUserMessage& show) const;
 
   int16_t GetSample(int64_t index) const;
   int64_t GetLength() const { return m_nLength; }

@@ -103,6 +103,17 @@ mapbuild::CMapFileBuilder BuildDocRecording(bool withStream) {
   return b;
 }
 
+mapbuild::CMapFileBuilder BuildOneChannelDefinitions() {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  mapbuild::SChannelFields a1 = mapbuild::Continuous(10001, "A1", 5);
+  a1.rateKHz = 1.0f;
+  b.Channel(a1);
+  return b;
+}
+
 SDocRun::SDocRun(const mapbuild::CMapFileBuilder& builder, const std::string& name) {
   scopedShell = std::make_unique<CScopedShell>(shell);
   source = dir.File(name);

@@ -89,6 +89,9 @@ inline void AttachHost(CSorvaleDoc& doc, CTestDocHost& host) {
 // three samples per item) and a digital line D1, two board blocks, and,
 // when asked, two motor speed commands as stream events.
 mapbuild::CMapFileBuilder BuildDocRecording(bool withStream);
+// The header and definitions of a recording of one board with one continuous
+// channel, 10001 "A1" at 1 kHz (items of 5 words); the data is the caller's.
+mapbuild::CMapFileBuilder BuildOneChannelDefinitions();
 
 struct SDocRun {
   explicit SDocRun(const mapbuild::CMapFileBuilder& builder, const std::string& name = "rec.map");

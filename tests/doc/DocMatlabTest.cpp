@@ -233,13 +233,7 @@ TEST(DocMatlab, DirectWriteNeedsNoCollectingPass) {
 // A channel whose samples over the export span could not be held in memory:
 // the document tells the user as the series is refused, once per channel.
 TEST(DocMatlab, ASeriesTooLongToHoldShowsTheMemoryError) {
-  mapbuild::CMapFileBuilder b;
-  b.Header({.appVersion = 60, .mapFormat = 3});
-  b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 1, .analogIn = 1});
-  mapbuild::SChannelFields a1 = mapbuild::Continuous(10001, "A1", 5);
-  a1.rateKHz = 1.0f;
-  b.Channel(a1);
+  mapbuild::CMapFileBuilder b = BuildOneChannelDefinitions();
   // 2e9 samples apart at 1 kHz: more than one series may hold.
   for (uint32_t stamp = 0; stamp <= 2000000000u; stamp += 250000000u)
     b.BoardData(1, mapbuild::CBoardItems().Analog(10001, {1, 2, 3}, stamp));

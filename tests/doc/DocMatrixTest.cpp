@@ -213,13 +213,7 @@ TEST(DocMatrix, BinaryMatrixThatCannotBeMadeIsAFailure) {
 TEST(DocMatrix, DamagedTimeStampAddsNoRows) {
   // The third block's time stamp is damaged (near 2^32 at 1 kHz): its row lies
   // outside the 32-bit signed rows of the matrix and is dropped.
-  mapbuild::CMapFileBuilder b;
-  b.Header({.appVersion = 60, .mapFormat = 3});
-  b.System({.boards = 1, .groups = 0});
-  b.Board({.channelRecords = 1, .analogIn = 1});
-  mapbuild::SChannelFields a1 = mapbuild::Continuous(10001, "A1", 5);
-  a1.rateKHz = 1.0f;
-  b.Channel(a1);
+  mapbuild::CMapFileBuilder b = BuildOneChannelDefinitions();
   b.BoardData(1, mapbuild::CBoardItems().Analog(10001, {1, 2, 3}, 0));
   b.BoardData(1, mapbuild::CBoardItems().Analog(10001, {4, 5, 6}, 3));
   b.BoardData(1, mapbuild::CBoardItems().Analog(10001, {7, 8, 9}, 0xFFFFFF00u));

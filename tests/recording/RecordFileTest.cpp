@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/ShellServices.h"
@@ -381,8 +381,8 @@ TEST(RecordFile, OpeningAndErrorMessages) {
   CRecordFile folder(dir.File("folder.map"), 100, 0, 32000, show);
   EXPECT_EQ(folder.OpenForRead(), 1);
   EXPECT_EQ(shown, (std::vector<SUserMessage>{{"Disk I/O error(Ostrel)",
-                                                dir.File("folder.map") + " - The file could not be accessed",
-                                                EPromptKind::eError}}));
+                                               dir.File("folder.map") + " - The file could not be accessed",
+                                               EPromptKind::eError}}));
 
   struct Case {
     int cause;

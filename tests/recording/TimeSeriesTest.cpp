@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ShellServices.h"
@@ -32,6 +33,14 @@ struct SRecording {
     channel->m_fRate = channel->m_fExportRate = rateKHz;
     channel->m_bSelected = 1;
     return static_cast<T*>(board->AddChannel(std::move(channel)));
+  }
+  // An interleaved carrier 10003 (1 kHz) whose odd words go to its partner 10005.
+  std::pair<CContinAnalog*, CContinAnalog*> AddCarrierPair() {
+    auto* carrier = Add<CContinAnalog>(1.0f, int16_t(10003), board);
+    auto* partner = Add<CContinAnalog>(1.0f, int16_t(10005), board);
+    carrier->m_nInterleave = 1;
+    carrier->m_uPartner = 10005;
+    return {carrier, partner};
   }
 };
 
@@ -94,10 +103,7 @@ TEST(TimeSeries, AChannelWhoseSeriesCannotBeMadeShowsTheMemoryMessageOncePerSeri
     // A carrier and its partner: each series says so; the carrier's result is its own.
     SRecording rec;
     rec.set.m_bPerChannelExportWindow = 0;
-    auto* carrier = rec.Add<CContinAnalog>(1.0f, int16_t(10003), rec.board);
-    auto* partner = rec.Add<CContinAnalog>(1.0f, int16_t(10005), rec.board);
-    carrier->m_nInterleave = 1;
-    carrier->m_uPartner = 10005;
+    auto [carrier, partner] = rec.AddCarrierPair();
     partner->m_fExportRate = 0.001f;  // a short series: the partner's is made
     EXPECT_FALSE(carrier->BeginExport(0.0, kTooLong, rec.set, show));
     EXPECT_EQ(shown, std::vector<SUserMessage>{memory});
@@ -160,10 +166,7 @@ TEST(TimeSeries, BlocksAtAnotherPeriodAreSpreadByOverlap) {
 TEST(TimeSeries, InterleavedCarrierSplitsLongBlocksBetweenBothChannels) {
   SRecording rec;
   rec.set.m_bPerChannelExportWindow = 0;
-  auto* carrier = rec.Add<CContinAnalog>(1.0f, int16_t(10003), rec.board);
-  auto* partner = rec.Add<CContinAnalog>(1.0f, int16_t(10005), rec.board);
-  carrier->m_nInterleave = 1;
-  carrier->m_uPartner = 10005;
+  auto [carrier, partner] = rec.AddCarrierPair();
   carrier->BeginExport(0.0, 1.0, rec.set, ShowOnShell);  // prepares the partner as well
   ASSERT_NE(partner->m_pSeries, nullptr);
   std::vector<int16_t> words;

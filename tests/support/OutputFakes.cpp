@@ -77,7 +77,9 @@ void CFakeServices::SetSoundMode(bool on) {
 }
 
 int CFakeServices::BeginChannelExport(const AChannel* only) {
-  return m_boards ? ::BeginChannelExport(*m_boards, only, [] {}, ShowOnShell) : 0;
+  return m_boards ? ::BeginChannelExport(
+                        *m_boards, only, [] {}, ShowOnShell)
+                  : 0;
 }
 
 void CFakeServices::KeepChannelMark(int16_t number, uint32_t timeStamp) {
