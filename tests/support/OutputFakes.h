@@ -147,7 +147,7 @@ class CFakeServices : public IRunServices {
 // keep the outputs by family.
 struct SFakeDocument {
   SFakeDocument(const std::string& path, bool menuBatch, const SFakeRecordingSpec& spec = {});
-  SOutputContext Context() { return {recording, run, services}; }
+  SOutputContext Context() { return {recording, run, run, services}; }
 
   CFakeRecording recording;
   CConversionRun run;
