@@ -3,8 +3,9 @@
 # The tree's own layers, as the build declares them: each folder sits on the
 # folders it uses, so the guard refuses a header of a folder it does not use
 # (a detection filter in ui, a dialog in merging), the document is read
-# only by the parts of app that drive it, and the recording code reaches no
-# user through the program's shell.
+# only by the parts of app that drive it, the run's set-up only by the run's
+# prologue and the document, and the recording code reaches no user through
+# the program's shell.
 
 import importlib.util
 import json
@@ -44,6 +45,13 @@ cases = [
     ("recording/RecordFile.cpp", "platform/UserMessage.h", False),
     ("filters/FilterFile.cpp", "platform/ShellServices.h", False),
     ("app/outputs/MatrixOutput.cpp", "platform/ShellServices.h", False),
+    ("app/outputs/MatlabOutput.cpp", "app/outputs/RunSetup.h", True),
+    ("app/outputs/EngineOutput.cpp", "app/outputs/ConversionRun.h", True),
+    ("app/OutputFormats.cpp", "app/outputs/RunSetup.h", True),
+    ("app/outputs/ConversionStart.cpp", "app/outputs/RunSetup.h", False),
+    ("app/outputs/ConversionRun.cpp", "app/outputs/ConversionRun.h", False),
+    ("app/SorvaleDocOpen.cpp", "app/outputs/RunSetup.h", False),
+    ("app/drivers/MenuBatch.cpp", "app/outputs/ConversionRun.h", False),
 ]
 
 failures = 0
