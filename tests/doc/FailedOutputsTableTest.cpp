@@ -267,11 +267,12 @@ TEST(FailedOutputsTable, TheMenusSetsAreWhollyNewOrWhollyEarlier) {
       {ERow::ePlexon, {"rec.plx", "iec.lsm"}},
       {ERow::ePipelinePlexon, {"recPost.plx", "iecPost.lsm"}},
   };
-  for (const auto& [row, earlierNames] : kSets) {
+  for (const auto& set : kSets) {
+    const ERow row = set.first;
     const size_t r = static_cast<size_t>(std::find_if(std::begin(kRows), std::end(kRows),
-                                                      [&](const SRow& each) { return each.row == row; }) -
+                                                      [row](const SRow& each) { return each.row == row; }) -
                                          std::begin(kRows));
     SCOPED_TRACE(kRows[r].name);
-    SetMeetsFailedCalls(r, earlierNames);
+    SetMeetsFailedCalls(r, set.second);
   }
 }
