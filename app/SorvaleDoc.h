@@ -7,8 +7,9 @@
 // through the output-format table's families and the output-command table,
 // at most one running). The run's state is its CConversionRun, which the
 // document steps and ends; an output sees the recording (IRecordingView),
-// the run's protocol (IOutputRun) and the run's services (IRunServices),
-// and nothing else of the document. Drivers hand it SConversionRequests.
+// the run as its writer (IOutputRun), the run's prologue that sets the run
+// up (CConversionStart over IRunSetup) and the run's services
+// (IRunServices), and nothing else of the document. Drivers hand it SConversionRequests.
 
 #include <array>
 #include <cstdint>
@@ -326,7 +327,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // on first use; at most one runs.
   CConversionRun m_run;
   CStreamFile m_stream;
-  const SOutputContext m_context{*this, m_run, *this};
+  const SOutputContext m_context{*this, m_run, m_run, *this};
   std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
   CConversionStart m_prologue{m_context};
 };

@@ -6,7 +6,8 @@
 // sequential pass, the data lost so far, and the results of batch steps.
 // The document steps it and ends it (End, Settle): every end takes the
 // batch step's result and starts the driver's next request. Its outputs see
-// it as an IOutputRun and take the protocol's steps.
+// it as an IOutputRun, the writer's side; the run's prologue
+// (CConversionStart) and the document set it up as an IRunSetup.
 
 #include <cstdint>
 #include <functional>
@@ -14,11 +15,12 @@
 
 #include "app/outputs/OutputRun.h"
 #include "app/outputs/RunOutcome.h"
+#include "app/outputs/RunSetup.h"
 #include "recording/DataLoss.h"
 
 class AChannel;
 
-class CConversionRun final : public IOutputRun {
+class CConversionRun final : public IOutputRun, public IRunSetup {
  public:
   // Where a batch step's result goes once it is taken (the document posts it on).
   using ResultSink = std::function<void(int result)>;
@@ -27,7 +29,7 @@ class CConversionRun final : public IOutputRun {
   using NextRequest = std::function<void()>;
   void SetNextRequest(NextRequest next) { m_nextRequest = std::move(next); }
 
-  // ---- the protocol (IOutputRun) ----
+  // ---- the set-up (IRunSetup) ----
   void Begin(EOutputStart start) override;
   void Target(const std::string& path) override { m_sOutputPath = path; }
   void TargetFolder(const std::string& folder) override { m_sOutputFolder = folder; }
@@ -44,6 +46,8 @@ class CConversionRun final : public IOutputRun {
     m_nSequentialIndex = row;
     m_pSequentialChannel = channel;
   }
+
+  // ---- the writer's steps (IOutputRun) ----
   void Write(EWriting writing = EWriting::eRecords) override;
   void BeginRows(int64_t rows) override;
   void AdvanceRows(int64_t rows) override;

@@ -12,6 +12,7 @@
 #include "app/outputs/OutputRun.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
+#include "app/outputs/RunSetup.h"
 #include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "recording/RecordFile.h"
@@ -21,6 +22,10 @@ namespace {
 constexpr const char* kCannotCreate = "Can't create file";
 
 }  // namespace
+
+void CConversionStart::Begin(EOutputStart start) { m_context.setup.Begin(start); }
+
+void CConversionStart::NameTarget(const std::string& path) { m_context.setup.Target(path); }
 
 bool CConversionStart::FromConverter() const { return m_context.services.Request().start == EOutputStart::eConverter; }
 
@@ -39,15 +44,15 @@ std::optional<std::string> CConversionStart::Target(const char* title, const cha
 
 bool CConversionStart::ChooseTarget(const char* title, const char* filter, EOutputFormat format) {
   if (FromConverter()) {
-    m_context.run.Target(ConverterTarget(format));
+    NameTarget(ConverterTarget(format));
     return true;
   }
   const std::optional<std::string> chosen = ChooseOutputFile(title, filter, format);
-  if (chosen) m_context.run.Target(*chosen);
+  if (chosen) NameTarget(*chosen);
   return chosen.has_value();
 }
 
-void CConversionStart::BatchTarget(EOutputFormat format) { m_context.run.Target(BatchPath(format)); }
+void CConversionStart::BatchTarget(EOutputFormat format) { NameTarget(BatchPath(format)); }
 
 std::string CConversionStart::PathInFolder(const std::string& folder, EOutputFormat format) const {
   std::string name = FileNameOfPath(WithoutExtension(m_context.recording.SourcePath()));
@@ -75,14 +80,14 @@ bool CConversionStart::ChooseTargetFolder() {
   const std::optional<std::string> folder =
       m_context.services.ChooseFolder("Select target folder", FolderOfPath(m_context.recording.SourcePath()));
   if (!folder) return false;
-  m_context.run.TargetFolder(*folder);
+  m_context.setup.TargetFolder(*folder);
   return true;
 }
 
 bool CConversionStart::ChooseOutputFolder() {
-  IOutputRun& run = m_context.run;
+  const IOutputRun& run = m_context.run;
   if (FromConverter()) {
-    run.TargetFolder(m_context.services.Request().folder);
+    m_context.setup.TargetFolder(m_context.services.Request().folder);
   } else if (!ChooseTargetFolder()) {
     return false;
   }
@@ -158,10 +163,10 @@ TRunCheck CConversionStart::CheckEndMark(const std::string& output, bool batchMo
 }
 
 bool CConversionStart::AskToContinue(const std::string& caption, const std::string& problem) {
-  IOutputRun& run = m_context.run;
-  if (run.IsEndMarkAccepted() && FromConverter()) return true;
+  IRunSetup& setup = m_context.setup;
+  if (setup.IsEndMarkAccepted() && FromConverter()) return true;
   if (m_context.services.Prompt(caption, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) return false;
-  run.AcceptMissingEndMark();
+  setup.AcceptMissingEndMark();
   return true;
 }
 
@@ -193,12 +198,16 @@ void CConversionStart::ReportNoMemory() {
 }
 
 void CConversionStart::ToDataStart(bool showProgress) {
-  m_context.run.ToDataStart(m_context.recording.DataStart());
+  m_context.setup.ToDataStart(m_context.recording.DataStart());
   if (showProgress) m_context.services.ShowProgress(0);
 }
 
 void CConversionStart::BeginPass(bool converting) {
-  const int64_t length = m_context.recording.ReadEnd().length - m_context.run.Position();
-  m_context.run.BeginPass(std::max<int64_t>(0, length), converting);
+  const int64_t length = m_context.recording.ReadEnd().length - m_context.setup.Position();
+  m_context.setup.BeginPass(std::max<int64_t>(0, length), converting);
   m_context.services.RewindRecording();
+}
+
+void CConversionStart::PassOverChannel(int32_t row, const AChannel* channel) {
+  m_context.setup.PassOverChannel(row, channel);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // CConversionStart: the run's prologue, which every conversion of a document
-// shares: choosing the target (the converter's folder, the batch folder or
-// Save As), testing that the target can be made, the end-mark check, and
-// readying the recording for the pass. A check that fails reports why and
+// shares, and the only way an output sets its run up (IRunSetup): beginning
+// the conversion, choosing and naming the target (the converter's folder,
+// the batch folder or Save As), testing that the target can be made, the
+// end-mark check, and readying the recording and the run for the pass (its
+// start, its length, its one channel). A check that fails reports why and
 // gives the run's end (TRunCheck), with an error as the batch step's result
 // where a batch waits for one; the output returns it to the document.
 
@@ -21,9 +23,17 @@
 inline constexpr const char* kPlexonCaption = "Convert to plexon data file";
 inline constexpr const char* kSplitCaption = "Split/Convert data file";
 
+class AChannel;
+
 class CConversionStart {
  public:
   explicit CConversionStart(const SOutputContext& context) : m_context(context) {}
+
+  // A conversion starts the way start says (IRunSetup::Begin): nothing of an
+  // earlier conversion goes on, every channel, no record handed out yet.
+  void Begin(EOutputStart start);
+  // The run's target from here on: the file it writes, or the last one written.
+  void NameTarget(const std::string& path);
 
   // A multi-format converter job runs: its output folder is the target
   // (the document applied its channel choice).
@@ -108,6 +118,9 @@ class CConversionStart {
   void ToDataStart(bool showProgress = true);
   // The pass's length from the position on, and the recording rewound.
   void BeginPass(bool converting = true);
+  // The pass reads one channel, at its row of the channel table; -1, null:
+  // every channel.
+  void PassOverChannel(int32_t row, const AChannel* channel);
 
  private:
   // <recording's folder>/<name><extension>; empty without a recording.

@@ -7,10 +7,13 @@
 // them each record's blocks, let them take steps of their own, end them when
 // the data ends, give them up, and ask what they show, block and keep busy.
 // An output sees the document only as its SOutputContext: the recording,
-// its run (IOutputRun, the protocol's steps it takes while it starts and
-// writes) and the run's services. It opens, writes and closes; the
-// document ends the run from what its start, command or own step came out
-// as (SRunOutcome) and takes the result and the loss the output tells.
+// its run as a writer (IOutputRun: where it writes, Write, progress, loss)
+// and the run's services. It sets the run up through the run's prologue
+// (CConversionStart: begin, target, end mark, pass), never itself, and
+// reaches no other output: the rules between outputs are the document's.
+// It opens, writes and closes; the document ends the run from what its
+// start, command or own step came out as (SRunOutcome) and takes the result
+// and the loss the output tells.
 
 #include <cstdint>
 #include <string>

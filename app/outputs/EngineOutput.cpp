@@ -12,7 +12,6 @@
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputRun.h"
-#include "app/outputs/PipelineOutput.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "common/ReportError.h"
@@ -415,7 +414,7 @@ SRunOutcome CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t si
                                            int32_t index, const char* caption) {
   DeleteLoggingHandler();
   // Nothing runs while the engine is set up (a prompt lets the document step).
-  m_run.Begin(EOutputStart::eMenu);
+  m_start.Begin(EOutputStart::eMenu);
   if (!CreateLoggingHandler()) {
     DeleteLoggingHandler();
     m_start.ReportNoMemory();
@@ -531,7 +530,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   // Events the engine could not place are missing from the files.
   m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
-  m_run.Target(engine.GetCurrentFileName());
+  m_start.NameTarget(engine.GetCurrentFileName());
   // After a failure no file of the conversion takes its name: files of
   // those names from before stay as they were.
   if (!status.IsOK()) {

@@ -37,7 +37,7 @@ SRunOutcome CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
   const EOutputStart kind =
       start == EOutputStart::eMenuBatch || start == EOutputStart::eCommandLineBatch ? start : EOutputStart::eMenu;
-  m_run.Begin(kind);
+  m_start.Begin(kind);
   m_services.ClearChannelMarks();
   m_bContinuation = false;
   m_nFailures = 0;
@@ -144,7 +144,7 @@ bool CMatlabOutput::ChoosePass(int from) {
       break;
     }
   }
-  m_run.PassOverChannel(row, channel);
+  m_start.PassOverChannel(row, channel);
   return row != -1;
 }
 

@@ -120,7 +120,7 @@ bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().e
 // ---- the stages -------------------------------------------------------------
 
 void CMatrixOutput::Begin(EOutputStart kind) {
-  m_run.Begin(kind);
+  m_start.Begin(kind);
   m_bTextAfter = false;
   m_services.ClearChannelMarks();
 }

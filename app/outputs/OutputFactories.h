@@ -11,6 +11,7 @@ class IDocumentOutput;
 class IOutputRun;
 class IRecordingView;
 class IRunServices;
+class IRunSetup;
 
 // Where a conversion is started from.
 enum class EOutputStart : uint8_t {
@@ -29,10 +30,13 @@ enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline
 inline constexpr size_t kOutputFamilyCount = static_cast<size_t>(EOutputFamily::eCount);
 
 // What an output sees of its document: the recording (read only), the run
-// whose protocol it follows, and the services of the run.
+// as its writer sees it, and the services of the run. The run's set-up
+// steps travel with it for the run's prologue (CConversionStart) only: an
+// output knows them by name alone and takes them through its prologue.
 struct SOutputContext {
   const IRecordingView& recording;
   IOutputRun& run;
+  IRunSetup& setup;
   IRunServices& services;
 };
 

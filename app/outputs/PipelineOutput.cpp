@@ -39,7 +39,7 @@ SRunOutcome CPipelineOutput::Begin() {
   // The source would end an unclosed recording at its last whole record as
   // if it were complete: the user decides, as for the engine's conversions
   // (nothing is set up yet to let go of).
-  m_run.Begin(EOutputStart::eMenu);
+  m_start.Begin(EOutputStart::eMenu);
   if (TRunCheck end = m_start.CheckEngineEndMark(kPlexonCaption, [] {})) return *end;
   const int strobe = m_services.Settings().m_nStrobeEvent;
   const std::string& folder = m_run.OutputFolder();
@@ -62,7 +62,7 @@ SRunOutcome CPipelineOutput::TakeStep() {
   if (!m_pConverter->HasFailed()) {
     if (percent != 20) m_run.ReportProgress(static_cast<int16_t>(std::clamp(percent, 0, 100)));
     if (percent != 100) return RunGoesOn();
-    m_run.Target(m_pConverter->GetSink()->GetCurrentFileName());
+    m_start.NameTarget(m_pConverter->GetSink()->GetCurrentFileName());
     m_pConverter->Finish();
   }
   bool failed = m_pConverter->HasFailed();

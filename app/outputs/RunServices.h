@@ -3,9 +3,8 @@
 // IRunServices: the few services a conversion of a document needs beyond
 // the recording and its run: what was asked for and the program's options,
 // report lines, the questions and choices put to the user, the progress
-// display, the stream file, the document's other outputs, the answers only
-// the main frame gives, and what the run changes in the recording (which
-// the outputs see read only). The driver's next request is the run's to
+// display, the stream file, the answers only the main frame gives, and what
+// the run changes in the recording (which the outputs see read only). The driver's next request is the run's to
 // start when it ends (CConversionRun).
 
 #include <cstdint>
@@ -19,7 +18,6 @@
 class AChannel;
 class CStreamFile;
 class CTimeRange;
-class IDocumentOutput;
 class ISorvaleDocHost;
 struct MATFile;
 struct SProgramSettings;

@@ -138,7 +138,7 @@ TRunCheck CTextOutput::CheckEndMark(bool batchMode) {
 SRunOutcome CTextOutput::Begin(EOutputStart kind) {
   // A retry of the opening goes on with the batch step and the answer it had.
   const bool retry = m_bRetry && kind == EOutputStart::eMenuBatch;
-  m_run.Begin(retry ? EOutputStart::eMenu : kind);
+  m_start.Begin(retry ? EOutputStart::eMenu : kind);
   if (!retry) m_nRetries = 0;
   m_services.ClearChannelMarks();
   switch (kind) {
@@ -216,10 +216,10 @@ SRunOutcome CTextOutput::SaveAsSound() {
   if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
   const std::optional<std::string> target = m_services.RunSoundDialog();
   if (!target) return RunDeclined();
-  m_run.Begin(EOutputStart::eMenu);
+  m_start.Begin(EOutputStart::eMenu);
   m_start.ToDataStart();
   // The target names the question and the report from here on.
-  m_run.Target(*target);
+  m_start.NameTarget(*target);
   const std::string endMark = m_start.EndMarkProblem();
   if (!endMark.empty()) {
     if (m_services.InBatchMode() ||

@@ -86,7 +86,7 @@ SRunOutcome CWaveOutput::Start(EOutputFormat, EOutputStart) {
   if (!m_start.ChooseOutputFolder()) return RunDeclined();
   Abandon();
   // Nothing runs while the files are set up (a prompt lets the document step).
-  m_run.Begin(EOutputStart::eMenu);
+  m_start.Begin(EOutputStart::eMenu);
   if (!CreateChannels()) {
     m_start.ReportNoMemory();
     return m_start.GiveUp();

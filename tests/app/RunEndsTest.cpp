@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "app/OutputFormats.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/RunSetup.h"
 #include "platform/ShellServices.h"
 #include "recording/Board.h"
 #include "recording/SetBoards.h"
@@ -218,5 +220,43 @@ TEST(RunEnds, TheRecordingIsReadOnlyToTheOutputs) {
   static_assert(std::is_same_v<decltype(std::declval<Board>().FindPort(0)), const CPort*>);
   static_assert(std::is_same_v<decltype(std::declval<Board>().GetTrigger(0)), const CTrigger*>);
   static_assert(std::is_same_v<decltype(std::declval<const IOutputRun&>().SequentialChannel()), const AChannel*>);
+  SUCCEED();
+}
+
+// The run's set-up steps, one by one.
+template <class Run>
+concept Begins = requires(Run& run) { run.Begin(EOutputStart::eMenu); };
+template <class Run>
+concept NamesItsTarget = requires(Run& run, const std::string& path) { run.Target(path); };
+template <class Run>
+concept NamesItsFolder = requires(Run& run, const std::string& path) { run.TargetFolder(path); };
+template <class Run>
+concept DecidesTheEndMark = requires(Run& run) { run.AcceptMissingEndMark(); };
+template <class Run>
+concept AsksTheEndMark = requires(Run& run) { run.IsEndMarkAccepted(); };
+template <class Run>
+concept RewindsToTheData = requires(Run& run) { run.ToDataStart(int64_t{0}); };
+template <class Run>
+concept BeginsThePass = requires(Run& run) { run.BeginPass(int64_t{0}, true); };
+template <class Run>
+concept ReadsThePosition = requires(Run& run) { run.Position(); };
+template <class Run>
+concept ChoosesTheChannel = requires(Run& run) { run.PassOverChannel(int32_t{-1}, nullptr); };
+
+template <class Run>
+concept TakesEverySetUpStep = Begins<Run> && NamesItsTarget<Run> && NamesItsFolder<Run> && DecidesTheEndMark<Run> &&
+                              AsksTheEndMark<Run> && RewindsToTheData<Run> && BeginsThePass<Run> &&
+                              ReadsThePosition<Run> && ChoosesTheChannel<Run>;
+template <class Run>
+concept TakesAnySetUpStep = Begins<Run> || NamesItsTarget<Run> || NamesItsFolder<Run> || DecidesTheEndMark<Run> ||
+                            AsksTheEndMark<Run> || RewindsToTheData<Run> || BeginsThePass<Run> ||
+                            ReadsThePosition<Run> || ChoosesTheChannel<Run>;
+
+// An output sees its run as a writer: the set-up steps are the prologue's
+// (CConversionStart, over IRunSetup), and the run it writes to takes none.
+TEST(RunEnds, AnOutputsRunTakesNoSetUpStep) {
+  static_assert(TakesEverySetUpStep<IRunSetup>);
+  static_assert(TakesEverySetUpStep<CConversionRun>);
+  static_assert(!TakesAnySetUpStep<IOutputRun>);
   SUCCEED();
 }

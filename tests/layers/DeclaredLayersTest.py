@@ -2,8 +2,9 @@
 #
 # The tree's own layers, as the build declares them: each folder sits on the
 # folders it uses, so the guard refuses a header of a folder it does not use
-# (a detection filter in ui, a dialog in merging), and the document is read
-# only by the parts of app that drive it.
+# (a detection filter in ui, a dialog in merging), the document is read
+# only by the parts of app that drive it, and the run's set-up only by the
+# run's prologue and the document.
 
 import importlib.util
 import json
@@ -39,6 +40,13 @@ cases = [
     ("app/MainFrameCommands.cpp", "app/SorvaleDoc.h", False),
     ("app/SorvaleDocStep.cpp", "app/SorvaleDoc.h", False),
     ("app/wx/MainWindowFace.cpp", "app/SorvaleDoc.h", False),
+    ("app/outputs/MatlabOutput.cpp", "app/outputs/RunSetup.h", True),
+    ("app/outputs/EngineOutput.cpp", "app/outputs/ConversionRun.h", True),
+    ("app/OutputFormats.cpp", "app/outputs/RunSetup.h", True),
+    ("app/outputs/ConversionStart.cpp", "app/outputs/RunSetup.h", False),
+    ("app/outputs/ConversionRun.cpp", "app/outputs/ConversionRun.h", False),
+    ("app/SorvaleDocOpen.cpp", "app/outputs/RunSetup.h", False),
+    ("app/drivers/MenuBatch.cpp", "app/outputs/ConversionRun.h", False),
 ]
 
 failures = 0

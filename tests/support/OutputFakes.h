@@ -4,8 +4,9 @@
 // document: a recording of one board block read through the real record
 // file and board set, and the run's services, which keep what the output asks
 // of them and answer its questions from a queue. The run is the real
-// CConversionRun (the output sees it as its IOutputRun), which the document
-// ends from what the output's start or step came out as.
+// CConversionRun (the output writes to it as its IOutputRun and sets it up
+// through its CConversionStart, which sees it as an IRunSetup), which the
+// document ends from what the output's start or step came out as.
 
 #include <array>
 #include <deque>
@@ -147,7 +148,7 @@ class CFakeServices : public IRunServices {
 // keep the outputs by family.
 struct SFakeDocument {
   SFakeDocument(const std::string& path, bool menuBatch, const SFakeRecordingSpec& spec = {});
-  SOutputContext Context() { return {recording, run, services}; }
+  SOutputContext Context() { return {recording, run, run, services}; }
 
   CFakeRecording recording;
   CConversionRun run;
