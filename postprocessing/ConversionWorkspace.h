@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Profile.h"
 #include "postprocessing/ConversionChannelParams.h"
 #include "postprocessing/PostProcessingParams.h"
 
@@ -79,11 +80,10 @@ class CConversionWorkspace {
 
   void Reset();
   // 1 when written, 0 when not (no path, or the file could not be written):
-  // SaveFailureText() then says so, with the cause.
-  int Save();
+  // SaveFailureText() then says so, with the cause. Keys of other owners
+  // given in alongside go into the same write of the file: all or none.
+  int Save(const std::vector<SProfileEntry>& alongside = {});
   std::string SaveFailureText() const;
-  // The same words for a write of the file that failed elsewhere (why: the cause).
-  static std::string SaveFailureText(const std::string& path, const std::string& why);
   // 1 when read, 0 when not: nothing changes then, and GetLoadError() says why.
   int Load();
   const std::string& GetLoadError() const { return m_sLoadError; }

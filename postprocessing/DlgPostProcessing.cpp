@@ -96,12 +96,9 @@ bool CDlgPostProcessing::SaveSettings(const std::string& iniPath) {
   // Without a workspace file the Show-segmentation flag stays in memory only.
   if (!path.empty()) {
     m_workspace.SetPath(path);
-    std::string why;
-    if (!m_workspace.Save())
+    // The flag goes into the workspace's own write: the file is the new one whole or the earlier one.
+    if (!m_workspace.Save({{kOutputSection, kShowSpikesKey, FormatText("%d", m_nShowSegmentation)}}))
       failure = m_workspace.SaveFailureText();
-    else if (!WritePrivateProfileStrings({{kOutputSection, kShowSpikesKey, FormatText("%d", m_nShowSegmentation)}},
-                                         path, &why))
-      failure = CConversionWorkspace::SaveFailureText(path, why);
     else
       m_recent.AddToFront(path);  // only a file that was written goes first
   }

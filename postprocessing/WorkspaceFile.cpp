@@ -220,7 +220,7 @@ SConversionChannelParams ReadChannelRecord(CValueReader& in, const std::string& 
 
 }  // namespace
 
-int CConversionWorkspace::Save() {
+int CConversionWorkspace::Save(const std::vector<SProfileEntry>& alongside) {
   m_sSaveError.clear();
   if (m_sPath.empty()) {
     m_sSaveError = "no workspace file is named";
@@ -265,6 +265,7 @@ int CConversionWorkspace::Save() {
       PutParams(out, section, c.GetParams());
     }
   }
+  out.insert(out.end(), alongside.begin(), alongside.end());
   // A failed write keeps the modified flags, so a later save writes it all again.
   if (!WritePrivateProfileStrings(out, m_sPath, &m_sSaveError)) return 0;
   for (SConversionChannelParams& c : m_channels) c.SetModified(0);
@@ -362,10 +363,8 @@ int CConversionWorkspace::Load() {
   return 1;
 }
 
-std::string CConversionWorkspace::SaveFailureText() const { return SaveFailureText(m_sPath, m_sSaveError); }
-
-std::string CConversionWorkspace::SaveFailureText(const std::string& path, const std::string& why) {
-  return FormatText("The workspace could not be written to %s: %s", path.c_str(), why.c_str());
+std::string CConversionWorkspace::SaveFailureText() const {
+  return FormatText("The workspace could not be written to %s: %s", m_sPath.c_str(), m_sSaveError.c_str());
 }
 
 std::string CConversionWorkspace::LoadFailureText(const std::string& notAWorkspace) const {

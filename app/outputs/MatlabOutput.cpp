@@ -73,9 +73,9 @@ SRunOutcome CMatlabOutput::WriteDirectly() {
   const EWriteResult result = WriteFile();
   if (result == EWriteResult::eNextPass) return RunGoesOn();  // the per-channel passes follow
   const bool written = result == EWriteResult::eWritten;
-  m_services.Log(written ? "MatLab file " : NotCreatedMessage(), m_sPath);
+  m_services.Log(written ? MadeMessage("") : NotCreatedMessage(), m_sPath);
   m_services.CloseUnreported();
-  return RunEnded(written ? eBatchMatlabDone : eBatchError);
+  return RunEnded(WrittenResult(written));
 }
 
 void CMatlabOutput::PrepareForMenuBatch(EOutputFormat format) {
@@ -200,8 +200,9 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   // Only a file with everything in it takes its name.
   const bool keep = m_nFailures == 0 && anyChannel;
   bool closedWell = true;
+  m_naming = eCauseNone;
   if (keep)
-    closedWell = MatCloseReporting(m_hFile.release(), error) == 0;
+    closedWell = MatCloseReporting(m_hFile.release(), error, &m_naming) == 0;
   else
     MatAbandon(m_hFile.release());
   const bool written = keep && closedWell;
@@ -230,16 +231,15 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
   const EWriteResult result = WriteFile();
   if (result == EWriteResult::eNextPass) return;
   const std::string loss = m_services.DataLossNote();
-  report.message1 =
-      OutputEndMessage(result == EWriteResult::eWritten, "MatLab file", loss.empty() ? " " : loss, NotCreatedMessage());
+  const bool written = result == EWriteResult::eWritten;
+  report.message1 = written ? MadeMessage(loss) : NotCreatedMessage();
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
   report.message2 =
       report.streamOk ? StreamFileMessage(NamingNote(report.streamFailure, loss)) : OutputFileError(report.streamFailure);
   report.name2 = m_services.StreamFile().Path();
-  report.result =
-      result == EWriteResult::eWritten && report.streamFailure == eCauseNone ? eBatchMatlabDone : eBatchError;
-  if (result == EWriteResult::eWritten && !report.hadStream)
+  report.result = report.streamFailure == eCauseNone ? WrittenResult(written) : eBatchError;
+  if (written && !report.hadStream)
     SettleEarlierStreamFile(m_sPath, !m_services.InBatchMode() && !m_services.Request().convertingAll, m_services,
                             report);
 }
@@ -251,6 +251,16 @@ void CMatlabOutput::Abandon() {
     m_bContinuation = false;
     m_messages.Clear();
   }
+}
+
+std::string CMatlabOutput::MadeMessage(const std::string& lossNote) const {
+  const std::string note = NamingNote(m_naming, lossNote);
+  return "MatLab file" + (note.empty() ? std::string(" ") : note);
+}
+
+// A file whose folder could not be synced took its name, but the run failed.
+int CMatlabOutput::WrittenResult(bool written) const {
+  return written && m_naming == eCauseNone ? eBatchMatlabDone : eBatchError;
 }
 
 std::string CMatlabOutput::NotCreatedMessage() const {

@@ -63,6 +63,11 @@ class CMatlabOutput final : public IDocumentOutput {
   EWriteResult WriteFile();
   // "MatLab file is not created" with the cause when one is known.
   std::string NotCreatedMessage() const;
+  // The line of a file that took its name: "MatLab file " or, with the
+  // conversion's loss or a folder not synced, "MatLab file - incomplete: ...".
+  std::string MadeMessage(const std::string& lossNote) const;
+  // The batch step's result of a file that took its name or not.
+  int WrittenResult(bool written) const;
 
   const IRecordingView& m_recording;
   IOutputRun& m_run;
@@ -75,4 +80,5 @@ class CMatlabOutput final : public IDocumentOutput {
   CCommandMessageMap m_messages;
   int m_nFailures = 0;   // variables or channels that could not be exported
   std::string m_sError;  // why the last .mat file was not written
+  EFileCause m_naming = eCauseNone;  // how the last .mat file took its name
 };

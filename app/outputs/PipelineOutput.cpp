@@ -69,16 +69,26 @@ SRunOutcome CPipelineOutput::TakeStep() {
   bool failed = m_pConverter->HasFailed();
   std::string cause = m_pConverter->GetFailureText();
   const std::string lossCause = m_pConverter->LossCause();
-  // The file that could not take its name, when that was the failure.
+  // The file the naming met: the one that could not take its name, or the
+  // list of a set named whose folder could not be synced.
   std::string unnamed;
   std::string what = "Plexon data file";
+  EFileCause named = eCauseNone;
+  bool setNotNamed = false;
   if (!failed && m_pConverter->GetSink()) {
     CLoggingHandler& engine = m_pConverter->GetSink()->GetEngine();
-    if (const EFileCause named = engine.CommitHeldFiles(); named != eCauseNone) {
+    named = engine.CommitHeldFiles();
+    if (named == eCauseFolderNotSynced) {
+      unnamed = engine.GetUnsyncedSet();
+    } else if (named != eCauseNone) {
       failed = true;
       cause = GetFileExceptionText(named);
       unnamed = engine.GetFailedFileName();
-      if (unnamed == engine.GetListFileName()) what = "the list of the " + what;
+      setNotNamed = engine.SetNotNamed();
+      if (setNotNamed)
+        what = "the set of " + what + " of this list";
+      else if (unnamed == engine.GetListFileName())
+        what = "the list of the " + what;
     }
   }
   // A failed conversion's files are partial: dropped, not closed under
@@ -87,11 +97,14 @@ SRunOutcome CPipelineOutput::TakeStep() {
   m_pConverter.reset();
   m_services.MarkModified(false);
   const std::string& output = !unnamed.empty() ? unnamed : m_run.OutputPath();
-  m_services.Log(
-      OutputEndMessage(!failed, "Plexon data file", lossCause.empty() ? std::string() : " - incomplete: " + lossCause,
-                       "Error in the output file: " + what + " could not be written (" + cause + ")"),
-      failed && output.empty() ? m_recording.SourcePath() : output);
-  return RunEnded((failed || !lossCause.empty()) && m_services.InBatchMode() ? eBatchError : 0);
+  const std::string failure =
+      setNotNamed ? "Error in the output file: " + what + " could not take its names (" + cause +
+                        "); the earlier files stay as they were"
+                  : "Error in the output file: " + what + " could not be written (" + cause + ")";
+  const std::string lossNote = NamingNote(named, lossCause.empty() ? std::string() : " - incomplete: " + lossCause);
+  m_services.Log(OutputEndMessage(!failed, "Plexon data file", lossNote, failure),
+                 failed && output.empty() ? m_recording.SourcePath() : output);
+  return RunEnded((failed || !lossNote.empty()) && m_services.InBatchMode() ? eBatchError : 0);
 }
 
 void CPipelineOutput::Abandon() {

@@ -82,8 +82,9 @@ mxArray* matGetNextVariable(MATFile* file, const char** name) {
   }
 }
 
-int MatCloseReporting(MATFile* file, std::string& error) {
+int MatCloseReporting(MATFile* file, std::string& error, EFileCause* naming) {
   error.clear();
+  if (naming) *naming = eCauseNone;
   if (!file) {
     error = "No MAT file to close";
     return 1;
@@ -91,6 +92,7 @@ int MatCloseReporting(MATFile* file, std::string& error) {
   std::unique_ptr<MATFile> owned(file);
   try {
     bool ok = owned->writer ? owned->writer->Finish() : owned->reader->Close();
+    if (naming && owned->writer) *naming = owned->writer->Naming();
     error = owned->ErrorText();
     return ok && owned->errors.empty() ? 0 : 1;
   } catch (const std::bad_alloc&) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileCause.h"
 #include "platform/mat/MxArray.h"
 
 struct MATFile;
@@ -45,7 +46,10 @@ mxArray* matGetNextVariable(MATFile* file, const char** name);
 // variable stored went into a complete file, non-zero otherwise.
 int matClose(MATFile* file);
 // The same, with the reasons of every failure met (one per line) in error.
-int MatCloseReporting(MATFile* file, std::string& error);
+// naming, when given, tells how a file written whole took its name:
+// eCauseFolderNotSynced when its folder could not be put on the disk
+// afterwards (the file replaced the one before all the same), else eCauseNone.
+int MatCloseReporting(MATFile* file, std::string& error, EFileCause* naming = nullptr);
 
 // The failures met so far on the file, one per line ("" when none).
 std::string MatFileErrorText(const MATFile* file);

@@ -116,7 +116,12 @@ bool CMatWriter::Finish() {
   }
   RemoveParts();
   if (!m_broken) {
-    if (const EFileCause cause = m_output.Commit(); cause != eCauseNone)
+    // A folder that could not be synced comes after the file took its name:
+    // the file is whole, only the name may not survive a power loss.
+    const EFileCause cause = m_output.Commit();
+    if (TookItsName(cause))
+      m_naming = cause;
+    else
       Fail(std::string("it could not take its name: ") + GetFileExceptionText(cause));
   }
   // What was written goes; nothing under the name changed.

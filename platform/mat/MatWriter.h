@@ -42,6 +42,9 @@ class CMatWriter {
   bool Finish();
 
   const std::vector<std::string>& Errors() const { return m_errors; }
+  // After a Finish that took the name: eCauseFolderNotSynced when the folder
+  // holding it could not be put on the disk, else eCauseNone.
+  EFileCause Naming() const { return m_naming; }
 
  private:
   struct SPart {
@@ -74,6 +77,7 @@ class CMatWriter {
   std::vector<SPending> m_pending;  // in the order stored, names unique
   std::vector<std::string> m_errors;
   bool m_broken = false;                     // nothing more can be written
+  EFileCause m_naming = eCauseNone;          // how the file took its name
   std::unique_ptr<CBlockDeflater> m_blocks;  // its workers deflate the large variables
 };
 

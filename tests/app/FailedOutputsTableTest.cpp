@@ -174,7 +174,7 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineMeetsFailedSyncsAndRenames) {
   Recording().Save(dir.File("rec.map"));
   const std::string home = dir.File("home");
   const std::string unsynced = std::string(" - incomplete: ") + kFolderNotSyncedCause;
-  for (const char* format : {"Text", "BinMatrix", "TxtMatrix"}) {
+  for (const char* format : {"Text", "BinMatrix", "TxtMatrix", "Matlab"}) {
     const std::string out = dir.File(std::string("calls-") + format);
     const auto files = FilesOf(format);
     callfailure::EachInTurn(out, dir.File("mark"), [&](callfailure::SFault& fault) {
@@ -196,10 +196,9 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineMeetsFailedSyncsAndRenames) {
         const std::string reported = LineOf(run.out, path);
         const bool made = reported == head || reported == head + " " || reported == head + unsynced;
         EXPECT_TRUE(made || fault.Reached()) << reported;
-        if (made)
-          EXPECT_NE(ReadFileText(path), "earlier " + name);
-        else
-          EXPECT_EQ(ReadFileText(path), "earlier " + name) << reported;
+        // (Compared whole, so that a MAT file's bytes are not printed.)
+        const bool earlier = ReadFileText(path) == "earlier " + name;
+        EXPECT_NE(made, earlier) << reported;
       }
       for (const auto& entry : std::filesystem::directory_iterator(out))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();

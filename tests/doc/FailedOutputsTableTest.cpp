@@ -197,42 +197,42 @@ TEST(FailedOutputsTable, EveryMenuOutputNamesItsFaultAndLeavesTheFolder) {
   }
 }
 
-// Run by the set test in a child with a preloaded library: a split of the
-// recording into the folder, answering Yes to replacing the earlier pieces.
-TEST(FailedOutputsTable, DISABLED_SplitInAChild) {
+// Run by the set test in a child with a preloaded library: the row's
+// conversion into the folder, answering Yes to replacing the earlier files.
+TEST(FailedOutputsTable, DISABLED_SetInAChild) {
+  const char* row = std::getenv("SORVALE_TABLE_ROW");
   const char* folder = std::getenv("SORVALE_TABLE_FOLDER");
-  if (!folder) GTEST_SKIP() << "run by FailedOutputsTable.TheSplitsPiecesAreWhollyNewOrWhollyEarlier";
-  for (const std::string& line : RunRow(ERow::eSplit, folder)) std::printf("%s%s\n", kLineMark, line.c_str());
+  if (!row || !folder) GTEST_SKIP() << "run by FailedOutputsTable.TheMenusSetsAreWhollyNewOrWhollyEarlier";
+  for (const std::string& line : RunRow(kRows[std::atoi(row)].row, folder))
+    std::printf("%s%s\n", kLineMark, line.c_str());
 }
 
-// A split's pieces and list take their names together, replacing an earlier
-// split's whole set (five pieces, more than the new ones): with any one
-// rename or sync in the folder failing, the folder holds afterwards the
-// earlier set or the new one, byte for byte, nothing of the other and nothing
-// hidden. A failure is reported, naming the set by its list.
-TEST(FailedOutputsTable, TheSplitsPiecesAreWhollyNewOrWhollyEarlier) {
+namespace {
+
+// The set of kRows[r] replacing an earlier one of the names given, with each
+// rename and sync in its folder failing in turn.
+void SetMeetsFailedCalls(size_t r, const std::vector<std::string>& earlierNames) {
   CTempDir dir;
   const std::string folder = dir.File("out");
   std::map<std::string, std::string> earlierSet;
-  for (const char* name : {"rec0001.map", "rec0002.map", "rec0003.map", "rec0004.map", "rec0005.map", "rec0001.plx",
-                           "rec0002.plx", "rec0003.plx", "rec0004.plx", "rec0005.plx", "iec0001.lsm"})
-    earlierSet[name] = std::string("earlier ") + name;
-  // The names a split gives its files, from a run without a fault: fewer
-  // pieces than the earlier set.
+  for (const std::string& name : earlierNames) earlierSet[name] = "earlier " + name;
+  // The names the conversion gives its files, from a run without a fault.
   std::filesystem::create_directory(folder);
-  const std::filesystem::path here = std::filesystem::current_path();
-  RunRow(ERow::eSplit, folder);
-  std::filesystem::current_path(here);  // the folder chooser went there
+  RunRow(kRows[r].row, folder);
+  // The folder chooser went there, which goes with dir.
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::vector<std::string> newSet;
   for (const auto& [name, text] : FolderFiles(folder)) newSet.push_back(name);
-  ASSERT_LT(newSet.size(), earlierSet.size());
-  ASSERT_EQ(newSet.front(), "iec0001.lsm");
+  ASSERT_LE(newSet.size(), earlierSet.size());
+  const std::string list = newSet.front();
+  ASSERT_EQ(list, kRows[r].files.back());
   callfailure::EachInTurn(folder, dir.File("mark"), [&](callfailure::SFault& fault) {
     SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
     callfailure::LayOut(folder, earlierSet);
     std::map<std::string, std::string> env = fault.env;
     env["SORVALE_TABLE_FOLDER"] = folder;
-    const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_SplitInAChild", env);
+    env["SORVALE_TABLE_ROW"] = std::to_string(r);
+    const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_SetInAChild", env);
     ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
     const callfailure::ESetState state = callfailure::SetStateOf(FolderFiles(folder), earlierSet, newSet);
     EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderFiles(folder));
@@ -245,8 +245,34 @@ TEST(FailedOutputsTable, TheSplitsPiecesAreWhollyNewOrWhollyEarlier) {
     EXPECT_NE(child.out.find(wasEarlier ? "Error in the output file" : kFolderNotSyncedCause), std::string::npos)
         << child.out;
     if (wasEarlier && fault.call == "rename") {
-      EXPECT_NE(child.out.find("(" + folder + "/iec0001.lsm)Error in the output file: the set of "), std::string::npos)
+      EXPECT_NE(child.out.find("(" + folder + "/" + list + ")Error in the output file: the set of "), std::string::npos)
           << child.out;
     }
   });
+}
+
+}  // namespace
+
+// The writer engine's files of a menu conversion take their names together
+// with their list, replacing an earlier set of those names (a split's
+// earlier set has five pieces, more than the new ones): with any one rename
+// or sync in the folder failing, the folder holds afterwards the earlier set
+// or the new one, byte for byte, nothing of the other and nothing hidden. A
+// failure is reported, naming the set by its list.
+TEST(FailedOutputsTable, TheMenusSetsAreWhollyNewOrWhollyEarlier) {
+  const std::pair<ERow, std::vector<std::string>> kSets[] = {
+      {ERow::eSplit,
+       {"rec0001.map", "rec0002.map", "rec0003.map", "rec0004.map", "rec0005.map", "rec0001.plx", "rec0002.plx",
+        "rec0003.plx", "rec0004.plx", "rec0005.plx", "iec0001.lsm"}},
+      {ERow::ePlexon, {"rec.plx", "iec.lsm"}},
+      {ERow::ePipelinePlexon, {"recPost.plx", "iecPost.lsm"}},
+  };
+  for (const auto& set : kSets) {
+    const ERow row = set.first;
+    const size_t r = static_cast<size_t>(std::find_if(std::begin(kRows), std::end(kRows),
+                                                      [row](const SRow& each) { return each.row == row; }) -
+                                         std::begin(kRows));
+    SCOPED_TRACE(kRows[r].name);
+    SetMeetsFailedCalls(r, set.second);
+  }
 }

@@ -11,19 +11,23 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/FileCause.h"
+#include "platform/Profile.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "postprocessing/DlgConversionOptions.h"
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
 #include "tests/postprocessing/PlantedRecording.h"
+#include "tests/support/CallFailures.h"
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -52,31 +56,51 @@ float DeadTimeIn(const CConversionWorkspace& w) {
   return w.GetChannelParams(w.FindChannelParams(planted::kSource)).GetParams().fDeadTime;
 }
 
+// The dialog on the folder and its workspace, whose Channel Properties' OK
+// sets the dead time of the one channel to 0.75 and saves the settings.
+struct SEditingDialog {
+  CHeadlessEventLoop loop;
+  CScriptedShell shell;
+  CScopedShell scopedShell{shell};
+  CDlgPostProcessing dlg;
+
+  explicit SEditingDialog(const std::string& home) : dlg(loop, home + "/in") {
+    dlg.LoadSettings(home + "/Sorvale.ini");
+    dlg.OnInitDialog();
+    dlg.SetPropertiesRunner([](std::vector<CPostProcessingChannel*>& rows, SPostProcessingParams&, bool&) {
+      SPostProcessingParams p = rows.front()->GetParams();
+      p.fDeadTime = 0.75f;
+      rows.front()->SetParams(p);
+      return true;
+    });
+  }
+  void EditAndSave() {
+    dlg.SetChannelItem(0, true, true);
+    dlg.OnCommand(postdlg::kProperties);
+  }
+};
+
+// Nothing being written is left in the folder: no hidden file.
+void ExpectNoHiddenFileIn(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
 // The dialog on the folder: the fault comes after the workspace is loaded,
 // Channel Properties' OK changes the dead time and saves; mend takes the
 // fault away.
 void SaveMeetsTheFault(const std::string& home, const std::string& workspace, const std::string& cause,
                        const std::function<void()>& fault, const std::function<void()>& mend) {
-  CHeadlessEventLoop loop;
-  CScriptedShell shell;
-  CScopedShell scopedShell{shell};
-  CDlgPostProcessing dlg(loop, home + "/in");
-  dlg.LoadSettings(home + "/Sorvale.ini");
-  dlg.OnInitDialog();
+  SEditingDialog editing(home);
+  CScriptedShell& shell = editing.shell;
+  CDlgPostProcessing& dlg = editing.dlg;
   ASSERT_EQ(dlg.Workspace().GetPath(), workspace);
   ASSERT_EQ(dlg.ChannelItems().size(), 1u);
-  dlg.SetPropertiesRunner([](std::vector<CPostProcessingChannel*>& rows, SPostProcessingParams&, bool&) {
-    SPostProcessingParams p = rows.front()->GetParams();
-    p.fDeadTime = 0.75f;
-    rows.front()->SetParams(p);
-    return true;
-  });
   const std::string settingsBefore = ReadFileText(home + "/Sorvale.ini");
   const std::string workspaceBefore = ReadFileText(workspace);
   fault();
 
-  dlg.SetChannelItem(0, true, true);
-  dlg.OnCommand(postdlg::kProperties);
+  editing.EditAndSave();
   const std::string failure = "The workspace could not be written to " + workspace + ": " + cause;
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].caption, "Error");
@@ -87,6 +111,7 @@ void SaveMeetsTheFault(const std::string& home, const std::string& workspace, co
     return !std::filesystem::is_regular_file(workspace) || ReadFileText(workspace) == workspaceBefore;
   };
   EXPECT_TRUE(unchanged());
+  ExpectNoHiddenFileIn(std::filesystem::path(workspace).parent_path().string());
 
   // Edit Template works on the file: it does not open on one without the edits.
   bool configured = false;
@@ -185,6 +210,61 @@ TEST(PostProcessingSettings, AFailedSaveIsNamedAndTheDialogKeepsItsEdits) {
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
   }
+}
+
+constexpr int kShownInTheChild = 0;  // the planted workspace has no key: 1
+
+// The dialog's save in a child of this test, the call shim preloaded: each
+// message shown goes to standard output as "prompt: <text>".
+TEST(FailedOutputsTable, DISABLED_WorkspaceSaveInAChild) {
+  const char* home = std::getenv(kChildHome);
+  if (!home) GTEST_SKIP() << "run by FailedOutputsTable.TheWorkspaceIsWhollyNewOrWhollyEarlier";
+  SEditingDialog editing(home);
+  // The dialog's own key goes into the same file.
+  editing.dlg.SetShowSegmentation(kShownInTheChild);
+  editing.EditAndSave();
+  for (const CScriptedShell::SPrompt& prompt : editing.shell.prompts) std::printf("prompt: %s\n", prompt.text.c_str());
+}
+
+// The workspace saved with each rename, fdatasync and fsync in its folder
+// failing in turn: it is after the save the earlier file byte for byte or
+// the new one whole, a failure is a message naming the workspace and its
+// cause, and nothing hidden is left.
+TEST(FailedOutputsTable, TheWorkspaceIsWhollyNewOrWhollyEarlier) {
+  CTempDir home;
+  const std::string folder = home.File("workspaces");
+  const std::string workspace = folder + "/job.ini";
+  std::filesystem::create_directory(folder);
+  MakeFolder(home.Path(), workspace);
+  const std::string earlier = ReadFileText(workspace);
+  const std::string failedPrompt = "prompt: The workspace could not be written to " + workspace + ": ";
+  callfailure::EachInTurn(folder, home.File("mark"), [&](callfailure::SFault& fault) {
+    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    callfailure::LayOut(folder, {{"job.ini", earlier}});
+    std::map<std::string, std::string> env = fault.env;
+    env[kChildHome] = home.Path();
+    const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_WorkspaceSaveInAChild", env);
+    ASSERT_FALSE(child.timedOut);
+    ASSERT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out << child.err;
+    ExpectNoHiddenFileIn(folder);
+    const bool wasEarlier = ReadFileText(workspace) == earlier;
+    if (!wasEarlier) {
+      CConversionWorkspace saved;
+      saved.SetPath(workspace);
+      ASSERT_EQ(saved.Load(), 1);
+      EXPECT_EQ(DeadTimeIn(saved), 0.75f);
+      EXPECT_EQ(GetPrivateProfileInt("Post Processing Output", "ShowSpikes", -1, workspace), kShownInTheChild);
+    }
+    if (!fault.Reached()) {
+      EXPECT_FALSE(wasEarlier);
+      EXPECT_EQ(child.out.find("prompt: "), std::string::npos) << child.out;
+      return;
+    }
+    // A failed rename or data sync keeps the earlier file, with its cause; a
+    // failed sync of the folder comes after the new one took its name.
+    const std::string cause = wasEarlier ? GetFileExceptionText(FileCauseFromErrno(EIO)) : "";
+    EXPECT_NE(child.out.find(failedPrompt + cause), std::string::npos) << child.out;
+  });
 }
 
 }  // namespace
