@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/FileCause.h"
 #include "platform/FormatText.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
@@ -364,6 +365,9 @@ int CConversionWorkspace::Load() {
 }
 
 std::string CConversionWorkspace::SaveFailureText() const {
+  // The new workspace is in place; only its folder's entry may not be on the disk yet.
+  if (m_sSaveError == GetFileExceptionText(eCauseFolderNotSynced))
+    return FormatText("The workspace was written to %s, but its folder could not be put on the disk.", m_sPath.c_str());
   return FormatText("The workspace could not be written to %s: %s", m_sPath.c_str(), m_sSaveError.c_str());
 }
 

@@ -261,9 +261,12 @@ TEST(FailedOutputsTable, TheWorkspaceIsWhollyNewOrWhollyEarlier) {
       return;
     }
     // A failed rename or data sync keeps the earlier file, with its cause; a
-    // failed sync of the folder comes after the new one took its name.
-    const std::string cause = wasEarlier ? GetFileExceptionText(FileCauseFromErrno(EIO)) : "";
-    EXPECT_NE(child.out.find(failedPrompt + cause), std::string::npos) << child.out;
+    // failed sync of the folder comes after the new one took its name, and
+    // the message says it is written.
+    const std::string expected =
+        wasEarlier ? failedPrompt + GetFileExceptionText(FileCauseFromErrno(EIO))
+                   : "prompt: The workspace was written to " + workspace + ", but its folder could not be put on the disk.";
+    EXPECT_NE(child.out.find(expected), std::string::npos) << child.out;
   });
 }
 
