@@ -70,6 +70,11 @@ bool CSpanSample::BearsOutEnd(double time) const {
   return m_nLosses > 0 && item.last < time && time - item.last <= item.Length() + item.tick;
 }
 
+double CSpanSample::FirstItemLength() const {
+  const SEdge& edge = Deciding();
+  return edge.any ? edge.first.Length() : 0.0;
+}
+
 void CItemGroups::Add(const SItemTimes& item, int64_t record) {
   // The first group that ends within reach of the item's start.
   auto at = std::lower_bound(m_groups.begin(), m_groups.end(), item.first,

@@ -18,6 +18,11 @@ struct STrustedSpan {
   double start = -1.0;
   double end = -1.0;
   bool fromHeader = false;  // the header's times; else the data's (no times when unbounded)
+  // Seconds before the start that items holding no samples (erase items)
+  // may reach: the length of the data's first block, before which the
+  // erase items written with it lie (the second part of a split recording
+  // begins with them).
+  double lead = 0.0;
 };
 
 // An item's first and last sample as times, and the time of one stamp at
@@ -50,6 +55,9 @@ class CSpanSample {
   // any. True when no item lies inside.
   bool BearsOutStart(double time) const;
   bool BearsOutEnd(double time) const;
+  // The length (seconds) of the item that begins first among those inside
+  // (0 without one).
+  double FirstItemLength() const;
 
  private:
   struct SEdge {

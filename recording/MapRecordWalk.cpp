@@ -810,8 +810,10 @@ void CMapRecordWalk::SettleTrustedSpan() {
   // time and end at the end time, to the stamp (or within the item next to
   // where damage lost items).
   bool sound = false;
+  double lead = 0.0;
   if (usable) {
     const CSpanSample head = sample(m_nDataStart);
+    lead = head.FirstItemLength();
     CSpanSample tail = head;
     if (!shortFile) {
       const int64_t from = ResyncAfterDamage(*m_pReader, near, m_boards.get());
@@ -821,7 +823,8 @@ void CMapRecordWalk::SettleTrustedSpan() {
             (tail.Checked() > 0 ? tail : head).BearsOutEnd(header.endTime);
   }
   if (sound) {
-    m_span = {true, header.startTime, header.endTime, true};
+    m_span = {true, header.startTime, header.endTime, true, lead};
+    m_boards->SetTrustedSpan(m_span);
   } else {
     CItemGroups groups;
     ForEachChannelItem(m_nDataStart, [&](AChannel& channel, const SMapWords& item, int64_t record) {

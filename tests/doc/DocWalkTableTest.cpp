@@ -64,6 +64,22 @@ std::vector<std::pair<uint16_t, uint32_t>> TextEvents(const std::string& path) {
   return events;
 }
 
+// The erase lines of a text aimed at the continuous channel: (first, last), in order.
+std::vector<std::pair<uint32_t, int32_t>> TextErases(const std::string& path) {
+  std::istringstream text(ReadFileText(path));
+  std::vector<std::pair<uint32_t, int32_t>> erases;
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream cells(line);
+    std::string kind;
+    int target = 0;
+    uint32_t first = 0;
+    int32_t last = 0;
+    if (cells >> kind >> target >> first >> last && kind == "Erase" && target == walkfiles::kContinuous)
+      erases.push_back({first, last});
+  }
+  return erases;
+}
+
 class DocWalkTable : public ::testing::Test {
  protected:
   // Opens the recording, answering Yes when the scan meets damage, runs one
@@ -106,6 +122,7 @@ TEST_F(DocWalkTable, TextHoldsTheBlocksEveryReaderDelivers) {
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(TextStamps(out), recording.stamps);
     EXPECT_EQ(TextEvents(out), recording.events);
+    EXPECT_EQ(TextErases(out), recording.erases);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "merging/MergeRun.h"
 #include "platform/ShellServices.h"
 #include "tests/filters/support/MapBlocks.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -135,4 +136,25 @@ TEST(MergeSplitRecording, DamagedBlockOfAPartIsPassedOverAndTheMergeSaysItIsInco
     EXPECT_TRUE(t < 200 || t >= 300) << t;
     ASSERT_EQ(v, int16_t(t)) << t;
   }
+}
+
+// The two sound parts of a recording split by an independent generator: the
+// second begins with an erase item stamped just before its first block,
+// which belongs to it. The merge is whole.
+TEST(MergeSplitRecording, PartsOfAnotherWriterMergeWhole) {
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows(2);
+  rows[0].m_sPath = ReproFixturePath("damage/list_clean_erase_before_first_block/List0001.map");
+  rows[1].m_sPath = ReproFixturePath("damage/list_clean_erase_before_first_block/List0002.map");
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  SMergeSettings settings;
+  settings.m_sOutputFolder = dir.Path();
+  settings.m_sOutputFile = "merged";
+  settings.m_eMode = EMergeMode::eConsecutive;
+  ASSERT_TRUE(run.Start(settings));
+  for (int tick = 0; tick < 50000 && run.IsRunning(); ++tick) run.OnTimer();
+  ASSERT_FALSE(run.IsRunning());
+  EXPECT_EQ(run.GetStatusText(), "Done");
+  EXPECT_TRUE(shell.prompts.empty());
 }

@@ -206,6 +206,20 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.stamps = {1000, 1010};
     table.push_back(std::move(r));
   }
+  {
+    // The second part of a split recording: its first block begins with the
+    // erase item written with it, stamped just before the header's start.
+    SLayout timed = map3;
+    timed.lastStamp = 1020;
+    SWalkRecording r = Plain("an erase item stamped just before the first block, the header's times borne out", timed);
+    Define(r.file, timed);
+    r.file.BoardData(1, CBoardItems().Code(-555).Erase(kContinuous, 990, 997).Analog(kContinuous, Samples(1000), 1000));
+    for (uint32_t t : {1010u, 1020u}) Block(r.file, t);
+    r.file.EndMark();
+    r.stamps = {1000, 1010, 1020};
+    r.erases = {{990, 997}};
+    table.push_back(std::move(r));
+  }
   // ---- damage: each row the same blocks, 1000, 1010, 1020 (and 1030) ----
   // Builds the blocks, keeps the clean file, then damages it.
   using FDamage = std::function<void(CMapFileBuilder&, const std::vector<int64_t>&)>;
@@ -664,6 +678,7 @@ std::vector<SWalkRecording> WalkRecordings() {
     for (uint32_t t : {1010u, 1020u}) Block(b, t);
     b.EndMark();
     r.stamps = three;
+    r.erases = {{990, 999}};
     table.push_back(std::move(r));
   }
   // An event's stamp zeroed: its channel's first event, of a digital

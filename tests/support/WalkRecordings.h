@@ -45,6 +45,8 @@ struct SWalkRecording {
   std::vector<uint32_t> stamps;  // time stamps of the items of 10001 a reader delivers, in order
   // The port and digital items a reader delivers (code, time stamp), in file order.
   std::vector<std::pair<uint16_t, uint32_t>> events;
+  // The erase items a reader keeps (first and last stamp), in file order.
+  std::vector<std::pair<uint32_t, int32_t>> erases;
   EDataLoss loss = EDataLoss::eNone;  // what every reader reports lost
   // Where a merge places the recording from and to: the stamps of its first
   // and last sample, the header's times when its first or last blocks were
