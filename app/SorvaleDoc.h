@@ -248,7 +248,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   bool BatchMode() const { return m_pHost && m_pHost->IsMenuBatchRunning(); }
   // Nobody answers a question about one file: the menu batch runs, or a
   // driver's job of many files (the converter's) opens or converts it.
-  bool Unattended() const { return BatchMode() || m_pQueue != nullptr || m_bOpenedForJob; }
+  bool Unattended() const override { return BatchMode() || m_pQueue != nullptr || m_bOpenedForJob; }
   // The batch step's result goes to the main frame (its menu batch sequences the item).
   void PostResult(int result);
   // The board set's exports follow the program's options.

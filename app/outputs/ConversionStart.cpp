@@ -123,7 +123,7 @@ std::string CConversionStart::CannotCreateMessage() const {
 }
 
 void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) {
-  if (prompt) {
+  if (prompt && !m_context.services.Unattended()) {
     const std::string cause = m_eCreateFailure != eCauseNone ? "\n" + m_sCreateFailure : std::string();
     m_context.services.Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
   }
@@ -192,7 +192,8 @@ SRunOutcome CConversionStart::GiveUp() const { return RunEnded(m_context.service
 
 void CConversionStart::ReportNoMemory() {
   IRunServices& services = m_context.services;
-  if (!(services.InBatchMode() && services.Request().convertingAll))
+  const bool quiet = services.InBatchMode() ? services.Request().convertingAll : services.Unattended();
+  if (!quiet)
     services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
   services.Log("Could not allocate memory", "");
 }

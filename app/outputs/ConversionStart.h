@@ -77,7 +77,8 @@ class CConversionStart {
     m_sCreateFailure = GetFileExceptionText(cause);
   }
   // The path that TestCreatePath refused, named with its cause: in a message
-  // box captioned "Can't create file" when asked to, and in the report.
+  // box captioned "Can't create file" when asked to and someone answers, and
+  // in the report.
   void ReportCannotCreate(const std::string& path, bool prompt);
   // The target can be made: nothing. Otherwise it is reported (prompt: in a
   // message box too) and the conversion ends with result.
@@ -107,7 +108,8 @@ class CConversionStart {
   // step's result in the menu batch, none otherwise.
   SRunOutcome GiveUp() const;
   // What a conversion is set up in could not be allocated: said in a message
-  // box (not while the menu batch converts all) and on a report line.
+  // box (not while the menu batch converts all, nor in a converter's job)
+  // and on a report line.
   void ReportNoMemory();
   // What the end-mark check finds: "" when the recording ends in its end
   // mark, else the error's text: the mark is missing, or the end of the file

@@ -341,7 +341,10 @@ int CEngineOutput::AddEngineChannels() {
     }
   }
   engine->SetFeedBack(1000);
-  if (refused) m_services.Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+  if (refused && m_services.Unattended())
+    m_services.Log("Could not add channel to be converted.", m_recording.SourcePath());
+  else if (refused)
+    m_services.Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
   // The prompt may have let the conversion be given up.
   return GetLoggingHandler() ? 1 : 0;
 }
@@ -463,7 +466,7 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   if (refused == 0) return true;
   // Nothing was written: the engine goes without a file of its own.
   DeleteLoggingHandler();
-  if (!m_services.InBatchMode()) {
+  if (!m_services.Unattended()) {
     m_services.Prompt(
         caption,
         (refused == 1 ? "An output file could not be created:" : "Output files could not be created:") + causes,

@@ -168,10 +168,11 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     if (!m_hFile) m_sError = error.empty() ? kMatNotCreated : error;
   }
   if (!m_hFile) {
-    // The caller ends the conversion with an error.
+    // The caller ends the conversion with an error, on the file's report
+    // line (a converter's job is told by that line alone).
     if (m_services.InBatchMode()) {
       m_services.Log(kMatNotCreated, m_sPath);
-    } else {
+    } else if (!m_services.Unattended()) {
       m_services.Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
     m_eState = EState::eNone;
@@ -240,7 +241,7 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
   report.name2 = m_services.StreamFile().Path();
   report.result = report.streamFailure == eCauseNone ? WrittenResult(written) : eBatchError;
   if (written && !report.hadStream)
-    SettleEarlierStreamFile(m_sPath, !m_services.InBatchMode() && !m_services.Request().convertingAll, m_services,
+    SettleEarlierStreamFile(m_sPath, !m_services.Unattended() && !m_services.Request().convertingAll, m_services,
                             report);
 }
 

@@ -126,7 +126,7 @@ void CMatrixOutput::Begin(EOutputStart kind) {
 }
 
 SRunOutcome CMatrixOutput::Fail(const std::string& path, const std::string& error, const std::string& line) {
-  if (!m_services.InBatchMode()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+  if (!m_services.Unattended()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
   m_services.Log(line, path);
   return RunEnded(eBatchError);
 }

@@ -30,6 +30,10 @@ class IRunServices {
   virtual const SProgramSettings& Settings() const = 0;
   // The menu batch runs: questions take their unattended answers.
   virtual bool InBatchMode() const = 0;
+  // Nobody answers a question about this file: the menu batch runs, or a
+  // driver's job (the converter's) opened or converts it. The outputs show
+  // no box of their own then; a failure is the file's report line.
+  virtual bool Unattended() const = 0;
   virtual void Log(const std::string& message, const std::string& name) = 0;
   // A question or a message to the user (unattended: the answer a run
   // without a user takes), and the file chooser proposing a path; nullopt

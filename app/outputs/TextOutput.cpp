@@ -99,7 +99,7 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   report.name2 = m_services.StreamFile().Path();
   report.result = text == eCauseNone && report.streamFailure == eCauseNone ? eBatchTextDone : eBatchError;
   if (textOk && !sound && !report.hadStream)
-    SettleEarlierStreamFile(m_run.OutputPath(), !m_services.InBatchMode() && !m_services.Request().convertingAll,
+    SettleEarlierStreamFile(m_run.OutputPath(), !m_services.Unattended() && !m_services.Request().convertingAll,
                             m_services, report);
 }
 

@@ -98,14 +98,14 @@ SRunOutcome CWaveOutput::Start(EOutputFormat, EOutputStart) {
     m_services.Log(file.cause, file.path);
     causes += "\n" + file.path + ": " + file.cause;
   }
-  if (!refused.empty()) {
+  if (!refused.empty() && !m_services.Unattended()) {
     const std::string text =
         refused.size() == 1 ? "A WAVE file could not be created:" : "WAVE files could not be created:";
     m_services.Prompt("Error", text + causes, EPromptKind::eError, eAnswerOk);
   }
   if (!m_pChannels || m_pChannels->GetCount() == 0) {
     if (refused.empty()) {
-      m_services.Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
+      if (!m_services.Unattended()) m_services.Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
       m_services.Log(kNoContinuous, m_recording.SourcePath());
     }
     Abandon();

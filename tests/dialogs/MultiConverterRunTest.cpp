@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
@@ -85,33 +86,45 @@ struct SConverterJob {
 }  // namespace
 
 // A recording without its end mark is asked about once in a converter run,
-// when it opens; its formats then follow that answer without asking again.
+// when it opens; its formats then follow that answer without asking again:
+// Yes converts it to each, No leaves it with the line of a file not opened.
 TEST(MultiConverterRun, AnUnclosedRecordingIsAskedAboutOnce) {
-  CScopedProgramHome home;
-  CTempDir dir;
-  CTempDir target;
-  const std::string source = dir.File("open.map");
-  WriteUnclosedRecording(source);
-  SHeadlessProgram program;
-  CScriptedShell& shell = program.shell;
-  shell.QueueAnswer(eAnswerYes);  // the one answer: any further question is answered No
-  {
-    CConverterDialogFill fill(
-        {source},
-        {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_WAVE},
-        target.Path());
-    ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32829));
-  }
-  program.loop.RunFor(30000);
-  EXPECT_EQ(program.app.MainFrame().GetRunningJob(), nullptr);
+  for (const int answer : {eAnswerYes, eAnswerNo}) {
+    SCOPED_TRACE(answer == eAnswerYes ? "Yes" : "No");
+    CScopedProgramHome home;
+    CTempDir dir;
+    CTempDir target;
+    const std::string source = dir.File("open.map");
+    WriteUnclosedRecording(source);
+    SHeadlessProgram program;
+    CScriptedShell& shell = program.shell;
+    shell.QueueAnswer(answer);  // the one answer: any further question is answered No
+    {
+      CConverterDialogFill fill(
+          {source},
+          {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_PLEXON, CDlgBatchMode::IDC_WAVE},
+          target.Path());
+      ASSERT_TRUE(program.app.MainFrame().ExecuteCommand(32829));
+    }
+    program.loop.RunFor(30000);
+    EXPECT_EQ(program.app.MainFrame().GetRunningJob(), nullptr);
 
-  std::vector<std::string> questions;
-  for (const auto& prompt : shell.prompts)
-    if (prompt.text.find("(the file is not closed)") != std::string::npos) questions.push_back(prompt.caption);
-  EXPECT_EQ(questions, std::vector<std::string>{source});
-  for (const char* output : {"open.txt", "open.mat", "open.plx", "openA1.wav"})
-    EXPECT_TRUE(std::filesystem::exists(target.File(output))) << output;
-  for (const std::string& line : shell.reportLines) EXPECT_EQ(line.find("not closed"), std::string::npos) << line;
+    std::vector<std::string> questions;
+    for (const auto& prompt : shell.prompts) {
+      EXPECT_EQ(prompt.text, "Error in the input file (the file is not closed).\nContinue?");
+      questions.push_back(prompt.caption);
+    }
+    EXPECT_EQ(questions, std::vector<std::string>{source});
+    for (const char* output : {"open.txt", "open.mat", "open.plx", "openA1.wav"})
+      EXPECT_EQ(std::filesystem::exists(target.File(output)), answer == eAnswerYes) << output;
+    // The line of a file not opened (the report window adds the time of day).
+    const std::string notOpened =
+        "(" + source + ")The file is not opened: Error in the input file (the file is not closed)";
+    std::vector<std::string> notClosed;
+    for (const std::string& line : shell.reportLines)
+      if (line.find("not closed") != std::string::npos) notClosed.push_back(line.substr(0, notOpened.size()));
+    EXPECT_EQ(notClosed, answer == eAnswerYes ? std::vector<std::string>{} : std::vector<std::string>{notOpened});
+  }
 }
 
 TEST(MultiConverterRun, TwoRecordingsToTextMatlabPlexonWaveAndCed) {
@@ -273,6 +286,64 @@ TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
     for (const char* output : {"rec1.txt", "rec1.mat"}) EXPECT_FALSE(std::filesystem::exists(target.File(output)));
     for (const char* output : {"rec2.txt", "rec2.mat"})
       EXPECT_EQ(std::filesystem::exists(target.File(output)), !row.exit) << output;
+  }
+}
+
+// A converter's job on a full disk, or on a folder that stopped taking files
+// after the job accepted it: no box waits for an answer, each output that
+// could not be made is a report line of its file, and the job ends.
+TEST(MultiConverterRun, FullDiskOrUnwritableFolderAsksNobody) {
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "disk full" : "folder read-only");
+    CScopedProgramHome home;
+    CTempDir dir;
+    const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
+    CScopedTmpfs target(size_t{256} << 10, false);
+    if (!target.Mounted()) GTEST_SKIP() << target.Problem();
+    const std::string folder = target.Path();
+    const std::string filler = folder + "/filler";
+    if (full) {
+      // Every byte of the disk taken; files can still be made, not written.
+      std::ofstream out(filler, std::ios::binary);
+      const std::string block(4096, 'x');
+      for (int i = 0; i < 1024 && out.write(block.data(), std::streamsize(block.size())).flush(); ++i) {
+      }
+    }
+    SHeadlessProgram program;
+    CScriptedShell& shell = program.shell;
+    CSorvaleApp& app = program.app;
+    {
+      CConverterDialogFill fill({sources.first, sources.second},
+                                {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
+                                 CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON},
+                                folder);
+      ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
+    }
+    // The job took the folder and opened its first file; the folder turns read-only.
+    ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
+    if (!full) ASSERT_TRUE(target.SetReadOnly(true));
+    program.loop.RunFor(30000);
+    EXPECT_EQ(app.MainFrame().GetRunningJob(), nullptr);
+    EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+
+    std::vector<std::string> boxes;
+    for (const auto& prompt : shell.prompts) boxes.push_back(prompt.caption + ": " + prompt.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    // A line for each format of each file, naming its output (none was made).
+    for (const std::string& name : {"rec1", "rec2"}) {
+      for (const std::string& extension : {".txt", ".mat", ".mtc", ".wav", ".plx"}) {
+        bool reported = false;
+        for (const std::string& line : shell.reportLines)
+          reported = reported || (line.rfind("(" + folder + "/" + name, 0) == 0 &&
+                                  line.find(extension + ")") != std::string::npos);
+        EXPECT_TRUE(reported) << name << extension << "\n" << ::testing::PrintToString(shell.reportLines);
+      }
+    }
+    // Nothing took an output's name.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().string() != filler) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
   }
 }
 

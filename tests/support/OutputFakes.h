@@ -83,6 +83,7 @@ class CFakeServices : public IRunServices {
   const SConversionRequest& Request() const override { return request; }
   const SProgramSettings& Settings() const override { return settings; }
   bool InBatchMode() const override { return m_menuBatch; }
+  bool Unattended() const override { return m_menuBatch || request.start == EOutputStart::eConverter; }
   void Log(const std::string& message, const std::string& name) override { lines.push_back("(" + name + ")" + message); }
   // The next queued answer, else the unattended one.
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
