@@ -470,8 +470,7 @@ void CDlgPostProcessing::ChannelProperties() {
 
 std::vector<std::string> CDlgPostProcessing::StatisticsChannels() const {
   std::vector<std::string> names;
-  const CStatisticsStore statistics = m_run.GetStatistics();
-  for (const SStatisticsRecord& record : statistics.Records()) names.push_back(record.channelName);
+  for (const SStatisticsRecord& record : m_shownStatistics.Records()) names.push_back(record.channelName);
   return names;
 }
 
@@ -482,8 +481,7 @@ void CDlgPostProcessing::SelectStatisticsChannel(const std::string& name) {
 
 std::vector<std::pair<std::string, std::string>> CDlgPostProcessing::StatisticsRows() const {
   std::vector<std::pair<std::string, std::string>> rows;
-  const CStatisticsStore statistics = m_run.GetStatistics();
-  const SStatisticsRecord* record = statistics.Find(m_sStatisticsChannel);
+  const SStatisticsRecord* record = m_shownStatistics.Find(m_sStatisticsChannel);
   if (!record) return rows;
   rows.emplace_back("Channel Name", record->channelName);
   rows.emplace_back("Potential Spikes", FormatText("%u", record->potentialSpikes));
@@ -492,7 +490,10 @@ std::vector<std::pair<std::string, std::string>> CDlgPostProcessing::StatisticsR
   return rows;
 }
 
-void CDlgPostProcessing::ClearStatistics() { m_sStatisticsChannel.clear(); }
+void CDlgPostProcessing::ClearStatistics() {
+  m_sStatisticsChannel.clear();
+  m_shownStatistics = {};
+}
 
 // ---- the run ----
 
@@ -569,9 +570,9 @@ void CDlgPostProcessing::OnTimer(uint32_t id) {
     m_uShownStatistics = m_run.GetStatisticsRevision();
     m_uStatisticsShownAtMs = now;
     // With nothing chosen, the first channel that reported is shown.
-    const CStatisticsStore statistics = m_run.GetStatistics();
-    if (m_sStatisticsChannel.empty() && !statistics.Records().empty())
-      m_sStatisticsChannel = statistics.Records().front().channelName;
+    m_shownStatistics = m_run.GetStatistics();
+    if (m_sStatisticsChannel.empty() && !m_shownStatistics.Records().empty())
+      m_sStatisticsChannel = m_shownStatistics.Records().front().channelName;
     Notify(EPostDialogChange::eStatistics);
   }
   UpdateRunControls();

@@ -201,6 +201,9 @@ class CDlgPostProcessing : public CDialog {
   } m_shownProgress;
   uint64_t m_uShownStatistics = 0;
   uint64_t m_uStatisticsShownAtMs = 0;
+  // The statistics as last shown: the lists read them, the run's texts are
+  // parsed once a refresh.
+  CStatisticsStore m_shownStatistics;
   // The segmentation-results window handed over its edited templates: its
   // Start follows, which starts a run as the Start button does (once the
   // run its dropped template stopped has ended).

@@ -529,8 +529,13 @@ std::string CPostProcessingRun::GetStatusText() const {
 }
 
 CStatisticsStore CPostProcessingRun::GetStatistics() const {
-  std::lock_guard<std::mutex> lock(m_statisticsMutex);
-  return m_statistics.Parse();
+  // Parsed outside the lock: the worker's stages report after every pass.
+  CStatisticsTexts texts;
+  {
+    std::lock_guard<std::mutex> lock(m_statisticsMutex);
+    texts = m_statistics;
+  }
+  return texts.Parse();
 }
 
 std::vector<CFilterFileMap::SRecordingLoss> CPostProcessingRun::RecordingLosses() const {
