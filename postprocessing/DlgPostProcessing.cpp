@@ -476,7 +476,15 @@ std::vector<std::string> CDlgPostProcessing::StatisticsChannels() const {
 
 void CDlgPostProcessing::SelectStatisticsChannel(const std::string& name) {
   m_sStatisticsChannel = name;
+  // The user's choice shows the latest statistics, whatever the timer's pace.
+  if (m_run.GetStatisticsRevision() != m_uShownStatistics) TakeStatistics();
   Notify(EPostDialogChange::eStatistics);
+}
+
+void CDlgPostProcessing::TakeStatistics() {
+  // The revision first: texts that come meanwhile are taken at the next look.
+  m_uShownStatistics = m_run.GetStatisticsRevision();
+  m_shownStatistics = m_run.GetStatistics();
 }
 
 std::vector<std::pair<std::string, std::string>> CDlgPostProcessing::StatisticsRows() const {
@@ -567,10 +575,9 @@ void CDlgPostProcessing::OnTimer(uint32_t id) {
   const uint64_t now = GetClock().NowMs();
   if (m_run.GetStatisticsRevision() != m_uShownStatistics &&
       (!IsRunning() || now - m_uStatisticsShownAtMs >= kProgressIntervalMs)) {
-    m_uShownStatistics = m_run.GetStatisticsRevision();
+    TakeStatistics();
     m_uStatisticsShownAtMs = now;
     // With nothing chosen, the first channel that reported is shown.
-    m_shownStatistics = m_run.GetStatistics();
     if (m_sStatisticsChannel.empty() && !m_shownStatistics.Records().empty())
       m_sStatisticsChannel = m_shownStatistics.Records().front().channelName;
     Notify(EPostDialogChange::eStatistics);

@@ -164,6 +164,8 @@ class CDlgPostProcessing : public CDialog {
   void EditTemplate();
   void LoadMappingDefaults();
   void ClearStatistics();
+  // The run's statistics as they stand become the ones shown.
+  void TakeStatistics();
   void UpdateRunControls();
   // Every failure of the run that just ended: report lines, and one box.
   void ShowRunFailures();
