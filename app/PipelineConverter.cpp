@@ -111,7 +111,8 @@ int CQBSorvaleConverter::GetProgress() {
       break;
   }
   if (sinkResult != eEmptyPipe) {
-    Fail(sinkResult, StageErrorText(*m_pSink));
+    const std::string& refusal = m_pSink->GetEngine().GetNameRefusal();
+    Fail(sinkResult, refusal.empty() ? StageErrorText(*m_pSink) : refusal);
     return percent;
   }
   return a == eEndOfFile ? eEndOfFile : percent;
@@ -132,6 +133,6 @@ bool CQBSorvaleConverter::Finish() {
   if (!m_pSink) return false;
   m_pSink->Close();
   CLoggingHandler& engine = m_pSink->GetEngine();
-  if (engine.HasFailed()) Fail(engine.GetLastFailure().m_eCode, DescribeStatus(engine.GetLastFailure()));
+  if (engine.HasFailed()) Fail(engine.GetLastFailure().m_eCode, engine.DescribeLastFailure());
   return m_nFailure == 0;
 }

@@ -261,6 +261,10 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // ---- the run's services (IRunServices) ----
   const SConversionRequest& Request() const override { return m_request; }
   const SProgramSettings& Settings() const override;
+  std::shared_ptr<COutputRegister> Outputs() override;
+  // A conversion starts in the run of outputs (the driver's register), or
+  // in a run of its own (null); the recording is among what it reads.
+  void JoinRun(std::shared_ptr<COutputRegister> outputs);
   bool InBatchMode() const override { return BatchMode(); }
   // " - incomplete: ..." when the running conversion lost data at damaged
   // records, else "".
@@ -316,6 +320,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   const SProgramSettings* m_pSettings = nullptr;
   // The request being converted, and the driver's list the next ones come from.
   SConversionRequest m_request;
+  std::shared_ptr<COutputRegister> m_pOutputs;  // of the run the conversion is part of
   IConversionQueue* m_pQueue = nullptr;
   bool m_bCloseWhenListDone = true;
   bool m_bOpenedForJob = false;  // a driver's job opened it (no user to ask)

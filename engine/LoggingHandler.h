@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
 #include "platform/FileCause.h"
+#include "platform/OutputRegister.h"
 #include "platform/StagedOutput.h"
 #include "platform/TextWriter.h"
 
@@ -160,6 +162,14 @@ class CLoggingHandler : public CTraceSupport {
   // once (the list after them), DiscardHeldFiles or the engine's end removes
   // them, so that files of those names from before stay whole until then.
   void HoldClosedFiles(bool hold) { m_bHoldClosed = hold; }
+  // The register of the run the engine writes for: a file it is to make
+  // (a data file or the list) that is a file the run reads, or, given an
+  // owner, that another output of the run took, is refused before anything
+  // is written to it, a failure of the engine whose description is why.
+  void SetOutputRegister(std::shared_ptr<COutputRegister> outputs, std::optional<SOutputOwner> owner = std::nullopt) {
+    m_pOutputs = std::move(outputs);
+    m_outputOwner = std::move(owner);
+  }
   // Writes the list, then names the held files (in the order they were
   // closed, the list last) as one set: all of them, removing the files of
   // the earlier set given to ReplaceOnCommit that it does not name again, or
@@ -217,6 +227,10 @@ class CLoggingHandler : public CTraceSupport {
   // list file; "" when none failed, or when no one file did (the disk's
   // kept free space ran short).
   const std::string& GetFailedFileName() const { return m_sFailedFile; }
+  // Why the run's register refused the name of that file ("" when it did not).
+  const std::string& GetNameRefusal() const { return m_sNameRefusal; }
+  // What that failure was, for reports: DescribeStatus of it, or the refusal.
+  std::string DescribeLastFailure() const;
   // The events of the event channels that could not be placed in the files
   // since construction (offline input: also those still queued when the
   // acquisition stopped, which lie after the input's end).
@@ -281,6 +295,9 @@ class CLoggingHandler : public CTraceSupport {
   void NoteFailingFile(const std::string& name) {
     if (m_sFailingFile.empty()) m_sFailingFile = name;
   }
+  // A file about to be made may be (SetOutputRegister): eOK, or the
+  // failure, the file noted as failing.
+  SStatus ClaimFileName(const std::string& name);
   void NotifyFileOpened(uint32_t ts);
   void NotifyFileClosed(uint32_t ts);
 
@@ -343,5 +360,8 @@ class CLoggingHandler : public CTraceSupport {
   SStatus m_LastFailure;
   std::string m_sFailedFile;         // the file m_LastFailure met
   std::string m_sFailingFile;        // a file that failed where its handler goes before the failure is kept
+  std::shared_ptr<COutputRegister> m_pOutputs;
+  std::optional<SOutputOwner> m_outputOwner;
+  std::string m_sNameRefusal;        // why the register refused a name, when that was m_LastFailure
   SEventLoss m_RemovedChannelsLoss;  // of the channel FIFOs removed
 };

@@ -93,6 +93,19 @@ SStatus CLoggingHandler::Fail(const SStatus& status, int sourceLine) {
   return status;
 }
 
+SStatus CLoggingHandler::ClaimFileName(const std::string& name) {
+  if (!m_pOutputs) return SStatus(eOK);
+  std::string refusal = m_outputOwner ? m_pOutputs->Claim(name, *m_outputOwner) : m_pOutputs->Refusal(name);
+  if (refusal.empty()) return SStatus(eOK);
+  NoteFailingFile(name);
+  if (m_LastFailure.IsOK()) m_sNameRefusal = std::move(refusal);
+  return FileFailureStatus(eCauseNameTaken);
+}
+
+std::string CLoggingHandler::DescribeLastFailure() const {
+  return m_sNameRefusal.empty() ? DescribeStatus(m_LastFailure) : m_sNameRefusal;
+}
+
 void CLoggingHandler::KeepFailure(const SStatus& status) {
   if (m_LastFailure.IsOK()) {
     m_LastFailure = status;
@@ -420,7 +433,13 @@ SStatus CLoggingHandler::OpenOutputFiles() {
       return SStatus(eFileClosed);
     }
     if (m_sListFileName.empty()) CreateListFile();
-    const SStatus created = slot.m_pFileHandler->Create(slot.m_Params.GetFullFileName());
+    SStatus created = ClaimFileName(slot.m_Params.GetFullFileName());
+    if (created.IsOK() && m_bListFileOpen && m_sListText.empty()) created = ClaimFileName(m_sListFileName);
+    if (!created.IsOK()) {
+      slot.m_pFileHandler.reset();
+      return created;
+    }
+    created = slot.m_pFileHandler->Create(slot.m_Params.GetFullFileName());
     if (!created.IsOK()) {
       // A slot without a file is not written into.
       NoteFailingFile(slot.m_Params.GetFullFileName());
@@ -612,6 +631,7 @@ void CLoggingHandler::Reset() {
   m_LastFailure = SStatus(eOK);
   m_sFailedFile.clear();
   m_sFailingFile.clear();
+  m_sNameRefusal.clear();
 }
 
 SEventLoss CLoggingHandler::GetEventLoss() const {

@@ -16,9 +16,11 @@
 #include "filters/FilterMerging.h"
 #include "filters/Pipe.h"
 #include "filters/SourceFailure.h"
+#include "recording/ListFile.h"
 #include "merging/MergeChannelMap.h"
 #include "platform/FileCause.h"
 #include "platform/FormatText.h"
+#include "platform/OutputRegister.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Profile.h"
@@ -45,6 +47,24 @@ bool IsReaderProgress(int status) {
 }
 
 }  // namespace
+
+std::shared_ptr<COutputRegister> MergeInputs(const std::vector<SDataFileInfo>& rows) {
+  auto inputs = std::make_shared<COutputRegister>();
+  for (const SDataFileInfo& row : rows) {
+    inputs->AddInput(row.m_sPath);
+    if (!IsListFilePath(row.m_sPath)) continue;
+    for (const std::string& entry : ReadListFile(row.m_sPath).entries)
+      inputs->AddInput(ListEntryInListFolder(row.m_sPath, entry));
+  }
+  return inputs;
+}
+
+std::string MergeOutputRefusal(const COutputRegister& inputs, const std::vector<std::string>& outputSet) {
+  for (const std::string& file : outputSet)
+    if (const std::string why = inputs.Refusal(file); !why.empty())
+      return FormatText("The merged files cannot replace %s: %s.", file.c_str(), why.c_str());
+  return {};
+}
 
 CMergeRun::CMergeRun(std::vector<SDataFileInfo>& rows, IShellServices& shell, CMergeRunSlot* slot)
     : m_rows(rows), m_shell(shell), m_scan(rows), m_pSlot(slot ? slot : &m_ownSlot) {}
@@ -82,6 +102,17 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
     m_shell.Prompt(kMergeError, ini.Error(), EPromptKind::eError, eAnswerOk);
     return false;
   }
+  // The files under the output name are to be replaced (the dialog asked),
+  // and none of them may be a recording the run reads.
+  std::vector<std::string> earlier = FindOutputSet(
+      settings.m_sOutputFolder, settings.m_sOutputFile,
+      settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0 ? ESetNumbering::eAny : ESetNumbering::eNone,
+      !m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx") ? ".mpx" : ".map");
+  std::shared_ptr<COutputRegister> inputs = MergeInputs(m_rows);
+  if (const std::string refusal = MergeOutputRefusal(*inputs, earlier); !refusal.empty()) {
+    m_shell.Prompt(kInvalidOutput, refusal, EPromptKind::eError, eAnswerOk);
+    return false;
+  }
   m_saveOptions.m_bPlx = ini.GetInt("SaveOptions", "Plx", 0) != 0;
   m_saveOptions.m_nStrobedPort = ini.GetInt("SaveOptions", "AsStrobed", 0);
   m_saveOptions.m_bSmr = ini.GetInt("SaveOptions", "Smr", 0) != 0;
@@ -90,11 +121,8 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   m_bHoldsSlot = true;
   m_settings = settings;
   m_aRowsBefore = m_rows;
-  // The files under the output name were to be replaced (the dialog asked).
-  m_aEarlierSet = FindOutputSet(settings.m_sOutputFolder, settings.m_sOutputFile,
-                                settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0 ? ESetNumbering::eAny
-                                                                                             : ESetNumbering::eNone,
-                                !m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx") ? ".mpx" : ".map");
+  m_aEarlierSet = std::move(earlier);
+  m_pInputs = std::move(inputs);
   m_bOutputOpened = false;
   for (SDataFileInfo& row : m_rows) row.m_dShift = row.m_dEnteredShift;
   m_scan.SetMode(settings.m_eMode);
@@ -268,7 +296,7 @@ bool CMergeRun::CloseOutputs() {
   m_pSink->Close();
   CLoggingHandler& engine = m_pSink->GetEngine();
   if (!engine.HasFailed()) return true;
-  std::string cause = DescribeStatus(engine.GetLastFailure());
+  std::string cause = engine.DescribeLastFailure();
   if (!cause.empty() && cause.back() == '.') cause.pop_back();
   const std::string where =
       !writing.empty() ? "The merged file " + writing : "The merged files in " + m_settings.m_sOutputFolder;
@@ -439,6 +467,8 @@ int CMergeRun::BuildMergeObjects() {
       m_aInputs.push_back(std::move(input));
     }
     m_pSink = std::make_unique<CFilterLoggingHandler>(this);
+    // Each file it makes, a piece beyond the first too, is one the run may write.
+    m_pSink->GetEngine().SetOutputRegister(m_pInputs);
     m_pMerger = std::make_unique<CFilterMerging>();
     m_pOutputPipe = std::make_unique<CPipe>(kPipeBlockSize, kOutputBlocks);
   } catch (const std::bad_alloc&) {

@@ -15,6 +15,7 @@
 #include "platform/TempFile.h"
 
 class CFilterFileLsm;
+class COutputRegister;
 class CFilterLoggingHandler;
 class CFilterMerging;
 class CPipe;
@@ -59,6 +60,17 @@ struct FileFilterManager {
   // could not pass on; the merge goes on without it.
   std::string m_sReadProblem;
 };
+
+// The caption of a message refusing the output name.
+inline constexpr const char* kInvalidOutput = "Invalid Output File";
+
+// What a merge of the rows reads: each row's file, and the recordings a list
+// row names.
+std::shared_ptr<COutputRegister> MergeInputs(const std::vector<SDataFileInfo>& rows);
+// Why a merge may not write its outputs over the files of the set under the
+// output name (which the run replaces or removes): the text naming the first
+// of them that is a file the merge reads, and that file; "" when none is.
+std::string MergeOutputRefusal(const COutputRegister& inputs, const std::vector<std::string>& outputSet);
 
 // One merge run over the dialog's rows: the scan, then a pipeline of one
 // list-file source per recording, the merger and the writer sink, stepped by
@@ -153,6 +165,7 @@ class CMergeRun : public CLoggingListener {
   bool m_bInStep = false;
   bool m_bPaused = false;  // while Stop asks what to keep
   std::vector<std::string> m_aEarlierSet;  // the merged set the run replaces
+  std::shared_ptr<COutputRegister> m_pInputs;  // what the run reads: no output replaces it
   std::string m_sUnsyncedNote;  // the line of a set named whose folder could not be synced
   bool m_bOutputOpened = false;
   int m_nSteps = 0;

@@ -19,6 +19,7 @@
 #include "filters/SourceFailure.h"
 #include "platform/FileChecks.h"
 #include "platform/FormatText.h"
+#include "platform/OutputRegister.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
@@ -175,6 +176,7 @@ bool CPostProcessingRun::CheckStart() {
         "There is no output to write: please check \"Save as map format.\" or \"Save as plx format.\" "
         "(\"Save As Map\" or \"Save As Plx\" in the workspace).");
   if (!ChooseRecordings()) return false;
+  if (!ClaimOutputs()) return false;
   if (!TakeRowsOfPlayedRecordings()) return false;
   if (!CheckDetectionSettings()) return false;
 
@@ -228,12 +230,49 @@ bool CPostProcessingRun::ChooseRecordings() {
     }
     m_aPlayedFiles.push_back(file);
   }
+  return SomeRecordingPlays();
+}
+
+bool CPostProcessingRun::SomeRecordingPlays() {
   if (!m_aPlayedFiles.empty()) return true;
   std::string text;
   for (const std::string& failure : m_aFailures) text += (text.empty() ? "" : "\n") + failure;
   m_shell.Prompt("Post Processing", text, EPromptKind::eError, eAnswerOk);
   m_nPromptedFailures = m_aFailures.size();
   return false;
+}
+
+bool CPostProcessingRun::ClaimOutputs() {
+  // What the run reads: every recording it was given, and their list.
+  m_pOutputs = std::make_shared<COutputRegister>();
+  for (const std::string& file : m_aCheckedFiles) m_pOutputs->AddInput(file);
+  if (!m_sSourceList.empty()) m_pOutputs->AddInput(m_sSourceList);
+  const std::string& folder = m_workspace.GetOutputFolder();
+  const std::pair<int, const char*> outputs[] = {{m_workspace.GetSaveAsMap(), ".map"},
+                                                 {m_workspace.GetSaveAsPlx(), ".plx"}};
+  // A recording whose outputs would replace a recording the run reads, or
+  // the outputs of a recording before it, is left out before anything is
+  // written for it; the earlier one keeps its outputs.
+  std::vector<std::string> played;
+  for (const std::string& file : m_aPlayedFiles) {
+    const SOutputOwner owner{file, "post-processing outputs"};
+    std::vector<std::string> paths;
+    std::string why;
+    for (const auto& [enabled, extension] : outputs) {
+      if (!enabled) continue;
+      paths.push_back(JoinPath(folder, WithoutExtension(FileNameOfPath(file)) + "Post" + extension));
+      if (const std::string refusal = m_pOutputs->Refusal(paths.back(), &owner); why.empty() && !refusal.empty())
+        why = FormatText("its output %s cannot be written: %s", paths.back().c_str(), refusal.c_str());
+    }
+    if (!why.empty()) {
+      NoteFailure(NotProcessedText(file, why));
+      continue;
+    }
+    for (const std::string& path : paths) m_pOutputs->Claim(path, owner);
+    played.push_back(file);
+  }
+  m_aPlayedFiles = std::move(played);
+  return SomeRecordingPlays();
 }
 
 std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, const SPostProcessingParams& p) const {
@@ -611,7 +650,7 @@ void CPostProcessingRun::EndRun() {
 
 std::string CPostProcessingRun::EngineFailureText() const {
   const CLoggingHandler& engine = m_pSink->GetEngine();
-  const std::string cause = DescribeStatus(engine.GetLastFailure());
+  const std::string cause = engine.DescribeLastFailure();
   // Named by its list, a recording's outputs that could not take their names.
   if (engine.SetNotNamed())
     return FormatText("(%s)The outputs of the recording could not take their names: %s; the files of those names "
@@ -643,6 +682,8 @@ void CPostProcessingRun::NoteRecordingsNotReached() {
 bool CPostProcessingRun::CreateFilters() {
   try {
     m_pSink = std::make_unique<CFilterLoggingHandlerMapping>(nullptr);
+    // Each file it makes, the list too, is one the run may write.
+    m_pSink->GetEngine().SetOutputRegister(m_pOutputs);
     m_pSorter = std::make_unique<CFilterSorter>();
     m_pRms = std::make_unique<CFilterRMSSpikeDetection>();
     m_pContDigit = std::make_unique<CFilterContDigitSpikeDetection>();

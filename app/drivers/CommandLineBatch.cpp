@@ -8,6 +8,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/DriverHost.h"
+#include "platform/OutputRegister.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/Window.h"
@@ -23,6 +24,8 @@ void CCommandLineBatch::Start(const std::vector<std::string>& files, int format,
   }
   m_aFiles = files;
   m_aFromLists = fromLists;
+  m_pOutputs = std::make_shared<COutputRegister>();
+  for (const std::string& file : files) AddRunInputs(*m_pOutputs, file);
   m_nFormat = format;
   m_sFolder = folder;
   m_aChannels = channels;
@@ -151,7 +154,8 @@ CSorvaleDoc* CCommandLineBatch::NextDocument() {
 
 void CCommandLineBatch::StartConversion(CSorvaleDoc& doc) {
   const SOutputFormat* format = FindOutputFormatByBatchIndex(m_nFormat);
-  if (format && doc.Convert({format->id, EOutputStart::eCommandLineBatch, m_sFolder, {}})) return;
+  if (format && doc.Convert({format->id, EOutputStart::eCommandLineBatch, m_sFolder, {}, false, {}, m_pOutputs}))
+    return;
   // Plexon and CED outputs are not made from the command line.
   doc.Log("This output format is not converted from the command line", doc.GetSourcePath());
 }

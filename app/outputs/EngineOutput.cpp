@@ -44,6 +44,8 @@
 namespace {
 
 constexpr const char* kSourceName = "Sorvadoc";
+// The writer engine's files of a recording, as the run's register knows them.
+constexpr const char* kEngineOutput = "writer engine files";
 constexpr double kTimeUnit = 1.2395833333333333e-6;
 // The first application version whose map files have the board and digital
 // channel layouts (and the time-stamped blocks) the engine writes.
@@ -216,6 +218,8 @@ int CEngineOutput::CreateLoggingHandler() {
   run->engine->SetOfflineInput(1);
   // The files take their names when the conversion has written them all.
   run->engine->HoldClosedFiles(true);
+  // Each file it makes, a piece of a split too, is one the run may write.
+  run->engine->SetOutputRegister(m_services.Outputs(), SOutputOwner{m_recording.SourcePath(), kEngineOutput});
   m_pRun = std::move(run);
   m_services.MarkModified(true);
   return 1;
@@ -457,7 +461,7 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   std::string causes;
   int refused = 0;
   for (const std::string& path : engine->GetOutputFileNames()) {
-    if (m_start.TestCreatePath(path)) continue;
+    if (m_start.TestCreatePath(path, kEngineOutput)) continue;
     const std::string cause = m_start.CannotCreateMessage();
     m_services.Log(cause, path);
     causes += "\n" + path + ": " + cause;
@@ -530,6 +534,8 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   // The file the failure met, when one did.
   const std::string failed = status.IsOK() ? engine.GetUnsyncedSet() : engine.GetFailedFileName();
   const bool setNotNamed = !status.IsOK() && engine.SetNotNamed();
+  // A name the run refused is told as such.
+  const std::string failure = engine.HasFailed() ? engine.DescribeLastFailure() : DescribeStatus(status);
   // Events the engine could not place are missing from the files.
   m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
@@ -549,10 +555,10 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
                            : !failed.empty() && failed == list ? "the list of the " + description
                                                                : description;
   const std::string lossNote = NamingNote(named, m_services.DataLossNote());
-  report.message1 = OutputEndMessage(
-      status.IsOK(), description, lossNote,
-      setNotNamed ? "Error in the output file: " + what + " could not take its names (" + DescribeStatus(status) +
-                        "); the earlier files stay as they were"
-                  : "Error in the output file: " + what + " could not be written (" + DescribeStatus(status) + ")");
+  report.message1 =
+      OutputEndMessage(status.IsOK(), description, lossNote,
+                       setNotNamed ? "Error in the output file: " + what + " could not take its names (" +
+                                         DescribeStatus(status) + "); the earlier files stay as they were"
+                                   : "Error in the output file: " + what + " could not be written (" + failure + ")");
   report.name1 = failed.empty() ? m_run.OutputPath() : failed;
 }

@@ -52,7 +52,11 @@ SRunOutcome CPipelineOutput::Begin() {
   }
   // Files the sink closes keep their hidden names until the whole conversion
   // ended well: one that fails later leaves none of them under its name.
-  if (CFilterLoggingHandler* sink = m_pConverter->GetSink()) sink->GetEngine().HoldClosedFiles(true);
+  if (CFilterLoggingHandler* sink = m_pConverter->GetSink()) {
+    sink->GetEngine().HoldClosedFiles(true);
+    // Each file it makes is one the run may write.
+    sink->GetEngine().SetOutputRegister(m_services.Outputs(), SOutputOwner{m_recording.SourcePath(), "Plexon files"});
+  }
   m_services.MarkModified(true);
   m_run.Write();
   return RunGoesOn();

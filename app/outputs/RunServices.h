@@ -8,6 +8,7 @@
 // start when it ends (CConversionRun).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/ShellServices.h"
 
 class AChannel;
+class COutputRegister;
 class CStreamFile;
 class CTimeRange;
 class ISorvaleDocHost;
@@ -28,6 +30,9 @@ class IRunServices {
   virtual const SConversionRequest& Request() const = 0;
   // The program's options the conversion follows.
   virtual const SProgramSettings& Settings() const = 0;
+  // The register of the run the conversion is part of (the driver's, or
+  // the conversion's own): what it reads and the outputs it took.
+  virtual std::shared_ptr<COutputRegister> Outputs() = 0;
   // The menu batch runs: questions take their unattended answers.
   virtual bool InBatchMode() const = 0;
   // Nobody answers a question about this file: the menu batch runs, or a

@@ -64,7 +64,7 @@ std::vector<CWaveOutput::SRefusedFile> CWaveOutput::AddFiles() {
       const int rate = static_cast<int>(channel->m_fRate * 1000.0f);
       const std::string path = MakeWaveFilePath(m_run.OutputFolder(), base, channel->m_sName);
       // A file that cannot be made is named with its cause.
-      if (!m_start.TestCreatePath(path)) {
+      if (!m_start.TestCreatePath(path, "WAVE file of channel " + std::to_string(channel->m_nNumber))) {
         refused.push_back({path, m_start.CannotCreateMessage()});
       } else if (!m_pChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate, path, static_cast<float>(gain))) {
         refused.push_back({path, kNotAdded});

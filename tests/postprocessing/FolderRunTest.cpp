@@ -859,3 +859,45 @@ TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps
     EXPECT_EQ(PlxSlowSamples(plx, "Elec1", walkfiles::kRateKHz * 1000.0), walkfiles::SampleCellsFromStart(recording, 2));
   }
 }
+
+// rec.map and rec.mpx both give recPost.map: the first keeps its outputs,
+// the second is left out before anything is written for it, with a line
+// naming the clash, and the list names the output once.
+TEST(FolderPostProcessing, TwoRecordingsOfOneOutputNameGiveItOnce) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  WriteRecording(in.File("rec.map"), {1200}, 24);
+  WriteRecording(in.File("rec.mpx"), {2400}, 24);
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  const std::string output = out.File("recPost.map");
+  EXPECT_NE(run.out.find("(" + in.File("rec.mpx") + ")Not processed: its output " + output +
+                         " cannot be written: an earlier output of the run took the name (" + output + ", from " +
+                         in.File("rec.map") + ")"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(SpikesIn(output), (std::vector<std::pair<uint32_t, size_t>>{{1200, 30}}));
+  EXPECT_EQ(ReadFileText(out.File("iecPost.lsm")), output + "\n");
+}
+
+// Written into the folder it reads, rec.map would replace the recording
+// recPost.map: it is left out with a line naming both, recPost.map stays byte
+// for byte, and the other recordings are processed.
+TEST(FolderPostProcessing, AnOutputNeverReplacesARecordingOfTheRun) {
+  CScopedProgramHome home;
+  CTempDir in;
+  WriteRecording(in.File("rec.map"), {1200}, 24);
+  WriteRecording(in.File("recPost.map"), {2400}, 24);
+  const std::string bytes = ReadFileText(in.File("recPost.map"));
+  WriteWorkspace(home, in.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(
+      run.out.find("(" + in.File("rec.map") + ")Not processed: its output " + in.File("recPost.map") +
+                   " cannot be written: it is the same file as " + in.File("recPost.map") + ", which the run reads"),
+      std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFileText(in.File("recPost.map")), bytes);
+  EXPECT_EQ(SpikesIn(in.File("recPostPost.map")), (std::vector<std::pair<uint32_t, size_t>>{{2400, 30}}));
+}
