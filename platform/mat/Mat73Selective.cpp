@@ -16,8 +16,6 @@ namespace matlayer {
 namespace {
 
 constexpr int kMaxRank = 32;
-// Longer names than MATLAB's are no variable's.
-constexpr ssize_t kMaxLinkName = 4096;
 // MATLAB's class names are short.
 constexpr size_t kMaxClassName = 64;
 
@@ -34,16 +32,17 @@ mxClassID ClassNamed(const std::string& name) {
                   {"int8", mxINT8_CLASS},     {"uint8", mxUINT8_CLASS},   {"int16", mxINT16_CLASS},
                   {"uint16", mxUINT16_CLASS}, {"int32", mxINT32_CLASS},   {"uint32", mxUINT32_CLASS},
                   {"int64", mxINT64_CLASS},   {"uint64", mxUINT64_CLASS}, {"cell", mxCELL_CLASS},
-                  {"struct", mxSTRUCT_CLASS}};
+                  {"struct", mxSTRUCT_CLASS}, {"logical", mxLOGICAL_CLASS}};
   for (const auto& c : kClasses)
     if (name == c.name) return c.id;
   return mxUNKNOWN_CLASS;
 }
 
 // The root's link at index of the names listed; false when its name could
-// not be read.
+// not be read (the listing stopped before it). A name of any length is read:
+// a long one is no wanted variable's, and is passed over as any other.
 bool RootLinkName(const std::vector<std::string>& names, hsize_t index, std::string& name) {
-  if (index >= names.size() || names[index].size() > static_cast<size_t>(kMaxLinkName)) return false;
+  if (index >= names.size()) return false;
   name = names[index];
   return true;
 }
