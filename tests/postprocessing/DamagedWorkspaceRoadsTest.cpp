@@ -47,8 +47,11 @@ const SDamage kDamages[] = {
      "the value \"abc\" of \"Channel ID\" in section [PP Channel 1] is no whole number."},
     {"sampling rate abc", "Sampling Rate=0.000000\n", "Sampling Rate=abc\n",
      "the value \"abc\" of \"Sampling Rate\" in section [PP Channel 1] is no number."},
-    {"RMS factor inf", "RMS Factor=5.000000\n", "RMS Factor=inf\n",
-     "the value \"inf\" of \"RMS Factor\" in section [PP Channel 1] is no number."},
+    // A factor that is no number is no factor of 0 either.
+    {"RMS factor abc", "RMS Factor=5.000000\n", "RMS Factor=abc\n",
+     "the value \"abc\" of \"RMS Factor\" in section [PP Channel 1] is no number."},
+    {"channel id inf", "Channel ID=10001\n", "Channel ID=inf\n",
+     "the value \"inf\" of \"Channel ID\" in section [PP Channel 1] is no whole number."},
     {"channel id without its =", "Channel ID=10001\n", "Channel ID 10001\n",
      "the line \"Channel ID 10001\" in section [PP Channel 1] gives \"Channel ID\" no value (it has no \"=\")."},
     {"channel count of 2147483647", "Channels Count=2\n", "Channels Count=2147483647\n",
