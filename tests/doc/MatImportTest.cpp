@@ -690,6 +690,20 @@ void WriteTwoChannels73(const std::string& mat, matio_compression compression, b
   m.Close(file);
 }
 
+// The rows and the map file of an import of the two channels.
+void ExpectTwoChannels(const SImportRun& run, const std::string& map) {
+  ASSERT_EQ(run.rows.size(), 2u);
+  EXPECT_EQ(run.rows[0], (CDlgMatlabFile::SRow{"Left ", "1.000000", "0.000000", "1.000000"}));
+  EXPECT_EQ(run.rows[1], (CDlgMatlabFile::SRow{"Right", "0.500000", "1.000000", "2.000000"}));
+  const SCollectedData read = CollectBlocks(map);
+  ASSERT_EQ(read.samples.count(10001), 1u);
+  ASSERT_EQ(read.samples.count(10002), 1u);
+  ASSERT_EQ(read.samples.at(10001).size(), 1000u);
+  ASSERT_EQ(read.samples.at(10002).size(), 500u);
+  for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
+  for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+}
+
 }  // namespace
 
 // A MAT 7.3 file (HDF5, written by matio, compressed or not) imports its
@@ -706,16 +720,7 @@ TEST(MatImport, Mat73FilesImportTheirChannels) {
     const SImportRun run = RunImport(mat, map);
     ASSERT_EQ(run.result, IDOK);
     EXPECT_EQ(Texts(run), std::vector<std::string>{"Unknown array <s>"});
-    ASSERT_EQ(run.rows.size(), 2u);
-    EXPECT_EQ(run.rows[0], (CDlgMatlabFile::SRow{"Left ", "1.000000", "0.000000", "1.000000"}));
-    EXPECT_EQ(run.rows[1], (CDlgMatlabFile::SRow{"Right", "0.500000", "1.000000", "2.000000"}));
-    const SCollectedData read = CollectBlocks(map);
-    ASSERT_EQ(read.samples.count(10001), 1u);
-    ASSERT_EQ(read.samples.count(10002), 1u);
-    ASSERT_EQ(read.samples.at(10001).size(), 1000u);
-    ASSERT_EQ(read.samples.at(10002).size(), 500u);
-    for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
-    for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+    ExpectTwoChannels(run, map);
   }
 }
 
@@ -831,16 +836,7 @@ TEST(MatImport, BigEndianMat5FilesImport) {
     const SImportRun run = RunImport(big, map);
     EXPECT_EQ(Texts(run), std::vector<std::string>{});
     ASSERT_EQ(run.result, IDOK);
-    ASSERT_EQ(run.rows.size(), 2u);
-    EXPECT_EQ(run.rows[0], (CDlgMatlabFile::SRow{"Left ", "1.000000", "0.000000", "1.000000"}));
-    EXPECT_EQ(run.rows[1], (CDlgMatlabFile::SRow{"Right", "0.500000", "1.000000", "2.000000"}));
-    const SCollectedData read = CollectBlocks(map);
-    ASSERT_EQ(read.samples.count(10001), 1u);
-    ASSERT_EQ(read.samples.count(10002), 1u);
-    ASSERT_EQ(read.samples.at(10001).size(), 1000u);
-    ASSERT_EQ(read.samples.at(10002).size(), 500u);
-    for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
-    for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+    ExpectTwoChannels(run, map);
     fs::remove(map);
   }
 
