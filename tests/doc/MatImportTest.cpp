@@ -852,6 +852,24 @@ TEST(MatImport, BigEndianMat5FilesImport) {
   EXPECT_EQ(imported + "\n", scipy);
 }
 
+// A MAT 7.3 file whose numbers are stored big-endian (HDF5 keeps each
+// dataset's byte order) imports as its little-endian twin.
+TEST(MatImport, BigEndianMat73DataImport) {
+  using EKind = SMat73Edit::EKind;
+  CTempDir dir;
+  const std::string mat = dir.File("big73.mat"), map = dir.File("big73.map");
+  WriteTwoChannels73(mat, MAT_COMPRESSION_NONE, false);
+  ASSERT_EQ(EditMat73(mat, {{EKind::eBigEndian, "sizes", "", ""},
+                            {EKind::eBigEndian, "data", "", ""},
+                            {EKind::eBigEndian, "samplingrate", "", ""},
+                            {EKind::eBigEndian, "starttime", "", ""}}),
+            "");
+  const SImportRun run = RunImport(mat, map);
+  EXPECT_EQ(Texts(run), std::vector<std::string>{});
+  ASSERT_EQ(run.result, IDOK);
+  ExpectTwoChannels(run, map);
+}
+
 // A variable the import passes over never blocks it, whatever its name: one
 // named by 64 KB in a MAT 7.3 file is named in the message, cut to MATLAB's
 // longest name.
