@@ -7,6 +7,7 @@
 
 #include "platform/mat/Hdf5Library.h"
 #include "platform/mat/Mat73Reach.h"
+#include "platform/mat/Mat73RootHeap.h"
 #include "platform/mat/MatDeclaredSize.h"
 #include "platform/mat/MatSelectiveReader.h"
 #include "platform/mat/MxArrayImpl.h"
@@ -364,7 +365,11 @@ std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path,
   hsize_t fileBytes = 0;
   std::vector<H5L_type_t> types;
   bool whole = false;
-  std::vector<std::string> names = LinkNames(*h, file, &types, &whole);
+  // Names kept in a heap the file cannot hold cannot be read: HDF5 would
+  // first take the memory it declares.
+  uint64_t declared = 0;
+  std::vector<std::string> names;
+  if (Mat73RootHeapFits(path, declared)) names = LinkNames(*h, file, &types, &whole);
   // Counting the root's links walks all of them again: asked only when
   // the listing stopped short, to tell how many could not be named.
   H5G_info_t root{};

@@ -253,7 +253,8 @@ TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
         "it must be of class char."}},
       // Logical arrays are no doubles, whatever their values.
       {"logical data",
-       "{" + names + ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[True, False]]), " + rest + "}", false,
+       "{" + names + ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[True, False]]), " + rest + "}",
+       false,
        {"The file doesn't contain valid data: variable \"data\" of {} is of class logical; it must be of class "
         "double."}},
       // Entries of a channel whose imaginary parts are not 0, as samples are.
@@ -275,13 +276,19 @@ TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
        false,
        {"The file doesn't contain valid data: <starttime> entry 2 is 0-1i; a start time must be a real number."}},
       // Kept from a report: one channel, its entry complex in each variable.
-      {"kept complex sizes", ReadFileText(ReproFixturePath("matimport-sizes-complex.mat")), true,
+      {"kept complex sizes",
+       ReadFileText(ReproFixturePath("matimport-sizes-complex.mat")),
+       true,
        {"The file doesn't contain valid data: <sizes> entry 1 is 400+1i; a number of samples must be a real "
         "number."}},
-      {"kept complex sampling rate", ReadFileText(ReproFixturePath("matimport-samplingrate-complex.mat")), true,
+      {"kept complex sampling rate",
+       ReadFileText(ReproFixturePath("matimport-samplingrate-complex.mat")),
+       true,
        {"The file doesn't contain valid data: <samplingrate> entry 1 is 40+1i; a sampling rate must be a real "
         "number."}},
-      {"kept complex start time", ReadFileText(ReproFixturePath("matimport-starttime-complex.mat")), true,
+      {"kept complex start time",
+       ReadFileText(ReproFixturePath("matimport-starttime-complex.mat")),
+       true,
        {"The file doesn't contain valid data: <starttime> entry 1 is 0+2i; a start time must be a real number."}},
       {"rates in a structure",
        "{" + names +
@@ -848,7 +855,8 @@ TEST(MatImport, BigEndianMat5FilesImport) {
   const SCollectedData read = CollectBlocks(map);
   ASSERT_EQ(read.samples.count(10001), 1u);
   std::string imported;
-  for (const auto& [at, sample] : read.samples.at(10001)) imported += (imported.empty() ? "" : " ") + std::to_string(sample);
+  for (const auto& [at, sample] : read.samples.at(10001))
+    imported += (imported.empty() ? "" : " ") + std::to_string(sample);
   EXPECT_EQ(imported + "\n", scipy);
 }
 
@@ -996,7 +1004,9 @@ TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
 // MAT files that end, hang or swell the libraries that read them: only the
 // import's five variables are read (a damaged structure beside them is named
 // and passed over unread), what cannot be read ends in one message naming
-// the file, within a quarter gigabyte, and HDF5 prints nothing.
+// the file, within a quarter gigabyte, and HDF5 prints nothing, whether the
+// reader process reads them or this one (where the names of variables kept
+// in a heap of 1 TB are refused before HDF5 would take that memory).
 TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
   const std::string invalid = "The file doesn't contain valid data: ";
   struct Case {
@@ -1058,26 +1068,35 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
     SCOPED_TRACE(c.file);
     CTempDir dir;
     const std::string target = dir.File("out.map");
-    long peakKiB = 0;
-    const int result = RunMeasuringDescendants(
-        [&] {
-          ::testing::internal::CaptureStderr();
-          const SImportRun run = RunImport(path(c.file), target);
-          const std::string printed = ::testing::internal::GetCapturedStderr();
-          if (!printed.empty()) std::fprintf(stderr, "printed: %s\n", printed.c_str());
-          if (Texts(run) != c.messages)
-            for (const std::string& text : Texts(run)) std::fprintf(stderr, "message: %s\n", text.c_str());
-          const bool ok =
-              printed.empty() && Texts(run) == c.messages &&
-              run.result == static_cast<int>(c.written ? IDOK : IDCANCEL) && fs::exists(target) == c.written &&
-              FolderFiles(dir.Path()) == (c.written ? std::vector<std::string>{"out.map"} : std::vector<std::string>{});
-          return ok && !::testing::Test::HasFailure() ? 0 : 1;
-        },
-        peakKiB);
-    EXPECT_EQ(result, 0);
+    // Read as the program reads it (in the reader process), and in this
+    // process, as the fuzz target reads it: no fault of the libraries either.
+    for (const bool inProcess : {false, true}) {
+      SCOPED_TRACE(inProcess ? "in this process" : "in the reader process");
+      long peakKiB = 0;
+      const int result = RunMeasuringDescendants(
+          [&] {
+            ::testing::internal::CaptureStderr();
+            const SImportRun run = RunImport(path(c.file), target, [&](CDlgMatlabFile& dialog) {
+              if (inProcess) dialog.SetSourceMaker(MakeThreadImportSource);
+            });
+            const std::string printed = ::testing::internal::GetCapturedStderr();
+            if (!printed.empty()) std::fprintf(stderr, "printed: %s\n", printed.c_str());
+            if (Texts(run) != c.messages)
+              for (const std::string& text : Texts(run)) std::fprintf(stderr, "message: %s\n", text.c_str());
+            const bool ok = printed.empty() && Texts(run) == c.messages &&
+                            run.result == static_cast<int>(c.written ? IDOK : IDCANCEL) &&
+                            fs::exists(target) == c.written &&
+                            FolderFiles(dir.Path()) ==
+                                (c.written ? std::vector<std::string>{"out.map"} : std::vector<std::string>{});
+            return ok && !::testing::Test::HasFailure() ? 0 : 1;
+          },
+          peakKiB);
+      EXPECT_EQ(result, 0);
 #ifndef SORVALE_ADDRESS_SANITIZER
-    EXPECT_LT(peakKiB, 256 * 1024) << "peak resident memory of the reader";
+      EXPECT_LT(peakKiB, 256 * 1024) << "peak resident memory of the reader";
 #endif
+      fs::remove(target);
+    }
   }
 
   // What the two files hold beside the structure (read with HDF5's own
@@ -1212,8 +1231,8 @@ TEST(MatImport, AStuckReaderIsEndedItsTimeAfterItLastWorked) {
   const SImportRun run = RunImport(mat, dir.File("stuck.map"), [&](CDlgMatlabFile& dialog) {
     dialog.SetSourceMaker([clock] { return std::make_unique<CStoppingSource>(clock); });
   });
-  EXPECT_EQ(Texts(run), std::vector<std::string>{"The MAT file could not be read: reading " + mat +
-                                                 " made no progress for 2 s."});
+  EXPECT_EQ(Texts(run),
+            std::vector<std::string>{"The MAT file could not be read: reading " + mat + " made no progress for 2 s."});
   const auto sinceStop = clock->finished - (clock->started + std::chrono::milliseconds(100));
   EXPECT_GE(sinceStop, std::chrono::seconds(2));
   EXPECT_LT(sinceStop, std::chrono::milliseconds(3000))
