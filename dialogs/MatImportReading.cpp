@@ -50,8 +50,8 @@ const char* SampleRuleBroken(double real, double imaginary) {
 
 // A class as MATLAB names it; "" for what the reading does not hold.
 const char* ClassName(mxClassID id) {
-  static const char* const kNames[] = {"",     "cell",  "struct", "logical", "char", "",       "double", "single",
-                                       "int8", "uint8", "int16",  "uint16", "int32", "uint32", "int64",  "uint64"};
+  static const char* const kNames[] = {"",     "cell",  "struct", "logical", "char",  "",       "double", "single",
+                                       "int8", "uint8", "int16",  "uint16",  "int32", "uint32", "int64",  "uint64"};
   return id >= 0 && id < static_cast<int>(std::size(kNames)) ? kNames[id] : "";
 }
 

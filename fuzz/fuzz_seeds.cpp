@@ -487,12 +487,12 @@ bool VellocTableSeeds(const std::string& folder) {
   for (const int32_t index : {0, count / 2, count - 1}) {
     const int32_t id = GetCommandByIdx(index);
     std::string tail;
-    tail += '\x02';                                        // form
-    tail += std::string("\x50\x00", 2);                    // buffer length
-    tail += '\x07';                                        // table settings
+    tail += '\x02';                      // form
+    tail += std::string("\x50\x00", 2);  // buffer length
+    tail += '\x07';                      // table settings
     tail += Int32Consumed(index);
     tail += Int32Consumed(id);
-    tail += '\x00';                                        // the id as it is
+    tail += '\x00';  // the id as it is
     if (!SaveText(folder + "command_" + std::to_string(id), std::string("sv\x00velloc") + tail)) return false;
   }
   return true;

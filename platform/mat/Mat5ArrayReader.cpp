@@ -102,7 +102,8 @@ std::unique_ptr<mxArray> ReadMat5Array(CBinaryFile& file, const MatElement& elem
         !TakeData(bytes, left, tag, &dimsBytes))
       return nullptr;
     std::vector<mwSize> dims;
-    for (size_t i = 0; i + 4 <= dimsBytes.size(); i += 4) dims.push_back(MatU32(dimsBytes.data() + i, element.bigEndian));
+    for (size_t i = 0; i + 4 <= dimsBytes.size(); i += 4)
+      dims.push_back(MatU32(dimsBytes.data() + i, element.bigEndian));
     // The name, read from the head already.
     if (!ReadMatTag(bytes, left, tag) || tag.type != kMiInt8 || !TakeData(bytes, left, tag, nullptr)) return nullptr;
 

@@ -29,10 +29,10 @@ mxClassID ClassNamed(const std::string& name) {
   static const struct {
     const char* name;
     mxClassID id;
-  } kClasses[] = {{"double", mxDOUBLE_CLASS}, {"char", mxCHAR_CLASS},     {"single", mxSINGLE_CLASS},
-                  {"int8", mxINT8_CLASS},     {"uint8", mxUINT8_CLASS},   {"int16", mxINT16_CLASS},
-                  {"uint16", mxUINT16_CLASS}, {"int32", mxINT32_CLASS},   {"uint32", mxUINT32_CLASS},
-                  {"int64", mxINT64_CLASS},   {"uint64", mxUINT64_CLASS}, {"cell", mxCELL_CLASS},
+  } kClasses[] = {{"double", mxDOUBLE_CLASS}, {"char", mxCHAR_CLASS},      {"single", mxSINGLE_CLASS},
+                  {"int8", mxINT8_CLASS},     {"uint8", mxUINT8_CLASS},    {"int16", mxINT16_CLASS},
+                  {"uint16", mxUINT16_CLASS}, {"int32", mxINT32_CLASS},    {"uint32", mxUINT32_CLASS},
+                  {"int64", mxINT64_CLASS},   {"uint64", mxUINT64_CLASS},  {"cell", mxCELL_CLASS},
                   {"struct", mxSTRUCT_CLASS}, {"logical", mxLOGICAL_CLASS}};
   for (const auto& c : kClasses)
     if (name == c.name) return c.id;

@@ -108,8 +108,7 @@ void SwapMatValues(uint8_t* values, uint64_t count, uint64_t width) {
   for (uint64_t i = 0; i < count; ++i) std::reverse(values + i * width, values + (i + 1) * width);
 }
 
-bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error,
-                     bool* bigEndian) {
+bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error, bool* bigEndian) {
   elements.clear();
   CBinaryFile file;
   if (file.Open(path, CBinaryFile::eRead) != eCauseNone) {

@@ -97,7 +97,8 @@ TEST(CommandLineBatchPace, ListEntriesOpenOneAfterTheOtherWithoutWaitingForATime
   }
   // One conversion for each recording the list names.
   ASSERT_EQ(shell.reportLines.size(), 2u);
-  for (const std::string& report : shell.reportLines) EXPECT_NE(report.find("Matrix file"), std::string::npos) << report;
+  for (const std::string& report : shell.reportLines)
+    EXPECT_NE(report.find("Matrix file"), std::string::npos) << report;
   EXPECT_TRUE(FileExists(dir.File("a.mtc")));
   EXPECT_TRUE(FileExists(dir.File("b.mtc")));
 }

@@ -271,8 +271,7 @@ TEST(WorkspaceFile, DamagedFilesAreRefusedAndChangeNothing) {
       {"rate in hex", std::string(kHead) + channel + "Sampling Rate=0x10\n", "\"0x10\" of \"Sampling Rate\""},
       {"rate with two points", std::string(kHead) + channel + "Sampling Rate=1.2.3\n",
        "\"1.2.3\" of \"Sampling Rate\""},
-      {"rate without its exponent", std::string(kHead) + channel + "Sampling Rate=4e\n",
-       "\"4e\" of \"Sampling Rate\""},
+      {"rate without its exponent", std::string(kHead) + channel + "Sampling Rate=4e\n", "\"4e\" of \"Sampling Rate\""},
       {"RMS factor of letters", std::string(kHead) + channel + "RMS Factor=abc\n",
        "the value \"abc\" of \"RMS Factor\" in section [PP Channel 1] is no number."},
       {"default RMS factor NaN", std::string(kHead) + "[Post Processing Defaults]\nRMS Factor=NaN\n",
@@ -284,7 +283,7 @@ TEST(WorkspaceFile, DamagedFilesAreRefusedAndChangeNothing) {
        "\"4.0\" of \"Channel Type\""},
       {"analog channel id of letters",
        std::string(kHead) + "[Post Processing Channels]\nChannels Count=1\n[PP Channel 1]\nChannel Type=7\n"
-           "Analog Channel ID=Elec1\n",
+                            "Analog Channel ID=Elec1\n",
        "\"Elec1\" of \"Analog Channel ID\""},
       {"strobe of letters", std::string(kHead) + "[Post Processing Output]\nStrobe For Plexon=none\n",
        "the value \"none\" of \"Strobe For Plexon\" in section [Post Processing Output] is no whole number."},

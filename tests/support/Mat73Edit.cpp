@@ -71,9 +71,8 @@ const SWriting* Writing() {
            Resolve(l, "H5Lcreate_external", w.externalLink) && Resolve(l, "H5Dopen2", w.datasetOpen) &&
            Resolve(l, "H5Dget_space", w.datasetSpace) && Resolve(l, "H5Dcreate2", w.datasetCreate) &&
            Resolve(l, "H5Dread", w.datasetRead) && Resolve(l, "H5Dwrite", w.datasetWrite) &&
-           Resolve(l, "H5Sget_simple_extent_npoints", w.points) &&
-           Resolve(l, "H5Dclose", w.datasetClose) && Resolve(l, "H5Pcreate", w.listCreate) &&
-           Resolve(l, "H5Pset_virtual", w.setVirtual) &&
+           Resolve(l, "H5Sget_simple_extent_npoints", w.points) && Resolve(l, "H5Dclose", w.datasetClose) &&
+           Resolve(l, "H5Pcreate", w.listCreate) && Resolve(l, "H5Pset_virtual", w.setVirtual) &&
            Resolve(l, "H5Pset_external", w.setExternal) && Resolve(l, "H5Pclose", w.listClose) &&
            Resolve(l, "H5Screate", w.spaceCreate) && Resolve(l, "H5Sclose", w.spaceClose) &&
            Resolve(l, "H5Tcopy", w.typeCopy) && Resolve(l, "H5Tset_size", w.typeSize) &&
