@@ -33,8 +33,8 @@ void CCommandLineBatch::Start(const std::vector<std::string>& files, int format,
   // TxtMatlab is the text conversion in the MATLAB-compatible form.
   if (format == eBatchTxtMatlab) m_host.Settings().exports.matlabCompatibleText = 1;
   m_host.CreateStatusDialog();
-  m_host.Window().SetTimer(kTimerOpenBatchFiles, 10);
-  // The batch starts now, not a period later.
+  // The files open one after the other, each as soon as the one before it
+  // has (at the disk's pace, not a timer's), starting now.
   m_host.Window().PostMessage(WM_TIMER, kTimerOpenBatchFiles);
 }
 
@@ -74,8 +74,9 @@ bool CCommandLineBatch::OnTimer(uint32_t id) {
 
 void CCommandLineBatch::OpenNextFile() {
   CDocManager& documents = m_host.Documents();
-  // One file opens per tick; files that do not open are reported and passed
-  // over in the same tick, without waiting for the next.
+  // One file opens per call, and the call for the next one is posted at once
+  // (the messages that came meanwhile go first); files that do not open are
+  // reported and passed over in the same call.
   while (m_nOpened < m_aFiles.size()) {
     const std::string& path = m_aFiles[m_nOpened];
     const size_t index = m_nOpened++;
@@ -92,10 +93,11 @@ void CCommandLineBatch::OpenNextFile() {
     m_host.Outcomes().AddFailure();
     GetShell().ReportLine(NotOpenedLine(path, documents.LastOpenError()));
   }
-  if (m_nOpened >= m_aFiles.size()) {
-    m_host.Window().KillTimer(kTimerOpenBatchFiles);
-    m_host.Window().SetTimer(kTimerWaitForScans, 1);
+  if (m_nOpened < m_aFiles.size()) {
+    m_host.Window().PostMessage(WM_TIMER, kTimerOpenBatchFiles);
+    return;
   }
+  m_host.Window().SetTimer(kTimerWaitForScans, 1);
 }
 
 void CCommandLineBatch::WaitForScans() {

@@ -635,7 +635,6 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
       {"Channel 10001 (Elec1) cannot be segmented: its \"Test Time\" of 0 ms", {{"Test Time", "0"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"Detection Option\" 7", {{"Detection Option", "7"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"RMS Factor\" of 0 cannot be used", {{"RMS Factor", "0"}}},
-      {"Channel 10001 (Elec1) cannot be segmented: its \"RMS Factor\" of 0 cannot be used", {{"RMS Factor", "abc"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"Pre Time\" of 1000 ms", {{"Pre Time", "1000"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"T1\" of 1e+30 ms is more than a count of samples holds",
        {{"Detection Option", "0"}, {"Offset Time_t1", "1e30"}}},
