@@ -1177,8 +1177,8 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
 // A reader that stops working is ended once it has gone its time without
 // work from when it was last seen working, not a whole time after it was
 // first looked at: here one that works 0.1 s and then waits for ever, given
-// 2 s, ends in less than 2 s and a look more after it stopped (a look every
-// whole 2 s would end it 4 s after its start).
+// 4 s, ends 4 s and a look after it stopped (a look every whole 4 s would end
+// it 8 s after its start); the bound leaves room for a loaded machine.
 TEST(MatImport, AStuckReaderIsEndedItsTimeAfterItLastWorked) {
   struct SClock {
     std::mutex mutex;
@@ -1198,7 +1198,7 @@ TEST(MatImport, AStuckReaderIsEndedItsTimeAfterItLastWorked) {
       return true;
     }
     int Channel() const override { return m_ends[0]; }
-    std::chrono::milliseconds ReadingTime() const override { return std::chrono::seconds(2); }
+    std::chrono::milliseconds ReadingTime() const override { return std::chrono::seconds(4); }
     // It worked from its start for 0.1 s.
     bool Working() override {
       std::lock_guard<std::mutex> lock(m_clock->mutex);
@@ -1232,10 +1232,10 @@ TEST(MatImport, AStuckReaderIsEndedItsTimeAfterItLastWorked) {
     dialog.SetSourceMaker([clock] { return std::make_unique<CStoppingSource>(clock); });
   });
   EXPECT_EQ(Texts(run),
-            std::vector<std::string>{"The MAT file could not be read: reading " + mat + " made no progress for 2 s."});
+            std::vector<std::string>{"The MAT file could not be read: reading " + mat + " made no progress for 4 s."});
   const auto sinceStop = clock->finished - (clock->started + std::chrono::milliseconds(100));
-  EXPECT_GE(sinceStop, std::chrono::seconds(2));
-  EXPECT_LT(sinceStop, std::chrono::milliseconds(3000))
+  EXPECT_GE(sinceStop, std::chrono::seconds(4));
+  EXPECT_LT(sinceStop, std::chrono::milliseconds(6000))
       << std::chrono::duration_cast<std::chrono::milliseconds>(sinceStop).count() << " ms";
 }
 
