@@ -24,9 +24,9 @@
 #include "app/SorvaleDoc.h"
 #include "platform/FileCause.h"
 #include "app/SorvaleMessages.h"
-#include "dialogs/SplitterOptions.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/doc/SplitHost.h"
 #include "tests/support/CallFailures.h"
 #include "tests/support/DiskFaults.h"
 #include "tests/support/Files.h"
@@ -34,16 +34,6 @@
 #include "tests/support/ScopedTmpfs.h"
 
 namespace {
-
-class CSplitHost : public CTestDocHost {
- public:
-  bool RunSplitterDialog(CDlgSplitterData& data) override {
-    data.m_uSizeMB = 1;
-    data.m_uTimeMinutes = 0;
-    data.m_bPlexonFiles = 1;
-    return true;
-  }
-};
 
 enum class ERow { eSplit, ePlexon, ePipelinePlexon, eBinMatrix, eTextMatrix };
 
@@ -227,15 +217,14 @@ void SetMeetsFailedCalls(size_t r, const std::vector<std::string>& earlierNames)
   const std::string list = newSet.front();
   ASSERT_EQ(list, kRows[r].files.back());
   callfailure::EachInTurn(folder, dir.File("mark"), [&](callfailure::SFault& fault) {
-    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    SCOPED_TRACE(fault.Name());
     callfailure::LayOut(folder, earlierSet);
     std::map<std::string, std::string> env = fault.env;
     env["SORVALE_TABLE_FOLDER"] = folder;
     env["SORVALE_TABLE_ROW"] = std::to_string(r);
     const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_SetInAChild", env);
     ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
-    const callfailure::ESetState state = callfailure::SetStateOf(FolderFiles(folder), earlierSet, newSet);
-    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderFiles(folder));
+    const callfailure::ESetState state = callfailure::ExpectSetWholeOrToldTruly(folder, earlierSet, newSet, child.out);
     const bool wasEarlier = state == callfailure::ESetState::eEarlier;
     if (!fault.Reached()) {
       EXPECT_FALSE(wasEarlier) << child.out;
