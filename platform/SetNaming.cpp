@@ -285,6 +285,17 @@ void RecoverLocked(const std::string& folder) {
   RemoveAbandonedHiddenFiles(folder, named);
 }
 
+// The folders this program put back what crashes left in (RecoverFolderOnce).
+std::mutex g_recoveredMutex;
+std::set<std::string> g_recovered;
+
+// A naming of this program left its journal in folder: the next output it
+// begins there puts its set back.
+void ForgetRecovered(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(g_recoveredMutex);
+  g_recovered.erase(folder);
+}
+
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
@@ -302,11 +313,9 @@ void RecoverInterruptedNamings(const std::string& folder) {
 }
 
 void RecoverFolderOnce(const std::string& folder) {
-  static std::mutex mutex;
-  static std::set<std::string> recovered;
   {
-    std::lock_guard<std::mutex> guard(mutex);
-    if (!recovered.insert(FolderKey(folder)).second) return;
+    std::lock_guard<std::mutex> guard(g_recoveredMutex);
+    if (!g_recovered.insert(FolderKey(folder)).second) return;
   }
   RecoverInterruptedNamings(folder);
 }
@@ -374,6 +383,8 @@ SSetNaming NameSetTogether(std::vector<CStagedOutput>& files, const FEarlierFile
       if (PutBack(folder, naming.entries, &result)) {
         RemoveEarlierNames(folder, naming.entries);
         naming.DropJournal();
+      } else {
+        ForgetRecovered(folder);
       }
       SyncFolder(folder);
     }

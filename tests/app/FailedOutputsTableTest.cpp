@@ -166,7 +166,7 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
 }
 
 // Every file of the batch line with each rename and sync in its folder
-// failing in turn: a file whose line says it was made (or made with its
+// failing in turn, alone or with every one after it: a file whose line says it was made (or made with its
 // folder not synced) holds the new data, any other keeps the earlier file's
 // bytes, nothing hidden is left, and the run fails whenever a call did.
 TEST(FailedOutputsTable, EveryFileOfTheBatchLineMeetsFailedSyncsAndRenames) {

@@ -200,7 +200,8 @@ TEST(FailedOutputsTable, DISABLED_SetInAChild) {
 namespace {
 
 // The set of kRows[r] replacing an earlier one of the names given, with each
-// rename and sync in its folder failing in turn.
+// rename and sync in its folder failing in turn, alone or with every one
+// after it.
 void SetMeetsFailedCalls(size_t r, const std::vector<std::string>& earlierNames) {
   CTempDir dir;
   const std::string folder = dir.File("out");
@@ -247,7 +248,9 @@ void SetMeetsFailedCalls(size_t r, const std::vector<std::string>& earlierNames)
 // earlier set has five pieces, more than the new ones): with any one rename
 // or sync in the folder failing, the folder holds afterwards the earlier set
 // or the new one, byte for byte, nothing of the other and nothing hidden. A
-// failure is reported, naming the set by its list.
+// failure is reported, naming the set by its list. With every call from one
+// on failing, a set that could not be put back is said to be so, with where
+// its files are, and the next naming there puts the earlier set back.
 TEST(FailedOutputsTable, TheMenusSetsAreWhollyNewOrWhollyEarlier) {
   const std::pair<ERow, std::vector<std::string>> kSets[] = {
       {ERow::eSplit,

@@ -640,7 +640,9 @@ TEST(FailedOutputsTable, DISABLED_MergeInAChild) {
 // merge's whole set (four pieces, more than the new two): with any one
 // rename or sync in the folder failing, the folder holds afterwards the
 // earlier set or the new one, byte for byte, and nothing hidden; a failure is
-// said, and a set kept whole ends the run as failed.
+// said, and a set kept whole ends the run as failed. With every call from one
+// on failing, a set that could not be put back is said to be so, with where
+// its files are, and the next naming there puts the earlier set back.
 TEST(FailedOutputsTable, TheMergesFilesAreWhollyNewOrWhollyEarlier) {
   CTempDir dir;
   const std::string inputs = dir.File("in"), folder = dir.File("out");

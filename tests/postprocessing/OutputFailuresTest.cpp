@@ -183,7 +183,10 @@ TEST(PostProcessingOutputFailures, TheDialogNamesTheOutputThatFailedAndTheRecord
 // with any one rename or sync in the output folder failing, they are after
 // the run all new or all the earlier ones, byte for byte, and nothing hidden
 // is left. A failure is one line on standard output and exit status 1;
-// outputs named whose folder could not be synced are named as such.
+// outputs named whose folder could not be synced are named as such. With
+// every call from one on failing, outputs that could not be put back are
+// said to be so, with where their files are, and the next naming there puts
+// the earlier ones back.
 TEST(FailedOutputsTable, TheFolderRunsOutputsAreWhollyNewOrWhollyEarlier) {
   CScopedProgramHome home;
   CTempDir in, work;
