@@ -34,10 +34,10 @@ std::string TempTemplateFor(const std::string& finalPath) {
 // The file open on fd is still the one under path (a clean-up may have
 // removed it between its making and its lock).
 bool StillNamed(int fd, const std::string& path) {
-  struct stat open {};
+  struct stat held {};
   struct stat named {};
-  return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 int LockFile(int fd, int how) {
@@ -69,9 +69,9 @@ std::atomic<long> g_heldCopies{0};
 
 long HeldCopyLimit() {
   static const long limit = [] {
-    struct rlimit open {};
-    if (::getrlimit(RLIMIT_NOFILE, &open) != 0 || open.rlim_cur == RLIM_INFINITY) return 1024L;
-    return static_cast<long>(open.rlim_cur / 4);
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 1024L;
+    return static_cast<long>(files.rlim_cur / 4);
   }();
   return limit;
 }

@@ -115,12 +115,13 @@ inline ESetState ExpectSetWholeOrToldTruly(const std::string& folder, const std:
   EXPECT_NE(line.find("; the next run that writes in " + folder + " puts the earlier files back"), std::string::npos)
       << line;
   bool truthful = true;
-  for (const auto& [name, text] : after) {
+  for (const auto& file : after) {
+    const std::string& name = file.first;
     const auto same = earlier.find(name);
     const bool hidden = name[0] == '.';
-    const bool isNew = !hidden && (same == earlier.end() || same->second != text);
-    const bool keepsEarlier = hidden && std::any_of(earlier.begin(), earlier.end(), [&](const auto& e) {
-                                return name.rfind("." + e.first + ".earlier-", 0) == 0 && e.second == text;
+    const bool isNew = !hidden && (same == earlier.end() || same->second != file.second);
+    const bool keepsEarlier = hidden && std::any_of(earlier.begin(), earlier.end(), [&file](const auto& e) {
+                                return file.first.rfind("." + e.first + ".earlier-", 0) == 0 && e.second == file.second;
                               });
     if ((isNew || keepsEarlier) && line.find(folder + "/" + name) == std::string::npos) {
       ADD_FAILURE() << name << " is not named in: " << line;
