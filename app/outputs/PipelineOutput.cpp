@@ -9,6 +9,7 @@
 #include "app/outputs/RunServices.h"
 #include "dialogs/CreateOptions.h"
 #include "engine/LoggingHandler.h"
+#include "platform/SetNaming.h"
 #include "filters/FilterLoggingHandler.h"
 #include "platform/ShellServices.h"
 #include "recording/Board.h"
@@ -79,6 +80,7 @@ SRunOutcome CPipelineOutput::TakeStep() {
   std::string what = "Plexon data file";
   EFileCause named = eCauseNone;
   bool setNotNamed = false;
+  SSetNaming naming;
   if (!failed && m_pConverter->GetSink()) {
     CLoggingHandler& engine = m_pConverter->GetSink()->GetEngine();
     named = engine.CommitHeldFiles();
@@ -89,6 +91,7 @@ SRunOutcome CPipelineOutput::TakeStep() {
       cause = GetFileExceptionText(named);
       unnamed = engine.GetFailedFileName();
       setNotNamed = engine.SetNotNamed();
+      naming = engine.GetLastNaming();
       if (setNotNamed)
         what = "the set of " + what + " of this list";
       else if (unnamed == engine.GetListFileName())
@@ -102,8 +105,8 @@ SRunOutcome CPipelineOutput::TakeStep() {
   m_services.MarkModified(false);
   const std::string& output = !unnamed.empty() ? unnamed : m_run.OutputPath();
   const std::string failure =
-      setNotNamed ? "Error in the output file: " + what + " could not take its names (" + cause +
-                        "); the earlier files stay as they were"
+      setNotNamed ? "Error in the output file: " + what + " could not take its names (" + cause + "); " +
+                        SetLeftText(naming, "the earlier files stay as they were")
                   : "Error in the output file: " + what + " could not be written (" + cause + ")";
   const std::string lossNote = NamingNote(named, lossCause.empty() ? std::string() : " - incomplete: " + lossCause);
   m_services.Log(OutputEndMessage(!failed, "Plexon data file", lossNote, failure),
