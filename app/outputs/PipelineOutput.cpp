@@ -11,7 +11,6 @@
 #include "engine/LoggingHandler.h"
 #include "platform/SetNaming.h"
 #include "filters/FilterLoggingHandler.h"
-#include "platform/ShellServices.h"
 #include "recording/Board.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/RecordFile.h"
@@ -46,7 +45,8 @@ SRunOutcome CPipelineOutput::Begin() {
   const int strobe = m_services.Settings().m_nStrobeEvent;
   const std::string& folder = m_run.OutputFolder();
   try {
-    m_pConverter = std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe);
+    m_pConverter = std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe,
+                                                         UserMessagesOf(m_services));
   } catch (const InValidDirectory&) {
     m_services.Log("The output folder does not exist", folder);
     return m_start.GiveUp();
@@ -128,9 +128,11 @@ std::string CPipelineOutput::StatusText(EStatusPane pane) const {
 }
 
 int NeedsFilterConverter(const std::string& path) {
-  // The channel records as the reader reads them.
+  // The channel records as the reader reads them. A file it cannot read goes
+  // the engine's road without a word here: the conversion's reader meets the
+  // fault and tells it.
   CMapRecordWalk walk;
-  if (!walk.Open(path, ShowOnShell)) return 0;
+  if (!walk.Open(path, {})) return 0;
   int needs = 0;
   walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& record) {
     if (needs || role != EMapDefinition::eChannel || record.Type() != '2' || record.length < 30) return;
