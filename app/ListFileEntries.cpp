@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/OutputRegister.h"
 #include "platform/Paths.h"
 #include "platform/window/DocManager.h"
 #include "recording/ListFile.h"
@@ -90,6 +91,13 @@ SListRecordings ListRecordings(const std::string& listPath, CListsBeingOpened& l
 }
 
 bool OpensAsList(const std::string& path) { return AsciiLower(ExtensionOf(path)) == ".lsm"; }
+
+void AddRunInputs(COutputRegister& outputs, const std::string& path) {
+  outputs.AddInput(path);
+  if (!OpensAsList(path)) return;
+  for (const SListRecording& entry : ListRecordings(path).entries)
+    if (entry.refusal.empty()) outputs.AddInput(entry.path);
+}
 
 SListEntriesResult OpenListFileEntries(CDocManager& documents, const std::string& listPath, CListsBeingOpened& lists) {
   SListEntriesResult result;

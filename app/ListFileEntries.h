@@ -4,6 +4,7 @@
 #include <vector>
 
 class CDocManager;
+class COutputRegister;
 
 // The list files being opened now, outermost first, as one opener (the
 // application, or a run that reads lists on its own) holds them: their
@@ -68,6 +69,10 @@ SListRecordings ListRecordings(const std::string& listPath);
 // Whether the path is opened as a list of recordings (".lsm", any case)
 // rather than as a recording.
 bool OpensAsList(const std::string& path);
+
+// A run reads the file: it, and for a list the recordings it names, are
+// inputs of the run's register, which no output of the run replaces.
+void AddRunInputs(COutputRegister& outputs, const std::string& path);
 
 struct SListEntriesResult {
   int opened = 0;

@@ -248,7 +248,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   bool BatchMode() const { return m_pHost && m_pHost->IsMenuBatchRunning(); }
   // Nobody answers a question about one file: the menu batch runs, or a
   // driver's job of many files (the converter's) opens or converts it.
-  bool Unattended() const { return BatchMode() || m_pQueue != nullptr || m_bOpenedForJob; }
+  bool Unattended() const override { return BatchMode() || m_pQueue != nullptr || m_bOpenedForJob; }
   // The batch step's result goes to the main frame (its menu batch sequences the item).
   void PostResult(int result);
   // The board set's exports follow the program's options.
@@ -261,6 +261,10 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // ---- the run's services (IRunServices) ----
   const SConversionRequest& Request() const override { return m_request; }
   const SProgramSettings& Settings() const override;
+  std::shared_ptr<COutputRegister> Outputs() override;
+  // A conversion starts in the run of outputs (the driver's register), or
+  // in a run of its own (null); the recording is among what it reads.
+  void JoinRun(std::shared_ptr<COutputRegister> outputs);
   bool InBatchMode() const override { return BatchMode(); }
   // " - incomplete: ..." when the running conversion lost data at damaged
   // records, else "".
@@ -316,6 +320,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   const SProgramSettings* m_pSettings = nullptr;
   // The request being converted, and the driver's list the next ones come from.
   SConversionRequest m_request;
+  std::shared_ptr<COutputRegister> m_pOutputs;  // of the run the conversion is part of
   IConversionQueue* m_pQueue = nullptr;
   bool m_bCloseWhenListDone = true;
   bool m_bOpenedForJob = false;  // a driver's job opened it (no user to ask)

@@ -15,6 +15,7 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   const SOutputFormat& format = OutputFormat(request.format);
   if (!format.Offers(request.start)) return false;
   m_request = request;
+  JoinRun(request.outputs);
   if (!request.path.empty()) m_run.Target(request.path);
   // A converter job's file is converted with the channels it chose.
   if (request.start == EOutputStart::eConverter && m_pBoards) ApplyChannelChoice(*m_pBoards, request);
@@ -24,6 +25,16 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
   m_request.convertingAll = false;
   SettleStart(outcome, format.dropsWhenGivenUp);
   return true;
+}
+
+void CSorvaleDoc::JoinRun(std::shared_ptr<COutputRegister> outputs) {
+  m_pOutputs = outputs ? std::move(outputs) : std::make_shared<COutputRegister>();
+  m_pOutputs->AddInput(m_sSourcePath);
+}
+
+std::shared_ptr<COutputRegister> CSorvaleDoc::Outputs() {
+  if (!m_pOutputs) JoinRun(nullptr);
+  return m_pOutputs;
 }
 
 void CSorvaleDoc::SettleStart(const SRunOutcome& outcome, const SOutputFamily* drops) {
@@ -102,7 +113,7 @@ void CSorvaleDoc::SetSoundMode(bool on) {
 int CSorvaleDoc::BeginChannelExport(const AChannel* only) {
   if (!m_pBoards) return 0;
   const auto pump = [this] { PumpOnce(); };
-  return ::BeginChannelExport(*m_pBoards, only, pump, ShowOnShell);
+  return ::BeginChannelExport(*m_pBoards, only, pump, UserMessagesOf(*this));
 }
 
 void CSorvaleDoc::KeepChannelMark(int16_t number, uint32_t timeStamp) {
@@ -177,6 +188,7 @@ bool CSorvaleDoc::OnCommand(uint32_t id) {
   }
   // The commands an output runs in a way of its own.
   if (const SOutputCommand* command = FindOutputCommand(id)) {
+    JoinRun(nullptr);
     SettleStart(OutputOf(*command->family).RunCommand(command->id), command->dropsWhenGivenUp);
     return true;
   }

@@ -310,7 +310,16 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
     bool named = false;
     for (const std::unique_ptr<IDocumentOutput>& output : m_outputs)
       if (output && output->NamesStreamFile(base)) named = true;
-    if (named) m_stream.Open(base);
+    if (named) {
+      // Its name may be another output's of the run, or a file the run reads.
+      const std::string path = StreamFilePathOf(base);
+      const std::string refusal =
+          path.empty() ? std::string() : Outputs()->Claim(path, {m_sSourcePath, kStreamFileOutput});
+      if (refusal.empty())
+        m_stream.Open(base);
+      else
+        m_stream.Refuse(base, refusal);
+    }
   }
   if (record.length <= 4) return;
   // The embedded record must lie wholly inside the map record.
@@ -364,6 +373,7 @@ void CSorvaleDoc::EndOfData() {
   UpdateProgress(100);
   // The stream file ends with the data; the outputs report it.
   const bool hadStream = m_stream.IsStarted();
+  const std::string streamRefusal = hadStream ? m_stream.Refusal() : std::string();
   const EFileCause streamFailure = m_stream.Close();
   // Every output ends, in the families' order; the report lines are those
   // of the last one that was writing.
@@ -375,6 +385,7 @@ void CSorvaleDoc::EndOfData() {
     report.hadStream = hadStream;
     report.streamOk = TookItsName(streamFailure);
     report.streamFailure = streamFailure;
+    report.streamRefusal = streamRefusal;
     output->EndOfData(report);
     if (report.result) m_run.EndWithResult(report.result);
     if (!wasWriting) continue;

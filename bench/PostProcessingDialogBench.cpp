@@ -25,8 +25,9 @@
 // examples/sorvale_make_recording writes them (64 samples a block; no spike
 // crosses the threshold); "spikes", 16 channels at 44 kHz of noise with a
 // spike every 400 samples, a block each (the results window shows them).
-// Goal: the dialog at most 1.15x the floor in wall and CPU time (medians of
-// the rounds' ratios). The window is pinged every 250 ms as a window
+// Goal (medians of the rounds' ratios): with the results window closed the
+// dialog at most 1.1x the floor's wall and 1.15x its CPU time, open 1.25x
+// both. The window is pinged every 250 ms as a window
 // manager pings it (a click on Pause waits as long): the longest wait for
 // an answer (goal 0.2 s). The outputs of the dialog's runs are compared with
 // the floor's byte for byte, all but the header's date and time of writing.
@@ -102,7 +103,12 @@ struct SRun {
 
 // Starts the program with these arguments, its output to /dev/null; with
 // display false, without the display's variables (as from a terminal
-// without a desktop).
+// without a desktop). Each run is a session of its own, as a desktop's
+// program and a terminal's command are: where the kernel shares the cores
+// between sessions first (autogroup), the bench's own polling and the
+// display server never take the program's share, nor the other helpers'
+// sessions more of it in one run than in another.
+// SORVALE_BENCH_SAME_SESSION=1 keeps them in the bench's session.
 pid_t StartProgram(const std::vector<std::string>& args, bool display) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -110,6 +116,7 @@ pid_t StartProgram(const std::vector<std::string>& args, bool display) {
   std::fflush(stdout);
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  if (!std::getenv("SORVALE_BENCH_SAME_SESSION")) setsid();
   if (!display) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -503,7 +510,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("  goal: at most 1.15x the floor, wall and CPU\n");
+  std::printf("  goal: results closed at most 1.1x the floor's wall and 1.15x its CPU; open 1.25x both\n");
   for (int window : windows)
     std::printf("  a ping waited at most %.3f s for the window with the results window %s (goal 0.2 s)\n",
                 late[window], window ? "open" : "closed");

@@ -12,8 +12,10 @@
 # SORVALE_BENCH_RESULTS says (closed, open). It prints the machine's
 # load before and after, each round (wall, CPU, the worker's and the
 # window's thread's CPU, page faults, context switches, migrations) and the
-# medians (goal 1.15x), how long a ping waited for the window and whether
-# the outputs equal the floor's. Nothing is pinned, as a user runs it;
+# medians (goal: closed 1.1x wall, 1.15x CPU; open 1.25x), how long a ping waited for the window and whether
+# the outputs equal the floor's. Each program runs in a session of its own
+# (SORVALE_BENCH_SAME_SESSION=1: in the bench's).
+# Nothing is pinned, as a user runs it;
 # SORVALE_BENCH_CPUS runs everything on those cores (taskset -c, e.g. 0-3).
 # SORVALE_BUILD_DIR picks the build folder (default build/), SORVALE_PROGRAM
 # another build's program, TMPDIR the disk.
@@ -27,7 +29,7 @@ if [ -n "${SORVALE_BENCH_CPUS:-}" ]; then
   run=(taskset -c "$SORVALE_BENCH_CPUS" "${run[@]}")
   echo "cores: $SORVALE_BENCH_CPUS of $(nproc)"
 fi
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); cores shared by session first (autogroup): $(cat /proc/sys/kernel/sched_autogroup_enabled 2>/dev/null || echo unknown)"
 status=0
 xvfb-run -a -s "-screen 0 1600x1200x24" "${run[@]}" || status=$?
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,7 @@
 // The worker side of the MATLAB import: the reading started, the channels
 // it hands back checked and the map file written from their samples.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -27,12 +28,25 @@ bool Plausible(const std::vector<SImportChannel>& channels) {
   });
 }
 
-// The reading's next frame, waited for as long as the reading works.
+// How often a reading that sends nothing is looked at for work.
+constexpr std::chrono::milliseconds kWorkLook(250);
+
+// The reading's next frame, waited for as long as the reading works: it is
+// stuck once it has gone its reading time without work, counted from when
+// it was last seen working (or the wait began), not from when it was asked.
 CImportFrameReader::EResult NextFrame(CImportFrameReader& frames, IMatImportSource& source, SImportFrame& frame,
                                       const std::atomic<bool>& abort) {
+  using Clock = std::chrono::steady_clock;
+  const auto allowed = source.ReadingTime();
+  auto lastWorked = Clock::now();
   while (true) {
-    const auto result = frames.Next(frame, std::chrono::steady_clock::now() + source.ReadingTime(), abort);
-    if (result != CImportFrameReader::EResult::eTimedOut || !source.Working()) return result;
+    const auto result = frames.Next(frame, std::min(lastWorked + allowed, Clock::now() + kWorkLook), abort);
+    if (result != CImportFrameReader::EResult::eTimedOut) return result;
+    const auto now = Clock::now();
+    if (source.Working())
+      lastWorked = now;
+    else if (now >= lastWorked + allowed)
+      return result;
   }
 }
 

@@ -19,6 +19,8 @@ constexpr double kMaxRateKHz = 1.0e6;
 constexpr double kMinRateKHz = 0.001;
 // Channel numbers are 16-bit and the board record counts them in 15 bits.
 constexpr size_t kMaxChannels = 32767;
+// Names of other variables are shown up to MATLAB's longest, then cut.
+constexpr size_t kShownName = 63;
 // What a map file's 16-bit sample holds.
 constexpr double kMinSample = -32768.0;
 constexpr double kMaxSample = 32767.0;
@@ -48,8 +50,8 @@ const char* SampleRuleBroken(double real, double imaginary) {
 
 // A class as MATLAB names it; "" for what the reading does not hold.
 const char* ClassName(mxClassID id) {
-  static const char* const kNames[] = {"",     "cell",  "struct", "",       "char",  "",       "double", "single",
-                                       "int8", "uint8", "int16",  "uint16", "int32", "uint32", "int64",  "uint64"};
+  static const char* const kNames[] = {"",     "cell",  "struct", "logical", "char",  "",       "double", "single",
+                                       "int8", "uint8", "int16",  "uint16",  "int32", "uint32", "int64",  "uint64"};
   return id >= 0 && id < static_cast<int>(std::size(kNames)) ? kNames[id] : "";
 }
 
@@ -136,8 +138,9 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
     const std::string& name = info.name;
     // A variable without a name is named in messages by its place.
     ++index;
-    const std::string shown =
-        name.empty() ? FormatText("variable %zu, which has no name", index) : Windows1252ToUtf8(name);
+    const std::string shown = name.empty()                ? FormatText("variable %zu, which has no name", index)
+                              : name.size() <= kShownName ? Windows1252ToUtf8(name)
+                                                          : Windows1252ToUtf8(name.substr(0, kShownName)) + "...";
     // Known by its name alone: passed over.
     if (!info.described) {
       unknown.Add(shown, false);
@@ -167,9 +170,9 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
                                    held.c_str(), ClassName(wanted)));
       return false;
     }
-    // The imaginary parts of "data" are read to see that none is lost.
+    // The imaginary parts of the numbers are read to see that none is lost.
     MxArrayPtr imaginary;
-    MxArrayPtr array = m_reader->Read(name == "data" ? &imaginary : nullptr);
+    MxArrayPtr array = m_reader->Read(name == "ch_name" ? nullptr : &imaginary);
     if (!array) break;
     const mxArray* a = array.get();
     const size_t rows = mxGetM(a);
@@ -187,6 +190,13 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
       continue;
     }
     const double* values = mxGetPr(a);
+    const double* imaginaryValues = imaginary ? mxGetPr(imaginary.get()) : nullptr;
+    // An entry of a channel whose imaginary part is not 0 would lose it.
+    const auto keepReal = [&](size_t j, const char* what) {
+      if (!imaginaryValues || imaginaryValues[j] == 0.0 || !m_badValue.empty()) return;
+      m_badValue = FormatText("<%s> entry %zu is %s; %s must be a real number.", name.c_str(), j + 1,
+                              ShownComplex(values[j], imaginaryValues[j]).c_str(), what);
+    };
     if (name == "data") {
       // Held while the samples are handed on.
       m_data = std::move(array);
@@ -194,10 +204,16 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
       m_imaginary = std::move(imaginary);
       m_imaginarySamples = m_imaginary ? mxGetPr(m_imaginary.get()) : nullptr;
     } else if (name == "samplingrate") {
-      for (size_t j = 0; j < rows; ++j) ChannelAt(j).rateKHz = values[j];
+      for (size_t j = 0; j < rows; ++j) {
+        ChannelAt(j).rateKHz = values[j];
+        keepReal(j, "a sampling rate");
+      }
       counts.rates += rows;
     } else if (name == "starttime") {
-      for (size_t j = 0; j < rows; ++j) ChannelAt(j).startSeconds = values[j];
+      for (size_t j = 0; j < rows; ++j) {
+        ChannelAt(j).startSeconds = values[j];
+        keepReal(j, "a start time");
+      }
       counts.startTimes += rows;
     } else if (name == "sizes") {
       for (size_t j = 0; j < rows; ++j) {
@@ -210,6 +226,7 @@ bool CMatImportReading::ReadVariables(const Message& message, SCounts& counts, s
             m_badValue = FormatText("<sizes> entry %zu is %s; a number of samples must be from 0 to 4294967295.", j + 1,
                                     Shown(values[j]).c_str());
         }
+        keepReal(j, "a number of samples");
       }
       counts.sizes += rows;
     }

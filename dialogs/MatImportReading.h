@@ -6,9 +6,11 @@
 // of all channels one after the other) read from a MAT file and checked,
 // giving the channels and their samples. A sample the map file cannot hold
 // as it is (no finite number, beyond 16 bits, a complex one's imaginary part
-// not 0) refuses the file, naming the first. Only those five are read: any
-// other variable is passed over unread, and all of them are named in one
-// message; one of the five of another class ends the reading. Runs in the
+// not 0) refuses the file, naming the first; so does an entry of "sizes",
+// "samplingrate" or "starttime" whose imaginary part is not 0. Only those
+// five are read: any other variable is passed over unread, and all of them
+// are named in one message; one of the five of another class (logical
+// included) ends the reading. Runs in the
 // import's helper process (MatImportHelper), and in this process for the
 // fuzz targets.
 
@@ -57,5 +59,7 @@ class CMatImportReading {
   const double* m_samples = nullptr;
   MxArrayPtr m_imaginary;  // of a complex "data", to see that none is lost
   const double* m_imaginarySamples = nullptr;
-  std::string m_badValue;  // the first size that cannot be right, said as a rule it breaks
+  // The first entry of a channel (a size, or a complex one's imaginary part)
+  // that cannot be right, said as a rule it breaks.
+  std::string m_badValue;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "common/StatusCodes.h"
 #include "engine/TraceSupport.h"
 #include "platform/FileCause.h"
+#include "platform/OutputRegister.h"
+#include "platform/SetNaming.h"
 #include "platform/StagedOutput.h"
 #include "platform/TextWriter.h"
 
@@ -160,17 +163,29 @@ class CLoggingHandler : public CTraceSupport {
   // once (the list after them), DiscardHeldFiles or the engine's end removes
   // them, so that files of those names from before stay whole until then.
   void HoldClosedFiles(bool hold) { m_bHoldClosed = hold; }
+  // The register of the run the engine writes for: a file it is to make
+  // (a data file or the list) that is a file the run reads, or, given an
+  // owner, that another output of the run took, is refused before anything
+  // is written to it, a failure of the engine whose description is why.
+  void SetOutputRegister(std::shared_ptr<COutputRegister> outputs, std::optional<SOutputOwner> owner = std::nullopt) {
+    m_pOutputs = std::move(outputs);
+    m_outputOwner = std::move(owner);
+  }
   // Writes the list, then names the held files (in the order they were
   // closed, the list last) as one set: all of them, removing the files of
-  // the earlier set given to ReplaceOnCommit that it does not name again, or
-  // none, the earlier files staying as they were. The cause of a failure
-  // (every held file is removed), kept as the engine's failure too;
-  // eCauseFolderNotSynced when the set took its names but its folder could
-  // not be put on the disk (no failure of the engine: the set stands).
+  // the earlier set ReplaceOnCommit finds that it does not name again, or
+  // none, the earlier files put back (GetLastNaming says what could not be).
+  // The cause of a failure (every held file is removed), kept as the
+  // engine's failure too; eCauseFolderNotSynced when the set took its names
+  // but its folder could not be put on the disk (no failure of the engine:
+  // the set stands).
   EFileCause CommitHeldFiles();
-  // The files of an earlier set (full paths) that the next CommitHeldFiles
-  // replaces.
-  void ReplaceOnCommit(std::vector<std::string> earlier) { m_aReplacedFiles = std::move(earlier); }
+  // How the next CommitHeldFiles finds the earlier set (full paths) it
+  // replaces, looked for while the set is named.
+  void ReplaceOnCommit(FEarlierFiles earlier) { m_fnEarlierSet = std::move(earlier); }
+  // The last naming of held files: what it named, and after a failure what
+  // could not be put back.
+  const SSetNaming& GetLastNaming() const { return m_lastNaming; }
   void DiscardHeldFiles();
   // The files the last CommitHeldFiles gave their names, the list among them
   // (one it could not name is the engine's failed file).
@@ -217,6 +232,10 @@ class CLoggingHandler : public CTraceSupport {
   // list file; "" when none failed, or when no one file did (the disk's
   // kept free space ran short).
   const std::string& GetFailedFileName() const { return m_sFailedFile; }
+  // Why the run's register refused the name of that file ("" when it did not).
+  const std::string& GetNameRefusal() const { return m_sNameRefusal; }
+  // What that failure was, for reports: DescribeStatus of it, or the refusal.
+  std::string DescribeLastFailure() const;
   // The events of the event channels that could not be placed in the files
   // since construction (offline input: also those still queued when the
   // acquisition stopped, which lie after the input's end).
@@ -281,6 +300,9 @@ class CLoggingHandler : public CTraceSupport {
   void NoteFailingFile(const std::string& name) {
     if (m_sFailingFile.empty()) m_sFailingFile = name;
   }
+  // A file about to be made may be (SetOutputRegister): eOK, or the
+  // failure, the file noted as failing.
+  SStatus ClaimFileName(const std::string& name);
   void NotifyFileOpened(uint32_t ts);
   void NotifyFileClosed(uint32_t ts);
 
@@ -332,7 +354,8 @@ class CLoggingHandler : public CTraceSupport {
   std::string m_sHeldListName;  // the list to write when the held files are named
   std::string m_sHeldListText;
   std::vector<std::string> m_aNamedFiles;
-  std::vector<std::string> m_aReplacedFiles;  // the earlier set the held files replace
+  FEarlierFiles m_fnEarlierSet;  // the earlier set the held files replace
+  SSetNaming m_lastNaming;
   bool m_bSetNotNamed = false;
   std::string m_sUnsyncedSet;
   uint32_t m_uStopAcquisitionTick = 0;
@@ -343,5 +366,8 @@ class CLoggingHandler : public CTraceSupport {
   SStatus m_LastFailure;
   std::string m_sFailedFile;         // the file m_LastFailure met
   std::string m_sFailingFile;        // a file that failed where its handler goes before the failure is kept
+  std::shared_ptr<COutputRegister> m_pOutputs;
+  std::optional<SOutputOwner> m_outputOwner;
+  std::string m_sNameRefusal;        // why the register refused a name, when that was m_LastFailure
   SEventLoss m_RemovedChannelsLoss;  // of the channel FIFOs removed
 };

@@ -93,6 +93,19 @@ SStatus CLoggingHandler::Fail(const SStatus& status, int sourceLine) {
   return status;
 }
 
+SStatus CLoggingHandler::ClaimFileName(const std::string& name) {
+  if (!m_pOutputs) return SStatus(eOK);
+  std::string refusal = m_outputOwner ? m_pOutputs->Claim(name, *m_outputOwner) : m_pOutputs->Refusal(name);
+  if (refusal.empty()) return SStatus(eOK);
+  NoteFailingFile(name);
+  if (m_LastFailure.IsOK()) m_sNameRefusal = std::move(refusal);
+  return FileFailureStatus(eCauseNameTaken);
+}
+
+std::string CLoggingHandler::DescribeLastFailure() const {
+  return m_sNameRefusal.empty() ? DescribeStatus(m_LastFailure) : m_sNameRefusal;
+}
+
 void CLoggingHandler::KeepFailure(const SStatus& status) {
   if (m_LastFailure.IsOK()) {
     m_LastFailure = status;
@@ -420,7 +433,13 @@ SStatus CLoggingHandler::OpenOutputFiles() {
       return SStatus(eFileClosed);
     }
     if (m_sListFileName.empty()) CreateListFile();
-    const SStatus created = slot.m_pFileHandler->Create(slot.m_Params.GetFullFileName());
+    SStatus created = ClaimFileName(slot.m_Params.GetFullFileName());
+    if (created.IsOK() && m_bListFileOpen && m_sListText.empty()) created = ClaimFileName(m_sListFileName);
+    if (!created.IsOK()) {
+      slot.m_pFileHandler.reset();
+      return created;
+    }
+    created = slot.m_pFileHandler->Create(slot.m_Params.GetFullFileName());
     if (!created.IsOK()) {
       // A slot without a file is not written into.
       NoteFailingFile(slot.m_Params.GetFullFileName());
@@ -468,6 +487,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   EFileCause failure = eCauseNone;
   m_aNamedFiles.clear();
   m_sUnsyncedSet.clear();
+  m_lastNaming = SSetNaming();
   if (!m_sHeldListName.empty()) {
     CBinaryFile list;
     CStagedOutput staged;
@@ -482,14 +502,15 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   }
   m_sHeldListName.clear();
   m_sHeldListText.clear();
-  const std::vector<std::string> replaced = std::exchange(m_aReplacedFiles, {});
+  const FEarlierFiles earlier = std::exchange(m_fnEarlierSet, {});
   m_bSetNotNamed = false;
   if (failure != eCauseNone) {
     m_aHeldFiles.clear();  // each removes its file
   } else {
     // The set is named by its list, the last of its files.
     const std::string setName = m_aHeldFiles.empty() ? std::string() : m_aHeldFiles.back().FinalPath();
-    const SSetNaming naming = NameSetTogether(m_aHeldFiles, replaced);
+    m_lastNaming = NameSetTogether(m_aHeldFiles, earlier);
+    const SSetNaming& naming = m_lastNaming;
     m_aHeldFiles.clear();
     m_aNamedFiles = naming.named;
     failure = naming.cause;
@@ -510,7 +531,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
 
 void CLoggingHandler::DiscardHeldFiles() {
   m_aHeldFiles.clear();  // each removes its file
-  m_aReplacedFiles.clear();
+  m_fnEarlierSet = {};
   m_sHeldListName.clear();
   m_sHeldListText.clear();
 }
@@ -612,6 +633,7 @@ void CLoggingHandler::Reset() {
   m_LastFailure = SStatus(eOK);
   m_sFailedFile.clear();
   m_sFailingFile.clear();
+  m_sNameRefusal.clear();
 }
 
 SEventLoss CLoggingHandler::GetEventLoss() const {

@@ -10,6 +10,8 @@
 
 #include "app/ProgramSettings.h"
 #include "dialogs/DlgBatch.h"
+#include "filters/FilterFileLsm.h"
+#include "filters/Pipe.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MatioSeedWriter.h"
 #include "platform/mat/MatFile.h"
@@ -19,6 +21,7 @@
 #include "tests/postprocessing/PlantedRecording.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/WalkRecordings.h"
+#include "velloc/Velloc.h"
 
 using namespace mapbuild;
 
@@ -425,6 +428,112 @@ bool CommandLineSeeds(const std::string& folder) {
          SaveText(folder + "slash", "rec.map\\out.mat\\1-4\\2") && SaveText(folder + "open", "rec.map  ");
 }
 
+// Stream records as the acquisition system writes them (a text message as
+// the demo recording holds, a motor command, an electrode, a filter and a
+// frame status), each followed by the options velloc_fuzz takes from the end
+// of its input: item length, name count, value count, text length, no time
+// stamp, table settings.
+bool VellocSeeds(const std::string& folder) {
+  const auto word = [](std::vector<uint16_t>& body, size_t at, uint32_t value, bool wide = false) {
+    if (body.size() < at + (wide ? 2 : 1)) body.resize(at + (wide ? 2 : 1));
+    body[at] = static_cast<uint16_t>(value);
+    if (wide) body[at + 1] = static_cast<uint16_t>(value >> 16);
+  };
+  // Bodies after the 4-byte head, by 16-bit words.
+  std::vector<uint16_t> motor = {100}, electrode = {853}, filter = {867}, frame = {563};
+  word(motor, 1, 2);
+  word(motor, 2, static_cast<uint32_t>(-150), true);
+  word(electrode, 4, 7, true);
+  word(electrode, 6, 0xBF000000u, true);  // -0.5f
+  word(electrode, 8, 'L' | 'e' << 8);
+  word(electrode, 9, 'f' | 't' << 8);
+  word(electrode, 19, 0);
+  word(filter, 2, 12345, true);
+  word(filter, 4, 3);
+  word(filter, 5, 2);
+  word(frame, 2, 77, true);
+  word(frame, 4, 9, true);
+  word(frame, 6, 500000, true);
+  word(frame, 8, 3, true);
+  const std::pair<const char*, std::vector<uint8_t>> records[] = {
+      {"text_message", CMapFileBuilder::TextMessageRecord(1, 40000, "Stimulus")},
+      {"motor", CMapFileBuilder::StreamRecord('M', 0, motor)},
+      {"electrode", CMapFileBuilder::StreamRecord('M', 0, electrode)},
+      {"filter", CMapFileBuilder::StreamRecord('M', 0, filter)},
+      {"frame_status", CMapFileBuilder::StreamRecord('S', 0, frame)},
+  };
+  const std::string options("\x28\x2B\x01\x2B\x01\x3C\x00\x00", 8);
+  for (const auto& [name, record] : records)
+    if (!SaveText(folder + name, std::string(record.begin(), record.end()) + options)) return false;
+  return true;
+}
+
+// The 4 bytes a FuzzedDataProvider, taking them from the end of its input,
+// reads as value with ConsumeIntegral<int32_t>: the last byte is the most
+// significant of value's distance from INT32_MIN.
+std::string Int32Consumed(int32_t value) {
+  const uint32_t distance = static_cast<uint32_t>(value) ^ 0x80000000u;
+  std::string bytes;
+  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(distance >> shift);
+  return bytes;
+}
+
+// Real command ids of the command table (the first, one in its middle, the
+// last), each with a short prefix and a folder name for RetrieveVelloc; the
+// integers come from the end of the input.
+bool VellocTableSeeds(const std::string& folder) {
+  const int32_t count = GetCommandsCount();
+  if (count <= 0) return false;
+  for (const int32_t index : {0, count / 2, count - 1}) {
+    const int32_t id = GetCommandByIdx(index);
+    std::string tail;
+    tail += '\x02';                      // form
+    tail += std::string("\x50\x00", 2);  // buffer length
+    tail += '\x07';                      // table settings
+    tail += Int32Consumed(index);
+    tail += Int32Consumed(id);
+    tail += '\x00';  // the id as it is
+    if (!SaveText(folder + "command_" + std::to_string(id), std::string("sv\x00velloc") + tail)) return false;
+  }
+  return true;
+}
+
+// The pipe records the map-file source makes of a recording of the project's
+// builder, as filter_framing_fuzz feeds them to a stage, followed by the
+// choices it takes from the end of its input (large pipes, every block
+// offered whole).
+bool FilterFramingSeeds(const std::string& folder) {
+  const std::string recording = folder + "framing_source.map";
+  planted::WriteRecording(recording, {300, 900}, 4, {300, 900});
+  const std::string list = folder + "framing_source.lsm";
+  if (!SaveText(list, recording + "\n")) return false;
+  CFilterFileLsm source;
+  CFilterFileParams params;
+  params.SetFileName(list);
+  std::string records;
+  if (source.Init(&params) == 0) {
+    CPipe pipe(4096, 4);
+    if (source.SetOutputPipe(&pipe) != 0) return false;
+    for (int calls = 0; calls < 64 && records.size() < 6000; ++calls) {
+      const int result = source.Process();
+      while (uint8_t* block = pipe.GetReadBlock()) {
+        records.append(reinterpret_cast<const char*>(block), pipe.GetReadBlockLength());
+        pipe.ReleaseReadBlock();
+      }
+      if (result != 31 && result != 55) break;
+    }
+    source.Close();
+  }
+  std::remove(recording.c_str());
+  std::remove(list.c_str());
+  if (records.empty()) return false;
+  for (const size_t length : {size_t(600), size_t(6000)}) {
+    const std::string part = records.substr(0, std::min(length, records.size()));
+    if (!SaveText(folder + "map_source_" + std::to_string(part.size()), part + std::string(96, '\xFF'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -448,5 +557,8 @@ int main(int argc, char** argv) {
   if (target == "converter_fuzz") made = ConverterSeeds(folder);
   if (target == "merge_fuzz") made = MergeSeeds(folder);
   if (target == "postprocessing_fuzz") made = PostProcessingSeeds(folder);
+  if (target == "velloc_fuzz") made = VellocSeeds(folder);
+  if (target == "velloc_table_fuzz") made = VellocTableSeeds(folder);
+  if (target == "filter_framing_fuzz") made = FilterFramingSeeds(folder);
   return made ? 0 : 1;
 }

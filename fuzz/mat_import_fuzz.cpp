@@ -5,11 +5,13 @@
 // says it was written whole, and a written map file opens as a recording
 // without a word of damage.
 //
-// MAT 4 and 5 files are read on a thread of this process, where every
-// fault of the reading is a finding. MAT 7.3 files (HDF5) are read as the
-// program reads them, in a helper process (this program started again):
-// the HDF5 library's own faults on damaged files end only the helper, and
-// the import must then end in a message.
+// Every file is read on a thread of this process, by the reading the
+// program's helper process runs (its entry point called directly), where
+// every fault of the reading, the MAT 7.3 reader's and the HDF5 library's
+// included, is a finding with its stack. A MAT 7.3 file (HDF5) is then read
+// again as the program reads it, in a helper process (this program started
+// again), whose faults end only the helper: the import must then end in a
+// message.
 
 #include <chrono>
 #include <cstddef>
@@ -35,24 +37,15 @@ bool IsMat73(const uint8_t* data, size_t size) {
   return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzing::RunMatImportReaderIfAsked(*argc, *argv);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string source = fuzzing::WriteInputFile("import.mat", data, size);
-  FUZZ_CHECK(!source.empty());
-  const std::string target = fuzzing::WorkFolder() + "/import.map";
-
+// One import of source into target, the reading made by sources (null: the
+// program's own, the helper process); every property is checked.
+void Import(const std::string& source, const std::string& target, const MatImportSourceMaker& sources) {
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
   CManualClock clock;
   CHeadlessEventLoop loop(clock);
   CDlgMatlabFile dialog(loop, source, target);
-  if (!IsMat73(data, size)) dialog.SetSourceMaker(MakeThreadImportSource);
+  if (sources) dialog.SetSourceMaker(sources);
   dialog.ShowWindow(SW_SHOW);
   dialog.OnInitDialog();
   // The worker runs on its own thread; the dialog's poll timer ends the
@@ -71,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool written = dialog.GetOutcome() == CDlgMatlabFile::EOutcome::eWritten;
   FUZZ_CHECK(written == std::filesystem::exists(target, error));
   FUZZ_CHECK(written == (dialog.GetResult() == IDOK));
-  if (!written) return 0;
+  if (!written) return;
   for (const CDlgMatlabFile::SChannel& channel : dialog.GetChannels()) {
     FUZZ_CHECK(channel.m_dRate > 0.0 && channel.m_dEndTime >= channel.m_dStartTime);
   }
@@ -83,5 +76,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(doc.IsIdle());
   FUZZ_CHECK(shell.prompts == promptsBefore);
   doc.OnCloseDocument();
+  std::filesystem::remove(target, error);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzing::RunMatImportReaderIfAsked(*argc, *argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string source = fuzzing::WriteInputFile("import.mat", data, size);
+  FUZZ_CHECK(!source.empty());
+  const std::string target = fuzzing::WorkFolder() + "/import.map";
+  Import(source, target, MakeThreadImportSource);
+  if (IsMat73(data, size)) Import(source, target, nullptr);
   return 0;
 }

@@ -3,7 +3,8 @@
 // settings and recent-file list from it, then writes, reads back and deletes
 // a key with names from the input.
 //
-// Input: section, key and value (each up to a NUL), then the file bytes.
+// Input: the file, whole; the section, key and value are taken from its last
+// bytes (each up to a NUL), so a kept settings file is read as it is.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -47,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string section = TakeName(input);
   const std::string key = TakeName(input);
   const std::string value = TakeName(input);
-  const std::vector<uint8_t> bytes = input.ConsumeRemainingBytes<uint8_t>();
-  const std::string path = fuzzing::WriteInputFile("Sorvale.ini", bytes.data(), bytes.size());
+  const std::string path = fuzzing::WriteInputFile("Sorvale.ini", data, size);
   FUZZ_CHECK(!path.empty());
 
   // Whatever is read can be written back: no section, key or value read

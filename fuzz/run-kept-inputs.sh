@@ -8,8 +8,11 @@
 # SEEDS: the target's folder of kept inputs (may be absent). REPRO: the
 # folder of reproducers; each PATTERN names files in it (damage/*.map).
 # When REPRO is absent that half is left out, with a line saying so. A
-# reproducer of the same name as a kept input runs once. TIMEOUT: seconds
-# one input may take.
+# reproducer of the same name as a kept input runs once. A gzipped
+# reproducer (a pattern ending in .gz) runs unpacked, into the folder
+# unpacked-repro/ of the current one (the build's). TIMEOUT: seconds one
+# input may take. A target left without any input fails: its test would
+# see nothing.
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "usage: $0 BINARY SEEDS REPRO TIMEOUT [PATTERN...]" >&2
@@ -28,11 +31,23 @@ if [ -d "$seeds" ]; then
     named[$(basename "$file")]=1
   done
 fi
+name=$(basename "$binary")
 if [ $# -gt 0 ]; then
   if [ -d "$repro" ]; then
     for pattern in "$@"; do
       for file in "$repro"/$pattern; do
-        [ -f "$file" ] && [ -z "${named[$(basename "$file")]:-}" ] && inputs+=("$file")
+        [ -f "$file" ] && [ -z "${named[$(basename "$file")]:-}" ] || continue
+        if [[ "$file" == *.gz ]]; then
+          # Each target unpacks its own copy, once: targets run side by side.
+          unpacked="$PWD/unpacked-repro/$name/$(basename "${file%.gz}")"
+          if [ ! "$unpacked" -nt "$file" ]; then
+            mkdir -p "$(dirname "$unpacked")"
+            gzip -dc "$file" >"$unpacked.part"
+            mv "$unpacked.part" "$unpacked"
+          fi
+          file=$unpacked
+        fi
+        inputs+=("$file")
       done
     done
   else
@@ -40,10 +55,9 @@ if [ $# -gt 0 ]; then
   fi
 fi
 
-name=$(basename "$binary")
 if [ ${#inputs[@]} -eq 0 ]; then
-  echo "$name: no kept inputs"
-  exit 0
+  echo "$name: no kept inputs, so nothing is tested: give the target seeds in its folder $seeds" >&2
+  exit 1
 fi
 echo "$name: ${#inputs[@]} kept inputs"
 # Findings (a crash, a timeout, an allocation above the limit) go to a

@@ -423,7 +423,7 @@ bool CDlgMerging::CheckBeforeRun() {
   };
   if (m_sInputFolder.empty()) return refuse("Invalid Folder", "Please select source folder.");
   if (m_sOutputFolder.empty()) return refuse("Invalid Folder", "Please select target folder.");
-  if (m_sOutputFile.empty()) return refuse("Invalid Output File", "Please insert output file name.");
+  if (m_sOutputFile.empty()) return refuse(kInvalidOutput, "Please insert output file name.");
   if (!DirectoryExists(m_sInputFolder))
     return refuse("Invalid Folder", FormatText("The input folder <%s> does not exist.", m_sInputFolder.c_str()));
   if (!DirectoryExists(m_sOutputFolder))
@@ -433,22 +433,13 @@ bool CDlgMerging::CheckBeforeRun() {
   const std::string ext = LowerExtension(m_aRows.front().m_sPath) == ".mpx" ? ".mpx" : ".map";
   const std::string base = std::filesystem::path(m_sOutputFile).stem().string();
   if (!OutputNameExists(m_sOutputFolder, base, limited, ext)) return true;
-  // A recording to merge among the files the run replaces: its data go into
-  // the new files, and it is replaced with the others.
-  std::string inputs;
-  for (const std::string& file : FindOutputSet(m_sOutputFolder, base, limited ? ESetNumbering::eAny : ESetNumbering::eNone, ext)) {
-    for (const SDataFileInfo& row : m_aRows) {
-      std::error_code ec;
-      if (!std::filesystem::equivalent(file, row.m_sPath, ec)) continue;
-      inputs += "\n" + row.m_sPath;
-      break;
-    }
-  }
-  std::string question = "Files under this name already exist.\n";
-  if (!inputs.empty())
-    question += "Among them are recordings being merged, whose data go into the new files:" + inputs + "\n";
-  return m_shell.Prompt("Warning", question + "Do you want to replace exist files?", EPromptKind::eYesNo, eAnswerNo) ==
-         eAnswerYes;
+  // The files the run replaces: a recording to merge among them is refused.
+  const std::vector<std::string> set =
+      FindOutputSet(m_sOutputFolder, base, limited ? ESetNumbering::eAny : ESetNumbering::eNone, ext);
+  if (const std::string refusal = MergeOutputRefusal(*MergeInputs(m_aRows), set); !refusal.empty())
+    return refuse(kInvalidOutput, refusal);
+  return m_shell.Prompt("Warning", "Files under this name already exist.\nDo you want to replace exist files?",
+                        EPromptKind::eYesNo, eAnswerNo) == eAnswerYes;
 }
 
 void CDlgMerging::OnStartStop() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +11,11 @@
 #include "merging/MergeRow.h"
 #include "merging/MergeRunSlot.h"
 #include "merging/MergeScan.h"
+#include "platform/SetNaming.h"
 #include "platform/TempFile.h"
 
 class CFilterFileLsm;
+class COutputRegister;
 class CFilterLoggingHandler;
 class CFilterMerging;
 class CPipe;
@@ -59,6 +60,17 @@ struct FileFilterManager {
   // could not pass on; the merge goes on without it.
   std::string m_sReadProblem;
 };
+
+// The caption of a message refusing the output name.
+inline constexpr const char* kInvalidOutput = "Invalid Output File";
+
+// What a merge of the rows reads: each row's file, and the recordings a list
+// row names.
+std::shared_ptr<COutputRegister> MergeInputs(const std::vector<SDataFileInfo>& rows);
+// Why a merge may not write its outputs over the files of the set under the
+// output name (which the run replaces or removes): the text naming the first
+// of them that is a file the merge reads, and that file; "" when none is.
+std::string MergeOutputRefusal(const COutputRegister& inputs, const std::vector<std::string>& outputSet);
 
 // One merge run over the dialog's rows: the scan, then a pipeline of one
 // list-file source per recording, the merger and the writer sink, stepped by
@@ -133,13 +145,6 @@ class CMergeRun : public CLoggingListener {
   // Drops every file of the run (map, Plexon and list file): none has its
   // name, so the earlier merged set stays whole.
   void DiscardOutputs();
-  // Once the run's files have their names, the earlier merged set under the
-  // output name is replaced: its files that are not among the run's own
-  // (the kept outputs' files and the list file) are deleted, so that no mixed
-  // set remains.
-  void ReplaceEarlierSet(const std::vector<std::string>& kept);
-  // Every file of the outputs, by the names the writer reported them under.
-  std::vector<std::string> FilesOf(const std::vector<std::string>& outputs) const;
   void Fail(const std::string& text);
   // Remembers the writer's list file of the merged files.
   void NoteListFile();
@@ -152,7 +157,8 @@ class CMergeRun : public CLoggingListener {
   EMergeState m_eState = EMergeState::eIdle;
   bool m_bInStep = false;
   bool m_bPaused = false;  // while Stop asks what to keep
-  std::vector<std::string> m_aEarlierSet;  // the merged set the run replaces
+  FEarlierFiles m_fnEarlierSet;  // finds the merged set the run replaces, as a whole
+  std::shared_ptr<COutputRegister> m_pInputs;  // what the run reads: no output replaces it
   std::string m_sUnsyncedNote;  // the line of a set named whose folder could not be synced
   bool m_bOutputOpened = false;
   int m_nSteps = 0;
@@ -165,9 +171,6 @@ class CMergeRun : public CLoggingListener {
   std::string m_sCurrentOutput;
   std::vector<std::string> m_aFinished;
   std::vector<std::string> m_aMade;
-  // The files the writer opened for each output it reported (the map file
-  // and the Plexon file of one part of the merged recording).
-  std::map<std::string, std::vector<std::string>> m_outputFiles;
   std::vector<SDataFileInfo> m_aRowsBefore;  // the rows as the run found them
   std::vector<SMergeFileInfo> m_aSelection;
 

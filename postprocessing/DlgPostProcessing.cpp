@@ -101,6 +101,8 @@ bool CDlgPostProcessing::SaveSettings(const std::string& iniPath) {
       failure = m_workspace.SaveFailureText();
     else
       m_recent.AddToFront(path);  // only a file that was written goes first
+    // Written, its folder not synced: said, and the settings count as saved.
+    if (!m_workspace.GetSaveNote().empty()) MessageBox(m_workspace.GetSaveNote(), "Warning", EPromptKind::eWarning);
   }
   if (!m_recent.Write(iniPath, kRecentSection))
     failure += (failure.empty() ? "" : "\n") +
@@ -332,6 +334,7 @@ void CDlgPostProcessing::EditTemplate() {
       m_workspace.SetPath("");
       return;
     }
+    if (!m_workspace.GetSaveNote().empty()) MessageBox(m_workspace.GetSaveNote(), "Warning", EPromptKind::eWarning);
     m_recent.AddToFront(*path);
     FillRecentCombo();
   }
@@ -470,20 +473,26 @@ void CDlgPostProcessing::ChannelProperties() {
 
 std::vector<std::string> CDlgPostProcessing::StatisticsChannels() const {
   std::vector<std::string> names;
-  const CStatisticsStore statistics = m_run.GetStatistics();
-  for (const SStatisticsRecord& record : statistics.Records()) names.push_back(record.channelName);
+  for (const SStatisticsRecord& record : m_shownStatistics.Records()) names.push_back(record.channelName);
   return names;
 }
 
 void CDlgPostProcessing::SelectStatisticsChannel(const std::string& name) {
   m_sStatisticsChannel = name;
+  // The user's choice shows the latest statistics, whatever the timer's pace.
+  if (m_run.GetStatisticsRevision() != m_uShownStatistics) TakeStatistics();
   Notify(EPostDialogChange::eStatistics);
+}
+
+void CDlgPostProcessing::TakeStatistics() {
+  // The revision first: texts that come meanwhile are taken at the next look.
+  m_uShownStatistics = m_run.GetStatisticsRevision();
+  m_shownStatistics = m_run.GetStatistics();
 }
 
 std::vector<std::pair<std::string, std::string>> CDlgPostProcessing::StatisticsRows() const {
   std::vector<std::pair<std::string, std::string>> rows;
-  const CStatisticsStore statistics = m_run.GetStatistics();
-  const SStatisticsRecord* record = statistics.Find(m_sStatisticsChannel);
+  const SStatisticsRecord* record = m_shownStatistics.Find(m_sStatisticsChannel);
   if (!record) return rows;
   rows.emplace_back("Channel Name", record->channelName);
   rows.emplace_back("Potential Spikes", FormatText("%u", record->potentialSpikes));
@@ -492,7 +501,10 @@ std::vector<std::pair<std::string, std::string>> CDlgPostProcessing::StatisticsR
   return rows;
 }
 
-void CDlgPostProcessing::ClearStatistics() { m_sStatisticsChannel.clear(); }
+void CDlgPostProcessing::ClearStatistics() {
+  m_sStatisticsChannel.clear();
+  m_shownStatistics = {};
+}
 
 // ---- the run ----
 
@@ -566,12 +578,11 @@ void CDlgPostProcessing::OnTimer(uint32_t id) {
   const uint64_t now = GetClock().NowMs();
   if (m_run.GetStatisticsRevision() != m_uShownStatistics &&
       (!IsRunning() || now - m_uStatisticsShownAtMs >= kProgressIntervalMs)) {
-    m_uShownStatistics = m_run.GetStatisticsRevision();
+    TakeStatistics();
     m_uStatisticsShownAtMs = now;
     // With nothing chosen, the first channel that reported is shown.
-    const CStatisticsStore statistics = m_run.GetStatistics();
-    if (m_sStatisticsChannel.empty() && !statistics.Records().empty())
-      m_sStatisticsChannel = statistics.Records().front().channelName;
+    if (m_sStatisticsChannel.empty() && !m_shownStatistics.Records().empty())
+      m_sStatisticsChannel = m_shownStatistics.Records().front().channelName;
     Notify(EPostDialogChange::eStatistics);
   }
   UpdateRunControls();

@@ -164,6 +164,8 @@ class CDlgPostProcessing : public CDialog {
   void EditTemplate();
   void LoadMappingDefaults();
   void ClearStatistics();
+  // The run's statistics as they stand become the ones shown.
+  void TakeStatistics();
   void UpdateRunControls();
   // Every failure of the run that just ended: report lines, and one box.
   void ShowRunFailures();
@@ -201,6 +203,9 @@ class CDlgPostProcessing : public CDialog {
   } m_shownProgress;
   uint64_t m_uShownStatistics = 0;
   uint64_t m_uStatisticsShownAtMs = 0;
+  // The statistics as last shown: the lists read them, the run's texts are
+  // parsed once a refresh.
+  CStatisticsStore m_shownStatistics;
   // The segmentation-results window handed over its edited templates: its
   // Start follows, which starts a run as the Start button does (once the
   // run its dropped template stopped has ended).

@@ -43,6 +43,47 @@ EIniNumber ReadMagnitude(const std::string& text, bool& negative, uint64_t& magn
   return result.ec == std::errc() ? EIniNumber::eRead : EIniNumber::eNoNumber;
 }
 
+// The text without the blanks around it.
+std::string Trimmed(const std::string& text) {
+  const char* blanks = " \t\n\r\v\f";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Passes over the digits from at; how many there were.
+size_t SkipDigits(const std::string& text, size_t& at) {
+  const size_t first = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at - first;
+}
+
+// The text, blanks aside, when it is an optional sign and digits; else "".
+std::string WholeNumberText(const std::string& text) {
+  const std::string number = Trimmed(text);
+  size_t at = number.empty() || (number[0] != '+' && number[0] != '-') ? 0 : 1;
+  return SkipDigits(number, at) > 0 && at == number.size() ? number : std::string();
+}
+
+// The text, blanks aside, when it is an optional sign, digits with an
+// optional decimal point (a digit on one side at least) and an optional
+// exponent; else "".
+std::string DecimalNumberText(const std::string& text) {
+  const std::string number = Trimmed(text);
+  size_t at = number.empty() || (number[0] != '+' && number[0] != '-') ? 0 : 1;
+  size_t digits = SkipDigits(number, at);
+  if (at < number.size() && number[at] == '.') digits += SkipDigits(number, ++at);
+  if (digits == 0) return std::string();
+  if (at < number.size() && (number[at] == 'e' || number[at] == 'E')) {
+    ++at;
+    if (at < number.size() && (number[at] == '+' || number[at] == '-')) ++at;
+    if (SkipDigits(number, at) == 0) return std::string();
+  }
+  return at == number.size() ? number : std::string();
+}
+
 }  // namespace
 
 EIniNumber ReadIniUnsigned(const std::string& text, uint32_t& value) {
@@ -67,12 +108,18 @@ EIniNumber ReadIniInt(const std::string& text, int32_t& value) {
 }
 
 EIniNumber ReadIniWholeInt(const std::string& text, int32_t& value) {
-  const size_t last = text.find_last_not_of(" \t\n\r\v\f");
-  if (last == std::string::npos) return EIniNumber::eNoNumber;
-  bool negative = false;
-  const size_t digits = SkipBlanksAndSign(text, negative);
-  if (text.find_first_not_of("0123456789", digits) <= last) return EIniNumber::eNoNumber;
-  return ReadIniInt(text, value);
+  const std::string number = WholeNumberText(text);
+  return number.empty() ? EIniNumber::eNoNumber : ReadIniInt(number, value);
+}
+
+EIniNumber ReadIniWholeUnsigned(const std::string& text, uint32_t& value) {
+  const std::string number = WholeNumberText(text);
+  return number.empty() ? EIniNumber::eNoNumber : ReadIniUnsigned(number, value);
+}
+
+EIniNumber ReadIniDecimal(const std::string& text, float& value) {
+  const std::string number = DecimalNumberText(text);
+  return number.empty() ? EIniNumber::eNoNumber : ReadIniFloat(number, value);
 }
 
 EIniNumber ReadIniFloat(const std::string& text, float& value) {

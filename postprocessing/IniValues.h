@@ -26,9 +26,14 @@ enum class EIniNumber {
 EIniNumber ReadIniUnsigned(const std::string& text, uint32_t& value);
 EIniNumber ReadIniInt(const std::string& text, int32_t& value);
 EIniNumber ReadIniFloat(const std::string& text, float& value);
-// A count: the whole text (blanks aside) is one "%d" number, so "NaN",
-// "0x1", "3 channels" or an empty text read as no number.
+// Numbers that take the whole text, blanks aside: a whole number (an
+// optional sign and decimal digits) or, for a float, a finite decimal number
+// (digits with an optional point and exponent). Anything else ("NaN", "inf",
+// "0x10", "3 channels", "1.5" for a whole number, an empty text) reads as no
+// number; a number the field cannot hold is out of range, as above.
 EIniNumber ReadIniWholeInt(const std::string& text, int32_t& value);
+EIniNumber ReadIniWholeUnsigned(const std::string& text, uint32_t& value);
+EIniNumber ReadIniDecimal(const std::string& text, float& value);
 
 // Names of the workspace records hold at most 29 characters.
 inline constexpr size_t kWorkspaceNameLength = 29;

@@ -19,8 +19,10 @@
 #include "filters/SourceFailure.h"
 #include "platform/FileChecks.h"
 #include "platform/FormatText.h"
+#include "platform/OutputRegister.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
+#include "platform/SetNaming.h"
 #include "platform/ShellServices.h"
 #include "platform/TempFile.h"
 #include "postprocessing/ChannelRows.h"
@@ -66,8 +68,8 @@ CPostProcessingRun::~CPostProcessingRun() {
   EndRun();
 }
 
-bool CPostProcessingRun::Refuse(const std::string& text) {
-  m_shell.Prompt("Error", text, EPromptKind::eError, eAnswerOk);
+bool CPostProcessingRun::Refuse(const std::string& text, const char* caption) {
+  m_shell.Prompt(caption, text, EPromptKind::eError, eAnswerOk);
   NoteFailure(text);
   m_nPromptedFailures = m_aFailures.size();
   return false;
@@ -140,18 +142,15 @@ bool CPostProcessingRun::OnStartStop() {
 bool CPostProcessingRun::CheckStart() {
   const std::string in = m_workspace.GetInputFolder();
   const std::string out = m_workspace.GetOutputFolder();
-  auto folderBox = [&](const std::string& text) {
-    m_shell.Prompt("Invalid Folder", text, EPromptKind::eError, eAnswerOk);
-    return false;
-  };
-  auto box = [&](const std::string& text) {
-    m_shell.Prompt("Post Processing", text, EPromptKind::eError, eAnswerOk);
-    return false;
-  };
+  // A refusal is a box, and a failure of the run (a folder run's line).
+  auto folderBox = [&](const std::string& text) { return Refuse(text, "Invalid Folder"); };
+  auto box = [&](const std::string& text) { return Refuse(text, "Post Processing"); };
   if (in.empty()) return folderBox("Please select source folder.");
   if (out.empty()) return folderBox("Please select target folder.");
-  if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
-  if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
+  if (const std::string problem = FolderProblem(in); !problem.empty())
+    return folderBox(FormatText("The input folder <%s> %s.", in.c_str(), problem.c_str()));
+  if (const std::string problem = FolderProblem(out); !problem.empty())
+    return folderBox(FormatText("The output folder <%s> %s.", out.c_str(), problem.c_str()));
   // Lines of the source list that can name no file, and its entries that
   // cannot be found, are left out, named with the run's failures (an entry
   // the run was given it names itself, in its turn).
@@ -163,9 +162,13 @@ bool CPostProcessingRun::CheckStart() {
   }
   if (m_aCheckedFiles.empty()) {
     if (SourceMapFiles(in, m_sSourceList).empty()) {
+      // One box shows the list's failures with it.
       std::string text;
       for (const std::string& failure : m_aFailures) text += failure + "\n";
-      return box(text + NoMapFilesText(in, m_sSourceList));
+      NoteFailure(NoMapFilesText(in, m_sSourceList));
+      m_shell.Prompt("Post Processing", text + NoMapFilesText(in, m_sSourceList), EPromptKind::eError, eAnswerOk);
+      m_nPromptedFailures = m_aFailures.size();
+      return false;
     }
     return box("There is no recording to process: no map file is checked.");
   }
@@ -175,6 +178,7 @@ bool CPostProcessingRun::CheckStart() {
         "There is no output to write: please check \"Save as map format.\" or \"Save as plx format.\" "
         "(\"Save As Map\" or \"Save As Plx\" in the workspace).");
   if (!ChooseRecordings()) return false;
+  if (!ClaimOutputs()) return false;
   if (!TakeRowsOfPlayedRecordings()) return false;
   if (!CheckDetectionSettings()) return false;
 
@@ -200,10 +204,7 @@ bool CPostProcessingRun::CheckStart() {
   // A list file of its own, made atomically.
   std::string text;
   for (const std::string& file : m_aPlayedFiles) text += file + "\n";
-  if (!m_listFile.Create("LSM", ".lsm", text)) {
-    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
-    return false;
-  }
+  if (!m_listFile.Create("LSM", ".lsm", text)) return Refuse("Could not create temporary file.", "Invalid File");
   return true;
 }
 
@@ -228,12 +229,49 @@ bool CPostProcessingRun::ChooseRecordings() {
     }
     m_aPlayedFiles.push_back(file);
   }
+  return SomeRecordingPlays();
+}
+
+bool CPostProcessingRun::SomeRecordingPlays() {
   if (!m_aPlayedFiles.empty()) return true;
   std::string text;
   for (const std::string& failure : m_aFailures) text += (text.empty() ? "" : "\n") + failure;
   m_shell.Prompt("Post Processing", text, EPromptKind::eError, eAnswerOk);
   m_nPromptedFailures = m_aFailures.size();
   return false;
+}
+
+bool CPostProcessingRun::ClaimOutputs() {
+  // What the run reads: every recording it was given, and their list.
+  m_pOutputs = std::make_shared<COutputRegister>();
+  for (const std::string& file : m_aCheckedFiles) m_pOutputs->AddInput(file);
+  if (!m_sSourceList.empty()) m_pOutputs->AddInput(m_sSourceList);
+  const std::string& folder = m_workspace.GetOutputFolder();
+  const std::pair<int, const char*> outputs[] = {{m_workspace.GetSaveAsMap(), ".map"},
+                                                 {m_workspace.GetSaveAsPlx(), ".plx"}};
+  // A recording whose outputs would replace a recording the run reads, or
+  // the outputs of a recording before it, is left out before anything is
+  // written for it; the earlier one keeps its outputs.
+  std::vector<std::string> played;
+  for (const std::string& file : m_aPlayedFiles) {
+    const SOutputOwner owner{file, "post-processing outputs"};
+    std::vector<std::string> paths;
+    std::string why;
+    for (const auto& [enabled, extension] : outputs) {
+      if (!enabled) continue;
+      paths.push_back(JoinPath(folder, WithoutExtension(FileNameOfPath(file)) + "Post" + extension));
+      if (const std::string refusal = m_pOutputs->Refusal(paths.back(), &owner); why.empty() && !refusal.empty())
+        why = FormatText("its output %s cannot be written: %s", paths.back().c_str(), refusal.c_str());
+    }
+    if (!why.empty()) {
+      NoteFailure(NotProcessedText(file, why));
+      continue;
+    }
+    for (const std::string& path : paths) m_pOutputs->Claim(path, owner);
+    played.push_back(file);
+  }
+  m_aPlayedFiles = std::move(played);
+  return SomeRecordingPlays();
 }
 
 std::string CPostProcessingRun::ReachProblem(const CPostProcessingChannel& row, const SPostProcessingParams& p) const {
@@ -287,8 +325,7 @@ bool CPostProcessingRun::TakeRowsOfPlayedRecordings() {
   bool mismatch = false;
   CompareTemplateNow(m_rows, mismatch);
   if (!mismatch) return true;
-  m_shell.Prompt("Post Processing", TemplateMismatchText(m_workspace.GetPath()), EPromptKind::eError, eAnswerOk);
-  return false;
+  return Refuse(TemplateMismatchText(m_workspace.GetPath()), "Post Processing");
 }
 
 bool CPostProcessingRun::CheckDetectionSettings() {
@@ -334,11 +371,9 @@ bool CPostProcessingRun::CheckDetectionSettings() {
       problem = FormatText("\"Detection Option\" %d is neither 0 (online detections) nor 1 (RMS)", p.nDetectionOption);
     }
     if (problem.empty()) continue;
-    m_shell.Prompt("Post Processing",
-                   FormatText("Channel %u (%s) cannot be segmented: its %s. Please change its properties.",
-                              r->GetChannelId(), r->GetName().c_str(), problem.c_str()),
-                   EPromptKind::eError, eAnswerOk);
-    return false;
+    return Refuse(FormatText("Channel %u (%s) cannot be segmented: its %s. Please change its properties.",
+                             r->GetChannelId(), r->GetName().c_str(), problem.c_str()),
+                  "Post Processing");
   }
   return true;
 }
@@ -529,8 +564,13 @@ std::string CPostProcessingRun::GetStatusText() const {
 }
 
 CStatisticsStore CPostProcessingRun::GetStatistics() const {
-  std::lock_guard<std::mutex> lock(m_statisticsMutex);
-  return m_statistics.Parse();
+  // Parsed outside the lock: the worker's stages report after every pass.
+  CStatisticsTexts texts;
+  {
+    std::lock_guard<std::mutex> lock(m_statisticsMutex);
+    texts = m_statistics;
+  }
+  return texts.Parse();
 }
 
 std::vector<CFilterFileMap::SRecordingLoss> CPostProcessingRun::RecordingLosses() const {
@@ -606,12 +646,13 @@ void CPostProcessingRun::EndRun() {
 
 std::string CPostProcessingRun::EngineFailureText() const {
   const CLoggingHandler& engine = m_pSink->GetEngine();
-  const std::string cause = DescribeStatus(engine.GetLastFailure());
+  const std::string cause = engine.DescribeLastFailure();
   // Named by its list, a recording's outputs that could not take their names.
   if (engine.SetNotNamed())
-    return FormatText("(%s)The outputs of the recording could not take their names: %s; the files of those names "
-                      "from before stay as they were",
-                      m_pSink->GetFailedFileName().c_str(), cause.c_str());
+    return FormatText(
+        "(%s)The outputs of the recording could not take their names: %s; %s", m_pSink->GetFailedFileName().c_str(),
+        cause.c_str(),
+        SetLeftText(engine.GetLastNaming(), "the files of those names from before stay as they were").c_str());
   return FormatText("(%s)The output could not be written whole: %s", m_pSink->GetFailedFileName().c_str(),
                     cause.c_str());
 }
@@ -638,6 +679,8 @@ void CPostProcessingRun::NoteRecordingsNotReached() {
 bool CPostProcessingRun::CreateFilters() {
   try {
     m_pSink = std::make_unique<CFilterLoggingHandlerMapping>(nullptr);
+    // Each file it makes, the list too, is one the run may write.
+    m_pSink->GetEngine().SetOutputRegister(m_pOutputs);
     m_pSorter = std::make_unique<CFilterSorter>();
     m_pRms = std::make_unique<CFilterRMSSpikeDetection>();
     m_pContDigit = std::make_unique<CFilterContDigitSpikeDetection>();

@@ -22,6 +22,7 @@
 class CChannelRows;
 class CPostProcessingChannel;
 class CConversionWorkspace;
+class COutputRegister;
 class IShellServices;
 class CFilterFileLsm;
 class CFilterOnLineToOffLineTagging;
@@ -162,6 +163,12 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Keeps the checked files that can be played on the first one's
   // definitions, noting the others; false (after a box) when none is left.
   bool ChooseRecordings();
+  // A recording whose outputs the run may not write (one would replace a
+  // recording the run reads, or an output of a recording before it) is left
+  // out with its line; false (after a message) when none is left.
+  bool ClaimOutputs();
+  // Some recording is left to play; else the failures are shown (false).
+  bool SomeRecordingPlays();
   // The rows (and the workspace's comparison) from the recordings played;
   // false (after a box) when the workspace does not match them.
   bool TakeRowsOfPlayedRecordings();
@@ -210,7 +217,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Each recording a failure or a stop kept the run from: a failure of its
   // own after a failure, a report line after a stop.
   void NoteRecordingsNotReached();
-  bool Refuse(const std::string& text);
+  bool Refuse(const std::string& text, const char* caption = "Error");
   // Notes a failure once per key (the text when none is given: the same
   // cause met again at another place of a recording is not noted again).
   void NoteFailure(const std::string& text, const std::string& key = {});
@@ -222,6 +229,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   std::vector<std::string> m_aCheckedFiles;
   std::string m_sSourceList;
   std::vector<std::string> m_aPlayedFiles;
+  std::shared_ptr<COutputRegister> m_pOutputs;  // what the run reads and the outputs it took
   uint32_t m_uStrobedPort = 0;
   int m_nShowSegmentation = 1;
 

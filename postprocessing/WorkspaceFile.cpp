@@ -32,6 +32,11 @@ constexpr size_t kValueLength = 998;
 constexpr double kMaxTestTimeMs = 60000.0;
 constexpr double kMaxShiftTimeMs = 1.0e6;
 
+// What is wrong with a damaged value.
+const char kOutOfRange[] = "is out of range";
+const char kNoNumber[] = "is no number";
+const char kNoWholeNumber[] = "is no whole number";
+
 std::string ChannelSection(int oneBasedIndex) { return FormatText("PP Channel %d", oneBasedIndex); }
 
 bool FileExists(const std::string& path) {
@@ -57,8 +62,8 @@ void PutParams(std::vector<SProfileEntry>& out, const std::string& section, cons
   out.push_back({section, "Segmented Channel Name", p.sSegmentedChannelName});
 }
 
-// Reads values with their missing-key defaults; a number a field cannot hold
-// is remembered as the file's error.
+// Reads values with their missing-key defaults; a value that is no number, or
+// a number its field cannot hold, is remembered as the file's error.
 class CValueReader {
  public:
   CValueReader(const CProfileSnapshot& file, const std::string& path) : m_file(file), m_path(path) {}
@@ -102,37 +107,35 @@ class CValueReader {
     return Raw(section, key, value) ? ParseIniFlag(value) : missing;
   }
 
+  // A number that takes the whole value (IniValues): anything else is damage.
   template <class T, class ReadFn>
-  void Number(const std::string& section, const std::string& key, T missing, T& field, ReadFn read) {
+  void Number(const std::string& section, const std::string& key, T missing, T& field, ReadFn read,
+              const char* noNumber) {
     std::string value;
     if (!Raw(section, key, value)) {
       field = missing;
       return;
     }
-    if (read(value, field) == EIniNumber::eOutOfRange) Refuse(section, key, value);
+    const EIniNumber result = read(value, field);
+    if (result == EIniNumber::eNoNumber) Refuse(section, key, value, noNumber);
+    if (result == EIniNumber::eOutOfRange) Refuse(section, key, value);
   }
 
   void UInt(const std::string& s, const std::string& k, uint32_t missing, uint32_t& f) {
-    Number(s, k, missing, f, ReadIniUnsigned);
+    Number(s, k, missing, f, ReadIniWholeUnsigned, kNoWholeNumber);
   }
   void Int(const std::string& s, const std::string& k, int32_t missing, int32_t& f) {
-    Number(s, k, missing, f, ReadIniInt);
+    Number(s, k, missing, f, ReadIniWholeInt, kNoWholeNumber);
   }
   void Float(const std::string& s, const std::string& k, float missing, float& f) {
-    Number(s, k, missing, f, ReadIniFloat);
+    Number(s, k, missing, f, ReadIniDecimal, kNoNumber);
   }
 
-  // The RMS factor is read as a float and becomes 0 when it does not parse.
+  // The RMS factor is read as a float and widened.
   void Factor(const std::string& section, const std::string& key, double missing, double& field) {
-    std::string value;
-    if (!Raw(section, key, value)) {
-      field = missing;
-      return;
-    }
-    float read = 0;
-    const EIniNumber result = ReadIniFloat(value, read);
-    if (result == EIniNumber::eOutOfRange) Refuse(section, key, value);
-    field = result == EIniNumber::eRead ? read : 0.0;
+    float read = static_cast<float>(missing);
+    Float(section, key, read, read);
+    field = read;
   }
 
   void Params(const std::string& section, SPostProcessingParams& p) {
@@ -166,11 +169,11 @@ class CValueReader {
     Refuse(section, key, raw);
   }
 
-  void Refuse(const std::string& section, const std::string& key, const std::string& value) {
+  void Refuse(const std::string& section, const std::string& key, const std::string& value,
+              const char* what = kOutOfRange) {
     if (!m_error.empty()) return;
-    m_error =
-        FormatText("The workspace file %s is damaged: the value \"%s\" of \"%s\" in section [%s] is out of range.",
-                   m_path.c_str(), value.c_str(), key.c_str(), section.c_str());
+    m_error = FormatText("The workspace file %s is damaged: the value \"%s\" of \"%s\" in section [%s] %s.",
+                         m_path.c_str(), value.c_str(), key.c_str(), section.c_str(), what);
   }
   void SetError(const std::string& error) {
     if (m_error.empty()) m_error = error;
@@ -223,6 +226,7 @@ SConversionChannelParams ReadChannelRecord(CValueReader& in, const std::string& 
 
 int CConversionWorkspace::Save(const std::vector<SProfileEntry>& alongside) {
   m_sSaveError.clear();
+  m_sSaveNote.clear();
   if (m_sPath.empty()) {
     m_sSaveError = "no workspace file is named";
     return 0;
@@ -268,7 +272,16 @@ int CConversionWorkspace::Save(const std::vector<SProfileEntry>& alongside) {
   }
   out.insert(out.end(), alongside.begin(), alongside.end());
   // A failed write keeps the modified flags, so a later save writes it all again.
-  if (!WritePrivateProfileStrings(out, m_sPath, &m_sSaveError)) return 0;
+  EFileCause folderFailure = eCauseNone;
+  if (!WritePrivateProfileStrings(out, m_sPath, &m_sSaveError, &folderFailure)) {
+    if (folderFailure == eCauseNone) return 0;
+    // The new workspace is in place; only its folder's entry may not be on the disk yet.
+    m_sSaveError.clear();
+    m_sSaveNote = FormatText(
+        "The workspace was written to %s, but its folder could not be put on the disk (%s): the file is whole under "
+        "its name, which a power loss may undo.",
+        m_sPath.c_str(), FileCauseClause(folderFailure).c_str());
+  }
   for (SConversionChannelParams& c : m_channels) c.SetModified(0);
   m_nHeaderModified = 0;
   return 1;
@@ -312,8 +325,8 @@ int CConversionWorkspace::Load() {
   if (!in.Raw(kChannelsSection, "Channels Count", raw)) {
     in.SetError(
         FormatText("The workspace file %s is damaged: it ends before its \"Channels Count\".", m_sPath.c_str()));
-  } else if (ReadIniWholeInt(raw, count) != EIniNumber::eRead || count < 0) {
-    in.Refuse(kChannelsSection, "Channels Count", raw);
+  } else if (const EIniNumber read = ReadIniWholeInt(raw, count); read != EIniNumber::eRead || count < 0) {
+    in.Refuse(kChannelsSection, "Channels Count", raw, read == EIniNumber::eNoNumber ? kNoWholeNumber : kOutOfRange);
     count = 0;
   } else if (count > kMaxWorkspaceChannels) {
     in.SetError(
@@ -365,9 +378,6 @@ int CConversionWorkspace::Load() {
 }
 
 std::string CConversionWorkspace::SaveFailureText() const {
-  // The new workspace is in place; only its folder's entry may not be on the disk yet.
-  if (m_sSaveError == GetFileExceptionText(eCauseFolderNotSynced))
-    return FormatText("The workspace was written to %s, but its folder could not be put on the disk.", m_sPath.c_str());
   return FormatText("The workspace could not be written to %s: %s", m_sPath.c_str(), m_sSaveError.c_str());
 }
 

@@ -8,6 +8,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/drivers/BatchOutcomes.h"
 #include "app/drivers/DriverHost.h"
+#include "platform/OutputRegister.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/Window.h"
@@ -23,6 +24,8 @@ void CCommandLineBatch::Start(const std::vector<std::string>& files, int format,
   }
   m_aFiles = files;
   m_aFromLists = fromLists;
+  m_pOutputs = std::make_shared<COutputRegister>();
+  for (const std::string& file : files) AddRunInputs(*m_pOutputs, file);
   m_nFormat = format;
   m_sFolder = folder;
   m_aChannels = channels;
@@ -30,8 +33,8 @@ void CCommandLineBatch::Start(const std::vector<std::string>& files, int format,
   // TxtMatlab is the text conversion in the MATLAB-compatible form.
   if (format == eBatchTxtMatlab) m_host.Settings().exports.matlabCompatibleText = 1;
   m_host.CreateStatusDialog();
-  m_host.Window().SetTimer(kTimerOpenBatchFiles, 10);
-  // The batch starts now, not a period later.
+  // The files open one after the other, each as soon as the one before it
+  // has (at the disk's pace, not a timer's), starting now.
   m_host.Window().PostMessage(WM_TIMER, kTimerOpenBatchFiles);
 }
 
@@ -71,8 +74,9 @@ bool CCommandLineBatch::OnTimer(uint32_t id) {
 
 void CCommandLineBatch::OpenNextFile() {
   CDocManager& documents = m_host.Documents();
-  // One file opens per tick; files that do not open are reported and passed
-  // over in the same tick, without waiting for the next.
+  // One file opens per call, and the call for the next one is posted at once
+  // (the messages that came meanwhile go first); files that do not open are
+  // reported and passed over in the same call.
   while (m_nOpened < m_aFiles.size()) {
     const std::string& path = m_aFiles[m_nOpened];
     const size_t index = m_nOpened++;
@@ -89,10 +93,11 @@ void CCommandLineBatch::OpenNextFile() {
     m_host.Outcomes().AddFailure();
     GetShell().ReportLine(NotOpenedLine(path, documents.LastOpenError()));
   }
-  if (m_nOpened >= m_aFiles.size()) {
-    m_host.Window().KillTimer(kTimerOpenBatchFiles);
-    m_host.Window().SetTimer(kTimerWaitForScans, 1);
+  if (m_nOpened < m_aFiles.size()) {
+    m_host.Window().PostMessage(WM_TIMER, kTimerOpenBatchFiles);
+    return;
   }
+  m_host.Window().SetTimer(kTimerWaitForScans, 1);
 }
 
 void CCommandLineBatch::WaitForScans() {
@@ -151,7 +156,8 @@ CSorvaleDoc* CCommandLineBatch::NextDocument() {
 
 void CCommandLineBatch::StartConversion(CSorvaleDoc& doc) {
   const SOutputFormat* format = FindOutputFormatByBatchIndex(m_nFormat);
-  if (format && doc.Convert({format->id, EOutputStart::eCommandLineBatch, m_sFolder, {}})) return;
+  if (format && doc.Convert({format->id, EOutputStart::eCommandLineBatch, m_sFolder, {}, false, {}, m_pOutputs}))
+    return;
   // Plexon and CED outputs are not made from the command line.
   doc.Log("This output format is not converted from the command line", doc.GetSourcePath());
 }

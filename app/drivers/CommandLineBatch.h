@@ -5,11 +5,13 @@
 // line's format, and ends the program when the last one has reported.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 
+class COutputRegister;
 class CSorvaleDoc;
 class IDriverHost;
 
@@ -57,4 +59,7 @@ class CCommandLineBatch {
   size_t m_nOpened = 0;
   std::vector<uint64_t> m_aConverted;  // serials of documents handed a conversion
   uint64_t m_nDocument = 0;            // serial of the document converting now
+  // What the run reads and the outputs it took: no output replaces a file
+  // of the line, or another output of the line.
+  std::shared_ptr<COutputRegister> m_pOutputs;
 };

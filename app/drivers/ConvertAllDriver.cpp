@@ -11,6 +11,7 @@
 #include "app/drivers/MenuBatch.h"
 #include "dialogs/DlgFileList.h"
 #include "platform/FileChecks.h"
+#include "platform/OutputRegister.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/FrameWindow.h"
@@ -66,12 +67,13 @@ void CConvertAllDriver::ConvertAllOpen(int type) {
   const std::string target = ChooseWritableTargetFolder();
   if (target.empty()) return;
   bool skippedMpx = false;
+  BeginRun(m_host.SorvaleDocuments());
   for (CSorvaleDoc* doc : m_host.SorvaleDocuments()) {
     if (type == eOutputNameTextMatrix && EqualsNoCase(ExtensionOf(doc->GetPathName()), ".mpx")) {
       skippedMpx = true;
       continue;
     }
-    doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, true, OutputPath(*doc, type, target)});
+    doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, true, OutputPath(*doc, type, target), m_pOutputs});
   }
   if (skippedMpx)
     m_host.Window().MessageBox("Mpx files will not be converted to matrix.", "Warning", EPromptKind::eWarning,
@@ -84,7 +86,13 @@ void CConvertAllDriver::ConvertAllOpenToMatlab() {
   StartMatlabChain(m_host.SorvaleDocuments(), target);
 }
 
+void CConvertAllDriver::BeginRun(const std::vector<CSorvaleDoc*>& documents) {
+  m_pOutputs = std::make_shared<COutputRegister>();
+  for (const CSorvaleDoc* doc : documents) m_pOutputs->AddInput(doc->GetSourcePath());
+}
+
 void CConvertAllDriver::StartMatlabChain(const std::vector<CSorvaleDoc*>& documents, const std::string& target) {
+  BeginRun(documents);
   m_aMatlabChain.clear();
   for (CSorvaleDoc* doc : documents) m_aMatlabChain.emplace_back(doc->GetSerial(), OutputPath(*doc, eOutputNameMatlab, target));
   OnConvertNextMatlab();
@@ -96,7 +104,7 @@ int CConvertAllDriver::OnConvertNextMatlab() {
     m_aMatlabChain.erase(m_aMatlabChain.begin());
     if (auto* doc = dynamic_cast<CSorvaleDoc*>(m_host.Documents().FindBySerial(serial))) {
       doc->ClearChannelMarks();
-      doc->Convert({EOutputFormat::eMatlab, EOutputStart::eMenuBatch, {}, {}, false, path});
+      doc->Convert({EOutputFormat::eMatlab, EOutputStart::eMenuBatch, {}, {}, false, path, m_pOutputs});
       return 1;
     }
   }
@@ -135,7 +143,9 @@ void CConvertAllDriver::ConvertFileList(int type, bool automatic) {
   if (chosen.empty()) return;
   const std::string target = ListTargetPath(automatic);
   if (target.empty()) return;
-  for (CSorvaleDoc* doc : chosen) doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, false, OutputPath(*doc, type, target)});
+  BeginRun(chosen);
+  for (CSorvaleDoc* doc : chosen)
+    doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, false, OutputPath(*doc, type, target), m_pOutputs});
 }
 
 void CConvertAllDriver::ConvertFileListToMatlab(bool automatic) {

@@ -7,12 +7,14 @@
 // the other.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CCommandLineBatch;
 class CMenuBatch;
+class COutputRegister;
 class CSorvaleDoc;
 class IDriverHost;
 
@@ -48,6 +50,8 @@ class CConvertAllDriver {
   std::string ListTargetPath(bool automatic);
   // The document's output in the target's folder (a batch step's name).
   std::string OutputPath(const CSorvaleDoc& document, int type, const std::string& target) const;
+  // A run over the documents starts: its register reads their recordings.
+  void BeginRun(const std::vector<CSorvaleDoc*>& documents);
   // Starts the MatLab chain over the documents.
   void StartMatlabChain(const std::vector<CSorvaleDoc*>& documents, const std::string& target);
 
@@ -57,4 +61,6 @@ class CConvertAllDriver {
   // MatLab chain over the open documents: serials still to convert, each
   // with its output named when the chain started.
   std::vector<std::pair<uint64_t, std::string>> m_aMatlabChain;
+  // What the run reads and the outputs it took.
+  std::shared_ptr<COutputRegister> m_pOutputs;
 };

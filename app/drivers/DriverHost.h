@@ -21,7 +21,7 @@ struct SProgramSettings;
 enum EMainFrameTimer : uint32_t {
   kTimerStepDocuments = 1,    // while documents are busy: a slice of their steps, then a pause
   kTimerUpdateCommands = 2,   // every 300 ms: menu and toolbar states
-  kTimerOpenBatchFiles = 19,  // every 10 ms: open the next command-line file
+  kTimerOpenBatchFiles = 19,  // posted: open the next command-line file
   kTimerWaitForScans = 12,    // every 1 ms: wait until every document is ready
   kTimerConvertNext = 21,     // every 100 ms: convert the next document
   kTimerListConversion = 20,  // once: the list conversion of the command-line format, automatic

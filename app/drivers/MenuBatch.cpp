@@ -10,6 +10,7 @@
 #include "dialogs/BatchOptions.h"
 #include "dialogs/DlgBatch.h"
 #include "platform/Clock.h"
+#include "platform/OutputRegister.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/Window.h"
 #include "ui/DialogRunner.h"
@@ -37,6 +38,9 @@ void CMenuBatch::Run() {
   m_host.Documents().CloseAllDocuments(false);
   m_bRunning = true;
   m_pOptions->currentItem = -1;
+  m_pOutputs = std::make_shared<COutputRegister>();
+  for (int i = 0; i < m_pOptions->itemCount; ++i)
+    AddRunInputs(*m_pOutputs, m_pOptions->items[static_cast<size_t>(i)].path);
   m_listRecordings.clear();
   m_nNextListRecording = 0;
   m_host.Settings().m_bDeleteBinaryMatrix = true;
@@ -163,7 +167,7 @@ void CMenuBatch::StartOutput(CSorvaleDoc& document, const SOutputFormat& format)
   m_stepTypes[document.GetSerial()] = format.outputNameType;
   document.PrepareMenuBatchOutput(format.id);
   const std::string path = OutputPath(document, format.outputNameType);
-  if (!document.Convert({format.id, EOutputStart::eMenuBatch, {}, {}, false, path})) EndItem();
+  if (!document.Convert({format.id, EOutputStart::eMenuBatch, {}, {}, false, path, m_pOutputs})) EndItem();
 }
 
 std::string CMenuBatch::OutputPath(const CSorvaleDoc& document, int outputNameType, const std::string& target) const {

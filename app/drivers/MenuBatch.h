@@ -17,6 +17,7 @@
 #include "app/ListFileEntries.h"
 #include "dialogs/BatchOptions.h"
 
+class COutputRegister;
 class CSorvaleDoc;
 class IDriverHost;
 struct SOutputFormat;
@@ -76,4 +77,7 @@ class CMenuBatch {
   size_t m_nNextListRecording = 0;
   // The output each document of the batch started last (EOutputNameType).
   std::map<uint64_t, int> m_stepTypes;
+  // What the batch reads and the outputs it took: no output replaces a
+  // recording of the batch, or another output of the batch.
+  std::shared_ptr<COutputRegister> m_pOutputs;
 };

@@ -1,5 +1,6 @@
 #include "app/drivers/MultiConverterDriver.h"
 
+#include "app/ListFileEntries.h"
 #include "app/OutputFormats.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
@@ -8,6 +9,7 @@
 #include "app/drivers/OutputFolderCheck.h"
 #include "dialogs/BatchModeObject.h"
 #include "dialogs/DlgBatchMode.h"
+#include "platform/OutputRegister.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/Window.h"
@@ -50,6 +52,10 @@ void CMultiConverterDriver::Run() {
     return;
   }
   m_bRunning = true;
+  m_pOutputs = std::make_shared<COutputRegister>();
+  for (int i = 0; i < m_pJob->GetCount(); ++i)
+    if (const CSorvaleObject* entry = m_pJob->GetAt(i); entry && entry->IsChecked())
+      AddRunInputs(*m_pOutputs, entry->GetPath());
   m_host.Window().SendMessage(WM_MULTI_CONVERTER_NEXT);
 }
 
@@ -103,7 +109,8 @@ void CMultiConverterDriver::QueueRequests(CSorvaleObject& entry) {
   for (int bit = 0; bit < 32; ++bit) {
     if (!(entry.m_uFormatBits & ConverterFormatBits() & (1u << bit))) continue;
     if (const SOutputFormat* format = FindOutputFormatByConverterBit(bit))
-      m_requests.push_back({format->id, EOutputStart::eConverter, m_pJob->GetOutputFolder(), channels});
+      m_requests.push_back(
+          {format->id, EOutputStart::eConverter, m_pJob->GetOutputFolder(), channels, false, {}, m_pOutputs});
   }
   // The file's formats are taken: the next round goes on to the next file.
   entry.m_uFormatBits = 0;

@@ -15,6 +15,7 @@
 #include "app/outputs/ConversionRequest.h"
 
 class CBatchModeObject;
+class COutputRegister;
 class CSorvaleObject;
 class IDriverHost;
 
@@ -60,4 +61,7 @@ class CMultiConverterDriver final : private IConversionQueue {
   bool m_bOpening = false;
   std::unique_ptr<CBatchModeObject> m_pJob;
   bool m_bRunning = false;
+  // What the job reads and the outputs it took: no output replaces a file
+  // of the job, or another output of the job.
+  std::shared_ptr<COutputRegister> m_pOutputs;
 };

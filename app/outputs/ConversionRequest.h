@@ -6,12 +6,14 @@
 // file).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/OutputFormats.h"
+#include "platform/OutputRegister.h"
 
 struct SConversionRequest {
   EOutputFormat format = EOutputFormat::eText;
@@ -27,6 +29,9 @@ struct SConversionRequest {
   // The output file of a menu batch or convert-all start (the driver names
   // it); empty: the document's target stays as it is.
   std::string path = {};
+  // The register of the driver's run, which every document of the run
+  // shares; none: the conversion is a run of its own.
+  std::shared_ptr<COutputRegister> outputs = {};
 };
 
 class IConversionQueue {

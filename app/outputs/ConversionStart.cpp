@@ -104,7 +104,17 @@ std::string CConversionStart::BatchFolder() const {
   return folder.empty() ? FolderOfPath(m_context.recording.SourcePath()) : folder;
 }
 
-bool CConversionStart::TestCreatePath(const std::string& path, bool regularOnly) {
+bool CConversionStart::MayWrite(const std::string& path, const std::string& what) {
+  std::string refusal = m_context.services.Outputs()->Claim(path, {m_context.recording.SourcePath(), what});
+  if (refusal.empty()) return true;
+  // Nothing is written: a recording the run reads, or another output's file, stays as it is.
+  m_eCreateFailure = eCauseNameTaken;
+  m_sCreateFailure = std::move(refusal);
+  return false;
+}
+
+bool CConversionStart::TestCreatePath(const std::string& path, const std::string& what, bool regularOnly) {
+  if (!MayWrite(path, what)) return false;
   struct stat st {};
   if (regularOnly && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     m_eCreateFailure = eCauseAccessDenied;
@@ -123,15 +133,22 @@ std::string CConversionStart::CannotCreateMessage() const {
 }
 
 void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) {
-  if (prompt) {
+  if (prompt && !m_context.services.Unattended()) {
     const std::string cause = m_eCreateFailure != eCauseNone ? "\n" + m_sCreateFailure : std::string();
     m_context.services.Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
   }
   m_context.services.Log(CannotCreateMessage(), path);
 }
 
-TRunCheck CConversionStart::CheckTarget(const std::string& path, bool prompt, int result, bool regularOnly) {
-  if (TestCreatePath(path, regularOnly)) return std::nullopt;
+TRunCheck CConversionStart::CheckTarget(const std::string& path, const std::string& what, bool prompt, int result,
+                                        bool regularOnly) {
+  if (TestCreatePath(path, what, regularOnly)) return std::nullopt;
+  ReportCannotCreate(path, prompt);
+  return RunEnded(result);
+}
+
+TRunCheck CConversionStart::ClaimTarget(const std::string& path, const std::string& what, bool prompt, int result) {
+  if (MayWrite(path, what)) return std::nullopt;
   ReportCannotCreate(path, prompt);
   return RunEnded(result);
 }
@@ -192,7 +209,8 @@ SRunOutcome CConversionStart::GiveUp() const { return RunEnded(m_context.service
 
 void CConversionStart::ReportNoMemory() {
   IRunServices& services = m_context.services;
-  if (!(services.InBatchMode() && services.Request().convertingAll))
+  const bool quiet = services.InBatchMode() ? services.Request().convertingAll : services.Unattended();
+  if (!quiet)
     services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
   services.Log("Could not allocate memory", "");
 }

@@ -66,9 +66,10 @@ class CConversionStart {
   // The command-line batch's target folder (the recording's without a host).
   std::string BatchFolder() const;
 
-  // Creates (or empties) the file to see that it can be written. A format
-  // that must write a regular file (regularOnly) refuses a device or pipe.
-  bool TestCreatePath(const std::string& path, bool regularOnly = false);
+  // Tests that the file can be written (without changing it), once the run
+  // may write it as the output 'what' (MayWrite). A format that must write
+  // a regular file (regularOnly) refuses a device or pipe.
+  bool TestCreatePath(const std::string& path, const std::string& what, bool regularOnly = false);
   // "Can't create file" with the cause TestCreatePath met last.
   std::string CannotCreateMessage() const;
   // An opening of the output met cause: the report names it.
@@ -77,11 +78,16 @@ class CConversionStart {
     m_sCreateFailure = GetFileExceptionText(cause);
   }
   // The path that TestCreatePath refused, named with its cause: in a message
-  // box captioned "Can't create file" when asked to, and in the report.
+  // box captioned "Can't create file" when asked to and someone answers, and
+  // in the report.
   void ReportCannotCreate(const std::string& path, bool prompt);
   // The target can be made: nothing. Otherwise it is reported (prompt: in a
   // message box too) and the conversion ends with result.
-  TRunCheck CheckTarget(const std::string& path, bool prompt, int result = 0, bool regularOnly = false);
+  TRunCheck CheckTarget(const std::string& path, const std::string& what, bool prompt, int result = 0,
+                        bool regularOnly = false);
+  // The run may write the target (MayWrite): nothing. Otherwise it is
+  // reported as CheckTarget reports it, and the conversion ends with result.
+  TRunCheck ClaimTarget(const std::string& path, const std::string& what, bool prompt, int result = 0);
 
   // The end-mark check: nothing to go on. Without its end mark a batch item
   // ends with an error; otherwise the user decides. 'output' names the
@@ -107,7 +113,8 @@ class CConversionStart {
   // step's result in the menu batch, none otherwise.
   SRunOutcome GiveUp() const;
   // What a conversion is set up in could not be allocated: said in a message
-  // box (not while the menu batch converts all) and on a report line.
+  // box (not while the menu batch converts all, nor in a converter's job)
+  // and on a report line.
   void ReportNoMemory();
   // What the end-mark check finds: "" when the recording ends in its end
   // mark, else the error's text: the mark is missing, or the end of the file
@@ -123,6 +130,11 @@ class CConversionStart {
   void PassOverChannel(int32_t row, const AChannel* channel);
 
  private:
+  // Whether the run may write path as the recording's output 'what': it is
+  // no file the run reads, and no other output of the run took the name
+  // (the name is then this output's). The refusal is the cause
+  // CannotCreateMessage names.
+  bool MayWrite(const std::string& path, const std::string& what);
   // <recording's folder>/<name><extension>; empty without a recording.
   std::string ProposedOutputPath(EOutputFormat format) const;
 

@@ -35,6 +35,7 @@ struct SOutputReport {
   bool hadStream = false;
   bool streamOk = true;
   EFileCause streamFailure = eCauseNone;  // why it was not
+  std::string streamRefusal;              // why the run could not write it ("" when it could)
   // out: the output goes on with another pass over the data.
   bool goesOn = false;
   // out: the batch step's result (0: none).
@@ -66,6 +67,16 @@ inline std::string OutputFileError(EFileCause cause) {
   if (cause == eCauseNone) cause = eCauseGeneric;
   const bool full = BaseFileCause(cause) == eCauseDiskFull;
   return "Error in the output file (" + (full ? std::string("disk is full") : FileCauseClause(cause)) + ")";
+}
+
+// The line of an output the run refused before writing it: why.
+inline std::string RefusedOutputError(const std::string& refusal) { return "Can't create file: " + refusal; }
+
+// The line of a stream file that could not be written whole, or that the
+// run refused.
+inline std::string StreamFileError(const SOutputReport& report) {
+  return report.streamRefusal.empty() ? OutputFileError(report.streamFailure)
+                                      : RefusedOutputError(report.streamRefusal);
 }
 
 // The stream file's report line: "Stream file " when the conversion took

@@ -44,6 +44,8 @@
 namespace {
 
 constexpr const char* kSourceName = "Sorvadoc";
+// The writer engine's files of a recording, as the run's register knows them.
+constexpr const char* kEngineOutput = "writer engine files";
 constexpr double kTimeUnit = 1.2395833333333333e-6;
 // The first application version whose map files have the board and digital
 // channel layouts (and the time-stamped blocks) the engine writes.
@@ -216,13 +218,15 @@ int CEngineOutput::CreateLoggingHandler() {
   run->engine->SetOfflineInput(1);
   // The files take their names when the conversion has written them all.
   run->engine->HoldClosedFiles(true);
+  // Each file it makes, a piece of a split too, is one the run may write.
+  run->engine->SetOutputRegister(m_services.Outputs(), SOutputOwner{m_recording.SourcePath(), kEngineOutput});
   m_pRun = std::move(run);
   m_services.MarkModified(true);
   return 1;
 }
 
 int CEngineOutput::DeleteLoggingHandler() {
-  m_aEarlierSet.clear();
+  m_fnEarlierSet = {};
   if (!m_pRun) return 0;
   m_pRun->engine->AbandonOutputFiles();
   m_pRun->engine->RemoveAllChannels();
@@ -341,7 +345,10 @@ int CEngineOutput::AddEngineChannels() {
     }
   }
   engine->SetFeedBack(1000);
-  if (refused) m_services.Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+  if (refused && m_services.Unattended())
+    m_services.Log("Could not add channel to be converted.", m_recording.SourcePath());
+  else if (refused)
+    m_services.Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
   // The prompt may have let the conversion be given up.
   return GetLoggingHandler() ? 1 : 0;
 }
@@ -394,19 +401,26 @@ SRunOutcome CEngineOutput::Split() {
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
   if (outputs.Empty()) return RunDeclined();
   // The pieces replace an earlier split's set as a whole, once all are
-  // written: its pieces beyond the new ones go then, none before.
+  // written: its pieces beyond the new ones go then, none before. The set is
+  // looked for again when the pieces take their names, as it stands then.
+  const std::string folder = m_run.OutputFolder();
   const std::string base = FileNameOfPath(WithoutExtension(m_recording.SourcePath()));
-  std::vector<std::string> earlier = FindOutputSet(m_run.OutputFolder(), base, ESetNumbering::eNumbered,
-                                                   FindOutputFormatByEngineSlot(eOutputMap)->extension);
-  std::erase_if(earlier, [this](const std::string& file) {
-    std::error_code ec;
-    return std::filesystem::equivalent(file, m_recording.SourcePath(), ec);
-  });
+  const std::string source = m_recording.SourcePath();
+  const std::string ext = FindOutputFormatByEngineSlot(eOutputMap)->extension;
+  auto withoutSource = [source](std::vector<std::string> set) {
+    std::erase_if(set, [&source](const std::string& file) {
+      std::error_code ec;
+      return std::filesystem::equivalent(file, source, ec);
+    });
+    return set;
+  };
+  const std::vector<std::string> earlier = withoutSource(FindOutputSet(folder, base, ESetNumbering::eNumbered, ext));
   if (!earlier.empty() &&
       m_services.Prompt("Warning", ReplaceQuestion(earlier), EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
     return RunDeclined();
   const SRunOutcome outcome = StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0, kSplitCaption);
-  if (m_pRun) m_aEarlierSet = std::move(earlier);
+  if (m_pRun)
+    m_fnEarlierSet = [=] { return withoutSource(ListOutputSet(folder, base, ESetNumbering::eNumbered, ext)); };
   return outcome;
 }
 
@@ -454,7 +468,7 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   std::string causes;
   int refused = 0;
   for (const std::string& path : engine->GetOutputFileNames()) {
-    if (m_start.TestCreatePath(path)) continue;
+    if (m_start.TestCreatePath(path, kEngineOutput)) continue;
     const std::string cause = m_start.CannotCreateMessage();
     m_services.Log(cause, path);
     causes += "\n" + path + ": " + cause;
@@ -463,7 +477,7 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   if (refused == 0) return true;
   // Nothing was written: the engine goes without a file of its own.
   DeleteLoggingHandler();
-  if (!m_services.InBatchMode()) {
+  if (!m_services.Unattended()) {
     m_services.Prompt(
         caption,
         (refused == 1 ? "An output file could not be created:" : "Output files could not be created:") + causes,
@@ -520,13 +534,15 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   // of an earlier split's whole set.
   EFileCause named = eCauseNone;
   if (status.IsOK()) {
-    engine.ReplaceOnCommit(std::exchange(m_aEarlierSet, {}));
+    engine.ReplaceOnCommit(std::exchange(m_fnEarlierSet, {}));
     named = engine.CommitHeldFiles();
     if (!TookItsName(named)) status = FileFailureStatus(named);
   }
   // The file the failure met, when one did.
   const std::string failed = status.IsOK() ? engine.GetUnsyncedSet() : engine.GetFailedFileName();
   const bool setNotNamed = !status.IsOK() && engine.SetNotNamed();
+  // A name the run refused is told as such.
+  const std::string failure = engine.HasFailed() ? engine.DescribeLastFailure() : DescribeStatus(status);
   // Events the engine could not place are missing from the files.
   m_run.NoteLoss(EventDataLoss(engine.GetEventLoss()));
   // The files that the last steps opened count: name the last one written.
@@ -539,8 +555,9 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   }
   const std::string list = engine.GetListFileName();
   engine.RemoveAllChannels();
+  const SSetNaming naming = engine.GetLastNaming();
   m_pRun.reset();
-  m_aEarlierSet.clear();
+  m_fnEarlierSet = {};
 
   const std::string what = setNotNamed                            ? "the set of " + description + " of this list"
                            : !failed.empty() && failed == list ? "the list of the " + description
@@ -549,7 +566,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   report.message1 = OutputEndMessage(
       status.IsOK(), description, lossNote,
       setNotNamed ? "Error in the output file: " + what + " could not take its names (" + DescribeStatus(status) +
-                        "); the earlier files stay as they were"
-                  : "Error in the output file: " + what + " could not be written (" + DescribeStatus(status) + ")");
+                        "); " + SetLeftText(naming, "the earlier files stay as they were")
+                  : "Error in the output file: " + what + " could not be written (" + failure + ")");
   report.name1 = failed.empty() ? m_run.OutputPath() : failed;
 }

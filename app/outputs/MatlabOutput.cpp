@@ -54,7 +54,8 @@ SRunOutcome CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
     return RunEnded();
   }
   // A MAT file is a regular file: a device or pipe is refused before anything is written beside it.
-  if (TRunCheck end = m_start.CheckTarget(path, !batchStep, batchStep ? eBatchError : 0, true)) return *end;
+  if (TRunCheck end = m_start.CheckTarget(path, "MATLAB file", !batchStep, batchStep ? eBatchError : 0, true))
+    return *end;
   m_sPath = path;
   m_start.ToDataStart(kind != EOutputStart::eCommandLineBatch);
   if (TRunCheck end = CheckEndMark(batchStep)) return *end;
@@ -168,10 +169,11 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     if (!m_hFile) m_sError = error.empty() ? kMatNotCreated : error;
   }
   if (!m_hFile) {
-    // The caller ends the conversion with an error.
+    // The caller ends the conversion with an error, on the file's report
+    // line (a converter's job is told by that line alone).
     if (m_services.InBatchMode()) {
       m_services.Log(kMatNotCreated, m_sPath);
-    } else {
+    } else if (!m_services.Unattended()) {
       m_services.Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
     m_eState = EState::eNone;
@@ -236,11 +238,11 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
   report.name1 = m_sPath;
   // The stream file is an output of its own: reported by its own state.
   report.message2 =
-      report.streamOk ? StreamFileMessage(NamingNote(report.streamFailure, loss)) : OutputFileError(report.streamFailure);
+      report.streamOk ? StreamFileMessage(NamingNote(report.streamFailure, loss)) : StreamFileError(report);
   report.name2 = m_services.StreamFile().Path();
   report.result = report.streamFailure == eCauseNone ? WrittenResult(written) : eBatchError;
   if (written && !report.hadStream)
-    SettleEarlierStreamFile(m_sPath, !m_services.InBatchMode() && !m_services.Request().convertingAll, m_services,
+    SettleEarlierStreamFile(m_sPath, !m_services.Unattended() && !m_services.Request().convertingAll, m_services,
                             report);
 }
 

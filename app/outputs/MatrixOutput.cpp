@@ -23,6 +23,9 @@ constexpr const char* kBinaryTitle = "Ostrel matrix file Save As";
 constexpr const char* kBinaryFilter = "Txt Ostrel Files (*.mtc)|*.mtc|All Files (*.*)|*.*||";
 constexpr const char* kTextTitle = "Txt matrix file Save As";
 constexpr const char* kTextFilter = "Txt Matrics Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+// The outputs of a recording this family writes, as the run's register knows them.
+constexpr const char* kBinaryMatrixOutput = "binary matrix";
+constexpr const char* kTextMatrixOutput = "text matrix";
 
 // A chosen name without an extension gets the default one.
 std::string WithDefaultExtension(const std::string& path, const char* extension) {
@@ -66,6 +69,7 @@ SRunOutcome CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
     } else {
       return RunEnded();
     }
+    if (TRunCheck end = ClaimTarget(path, kBinaryMatrixOutput)) return *end;
     m_start.ToDataStart();
     if (TRunCheck end = CheckEndMark(path, m_services.InBatchMode())) return *end;
     return BeginBinary(path, false);
@@ -75,6 +79,8 @@ SRunOutcome CMatrixOutput::Start(EOutputFormat format, EOutputStart start) {
   const std::string folder = line ? m_start.BatchFolder() : FolderOfPath(m_run.OutputPath());
   m_sMatrixPath = m_start.PathInFolder(folder, EOutputFormat::eBinMatrix);
   m_sTextMatrixPath = line ? m_start.PathInFolder(folder, EOutputFormat::eTxtMatrix) : m_run.OutputPath();
+  if (TRunCheck end = ClaimTarget(m_sTextMatrixPath, kTextMatrixOutput)) return *end;
+  if (TRunCheck end = ClaimTarget(m_sMatrixPath, kBinaryMatrixOutput)) return *end;
   m_start.ToDataStart();
   if (TRunCheck end = CheckEndMark(m_sTextMatrixPath, !line && m_services.InBatchMode())) return *end;
   return BeginBinary(m_sMatrixPath, true);
@@ -126,9 +132,14 @@ void CMatrixOutput::Begin(EOutputStart kind) {
 }
 
 SRunOutcome CMatrixOutput::Fail(const std::string& path, const std::string& error, const std::string& line) {
-  if (!m_services.InBatchMode()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+  if (!m_services.Unattended()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
   m_services.Log(line, path);
   return RunEnded(eBatchError);
+}
+
+TRunCheck CMatrixOutput::ClaimTarget(const std::string& path, const char* what) {
+  const bool batch = m_services.InBatchMode();
+  return m_start.ClaimTarget(path, what, !batch, eBatchError);
 }
 
 TRunCheck CMatrixOutput::CheckEndMark(const std::string& output, bool batchMode) {
@@ -319,6 +330,8 @@ SRunOutcome CMatrixOutput::MapToTextMatrix() {
                       eAnswerOk);
     return RunEnded();
   }
+  if (TRunCheck end = ClaimTarget(m_sMatrixPath, kBinaryMatrixOutput)) return *end;
+  if (TRunCheck end = ClaimTarget(m_sTextMatrixPath, kTextMatrixOutput)) return *end;
   return BeginBinary(m_sMatrixPath, true);
 }
 
@@ -333,6 +346,7 @@ SRunOutcome CMatrixOutput::MatrixToText() {
   const std::optional<std::string> text = m_start.ChooseOutputFile(kTextTitle, kTextFilter, EOutputFormat::eTxtMatrix);
   if (!text) return RunEnded();
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
+  if (TRunCheck end = ClaimTarget(m_sTextMatrixPath, kTextMatrixOutput)) return *end;
   m_services.PumpOnce();
   return OpenForText();
 }

@@ -58,6 +58,8 @@ class CMatrixOutput final : public IDocumentOutput {
   SRunOutcome Fail(const std::string& path, const std::string& error, const std::string& line);
   // The end-mark check, named by the output.
   TRunCheck CheckEndMark(const std::string& output, bool batchMode);
+  // The run may write path as the recording's output 'what' (CConversionStart::ClaimTarget).
+  TRunCheck ClaimTarget(const std::string& path, const char* what);
   // The binary pass into path; textAfter: the text stage follows it.
   SRunOutcome BeginBinary(const std::string& path, bool textAfter);
   SRunOutcome OpenForText();

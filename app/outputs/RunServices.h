@@ -8,14 +8,17 @@
 // start when it ends (CConversionRun).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/outputs/ConversionRequest.h"
 #include "app/outputs/OutputFactories.h"
 #include "platform/ShellServices.h"
+#include "platform/UserMessage.h"
 
 class AChannel;
+class COutputRegister;
 class CStreamFile;
 class CTimeRange;
 class ISorvaleDocHost;
@@ -28,8 +31,15 @@ class IRunServices {
   virtual const SConversionRequest& Request() const = 0;
   // The program's options the conversion follows.
   virtual const SProgramSettings& Settings() const = 0;
+  // The register of the run the conversion is part of (the driver's, or
+  // the conversion's own): what it reads and the outputs it took.
+  virtual std::shared_ptr<COutputRegister> Outputs() = 0;
   // The menu batch runs: questions take their unattended answers.
   virtual bool InBatchMode() const = 0;
+  // Nobody answers a question about this file: the menu batch runs, or a
+  // driver's job (the converter's) opened or converts it. The outputs show
+  // no box of their own then; a failure is the file's report line.
+  virtual bool Unattended() const = 0;
   virtual void Log(const std::string& message, const std::string& name) = 0;
   // A question or a message to the user (unattended: the answer a run
   // without a user takes), and the file chooser proposing a path; nullopt
@@ -82,3 +92,12 @@ class IRunServices {
  protected:
   ~IRunServices() = default;
 };
+
+// Where the readers of a conversion put what they hand up (a file error of
+// the recording, a channel whose samples cannot be held): a message box, none
+// when nobody answers (Unattended), for the file's report line says it.
+inline FShowUserMessage UserMessagesOf(IRunServices& services) {
+  return [&services](const SUserMessage& message) {
+    if (!services.Unattended()) services.Prompt(message.caption, message.text, message.kind, eAnswerOk);
+  };
+}

@@ -23,9 +23,16 @@ std::string StreamFilePathOf(const std::string& base) {
 void CStreamFile::Open(const std::string& base) {
   if (base.size() <= 3) return;
   m_sPath = StreamFilePathOf(base);
+  m_sRefusal.clear();
   auto writer = std::make_unique<CTextWriter>();
   m_eFailure = writer->Create(m_sPath);
   if (m_eFailure == eCauseNone) m_pWriter = std::move(writer);
+}
+
+void CStreamFile::Refuse(const std::string& base, const std::string& why) {
+  m_sPath = StreamFilePathOf(base);
+  m_eFailure = eCauseNameTaken;
+  m_sRefusal = why;
 }
 
 void CStreamFile::Put(std::string_view text) {
@@ -43,10 +50,12 @@ void CStreamFile::Abandon() {
   if (m_pWriter) m_pWriter->Abandon();
   m_pWriter.reset();
   m_eFailure = eCauseNone;
+  m_sRefusal.clear();
 }
 
 void CStreamFile::Restart() {
   m_sPath.clear();
+  m_sRefusal.clear();
   Close();
 }
 

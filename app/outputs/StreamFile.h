@@ -11,6 +11,10 @@
 
 #include "platform/FileCause.h"
 
+// The stream file as one of a recording's outputs (COutputRegister): the
+// text's and the MATLAB export's of one recording share it.
+inline constexpr const char* kStreamFileOutput = "stream file";
+
 class CTextWriter;
 class IRunServices;
 struct SOutputReport;
@@ -24,6 +28,12 @@ class CStreamFile {
   // characters or less. A file that cannot be made is not tried again: the
   // conversion's stream file has failed.
   void Open(const std::string& base);
+  // The run may not write the stream file of base (another output of the
+  // run took its name, or it is a file the run reads): it fails for that
+  // reason, with nothing written.
+  void Refuse(const std::string& base, const std::string& why);
+  // Why it was refused ("" when it was not).
+  const std::string& Refusal() const { return m_sRefusal; }
   bool IsOpen() const { return m_pWriter != nullptr; }
   // Opened, or failed to open: the conversion has a stream file to report.
   bool IsStarted() const { return m_pWriter != nullptr || m_eFailure != eCauseNone; }
@@ -44,6 +54,7 @@ class CStreamFile {
   std::unique_ptr<CTextWriter> m_pWriter;
   std::string m_sPath;
   EFileCause m_eFailure = eCauseNone;  // the opening's
+  std::string m_sRefusal;
 };
 
 // "<base without extension>Stream.txt", the stream file of an output ("" for

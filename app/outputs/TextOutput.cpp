@@ -28,6 +28,9 @@ namespace {
 // Steps that retry opening the text file before the conversion gives up.
 constexpr int kTextOpenRetries = 100;
 constexpr size_t kSoundHeaderBytes = 44;
+// The outputs of a recording this family writes, as the run's register knows them.
+constexpr const char* kTextOutput = "text";
+constexpr const char* kSoundOutput = "sound";
 
 }  // namespace
 
@@ -93,13 +96,13 @@ void CTextOutput::EndOfData(SOutputReport& report) {
       OutputEndMessage(textOk, sound ? "Sound" : "Usual text", NamingNote(text, loss), OutputFileError(text));
   report.name1 = m_run.OutputPath();
   // The stream file lacks what the text lacks.
-  report.message2 = !report.streamOk ? OutputFileError(report.streamFailure)
-                    : sound           ? ""
-                                      : StreamFileMessage(NamingNote(report.streamFailure, loss));
+  report.message2 = !report.streamOk ? StreamFileError(report)
+                    : sound          ? ""
+                                     : StreamFileMessage(NamingNote(report.streamFailure, loss));
   report.name2 = m_services.StreamFile().Path();
   report.result = text == eCauseNone && report.streamFailure == eCauseNone ? eBatchTextDone : eBatchError;
   if (textOk && !sound && !report.hadStream)
-    SettleEarlierStreamFile(m_run.OutputPath(), !m_services.InBatchMode() && !m_services.Request().convertingAll,
+    SettleEarlierStreamFile(m_run.OutputPath(), !m_services.Unattended() && !m_services.Request().convertingAll,
                             m_services, report);
 }
 
@@ -145,12 +148,15 @@ SRunOutcome CTextOutput::Begin(EOutputStart kind) {
     case EOutputStart::eCommandLineBatch:
       m_start.BatchTarget(EOutputFormat::eText);
       m_start.ToDataStart(false);
-      if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), true)) return *end;
+      if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), kTextOutput, true)) return *end;
       if (TRunCheck end = CheckEndMark(false)) return *end;
       break;
     case EOutputStart::eMenuBatch:
       // The target is the one the batch named.
       m_start.ToDataStart();
+      if (TRunCheck end = m_start.ClaimTarget(m_run.OutputPath(), kTextOutput, !m_services.InBatchMode(),
+                                              m_services.InBatchMode() ? eBatchError : 0))
+        return *end;
       if (!retry) {
         if (TRunCheck end = CheckEndMark(m_services.InBatchMode())) return *end;
       }
@@ -161,7 +167,7 @@ SRunOutcome CTextOutput::Begin(EOutputStart kind) {
         return RunEnded();
       m_start.ToDataStart();
       if (TRunCheck end = CheckEndMark(false)) return *end;
-      if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), true)) return *end;
+      if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), kTextOutput, true)) return *end;
       break;
   }
   return Open();
@@ -180,7 +186,7 @@ SRunOutcome CTextOutput::Open() {
     m_bRetry = false;
     m_nRetries = 0;
     // The probe finds the cause, or the open's own is named.
-    if (m_start.TestCreatePath(m_run.OutputPath())) m_start.NoteCreateFailure(opened);
+    if (m_start.TestCreatePath(m_run.OutputPath(), kTextOutput)) m_start.NoteCreateFailure(opened);
     m_start.ReportCannotCreate(m_run.OutputPath(), !m_services.InBatchMode());
     return m_start.GiveUp();
   }
@@ -229,7 +235,7 @@ SRunOutcome CTextOutput::SaveAsSound() {
     }
   }
   m_start.BeginPass(false);
-  if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), true)) return *end;
+  if (TRunCheck end = m_start.CheckTarget(m_run.OutputPath(), kSoundOutput, true)) return *end;
   StartSound();
   if (!m_pText) {
     m_services.Log("Can't create file", m_run.OutputPath());

@@ -64,7 +64,7 @@ std::vector<CWaveOutput::SRefusedFile> CWaveOutput::AddFiles() {
       const int rate = static_cast<int>(channel->m_fRate * 1000.0f);
       const std::string path = MakeWaveFilePath(m_run.OutputFolder(), base, channel->m_sName);
       // A file that cannot be made is named with its cause.
-      if (!m_start.TestCreatePath(path)) {
+      if (!m_start.TestCreatePath(path, "WAVE file of channel " + std::to_string(channel->m_nNumber))) {
         refused.push_back({path, m_start.CannotCreateMessage()});
       } else if (!m_pChannels->AddChannel(channel->m_sName, channel->m_nNumber, rate, path, static_cast<float>(gain))) {
         refused.push_back({path, kNotAdded});
@@ -98,14 +98,14 @@ SRunOutcome CWaveOutput::Start(EOutputFormat, EOutputStart) {
     m_services.Log(file.cause, file.path);
     causes += "\n" + file.path + ": " + file.cause;
   }
-  if (!refused.empty()) {
+  if (!refused.empty() && !m_services.Unattended()) {
     const std::string text =
         refused.size() == 1 ? "A WAVE file could not be created:" : "WAVE files could not be created:";
     m_services.Prompt("Error", text + causes, EPromptKind::eError, eAnswerOk);
   }
   if (!m_pChannels || m_pChannels->GetCount() == 0) {
     if (refused.empty()) {
-      m_services.Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
+      if (!m_services.Unattended()) m_services.Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
       m_services.Log(kNoContinuous, m_recording.SourcePath());
     }
     Abandon();

@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/LeBytes.h"
 #include "platform/mat/MatDeclaredSize.h"
 #include "platform/mat/MatElementBytes.h"
 #include "platform/mat/MatioBridge.h"
@@ -47,12 +46,18 @@ std::unique_ptr<mxArray> ReadValues(CMatElementBytes& bytes, uint64_t& left, mxC
     // Doubles go straight into the array.
     if (tag.bytes < needed || tag.bytes > left) return nullptr;
     const uint64_t padded = std::min(Pad8(tag.bytes), left);
-    if (!bytes.Read(static_cast<uint8_t*>(array->data.get()), static_cast<size_t>(needed))) return nullptr;
+    auto* values = static_cast<uint8_t*>(array->data.get());
+    if (!bytes.Read(values, static_cast<size_t>(needed))) return nullptr;
+    if (bytes.BigEndian()) SwapMatValues(values, count, sizeof(double));
     left -= padded;
     return bytes.Skip(padded - needed) ? std::move(array) : nullptr;
   }
   std::vector<uint8_t> stored;
   if (!TakeData(bytes, left, tag, &stored)) return nullptr;
+  if (bytes.BigEndian()) {
+    const uint64_t width = MatStoredSize(tag.type);
+    SwapMatValues(stored.data(), stored.size() / width, width);
+  }
   if (classId == mxCHAR_CLASS) {
     if (!ConvertStoredChars(*array, stored.data(), stored.size(), tag.type)) return nullptr;
   } else if (stored.size() < needed || !ConvertStoredNumbers(*array, stored.data(), tag.type)) {
@@ -72,12 +77,13 @@ std::unique_ptr<mxArray> ReadMat5Array(CBinaryFile& file, const MatElement& elem
     if (element.size < kTagBytes ||
         file.ReadAt(static_cast<int64_t>(element.offset), raw, sizeof raw, got) != eCauseNone || got < sizeof raw)
       return nullptr;
-    const uint32_t type = le::GetU32(raw, 0);
+    const uint32_t type = MatU32(raw, element.bigEndian);
     if (type != kMiMatrix && type != kMiCompressed) return nullptr;
     const bool compressed = type == kMiCompressed;
     const uint64_t body = element.size - kTagBytes;
     CMatElementBytes bytes;
-    if (!bytes.Open(file, element.offset + (compressed ? kTagBytes : 0), compressed ? body : element.size, compressed))
+    if (!bytes.Open(file, element.offset + (compressed ? kTagBytes : 0), compressed ? body : element.size, compressed,
+                    element.bigEndian))
       return nullptr;
     uint64_t left = compressed ? (body > UINT64_MAX / kMaxDeflateRatio ? UINT64_MAX : body * kMaxDeflateRatio)
                                : element.size;
@@ -89,14 +95,15 @@ std::unique_ptr<mxArray> ReadMat5Array(CBinaryFile& file, const MatElement& elem
     if (!ReadMatTag(bytes, left, tag) || tag.type != kMiUint32 || tag.bytes != 8 ||
         !TakeData(bytes, left, tag, &flags))
       return nullptr;
-    const uint32_t flagWord = le::GetU32(flags.data(), 0);
+    const uint32_t flagWord = MatU32(flags.data(), element.bigEndian);
     const auto classId = static_cast<mxClassID>(flagWord & 0xFF);
     if (classId != mxCHAR_CLASS && classId != mxDOUBLE_CLASS) return nullptr;
     if (!ReadMatTag(bytes, left, tag) || tag.type != kMiInt32 || tag.bytes % 4 != 0 || tag.bytes / 4 > kMaxRank ||
         !TakeData(bytes, left, tag, &dimsBytes))
       return nullptr;
     std::vector<mwSize> dims;
-    for (size_t i = 0; i + 4 <= dimsBytes.size(); i += 4) dims.push_back(le::GetU32(dimsBytes.data(), i));
+    for (size_t i = 0; i + 4 <= dimsBytes.size(); i += 4)
+      dims.push_back(MatU32(dimsBytes.data() + i, element.bigEndian));
     // The name, read from the head already.
     if (!ReadMatTag(bytes, left, tag) || tag.type != kMiInt8 || !TakeData(bytes, left, tag, nullptr)) return nullptr;
 

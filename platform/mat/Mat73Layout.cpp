@@ -6,6 +6,7 @@
 
 #include "platform/mat/Hdf5Library.h"
 #include "platform/mat/Mat73Reach.h"
+#include "platform/mat/Mat73RootHeap.h"
 #include "platform/mat/MatDeclaredSize.h"
 
 namespace matlayer {
@@ -147,6 +148,12 @@ std::string CheckMat73Arrays(const std::string& path, size_t& variables) {
   H5G_info_t root{};
   if (h->fileSize(file.Get(), &fileBytes) < 0 || h->groupInfo(file.Get(), &root) < 0) return "";
   CVariableWalk walk(*h, path, fileBytes);
+  // Names kept in a heap the file cannot hold: HDF5 would first take the
+  // memory it declares.
+  uint64_t declared = 0;
+  if (!Mat73RootHeapFits(path, declared))
+    return "the names of the variables of " + path + " declare " + std::to_string(declared) +
+           " bytes, more than the file holds";
   const std::vector<std::string> names = LinkNames(*h, file.Get());
   // Those that cannot even be named are ones matio cannot read either.
   if (root.nlinks > names.size()) variables += static_cast<size_t>(root.nlinks - names.size());

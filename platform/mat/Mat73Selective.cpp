@@ -7,6 +7,7 @@
 
 #include "platform/mat/Hdf5Library.h"
 #include "platform/mat/Mat73Reach.h"
+#include "platform/mat/Mat73RootHeap.h"
 #include "platform/mat/MatDeclaredSize.h"
 #include "platform/mat/MatSelectiveReader.h"
 #include "platform/mat/MxArrayImpl.h"
@@ -16,8 +17,6 @@ namespace matlayer {
 namespace {
 
 constexpr int kMaxRank = 32;
-// Longer names than MATLAB's are no variable's.
-constexpr ssize_t kMaxLinkName = 4096;
 // MATLAB's class names are short.
 constexpr size_t kMaxClassName = 64;
 
@@ -30,20 +29,21 @@ mxClassID ClassNamed(const std::string& name) {
   static const struct {
     const char* name;
     mxClassID id;
-  } kClasses[] = {{"double", mxDOUBLE_CLASS}, {"char", mxCHAR_CLASS},     {"single", mxSINGLE_CLASS},
-                  {"int8", mxINT8_CLASS},     {"uint8", mxUINT8_CLASS},   {"int16", mxINT16_CLASS},
-                  {"uint16", mxUINT16_CLASS}, {"int32", mxINT32_CLASS},   {"uint32", mxUINT32_CLASS},
-                  {"int64", mxINT64_CLASS},   {"uint64", mxUINT64_CLASS}, {"cell", mxCELL_CLASS},
-                  {"struct", mxSTRUCT_CLASS}};
+  } kClasses[] = {{"double", mxDOUBLE_CLASS}, {"char", mxCHAR_CLASS},      {"single", mxSINGLE_CLASS},
+                  {"int8", mxINT8_CLASS},     {"uint8", mxUINT8_CLASS},    {"int16", mxINT16_CLASS},
+                  {"uint16", mxUINT16_CLASS}, {"int32", mxINT32_CLASS},    {"uint32", mxUINT32_CLASS},
+                  {"int64", mxINT64_CLASS},   {"uint64", mxUINT64_CLASS},  {"cell", mxCELL_CLASS},
+                  {"struct", mxSTRUCT_CLASS}, {"logical", mxLOGICAL_CLASS}};
   for (const auto& c : kClasses)
     if (name == c.name) return c.id;
   return mxUNKNOWN_CLASS;
 }
 
 // The root's link at index of the names listed; false when its name could
-// not be read.
+// not be read (the listing stopped before it). A name of any length is read:
+// a long one is no wanted variable's, and is passed over as any other.
 bool RootLinkName(const std::vector<std::string>& names, hsize_t index, std::string& name) {
-  if (index >= names.size() || names[index].size() > static_cast<size_t>(kMaxLinkName)) return false;
+  if (index >= names.size()) return false;
   name = names[index];
   return true;
 }
@@ -365,7 +365,11 @@ std::unique_ptr<CMatSelectiveReader> OpenMat73Selective(const std::string& path,
   hsize_t fileBytes = 0;
   std::vector<H5L_type_t> types;
   bool whole = false;
-  std::vector<std::string> names = LinkNames(*h, file, &types, &whole);
+  // Names kept in a heap the file cannot hold cannot be read: HDF5 would
+  // first take the memory it declares.
+  uint64_t declared = 0;
+  std::vector<std::string> names;
+  if (Mat73RootHeapFits(path, declared)) names = LinkNames(*h, file, &types, &whole);
   // Counting the root's links walks all of them again: asked only when
   // the listing stopped short, to tell how many could not be named.
   H5G_info_t root{};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/LeBytes.h"
 #include "platform/mat/MatElementBytes.h"
 
 namespace matlayer {
@@ -20,6 +19,7 @@ constexpr uint32_t kFirstNumericClass = 6;  // double
 constexpr uint32_t kLastNumericClass = 15;  // uint64
 constexpr uint32_t kFunctionClass = 16;     // held like a cell
 constexpr uint32_t kComplexFlag = 0x0800;
+constexpr uint32_t kLogicalFlag = 0x0200;
 
 // Every nested array takes at least its tag.
 constexpr uint64_t kTagBytes = 8;
@@ -48,6 +48,7 @@ bool ReadTag(CMatElementBytes& bytes, uint64_t& left, STag& tag) { return ReadMa
 struct SArray {
   uint32_t classId = 0;
   bool complex = false;
+  bool logical = false;
   uint64_t count = 1;
   std::string dims;
   std::vector<uint64_t> sizes;  // the dimensions
@@ -91,8 +92,10 @@ class CElementWalk {
     // The reader takes the flags as 8 bytes, whatever their tag claims.
     if (tag.bytes != 8)
       return Damaged(array.where, "its array flags claim " + std::to_string(tag.bytes) + " bytes, not 8");
-    array.classId = le::GetU32(flags.data(), 0) & 0xFF;
-    array.complex = (le::GetU32(flags.data(), 0) & kComplexFlag) != 0;
+    const uint32_t flagWord = MatU32(flags.data(), m_bytes.BigEndian());
+    array.classId = flagWord & 0xFF;
+    array.complex = (flagWord & kComplexFlag) != 0;
+    array.logical = (flagWord & kLogicalFlag) != 0;
     if (!Tag(in, tag) || tag.type != kMiInt32 || !Dims(in, tag, array))
       return Damaged(array.where, "its dimensions are missing");
     // Every value takes a byte at least, every element of a cell a tag.
@@ -107,6 +110,8 @@ class CElementWalk {
     }
     if (depth == 0 && m_head && named && tag.type == kMiInt8) {
       m_head->classId = array.classId;
+      m_head->complex = array.complex;
+      m_head->logical = array.logical;
       m_head->dims = array.sizes;
       m_head->count = array.sizes.empty() ? 0 : array.count;
       m_head->name.assign(name.begin(), std::find(name.begin(), name.end(), uint8_t{0}));
@@ -176,7 +181,7 @@ class CElementWalk {
       if (!m_bytes.Skip(padding)) return false;
     }
     for (uint64_t i = 0; i < rank; ++i) {
-      const uint32_t d = le::GetU32(values.data(), static_cast<size_t>(4 * i));
+      const uint32_t d = MatU32(values.data() + 4 * i, m_bytes.BigEndian());
       array.count = i == 0 ? d : SaturatingProduct(array.count, d);
       array.dims += (i ? " x " : "") + std::to_string(d);
       array.sizes.push_back(d);
@@ -248,7 +253,7 @@ class CElementWalk {
     std::vector<uint8_t> length, names;
     if (!Tag(left, tag) || tag.type != kMiInt32 || !Data(left, tag, &length, 4) || length.size() < 4)
       return Damaged(array.where, "its field names are missing");
-    const uint64_t nameLength = le::GetU32(length.data(), 0);
+    const uint64_t nameLength = MatU32(length.data(), m_bytes.BigEndian());
     if (!Tag(left, tag) || tag.type != kMiInt8) return Damaged(array.where, "its field names are missing");
     const uint64_t fieldCount = nameLength == 0 ? 0 : tag.bytes / nameLength;
     const bool keep = tag.bytes <= kMaxKeptNames;
@@ -312,13 +317,14 @@ std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const 
       file.ReadAt(static_cast<int64_t>(element.offset), tag, sizeof tag, got) != eCauseNone || got < sizeof tag) {
     return "";  // the reader meets the same trouble and reports it
   }
-  const uint32_t type = le::GetU32(tag, 0);
+  const uint32_t type = MatU32(tag, element.bigEndian);
   if (type != kMiMatrix && type != kMiCompressed) return "";  // no array: the reader refuses it
   const bool compressed = type == kMiCompressed;
   const uint64_t body = element.size - kTagBytes;
   CMatElementBytes bytes;
   // A compressed element holds the array's tag and parts, inflated.
-  if (!bytes.Open(file, element.offset + (compressed ? kTagBytes : 0), compressed ? body : element.size, compressed))
+  if (!bytes.Open(file, element.offset + (compressed ? kTagBytes : 0), compressed ? body : element.size, compressed,
+                  element.bigEndian))
     return "";
   uint64_t room = compressed ? SaturatingProduct(body, kMaxDeflateRatio) : element.size;
   CElementWalk walk(bytes, path, body, compressed, "the variable at byte " + std::to_string(element.offset));

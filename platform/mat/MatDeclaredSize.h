@@ -16,6 +16,8 @@ namespace matlayer {
 // What the top array of a MAT 5 element says of itself, read in fixed memory.
 struct SMat5ArrayHead {
   uint32_t classId = 0;  // as its array flags give it
+  bool complex = false;  // and the flags that go with the class
+  bool logical = false;
   std::vector<uint64_t> dims;
   uint64_t count = 0;  // elements
   std::string name;    // at most kMaxNameLength bytes

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/LeBytes.h"
+#include "platform/mat/MatFormat.h"
 
 namespace matlayer {
 
@@ -12,8 +12,9 @@ constexpr size_t kChunk = 64 * 1024;
 
 }  // namespace
 
-bool CMatElementBytes::Open(CBinaryFile& file, uint64_t offset, uint64_t held, bool compressed) {
+bool CMatElementBytes::Open(CBinaryFile& file, uint64_t offset, uint64_t held, bool compressed, bool bigEndian) {
   m_file = &file;
+  m_bigEndian = bigEndian;
   m_fileAt = offset;
   m_fileLeft = held;
   m_compressed = compressed;
@@ -133,7 +134,7 @@ bool ReadMatTag(CMatElementBytes& bytes, uint64_t& left, SMatTag& tag) {
   uint8_t raw[8];
   if (left < sizeof raw || !bytes.Read(raw, sizeof raw)) return false;
   left -= sizeof raw;
-  const uint32_t first = le::GetU32(raw, 0);
+  const uint32_t first = MatU32(raw, bytes.BigEndian());
   tag = {};
   if (first >> 16) {
     if ((first >> 16) > 4) return false;  // no small element holds more
@@ -143,7 +144,7 @@ bool ReadMatTag(CMatElementBytes& bytes, uint64_t& left, SMatTag& tag) {
     std::copy_n(raw + 4, 4, tag.data);
   } else {
     tag.type = first;
-    tag.bytes = le::GetU32(raw, 4);
+    tag.bytes = MatU32(raw + 4, bytes.BigEndian());
   }
   return true;
 }

@@ -18,8 +18,11 @@ class CMatElementBytes {
  public:
   // The body starts at offset of file (which this reads from at its own
   // offsets, leaving the file's position alone, and which must outlive it) and the file holds held bytes of it; a
-  // compressed body is inflated. False when the file cannot be read.
-  bool Open(CBinaryFile& file, uint64_t offset, uint64_t held, bool compressed);
+  // compressed body is inflated. bigEndian: the file's byte order, in
+  // which its tags and numbers are stored. False when the file cannot be
+  // read.
+  bool Open(CBinaryFile& file, uint64_t offset, uint64_t held, bool compressed, bool bigEndian);
+  bool BigEndian() const { return m_bigEndian; }
   ~CMatElementBytes();
 
   // Exactly count bytes, or false when the body (or the file) ends first.
@@ -37,6 +40,7 @@ class CMatElementBytes {
   uint64_t m_fileAt = 0;    // where the body's next bytes lie in the file
   uint64_t m_fileLeft = 0;  // bytes of the body not yet read from the file
   bool m_compressed = false;
+  bool m_bigEndian = false;
   bool m_streamEnded = false;
   std::unique_ptr<z_stream> m_stream;
   std::vector<uint8_t> m_input;  // read from the file, not yet used
@@ -63,8 +67,9 @@ struct SMatTag {
 // Bytes of one stored value of a data type (1 for types that hold no numbers).
 uint64_t MatStoredSize(uint32_t type);
 
-// The next tag of bytes; left (what the array holding it has left) shrinks
-// by what the tag takes. False when it is not there whole.
+// The next tag of bytes, in their byte order; left (what the array holding
+// it has left) shrinks by what the tag takes. False when it is not there
+// whole.
 bool ReadMatTag(CMatElementBytes& bytes, uint64_t& left, SMatTag& tag);
 
 }  // namespace matlayer

@@ -93,17 +93,32 @@ std::string CheckVariable(const mxArray* array, std::string_view name) {
   return "";
 }
 
-bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error) {
+uint16_t MatU16(const uint8_t* bytes, bool bigEndian) {
+  return bigEndian ? static_cast<uint16_t>(bytes[0] << 8 | bytes[1]) : le::GetU16(bytes, 0);
+}
+
+uint32_t MatU32(const uint8_t* bytes, bool bigEndian) {
+  if (!bigEndian) return le::GetU32(bytes, 0);
+  return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+         static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+void SwapMatValues(uint8_t* values, uint64_t count, uint64_t width) {
+  if (width < 2) return;
+  for (uint64_t i = 0; i < count; ++i) std::reverse(values + i * width, values + (i + 1) * width);
+}
+
+bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error, bool* bigEndian) {
   elements.clear();
   CBinaryFile file;
   if (file.Open(path, CBinaryFile::eRead) != eCauseNone) {
     error = "cannot read the file back";
     return false;
   }
-  return ListMatElements(file, elements, error);
+  return ListMatElements(file, elements, error, bigEndian);
 }
 
-bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::string& error) {
+bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::string& error, bool* bigEndian) {
   elements.clear();
   int64_t length = 0;
   uint8_t header[kMatHeaderSize];
@@ -113,10 +128,15 @@ bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::
     error = "cannot read the file back";
     return false;
   }
-  if (got != sizeof header || le::GetU16(header, 124) != 0x0100 || header[126] != 'I' || header[127] != 'M') {
+  // The endian indicator "IM" as the writer's machine stored it: "MI" from
+  // a big-endian one, whose every number is stored so.
+  const bool big = got == sizeof header && header[126] == 'M' && header[127] == 'I';
+  if (got != sizeof header || MatU16(header + 124, big) != 0x0100 || header[126 + big] != 'I' ||
+      header[127 - big] != 'M') {
     error = "the file has no complete MAT 5 header";
     return false;
   }
+  if (bigEndian) *bigEndian = big;
   uint64_t end = static_cast<uint64_t>(length);
   uint64_t position = kMatHeaderSize;
   // The tags are read a window at a time: a file of many small variables
@@ -136,8 +156,8 @@ bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::
       return false;
     }
     const uint8_t* tag = window.data() + (position - windowAt);
-    uint32_t type = le::GetU32(tag, 0);
-    uint64_t bytes = le::GetU32(tag, 4);
+    uint32_t type = MatU32(tag, big);
+    uint64_t bytes = MatU32(tag + 4, big);
     if (type != kMiMatrix && type != kMiCompressed) {
       error = "the file holds a damaged variable";
       return false;
@@ -149,7 +169,7 @@ bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::
       error = "the file ends inside a variable";
       return false;
     }
-    elements.push_back({position, size});
+    elements.push_back({position, size, big});
     position += size;
   }
   return true;
@@ -171,16 +191,17 @@ bool CopyRange(CBinaryFile& from, CBinaryFile& to, uint64_t offset, uint64_t siz
 
 }  // namespace
 
-bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, std::string& error) {
-  std::string temp = target + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, CHiddenFileHold& hold,
+                     std::string& error) {
+  std::string temp;
+  const int fd = MakeHiddenFileBeside(target, temp);
   if (fd < 0) {
     error = "cannot create a file beside " + target;
     return false;
   }
   struct stat info {};
   if (stat(target.c_str(), &info) == 0) fchmod(fd, info.st_mode & 07777);
-  close(fd);
+  CHiddenFileHold held(fd);
 
   CBinaryFile to;
   std::vector<uint8_t> buffer(1 << 20);
@@ -194,7 +215,10 @@ bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& ta
     }
   }
   ok = ok && to.Close() == eCauseNone;
-  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) {
+    hold = std::move(held);
+    return true;
+  }
   error = "cannot write " + target;
   std::remove(temp.c_str());
   return false;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HiddenFiles.h"
+
 struct mxArray;
 class CBinaryFile;
 
@@ -31,19 +33,31 @@ uint64_t EncodedVariableSize(const mxArray& array, std::string_view name);
 std::string CheckVariable(const mxArray* array, std::string_view name);
 
 // One top-level element of a file: where it starts and how many bytes it
-// takes, tag and padding included.
+// takes, tag and padding included, and the file's byte order.
 struct MatElement {
   uint64_t offset = 0;
   uint64_t size = 0;
+  bool bigEndian = false;
 };
 
 inline constexpr uint64_t kMatHeaderSize = 128;
 
-// Walks the elements of a little-endian MAT 5 file. False (with the reason)
-// when the header is wrong or an element runs past the end of the file.
-bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error);
+// Walks the elements of a MAT 5 file, of either byte order. False (with the
+// reason) when the header is wrong or an element runs past the end of the
+// file. The file's byte order goes to bigEndian, when given, once the header
+// is read.
+bool ListMatElements(const std::string& path, std::vector<MatElement>& elements, std::string& error,
+                     bool* bigEndian = nullptr);
 // The same in a file open for reading.
-bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::string& error);
+bool ListMatElements(CBinaryFile& file, std::vector<MatElement>& elements, std::string& error,
+                     bool* bigEndian = nullptr);
+
+// A 16- or 32-bit field stored in the file's byte order.
+uint16_t MatU16(const uint8_t* bytes, bool bigEndian);
+uint32_t MatU32(const uint8_t* bytes, bool bigEndian);
+// Puts count values of width bytes each, stored big-endian, into this
+// machine's (little-endian) order.
+void SwapMatValues(uint8_t* values, uint64_t count, uint64_t width);
 
 // Elements to take from a file.
 struct SMatPiece {
@@ -52,7 +66,9 @@ struct SMatPiece {
 };
 
 // Writes the header of the first piece's file and the elements of every
-// piece, in order, to a new file beside target, then puts it in target's place.
-bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, std::string& error);
+// piece, in order, to a new hidden file beside target, then puts it in
+// target's place; hold holds it there (see CHiddenFileHold).
+bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, CHiddenFileHold& hold,
+                     std::string& error);
 
 }  // namespace matlayer

@@ -25,14 +25,15 @@ std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::strin
     // A damaged last variable counts too: reading must stop there with an error.
     std::vector<MatElement> elements;
     std::string why;
-    bool whole = ListMatElements(path, elements, why);
+    bool bigEndian = false;
+    bool whole = ListMatElements(path, elements, why, &bigEndian);
     reader->m_expectedCount = elements.size() + (whole ? 0 : 1);
     // The element the listing stopped at is checked on what the file holds of it.
     if (!whole) {
       const uint64_t offset = elements.empty() ? kMatHeaderSize : elements.back().offset + elements.back().size;
       std::error_code failed;
       const uint64_t length = std::filesystem::file_size(path, failed);
-      if (!failed && length > offset) elements.push_back({offset, length - offset});
+      if (!failed && length > offset) elements.push_back({offset, length - offset, bigEndian});
     }
     reader->m_elements = std::move(elements);
     reader->m_listed = true;

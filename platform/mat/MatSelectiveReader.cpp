@@ -51,14 +51,15 @@ class CMatioSelective : public CMatSelectiveReader {
       Stop("The file " + m_path + " cannot be read (" + FileCauseClause(cause) + ")");
       return;
     }
-    const bool whole = ListMatElements(m_file, m_elements, why);
+    bool bigEndian = false;
+    const bool whole = ListMatElements(m_file, m_elements, why, &bigEndian);
     // The element the listing stopped at is checked on what the file holds
     // of it: reading must stop there with a reason.
     int64_t length = 0;
     if (!whole && m_file.Length(length) == eCauseNone) {
       const uint64_t offset = m_elements.empty() ? kMatHeaderSize : m_elements.back().offset + m_elements.back().size;
       if (static_cast<uint64_t>(length) > offset)
-        m_elements.push_back({offset, static_cast<uint64_t>(length) - offset});
+        m_elements.push_back({offset, static_cast<uint64_t>(length) - offset, bigEndian});
     }
   }
 
@@ -89,7 +90,7 @@ class CMatioSelective : public CMatSelectiveReader {
       if (!problem.empty()) return Stop(problem);
       if (!headRead) return Stop("Variable " + std::to_string(index + 1) + " of " + m_path + " cannot be read");
       info.name = head.name;
-      info.classId = ClassOfMat5(head.classId);
+      info.classId = head.logical ? mxLOGICAL_CLASS : ClassOfMat5(head.classId);
       info.dims = head.dims;
       info.count = head.count;
       while (info.dims.size() < 2) info.dims.push_back(info.dims.empty() ? 0 : 1);

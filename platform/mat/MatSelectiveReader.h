@@ -21,8 +21,8 @@ namespace matlayer {
 
 struct SMatVariableInfo {
   std::string name;
-  // Char, double, another numeric class, struct, cell, or unknown (sparse,
-  // objects, anything else).
+  // Char, double, another numeric class, logical, struct, cell, or unknown
+  // (sparse, objects, anything else).
   mxClassID classId = mxUNKNOWN_CLASS;
   std::vector<uint64_t> dims;  // as MATLAB gives them, at least two
   uint64_t count = 0;          // elements

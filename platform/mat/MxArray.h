@@ -23,6 +23,7 @@ enum mxClassID : int {
   mxUNKNOWN_CLASS = 0,  // read from a file but not held (objects, sparse, ...)
   mxCELL_CLASS = 1,     // read from a file; the cells themselves are not held
   mxSTRUCT_CLASS = 2,
+  mxLOGICAL_CLASS = 3,  // read from a file's heads only, never held
   mxCHAR_CLASS = 4,
   mxDOUBLE_CLASS = 6,
   mxSINGLE_CLASS = 7,

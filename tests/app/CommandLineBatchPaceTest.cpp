@@ -71,3 +71,34 @@ TEST(CommandLineBatchPace, MissingFilesAreReportedWithoutWaitingForTheOpenTimer)
   EXPECT_NE(shell.reportLines[300].find("Matrix file"), std::string::npos) << shell.reportLines[300];
   EXPECT_TRUE(FileExists(dir.File("a.mtc")));
 }
+
+TEST(CommandLineBatchPace, ListEntriesOpenOneAfterTheOtherWithoutWaitingForATimer) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File("a.map"), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
+  ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File("b.map"), "--channels", "1", "--seconds", "0.05"}).exitCode, 0);
+  // A list of 300 entries, all but the last naming one recording.
+  std::string list;
+  for (int i = 0; i < 299; ++i) list += dir.File("a.map") + "\n";
+  WriteFileText(dir.File("many.lsm"), list + dir.File("b.map") + "\n");
+  CScriptedShell shell;
+  CScopedShell useShell{shell};
+  CManualClock clock;
+  CHeadlessEventLoop loop{clock};
+  {
+    CSorvaleApp app(loop);
+    SCommandLine line = ParseCommandLine("=" + dir.File("many.lsm") + "=BinMatrix=" + dir.Path() + "=");
+    ASSERT_EQ(line.mode, EStartMode::eBatch);
+    const uint64_t start = clock.NowMs();
+    app.InitInstance(line);
+    for (int ms = 0; ms < 10000 && shell.reportLines.size() < 2; ++ms) loop.RunFor(1);
+    // Each entry once waited for the open timer's 10 ms period: 3 s here.
+    EXPECT_LT(clock.NowMs() - start, 100u);
+  }
+  // One conversion for each recording the list names.
+  ASSERT_EQ(shell.reportLines.size(), 2u);
+  for (const std::string& report : shell.reportLines)
+    EXPECT_NE(report.find("Matrix file"), std::string::npos) << report;
+  EXPECT_TRUE(FileExists(dir.File("a.mtc")));
+  EXPECT_TRUE(FileExists(dir.File("b.mtc")));
+}

@@ -25,17 +25,6 @@
 
 namespace {
 
-class CSplitHost : public CTestDocHost {
- public:
-  bool RunSplitterDialog(CDlgSplitterData& data) override {
-    if (!accept) return false;
-    data = splitter;
-    return true;
-  }
-  CDlgSplitterData splitter;
-  bool accept = true;
-};
-
 struct SSplitRun {
   SSplitRun(const mapbuild::CMapFileBuilder& builder, const CDlgSplitterData& splitter) : run(builder) {
     host.splitter = splitter;
@@ -43,7 +32,7 @@ struct SSplitRun {
     std::filesystem::create_directory(run.dir.File("out"));
   }
   SDocRun run;
-  CSplitHost host;
+  CSplitterHost host;
 };
 
 CDlgSplitterData Splitter(uint32_t sizeMB, uint32_t minutes) {

@@ -10,6 +10,7 @@
 
 #include "app/SorvaleDoc.h"
 #include "dialogs/CreateOptions.h"
+#include "dialogs/SplitterOptions.h"
 #include "platform/ShellServices.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/TempDir.h"
@@ -77,6 +78,19 @@ class CTestDocHost : public ISorvaleDocHost {
   SProgramSettings options;
   // The menu batch runs.
   bool menuBatch = false;
+};
+
+// A host whose splitter dialog takes splitter's values (is cancelled when
+// accept is false).
+class CSplitterHost : public CTestDocHost {
+ public:
+  bool RunSplitterDialog(CDlgSplitterData& data) override {
+    if (!accept) return false;
+    data = splitter;
+    return true;
+  }
+  CDlgSplitterData splitter;
+  bool accept = true;
 };
 
 // The document reaches the host and its options, as under the main frame.

@@ -2,7 +2,9 @@
 // program's own MATLAB export) imported into map files that are read back
 // through the recording reader.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -249,6 +251,45 @@ TEST(MatImport, BadInputGivesItsMessageAndNoOutput) {
        false,
        {"Unknown array <note>.\nThe file doesn't contain valid data: variable \"ch_name\" of {} is of class double; "
         "it must be of class char."}},
+      // Logical arrays are no doubles, whatever their values.
+      {"logical data",
+       "{" + names + ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[True, False]]), " + rest + "}",
+       false,
+       {"The file doesn't contain valid data: variable \"data\" of {} is of class logical; it must be of class "
+        "double."}},
+      // Entries of a channel whose imaginary parts are not 0, as samples are.
+      {"complex sizes",
+       "{" + names + ", 'sizes': np.array([[1.0], [1.0 + 2j]]), 'data': np.array([[1.0, 2.0]]), " + rest + "}",
+       false,
+       {"The file doesn't contain valid data: <sizes> entry 2 is 1+2i; a number of samples must be a real number."}},
+      {"complex sampling rates",
+       "{" + names +
+           ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
+           " 'samplingrate': np.array([[1.0 + 0.5j], [1.0]]), 'starttime': np.array([[0.0], [0.0]])}",
+       false,
+       {"The file doesn't contain valid data: <samplingrate> entry 1 is 1+0.5i; a sampling rate must be a real "
+        "number."}},
+      {"complex start times in MAT 4",
+       "{" + names +
+           ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
+           " 'samplingrate': np.array([[1.0], [1.0]]), 'starttime': np.array([[0.0], [0.0 - 1j]])}, format='4'",
+       false,
+       {"The file doesn't contain valid data: <starttime> entry 2 is 0-1i; a start time must be a real number."}},
+      // Kept from a report: one channel, its entry complex in each variable.
+      {"kept complex sizes",
+       ReadFileText(ReproFixturePath("matimport-sizes-complex.mat")),
+       true,
+       {"The file doesn't contain valid data: <sizes> entry 1 is 400+1i; a number of samples must be a real "
+        "number."}},
+      {"kept complex sampling rate",
+       ReadFileText(ReproFixturePath("matimport-samplingrate-complex.mat")),
+       true,
+       {"The file doesn't contain valid data: <samplingrate> entry 1 is 40+1i; a sampling rate must be a real "
+        "number."}},
+      {"kept complex start time",
+       ReadFileText(ReproFixturePath("matimport-starttime-complex.mat")),
+       true,
+       {"The file doesn't contain valid data: <starttime> entry 1 is 0+2i; a start time must be a real number."}},
       {"rates in a structure",
        "{" + names +
            ", 'sizes': np.array([[1.0], [1.0]]), 'data': np.array([[1.0, 2.0]]),"
@@ -656,6 +697,20 @@ void WriteTwoChannels73(const std::string& mat, matio_compression compression, b
   m.Close(file);
 }
 
+// The rows and the map file of an import of the two channels.
+void ExpectTwoChannels(const SImportRun& run, const std::string& map) {
+  ASSERT_EQ(run.rows.size(), 2u);
+  EXPECT_EQ(run.rows[0], (CDlgMatlabFile::SRow{"Left ", "1.000000", "0.000000", "1.000000"}));
+  EXPECT_EQ(run.rows[1], (CDlgMatlabFile::SRow{"Right", "0.500000", "1.000000", "2.000000"}));
+  const SCollectedData read = CollectBlocks(map);
+  ASSERT_EQ(read.samples.count(10001), 1u);
+  ASSERT_EQ(read.samples.count(10002), 1u);
+  ASSERT_EQ(read.samples.at(10001).size(), 1000u);
+  ASSERT_EQ(read.samples.at(10002).size(), 500u);
+  for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
+  for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+}
+
 }  // namespace
 
 // A MAT 7.3 file (HDF5, written by matio, compressed or not) imports its
@@ -672,16 +727,7 @@ TEST(MatImport, Mat73FilesImportTheirChannels) {
     const SImportRun run = RunImport(mat, map);
     ASSERT_EQ(run.result, IDOK);
     EXPECT_EQ(Texts(run), std::vector<std::string>{"Unknown array <s>"});
-    ASSERT_EQ(run.rows.size(), 2u);
-    EXPECT_EQ(run.rows[0], (CDlgMatlabFile::SRow{"Left ", "1.000000", "0.000000", "1.000000"}));
-    EXPECT_EQ(run.rows[1], (CDlgMatlabFile::SRow{"Right", "0.500000", "1.000000", "2.000000"}));
-    const SCollectedData read = CollectBlocks(map);
-    ASSERT_EQ(read.samples.count(10001), 1u);
-    ASSERT_EQ(read.samples.count(10002), 1u);
-    ASSERT_EQ(read.samples.at(10001).size(), 1000u);
-    ASSERT_EQ(read.samples.at(10002).size(), 500u);
-    for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(read.samples.at(10001).at(i), Expected0(i)) << i;
-    for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
+    ExpectTwoChannels(run, map);
   }
 }
 
@@ -727,6 +773,124 @@ TEST(MatImport, SamplesTheMapFileCannotHoldAreRefusedByName) {
     EXPECT_EQ(texts, std::vector<std::string>{mat == complex73 ? "Unknown array <s>\n" + expected : expected});
     EXPECT_FALSE(fs::exists(map));
   }
+}
+
+// A logical "data" is no double in any version of the MAT file: as MATLAB
+// writes it (uint8 marked logical), a double marked logical, and a MAT 7.3
+// one. Refused by name before anything is read; nothing is written.
+TEST(MatImport, LogicalDataIsRefusedByName) {
+  CTempDir dir;
+  const std::string flagged = dir.File("flagged.mat"), v73 = dir.File("logical73.mat");
+  ASSERT_EQ(SaveMatWithScipy(flagged,
+                             "{'ch_name': np.array(['a']), 'sizes': np.array([[2.0]]), 'data': np.array([[1.0, 0.0]]),"
+                             " 'samplingrate': np.array([[1.0]]), 'starttime': np.array([[0.0]])}"),
+            "");
+  // The array flags of "data" (the 32-bit word after the tag of 8 bytes
+  // before its dimensions) get the logical bit, 0x0200.
+  std::vector<uint8_t> bytes = ReadFileBytes(flagged);
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t name = text.find(std::string("\x01\x00\x04\x00", 4) + "data");
+  ASSERT_NE(name, std::string::npos);
+  const size_t flags = text.rfind(std::string("\x06\x00\x00\x00\x08\x00\x00\x00", 8), name);
+  ASSERT_NE(flags, std::string::npos);
+  ASSERT_EQ(bytes[flags + 8], 6);  // double
+  bytes[flags + 9] |= 0x02;
+  WriteFileBytes(flagged, bytes);
+
+  std::string why;
+  ASSERT_NE(matlayer::LoadMatio(why), nullptr) << why;
+  const matlayer::SMatio& m = matlayer::Matio();
+  mat_t* file = m.CreateVer(v73.c_str(), nullptr, MAT_FT_MAT73);
+  ASSERT_NE(file, nullptr);
+  uint16_t letter = 'a';
+  uint8_t logical[2] = {1, 0};
+  double two = 2, one = 1, zero = 0;
+  size_t scalar[2] = {1, 1}, row[2] = {1, 2};
+  for (matvar_t* variable : {m.VarCreate("ch_name", MAT_C_CHAR, MAT_T_UINT16, 2, scalar, &letter, 0),
+                             m.VarCreate("sizes", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, scalar, &two, 0),
+                             m.VarCreate("data", MAT_C_UINT8, MAT_T_UINT8, 2, row, logical, MAT_F_LOGICAL),
+                             m.VarCreate("samplingrate", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, scalar, &one, 0),
+                             m.VarCreate("starttime", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, scalar, &zero, 0)}) {
+    ASSERT_NE(variable, nullptr);
+    EXPECT_EQ(m.VarWrite(file, variable, MAT_COMPRESSION_NONE), 0);
+    m.VarFree(variable);
+  }
+  m.Close(file);
+
+  for (const std::string& mat : {flagged, v73}) {
+    SCOPED_TRACE(mat);
+    const std::string map = dir.File("out.map");
+    const SImportRun run = RunImport(mat, map);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(Texts(run), std::vector<std::string>{"The file doesn't contain valid data: variable \"data\" of " + mat +
+                                                   " is of class logical; it must be of class double."});
+    EXPECT_FALSE(fs::exists(map));
+  }
+}
+
+// A MAT 5 file written on a big-endian machine (its header marked "MI",
+// every tag and number stored most significant byte first) imports as its
+// little-endian twin, compressed or not; so does the file of one channel of
+// 400 samples kept from a report, to the samples scipy reads from it.
+TEST(MatImport, BigEndianMat5FilesImport) {
+  CTempDir dir;
+  const std::string plain = dir.File("plain.mat"), packed = dir.File("packed.mat");
+  ASSERT_EQ(SaveMatsWithScipy({{plain, TwoChannels()}, {packed, TwoChannels() + ", do_compression=True"}}), "");
+  for (const std::string& mat : {plain, packed}) {
+    SCOPED_TRACE(mat);
+    const std::string big = mat + ".big.mat", map = dir.File("big.map");
+    ASSERT_EQ(SaveBigEndianMat5(mat, big), "");
+    const SImportRun run = RunImport(big, map);
+    EXPECT_EQ(Texts(run), std::vector<std::string>{});
+    ASSERT_EQ(run.result, IDOK);
+    ExpectTwoChannels(run, map);
+    fs::remove(map);
+  }
+
+  const std::string kept = ReproFixturePath("matimport-m5-big-endian.mat"), map = dir.File("kept.map");
+  const std::string scipy = RunOnMat(kept, "print(' '.join('%d' % v for v in m['data'].ravel()))");
+  const SImportRun run = RunImport(kept, map);
+  EXPECT_EQ(Texts(run), std::vector<std::string>{});
+  ASSERT_EQ(run.result, IDOK);
+  const SCollectedData read = CollectBlocks(map);
+  ASSERT_EQ(read.samples.count(10001), 1u);
+  std::string imported;
+  for (const auto& [at, sample] : read.samples.at(10001))
+    imported += (imported.empty() ? "" : " ") + std::to_string(sample);
+  EXPECT_EQ(imported + "\n", scipy);
+}
+
+// A MAT 7.3 file whose numbers are stored big-endian (HDF5 keeps each
+// dataset's byte order) imports as its little-endian twin.
+TEST(MatImport, BigEndianMat73DataImport) {
+  using EKind = SMat73Edit::EKind;
+  CTempDir dir;
+  const std::string mat = dir.File("big73.mat"), map = dir.File("big73.map");
+  WriteTwoChannels73(mat, MAT_COMPRESSION_NONE, false);
+  ASSERT_EQ(EditMat73(mat, {{EKind::eBigEndian, "sizes", "", ""},
+                            {EKind::eBigEndian, "data", "", ""},
+                            {EKind::eBigEndian, "samplingrate", "", ""},
+                            {EKind::eBigEndian, "starttime", "", ""}}),
+            "");
+  const SImportRun run = RunImport(mat, map);
+  EXPECT_EQ(Texts(run), std::vector<std::string>{});
+  ASSERT_EQ(run.result, IDOK);
+  ExpectTwoChannels(run, map);
+}
+
+// A variable the import passes over never blocks it, whatever its name: one
+// named by 64 KB in a MAT 7.3 file is named in the message, cut to MATLAB's
+// longest name.
+TEST(MatImport, APassedOverVariableOfAnyNameLengthImports) {
+  CTempDir dir;
+  const std::string mat = ReproFixturePath("matimport-h73-passed-over-64k-name.mat"), map = dir.File("long.map");
+  const SImportRun run = RunImport(mat, map);
+  ASSERT_EQ(run.result, IDOK) << ::testing::PrintToString(Texts(run));
+  const std::vector<std::string> texts = Texts(run);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "Unknown array <" + std::string(63, 'x') + "...>");
+  const SCollectedData read = CollectBlocks(map);
+  EXPECT_EQ(read.samples.size(), 1u);
 }
 
 // Valid files of many variables beside the channels import, the others
@@ -840,7 +1004,9 @@ TEST(MatImport, Mat73VariablesLeadingOutOfTheFileAreRefused) {
 // MAT files that end, hang or swell the libraries that read them: only the
 // import's five variables are read (a damaged structure beside them is named
 // and passed over unread), what cannot be read ends in one message naming
-// the file, within a quarter gigabyte, and HDF5 prints nothing.
+// the file, within a quarter gigabyte, and HDF5 prints nothing, whether the
+// reader process reads them or this one (where the names of variables kept
+// in a heap of 1 TB are refused before HDF5 would take that memory).
 TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
   const std::string invalid = "The file doesn't contain valid data: ";
   struct Case {
@@ -902,26 +1068,35 @@ TEST(MatImport, HostileFilesEndInOneMessageWithinAQuarterGigabyte) {
     SCOPED_TRACE(c.file);
     CTempDir dir;
     const std::string target = dir.File("out.map");
-    long peakKiB = 0;
-    const int result = RunMeasuringDescendants(
-        [&] {
-          ::testing::internal::CaptureStderr();
-          const SImportRun run = RunImport(path(c.file), target);
-          const std::string printed = ::testing::internal::GetCapturedStderr();
-          if (!printed.empty()) std::fprintf(stderr, "printed: %s\n", printed.c_str());
-          if (Texts(run) != c.messages)
-            for (const std::string& text : Texts(run)) std::fprintf(stderr, "message: %s\n", text.c_str());
-          const bool ok =
-              printed.empty() && Texts(run) == c.messages &&
-              run.result == static_cast<int>(c.written ? IDOK : IDCANCEL) && fs::exists(target) == c.written &&
-              FolderFiles(dir.Path()) == (c.written ? std::vector<std::string>{"out.map"} : std::vector<std::string>{});
-          return ok && !::testing::Test::HasFailure() ? 0 : 1;
-        },
-        peakKiB);
-    EXPECT_EQ(result, 0);
+    // Read as the program reads it (in the reader process), and in this
+    // process, as the fuzz target reads it: no fault of the libraries either.
+    for (const bool inProcess : {false, true}) {
+      SCOPED_TRACE(inProcess ? "in this process" : "in the reader process");
+      long peakKiB = 0;
+      const int result = RunMeasuringDescendants(
+          [&] {
+            ::testing::internal::CaptureStderr();
+            const SImportRun run = RunImport(path(c.file), target, [&](CDlgMatlabFile& dialog) {
+              if (inProcess) dialog.SetSourceMaker(MakeThreadImportSource);
+            });
+            const std::string printed = ::testing::internal::GetCapturedStderr();
+            if (!printed.empty()) std::fprintf(stderr, "printed: %s\n", printed.c_str());
+            if (Texts(run) != c.messages)
+              for (const std::string& text : Texts(run)) std::fprintf(stderr, "message: %s\n", text.c_str());
+            const bool ok = printed.empty() && Texts(run) == c.messages &&
+                            run.result == static_cast<int>(c.written ? IDOK : IDCANCEL) &&
+                            fs::exists(target) == c.written &&
+                            FolderFiles(dir.Path()) ==
+                                (c.written ? std::vector<std::string>{"out.map"} : std::vector<std::string>{});
+            return ok && !::testing::Test::HasFailure() ? 0 : 1;
+          },
+          peakKiB);
+      EXPECT_EQ(result, 0);
 #ifndef SORVALE_ADDRESS_SANITIZER
-    EXPECT_LT(peakKiB, 256 * 1024) << "peak resident memory of the reader";
+      EXPECT_LT(peakKiB, 256 * 1024) << "peak resident memory of the reader";
 #endif
+      fs::remove(target);
+    }
   }
 
   // What the two files hold beside the structure (read with HDF5's own
@@ -997,6 +1172,71 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
 #endif
   }
   EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"two.mat"});
+}
+
+// A reader that stops working is ended once it has gone its time without
+// work from when it was last seen working, not a whole time after it was
+// first looked at: here one that works 0.1 s and then waits for ever, given
+// 4 s, ends 4 s and a look after it stopped (a look every whole 4 s would end
+// it 8 s after its start); the bound leaves room for a loaded machine.
+TEST(MatImport, AStuckReaderIsEndedItsTimeAfterItLastWorked) {
+  struct SClock {
+    std::mutex mutex;
+    std::chrono::steady_clock::time_point started, finished;
+  };
+  class CStoppingSource : public IMatImportSource {
+   public:
+    explicit CStoppingSource(std::shared_ptr<SClock> clock) : m_clock(std::move(clock)) {}
+    ~CStoppingSource() override { Finish(true); }
+    bool Start(const std::string&, std::string& why) override {
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_ends) != 0) {
+        why = "no socket";
+        return false;
+      }
+      std::lock_guard<std::mutex> lock(m_clock->mutex);
+      m_clock->started = m_asked = std::chrono::steady_clock::now();
+      return true;
+    }
+    int Channel() const override { return m_ends[0]; }
+    std::chrono::milliseconds ReadingTime() const override { return std::chrono::seconds(4); }
+    // It worked from its start for 0.1 s.
+    bool Working() override {
+      std::lock_guard<std::mutex> lock(m_clock->mutex);
+      const bool worked = m_asked < m_clock->started + std::chrono::milliseconds(100);
+      m_asked = std::chrono::steady_clock::now();
+      return worked;
+    }
+    void Stop() override {}
+    std::string Finish(bool) override {
+      std::lock_guard<std::mutex> lock(m_clock->mutex);
+      if (m_ends[0] >= 0 && m_clock->finished == std::chrono::steady_clock::time_point())
+        m_clock->finished = std::chrono::steady_clock::now();
+      for (int& end : m_ends) {
+        if (end >= 0) close(end);
+        end = -1;
+      }
+      return "";
+    }
+
+   private:
+    std::shared_ptr<SClock> m_clock;
+    int m_ends[2] = {-1, -1};
+    std::chrono::steady_clock::time_point m_asked;
+  };
+
+  CTempDir dir;
+  const std::string mat = dir.File("stuck.mat");
+  std::ofstream(mat) << "never read";
+  auto clock = std::make_shared<SClock>();
+  const SImportRun run = RunImport(mat, dir.File("stuck.map"), [&](CDlgMatlabFile& dialog) {
+    dialog.SetSourceMaker([clock] { return std::make_unique<CStoppingSource>(clock); });
+  });
+  EXPECT_EQ(Texts(run),
+            std::vector<std::string>{"The MAT file could not be read: reading " + mat + " made no progress for 4 s."});
+  const auto sinceStop = clock->finished - (clock->started + std::chrono::milliseconds(100));
+  EXPECT_GE(sinceStop, std::chrono::seconds(4));
+  EXPECT_LT(sinceStop, std::chrono::milliseconds(6000))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(sinceStop).count() << " ms";
 }
 
 // Cancel while the reader still reads ends it: the dialog ends with Cancel

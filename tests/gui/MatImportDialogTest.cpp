@@ -259,3 +259,40 @@ TEST(MatImportDialog, HostileMatFilesLeaveTheOpenRecordingAlone) {
   EXPECT_EQ(shell.prompts.back(), "Error: Unknown array <Info>");
   EXPECT_TRUE(std::filesystem::exists(dir.File("out.map")));
 }
+
+// Save As given the MAT file itself, or a recording open in a window: the
+// import is refused before it starts, with a message naming both, and the
+// file stays byte for byte.
+TEST(MatImportDialog, TheImportNeverWritesOverWhatIsBeingRead) {
+  CTempDir dir;
+  const std::string mat = dir.File("two.mat"), recording = dir.File("open.map");
+  ASSERT_EQ(SaveMatWithScipy(mat, kChannels), "");
+  std::filesystem::copy_file(std::string(SORVALE_SOURCE_DIR) + "/examples/demo.map", recording);
+  for (const std::string& target : {mat, recording}) {
+    SCOPED_TRACE(target);
+    const std::string bytes = ReadFileText(target);
+    CWxEventLoop loop;
+    CSorvaleApp app(loop);
+    CMainFrameFace face(app);
+    CImportShell shell(face, target);
+    CScopedShell scoped(shell);
+    face.Frame()->Show();
+    const size_t open = target == recording ? 1 : 0;
+    if (open) {
+      ASSERT_NE(app.Documents().OpenDocumentFile(recording), nullptr);
+    }
+    shell.opened = mat;
+    wxCommandEvent command(wxEVT_MENU, MenuIdOfCommand(ID_FILE_OPEN));
+    face.Frame()->GetEventHandler()->ProcessEvent(command);
+    SettleGui(2);
+    EXPECT_EQ(app.MainFrame().GetMatImportDialog(), nullptr);
+    EXPECT_TRUE(app.MainFrame().IsWindowEnabled());
+    ASSERT_EQ(shell.prompts.size(), 2u);
+    EXPECT_EQ(shell.prompts[1],
+              "Can't create file: " + target + "\nit is the same file as " + target + ", which the run reads");
+    EXPECT_EQ(app.Documents().GetDocumentCount(), open);
+    EXPECT_EQ(ReadFileText(target), bytes);
+    app.Documents().CloseAllDocuments(false);
+    SettleGui(2);
+  }
+}

@@ -615,15 +615,17 @@ struct SReplaceFixture {
 
 }  // namespace
 
-// The question before a run that replaces files says when a recording to
-// merge is one of them, naming it; otherwise it asks as it always did.
-TEST(DlgMerging, TheReplaceQuestionNamesARecordingToMergeAmongTheFilesReplaced) {
+// A run whose output set holds a recording to merge is refused before the
+// question, naming it, and the recording stays byte for byte; otherwise the
+// question is asked as it always was.
+TEST(DlgMerging, ARecordingToMergeAmongTheFilesReplacedIsRefused) {
   CScopedProgramHome home;
   for (const bool input : {true, false}) {
     SCOPED_TRACE(input ? "an input under the output name" : "an earlier output only");
     SReplaceFixture f(1);
     const std::string inside = f.out.File("merged0001.map");
     SaveRecording(inside, 0.0);
+    const std::string bytes = ReadFileText(inside);
     if (input) {
       ASSERT_EQ(f.dialog.AddMergeRow(inside), 1);
     }
@@ -631,12 +633,45 @@ TEST(DlgMerging, TheReplaceQuestionNamesARecordingToMergeAmongTheFilesReplaced) 
     f.dialog.OnCommand(CDlgMerging::kStartStop);
     EXPECT_FALSE(f.dialog.Run().IsRunning());
     ASSERT_EQ(f.shell.prompts.size(), 1u);
-    EXPECT_EQ(f.shell.prompts[0].caption, "Warning");
-    const std::string named =
-        input ? "Among them are recordings being merged, whose data go into the new files:\n" + inside + "\n" : "";
-    EXPECT_EQ(f.shell.prompts[0].text,
-              "Files under this name already exist.\n" + named + "Do you want to replace exist files?");
+    if (input) {
+      EXPECT_EQ(f.shell.prompts[0].caption, "Invalid Output File");
+      EXPECT_EQ(f.shell.prompts[0].text, "The merged files cannot replace " + inside + ": it is the same file as " +
+                                             inside + ", which the run reads.");
+      // Yes to a question would not make it write over the recording either.
+      f.shell.QueueAnswer(eAnswerYes);
+      f.dialog.OnCommand(CDlgMerging::kStartStop);
+      EXPECT_FALSE(f.dialog.Run().IsRunning());
+    } else {
+      EXPECT_EQ(f.shell.prompts[0].caption, "Warning");
+      EXPECT_EQ(f.shell.prompts[0].text, "Files under this name already exist.\nDo you want to replace exist files?");
+    }
+    EXPECT_EQ(ReadFileText(inside), bytes);
   }
+}
+
+// The run itself refuses such a set too, whoever starts it.
+TEST(DlgMerging, AMergeRunNeverReplacesARecordingItReads) {
+  CScopedProgramHome home;
+  CTempDir dir;
+  std::vector<SDataFileInfo> rows(2);
+  rows[0].m_sPath = dir.File("merged.map");
+  rows[1].m_sPath = dir.File("b.map");
+  SaveRecording(rows[0].m_sPath, 0.0);
+  SaveRecording(rows[1].m_sPath, 0.0);
+  std::filesystem::create_symlink(rows[1].m_sPath, dir.File("merged.plx"));
+  const std::string bytes = ReadFileText(rows[1].m_sPath);
+  CScriptedShell shell;
+  CMergeRun run(rows, shell);
+  SMergeSettings settings;
+  settings.m_sOutputFolder = dir.Path();
+  settings.m_sOutputFile = "merged";
+  EXPECT_FALSE(run.Start(settings));
+  ASSERT_EQ(shell.prompts.size(), 1u);
+  EXPECT_EQ(shell.prompts[0].caption, "Invalid Output File");
+  EXPECT_NE(shell.prompts[0].text.find("it is the same file as " + rows[0].m_sPath), std::string::npos)
+      << shell.prompts[0].text;
+  EXPECT_EQ(ReadFileText(rows[1].m_sPath), bytes);
+  EXPECT_FALSE(run.IsRunning());
 }
 
 // Answering Yes to "replace exist files?" replaces the earlier merged set

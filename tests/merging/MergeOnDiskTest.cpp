@@ -1,6 +1,6 @@
-// A merge that replaces one of its own inputs: the merged files reach the
-// disk before they take their names, and a sync that fails leaves the input
-// as it was. The merge runs as the Merging dialog's Start runs it, in a
+// A merge that replaces an earlier merged file: the merged files reach the
+// disk before they take their names, and a sync that fails leaves the
+// earlier file as it was. The merge runs as the Merging dialog's Start runs it, in a
 // process of its own (this test program started again) under the preloaded
 // sync recorder.
 
@@ -34,16 +34,16 @@ size_t SampleCount(const std::string& path) {
 class MergeOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"merged.map", "b.map"}) {  // an input under the output's name
+    for (const char* name : {"a.map", "b.map", "merged.map"}) {  // an earlier file under the output's name
       const SProgramRun made =
           RunProgram(MakeRecordingBinary(), {dir.File(name), "--channels", "2", "--seconds", "0.05"});
       ASSERT_EQ(made.exitCode, 0) << made.err;
     }
-    input = ReadFileText(dir.File("merged.map"));
-    samples = SampleCount(dir.File("merged.map")) + SampleCount(dir.File("b.map"));
+    earlier = ReadFileText(dir.File("merged.map"));
+    samples = SampleCount(dir.File("a.map")) + SampleCount(dir.File("b.map"));
   }
 
-  // The merge of merged.map and b.map into merged.map, one after the other,
+  // The merge of a.map and b.map into merged.map, one after the other,
   // in a process of its own; its report.
   SProgramRun Merge(const std::string& failSyncOf = "") {
     std::map<std::string, std::string> env = CSyncRecord::Environment(log.File("sync.log"), failSyncOf);
@@ -54,7 +54,7 @@ class MergeOnDisk : public ::testing::Test {
   }
 
   CTempDir dir, home, log;
-  std::string input;
+  std::string earlier;
   size_t samples = 0;  // of both inputs
 };
 
@@ -73,7 +73,7 @@ TEST(MergeOnDiskChild, Merges) {
   dialog.m_sOutputFile = "merged";
   dialog.SetConsecutive();
   dialog.m_sInputFolder = folder;
-  ASSERT_EQ(dialog.AddMergeRow(JoinPath(folder, "merged.map")), 1);
+  ASSERT_EQ(dialog.AddMergeRow(JoinPath(folder, "a.map")), 1);
   ASSERT_EQ(dialog.AddMergeRow(JoinPath(folder, "b.map")), 1);
   dialog.OnCommand(CDlgMerging::kStartStop);
   for (int tick = 0; tick < 100000 && dialog.Run().IsRunning(); ++tick) dialog.OnTimer(CDlgMerging::kMergeTimer);
@@ -92,11 +92,11 @@ TEST_F(MergeOnDisk, MergedFilesAreSyncedBeforeTheirNamesAndTheirFolderAfter) {
   EXPECT_EQ(record.NamesNotDurable(), std::vector<std::string>{}) << record.Text();
 }
 
-TEST_F(MergeOnDisk, AFailedSyncFailsTheMergeAndKeepsTheInput) {
+TEST_F(MergeOnDisk, AFailedSyncFailsTheMergeAndKeepsTheEarlierFile) {
   const SProgramRun run = Merge("/.merged.map.");
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("status: Done\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("hardware error"), std::string::npos) << run.out;
-  EXPECT_EQ(ReadFileText(dir.File("merged.map")), input);
+  EXPECT_EQ(ReadFileText(dir.File("merged.map")), earlier);
   for (const auto& [name, bytes] : FolderContents(dir.Path())) EXPECT_NE(name.front(), '.') << "left behind: " << name;
 }

@@ -368,7 +368,7 @@ TEST_F(ConversionOptionsDialog, OpenRefusesAFileThatIsNotAWorkspaceAndKeepsEvery
   ASSERT_EQ(shell.prompts.size(), 2u);
   EXPECT_EQ(shell.prompts[1].text, "The workspace file " + home.File("nan.ini") +
                                        " is damaged: the value \"nan\" of \"Sampling Rate\" in section [PP Channel 2] "
-                                       "is out of range.");
+                                       "is no number.");
   EXPECT_EQ(dlg.GetTemplatePathText(), home.File("job.ini"));
 
   // A workspace opens: its records fill the lists, and it heads the recent list on the next save.

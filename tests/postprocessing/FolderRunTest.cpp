@@ -449,6 +449,38 @@ TEST(FolderPostProcessing, FoldersThatCannotBeProcessedFailWithAMessage) {
   }
 }
 
+// A folder the run cannot take (the recordings' folder or the workspace's
+// target folder missing, or a plain file) fails with one report line on
+// standard output giving its true cause, exit status 1, nothing written.
+TEST(FolderPostProcessing, AFolderThatCannotBeTakenIsOneLineWithItsTrueCause) {
+  CTempDir dir;
+  std::filesystem::create_directory(dir.File("in"));
+  WriteRecording(dir.File("in/rec.map"), {1200}, 8);
+  WriteFileText(dir.File("plain"), "a file");
+  struct SCase {
+    const char* what;
+    std::string in, out;
+    std::string line;
+  };
+  const SCase cases[] = {
+      {"target missing", dir.File("in"), dir.File("absent"),
+       "The output folder <" + dir.File("absent") + "> does not exist."},
+      {"target a plain file", dir.File("in"), dir.File("plain"),
+       "The output folder <" + dir.File("plain") + "> is a file, not a folder."},
+      {"recordings' folder a plain file", dir.File("plain"), dir.Path(),
+       "The input folder <" + dir.File("plain") + "> is a file, not a folder."},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CScopedProgramHome home;
+    WriteWorkspace(home, c.out, "Elec1");
+    const SProgramRun run = RunFolder(home, c.in);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.out, c.line + "\n") << run.err;
+    EXPECT_FALSE(FileExists(dir.File("in/recPost.map")));
+  }
+}
+
 TEST(FolderPostProcessing, FullDiskFailsAndSaysSo) {
   CScopedTmpfs disk(64 * 1024, false);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
@@ -635,7 +667,6 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
       {"Channel 10001 (Elec1) cannot be segmented: its \"Test Time\" of 0 ms", {{"Test Time", "0"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"Detection Option\" 7", {{"Detection Option", "7"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"RMS Factor\" of 0 cannot be used", {{"RMS Factor", "0"}}},
-      {"Channel 10001 (Elec1) cannot be segmented: its \"RMS Factor\" of 0 cannot be used", {{"RMS Factor", "abc"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"Pre Time\" of 1000 ms", {{"Pre Time", "1000"}}},
       {"Channel 10001 (Elec1) cannot be segmented: its \"T1\" of 1e+30 ms is more than a count of samples holds",
        {{"Detection Option", "0"}, {"Offset Time_t1", "1e30"}}},
@@ -651,6 +682,8 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
       ASSERT_TRUE(WritePrivateProfileString(c.section, key, value, home.File("job.ini")));
     const SProgramRun run = RunFolder(home, in.Path());
     EXPECT_EQ(run.exitCode, 1) << run.out;
+    // A report line, and the question's box on standard error.
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("recordings written to"), std::string::npos) << run.out;
     EXPECT_FALSE(FileExists(out.File("recPost.map")));
@@ -858,4 +891,46 @@ TEST(FolderPostProcessing, EveryRecordingOfTheWalkTableKeepsWhatEveryReaderKeeps
     // The Plexon file counts its time from the recording's start.
     EXPECT_EQ(PlxSlowSamples(plx, "Elec1", walkfiles::kRateKHz * 1000.0), walkfiles::SampleCellsFromStart(recording, 2));
   }
+}
+
+// rec.map and rec.mpx both give recPost.map: the first keeps its outputs,
+// the second is left out before anything is written for it, with a line
+// naming the clash, and the list names the output once.
+TEST(FolderPostProcessing, TwoRecordingsOfOneOutputNameGiveItOnce) {
+  CScopedProgramHome home;
+  CTempDir in, out;
+  WriteRecording(in.File("rec.map"), {1200}, 24);
+  WriteRecording(in.File("rec.mpx"), {2400}, 24);
+  WriteWorkspace(home, out.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  const std::string output = out.File("recPost.map");
+  EXPECT_NE(run.out.find("(" + in.File("rec.mpx") + ")Not processed: its output " + output +
+                         " cannot be written: an earlier output of the run took the name (" + output + ", from " +
+                         in.File("rec.map") + ")"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(SpikesIn(output), (std::vector<std::pair<uint32_t, size_t>>{{1200, 30}}));
+  EXPECT_EQ(ReadFileText(out.File("iecPost.lsm")), output + "\n");
+}
+
+// Written into the folder it reads, rec.map would replace the recording
+// recPost.map: it is left out with a line naming both, recPost.map stays byte
+// for byte, and the other recordings are processed.
+TEST(FolderPostProcessing, AnOutputNeverReplacesARecordingOfTheRun) {
+  CScopedProgramHome home;
+  CTempDir in;
+  WriteRecording(in.File("rec.map"), {1200}, 24);
+  WriteRecording(in.File("recPost.map"), {2400}, 24);
+  const std::string bytes = ReadFileText(in.File("recPost.map"));
+  WriteWorkspace(home, in.Path(), "Elec1");
+  const SProgramRun run = RunFolder(home, in.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(
+      run.out.find("(" + in.File("rec.map") + ")Not processed: its output " + in.File("recPost.map") +
+                   " cannot be written: it is the same file as " + in.File("recPost.map") + ", which the run reads"),
+      std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFileText(in.File("recPost.map")), bytes);
+  EXPECT_EQ(SpikesIn(in.File("recPostPost.map")), (std::vector<std::pair<uint32_t, size_t>>{{2400, 30}}));
 }

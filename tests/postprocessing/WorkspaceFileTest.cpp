@@ -102,7 +102,8 @@ TEST(WorkspaceFile, FullWorkspaceSurvivesSaveAndLoad) {
   EXPECT_EQ(loaded.GetChannelParams(1).IsModified(), 0);
 }
 
-// Hand-written files: spacing, CRLF, missing keys and odd values.
+// Hand-written files: spacing, CRLF, missing keys, odd flags and numbers in
+// any decimal form.
 TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
   CTempDir dir;
   const std::string path = dir.File("hand.ini");
@@ -110,17 +111,17 @@ TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
       path,
       "[Sort and Conversion Options]\r\n  Company = Corvent Eng. \r\nFile Type=Post Processing And Conversion "
       "Settings\r\n[post processing output]\r\nSave As Map = TRUE\r\nSave As Plx=1\r\nSave As Smr=yes\r\n"
-      "Pass Continuous Info=False\r\n[Post Processing Defaults]\r\nDead Time=0.5\r\nRMS Factor=abc\r\n"
+      "Pass Continuous Info=False\r\n[Post Processing Defaults]\r\nDead Time=.5\r\nRMS Factor= 4.25e0 \r\n"
       "[Post Processing Channels]\r\nChannels Count=5\r\n"
       "[PP Channel 1]\r\nChannel ID=10001\r\nChannel Type=4\r\nConvert=true\r\nSort=2\r\n"
-      "Sampling Rate=junk\r\nPre Time=0.3\r\n"
+      "Sampling Rate=2.5E4\r\nPre Time=+0.3\r\n"
       "[PP Channel 2]\r\nChannel ID=10002\r\nChannel Type=1\r\nDead Time=9\r\nAnalog Channel ID=5\r\n"
       // Lines without '=' that name no key the record reads are passed over.
       "the level channel\r\nAnalog Channel Name Elec1\r\n"
       "[PP Channel 3]\r\nChannel ID=11001\r\nChannel Type=7\r\nConvert=False\r\nAnalog Channel ID=10001\r\n"
       "Analog Channel Name=Elec1\r\n"
-      "[PP Channel 4]\r\nChannel ID=12abc\r\nChannel Type=8\r\nConvert=yes\r\nSort=TRUE\r\n"
-      "[PP Channel 6]\r\nChannel ID=99\r\nChannel Type 4\r\n");
+      "[PP Channel 4]\r\nChannel ID=  +12\t\r\nChannel Type=8\r\nConvert=yes\r\nSort=TRUE\r\n"
+      "[PP Channel 6]\r\nChannel ID=abc\r\nChannel Type 4\r\n");
   CConversionWorkspace w;
   w.SetPath(path);
   ASSERT_EQ(w.Load(), 1) << w.GetLoadError();
@@ -132,19 +133,20 @@ TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
   EXPECT_EQ(w.GetInputFolder(), "");
   const SPostProcessingParams d = w.GetDefaults();
   EXPECT_FLOAT_EQ(d.fDeadTime, 0.5f);
-  EXPECT_EQ(d.dRMSFactor, 0.0);       // a factor that does not parse becomes 0
+  EXPECT_EQ(d.dRMSFactor, 4.25);
   EXPECT_FLOAT_EQ(d.fPreTime, 2.0f);  // missing keys: pre 2.0, post 1.0, offsets 1.0, length 3.0
   EXPECT_FLOAT_EQ(d.fPostTime, 1.0f);
   EXPECT_FLOAT_EQ(d.fT1Offset, 1.0f);
   EXPECT_FLOAT_EQ(d.fSegmentLength, 3.0f);
   EXPECT_EQ(d.nDetectionOption, 1);
 
-  // "Channels Count" 5: five records, the fifth from a missing section; section 6 is ignored.
+  // "Channels Count" 5: five records, the fifth from a missing section; section 6 (a damaged
+  // value in it included) is ignored.
   ASSERT_EQ(w.GetChannelParamsCount(), 5);
   const SConversionChannelParams c1 = w.GetChannelParams(0);
   EXPECT_EQ(c1.GetConvert(), 1);
   EXPECT_EQ(c1.GetSort(), 0);             // "2" is not a true flag
-  EXPECT_EQ(c1.GetSamplingRate(), 0.0f);  // unparsed: the new record's value
+  EXPECT_EQ(c1.GetSamplingRate(), 25000.0f);
   EXPECT_FLOAT_EQ(c1.GetParams().fPreTime, 0.3f);
   EXPECT_FLOAT_EQ(c1.GetParams().fPostTime, 1.0f);
   const SConversionChannelParams c2 = w.GetChannelParams(1);  // type 1 reads no parameter keys
@@ -155,7 +157,7 @@ TEST(WorkspaceFile, HandWrittenFilesLoadWithTheirDefaults) {
   EXPECT_EQ(c3.GetAnalogChannelId(), 10001u);
   EXPECT_EQ(c3.GetAnalogChannelName(), "Elec1");
   const SConversionChannelParams c4 = w.GetChannelParams(3);
-  EXPECT_EQ(c4.GetChannelId(), 12u);  // leading digits
+  EXPECT_EQ(c4.GetChannelId(), 12u);
   EXPECT_EQ(c4.GetConvert(), 0);
   EXPECT_EQ(c4.GetSort(), 1);
   const SConversionChannelParams c5 = w.GetChannelParams(4);
@@ -234,7 +236,8 @@ TEST(WorkspaceFile, DamagedFilesAreRefusedAndChangeNothing) {
       {"negative block size", std::string(kHead) + channel + "Max Block Size=-5\n", "Max Block Size"},
       {"block size beyond int", std::string(kHead) + channel + "Max Block Size=3000000000\n", "Max Block Size"},
       {"rate beyond float", std::string(kHead) + channel + "Sampling Rate=1e40\n", "Sampling Rate"},
-      {"rate not a number", std::string(kHead) + channel + "Sampling Rate=nan\n", "Sampling Rate"},
+      {"rate not a number", std::string(kHead) + channel + "Sampling Rate=nan\n",
+       "the value \"nan\" of \"Sampling Rate\" in section [PP Channel 1] is no number."},
       {"infinite dead time", std::string(kHead) + channel + "Dead Time=-inf\n", "Dead Time"},
       {"huge channel count", std::string(kHead) + "[Post Processing Channels]\nChannels Count=2000000000\n",
        "Channels Count"},
@@ -252,6 +255,40 @@ TEST(WorkspaceFile, DamagedFilesAreRefusedAndChangeNothing) {
        "the line \"Offset Time_l 2.5\" in section [Post Processing Defaults] gives \"Offset Time_l \" no value"},
       {"strobe beyond 32 bits", std::string(kHead) + "[Post Processing Output]\nStrobe For Plexon=4294967296\n",
        "Strobe For Plexon"},
+      // Every numeric key takes a whole number or a finite decimal number,
+      // and nothing else but blanks.
+      {"channel id of letters", std::string(kHead) + channel + "Channel ID=abc\n",
+       "the value \"abc\" of \"Channel ID\" in section [PP Channel 1] is no whole number."},
+      {"channel id with letters after it", std::string(kHead) + channel + "Channel ID=10001x\n",
+       "the value \"10001x\" of \"Channel ID\" in section [PP Channel 1] is no whole number."},
+      {"channel id in hex", std::string(kHead) + channel + "Channel ID=0x10\n", "\"0x10\" of \"Channel ID\""},
+      {"empty channel id", std::string(kHead) + channel + "Channel ID=\n", "\"\" of \"Channel ID\""},
+      {"channel id with a fraction", std::string(kHead) + channel + "Channel ID=10001.5\n",
+       "\"10001.5\" of \"Channel ID\""},
+      {"infinite rate", std::string(kHead) + channel + "Sampling Rate=inf\n", "\"inf\" of \"Sampling Rate\""},
+      {"rate of letters", std::string(kHead) + channel + "Sampling Rate=abc\n",
+       "the value \"abc\" of \"Sampling Rate\" in section [PP Channel 1] is no number."},
+      {"rate in hex", std::string(kHead) + channel + "Sampling Rate=0x10\n", "\"0x10\" of \"Sampling Rate\""},
+      {"rate with two points", std::string(kHead) + channel + "Sampling Rate=1.2.3\n",
+       "\"1.2.3\" of \"Sampling Rate\""},
+      {"rate without its exponent", std::string(kHead) + channel + "Sampling Rate=4e\n", "\"4e\" of \"Sampling Rate\""},
+      {"RMS factor of letters", std::string(kHead) + channel + "RMS Factor=abc\n",
+       "the value \"abc\" of \"RMS Factor\" in section [PP Channel 1] is no number."},
+      {"default RMS factor NaN", std::string(kHead) + "[Post Processing Defaults]\nRMS Factor=NaN\n",
+       "the value \"NaN\" of \"RMS Factor\" in section [Post Processing Defaults] is no number."},
+      {"detection option of letters", std::string(kHead) + channel + "Detection Option=RMS\n",
+       "\"RMS\" of \"Detection Option\""},
+      {"channel type with a fraction",
+       std::string(kHead) + "[Post Processing Channels]\nChannels Count=1\n[PP Channel 1]\nChannel Type=4.0\n",
+       "\"4.0\" of \"Channel Type\""},
+      {"analog channel id of letters",
+       std::string(kHead) + "[Post Processing Channels]\nChannels Count=1\n[PP Channel 1]\nChannel Type=7\n"
+                            "Analog Channel ID=Elec1\n",
+       "\"Elec1\" of \"Analog Channel ID\""},
+      {"strobe of letters", std::string(kHead) + "[Post Processing Output]\nStrobe For Plexon=none\n",
+       "the value \"none\" of \"Strobe For Plexon\" in section [Post Processing Output] is no whole number."},
+      {"channel count of letters", std::string(kHead) + "[Post Processing Channels]\nChannels Count=two\n",
+       "the value \"two\" of \"Channels Count\" in section [Post Processing Channels] is no whole number."},
       // Values a run cannot take.
       {"negative RMS factor", std::string(kHead) + channel + "RMS Factor=-5\n", "the value \"-5\" of \"RMS Factor\""},
       {"shift of 1e38 ms", std::string(kHead) + "[Post Processing Defaults]\nShift Time=-1e38\n",

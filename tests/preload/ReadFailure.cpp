@@ -5,6 +5,8 @@
 //   SORVALE_FAIL_READS_OF    the end of the file's path
 //   SORVALE_FAIL_READS_FROM  first byte of the band
 //   SORVALE_FAIL_READS_TO    byte after the band
+//   SORVALE_FAIL_READS_CRASH when set, such a read crashes (SIGSEGV) instead,
+//                            as a fault of the code reading the band would
 //
 // Opening one file with fopen does what a library's fault in reading it
 // could: "crash" (SIGSEGV), "spin" (for ever on the processor), "sleep" (for
@@ -41,6 +43,13 @@ bool Touches(int fd, off_t offset, size_t count) {
   const std::string name(path, static_cast<size_t>(length));
   const size_t suffixLength = std::strlen(suffix);
   return name.size() >= suffixLength && name.compare(name.size() - suffixLength, suffixLength, suffix) == 0;
+}
+
+// A read of the band: fails with EIO, or crashes.
+ssize_t FailRead() {
+  if (std::getenv("SORVALE_FAIL_READS_CRASH")) raise(SIGSEGV);
+  errno = EIO;
+  return -1;
 }
 
 template <class F>
@@ -95,29 +104,20 @@ FILE* fopen64(const char* path, const char* mode) {
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static auto real = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-  if (Touches(fd, offset, count)) {
-    errno = EIO;
-    return -1;
-  }
+  if (Touches(fd, offset, count)) return FailRead();
   return real(fd, buffer, count, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   static auto real = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
-  if (Touches(fd, offset, count)) {
-    errno = EIO;
-    return -1;
-  }
+  if (Touches(fd, offset, count)) return FailRead();
   return real(fd, buffer, count, offset);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
   static auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
-  if (at >= 0 && Touches(fd, at, count)) {
-    errno = EIO;
-    return -1;
-  }
+  if (at >= 0 && Touches(fd, at, count)) return FailRead();
   return real(fd, buffer, count);
 }
 

@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 #include <hdf5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "platform/mat/Hdf5Library.h"
 #include "platform/mat/MatioLibrary.h"
@@ -23,6 +25,9 @@ struct SWriting {
   decltype(&::H5Lcreate_external) externalLink;
   decltype(&::H5Dopen2) datasetOpen;
   decltype(&::H5Dget_space) datasetSpace;
+  decltype(&::H5Dread) datasetRead;
+  decltype(&::H5Dwrite) datasetWrite;
+  decltype(&::H5Sget_simple_extent_npoints) points;
   decltype(&::H5Dcreate2) datasetCreate;
   decltype(&::H5Dclose) datasetClose;
   decltype(&::H5Pcreate) listCreate;
@@ -45,6 +50,7 @@ struct SWriting {
   hid_t* fileCreateClass;
   hid_t* fileAccessClass;
   hid_t* nativeDouble;
+  hid_t* bigEndianDouble;
   hid_t* text;
 };
 
@@ -64,8 +70,9 @@ const SWriting* Writing() {
            Resolve(l, "H5Lmove", w.linkMove) && Resolve(l, "H5Lcreate_soft", w.softLink) &&
            Resolve(l, "H5Lcreate_external", w.externalLink) && Resolve(l, "H5Dopen2", w.datasetOpen) &&
            Resolve(l, "H5Dget_space", w.datasetSpace) && Resolve(l, "H5Dcreate2", w.datasetCreate) &&
-           Resolve(l, "H5Dclose", w.datasetClose) && Resolve(l, "H5Pcreate", w.listCreate) &&
-           Resolve(l, "H5Pset_virtual", w.setVirtual) &&
+           Resolve(l, "H5Dread", w.datasetRead) && Resolve(l, "H5Dwrite", w.datasetWrite) &&
+           Resolve(l, "H5Sget_simple_extent_npoints", w.points) && Resolve(l, "H5Dclose", w.datasetClose) &&
+           Resolve(l, "H5Pcreate", w.listCreate) && Resolve(l, "H5Pset_virtual", w.setVirtual) &&
            Resolve(l, "H5Pset_external", w.setExternal) && Resolve(l, "H5Pclose", w.listClose) &&
            Resolve(l, "H5Screate", w.spaceCreate) && Resolve(l, "H5Sclose", w.spaceClose) &&
            Resolve(l, "H5Tcopy", w.typeCopy) && Resolve(l, "H5Tset_size", w.typeSize) &&
@@ -76,7 +83,8 @@ const SWriting* Writing() {
            Resolve(l, "H5P_CLS_DATASET_CREATE_ID_g", w.datasetCreateClass) &&
            Resolve(l, "H5P_CLS_FILE_CREATE_ID_g", w.fileCreateClass) &&
            Resolve(l, "H5P_CLS_FILE_ACCESS_ID_g", w.fileAccessClass) &&
-           Resolve(l, "H5T_NATIVE_DOUBLE_g", w.nativeDouble) && Resolve(l, "H5T_C_S1_g", w.text) && w.open() >= 0;
+           Resolve(l, "H5T_NATIVE_DOUBLE_g", w.nativeDouble) && Resolve(l, "H5T_IEEE_F64BE_g", w.bigEndianDouble) &&
+           Resolve(l, "H5T_C_S1_g", w.text) && w.open() >= 0;
   }();
   return resolved ? &w : nullptr;
 }
@@ -86,6 +94,37 @@ constexpr unsigned kReadWrite = 0x0001u;  // H5F_ACC_RDWR
 constexpr unsigned kTruncate = 0x0002u;   // H5F_ACC_TRUNC
 // The MAT header, kept in HDF5's user block.
 constexpr size_t kMatHeaderBytes = 512;
+
+// MATLAB's class attribute of a dataset, saying "double".
+bool SayDouble(const SWriting& w, hid_t dataset) {
+  const hid_t type = w.typeCopy(*w.text);
+  const hid_t scalar = w.spaceCreate(H5S_SCALAR);
+  bool ok = type >= 0 && scalar >= 0 && w.typeSize(type, 6) >= 0;
+  const hid_t attribute = ok ? w.attributeCreate(dataset, "MATLAB_class", type, scalar, H5P_DEFAULT, H5P_DEFAULT) : -1;
+  ok = attribute >= 0 && w.attributeWrite(attribute, type, "double") >= 0;
+  if (attribute >= 0) w.attributeClose(attribute);
+  if (scalar >= 0) w.spaceClose(scalar);
+  if (type >= 0) w.typeClose(type);
+  return ok;
+}
+
+// The dataset of doubles at link again, its values stored big-endian.
+bool MakeBigEndian(const SWriting& w, hid_t file, const std::string& link) {
+  const hid_t old = w.datasetOpen(file, link.c_str(), H5P_DEFAULT);
+  if (old < 0) return false;
+  const hid_t space = w.datasetSpace(old);
+  std::vector<double> values(space >= 0 ? static_cast<size_t>(std::max<hssize_t>(w.points(space), 0)) : 0);
+  bool ok = space >= 0 && w.datasetRead(old, *w.nativeDouble, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) >= 0;
+  w.datasetClose(old);
+  ok = ok && w.linkDelete(file, link.c_str(), H5P_DEFAULT) >= 0;
+  const hid_t dataset =
+      ok ? w.datasetCreate(file, link.c_str(), *w.bigEndianDouble, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT) : -1;
+  ok = dataset >= 0 && w.datasetWrite(dataset, *w.nativeDouble, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) >= 0 &&
+       SayDouble(w, dataset);
+  if (dataset >= 0) w.datasetClose(dataset);
+  if (space >= 0) w.spaceClose(space);
+  return ok;
+}
 
 // A dataset of doubles in place of the dataset at link, of its shape, whose
 // values lie elsewhere: the same of the dataset target of file (virtual), or
@@ -104,15 +143,7 @@ bool MakeStoredElsewhere(const SWriting& w, hid_t file, const SMat73Edit& e) {
   const hid_t dataset =
       ok ? w.datasetCreate(file, e.link.c_str(), *w.nativeDouble, space, H5P_DEFAULT, creation, H5P_DEFAULT) : -1;
   if (dataset >= 0) {
-    const hid_t type = w.typeCopy(*w.text);
-    const hid_t scalar = w.spaceCreate(H5S_SCALAR);
-    ok = type >= 0 && scalar >= 0 && w.typeSize(type, 6) >= 0;
-    const hid_t attribute =
-        ok ? w.attributeCreate(dataset, "MATLAB_class", type, scalar, H5P_DEFAULT, H5P_DEFAULT) : -1;
-    ok = attribute >= 0 && w.attributeWrite(attribute, type, "double") >= 0;
-    if (attribute >= 0) w.attributeClose(attribute);
-    if (scalar >= 0) w.spaceClose(scalar);
-    if (type >= 0) w.typeClose(type);
+    ok = SayDouble(w, dataset);
     w.datasetClose(dataset);
   }
   if (creation >= 0) w.listClose(creation);
@@ -149,6 +180,9 @@ std::string EditMat73(const std::string& path, const std::vector<SMat73Edit>& ed
       case SMat73Edit::EKind::eVirtual:
       case SMat73Edit::EKind::eExternalData:
         ok = MakeStoredElsewhere(*w, file, e);
+        break;
+      case SMat73Edit::EKind::eBigEndian:
+        ok = MakeBigEndian(*w, file, e.link);
         break;
     }
     if (!ok) {

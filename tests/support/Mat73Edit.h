@@ -14,6 +14,8 @@ struct SMat73Edit {
                     // its values from the dataset target of file (same shape)
     eExternalData,  // link's dataset becomes one of doubles (same shape)
                     // whose values lie in file, from its first byte
+    eBigEndian,     // link's dataset of doubles is stored big-endian, as a
+                    // big-endian machine stores it (same shape and values)
   };
   EKind kind;
   std::string link;  // a path in the file: "data", "s/m"

@@ -82,7 +82,14 @@ class CFakeServices : public IRunServices {
   explicit CFakeServices(bool menuBatch) : m_menuBatch(menuBatch) { request.start = EOutputStart::eMenuBatch; }
   const SConversionRequest& Request() const override { return request; }
   const SProgramSettings& Settings() const override { return settings; }
+  // The run of the fake's conversions, unless the request names the driver's.
+  std::shared_ptr<COutputRegister> Outputs() override {
+    if (request.outputs) return request.outputs;
+    if (!m_register) m_register = std::make_shared<COutputRegister>();
+    return m_register;
+  }
   bool InBatchMode() const override { return m_menuBatch; }
+  bool Unattended() const override { return m_menuBatch || request.start == EOutputStart::eConverter; }
   void Log(const std::string& message, const std::string& name) override { lines.push_back("(" + name + ")" + message); }
   // The next queued answer, else the unattended one.
   int Prompt(const std::string& caption, const std::string& text, EPromptKind kind, int unattended) override;
@@ -138,6 +145,7 @@ class CFakeServices : public IRunServices {
   mutable CFakeHost m_host;
   CTimeRange m_range;
   CStreamFile m_stream;
+  std::shared_ptr<COutputRegister> m_register;
   std::optional<SOutputContext> m_context;
   CSetBoards* m_boards = nullptr;
   std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
