@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/StagedOutput.h"
+#include "recording/OutputFormats.h"
 
 bool CMainFrame::OnCommand(uint32_t id) {
   switch (id) {
@@ -106,7 +107,7 @@ void CMainFrame::ConvertMapToPlexon() {
       GetShell().ChooseFile("Save As", "Plexon Files (*.plx)|*.plx|All Files (*.*)|*.*||", true);
   if (!target) return;
   std::string targetPath = *target;
-  if (ExtensionOf(targetPath).empty()) targetPath += ".plx";
+  if (ExtensionOf(targetPath).empty()) targetPath += OutputFormatData(EOutputFormat::ePlexon).extension;
 
   // The converter names its output after the recording: it writes into a
   // scratch folder beside the target, and the file is then moved to the name

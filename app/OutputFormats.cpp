@@ -17,34 +17,34 @@ constexpr uint8_t kLineBatch = OutputStartBit(EOutputStart::eCommandLineBatch);
 constexpr SOutputFormat kOutputFormats[] = {
   // data                                      menu command           command group
   //   batch command            item flag              family              starts
-  //   long blocks              drops when given up
+  //   long blocks              drops when given up    finished message
   {OutputFormatData(EOutputFormat::eText),      ID_CONVERT_TO_TEXT,    ECommandGroup::eTextLike,
      ID_BATCH_CONVERT_TEXT,   &SBatchItem::Text,     &kTextFamily,       kMenu | kMenuBatch | kLineBatch,
-     nullptr,                 nullptr},
+     nullptr,                 nullptr,               0},
   {OutputFormatData(EOutputFormat::eBinMatrix), ID_SAVE_BINARY_MATRIX, ECommandGroup::eMatrixStart,
      0,                       nullptr,               &kMatrixFamily,     kMenu | kLineBatch,
-     nullptr,                 nullptr},
+     nullptr,                 nullptr,               0},
   {OutputFormatData(EOutputFormat::eTxtMatrix), 0,                     ECommandGroup::eNone,
      ID_BATCH_CONVERT_MATRIX, &SBatchItem::Matrix,   &kMatrixFamily,     kMenuBatch | kLineBatch,
-     nullptr,                 nullptr},
+     nullptr,                 nullptr,               0},
   {OutputFormatData(EOutputFormat::eMatlab),    ID_CONVERT_TO_MATLAB,  ECommandGroup::eMatlabStart,
      ID_BATCH_CONVERT_MATLAB, &SBatchItem::Matlab,   &kMatlabFamily,     kMenu | kMenuBatch | kLineBatch,
-     nullptr,                 nullptr},
+     nullptr,                 nullptr,               WM_CONVERT_NEXT_MATLAB},
   {OutputFormatData(EOutputFormat::eTxtMatlab), 0,                     ECommandGroup::eNone,
      0,                       nullptr,               &kTextFamily,       kLineBatch,
-     nullptr,                 nullptr},
+     nullptr,                 nullptr,               0},
   {OutputFormatData(EOutputFormat::eMap),       0,                     ECommandGroup::eNone,
      0,                       nullptr,               nullptr,            0,
-     nullptr,                 nullptr},
+     nullptr,                 nullptr,               0},
   {OutputFormatData(EOutputFormat::ePlexon),    ID_CONVERT_TO_PLEXON,  ECommandGroup::eEngineLike,
      0,                       nullptr,               &kEngineFamily,     kMenu,
-     &kPipelineFamily,        &kWaveFamily},
+     &kPipelineFamily,        &kWaveFamily,          0},
   {OutputFormatData(EOutputFormat::eCED),       ID_CONVERT_TO_CED,     ECommandGroup::eEngineLike,
      0,                       nullptr,               &kEngineFamily,     kMenu,
-     nullptr,                 &kWaveFamily},
+     nullptr,                 &kWaveFamily,          0},
   {OutputFormatData(EOutputFormat::eWave),      ID_CONVERT_TO_WAVE,    ECommandGroup::eTextLike,
      0,                       nullptr,               &kWaveFamily,       kMenu,
-     nullptr,                 nullptr},
+     nullptr,                 nullptr,               0},
 };
 
 constexpr SOutputCommand kOutputCommands[] = {

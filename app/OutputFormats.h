@@ -34,6 +34,10 @@ struct SOutputFormat : SOutputFormatData {
   // whose output goes too when its conversion is given up once set up (null: none).
   const SOutputFamily* longBlockFamily;
   const SOutputFamily* dropsWhenGivenUp;
+  // The message the main frame is posted when an output of the format
+  // finished a file, written or not (0: none): Convert all's MATLAB chain
+  // starts its next file.
+  uint32_t finishedMessage;
 
   bool Offers(EOutputStart start) const { return family && (starts & OutputStartBit(start)) != 0; }
   // The family that writes it for the recording at sourcePath.

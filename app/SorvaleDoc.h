@@ -7,9 +7,11 @@
 // through the output-format table's families and the output-command table,
 // at most one running). The run's state is its CConversionRun, which the
 // document steps and ends; an output sees the recording (IRecordingView),
-// the run as its writer (IOutputRun), the run's prologue that sets the run
-// up (CConversionStart over IRunSetup) and the run's services
-// (IRunServices), and nothing else of the document. Drivers hand it SConversionRequests.
+// the run as its writer (IOutputRun) and what the writer reads and reports
+// (IRunServices), the run's prologue that sets the run up (CConversionStart
+// over IRunSetup), the questions to the user (IAskUser) and what a pass
+// changes in the recording and the document (IRecordingPass), and nothing
+// else of the document. Drivers hand it SConversionRequests.
 
 #include <array>
 #include <cstdint>
@@ -20,10 +22,12 @@
 
 #include "app/OutputFormats.h"
 #include "app/SorvaleDocHost.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/ConversionRequest.h"
 #include "app/outputs/ConversionRun.h"
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
@@ -43,7 +47,11 @@ struct SProgramSettings;
 // One entry per channel: its number and first time stamp (-1 until the scan meets it).
 using SChannelTableEntry = SScanTableEntry;
 
-class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServices {
+class CSorvaleDoc : public CDocument,
+                    private IRecordingView,
+                    private IRunServices,
+                    private IAskUser,
+                    private IRecordingPass {
  public:
   CSorvaleDoc();
   ~CSorvaleDoc() override;
@@ -275,17 +283,23 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // more threads than a conversion.
   void RewindRecording() override;
   // What else the run changes in the recording (RecordingChanges.h).
-  std::optional<std::string> RunSoundDialog() override;
   void SetSoundMode(bool on) override;
   int BeginChannelExport(const AChannel* only) override;
   void KeepChannelMark(int16_t number, uint32_t timeStamp) override;
   int WriteChannelExport(MATFile* file, const AChannel* only) override;
-  void PostToMainFrame(uint32_t message) override;
+  // The main frame is posted the message the request's format row names
+  // for a finished file (none: nothing).
+  void FileFinished() override;
+  // Posts a message to the main frame, when there is one.
+  void PostToMainFrame(uint32_t message);
+  // ---- the questions to the user (IAskUser), beside Prompt and the choosers ----
+  // The host's dialogs (without a host: no sound target; the splitter's values as they are).
+  std::optional<std::string> RunSoundDialog() override;
+  bool RunSplitterDialog(CDlgSplitterData& data) override;
   // The driver's next request for the document, when it hands them one by
   // one (the converter's formats of a file); none left: the document
   // closes. Each end of the run starts it (CConversionRun::End).
   void StartNextRequest();
-  ISorvaleDocHost* Host() const override { return m_pHost; }
   CStreamFile& StreamFile() override { return m_stream; }
   void CloseUnreported() override;
 
@@ -332,7 +346,7 @@ class CSorvaleDoc : public CDocument, private IRecordingView, private IRunServic
   // on first use; at most one runs.
   CConversionRun m_run;
   CStreamFile m_stream;
-  const SOutputContext m_context{*this, m_run, m_run, *this};
+  const SOutputContext m_context{*this, m_run, m_run, *this, *this, *this};
   std::array<std::unique_ptr<IDocumentOutput>, kOutputFamilyCount> m_outputs;
   CConversionStart m_prologue{m_context};
 };

@@ -106,6 +106,8 @@ void CSorvaleDoc::ClearChannelMarks() { ::ClearChannelMarks(m_pBoards.get()); }
 
 std::optional<std::string> CSorvaleDoc::RunSoundDialog() { return ::RunSoundDialog(m_pBoards.get(), m_pHost); }
 
+bool CSorvaleDoc::RunSplitterDialog(CDlgSplitterData& data) { return !m_pHost || m_pHost->RunSplitterDialog(data); }
+
 void CSorvaleDoc::SetSoundMode(bool on) {
   if (m_pBoards) ::SetSoundMode(*m_pBoards, on);
 }
@@ -122,6 +124,10 @@ void CSorvaleDoc::KeepChannelMark(int16_t number, uint32_t timeStamp) {
 
 int CSorvaleDoc::WriteChannelExport(MATFile* file, const AChannel* only) {
   return m_pBoards ? ::WriteChannelExport(*m_pBoards, file, only, [this] { PumpOnce(); }) : 0;
+}
+
+void CSorvaleDoc::FileFinished() {
+  if (const uint32_t message = OutputFormat(m_request.format).finishedMessage) PostToMainFrame(message);
 }
 
 void CSorvaleDoc::PostToMainFrame(uint32_t message) {

@@ -14,6 +14,7 @@
 #include "filters/PipeRecords.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
+#include "recording/OutputFormats.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ void CFilterLoggingHandler::ProcessDefinition(const uint8_t* record) {
 
 bool CFilterLoggingHandler::KeepsCompactDigital() const {
   return m_Params.m_bMapEnable && !m_Params.m_bPlxEnable &&
-         m_pEngine->GetOutputSlotParams(eOutputMap).GetFileExt() == ".mpx";
+         m_pEngine->GetOutputSlotParams(eOutputMap).GetFileExt() == kCompactMapExtension;
 }
 
 // ---- data and commands ---------------------------------------------------------------
@@ -340,13 +341,14 @@ void CFilterLoggingHandler::OpenOutputs(uint32_t firstData) {
   saving.SetFileName(MakeSafeFileName(m_Params.m_sOutputName.empty() ? m_sStartName : m_Params.m_sOutputName));
   saving.SetMaxFileSize(static_cast<uint16_t>(std::clamp(m_Params.m_nMaxFileSize, 0, 0xFFFF)));
   saving.SetMaxFileTime(static_cast<uint16_t>(std::clamp(m_Params.m_nMaxFileTime, 0, 0xFFFF)));
-  const bool mpx = m_pEngine->GetOutputSlotParams(eOutputMap).GetFileExt() == ".mpx";
-  saving.SetFileExt(mpx ? ".mpx" : ".map");
-  m_pEngine->SetOutputSlot(eOutputMap, saving);
-  saving.SetFileExt(".plx");
-  m_pEngine->SetOutputSlot(eOutputPlexon, saving);
-  saving.SetFileExt(".smr");
-  m_pEngine->SetOutputSlot(eOutputCED, saving);
+  // Each slot writes its format's extension; the map slot keeps the compact
+  // form when it was given that.
+  const bool mpx = m_pEngine->GetOutputSlotParams(eOutputMap).GetFileExt() == kCompactMapExtension;
+  for (const EOutputFormat format : {EOutputFormat::eMap, EOutputFormat::ePlexon, EOutputFormat::eCED}) {
+    const SOutputFormatData& data = OutputFormatData(format);
+    saving.SetFileExt(format == EOutputFormat::eMap && mpx ? kCompactMapExtension : data.extension);
+    m_pEngine->SetOutputSlot(data.engineSlot, saving);
+  }
   m_pEngine->EnableMapOutput(m_Params.m_bMapEnable);
   m_pEngine->EnablePlxOutput(m_Params.m_bPlxEnable);
   m_pEngine->EnableSmrOutput(m_Params.m_bSmrEnable);

@@ -97,12 +97,11 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   if (!run.GetFailure().empty()) return tellFailures(), 1;
   // Every recording must have given every output asked for.
   std::error_code ec;
-  const std::pair<int, const char*> outputs[] = {
-      {workspace.GetSaveAsMap(), ".map"}, {workspace.GetSaveAsPlx(), ".plx"}};
+  const std::pair<int, EOutputFormat> outputs[] = {{workspace.GetSaveAsMap(), EOutputFormat::eMap},
+                                                   {workspace.GetSaveAsPlx(), EOutputFormat::ePlexon}};
   for (const std::string& file : run.GetPlayedFiles()) {
-    for (const auto& [enabled, extension] : outputs) {
-      const std::string output =
-          JoinPath(workspace.GetOutputFolder(), WithoutExtension(FileNameOfPath(file)) + "Post" + extension);
+    for (const auto& [enabled, format] : outputs) {
+      const std::string output = PostProcessingOutputPath(workspace.GetOutputFolder(), file, format);
       if (enabled && !std::filesystem::is_regular_file(output, ec))
         return Fail(shell, FormatText("The output <%s> was not written.", output.c_str())), 1;
     }

@@ -59,6 +59,10 @@ void TouchRecord(CConversionWorkspace& w, uint32_t id) {
 
 }  // namespace
 
+std::string PostProcessingOutputPath(const std::string& folder, const std::string& recording, EOutputFormat format) {
+  return JoinPath(folder, WithoutExtension(FileNameOfPath(recording)) + "Post" + OutputFormatData(format).extension);
+}
+
 CPostProcessingRun::CPostProcessingRun(CConversionWorkspace& workspace, CChannelRows& rows, IShellServices& shell)
     : m_workspace(workspace), m_rows(rows), m_shell(shell) {}
 
@@ -183,14 +187,13 @@ bool CPostProcessingRun::CheckStart() {
   if (!CheckDetectionSettings()) return false;
 
   // Existing outputs: one question, at the first found.
-  const char* extensions[] = {".map", ".plx", ".smr"};
+  const EOutputFormat formats[] = {EOutputFormat::eMap, EOutputFormat::ePlexon, EOutputFormat::eCED};
   const int enabled[] = {m_workspace.GetSaveAsMap(), m_workspace.GetSaveAsPlx(), m_workspace.GetSaveAsSmr()};
   bool exists = false;
   for (const std::string& file : m_aPlayedFiles) {
     for (int k = 0; k < 3 && !exists; ++k) {
       std::error_code ec;
-      exists = enabled[k] && std::filesystem::exists(
-                                 JoinPath(out, WithoutExtension(FileNameOfPath(file)) + "Post" + extensions[k]), ec);
+      exists = enabled[k] && std::filesystem::exists(PostProcessingOutputPath(out, file, formats[k]), ec);
     }
     if (exists) break;
   }
@@ -247,8 +250,8 @@ bool CPostProcessingRun::ClaimOutputs() {
   for (const std::string& file : m_aCheckedFiles) m_pOutputs->AddInput(file);
   if (!m_sSourceList.empty()) m_pOutputs->AddInput(m_sSourceList);
   const std::string& folder = m_workspace.GetOutputFolder();
-  const std::pair<int, const char*> outputs[] = {{m_workspace.GetSaveAsMap(), ".map"},
-                                                 {m_workspace.GetSaveAsPlx(), ".plx"}};
+  const std::pair<int, EOutputFormat> outputs[] = {{m_workspace.GetSaveAsMap(), EOutputFormat::eMap},
+                                                   {m_workspace.GetSaveAsPlx(), EOutputFormat::ePlexon}};
   // A recording whose outputs would replace a recording the run reads, or
   // the outputs of a recording before it, is left out before anything is
   // written for it; the earlier one keeps its outputs.
@@ -257,9 +260,9 @@ bool CPostProcessingRun::ClaimOutputs() {
     const SOutputOwner owner{file, "post-processing outputs"};
     std::vector<std::string> paths;
     std::string why;
-    for (const auto& [enabled, extension] : outputs) {
+    for (const auto& [enabled, format] : outputs) {
       if (!enabled) continue;
-      paths.push_back(JoinPath(folder, WithoutExtension(FileNameOfPath(file)) + "Post" + extension));
+      paths.push_back(PostProcessingOutputPath(folder, file, format));
       if (const std::string refusal = m_pOutputs->Refusal(paths.back(), &owner); why.empty() && !refusal.empty())
         why = FormatText("its output %s cannot be written: %s", paths.back().c_str(), refusal.c_str());
     }

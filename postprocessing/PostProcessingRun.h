@@ -18,6 +18,7 @@
 #include "postprocessing/DisplayRecordQueue.h"
 #include "postprocessing/PostProcessingParams.h"
 #include "postprocessing/SpikeStatistics.h"
+#include "recording/OutputFormats.h"
 
 class CChannelRows;
 class CPostProcessingChannel;
@@ -56,6 +57,10 @@ class ISpikesWindow {
   // The run the window was started on has ended.
   virtual void OnRunEnded() {}
 };
+
+// A recording's post-processing output of the format in the folder:
+// "<folder>/<the recording's name>Post<the format's extension>".
+std::string PostProcessingOutputPath(const std::string& folder, const std::string& recording, EOutputFormat format);
 
 // Run states, valued as the dialog keeps them.
 enum class EPostProcessingState : int {

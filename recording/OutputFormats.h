@@ -80,9 +80,12 @@ constexpr uint32_t ConverterFormatBits() {
   return bits;
 }
 
-// "<folder>/<the source's name without extension><the format's extension>".
+// The compact form of the map format (a map file whose digital channels
+// keep only their changes).
+inline constexpr const char* kCompactMapExtension = ".mpx";
+
+// Every output's path in a folder: the format's file named after the
+// source, "<folder>/<the source's name without extension><the format's
+// extension>", the text matrix's name with its first character made 'm'
+// (rec1 gives mec1, a name that is only an extension "m").
 std::string OutputPathInFolder(const std::string& folder, const std::string& sourcePath, EOutputFormat format);
-// The output of a menu batch or convert-all step for a source, in the folder
-// of target (a folder path ends in '/'): text "<name>.txt", text matrix with
-// the name's first character replaced by 'm', MATLAB "<name>.mat".
-std::string BatchOutputPath(const std::string& sourcePath, const std::string& target, int outputNameType);

@@ -40,8 +40,9 @@ bool CConvertAllDriver::IsListAvailable() const {
          std::all_of(docs.begin(), docs.end(), [](const CSorvaleDoc* d) { return d->IsIdle(); });
 }
 
-std::string CConvertAllDriver::OutputPath(const CSorvaleDoc& doc, int type, const std::string& target) const {
-  return m_menuBatch.OutputPath(doc, type, target);
+std::string CConvertAllDriver::OutputPath(const CSorvaleDoc& doc, EOutputFormat format,
+                                          const std::string& target) const {
+  return m_menuBatch.OutputPath(doc, format, target);
 }
 
 std::string CConvertAllDriver::ChooseWritableTargetFolder() {
@@ -73,7 +74,8 @@ void CConvertAllDriver::ConvertAllOpen(int type) {
       skippedMpx = true;
       continue;
     }
-    doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, true, OutputPath(*doc, type, target), m_pOutputs});
+    doc->Convert(
+        {format->id, EOutputStart::eMenuBatch, {}, {}, true, OutputPath(*doc, format->id, target), m_pOutputs});
   }
   if (skippedMpx)
     m_host.Window().MessageBox("Mpx files will not be converted to matrix.", "Warning", EPromptKind::eWarning,
@@ -94,7 +96,8 @@ void CConvertAllDriver::BeginRun(const std::vector<CSorvaleDoc*>& documents) {
 void CConvertAllDriver::StartMatlabChain(const std::vector<CSorvaleDoc*>& documents, const std::string& target) {
   BeginRun(documents);
   m_aMatlabChain.clear();
-  for (CSorvaleDoc* doc : documents) m_aMatlabChain.emplace_back(doc->GetSerial(), OutputPath(*doc, eOutputNameMatlab, target));
+  for (CSorvaleDoc* doc : documents)
+    m_aMatlabChain.emplace_back(doc->GetSerial(), OutputPath(*doc, EOutputFormat::eMatlab, target));
   OnConvertNextMatlab();
 }
 
@@ -145,7 +148,8 @@ void CConvertAllDriver::ConvertFileList(int type, bool automatic) {
   if (target.empty()) return;
   BeginRun(chosen);
   for (CSorvaleDoc* doc : chosen)
-    doc->Convert({format->id, EOutputStart::eMenuBatch, {}, {}, false, OutputPath(*doc, type, target), m_pOutputs});
+    doc->Convert(
+        {format->id, EOutputStart::eMenuBatch, {}, {}, false, OutputPath(*doc, format->id, target), m_pOutputs});
 }
 
 void CConvertAllDriver::ConvertFileListToMatlab(bool automatic) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "recording/OutputFormats.h"
+
 class CCommandLineBatch;
 class CMenuBatch;
 class COutputRegister;
@@ -49,7 +51,7 @@ class CConvertAllDriver {
   // The output folder of a list conversion with its test path ("" when none).
   std::string ListTargetPath(bool automatic);
   // The document's output in the target's folder (a batch step's name).
-  std::string OutputPath(const CSorvaleDoc& document, int type, const std::string& target) const;
+  std::string OutputPath(const CSorvaleDoc& document, EOutputFormat format, const std::string& target) const;
   // A run over the documents starts: its register reads their recordings.
   void BeginRun(const std::vector<CSorvaleDoc*>& documents);
   // Starts the MatLab chain over the documents.

@@ -11,6 +11,7 @@
 #include "dialogs/DlgBatch.h"
 #include "platform/Clock.h"
 #include "platform/OutputRegister.h"
+#include "platform/Paths.h"
 #include "platform/window/DocManager.h"
 #include "platform/window/Window.h"
 #include "ui/DialogRunner.h"
@@ -166,19 +167,19 @@ void CMenuBatch::StartItemOutputAfter(CSorvaleDoc& document, const SBatchItem& i
 void CMenuBatch::StartOutput(CSorvaleDoc& document, const SOutputFormat& format) {
   m_stepTypes[document.GetSerial()] = format.outputNameType;
   document.PrepareMenuBatchOutput(format.id);
-  const std::string path = OutputPath(document, format.outputNameType);
+  const std::string path = OutputPath(document, format.id);
   if (!document.Convert({format.id, EOutputStart::eMenuBatch, {}, {}, false, path, m_pOutputs})) EndItem();
 }
 
-std::string CMenuBatch::OutputPath(const CSorvaleDoc& document, int outputNameType, const std::string& target) const {
-  if (outputNameType == eOutputNameMatlab && m_host.IsSlashJob()) return m_sSlashMatlabPath;
-  std::string folder = target;
+std::string CMenuBatch::OutputPath(const CSorvaleDoc& document, EOutputFormat format, const std::string& target) const {
+  if (format == EOutputFormat::eMatlab && m_host.IsSlashJob()) return m_sSlashMatlabPath;
+  std::string folder = FolderOfPath(target);
   if (m_bRunning && m_pOptions) {
     folder = m_pOptions->targetFolder;
     if (folder.empty() || folder.back() != '/') folder += '/';
   }
   const std::string& path = document.GetPathName();
-  return BatchOutputPath(path.empty() ? document.GetSourcePath() : path, folder, outputNameType);
+  return OutputPathInFolder(folder, path.empty() ? document.GetSourcePath() : path, format);
 }
 
 void CMenuBatch::EndItem() { OnNextFile(); }

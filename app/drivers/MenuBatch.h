@@ -16,6 +16,7 @@
 
 #include "app/ListFileEntries.h"
 #include "dialogs/BatchOptions.h"
+#include "recording/OutputFormats.h"
 
 class COutputRegister;
 class CSorvaleDoc;
@@ -47,10 +48,11 @@ class CMenuBatch {
   void SetOptions(std::unique_ptr<SBatchOptions> options);
   // A stamped report line goes to the batch's log while the batch runs.
   void Log(const std::string& stampedLine) const;
-  // The output a batch step of the document writes (EOutputNameType): the
-  // slash job's MATLAB file, else the recording's name in the menu batch's
-  // target folder while it runs, or in the folder of target.
-  std::string OutputPath(const CSorvaleDoc& document, int outputNameType, const std::string& target = {}) const;
+  // The output of the format a batch step of the document writes: the
+  // slash job's MATLAB file, else the format's file named after the
+  // recording (OutputPathInFolder) in the menu batch's target folder while
+  // it runs, or in the folder of target.
+  std::string OutputPath(const CSorvaleDoc& document, EOutputFormat format, const std::string& target = {}) const;
 
  private:
   // Opens items from the current index on; a list item opens the

@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "app/SorvaleMessages.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/OutputRun.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/RunSetup.h"
@@ -55,9 +57,7 @@ bool CConversionStart::ChooseTarget(const char* title, const char* filter, EOutp
 void CConversionStart::BatchTarget(EOutputFormat format) { NameTarget(BatchPath(format)); }
 
 std::string CConversionStart::PathInFolder(const std::string& folder, EOutputFormat format) const {
-  std::string name = FileNameOfPath(WithoutExtension(m_context.recording.SourcePath()));
-  if (format == EOutputFormat::eTxtMatrix) name = name.empty() ? "m" : "m" + name.substr(1);
-  return JoinPath(folder, name + OutputFormat(format).extension);
+  return OutputPathInFolder(folder, m_context.recording.SourcePath(), format);
 }
 
 std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
@@ -68,17 +68,17 @@ std::string CConversionStart::ProposedOutputPath(EOutputFormat format) const {
 
 std::optional<std::string> CConversionStart::ChooseOutputFile(const char* title, const char* filter,
                                                               EOutputFormat format) const {
-  return m_context.services.ChooseFile(title, filter, true, ProposedOutputPath(format));
+  return m_context.ask.ChooseFile(title, filter, true, ProposedOutputPath(format));
 }
 
 std::optional<std::string> CConversionStart::ChooseExistingOutput(const char* title, const char* filter,
                                                                   EOutputFormat format) const {
-  return m_context.services.ChooseFile(title, filter, false, ProposedOutputPath(format));
+  return m_context.ask.ChooseFile(title, filter, false, ProposedOutputPath(format));
 }
 
 bool CConversionStart::ChooseTargetFolder() {
   const std::optional<std::string> folder =
-      m_context.services.ChooseFolder("Select target folder", FolderOfPath(m_context.recording.SourcePath()));
+      m_context.ask.ChooseFolder("Select target folder", FolderOfPath(m_context.recording.SourcePath()));
   if (!folder) return false;
   m_context.setup.TargetFolder(*folder);
   return true;
@@ -133,9 +133,9 @@ std::string CConversionStart::CannotCreateMessage() const {
 }
 
 void CConversionStart::ReportCannotCreate(const std::string& path, bool prompt) {
-  if (prompt && !m_context.services.Unattended()) {
+  if (prompt && !m_context.ask.Unattended()) {
     const std::string cause = m_eCreateFailure != eCauseNone ? "\n" + m_sCreateFailure : std::string();
-    m_context.services.Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
+    m_context.ask.Prompt(kCannotCreate, path + cause, EPromptKind::eInfo, eAnswerOk);
   }
   m_context.services.Log(CannotCreateMessage(), path);
 }
@@ -182,7 +182,8 @@ TRunCheck CConversionStart::CheckEndMark(const std::string& output, bool batchMo
 bool CConversionStart::AskToContinue(const std::string& caption, const std::string& problem) {
   IRunSetup& setup = m_context.setup;
   if (setup.IsEndMarkAccepted() && FromConverter()) return true;
-  if (m_context.services.Prompt(caption, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) return false;
+  if (m_context.ask.Prompt(caption, problem + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
+    return false;
   setup.AcceptMissingEndMark();
   return true;
 }
@@ -209,9 +210,8 @@ SRunOutcome CConversionStart::GiveUp() const { return RunEnded(m_context.service
 
 void CConversionStart::ReportNoMemory() {
   IRunServices& services = m_context.services;
-  const bool quiet = services.InBatchMode() ? services.Request().convertingAll : services.Unattended();
-  if (!quiet)
-    services.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
+  const bool quiet = services.InBatchMode() ? services.Request().convertingAll : m_context.ask.Unattended();
+  if (!quiet) m_context.ask.Prompt("Error", "Could not allocate memory", EPromptKind::eError, eAnswerOk);
   services.Log("Could not allocate memory", "");
 }
 
@@ -223,7 +223,7 @@ void CConversionStart::ToDataStart(bool showProgress) {
 void CConversionStart::BeginPass(bool converting) {
   const int64_t length = m_context.recording.ReadEnd().length - m_context.setup.Position();
   m_context.setup.BeginPass(std::max<int64_t>(0, length), converting);
-  m_context.services.RewindRecording();
+  m_context.pass.RewindRecording();
 }
 
 void CConversionStart::PassOverChannel(int32_t row, const AChannel* channel) {

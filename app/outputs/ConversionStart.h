@@ -50,7 +50,8 @@ class CConversionStart {
   void BatchTarget(EOutputFormat format);
   // The format's file named after the recording in the folder:
   // "<folder>/<name><extension>", the text matrix's name with its first
-  // character made 'm' (rec1 gives mec1). Every output's path in a folder.
+  // character made 'm' (rec1 gives mec1): OutputPathInFolder, every
+  // output's path in a folder.
   std::string PathInFolder(const std::string& folder, EOutputFormat format) const;
   // The save chooser proposing <recording's folder>/<name><extension> (the
   // text matrix's name starts with 'm'); nullopt when cancelled.

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/OutputFormats.h"
-#include "app/SorvaleDocHost.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputRun.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "common/ReportError.h"
@@ -181,7 +182,12 @@ void CEngineOutput::PassStreamRecord(const SRecordView& record) {
 const SOutputFamily kEngineFamily{CEngineOutput::kFamily, &MakeOutput<CEngineOutput>};
 
 CEngineOutput::CEngineOutput(const SOutputContext& context)
-    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
+    : m_recording(context.recording),
+      m_run(context.run),
+      m_services(context.services),
+      m_ask(context.ask),
+      m_pass(context.pass),
+      m_start(context) {}
 
 CEngineOutput::~CEngineOutput() = default;
 
@@ -221,7 +227,7 @@ int CEngineOutput::CreateLoggingHandler() {
   // Each file it makes, a piece of a split too, is one the run may write.
   run->engine->SetOutputRegister(m_services.Outputs(), SOutputOwner{m_recording.SourcePath(), kEngineOutput});
   m_pRun = std::move(run);
-  m_services.MarkModified(true);
+  m_pass.MarkModified(true);
   return 1;
 }
 
@@ -231,7 +237,7 @@ int CEngineOutput::DeleteLoggingHandler() {
   m_pRun->engine->AbandonOutputFiles();
   m_pRun->engine->RemoveAllChannels();
   m_pRun.reset();
-  m_services.MarkModified(false);
+  m_pass.MarkModified(false);
   return 1;
 }
 
@@ -345,10 +351,10 @@ int CEngineOutput::AddEngineChannels() {
     }
   }
   engine->SetFeedBack(1000);
-  if (refused && m_services.Unattended())
+  if (refused && m_ask.Unattended())
     m_services.Log("Could not add channel to be converted.", m_recording.SourcePath());
   else if (refused)
-    m_services.Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
+    m_ask.Prompt("Error", "Could not add channel to be converted.", EPromptKind::eError, eAnswerOk);
   // The prompt may have let the conversion be given up.
   return GetLoggingHandler() ? 1 : 0;
 }
@@ -384,9 +390,9 @@ SRunOutcome CEngineOutput::Split() {
   if (!m_recording.RecordFile()) return RunDeclined();
   if (!m_start.ChooseTargetFolder()) return RunDeclined();
   CDlgSplitterData splitter;
-  if (m_services.Host() && !m_services.Host()->RunSplitterDialog(splitter)) return RunDeclined();
+  if (!m_ask.RunSplitterDialog(splitter)) return RunDeclined();
   if (const std::string error = splitter.Validate(); !error.empty()) {
-    m_services.Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
+    m_ask.Prompt("Splitter", error, EPromptKind::eError, eAnswerOk);
     return RunDeclined();
   }
   std::error_code code;
@@ -416,7 +422,7 @@ SRunOutcome CEngineOutput::Split() {
   };
   const std::vector<std::string> earlier = withoutSource(FindOutputSet(folder, base, ESetNumbering::eNumbered, ext));
   if (!earlier.empty() &&
-      m_services.Prompt("Warning", ReplaceQuestion(earlier), EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
+      m_ask.Prompt("Warning", ReplaceQuestion(earlier), EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
     return RunDeclined();
   const SRunOutcome outcome = StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0, kSplitCaption);
   if (m_pRun)
@@ -437,7 +443,7 @@ SRunOutcome CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t si
   if (!SetupSaving(m_recording.SourcePath(), outputs, sizeMB, minutes, index, 0, 0))
     return AbandonConversion("Could not set up the output files", m_run.OutputFolder());
   if (!OutputFilesCanBeMade(caption)) return m_start.GiveUp();
-  m_services.ClearChannelMarks();
+  m_pass.ClearChannelMarks();
   m_start.ToDataStart(false);
   if (TRunCheck end = m_start.CheckEngineEndMark(caption, [this] { DropSetUp(); })) return *end;
   if (!m_pRun) return RunEnded();  // given up while the question was open
@@ -477,8 +483,8 @@ bool CEngineOutput::OutputFilesCanBeMade(const char* caption) {
   if (refused == 0) return true;
   // Nothing was written: the engine goes without a file of its own.
   DeleteLoggingHandler();
-  if (!m_services.Unattended()) {
-    m_services.Prompt(
+  if (!m_ask.Unattended()) {
+    m_ask.Prompt(
         caption,
         (refused == 1 ? "An output file could not be created:" : "Output files could not be created:") + causes,
         EPromptKind::eError, eAnswerOk);

@@ -15,7 +15,9 @@
 
 class CLoggingHandler;
 class IEngineSink;
+class IAskUser;
 class IOutputRun;
+class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 struct SEngineRun;
@@ -82,6 +84,8 @@ class CEngineOutput final : public IDocumentOutput {
   const IRecordingView& m_recording;
   IOutputRun& m_run;
   IRunServices& m_services;
+  IAskUser& m_ask;
+  IRecordingPass& m_pass;
   CConversionStart m_start;
   std::shared_ptr<SEngineRun> m_pRun;
   // Finds the files of an earlier split that the split's set replaces.

@@ -4,14 +4,15 @@
 
 #include "app/ChannelIdNameMap.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputRun.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
 #include "dialogs/CreateOptions.h"
 #include "platform/Paths.h"
-#include "platform/window/EventLoop.h"
 #include "recording/BlockOutputs.h"
 #include "recording/ContinAnalog.h"
 #include "recording/MapRecords.h"
@@ -31,14 +32,19 @@ constexpr int32_t kStreamNameLength = 50;
 const SOutputFamily kMatlabFamily{CMatlabOutput::kFamily, &MakeOutput<CMatlabOutput>};
 
 CMatlabOutput::CMatlabOutput(const SOutputContext& context)
-    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
+    : m_recording(context.recording),
+      m_run(context.run),
+      m_services(context.services),
+      m_ask(context.ask),
+      m_pass(context.pass),
+      m_start(context) {}
 
 SRunOutcome CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
   const EOutputStart kind =
       start == EOutputStart::eMenuBatch || start == EOutputStart::eCommandLineBatch ? start : EOutputStart::eMenu;
   m_start.Begin(kind);
-  m_services.ClearChannelMarks();
+  m_pass.ClearChannelMarks();
   m_bContinuation = false;
   m_nFailures = 0;
   const bool batchStep = kind == EOutputStart::eMenuBatch && m_services.InBatchMode();
@@ -153,12 +159,12 @@ void CMatlabOutput::StartPass() {
   m_start.ToDataStart();
   m_start.BeginPass(false);
   // A sequential pass prepares its one channel.
-  m_nFailures += m_services.BeginChannelExport(m_run.SequentialChannel());
+  m_nFailures += m_pass.BeginChannelExport(m_run.SequentialChannel());
   m_messages.Clear();
   m_services.ShowProgress(0);
   m_eState = EState::eCollecting;
   m_run.Write();
-  m_services.MarkModified(true);
+  m_pass.MarkModified(true);
 }
 
 CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
@@ -173,8 +179,8 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
     // line (a converter's job is told by that line alone).
     if (m_services.InBatchMode()) {
       m_services.Log(kMatNotCreated, m_sPath);
-    } else if (!m_services.Unattended()) {
-      m_services.Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
+    } else if (!m_ask.Unattended()) {
+      m_ask.Prompt(m_sPath, kMatNotCreated, EPromptKind::eInfo, eAnswerOk);
     }
     m_eState = EState::eNone;
     m_bContinuation = false;
@@ -184,7 +190,7 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   m_eState = EState::eWriting;
   MATFile* file = m_hFile.get();
   const CSetBoards& boards = *m_recording.Boards();
-  m_nFailures += m_services.WriteChannelExport(file, m_run.SequentialChannel());
+  m_nFailures += m_pass.WriteChannelExport(file, m_run.SequentialChannel());
   m_nFailures += ::WriteChannelIdNameMap(file, boards);
   m_nFailures += m_messages.WriteStreamVariables(file, m_services.Settings().exports.variablesInStruct != 0);
   m_messages.Clear();
@@ -218,7 +224,7 @@ CMatlabOutput::EWriteResult CMatlabOutput::WriteFile() {
   m_nFailures = 0;
   // A file not written whole never took the output's name: a file of that
   // name from before stays as it was.
-  m_services.PostToMainFrame(WM_CONVERT_NEXT_MATLAB);
+  m_pass.FileFinished();
   return written ? EWriteResult::eWritten : EWriteResult::eFailed;
 }
 
@@ -242,8 +248,7 @@ void CMatlabOutput::EndPass(SOutputReport& report) {
   report.name2 = m_services.StreamFile().Path();
   report.result = report.streamFailure == eCauseNone ? WrittenResult(written) : eBatchError;
   if (written && !report.hadStream)
-    SettleEarlierStreamFile(m_sPath, !m_services.Unattended() && !m_services.Request().convertingAll, m_services,
-                            report);
+    SettleEarlierStreamFile(m_sPath, !m_ask.Unattended() && !m_services.Request().convertingAll, m_ask, report);
 }
 
 void CMatlabOutput::Abandon() {
@@ -272,7 +277,7 @@ std::string CMatlabOutput::NotCreatedMessage() const {
 }
 
 void CMatlabOutput::AddChannelMark(uint16_t id, uint32_t timeStamp) {
-  m_services.KeepChannelMark(static_cast<int16_t>(id), timeStamp);
+  m_pass.KeepChannelMark(static_cast<int16_t>(id), timeStamp);
 }
 
 void CMatlabOutput::GroupStreamMessages(const double* values, int count, const SFieldNameArray* names) {

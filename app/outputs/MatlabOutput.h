@@ -10,7 +10,9 @@
 #include "app/outputs/DocumentOutput.h"
 #include "platform/mat/MatFile.h"
 
+class IAskUser;
 class IOutputRun;
+class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 struct SFieldNameArray;
@@ -72,6 +74,8 @@ class CMatlabOutput final : public IDocumentOutput {
   const IRecordingView& m_recording;
   IOutputRun& m_run;
   IRunServices& m_services;
+  IAskUser& m_ask;
+  IRecordingPass& m_pass;
   CConversionStart m_start;
   std::string m_sPath;
   MatFilePtr m_hFile;

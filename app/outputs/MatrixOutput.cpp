@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "app/SorvaleMessages.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputRun.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "dialogs/CreateOptions.h"
@@ -51,7 +53,12 @@ std::string NotCreated(const char* what, const CMatrixFile& file) {
 const SOutputFamily kMatrixFamily{CMatrixOutput::kFamily, &MakeOutput<CMatrixOutput>};
 
 CMatrixOutput::CMatrixOutput(const SOutputContext& context)
-    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
+    : m_recording(context.recording),
+      m_run(context.run),
+      m_services(context.services),
+      m_ask(context.ask),
+      m_pass(context.pass),
+      m_start(context) {}
 
 CMatrixOutput::~CMatrixOutput() = default;
 
@@ -128,11 +135,11 @@ bool CMatrixOutput::HasFailed() const { return m_pFile && !m_pFile->GetError().e
 void CMatrixOutput::Begin(EOutputStart kind) {
   m_start.Begin(kind);
   m_bTextAfter = false;
-  m_services.ClearChannelMarks();
+  m_pass.ClearChannelMarks();
 }
 
 SRunOutcome CMatrixOutput::Fail(const std::string& path, const std::string& error, const std::string& line) {
-  if (!m_services.Unattended()) m_services.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
+  if (!m_ask.Unattended()) m_ask.Prompt(path, error, EPromptKind::eInfo, eAnswerOk);
   m_services.Log(line, path);
   return RunEnded(eBatchError);
 }
@@ -207,7 +214,7 @@ SRunOutcome CMatrixOutput::BeginBinary(const std::string& path, bool textAfter) 
   m_bTextAfter = textAfter;
   m_services.ShowProgress(0);
   m_run.Write();
-  m_services.MarkModified(true);
+  m_pass.MarkModified(true);
   return RunGoesOn();
 }
 
@@ -256,7 +263,7 @@ SRunOutcome CMatrixOutput::OpenForText() {
   m_run.BeginRows(m_pFile->GetRowCount());
   m_bToText = true;
   m_services.ShowProgress(0);
-  m_services.MarkModified(true);
+  m_pass.MarkModified(true);
   return RunGoesOn();
 }
 
@@ -288,7 +295,7 @@ SRunOutcome CMatrixOutput::TakeStep() {
     // matrix's name.
     m_services.Log(notCreated, m_sTextMatrixPath);
   }
-  m_services.MarkModified(false);
+  m_pass.MarkModified(false);
   return RunEnded(result);
 }
 
@@ -306,7 +313,7 @@ SRunOutcome CMatrixOutput::StartNextStage() {
     if (std::exchange(m_bHeldForText, false)) m_pFile.reset();
     return RunDeclined();
   }
-  m_services.ClearChannelMarks();
+  m_pass.ClearChannelMarks();
   m_bTextAfter = false;
   return OpenForText();
 }
@@ -326,8 +333,7 @@ SRunOutcome CMatrixOutput::MapToTextMatrix() {
   if (!text) return RunEnded();
   m_sTextMatrixPath = WithDefaultExtension(*text, OutputFormat(EOutputFormat::eTxtMatrix).extension);
   if (SamePath(m_sMatrixPath, m_sTextMatrixPath)) {
-    m_services.Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo,
-                      eAnswerOk);
+    m_ask.Prompt(m_sTextMatrixPath, "The text matrix cannot be the matrix file itself", EPromptKind::eInfo, eAnswerOk);
     return RunEnded();
   }
   if (TRunCheck end = ClaimTarget(m_sMatrixPath, kBinaryMatrixOutput)) return *end;

@@ -10,7 +10,9 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CMatrixFile;
+class IAskUser;
 class IOutputRun;
+class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 
@@ -70,6 +72,8 @@ class CMatrixOutput final : public IDocumentOutput {
   const IRecordingView& m_recording;
   IOutputRun& m_run;
   IRunServices& m_services;
+  IAskUser& m_ask;
+  IRecordingPass& m_pass;
   CConversionStart m_start;
   std::unique_ptr<CMatrixFile> m_pFile;
   std::string m_sMatrixPath;

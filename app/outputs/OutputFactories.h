@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+class IAskUser;
 class IDocumentOutput;
 class IOutputRun;
+class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 class IRunSetup;
@@ -30,14 +32,18 @@ enum class EOutputFamily : uint8_t { eText, eMatrix, eMatlab, eEngine, ePipeline
 inline constexpr size_t kOutputFamilyCount = static_cast<size_t>(EOutputFamily::eCount);
 
 // What an output sees of its document: the recording (read only), the run
-// as its writer sees it, and the services of the run. The run's set-up
-// steps travel with it for the run's prologue (CConversionStart) only: an
-// output knows them by name alone and takes them through its prologue.
+// as its writer sees it and what the writer reads and reports beyond it,
+// the one service that asks the user, and the one object through which a
+// pass changes the recording or the document. The run's set-up steps
+// travel with it for the run's prologue (CConversionStart) only: an output
+// knows them by name alone and takes them through its prologue.
 struct SOutputContext {
   const IRecordingView& recording;
   IOutputRun& run;
   IRunSetup& setup;
   IRunServices& services;
+  IAskUser& ask;
+  IRecordingPass& pass;
 };
 
 using TDocumentOutputFactory = std::unique_ptr<IDocumentOutput> (*)(const SOutputContext& context);

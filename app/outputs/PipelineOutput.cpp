@@ -4,13 +4,15 @@
 
 #include "app/PipelineConverter.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/OutputRun.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "dialogs/CreateOptions.h"
 #include "engine/LoggingHandler.h"
-#include "platform/SetNaming.h"
 #include "filters/FilterLoggingHandler.h"
+#include "platform/SetNaming.h"
 #include "recording/Board.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/RecordFile.h"
@@ -26,7 +28,12 @@ constexpr uint16_t kMaxEngineSamples = 250;
 const SOutputFamily kPipelineFamily{CPipelineOutput::kFamily, &MakeOutput<CPipelineOutput>};
 
 CPipelineOutput::CPipelineOutput(const SOutputContext& context)
-    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
+    : m_recording(context.recording),
+      m_run(context.run),
+      m_services(context.services),
+      m_ask(context.ask),
+      m_pass(context.pass),
+      m_start(context) {}
 
 CPipelineOutput::~CPipelineOutput() = default;
 
@@ -45,8 +52,8 @@ SRunOutcome CPipelineOutput::Begin() {
   const int strobe = m_services.Settings().m_nStrobeEvent;
   const std::string& folder = m_run.OutputFolder();
   try {
-    m_pConverter = std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe,
-                                                         UserMessagesOf(m_services));
+    m_pConverter =
+        std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe, UserMessagesOf(m_ask));
   } catch (const InValidDirectory&) {
     m_services.Log("The output folder does not exist", folder);
     return m_start.GiveUp();
@@ -58,7 +65,7 @@ SRunOutcome CPipelineOutput::Begin() {
     // Each file it makes is one the run may write.
     sink->GetEngine().SetOutputRegister(m_services.Outputs(), SOutputOwner{m_recording.SourcePath(), "Plexon files"});
   }
-  m_services.MarkModified(true);
+  m_pass.MarkModified(true);
   m_run.Write();
   return RunGoesOn();
 }
@@ -102,7 +109,7 @@ SRunOutcome CPipelineOutput::TakeStep() {
   // their names (files of those names from before stay as they were).
   if (failed) Abandon();
   m_pConverter.reset();
-  m_services.MarkModified(false);
+  m_pass.MarkModified(false);
   const std::string& output = !unnamed.empty() ? unnamed : m_run.OutputPath();
   const std::string failure =
       setNotNamed ? "Error in the output file: " + what + " could not take its names (" + cause + "); " +

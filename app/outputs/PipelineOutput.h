@@ -11,7 +11,9 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CQBSorvaleConverter;
+class IAskUser;
 class IOutputRun;
+class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 
@@ -39,6 +41,8 @@ class CPipelineOutput final : public IDocumentOutput {
   const IRecordingView& m_recording;
   IOutputRun& m_run;
   IRunServices& m_services;
+  IAskUser& m_ask;
+  IRecordingPass& m_pass;
   CConversionStart m_start;
   std::unique_ptr<CQBSorvaleConverter> m_pConverter;
 };

@@ -2,7 +2,7 @@
 
 // What a run changes in the recording it converts. The outputs see the
 // recording read only (IRecordingView); the document makes these changes
-// for them when they ask through the run's services (IRunServices).
+// for them when they ask through the recording pass (IRecordingPass).
 
 #include <cstdint>
 #include <functional>

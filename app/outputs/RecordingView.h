@@ -4,8 +4,8 @@
 // file, the header record's values, the board set (the channels and ports)
 // and what the scan found, all read only. What a run changes in the
 // recording (the rewind, the marks, the sound mode, the MATLAB export's
-// channels) the document does when the run's services are asked
-// (IRunServices, RecordingChanges.h).
+// channels) the document does when the recording pass is asked
+// (IRecordingPass, RecordingChanges.h).
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "app/SorvaleMessages.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/DocumentOutput.h"
-#include "app/outputs/RunServices.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/TextWriter.h"
@@ -59,15 +59,15 @@ void CStreamFile::Restart() {
   Close();
 }
 
-void SettleEarlierStreamFile(const std::string& base, bool askUser, IRunServices& services, SOutputReport& report) {
+void SettleEarlierStreamFile(const std::string& base, bool askUser, IAskUser& ask, SOutputReport& report) {
   const std::string path = StreamFilePathOf(base);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
   const bool remove =
-      askUser && services.Prompt("Stream file",
-                                 "The recording has no stream records, so the conversion wrote no stream file, but " +
-                                     path + " of an earlier conversion is beside the new output. Remove it?",
-                                 EPromptKind::eYesNo, eAnswerNo) == eAnswerYes;
+      askUser && ask.Prompt("Stream file",
+                            "The recording has no stream records, so the conversion wrote no stream file, but " + path +
+                                " of an earlier conversion is beside the new output. Remove it?",
+                            EPromptKind::eYesNo, eAnswerNo) == eAnswerYes;
   if (remove && std::filesystem::remove(path, ec)) return;
   report.hadStream = true;  // its line is due
   report.message2 = remove ? OutputFileError(FileCauseFromErrno(ec.value()))

@@ -16,7 +16,7 @@
 inline constexpr const char* kStreamFileOutput = "stream file";
 
 class CTextWriter;
-class IRunServices;
+class IAskUser;
 struct SOutputReport;
 
 class CStreamFile {
@@ -66,4 +66,4 @@ std::string StreamFilePathOf(const std::string& base);
 // would pass for the new one's. Outside a batch the user is asked whether it
 // goes with the earlier output; a batch, or the answer No, leaves it, and the
 // report's second line names it, says why it stays, and fails the run.
-void SettleEarlierStreamFile(const std::string& base, bool askUser, IRunServices& services, SOutputReport& report);
+void SettleEarlierStreamFile(const std::string& base, bool askUser, IAskUser& ask, SOutputReport& report);

@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "app/SorvaleMessages.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputRun.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
@@ -37,7 +39,12 @@ constexpr const char* kSoundOutput = "sound";
 const SOutputFamily kTextFamily{CTextOutput::kFamily, &MakeOutput<CTextOutput>};
 
 CTextOutput::CTextOutput(const SOutputContext& context)
-    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
+    : m_recording(context.recording),
+      m_run(context.run),
+      m_services(context.services),
+      m_ask(context.ask),
+      m_pass(context.pass),
+      m_start(context) {}
 
 CTextOutput::~CTextOutput() = default;
 
@@ -102,8 +109,8 @@ void CTextOutput::EndOfData(SOutputReport& report) {
   report.name2 = m_services.StreamFile().Path();
   report.result = text == eCauseNone && report.streamFailure == eCauseNone ? eBatchTextDone : eBatchError;
   if (textOk && !sound && !report.hadStream)
-    SettleEarlierStreamFile(m_run.OutputPath(), !m_services.Unattended() && !m_services.Request().convertingAll,
-                            m_services, report);
+    SettleEarlierStreamFile(m_run.OutputPath(), !m_ask.Unattended() && !m_services.Request().convertingAll, m_ask,
+                            report);
 }
 
 std::string CTextOutput::StatusText(EStatusPane pane) const {
@@ -143,7 +150,7 @@ SRunOutcome CTextOutput::Begin(EOutputStart kind) {
   const bool retry = m_bRetry && kind == EOutputStart::eMenuBatch;
   m_start.Begin(retry ? EOutputStart::eMenu : kind);
   if (!retry) m_nRetries = 0;
-  m_services.ClearChannelMarks();
+  m_pass.ClearChannelMarks();
   switch (kind) {
     case EOutputStart::eCommandLineBatch:
       m_start.BatchTarget(EOutputFormat::eText);
@@ -191,7 +198,7 @@ SRunOutcome CTextOutput::Open() {
     return m_start.GiveUp();
   }
   m_start.BeginPass();
-  m_services.MarkModified(true);
+  m_pass.MarkModified(true);
   m_bRetry = false;
   m_nRetries = 0;
   m_services.StreamFile().Restart();
@@ -220,7 +227,7 @@ int CTextOutput::NearestSoundRate(int rateHz) {
 
 SRunOutcome CTextOutput::SaveAsSound() {
   if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();
-  const std::optional<std::string> target = m_services.RunSoundDialog();
+  const std::optional<std::string> target = m_ask.RunSoundDialog();
   if (!target) return RunDeclined();
   m_start.Begin(EOutputStart::eMenu);
   m_start.ToDataStart();
@@ -229,7 +236,7 @@ SRunOutcome CTextOutput::SaveAsSound() {
   const std::string endMark = m_start.EndMarkProblem();
   if (!endMark.empty()) {
     if (m_services.InBatchMode() ||
-        m_services.Prompt(m_run.OutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+        m_ask.Prompt(m_run.OutputPath(), endMark + ".\nContinue?", EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
       m_services.Log(endMark, m_run.OutputPath());
       return RunEnded();
     }
@@ -265,9 +272,9 @@ void CTextOutput::StartSound() {
   header.Raw("RIFF", 4).U32(50).Raw("WAVE", 4).Raw("fmt ", 4).U32(16).U16(1).U16(1).U32(rate).U32(rate * 2);
   header.U16(2).U16(16).Raw("data", 4).U32(0);
   m_pText->Put(header.Bytes().data(), header.Size());
-  m_services.MarkModified(true);
-  m_services.RewindRecording();
-  m_services.SetSoundMode(true);
+  m_pass.MarkModified(true);
+  m_pass.RewindRecording();
+  m_pass.SetSoundMode(true);
   m_services.StreamFile().ForgetName();
 }
 
@@ -287,6 +294,6 @@ EFileCause CTextOutput::FinishSound() {
     if (cause == eCauseNone && size < kSoundHeaderBytes) cause = eCauseGeneric;
     m_pText.reset();
   }
-  m_services.SetSoundMode(false);
+  m_pass.SetSoundMode(false);
   return cause;
 }

@@ -12,7 +12,9 @@
 #include "app/outputs/DocumentOutput.h"
 
 class CTextWriter;
+class IAskUser;
 class IOutputRun;
+class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 struct SRecordView;
@@ -78,6 +80,8 @@ class CTextOutput final : public IDocumentOutput {
   const IRecordingView& m_recording;
   IOutputRun& m_run;
   IRunServices& m_services;
+  IAskUser& m_ask;
+  IRecordingPass& m_pass;
   CConversionStart m_start;
   std::unique_ptr<CTextWriter> m_pText;
   bool m_bRetry = false;

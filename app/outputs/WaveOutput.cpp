@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "app/SorvaleMessages.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/OutputRun.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "platform/Paths.h"
@@ -30,7 +32,12 @@ constexpr const char* kNoContinuous =
 const SOutputFamily kWaveFamily{CWaveOutput::kFamily, &MakeOutput<CWaveOutput>};
 
 CWaveOutput::CWaveOutput(const SOutputContext& context)
-    : m_recording(context.recording), m_run(context.run), m_services(context.services), m_start(context) {}
+    : m_recording(context.recording),
+      m_run(context.run),
+      m_services(context.services),
+      m_ask(context.ask),
+      m_pass(context.pass),
+      m_start(context) {}
 
 std::string CWaveOutput::StatusText(EStatusPane pane) const {
   return pane == EStatusPane::eState && IsActive() ? "Converting data file" : "";
@@ -78,7 +85,7 @@ void CWaveOutput::Abandon() {
   if (!m_pChannels) return;
   m_pChannels->AbandonAll();
   m_pChannels.reset();
-  m_services.MarkModified(false);
+  m_pass.MarkModified(false);
 }
 
 SRunOutcome CWaveOutput::Start(EOutputFormat, EOutputStart) {
@@ -98,20 +105,20 @@ SRunOutcome CWaveOutput::Start(EOutputFormat, EOutputStart) {
     m_services.Log(file.cause, file.path);
     causes += "\n" + file.path + ": " + file.cause;
   }
-  if (!refused.empty() && !m_services.Unattended()) {
+  if (!refused.empty() && !m_ask.Unattended()) {
     const std::string text =
         refused.size() == 1 ? "A WAVE file could not be created:" : "WAVE files could not be created:";
-    m_services.Prompt("Error", text + causes, EPromptKind::eError, eAnswerOk);
+    m_ask.Prompt("Error", text + causes, EPromptKind::eError, eAnswerOk);
   }
   if (!m_pChannels || m_pChannels->GetCount() == 0) {
     if (refused.empty()) {
-      if (!m_services.Unattended()) m_services.Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
+      if (!m_ask.Unattended()) m_ask.Prompt("Error", kNoContinuous, EPromptKind::eError, eAnswerOk);
       m_services.Log(kNoContinuous, m_recording.SourcePath());
     }
     Abandon();
     return RunEnded();
   }
-  m_services.ClearChannelMarks();
+  m_pass.ClearChannelMarks();
   m_start.ToDataStart(false);
   // Without its end mark nothing is written: the files being made go, files
   // of their names from before stay as they were.

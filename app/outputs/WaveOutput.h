@@ -12,7 +12,9 @@
 
 class CSetWaveFileChannels;
 class CWaveFileChannel;
+class IAskUser;
 class IOutputRun;
+class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 
@@ -48,6 +50,8 @@ class CWaveOutput final : public IDocumentOutput {
   const IRecordingView& m_recording;
   IOutputRun& m_run;
   IRunServices& m_services;
+  IAskUser& m_ask;
+  IRecordingPass& m_pass;
   CConversionStart m_start;
   std::shared_ptr<CSetWaveFileChannels> m_pChannels;
 };

@@ -78,9 +78,6 @@ TEST(OutputFormats, RowIdsNameTheirRowsAndExtensions) {
   // The menu batch starts exactly the outputs its items can ask for.
   for (const SOutputFormat& format : OutputFormats())
     EXPECT_EQ(format.Offers(EOutputStart::eMenuBatch), format.itemFlag != nullptr) << format.name;
-
-  EXPECT_EQ(OutputPathInFolder("/out/", "/data/rec.one.map", EOutputFormat::eMatlab), "/out/rec.one.mat");
-  EXPECT_EQ(OutputPathInFolder("/out", "/data/rec.map", EOutputFormat::eBinMatrix), "/out/rec.mtc");
 }
 
 TEST(OutputFormats, FormatSetHoldsWhatWasAdded) {

@@ -15,6 +15,7 @@
 
 #include "app/OutputFormats.h"
 #include "app/SorvaleMessages.h"
+#include "app/outputs/ConversionStart.h"
 #include "app/outputs/RunSetup.h"
 #include "platform/ShellServices.h"
 #include "recording/Board.h"
@@ -258,5 +259,107 @@ TEST(RunEnds, AnOutputsRunTakesNoSetUpStep) {
   static_assert(TakesEverySetUpStep<IRunSetup>);
   static_assert(TakesEverySetUpStep<CConversionRun>);
   static_assert(!TakesAnySetUpStep<IOutputRun>);
+  SUCCEED();
+}
+
+// What changes the recording or the document, one operation at a time.
+template <class T>
+concept RewindsTheRecording = requires(T& t) {
+  t.RewindRecording();
+};
+template <class T>
+concept ClearsTheMarks = requires(T& t) {
+  t.ClearChannelMarks();
+};
+template <class T>
+concept SetsTheSoundMode = requires(T& t) {
+  t.SetSoundMode(true);
+};
+template <class T>
+concept ExportsTheChannels = requires(T& t, MATFile* file) {
+  t.BeginChannelExport(nullptr);
+  t.KeepChannelMark(int16_t{0}, uint32_t{0});
+  t.WriteChannelExport(file, nullptr);
+};
+template <class T>
+concept MarksTheDocument = requires(T& t) {
+  t.MarkModified(true);
+};
+template <class T>
+concept TellsTheMainFrame = requires(T& t) {
+  t.FileFinished();
+}
+|| requires(T& t) { t.PostToMainFrame(0u); };
+template <class T>
+concept ReachesTheHost = requires(T& t) {
+  t.Host();
+};
+template <class T>
+concept ChangesTheRecording = RewindsTheRecording<T> || ClearsTheMarks<T> || SetsTheSoundMode<T> ||
+    ExportsTheChannels<T> || MarksTheDocument<T> || TellsTheMainFrame<T>;
+template <class T>
+concept ChangesWhatAPassChanges = RewindsTheRecording<T> && ClearsTheMarks<T> && SetsTheSoundMode<T> &&
+    ExportsTheChannels<T> && MarksTheDocument<T> && TellsTheMainFrame<T>;
+
+// What asks the user, one question at a time.
+template <class T>
+concept Prompts = requires(T& t) {
+  t.Prompt("", "", EPromptKind::eInfo, 0);
+};
+template <class T>
+concept ChoosesAFile = requires(T& t) {
+  t.ChooseFile("", "", true, "");
+};
+template <class T>
+concept ChoosesAFolder = requires(T& t) {
+  t.ChooseFolder("", "");
+};
+template <class T>
+concept RunsTheSoundDialog = requires(T& t) {
+  t.RunSoundDialog();
+};
+template <class T>
+concept RunsTheSplitterDialog = requires(T& t, CDlgSplitterData& data) {
+  t.RunSplitterDialog(data);
+};
+template <class T>
+concept AsksTheUser =
+    Prompts<T> || ChoosesAFile<T> || ChoosesAFolder<T> || RunsTheSoundDialog<T> || RunsTheSplitterDialog<T>;
+template <class T>
+concept AsksEveryQuestion = Prompts<T> && ChoosesAFile<T> && ChoosesAFolder<T> && RunsTheSoundDialog<T> &&
+    RunsTheSplitterDialog<T> && requires(const T& t) {
+  t.Unattended();
+};
+
+// One interface an output holds: it asks the user only when it is the ask
+// service, changes the recording or the document only when it is the
+// recording pass, and reaches the main frame's host never.
+template <class Held, bool isAsk, bool isPass>
+constexpr bool HoldsOnlyItsOwnPart() {
+  using T = std::remove_cvref_t<Held>;
+  static_assert(AsksTheUser<T> == isAsk);
+  static_assert(isAsk ? AsksEveryQuestion<T> : true);
+  static_assert(ChangesTheRecording<T> == isPass);
+  static_assert(isPass ? ChangesWhatAPassChanges<T> : true);
+  static_assert(!ReachesTheHost<T>);
+  return true;
+}
+
+// Every interface of what an output is made with (the binding names each
+// member: a new one fails to compile here until it is checked), and the
+// run's prologue it keeps: only the ask service asks, only the recording
+// pass changes the recording or the document, none reaches the host.
+TEST(RunEnds, AnOutputAsksOnlyThroughTheAskServiceAndChangesOnlyThroughThePass) {
+  const auto eachMember = [](const SOutputContext& context) {
+    const auto& [recording, run, setup, services, ask, pass] = context;
+    static_assert(HoldsOnlyItsOwnPart<decltype(recording), false, false>());
+    static_assert(HoldsOnlyItsOwnPart<decltype(run), false, false>());
+    static_assert(HoldsOnlyItsOwnPart<decltype(setup), false, false>());
+    static_assert(HoldsOnlyItsOwnPart<decltype(services), false, false>());
+    static_assert(HoldsOnlyItsOwnPart<decltype(ask), true, false>());
+    static_assert(HoldsOnlyItsOwnPart<decltype(pass), false, true>());
+  };
+  static_cast<void>(eachMember);
+  static_assert(!ChangesTheRecording<CConversionStart> && !ReachesTheHost<CConversionStart>);
   SUCCEED();
 }

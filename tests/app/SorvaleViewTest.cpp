@@ -13,20 +13,27 @@
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
 
-TEST(BatchOutputPath, TheRecordingsNameInTheTargetsFolder) {
+// Every output's path in a folder, the menu batch's as the document's.
+TEST(OutputPathInFolder, TheRecordingsNameInTheFolder) {
   struct SCase {
     const char* source;
     const char* folder;
-    int type;
+    EOutputFormat format;
     const char* path;
   };
   const SCase cases[] = {
-      {"/in/run7.map", "/out/", eOutputNameTextMatrix, "/out/mun7.txt"},
-      {"/in/run7.map", "/out/aaa.aaa", eOutputNameText, "/out/run7.txt"},
-      {"/in/run7.mpx", "/out/x.tmp", eOutputNameMatlab, "/out/run7.mat"},  // only the folder of the target counts
-      {"c:\\in\\data1.map", "/out/", eOutputNameTextMatrix, "/out/mata1.txt"},
+      {"/in/run7.map", "/out/", EOutputFormat::eTxtMatrix, "/out/mun7.txt"},
+      {"/in/run7.map", "/out", EOutputFormat::eText, "/out/run7.txt"},
+      {"/in/run7.mpx", "/out/", EOutputFormat::eMatlab, "/out/run7.mat"},
+      {"c:\\in\\data1.map", "/out/", EOutputFormat::eTxtMatrix, "/out/mata1.txt"},
+      {"/data/rec.one.map", "/out/", EOutputFormat::eMatlab, "/out/rec.one.mat"},
+      {"/data/rec.map", "/out", EOutputFormat::eBinMatrix, "/out/rec.mtc"},
+      {"rec.map", "", EOutputFormat::eText, "rec.txt"},
+      // A recording whose name is only its extension.
+      {"/in/.map", "/out/", EOutputFormat::eTxtMatrix, "/out/m.txt"},
+      {"/in/.map", "/out/", EOutputFormat::eText, "/out/.txt"},
   };
-  for (const SCase& c : cases) EXPECT_EQ(BatchOutputPath(c.source, c.folder, c.type), c.path) << c.source;
+  for (const SCase& c : cases) EXPECT_EQ(OutputPathInFolder(c.folder, c.source, c.format), c.path) << c.source;
 }
 
 TEST(SorvaleView, VersionText) {

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "app/SorvaleDocHost.h"
+#include "app/outputs/AskUser.h"
 #include "app/outputs/ConversionRun.h"
 #include "app/outputs/DocumentOutput.h"
+#include "app/outputs/RecordingPass.h"
 #include "app/outputs/RecordingView.h"
 #include "app/outputs/RunServices.h"
 #include "app/outputs/StreamFile.h"
@@ -72,8 +74,9 @@ class CFakeHost : public ISorvaleDocHost {
 };
 
 // The services of a run started the way request says (a menu batch step by
-// default), in the menu batch or not.
-class CFakeServices : public IRunServices {
+// default), in the menu batch or not: what the writer reads and reports, the
+// questions to the user and what a pass changes in the recording.
+class CFakeServices : public IRunServices, public IAskUser, public IRecordingPass {
  public:
   struct SPrompt {
     std::string caption, text;
@@ -115,8 +118,9 @@ class CFakeServices : public IRunServices {
     if (m_range.Min() > m_range.Max()) m_range.Set(0, 0);
     return m_range;
   }
-  void PostToMainFrame(uint32_t message) override { posted.push_back(message); }
-  ISorvaleDocHost* Host() const override { return &m_host; }
+  // A finished file, counted.
+  void FileFinished() override { ++finishedFiles; }
+  bool RunSplitterDialog(CDlgSplitterData& data) override { return m_host.RunSplitterDialog(data); }
   CStreamFile& StreamFile() override { return m_stream; }
   // The other outputs, made with the context given (none without it), and
   // the recording the services change.
@@ -137,7 +141,7 @@ class CFakeServices : public IRunServices {
   std::vector<std::string> lines;
   std::vector<SPrompt> prompts;
   std::vector<int> progress;
-  std::vector<uint32_t> posted;
+  int finishedFiles = 0;
   bool modified = false;
 
  private:
@@ -156,7 +160,7 @@ class CFakeServices : public IRunServices {
 // keep the outputs by family.
 struct SFakeDocument {
   SFakeDocument(const std::string& path, bool menuBatch, const SFakeRecordingSpec& spec = {});
-  SOutputContext Context() { return {recording, run, run, services}; }
+  SOutputContext Context() { return {recording, run, run, services, services, services}; }
 
   CFakeRecording recording;
   CConversionRun run;
