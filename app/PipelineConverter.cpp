@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "engine/LoggingHandler.h"
 #include "filters/FilterFileLsm.h"
@@ -23,8 +24,13 @@ std::string StageErrorText(const CErrorSupport& stage) {
 }  // namespace
 
 CQBSorvaleConverter::CQBSorvaleConverter(const std::string& folder, const std::string& sourcePath, int smr, int plx,
-                                         int strobe)
-    : m_sTargetFolder(folder), m_sSourceFile(sourcePath), m_bSmr(smr != 0), m_bPlx(plx != 0), m_nStrobeChannel(strobe) {
+                                         int strobe, FShowUserMessage show)
+    : m_sTargetFolder(folder),
+      m_sSourceFile(sourcePath),
+      m_show(std::move(show)),
+      m_bSmr(smr != 0),
+      m_bPlx(plx != 0),
+      m_nStrobeChannel(strobe) {
   ValidateDirectory();
   if (!BuildPipeline()) {
     Fail(eCouldNotAllocateMemory, "Could not allocate memory");
@@ -66,6 +72,7 @@ bool CQBSorvaleConverter::WriteTempListFile() {
 int CQBSorvaleConverter::Start() {
   CFilterFileParams fileParams;
   fileParams.SetFileName(m_listFile.Path());
+  m_pSource->SetUserMessages(m_show);
   if (m_pSource->Init(&fileParams) != eOK || m_pSource->SetOutputPipe(m_pPipe.get()) != eOK) {
     Fail(m_pSource->GetError(), StageErrorText(*m_pSource));
     return 0;

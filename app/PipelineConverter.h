@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ShellServices.h"
 #include "platform/TempFile.h"
+#include "platform/UserMessage.h"
 
 class CFilterFileLsm;
 class CFilterLoggingHandler;
@@ -20,13 +22,15 @@ class InValidDirectory : public std::runtime_error {
 // reading a temporary list that names the file, one pipe, and a writer
 // sink whose engine writes the Plexon (and, configured only, CED) output
 // into the folder, named "<recording>Post". The owner polls GetProgress
-// until it reports 100 or the converter has failed.
+// until it reports 100 or the converter has failed. The source's file errors
+// go to show.
 class CQBSorvaleConverter {
  public:
   static constexpr int kPipeBlockSize = 20000;
   static constexpr int kPipeBlockCount = 10;
 
-  CQBSorvaleConverter(const std::string& folder, const std::string& sourcePath, int smr, int plx, int strobe);
+  CQBSorvaleConverter(const std::string& folder, const std::string& sourcePath, int smr, int plx, int strobe,
+                      FShowUserMessage show = ShowOnShell);
   virtual ~CQBSorvaleConverter();
   CQBSorvaleConverter(const CQBSorvaleConverter&) = delete;
   CQBSorvaleConverter& operator=(const CQBSorvaleConverter&) = delete;
@@ -60,6 +64,7 @@ class CQBSorvaleConverter {
 
   std::string m_sTargetFolder;
   std::string m_sSourceFile;
+  FShowUserMessage m_show;
   CTempFile m_listFile;
   std::unique_ptr<CFilterLoggingHandler> m_pSink;
   std::unique_ptr<CFilterFileLsm> m_pSource;

@@ -74,7 +74,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   m_run.HoldRecords();
   m_sOpenError = DescribeInputProblem(path);
   if (!m_sOpenError.empty()) return false;
-  m_pRecordFile = std::make_unique<CRecordFile>(m_sSourcePath, 100, 0, 32000, ShowOnShell);
+  m_pRecordFile = std::make_unique<CRecordFile>(m_sSourcePath, 100, 0, 32000, UserMessagesOf(*this));
   if (m_pRecordFile->OpenForRead() != 0) {
     m_pRecordFile.reset();
     m_sOpenError = "the file cannot be read";
@@ -111,7 +111,7 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
   }
 
   m_pLookAhead = std::make_unique<CItemLookAhead>(
-      m_sSourcePath, *m_pBoards, m_bClosedRecording, [this] { return m_run.Position(); }, ShowOnShell);
+      m_sSourcePath, *m_pBoards, m_bClosedRecording, [this] { return m_run.Position(); }, UserMessagesOf(*this));
   m_pBoards->Context().lookAhead = m_pLookAhead.get();
   m_run.BeginPass(std::max<int64_t>(0, fileLength - m_run.Position()), false);
   m_nDataStart = m_run.Position();
@@ -176,7 +176,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
     return false;
   }
   // The span every reader of the recording trusts (header times, or the data's).
-  const STrustedSpan span = SettledTrustedSpan(m_sSourcePath, ShowOnShell);
+  const STrustedSpan span = SettledTrustedSpan(m_sSourcePath, UserMessagesOf(*this));
   m_pBoards->SetTrustedSpan(span);
   m_pBoards->m_dHeaderStart = span.fromHeader ? span.start : -1.0;
   if (!span.fromHeader) {

@@ -113,7 +113,7 @@ void CSorvaleDoc::SetSoundMode(bool on) {
 int CSorvaleDoc::BeginChannelExport(const AChannel* only) {
   if (!m_pBoards) return 0;
   const auto pump = [this] { PumpOnce(); };
-  return ::BeginChannelExport(*m_pBoards, only, pump, ShowOnShell);
+  return ::BeginChannelExport(*m_pBoards, only, pump, UserMessagesOf(*this));
 }
 
 void CSorvaleDoc::KeepChannelMark(int16_t number, uint32_t timeStamp) {

@@ -17,6 +17,7 @@
 #include "engine/TraceSupport.h"
 #include "platform/FileCause.h"
 #include "platform/OutputRegister.h"
+#include "platform/SetNaming.h"
 #include "platform/StagedOutput.h"
 #include "platform/TextWriter.h"
 
@@ -172,15 +173,19 @@ class CLoggingHandler : public CTraceSupport {
   }
   // Writes the list, then names the held files (in the order they were
   // closed, the list last) as one set: all of them, removing the files of
-  // the earlier set given to ReplaceOnCommit that it does not name again, or
-  // none, the earlier files staying as they were. The cause of a failure
-  // (every held file is removed), kept as the engine's failure too;
-  // eCauseFolderNotSynced when the set took its names but its folder could
-  // not be put on the disk (no failure of the engine: the set stands).
+  // the earlier set ReplaceOnCommit finds that it does not name again, or
+  // none, the earlier files put back (GetLastNaming says what could not be).
+  // The cause of a failure (every held file is removed), kept as the
+  // engine's failure too; eCauseFolderNotSynced when the set took its names
+  // but its folder could not be put on the disk (no failure of the engine:
+  // the set stands).
   EFileCause CommitHeldFiles();
-  // The files of an earlier set (full paths) that the next CommitHeldFiles
-  // replaces.
-  void ReplaceOnCommit(std::vector<std::string> earlier) { m_aReplacedFiles = std::move(earlier); }
+  // How the next CommitHeldFiles finds the earlier set (full paths) it
+  // replaces, looked for while the set is named.
+  void ReplaceOnCommit(FEarlierFiles earlier) { m_fnEarlierSet = std::move(earlier); }
+  // The last naming of held files: what it named, and after a failure what
+  // could not be put back.
+  const SSetNaming& GetLastNaming() const { return m_lastNaming; }
   void DiscardHeldFiles();
   // The files the last CommitHeldFiles gave their names, the list among them
   // (one it could not name is the engine's failed file).
@@ -349,7 +354,8 @@ class CLoggingHandler : public CTraceSupport {
   std::string m_sHeldListName;  // the list to write when the held files are named
   std::string m_sHeldListText;
   std::vector<std::string> m_aNamedFiles;
-  std::vector<std::string> m_aReplacedFiles;  // the earlier set the held files replace
+  FEarlierFiles m_fnEarlierSet;  // the earlier set the held files replace
+  SSetNaming m_lastNaming;
   bool m_bSetNotNamed = false;
   std::string m_sUnsyncedSet;
   uint32_t m_uStopAcquisitionTick = 0;

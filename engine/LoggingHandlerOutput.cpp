@@ -487,6 +487,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   EFileCause failure = eCauseNone;
   m_aNamedFiles.clear();
   m_sUnsyncedSet.clear();
+  m_lastNaming = SSetNaming();
   if (!m_sHeldListName.empty()) {
     CBinaryFile list;
     CStagedOutput staged;
@@ -501,14 +502,15 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
   }
   m_sHeldListName.clear();
   m_sHeldListText.clear();
-  const std::vector<std::string> replaced = std::exchange(m_aReplacedFiles, {});
+  const FEarlierFiles earlier = std::exchange(m_fnEarlierSet, {});
   m_bSetNotNamed = false;
   if (failure != eCauseNone) {
     m_aHeldFiles.clear();  // each removes its file
   } else {
     // The set is named by its list, the last of its files.
     const std::string setName = m_aHeldFiles.empty() ? std::string() : m_aHeldFiles.back().FinalPath();
-    const SSetNaming naming = NameSetTogether(m_aHeldFiles, replaced);
+    m_lastNaming = NameSetTogether(m_aHeldFiles, earlier);
+    const SSetNaming& naming = m_lastNaming;
     m_aHeldFiles.clear();
     m_aNamedFiles = naming.named;
     failure = naming.cause;
@@ -529,7 +531,7 @@ EFileCause CLoggingHandler::CommitHeldFiles() {
 
 void CLoggingHandler::DiscardHeldFiles() {
   m_aHeldFiles.clear();  // each removes its file
-  m_aReplacedFiles.clear();
+  m_fnEarlierSet = {};
   m_sHeldListName.clear();
   m_sHeldListText.clear();
 }

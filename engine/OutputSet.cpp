@@ -27,10 +27,16 @@ bool IsNumberedName(const std::string& name, const std::string& stem, ESetNumber
 
 std::vector<std::string> FindOutputSet(const std::string& folder, const std::string& base, ESetNumbering numbering,
                                        const std::string& ext) {
-  std::vector<std::string> set;
-  if (base.empty()) return set;
+  if (base.empty()) return {};
   // A set a crash left halfway named is the earlier set again first.
   RecoverInterruptedNamings(folder);
+  return ListOutputSet(folder, base, numbering, ext);
+}
+
+std::vector<std::string> ListOutputSet(const std::string& folder, const std::string& base, ESetNumbering numbering,
+                                       const std::string& ext) {
+  std::vector<std::string> set;
+  if (base.empty()) return set;
   const std::string stem = AsciiLower(base);
   const std::string dataExt = AsciiLower(ext);
   const std::string listStem = "i" + stem.substr(1);
@@ -46,17 +52,4 @@ std::vector<std::string> FindOutputSet(const std::string& folder, const std::str
   }
   std::sort(set.begin(), set.end());
   return set;
-}
-
-std::vector<std::string> RemoveReplacedFiles(const std::vector<std::string>& earlier,
-                                             const std::vector<std::string>& kept) {
-  std::vector<std::string> own;
-  for (const std::string& file : kept) own.push_back(FileNameOfPath(file));
-  std::vector<std::string> staying;
-  for (const std::string& file : earlier) {
-    if (std::find(own.begin(), own.end(), FileNameOfPath(file)) != own.end()) continue;
-    std::error_code ec;
-    if (!std::filesystem::remove(file, ec) && std::filesystem::exists(file, ec)) staying.push_back(file);
-  }
-  return staying;
 }

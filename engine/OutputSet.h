@@ -17,9 +17,8 @@ enum class ESetNumbering { eNone, eNumbered, eAny };
 // naming of a set in the folder that a crash cut short is undone first.
 std::vector<std::string> FindOutputSet(const std::string& folder, const std::string& base, ESetNumbering numbering,
                                        const std::string& ext);
-
-// Once a new set has its names, the files of the earlier set that it does
-// not name again (kept: the new set's files, compared by file name) are
-// removed, so that no mixed set remains. The files that could not be removed.
-std::vector<std::string> RemoveReplacedFiles(const std::vector<std::string>& earlier,
-                                             const std::vector<std::string>& kept);
+// The same without undoing anything first: the earlier set a naming looks
+// for under the folder's lock, once it undid what a crash left
+// (ReplaceOnCommit).
+std::vector<std::string> ListOutputSet(const std::string& folder, const std::string& base, ESetNumbering numbering,
+                                       const std::string& ext);

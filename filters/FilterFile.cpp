@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/ShellServices.h"
-
 CFilterFile::~CFilterFile() = default;
 
 int CFilterFile::SetInputPipe(IPipe* pipe) {
@@ -34,7 +32,7 @@ int CFilterFile::Init(AParams* params) {
 
 int CFilterFile::OpenFile(const std::string& name) {
   CloseFile();
-  if (name.empty() || !m_walk.Open(name, ShowOnShell)) return Fail(eCouldNotOpenFile);
+  if (name.empty() || !m_walk.Open(name, m_show)) return Fail(eCouldNotOpenFile);
   m_Params.SetFileName(name);
   m_bOpen = true;
   return eOK;

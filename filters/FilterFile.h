@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filters/Filter.h"
 #include "filters/Params.h"
+#include "platform/ShellServices.h"
+#include "platform/UserMessage.h"
 #include "recording/MapRecordWalk.h"
 
 // Parameters of a file source: the file's name.
@@ -45,6 +48,9 @@ class CFilterFile : public CFilter {
 
   // 9 for an empty name or a file that cannot be opened (or is empty).
   int OpenFile(const std::string& name);
+  // Where the reader's file errors go from the next file opened on (the
+  // program's shell unless set).
+  void SetUserMessages(FShowUserMessage show) { m_show = std::move(show); }
   std::string GetCurrentFileName() const;
   bool IsFileOpen() const { return m_bOpen; }
   // The read position in the open file; -1 without one.
@@ -54,6 +60,7 @@ class CFilterFile : public CFilter {
   void CloseFile();
 
   CMapRecordWalk m_walk;
+  FShowUserMessage m_show = ShowOnShell;
   bool m_bOpen = false;
   CFilterFileParams m_Params;
   std::vector<uint8_t> m_MapRecord;

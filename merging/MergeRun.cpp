@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Profile.h"
+#include "platform/SetNaming.h"
 #include "platform/ShellServices.h"
 #include "platform/TempFile.h"
 #include "platform/TextLines.h"
@@ -76,8 +77,8 @@ CMergeRun::~CMergeRun() {
     if (m_pSink) {
       NoteListFile();
       m_pSink->Close();
-      if (m_bOutputOpened) m_pSink->GetEngine().ReplaceOnCommit(m_aEarlierSet);
-      if (TookItsName(m_pSink->GetEngine().CommitHeldFiles())) ReplaceEarlierSet(m_aFinished);
+      if (m_bOutputOpened) m_pSink->GetEngine().ReplaceOnCommit(m_fnEarlierSet);
+      m_pSink->GetEngine().CommitHeldFiles();
     }
     ReleasePipeline();
     m_eState = EMergeState::eIdle;
@@ -104,10 +105,10 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   }
   // The files under the output name are to be replaced (the dialog asked),
   // and none of them may be a recording the run reads.
-  std::vector<std::string> earlier = FindOutputSet(
-      settings.m_sOutputFolder, settings.m_sOutputFile,
-      settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0 ? ESetNumbering::eAny : ESetNumbering::eNone,
-      !m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx") ? ".mpx" : ".map");
+  const ESetNumbering numbering =
+      settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0 ? ESetNumbering::eAny : ESetNumbering::eNone;
+  const std::string ext = !m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx") ? ".mpx" : ".map";
+  std::vector<std::string> earlier = FindOutputSet(settings.m_sOutputFolder, settings.m_sOutputFile, numbering, ext);
   std::shared_ptr<COutputRegister> inputs = MergeInputs(m_rows);
   if (const std::string refusal = MergeOutputRefusal(*inputs, earlier); !refusal.empty()) {
     m_shell.Prompt(kInvalidOutput, refusal, EPromptKind::eError, eAnswerOk);
@@ -121,8 +122,12 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   m_bHoldsSlot = true;
   m_settings = settings;
   m_aRowsBefore = m_rows;
-  m_aEarlierSet = std::move(earlier);
   m_pInputs = std::move(inputs);
+  // The files under the output name are replaced (the dialog asked), as they
+  // stand when the merged files take their names.
+  m_fnEarlierSet = [folder = settings.m_sOutputFolder, name = settings.m_sOutputFile, numbering, ext] {
+    return ListOutputSet(folder, name, numbering, ext);
+  };
   m_bOutputOpened = false;
   for (SDataFileInfo& row : m_rows) row.m_dShift = row.m_dEnteredShift;
   m_scan.SetMode(settings.m_eMode);
@@ -132,7 +137,6 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   m_scan.Channels().clear();
   m_eState = EMergeState::eScanning;
   m_aFinished.clear();
-  m_outputFiles.clear();
   m_aMade.clear();
   m_sCurrentOutput.clear();
   m_sListFile.clear();
@@ -213,7 +217,6 @@ void CMergeRun::MergeStep() {
         EndRun("Failed");
       } else {
         m_aMade = m_aFinished;
-        ReplaceEarlierSet(m_aMade);
         // Damaged records of an input were passed over: the merged files lack their data.
         std::string loss;
         for (const FileFilterManager& input : m_aInputs) {
@@ -311,7 +314,7 @@ bool CMergeRun::CommitOutputs() {
   if (!m_pSink) return true;
   CLoggingHandler& engine = m_pSink->GetEngine();
   // The merged files replace the earlier set whole, or none of it.
-  if (m_bOutputOpened) engine.ReplaceOnCommit(m_aEarlierSet);
+  if (m_bOutputOpened) engine.ReplaceOnCommit(m_fnEarlierSet);
   const EFileCause cause = engine.CommitHeldFiles();
   if (cause == eCauseNone) return true;
   if (cause == eCauseFolderNotSynced) {
@@ -320,11 +323,12 @@ bool CMergeRun::CommitOutputs() {
   }
   std::string text = GetFileExceptionText(cause);
   if (!text.empty() && text.back() == '.') text.pop_back();
-  m_shell.Prompt(kMergeError,
-                 FormatText("(%s)The merged files in %s could not take their names: %s; the earlier merged files "
-                            "stay as they were. Canceling...",
-                            engine.GetFailedFileName().c_str(), m_settings.m_sOutputFolder.c_str(), text.c_str()),
-                 EPromptKind::eError, eAnswerOk);
+  const std::string left = SetLeftText(engine.GetLastNaming(), "the earlier merged files stay as they were");
+  m_shell.Prompt(
+      kMergeError,
+      FormatText("(%s)The merged files in %s could not take their names: %s; %s. Canceling...",
+                 engine.GetFailedFileName().c_str(), m_settings.m_sOutputFolder.c_str(), text.c_str(), left.c_str()),
+      EPromptKind::eError, eAnswerOk);
   return false;
 }
 
@@ -335,9 +339,8 @@ void CMergeRun::EndRun(const std::string& status) {
   m_nProgress = 0;
   m_sCurrentOutput.clear();
   m_aFinished.clear();
-  m_outputFiles.clear();
   m_sStatus = status;
-  m_aEarlierSet.clear();
+  m_fnEarlierSet = {};
   if (m_bHoldsSlot) m_pSlot->Give();
   m_bHoldsSlot = false;
 }
@@ -373,7 +376,6 @@ bool CMergeRun::Stop() {
   const bool keep = answer != eAnswerNo && CommitOutputs();
   if (!keep) DiscardOutputs();
   ReleasePipeline();
-  if (keep) ReplaceEarlierSet(made);
   // What was kept ends where the merge stopped: the file being written is cut.
   if (keep && !made.empty())
     m_shell.Prompt("Canceling Merge",
@@ -386,47 +388,16 @@ bool CMergeRun::Stop() {
   return true;
 }
 
-std::vector<std::string> CMergeRun::FilesOf(const std::vector<std::string>& outputs) const {
-  std::vector<std::string> files;
-  for (const std::string& output : outputs) {
-    const auto it = m_outputFiles.find(output);
-    if (it == m_outputFiles.end()) {
-      files.push_back(output);
-      continue;
-    }
-    for (const std::string& file : it->second)
-      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-  }
-  return files;
-}
-
 void CMergeRun::DiscardOutputs() {
   // Nothing of the run has its name yet: the earlier set stays whole.
   if (m_pSink) m_pSink->GetEngine().DiscardHeldFiles();
   m_sListFile.clear();
-  m_aEarlierSet.clear();
-}
-
-void CMergeRun::ReplaceEarlierSet(const std::vector<std::string>& kept) {
-  const std::vector<std::string> earlier = std::exchange(m_aEarlierSet, {});
-  if (!m_bOutputOpened) return;  // nothing of it was touched
-  NoteListFile();
-  std::vector<std::string> own = FilesOf(kept);
-  if (!m_sListFile.empty()) own.push_back(m_sListFile);
-  for (const std::string& file : RemoveReplacedFiles(earlier, own))
-    m_shell.Prompt("Error", "Could not delete the file " + file, EPromptKind::eError, eAnswerOk);
+  m_fnEarlierSet = {};
 }
 
 void CMergeRun::OnFileOpened(const char* fileName, uint32_t) {
   m_bOutputOpened = true;
   m_sCurrentOutput = fileName ? fileName : "";
-  // The writer reports the first output's name only: the other files it
-  // opened with it (the Plexon file) are the same part of the merged recording.
-  if (m_pSink) {
-    std::vector<std::string>& files = m_outputFiles[m_sCurrentOutput];
-    for (const std::string& file : m_pSink->GetEngine().GetOutputFileNames())
-      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-  }
   m_sStatus = m_sCurrentOutput;
   NoteListFile();
 }

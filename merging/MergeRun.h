@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "merging/MergeRow.h"
 #include "merging/MergeRunSlot.h"
 #include "merging/MergeScan.h"
+#include "platform/SetNaming.h"
 #include "platform/TempFile.h"
 
 class CFilterFileLsm;
@@ -145,13 +145,6 @@ class CMergeRun : public CLoggingListener {
   // Drops every file of the run (map, Plexon and list file): none has its
   // name, so the earlier merged set stays whole.
   void DiscardOutputs();
-  // Once the run's files have their names, the earlier merged set under the
-  // output name is replaced: its files that are not among the run's own
-  // (the kept outputs' files and the list file) are deleted, so that no mixed
-  // set remains.
-  void ReplaceEarlierSet(const std::vector<std::string>& kept);
-  // Every file of the outputs, by the names the writer reported them under.
-  std::vector<std::string> FilesOf(const std::vector<std::string>& outputs) const;
   void Fail(const std::string& text);
   // Remembers the writer's list file of the merged files.
   void NoteListFile();
@@ -164,7 +157,7 @@ class CMergeRun : public CLoggingListener {
   EMergeState m_eState = EMergeState::eIdle;
   bool m_bInStep = false;
   bool m_bPaused = false;  // while Stop asks what to keep
-  std::vector<std::string> m_aEarlierSet;  // the merged set the run replaces
+  FEarlierFiles m_fnEarlierSet;  // finds the merged set the run replaces, as a whole
   std::shared_ptr<COutputRegister> m_pInputs;  // what the run reads: no output replaces it
   std::string m_sUnsyncedNote;  // the line of a set named whose folder could not be synced
   bool m_bOutputOpened = false;
@@ -178,9 +171,6 @@ class CMergeRun : public CLoggingListener {
   std::string m_sCurrentOutput;
   std::vector<std::string> m_aFinished;
   std::vector<std::string> m_aMade;
-  // The files the writer opened for each output it reported (the map file
-  // and the Plexon file of one part of the merged recording).
-  std::map<std::string, std::vector<std::string>> m_outputFiles;
   std::vector<SDataFileInfo> m_aRowsBefore;  // the rows as the run found them
   std::vector<SMergeFileInfo> m_aSelection;
 

@@ -48,6 +48,9 @@ class CBinaryFile {
   // this reads what was written. On a failure the file is closed.
   EFileCause CloseToRead();
   bool IsOpen() const { return m_fd >= 0; }
+  // After a Close that gave eCauseFolderNotSynced: why the folder could not
+  // be synced.
+  EFileCause FolderSyncFailure() const { return m_staged.FolderSyncFailure(); }
   // A created file not yet closed (or abandoned).
   bool IsCreated() const { return m_staged.IsPending(); }
 

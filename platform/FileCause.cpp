@@ -42,6 +42,7 @@ EFileCause BaseFileCause(int cause) {
     case eCauseFreeSpaceFloor: return eCauseDiskFull;
     case eCauseNameTooLong: return eCauseBadPath;
     case eCauseFolderNotSynced: return eCauseHardIO;
+    case eCauseFolderBusy: return eCauseLockViolation;
     default: return static_cast<EFileCause>(cause);
   }
 }
@@ -69,6 +70,7 @@ const char* GetFileExceptionText(int cause) {
     case 19: return "Less room is left on the disk than the writer keeps free.";
     case 20: return "The name is too long for the file system.";
     case 21: return "The file took its name, but its folder could not be put on the disk.";
+    case 22: return "Another program kept naming files in the folder all the while.";
     default: return "An unspecified error occurred.";
   }
 }

@@ -31,6 +31,9 @@ enum EFileCause : int {
   // The file took its name, but the folder holding it could not be put on
   // the disk: the file is whole, its name may not survive a power loss.
   eCauseFolderNotSynced = 21,
+  // Another program held the folder's naming lock for as long as a naming
+  // waits for it (FolderNamingLock.h).
+  eCauseFolderBusy = 22,
 };
 
 // The cause that an errno value stands for (0 gives eCauseNone; anything not

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileCause.h"
+
 std::string PathTextProblem(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return "the path holds a NUL byte, which no file name can hold";
   if (path.size() >= PATH_MAX)
@@ -113,6 +115,16 @@ int WriteFailureAtEnd(const std::string& path) {
 bool DirectoryExists(const std::string& folder) {
   std::error_code ec;
   return !folder.empty() && std::filesystem::is_directory(folder, ec);
+}
+
+std::string FolderProblem(const std::string& folder) {
+  struct stat st {};
+  if (!folder.empty() && ::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "";
+    return S_ISREG(st.st_mode) ? "is a file, not a folder" : "is not a folder";
+  }
+  if (folder.empty() || errno == ENOENT) return "does not exist";
+  return "cannot be reached: " + FileCauseClause(FileCauseFromErrno(errno));
 }
 
 bool IsFolderWritable(const std::string& folder) {

@@ -33,6 +33,11 @@ int WriteFailureAtEnd(const std::string& path);
 // True for an existing folder.
 bool DirectoryExists(const std::string& folder);
 
+// Why a path named as a folder is none: "" for a folder; else "does not
+// exist", "is a file, not a folder" (or another kind of file) or "cannot be
+// reached: <cause>".
+std::string FolderProblem(const std::string& folder);
+
 // True when a file can be created in the folder. The probe is a new file of
 // a unique name, created exclusively and removed again, so no file of the
 // user's is touched.

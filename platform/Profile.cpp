@@ -99,7 +99,8 @@ size_t FindKey(const std::vector<std::string>& lines, const SSectionSpan& span, 
 // target, so a failed write never leaves a half-written settings file; the
 // file keeps its mode. A file its readers would refuse as too large is not
 // written.
-bool SaveLines(const std::vector<std::string>& lines, const std::string& file, std::string* why = nullptr) {
+bool SaveLines(const std::vector<std::string>& lines, const std::string& file, std::string* why = nullptr,
+               EFileCause* folderFailure = nullptr) {
   // Runs of blank lines are written as one, and none at the end, so padding
   // never grows or survives a write.
   size_t end = lines.size();
@@ -119,7 +120,7 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& file, s
       return false;
     }
   }
-  const EFileCause cause = WriteWholeTextFile(file, text);
+  const EFileCause cause = WriteWholeTextFile(file, text, folderFailure);
   if (cause != eCauseNone && why) *why = GetFileExceptionText(cause);
   return cause == eCauseNone;
 }
@@ -324,7 +325,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   return WritePrivateProfileStrings({{section, key, value}}, file);
 }
 
-bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file, std::string* why) {
+bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file, std::string* why,
+                                EFileCause* folderFailure) {
   for (const SProfileEntry& e : entries) {
     if (const std::string problem = UnwritableEntry(e); !problem.empty()) {
       if (why) *why = problem;
@@ -340,7 +342,7 @@ bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const
   }
   CIndexedLines indexed(std::move(lines));
   for (const SProfileEntry& e : entries) indexed.Put(e.section, e.key, e.value);
-  return SaveLines(indexed.Take(), file, why);
+  return SaveLines(indexed.Take(), file, why, folderFailure);
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file) {

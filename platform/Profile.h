@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/FileCause.h"
+
 // Private-profile (ini) files with the semantics the program relies on:
 // sections and keys matched without case, values replaced in place, new keys
 // appended to their section, file and section created on first write, the
@@ -33,14 +35,17 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 
 // Writes many keys with one read and one write of the file, each as
 // WritePrivateProfileString would, in order; all or none of them. why, when
-// given, says what kept them from the file.
+// given, says what kept them from the file. A file that took the keys and
+// its name while its folder could not be synced counts as not written (why
+// says so); folderFailure, when given, then gets why the folder could not be
+// synced.
 struct SProfileEntry {
   std::string section;
   std::string key;
   std::string value;
 };
 bool WritePrivateProfileStrings(const std::vector<SProfileEntry>& entries, const std::string& file,
-                                std::string* why = nullptr);
+                                std::string* why = nullptr, EFileCause* folderFailure = nullptr);
 
 // Removes a key (true also when it was not there).
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);

@@ -9,8 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
 #include <utility>
+
+#include "platform/FolderNamingLock.h"
+#include "platform/HiddenFiles.h"
 
 namespace {
 
@@ -32,6 +38,13 @@ struct SEntry {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// One spelling of a folder ("out/", "out//" and "out" are one).
+std::string FolderKey(const std::string& folder) {
+  std::string key = std::filesystem::path(folder.empty() ? "." : folder).lexically_normal().string();
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key.empty() ? "." : key;
 }
 
 std::string NameOf(const std::string& path) {
@@ -95,24 +108,36 @@ EFileCause KeepEarlier(const std::string& folder, SEntry& entry) {
 }
 
 // Puts what a naming did back: the earlier files under their names, the new
-// ones removed. True when everything went back.
-bool PutBack(const std::string& folder, std::vector<SEntry>& entries) {
+// ones removed. True when everything went back; else left (when given) gets
+// the names that hold new files and the earlier files kept hidden.
+bool PutBack(const std::string& folder, const std::vector<SEntry>& entries, SSetNaming* left) {
   bool whole = true;
-  for (SEntry& entry : entries) {
+  for (const SEntry& entry : entries) {
     const std::string final = In(folder, entry.final);
+    bool newStays = false;
     if (!entry.earlier.empty()) {
       const std::string earlier = In(folder, entry.earlier);
       if (Exists(earlier)) {
-        if (::rename(earlier.c_str(), final.c_str()) != 0)
-          whole = false;
-        else
+        if (entry.linked && !entry.done) {
+          ::unlink(earlier.c_str());  // the name still holds the earlier file
+        } else if (::rename(earlier.c_str(), final.c_str()) == 0) {
           ::unlink(earlier.c_str());  // a rename between two names of one file leaves both
+        } else {
+          newStays = entry.done && !entry.fresh.empty();
+        }
+        if (Exists(earlier)) {
+          whole = false;
+          if (left) left->earlierKept.push_back({final, earlier});
+        }
       }
     } else if (!entry.fresh.empty() && entry.done) {
-      ::unlink(final.c_str());
+      newStays = ::unlink(final.c_str()) != 0 && errno != ENOENT;
+    }
+    if (newStays) {
+      whole = false;
+      if (left) left->newUnderNames.push_back(final);
     }
     if (!entry.fresh.empty()) ::unlink(In(folder, entry.fresh).c_str());
-    entry.done = false;
   }
   return whole;
 }
@@ -193,37 +218,41 @@ struct SFolderNaming {
   }
 };
 
-// Reads the journal at path (already locked by fd) and puts its set back.
-void RecoverJournal(const std::string& folder, const std::string& path, int fd) {
+
+// The entries of the journal open on fd; false when it holds none (cut
+// short while it was written: cut is set then; or no journal of ours).
+bool ReadJournal(int fd, std::vector<SEntry>& entries, bool& cut) {
+  cut = false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kJournalLimit) return;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kJournalLimit) return false;
   std::string text(static_cast<size_t>(st.st_size), '\0');
   size_t got = 0;
   while (got < text.size()) {
     const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     got += static_cast<size_t>(n);
   }
-  std::vector<SEntry> entries;
-  if (!ParseJournal(text, entries)) {
-    // Cut short while it was written: nothing was renamed yet. Anything
-    // else is no journal of ours and stays.
-    if (text.compare(0, sizeof kJournalMagic - 1, kJournalMagic) == 0) ::unlink(path.c_str());
-    return;
-  }
+  if (ParseJournal(text, entries)) return true;
+  cut = text.compare(0, sizeof kJournalMagic - 1, kJournalMagic) == 0;
+  return false;
+}
+
+// Puts the set of the journal at path back; false when it could not (tried
+// again next time).
+bool RecoverJournal(const std::string& folder, const std::string& path, std::vector<SEntry>& entries) {
   // A new file no longer under its hidden name took the final one.
   for (SEntry& entry : entries) entry.done = !entry.fresh.empty() && !Exists(In(folder, entry.fresh));
-  if (!PutBack(folder, entries)) return;  // tried again next time
+  if (!PutBack(folder, entries, nullptr)) return false;
   SyncFolder(folder);
   ::unlink(path.c_str());
   SyncFolder(folder);
+  return true;
 }
 
-}  // namespace
-
-void RecoverInterruptedNamings(const std::string& folder) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+// RecoverInterruptedNamings for a caller that holds the folder's lock.
+void RecoverLocked(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> journals;
   while (const dirent* entry = ::readdir(dir)) {
@@ -231,21 +260,82 @@ void RecoverInterruptedNamings(const std::string& folder) {
     if (name.size() > 1 && name[0] == '.' && name.find(kJournalMark) != std::string::npos) journals.push_back(name);
   }
   ::closedir(dir);
-  const std::string base = folder.empty() ? "." : folder;
+  // The files being written that a journal still names stay: they tell
+  // which of its names took new files.
+  std::set<std::string> named;
   for (const std::string& name : journals) {
-    const std::string path = In(base, name);
+    const std::string path = In(folder, name);
     int fd;
     do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) continue;
     // A naming that still runs holds its journal locked.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) RecoverJournal(base, path, fd);
+    const bool ours = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    std::vector<SEntry> entries;
+    bool cut = false;
+    if (ReadJournal(fd, entries, cut)) {
+      if (!ours || !RecoverJournal(folder, path, entries))
+        for (const SEntry& entry : entries) named.insert(entry.fresh);
+    } else if (ours && cut) {
+      ::unlink(path.c_str());  // cut short while it was written: nothing was renamed yet
+    }
     ::close(fd);
   }
+  RemoveAbandonedHiddenFiles(folder, named);
 }
 
-SSetNaming NameSetTogether(std::vector<CStagedOutput>& files, const std::vector<std::string>& dropped) {
+// The folders this program put back what crashes left in (RecoverFolderOnce).
+std::mutex g_recoveredMutex;
+std::set<std::string> g_recovered;
+
+// A naming of this program left its journal in folder: the next output it
+// begins there puts its set back.
+void ForgetRecovered(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(g_recoveredMutex);
+  g_recovered.erase(folder);
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+}  // namespace
+
+void RecoverInterruptedNamings(const std::string& folder) {
+  const std::string key = FolderKey(folder);
+  // A naming that runs there now puts back what it finds first itself.
+  CFolderNamingLock lock;
+  if (lock.Take(key, false) != eCauseNone) return;
+  RecoverLocked(key);
+}
+
+void RecoverFolderOnce(const std::string& folder) {
+  {
+    std::lock_guard<std::mutex> guard(g_recoveredMutex);
+    if (!g_recovered.insert(FolderKey(folder)).second) return;
+  }
+  RecoverInterruptedNamings(folder);
+}
+
+std::string SetLeftText(const SSetNaming& naming, const std::string& whenEarlier) {
+  if (naming.PutBack()) return whenEarlier;
+  std::string text = "it could not be put back";
+  const size_t fresh = naming.newUnderNames.size();
+  if (fresh > 0)
+    text += ": " + JoinNames(naming.newUnderNames) + (fresh == 1 ? " holds a new file" : " hold new files");
+  std::vector<std::string> kept;
+  for (const SSetNaming::SKeptEarlier& earlier : naming.earlierKept)
+    kept.push_back(earlier.hidden + " (" + NameOf(earlier.name) + ")");
+  if (!kept.empty()) text += std::string(fresh > 0 ? "; " : ": ") + "the earlier files are kept as " + JoinNames(kept);
+  const std::string folder =
+      FolderOf(naming.earlierKept.empty() ? naming.newUnderNames.front() : naming.earlierKept.front().hidden);
+  return text + "; the next run that writes in " + folder + " puts the earlier files back";
+}
+
+SSetNaming NameSetTogether(std::vector<CStagedOutput>& files, const FEarlierFiles& earlier) {
   SSetNaming result;
   auto abandonAll = [&files] {
     for (CStagedOutput& file : files) file.Abandon();
@@ -266,12 +356,15 @@ SSetNaming NameSetTogether(std::vector<CStagedOutput>& files, const std::vector<
     abandonAll();
     return result;
   }
+  // Every folder's lock, in one order, from here to the last rename (let go
+  // after the journals).
+  std::vector<CFolderNamingLock> locks;
   // The names by folder, in the set's order.
   std::map<std::string, SFolderNaming> folders;
   std::vector<std::pair<std::string, size_t>> sequence;  // folder, index in it
   std::vector<size_t> fileOf;  // the file of each entry in sequence (npos: dropped)
   auto add = [&](const std::string& path, const std::string& fresh, size_t file) {
-    const std::string folder = FolderOf(path);
+    const std::string folder = FolderKey(FolderOf(path));
     SFolderNaming& naming = folders[folder];
     naming.entries.push_back({NameOf(path), std::string(), fresh});
     sequence.emplace_back(folder, naming.entries.size() - 1);
@@ -279,19 +372,19 @@ SSetNaming NameSetTogether(std::vector<CStagedOutput>& files, const std::vector<
   };
   for (size_t i = 0; i < files.size(); ++i)
     if (files[i].IsPending() && !files[i].IsDirect()) add(files[i].FinalPath(), NameOf(files[i].TempPath()), i);
-  for (const std::string& path : dropped) {
-    const bool named = std::any_of(files.begin(), files.end(), [&](const CStagedOutput& f) { return f.FinalPath() == path; });
-    if (!named && Exists(path)) add(path, std::string(), std::string::npos);
-  }
-  if (sequence.empty()) {
-    abandonAll();
-    return result;
-  }
+  auto lockFolder = [&locks](const std::string& folder) {
+    if (std::any_of(locks.begin(), locks.end(), [&](const CFolderNamingLock& l) { return l.Holds(folder); }))
+      return eCauseNone;
+    locks.emplace_back();
+    return locks.back().Take(folder);
+  };
   auto fail = [&](EFileCause cause, const std::string& file) {
     for (auto& [folder, naming] : folders) {
-      if (PutBack(folder, naming.entries)) {
+      if (PutBack(folder, naming.entries, &result)) {
         RemoveEarlierNames(folder, naming.entries);
         naming.DropJournal();
+      } else {
+        ForgetRecovered(folder);
       }
       SyncFolder(folder);
     }
@@ -300,10 +393,27 @@ SSetNaming NameSetTogether(std::vector<CStagedOutput>& files, const std::vector<
     result.failedFile = file;
     return result;
   };
+  for (const auto& [folder, naming] : folders) {
+    if (const EFileCause cause = lockFolder(folder); cause != eCauseNone)
+      return fail(cause, In(folder, naming.entries.back().final));
+    // What a crash left there is put back before anything is looked at.
+    RecoverLocked(folder);
+  }
+  // The earlier set as it stands now: another run may have named one since
+  // this one began.
+  if (earlier) {
+    auto key = [](const std::string& path) { return In(FolderKey(FolderOf(path)), NameOf(path)); };
+    for (const std::string& path : earlier()) {
+      const bool named = std::any_of(files.begin(), files.end(),
+                                     [&](const CStagedOutput& f) { return key(f.FinalPath()) == key(path); });
+      if (named || !Exists(path)) continue;
+      if (const EFileCause cause = lockFolder(FolderKey(FolderOf(path))); cause != eCauseNone) return fail(cause, path);
+      add(path, std::string(), std::string::npos);
+    }
+  }
   // Each folder: the earlier files' second names and the journal, on the
   // disk before the first rename.
   for (auto& [folder, naming] : folders) {
-    RecoverInterruptedNamings(folder);
     for (SEntry& entry : naming.entries) {
       if (!Exists(In(folder, entry.final))) continue;
       if (const EFileCause cause = KeepEarlier(folder, entry); cause != eCauseNone)

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/BinaryFile.h"
+#include "platform/SetNaming.h"
 
 namespace {
 
@@ -31,31 +32,18 @@ mode_t CurrentUmask() {
   return value;
 }
 
-// "<folder>/.<name>.XXXXXX": hidden, and never ending in an output's
-// extension, so no folder scan takes it for a finished file.
-std::string TempTemplateFor(const std::string& finalPath) {
-  const size_t slash = finalPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
-  // A part of the name at most, so that a long one still leaves room.
-  const std::string name = (slash == std::string::npos ? finalPath : finalPath.substr(slash + 1)).substr(0, 200);
-  return folder + "." + name + ".XXXXXX";
+// The folder holding path ("." for a bare name).
+std::string FolderHolding(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
 
-int MakeHiddenFileBeside(const std::string& finalPath, std::string& path) {
-  path = TempTemplateFor(finalPath);
-  int made;
-  do {
-    made = ::mkostemp(path.data(), O_CLOEXEC);
-  } while (made < 0 && errno == EINTR);
-  if (made < 0) path.clear();
-  return made;
-}
-
 CStagedOutput::CStagedOutput(CStagedOutput&& other) noexcept
     : m_sFinalPath(std::move(other.m_sFinalPath)),
       m_sTempPath(std::exchange(other.m_sTempPath, {})),
+      m_hold(std::move(other.m_hold)),
       m_bDirect(std::exchange(other.m_bDirect, false)),
       m_bDataSynced(std::exchange(other.m_bDataSynced, false)) {}
 
@@ -64,6 +52,7 @@ CStagedOutput& CStagedOutput::operator=(CStagedOutput&& other) noexcept {
     Abandon();
     m_sFinalPath = std::move(other.m_sFinalPath);
     m_sTempPath = std::exchange(other.m_sTempPath, {});
+    m_hold = std::move(other.m_hold);
     m_bDirect = std::exchange(other.m_bDirect, false);
     m_bDataSynced = std::exchange(other.m_bDataSynced, false);
   }
@@ -91,6 +80,7 @@ EFileCause CStagedOutput::Begin(const std::string& finalPath, int& fd) {
   // A final name that exists but cannot be written stays as it is.
   if (exists && ::access(finalPath.c_str(), W_OK) != 0) return FileCauseFromErrno(errno);
 
+  RecoverFolderOnce(FolderHolding(finalPath));
   std::string temp;
   const int made = MakeHiddenFileBeside(finalPath, temp);
   if (made < 0) return FileCauseFromErrno(errno);
@@ -99,6 +89,8 @@ EFileCause CStagedOutput::Begin(const std::string& finalPath, int& fd) {
   fd = made;
   m_sFinalPath = finalPath;
   m_sTempPath = std::move(temp);
+  m_hold = CHiddenFileHold::CopyOf(made);
+  NoteFileBeingWritten(m_sTempPath, true);
   return eCauseNone;
 }
 
@@ -125,6 +117,7 @@ EFileCause CStagedOutput::SyncDataOnce() {
 }
 
 EFileCause CStagedOutput::Commit(EFolderSync folder) {
+  m_eFolderSyncFailure = eCauseNone;
   if (std::exchange(m_bDirect, false)) return eCauseNone;
   if (m_sTempPath.empty()) return eCauseInvalidFile;
   EFileCause cause = SyncDataOnce();
@@ -135,17 +128,29 @@ EFileCause CStagedOutput::Commit(EFolderSync folder) {
     Abandon();
     return cause;
   }
+  NoteFileBeingWritten(m_sTempPath, false);
   m_sTempPath.clear();
-  if (folder == EFolderSync::eNow && SyncFolderOf(m_sFinalPath) != eCauseNone) return eCauseFolderNotSynced;
-  return eCauseNone;
+  m_hold.Release();
+  if (folder == EFolderSync::eNow) m_eFolderSyncFailure = SyncFolderOf(m_sFinalPath);
+  return m_eFolderSyncFailure == eCauseNone ? eCauseNone : eCauseFolderNotSynced;
+}
+
+void CStagedOutput::TookItsName() {
+  if (!m_sTempPath.empty()) NoteFileBeingWritten(m_sTempPath, false);
+  m_sTempPath.clear();
+  m_bDataSynced = false;
+  m_hold.Release();
 }
 
 void CStagedOutput::Abandon() {
   m_bDirect = false;
   m_bDataSynced = false;
-  if (m_sTempPath.empty()) return;
-  ::unlink(m_sTempPath.c_str());
+  if (!m_sTempPath.empty()) {
+    ::unlink(m_sTempPath.c_str());
+    NoteFileBeingWritten(m_sTempPath, false);
+  }
   m_sTempPath.clear();
+  m_hold.Release();
 }
 
 namespace {
@@ -195,7 +200,7 @@ EFileCause RenameDurably(const std::string& from, const std::string& to) {
   return SyncFolderOf(to) == eCauseNone ? eCauseNone : eCauseFolderNotSynced;
 }
 
-EFileCause WriteWholeTextFile(const std::string& path, const std::string& text) {
+EFileCause WriteWholeTextFile(const std::string& path, const std::string& text, EFileCause* folderFailure) {
   CBinaryFile file;
   EFileCause cause = file.Open(path, CBinaryFile::eCreate);
   if (cause == eCauseNone) cause = file.Write(text.data(), text.size());
@@ -203,5 +208,7 @@ EFileCause WriteWholeTextFile(const std::string& path, const std::string& text) 
     file.Abandon();
     return cause;
   }
-  return file.Close();
+  cause = file.Close();
+  if (cause == eCauseFolderNotSynced && folderFailure) *folderFailure = file.FolderSyncFailure();
+  return cause;
 }

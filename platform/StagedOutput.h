@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/FileCause.h"
+#include "platform/HiddenFiles.h"
 
 // An output file written under a unique temporary name in its target folder
 // and given its final name only when whole. Commit puts its data on the disk,
@@ -27,9 +29,12 @@ class CStagedOutput {
 
   // Makes the temporary file beside finalPath (abandoning one made before)
   // and gives its descriptor, open for reading and writing, which the caller
-  // owns and closes before Commit. An existing final file keeps its mode; a
+  // owns and closes before Commit; the output holds the file until it took
+  // its name or was abandoned. An existing final file keeps its mode; a
   // new one gets the mode the umask gives. A device or pipe under the final
-  // name is opened and written directly; a folder is refused.
+  // name is opened and written directly; a folder is refused. The first
+  // output a program begins in a folder puts back there what a crashed
+  // naming left and removes what killed runs were writing (SetNaming.h).
   EFileCause Begin(const std::string& finalPath, int& fd);
   // The temporary file without a descriptor, for writers that open it by name.
   EFileCause Begin(const std::string& finalPath);
@@ -48,18 +53,26 @@ class CStagedOutput {
   // was; a failure to sync the folder gives eCauseFolderNotSynced with the
   // file named.
   EFileCause Commit(EFolderSync folder = EFolderSync::eNow);
+  // After a Commit that gave eCauseFolderNotSynced: why the folder could not
+  // be synced.
+  EFileCause FolderSyncFailure() const { return m_eFolderSyncFailure; }
   // For a set named together (SetNaming.h): the data on the disk unless
   // SyncData put it there, and, once the temporary file took its final name,
   // the output forgets it.
   EFileCause SyncDataOnce();
-  void TookItsName() { m_sTempPath.clear(), m_bDataSynced = false; }
+  void TookItsName();
   bool IsDirect() const { return m_bDirect; }
   // Removes the temporary file; nothing under the final name changes.
   void Abandon();
+  // The file under the temporary name was replaced by the one hold holds
+  // (renamed there while held): that one is held from now on.
+  void HoldInstead(CHiddenFileHold hold) { m_hold = std::move(hold); }
 
  private:
   std::string m_sFinalPath;
   std::string m_sTempPath;
+  CHiddenFileHold m_hold;  // keeps the temporary file from a clean-up
+  EFileCause m_eFolderSyncFailure = eCauseNone;
   bool m_bDirect = false;      // a device written in place
   bool m_bDataSynced = false;  // SyncData put the data on the disk
 };
@@ -76,11 +89,7 @@ EFileCause SyncFolderOf(const std::string& path);
 // first (a failure leaves both names as they were), then to's folder.
 EFileCause RenameDurably(const std::string& from, const std::string& to);
 
-// Makes a new empty file "<folder>/.<name>.XXXXXX" beside finalPath, the
-// hidden form of every file being written; its descriptor (open for reading
-// and writing) and path, or -1 with errno set and an empty path.
-int MakeHiddenFileBeside(const std::string& finalPath, std::string& path);
-
 // Writes text to path through a staged output: the file is whole or, on a
-// failure (its cause returned), left as it was.
-EFileCause WriteWholeTextFile(const std::string& path, const std::string& text);
+// failure (its cause returned), left as it was. For eCauseFolderNotSynced
+// folderFailure (when given) gets why the folder could not be synced.
+EFileCause WriteWholeTextFile(const std::string& path, const std::string& text, EFileCause* folderFailure = nullptr);

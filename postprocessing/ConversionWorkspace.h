@@ -84,6 +84,9 @@ class CConversionWorkspace {
   // given in alongside go into the same write of the file: all or none.
   int Save(const std::vector<SProfileEntry>& alongside = {});
   std::string SaveFailureText() const;
+  // After a Save that wrote the file: what its user is to be warned of (the
+  // file took its name but its folder could not be synced), else "".
+  const std::string& GetSaveNote() const { return m_sSaveNote; }
   // 1 when read, 0 when not: nothing changes then, and GetLoadError() says why.
   int Load();
   const std::string& GetLoadError() const { return m_sLoadError; }
@@ -111,6 +114,7 @@ class CConversionWorkspace {
   int m_nPassSegmentedInfo = 1;
   std::vector<SInfoChannelHeader> m_headers;
   std::string m_sSaveError;
+  std::string m_sSaveNote;
   std::string m_sLoadError;
   bool m_bNotAWorkspace = false;  // the last Load failed on the file's type
   std::string m_sLoadNote;

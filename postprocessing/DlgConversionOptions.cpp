@@ -282,6 +282,7 @@ bool CDlgConversionOptions::SaveWorkspace(const std::string& iniPath) {
     MessageBox(m_workspace.SaveFailureText(), "Error", EPromptKind::eError);
     return false;
   }
+  if (!m_workspace.GetSaveNote().empty()) MessageBox(m_workspace.GetSaveNote(), "Warning", EPromptKind::eWarning);
   const CRecentFiles before = m_recent;
   m_recent.AddToFront(path);
   if (!iniPath.empty() && !m_recent.Write(iniPath, kRecentSection)) {

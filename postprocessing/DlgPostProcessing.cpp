@@ -101,6 +101,8 @@ bool CDlgPostProcessing::SaveSettings(const std::string& iniPath) {
       failure = m_workspace.SaveFailureText();
     else
       m_recent.AddToFront(path);  // only a file that was written goes first
+    // Written, its folder not synced: said, and the settings count as saved.
+    if (!m_workspace.GetSaveNote().empty()) MessageBox(m_workspace.GetSaveNote(), "Warning", EPromptKind::eWarning);
   }
   if (!m_recent.Write(iniPath, kRecentSection))
     failure += (failure.empty() ? "" : "\n") +
@@ -332,6 +334,7 @@ void CDlgPostProcessing::EditTemplate() {
       m_workspace.SetPath("");
       return;
     }
+    if (!m_workspace.GetSaveNote().empty()) MessageBox(m_workspace.GetSaveNote(), "Warning", EPromptKind::eWarning);
     m_recent.AddToFront(*path);
     FillRecentCombo();
   }

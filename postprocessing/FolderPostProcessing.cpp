@@ -56,7 +56,8 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   // The folder as the dialog names it: without the '/' that ends the command line.
   std::string folder = given;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (!DirectoryExists(folder)) return Fail(shell, FormatText("The input folder <%s> does not exist.", folder.c_str())), 1;
+  if (const std::string problem = FolderProblem(folder); !problem.empty())
+    return Fail(shell, FormatText("The input folder <%s> %s.", folder.c_str(), problem.c_str())), 1;
   CConversionWorkspace workspace;
   if (!LoadRecentWorkspace(workspace, shell)) return 1;
   workspace.SetInputFolder(folder);

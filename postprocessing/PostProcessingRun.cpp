@@ -22,6 +22,7 @@
 #include "platform/OutputRegister.h"
 #include "platform/LeBytes.h"
 #include "platform/Paths.h"
+#include "platform/SetNaming.h"
 #include "platform/ShellServices.h"
 #include "platform/TempFile.h"
 #include "postprocessing/ChannelRows.h"
@@ -67,8 +68,8 @@ CPostProcessingRun::~CPostProcessingRun() {
   EndRun();
 }
 
-bool CPostProcessingRun::Refuse(const std::string& text) {
-  m_shell.Prompt("Error", text, EPromptKind::eError, eAnswerOk);
+bool CPostProcessingRun::Refuse(const std::string& text, const char* caption) {
+  m_shell.Prompt(caption, text, EPromptKind::eError, eAnswerOk);
   NoteFailure(text);
   m_nPromptedFailures = m_aFailures.size();
   return false;
@@ -141,18 +142,15 @@ bool CPostProcessingRun::OnStartStop() {
 bool CPostProcessingRun::CheckStart() {
   const std::string in = m_workspace.GetInputFolder();
   const std::string out = m_workspace.GetOutputFolder();
-  auto folderBox = [&](const std::string& text) {
-    m_shell.Prompt("Invalid Folder", text, EPromptKind::eError, eAnswerOk);
-    return false;
-  };
-  auto box = [&](const std::string& text) {
-    m_shell.Prompt("Post Processing", text, EPromptKind::eError, eAnswerOk);
-    return false;
-  };
+  // A refusal is a box, and a failure of the run (a folder run's line).
+  auto folderBox = [&](const std::string& text) { return Refuse(text, "Invalid Folder"); };
+  auto box = [&](const std::string& text) { return Refuse(text, "Post Processing"); };
   if (in.empty()) return folderBox("Please select source folder.");
   if (out.empty()) return folderBox("Please select target folder.");
-  if (!DirectoryExists(in)) return folderBox(FormatText("The input folder <%s> does not exist.", in.c_str()));
-  if (!DirectoryExists(out)) return folderBox(FormatText("The output folder <%s> does not exist.", out.c_str()));
+  if (const std::string problem = FolderProblem(in); !problem.empty())
+    return folderBox(FormatText("The input folder <%s> %s.", in.c_str(), problem.c_str()));
+  if (const std::string problem = FolderProblem(out); !problem.empty())
+    return folderBox(FormatText("The output folder <%s> %s.", out.c_str(), problem.c_str()));
   // Lines of the source list that can name no file, and its entries that
   // cannot be found, are left out, named with the run's failures (an entry
   // the run was given it names itself, in its turn).
@@ -164,9 +162,13 @@ bool CPostProcessingRun::CheckStart() {
   }
   if (m_aCheckedFiles.empty()) {
     if (SourceMapFiles(in, m_sSourceList).empty()) {
+      // One box shows the list's failures with it.
       std::string text;
       for (const std::string& failure : m_aFailures) text += failure + "\n";
-      return box(text + NoMapFilesText(in, m_sSourceList));
+      NoteFailure(NoMapFilesText(in, m_sSourceList));
+      m_shell.Prompt("Post Processing", text + NoMapFilesText(in, m_sSourceList), EPromptKind::eError, eAnswerOk);
+      m_nPromptedFailures = m_aFailures.size();
+      return false;
     }
     return box("There is no recording to process: no map file is checked.");
   }
@@ -202,10 +204,7 @@ bool CPostProcessingRun::CheckStart() {
   // A list file of its own, made atomically.
   std::string text;
   for (const std::string& file : m_aPlayedFiles) text += file + "\n";
-  if (!m_listFile.Create("LSM", ".lsm", text)) {
-    m_shell.Prompt("Invalid File", "Could not create temporary file.", EPromptKind::eError, eAnswerOk);
-    return false;
-  }
+  if (!m_listFile.Create("LSM", ".lsm", text)) return Refuse("Could not create temporary file.", "Invalid File");
   return true;
 }
 
@@ -326,8 +325,7 @@ bool CPostProcessingRun::TakeRowsOfPlayedRecordings() {
   bool mismatch = false;
   CompareTemplateNow(m_rows, mismatch);
   if (!mismatch) return true;
-  m_shell.Prompt("Post Processing", TemplateMismatchText(m_workspace.GetPath()), EPromptKind::eError, eAnswerOk);
-  return false;
+  return Refuse(TemplateMismatchText(m_workspace.GetPath()), "Post Processing");
 }
 
 bool CPostProcessingRun::CheckDetectionSettings() {
@@ -373,11 +371,9 @@ bool CPostProcessingRun::CheckDetectionSettings() {
       problem = FormatText("\"Detection Option\" %d is neither 0 (online detections) nor 1 (RMS)", p.nDetectionOption);
     }
     if (problem.empty()) continue;
-    m_shell.Prompt("Post Processing",
-                   FormatText("Channel %u (%s) cannot be segmented: its %s. Please change its properties.",
-                              r->GetChannelId(), r->GetName().c_str(), problem.c_str()),
-                   EPromptKind::eError, eAnswerOk);
-    return false;
+    return Refuse(FormatText("Channel %u (%s) cannot be segmented: its %s. Please change its properties.",
+                             r->GetChannelId(), r->GetName().c_str(), problem.c_str()),
+                  "Post Processing");
   }
   return true;
 }
@@ -653,9 +649,10 @@ std::string CPostProcessingRun::EngineFailureText() const {
   const std::string cause = engine.DescribeLastFailure();
   // Named by its list, a recording's outputs that could not take their names.
   if (engine.SetNotNamed())
-    return FormatText("(%s)The outputs of the recording could not take their names: %s; the files of those names "
-                      "from before stay as they were",
-                      m_pSink->GetFailedFileName().c_str(), cause.c_str());
+    return FormatText(
+        "(%s)The outputs of the recording could not take their names: %s; %s", m_pSink->GetFailedFileName().c_str(),
+        cause.c_str(),
+        SetLeftText(engine.GetLastNaming(), "the files of those names from before stay as they were").c_str());
   return FormatText("(%s)The output could not be written whole: %s", m_pSink->GetFailedFileName().c_str(),
                     cause.c_str());
 }

@@ -217,7 +217,7 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Each recording a failure or a stop kept the run from: a failure of its
   // own after a failure, a report line after a stop.
   void NoteRecordingsNotReached();
-  bool Refuse(const std::string& text);
+  bool Refuse(const std::string& text, const char* caption = "Error");
   // Notes a failure once per key (the text when none is given: the same
   // cause met again at another place of a recording is not noted again).
   void NoteFailure(const std::string& text, const std::string& key = {});

@@ -226,6 +226,7 @@ SConversionChannelParams ReadChannelRecord(CValueReader& in, const std::string& 
 
 int CConversionWorkspace::Save(const std::vector<SProfileEntry>& alongside) {
   m_sSaveError.clear();
+  m_sSaveNote.clear();
   if (m_sPath.empty()) {
     m_sSaveError = "no workspace file is named";
     return 0;
@@ -271,7 +272,16 @@ int CConversionWorkspace::Save(const std::vector<SProfileEntry>& alongside) {
   }
   out.insert(out.end(), alongside.begin(), alongside.end());
   // A failed write keeps the modified flags, so a later save writes it all again.
-  if (!WritePrivateProfileStrings(out, m_sPath, &m_sSaveError)) return 0;
+  EFileCause folderFailure = eCauseNone;
+  if (!WritePrivateProfileStrings(out, m_sPath, &m_sSaveError, &folderFailure)) {
+    if (folderFailure == eCauseNone) return 0;
+    // The new workspace is in place; only its folder's entry may not be on the disk yet.
+    m_sSaveError.clear();
+    m_sSaveNote = FormatText(
+        "The workspace was written to %s, but its folder could not be put on the disk (%s): the file is whole under "
+        "its name, which a power loss may undo.",
+        m_sPath.c_str(), FileCauseClause(folderFailure).c_str());
+  }
   for (SConversionChannelParams& c : m_channels) c.SetModified(0);
   m_nHeaderModified = 0;
   return 1;
@@ -368,9 +378,6 @@ int CConversionWorkspace::Load() {
 }
 
 std::string CConversionWorkspace::SaveFailureText() const {
-  // The new workspace is in place; only its folder's entry may not be on the disk yet.
-  if (m_sSaveError == GetFileExceptionText(eCauseFolderNotSynced))
-    return FormatText("The workspace was written to %s, but its folder could not be put on the disk.", m_sPath.c_str());
   return FormatText("The workspace could not be written to %s: %s", m_sPath.c_str(), m_sSaveError.c_str());
 }
 

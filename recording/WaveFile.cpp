@@ -1,6 +1,7 @@
 #include "recording/WaveFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -25,15 +26,20 @@ int32_t TruncateToInt32(double v) {
 
 CWaveFile::~CWaveFile() { Abandon(); }
 
-bool CWaveFile::Fail(const char* text) {
-  m_pszError = text;
+bool CWaveFile::Fail(const std::string& text) {
+  m_sError = text;
   return false;
+}
+
+// What a failed write of the samples met.
+std::string CWaveFile::SamplesFailure() {
+  return "Couldn't write samples: " + FileCauseClause(errno != 0 ? FileCauseFromErrno(errno) : eCauseGeneric);
 }
 
 bool CWaveFile::Open(const std::string& path) {
   Close();
   m_bFailed = false;
-  m_pszError = nullptr;
+  m_sError.clear();
   int fd = -1;
   if (m_output.Begin(path, fd) != eCauseNone) return Fail("Couldn't open output file");
   m_pFile = ::fdopen(fd, "w+b");
@@ -83,13 +89,25 @@ bool CWaveFile::Close() {
     const off_t position = ftello(m_pFile);
     if (position < 0 || !WriteHeader(m_pFile) || fseeko(m_pFile, position, SEEK_SET) != 0) {
       ok = false;
-      if (!m_pszError) m_pszError = "Error writing header";
+      if (m_sError.empty()) m_sError = "Error writing header";
     }
   }
-  if (std::fclose(m_pFile) != 0) {
+  // Each step names itself and its cause: the samples, their sync, the name.
+  errno = 0;
+  if (std::fflush(m_pFile) != 0) {
+    if (ok) m_sError = SamplesFailure();
     ok = false;
-    m_bFailed = true;
-    m_pszError = "Couldn't write samples";
+  }
+  if (ok) {
+    if (const EFileCause synced = m_output.SyncData(fileno(m_pFile)); synced != eCauseNone) {
+      ok = false;
+      m_sError = "its data could not be put on the disk: " + FileCauseClause(synced);
+    }
+  }
+  errno = 0;
+  if (std::fclose(m_pFile) != 0 && ok) {
+    ok = false;
+    m_sError = SamplesFailure();
   }
   m_pFile = nullptr;
   if (ok) {
@@ -97,7 +115,7 @@ bool CWaveFile::Close() {
     m_bFolderNotSynced = named == eCauseFolderNotSynced;
     if (!TookItsName(named)) {
       ok = false;
-      m_pszError = "Couldn't write samples";
+      m_sError = "it could not take its name: " + FileCauseClause(named);
     }
   }
   if (!ok) {
@@ -145,11 +163,13 @@ bool CWaveFile::HasRoom(uint64_t n) {
 }
 
 bool CWaveFile::WriteRaw(const void* bytes, size_t n) {
-  if (!m_pFile || m_bFailed) return Fail("Couldn't write samples");
+  if (!m_pFile) return Fail("Couldn't write samples");
+  if (m_bFailed) return false;  // the first failure says why
   if (!HasRoom(n)) return false;
+  errno = 0;
   if (n && std::fwrite(bytes, 1, n, m_pFile) != n) {
     m_bFailed = true;
-    return Fail("Couldn't write samples");
+    return Fail(SamplesFailure());
   }
   m_uDataBytes += static_cast<uint32_t>(n);
   m_bHeaderDirty = true;

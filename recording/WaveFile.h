@@ -64,14 +64,15 @@ class CWaveFile {
   bool WriteFloat(double x);
   bool WriteFloat(float x) { return WriteFloat(static_cast<double>(x)); }
 
-  // Text of the last error, or null.
-  const char* GetError() const { return m_pszError; }
+  // Text of the last error (the step that failed and its cause), or null.
+  const char* GetError() const { return m_sError.empty() ? nullptr : m_sError.c_str(); }
   bool HasFailed() const { return m_bFailed; }
   // Closed under its name, its folder could not be put on the disk.
   bool FolderNotSynced() const { return m_bFolderNotSynced; }
 
  private:
-  bool Fail(const char* text);
+  bool Fail(const std::string& text);
+  static std::string SamplesFailure();
   bool WriteSamples16(const int16_t* data, size_t count);
 
   CStagedOutput m_output;
@@ -83,7 +84,7 @@ class CWaveFile {
   uint16_t m_uBlockAlign = 0;
   uint16_t m_uBitsPerSample = 0;
   uint32_t m_uDataBytes = 0;
-  const char* m_pszError = nullptr;
+  std::string m_sError;
   bool m_bHeaderDirty = false;
   bool m_bFailed = false;
   bool m_bFolderNotSynced = false;

@@ -226,7 +226,7 @@ int CEngineOutput::CreateLoggingHandler() {
 }
 
 int CEngineOutput::DeleteLoggingHandler() {
-  m_aEarlierSet.clear();
+  m_fnEarlierSet = {};
   if (!m_pRun) return 0;
   m_pRun->engine->AbandonOutputFiles();
   m_pRun->engine->RemoveAllChannels();
@@ -401,19 +401,26 @@ SRunOutcome CEngineOutput::Split() {
   if (splitter.m_bPlexonFiles) outputs.Add(EOutputFormat::ePlexon);
   if (outputs.Empty()) return RunDeclined();
   // The pieces replace an earlier split's set as a whole, once all are
-  // written: its pieces beyond the new ones go then, none before.
+  // written: its pieces beyond the new ones go then, none before. The set is
+  // looked for again when the pieces take their names, as it stands then.
+  const std::string folder = m_run.OutputFolder();
   const std::string base = FileNameOfPath(WithoutExtension(m_recording.SourcePath()));
-  std::vector<std::string> earlier = FindOutputSet(m_run.OutputFolder(), base, ESetNumbering::eNumbered,
-                                                   FindOutputFormatByEngineSlot(eOutputMap)->extension);
-  std::erase_if(earlier, [this](const std::string& file) {
-    std::error_code ec;
-    return std::filesystem::equivalent(file, m_recording.SourcePath(), ec);
-  });
+  const std::string source = m_recording.SourcePath();
+  const std::string ext = FindOutputFormatByEngineSlot(eOutputMap)->extension;
+  auto withoutSource = [source](std::vector<std::string> set) {
+    std::erase_if(set, [&source](const std::string& file) {
+      std::error_code ec;
+      return std::filesystem::equivalent(file, source, ec);
+    });
+    return set;
+  };
+  const std::vector<std::string> earlier = withoutSource(FindOutputSet(folder, base, ESetNumbering::eNumbered, ext));
   if (!earlier.empty() &&
       m_services.Prompt("Warning", ReplaceQuestion(earlier), EPromptKind::eYesNo, eAnswerNo) != eAnswerYes)
     return RunDeclined();
   const SRunOutcome outcome = StartConversion(outputs, splitter.m_uSizeMB, splitter.m_uTimeMinutes, 0, kSplitCaption);
-  if (m_pRun) m_aEarlierSet = std::move(earlier);
+  if (m_pRun)
+    m_fnEarlierSet = [=] { return withoutSource(ListOutputSet(folder, base, ESetNumbering::eNumbered, ext)); };
   return outcome;
 }
 
@@ -527,7 +534,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   // of an earlier split's whole set.
   EFileCause named = eCauseNone;
   if (status.IsOK()) {
-    engine.ReplaceOnCommit(std::exchange(m_aEarlierSet, {}));
+    engine.ReplaceOnCommit(std::exchange(m_fnEarlierSet, {}));
     named = engine.CommitHeldFiles();
     if (!TookItsName(named)) status = FileFailureStatus(named);
   }
@@ -548,17 +555,18 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   }
   const std::string list = engine.GetListFileName();
   engine.RemoveAllChannels();
+  const SSetNaming naming = engine.GetLastNaming();
   m_pRun.reset();
-  m_aEarlierSet.clear();
+  m_fnEarlierSet = {};
 
   const std::string what = setNotNamed                            ? "the set of " + description + " of this list"
                            : !failed.empty() && failed == list ? "the list of the " + description
                                                                : description;
   const std::string lossNote = NamingNote(named, m_services.DataLossNote());
-  report.message1 =
-      OutputEndMessage(status.IsOK(), description, lossNote,
-                       setNotNamed ? "Error in the output file: " + what + " could not take its names (" +
-                                         DescribeStatus(status) + "); the earlier files stay as they were"
-                                   : "Error in the output file: " + what + " could not be written (" + failure + ")");
+  report.message1 = OutputEndMessage(
+      status.IsOK(), description, lossNote,
+      setNotNamed ? "Error in the output file: " + what + " could not take its names (" + DescribeStatus(status) +
+                        "); " + SetLeftText(naming, "the earlier files stay as they were")
+                  : "Error in the output file: " + what + " could not be written (" + failure + ")");
   report.name1 = failed.empty() ? m_run.OutputPath() : failed;
 }

@@ -11,6 +11,7 @@
 
 #include "app/outputs/ConversionStart.h"
 #include "app/outputs/DocumentOutput.h"
+#include "platform/SetNaming.h"
 
 class CLoggingHandler;
 class IEngineSink;
@@ -83,6 +84,6 @@ class CEngineOutput final : public IDocumentOutput {
   IRunServices& m_services;
   CConversionStart m_start;
   std::shared_ptr<SEngineRun> m_pRun;
-  // The files of an earlier split that the split's set replaces.
-  std::vector<std::string> m_aEarlierSet;
+  // Finds the files of an earlier split that the split's set replaces.
+  FEarlierFiles m_fnEarlierSet;
 };

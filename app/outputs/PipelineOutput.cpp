@@ -9,8 +9,8 @@
 #include "app/outputs/RunServices.h"
 #include "dialogs/CreateOptions.h"
 #include "engine/LoggingHandler.h"
+#include "platform/SetNaming.h"
 #include "filters/FilterLoggingHandler.h"
-#include "platform/ShellServices.h"
 #include "recording/Board.h"
 #include "recording/MapRecordWalk.h"
 #include "recording/RecordFile.h"
@@ -45,7 +45,8 @@ SRunOutcome CPipelineOutput::Begin() {
   const int strobe = m_services.Settings().m_nStrobeEvent;
   const std::string& folder = m_run.OutputFolder();
   try {
-    m_pConverter = std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe);
+    m_pConverter = std::make_unique<CQBSorvaleConverter>(folder, m_recording.SourcePath(), 0, 1, strobe,
+                                                         UserMessagesOf(m_services));
   } catch (const InValidDirectory&) {
     m_services.Log("The output folder does not exist", folder);
     return m_start.GiveUp();
@@ -79,6 +80,7 @@ SRunOutcome CPipelineOutput::TakeStep() {
   std::string what = "Plexon data file";
   EFileCause named = eCauseNone;
   bool setNotNamed = false;
+  SSetNaming naming;
   if (!failed && m_pConverter->GetSink()) {
     CLoggingHandler& engine = m_pConverter->GetSink()->GetEngine();
     named = engine.CommitHeldFiles();
@@ -89,6 +91,7 @@ SRunOutcome CPipelineOutput::TakeStep() {
       cause = GetFileExceptionText(named);
       unnamed = engine.GetFailedFileName();
       setNotNamed = engine.SetNotNamed();
+      naming = engine.GetLastNaming();
       if (setNotNamed)
         what = "the set of " + what + " of this list";
       else if (unnamed == engine.GetListFileName())
@@ -102,8 +105,8 @@ SRunOutcome CPipelineOutput::TakeStep() {
   m_services.MarkModified(false);
   const std::string& output = !unnamed.empty() ? unnamed : m_run.OutputPath();
   const std::string failure =
-      setNotNamed ? "Error in the output file: " + what + " could not take its names (" + cause +
-                        "); the earlier files stay as they were"
+      setNotNamed ? "Error in the output file: " + what + " could not take its names (" + cause + "); " +
+                        SetLeftText(naming, "the earlier files stay as they were")
                   : "Error in the output file: " + what + " could not be written (" + cause + ")";
   const std::string lossNote = NamingNote(named, lossCause.empty() ? std::string() : " - incomplete: " + lossCause);
   m_services.Log(OutputEndMessage(!failed, "Plexon data file", lossNote, failure),
@@ -125,9 +128,11 @@ std::string CPipelineOutput::StatusText(EStatusPane pane) const {
 }
 
 int NeedsFilterConverter(const std::string& path) {
-  // The channel records as the reader reads them.
+  // The channel records as the reader reads them. A file it cannot read goes
+  // the engine's road without a word here: the conversion's reader meets the
+  // fault and tells it.
   CMapRecordWalk walk;
-  if (!walk.Open(path, ShowOnShell)) return 0;
+  if (!walk.Open(path, {})) return 0;
   int needs = 0;
   walk.ReadDefinitions([&](EMapDefinition role, const SRecordView& record) {
     if (needs || role != EMapDefinition::eChannel || record.Type() != '2' || record.length < 30) return;

@@ -15,6 +15,7 @@
 #include "app/outputs/ConversionRequest.h"
 #include "app/outputs/OutputFactories.h"
 #include "platform/ShellServices.h"
+#include "platform/UserMessage.h"
 
 class AChannel;
 class COutputRegister;
@@ -91,3 +92,12 @@ class IRunServices {
  protected:
   ~IRunServices() = default;
 };
+
+// Where the readers of a conversion put what they hand up (a file error of
+// the recording, a channel whose samples cannot be held): a message box, none
+// when nobody answers (Unattended), for the file's report line says it.
+inline FShowUserMessage UserMessagesOf(IRunServices& services) {
+  return [&services](const SUserMessage& message) {
+    if (!services.Unattended()) services.Prompt(message.caption, message.text, message.kind, eAnswerOk);
+  };
+}

@@ -191,16 +191,17 @@ bool CopyRange(CBinaryFile& from, CBinaryFile& to, uint64_t offset, uint64_t siz
 
 }  // namespace
 
-bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, std::string& error) {
-  std::string temp = target + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, CHiddenFileHold& hold,
+                     std::string& error) {
+  std::string temp;
+  const int fd = MakeHiddenFileBeside(target, temp);
   if (fd < 0) {
     error = "cannot create a file beside " + target;
     return false;
   }
   struct stat info {};
   if (stat(target.c_str(), &info) == 0) fchmod(fd, info.st_mode & 07777);
-  close(fd);
+  CHiddenFileHold held(fd);
 
   CBinaryFile to;
   std::vector<uint8_t> buffer(1 << 20);
@@ -214,7 +215,10 @@ bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& ta
     }
   }
   ok = ok && to.Close() == eCauseNone;
-  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) {
+    hold = std::move(held);
+    return true;
+  }
   error = "cannot write " + target;
   std::remove(temp.c_str());
   return false;

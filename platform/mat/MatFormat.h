@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HiddenFiles.h"
+
 struct mxArray;
 class CBinaryFile;
 
@@ -64,7 +66,9 @@ struct SMatPiece {
 };
 
 // Writes the header of the first piece's file and the elements of every
-// piece, in order, to a new file beside target, then puts it in target's place.
-bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, std::string& error);
+// piece, in order, to a new hidden file beside target, then puts it in
+// target's place; hold holds it there (see CHiddenFileHold).
+bool AssembleMatFile(const std::vector<SMatPiece>& pieces, const std::string& target, CHiddenFileHold& hold,
+                     std::string& error);
 
 }  // namespace matlayer

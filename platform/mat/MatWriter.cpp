@@ -52,7 +52,7 @@ std::unique_ptr<CMatWriter> CMatWriter::Create(const std::string& path, std::str
   }
   auto writer = std::make_unique<CMatWriter>(path);
   writer->m_mat = mat;
-  writer->m_parts.push_back({output.TempPath(), {}, {}, {}});
+  writer->m_parts.push_back({output.TempPath(), {}, {}, {}, {}});
   writer->m_output = std::move(output);
   return writer;
 }
@@ -112,7 +112,11 @@ bool CMatWriter::Finish() {
       pieces.push_back(std::move(piece));
     }
     std::string why;
-    if (!AssembleMatFile(pieces, m_output.TempPath(), why)) Fail(why, m_output.TempPath());
+    CHiddenFileHold assembled;
+    if (AssembleMatFile(pieces, m_output.TempPath(), assembled, why))
+      m_output.HoldInstead(std::move(assembled));
+    else
+      Fail(why, m_output.TempPath());
   }
   RemoveParts();
   if (!m_broken) {
@@ -221,8 +225,7 @@ bool CMatWriter::StartPart() {
     Fail(std::string("no part file could be made beside it: ") + FileCauseClause(cause));
     return false;
   }
-  close(fd);
-  m_parts.push_back({path, {}, {}, {}});
+  m_parts.push_back({path, {}, {}, {}, CHiddenFileHold(fd)});
   CMatioMessages messages;
   m_mat = Matio().CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
   if (!m_mat) Fail(messages.Detailed("the part file " + path + " could not be written"), path);

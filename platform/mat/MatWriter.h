@@ -52,6 +52,7 @@ class CMatWriter {
     std::vector<std::string> names;  // in file order
     std::vector<bool> replaced;
     std::vector<MatElement> elements;  // filled when the part is closed
+    CHiddenFileHold hold;              // a part file of its own, held while it lives
   };
   struct SPending {
     std::string name;

@@ -166,7 +166,7 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineNamesItsFaultAndKeepsItsName) {
 }
 
 // Every file of the batch line with each rename and sync in its folder
-// failing in turn: a file whose line says it was made (or made with its
+// failing in turn, alone or with every one after it: a file whose line says it was made (or made with its
 // folder not synced) holds the new data, any other keeps the earlier file's
 // bytes, nothing hidden is left, and the run fails whenever a call did.
 TEST(FailedOutputsTable, EveryFileOfTheBatchLineMeetsFailedSyncsAndRenames) {
@@ -178,7 +178,7 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineMeetsFailedSyncsAndRenames) {
     const std::string out = dir.File(std::string("calls-") + format);
     const auto files = FilesOf(format);
     callfailure::EachInTurn(out, dir.File("mark"), [&](callfailure::SFault& fault) {
-      SCOPED_TRACE(std::string(format) + ": " + fault.call + " " + std::to_string(fault.at));
+      SCOPED_TRACE(std::string(format) + ": " + fault.Name());
       std::filesystem::remove_all(out);
       std::filesystem::create_directories(out);
       for (const auto& [name, head] : files) WriteFileText(out + "/" + name, "earlier " + name);
@@ -204,4 +204,34 @@ TEST(FailedOutputsTable, EveryFileOfTheBatchLineMeetsFailedSyncsAndRenames) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
     });
   }
+}
+
+// A run killed while it writes (here at the sync of its first file) leaves
+// its files under their hidden names; the next run writing in the folder
+// removes them, and leaves nothing hidden itself.
+TEST(FailedOutputsTable, TheNextRunRemovesWhatAKilledRunWasWriting) {
+  CTempDir dir;
+  Recording().Save(dir.File("rec.map"));
+  const std::string out = dir.File("out");
+  std::filesystem::create_directory(out);
+  const std::string line = "=" + dir.File("rec.map") + "=Text=" + out + "=";
+  const std::map<std::string, std::string> home = {{"SORVALE_HOME", dir.File("home")}};
+  std::map<std::string, std::string> killed = home;
+  killed.insert({{"LD_PRELOAD", CallFailureLibrary()},
+                 {"SORVALE_FAIL_CALL", "fdatasync"},
+                 {"SORVALE_FAIL_AT", "1"},
+                 {"SORVALE_FAIL_UNDER", out},
+                 {"SORVALE_FAIL_CRASH", "1"}});
+  ASSERT_EQ(RunProgram(SorvaleBinary(), {line}, killed, 60).exitCode, 86);
+  auto hidden = [&out] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+      if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename());
+    return names;
+  };
+  ASSERT_FALSE(hidden().empty());  // the text and its stream file, being written
+  const SProgramRun next = RunProgram(SorvaleBinary(), {line}, home, 60);
+  EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
+  EXPECT_TRUE(hidden().empty()) << ::testing::PrintToString(hidden());
+  EXPECT_TRUE(FileExists(out + "/rec.txt"));
 }

@@ -4,8 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
@@ -13,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "tests/support/CallFailures.h"
 #include "tests/support/Files.h"
 #include "tests/support/HeadlessProgram.h"
 #include "tests/support/MapFileBuilder.h"
@@ -56,16 +65,19 @@ void WriteUnclosedRecording(const std::string& path) {
 }
 
 // The user fills the converter dialog while it lives: the sources, every
-// channel checked, the formats, the output folder, then Start.
+// channel checked, the formats, the output folder, then Start (beforeStart
+// acts just before it).
 class CConverterDialogFill {
  public:
-  CConverterDialogFill(std::vector<std::string> sources, std::vector<uint32_t> formats, std::string folder) {
+  CConverterDialogFill(std::vector<std::string> sources, std::vector<uint32_t> formats, std::string folder,
+                       std::function<void()> beforeStart = {}) {
     RegisterDialogRunner(typeid(CDlgBatchMode), [=](CDialog& dialog) {
       auto& converter = static_cast<CDlgBatchMode&>(dialog);
       for (const std::string& source : sources) converter.AddConverterSource(source);
       converter.SetChannelChecked(0, true);
       for (uint32_t id : formats) converter.ExecuteCommand(id);
       converter.m_sOutputFolder = folder;
+      if (beforeStart) beforeStart();
       converter.ExecuteCommand(CDlgBatchMode::IDC_START);
     });
   }
@@ -289,61 +301,261 @@ TEST(MultiConverterRun, FileClosedMidRunIsReportedAndTheJobGoesOnOrEnds) {
   }
 }
 
-// A converter's job on a full disk, or on a folder that stopped taking files
-// after the job accepted it: no box waits for an answer, each output that
-// could not be made is a report line of its file, and the job ends.
-TEST(MultiConverterRun, FullDiskOrUnwritableFolderAsksNobody) {
-  for (const bool full : {true, false}) {
-    SCOPED_TRACE(full ? "disk full" : "folder read-only");
+namespace {
+
+// A job's run: the boxes shown ("caption: text"), its report lines, and
+// whether it ended with every file it opened closed.
+struct SJobRun {
+  std::vector<std::string> boxes;
+  std::vector<std::string> lines;
+  bool ended = false;
+};
+
+// Runs a converter job of the sources to the formats into folder, as the
+// user starts it from the menu; beforeStart acts when the sources are added,
+// duringRun once the job has opened its first file.
+SJobRun RunConverterJob(const std::vector<std::string>& sources, const std::vector<uint32_t>& formats,
+                        const std::string& folder, const std::function<void()>& duringRun = {},
+                        const std::function<void()>& beforeStart = {}) {
+  SHeadlessProgram program;
+  CSorvaleApp& app = program.app;
+  {
+    CConverterDialogFill fill(sources, formats, folder, beforeStart);
+    EXPECT_TRUE(app.MainFrame().ExecuteCommand(32829));
+  }
+  EXPECT_EQ(app.Documents().GetDocumentCount(), 1u);
+  if (duringRun) duringRun();
+  program.loop.RunFor(30000);
+  SJobRun run;
+  for (const auto& prompt : program.shell.prompts) run.boxes.push_back(prompt.caption + ": " + prompt.text);
+  run.lines = program.shell.reportLines;
+  run.ended = app.MainFrame().GetRunningJob() == nullptr && app.Documents().GetDocumentCount() == 0;
+  return run;
+}
+
+// The same in a child of this test program, with env added to its
+// environment (a preloaded library that makes the recording's reads fail,
+// from the job's start on: its source's reads, see BadSectorAt).
+constexpr const char* kChildSources = "SORVALE_JOB_SOURCES";  // one a line
+constexpr const char* kChildFormats = "SORVALE_JOB_FORMATS";  // ids, one a line
+constexpr const char* kChildFolder = "SORVALE_JOB_FOLDER";
+constexpr const char* kChildFailingReads = "SORVALE_JOB_FAIL_READS_OF";
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A line of the child's output: its kind, then the text with its line ends
+// kept as "\n".
+std::string ChildLine(const char* kind, const std::string& text) {
+  std::string line = kind;
+  for (const char c : text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return line;
+}
+
+SJobRun RunConverterJobInAChild(const std::vector<std::string>& sources, const std::vector<uint32_t>& formats,
+                                const std::string& folder, std::map<std::string, std::string> env) {
+  std::string sourceLines, formatLines;
+  for (const std::string& source : sources) sourceLines += source + "\n";
+  for (const uint32_t format : formats) formatLines += std::to_string(format) + "\n";
+  env[kChildSources] = sourceLines;
+  env[kChildFormats] = formatLines;
+  env[kChildFolder] = folder;
+  // A folder chooser of an earlier test went to a folder since removed: the
+  // child starts in one that exists.
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  const SProgramRun child = callfailure::RunTestInChild("MultiConverterRun.DISABLED_JobInAChild", env);
+  EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+  SJobRun run;
+  for (const std::string& line : LinesOf(child.out)) {
+    if (line.rfind("BOX:", 0) == 0) run.boxes.push_back(line.substr(4));
+    if (line.rfind("REPORT:", 0) == 0) run.lines.push_back(line.substr(7));
+    if (line == "ENDED") run.ended = true;
+  }
+  return run;
+}
+
+// One board: continuous A1 (1 kHz, itemSamples samples an item) in `blocks`
+// board blocks stamped stampStep apart, and the end mark; the blocks' offsets.
+std::vector<int64_t> WriteRecording(const std::string& path, int blocks, uint16_t itemSamples, uint32_t stampStep) {
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .mapFormat = 3});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1});
+  mapbuild::SChannelFields a1 = mapbuild::Continuous(10001, "A1", itemSamples + 2);
+  a1.rateKHz = 1.0f;
+  b.Channel(a1);
+  std::vector<int64_t> offsets;
+  std::vector<int16_t> samples(itemSamples);
+  for (int k = 0; k < blocks; ++k) {
+    for (uint16_t i = 0; i < itemSamples; ++i) samples[i] = static_cast<int16_t>((k * 7 + i) % 2000 - 1000);
+    offsets.push_back(b.BoardData(1, mapbuild::CBoardItems().Analog(10001, samples, uint32_t(k) * stampStep)));
+  }
+  b.EndMark();
+  b.Save(path);
+  return offsets;
+}
+
+// Reads of path's bytes from offset on (64 of them) fail as a bad sector
+// makes them, from the Start of the job on (the dialog's look at the file
+// when it is added reads there too).
+std::map<std::string, std::string> BadSectorAt(const std::string& path, int64_t offset) {
+  return {{"LD_PRELOAD", ReadFailureLibrary()},
+          {kChildFailingReads, "/" + std::filesystem::path(path).filename().string()},
+          {"SORVALE_FAIL_READS_FROM", std::to_string(offset)},
+          {"SORVALE_FAIL_READS_TO", std::to_string(offset + 64)}};
+}
+
+enum class EJobFault {
+  eDiskFull,           // every byte of the output disk taken
+  eFolderReadOnly,     // the folder stops taking files once the job has begun
+  eBadSector,          // a stretch of the recording's data cannot be read
+  eSeriesTooLong,      // a channel's samples over its span cannot be held for MATLAB
+  ePipelineBadSector,  // the same, read by the Plexon command's pipeline
+};
+
+struct SJobFaultRow {
+  const char* name;
+  EJobFault fault;
+};
+
+const SJobFaultRow kJobFaultRows[] = {
+    {"disk full", EJobFault::eDiskFull},
+    {"folder read-only", EJobFault::eFolderReadOnly},
+    {"bad sector in the recording", EJobFault::eBadSector},
+    {"channel too long to hold for MATLAB", EJobFault::eSeriesTooLong},
+    {"bad sector read by the pipeline's Plexon", EJobFault::ePipelineBadSector},
+};
+
+// A report line of the file named (what follows the folder up to the name's
+// end, or a start of it) that holds `holds`.
+struct SExpectedLine {
+  std::string file;
+  std::string holds;
+};
+
+}  // namespace
+
+// Run by the table in a child with a preloaded library.
+TEST(MultiConverterRun, DISABLED_JobInAChild) {
+  const char* sources = std::getenv(kChildSources);
+  const char* formats = std::getenv(kChildFormats);
+  const char* folder = std::getenv(kChildFolder);
+  if (!sources || !formats || !folder)
+    GTEST_SKIP() << "run by MultiConverterRun.EveryFailureOfAJobIsAReportLineAndAsksNobody";
+  std::vector<uint32_t> ids;
+  for (const std::string& id : LinesOf(formats)) ids.push_back(static_cast<uint32_t>(std::stoul(id)));
+  CScopedProgramHome home;
+  const SJobRun run = RunConverterJob(LinesOf(sources), ids, folder, {}, [] {
+    if (const char* failing = std::getenv(kChildFailingReads)) setenv("SORVALE_FAIL_READS_OF", failing, 1);
+  });
+  for (const std::string& box : run.boxes) std::printf("%s\n", ChildLine("BOX:", box).c_str());
+  for (const std::string& line : run.lines) std::printf("%s\n", ChildLine("REPORT:", line).c_str());
+  if (run.ended) std::printf("ENDED\n");
+}
+
+// A converter's job that meets a failure: a full disk, a folder that stopped
+// taking files after the job accepted it, a recording that cannot be read
+// whole (by the document or the Plexon command's pipeline), a channel whose
+// samples cannot be held. No box waits for an answer, each output that met
+// it is a report line of its file in the words the menu batch gives, and the
+// job ends.
+TEST(MultiConverterRun, EveryFailureOfAJobIsAReportLineAndAsksNobody) {
+  using Dlg = CDlgBatchMode;
+  const std::string badSector =
+      " - incomplete: the input file could not be read to its end (There was a hardware error)";
+  for (const SJobFaultRow& row : kJobFaultRows) {
+    SCOPED_TRACE(row.name);
     CScopedProgramHome home;
     CTempDir dir;
-    const SMenuBatchSources sources = MakeMenuBatchSources(dir.Path());
-    CScopedTmpfs target(size_t{256} << 10, false);
-    if (!target.Mounted()) GTEST_SKIP() << target.Problem();
-    const std::string folder = target.Path();
+    std::optional<CScopedTmpfs> tmpfs;
+    std::optional<CTempDir> target;
+    const bool onTmpfs = row.fault == EJobFault::eDiskFull || row.fault == EJobFault::eFolderReadOnly;
+    if (onTmpfs) {
+      tmpfs.emplace(size_t{256} << 10, false);
+      if (!tmpfs->Mounted()) {
+        std::printf("row left out: %s\n", tmpfs->Problem().c_str());  // mounting needs root
+        continue;
+      }
+    } else {
+      target.emplace();
+    }
+    const std::string folder = onTmpfs ? tmpfs->Path() : target->Path();
     const std::string filler = folder + "/filler";
-    if (full) {
-      // Every byte of the disk taken; files can still be made, not written.
-      std::ofstream out(filler, std::ios::binary);
-      const std::string block(4096, 'x');
-      for (int i = 0; i < 1024 && out.write(block.data(), std::streamsize(block.size())).flush(); ++i) {
-      }
-    }
-    SHeadlessProgram program;
-    CScriptedShell& shell = program.shell;
-    CSorvaleApp& app = program.app;
-    {
-      CConverterDialogFill fill({sources.first, sources.second},
-                                {CDlgBatchMode::IDC_TEXT, CDlgBatchMode::IDC_MATLAB, CDlgBatchMode::IDC_MATRIX,
-                                 CDlgBatchMode::IDC_WAVE, CDlgBatchMode::IDC_PLEXON},
-                                folder);
-      ASSERT_TRUE(app.MainFrame().ExecuteCommand(32829));
-    }
-    // The job took the folder and opened its first file; the folder turns read-only.
-    ASSERT_EQ(app.Documents().GetDocumentCount(), 1u);
-    if (!full) ASSERT_TRUE(target.SetReadOnly(true));
-    program.loop.RunFor(30000);
-    EXPECT_EQ(app.MainFrame().GetRunningJob(), nullptr);
-    EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+    const std::string rec = dir.File("rec.map");
 
-    std::vector<std::string> boxes;
-    for (const auto& prompt : shell.prompts) boxes.push_back(prompt.caption + ": " + prompt.text);
-    EXPECT_EQ(boxes, std::vector<std::string>{});
-    // A line for each format of each file, naming its output (none was made).
-    for (const std::string& name : {"rec1", "rec2"}) {
-      for (const std::string& extension : {".txt", ".mat", ".mtc", ".wav", ".plx"}) {
-        bool reported = false;
-        for (const std::string& line : shell.reportLines)
-          reported = reported || (line.rfind("(" + folder + "/" + name, 0) == 0 &&
-                                  line.find(extension + ")") != std::string::npos);
-        EXPECT_TRUE(reported) << name << extension << "\n" << ::testing::PrintToString(shell.reportLines);
+    std::vector<std::string> sources;
+    std::vector<uint32_t> formats;
+    std::vector<SExpectedLine> expected;
+    SJobRun run;
+    switch (row.fault) {
+      case EJobFault::eDiskFull:
+      case EJobFault::eFolderReadOnly: {
+        const SMenuBatchSources batch = MakeMenuBatchSources(dir.Path());
+        sources = {batch.first, batch.second};
+        formats = {Dlg::IDC_TEXT, Dlg::IDC_MATLAB, Dlg::IDC_MATRIX, Dlg::IDC_WAVE, Dlg::IDC_PLEXON};
+        // A line for each format of each file, naming its output (none was made).
+        for (const char* name : {"rec1", "rec2"})
+          for (const char* extension : {".txt)", ".mat)", ".mtc)", ".wav)", ".plx)"})
+            expected.push_back({name, extension});
+        if (row.fault == EJobFault::eDiskFull) {
+          // Files can still be made, not written.
+          std::ofstream out(filler, std::ios::binary);
+          const std::string block(4096, 'x');
+          for (int i = 0; i < 1024 && out.write(block.data(), std::streamsize(block.size())).flush(); ++i) {
+          }
+          run = RunConverterJob(sources, formats, folder);
+        } else {
+          run = RunConverterJob(sources, formats, folder, [&] { ASSERT_TRUE(tmpfs->SetReadOnly(true)); });
+        }
+        break;
+      }
+      case EJobFault::eBadSector: {
+        // Midway: past the readers' first window, which holds the definitions,
+        // and before the last, where the header's times are checked.
+        const std::vector<int64_t> blocks = WriteRecording(rec, 10000, 3, 3);
+        formats = {Dlg::IDC_TEXT, Dlg::IDC_MATLAB, Dlg::IDC_MATRIX, Dlg::IDC_WAVE, Dlg::IDC_PLEXON};
+        for (const char* file : {"rec.txt)", "rec.mat)", "rec.mtc)", "recA1.wav)", "rec.plx)"})
+          expected.push_back({file, badSector});
+        run = RunConverterJobInAChild({rec}, formats, folder, BadSectorAt(rec, blocks[5000]));
+        break;
+      }
+      case EJobFault::eSeriesTooLong:
+        // 2e9 samples from the first block to the last at 1 kHz: more than one series may hold.
+        WriteRecording(rec, 9, 3, 250000000u);
+        formats = {Dlg::IDC_MATLAB, Dlg::IDC_TEXT};
+        expected = {{"rec.mat)", "MatLab file is not created"}, {"rec.txt)", "Usual text"}};
+        run = RunConverterJob({rec}, formats, folder);
+        break;
+      case EJobFault::ePipelineBadSector: {
+        // Blocks of 440 samples: longer than the writer engine takes; the bad
+        // sector midway, as above.
+        const std::vector<int64_t> blocks = WriteRecording(rec, 300, 440, 440);
+        formats = {Dlg::IDC_PLEXON};
+        expected = {{"recPost.plx)", "Plexon data file" + badSector}};
+        run = RunConverterJobInAChild({rec}, formats, folder, BadSectorAt(rec, blocks[150]));
+        break;
       }
     }
-    // Nothing took an output's name.
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      if (entry.path().string() != filler) left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.boxes, std::vector<std::string>{});
+    for (const SExpectedLine& line : expected) {
+      bool reported = false;
+      for (const std::string& report : run.lines)
+        reported = reported || (report.rfind("(" + folder + "/" + line.file, 0) == 0 &&
+                                report.find(line.holds) != std::string::npos);
+      EXPECT_TRUE(reported) << line.file << " " << line.holds << "\n" << ::testing::PrintToString(run.lines);
+    }
+    if (onTmpfs) {
+      // Nothing took an output's name.
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().string() != filler) left.push_back(entry.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{});
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -23,8 +25,10 @@
 #include "recording/WaveFileChannels.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/support/CallFailures.h"
 #include "tests/support/DocumentOutputs.h"
 #include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/SoxRead.h"
 
@@ -214,4 +218,47 @@ TEST(DocWave, UnwritableFolderAfterAFailedPlexonRunNamesTheCause) {
   EXPECT_NE(shell.prompts[0].text.find(folder + "/recA2.wav: " + cause), std::string::npos) << shell.prompts[0].text;
   EXPECT_TRUE(std::filesystem::is_empty(folder));
   if (::geteuid() != 0) std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+// Run by the next test in a child with the call shim preloaded: the WAVE
+// files of a recording into a folder, their lines on standard output.
+TEST(DocWave, DISABLED_WaveFilesInAChild) {
+  const char* folder = std::getenv("SORVALE_WAVE_FOLDER");
+  if (!folder) GTEST_SKIP() << "run by DocWave.AFileThatCouldNotBeSyncedOrNamedSaysWhichStepFailedAndWhy";
+  SDocRun run(BuildEngineRecording(40));
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(folder);
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_WAVE));
+  ASSERT_TRUE(run.StepUntilIdle());
+  for (const std::string& line : run.shell.reportLines) std::printf("REPORT:%s\n", line.c_str());
+}
+
+// The first WAVE file meets a failed data sync, or a failed rename: its line
+// names the step and the cause, it does not take its name, and the second
+// file is made.
+TEST(DocWave, AFileThatCouldNotBeSyncedOrNamedSaysWhichStepFailedAndWhy) {
+  const std::pair<const char*, const char*> kSteps[] = {{"fdatasync", "its data could not be put on the disk"},
+                                                        {"rename", "it could not take its name"}};
+  for (const auto& [call, step] : kSteps) {
+    SCOPED_TRACE(call);
+    std::filesystem::current_path(std::filesystem::temp_directory_path());  // a folder chooser left a removed one
+    CTempDir dir;
+    const std::string out = dir.File("out");
+    std::filesystem::create_directory(out);
+    const SProgramRun child =
+        callfailure::RunTestInChild("DocWave.DISABLED_WaveFilesInAChild", {{"LD_PRELOAD", CallFailureLibrary()},
+                                                                           {"SORVALE_FAIL_CALL", call},
+                                                                           {"SORVALE_FAIL_AT", "1"},
+                                                                           {"SORVALE_FAIL_UNDER", out},
+                                                                           {"SORVALE_WAVE_FOLDER", out}});
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_NE(child.out.find("REPORT:(" + out + "/recA1.wav)Error in the output file (" + step + ": " +
+                             FileCauseClause(FileCauseFromErrno(EIO)) + ")\n"),
+              std::string::npos)
+        << child.out;
+    EXPECT_NE(child.out.find("REPORT:(" + out + "/recA2.wav)Wave data file\n"), std::string::npos) << child.out;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"recA2.wav"});
+  }
 }

@@ -24,9 +24,9 @@
 #include "app/SorvaleDoc.h"
 #include "platform/FileCause.h"
 #include "app/SorvaleMessages.h"
-#include "dialogs/SplitterOptions.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/doc/EngineReadBack.h"
+#include "tests/doc/SplitHost.h"
 #include "tests/support/CallFailures.h"
 #include "tests/support/DiskFaults.h"
 #include "tests/support/Files.h"
@@ -34,16 +34,6 @@
 #include "tests/support/ScopedTmpfs.h"
 
 namespace {
-
-class CSplitHost : public CTestDocHost {
- public:
-  bool RunSplitterDialog(CDlgSplitterData& data) override {
-    data.m_uSizeMB = 1;
-    data.m_uTimeMinutes = 0;
-    data.m_bPlexonFiles = 1;
-    return true;
-  }
-};
 
 enum class ERow { eSplit, ePlexon, ePipelinePlexon, eBinMatrix, eTextMatrix };
 
@@ -210,7 +200,8 @@ TEST(FailedOutputsTable, DISABLED_SetInAChild) {
 namespace {
 
 // The set of kRows[r] replacing an earlier one of the names given, with each
-// rename and sync in its folder failing in turn.
+// rename and sync in its folder failing in turn, alone or with every one
+// after it.
 void SetMeetsFailedCalls(size_t r, const std::vector<std::string>& earlierNames) {
   CTempDir dir;
   const std::string folder = dir.File("out");
@@ -227,15 +218,14 @@ void SetMeetsFailedCalls(size_t r, const std::vector<std::string>& earlierNames)
   const std::string list = newSet.front();
   ASSERT_EQ(list, kRows[r].files.back());
   callfailure::EachInTurn(folder, dir.File("mark"), [&](callfailure::SFault& fault) {
-    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    SCOPED_TRACE(fault.Name());
     callfailure::LayOut(folder, earlierSet);
     std::map<std::string, std::string> env = fault.env;
     env["SORVALE_TABLE_FOLDER"] = folder;
     env["SORVALE_TABLE_ROW"] = std::to_string(r);
     const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_SetInAChild", env);
     ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
-    const callfailure::ESetState state = callfailure::SetStateOf(FolderFiles(folder), earlierSet, newSet);
-    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderFiles(folder));
+    const callfailure::ESetState state = callfailure::ExpectSetWholeOrToldTruly(folder, earlierSet, newSet, child.out);
     const bool wasEarlier = state == callfailure::ESetState::eEarlier;
     if (!fault.Reached()) {
       EXPECT_FALSE(wasEarlier) << child.out;
@@ -258,7 +248,9 @@ void SetMeetsFailedCalls(size_t r, const std::vector<std::string>& earlierNames)
 // earlier set has five pieces, more than the new ones): with any one rename
 // or sync in the folder failing, the folder holds afterwards the earlier set
 // or the new one, byte for byte, nothing of the other and nothing hidden. A
-// failure is reported, naming the set by its list.
+// failure is reported, naming the set by its list. With every call from one
+// on failing, a set that could not be put back is said to be so, with where
+// its files are, and the next naming there puts the earlier set back.
 TEST(FailedOutputsTable, TheMenusSetsAreWhollyNewOrWhollyEarlier) {
   const std::pair<ERow, std::vector<std::string>> kSets[] = {
       {ERow::eSplit,

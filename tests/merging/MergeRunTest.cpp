@@ -640,7 +640,9 @@ TEST(FailedOutputsTable, DISABLED_MergeInAChild) {
 // merge's whole set (four pieces, more than the new two): with any one
 // rename or sync in the folder failing, the folder holds afterwards the
 // earlier set or the new one, byte for byte, and nothing hidden; a failure is
-// said, and a set kept whole ends the run as failed.
+// said, and a set kept whole ends the run as failed. With every call from one
+// on failing, a set that could not be put back is said to be so, with where
+// its files are, and the next naming there puts the earlier set back.
 TEST(FailedOutputsTable, TheMergesFilesAreWhollyNewOrWhollyEarlier) {
   CTempDir dir;
   const std::string inputs = dir.File("in"), folder = dir.File("out");
@@ -655,15 +657,14 @@ TEST(FailedOutputsTable, TheMergesFilesAreWhollyNewOrWhollyEarlier) {
   for (const char* name : {"merged0001.map", "merged0002.map", "merged0003.map", "merged0004.map", "ierged0001.lsm"})
     earlierSet[name] = std::string("earlier ") + name;
   callfailure::EachInTurn(folder, dir.File("mark"), [&](callfailure::SFault& fault) {
-    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    SCOPED_TRACE(fault.Name());
     callfailure::LayOut(folder, earlierSet);
     std::map<std::string, std::string> env = fault.env;
     env["SORVALE_MERGE_INPUTS"] = inputs;
     env["SORVALE_TABLE_FOLDER"] = folder;
     const SProgramRun child = callfailure::RunTestInChild("FailedOutputsTable.DISABLED_MergeInAChild", env);
     ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
-    const callfailure::ESetState state = callfailure::SetStateOf(FolderContents(folder), earlierSet, newSet);
-    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderContents(folder));
+    const callfailure::ESetState state = callfailure::ExpectSetWholeOrToldTruly(folder, earlierSet, newSet, child.out);
     const bool wasEarlier = state == callfailure::ESetState::eEarlier;
     if (!fault.Reached()) {
       EXPECT_FALSE(wasEarlier) << child.out;

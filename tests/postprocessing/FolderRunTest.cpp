@@ -449,6 +449,38 @@ TEST(FolderPostProcessing, FoldersThatCannotBeProcessedFailWithAMessage) {
   }
 }
 
+// A folder the run cannot take (the recordings' folder or the workspace's
+// target folder missing, or a plain file) fails with one report line on
+// standard output giving its true cause, exit status 1, nothing written.
+TEST(FolderPostProcessing, AFolderThatCannotBeTakenIsOneLineWithItsTrueCause) {
+  CTempDir dir;
+  std::filesystem::create_directory(dir.File("in"));
+  WriteRecording(dir.File("in/rec.map"), {1200}, 8);
+  WriteFileText(dir.File("plain"), "a file");
+  struct SCase {
+    const char* what;
+    std::string in, out;
+    std::string line;
+  };
+  const SCase cases[] = {
+      {"target missing", dir.File("in"), dir.File("absent"),
+       "The output folder <" + dir.File("absent") + "> does not exist."},
+      {"target a plain file", dir.File("in"), dir.File("plain"),
+       "The output folder <" + dir.File("plain") + "> is a file, not a folder."},
+      {"recordings' folder a plain file", dir.File("plain"), dir.Path(),
+       "The input folder <" + dir.File("plain") + "> is a file, not a folder."},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CScopedProgramHome home;
+    WriteWorkspace(home, c.out, "Elec1");
+    const SProgramRun run = RunFolder(home, c.in);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.out, c.line + "\n") << run.err;
+    EXPECT_FALSE(FileExists(dir.File("in/recPost.map")));
+  }
+}
+
 TEST(FolderPostProcessing, FullDiskFailsAndSaysSo) {
   CScopedTmpfs disk(64 * 1024, false);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
@@ -650,6 +682,8 @@ TEST(FolderPostProcessing, SettingsThatCannotRunAreRefusedByChannelAndKey) {
       ASSERT_TRUE(WritePrivateProfileString(c.section, key, value, home.File("job.ini")));
     const SProgramRun run = RunFolder(home, in.Path());
     EXPECT_EQ(run.exitCode, 1) << run.out;
+    // A report line, and the question's box on standard error.
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("recordings written to"), std::string::npos) << run.out;
     EXPECT_FALSE(FileExists(out.File("recPost.map")));

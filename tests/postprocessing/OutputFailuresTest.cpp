@@ -183,7 +183,10 @@ TEST(PostProcessingOutputFailures, TheDialogNamesTheOutputThatFailedAndTheRecord
 // with any one rename or sync in the output folder failing, they are after
 // the run all new or all the earlier ones, byte for byte, and nothing hidden
 // is left. A failure is one line on standard output and exit status 1;
-// outputs named whose folder could not be synced are named as such.
+// outputs named whose folder could not be synced are named as such. With
+// every call from one on failing, outputs that could not be put back are
+// said to be so, with where their files are, and the next naming there puts
+// the earlier ones back.
 TEST(FailedOutputsTable, TheFolderRunsOutputsAreWhollyNewOrWhollyEarlier) {
   CScopedProgramHome home;
   CTempDir in, work;
@@ -194,14 +197,13 @@ TEST(FailedOutputsTable, TheFolderRunsOutputsAreWhollyNewOrWhollyEarlier) {
   std::map<std::string, std::string> earlierSet;
   for (const std::string& name : set) earlierSet[name] = "earlier " + name;
   callfailure::EachInTurn(out, work.File("mark"), [&](callfailure::SFault& fault) {
-    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    SCOPED_TRACE(fault.Name());
     callfailure::LayOut(out, earlierSet);
     std::map<std::string, std::string> env = fault.env;
     env["SORVALE_HOME"] = home.Path();
     const SProgramRun run = RunProgram(SorvaleBinary(), {in.Path() + "/"}, env, 60);
     ASSERT_FALSE(run.timedOut);
-    const callfailure::ESetState state = callfailure::SetStateOf(FolderContents(out), earlierSet, set);
-    EXPECT_NE(state, callfailure::ESetState::eMixed) << ::testing::PrintToString(FolderContents(out)) << run.out;
+    const callfailure::ESetState state = callfailure::ExpectSetWholeOrToldTruly(out, earlierSet, set, run.out);
     const bool wasEarlier = state == callfailure::ESetState::eEarlier;
     if (!fault.Reached()) {
       EXPECT_EQ(run.exitCode, 0) << run.out << run.err;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/FileCause.h"
 #include "platform/Profile.h"
@@ -214,8 +215,9 @@ TEST(PostProcessingSettings, AFailedSaveIsNamedAndTheDialogKeepsItsEdits) {
 
 constexpr int kShownInTheChild = 0;  // the planted workspace has no key: 1
 
-// The dialog's save in a child of this test, the call shim preloaded: each
-// message shown goes to standard output as "prompt: <text>".
+// The dialog's save in a child of this test, the call shim preloaded, and
+// its close, which saves again: each message shown goes to standard output
+// as "prompt: <text>".
 TEST(FailedOutputsTable, DISABLED_WorkspaceSaveInAChild) {
   const char* home = std::getenv(kChildHome);
   if (!home) GTEST_SKIP() << "run by FailedOutputsTable.TheWorkspaceIsWhollyNewOrWhollyEarlier";
@@ -223,13 +225,17 @@ TEST(FailedOutputsTable, DISABLED_WorkspaceSaveInAChild) {
   // The dialog's own key goes into the same file.
   editing.dlg.SetShowSegmentation(kShownInTheChild);
   editing.EditAndSave();
+  editing.dlg.ExecuteCommand(IDCANCEL);
   for (const CScriptedShell::SPrompt& prompt : editing.shell.prompts) std::printf("prompt: %s\n", prompt.text.c_str());
 }
 
-// The workspace saved with each rename, fdatasync and fsync in its folder
-// failing in turn: it is after the save the earlier file byte for byte or
+// The workspace saved (and saved again as the dialog closes) with each
+// rename, fdatasync and fsync in its folder failing in turn, alone or with
+// every one after it: it is after the save the earlier file byte for byte or
 // the new one whole, a failure is a message naming the workspace and its
-// cause, and nothing hidden is left.
+// cause, and nothing hidden is left. A workspace that took its name while
+// its folder could not be synced is saved: the message says so with the
+// folder's cause, and closing the dialog asks nothing.
 TEST(FailedOutputsTable, TheWorkspaceIsWhollyNewOrWhollyEarlier) {
   CTempDir home;
   const std::string folder = home.File("workspaces");
@@ -239,7 +245,7 @@ TEST(FailedOutputsTable, TheWorkspaceIsWhollyNewOrWhollyEarlier) {
   const std::string earlier = ReadFileText(workspace);
   const std::string failedPrompt = "prompt: The workspace could not be written to " + workspace + ": ";
   callfailure::EachInTurn(folder, home.File("mark"), [&](callfailure::SFault& fault) {
-    SCOPED_TRACE(fault.call + " " + std::to_string(fault.at));
+    SCOPED_TRACE(fault.Name());
     callfailure::LayOut(folder, {{"job.ini", earlier}});
     std::map<std::string, std::string> env = fault.env;
     env[kChildHome] = home.Path();
@@ -260,13 +266,24 @@ TEST(FailedOutputsTable, TheWorkspaceIsWhollyNewOrWhollyEarlier) {
       EXPECT_EQ(child.out.find("prompt: "), std::string::npos) << child.out;
       return;
     }
-    // A failed rename or data sync keeps the earlier file, with its cause; a
-    // failed sync of the folder comes after the new one took its name, and
-    // the message says it is written.
-    const std::string expected =
-        wasEarlier ? failedPrompt + GetFileExceptionText(FileCauseFromErrno(EIO))
-                   : "prompt: The workspace was written to " + workspace + ", but its folder could not be put on the disk.";
-    EXPECT_NE(child.out.find(expected), std::string::npos) << child.out;
+    // Each save says what it met: a failed rename or data sync keeps the
+    // earlier file, with its cause; a failed sync of the folder comes after
+    // the new one took its name, and the message says it is written, with
+    // the folder's cause. Closing asks only after a save that failed.
+    const std::string failed = failedPrompt + GetFileExceptionText(FileCauseFromErrno(EIO));
+    const std::string written =
+        "prompt: The workspace was written to " + workspace + ", but its folder could not be put on the disk (" +
+        FileCauseClause(FileCauseFromErrno(EIO)) + "): the file is whole under its name, which a power loss may undo.";
+    std::vector<std::string> prompts;
+    for (size_t at = child.out.find("prompt: "); at != std::string::npos; at = child.out.find("prompt: ", at + 1))
+      prompts.push_back(child.out.substr(at, child.out.find('\n', at) - at));
+    ASSERT_FALSE(prompts.empty()) << child.out;
+    for (size_t i = 0; i < prompts.size(); ++i) {
+      if (prompts[i] == "prompt: The settings were not saved. Close the window and lose the changes?")
+        EXPECT_TRUE(i > 0 && prompts[i - 1] == failed) << child.out;
+      else
+        EXPECT_TRUE(prompts[i] == failed || prompts[i] == written) << prompts[i];
+    }
   });
 }
 

@@ -1,25 +1,31 @@
 // Preloaded into a program under test: one call of rename, fdatasync or
 // fsync fails with EIO, counted among the calls on files in one folder, so a
-// test can make each such call of a run fail in turn.
+// test can make each such call of a run fail in turn; or every such call
+// from that one on fails, as on a disk remounted read-only or dying.
 //
-//   SORVALE_FAIL_CALL   "rename", "fdatasync" or "fsync"
-//   SORVALE_FAIL_AT     which of those calls fails, counted from 1
-//   SORVALE_FAIL_UNDER  only calls on paths holding this text count (a
-//                       rename's source or target, a sync's file or folder)
-//   SORVALE_FAIL_MARK   a file that gets a line when the call has failed, so
-//                       the test knows the count was reached
-//   SORVALE_FAIL_CRASH  when set, the program ends at once in place of the
-//                       call, as a crash or a power loss would end it there
+//   SORVALE_FAIL_CALL    "rename", "fdatasync" or "fsync"
+//   SORVALE_FAIL_AT      which of those calls fails, counted from 1
+//   SORVALE_FAIL_ONWARD  when set, every call from that one on fails too
+//   SORVALE_FAIL_UNDER   only calls on paths holding this text count (a
+//                        rename's source or target, a sync's file or folder)
+//   SORVALE_FAIL_MARK    a file that gets a line when the call has failed, so
+//                        the test knows the count was reached
+//   SORVALE_FAIL_CRASH   when set, the program ends at once in place of the
+//                        call, as a crash or a power loss would end it there
+//   SORVALE_STALL_UNTIL  when set, the call does not fail: it waits until
+//                        this file exists (a stalled disk), then is made
 
 #include <fcntl.h>
 
 #include "SyncHook.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -43,7 +49,9 @@ bool Fails(const char* name, const std::string& path, const std::string& other =
   const char* at = std::getenv("SORVALE_FAIL_AT");
   if (!call || !at || std::strcmp(call, name) != 0) return false;
   if (!Under(path) && (other.empty() || !Under(other))) return false;
-  if (++g_counted != std::atol(at)) return false;
+  const long count = ++g_counted;
+  if (count < std::atol(at)) return false;
+  if (count > std::atol(at)) return std::getenv("SORVALE_FAIL_ONWARD") != nullptr;
   if (const char* mark = std::getenv("SORVALE_FAIL_MARK")) {
     const int fd = ::open(mark, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -53,6 +61,10 @@ bool Fails(const char* name, const std::string& path, const std::string& other =
     }
   }
   if (std::getenv("SORVALE_FAIL_CRASH")) ::_exit(86);
+  if (const char* until = std::getenv("SORVALE_STALL_UNTIL")) {
+    while (::access(until, F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return false;
+  }
   return true;
 }
 
