@@ -6,7 +6,7 @@
 #include <type_traits>
 
 extern "C" __attribute__((visibility("default"))) int SorvaleRunWithDisplay(const SCommandLine& commandLine,
-                                                                             char* programName) {
+                                                                            char* programName) {
   return RunWithDisplay(commandLine, programName);
 }
 // The program calls it as a FRunWithDisplay.

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Files.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/MotorRecording.h"
 #include "tests/support/RunProgram.h"

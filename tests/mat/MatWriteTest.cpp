@@ -10,8 +10,8 @@
 #include "platform/LeBytes.h"
 #include "platform/mat/MatFile.h"
 #include "tests/mat/ScipyReader.h"
-#include "tests/support/Files.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "platform/BinaryFile.h"
 #include "platform/TextWriter.h"
-#include "tests/support/Files.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
