@@ -4,15 +4,13 @@
 //
 // The host answers what a user must answer (the dialogs a conversion or a
 // command opens) and carries what only the frame holds while a document
-// opens: its window and progress row, the entries of a list file (a list
-// opens other documents, never a conversion) and the menu batch's pin lists
+// opens: its window and progress row and the menu batch's pin lists
 // (applied when the document opens, before any request); and it tells
 // whether the menu batch runs (the frame's menu batch holds that state).
 // What a conversion follows comes with the request or the program's
 // settings the frame hands the document (SetProgramSettings).
 
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,9 +30,6 @@ class ISorvaleDocHost {
   virtual WindowHandle GetMainFrameWindow() const { return kNoWindow; }
   // The main frame's progress dialog row of a document.
   virtual void SetFileProgress(int /*statusId*/, int /*percent*/) {}
-  // Opens every entry of a list file (a list never becomes a document);
-  // false leaves it to the document manager.
-  virtual bool OpenListFileEntries(const std::string& /*listPath*/) { return false; }
   // The menu batch's options (pin lists), or null.
   virtual const SBatchOptions* GetBatchOptions() const { return nullptr; }
   // The menu batch runs: questions take their unattended answers, report

@@ -63,10 +63,8 @@ bool CSorvaleDoc::OnOpenDocument(const std::string& path) {
       m_sOpenError = m_pListsBeingOpened->LoopReason(path);
       return false;
     }
-    const bool opened = m_pHost && m_pHost->OpenListFileEntries(path);
-    if (!opened && m_pDocManager && m_pListsBeingOpened) {
-      m_sOpenError = ::OpenListFileEntries(*m_pDocManager, path, *m_pListsBeingOpened).refusal;
-    }
+    if (m_pDocManager && m_pListsBeingOpened)
+      m_sOpenError = OpenListFileEntries(*m_pDocManager, path, *m_pListsBeingOpened).refusal;
     return false;
   }
 

@@ -89,6 +89,35 @@ function(sorvale_forbid_includes what)
   set_property(GLOBAL APPEND PROPERTY SORVALE_FORBIDDEN_INCLUDES "${rule}")
 endfunction()
 
+# sorvale_forbid_includes_between(<what> <pattern> BECAUSE <why>): the
+# sources the pattern finds (a path from the root, app/outputs/*Output.cpp),
+# looked for again at every build so that a new one is under the rule as
+# soon as it exists, read none of each other's headers: the sources of the
+# folder named <stem>* read no <other stem>.h there.
+function(sorvale_forbid_includes_between what pattern)
+  cmake_parse_arguments(ARG "" "BECAUSE" "" ${ARGN})
+  if(NOT ARG_BECAUSE)
+    message(FATAL_ERROR "sorvale_forbid_includes_between(${what}) needs BECAUSE")
+  endif()
+  file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${pattern})
+  get_filename_component(folder ${pattern} DIRECTORY)
+  set(stems)
+  foreach(file ${found})
+    get_filename_component(stem ${file} NAME_WE)
+    list(APPEND stems ${stem})
+  endforeach()
+  foreach(stem ${stems})
+    set(others ${stems})
+    list(REMOVE_ITEM others ${stem})
+    if(NOT others)
+      continue()
+    endif()
+    list(TRANSFORM others PREPEND ${folder}/)
+    list(TRANSFORM others APPEND .h)
+    sorvale_forbid_includes("${what}" ${others} IN ${folder}/${stem}* BECAUSE "${ARG_BECAUSE}")
+  endforeach()
+endfunction()
+
 # The wx settings every face library compiles and links with.
 function(sorvale_wx_library target)
   target_include_directories(${target} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})

@@ -5,7 +5,9 @@
 # (fuzz/CMakeLists.txt), so a target that dies, hangs or swells on one of
 # them fails CI.
 #   fuzz/run-kept-inputs.sh BINARY SEEDS REPRO TIMEOUT [PATTERN...]
-# SEEDS: the target's folder of kept inputs (may be absent). REPRO: the
+# SEEDS: the target's folder of kept inputs (may be absent); SEEDS.fixtures,
+# when there, names more of them by their paths from the repository's root,
+# test fixtures kept there rather than copied into SEEDS. REPRO: the
 # folder of reproducers; each PATTERN names files in it (damage/*.map).
 # When REPRO is absent that half is left out, with a line saying so. A
 # reproducer of the same name as a kept input runs once. A gzipped
@@ -30,6 +32,18 @@ if [ -d "$seeds" ]; then
     inputs+=("$file")
     named[$(basename "$file")]=1
   done
+fi
+if [ -f "$seeds.fixtures" ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  while IFS= read -r fixture; do
+    [ -n "$fixture" ] || continue
+    if [ ! -f "$root/$fixture" ]; then
+      echo "$seeds.fixtures names $fixture, which is not there" >&2
+      exit 1
+    fi
+    inputs+=("$root/$fixture")
+    named[$(basename "$fixture")]=1
+  done <"$seeds.fixtures"
 fi
 name=$(basename "$binary")
 if [ $# -gt 0 ]; then

@@ -4,7 +4,8 @@
 # Build folder: build-fuzz/. Corpus: fuzz-out/TARGET/corpus; crashes and
 # other findings: fuzz-out/TARGET/ (both folders are git-ignored). Seeds:
 # written by fuzz_seeds (fuzz/fuzz_seeds.cpp) into fuzz-out/TARGET/seeds, and
-# the kept inputs of earlier findings in fuzz/seeds/TARGET.
+# the kept inputs of earlier findings in fuzz/seeds/TARGET and the test
+# fixtures fuzz/seeds/TARGET.fixtures names (copied into the seeds).
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -32,6 +33,11 @@ ninja -C "$build" -j"${FUZZ_BUILD_JOBS:-4}" "$target" fuzz_seeds
 # Seeds written afresh by the program's own writers (none for some targets).
 mkdir -p "$out/seeds"
 "$build/fuzz/fuzz_seeds" "$target" "$out/seeds"
+if [ -f "$root/fuzz/seeds/$target.fixtures" ]; then
+  while IFS= read -r fixture; do
+    if [ -n "$fixture" ]; then cp "$root/$fixture" "$out/seeds/"; fi
+  done <"$root/fuzz/seeds/$target.fixtures"
+fi
 
 # One allocation above FUZZ_MALLOC_LIMIT_MB (256 by default) is a finding:
 # no input a target reads may make the program ask for that much at once,

@@ -65,12 +65,6 @@ class CTimeSeriesInt16 {
   bool AddBlock(double offset, double period, int n, const SWordSamples& samples);
 
   bool AddBlockRecord(const SSeriesBlock& block) { return AddBlock(block.offset, block.period, block.count, block.samples); }
-  // Places this series' samples into another series' buffer (start, period,
-  // length samples) as AddBlock would place a block there, adding shares
-  // to what the buffer holds (TimeSeriesResample.cpp). The result of the
-  // placement of the last block; false for an empty target, or when memory
-  // runs out (shown with show).
-  bool ResampleInto(double start, double period, int64_t length, int16_t* target, const FShowUserMessage& show) const;
 
   int16_t GetSample(int64_t index) const;
   int64_t GetLength() const { return m_nLength; }

@@ -51,9 +51,9 @@ bool HasDisplay() {
   return (x && *x) || (wayland && *wayland);
 }
 
-// Loads the window module from the program's folder and runs it; -1 when it
-// cannot be loaded (the run goes on without windows).
-int RunWindowModule(int argc, char** argv) {
+// Loads the window module from the program's folder and runs it on the
+// command line; -1 when it cannot be loaded (the run goes on without windows).
+int RunWindowModule(const SCommandLine& commandLine, char* programName) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::string module = (error ? std::filesystem::path(".") : self.parent_path()) / kWindowModuleName;
@@ -62,14 +62,13 @@ int RunWindowModule(int argc, char** argv) {
     std::fprintf(stderr, "sorvale: the windows are not available (%s)\n", dlerror());
     return -1;
   }
-  using Entry = int (*)(int, char**);
-  auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowModuleEntry));
+  auto entry = reinterpret_cast<FRunWithDisplay>(dlsym(handle, kWindowModuleEntry));
   if (!entry) {
     std::fprintf(stderr, "sorvale: the windows are not available (%s)\n", dlerror());
     return -1;
   }
   // The module stays loaded until the process ends.
-  return entry(argc, argv);
+  return entry(commandLine, programName);
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
   if ((commandLine.mode == EStartMode::eInteractive || commandLine.mode == EStartMode::eOpenFile ||
        commandLine.mode == EStartMode::ePostProcessingFolder) &&
       HasDisplay()) {
-    const int status = RunWindowModule(argc, argv);
+    const int status = RunWindowModule(commandLine, argv[0]);
     if (status >= 0) return status;
   }
   switch (commandLine.mode) {

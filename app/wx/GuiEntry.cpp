@@ -1,9 +1,13 @@
 // Entry of the window module: the program loads it only when a display is
 // there, so runs without one never load the toolkit.
 
-#include "app/CommandLine.h"
 #include "app/wx/GuiStart.h"
 
-extern "C" __attribute__((visibility("default"))) int SorvaleRunWithDisplay(int argc, char** argv) {
-  return RunWithDisplay(ParseCommandLine(JoinArguments(argc, argv)), argc, argv);
+#include <type_traits>
+
+extern "C" __attribute__((visibility("default"))) int SorvaleRunWithDisplay(const SCommandLine& commandLine,
+                                                                            char* programName) {
+  return RunWithDisplay(commandLine, programName);
 }
+// The program calls it as a FRunWithDisplay.
+static_assert(std::is_same_v<decltype(&SorvaleRunWithDisplay), FRunWithDisplay>);

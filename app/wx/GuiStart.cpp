@@ -16,7 +16,6 @@
 #include "platform/ShellServices.h"
 #include "platform/wx/WxEventLoop.h"
 #include "postprocessing/wx/PostProcessingFaces.h"
-#include "recording/TraceFile.h"
 #include "ui/wx/WxToolkit.h"
 
 namespace {
@@ -32,11 +31,10 @@ void RegisterAllFaces() {
 
 }  // namespace
 
-int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
+int RunWithDisplay(const SCommandLine& commandLine, char* programName) {
   // The toolkit gets only the program name: the arguments are the program's own.
-  (void)argc;
   int toolkitArgc = 1;
-  char* toolkitArgv[] = {argv[0], nullptr};
+  char* toolkitArgv[] = {programName, nullptr};
   PrepareToolkitStart();
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
@@ -44,8 +42,6 @@ int RunWithDisplay(const SCommandLine& commandLine, int argc, char** argv) {
     return 1;
   }
   RouteToolkitAssertsToLog();
-  // The module keeps trace state of its own: its notice goes to its shell too.
-  SetTraceNotice(ShowOnShell);
   int status = 1;
   if (wxTheApp->CallOnInit()) {
     CWxEventLoop loop;

@@ -5,15 +5,14 @@
 // being written is left behind.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
 #include "tests/support/MotorRecording.h"
@@ -37,27 +36,6 @@ std::map<std::string, std::string> OutputsOf(const std::string& format) {
   if (format == "Matlab") return {{"rec.mat", "MatLab file"}, {"recStream.txt", "Stream file"}};
   return {{"rec.txt", "Usual text"}, {"recStream.txt", "Stream file"}};
 }
-
-// Writes past a file size fail in the programs started meanwhile, as on a
-// full disk.
-class CChildFileSizeLimit {
- public:
-  explicit CChildFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~CChildFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_oldHandler);
-  }
-
- private:
-  rlimit m_old{};
-  void (*m_oldHandler)(int) = nullptr;
-};
 
 enum class EEnd { eWhole, eIncomplete, eError };
 
@@ -110,7 +88,7 @@ TEST(OutputFateRun, ReportedOutputsTakeTheirNamesFailedOnesLeaveTheEarlierFile) 
       SProgramRun run;
       {
         // The outputs run to about 100 KB; the stream files to 2.5 KB.
-        std::optional<CChildFileSizeLimit> limit;
+        std::optional<CFileSizeLimit> limit;
         if (c.end == EEnd::eError) limit.emplace(8192);
         run = RunProgram(SorvaleBinary(), {"=" + source + "=" + format + "=" + out + "="}, env, 60);
       }

@@ -2,9 +2,7 @@
 // matrix written from it, compared with golden text.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +12,7 @@
 #include "app/outputs/MatrixOutput.h"
 #include "tests/doc/DocFixture.h"
 #include "tests/support/DocumentOutputs.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -123,17 +122,11 @@ TEST(DocMatrix, FailedTextMatrixWriteNamesItsCause) {
   run.shell.QueueChoice(run.dir.File("rec.mtc"));
   run.shell.QueueChoice(text);
   // Writes past 20 bytes fail, as on a full disk.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = old;
-  limit.rlim_cur = 20;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  run.doc.OnCommand(ID_MATRIX_TO_TEXT);
-  const bool idle = run.StepUntilIdle();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, handler);
-  ASSERT_TRUE(idle);
+  {
+    CFileSizeLimit limit(20);
+    run.doc.OnCommand(ID_MATRIX_TO_TEXT);
+    ASSERT_TRUE(run.StepUntilIdle());
+  }
   EXPECT_EQ(run.shell.reportLines.back(),
             "(" + text + ")Text matrix is not created: Can't write file " + text + ": The disk is full.");
   EXPECT_FALSE(Exists(text));

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -141,6 +142,10 @@ TEST_F(DocWalkTable, BinaryMatrixHoldsTheSamplesEveryReaderDelivers) {
 }
 
 TEST_F(DocWalkTable, MatlabSeriesHoldsTheSamplesEveryReaderDelivers) {
+  // Each recording's file is kept under a name of its own; scipy reads them
+  // all at the end, in one process.
+  std::vector<std::string> names, files, expected;
+  int index = 0;
   for (const walkfiles::SWalkRecording& recording : walkfiles::WalkRecordings()) {
     SCOPED_TRACE(recording.name);
     source = walkfiles::SaveWalkRecording(recording, dir.Path(), "walk");
@@ -149,20 +154,22 @@ TEST_F(DocWalkTable, MatlabSeriesHoldsTheSamplesEveryReaderDelivers) {
         Convert(recording, out, [](CSorvaleDoc& doc) { doc.StartOutput(EOutputFormat::eMatlab, EOutputStart::eMenu); });
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "(" + out + ")MatLab file" + (recording.loss == EDataLoss::eNone ? " " : Note(recording.loss)));
-    // The series from the first sample kept to the last, nothing between blocks.
+    names.push_back(recording.name);
+    files.push_back(dir.File("walk-" + std::to_string(index++) + ".mat"));
+    std::filesystem::rename(out, files.back());
+    // The first sample's time, then the series from the first sample kept
+    // to the last, nothing between blocks.
     const std::map<int64_t, int16_t> cells = walkfiles::SampleCells(recording.stamps);
-    std::string expected = "[";
+    std::string series = std::to_string(cells.begin()->first) + "\n";
     for (int64_t i = cells.begin()->first; i <= cells.rbegin()->first; ++i)
-      expected += std::to_string(cells.count(i) ? cells.at(i) : 0) + ",";
-    expected += "]";
-    EXPECT_EQ(RunOnMat(out,
-                       "import numpy as np\n"
-                       "print(np.array_equal(m['CCont'].reshape(-1), " +
-                           expected +
-                           "))\n"
-                           "print(round(m['CCont_TimeBegin'].item() * 20000))\n"),
-              "True\n" + std::to_string(cells.begin()->first) + "\n");
+      series += std::to_string(cells.count(i) ? cells.at(i) : 0) + (i < cells.rbegin()->first ? " " : "\n");
+    expected.push_back(series);
   }
+  const std::vector<std::string> read = RunOnEachMat(files,
+                                                     "print(round(m['CCont_TimeBegin'].item() * 20000))\n"
+                                                     "print(*(int(v) for v in m['CCont'].reshape(-1)))\n");
+  ASSERT_EQ(read.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(read[i], expected[i]) << names[i];
 }
 
 TEST_F(DocWalkTable, EnginePlexonFileHoldsTheSamplesEveryReaderDelivers) {

@@ -15,6 +15,7 @@
 #include "dialogs/MatImportHelper.h"
 #include "platform/ShellServices.h"
 #include "recording/TraceFile.h"
+#include "tests/support/WorkingFolder.h"
 #include "ui/wx/WxToolkit.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   // The MATLAB import's reader is this program started again.
   if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CWorkingFolderKept);
   SetTraceNotice(ShowOnShell);  // as the program does
   // The toolkit owns the application object and deletes it in wxEntryCleanup.
   PrepareToolkitStart();

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +27,7 @@
 #include "tests/gui/support/MainWindowRun.h"
 #include "tests/gui/support/MenuState.h"
 #include "tests/support/Files.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "ui/DialogRunner.h"
 
@@ -295,19 +293,8 @@ TEST(MainWindowJobs, TheConverterAsksNothingOfAFailedOrDamagedFile) {
   CMainWindowRun run;
   // No file of this process may grow past 64 KiB meanwhile: the big text
   // meets a full disk, the small ones do not.
-  struct SFileSizeLimit {
-    rlimit saved{};
-    SFileSizeLimit() {
-      std::signal(SIGXFSZ, SIG_IGN);
-      getrlimit(RLIMIT_FSIZE, &saved);
-      rlimit limited = saved;
-      limited.rlim_cur = 64 * 1024;
-      setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~SFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-  };
   {
-    SFileSizeLimit limit;
+    CFileSizeLimit limit(64 * 1024);
     StartConverter(run, {big, damaged, last}, out.Path());
     ASSERT_TRUE(run.PumpUntil([&] { return !run.app.MainFrame().GetBatchJob(); }, 60)) << "the job did not end";
   }

@@ -5,8 +5,10 @@
 # (a detection filter in ui, a dialog in merging), the document is read
 # only by the parts of app that drive it, the run's set-up only by the run's
 # prologue and the document, and the recording code reaches no user through
-# the program's shell.
+# the program's shell. Every output of app/outputs (each *Output.cpp there)
+# reads no other output's header.
 
+import glob
 import importlib.util
 import json
 import os
@@ -53,6 +55,14 @@ cases = [
     ("app/SorvaleDocOpen.cpp", "app/outputs/RunSetup.h", False),
     ("app/drivers/MenuBatch.cpp", "app/outputs/ConversionRun.h", False),
 ]
+outputs = sorted(os.path.basename(path)[:-len(".cpp")]
+                 for path in glob.glob(os.path.join(root, "app/outputs/*Output.cpp")))
+if len(outputs) < 6:
+    print(f"only {outputs} found as outputs in app/outputs")
+    sys.exit(1)
+for source in outputs:
+    for header in outputs:
+        cases.append((f"app/outputs/{source}.cpp", f"app/outputs/{header}.h", source != header))
 
 failures = 0
 for source, header, refused in cases:

@@ -2,12 +2,14 @@
 #       -DGENERATOR=<generator> -DCXX=<C++ compiler> -P LayerGuardTest.cmake
 #
 # A small layered project built with the tree's layers: low <- mid, side
-# <- high, high/Doc.h kept for high/High.cpp and high/views, and low/Shell.h
-# kept from mid. It builds while every
+# <- high, high/Doc.h kept for high/High.cpp and high/views, low/Shell.h
+# kept from mid, and the outputs of high/outputs (*Output.cpp) kept from
+# each other's headers. It builds while every
 # source reads only what its folder sees; a source for each way of reaching
 # a header it may not read fails the build with the rule broken, though the
 # compiler itself finds every header; mended, it builds again. The build
-# names a launcher of its own, which the guard must still run.
+# names a launcher of its own, which the guard must still run. An output
+# written after the first build is under the outputs' rule at once.
 
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
@@ -32,6 +34,7 @@ sorvale_forbid_includes(\"the shell\" low/Shell.h IN mid BECAUSE \"its caller as
 file(WRITE "${src}/side/CMakeLists.txt" "sorvale_folder_library(BELOW low)\n")
 file(WRITE "${src}/high/CMakeLists.txt" "sorvale_reserve_includes(\"the document\" high/Doc.h FOR high/High.cpp high/views)
 sorvale_folder_library(BELOW mid side)
+sorvale_forbid_includes_between(\"another output\" high/outputs/*Output.cpp BECAUSE \"outputs share nothing\")
 ")
 file(WRITE "${src}/low/Low.h" "#pragma once\nint Low();\n")
 file(WRITE "${src}/low/Low.cpp" "#include \"low/Low.h\"\nint Low() { return 1; }\n")
@@ -51,6 +54,11 @@ file(WRITE "${src}/high/views/Show.cpp" "#include \"high/Doc.h\"\nint Show() { r
 # A ".." that stays within what the folder sees is no offence.
 file(WRITE "${src}/high/outputs/Out.cpp" "#include \"../../mid/Mid.h\"\nint Out() { return Mid(); }\n")
 file(WRITE "${src}/support/Helper.h" "#pragma once\n")
+foreach(output Text Wave)
+  file(WRITE "${src}/high/outputs/${output}Output.h" "#pragma once\nint ${output}();\n")
+  file(WRITE "${src}/high/outputs/${output}Output.cpp"
+       "#include \"high/outputs/${output}Output.h\"\n#include \"mid/Mid.h\"\nint ${output}() { return Mid(); }\n")
+endforeach()
 
 # A launcher named by the build, as ccache would be.
 file(WRITE "${WORK}/launcher.sh" "#!/bin/sh\necho \"$*\" >> \"${launched}\"\nexec \"$@\"\n")
@@ -111,7 +119,12 @@ set(cases
   "mid/Asks.cpp" "#include \"low/Shell.h\"\n"
       "mid/Asks.cpp includes low/Shell.h: mid may not include the shell (low/Shell.h): its caller asks the user"
   "mid/AsksThrough.cpp" "#include \"../low/Asking.h\"\n"
-      "mid/AsksThrough.cpp includes low/Shell.h through low/Asking.h: mid may not include the shell")
+      "mid/AsksThrough.cpp includes low/Shell.h through low/Asking.h: mid may not include the shell"
+  "high/outputs/WaveOutputParts.cpp" "#include \"high/outputs/TextOutput.h\"\n"
+      "high/outputs/WaveOutputParts.cpp includes high/outputs/TextOutput.h: high/outputs/WaveOutput* may not include another output (high/outputs/NewOutput.h, high/outputs/TextOutput.h)"
+  # An output that did not exist when the project was configured.
+  "high/outputs/NewOutput.cpp" "#include \"high/outputs/TextOutput.h\"\n"
+      "high/outputs/NewOutput.cpp includes high/outputs/TextOutput.h: high/outputs/NewOutput* may not include another output (high/outputs/TextOutput.h, high/outputs/WaveOutput.h): outputs share nothing")
 
 set(written "")
 list(LENGTH cases count)
@@ -138,7 +151,7 @@ foreach(i RANGE 0 ${last} 3)
   endif()
 endforeach()
 # The guard, not the compiler, stopped it, and no sound source was refused.
-if(out MATCHES "No such file|error:|(Low|Mid|Side|High|Out|Show|side/Asks)\\.cpp includes")
+if(out MATCHES "No such file|error:|(Low|Mid|Side|High|Out|Show|side/Asks|TextOutput|WaveOutput)\\.cpp includes")
   string(APPEND missing "a report other than the guard's, or of a sound source\n")
 endif()
 if(missing)

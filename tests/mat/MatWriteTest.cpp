@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "platform/LeBytes.h"
 #include "platform/mat/MatFile.h"
 #include "tests/mat/ScipyReader.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -275,26 +274,6 @@ TEST(MatWrite, RefusedVariablesAreReportedAndTheRestIsKept) {
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
   EXPECT_EQ(DescribeWithScipy(path), std::vector<std::string>{FilledLine("Kept", false, 3)});
 }
-
-// Makes every write past a file size fail, as on a full disk.
-class CFileSizeLimit {
- public:
-  explicit CFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~CFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_oldHandler);
-  }
-
- private:
-  rlimit m_old{};
-  void (*m_oldHandler)(int) = nullptr;
-};
 
 MxArrayPtr Noise(mwSize n) {
   MxArrayPtr array(mxCreateDoubleMatrix(1, n, mxREAL));

@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/BinaryFile.h"
 #include "platform/TextWriter.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -100,9 +99,7 @@ TEST(StagedOutput, FailedWriteLeavesNothing) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    const CFileSizeLimit limit(4096);
     CBinaryFile file;
     if (file.Open(path, CBinaryFile::eCreate) != eCauseNone) _exit(10);
     const std::vector<char> block(3000, 'b');

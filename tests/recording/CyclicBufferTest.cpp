@@ -1,12 +1,10 @@
-// The byte ring and the placement of a whole series into another buffer.
+// The byte ring.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "recording/CyclicBuffer.h"
-#include "recording/TimeSeries.h"
 
 namespace {
 
@@ -61,29 +59,6 @@ TEST(CyclicBuffer, PutAndGetWrapAroundAndReportFullAndEmpty) {
   std::FILE* sink = std::tmpfile();
   EXPECT_TRUE(ring.SelfTest(sink));
   std::fclose(sink);
-}
-
-TEST(TimeSeriesResampleInto, PlacesTheSeriesAsABlockOfTheTarget) {
-  CTimeSeriesInt16 series;
-  ASSERT_TRUE(series.Init(0.0, 0.001, 4, CTimeSeriesInt16::eContiguous, 0));
-  const int16_t samples[] = {10, 20, 30, 40};
-  ASSERT_TRUE(series.AddBlockRecord({0.0, 0.001, 4, samples}));
-  std::vector<SUserMessage> shown;
-  const FShowUserMessage show = [&](const SUserMessage& message) { shown.push_back(message); };
-
-  // Twice the period: each target sample adds half of two source samples.
-  int16_t halves[2] = {0, 0};
-  EXPECT_TRUE(series.ResampleInto(0.0, 0.002, 2, halves, show));
-  EXPECT_EQ(halves[0], 15);  // 0.5 x 10 + 0.5 x 20
-  EXPECT_EQ(halves[1], 35);  // 0.5 x 30 + 0.5 x 40
-  // The same period, two samples later: a plain copy of what overlaps.
-  int16_t later[3] = {-1, -1, -1};
-  EXPECT_TRUE(series.ResampleInto(0.002, 0.001, 3, later, show));
-  EXPECT_EQ(later[0], 30);
-  EXPECT_EQ(later[1], 40);
-  EXPECT_EQ(later[2], -1);
-  EXPECT_FALSE(series.ResampleInto(0.0, 0.001, 0, later, show));
-  EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace

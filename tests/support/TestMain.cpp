@@ -9,10 +9,12 @@
 #include "dialogs/MatImportHelper.h"
 #include "platform/ShellServices.h"
 #include "recording/TraceFile.h"
+#include "tests/support/WorkingFolder.h"
 
 int main(int argc, char** argv) {
   if (const int helper = RunMatImportHelperIfAsked(argc, argv); helper >= 0) _exit(helper);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CWorkingFolderKept);
   SetTraceNotice(ShowOnShell);  // as the program does
   return RUN_ALL_TESTS();
 }
