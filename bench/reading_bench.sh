@@ -7,13 +7,15 @@
 #     job wrote, conv=fdatasync;
 #   BinMatrix: dd copying the recording, conv=fdatasync.
 # Printed per job (medians of RUNS runs): the bytes the program read through
-# read(2) and pread(2) (rchar of its /proc io, the scan and the conversion
-# together) against the recording's size, wall, user and system seconds of
-# the job, the floor's wall seconds and the ratio of wall times; with strace
-# on the machine, one more untimed run per job counts its preads and thread
-# hand-offs (futex calls). Goals: every byte of the data read at most once
-# by the scan and once by the conversion (at most 1.6x the recording), Text
-# and TxtMatrix within 1.5x their floor, BinMatrix within 2.0x.
+# read(2) and pread(2) (rchar of its /proc io: the scan and the conversion
+# together, and for TxtMatrix the binary matrix it turns into text), wall,
+# user and system seconds of the job, the floor's wall seconds and the ratio
+# of wall times; with strace on the machine, one more untimed run per job
+# counts the bytes of the recording read (the record reader reads with
+# pread(2) only) against its size, the preads and the thread hand-offs
+# (futex calls). Goals: every byte of the data read once by the scan and
+# once by the conversion (about 2x the recording), Text and TxtMatrix within
+# 1.5x their floor, BinMatrix within 2.0x, on an idle machine.
 #   bench/reading_bench.sh [SIZE_MB] [RUNS]       (default 100 MB, 5 runs)
 # SORVALE_BUILD_DIR picks the build folder (default build/), SORVALE_PROGRAM
 # another program to run (an older build, say), SORVALE_BENCH_JOBS a subset
@@ -65,8 +67,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1
 printf 'recording: %d bytes (%d s, 16 channels at 44 kHz), %d runs, disk %s\n' "$rec_bytes" "$rec_seconds" "$runs" \
   "$(df --output=source,fstype "$work" | tail -n 1)"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-10s %8s %6s %8s %8s %8s %8s %6s %8s %8s %9s\n' job "read MB" "x rec" "wall s" "user s" "sys s" \
-  "floor s" ratio "preads" futex "output MB"
+printf '%-10s %8s %8s %6s %8s %8s %8s %8s %6s %7s %7s %9s\n' job "read MB" "pread MB" "x rec" "wall s" "user s" \
+  "sys s" "floor s" ratio preads futex "output MB"
 
 made=0
 for job in $jobs; do
@@ -86,19 +88,21 @@ for job in $jobs; do
     echo "floor $secs" >>"$work/figures"
   done
   pick() { awk -v k="$1" '$1 == k { print $2 }' "$work/figures" | median; }
-  preads=- futexes=-
+  # Each call's result ends one line: the call's own, or its resumption's.
+  preads=- futexes=- pread_bytes=0
   if command -v strace >/dev/null; then
     rm -rf "$out" && mkdir -p "$out"
-    if strace -f -c -e trace=pread64,read,futex -o "$work/strace.log" "$program" "=$rec=$job=$out/=" \
-      >/dev/null 2>&1; then
-      preads=$(awk '$NF == "pread64" { print $4 }' "$work/strace.log")
-      futexes=$(awk '$NF == "futex" { print $4 }' "$work/strace.log")
+    if strace -f -e trace=pread64,futex -o "$work/strace.log" "$program" "=$rec=$job=$out/=" >/dev/null 2>&1; then
+      preads=$(grep -c 'pread64(' "$work/strace.log" || true)
+      futexes=$(grep -c 'futex(' "$work/strace.log" || true)
+      pread_bytes=$(awk '/pread64/ && match($0, /= [0-9]+$/) { b += substr($0, RSTART + 2) } END { print b + 0 }' \
+        "$work/strace.log")
     fi
   fi
   read_mb=$(pick read) wall=$(pick wall) floor_s=$(pick floor)
-  awk -v n="$job" -v r="$read_mb" -v b="$rec_bytes" -v w="$wall" -v u="$(pick user)" -v s="$(pick sys)" \
-    -v f="$floor_s" -v p="${preads:--}" -v x="${futexes:--}" -v m="$made" 'BEGIN {
-      printf "%-10s %8.1f %6.2f %8.3f %8.3f %8.3f %8.3f %6.2f %8s %8s %9.1f\n", n, r / 1048576, r / b, w, u, s, f,
-        (f > 0 ? w / f : 0), p, x, m / 1048576 }'
+  awk -v n="$job" -v r="$read_mb" -v pb="$pread_bytes" -v b="$rec_bytes" -v w="$wall" -v u="$(pick user)" \
+    -v s="$(pick sys)" -v f="$floor_s" -v p="$preads" -v x="$futexes" -v m="$made" 'BEGIN {
+      printf "%-10s %8.1f %8.1f %6.2f %8.3f %8.3f %8.3f %8.3f %6.2f %7s %7s %9.1f\n", n, r / 1048576, pb / 1048576,
+        pb / b, w, u, s, f, (f > 0 ? w / f : 0), p, x, m / 1048576 }'
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
