@@ -10,7 +10,7 @@ CReadAhead::CReadAhead(ReadFn read, size_t windowBytes, size_t chunkBytes, int c
       m_nWindowBytes(std::max<size_t>(windowBytes, 1)),
       m_nChunkBytes(std::max<size_t>(chunkBytes, 1)),
       m_nThreads(std::max(threads, 1)),
-      m_nChunks(std::max({chunks, 2, m_nThreads + 1})),
+      m_nChunks(std::max({chunks, 3, m_nThreads + 2})),
       m_slots(static_cast<size_t>(m_nChunks)) {}
 
 CReadAhead::~CReadAhead() { Stop(); }
@@ -72,9 +72,21 @@ CReadAhead::EWindow CReadAhead::Window(int64_t offset, const uint8_t*& data, EFi
   if (!m_bStreaming || offset < m_nStart) return EWindow::eMiss;
   const int64_t index = (offset - m_nStart) / static_cast<int64_t>(m_nChunkBytes);
   if (index < m_nFirstHeld || index >= m_nFirstHeld + m_nChunks) return EWindow::eMiss;
-  if (index > m_nFirstHeld) {
-    m_nFirstHeld = index;  // the earlier chunks are free for the threads
-    m_threadWake.notify_all();
+  // The chunks before the one a window back are free for the threads; at
+  // least one chunk after this one stays theirs to read (chunks smaller
+  // than a window hold less of a window back).
+  const int64_t back = std::max<int64_t>(0, offset - static_cast<int64_t>(m_nWindowBytes) - m_nStart) /
+                       static_cast<int64_t>(m_nChunkBytes);
+  const int64_t firstHeld = std::max(back, index - (m_nChunks - 2));
+  if (firstHeld > m_nFirstHeld) {
+    m_nFirstHeld = firstHeld;
+    // A thread is woken only when it has a chunk to take (one woken takes
+    // the next and wakes another), and outside the lock it needs at once.
+    if (CanTakeNext()) {
+      lock.unlock();
+      m_threadWake.notify_one();
+      lock.lock();
+    }
   }
   SSlot& slot = Slot(index);
   // A chunk is served only after every chunk before it, as one reader in order

@@ -8,7 +8,9 @@
 // windowBytes), so every window of windowBytes that starts inside chunk i lies
 // wholly in it. A ring of chunks is handed out in order to the reading
 // threads, which may finish them out of order; a chunk is reused once the
-// consumer has asked for a window in a later chunk. The consumer sees the
+// consumer has asked for a window a window's length past its end: a consumer
+// that looked at what follows a record and comes back to the record (at most
+// a window back) is served from memory, not read again. The consumer sees the
 // stream as if one thread had read it: a window is served only when every
 // chunk before its own read whole, and a failed or short read ends the stream
 // there.
@@ -30,9 +32,10 @@
 
 #include "platform/FileCause.h"
 
-// Chunks for a number of reading threads: one held by the consumer, one being
-// read by each thread, one ready.
-constexpr int ReadAheadChunksFor(int threads) { return threads + 2; }
+// Chunks for a number of reading threads: two held by the consumer (its
+// window's and the one before, for a step back), one being read by each
+// thread, one ready.
+constexpr int ReadAheadChunksFor(int threads) { return threads + 3; }
 
 class CReadAhead {
  public:
@@ -50,7 +53,7 @@ class CReadAhead {
   static constexpr int kFastPassThreads = 3;
   static constexpr int kDefaultChunks = ReadAheadChunksFor(kDefaultThreads);
 
-  // chunks is raised to threads + 1 so that no thread waits for another.
+  // chunks is raised to threads + 2 so that no thread waits for another.
   CReadAhead(ReadFn read, size_t windowBytes, size_t chunkBytes = kDefaultChunkBytes, int chunks = kDefaultChunks,
              int threads = kDefaultThreads);
   ~CReadAhead();
@@ -109,7 +112,7 @@ class CReadAhead {
   uint64_t m_nGeneration = 0;    // counts starts; a read of an older stream is dropped
   int64_t m_nStart = 0;          // file offset of chunk 0
   int64_t m_nEnd = 0;            // where the stream stops
-  int64_t m_nFirstHeld = 0;      // oldest chunk the consumer may still use
+  int64_t m_nFirstHeld = 0;      // oldest chunk the consumer may still use (a window back)
   int64_t m_nAwaited = -1;       // the chunk the consumer waits for (-1: not waiting)
   int64_t m_nNext = 0;           // next chunk to hand to a thread
   int64_t m_nWhole = 0;          // chunks [0, m_nWhole) were all read

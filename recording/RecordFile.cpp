@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <utility>
 
@@ -26,6 +27,18 @@ constexpr bool kFreeEveryWindow = true;
 #else
 constexpr bool kFreeEveryWindow = false;
 #endif
+
+// Bytes every reader of the process read from its file (its own reads and
+// its read-ahead threads').
+std::atomic<uint64_t> g_nBytesRead{0};
+
+// A read of the file that counts the bytes it got.
+template <class Read>
+EFileCause Counted(size_t& got, Read read) {
+  const EFileCause cause = read();
+  g_nBytesRead.fetch_add(got, std::memory_order_relaxed);
+  return cause;
+}
 
 bool IsEndMark(const uint8_t* p) {
   for (size_t i = 0; i < maprec::kEndMarkSize; ++i)
@@ -179,7 +192,7 @@ bool CRecordFile::LoadWindow(int64_t offset) {
     m_nLastLoad = offset;
   } else {
     cause = m_file.Seek(offset, CBinaryFile::eBegin);
-    if (cause == eCauseNone) cause = m_file.Read(m_window.data(), m_window.size(), got);
+    if (cause == eCauseNone) cause = Counted(got, [&] { return m_file.Read(m_window.data(), m_window.size(), got); });
   }
   if (cause != eCauseNone && cause != eCauseEndOfFile) {
     ReportFileError(cause);
@@ -195,19 +208,28 @@ bool CRecordFile::LoadWindow(int64_t offset) {
 
 EFileCause CRecordFile::ReadWindowDirectly(int64_t offset, size_t& got) {
   // Reading only, the file position serves nobody: one call per window.
-  const EFileCause cause = m_file.ReadAt(offset, m_window.data(), m_window.size(), got);
+  const EFileCause cause =
+      Counted(got, [&] { return m_file.ReadAt(offset, m_window.data(), m_window.size(), got); });
   const int64_t windowBytes = static_cast<int64_t>(m_window.size());
   const bool forward = m_nLastLoad >= 0 && offset > m_nLastLoad && offset <= m_nLastLoad + windowBytes;
   const bool worthIt = cause == eCauseNone && m_nAheadChunks > 0 && m_nFileLength - offset > 2 * windowBytes;
+  const bool running = m_readAhead && m_readAhead->IsRunning();
+  // A step back of at most a window from where the read-ahead started (a
+  // look at the records after one that moved the first window of a pass)
+  // leaves it running: the windows after come from it.
+  const bool stepBack = running && offset < m_nAheadStart && offset >= m_nAheadStart - windowBytes;
   if (!worthIt) {
     m_readAhead.reset();
-  } else if (forward || (m_readAhead && m_readAhead->IsRunning())) {
+  } else if ((forward || running) && !stepBack) {
     if (!m_readAhead) {
       m_readAhead = std::make_unique<CReadAhead>(
-          [this](int64_t at, void* data, size_t count, size_t& read) { return m_file.ReadAt(at, data, count, read); },
+          [this](int64_t at, void* data, size_t count, size_t& read) {
+            return Counted(read, [&] { return m_file.ReadAt(at, data, count, read); });
+          },
           m_window.size(), m_nAheadChunkBytes, m_nAheadChunks, m_nAheadThreads);
     }
     m_readAhead->Start(offset, m_nFileLength);
+    m_nAheadStart = offset;
   }
   return cause;
 }
@@ -283,7 +305,7 @@ int64_t CRecordFile::CheckClosed(bool& closed) {
   uint8_t tail[maprec::kEndMarkSize];
   size_t got = 0;
   cause = m_file.Seek(length - static_cast<int64_t>(maprec::kEndMarkSize), CBinaryFile::eBegin);
-  if (cause == eCauseNone) cause = m_file.Read(tail, sizeof tail, got);
+  if (cause == eCauseNone) cause = Counted(got, [&] { return m_file.Read(tail, sizeof tail, got); });
   if (cause != eCauseNone && cause != eCauseEndOfFile) {
     m_eEndMarkError = cause;
     ReportFileError(cause);
@@ -332,10 +354,11 @@ int64_t CRecordFile::Resync(int64_t offset, const FResyncCheck& accept) {
       if (candidate < 0) continue;
       if (!accept) return LoadWindow(candidate) ? candidate : 0;
       // The candidate and what follows it, from the window when it holds
-      // them, else from a window that starts at the candidate.
+      // them (or holds the file up to its end: a window at the candidate
+      // would hold no more), else from a window that starts at the candidate.
       size_t at = i - 2;
       uint32_t length = i >= 2 ? le::GetU16(m_pWindow, at) : 0;
-      const bool inWindow = i >= 2 && at + length + kAfter <= held;
+      const bool inWindow = i >= 2 && (at + length + kAfter <= held || m_nWindowEnd == m_nFileLength);
       if (!inWindow && candidate != m_nWindowStart) {
         if (!LoadWindow(candidate)) return 0;
         held = HeldFrom(candidate);
@@ -357,15 +380,18 @@ int64_t CRecordFile::Resync(int64_t offset, const FResyncCheck& accept) {
       }
       if (accepted) return candidate == m_nWindowStart || LoadWindow(candidate) ? candidate : 0;
       if (at == 0) {
-        // The window was moved to the candidate: look on after its type byte.
-        goOn = candidate + 3;
-        break;
+        // The window starts at the candidate: look on in it after its type byte.
+        start = candidate;
+        goOn = start + static_cast<int64_t>(held);
+        i = 2;
       }
     }
     start = goOn;
   }
   return 0;
 }
+
+uint64_t CRecordFile::BytesReadByAllReaders() { return g_nBytesRead.load(std::memory_order_relaxed); }
 
 void CRecordFile::ReportFileError(int cause) {
   if (m_show) m_show(RecordFileErrorMessage(m_sPath, cause));

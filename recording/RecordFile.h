@@ -143,6 +143,9 @@ class CRecordFile {
   int WindowWords() const { return static_cast<int>(m_window.size() / 2); }
   // Number of window loads since opening (for tests and diagnostics).
   uint64_t LoadCount() const { return m_nLoads; }
+  // Bytes every reader of the process has read from its file so far, its
+  // read-ahead's included (for tests and diagnostics).
+  static uint64_t BytesReadByAllReaders();
   // Chunk size, chunk count and threads of the read-ahead (tests use small
   // ones); a count of 0 reads every window directly. Stops a running
   // read-ahead (a view is then no longer valid).
@@ -180,6 +183,7 @@ class CRecordFile {
   std::vector<uint8_t> m_window;
   const uint8_t* m_pWindow = nullptr;  // the window's bytes: m_window or read-ahead memory
   int64_t m_nLastLoad = -1;            // offset of the last window load
+  int64_t m_nAheadStart = -1;          // where the read-ahead last started
   size_t m_nAheadChunkBytes = CReadAhead::kDefaultChunkBytes;
   int m_nAheadChunks = CReadAhead::kDefaultChunks;
   int m_nAheadThreads = CReadAhead::kDefaultThreads;
