@@ -92,9 +92,10 @@ class CBoard {
   // channel's next blocks (a selected channel's only, unless every channel
   // is played).
   void NoteOldErase(const SMapWords& item, bool everyChannel = false);
-  // Whether the readers keep an erase item: not when the samples it erases
-  // lie wholly outside the recording's trusted span (a damaged stamp,
-  // counted in the recording's context).
+  // Whether the readers keep an erase item of a channel or port of the
+  // board: not when its stamps contradict each other (the first after the
+  // last) or the recording (either outside its trusted span): a damaged
+  // stamp, counted in the recording's context.
   bool KeepsErase(const SMapWords& item);
   // The Info lines of a text output: channels, then selected ports with a rate.
   void WriteInfoLines(CTextWriter* text) const;

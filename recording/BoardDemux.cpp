@@ -166,7 +166,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
 bool CBoard::KeepsErase(const SMapWords& item) {
   const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
   const AChannel* channel = erase.target >= 1 ? FindChannel(erase.target) : FindDigitalOnPort(-erase.target, false);
-  if (!channel || !channel->m_trusted.RefusesErase(int64_t(erase.first), int64_t(uint32_t(erase.last)))) return true;
+  if (!channel || !channel->m_trusted.RefusesErase(int64_t(erase.first), int64_t(erase.last))) return true;
   ++Context().itemsOutsideSpan;
   return false;
 }

@@ -4,8 +4,7 @@
 // map files: the header section from 'h' to '0' through the links, the
 // definitions as the board set reads them (counts, links, 'S' records,
 // skipped records and ports by their length, groups), and the data section
-// record by record, stepping over the types a reader steps over and going on
-// at the next board block after a damaged record, as the document's scan does.
+// record by record by the rules every reader of it follows (DataStep.h).
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "recording/ContinAnalog.h"
 #include "recording/DataSpan.h"
 #include "recording/DataLoss.h"
+#include "recording/DataStep.h"
 #include "recording/DefinitionReading.h"
 #include "recording/ItemLookAhead.h"
 #include "recording/MapRecords.h"
@@ -36,60 +36,10 @@ enum class EHeaderPass {
 EHeaderPass WalkToSystemRecord(CRecordFile& reader, int64_t& systemOffset,
                                const std::function<void(const SRecordView&)>& onRecord);
 
-// ---- The data section, by the rules every reader of it follows ----
-
-// Whether a board block found after damage is one to go on at: a length
-// that fits the file, a board of the recording (any board number from 1
-// without boards), and after it the end of the file, the end mark or the
-// head of a sound record.
-bool IsSoundBoardBlock(const SRecordView& candidate, const SRecordView& after, const CSetBoards* boards,
-                       int64_t fileLength);
-
-// Where the walk of the data section goes on after a damaged record: the
-// next sound board block after its length word (0 when there is none).
-int64_t ResyncAfterDamage(CRecordFile& reader, int64_t damagedOffset, const CSetBoards* boards);
-
 // The trusted span of the recording at path (CMapRecordWalk::TrustedSpan);
 // unbounded when its definitions cannot be read. show puts a file error
 // before the user.
 STrustedSpan SettledTrustedSpan(const std::string& path, const FShowUserMessage& show);
-
-// What a reader finds at a position of the data section.
-enum class EDataStep {
-  eRecord,       // a data record ('5', '7', '8', 'E') to read; next: after it
-  eSteppedOver,  // a record stepped over by its length (next); loss: what it held
-  eDamaged,      // a damaged record; next: the next sound board block (0: none)
-  // the part of a damaged channel or board record that makes sense, to read
-  // as a record; next: the next sound board block after it (0: none)
-  eRecordBeforeDamage,
-  eEnd,  // the end of the data; loss: what its end lost
-};
-
-struct SDataStep {
-  EDataStep kind = EDataStep::eEnd;
-  SRecordView record;  // eRecord, eRecordBeforeDamage: valid until the reader moves
-  int64_t next = 0;
-  EDataLoss loss = EDataLoss::eNone;
-};
-
-// The data section at position. Records of the definitions met among the
-// data are stepped over, unless their bytes are a board or channel block of
-// the recording whose type byte is damaged (its board or channel, items
-// that fill it, stamps that go on its channels' sequences): that is damage,
-// passed over by its length. Records of a type no map file has are stepped
-// over too (their data is lost), as are board blocks of a board the
-// recording does not have, and marks and stream events whose own layout is
-// damaged. A damaged length or type, a record that reaches past the end of
-// a file that goes on after it (or an end mark with data after it) is
-// damage, passed over to the next sound board block. With the recording's boards, a channel or board
-// record's length is checked against its content: a '5' record holds one
-// item of its channel or port, a '7' record's items fill it exactly. Where
-// the content ends and the data go on, the record ends there whatever its
-// length word says; where it stops making sense first, what came before is
-// read and the damage after it is passed over. closed: the file ends with
-// the end mark (a last record cut off by its end is then lost data).
-// boards: the recording's, when known.
-SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed);
 
 class CMapRecordWalk {
  public:

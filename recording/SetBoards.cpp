@@ -140,7 +140,7 @@ STrustedStamps StampsOfSpan(bool usable, double start, double end, double margin
   if (!usable || !(perSecond > 0.0) || !std::isfinite(perSecond)) return stamps;
   auto stamp = [](double ticks) { return static_cast<uint32_t>(std::clamp(ticks, 0.0, double(UINT32_MAX))); };
   stamps.any = false;
-  stamps.start = stamp(std::floor(start * perSecond));
+  stamps.start = stamp(std::floor(start * perSecond + 1e-6));  // a time written from a stamp gives it back
   stamps.first = stamp(std::floor((start - margin) * perSecond) - 1.0);
   stamps.last = stamp(std::ceil((end + margin) * perSecond) + 1.0);
   stamps.lead = stamp(std::floor((start - margin - std::max(lead, 0.0)) * perSecond) - 1.0);

@@ -16,9 +16,12 @@ struct STrustedStamps {
   bool Excludes(int64_t from, int64_t to) const { return to < int64_t(first) || from > int64_t(last); }
   // Whether an item of samples from..to has a damaged stamp.
   bool Refuses(int64_t from, int64_t to) const { return !any && Excludes(from, to); }
-  // Whether an erase item of samples from..to lies wholly outside the span
-  // and the lead before it.
-  bool RefusesErase(int64_t from, int64_t to) const { return !any && (to < int64_t(lead) || from > int64_t(last)); }
+  // Whether an erase item of samples from..to contradicts itself (from after
+  // to) or the span: either stamp outside it, the first one in the lead
+  // before it allowed.
+  bool RefusesErase(int64_t from, int64_t to) const {
+    return from > to || (!any && (from < int64_t(lead) || to > int64_t(last)));
+  }
   // Whether samples up to last lie wholly before the span itself.
   bool Precedes(int64_t last) const { return !any && last < int64_t(start); }
 };

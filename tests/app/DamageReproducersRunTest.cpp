@@ -84,3 +84,65 @@ TEST_F(DamageReproducersRun, TheSecondPartOfASplitRecordingIsSound) {
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("incomplete"), std::string::npos) << run.out;
 }
+
+namespace {
+
+// A damaged reproducer, the blocks of its continuous channel 10001 in the
+// recording it was made from (0: not stated), and the fewest its readers
+// keep (those the damage did not touch). textOnly: its pause of 724 s makes
+// matrices of hundreds of megabytes; the text alone is read.
+struct SDamaged {
+  const char* file;
+  int blocks;
+  int kept;
+  bool textOnly = false;
+};
+
+int CountLines(const std::string& text, const std::string& start) {
+  int count = 0;
+  for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+    count += at == 0 || text[at - 1] == '\n';
+  return count;
+}
+
+}  // namespace
+
+// Bytes put in, types and stamps damaged: every reader keeps what the damage
+// did not touch, exits 1 with the cause, and writes no block of moved bytes.
+TEST_F(DamageReproducersRun, EveryReaderLosesOnlyWhatTheDamageTouchedAndSaysSo) {
+  const SDamaged damaged[] = {
+      {"pause1k_ins7_loses_after.map", 200, 199},
+      {"pause1k_ins3_block_head_18_blocks.map", 200, 199},
+      {"pause1k_ins4_garbled_block_kept.map", 200, 199},
+      {"pause1k_type_E_block_lost_exit0.map", 200, 199},
+      {"basic_random_1k_12_blocks.map", 100, 98},
+      {"basic_mark_type_2_lost_exit0.map", 100, 100},
+      {"basic_stream_type_2_lost_exit0.map", 100, 100},
+      {"basic_erase_start_past_end.map", 100, 100},
+      {"pause_ins7_length_word_26_blocks.map", 0, 0, true},
+      {"twob_ins7_code_word_24_blocks.mpx", 0, 0},
+  };
+  for (const SDamaged& d : damaged) {
+    const std::string file = Reproducer(d.file);
+    for (const char* format : kFormats) {
+      if (d.textOnly && std::string(format) != "Text") continue;
+      SCOPED_TRACE(std::string(d.file) + " " + format);
+      const SProgramRun run = Convert(file, format);
+      EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+      EXPECT_NE(run.out.find("the input file is corrupted"), std::string::npos) << run.out;
+    }
+    SCOPED_TRACE(d.file);
+    Convert(file, "Text");
+    const std::string stem = std::filesystem::path(d.file).stem().string();
+    const std::string text = ReadFileText(out + "/" + stem + ".txt");
+    const int kept = CountLines(text, "Contin \t10001 ");
+    if (d.blocks > 0) {
+      EXPECT_GE(kept, d.kept);
+      EXPECT_LE(kept, d.blocks);
+    }
+    // No block of bytes the insert moved: the garbled one's stamp, none inside the pause.
+    EXPECT_EQ(text.find("10289466"), std::string::npos);
+    // No erase item whose times contradict each other.
+    EXPECT_EQ(text.find("Erase \t10003 \t24780"), std::string::npos);
+  }
+}

@@ -927,6 +927,79 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.loss = EDataLoss::eOutsideSpan;
     table.push_back(std::move(r));
   }
+  {
+    // Bytes put into the first block after a pause, eight bytes in: its item
+    // reads two made-up samples and a stamp inside the pause. The block is
+    // left out, never written; the blocks after it are found.
+    SLayout timed = map3;
+    timed.lastStamp = 21020;
+    SWalkRecording r = Plain("four bytes inserted into the first block after a pause of a second", timed);
+    CMapFileBuilder& b = r.file;
+    Define(b, timed);
+    for (uint32_t t : {1000u, 1010u, 1020u}) Block(b, t);
+    const int64_t hit = Block(b, 21000);
+    for (uint32_t t : {21010u, 21020u}) Block(b, t);
+    b.EndMark();
+    r.clean = b;
+    b.Insert(hit + kFirstSample, {0x6C, 0xDF, 0xCD, 0x45});
+    r.stamps = {1000, 1010, 1020, 21010, 21020};
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  // Records whose type byte turned into another record's type, their bytes
+  // still theirs: damage, lost and said, never passed over unsaid.
+  damaged(
+      "a board block whose type letter turned into a stream event's ('E')", three,
+      [](CMapFileBuilder& b, const std::vector<int64_t>& at) { b.PatchU8(at[1] + 2, 'E'); }, {1000, 1020},
+      EDataLoss::eSkipped);
+  for (const char letter : {'2', 'E'}) {
+    SWalkRecording r = Plain(std::string("a mark whose type letter turned into '") + letter + "'", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t mark = b.Mark(kContinuous, 7);
+    for (uint32_t t : {1010u, 1020u}) Block(b, t);
+    b.EndMark();
+    r.clean = b;
+    b.PatchU8(mark + 2, static_cast<uint8_t>(letter));
+    r.stamps = three;
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  {
+    SWalkRecording r = Plain("a stream event whose type letter turned into a definition's ('2')", map3);
+    CMapFileBuilder& b = r.file;
+    Define(b, map3);
+    Block(b, 1000);
+    const int64_t event = b.StreamEvent(1005, CMapFileBuilder::TextMessageRecord(1, 1005, "note"));
+    for (uint32_t t : {1010u, 1020u}) Block(b, t);
+    b.EndMark();
+    r.clean = b;
+    b.PatchU8(event + 2, '2');
+    r.stamps = three;
+    r.loss = EDataLoss::eSkipped;
+    table.push_back(std::move(r));
+  }
+  // Erase items whose stamps contradict each other or the recording, one
+  // stamp damaged: left out.
+  for (const auto& [what, first] :
+       std::vector<std::pair<std::string, uint32_t>>{{"past its last", 1009}, {"0, its last inside", 0}}) {
+    SLayout timed = map3;
+    timed.lastStamp = 1020;
+    SWalkRecording r = Plain("an erase item whose first stamp is " + what, timed);
+    CMapFileBuilder& b = r.file;
+    Define(b, timed);
+    Block(b, 1000);
+    const int64_t block =
+        b.BoardData(1, CBoardItems().Erase(kContinuous, 1003, 1008).Analog(kContinuous, Samples(1010), 1010));
+    Block(b, 1020);
+    b.EndMark();
+    r.clean = b;
+    b.PatchI32(block + 6 + 4, static_cast<int32_t>(first));  // the item's code and target, then its first stamp
+    r.stamps = three;
+    r.loss = EDataLoss::eOutsideSpan;
+    table.push_back(std::move(r));
+  }
   for (SWalkRecording& r : table)
     if (r.clean.Bytes().empty()) r.clean = r.file;
   return table;
