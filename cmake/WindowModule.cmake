@@ -46,6 +46,7 @@ function(sorvale_window_module module program)
     VERBATIM)
   add_custom_target(${module}_imports DEPENDS ${imports}.list ${imports}.rsp)
   add_dependencies(${program} ${module}_imports)
-  target_link_options(${program} PRIVATE LINKER:@${imports}.rsp)
+  # As one word, so no compiler driver reads the file as its own options.
+  target_link_options(${program} PRIVATE -Wl,@${imports}.rsp)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${imports}.list ${imports}.rsp)
 endfunction()

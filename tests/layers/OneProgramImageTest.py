@@ -15,7 +15,10 @@ DATA_KINDS = set("bBdDgGsSuVv")
 CONSTANT_PREFIXES = ("_ZTV", "_ZTI", "_ZTS", "_ZTT")
 # What the compiler and the linker write into every image (the exception
 # tables' pointers among them).
-LINKER_NAMES = {"_DYNAMIC", "_GLOBAL_OFFSET_TABLE_", "_edata", "_end"}
+LINKER_NAMES = {"_DYNAMIC", "_GLOBAL_OFFSET_TABLE_", "_edata", "_end",
+                # clang's name for constant data it lays out itself (a
+                # sanitized build's padded constants), local to each image.
+                "constinit"}
 
 
 def data_symbols(nm, args):
