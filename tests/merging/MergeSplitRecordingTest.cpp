@@ -55,6 +55,17 @@ std::string SavePart(const std::string& path, int part, int damaged = -1) {
   return path;
 }
 
+// Merges the rows into <folder>/merged.map one after another, to the end.
+void MergeOneAfterAnother(CMergeRun& run, const std::string& folder) {
+  SMergeSettings settings;
+  settings.m_sOutputFolder = folder;
+  settings.m_sOutputFile = "merged";
+  settings.m_eMode = EMergeMode::eConsecutive;
+  ASSERT_TRUE(run.Start(settings));
+  for (int tick = 0; tick < 50000 && run.IsRunning(); ++tick) run.OnTimer();
+  ASSERT_FALSE(run.IsRunning());
+}
+
 }  // namespace
 
 TEST(MergeSplitRecording, SecondPartFollowsTheFirstAtTheEnteredGap) {
@@ -77,13 +88,7 @@ TEST(MergeSplitRecording, SecondPartFollowsTheFirstAtTheEnteredGap) {
     rows[1].m_dEnteredShift = c.gap;
     CScriptedShell shell;
     CMergeRun run(rows, shell);
-    SMergeSettings settings;
-    settings.m_sOutputFolder = dir.Path();
-    settings.m_sOutputFile = "merged";
-    settings.m_eMode = EMergeMode::eConsecutive;
-    ASSERT_TRUE(run.Start(settings));
-    for (int tick = 0; tick < 5000 && run.IsRunning(); ++tick) run.OnTimer();
-    ASSERT_FALSE(run.IsRunning());
+    ASSERT_NO_FATAL_FAILURE(MergeOneAfterAnother(run, dir.Path()));
     ASSERT_EQ(run.GetStatusText(), "Done");
     EXPECT_DOUBLE_EQ(rows[1].m_dStartTime, kBlocks * kItem / kRateHz);  // the second part's first sample
 
@@ -116,13 +121,7 @@ TEST(MergeSplitRecording, DamagedBlockOfAPartIsPassedOverAndTheMergeSaysItIsInco
   rows[1].m_sPath = SavePart(dir.File("List0002.map"), 1);
   CScriptedShell shell;
   CMergeRun run(rows, shell);
-  SMergeSettings settings;
-  settings.m_sOutputFolder = dir.Path();
-  settings.m_sOutputFile = "merged";
-  settings.m_eMode = EMergeMode::eConsecutive;
-  ASSERT_TRUE(run.Start(settings));
-  for (int tick = 0; tick < 5000 && run.IsRunning(); ++tick) run.OnTimer();
-  ASSERT_FALSE(run.IsRunning());
+  ASSERT_NO_FATAL_FAILURE(MergeOneAfterAnother(run, dir.Path()));
   EXPECT_EQ(run.GetStatusText(), "Incomplete");
   ASSERT_EQ(shell.prompts.size(), 1u);
   EXPECT_EQ(shell.prompts[0].text,
@@ -148,13 +147,7 @@ TEST(MergeSplitRecording, PartsOfAnotherWriterMergeWhole) {
   rows[1].m_sPath = ReproFixturePath("damage/list_clean_erase_before_first_block/List0002.map");
   CScriptedShell shell;
   CMergeRun run(rows, shell);
-  SMergeSettings settings;
-  settings.m_sOutputFolder = dir.Path();
-  settings.m_sOutputFile = "merged";
-  settings.m_eMode = EMergeMode::eConsecutive;
-  ASSERT_TRUE(run.Start(settings));
-  for (int tick = 0; tick < 50000 && run.IsRunning(); ++tick) run.OnTimer();
-  ASSERT_FALSE(run.IsRunning());
+  ASSERT_NO_FATAL_FAILURE(MergeOneAfterAnother(run, dir.Path()));
   EXPECT_EQ(run.GetStatusText(), "Done");
   EXPECT_TRUE(shell.prompts.empty());
 }
