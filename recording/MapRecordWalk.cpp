@@ -140,7 +140,8 @@ void CMapRecordWalk::RestartDataWalk() {
   if (m_boards) m_boards->RestartPass();
 }
 
-void CMapRecordWalk::ForEachChannelItem(int64_t from, const FChannelItemVisit& visit) {
+void CMapRecordWalk::ForEachChannelItem(int64_t from, const FChannelItemVisit& visit,
+                                        const FPortItemVisit& visitPort) {
   RestartDataWalk();
   m_nPosition = from;
   SRecordView record;
@@ -149,6 +150,11 @@ void CMapRecordWalk::ForEachChannelItem(int64_t from, const FChannelItemVisit& v
     if (record.Type() == '5') {
       const maprec::SMapChannelData data = maprec::ReadChannelDataRecord(record);
       CBoard* board = m_boards->BoardOfChannelBlock(data.id);
+      if (visitPort && board && data.id > 0 && board->IsPortId(data.id)) {
+        if (const CPort* port = m_boards->FindPort(data.id); port && data.words.count >= 3)
+          visitPort(*port, data.words, record.offset);
+        continue;
+      }
       AChannel* channel = board && data.id > 0 && !board->IsPortId(data.id) ? board->FindChannel(data.id) : nullptr;
       if (channel && data.words.count >= (channel->IsAnalog() ? 2u : 3u))
         goOn = visit(*channel, data.words, record.offset);
@@ -162,6 +168,11 @@ void CMapRecordWalk::ForEachChannelItem(int64_t from, const FChannelItemVisit& v
     maprec::CBoardItemWalker<CBoardItemLookup> walker(data.items, m_version.mapFormat, lookup);
     maprec::SBoardItem item;
     while (goOn && walker.Next(item)) {
+      if (item.kind == maprec::EBoardItemKind::ePort && visitPort) {
+        if (const CPort* port = m_boards->FindPort(item.code); port && item.words.count >= 3)
+          visitPort(*port, item.words, record.offset);
+        continue;
+      }
       if (item.kind != maprec::EBoardItemKind::eChannel) continue;
       AChannel* channel = board->FindChannel(item.code);
       if (channel && item.words.count >= (channel->IsAnalog() ? 2u : 3u))
@@ -213,11 +224,17 @@ void CMapRecordWalk::SettleTrustedSpan() {
     m_boards->SetTrustedSpan(m_span);
   } else {
     CItemGroups groups;
-    ForEachChannelItem(m_nDataStart, [&](AChannel& channel, const SMapWords& item, int64_t record) {
-      SItemTimes times;
-      if (ReadItemTimes(channel, item, times) && times.first >= 0.0) groups.Add(times, record);
-      return true;
-    });
+    ForEachChannelItem(
+        m_nDataStart,
+        [&](AChannel& channel, const SMapWords& item, int64_t record) {
+          SItemTimes times;
+          if (ReadItemTimes(channel, item, times) && times.first >= 0.0) groups.Add(times, record, channel.m_nNumber);
+          return true;
+        },
+        [&](const CPort& port, const SMapWords& item, int64_t record) {
+          SItemTimes times;
+          if (ReadItemTimes(port, item, times)) groups.AddPortItem(times, record, port.m_nCode);
+        });
     m_span = groups.Span();
     m_boards->SetTrustedSpan(m_span);
   }

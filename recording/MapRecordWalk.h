@@ -137,9 +137,11 @@ class CMapRecordWalk {
   void SettleTrustedSpan();
   // Every decodable channel item of the data from offset from (the data's
   // start, or a board block), in file order, with the offset of its record,
-  // until visit returns false (stamps not checked, nothing counted).
+  // until visit returns false (stamps not checked, nothing counted); port
+  // items go to visitPort, when given.
   using FChannelItemVisit = std::function<bool(AChannel&, const SMapWords&, int64_t record)>;
-  void ForEachChannelItem(int64_t from, const FChannelItemVisit& visit);
+  using FPortItemVisit = std::function<void(const CPort&, const SMapWords&, int64_t record)>;
+  void ForEachChannelItem(int64_t from, const FChannelItemVisit& visit, const FPortItemVisit& visitPort = {});
   void RestartDataWalk();
 
   std::unique_ptr<CRecordFile> m_pReader;

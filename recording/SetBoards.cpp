@@ -134,7 +134,8 @@ namespace {
 // either side (seconds), give or take one stamp for rounding, and the lead
 // (seconds) before them that erase items may reach; every stamp without a
 // span or a rate.
-STrustedStamps StampsOfSpan(bool usable, double start, double end, double margin, double lead, double rateKHz) {
+STrustedStamps StampsOfSpan(bool usable, double start, double end, double margin, double after, double lead,
+                            double rateKHz) {
   const double perSecond = rateKHz * 1000.0;
   STrustedStamps stamps;
   if (!usable || !(perSecond > 0.0) || !std::isfinite(perSecond)) return stamps;
@@ -142,24 +143,25 @@ STrustedStamps StampsOfSpan(bool usable, double start, double end, double margin
   stamps.any = false;
   stamps.start = stamp(std::floor(start * perSecond + 1e-6));  // a time written from a stamp gives it back
   stamps.first = stamp(std::floor((start - margin) * perSecond) - 1.0);
-  stamps.last = stamp(std::ceil((end + margin) * perSecond) + 1.0);
+  stamps.last = stamp(std::ceil((end + after) * perSecond) + 1.0);
   stamps.lead = stamp(std::floor((start - margin - std::max(lead, 0.0)) * perSecond) - 1.0);
   return stamps;
 }
 
 }  // namespace
 
-void CSetBoards::SetTrustedSpan(double start, double end, bool exact, double lead) {
+void CSetBoards::SetTrustedSpan(double start, double end, bool exact, double lead, double after) {
   const bool usable = std::isfinite(start) && std::isfinite(end) && start >= 0.0 && end > start;
-  const double margin = exact ? 0.0 : std::max(1.0, (end - start) / 100.0);
+  const double margin = exact ? 0.0 : DataSpanMargin(start, end);
+  if (exact || after < 0.0) after = margin;
   for (const auto& board : m_aBoards) {
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel& channel = *board->GetChannel(c);
       // Old files' continuous blocks are placed by a running index, not by stamps.
       const CContinAnalog* continuous = channel.AsContinuous();
       const bool stamped = !continuous || continuous->HasTimeStampedItems();
-      channel.m_trusted = StampsOfSpan(usable && stamped, start, end, margin, lead, channel.m_fRate);
+      channel.m_trusted = StampsOfSpan(usable && stamped, start, end, margin, after, lead, channel.m_fRate);
     }
-    for (CPort& port : board->m_aPorts) port.m_trusted = StampsOfSpan(usable, start, end, margin, lead, port.StampsPerSecond() / 1000.0);
+    for (CPort& port : board->m_aPorts) port.m_trusted = StampsOfSpan(usable, start, end, margin, after, lead, port.StampsPerSecond() / 1000.0);
   }
 }

@@ -37,14 +37,16 @@ class CSetBoards {
   // outside have damaged stamps. The header's times hold to the stamp at
   // each channel's rate (exact); a span taken from the data is widened by a
   // second, or a hundredth of the recording, either side, for the events
-  // and blocks of its edges that it was not taken from. Without usable
-  // times (-1, or an end not after the start) every stamp is trusted. Erase
-  // items may begin lead seconds before the start (STrustedSpan::lead). Set
+  // and blocks of its edges that it was not taken from (DataSpanMargin),
+  // after the end by after seconds where that is not negative. Without
+  // usable times (-1, or an end not after the start) every stamp is trusted.
+  // Erase items may begin lead seconds before the start (STrustedSpan::lead). Set
   // after the definitions, before the data is read (SettleTrustedSpan in
   // MapRecordWalk.h finds it).
-  void SetTrustedSpan(double start, double end, bool exact, double lead = 0.0);
+  void SetTrustedSpan(double start, double end, bool exact, double lead = 0.0, double after = -1.0);
   void SetTrustedSpan(const STrustedSpan& span) {
-    SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0, span.fromHeader, span.lead);
+    SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0, span.fromHeader, span.lead,
+                   span.after);
   }
 
   int16_t GetBoardCount() const { return static_cast<int16_t>(m_aBoards.size()); }

@@ -550,6 +550,55 @@ std::vector<SWalkRecording> WalkRecordings() {
     r.loss = EDataLoss::eOutsideSpan;
     table.push_back(std::move(r));
   }
+  // Without header times the span is the data's: an event stamped up to a
+  // second past the data, in a block that blocks follow, while its
+  // channel's events before it lie among the data, has a damaged stamp (a
+  // digital channel's last event, a port's). Written after the last block,
+  // such an event is sound (a port's only a reader that is no writer
+  // engine keeps: the engine runs over the channels' items).
+  for (const bool port : {false, true}) {
+    for (const bool last : {false, true}) {
+      if (port && last) continue;
+      const uint16_t code = port ? kPortCode : kDigital;
+      SWalkRecording r = Plain(std::string("without header times, ") + (port ? "a port's" : "a digital channel's") +
+                                   " last event stamped half a second past the data" +
+                                   (last ? ", after the last block" : ", blocks after it"),
+                               map3);
+      CMapFileBuilder& b = r.file;
+      Define(b, map3);
+      auto event = [&](CBoardItems& items, uint32_t stamp, int16_t value) {
+        if (port) items.Port(kPortCode, uint16_t(5 + value), stamp);
+        else items.Digital(kDigital, stamp, value);
+      };
+      int64_t damagedBlock = 0;
+      for (uint32_t i = 0; i < 6; ++i) {
+        const uint32_t stamp = 1000 + 10 * i;
+        CBoardItems items = CBoardItems().Analog(kContinuous, Samples(stamp), stamp);
+        if (i < 2) event(items, 50 + i, int16_t(i % 2));  // 50 and 51 ms, among the data (to 52.95 ms)
+        if (i == 2 && !last) event(items, 52, 0);
+        const int64_t at = b.BoardData(1, items);
+        if (i == 2) damagedBlock = at;
+        r.stamps.push_back(stamp);
+      }
+      if (last) {
+        CBoardItems items;
+        event(items, 500, 0);
+        b.BoardData(1, items);
+      }
+      b.EndMark();
+      r.clean = b;
+      r.events = {{code, 50}, {code, 51}};
+      if (last) {
+        r.events.push_back({code, 500});
+        r.placedTo = 10000;  // the event's time (0.5 s) at 20 kHz
+      } else {
+        // After the analog item: the event's code, then a port's value, then its stamp.
+        b.PatchI32(damagedBlock + kStampWord + 4 + 2 + (port ? 2 : 0), 500);  // 0.5 s at 1 kHz
+        r.loss = EDataLoss::eOutsideSpan;
+      }
+      table.push_back(std::move(r));
+    }
+  }
   // Events of one channel come in time order: one stamped back is damage.
   for (const bool port : {false, true}) {
     const uint16_t code = port ? kPortCode : kDigital;
