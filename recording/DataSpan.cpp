@@ -79,7 +79,7 @@ bool CSpanSample::BearsOutEnd(double time) const {
   if (!edge.any) return true;
   const SItemTimes& item = edge.last;
   if (std::fabs(item.last - time) <= kOneTick * item.tick) return true;
-  return m_nLosses > 0 && item.last < time && time - item.last <= item.Length() + item.tick;
+  return item.last < time && time - item.last <= item.Length() + item.tick;
 }
 
 double CSpanSample::FirstItemLength() const {

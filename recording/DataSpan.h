@@ -64,8 +64,10 @@ class CSpanSample {
   // Whether the first (last) sample of the items inside lies on the time
   // to the stamp, or, where damage lost items of the stretch, the first
   // (last) item kept begins (ends) no more than its own length after
-  // (before) it. The samples of continuous channels decide where there are
-  // any. True when no item lies inside.
+  // (before) it; the last item may end so before it anyway (a recording
+  // stopped within a block writes no part of it). The samples of
+  // continuous channels decide where there are any. True when no item
+  // lies inside.
   bool BearsOutStart(double time) const;
   bool BearsOutEnd(double time) const;
   // The length (seconds) of the item that begins first among those inside
