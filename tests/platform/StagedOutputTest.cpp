@@ -95,7 +95,7 @@ TEST(StagedOutput, FileClosedToReadReadsWhatItWroteWhateverTakesTheName) {
 // A write that fails (here: past the file-size limit) fails the close, and
 // nothing is left under the name.
 // A large output is synced in the background as it grows and still takes
-// its name whole; a background sync that fails is given by Finish.
+// its name whole (a failing background sync: OutputsReachTheDiskTest).
 TEST(StagedOutput, LargeFileSyncedWhileWrittenTakesItsNameWhole) {
   CTempDir dir;
   const std::string path = dir.File("big.bin");
@@ -114,10 +114,6 @@ TEST(StagedOutput, LargeFileSyncedWhileWrittenTakesItsNameWhole) {
 
   CBackgroundSync idle(-1);
   EXPECT_EQ(idle.Finish(), eCauseNone);
-  CBackgroundSync failing(-1);
-  failing.Request();
-  failing.Request();
-  EXPECT_NE(failing.Finish(), eCauseNone);
 }
 
 TEST(StagedOutput, FailedWriteLeavesNothing) {
