@@ -9,6 +9,9 @@
 
 namespace {
 
+// Bytes of a created file written between two background syncs.
+constexpr size_t kBackgroundSyncBytes = size_t(8) << 20;
+
 // Reads until count bytes are in or the file ends; readCall(to, bytes, done)
 // makes one system call.
 template <typename ReadCall>
@@ -80,9 +83,25 @@ EFileCause CBinaryFile::Open(const std::string& path, EMode mode) {
   return eCauseNone;
 }
 
+EFileCause CBinaryFile::EndBackgroundSync() {
+  m_nNotSynced = 0;
+  if (!m_sync) return eCauseNone;
+  const EFileCause cause = m_sync->Finish();
+  m_sync.reset();
+  return cause;
+}
+
+void CBinaryFile::SyncInBackground() {
+  if (m_fd < 0 || !m_staged.IsPending() || m_staged.IsDirect()) return;
+  m_nNotSynced = 0;
+  if (!m_sync) m_sync = std::make_unique<CBackgroundSync>(m_fd);
+  m_sync->Request();
+}
+
 EFileCause CBinaryFile::CloseDescriptor() {
+  const EFileCause backgroundCause = EndBackgroundSync();
   const int fd = std::exchange(m_fd, -1);
-  EFileCause cause = m_writeFailure;
+  EFileCause cause = m_writeFailure != eCauseNone ? m_writeFailure : backgroundCause;
   // An output's data go to the disk before anything can give it its name.
   if (cause == eCauseNone && m_staged.IsPending()) cause = m_staged.SyncData(fd);
   if (::close(fd) != 0 && errno != EINTR && cause == eCauseNone) cause = FileCauseFromErrno(errno);
@@ -113,6 +132,7 @@ EFileCause CBinaryFile::CloseStaged(CStagedOutput& staged) {
 }
 
 void CBinaryFile::Abandon() {
+  EndBackgroundSync();
   if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
   m_staged.Abandon();
 }
@@ -164,6 +184,8 @@ EFileCause CBinaryFile::Write(const void* data, size_t count) {
     if (n == 0) return KeepWriteFailure(eCauseDiskFull);
     done += static_cast<size_t>(n);
   }
+  m_nNotSynced += count;
+  if (m_nNotSynced >= kBackgroundSyncBytes) SyncInBackground();
   return eCauseNone;
 }
 

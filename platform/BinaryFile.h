@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/BackgroundSync.h"
 #include "platform/FileCause.h"
 #include "platform/StagedOutput.h"
 
@@ -15,7 +17,9 @@
 // met no failure. A failed write
 // or close, Abandon, or destruction while open remove it, leaving what was
 // under the path before. Other modes work on the file in place and are closed
-// on destruction.
+// on destruction. A created file is synced on a thread of its own every few
+// megabytes while it is written (CBackgroundSync), so the sync before it
+// takes its path has little left to do.
 class CBinaryFile {
  public:
   enum EMode {
@@ -62,6 +66,9 @@ class CBinaryFile {
   // Writes all bytes or fails (a short write is a failure: disk full).
   EFileCause Write(const void* data, size_t count);
   EFileCause Seek(int64_t offset, EOrigin origin);
+  // Has what a created file holds put on the disk in the background (for a
+  // file that stays open a while before its close syncs it).
+  void SyncInBackground();
   EFileCause Position(int64_t& position) const;
   EFileCause Length(int64_t& length) const;
 
@@ -69,6 +76,8 @@ class CBinaryFile {
   // Closes the descriptor, a created file's data synced first; the first
   // failure of the file's life.
   EFileCause CloseDescriptor();
+  // The background sync's first failure, and its thread ended.
+  EFileCause EndBackgroundSync();
   EFileCause KeepWriteFailure(EFileCause cause) {
     if (m_writeFailure == eCauseNone) m_writeFailure = cause;
     return cause;
@@ -76,6 +85,8 @@ class CBinaryFile {
 
   int m_fd = -1;
   std::string m_path;
+  std::unique_ptr<CBackgroundSync> m_sync;  // a created file's, from its first megabytes on
+  size_t m_nNotSynced = 0;                  // bytes written since the last background sync was asked
   CStagedOutput m_staged;                  // a created file until it is closed
   EFileCause m_writeFailure = eCauseNone;  // the first failed write
 };

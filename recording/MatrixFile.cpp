@@ -471,6 +471,8 @@ bool CMatrixFile::OpenForText(const std::string& mtcPath, const std::string& tex
 bool CMatrixFile::EndBinaryForText(bool publish) {
   bool ok = m_sError.empty() && !m_bStopped && m_file.IsOpen();
   if (ok && !FlushWindow()) ok = false;
+  // Its data go to the disk while the text is written.
+  if (ok) m_file.SyncInBackground();
   if (ok) {
     const EFileCause cause = m_file.Seek(0, CBinaryFile::eBegin);
     if (cause != eCauseNone) ok = Fail("Can't write file " + m_sPath + ": " + GetFileExceptionText(cause));

@@ -1,6 +1,7 @@
 // Batch outputs of the real program reach the disk before they take their
 // names: each written file is synced under its temporary name, renamed, and
-// its folder synced; a sync that fails leaves the earlier file and no name.
+// its folder synced; a sync that fails leaves the earlier file and no name,
+// also one made while a large output is still being written.
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,31 @@ TEST_F(OutputsReachTheDisk, AFailedSyncFailsTheOutputAndKeepsTheEarlierFile) {
     for (const auto& [name, bytes] : FolderContents(dir.File("out")))
       EXPECT_NE(name.front(), '.') << "left behind: " << name;
   }
+}
+
+// A large output is synced in the background while it is written; the first
+// of those syncs failing (an error the disk reports once) fails the output
+// though its final sync succeeds.
+TEST_F(OutputsReachTheDisk, AFailedSyncWhileALargeOutputIsWrittenFailsIt) {
+  // About 11 MB of text: several megabytes are synced before the last.
+  ASSERT_EQ(RunProgram(MakeRecordingBinary(), {dir.File("big.map"), "--channels", "16", "--seconds", "2.2",
+                                               "--rate-khz", "44"})
+                .exitCode,
+            0);
+  const std::string output = dir.File("out/big.txt");
+  WriteFileText(output, "earlier\n");
+  const std::map<std::string, std::string> env = {{"SORVALE_HOME", dir.File("home")},
+                                                  {"LD_PRELOAD", CallFailureLibrary()},
+                                                  {"SORVALE_FAIL_CALL", "fdatasync"},
+                                                  {"SORVALE_FAIL_AT", "1"},
+                                                  {"SORVALE_FAIL_UNDER", "/.big.txt."},
+                                                  {"SORVALE_FAIL_MARK", dir.File("mark")}};
+  const SProgramRun run =
+      RunProgram(SorvaleBinary(), {"=" + dir.File("big.map") + "=Text=" + dir.File("out") + "="}, env);
+  ASSERT_TRUE(std::filesystem::exists(dir.File("mark")));
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("(" + output + ")"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFileText(output), "earlier\n");
+  for (const auto& [name, bytes] : FolderContents(dir.File("out")))
+    EXPECT_NE(name.front(), '.') << "left behind: " << name;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BackgroundSync.h"
 #include "platform/BinaryFile.h"
 #include "platform/TextWriter.h"
 #include "tests/support/FileSizeLimit.h"
@@ -93,6 +94,28 @@ TEST(StagedOutput, FileClosedToReadReadsWhatItWroteWhateverTakesTheName) {
 
 // A write that fails (here: past the file-size limit) fails the close, and
 // nothing is left under the name.
+// A large output is synced in the background as it grows and still takes
+// its name whole (a failing background sync: OutputsReachTheDiskTest).
+TEST(StagedOutput, LargeFileSyncedWhileWrittenTakesItsNameWhole) {
+  CTempDir dir;
+  const std::string path = dir.File("big.bin");
+  std::vector<char> piece(1 << 20);
+  CBinaryFile file;
+  ASSERT_EQ(file.Open(path, CBinaryFile::eCreate), eCauseNone);
+  for (int i = 0; i < 20; ++i) {
+    std::fill(piece.begin(), piece.end(), char('a' + i));
+    ASSERT_EQ(file.Write(piece.data(), piece.size()), eCauseNone);
+  }
+  file.SyncInBackground();
+  ASSERT_EQ(file.Close(), eCauseNone);
+  const std::string bytes = ReadFileText(path);
+  ASSERT_EQ(bytes.size(), 20u << 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(bytes[size_t(i) << 20], char('a' + i));
+
+  CBackgroundSync idle(-1);
+  EXPECT_EQ(idle.Finish(), eCauseNone);
+}
+
 TEST(StagedOutput, FailedWriteLeavesNothing) {
   CTempDir dir;
   const std::string path = dir.File("big.bin");
