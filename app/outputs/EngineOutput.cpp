@@ -181,13 +181,7 @@ void CEngineOutput::PassStreamRecord(const SRecordView& record) {
 
 const SOutputFamily kEngineFamily{CEngineOutput::kFamily, &MakeOutput<CEngineOutput>};
 
-CEngineOutput::CEngineOutput(const SOutputContext& context)
-    : m_recording(context.recording),
-      m_run(context.run),
-      m_services(context.services),
-      m_ask(context.ask),
-      m_pass(context.pass),
-      m_start(context) {}
+CEngineOutput::CEngineOutput(const SOutputContext& context) : CContextOutput(context) {}
 
 CEngineOutput::~CEngineOutput() = default;
 

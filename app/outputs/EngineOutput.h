@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/ContextOutput.h"
 #include "app/outputs/DocumentOutput.h"
 #include "platform/SetNaming.h"
 
@@ -23,7 +23,7 @@ class IRunServices;
 struct SEngineRun;
 struct SRecordView;
 
-class CEngineOutput final : public IDocumentOutput {
+class CEngineOutput final : public CContextOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eEngine;
 
@@ -81,12 +81,6 @@ class CEngineOutput final : public IDocumentOutput {
   // Lets go of the engine being set up.
   void DropSetUp();
 
-  const IRecordingView& m_recording;
-  IOutputRun& m_run;
-  IRunServices& m_services;
-  IAskUser& m_ask;
-  IRecordingPass& m_pass;
-  CConversionStart m_start;
   std::shared_ptr<SEngineRun> m_pRun;
   // Finds the files of an earlier split that the split's set replaces.
   FEarlierFiles m_fnEarlierSet;

@@ -31,13 +31,7 @@ constexpr int32_t kStreamNameLength = 50;
 
 const SOutputFamily kMatlabFamily{CMatlabOutput::kFamily, &MakeOutput<CMatlabOutput>};
 
-CMatlabOutput::CMatlabOutput(const SOutputContext& context)
-    : m_recording(context.recording),
-      m_run(context.run),
-      m_services(context.services),
-      m_ask(context.ask),
-      m_pass(context.pass),
-      m_start(context) {}
+CMatlabOutput::CMatlabOutput(const SOutputContext& context) : CContextOutput(context) {}
 
 SRunOutcome CMatlabOutput::Start(EOutputFormat, EOutputStart start) {
   if (!m_recording.RecordFile() || !m_recording.Boards()) return RunDeclined();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/CommandMessages.h"
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/ContextOutput.h"
 #include "app/outputs/DocumentOutput.h"
 #include "platform/mat/MatFile.h"
 
@@ -17,7 +17,7 @@ class IRecordingView;
 class IRunServices;
 struct SFieldNameArray;
 
-class CMatlabOutput final : public IDocumentOutput {
+class CMatlabOutput final : public CContextOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eMatlab;
   enum class EState { eNone, eCollecting, eWriting };
@@ -71,12 +71,6 @@ class CMatlabOutput final : public IDocumentOutput {
   // The batch step's result of a file that took its name or not.
   int WrittenResult(bool written) const;
 
-  const IRecordingView& m_recording;
-  IOutputRun& m_run;
-  IRunServices& m_services;
-  IAskUser& m_ask;
-  IRecordingPass& m_pass;
-  CConversionStart m_start;
   std::string m_sPath;
   MatFilePtr m_hFile;
   EState m_eState = EState::eNone;

@@ -52,13 +52,7 @@ std::string NotCreated(const char* what, const CMatrixFile& file) {
 
 const SOutputFamily kMatrixFamily{CMatrixOutput::kFamily, &MakeOutput<CMatrixOutput>};
 
-CMatrixOutput::CMatrixOutput(const SOutputContext& context)
-    : m_recording(context.recording),
-      m_run(context.run),
-      m_services(context.services),
-      m_ask(context.ask),
-      m_pass(context.pass),
-      m_start(context) {}
+CMatrixOutput::CMatrixOutput(const SOutputContext& context) : CContextOutput(context) {}
 
 CMatrixOutput::~CMatrixOutput() = default;
 

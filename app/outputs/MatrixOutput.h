@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/ContextOutput.h"
 #include "app/outputs/DocumentOutput.h"
 
 class CMatrixFile;
@@ -16,7 +16,7 @@ class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 
-class CMatrixOutput final : public IDocumentOutput {
+class CMatrixOutput final : public CContextOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eMatrix;
 
@@ -69,12 +69,6 @@ class CMatrixOutput final : public IDocumentOutput {
   // close request stops the run.
   bool PumpUnlessClosing();
 
-  const IRecordingView& m_recording;
-  IOutputRun& m_run;
-  IRunServices& m_services;
-  IAskUser& m_ask;
-  IRecordingPass& m_pass;
-  CConversionStart m_start;
   std::unique_ptr<CMatrixFile> m_pFile;
   std::string m_sMatrixPath;
   std::string m_sTextMatrixPath;

@@ -27,13 +27,7 @@ constexpr uint16_t kMaxEngineSamples = 250;
 
 const SOutputFamily kPipelineFamily{CPipelineOutput::kFamily, &MakeOutput<CPipelineOutput>};
 
-CPipelineOutput::CPipelineOutput(const SOutputContext& context)
-    : m_recording(context.recording),
-      m_run(context.run),
-      m_services(context.services),
-      m_ask(context.ask),
-      m_pass(context.pass),
-      m_start(context) {}
+CPipelineOutput::CPipelineOutput(const SOutputContext& context) : CContextOutput(context) {}
 
 CPipelineOutput::~CPipelineOutput() = default;
 

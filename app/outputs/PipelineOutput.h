@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/ContextOutput.h"
 #include "app/outputs/DocumentOutput.h"
 
 class CQBSorvaleConverter;
@@ -17,7 +17,7 @@ class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 
-class CPipelineOutput final : public IDocumentOutput {
+class CPipelineOutput final : public CContextOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::ePipeline;
 
@@ -38,12 +38,6 @@ class CPipelineOutput final : public IDocumentOutput {
   SRunOutcome Begin();
 
  private:
-  const IRecordingView& m_recording;
-  IOutputRun& m_run;
-  IRunServices& m_services;
-  IAskUser& m_ask;
-  IRecordingPass& m_pass;
-  CConversionStart m_start;
   std::unique_ptr<CQBSorvaleConverter> m_pConverter;
 };
 

@@ -38,13 +38,7 @@ constexpr const char* kSoundOutput = "sound";
 
 const SOutputFamily kTextFamily{CTextOutput::kFamily, &MakeOutput<CTextOutput>};
 
-CTextOutput::CTextOutput(const SOutputContext& context)
-    : m_recording(context.recording),
-      m_run(context.run),
-      m_services(context.services),
-      m_ask(context.ask),
-      m_pass(context.pass),
-      m_start(context) {}
+CTextOutput::CTextOutput(const SOutputContext& context) : CContextOutput(context) {}
 
 CTextOutput::~CTextOutput() = default;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/ContextOutput.h"
 #include "app/outputs/DocumentOutput.h"
 
 class CTextWriter;
@@ -19,7 +19,7 @@ class IRecordingView;
 class IRunServices;
 struct SRecordView;
 
-class CTextOutput final : public IDocumentOutput {
+class CTextOutput final : public CContextOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eText;
 
@@ -77,12 +77,6 @@ class CTextOutput final : public IDocumentOutput {
   // Closes the text file without reporting; why anything written was lost.
   EFileCause CloseText();
 
-  const IRecordingView& m_recording;
-  IOutputRun& m_run;
-  IRunServices& m_services;
-  IAskUser& m_ask;
-  IRecordingPass& m_pass;
-  CConversionStart m_start;
   std::unique_ptr<CTextWriter> m_pText;
   bool m_bRetry = false;
   int m_nRetries = 0;

@@ -31,13 +31,7 @@ constexpr const char* kNoContinuous =
 
 const SOutputFamily kWaveFamily{CWaveOutput::kFamily, &MakeOutput<CWaveOutput>};
 
-CWaveOutput::CWaveOutput(const SOutputContext& context)
-    : m_recording(context.recording),
-      m_run(context.run),
-      m_services(context.services),
-      m_ask(context.ask),
-      m_pass(context.pass),
-      m_start(context) {}
+CWaveOutput::CWaveOutput(const SOutputContext& context) : CContextOutput(context) {}
 
 std::string CWaveOutput::StatusText(EStatusPane pane) const {
   return pane == EStatusPane::eState && IsActive() ? "Converting data file" : "";

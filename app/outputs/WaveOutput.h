@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/outputs/ConversionStart.h"
+#include "app/outputs/ContextOutput.h"
 #include "app/outputs/DocumentOutput.h"
 
 class CSetWaveFileChannels;
@@ -18,7 +18,7 @@ class IRecordingPass;
 class IRecordingView;
 class IRunServices;
 
-class CWaveOutput final : public IDocumentOutput {
+class CWaveOutput final : public CContextOutput {
  public:
   static constexpr EOutputFamily kFamily = EOutputFamily::eWave;
 
@@ -47,11 +47,5 @@ class CWaveOutput final : public IDocumentOutput {
   // Adds a file per selected continuous channel; no prompt is shown meanwhile.
   std::vector<SRefusedFile> AddFiles();
 
-  const IRecordingView& m_recording;
-  IOutputRun& m_run;
-  IRunServices& m_services;
-  IAskUser& m_ask;
-  IRecordingPass& m_pass;
-  CConversionStart m_start;
   std::shared_ptr<CSetWaveFileChannels> m_pChannels;
 };
