@@ -118,20 +118,20 @@ void CItemGroups::Add(const SItemTimes& item, int64_t record, int32_t channel) {
       m_dDataLength = item.Length();
     }
   } else {
-    NoteEvent(item, record, channel, false, &*at);
+    NoteEvent(item, record, channel, &*at);
   }
   if (m_groups.size() > kMaxItemGroups) JoinClosest();
 }
 
 void CItemGroups::AddPortItem(const SItemTimes& item, int64_t record, int32_t port) {
-  NoteEvent(item, record, (int64_t(1) << 32) | uint32_t(port), true, nullptr);
+  NoteEvent(item, record, kPortSequences | uint32_t(port), nullptr);
 }
 
 bool CItemGroups::FarAhead(double first, double tick, double reach, double length) const {
   return reach < 0.0 || first > reach + std::max(2.0 * length, 4.0 * tick);
 }
 
-void CItemGroups::NoteEvent(const SItemTimes& item, int64_t record, int64_t sequence, bool port, SGroup* group) {
+void CItemGroups::NoteEvent(const SItemTimes& item, int64_t record, int64_t sequence, SGroup* group) {
   if (m_bAheadOverflow) return;
   SSequence& seq = m_sequences[sequence];
   if (seq.ahead < m_ahead.size()) m_ahead[seq.ahead].after = item.first;
@@ -144,7 +144,7 @@ void CItemGroups::NoteEvent(const SItemTimes& item, int64_t record, int64_t sequ
     return;
   }
   seq.ahead = m_ahead.size();
-  m_ahead.push_back({item.first, item.last, item.tick, record, port, sequence, before});
+  m_ahead.push_back({item.first, item.last, item.tick, record, sequence, before});
   if (m_ahead.size() >= 2 * m_nAheadPruned + 1024) PruneAhead();
 }
 
@@ -152,7 +152,7 @@ void CItemGroups::PruneAhead() {
   // Those the data caught up with since are settled in their groups.
   std::erase_if(m_ahead, [&](const SAhead& a) {
     if (FarAhead(a.first, a.tick, m_dDataReach, m_dDataLength)) return false;
-    if (a.port) {
+    if (a.IsPort()) {
       m_dPortsSettled = std::max(m_dPortsSettled, a.last);
       return true;
     }
@@ -202,7 +202,7 @@ STrustedSpan CItemGroups::Span() const {
   }
   const double margin = DataSpanMargin(span.start, span.end);
   auto inSpan = [&](const SAhead& a) {
-    if (a.port) return a.first <= span.end + margin;
+    if (a.IsPort()) return a.first <= span.end + margin;
     return std::any_of(m_groups.begin(), m_groups.end(),
                        [&](const SGroup& g) { return g.records >= needed && g.first <= a.first && a.last <= g.last; });
   };
@@ -219,7 +219,7 @@ STrustedSpan CItemGroups::Span() const {
   for (const SAhead& a : m_ahead) {
     if (!inSpan(a) || damaged(a)) continue;
     settled = std::max(settled, a.last);
-    if (a.port) ports = std::max(ports, a.last);
+    if (a.IsPort()) ports = std::max(ports, a.last);
   }
   settled = std::max(settled, ports);
   double damagedFirst = -1.0;

@@ -121,13 +121,15 @@ class CItemGroups {
   struct SAhead {
     double first, last, tick;
     int64_t record;
-    bool port;
     int64_t sequence;  // its channel or port (m_sequences)
     double before = -1.0, after = -1.0;
+    bool IsPort() const { return sequence >= kPortSequences; }
   };
+  // Ports' keys in m_sequences lie above channels'.
+  static constexpr int64_t kPortSequences = int64_t(1) << 32;
   void Join(SGroup& into, const SGroup& other);
   void JoinClosest();
-  void NoteEvent(const SItemTimes& item, int64_t record, int64_t sequence, bool port, SGroup* group);
+  void NoteEvent(const SItemTimes& item, int64_t record, int64_t sequence, SGroup* group);
   void PruneAhead();
   bool FarAhead(double first, double tick, double reach, double length) const;
 
