@@ -35,6 +35,7 @@
 #include "platform/window/StepScheduler.h"
 #include "recording/BlockOutputs.h"
 #include "recording/ItemLookAhead.h"
+#include "recording/RecordCopy.h"
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 #include "recording/TimeRange.h"
@@ -306,6 +307,7 @@ class CSorvaleDoc : public CDocument,
   // ---- members ----
   std::string m_sSourcePath;
   std::unique_ptr<CRecordFile> m_pRecordFile;
+  CRecordCopy m_stepRecord;  // the record of the data the step reads
   std::unique_ptr<CSetBoards> m_pBoards;
   // The data beyond the record being read, for the rules of every reader (KeepsItem).
   std::unique_ptr<CItemLookAhead> m_pLookAhead;

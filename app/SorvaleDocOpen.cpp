@@ -153,8 +153,12 @@ bool CSorvaleDoc::ReadHeaderPass() {
   });
   m_sOpenError = pass == EHeaderPass::eNotAMapFile ? kNotAMapFile : kDamagedDefinitions;
   if (pass != EHeaderPass::eFound) return false;
-  const SRecordResult system = m_pRecordFile->GetRecordAt(offset);
-  if (!system || system.view.Type() != '0') return false;
+  CRecordCopy system;
+  {
+    const SRecordResult found = m_pRecordFile->GetRecordAt(offset);
+    if (!found || found.view.Type() != '0') return false;
+    system.Take(found.view);
+  }
 
   m_pBoards = std::make_unique<CSetBoards>();
   m_pBoards->m_pPath = &m_sSourcePath;
@@ -168,7 +172,7 @@ bool CSorvaleDoc::ReadHeaderPass() {
   m_pBoards->m_dExportEnd = m_header.endTime;
   m_pBoards->m_nEraseCount = 0;
   int64_t firstData = offset;
-  m_pBoards->ReadDefinitions(system.view, *m_pRecordFile, firstData, m_header.mapFormat);
+  m_pBoards->ReadDefinitions(system, *m_pRecordFile, firstData, m_header.mapFormat);
   // Definitions that cannot describe the data would have it read wrongly.
   if (!m_pBoards->DefinitionError().empty()) {
     m_sOpenError = std::string(kDamagedDefinitions) + ": " + m_pBoards->DefinitionError();

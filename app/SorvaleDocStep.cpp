@@ -130,7 +130,7 @@ void CSorvaleDoc::ConvertNextRecord() {
 
   // The data section by the rules every reader of it follows (ReadDataStep).
   const int64_t position = m_run.Position();
-  const SDataStep step = ReadDataStep(*m_pRecordFile, position, m_pBoards.get(), m_bClosedRecording);
+  const SDataStep step = ReadDataStep(*m_pRecordFile, position, m_pBoards.get(), m_bClosedRecording, m_stepRecord);
   // After damage: the next sound board block, none when the damage reaches the end of the data.
   const int64_t goOnAt = step.next > position ? step.next : 0;
   switch (step.kind) {

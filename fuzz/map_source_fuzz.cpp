@@ -18,6 +18,7 @@
 #include "filters/FilterFileLsm.h"
 #include "filters/Pipe.h"
 #include "platform/LeBytes.h"
+#include "recording/RecordFile.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (!file.empty()) std::fwrite(file.data(), 1, file.size(), map);
   std::fclose(map);
 
+  // An odd block size: every reader's window moves at every read.
+  CWindowMovesAtEveryRead moving(blockSize % 2 == 1);
   CFilterFileLsm source;
   CFilterFileParams params;
   params.SetFileName(folder + "/rec.lsm");

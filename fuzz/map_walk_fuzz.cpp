@@ -6,7 +6,9 @@
 //     items and channel items);
 //   - on a reader whose window is small and reads ahead in small chunks, so
 //     that the window moves under a few kilobytes of input as it does under
-//     a large recording.
+//     a large recording, and moves at every read (every look further).
+// The walk as the readers take it moves its window at every read for every
+// other input too.
 // Whatever the bytes: every record handed out holds the file's own bytes at
 // its offset (a view read after the window moved does not, and under
 // AddressSanitizer the reader frees every window it leaves, so such a read
@@ -111,17 +113,22 @@ void WalkThroughASmallWindow(const std::string& path, const SInput& input) {
     if (record.Type() == 'h') version = maprec::VersionOfHeader(&record);
   });
   if (pass != EHeaderPass::eFound) return;
-  const SRecordResult system = reader.GetRecordAt(systemOffset);
-  if (!system) return;
-  CheckHoldsTheFile(system.view, input);
+  CRecordCopy system;
+  {
+    const SRecordResult found = reader.GetRecordAt(systemOffset);
+    if (!found) return;
+    CheckHoldsTheFile(found.view, input);
+    system.Take(found.view);
+  }
   CSetBoards boards;
   boards.SetAppVersion(version.appVersion);
   int64_t position = 0;
-  boards.ReadDefinitions(system.view, reader, position, version.mapFormat, nullptr);
+  boards.ReadDefinitions(system, reader, position, version.mapFormat, nullptr);
   CRecordOrder order(input);
+  CRecordCopy copy;
   for (size_t steps = 0;; ++steps) {
     FUZZ_CHECK(steps <= input.size + 1);
-    const SDataStep step = ReadDataStep(reader, position, &boards, closed);
+    const SDataStep step = ReadDataStep(reader, position, &boards, closed, copy);
     if (step.kind == EDataStep::eRecord || step.kind == EDataStep::eRecordBeforeDamage) order.Take(step.record);
     if (step.kind == EDataStep::eDamaged || step.kind == EDataStep::eRecordBeforeDamage)
       FUZZ_CHECK(step.loss != EDataLoss::eNone);
@@ -143,7 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
   const SInput input{data, size};
-  WalkAsTheReadersDo(path, input);
+  {
+    // Every other input with the window moved at every read.
+    CWindowMovesAtEveryRead moving(size % 2 == 1);
+    WalkAsTheReadersDo(path, input);
+  }
+  CWindowMovesAtEveryRead moving;
   WalkThroughASmallWindow(path, input);
   return 0;
 }

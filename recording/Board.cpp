@@ -74,13 +74,11 @@ std::unique_ptr<AChannel> MakeChannel(const maprec::SMapChannel& record, CBoard*
 
 bool IsSkippedType(char type) { return type == 'F' || type == 'I' || type == 'P' || type == 'R'; }
 
-// Where a port record ends: where its length word says, unless that reaches
-// past its name and a record that may follow a port record starts at the
-// name's end (another port record, a board or group record, the data or
-// the end mark): then the length word is damaged.
-int64_t PortRecordEnd(CDefinitionReading& reading, const SRecordView& port) {
-  const int64_t byLength = maprec::NextByLength(port);
-  const int64_t byName = port.offset + maprec::PortRecordLength(port, reading.Version());
+// Where a port record ends: where its length word says (byLength), unless
+// that reaches past its name (byName) and a record that may follow a port
+// record starts at the name's end (another port record, a board or group
+// record, the data or the end mark): then the length word is damaged.
+int64_t PortRecordEnd(CDefinitionReading& reading, int64_t byLength, int64_t byName) {
   if (byLength <= byName) return byLength;
   const SRecordResult after = reading.RecordAt(byName);
   if (after.status == ERecordStatus::eEndMark) return byName;
@@ -93,7 +91,8 @@ int64_t PortRecordEnd(CDefinitionReading& reading, const SRecordView& port) {
 
 }  // namespace
 
-void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& reading, int64_t& offset) {
+void CBoard::ReadDefinition(const CRecordCopy& boardRecord, CDefinitionReading& reading, int64_t& offset) {
+  const SRecordView& record = boardRecord.View();
   const maprec::SMapVersion& version = reading.Version();
   const maprec::SMapBoard b = maprec::ReadBoardRecord(record, version);
   if (!reading.Step(offset, maprec::NextByLink(record), "board")) return;
@@ -164,7 +163,9 @@ void CBoard::ReadDefinition(const SRecordView& record, CDefinitionReading& readi
     }
     if (i < GetPortCount()) m_aPorts[size_t(i)].ReadDefinition(record);
     reading.Visit(EMapDefinition::ePort, view);
-    if (!reading.Step(offset, PortRecordEnd(reading, view), "port")) return;
+    const int64_t byLength = maprec::NextByLength(view);
+    const int64_t byName = view.offset + maprec::PortRecordLength(view, version);
+    if (!reading.Step(offset, PortRecordEnd(reading, byLength, byName), "port")) return;
   }
 }
 

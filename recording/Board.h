@@ -19,6 +19,7 @@
 
 class CSetBoards;
 class CDefinitionReading;
+class CRecordCopy;
 class CDefinitionWriting;
 class CModelSettings;
 class CRecordFile;
@@ -36,7 +37,7 @@ class CBoard {
   // Reads the board record (new or old layout, as the file's version says)
   // and the records that follow it: channels, triggers, skipped records and
   // ports. offset: in, the board record's; out, after the board's last record.
-  void ReadDefinition(const SRecordView& record, CDefinitionReading& reading, int64_t& offset);
+  void ReadDefinition(const CRecordCopy& boardRecord, CDefinitionReading& reading, int64_t& offset);
 
   int16_t GetChannelCount() const { return static_cast<int16_t>(m_aChannels.size()); }
   const AChannel* GetChannel(int index) const;

@@ -11,6 +11,11 @@
 #include "recording/Port.h"
 #include "recording/SetBoards.h"
 
+// The reader's window may move at every look further into the file. A view
+// of it is read before the next look and never kept across one: the record
+// a step works on is a copy (CRecordCopy), and the helpers that look
+// further take offsets and give values.
+
 namespace {
 
 // Bytes into a damaged record from which the next board block is looked
@@ -252,6 +257,26 @@ bool DataRecordFits(const SRecordView& r, const CSetBoards& boards) {
   }
 }
 
+// What lies at an offset, read from the reader's view at once: the helpers
+// that look further keep values, never a view, across their next look.
+struct SRecordAt {
+  ERecordStatus status = ERecordStatus::eEnd;
+  maprec::EDataRecordClass kind = maprec::EDataRecordClass::eCorrupt;
+  bool fits = false;  // a data record whose layout holds what it carries (DataRecordFits)
+  int64_t next = 0;   // where its length word ends
+};
+
+SRecordAt RecordAt(CRecordFile& reader, int64_t offset, const CSetBoards& boards) {
+  const SRecordResult here = reader.GetRecordAt(offset);
+  SRecordAt at;
+  at.status = here.status;
+  if (!here) return at;
+  at.kind = maprec::ClassifyDataRecord(here.view);
+  at.fits = at.kind == maprec::EDataRecordClass::eData && DataRecordFits(here.view, boards);
+  at.next = offset + here.view.LengthField();
+  return at;
+}
+
 // Whether the data may go on at offset: the end of the file, the end mark,
 // a data record whose layout holds what it carries followed by a record head
 // (or the end), or records a reader passes by their lengths (definitions,
@@ -260,26 +285,31 @@ bool DataRecordFits(const SRecordView& r, const CSetBoards& boards) {
 bool IsSoundStart(CRecordFile& reader, int64_t offset, const CSetBoards& boards, int passed = kPassedInARow) {
   const int64_t fileLength = reader.FileLength();
   if (offset == fileLength) return true;
-  const SRecordResult here = reader.GetRecordAt(offset);
+  const SRecordAt here = RecordAt(reader, offset, boards);
   if (here.status == ERecordStatus::eEndMark) return true;
-  if (!here) return false;
-  const SRecordView& record = here.view;
-  const int64_t next = offset + record.LengthField();
-  switch (maprec::ClassifyDataRecord(record)) {
-    case maprec::EDataRecordClass::eCorrupt:
-      return false;
-    case maprec::EDataRecordClass::eData:
-      if (!DataRecordFits(record, boards)) break;
-      {
-        if (next == fileLength) return true;
-        const SRecordResult after = reader.GetRecordAt(next);
-        if (after.status == ERecordStatus::eEndMark) return true;
-        return after && maprec::ClassifyDataRecord(after.view) != maprec::EDataRecordClass::eCorrupt;
-      }
-    case maprec::EDataRecordClass::eStepOver:
-      break;
+  if (here.status != ERecordStatus::eRecord || here.kind == maprec::EDataRecordClass::eCorrupt) return false;
+  if (here.fits) {
+    if (here.next == fileLength) return true;
+    const SRecordAt after = RecordAt(reader, here.next, boards);
+    if (after.status == ERecordStatus::eEndMark) return true;
+    return after.status == ERecordStatus::eRecord && after.kind != maprec::EDataRecordClass::eCorrupt;
   }
-  return passed > 0 && IsSoundStart(reader, next, boards, passed - 1);
+  return passed > 0 && IsSoundStart(reader, here.next, boards, passed - 1);
+}
+
+// The first bytes of a record (as many as a mark has), copied.
+struct SRecordHead {
+  uint8_t bytes[kMarkLength] = {};
+  SRecordView view;  // of bytes
+};
+
+void ReadHead(CRecordFile& reader, int64_t offset, SRecordHead& head) {
+  const SRecordView held = reader.BytesAt(offset, kMarkLength);
+  const uint32_t length = held.data ? std::min<uint32_t>(held.length, kMarkLength) : 0;
+  std::copy(held.data, held.data + length, head.bytes);
+  head.view.data = head.bytes;
+  head.view.length = length;
+  head.view.offset = offset;
 }
 
 // Whether a record of the recording begins at offset, whatever its length
@@ -288,9 +318,13 @@ bool IsSoundStart(CRecordFile& reader, int64_t offset, const CSetBoards& boards,
 // one of its channels or ports, a mark of one of its channels, a stream
 // event whose stream record fills it.
 bool IsRecordHeadAt(CRecordFile& reader, int64_t offset, const CSetBoards& boards) {
+  const SRecordResult record = reader.GetRecordAt(offset);
   // What cannot be read there is met by the reader's next step.
-  if (reader.GetRecordAt(offset).status == ERecordStatus::eReadError) return true;
-  const SRecordView head = reader.BytesAt(offset, kMarkLength);
+  if (record.status == ERecordStatus::eReadError) return true;
+  const bool streamEvent = record && StreamRecordFills(record.view);
+  SRecordHead held;
+  ReadHead(reader, offset, held);
+  const SRecordView& head = held.view;
   if (IsEndMarkAt(head)) return true;
   if (head.length < 6) return false;
   switch (head.Type()) {
@@ -302,10 +336,8 @@ bool IsRecordHeadAt(CRecordFile& reader, int64_t offset, const CSetBoards& board
     }
     case '8':
       return head.LengthField() == kMarkLength && boards.FindChannel(head.I16(4)) != nullptr;
-    case 'E': {
-      const SRecordResult record = reader.GetRecordAt(offset);
-      return record && StreamRecordFills(record.view);
-    }
+    case 'E':
+      return streamEvent;
     default:
       return false;
   }
@@ -316,36 +348,38 @@ bool IsRecordHeadAt(CRecordFile& reader, int64_t offset, const CSetBoards& board
 // or the end of the file (IsSoundStart). Bytes inside a damaged block seldom
 // pass all of it.
 bool IsSoundRecordAt(CRecordFile& reader, int64_t offset, const CSetBoards& boards) {
-  {
-    const SRecordResult here = reader.GetRecordAt(offset);
-    if (!here || maprec::ClassifyDataRecord(here.view) != maprec::EDataRecordClass::eData ||
-        !DataRecordFits(here.view, boards))
-      return false;
-  }
-  return IsSoundStart(reader, offset, boards);
+  return RecordAt(reader, offset, boards).fits && IsSoundStart(reader, offset, boards);
 }
 
 // The first sound record (IsSoundRecordAt) at or after offset, at any byte:
 // after bytes put in or taken out, records lie at odd offsets too. 0 when
 // none follows. Without the recording's boards, the next sound board block
 // (IsSoundBoardBlock) from the byte after offset.
+// The first offset at or after at whose third byte is a data record's type,
+// among the next few kilobytes (-1 with at moved past them when they hold
+// none; 0 when too little of the file is left).
+int64_t NextTypedOffset(CRecordFile& reader, int64_t& at) {
+  constexpr size_t kScanBytes = 4096;
+  const SRecordView bytes = reader.BytesAt(at, kScanBytes);
+  if (bytes.length < maprec::kHeadSize) return 0;
+  auto isDataType = [](uint8_t type) { return type == '7' || type == '5' || type == '8' || type == 'E'; };
+  size_t i = 0;
+  while (i + 2 < bytes.length && !isDataType(bytes.data[i + 2])) ++i;
+  if (i + 2 < bytes.length) return at + int64_t(i);
+  at += int64_t(bytes.length) - 2;
+  return -1;
+}
+
 int64_t FindSoundRecord(CRecordFile& reader, int64_t offset, const CSetBoards* boards) {
   if (!boards) return ResyncAfterDamage(reader, offset - 1, boards);  // looks from offset + 1 on
-  constexpr size_t kScanBytes = 4096;
   const int64_t fileLength = reader.FileLength();
   int64_t at = std::max<int64_t>(offset, 0);
   while (at + int64_t(maprec::kHeadSize) <= fileLength) {
-    const SRecordView bytes = reader.BytesAt(at, kScanBytes);
-    if (bytes.length < maprec::kHeadSize) return 0;
-    size_t i = 0;
-    auto isDataType = [](uint8_t type) { return type == '7' || type == '5' || type == '8' || type == 'E'; };
-    while (i + 2 < bytes.length && !isDataType(bytes.data[i + 2])) ++i;
-    if (i + 2 >= bytes.length) {
-      at += int64_t(bytes.length) - 2;
-      continue;
-    }
-    if (IsSoundRecordAt(reader, at + int64_t(i), *boards)) return at + int64_t(i);
-    at += int64_t(i) + 1;
+    const int64_t candidate = NextTypedOffset(reader, at);
+    if (candidate == 0) return 0;
+    if (candidate < 0) continue;
+    if (IsSoundRecordAt(reader, candidate, *boards)) return candidate;
+    at = candidate + 1;
   }
   return 0;
 }
@@ -571,35 +605,33 @@ SContentEnd DamagedBlock(CRecordFile& reader, int64_t position, int64_t adjacent
 // there (its length word is damaged); a whole record that leads to a sound
 // record holds items that cannot be decoded, read as they are. Else the
 // block is damaged (DamagedBlock).
-SContentEnd BoardBlockEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
+SContentEnd BoardBlockEnd(CRecordFile& reader, const CRecordCopy& record, bool whole, const CSetBoards& boards) {
+  const SRecordView& view = record.View();
   const CBoard* board = boards.GetBoard(view.I16(4) - 1);
   if (!board || view.length < 6) return {};
   const int64_t position = view.offset;
-  // Looking further moves the reader's window: the record's bytes are copied first.
-  const std::vector<uint8_t> bytes(view.data, view.data + view.length);
-  SRecordView copy = view;
-  copy.data = bytes.data();
-  const SBlockWalk walk = WalkBlockItems(copy, *board, boards);
+  const SBlockWalk walk = WalkBlockItems(view, *board, boards);
   if (whole && walk.fills) {
     // Its length word is sound when the data go on after it, or a record
     // begins there (its damage is its own), or its last item goes on its
     // channel's samples exactly.
-    const int64_t end = position + copy.length;
+    const int64_t end = position + view.length;
     if (IsSoundStart(reader, end, boards) || IsRecordHeadAt(reader, end, boards) || ProvenWhole(walk, *board, boards))
       return {};
-    return DamagedBlock(reader, position, position + copy.length, walk, *board, boards);
+    return DamagedBlock(reader, position, end, walk, *board, boards);
   }
   if (IsSoundStart(reader, position + walk.stop, boards)) return {SContentEnd::eEndsAt, walk.stop};
   // Items that cannot be decoded in a record whose length word leads on: read as they are.
-  if (whole && (IsSoundStart(reader, position + copy.length, boards) ||
-                IsRecordHeadAt(reader, position + copy.length, boards)))
+  if (whole && (IsSoundStart(reader, position + view.length, boards) ||
+                IsRecordHeadAt(reader, position + view.length, boards)))
     return {};
   return DamagedBlock(reader, position, 0, walk, *board, boards);
 }
 
 // A '5' record holds one item of its channel or port. whole: the view is the
 // record as its length word gives it; else the bytes held from its start.
-SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
+SContentEnd ChannelRecordEnd(CRecordFile& reader, const CRecordCopy& record, bool whole, const CSetBoards& boards) {
+  const SRecordView& view = record.View();
   bool variable = false;
   const int words = ChannelRecordWords(boards, view.I16(4), variable);
   if (words < 0) return {};
@@ -612,12 +644,8 @@ SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool 
   // own). Else the damage lies in it or after it: the item is read when it
   // can be trusted and the next sound record lies after it.
   auto ofItsLength = [&]() -> SContentEnd {
-    // The item is read before the look further moves the reader's window.
     const int16_t id = view.I16(4);
-    const std::vector<uint8_t> bytes(view.data, view.data + view.length);
-    SRecordView copy = view;
-    copy.data = bytes.data();
-    const SMapWords item = maprec::ReadChannelDataRecord(copy).words;
+    const SMapWords item = maprec::ReadChannelDataRecord(view).words;
     const CPort* port = boards.FindPort(id);
     const AChannel* channel = port ? nullptr : boards.FindChannel(id);
     const ETrust trust = port      ? TrustOfPortItem(*port, item)
@@ -651,7 +679,9 @@ SContentEnd ChannelRecordEnd(CRecordFile& reader, const SRecordView& view, bool 
 // where the record ends; a mark ('8') is 14 bytes. Either is read whole when
 // the data go on after it, even with damage after it: its own bytes carry
 // no stamp to check.
-SContentEnd StreamEventOrMarkEnd(CRecordFile& reader, const SRecordView& view, bool whole, const CSetBoards& boards) {
+SContentEnd StreamEventOrMarkEnd(CRecordFile& reader, const CRecordCopy& record, bool whole,
+                                  const CSetBoards& boards) {
+  const SRecordView& view = record.View();
   const bool mark = view.Type() == '8';
   if (!mark && view.length < 10) return {};
   const uint32_t expected = mark ? kMarkLength : 8 + 2 * uint32_t(view.U16(8));
@@ -685,7 +715,7 @@ uint32_t LeastReadable(char type) {
   }
 }
 
-SDataStep StepAt(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed) {
+SDataStep StepAt(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed, CRecordCopy& copy) {
   SDataStep step;
   auto damaged = [&] {
     step.kind = EDataStep::eDamaged;
@@ -713,18 +743,18 @@ SDataStep StepAt(CRecordFile& reader, int64_t position, const CSetBoards* boards
     step.loss = EDataLoss::eSkipped;
     return step;
   };
-  // A data record whose content says where it ends: the part that can be
+  // A data record whose content says where it ends (the copy, or the bytes
+  // held from the position when whole is false): the part that can be
   // trusted is read, then the data go on where it ends, or at the next sound
-  // record after the damage. The view is read before its content is looked
-  // at: looking further moves the reader's window, and the view is then no
-  // longer valid.
-  auto byContent = [&](const SRecordView& view, bool whole) -> std::optional<SDataStep> {
+  // record after the damage.
+  auto byContent = [&](bool whole) -> std::optional<SDataStep> {
+    const SRecordView& view = copy.View();
     const char type = view.Type();
     if (!boards || view.length < 6 || (type != '5' && type != '7' && type != 'E' && type != '8'))
       return whole ? std::optional<SDataStep>() : damaged();
-    const SContentEnd end = type == '5'   ? ChannelRecordEnd(reader, view, whole, *boards)
-                            : type == '7' ? BoardBlockEnd(reader, view, whole, *boards)
-                                          : StreamEventOrMarkEnd(reader, view, whole, *boards);
+    const SContentEnd end = type == '5'   ? ChannelRecordEnd(reader, copy, whole, *boards)
+                            : type == '7' ? BoardBlockEnd(reader, copy, whole, *boards)
+                                          : StreamEventOrMarkEnd(reader, copy, whole, *boards);
     if (end.kind == SContentEnd::eAsRead) return whole ? std::optional<SDataStep>() : damaged();
     const bool damage = end.kind == SContentEnd::eDamaged;
     step.loss = damage ? EDataLoss::eSkipped : EDataLoss::eNone;
@@ -735,40 +765,48 @@ SDataStep StepAt(CRecordFile& reader, int64_t position, const CSetBoards* boards
       return step;
     }
     step.kind = damage ? EDataStep::eRecordBeforeDamage : EDataStep::eRecord;
-    step.record = reader.BytesAt(position, end.bytes);
-    if (step.record.length < end.bytes) return damaged();
+    // An item longer than the record's length word says reaches past the copy.
+    if (end.bytes > copy.View().length) copy.Take(reader.BytesAt(position, end.bytes));
+    if (copy.View().length < end.bytes) return damaged();
+    step.record = copy.Prefix(end.bytes);
     return step;
   };
-  const SRecordResult result = reader.GetRecordAt(position);
-  switch (result.status) {
-    case ERecordStatus::eRecord:
-      break;
-    case ERecordStatus::eEnd:
-      return step;
-    case ERecordStatus::eReadError:
-      step.loss = EDataLoss::eReadError;
-      return step;
-    case ERecordStatus::eEndMark:
-      // Data after it: the mark is damage.
-      if (position + int64_t(maprec::kEndMarkSize) < reader.FileLength()) return damagedOrEnd(EDataLoss::eNone);
-      return step;
-    case ERecordStatus::eDamaged: {
-      // The last record of a file that was not closed is not written yet; in
-      // a closed file, or with a sound record after it, its length is damaged.
-      if (result.damage == ERecordDamage::eCutByEndOfFile) {
-        const SDataStep atEnd = damagedOrEnd(closed ? EDataLoss::eCutOff : EDataLoss::eNone);
-        if (atEnd.kind == EDataStep::eEnd) return atEnd;
-        step = {};
+  // The record is copied before anything looks further: every check below
+  // reads the copy, which no move of the reader's window can touch.
+  {
+    const SRecordResult result = reader.GetRecordAt(position);
+    switch (result.status) {
+      case ERecordStatus::eRecord:
+        copy.Take(result.view);
+        break;
+      case ERecordStatus::eEnd:
+        return step;
+      case ERecordStatus::eReadError:
+        step.loss = EDataLoss::eReadError;
+        return step;
+      case ERecordStatus::eEndMark:
+        // Data after it: the mark is damage.
+        if (position + int64_t(maprec::kEndMarkSize) < reader.FileLength()) return damagedOrEnd(EDataLoss::eNone);
+        return step;
+      case ERecordStatus::eDamaged: {
+        // The last record of a file that was not closed is not written yet; in
+        // a closed file, or with a sound record after it, its length is damaged.
+        if (result.damage == ERecordDamage::eCutByEndOfFile) {
+          const SDataStep atEnd = damagedOrEnd(closed ? EDataLoss::eCutOff : EDataLoss::eNone);
+          if (atEnd.kind == EDataStep::eEnd) return atEnd;
+          step = {};
+        }
+        // What the bytes there say, as far as a window holds them.
+        copy.Take(reader.BytesAt(position, size_t(reader.WindowWords()) * 2 - 1));
+        return *byContent(false);
       }
-      // What the bytes there say, as far as a window holds them.
-      return *byContent(reader.BytesAt(position, size_t(reader.WindowWords()) * 2 - 1), false);
     }
   }
-  const SRecordView& record = result.view;
+  const SRecordView& record = copy.View();
   step.next = position + record.LengthField();
   switch (maprec::ClassifyDataRecord(record)) {
     case maprec::EDataRecordClass::eCorrupt:
-      return *byContent(record, false);
+      return *byContent(false);
     case maprec::EDataRecordClass::eStepOver: {
       // A data record whose type byte turned into a definition's is damage.
       const bool definition = IsDefinitionType(record.Type());
@@ -820,26 +858,24 @@ SDataStep StepAt(CRecordFile& reader, int64_t position, const CSetBoards* boards
   // lost bytes, and ends where the mark begins.
   const int64_t markAt = reader.FileLength() - int64_t(maprec::kEndMarkSize);
   if (closed && boards && record.Type() == '7' && step.next > markAt && position + 6 < markAt) {
-    const SRecordView cut = reader.BytesAt(position, size_t(markAt - position));
-    if (cut.length == uint32_t(markAt - position)) {
-      step.kind = EDataStep::eRecordBeforeDamage;
-      step.loss = EDataLoss::eSkipped;
-      step.record = cut;
-      step.next = markAt;
-      return step;
-    }
+    step.kind = EDataStep::eRecordBeforeDamage;
+    step.loss = EDataLoss::eSkipped;
+    step.record = copy.Prefix(uint32_t(markAt - position));
+    step.next = markAt;
+    return step;
   }
-  if (std::optional<SDataStep> checked = byContent(record, true)) return *checked;
+  if (std::optional<SDataStep> checked = byContent(true)) return *checked;
   step.kind = EDataStep::eRecord;
-  step.record = reader.GetRecordAt(position).view;
+  step.record = copy.View();
   return step;
 }
 
 }  // namespace
 
-SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed) {
+SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed,
+                       CRecordCopy& copy) {
   const bool readable = reader.LastReadError() == eCauseNone;
-  SDataStep step = StepAt(reader, position, boards, closed);
+  SDataStep step = StepAt(reader, position, boards, closed, copy);
   // A read failure met while looking at what follows the record ends the
   // data: a sound record is read, and the failure met at the next step.
   if (readable && reader.LastReadError() != eCauseNone && step.kind != EDataStep::eRecord) {

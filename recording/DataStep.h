@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "recording/DataLoss.h"
+#include "recording/RecordCopy.h"
 #include "recording/RecordFile.h"
 #include "recording/RecordView.h"
 
@@ -36,7 +37,9 @@ enum class EDataStep {
 
 struct SDataStep {
   EDataStep kind = EDataStep::eEnd;
-  SRecordView record;  // eRecord, eRecordBeforeDamage: valid until the reader moves
+  // eRecord, eRecordBeforeDamage: a view of the step's copy, valid until the
+  // next step with it, however the reader moves meanwhile
+  SRecordView record;
   int64_t next = 0;
   EDataLoss loss = EDataLoss::eNone;
 };
@@ -68,5 +71,7 @@ struct SDataStep {
 // over to the next sound record. Where a record's items end and the data go
 // on before its length word says, it ends there. closed: the file ends with
 // the end mark (a last record cut off by its end is then lost data).
-// boards: the recording's, when known.
-SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed);
+// boards: the recording's, when known. The record is copied into copy before
+// anything looks further, and every check reads the copy.
+SDataStep ReadDataStep(CRecordFile& reader, int64_t position, const CSetBoards* boards, bool closed,
+                       CRecordCopy& copy);

@@ -52,7 +52,7 @@ void CItemLookAhead::Follow(const CBoard& board, int16_t code, bool port,
   const maprec::EBoardItemKind kind = port ? maprec::EBoardItemKind::ePort : maprec::EBoardItemKind::eChannel;
   int64_t position = m_position();
   for (int n = 0; n < kRecordsLooked && position > 0; ++n) {
-    const SDataStep step = ReadDataStep(*m_pReader, position, &m_boards, m_bClosed);
+    const SDataStep step = ReadDataStep(*m_pReader, position, &m_boards, m_bClosed, m_record);
     if (step.kind == EDataStep::eEnd) break;
     if (step.kind == EDataStep::eRecord || step.kind == EDataStep::eRecordBeforeDamage) {
       const SRecordView& record = step.record;

@@ -13,6 +13,7 @@
 
 #include "platform/UserMessage.h"
 #include "recording/MapRecords.h"
+#include "recording/RecordCopy.h"
 
 class AChannel;
 class CBoard;
@@ -65,5 +66,6 @@ class CItemLookAhead final : public IItemLookAhead {
   std::function<int64_t()> m_position;
   FShowUserMessage m_show;
   std::unique_ptr<CRecordFile> m_pReader;  // opened at the first look
+  CRecordCopy m_record;                    // the record looked at
   bool m_bUnreadable = false;
 };

@@ -104,10 +104,14 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
                                                  : "the definitions of the recording are damaged";
     return false;
   }
-  const SRecordResult system = m_pReader->GetRecordAt(systemOffset);
-  if (!system) {
-    m_sError = "the definitions of the recording are damaged";
-    return false;
+  CRecordCopy system;
+  {
+    const SRecordResult found = m_pReader->GetRecordAt(systemOffset);
+    if (!found) {
+      m_sError = "the definitions of the recording are damaged";
+      return false;
+    }
+    system.Take(found.view);
   }
   m_boards = std::make_unique<CSetBoards>();
   m_boards->SetAppVersion(m_version.appVersion);
@@ -123,7 +127,7 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
     visit(role, record);
   };
   const MapDefinitionVisitor* visitor = visit ? &counting : nullptr;
-  m_boards->ReadDefinitions(system.view, *m_pReader, m_nDataStart, m_version.mapFormat, visitor);
+  m_boards->ReadDefinitions(system, *m_pReader, m_nDataStart, m_version.mapFormat, visitor);
   SettleTrustedSpan();
   m_pLookAhead = std::make_unique<CItemLookAhead>(
       m_sPath, *m_boards, m_bClosedProperly, [this] { return m_nPosition; }, m_show);
@@ -362,7 +366,7 @@ uint64_t CMapRecordWalk::LossCount() const {
 bool CMapRecordWalk::NextData(SRecordView& record) {
   m_nLossAfterRecord = 0;
   while (m_pReader && !m_bEnded) {
-    const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly);
+    const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly, m_record);
     m_eLoss = Graver(m_eLoss, step.loss);
     if (step.loss != EDataLoss::eNone) ++m_nLostRecords;
     switch (step.kind) {

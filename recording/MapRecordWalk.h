@@ -108,7 +108,8 @@ class CMapRecordWalk {
   CContinAnalog* RunningIndexChannel(int16_t number);
 
   // The next data record ('5', '7', '8', 'E'); false at the end of the data.
-  // The view is valid until the next call.
+  // The view is of the walk's own copy of the record, valid until the next
+  // call.
   bool NextData(SRecordView& record);
   int64_t Position() const { return m_nPosition; }
   // Damaged records passed over so far; the data that stood there is lost.
@@ -145,6 +146,7 @@ class CMapRecordWalk {
   void RestartDataWalk();
 
   std::unique_ptr<CRecordFile> m_pReader;
+  CRecordCopy m_record;  // the record NextData handed out last
   STrustedSpan m_span;
   std::unique_ptr<CSetBoards> m_boards;
   std::unique_ptr<CItemLookAhead> m_pLookAhead;  // the boards' look further into the data

@@ -32,6 +32,8 @@ constexpr bool kFreeEveryWindow = false;
 // its read-ahead threads').
 std::atomic<uint64_t> g_nBytesRead{0};
 
+std::atomic<bool> g_bWindowMovesAtEveryRead{false};
+
 // A read of the file that counts the bytes it got.
 template <class Read>
 EFileCause Counted(size_t& got, Read read) {
@@ -234,6 +236,10 @@ EFileCause CRecordFile::ReadWindowDirectly(int64_t offset, size_t& got) {
   return cause;
 }
 
+bool CRecordFile::MustLoad(int64_t offset, size_t count) const {
+  return HeldFrom(offset) < count || (m_bReadMode && WindowMovesAtEveryRead());
+}
+
 size_t CRecordFile::HeldFrom(int64_t offset) const {
   if (m_nWindowStart < 0 || offset < m_nWindowStart || offset >= m_nWindowEnd) return 0;
   return static_cast<size_t>(m_nWindowEnd - offset);
@@ -246,7 +252,7 @@ SRecordResult CRecordFile::GetRecordAt(int64_t offset) {
 
   const size_t windowBytes = m_window.size();
   const size_t wanted = static_cast<size_t>(std::min<int64_t>(maprec::kEndMarkSize, m_nFileLength - offset));
-  if (HeldFrom(offset) < wanted && !LoadWindow(offset)) {
+  if (MustLoad(offset, wanted) && !LoadWindow(offset)) {
     result.status = ERecordStatus::eReadError;
     return result;
   }
@@ -327,7 +333,7 @@ SRecordView CRecordFile::BytesAt(int64_t offset, size_t count) {
   view.offset = offset;
   if (!m_bOpen || offset < 0 || offset >= m_nFileLength) return view;
   count = std::min<size_t>({count, m_window.size(), static_cast<size_t>(m_nFileLength - offset)});
-  if (HeldFrom(offset) < count && !LoadWindow(offset)) return view;
+  if (MustLoad(offset, count) && !LoadWindow(offset)) return view;
   view.data = m_pWindow + (offset - m_nWindowStart);
   view.length = static_cast<uint32_t>(std::min(HeldFrom(offset), count));
   return view;
@@ -390,6 +396,10 @@ int64_t CRecordFile::Resync(int64_t offset, const FResyncCheck& accept) {
   }
   return 0;
 }
+
+void CRecordFile::SetWindowMovesAtEveryRead(bool moves) { g_bWindowMovesAtEveryRead.store(moves); }
+
+bool CRecordFile::WindowMovesAtEveryRead() { return g_bWindowMovesAtEveryRead.load(std::memory_order_relaxed); }
 
 uint64_t CRecordFile::BytesReadByAllReaders() { return g_nBytesRead.load(std::memory_order_relaxed); }
 

@@ -153,12 +153,20 @@ class CRecordFile {
   // Reading threads of the read-ahead from the next pass on, with a ring of
   // chunks to match (read-ahead left off stays off).
   void SetReadAheadThreads(int threads);
+  // For tests and fuzz targets, process-wide: every GetRecordAt and BytesAt
+  // loads the window afresh at its offset, so that every look further moves
+  // the window (and, under AddressSanitizer, frees the one before it). What
+  // the reader gives stays the same.
+  static void SetWindowMovesAtEveryRead(bool moves);
+  static bool WindowMovesAtEveryRead();
 
  private:
   // Reads the window from offset. False on a failure other than the end of
   // the file (shown, end flag set).
   bool LoadWindow(int64_t offset);
   size_t HeldFrom(int64_t offset) const;
+  // Whether count bytes from offset need a window load.
+  bool MustLoad(int64_t offset, size_t count) const;
   // Reads the window at offset from the file and decides whether to read
   // ahead of it.
   EFileCause ReadWindowDirectly(int64_t offset, size_t& got);
@@ -195,6 +203,21 @@ class CRecordFile {
   CBinaryFile m_file;
   std::unique_ptr<CReadAhead> m_readAhead;  // read mode only; reads m_file, so declared after it
   uint64_t m_nLoads = 0;
+};
+
+// Every reader moves its window at every read while this lives (tests and
+// fuzz targets); the setting before it comes back after.
+class CWindowMovesAtEveryRead {
+ public:
+  explicit CWindowMovesAtEveryRead(bool moves = true) : m_bBefore(CRecordFile::WindowMovesAtEveryRead()) {
+    CRecordFile::SetWindowMovesAtEveryRead(moves);
+  }
+  ~CWindowMovesAtEveryRead() { CRecordFile::SetWindowMovesAtEveryRead(m_bBefore); }
+  CWindowMovesAtEveryRead(const CWindowMovesAtEveryRead&) = delete;
+  CWindowMovesAtEveryRead& operator=(const CWindowMovesAtEveryRead&) = delete;
+
+ private:
+  bool m_bBefore;
 };
 
 // The text the reader shows for a file-error cause 1 to 14 ("" otherwise).

@@ -54,8 +54,9 @@ CBoard* CSetBoards::BoardOfChannelBlock(int16_t id) {
   return GetBoard(id / 10000 - 1);
 }
 
-int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset,
+int CSetBoards::ReadDefinitions(const CRecordCopy& systemCopy, CRecordFile& reader, int64_t& firstDataOffset,
                                 int mapFormat, const MapDefinitionVisitor* visitor) {
+  const SRecordView& systemRecord = systemCopy.View();
   const maprec::SMapSystem system = maprec::ReadSystemRecord(systemRecord);
   m_placement.length = 44;
   m_placement.values = system.placement;
@@ -68,14 +69,15 @@ int CSetBoards::ReadDefinitions(const SRecordView& systemRecord, CRecordFile& re
   firstDataOffset = offset;
   if (reading.Step(offset, maprec::NextByLink(systemRecord), "system")) {
     SRecordView view;
+    CRecordCopy boardRecord;
     for (int i = 1; i <= system.boardCount; ++i) {
       if (!reading.Fetch(offset, view)) break;
-      view = reading.BoardRecordByItsFields(view);
-      reading.Visit(EMapDefinition::eBoard, view);
+      boardRecord.Take(reading.BoardRecordByItsFields(view));
+      reading.Visit(EMapDefinition::eBoard, boardRecord.View());
       auto board = std::make_unique<CBoard>(std::string(), static_cast<int16_t>(i), 1.0f);
       board->SetOwner(this);
       m_aBoards.push_back(std::move(board));
-      m_aBoards.back()->ReadDefinition(view, reading, offset);
+      m_aBoards.back()->ReadDefinition(boardRecord, reading, offset);
       if (reading.Stopped()) break;
     }
     ReadGroups(system.groupCount, reading, offset);

@@ -14,6 +14,7 @@
 #include "recording/Board.h"
 #include "recording/DataSpan.h"
 #include "recording/DefinitionReading.h"
+#include "recording/RecordCopy.h"
 #include "recording/Group.h"
 #include "recording/RecordFile.h"
 #include "recording/RecordingContext.h"
@@ -30,7 +31,7 @@ class CSetBoards {
   // firstDataOffset: the offset of the first data record. Damaged definitions
   // end the reading; DefinitionError() then says what was wrong. visitor,
   // when given, is told of every record read, the '0' record first.
-  int ReadDefinitions(const SRecordView& systemRecord, CRecordFile& reader, int64_t& firstDataOffset, int mapFormat,
+  int ReadDefinitions(const CRecordCopy& systemRecord, CRecordFile& reader, int64_t& firstDataOffset, int mapFormat,
                       const MapDefinitionVisitor* visitor = nullptr);
   const std::string& DefinitionError() const { return m_sDefinitionError; }
   // The span of the recording (seconds): items whose time stamps lie wholly

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/ShellServices.h"
 #include "recording/MapRecordWalk.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WalkRecordings.h"
 
@@ -215,6 +217,29 @@ TEST(MapRecordWalk, ADamagedRecordIsReadBeforeTheWindowMovesUnderIt) {
   EXPECT_EQ(ReadContinuousStamps(walk, dir.File("large.map")), stamps);
   EXPECT_EQ(walk.Loss(), EDataLoss::eSkipped);
   EXPECT_EQ(walk.DamagedRecords(), 1);
+}
+
+// A damaged recording whose channel record is longer than its item, so
+// that its checks look at the records after it, read with the window moved
+// at every read: every check reads the record's copy (under
+// AddressSanitizer, a view read after its window moved is a use after
+// free), and every record handed out holds the file's bytes, in file order.
+TEST(MapRecordWalk, EveryCheckReadsTheRecordsCopyWhereverTheWindowMoves) {
+  const std::string path = std::string(SORVALE_SOURCE_DIR) + "/tests/fixtures/repro/map-walk-channel-record-look-ahead.map";
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  CWindowMovesAtEveryRead moving;
+  CMapRecordWalk walk;
+  ASSERT_TRUE(walk.Open(path, ShowOnShell));
+  ASSERT_TRUE(walk.ReadDefinitions());
+  SRecordView record;
+  int64_t end = 0;
+  while (walk.NextData(record)) {
+    ASSERT_GE(record.offset, end);
+    ASSERT_LE(uint64_t(record.offset) + record.length, bytes.size());
+    EXPECT_EQ(std::memcmp(record.data, bytes.data() + record.offset, record.length), 0) << record.offset;
+    end = record.offset + int64_t(record.length);
+  }
+  EXPECT_TRUE(walk.LostData());
 }
 
 // A definition record among the data is what it says, even when its link's

@@ -23,11 +23,15 @@ SLoadedRecording LoadRecording(const std::string& path, int windowWords) {
     if (!maprec::IsForwardStep(offset, next, loaded.file->FileLength())) return loaded;
     offset = next;
   }
-  const SRecordResult system = loaded.file->GetRecordAt(offset);
-  if (!system || system.view.Type() != '0') return loaded;
+  CRecordCopy system;
+  {
+    const SRecordResult found = loaded.file->GetRecordAt(offset);
+    if (!found || found.view.Type() != '0') return loaded;
+    system.Take(found.view);
+  }
   loaded.opened = true;
   loaded.mapFormat = version.mapFormat;
   loaded.boards->SetAppVersion(version.appVersion);
-  loaded.boardCount = loaded.boards->ReadDefinitions(system.view, *loaded.file, loaded.dataOffset, version.mapFormat);
+  loaded.boardCount = loaded.boards->ReadDefinitions(system, *loaded.file, loaded.dataOffset, version.mapFormat);
   return loaded;
 }
