@@ -22,6 +22,7 @@
 #include "dialogs/CreateOptions.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/ShellServices.h"
+#include "recording/RecordFile.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
+  // Every other input with every reader's window moved at every read.
+  CWindowMovesAtEveryRead moving(size % 2 == 1);
   // The main frame's host and options, at their defaults.
   ISorvaleDocHost host;
   const SProgramSettings options;

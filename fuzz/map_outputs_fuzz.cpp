@@ -18,6 +18,7 @@
 #include "dialogs/SoundOptions.h"
 #include "dialogs/SplitterOptions.h"
 #include "fuzz/FuzzSupport.h"
+#include "recording/RecordFile.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
+  // Every other input with every reader's window moved at every read.
+  CWindowMovesAtEveryRead moving(size % 2 == 1);
   for (EConversion conversion :
        {EConversion::ePlexon, EConversion::eCed, EConversion::eWave, EConversion::eSplit, EConversion::eSound})
     Convert(path, conversion);

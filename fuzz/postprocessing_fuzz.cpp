@@ -25,6 +25,7 @@
 #include "postprocessing/DlgPostProcessing.h"
 #include "postprocessing/FolderPostProcessing.h"
 #include "postprocessing/RecentFiles.h"
+#include "recording/RecordFile.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::IgnoreOutputLimitSignal();
   const std::vector<std::string> parts = fuzzing::SplitParts(data, size, 4);
+  // Every other input with every reader's window moved at every read.
+  CWindowMovesAtEveryRead moving(size % 2 == 1);
   const std::string folder = fuzzing::WorkFolder() + "/in";
   fuzzing::ClearWorkFolder();
   fuzzing::ClearProgramFolder();

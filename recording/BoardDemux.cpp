@@ -166,7 +166,7 @@ void CBoard::ParseErase(const SBlockOutputs& out, const SMapWords& item) {
 bool CBoard::KeepsErase(const SMapWords& item) {
   const maprec::SEraseItem erase = maprec::ReadEraseItem(item);
   const AChannel* channel = erase.target >= 1 ? FindChannel(erase.target) : FindDigitalOnPort(-erase.target, false);
-  if (!channel || !channel->m_trusted.RefusesErase(int64_t(erase.first), int64_t(erase.last))) return true;
+  if (!channel || !channel->m_erasable.RefusesErase(int64_t(erase.first), int64_t(erase.last))) return true;
   ++Context().itemsOutsideSpan;
   return false;
 }
@@ -321,6 +321,7 @@ void CSetBoards::RestartOldBlocks() {
 
 void CSetBoards::RestartPass() {
   RestartOldBlocks();
+  m_oldBlocks.Restart();
   m_context.dataReach = -1.0;
   for (const auto& board : m_aBoards) {
     for (int c = 0; c < board->GetChannelCount(); ++c) board->GetChannel(c)->RestartClaims();

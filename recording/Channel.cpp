@@ -140,11 +140,19 @@ bool AChannel::ContinuousItemSamples(const SMapWords& item, SItemSamples& sample
 }
 
 bool AChannel::IsAheadOfSequence(const SItemSamples& item) {
-  // The channel's first block, one that goes on where the previous ended,
-  // and one that goes back (the claims decide) are in sequence.
-  if (m_nSequenceEnd < 0 || item.first <= m_nSequenceEnd + 1) return false;
   SRecordingContext* context = Context();
   if (!context || !context->lookAhead) return false;
+  if (m_nSequenceEnd < 0) {
+    // The channel's first block: its stamp made up, by the blocks of its
+    // channel after it (looked at further only when the next one begins
+    // before its end).
+    const std::vector<SItemSamples> next = context->lookAhead->FollowingItems(*this, 1);
+    if (next.empty() || next[0].first > item.last) return false;
+    return FirstBlockStampMadeUp(item, context->lookAhead->FollowingItems(*this, kEveryFollowingItem));
+  }
+  // One that goes on where the previous ended, and one that goes back (the
+  // claims decide), are in sequence.
+  if (item.first <= m_nSequenceEnd + 1) return false;
   const std::vector<SItemSamples> next = context->lookAhead->FollowingItems(*this, 2);
   // The next block goes on after the sequence, inside the gap the item
   // leaves or on the item's own samples...

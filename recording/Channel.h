@@ -157,6 +157,10 @@ class AChannel : public AChannelBase {
   // An item wholly outside has a damaged stamp: it is neither scanned nor converted.
   bool IsOutsideTrustedSpan(const SMapWords& item) const { return !m_trusted.any && IsOutsideTrustedStamps(item); }
   STrustedStamps m_trusted;
+  // The stamps the span allows the channel's erase items: its trusted ones,
+  // or for blocks placed by a running index (sample indexes from the
+  // recording's start) none past the span's end.
+  STrustedStamps m_erasable;
   // Whether the readers keep an item of the channel (one long enough for its
   // time stamp): not when its stamps lie wholly outside the trusted span or
   // a spike's window begins before the clock's start (a damaged stamp), nor
@@ -165,7 +169,8 @@ class AChannel : public AChannelBase {
   // sequence: it leaves a gap after the channel's previous block and the
   // blocks that follow it (SRecordingContext::lookAhead) go on inside that
   // gap or on its samples, so that the block that continues the sequence
-  // wins, nor when it is stamped back: before the channel's previous block
+  // wins (as the channel's first block: its stamp was made up,
+  // FirstBlockStampMadeUp), nor when it is stamped back: before the channel's previous block
   // (unless the block after it stays there too), or, as the channel's first
   // block, wholly before the recording's start without the next block
   // going on from it, nor when a digital event is stamped back in its

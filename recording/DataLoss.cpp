@@ -18,6 +18,9 @@ std::string DataLossCause(EDataLoss loss, EFileCause readError) {
       return "the input file is corrupted, records of no known type were passed over";
     case EDataLoss::eSkipped:
       return "the input file is corrupted, damaged records were skipped";
+    case EDataLoss::eUntimed:
+      return "the input file is corrupted, damaged records were skipped and the times of the data after them are "
+             "not known";
     case EDataLoss::eCutOff:
       return "the input file is corrupted, its last record is cut off by the end of the file";
     case EDataLoss::eStopped:

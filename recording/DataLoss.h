@@ -18,6 +18,7 @@ enum class EDataLoss {
   eUndecoded,    // items of data blocks that could not be decoded
   eUnknownType,  // records of a type no map file has, stepped over by their length
   eSkipped,      // damaged records passed over to the next sound board block
+  eUntimed,      // the same, in an old recording whose blocks after them cannot be placed in time
   eCutOff,       // the last record of a closed recording cut off by the end of the file
   eStopped,      // everything after damage (the corrupted-data question answered No)
   eReadError,    // everything after a read failure

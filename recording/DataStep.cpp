@@ -57,6 +57,9 @@ bool IsDefinitionType(char type) {
   }
 }
 
+// Whether a mark of this number can be the recording's: one of its channels.
+bool IsMarkOf(const CSetBoards& boards, int16_t number) { return boards.FindChannel(number) != nullptr; }
+
 // Whether a stream event's stream record fits it exactly, as writers write it.
 bool StreamRecordFills(const SRecordView& r) { return r.length >= 12 && 8 + 2u * r.U16(8) == r.length; }
 
@@ -212,7 +215,7 @@ bool HoldsDataRecord(const SRecordView& record, const CSetBoards& boards) {
   const char type = record.Type();
   if (type != '7' && HoldsBoardBlock(record, boards)) return true;
   if (type != '5' && HoldsChannelRecord(record, boards)) return true;
-  if (type != '8' && record.length == kMarkLength && boards.FindChannel(record.I16(4))) return true;
+  if (type != '8' && record.length == kMarkLength && IsMarkOf(boards, record.I16(4))) return true;
   return type != 'E' && StreamRecordFills(record) && maprec::NextByLink(record) != record.offset + record.length;
 }
 
@@ -249,7 +252,7 @@ bool DataRecordFits(const SRecordView& r, const CSetBoards& boards) {
       return words >= 0 && (r.length == 6 + 2u * uint32_t(words) || (variable && r.length > 10));
     }
     case '8':
-      return boards.FindChannel(r.I16(4)) != nullptr;
+      return IsMarkOf(boards, r.I16(4));
     case 'E':
       return StreamRecordFills(r);
     default:
@@ -335,7 +338,7 @@ bool IsRecordHeadAt(CRecordFile& reader, int64_t offset, const CSetBoards& board
       return head.I16(4) > 0 && ChannelRecordWords(boards, head.I16(4), variable) >= 0;
     }
     case '8':
-      return head.LengthField() == kMarkLength && boards.FindChannel(head.I16(4)) != nullptr;
+      return head.LengthField() == kMarkLength && IsMarkOf(boards, head.I16(4));
     case 'E':
       return streamEvent;
     default:
@@ -390,6 +393,8 @@ int64_t FindSoundRecord(CRecordFile& reader, int64_t offset, const CSetBoards* b
 enum class ETrust {
   eNone,      // its stamps are damaged, or its bytes make no sense
   eUnproven,  // a continuous item that goes on after its channel's samples, ahead of the data
+  eFirst,     // a continuous channel's first item, not on the recording's start: kept unless
+              // the items of its channel after it say its stamp was made up
   eTrusted,   // an item that goes on its sequence among the data read around it (a continuous
               // one also from its channel's last sample), a control item
 };
@@ -409,11 +414,13 @@ ETrust TrustOfChannelItem(const AChannel& channel, const SMapWords& words) {
   const bool ahead = AheadOfData(channel.GetBoard(), channel.ItemFirstSample(words), perSecond);
   SItemSamples samples;
   if (channel.ContinuousItemSamples(words, samples)) {
-    // It goes on from the channel's last sample, begins the channel on the
-    // recording's start, or lies among the data read around it.
+    // The channel's first item begins it on the recording's start (else its
+    // stamp may be made up wherever it lands); a later one goes on from the
+    // channel's last sample, or lies among the data read around it.
+    if (channel.m_nSequenceEnd < 0)
+      return !channel.m_trusted.any && samples.first == int64_t(channel.m_trusted.start) ? ETrust::eTrusted
+                                                                                         : ETrust::eFirst;
     if (samples.first == channel.m_nSequenceEnd + 1 || !ahead) return ETrust::eTrusted;
-    if (channel.m_nSequenceEnd < 0 && !channel.m_trusted.any && samples.first == int64_t(channel.m_trusted.start))
-      return ETrust::eTrusted;
     return ETrust::eUnproven;
   }
   return ahead ? ETrust::eNone : ETrust::eTrusted;
@@ -472,37 +479,62 @@ bool FirstItemOfChannel(const SRecordView& record, const CSetBoards& boards, con
   return false;
 }
 
-// Whether the next item of a continuous channel goes on from an item of it
-// (the item is then the channel's, whatever damage lies around it): looked
-// for in the record right after it (adjacent, read by its items when its
-// head is damaged; 0: none to look at), then in the records from next on
-// (the next sound record after the damage), a few records far, stepped by
-// their lengths. It goes on from the item's last sample, or as many whole
-// items later as the bytes passed over between adjacent and next could
-// hold (at least itemBytes each). Moves the reader's window.
-bool NextItemGoesOnFrom(CRecordFile& reader, int64_t adjacent, int64_t next, const CSetBoards& boards,
-                        const AChannel& channel, const SItemSamples& item, uint32_t itemBytes) {
+// The items of a continuous channel after an item of it: those of the
+// record right after it (adjacent, read by its items when its head is
+// damaged; 0: none to look at), then those in the records from next on (the
+// next sound record after the damage), a few records far, stepped by their
+// lengths, in file order, at most count; inAdjacent: the first one is the
+// adjacent record's. Moves the reader's window.
+std::vector<SItemSamples> FollowingItemsOf(CRecordFile& reader, int64_t adjacent, int64_t next,
+                                           const CSetBoards& boards, const AChannel& channel, size_t count,
+                                           bool& inAdjacent) {
+  std::vector<SItemSamples> found;
   SItemSamples samples;
+  inAdjacent = false;
   if (adjacent > 0 && adjacent != next) {
     SRecordView record = reader.BytesAt(adjacent, size_t(reader.WindowWords()) * 2 - 1);
     const uint32_t length = record.LengthField();
     if (record.length >= 4 && length >= 6 && (length & 1) == 0 && length <= record.length &&
         maprec::ClassifyDataType(uint8_t(record.Type())) == maprec::EDataRecordClass::eData)
       record.length = length;
-    if (FirstItemOfChannel(record, boards, channel, samples, true)) return samples.first == item.last + 1;
-  }
-  const int64_t passedOver = adjacent > 0 && next > adjacent ? (next - adjacent) / std::max<uint32_t>(itemBytes, 1) : 0;
-  const int64_t length = item.last - item.first + 1;
-  for (int n = 0; n < kRecordsLookedForward && next > 0; ++n) {
-    const SRecordResult result = reader.GetRecordAt(next);
-    if (!result || maprec::ClassifyDataRecord(result.view) == maprec::EDataRecordClass::eCorrupt) return false;
-    if (FirstItemOfChannel(result.view, boards, channel, samples)) {
-      const int64_t gap = samples.first - (item.last + 1);
-      return gap >= 0 && gap % length == 0 && gap / length <= passedOver;
+    if (FirstItemOfChannel(record, boards, channel, samples, true)) {
+      inAdjacent = true;
+      found.push_back(samples);
     }
+  }
+  for (int n = 0; n < kRecordsLookedForward && next > 0 && found.size() < count; ++n) {
+    const SRecordResult result = reader.GetRecordAt(next);
+    if (!result || maprec::ClassifyDataRecord(result.view) == maprec::EDataRecordClass::eCorrupt) break;
+    if (FirstItemOfChannel(result.view, boards, channel, samples)) found.push_back(samples);
     next += result.view.LengthField();
   }
-  return false;
+  return found;
+}
+
+// Whether the next item of a continuous channel (FollowingItemsOf) goes on
+// from an item of it (the item is then the channel's, whatever damage lies
+// around it): from the item's last sample, or as many whole items later as
+// the bytes passed over between adjacent and next could hold (at least
+// itemBytes each).
+bool NextItemGoesOnFrom(CRecordFile& reader, int64_t adjacent, int64_t next, const CSetBoards& boards,
+                        const AChannel& channel, const SItemSamples& item, uint32_t itemBytes) {
+  bool inAdjacent = false;
+  const std::vector<SItemSamples> following = FollowingItemsOf(reader, adjacent, next, boards, channel, 1, inAdjacent);
+  if (following.empty()) return false;
+  if (inAdjacent) return following[0].first == item.last + 1;
+  const int64_t passedOver = adjacent > 0 && next > adjacent ? (next - adjacent) / std::max<uint32_t>(itemBytes, 1) : 0;
+  const int64_t length = item.last - item.first + 1;
+  const int64_t gap = following[0].first - (item.last + 1);
+  return gap >= 0 && gap % length == 0 && gap / length <= passedOver;
+}
+
+// Whether the stamp of a continuous channel's first item was made up, by
+// the items of its channel after it (FollowingItemsOf, FirstBlockStampMadeUp).
+bool FirstItemStampMadeUp(CRecordFile& reader, int64_t adjacent, int64_t next, const CSetBoards& boards,
+                          const AChannel& channel, const SItemSamples& item) {
+  bool inAdjacent = false;
+  return FirstBlockStampMadeUp(
+      item, FollowingItemsOf(reader, adjacent, next, boards, channel, kEveryFollowingItem, inAdjacent));
 }
 
 // Where the content of a record says it ends.
@@ -561,6 +593,54 @@ bool ProvenWhole(const SBlockWalk& walk, const CBoard& board, const CSetBoards& 
   return channel && channel->ContinuousItemSamples(last.words, samples);
 }
 
+// Bytes a shift puts in or takes out that the rules look for.
+constexpr int64_t kShiftBytes = 7;
+
+// Whether the items of a board of the recording, read from offset, fill the
+// bytes up to end exactly, one of them at least a channel's or a port's.
+bool ItemsFillUpTo(CRecordFile& reader, int64_t offset, int64_t end, const CSetBoards& boards) {
+  const int64_t length = end - offset;
+  if (offset < 0 || length < 2 || (length & 1)) return false;
+  const SRecordView bytes = reader.BytesAt(offset, size_t(length));
+  if (bytes.length != uint64_t(length)) return false;
+  const SMapWords words{bytes.data, uint32_t(length / 2)};
+  for (int b = 0; b < boards.GetBoardCount(); ++b) {
+    const CBoard* board = boards.GetBoard(b);
+    const CBoardItemLookup lookup(boards, board);
+    maprec::CBoardItemWalker<CBoardItemLookup> walker(words, board->m_nMapFormat, lookup);
+    bool regular = true, data = false;
+    maprec::SBoardItem item;
+    while (regular && walker.Next(item)) {
+      regular = item.kind != maprec::EBoardItemKind::eUndecodable && item.kind != maprec::EBoardItemKind::eUnknown;
+      data = data || item.kind == maprec::EBoardItemKind::eChannel || item.kind == maprec::EBoardItemKind::ePort;
+    }
+    if (regular && data && !walker.Overran()) return true;
+  }
+  return false;
+}
+
+// Whether bytes were put in or taken out a few bytes from at, the end of an
+// event's words (which the shift may then have cut): the next sound record
+// (next) begins a few bytes after it, or items of a board of the recording
+// read from a few bytes before it (or after it, within a record: within
+// false) fill the bytes up to that record.
+bool ShiftedNear(CRecordFile& reader, int64_t at, int64_t next, const CSetBoards& boards, bool within) {
+  if (next > at && next <= at + kShiftBytes) return true;
+  if (next <= 0) return false;
+  for (int64_t d = -kShiftBytes; d <= (within ? kShiftBytes : -1); ++d)
+    if (d != 0 && ItemsFillUpTo(reader, at + d, next, boards)) return true;
+  return false;
+}
+
+// Whether a board item is an event (a port's, or a channel's other than a
+// continuous one's): nothing after its words tells whether they were cut.
+bool IsEventItem(const maprec::SBoardItem& item, const CBoard& board) {
+  if (item.kind == maprec::EBoardItemKind::ePort) return true;
+  if (item.kind != maprec::EBoardItemKind::eChannel) return false;
+  const AChannel* channel = board.FindChannel(item.code);
+  return channel && !channel->AsContinuous();
+}
+
 // A board block with damage in it or after it (no sound record where its
 // length word or its items end): the next sound record is looked for from
 // where the damage may begin (the first item that cannot be trusted, else
@@ -586,11 +666,19 @@ SContentEnd DamagedBlock(CRecordFile& reader, int64_t position, int64_t adjacent
   for (; kept < trust.size(); ++kept) {
     const SBlockItem& i = walk.items[kept];
     if (trust[kept] == ETrust::eNone || (next > 0 && position + i.end > next)) break;
-    if (trust[kept] == ETrust::eUnproven) {
+    // The last item walked, when no item's head follows it, ends where the
+    // damage may begin: an event is left out when the data resume a few
+    // bytes from its end (its words may have been cut).
+    if (kept + 1 == walk.items.size() && !walk.overran && IsEventItem(i.item, board) &&
+        ShiftedNear(reader, position + i.end, next, boards, adjacent == 0))
+      break;
+    if (trust[kept] == ETrust::eUnproven || trust[kept] == ETrust::eFirst) {
       const AChannel* channel = board.FindChannel(i.item.code);
       SItemSamples samples;
-      if (!channel || !channel->ContinuousItemSamples(i.item.words, samples) ||
-          !NextItemGoesOnFrom(reader, adjacent, next, boards, *channel, samples, i.end - i.begin))
+      if (!channel || !channel->ContinuousItemSamples(i.item.words, samples)) break;
+      if (trust[kept] == ETrust::eUnproven
+              ? !NextItemGoesOnFrom(reader, adjacent, next, boards, *channel, samples, i.end - i.begin)
+              : FirstItemStampMadeUp(reader, adjacent, next, boards, *channel, samples))
         break;
     }
     bytes = i.end;
@@ -642,7 +730,8 @@ SContentEnd ChannelRecordEnd(CRecordFile& reader, const CRecordCopy& record, boo
   // length word is sound when the data go on after it, or when its item goes
   // on its channel's samples exactly (what follows is then damage of its
   // own). Else the damage lies in it or after it: the item is read when it
-  // can be trusted and the next sound record lies after it.
+  // can be trusted (an event not when the data resume a few bytes from its
+  // end) and the next sound record lies after it.
   auto ofItsLength = [&]() -> SContentEnd {
     const int16_t id = view.I16(4);
     const SMapWords item = maprec::ReadChannelDataRecord(view).words;
@@ -658,10 +747,14 @@ SContentEnd ChannelRecordEnd(CRecordFile& reader, const CRecordCopy& record, boo
       return {};
     const int64_t next = FindSoundRecord(reader, position + 6, &boards);
     const bool after = next <= 0 || next >= position + length;
+    // An event's words may have been cut when the data resume a few bytes from its end.
+    const bool cut = (port || (channel && !channel->AsContinuous())) &&
+                     ShiftedNear(reader, position + length, next, boards, false);
     const bool proven =
-        trust == ETrust::eTrusted ||
+        (trust == ETrust::eTrusted && !cut) ||
         (trust == ETrust::eUnproven &&
-         NextItemGoesOnFrom(reader, position + length, next, boards, *channel, samples, length));
+         NextItemGoesOnFrom(reader, position + length, next, boards, *channel, samples, length)) ||
+        (trust == ETrust::eFirst && !FirstItemStampMadeUp(reader, position + length, next, boards, *channel, samples));
     if (after && proven) return {};
     return {SContentEnd::eDamaged, 0, next};
   };
@@ -844,15 +937,19 @@ SDataStep StepAt(CRecordFile& reader, int64_t position, const CSetBoards* boards
     return step;
   }
   if (boards) {
-    // A stream event whose stream record does not fill it, or a channel
-    // record of no channel or port, that holds another data record.
+    // A stream event whose stream record does not fill it, a channel record
+    // of no channel or port, or a mark of no channel, that holds another data record.
     bool variable = false;
     const bool misfit = (record.Type() == 'E' && !StreamRecordFills(record)) ||
-                        (record.Type() == '5' && ChannelRecordWords(*boards, record.I16(4), variable) < 0);
+                        (record.Type() == '5' && ChannelRecordWords(*boards, record.I16(4), variable) < 0) ||
+                        (record.Type() == '8' && !IsMarkOf(*boards, record.I16(4)));
     if (misfit && HoldsDataRecord(record, *boards)) return passedOver();
     // A channel record of no channel or port is read (its item is lost) when
     // the data go on after it; else it is damage.
     if (misfit && record.Type() == '5' && !IsSoundStart(reader, step.next, *boards)) return damaged();
+    // A mark of no channel is damage, passed over by its length when
+    // the data go on there.
+    if (misfit && record.Type() == '8') return IsSoundStart(reader, step.next, *boards) ? passedOver() : damaged();
   }
   // In a closed file no record reaches over the end mark: one that does
   // lost bytes, and ends where the mark begins.

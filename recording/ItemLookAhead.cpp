@@ -5,6 +5,15 @@
 #include "recording/RecordFile.h"
 #include "recording/SetBoards.h"
 
+bool FirstBlockStampMadeUp(const SItemSamples& first, const std::vector<SItemSamples>& following) {
+  if (following.empty() || following[0].first > first.last) return false;
+  for (const SItemSamples& item : following) {
+    if (item.first <= first.last && item.last >= first.first) return true;
+    if (item.first > first.last) return false;
+  }
+  return true;
+}
+
 CItemLookAhead::CItemLookAhead(std::string path, const CSetBoards& boards, bool closed,
                                std::function<int64_t()> position, FShowUserMessage show)
     : m_sPath(std::move(path)),

@@ -5,6 +5,7 @@
 // channel's sequence can be told from one that begins a new stretch of data
 // (AChannel::KeepsItem).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,17 @@ struct SItemSamples {
   int64_t first = 0;
   int64_t last = 0;
 };
+
+// Whether the stamp of a continuous channel's first block was made up, by
+// the items of its channel that follow it in file order: the first of them
+// begins before its end, and one of them lands on its samples, or none
+// reaches past it (its place among the records does not bear it out). A
+// first block written out of its sequence, whose samples no other block
+// holds, is the channel's.
+bool FirstBlockStampMadeUp(const SItemSamples& first, const std::vector<SItemSamples>& following);
+
+// Items to look for: as many as the look reaches.
+inline constexpr size_t kEveryFollowingItem = SIZE_MAX;
 
 class IItemLookAhead {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "recording/BoardItemLookup.h"
 
@@ -75,6 +76,7 @@ void CMapRecordWalk::Close() {
   m_nLength = m_nDataStart = m_nPosition = 0;
   m_nDamaged = 0;
   m_nLostRecords = m_nLossAfterRecord = 0;
+  m_nLostAfterRecord = 0;
   m_eLoss = EDataLoss::eNone;
   m_bEnded = m_bClosedProperly = false;
 }
@@ -137,6 +139,7 @@ bool CMapRecordWalk::ReadDefinitions(const MapDefinitionVisitor& visit) {
 
 void CMapRecordWalk::RestartDataWalk() {
   m_nPosition = m_nDataStart;
+  m_nLostAfterRecord = 0;
   m_nDamaged = 0;
   m_nLostRecords = m_nLossAfterRecord = 0;
   m_eLoss = EDataLoss::eNone;
@@ -363,32 +366,43 @@ uint64_t CMapRecordWalk::LossCount() const {
   return m_nLostRecords + context.undecodedItems + context.itemsOutsideSpan + context.itemsColliding;
 }
 
+void CMapRecordWalk::PassOverOldBlocks(int64_t bytes, const SRecordView& read) {
+  if (m_boards && !m_boards->OldBlocks().PassOver(*m_boards, bytes, read)) m_eLoss = Graver(m_eLoss, EDataLoss::eUntimed);
+}
+
 bool CMapRecordWalk::NextData(SRecordView& record) {
   m_nLossAfterRecord = 0;
+  // The blocks the damage after the record handed out last took, after its own.
+  if (m_nLostAfterRecord > 0) PassOverOldBlocks(std::exchange(m_nLostAfterRecord, 0), m_record.View());
   while (m_pReader && !m_bEnded) {
     const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly, m_record);
     m_eLoss = Graver(m_eLoss, step.loss);
     if (step.loss != EDataLoss::eNone) ++m_nLostRecords;
     switch (step.kind) {
       case EDataStep::eRecord:
+        if (m_boards && step.record.Type() == '7') m_boards->OldBlocks().NoteBoardBlock(*m_boards, step.record);
         m_nPosition = step.next;
         record = step.record;
         return true;
       case EDataStep::eSteppedOver:
+        if (step.loss != EDataLoss::eNone) PassOverOldBlocks(step.next - m_nPosition, {});
         m_nPosition = step.next;
         continue;
       case EDataStep::eRecordBeforeDamage:
         ++m_nDamaged;
         m_nLossAfterRecord = step.loss != EDataLoss::eNone ? 1 : 0;
         record = step.record;
-        if (step.next > m_nPosition)
+        if (step.next > m_nPosition) {
+          m_nLostAfterRecord = step.next - m_nPosition;
           m_nPosition = step.next;
-        else
+        } else {
           m_bEnded = true;  // no board block after the damage
+        }
         return true;
       case EDataStep::eDamaged:
         ++m_nDamaged;
         if (step.next > m_nPosition) {
+          PassOverOldBlocks(step.next - m_nPosition, {});
           m_nPosition = step.next;
           continue;
         }

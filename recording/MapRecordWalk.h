@@ -144,6 +144,10 @@ class CMapRecordWalk {
   using FPortItemVisit = std::function<void(const CPort&, const SMapWords&, int64_t record)>;
   void ForEachChannelItem(int64_t from, const FChannelItemVisit& visit, const FPortItemVisit& visitPort = {});
   void RestartDataWalk();
+  // Old recordings: a stretch of bytes from a damaged record's start to the
+  // next sound record, of which read was read, counts in the running index
+  // (COldBlockStretch); the loss says when it cannot.
+  void PassOverOldBlocks(int64_t bytes, const SRecordView& read);
 
   std::unique_ptr<CRecordFile> m_pReader;
   CRecordCopy m_record;  // the record NextData handed out last
@@ -161,6 +165,7 @@ class CMapRecordWalk {
   int m_nDamaged = 0;
   uint64_t m_nLostRecords = 0;           // steps of the walk that lost data
   uint64_t m_nLossAfterRecord = 0;       // of them, the damage after the record handed out last
+  int64_t m_nLostAfterRecord = 0;        // bytes from that record's start its damage took (old blocks to count)
   EDataLoss m_eLoss = EDataLoss::eNone;  // of the records; the items' is counted by the board set
   int m_nVisitedBoard = 0;  // boards and ports of the board visited so far
   int m_nVisitedPort = -1;

@@ -150,6 +150,14 @@ STrustedStamps StampsOfSpan(bool usable, double start, double end, double margin
   return stamps;
 }
 
+// The sample indexes from the recording's start a span allows: none past
+// its end (and the margin after it).
+STrustedStamps IndexesOfSpan(bool usable, double end, double after, double rateKHz) {
+  STrustedStamps indexes = StampsOfSpan(usable, 0.0, end, 0.0, after, 0.0, rateKHz);
+  indexes.first = indexes.start = indexes.lead = 0;
+  return indexes;
+}
+
 }  // namespace
 
 void CSetBoards::SetTrustedSpan(double start, double end, bool exact, double lead, double after) {
@@ -163,6 +171,7 @@ void CSetBoards::SetTrustedSpan(double start, double end, bool exact, double lea
       const CContinAnalog* continuous = channel.AsContinuous();
       const bool stamped = !continuous || continuous->HasTimeStampedItems();
       channel.m_trusted = StampsOfSpan(usable && stamped, start, end, margin, after, lead, channel.m_fRate);
+      channel.m_erasable = stamped ? channel.m_trusted : IndexesOfSpan(usable, end, after, channel.m_fRate);
     }
     for (CPort& port : board->m_aPorts) port.m_trusted = StampsOfSpan(usable, start, end, margin, after, lead, port.StampsPerSecond() / 1000.0);
   }

@@ -14,6 +14,7 @@
 #include "recording/Board.h"
 #include "recording/DataSpan.h"
 #include "recording/DefinitionReading.h"
+#include "recording/OldBlockStretch.h"
 #include "recording/RecordCopy.h"
 #include "recording/Group.h"
 #include "recording/RecordFile.h"
@@ -81,6 +82,10 @@ class CSetBoards {
   // An old recording (application version 10 or less, MapFormat 3 or less):
   // its continuous blocks carry no time stamp and follow a running index.
   bool HasRunningIndexBlocks() const;
+  // The blocks such a recording lost to damage, counted in the index (every
+  // reader tells it of the pass's sound board blocks and of the stretches
+  // the damage took).
+  COldBlockStretch& OldBlocks() { return m_oldBlocks; }
   // One entry per channel of every board, each not met yet.
   CScanTable MakeScanTable() const;
   // 1 when the scan can stop: full scan off and every channel met.
@@ -155,6 +160,7 @@ class CSetBoards {
   void ReadGroups(int announced, class CDefinitionReading& reading, int64_t& offset);
 
   SRecordingContext m_context;
+  COldBlockStretch m_oldBlocks;
   std::string m_sDefinitionError;
   std::weak_ptr<CChunkArena> m_wExportArena;
 };
