@@ -234,10 +234,10 @@ class CSorvaleDoc : public CDocument,
   // A damaged record: asks, then goes on at next (the next sound board
   // block) or ends the data there (No, or next 0: no block after the damage).
   void OnCorruptedRecord(int64_t next);
-  // Old recordings: the stretch of bytes a damaged record took, from its
-  // start, of which read was read, counts in the running index
+  // Old recordings: the stretch from a damaged record's start to the next
+  // sound record, of which read was read, counts in the running index
   // (COldBlockStretch); the loss says when it cannot.
-  void PassOverOldBlocks(int64_t bytes, const SRecordView& read);
+  void PassOverOldBlocks(int64_t from, int64_t to, const SRecordView& read);
   void EndOfData();
   void EndOfScan();
   void UpdateStepProgress();

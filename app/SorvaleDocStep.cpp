@@ -135,12 +135,13 @@ void CSorvaleDoc::ConvertNextRecord() {
   const int64_t goOnAt = step.next > position ? step.next : 0;
   switch (step.kind) {
     case EDataStep::eRecord:
-      if (step.record.Type() == '7') m_pBoards->OldBlocks().NoteBoardBlock(*m_pBoards, step.record);
+      if (step.record.Type() == '7' && !m_pBoards->OldBlocks().NoteBoardBlock(*m_pBoards, step.record))
+        m_run.NoteLoss(EDataLoss::eUntimed);
       m_run.MoveTo(step.next);
       DispatchRecord(step.record);
       break;
     case EDataStep::eSteppedOver:
-      if (step.loss != EDataLoss::eNone) PassOverOldBlocks(step.next - position, {});
+      if (step.loss != EDataLoss::eNone) PassOverOldBlocks(position, step.next, {});
       m_run.MoveTo(step.next);
       m_run.NoteLoss(step.loss);
       break;
@@ -148,11 +149,11 @@ void CSorvaleDoc::ConvertNextRecord() {
       // What makes sense of a damaged record is read; the damage after it is met then.
       m_run.MoveTo(step.record.offset + step.record.length);
       DispatchRecord(step.record);
-      if (goOnAt > 0) PassOverOldBlocks(goOnAt - position, step.record);
+      if (goOnAt > 0) PassOverOldBlocks(position, goOnAt, step.record);
       if (m_run.IsStepping()) OnCorruptedRecord(goOnAt);
       break;
     case EDataStep::eDamaged:
-      if (goOnAt > 0) PassOverOldBlocks(goOnAt - position, {});
+      if (goOnAt > 0) PassOverOldBlocks(position, goOnAt, {});
       OnCorruptedRecord(goOnAt);
       break;
     case EDataStep::eEnd:
@@ -341,8 +342,9 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
     if (output) output->AddStreamRecord(record, timeStamp, stream);
 }
 
-void CSorvaleDoc::PassOverOldBlocks(int64_t bytes, const SRecordView& read) {
-  if (m_pBoards && !m_pBoards->OldBlocks().PassOver(*m_pBoards, bytes, read)) m_run.NoteLoss(EDataLoss::eUntimed);
+void CSorvaleDoc::PassOverOldBlocks(int64_t from, int64_t to, const SRecordView& read) {
+  if (m_pBoards && !m_pBoards->OldBlocks().PassOver(*m_pBoards, *m_pRecordFile, from, to, read))
+    m_run.NoteLoss(EDataLoss::eUntimed);
 }
 
 void CSorvaleDoc::OnCorruptedRecord(int64_t next) {

@@ -63,6 +63,9 @@ inline bool IsPortCodeByDigits(int16_t code) {
   return code >= 0 && static_cast<uint32_t>(code) % 10000u - 2000u < 1000u;  // thousands digit 2
 }
 
+// The code of an erase item.
+inline constexpr int16_t kEraseCode = -333;
+
 // Words after a negative code.
 int NegativeCodeWords(int16_t code, EBoardItemKind* kind = nullptr);
 

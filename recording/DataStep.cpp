@@ -559,6 +559,7 @@ struct SBlockWalk {
   uint32_t stop = 6;      // where the items stop making sense (bytes from the block's start)
   bool fills = false;     // they fill the block exactly
   bool overran = false;   // the last one runs past the block
+  bool headAfter = false; // the one that runs past is a channel's or a port's of the board
 };
 
 SBlockWalk WalkBlockItems(const SRecordView& block, const CBoard& board, const CSetBoards& boards) {
@@ -577,6 +578,10 @@ SBlockWalk WalkBlockItems(const SRecordView& block, const CBoard& board, const C
     walk.stop = walk.items.back().end;
   }
   walk.overran = walker.Overran();
+  if (walk.overran) {
+    const int16_t code = block.I16(walk.stop);
+    walk.headAfter = code > 0 && (lookup.HasPort(code) || lookup.ChannelItemWords(code) >= 0);
+  }
   walk.fills = regular && !walk.overran && walk.stop == block.length;
   return walk;
 }
@@ -619,26 +624,41 @@ bool ItemsFillUpTo(CRecordFile& reader, int64_t offset, int64_t end, const CSetB
   return false;
 }
 
+// Whether the data end at offset: the end of the file or the end mark.
+bool IsEndOrEndMarkAt(CRecordFile& reader, int64_t offset) {
+  return offset == reader.FileLength() || reader.GetRecordAt(offset).status == ERecordStatus::eEndMark;
+}
+
 // Whether bytes were put in or taken out a few bytes from at, the end of an
-// event's words (which the shift may then have cut): the next sound record
-// (next) begins a few bytes after it, or items of a board of the recording
-// read from a few bytes before it (or after it, within a record: within
-// false) fill the bytes up to that record.
+// item's words (which the shift may then have moved or cut), unless a
+// record of its own begins at at (a data record's type byte where a record
+// holds it: the damage is that record's): the next sound record (next), the
+// end mark or the end of the file begins a few bytes after it, or items of a
+// board of the recording read from a few bytes before or after it fill the
+// bytes up to next. within: at lies inside a record, whose next item a
+// shift moves either way; else at is where a record ends, and a shift
+// within a few bytes that took the next record's head leaves its items one
+// byte before it.
 bool ShiftedNear(CRecordFile& reader, int64_t at, int64_t next, const CSetBoards& boards, bool within) {
-  if (next > at && next <= at + kShiftBytes) return true;
+  if (!within) {
+    const SRecordView head = reader.BytesAt(at, maprec::kHeadSize);
+    if (head.length == maprec::kHeadSize &&
+        maprec::ClassifyDataType(uint8_t(head.Type())) == maprec::EDataRecordClass::eData)
+      return false;
+  }
+  for (int64_t d = 1; d <= kShiftBytes; ++d)
+    if (at + d == next || (at + d <= reader.FileLength() && IsEndOrEndMarkAt(reader, at + d))) return true;
   if (next <= 0) return false;
-  for (int64_t d = -kShiftBytes; d <= (within ? kShiftBytes : -1); ++d)
+  for (int64_t d = within ? -kShiftBytes : -1; d <= (within ? kShiftBytes : -1); ++d)
     if (d != 0 && ItemsFillUpTo(reader, at + d, next, boards)) return true;
   return false;
 }
 
-// Whether a board item is an event (a port's, or a channel's other than a
-// continuous one's): nothing after its words tells whether they were cut.
-bool IsEventItem(const maprec::SBoardItem& item, const CBoard& board) {
-  if (item.kind == maprec::EBoardItemKind::ePort) return true;
-  if (item.kind != maprec::EBoardItemKind::eChannel) return false;
-  const AChannel* channel = board.FindChannel(item.code);
-  return channel && !channel->AsContinuous();
+// Whether a board item is a channel's or a port's, or an erase item (which
+// moves the blocks of old recordings).
+bool IsDataItem(const maprec::SBoardItem& item) {
+  return item.kind == maprec::EBoardItemKind::eChannel || item.kind == maprec::EBoardItemKind::ePort ||
+         item.kind == maprec::EBoardItemKind::eErase;
 }
 
 // A board block with damage in it or after it (no sound record where its
@@ -661,16 +681,21 @@ SContentEnd DamagedBlock(CRecordFile& reader, int64_t position, int64_t adjacent
     }
   }
   const int64_t next = FindSoundRecord(reader, position + std::max<uint32_t>(from, 6), &boards);
+  // The last channel's, port's or erase item walked, when no item's head follows
+  // it (control items may, made of the damage), ends where the damage may
+  // begin: it is left out when the data resume a few bytes from its end
+  // (its words may have been moved or cut).
+  size_t lastData = walk.items.size();
+  for (size_t k = 0; k < walk.items.size(); ++k)
+    if (IsDataItem(walk.items[k].item)) lastData = k;
+  const bool atDamage = lastData < walk.items.size() && !walk.headAfter;
   uint32_t bytes = 6;
   size_t kept = 0;
   for (; kept < trust.size(); ++kept) {
     const SBlockItem& i = walk.items[kept];
     if (trust[kept] == ETrust::eNone || (next > 0 && position + i.end > next)) break;
-    // The last item walked, when no item's head follows it, ends where the
-    // damage may begin: an event is left out when the data resume a few
-    // bytes from its end (its words may have been cut).
-    if (kept + 1 == walk.items.size() && !walk.overran && IsEventItem(i.item, board) &&
-        ShiftedNear(reader, position + i.end, next, boards, adjacent == 0))
+    if (atDamage && kept == lastData &&
+        ShiftedNear(reader, position + i.end, next, boards, adjacent == 0 || kept + 1 < walk.items.size()))
       break;
     if (trust[kept] == ETrust::eUnproven || trust[kept] == ETrust::eFirst) {
       const AChannel* channel = board.FindChannel(i.item.code);
@@ -702,9 +727,12 @@ SContentEnd BoardBlockEnd(CRecordFile& reader, const CRecordCopy& record, bool w
   if (whole && walk.fills) {
     // Its length word is sound when the data go on after it, or a record
     // begins there (its damage is its own), or its last item goes on its
-    // channel's samples exactly.
+    // channel's samples exactly and the data do not resume a few bytes from
+    // its end (bytes put in or taken out there moved or cut it).
     const int64_t end = position + view.length;
-    if (IsSoundStart(reader, end, boards) || IsRecordHeadAt(reader, end, boards) || ProvenWhole(walk, *board, boards))
+    if (IsSoundStart(reader, end, boards) || IsRecordHeadAt(reader, end, boards)) return {};
+    if (ProvenWhole(walk, *board, boards) &&
+        !ShiftedNear(reader, end, FindSoundRecord(reader, end + 1, &boards), boards, false))
       return {};
     return DamagedBlock(reader, position, end, walk, *board, boards);
   }
@@ -742,19 +770,19 @@ SContentEnd ChannelRecordEnd(CRecordFile& reader, const CRecordCopy& record, boo
                                    : ETrust::eTrusted;  // a control item
     SItemSamples samples;
     const bool continuous = channel && channel->ContinuousItemSamples(item, samples);
-    if (IsSoundStart(reader, position + length, boards) || IsRecordHeadAt(reader, position + length, boards) ||
-        (continuous && trust == ETrust::eTrusted))
+    if (IsSoundStart(reader, position + length, boards) || IsRecordHeadAt(reader, position + length, boards))
       return {};
     const int64_t next = FindSoundRecord(reader, position + 6, &boards);
+    // An item's words may have been moved or cut when the data resume a few bytes from its end.
+    const bool cut = (port || channel) && ShiftedNear(reader, position + length, next, boards, false);
+    if (continuous && trust == ETrust::eTrusted && !cut) return {};
     const bool after = next <= 0 || next >= position + length;
-    // An event's words may have been cut when the data resume a few bytes from its end.
-    const bool cut = (port || (channel && !channel->AsContinuous())) &&
-                     ShiftedNear(reader, position + length, next, boards, false);
     const bool proven =
-        (trust == ETrust::eTrusted && !cut) ||
-        (trust == ETrust::eUnproven &&
-         NextItemGoesOnFrom(reader, position + length, next, boards, *channel, samples, length)) ||
-        (trust == ETrust::eFirst && !FirstItemStampMadeUp(reader, position + length, next, boards, *channel, samples));
+        !cut && (trust == ETrust::eTrusted ||
+                 (trust == ETrust::eUnproven &&
+                  NextItemGoesOnFrom(reader, position + length, next, boards, *channel, samples, length)) ||
+                 (trust == ETrust::eFirst &&
+                  !FirstItemStampMadeUp(reader, position + length, next, boards, *channel, samples)));
     if (after && proven) return {};
     return {SContentEnd::eDamaged, 0, next};
   };

@@ -366,26 +366,31 @@ uint64_t CMapRecordWalk::LossCount() const {
   return m_nLostRecords + context.undecodedItems + context.itemsOutsideSpan + context.itemsColliding;
 }
 
-void CMapRecordWalk::PassOverOldBlocks(int64_t bytes, const SRecordView& read) {
-  if (m_boards && !m_boards->OldBlocks().PassOver(*m_boards, bytes, read)) m_eLoss = Graver(m_eLoss, EDataLoss::eUntimed);
+void CMapRecordWalk::PassOverOldBlocks(int64_t from, int64_t to, const SRecordView& read) {
+  if (m_boards && !m_boards->OldBlocks().PassOver(*m_boards, *m_pReader, from, to, read))
+    m_eLoss = Graver(m_eLoss, EDataLoss::eUntimed);
 }
 
 bool CMapRecordWalk::NextData(SRecordView& record) {
   m_nLossAfterRecord = 0;
   // The blocks the damage after the record handed out last took, after its own.
-  if (m_nLostAfterRecord > 0) PassOverOldBlocks(std::exchange(m_nLostAfterRecord, 0), m_record.View());
+  if (m_nLostAfterRecord > 0) {
+    const int64_t from = m_record.View().offset;
+    PassOverOldBlocks(from, from + std::exchange(m_nLostAfterRecord, 0), m_record.View());
+  }
   while (m_pReader && !m_bEnded) {
     const SDataStep step = ReadDataStep(*m_pReader, m_nPosition, m_boards.get(), m_bClosedProperly, m_record);
     m_eLoss = Graver(m_eLoss, step.loss);
     if (step.loss != EDataLoss::eNone) ++m_nLostRecords;
     switch (step.kind) {
       case EDataStep::eRecord:
-        if (m_boards && step.record.Type() == '7') m_boards->OldBlocks().NoteBoardBlock(*m_boards, step.record);
+        if (m_boards && step.record.Type() == '7' && !m_boards->OldBlocks().NoteBoardBlock(*m_boards, step.record))
+          m_eLoss = Graver(m_eLoss, EDataLoss::eUntimed);
         m_nPosition = step.next;
         record = step.record;
         return true;
       case EDataStep::eSteppedOver:
-        if (step.loss != EDataLoss::eNone) PassOverOldBlocks(step.next - m_nPosition, {});
+        if (step.loss != EDataLoss::eNone) PassOverOldBlocks(m_nPosition, step.next, {});
         m_nPosition = step.next;
         continue;
       case EDataStep::eRecordBeforeDamage:
@@ -402,7 +407,7 @@ bool CMapRecordWalk::NextData(SRecordView& record) {
       case EDataStep::eDamaged:
         ++m_nDamaged;
         if (step.next > m_nPosition) {
-          PassOverOldBlocks(step.next - m_nPosition, {});
+          PassOverOldBlocks(m_nPosition, step.next, {});
           m_nPosition = step.next;
           continue;
         }

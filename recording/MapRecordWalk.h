@@ -144,10 +144,10 @@ class CMapRecordWalk {
   using FPortItemVisit = std::function<void(const CPort&, const SMapWords&, int64_t record)>;
   void ForEachChannelItem(int64_t from, const FChannelItemVisit& visit, const FPortItemVisit& visitPort = {});
   void RestartDataWalk();
-  // Old recordings: a stretch of bytes from a damaged record's start to the
-  // next sound record, of which read was read, counts in the running index
+  // Old recordings: the stretch from a damaged record's start to the next
+  // sound record, of which read was read, counts in the running index
   // (COldBlockStretch); the loss says when it cannot.
-  void PassOverOldBlocks(int64_t bytes, const SRecordView& read);
+  void PassOverOldBlocks(int64_t from, int64_t to, const SRecordView& read);
 
   std::unique_ptr<CRecordFile> m_pReader;
   CRecordCopy m_record;  // the record NextData handed out last
