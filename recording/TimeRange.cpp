@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "recording/BoardBlockItems.h"
 #include "recording/Channel.h"
 #include "recording/ContinAnalog.h"
+#include "recording/Port.h"
 
 uint32_t CTimeRange::ToMaster(double stamp, float rateKHz, float masterKHz) {
   const double rate = double(rateKHz) * 1000.0;
@@ -13,13 +15,15 @@ uint32_t CTimeRange::ToMaster(double stamp, float rateKHz, float masterKHz) {
 
 uint32_t CTimeRange::Min() const {
   uint32_t min = m_min;
-  for (const SChannelStamps& s : m_channels) min = std::min(min, ToMaster(double(s.first), s.rateKHz, s.masterKHz));
+  for (const auto* stamps : {&m_channels, &m_ports})
+    for (const SChannelStamps& s : *stamps) min = std::min(min, ToMaster(double(s.first), s.rateKHz, s.masterKHz));
   return min;
 }
 
 uint32_t CTimeRange::Max() const {
   uint32_t max = m_max;
-  for (const SChannelStamps& s : m_channels) max = std::max(max, ToMaster(double(s.last), s.rateKHz, s.masterKHz));
+  for (const auto* stamps : {&m_channels, &m_ports})
+    for (const SChannelStamps& s : *stamps) max = std::max(max, ToMaster(double(s.last), s.rateKHz, s.masterKHz));
   return max;
 }
 
@@ -27,6 +31,20 @@ void CTimeRange::Set(uint32_t min, uint32_t max) {
   m_min = min;
   m_max = max;
   m_channels.clear();
+  m_ports.clear();
+}
+
+void CTimeRange::AddPortItem(const CPort& port, const SMapWords& item, float masterKHz) {
+  if (item.count < 3) return;
+  const float rateKHz = port.EngineRateKHz();
+  if (!(rateKHz > 0.0f)) return;
+  const uint32_t t = maprec::ReadPortItem(item).timeStamp;
+  for (SChannelStamps& stamps : m_ports) {
+    if (stamps.channel != &port) continue;
+    Widen(stamps, rateKHz, t, int64_t{t} + 1, masterKHz);
+    return;
+  }
+  m_ports.push_back({&port, rateKHz, masterKHz, t, int64_t{t} + 1});
 }
 
 bool CTimeRange::AddRunningIndexItem(const AChannel& channel, int32_t count, float masterKHz) {
@@ -46,18 +64,22 @@ void CTimeRange::AddOther(const AChannel& channel, float rateKHz, uint32_t first
     SChannelStamps& stamps = m_channels[k];
     if (stamps.channel != &channel) continue;
     channel.m_nTimeRangeSlot = k;
-    if (stamps.rateKHz == rateKHz && stamps.masterKHz == masterKHz) {
-      stamps.first = std::min(stamps.first, first);
-      stamps.last = std::max(stamps.last, last);
-    } else {
-      // A rate changed: what came before is converted at the old rates.
-      Fold(stamps);
-      stamps = {&channel, rateKHz, masterKHz, first, last};
-    }
+    Widen(stamps, rateKHz, first, last, masterKHz);
     return;
   }
   channel.m_nTimeRangeSlot = m_channels.size();
   m_channels.push_back({&channel, rateKHz, masterKHz, first, last});
+}
+
+void CTimeRange::Widen(SChannelStamps& stamps, float rateKHz, uint32_t first, int64_t last, float masterKHz) {
+  if (stamps.rateKHz == rateKHz && stamps.masterKHz == masterKHz) {
+    stamps.first = std::min(stamps.first, first);
+    stamps.last = std::max(stamps.last, last);
+  } else {
+    // A rate changed: what came before is converted at the old rates.
+    Fold(stamps);
+    stamps = {stamps.channel, rateKHz, masterKHz, first, last};
+  }
 }
 
 void CTimeRange::Fold(const SChannelStamps& s) {

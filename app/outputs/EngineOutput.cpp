@@ -323,13 +323,13 @@ int CEngineOutput::AddEngineChannels() {
       params.SetBoard(boardNumber);
       params.SetExternal(0);
       params.SetType(eChannelPort);
-      params.SetSamplingRate(port->m_fRate * 1000.0f);
+      // The document's time range counts the port's items at the same rate.
+      params.SetSamplingRate(port->EngineRateKHz() * 1000.0f);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
         const AChannel* digital = board->GetChannel(c);
         if (digital->m_nAnalog || !digital->m_nInput) continue;
         if ((digital->m_nNumber % 1000 - 1) / 16 != k) continue;
         const int32_t external = (digital->m_nInput >> 1) & 1;
-        params.SetSamplingRate(digital->m_fRate * 1000.0f);
         params.SetExternal(external);
         TraceWrite(external ? "TRUE" : "FALSE", static_cast<float>(digital->m_nNumber),
                    static_cast<float>(port->m_nCode), digital->m_fRate * 1000.0f);
