@@ -88,6 +88,33 @@ class CSplitHost : public CTestDocHost {
   CDlgSplitterData splitter;
 };
 
+// A menu conversion (Plexon, WAVE) into the recording's folder; false when
+// the document did not come back to idle.
+bool ConvertInFolder(SDocRun& run, EOutputFormat format) {
+  run.shell.QueueChoice(run.dir.Path());
+  run.doc.StartOutput(format, EOutputStart::eMenu);
+  return run.StepUntilIdle();
+}
+
+// The split conversion into the folder out, made here: pieces of sizeMB,
+// or, for 0, one map file (the rewrite). Its map files, sorted.
+std::vector<std::string> SplitInto(SDocRun& run, const std::string& out, uint32_t sizeMB) {
+  CSplitHost host;
+  host.splitter.m_uSizeMB = sizeMB;
+  host.splitter.m_uTimeMinutes = 0;
+  AttachHost(run.doc, host);
+  std::filesystem::create_directory(out);
+  run.shell.QueueChoice(out);
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
+  const bool idle = run.StepUntilIdle();
+  AttachHost(run.doc, run.host);
+  std::vector<std::string> pieces;
+  for (const auto& entry : std::filesystem::directory_iterator(out))
+    if (idle && entry.path().extension() == ".map") pieces.push_back(entry.path().string());
+  std::sort(pieces.begin(), pieces.end());
+  return pieces;
+}
+
 class DocOldRecording : public ::testing::TestWithParam<SOldForm> {
  protected:
   void SetUp() override {
@@ -135,9 +162,7 @@ TEST_P(DocOldRecording, ExportWindowKeepsTheBlocksItMeetsAtTheirIndexes) {
 }
 
 TEST_P(DocOldRecording, WaveHoldsTheTextsSamplesWithSilenceForTheErase) {
-  run->shell.QueueChoice(run->dir.Path());
-  run->doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
-  ASSERT_TRUE(run->StepUntilIdle());
+  ASSERT_TRUE(ConvertInFolder(*run, EOutputFormat::eWave));
   const std::string path = run->dir.File("recA1.wav");
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Wave data file"});
   const uint32_t span = text.samples.rbegin()->first + 1;
@@ -173,9 +198,7 @@ TEST_P(DocOldRecording, SoundHoldsEverySampleOfTheBlocks) {
 }
 
 TEST_P(DocOldRecording, PlexonHoldsTheTextsSamplesAtTheirTimes) {
-  run->shell.QueueChoice(run->dir.Path());
-  run->doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
-  ASSERT_TRUE(run->StepUntilIdle());
+  ASSERT_TRUE(ConvertInFolder(*run, EOutputFormat::ePlexon));
   const std::string path = run->dir.File("rec.plx");
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
   const SPlxFile plx = ReadPlx(ReadFileBytes(path));
@@ -210,15 +233,8 @@ TEST_P(DocOldRecording, PlexonHoldsTheTextsSamplesAtTheirTimes) {
 }
 
 TEST_P(DocOldRecording, MapRewriteReadsBackAsTheText) {
-  CSplitHost host;
-  host.splitter.m_uSizeMB = 0;
-  host.splitter.m_uTimeMinutes = 0;
-  AttachHost(run->doc, host);
-  std::filesystem::create_directory(run->dir.File("out"));
-  run->shell.QueueChoice(run->dir.File("out"));
-  run->doc.OnCommand(ID_SPLIT_CONVERT);
-  ASSERT_TRUE(run->StepUntilIdle());
   const std::string rewrite = run->dir.File("out/rec0001.map");
+  ASSERT_EQ(SplitInto(*run, run->dir.File("out"), 0), std::vector<std::string>{rewrite});
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + rewrite + ")Corvent data file"});
   // No more than the source's bytes and a new header for each block's stamp.
   EXPECT_LT(std::filesystem::file_size(rewrite), std::filesystem::file_size(run->source) + 2000);
@@ -259,22 +275,9 @@ TEST(DocOldRecordingSplit, PiecesTogetherHoldTheTextsSamples) {
   ASSERT_TRUE(text.ok);
   ASSERT_EQ(text.samples.size(), size_t(kManyBlocks * kBlockSamples));
 
-  CSplitHost host;
-  host.splitter.m_uSizeMB = 1;
-  host.splitter.m_uTimeMinutes = 0;
-  AttachHost(run.doc, host);
-  const std::string out = run.dir.File("out");
-  std::filesystem::create_directory(out);
-  run.shell.QueueChoice(out);
-  run.doc.OnCommand(ID_SPLIT_CONVERT);
-  ASSERT_TRUE(run.StepUntilIdle());
+  const std::vector<std::string> pieces = SplitInto(run, run.dir.File("out"), 1);
   ASSERT_FALSE(run.shell.reportLines.empty());
   EXPECT_NE(run.shell.reportLines.back().find("Corvent data file"), std::string::npos) << run.shell.reportLines.back();
-
-  std::vector<std::string> pieces;
-  for (const auto& entry : std::filesystem::directory_iterator(out))
-    if (entry.path().extension() == ".map") pieces.push_back(entry.path().string());
-  std::sort(pieces.begin(), pieces.end());
   ASSERT_GE(pieces.size(), 2u);
   STextContent joined;
   for (const std::string& piece : pieces) {
@@ -386,9 +389,7 @@ class DocOldRecordingLateEvents : public ::testing::TestWithParam<SLateCase> {
 }  // namespace
 
 TEST_P(DocOldRecordingLateEvents, PlexonKeepsEveryEvent) {
-  run->shell.QueueChoice(run->dir.Path());
-  run->doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
-  ASSERT_TRUE(run->StepUntilIdle());
+  ASSERT_TRUE(ConvertInFolder(*run, EOutputFormat::ePlexon));
   const std::string path = run->dir.File("rec.plx");
   EXPECT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
   const SPlxFile plx = ReadPlx(ReadFileBytes(path));
@@ -397,15 +398,8 @@ TEST_P(DocOldRecordingLateEvents, PlexonKeepsEveryEvent) {
 }
 
 TEST_P(DocOldRecordingLateEvents, MapRewriteKeepsEveryEvent) {
-  CSplitHost host;
-  host.splitter.m_uSizeMB = 0;
-  host.splitter.m_uTimeMinutes = 0;
-  AttachHost(run->doc, host);
-  std::filesystem::create_directory(run->dir.File("out"));
-  run->shell.QueueChoice(run->dir.File("out"));
-  run->doc.OnCommand(ID_SPLIT_CONVERT);
-  ASSERT_TRUE(run->StepUntilIdle());
   const std::string rewrite = run->dir.File("out/rec0001.map");
+  ASSERT_EQ(SplitInto(*run, run->dir.File("out"), 0), std::vector<std::string>{rewrite});
   EXPECT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + rewrite + ")Corvent data file"});
   const STextContent copy = ConvertToText(rewrite, run->dir.File("rewrite.txt"));
   ASSERT_TRUE(copy.ok);
@@ -413,9 +407,7 @@ TEST_P(DocOldRecordingLateEvents, MapRewriteKeepsEveryEvent) {
 }
 
 TEST_P(DocOldRecordingLateEvents, WaveConvertsWithoutLoss) {
-  run->shell.QueueChoice(run->dir.Path());
-  run->doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
-  ASSERT_TRUE(run->StepUntilIdle());
+  ASSERT_TRUE(ConvertInFolder(*run, EOutputFormat::eWave));
   const std::string path = run->dir.File("recA1.wav");
   EXPECT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Wave data file"});
   EXPECT_EQ(SoxSamples(path).size(), size_t(IndexOf(kBlocks * kBlockSamples)));
@@ -433,21 +425,9 @@ TEST(DocOldRecordingLateEventsSplit, PiecesKeepEveryEvent) {
   const SEvents expected = ExpectedEvents(late, kManyBlocks);
   ASSERT_EQ(TextEvents(ConvertToText(run.source, run.dir.File("source.txt")).events), expected);
 
-  CSplitHost host;
-  host.splitter.m_uSizeMB = 1;
-  host.splitter.m_uTimeMinutes = 0;
-  AttachHost(run.doc, host);
-  const std::string out = run.dir.File("out");
-  std::filesystem::create_directory(out);
-  run.shell.QueueChoice(out);
-  run.doc.OnCommand(ID_SPLIT_CONVERT);
-  ASSERT_TRUE(run.StepUntilIdle());
+  const std::vector<std::string> pieces = SplitInto(run, run.dir.File("out"), 1);
   ASSERT_EQ(run.shell.reportLines.size(), 1u);
   EXPECT_EQ(run.shell.reportLines[0].find(" - incomplete"), std::string::npos) << run.shell.reportLines[0];
-
-  std::vector<std::string> pieces;
-  for (const auto& entry : std::filesystem::directory_iterator(out))
-    if (entry.path().extension() == ".map") pieces.push_back(entry.path().string());
   ASSERT_GE(pieces.size(), 2u);
   std::vector<std::string> lines;
   for (const std::string& piece : pieces) {
@@ -477,9 +457,7 @@ TEST(DocOldRecordingLateEventsOutside, APortItemPastTheSpanIsLeftOutAndReported)
   EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + text + ")Usual text" + loss});
   run.shell.reportLines.clear();
 
-  run.shell.QueueChoice(run.dir.Path());
-  run.doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
-  ASSERT_TRUE(run.StepUntilIdle());
+  ASSERT_TRUE(ConvertInFolder(run, EOutputFormat::ePlexon));
   const std::string path = run.dir.File("rec.plx");
   EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file" + loss});
   const SPlxFile plx = ReadPlx(ReadFileBytes(path));
