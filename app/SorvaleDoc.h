@@ -191,9 +191,10 @@ class CSorvaleDoc : public CDocument,
   void ForgetScannedRange() { m_nRangeScannedTo = -1; }
 
   // ---- the time range of writer-engine conversions ----
-  // walked: the channel a board walk found for the item, when it has one.
-  void TrackTimeRange(int16_t channel, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
-  // Widens the range by each channel item a walk keeps.
+  // An item of a channel or port of that number or code; walked: the
+  // channel a board walk found for the item, when it has one.
+  void TrackTimeRange(int16_t number, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
+  // Widens the range by each channel and port item a walk keeps.
   // Lives for one block: a one-board set with a master rate adds the walked
   // channel's items to the range directly (the hook's timeRange).
   struct STimeRangeHook final : maprec::SChannelItemHook {
@@ -204,6 +205,7 @@ class CSorvaleDoc : public CDocument,
       }
     }
     void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) override;
+    void OnPortItem(const CPort& port, const SMapWords& words) override;
     CSorvaleDoc& doc;
   };
   // The scan of a board block, with the time range taken on the same walk.

@@ -6,6 +6,7 @@
 #include "app/SorvaleDoc.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
+#include "recording/Port.h"
 
 // ---- time range -------------------------------------------------------------
 
@@ -14,7 +15,10 @@ void CSorvaleDoc::TrackTimeRange(int16_t number, int32_t count, const uint8_t* b
   // An item counts for the first channel of its number in the whole set: the
   // walked one when its board is the only one.
   const AChannel* channel = walked && m_pBoards->GetBoardCount() == 1 ? walked : m_pBoards->FindChannel(number);
-  if (channel) m_timeRange.AddItem(*channel, count, block, m_fMaxRateKHz);
+  if (channel)
+    m_timeRange.AddItem(*channel, count, block, m_fMaxRateKHz);
+  else if (const CPort* port = m_pBoards->FindPort(number))
+    m_timeRange.AddPortItem(*port, SMapWords{block, static_cast<uint32_t>(count)}, m_fMaxRateKHz);
 }
 
 void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) {
@@ -24,6 +28,11 @@ void CSorvaleDoc::STimeRangeHook::OnChannelItem(const AChannel& channel, int16_t
     return;
   }
   doc.TrackTimeRange(code, static_cast<int32_t>(words.count), words.bytes, &channel);
+}
+
+void CSorvaleDoc::STimeRangeHook::OnPortItem(const CPort& port, const SMapWords& words) {
+  // The writer engine writes a port's items as it does a digital channel's.
+  if (doc.m_fMaxRateKHz > 0.0f) doc.m_timeRange.AddPortItem(port, words, doc.m_fMaxRateKHz);
 }
 
 const CTimeRange& CSorvaleDoc::EngineTimeRange() {

@@ -83,12 +83,14 @@ class CBoard {
   int WriteMatlabPorts(MATFile* file);
 
   // Data blocks while converting (BoardDemux.cpp). ParseDataBlock walks a '7'
-  // block's items, handing each channel item to the hook first when one is
-  // given; it returns 0 when a matrix write asked to stop, else 1.
+  // block's items, handing each channel and port item the readers keep to
+  // the hook first when one is given; it returns 0 when a matrix write asked
+  // to stop, else 1.
   int ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, maprec::SChannelItemHook* hook = nullptr);
   // A '5' record: one item of a channel or port, without a code.
   void ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapWords& words, int unit);
-  void WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item);
+  void WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item,
+                     maprec::SChannelItemHook* hook = nullptr);
   // An erase item of an old file's continuous channel: kept for placing the
   // channel's next blocks (a selected channel's only, unless every channel
   // is played).
@@ -199,13 +201,15 @@ class CBoard {
   // Whether the export window leaves out part of the recording (else no item is outside it).
   bool ExportWindowCuts() const;
   bool IsOutsideExportWindow(const AChannel& channel, const SMapWords& item, int itemLength) const;
-  void ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table);
+  // hook: told of a port item the readers keep.
+  void ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table,
+                maprec::SChannelItemHook* hook = nullptr);
   // A channel item of the channel found for code (none: skipped); hook:
   // told of it when the readers keep it.
   void ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords& item, CScanTable& table,
                          maprec::SChannelItemHook* hook = nullptr);
   void ScanErase(const SMapWords& item);
-  void ScanPortItem(int16_t code, const SMapWords& item);
+  void ScanPortItem(int16_t code, const SMapWords& item, maprec::SChannelItemHook* hook);
   void ScanChannelItem(AChannel& channel, int16_t code, const SMapWords& item, CScanTable& table,
                        maprec::SChannelItemHook* hook);
 

@@ -9,6 +9,7 @@
 #include "recording/RecordView.h"
 
 class AChannel;
+class CPort;
 class CTimeRange;
 
 namespace maprec {
@@ -24,13 +25,15 @@ enum class EBoardItemKind {
   eUnknown,      // any other negative code (no words)
 };
 
-// Told of every channel item a walk keeps, so that work done on a
-// conversion's channel items can share the scan's or the conversion's own
-// walk (every walk reads a block's items alike).
+// Told of every channel and port item a walk keeps, so that work done on a
+// conversion's items can share the scan's or the conversion's own walk
+// (every walk reads a block's items alike).
 struct SChannelItemHook {
   virtual ~SChannelItemHook() = default;
   // channel: the block's board's first channel with the item's code.
   virtual void OnChannelItem(const AChannel& channel, int16_t code, const SMapWords& words) = 0;
+  // port: the port of the item's code.
+  virtual void OnPortItem(const CPort& port, const SMapWords& words) = 0;
   // When set, OnChannelItem only adds the item to this range with the
   // master clock at masterKHz (CTimeRange::AddItem): a walk may do that in
   // place of the call.

@@ -91,7 +91,7 @@ int CBoard::ParseDataBlock(const SBlockOutputs& out, const SMapWords& items, map
           NoteOldErase(item.words);
         break;
       case maprec::EBoardItemKind::ePort:
-        WritePortItem(out, item.code, item.words);
+        WritePortItem(out, item.code, item.words, hook);
         break;
       case maprec::EBoardItemKind::eChannel: {
         AChannel* channel = lookup.ChannelOf(item.code);
@@ -244,13 +244,17 @@ void CBoard::ParseChannelBlock(const SBlockOutputs& out, int16_t id, const SMapW
   DeliverChannelItem(out, *channel, id, words, static_cast<int>(words.count), unit, false);
 }
 
-void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item) {
+void CBoard::WritePortItem(const SBlockOutputs& out, int16_t code, const SMapWords& item,
+                           maprec::SChannelItemHook* hook) {
   if (item.count < 3) {
     if (!out.matrix && !m_bSoundMode) TraceShortItem(Context(), 0, item.count, code);
     return;
   }
   // A damaged stamp reaches no output, whichever takes ports.
-  if (CPort* any = m_pOwner ? m_pOwner->FindPort(code) : FindPort(code); any && !any->KeepsItem(item)) return;
+  if (CPort* any = m_pOwner ? m_pOwner->FindPort(code) : FindPort(code)) {
+    if (!any->KeepsItem(item)) return;
+    if (hook) hook->OnPortItem(*any, item);
+  }
   if (out.matrix || m_bSoundMode) return;
   const maprec::SPortItem value = maprec::ReadPortItem(item);
   if (out.engine) out.engine->SetData(static_cast<uint16_t>(code), item.bytes, 1, value.timeStamp, 0);

@@ -148,7 +148,7 @@ void CBoard::ScanDataBlock(const SMapWords& items, CScanTable& table, maprec::SC
         ScanErase(item.words);
         break;
       case maprec::EBoardItemKind::ePort:
-        ScanItem(item.code, item.words, true, table);
+        ScanItem(item.code, item.words, true, table, hook);
         break;
       case maprec::EBoardItemKind::eChannel: {
         AChannel* channel = lookup.ChannelOf(item.code);
@@ -178,10 +178,11 @@ void CBoard::ScanChannelBlock(int16_t id, const SMapWords& words, CScanTable& ta
   ScanItem(id, words, IsPortId(id), table);
 }
 
-void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table) {
+void CBoard::ScanItem(int16_t code, const SMapWords& item, bool port, CScanTable& table,
+                      maprec::SChannelItemHook* hook) {
   if (port) {
     if (item.count >= 3)
-      ScanPortItem(code, item);
+      ScanPortItem(code, item, hook);
     else
       TraceWrite("error dap data: item too short", 0.0f, static_cast<float>(item.count), static_cast<float>(code));
     return;
@@ -199,13 +200,14 @@ void CBoard::ScanChannelOrSkip(AChannel* channel, int16_t code, const SMapWords&
   ScanChannelItem(*channel, code, item, table, hook);
 }
 
-void CBoard::ScanPortItem(int16_t code, const SMapWords& item) {
+void CBoard::ScanPortItem(int16_t code, const SMapWords& item, maprec::SChannelItemHook* hook) {
   CPort* port = nullptr;
   if (m_nMapFormat < 4 && maprec::IsPortCodeByDigits(code))
     port = GetPort(code % 1000);
   else
     port = m_pOwner ? m_pOwner->FindPort(code) : FindPort(code);
   if (!port || !port->KeepsItem(item)) return;
+  if (hook) hook->OnPortItem(*port, item);
   port->m_bSelected = true;
   ++port->m_nItemCount;
 }

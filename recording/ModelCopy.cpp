@@ -52,6 +52,7 @@ void CBoard::CopyFrom(const CBoard& other) {
     port.m_pBoard = this;
     port.m_sName = source.m_sName;
     port.m_nCode = source.m_nCode;
+    port.m_nIndex = source.m_nIndex;
     port.m_fRate = source.m_fRate;
     port.m_nStatus = source.m_nStatus;
   }

@@ -5,6 +5,7 @@
 
 void CPort::SetIndex(CBoard* board, int index) {
   m_pBoard = board;
+  m_nIndex = index;
   const int boardNumber = board ? board->m_nBoardNumber : 0;
   m_nCode = boardNumber * 10000 + 2000 + index;
   m_sName = std::to_string(boardNumber) + "-Port " + std::to_string(index);
@@ -28,6 +29,17 @@ double CPort::StampsPerSecond() const {
   const AChannel* digital = m_pBoard ? m_pBoard->FindFirstDigitalInput() : nullptr;
   const float rate = m_fRate > 0.0f ? m_fRate : digital ? digital->m_fRate : 0.0f;
   return double(rate) * 1000.0;
+}
+
+float CPort::EngineRateKHz() const {
+  float rate = m_fRate;
+  if (!m_pBoard) return rate;
+  for (int c = 0; c < m_pBoard->GetChannelCount(); ++c) {
+    const AChannel* digital = m_pBoard->GetChannel(c);
+    if (digital->m_nAnalog || !digital->m_nInput || (digital->m_nNumber % 1000 - 1) / 16 != m_nIndex) continue;
+    rate = digital->m_fRate;
+  }
+  return rate;
 }
 
 bool CPort::KeepsItem(const SMapWords& item) {

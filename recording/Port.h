@@ -30,6 +30,7 @@ class CPort : public AChannelBase {
   bool m_bSelected = false;
   std::string m_sName = " ";
   int32_t m_nCode = 0;
+  int m_nIndex = 0;      // among its board's ports
   float m_fRate = 0.0f;  // kHz
   int m_nItemCount = 0;  // port items counted by the scan pass
   CBoard* m_pBoard = nullptr;
@@ -38,6 +39,9 @@ class CPort : public AChannelBase {
   // Stamps per second: the port counts at its rate, else at its board's
   // digital channels' (0 without either).
   double StampsPerSecond() const;
+  // The rate (kHz) the writer engine counts the port's stamps at: that of
+  // the last digital input among its lines, else its own.
+  float EngineRateKHz() const;
 
   int Entries() const { return static_cast<int>(m_aTransitions.size()); }
 

@@ -1,16 +1,20 @@
 #pragma once
 
 // The recording's time range in master-clock samples, taken from channel
-// items. A stamp at a channel's rate maps to master samples by a function
-// that never decreases as the stamp grows, so each channel keeps only its
-// lowest first and highest last stamp and converts them when the range is
-// read: the same range as converting every item, without the divisions.
+// and port items. A stamp at a channel's rate maps to master samples by a
+// function that never decreases as the stamp grows, so each channel (and
+// port) keeps only its lowest first and highest last stamp and converts them
+// when the range is read: the same range as converting every item, without
+// the divisions.
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/LeBytes.h"
 #include "recording/Channel.h"
+#include "recording/RecordView.h"
+
+class CPort;
 
 class CTimeRange {
  public:
@@ -30,10 +34,20 @@ class CTimeRange {
     AddOther(channel, channel.m_fRate, t, last, masterKHz);
   }
 
-  // The range so far; Min() > Max() while nothing was added.
-  uint32_t Min() const;
-  uint32_t Max() const;
-  // Starts again from this range.
+  // One port item (value, two-word stamp), its stamp counted at the rate
+  // the writer engine counts the port's at (CPort::EngineRateKHz): from it
+  // to one past it, as a digital channel's. Items under three words and
+  // ports without a rate do not count.
+  void AddPortItem(const CPort& port, const SMapWords& item, float masterKHz);
+
+  // The range so far, in samples of the masters the items were added with;
+  // Min() > Max() while nothing was added.
+  uint32_t Min() const { return Edge(true, 0.0f); }
+  uint32_t Max() const { return Edge(false, 0.0f); }
+  // The same in samples of a master at masterKHz (the writer engine's).
+  uint32_t Min(float masterKHz) const { return Edge(true, masterKHz); }
+  uint32_t Max(float masterKHz) const { return Edge(false, masterKHz); }
+  // Starts again from this range (in samples of any master).
   void Set(uint32_t min, uint32_t max);
 
   // A stamp at rateKHz in master samples, rounded and held to 0..UINT32_MAX.
@@ -41,7 +55,7 @@ class CTimeRange {
 
  private:
   struct SChannelStamps {
-    const AChannel* channel;
+    const void* channel;  // the AChannel, or the CPort
     float rateKHz;
     float masterKHz;
     uint32_t first;
@@ -63,10 +77,18 @@ class CTimeRange {
   bool AddRunningIndexItem(const AChannel& channel, int32_t count, float masterKHz);
   // The same for a channel not at its slot, new, or at other rates.
   void AddOther(const AChannel& channel, float rateKHz, uint32_t first, int64_t last, float masterKHz);
-  // Folds the channel's stamps into m_min and m_max.
-  void Fold(const SChannelStamps& stamps);
+  // Widens a channel's or port's stamps, or, at other rates, keeps them
+  // aside and starts them again.
+  void Widen(SChannelStamps& stamps, float rateKHz, uint32_t first, int64_t last, float masterKHz);
+  // Keeps stamps at the rates they were taken at (SChannelStamps::channel null).
+  void KeepEarlier(const SChannelStamps& stamps);
+  // The lowest first (low) or highest last stamp in master samples at
+  // masterKHz (0: at each item's own master).
+  uint32_t Edge(bool low, float masterKHz) const;
 
   uint32_t m_min = UINT32_MAX;
   uint32_t m_max = 0;
   std::vector<SChannelStamps> m_channels;
+  std::vector<SChannelStamps> m_ports;
+  std::vector<SChannelStamps> m_earlier;  // stamps taken before a channel's or port's rates changed
 };

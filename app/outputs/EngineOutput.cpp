@@ -150,11 +150,18 @@ struct SEngineRun {
   std::unique_ptr<CLoggingHandler> engine;
   CEngineSinkAdapter<CLoggingHandler> sink;
   SStatus failure;  // the first failure of the run
+  // The rate (kHz) of the fastest channel or port the engine took: its
+  // time stamps count at it.
+  float masterKHz = 0.0f;
 
   void Keep(const SStatus& status) {
     if (failure.IsOK() && !status.IsOK()) failure = status;
   }
 };
+
+float CEngineOutput::EngineMasterKHz() const {
+  return m_pRun && m_pRun->masterKHz > 0.0f ? m_pRun->masterKHz : m_recording.MaxRateKHz();
+}
 
 IEngineSink* CEngineOutput::EngineSink() const { return m_pRun ? &m_pRun->sink : nullptr; }
 
@@ -266,8 +273,10 @@ int CEngineOutput::AddEngineChannels() {
   // A refused channel is told once all were added: a prompt lets the
   // document step.
   bool refused = false;
-  auto add = [&](const CChannelParams& params) {
+  auto add = [&](const CChannelParams& params, float rateKHz) {
+    const double master = engine->GetMaxSamplingRate();
     const SStatus status = engine->AddChannel(params);
+    if (engine->GetMaxSamplingRate() > master) m_pRun->masterKHz = rateKHz;
     if (!status.IsOK() && ReportError("", status.m_eCode, __LINE__, kSourceName)) refused = true;
   };
   for (int i = 0; i < m_recording.Boards()->GetBoardCount(); ++i) {
@@ -315,7 +324,7 @@ int CEngineOutput::AddEngineChannels() {
       params.SetSamplingRate(channel->m_fRate * 1000.0f);
       params.SetFeedBack(3000);
       params.SetSave(channel->m_bSelected);
-      add(params);
+      add(params, channel->m_fRate);
     }
     for (int k = 0; k < board->GetPortCount(); ++k) {
       const CPort* port = board->GetPort(k);
@@ -323,13 +332,14 @@ int CEngineOutput::AddEngineChannels() {
       params.SetBoard(boardNumber);
       params.SetExternal(0);
       params.SetType(eChannelPort);
-      params.SetSamplingRate(port->m_fRate * 1000.0f);
+      // The document's time range counts the port's items at the same rate.
+      const float rateKHz = port->EngineRateKHz();
+      params.SetSamplingRate(rateKHz * 1000.0f);
       for (int c = 0; c < board->GetChannelCount(); ++c) {
         const AChannel* digital = board->GetChannel(c);
         if (digital->m_nAnalog || !digital->m_nInput) continue;
         if ((digital->m_nNumber % 1000 - 1) / 16 != k) continue;
         const int32_t external = (digital->m_nInput >> 1) & 1;
-        params.SetSamplingRate(digital->m_fRate * 1000.0f);
         params.SetExternal(external);
         TraceWrite(external ? "TRUE" : "FALSE", static_cast<float>(digital->m_nNumber),
                    static_cast<float>(port->m_nCode), digital->m_fRate * 1000.0f);
@@ -341,7 +351,7 @@ int CEngineOutput::AddEngineChannels() {
       params.SetSaving(0);
       params.SetMask(0xFFFF);
       params.SetStrobeForPlexon(port->m_nCode == strobe ? 1 : 0);
-      add(params);
+      add(params, rateKHz);
     }
   }
   engine->SetFeedBack(1000);
@@ -450,9 +460,10 @@ SRunOutcome CEngineOutput::StartConversion(COutputFormatSet outputs, uint32_t si
   // The files count their time from the recording's start: the header's
   // when the data bear it out (losing the first blocks never moves it), or
   // the first item's when earlier.
-  uint32_t start = range.Min();
+  const float master = EngineMasterKHz();
+  uint32_t start = range.Min(master);
   if (const CSetBoards* boards = m_recording.Boards(); boards && boards->m_dHeaderStart >= 0.0)
-    start = std::min(start, CTimeRange::ToMaster(boards->m_dHeaderStart * 1000.0, 1.0f, m_recording.MaxRateKHz()));
+    start = std::min(start, CTimeRange::ToMaster(boards->m_dHeaderStart * 1000.0, 1.0f, master));
   SStatus status = engine->StartAcquisitionAt(start);
   if (status.IsOK()) status = engine->OpenFileAt(start);
   if (!status.IsOK())
@@ -523,7 +534,7 @@ void CEngineOutput::EndOfData(SOutputReport& report) {
   auto keep = [&status](const SStatus& next) {
     if (status.IsOK() && !next.IsOK()) status = next;
   };
-  const uint32_t end = m_services.EngineTimeRange().Max();
+  const uint32_t end = m_services.EngineTimeRange().Max(EngineMasterKHz());
   keep(engine.CloseFileAt(end));
   keep(engine.StopAcquisitionAt(end));
   keep(engine.ControlStep());

@@ -72,6 +72,9 @@ class CEngineOutput final : public CContextOutput {
 
  private:
   IEngineSink* EngineSink() const;
+  // The rate the engine's time stamps count at (kHz): the recording's
+  // fastest channel's until the engine took its channels.
+  float EngineMasterKHz() const;
   SRunOutcome StartConversion(COutputFormatSet outputs, uint32_t sizeMB, uint32_t minutes, int32_t index,
                               const char* caption);
   // Every file the engine will begin with can be made: false after naming

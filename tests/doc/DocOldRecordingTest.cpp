@@ -2,13 +2,16 @@
 // layouts, continuous blocks without time stamps placed by a running sample
 // index, an erase inside a block) through the WAVE, Plexon, map rewrite and
 // split conversions: every output holds the samples where the text places
-// them, and none grows past what its data needs.
+// them, and none grows past what its data needs. Events stamped after the
+// last sample, within the recording's span, reach every output as they
+// reach the text.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -85,6 +88,33 @@ class CSplitHost : public CTestDocHost {
   CDlgSplitterData splitter;
 };
 
+// A menu conversion (Plexon, WAVE) into the recording's folder; false when
+// the document did not come back to idle.
+bool ConvertInFolder(SDocRun& run, EOutputFormat format) {
+  run.shell.QueueChoice(run.dir.Path());
+  run.doc.StartOutput(format, EOutputStart::eMenu);
+  return run.StepUntilIdle();
+}
+
+// The split conversion into the folder out, made here: pieces of sizeMB,
+// or, for 0, one map file (the rewrite). Its map files, sorted.
+std::vector<std::string> SplitInto(SDocRun& run, const std::string& out, uint32_t sizeMB) {
+  CSplitHost host;
+  host.splitter.m_uSizeMB = sizeMB;
+  host.splitter.m_uTimeMinutes = 0;
+  AttachHost(run.doc, host);
+  std::filesystem::create_directory(out);
+  run.shell.QueueChoice(out);
+  run.doc.OnCommand(ID_SPLIT_CONVERT);
+  const bool idle = run.StepUntilIdle();
+  AttachHost(run.doc, run.host);
+  std::vector<std::string> pieces;
+  for (const auto& entry : std::filesystem::directory_iterator(out))
+    if (idle && entry.path().extension() == ".map") pieces.push_back(entry.path().string());
+  std::sort(pieces.begin(), pieces.end());
+  return pieces;
+}
+
 class DocOldRecording : public ::testing::TestWithParam<SOldForm> {
  protected:
   void SetUp() override {
@@ -132,9 +162,7 @@ TEST_P(DocOldRecording, ExportWindowKeepsTheBlocksItMeetsAtTheirIndexes) {
 }
 
 TEST_P(DocOldRecording, WaveHoldsTheTextsSamplesWithSilenceForTheErase) {
-  run->shell.QueueChoice(run->dir.Path());
-  run->doc.StartOutput(EOutputFormat::eWave, EOutputStart::eMenu);
-  ASSERT_TRUE(run->StepUntilIdle());
+  ASSERT_TRUE(ConvertInFolder(*run, EOutputFormat::eWave));
   const std::string path = run->dir.File("recA1.wav");
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Wave data file"});
   const uint32_t span = text.samples.rbegin()->first + 1;
@@ -170,9 +198,7 @@ TEST_P(DocOldRecording, SoundHoldsEverySampleOfTheBlocks) {
 }
 
 TEST_P(DocOldRecording, PlexonHoldsTheTextsSamplesAtTheirTimes) {
-  run->shell.QueueChoice(run->dir.Path());
-  run->doc.StartOutput(EOutputFormat::ePlexon, EOutputStart::eMenu);
-  ASSERT_TRUE(run->StepUntilIdle());
+  ASSERT_TRUE(ConvertInFolder(*run, EOutputFormat::ePlexon));
   const std::string path = run->dir.File("rec.plx");
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
   const SPlxFile plx = ReadPlx(ReadFileBytes(path));
@@ -207,15 +233,8 @@ TEST_P(DocOldRecording, PlexonHoldsTheTextsSamplesAtTheirTimes) {
 }
 
 TEST_P(DocOldRecording, MapRewriteReadsBackAsTheText) {
-  CSplitHost host;
-  host.splitter.m_uSizeMB = 0;
-  host.splitter.m_uTimeMinutes = 0;
-  AttachHost(run->doc, host);
-  std::filesystem::create_directory(run->dir.File("out"));
-  run->shell.QueueChoice(run->dir.File("out"));
-  run->doc.OnCommand(ID_SPLIT_CONVERT);
-  ASSERT_TRUE(run->StepUntilIdle());
   const std::string rewrite = run->dir.File("out/rec0001.map");
+  ASSERT_EQ(SplitInto(*run, run->dir.File("out"), 0), std::vector<std::string>{rewrite});
   ASSERT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + rewrite + ")Corvent data file"});
   // No more than the source's bytes and a new header for each block's stamp.
   EXPECT_LT(std::filesystem::file_size(rewrite), std::filesystem::file_size(run->source) + 2000);
@@ -256,22 +275,9 @@ TEST(DocOldRecordingSplit, PiecesTogetherHoldTheTextsSamples) {
   ASSERT_TRUE(text.ok);
   ASSERT_EQ(text.samples.size(), size_t(kManyBlocks * kBlockSamples));
 
-  CSplitHost host;
-  host.splitter.m_uSizeMB = 1;
-  host.splitter.m_uTimeMinutes = 0;
-  AttachHost(run.doc, host);
-  const std::string out = run.dir.File("out");
-  std::filesystem::create_directory(out);
-  run.shell.QueueChoice(out);
-  run.doc.OnCommand(ID_SPLIT_CONVERT);
-  ASSERT_TRUE(run.StepUntilIdle());
+  const std::vector<std::string> pieces = SplitInto(run, run.dir.File("out"), 1);
   ASSERT_FALSE(run.shell.reportLines.empty());
   EXPECT_NE(run.shell.reportLines.back().find("Corvent data file"), std::string::npos) << run.shell.reportLines.back();
-
-  std::vector<std::string> pieces;
-  for (const auto& entry : std::filesystem::directory_iterator(out))
-    if (entry.path().extension() == ".map") pieces.push_back(entry.path().string());
-  std::sort(pieces.begin(), pieces.end());
   ASSERT_GE(pieces.size(), 2u);
   STextContent joined;
   for (const std::string& piece : pieces) {
@@ -285,4 +291,178 @@ TEST(DocOldRecordingSplit, PiecesTogetherHoldTheTextsSamples) {
   std::sort(joined.events.begin(), joined.events.end());
   EXPECT_EQ(joined.samples, text.samples);
   EXPECT_EQ(joined.events, text.events);
+}
+
+// ---- events after the data --------------------------------------------------
+
+namespace {
+
+// Digital and port items by their stamps.
+struct SEvents {
+  std::map<uint32_t, int> digital, port;
+  bool operator==(const SEvents&) const = default;
+};
+
+void PrintTo(const SEvents& events, std::ostream* out) {
+  *out << "digital " << ::testing::PrintToString(events.digital) << " port " << ::testing::PrintToString(events.port);
+}
+
+SEvents ExpectedEvents(SLateEvents late, int blocks = kBlocks) {
+  SEvents events;
+  for (const auto& [stamp, value] : DigitalItems(blocks, late)) events.digital.emplace(stamp, value);
+  for (const auto& [stamp, value] : PortItems(blocks, late)) events.port.emplace(stamp, value);
+  return events;
+}
+
+// "Digital <code> <value> <stamp>" and "DigPort <code> <stamp> <bits> <value>".
+SEvents TextEvents(const std::vector<std::string>& lines) {
+  SEvents events;
+  for (const std::string& line : lines) {
+    std::istringstream cells(line);
+    std::string kind, bits;
+    int code = 0, value = 0;
+    uint32_t stamp = 0;
+    if (line.rfind("Digital", 0) == 0 && cells >> kind >> code >> value >> stamp) events.digital.emplace(stamp, value);
+    if (line.rfind("DigPort", 0) == 0 && cells >> kind >> code >> stamp >> bits >> value)
+      events.port.emplace(stamp, value);
+  }
+  return events;
+}
+
+// The digital channel's events and the strobed port's (its value the unit)
+// of a Plexon file, in samples at the recording's rate.
+SEvents PlexonEvents(const SPlxFile& plx) {
+  SEvents events;
+  const double ticksPerSample = double(plx.adFrequency) / (kRateKHz * 1000.0);
+  int digital = -1;
+  for (const SPlxFile::SEvent& event : plx.events)
+    if (event.name == "D1") digital = event.channel;
+  for (const SPlxFile::SBlock& block : plx.blocks) {
+    const uint32_t sample = uint32_t(std::lround(block.timeStamp / ticksPerSample));
+    if (block.type == 4 && block.channel == digital) events.digital.emplace(sample, 1);
+    if (block.type == 4 && block.channel == 257) events.port.emplace(sample, block.unit);
+  }
+  return events;
+}
+
+// A Plexon event of the digital channel holds no value.
+SEvents WithoutDigitalValues(SEvents events) {
+  for (auto& [stamp, value] : events.digital) value = 1;
+  return events;
+}
+
+struct SLateCase {
+  const char* name;
+  SOldForm form;
+  SLateEvents late;
+};
+void PrintTo(const SLateCase& c, std::ostream* out) { *out << c.name; }
+
+// The last port item, the last digital item or both after every continuous
+// sample, within the recording's span; the port item in a board block or a
+// channel record of its own.
+const SLateCase kLateCases[] = {
+    {"PortNoHeader", kOldForms[0], {.port = 120}},
+    {"PortVersion8", kOldForms[1], {.port = 120}},
+    {"PortRecordVersion8", kOldForms[1], {.port = 120, .portRecord = true}},
+    {"DigitalVersion8", kOldForms[1], {.digital = 60}},
+    {"BothNoHeader", kOldForms[0], {.digital = 60, .port = 120}},
+    {"BothVersion8", kOldForms[1], {.digital = 60, .port = 120}},
+};
+
+class DocOldRecordingLateEvents : public ::testing::TestWithParam<SLateCase> {
+ protected:
+  void SetUp() override {
+    run = std::make_unique<SDocRun>(OldRecording(kBlocks, GetParam().form, false, GetParam().late));
+    ASSERT_TRUE(run->opened);
+    expected = ExpectedEvents(GetParam().late);
+    const STextContent text = ConvertToText(run->source, run->dir.File("source.txt"));
+    ASSERT_TRUE(text.ok);
+    ASSERT_EQ(TextEvents(text.events), expected);
+  }
+
+  CScopedProgramHome home;
+  std::unique_ptr<SDocRun> run;
+  SEvents expected;
+};
+
+}  // namespace
+
+TEST_P(DocOldRecordingLateEvents, PlexonKeepsEveryEvent) {
+  ASSERT_TRUE(ConvertInFolder(*run, EOutputFormat::ePlexon));
+  const std::string path = run->dir.File("rec.plx");
+  EXPECT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  const SPlxFile plx = ReadPlx(ReadFileBytes(path));
+  ASSERT_TRUE(plx.wellFormed);
+  EXPECT_EQ(PlexonEvents(plx), WithoutDigitalValues(expected));
+}
+
+TEST_P(DocOldRecordingLateEvents, MapRewriteKeepsEveryEvent) {
+  const std::string rewrite = run->dir.File("out/rec0001.map");
+  ASSERT_EQ(SplitInto(*run, run->dir.File("out"), 0), std::vector<std::string>{rewrite});
+  EXPECT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + rewrite + ")Corvent data file"});
+  const STextContent copy = ConvertToText(rewrite, run->dir.File("rewrite.txt"));
+  ASSERT_TRUE(copy.ok);
+  EXPECT_EQ(TextEvents(copy.events), expected);
+}
+
+TEST_P(DocOldRecordingLateEvents, WaveConvertsWithoutLoss) {
+  ASSERT_TRUE(ConvertInFolder(*run, EOutputFormat::eWave));
+  const std::string path = run->dir.File("recA1.wav");
+  EXPECT_EQ(run->shell.reportLines, std::vector<std::string>{"(" + path + ")Wave data file"});
+  EXPECT_EQ(SoxSamples(path).size(), size_t(IndexOf(kBlocks * kBlockSamples)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocOldRecordingLateEvents, ::testing::ValuesIn(kLateCases),
+                         [](const ::testing::TestParamInfo<SLateCase>& info) { return std::string(info.param.name); });
+
+TEST(DocOldRecordingLateEventsSplit, PiecesKeepEveryEvent) {
+  CScopedProgramHome home;
+  constexpr int kManyBlocks = 1300;  // a little over 1 MB
+  const SLateEvents late{.digital = 60, .port = 120};
+  SDocRun run(OldRecording(kManyBlocks, kOldForms[1], false, late));
+  ASSERT_TRUE(run.opened);
+  const SEvents expected = ExpectedEvents(late, kManyBlocks);
+  ASSERT_EQ(TextEvents(ConvertToText(run.source, run.dir.File("source.txt")).events), expected);
+
+  const std::vector<std::string> pieces = SplitInto(run, run.dir.File("out"), 1);
+  ASSERT_EQ(run.shell.reportLines.size(), 1u);
+  EXPECT_EQ(run.shell.reportLines[0].find(" - incomplete"), std::string::npos) << run.shell.reportLines[0];
+  ASSERT_GE(pieces.size(), 2u);
+  std::vector<std::string> lines;
+  for (const std::string& piece : pieces) {
+    const STextContent part = ConvertToText(piece, piece + ".txt");
+    ASSERT_TRUE(part.ok) << piece;
+    lines.insert(lines.end(), part.events.begin(), part.events.end());
+  }
+  EXPECT_EQ(TextEvents(lines), expected);
+}
+
+// A port item past the recording's span has a damaged stamp: the Plexon
+// conversion leaves it out and says so, as the text does.
+TEST(DocOldRecordingLateEventsOutside, APortItemPastTheSpanIsLeftOutAndReported) {
+  CScopedProgramHome home;
+  const SLateEvents late{.port = 3 * uint32_t(kRateKHz) * 1000};  // 3 s after the data
+  SDocRun run(OldRecording(kBlocks, kOldForms[1], false, late));
+  ASSERT_TRUE(run.opened);
+  SEvents kept = ExpectedEvents(late);
+  kept.port.erase(std::prev(kept.port.end()));
+  const std::string loss =
+      " - incomplete: the input file is corrupted, blocks whose time stamps lie outside the recording were left out";
+
+  const std::string text = run.dir.File("rec.txt");
+  run.shell.QueueChoice(text);
+  run.doc.StartOutput(EOutputFormat::eText, EOutputStart::eMenu);
+  ASSERT_TRUE(run.StepUntilIdle());
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + text + ")Usual text" + loss});
+  run.shell.reportLines.clear();
+
+  ASSERT_TRUE(ConvertInFolder(run, EOutputFormat::ePlexon));
+  const std::string path = run.dir.File("rec.plx");
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file" + loss});
+  const SPlxFile plx = ReadPlx(ReadFileBytes(path));
+  ASSERT_TRUE(plx.wellFormed);
+  EXPECT_EQ(PlexonEvents(plx), WithoutDigitalValues(kept));
+  // The file ends with the data.
+  EXPECT_LE(plx.lastTimeStamp, double(IndexOf(kBlocks * kBlockSamples) + 1) * plx.adFrequency / (kRateKHz * 1000.0));
 }

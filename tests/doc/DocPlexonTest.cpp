@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -386,4 +387,58 @@ TEST(DocPlexon, ASpikeStampedAheadCostsNoSpikeAfterIt) {
   ASSERT_TRUE(converter.Finish()) << converter.GetFailureText();
   EXPECT_EQ(converter.LossCause(), cause);
   EXPECT_EQ(PlxSpikeStamps(plx), expected);
+}
+
+// A port whose record gives it a rate above every channel's (and no digital
+// line gives it another): the engine's clock runs at the port's rate, and
+// the conversion still ends with the data, its last port event after them.
+TEST(DocPlexon, APortFasterThanEveryChannelCostsNoSampleNorEvent) {
+  constexpr int kItems = 400, kSamples = 50;
+  constexpr uint32_t kDataEnd = kItems * kSamples;  // at 20 kHz
+  mapbuild::CMapFileBuilder b;
+  b.Header({.appVersion = 60, .startTime = 0.0, .endTime = (kDataEnd + 25) / 20000.0, .mapFormat = 4});
+  b.System({.boards = 1, .groups = 0});
+  b.Board({.channelRecords = 1, .analogIn = 1, .digitalIn = 0, .portRecords = 1});
+  mapbuild::SChannelFields a1 = mapbuild::Continuous(10001, "A1", kSamples + 2);
+  a1.rateKHz = 20.0f;
+  b.Channel(a1);
+  b.Port({.layout = 4, .id = 12000, .rateKHz = 40.0f, .name = "P0"});
+  // Port events (value by stamp at 40 kHz): in every 100th item, and one
+  // 10 samples after the data in the last.
+  std::map<uint32_t, int> port;
+  for (int i = 5; i < kItems; i += 100) port.emplace(uint32_t(2 * i * kSamples + 8), i);
+  port.emplace(2 * (kDataEnd + 10), kItems);
+  for (int i = 0; i < kItems; ++i) {
+    std::vector<int16_t> samples;
+    for (int k = 0; k < kSamples; ++k) samples.push_back(int16_t(4 * ((i * kSamples + k) % 1000)));
+    mapbuild::CBoardItems items;
+    items.Analog(10001, samples, uint32_t(i * kSamples));
+    for (const auto& [stamp, value] : port)
+      if (std::min<uint32_t>(stamp / 2 / kSamples, kItems - 1) == uint32_t(i))
+        items.Port(12000, uint16_t(value), stamp);
+    b.BoardData(1, items);
+  }
+  b.EndMark();
+
+  SDocRun run(b);
+  ASSERT_TRUE(run.opened);
+  run.shell.QueueChoice(run.dir.Path());
+  ASSERT_TRUE(run.doc.OnCommand(ID_CONVERT_TO_PLEXON));
+  ASSERT_TRUE(run.StepUntilIdle());
+  const std::string path = run.dir.File("rec.plx");
+  EXPECT_EQ(run.shell.reportLines, std::vector<std::string>{"(" + path + ")Plexon data file"});
+  const SPlxFile f = ReadPlx(ReadFileBytes(path));
+  ASSERT_TRUE(f.wellFormed);
+  ASSERT_EQ(f.adFrequency, 20000);
+  std::vector<int16_t> slow;
+  std::map<uint32_t, int> strobed;  // by Plexon tick
+  for (const auto& block : f.blocks) {
+    if (block.type == 5) slow.insert(slow.end(), block.words.begin(), block.words.end());
+    if (block.type == 4 && block.channel == 257) strobed.emplace(block.timeStamp, block.unit);
+  }
+  ASSERT_EQ(slow.size(), size_t(kDataEnd));
+  for (uint32_t k = 0; k < kDataEnd; ++k) ASSERT_EQ(slow[k], int16_t(k % 1000)) << k;
+  std::map<uint32_t, int> expected;
+  for (const auto& [stamp, value] : port) expected.emplace(stamp / 2, value);
+  EXPECT_EQ(strobed, expected);
 }

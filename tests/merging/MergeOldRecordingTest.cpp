@@ -40,12 +40,12 @@ CValues Shifted(const CValues& values, uint32_t by) {
 class MergeOldRecording : public ::testing::TestWithParam<SOldForm> {
  protected:
   // Merges two copies of the old recording; the merged file's values.
-  CSamples Merge(EMergeMode mode) {
+  CSamples Merge(EMergeMode mode, SLateEvents late = {}) {
     std::vector<SDataFileInfo> rows;
     for (const std::string name : {"a", "b"}) {
       SDataFileInfo row;
       row.m_sPath = dir.File(name + std::string(".map"));
-      OldRecording(kBlocks, GetParam(), true).Save(row.m_sPath);
+      OldRecording(kBlocks, GetParam(), true, late).Save(row.m_sPath);
       rows.push_back(row);
     }
     CScriptedShell shell;
@@ -78,6 +78,16 @@ TEST_P(MergeOldRecording, SideBySideKeepsEverySampleWhereTheTextPlacesIt) {
   EXPECT_EQ(merged[kDigital + 128], DigitalItems());
   EXPECT_EQ(merged[kPort], PortItems());
   EXPECT_EQ(merged[kPort + 8], PortItems());
+}
+
+TEST_P(MergeOldRecording, SideBySideKeepsEventsAfterTheData) {
+  const SLateEvents late{.digital = 60, .port = 120};
+  CSamples merged = Merge(EMergeMode::eParallel, late);
+  EXPECT_EQ(merged[kContinuous], PlacedSamples());
+  EXPECT_EQ(merged[kDigital], DigitalItems(kBlocks, late));
+  EXPECT_EQ(merged[kDigital + 128], DigitalItems(kBlocks, late));
+  EXPECT_EQ(merged[kPort], PortItems(kBlocks, late));
+  EXPECT_EQ(merged[kPort + 8], PortItems(kBlocks, late));
 }
 
 TEST_P(MergeOldRecording, OneAfterAnotherKeepsEverySampleWhereTheTextPlacesIt) {

@@ -336,6 +336,46 @@ TEST(FolderPostProcessing, OldRecordingsKeepEverySampleWhereTheTextPlacesIt) {
   }
 }
 
+// The last digital and port items of an old recording after every
+// continuous sample, within its span: both outputs keep them.
+TEST(FolderPostProcessing, EventsAfterTheDataReachTheMapAndPlexonOutputs) {
+  const oldrec::SLateEvents late{.digital = 60, .port = 120};
+  for (const oldrec::SOldForm& form : oldrec::kOldForms) {
+    SCOPED_TRACE(form.name);
+    CScopedProgramHome home;
+    CTempDir in, out;
+    oldrec::OldRecording(oldrec::kBlocks, form, false, late).Save(in.File("rec.map"));
+    WriteWorkspace(home, out.Path(), "A1", 1, "D1");
+
+    const SProgramRun run = RunFolder(home, in.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_EQ(run.out.find("incomplete"), std::string::npos) << run.out;
+    std::map<uint32_t, int16_t> digital, port;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(out.File("recPost.map"))) {
+      if (b.id == oldrec::kDigital && b.samples.size() == 1) digital.emplace(b.timeStamp, b.samples[0]);
+      if (b.id == oldrec::kPort && b.samples.size() == 1) port.emplace(b.timeStamp, b.samples[0]);
+    }
+    EXPECT_EQ(digital, oldrec::DigitalItems(oldrec::kBlocks, late));
+    EXPECT_EQ(port, oldrec::PortItems(oldrec::kBlocks, late));
+
+    // The Plexon file counts at the recording's rate.
+    const SPlxFile plx = ReadPlx(ReadFileBytes(out.File("recPost.plx")));
+    ASSERT_TRUE(plx.wellFormed);
+    ASSERT_EQ(plx.adFrequency, int32_t(oldrec::kRateKHz * 1000));
+    std::map<std::string, std::vector<uint32_t>> events;
+    for (const SPlxFile::SEvent& e : plx.events)
+      for (const SPlxFile::SBlock& b : plx.blocks)
+        if (b.type == 4 && b.channel == e.channel) events[e.name].push_back(b.timeStamp);
+    const auto stamps = [](const std::map<uint32_t, int16_t>& items) {
+      std::vector<uint32_t> out;
+      for (const auto& item : items) out.push_back(item.first);
+      return out;
+    };
+    EXPECT_EQ(events["D1"], stamps(oldrec::DigitalItems(oldrec::kBlocks, late)));
+    EXPECT_EQ(events["P0"], stamps(oldrec::PortItems(oldrec::kBlocks, late)));
+  }
+}
+
 TEST(FolderPostProcessing, MismatchingWorkspaceIsLoggedAndNothingRuns) {
   CScopedProgramHome home;
   CTempDir in, out;

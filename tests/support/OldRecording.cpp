@@ -17,27 +17,44 @@ namespace {
 // The blocks that carry a digital and a port item, and the digital item's stamp.
 bool HasEvents(int block) { return block % 5 == 2; }
 uint32_t EventStamp(int block) { return IndexOf(block * kBlockSamples + 123); }
+int LastEventBlock(int blocks) {
+  int last = -1;
+  for (int block = 0; block < blocks; ++block)
+    if (HasEvents(block)) last = block;
+  return last;
+}
+// One past the last continuous sample.
+uint32_t DataEnd(int blocks) { return IndexOf(blocks * kBlockSamples); }
+
+// The stamps of a block's digital and port items.
+uint32_t DigitalStamp(int block, int blocks, SLateEvents late) {
+  return late.digital && block == LastEventBlock(blocks) ? DataEnd(blocks) + late.digital : EventStamp(block);
+}
+uint32_t PortStamp(int block, int blocks, SLateEvents late) {
+  return late.port && block == LastEventBlock(blocks) ? DataEnd(blocks) + late.port : EventStamp(block) + 1;
+}
 
 }  // namespace
 
-std::map<uint32_t, int16_t> DigitalItems(int blocks) {
+std::map<uint32_t, int16_t> DigitalItems(int blocks, SLateEvents late) {
   std::map<uint32_t, int16_t> items;
   for (int block = 0; block < blocks; ++block)
-    if (HasEvents(block)) items.emplace(EventStamp(block), int16_t(block % 2));
+    if (HasEvents(block)) items.emplace(DigitalStamp(block, blocks, late), int16_t(block % 2));
   return items;
 }
 
-std::map<uint32_t, int16_t> PortItems(int blocks) {
+std::map<uint32_t, int16_t> PortItems(int blocks, SLateEvents late) {
   std::map<uint32_t, int16_t> items;
   for (int block = 0; block < blocks; ++block)
-    if (HasEvents(block)) items.emplace(EventStamp(block) + 1, int16_t(block));
+    if (HasEvents(block)) items.emplace(PortStamp(block, blocks, late), int16_t(block));
   return items;
 }
 
-CMapFileBuilder OldRecording(int blocks, const SOldForm& form, bool lastBlockAlone) {
+CMapFileBuilder OldRecording(int blocks, const SOldForm& form, bool lastBlockAlone, SLateEvents late) {
   CMapFileBuilder b;
   if (form.header) {
-    const double end = double(IndexOf(blocks * kBlockSamples)) / (kRateKHz * 1000.0);
+    const uint32_t after = late.Any() ? kLateHeaderEnd : 0;
+    const double end = double(DataEnd(blocks) + after) / (kRateKHz * 1000.0);
     b.Header({.appVersion = 8, .startTime = 0.0, .endTime = end, .mapFormat = 3});
   }
   b.System({.boards = 1, .groups = 0});
@@ -60,11 +77,14 @@ CMapFileBuilder OldRecording(int blocks, const SOldForm& form, bool lastBlockAlo
       continue;
     }
     items.Code(kContinuous, words);
-    if (HasEvents(block)) {
-      const uint32_t stamp = EventStamp(block);
-      items.Digital(kDigital, stamp, int16_t(block % 2)).Port(kPort, uint16_t(block), stamp + 1);
-    }
+    const bool portRecord = late.portRecord && block == LastEventBlock(blocks);
+    if (HasEvents(block)) items.Digital(kDigital, DigitalStamp(block, blocks, late), int16_t(block % 2));
+    if (HasEvents(block) && !portRecord) items.Port(kPort, uint16_t(block), PortStamp(block, blocks, late));
     b.BoardData(1, items);
+    if (portRecord) {
+      const uint32_t stamp = PortStamp(block, blocks, late);
+      b.ChannelData(int16_t(kPort), {uint16_t(block), uint16_t(stamp), uint16_t(stamp >> 16)});
+    }
   }
   b.EndMark();
   return b;

@@ -34,9 +34,21 @@ inline uint32_t IndexOf(int k) { return uint32_t(k) < kEraseFirst ? uint32_t(k) 
 // Every continuous sample of a recording of that many blocks at its running index.
 std::map<uint32_t, int16_t> PlacedSamples(int blocks = kBlocks);
 
+// Events after the data: the last digital item, the last port item, or
+// both, stamped that many samples past the data's end (0: where it was),
+// and the header's end time half a block past the last sample (a recording
+// stopped within a block writes no part of it).
+struct SLateEvents {
+  uint32_t digital = 0;
+  uint32_t port = 0;
+  bool portRecord = false;  // the port item in a channel record ('5') of its own after its block
+  bool Any() const { return digital != 0 || port != 0; }
+};
+inline constexpr uint32_t kLateHeaderEnd = kBlockSamples / 2;
+
 // The digital items (value by time stamp) and the port items (value by time stamp).
-std::map<uint32_t, int16_t> DigitalItems(int blocks = kBlocks);
-std::map<uint32_t, int16_t> PortItems(int blocks = kBlocks);
+std::map<uint32_t, int16_t> DigitalItems(int blocks = kBlocks, SLateEvents late = {});
+std::map<uint32_t, int16_t> PortItems(int blocks = kBlocks, SLateEvents late = {});
 
 // The two old forms: no header record (MapFormat 1, application version 0),
 // or one of application version 8 and MapFormat 3.
@@ -53,6 +65,6 @@ inline void PrintTo(const SOldForm& form, std::ostream* out) { *out << form.name
 // lastBlockAlone: the last block in a channel record ('5') of its own, which
 // the reader places by the running index too (and no export window cuts).
 mapbuild::CMapFileBuilder OldRecording(int blocks = kBlocks, const SOldForm& form = kOldForms[0],
-                                       bool lastBlockAlone = false);
+                                       bool lastBlockAlone = false, SLateEvents late = {});
 
 }  // namespace oldrec
