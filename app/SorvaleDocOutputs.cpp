@@ -3,6 +3,7 @@
 // the view ask of them.
 
 #include "app/SorvaleDoc.h"
+#include "app/OpenRecordings.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
 #include "app/outputs/RecordingChanges.h"
@@ -30,6 +31,7 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
 void CSorvaleDoc::JoinRun(std::shared_ptr<COutputRegister> outputs) {
   m_pOutputs = outputs ? std::move(outputs) : std::make_shared<COutputRegister>();
   m_pOutputs->AddInput(m_sSourcePath);
+  if (m_pDocManager) AddOpenRecordings(*m_pOutputs, *m_pDocManager);
 }
 
 std::shared_ptr<COutputRegister> CSorvaleDoc::Outputs() {
