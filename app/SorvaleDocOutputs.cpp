@@ -2,11 +2,11 @@
 // output-command table's, one object per family, and what the drivers and
 // the view ask of them.
 
-#include "app/SorvaleDoc.h"
 #include "app/OpenRecordings.h"
+#include "app/RecordingChanges.h"
+#include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
-#include "app/outputs/RecordingChanges.h"
 #include "dialogs/CreateOptions.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"

@@ -23,7 +23,9 @@ bool IsNumberedName(const std::string& name, const std::string& stem, ESetNumber
          std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-// The list file's name of a data file's base name and extension.
+// The list file's name of a data file's base name and extension (the engine
+// sits below the formats table: these extensions, and the Plexon slot's
+// below, are its own).
 std::string ListStem(const std::string& base) { return "i" + (base.size() > 1 ? base.substr(1) : std::string()); }
 const char* ListExtension(const std::string& dataExt) { return dataExt == ".mpx" ? ".lsx" : ".lsm"; }
 

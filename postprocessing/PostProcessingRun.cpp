@@ -243,8 +243,9 @@ std::vector<std::string> CPostProcessingRun::EachRecordingOnce() {
   std::vector<std::pair<SFileIdentity, std::string>> seen;
   for (const std::string& file : m_aCheckedFiles) {
     const std::optional<SFileIdentity> identity = FileIdentityOf(file);
-    const auto first = identity ? std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == *identity; })
-                                : seen.end();
+    const auto first = identity
+                           ? std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == *identity; })
+                           : seen.end();
     if (first != seen.end()) {
       m_shell.ReportLine(
           FormatText("(%s)Processed once: the run names it before, as %s.", file.c_str(), first->second.c_str()));

@@ -53,7 +53,9 @@ TEST(OutputRegister, ARecordingTheRunReadsIsRefusedUnderEveryNameThatReachesIt) 
     EXPECT_EQ(!why.empty(), c.refused) << why;
     // An owner changes nothing for an input; the refusal names the recording.
     EXPECT_EQ(run.Claim(c.output, owner), why);
-    if (c.refused) EXPECT_TRUE(Mentions(why, recording)) << why;
+    if (c.refused) {
+      EXPECT_TRUE(Mentions(why, recording)) << why;
+    }
   }
 }
 

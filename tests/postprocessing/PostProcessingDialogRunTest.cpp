@@ -390,7 +390,8 @@ TEST(PostProcessingDialogRun, ListEntriesThatCannotBeFoundAreNamed) {
 // The names in a folder, sorted.
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -441,10 +442,10 @@ TEST(PostProcessingDialogRun, ARecordingTheListNamesAgainIsProcessedOnce) {
   f.Open(RmsWorkspace);
   const std::string a = f.in.File("a.map");
   // An entry is looked for in the list's folder by its file name: ./a.map is a.map there.
-  const std::vector<std::string> lines = {"(" + a + ")Processed once: the run names it before, as " + a + ".",
-                                          "(" + a + ")Processed once: the run names it before, as " + a + ".",
-                                          "(" + f.in.File("b.map") + ")Processed once: the run names it before, as " +
-                                              a + "."};
+  const std::vector<std::string> lines = {
+      "(" + a + ")Processed once: the run names it before, as " + a + ".",
+      "(" + a + ")Processed once: the run names it before, as " + a + ".",
+      "(" + f.in.File("b.map") + ")Processed once: the run names it before, as " + a + "."};
   const auto checkOutputs = [&] {
     EXPECT_EQ(NamesIn(f.out.Path()), (std::vector<std::string>{"aPost.map", "aPost.plx", "iPost.lsm"}));
     EXPECT_EQ(ReadFileText(f.out.File("iPost.lsm")), f.out.File("aPost.map") + "\n");
