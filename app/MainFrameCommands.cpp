@@ -7,6 +7,7 @@
 
 #include "app/MainFrame.h"
 #include "app/MainMenus.h"
+#include "app/OpenRecordings.h"
 #include "app/PipelineConverter.h"
 #include "app/SorvaleView.h"
 #include "filters/FilterLoggingHandler.h"
@@ -108,6 +109,8 @@ void CMainFrame::ConvertMapToPlexon() {
   if (!target) return;
   std::string targetPath = *target;
   if (ExtensionOf(targetPath).empty()) targetPath += OutputFormatData(EOutputFormat::ePlexon).extension;
+  // Nothing replaces the recording read, nor one open in a window.
+  if (!MayWriteFromWindows(*this, {*source}, targetPath)) return;
 
   // The converter names its output after the recording: it writes into a
   // scratch folder beside the target, and the file is then moved to the name

@@ -9,6 +9,7 @@
 #include "filters/FilterLoggingHandler.h"
 #include "filters/Pipe.h"
 #include "filters/SourceFailure.h"
+#include "platform/ShellServices.h"
 #include "platform/TempFile.h"
 
 namespace {
@@ -27,7 +28,7 @@ CQBSorvaleConverter::CQBSorvaleConverter(const std::string& folder, const std::s
                                          int strobe, FShowUserMessage show)
     : m_sTargetFolder(folder),
       m_sSourceFile(sourcePath),
-      m_show(std::move(show)),
+      m_show(show ? std::move(show) : FShowUserMessage(ShowOnShell)),
       m_bSmr(smr != 0),
       m_bPlx(plx != 0),
       m_nStrobeChannel(strobe) {

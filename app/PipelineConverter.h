@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/ShellServices.h"
 #include "platform/TempFile.h"
 #include "platform/UserMessage.h"
 
@@ -23,14 +22,14 @@ class InValidDirectory : public std::runtime_error {
 // sink whose engine writes the Plexon (and, configured only, CED) output
 // into the folder, named "<recording>Post". The owner polls GetProgress
 // until it reports 100 or the converter has failed. The source's file errors
-// go to show.
+// go to show (without one, to the program's shell).
 class CQBSorvaleConverter {
  public:
   static constexpr int kPipeBlockSize = 20000;
   static constexpr int kPipeBlockCount = 10;
 
   CQBSorvaleConverter(const std::string& folder, const std::string& sourcePath, int smr, int plx, int strobe,
-                      FShowUserMessage show = ShowOnShell);
+                      FShowUserMessage show = {});
   virtual ~CQBSorvaleConverter();
   CQBSorvaleConverter(const CQBSorvaleConverter&) = delete;
   CQBSorvaleConverter& operator=(const CQBSorvaleConverter&) = delete;

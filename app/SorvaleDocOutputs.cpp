@@ -2,10 +2,11 @@
 // output-command table's, one object per family, and what the drivers and
 // the view ask of them.
 
+#include "app/OpenRecordings.h"
+#include "app/RecordingChanges.h"
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/outputs/CommandGroups.h"
-#include "app/outputs/RecordingChanges.h"
 #include "dialogs/CreateOptions.h"
 #include "platform/ShellServices.h"
 #include "platform/window/EventLoop.h"
@@ -30,6 +31,7 @@ bool CSorvaleDoc::Convert(const SConversionRequest& request) {
 void CSorvaleDoc::JoinRun(std::shared_ptr<COutputRegister> outputs) {
   m_pOutputs = outputs ? std::move(outputs) : std::make_shared<COutputRegister>();
   m_pOutputs->AddInput(m_sSourcePath);
+  if (m_pDocManager) AddOpenRecordings(*m_pOutputs, *m_pDocManager);
 }
 
 std::shared_ptr<COutputRegister> CSorvaleDoc::Outputs() {

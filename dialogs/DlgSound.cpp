@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/ShellServices.h"
+#include "recording/OutputFormats.h"
 
 CDlgSound::CDlgSound(CWindow& parent, CDlgSoundData& data, std::string documentPath)
     : CDialog(parent, kTemplate), m_data(data), m_sDocumentPath(std::move(documentPath)) {
@@ -28,7 +29,7 @@ void CDlgSound::OnChange() {
       GetShell().ChooseFileFrom("Ostrel wav file Save As", kFilter, true, m_data.ProposedPath(m_sDocumentPath));
   if (!path) return;
   // The default extension.
-  if (std::filesystem::path(*path).extension().empty()) *path += ".wav";
+  if (std::filesystem::path(*path).extension().empty()) *path += OutputFormatData(EOutputFormat::eWave).extension;
   m_data.m_sTargetPath = *path;
   UpdateData(false);
 }

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "recording/Board.h"
 #include "recording/Channel.h"
+#include "recording/OutputFormats.h"
 #include "recording/SetBoards.h"
 
 CDlgSoundData::CDlgSoundData(CSetBoards* boards) : m_pBoards(boards) { SelectBoard(0); }
@@ -41,7 +42,7 @@ std::string CDlgSoundData::ProposedPath(const std::string& documentPath) const {
   const AChanAnalog* channel = GetSelectedChannel();
   if (!channel) return {};
   std::string name = MakeSafeFileName(channel->m_sName.substr(0, 255));
-  return JoinPath(FolderOfPath(documentPath), name + ".wav");
+  return JoinPath(FolderOfPath(documentPath), name + OutputFormatData(EOutputFormat::eWave).extension);
 }
 
 std::vector<std::string> CDlgSoundData::RowTexts(const AChanAnalog& channel) {

@@ -35,6 +35,8 @@ constexpr int16_t kClockMessage = -110;
 CLoggingHandler::CLoggingHandler(CFileSerializable* headerWriter, CLoggingListener* listener)
     : m_pListener(listener), m_pHeaderWriter(headerWriter) {
   const int32_t types[kSlotCount] = {eOutputMap, eOutputCED, eOutputPlexon};
+  // The engine sits below the formats table (recording/OutputFormats.h):
+  // its slots' extensions are written here, and must stay the table's.
   const char* extensions[kSlotCount] = {".map", ".smr", ".plx"};
   for (int32_t i = 0; i < kSlotCount; ++i) {
     m_Slots[i].m_eType = types[i];

@@ -23,7 +23,25 @@ bool IsNumberedName(const std::string& name, const std::string& stem, ESetNumber
          std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
+// The list file's name of a data file's base name and extension (the engine
+// sits below the formats table: these extensions, and the Plexon slot's
+// below, are its own).
+std::string ListStem(const std::string& base) { return "i" + (base.size() > 1 ? base.substr(1) : std::string()); }
+const char* ListExtension(const std::string& dataExt) { return dataExt == ".mpx" ? ".lsx" : ".lsm"; }
+
 }  // namespace
+
+std::string ListFileOfDataFile(const std::string& dataFile) {
+  const size_t slash = dataFile.find_last_of("/\\");
+  const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string base = dataFile.substr(baseStart);
+  std::string extension;
+  if (const size_t dot = base.find_last_of('.'); dot != std::string::npos) {
+    extension = base.substr(dot);
+    base.erase(dot);
+  }
+  return dataFile.substr(0, baseStart) + ListStem(base) + ListExtension(extension);
+}
 
 std::vector<std::string> FindOutputSet(const std::string& folder, const std::string& base, ESetNumbering numbering,
                                        const std::string& ext) {
@@ -39,8 +57,8 @@ std::vector<std::string> ListOutputSet(const std::string& folder, const std::str
   if (base.empty()) return set;
   const std::string stem = AsciiLower(base);
   const std::string dataExt = AsciiLower(ext);
-  const std::string listStem = "i" + stem.substr(1);
-  const std::string listExt = dataExt == ".mpx" ? ".lsx" : ".lsm";
+  const std::string listStem = ListStem(stem);
+  const std::string listExt = ListExtension(dataExt);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     std::error_code typeError;

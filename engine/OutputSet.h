@@ -22,3 +22,8 @@ std::vector<std::string> FindOutputSet(const std::string& folder, const std::str
 // (ReplaceOnCommit).
 std::vector<std::string> ListOutputSet(const std::string& folder, const std::string& base, ESetNumbering numbering,
                                        const std::string& ext);
+
+// The list file the writer engine writes beside its first data file: in its
+// folder, "i" and the data file's name from its second character, ".lsx"
+// for ".mpx", else ".lsm".
+std::string ListFileOfDataFile(const std::string& dataFile);

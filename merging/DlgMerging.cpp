@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ShellServices.h"
+#include "recording/OutputFormats.h"
 #include "ui/DataExchange.h"
 #include "ui/DialogRunner.h"
 #include "ui/TargetFolderPicker.h"
@@ -430,7 +431,9 @@ bool CDlgMerging::CheckBeforeRun() {
     return refuse("Invalid Folder", FormatText("The output folder <%s> does not exist.", m_sOutputFolder.c_str()));
   if (m_aRows.empty()) return refuse("Merge", "No files selected for merging.");
   const bool limited = m_nMaxSize != 0 || m_nMaxTime != 0;
-  const std::string ext = LowerExtension(m_aRows.front().m_sPath) == ".mpx" ? ".mpx" : ".map";
+  const std::string ext = LowerExtension(m_aRows.front().m_sPath) == kCompactMapExtension
+                              ? kCompactMapExtension
+                              : OutputFormatData(EOutputFormat::eMap).extension;
   const std::string base = std::filesystem::path(m_sOutputFile).stem().string();
   if (!OutputNameExists(m_sOutputFolder, base, limited, ext)) return true;
   // The files the run replaces: a recording to merge among them is refused.

@@ -17,6 +17,7 @@
 #include "filters/Pipe.h"
 #include "filters/SourceFailure.h"
 #include "recording/ListFile.h"
+#include "recording/OutputFormats.h"
 #include "merging/MergeChannelMap.h"
 #include "platform/FileCause.h"
 #include "platform/FormatText.h"
@@ -107,7 +108,9 @@ bool CMergeRun::Start(const SMergeSettings& settings) {
   // and none of them may be a recording the run reads.
   const ESetNumbering numbering =
       settings.m_nMaxFileSize != 0 || settings.m_nMaxFileTime != 0 ? ESetNumbering::eAny : ESetNumbering::eNone;
-  const std::string ext = !m_rows.empty() && HasExtension(m_rows.front().m_sPath, ".mpx") ? ".mpx" : ".map";
+  const std::string ext = !m_rows.empty() && HasExtension(m_rows.front().m_sPath, kCompactMapExtension)
+                              ? kCompactMapExtension
+                              : OutputFormatData(EOutputFormat::eMap).extension;
   std::vector<std::string> earlier = FindOutputSet(settings.m_sOutputFolder, settings.m_sOutputFile, numbering, ext);
   std::shared_ptr<COutputRegister> inputs = MergeInputs(m_rows);
   if (const std::string refusal = MergeOutputRefusal(*inputs, earlier); !refusal.empty()) {
@@ -578,7 +581,7 @@ int CMergeRun::InitializeObjects() {
     std::memcpy(info->m_szProgram, m_scan.GetAppName().data(),
                 std::min(m_scan.GetAppName().size(), sizeof info->m_szProgram));
     CFileSavingParams slot = engine.GetOutputSlotParams(eOutputMap);
-    slot.SetFileExt(".mpx");
+    slot.SetFileExt(kCompactMapExtension);
     engine.SetOutputSlot(eOutputMap, slot);
     engine.StartAcquisition();
   }

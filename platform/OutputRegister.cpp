@@ -11,12 +11,12 @@ std::optional<SFileIdentity> FileIdentityOf(const std::string& path) {
   return SFileIdentity{st.st_dev, st.st_ino};
 }
 
-void COutputRegister::AddInput(const std::string& path) {
+void COutputRegister::AddInput(const std::string& path, EInput kind) {
   const std::optional<SFileIdentity> identity = FileIdentityOf(path);
   if (!identity) return;
   const bool known =
       std::any_of(m_aInputs.begin(), m_aInputs.end(), [&](const SInput& input) { return input.identity == *identity; });
-  if (!known) m_aInputs.push_back({path, *identity});
+  if (!known) m_aInputs.push_back({path, *identity, kind});
 }
 
 COutputRegister::SPlace COutputRegister::PlaceOf(const std::string& path) {
@@ -41,7 +41,9 @@ std::string COutputRegister::InputRefusal(const std::string& output) const {
   const std::optional<SFileIdentity> identity = FileIdentityOf(output);
   if (!identity) return {};
   for (const SInput& input : m_aInputs)
-    if (input.identity == *identity) return "it is the same file as " + input.path + ", which the run reads";
+    if (input.identity == *identity)
+      return "it is the same file as " + input.path +
+             (input.kind == EInput::eOpenInWindow ? ", which is open in a window" : ", which the run reads");
   return {};
 }
 

@@ -29,15 +29,21 @@ struct SOutputOwner {
 
 // One run's register of what it reads and writes (a batch line, a menu
 // batch, a converter job, a merge, a folder run, or one conversion from the
-// menus): no output of the run replaces a recording the run reads, or a
-// file another output of the run took. Inputs compare by file identity, so
-// another spelling of the path, a symbolic link or a hard link to a
-// recording is refused too; outputs by the place their name takes (the
-// folder's identity and the file name), whether the file exists yet or not.
+// menus): no output of the run replaces a recording the run reads or one
+// open in a window, or a file another output of the run took. Inputs
+// compare by file identity, so another spelling of the path, a symbolic
+// link or a hard link to a recording is refused too; outputs by the place
+// their name takes (the folder's identity and the file name), whether the
+// file exists yet or not.
 class COutputRegister {
  public:
-  // A file the run reads, now or later in the run (a missing one is no input).
-  void AddInput(const std::string& path);
+  // What an input is to the run: a file it reads, or a recording open in a
+  // window, which it may not replace either.
+  enum class EInput { eRead, eOpenInWindow };
+
+  // A file the run reads, now or later in the run (a missing one is no
+  // input); a file added twice keeps what it was first.
+  void AddInput(const std::string& path, EInput kind = EInput::eRead);
   // Why the run may not write output: "" when it may. Without an owner only
   // the inputs count.
   std::string Refusal(const std::string& output, const SOutputOwner* owner = nullptr) const;
@@ -56,6 +62,7 @@ class COutputRegister {
   struct SInput {
     std::string path;
     SFileIdentity identity;
+    EInput kind;
   };
   struct SClaim {
     std::string path;

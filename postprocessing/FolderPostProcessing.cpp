@@ -65,14 +65,14 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   // The recordings the dialog would offer on the folder.
   const std::vector<std::string> lists = SourceListFiles(folder);
   const std::string list = lists.empty() ? std::string() : JoinPath(folder, lists.front());
-  // A line of the list that can name no file is named and fails the run.
-  const std::vector<std::string> refused = list.empty() ? std::vector<std::string>() : RefusedListLines(list);
-  for (const std::string& line : refused) Fail(shell, line);
   const std::vector<std::string> files = SourceMapFiles(folder, list);
   if (files.empty()) {
-    // The list's entries that cannot be found are named, as the dialog names them.
-    if (!list.empty())
+    // The list's lines that can name no file and its entries that cannot be
+    // found are named, as the dialog names them (else the run names them).
+    if (!list.empty()) {
+      for (const std::string& line : RefusedListLines(list)) Fail(shell, line);
       for (const std::string& entry : UnfoundListEntries(list)) Fail(shell, UnfoundEntryText(entry));
+    }
     return Fail(shell, NoMapFilesText(folder, list)), 1;
   }
   // The rows and the workspace's comparison come from the recordings that
@@ -84,6 +84,8 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   if (mismatch) return Fail(shell, TemplateMismatchText(workspace.GetPath())), 1;
 
   CPostProcessingRun run(workspace, rows, shell);
+  // The list is the run's input, as in the window: no output replaces it.
+  run.SetSourceList(list);
   // A list's entries that cannot be found are named by the run too.
   run.SetCheckedFiles(list.empty() ? files : ReadListFileMapEntries(list));
   run.SetShowSegmentation(0);
@@ -108,5 +110,5 @@ int RunFolderPostProcessing(const std::string& given, IShellServices& shell) {
   }
   shell.ReportLine(FormatText("Post Processing: %zu recordings written to %s", run.GetPlayedFiles().size(),
                               workspace.GetOutputFolder().c_str()));
-  return refused.empty() ? 0 : 1;
+  return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "common/StatusCodes.h"
 #include "engine/LoggingHandler.h"
+#include "engine/OutputSet.h"
 #include "filters/FilterFileLsm.h"
 #include "filters/FilterLoggingHandlerMapping.h"
 #include "filters/FilterOnLineToOffLineTagging.h"
@@ -216,7 +217,7 @@ bool CPostProcessingRun::ChooseRecordings() {
   // recording that cannot be read, or whose channels differ, is left out
   // before anything is written for it.
   m_aPlayedFiles.clear();
-  CPlayedRecordings recordings(m_aCheckedFiles);
+  CPlayedRecordings recordings(EachRecordingOnce());
   for (size_t i = 0; i < recordings.GetCount(); ++i) {
     const std::string& file = recordings.GetPath(i);
     std::string why = recordings.Problem(i);
@@ -233,6 +234,27 @@ bool CPostProcessingRun::ChooseRecordings() {
     m_aPlayedFiles.push_back(file);
   }
   return SomeRecordingPlays();
+}
+
+std::vector<std::string> CPostProcessingRun::EachRecordingOnce() {
+  // A recording named again (another spelling, a link) is played where it
+  // was named first; one that cannot be found is named by the run.
+  std::vector<std::string> files;
+  std::vector<std::pair<SFileIdentity, std::string>> seen;
+  for (const std::string& file : m_aCheckedFiles) {
+    const std::optional<SFileIdentity> identity = FileIdentityOf(file);
+    const auto first = identity
+                           ? std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == *identity; })
+                           : seen.end();
+    if (first != seen.end()) {
+      m_shell.ReportLine(
+          FormatText("(%s)Processed once: the run names it before, as %s.", file.c_str(), first->second.c_str()));
+      continue;
+    }
+    if (identity) seen.emplace_back(*identity, file);
+    files.push_back(file);
+  }
+  return files;
 }
 
 bool CPostProcessingRun::SomeRecordingPlays() {
@@ -259,13 +281,14 @@ bool CPostProcessingRun::ClaimOutputs() {
   for (const std::string& file : m_aPlayedFiles) {
     const SOutputOwner owner{file, "post-processing outputs"};
     std::vector<std::string> paths;
+    for (const auto& [enabled, format] : outputs)
+      if (enabled) paths.push_back(PostProcessingOutputPath(folder, file, format));
+    // The run's list is named after the first output of the first recording played.
+    if (played.empty() && !paths.empty()) paths.push_back(ListFileOfDataFile(paths.front()));
     std::string why;
-    for (const auto& [enabled, format] : outputs) {
-      if (!enabled) continue;
-      paths.push_back(PostProcessingOutputPath(folder, file, format));
-      if (const std::string refusal = m_pOutputs->Refusal(paths.back(), &owner); why.empty() && !refusal.empty())
-        why = FormatText("its output %s cannot be written: %s", paths.back().c_str(), refusal.c_str());
-    }
+    for (const std::string& path : paths)
+      if (const std::string refusal = m_pOutputs->Refusal(path, &owner); why.empty() && !refusal.empty())
+        why = FormatText("its output %s cannot be written: %s", path.c_str(), refusal.c_str());
     if (!why.empty()) {
       NoteFailure(NotProcessedText(file, why));
       continue;

@@ -168,6 +168,8 @@ class CPostProcessingRun : public CFilterDisplayListener {
   // Keeps the checked files that can be played on the first one's
   // definitions, noting the others; false (after a box) when none is left.
   bool ChooseRecordings();
+  // The checked files, each recording once: a repeat is named and left out.
+  std::vector<std::string> EachRecordingOnce();
   // A recording whose outputs the run may not write (one would replace a
   // recording the run reads, or an output of a recording before it) is left
   // out with its line; false (after a message) when none is left.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/Paths.h"
+#include "recording/OutputFormats.h"
 
 namespace {
 
@@ -122,5 +123,5 @@ int CSetWaveFileChannels::RemoveAll() {
 
 std::string MakeWaveFilePath(const std::string& folder, const std::string& baseName,
                              const std::string& channelName) {
-  return JoinPath(folder, MakeSafeFileName(baseName + channelName) + ".wav");
+  return JoinPath(folder, MakeSafeFileName(baseName + channelName) + OutputFormatData(EOutputFormat::eWave).extension);
 }

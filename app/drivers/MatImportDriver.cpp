@@ -2,10 +2,9 @@
 
 #include <optional>
 
-#include "app/SorvaleDoc.h"
+#include "app/OpenRecordings.h"
 #include "app/drivers/DriverHost.h"
 #include "dialogs/DlgMatlabFile.h"
-#include "platform/OutputRegister.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/DocManager.h"
@@ -27,14 +26,7 @@ void CMatImportDriver::Start(const std::string& matPath) {
       "Save As", "Map Files (*.map)|*.map|All Files (*.*)|*.*||", true, WithoutExtension(matPath) + ".map");
   if (!target) return;
   // The import never writes over what it reads, nor over a recording open in a window.
-  COutputRegister reads;
-  reads.AddInput(matPath);
-  for (const CSorvaleDoc* doc : m_host.SorvaleDocuments()) reads.AddInput(doc->GetSourcePath());
-  if (const std::string why = reads.Refusal(*target); !why.empty()) {
-    window.MessageBox(*target + "\n" + why, "Can't create file", EPromptKind::eError, eAnswerOk);
-    m_host.ReportFrameLine("(" + *target + ")Can't create file: " + why);
-    return;
-  }
+  if (!MayWriteFromWindows(m_host, {matPath}, *target)) return;
 
   auto dialog = std::make_unique<CDlgMatlabFile>(window, matPath, *target);
   const int show = window.GetShowState();

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ShellServices.h"
+#include "platform/PromptKind.h"
 #include "platform/UserMessage.h"
 
 struct CDlgSplitterData;

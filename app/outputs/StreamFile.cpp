@@ -9,7 +9,6 @@
 #include "app/outputs/AskUser.h"
 #include "app/outputs/DocumentOutput.h"
 #include "platform/Paths.h"
-#include "platform/ShellServices.h"
 #include "platform/TextWriter.h"
 
 CStreamFile::CStreamFile() = default;

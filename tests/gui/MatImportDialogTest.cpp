@@ -288,8 +288,8 @@ TEST(MatImportDialog, TheImportNeverWritesOverWhatIsBeingRead) {
     EXPECT_EQ(app.MainFrame().GetMatImportDialog(), nullptr);
     EXPECT_TRUE(app.MainFrame().IsWindowEnabled());
     ASSERT_EQ(shell.prompts.size(), 2u);
-    EXPECT_EQ(shell.prompts[1],
-              "Can't create file: " + target + "\nit is the same file as " + target + ", which the run reads");
+    EXPECT_EQ(shell.prompts[1], "Can't create file: " + target + "\nit is the same file as " + target +
+                                    (open ? ", which is open in a window" : ", which the run reads"));
     EXPECT_EQ(app.Documents().GetDocumentCount(), open);
     EXPECT_EQ(ReadFileText(target), bytes);
     app.Documents().CloseAllDocuments(false);

@@ -4,9 +4,10 @@
 # folders it uses, so the guard refuses a header of a folder it does not use
 # (a detection filter in ui, a dialog in merging), the document is read
 # only by the parts of app that drive it, the run's set-up only by the run's
-# prologue and the document, and the recording code reaches no user through
-# the program's shell. Every output of app/outputs (each *Output.cpp there)
-# reads no other output's header.
+# prologue and the document, the recording's changes only by the document,
+# and neither the recording code nor the outputs reach the user through the
+# program's shell. Every output of app/outputs (each *Output.cpp there) reads
+# no other output's header.
 
 import glob
 import importlib.util
@@ -46,7 +47,10 @@ cases = [
     ("recording/RecordFile.cpp", "platform/ShellServices.h", True),
     ("recording/RecordFile.cpp", "platform/UserMessage.h", False),
     ("filters/FilterFile.cpp", "platform/ShellServices.h", False),
-    ("app/outputs/MatrixOutput.cpp", "platform/ShellServices.h", False),
+    ("app/outputs/MatrixOutput.cpp", "platform/ShellServices.h", True),
+    ("app/outputs/MatrixOutput.cpp", "platform/PromptKind.h", False),
+    ("app/outputs/TextOutput.cpp", "app/RecordingChanges.h", True),
+    ("app/SorvaleDocOutputs.cpp", "app/RecordingChanges.h", False),
     ("app/outputs/MatlabOutput.cpp", "app/outputs/RunSetup.h", True),
     ("app/outputs/EngineOutput.cpp", "app/outputs/ConversionRun.h", True),
     ("app/OutputFormats.cpp", "app/outputs/RunSetup.h", True),

@@ -53,8 +53,26 @@ TEST(OutputRegister, ARecordingTheRunReadsIsRefusedUnderEveryNameThatReachesIt) 
     EXPECT_EQ(!why.empty(), c.refused) << why;
     // An owner changes nothing for an input; the refusal names the recording.
     EXPECT_EQ(run.Claim(c.output, owner), why);
-    if (c.refused) EXPECT_TRUE(Mentions(why, recording)) << why;
+    if (c.refused) {
+      EXPECT_TRUE(Mentions(why, recording)) << why;
+    }
   }
+}
+
+// A recording open in a window is refused as one, unless the run reads it
+// too: what a file is to the run is what it was added as first.
+TEST(OutputRegister, ARecordingOpenInAWindowIsNamedAsSuch) {
+  CTempDir dir;
+  const std::string read = dir.File("read.map"), open = dir.File("open.map");
+  WriteFileText(read, "read");
+  WriteFileText(open, "open");
+  std::filesystem::create_symlink(open, dir.File("link.txt"));
+  COutputRegister run;
+  run.AddInput(read);
+  run.AddInput(read, COutputRegister::EInput::eOpenInWindow);
+  run.AddInput(open, COutputRegister::EInput::eOpenInWindow);
+  EXPECT_EQ(run.Refusal(dir.File("link.txt")), "it is the same file as " + open + ", which is open in a window");
+  EXPECT_EQ(run.Refusal(read), "it is the same file as " + read + ", which the run reads");
 }
 
 TEST(OutputRegister, ANameAnOutputTookIsRefusedToTheOthersOnly) {

@@ -387,6 +387,88 @@ TEST(PostProcessingDialogRun, ListEntriesThatCannotBeFoundAreNamed) {
   EXPECT_TRUE(FileExists(f.out.File("recPost.map")));
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+SProgramRun RunFolderFromTheCommandLine(const SDialogOnFolder& f) {
+  return RunProgram(SorvaleBinary(), {f.in.Path() + "/"},
+                    {{"SORVALE_HOME", f.home.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+}
+
+// A folder whose list iPost.lsm names a.map, with the workspace writing into
+// that folder, would have the run's own list (named after aPost.map) replace
+// it: the window and the command line refuse it with the same line, before
+// anything is written, and the list stays byte for byte.
+TEST(PostProcessingDialogRun, TheRunNeverWritesOverItsOwnList) {
+  SDialogOnFolder f;
+  planted::WriteRecording(f.in.File("a.map"), {1200}, 8);
+  const std::string list = f.in.File("iPost.lsm");
+  WriteFileText(list, "a.map\n");
+  const std::string into = f.in.Path();
+  f.Open([&](const std::string& path, const std::string&) { return RmsWorkspace(path, into); });
+  const std::string refused = "(" + f.in.File("a.map") + ")Not processed: its output " + list +
+                              " cannot be written: it is the same file as " + list + ", which the run reads.";
+  const std::vector<std::string> untouched = {"a.map", "iPost.lsm"};
+
+  // The window.
+  ASSERT_TRUE(f.Run());
+  ASSERT_EQ(f.shell.prompts.size(), 1u);
+  EXPECT_EQ(f.shell.prompts[0].text, refused);
+  EXPECT_EQ(ReadFileText(list), "a.map\n");
+  EXPECT_EQ(NamesIn(f.in.Path()), untouched);
+
+  // The command line.
+  const SProgramRun run = RunFolderFromTheCommandLine(f);
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find(refused + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFileText(list), "a.map\n");
+  EXPECT_EQ(NamesIn(f.in.Path()), untouched);
+}
+
+// A list naming one recording again (the same line, another spelling, a hard
+// link) has it processed once, in the window and from the command line: a
+// line names each repeat, and the outputs' list names the output once.
+TEST(PostProcessingDialogRun, ARecordingTheListNamesAgainIsProcessedOnce) {
+  SDialogOnFolder f;
+  planted::WriteRecording(f.in.File("a.map"), {1200, 3333}, 24);
+  std::filesystem::create_hard_link(f.in.File("a.map"), f.in.File("b.map"));
+  WriteFileText(f.in.File("job.lsm"), "a.map\na.map\n./a.map\nb.map\n");
+  f.Open(RmsWorkspace);
+  const std::string a = f.in.File("a.map");
+  // An entry is looked for in the list's folder by its file name: ./a.map is a.map there.
+  const std::vector<std::string> lines = {
+      "(" + a + ")Processed once: the run names it before, as " + a + ".",
+      "(" + a + ")Processed once: the run names it before, as " + a + ".",
+      "(" + f.in.File("b.map") + ")Processed once: the run names it before, as " + a + "."};
+  const auto checkOutputs = [&] {
+    EXPECT_EQ(NamesIn(f.out.Path()), (std::vector<std::string>{"aPost.map", "aPost.plx", "iPost.lsm"}));
+    EXPECT_EQ(ReadFileText(f.out.File("iPost.lsm")), f.out.File("aPost.map") + "\n");
+    size_t continuous = 0;
+    for (const mapblocks::SBlock& b : mapblocks::ReadBlocks(f.out.File("aPost.map")))
+      if (b.id == planted::kSource) continuous += b.samples.size();
+    EXPECT_EQ(continuous, 24u * planted::kBlock);
+  };
+
+  // The window.
+  ASSERT_TRUE(f.Run());
+  for (const auto& p : f.shell.prompts) ADD_FAILURE() << p.caption << ": " << p.text;
+  EXPECT_EQ(f.shell.reportLines, lines);
+  checkOutputs();
+  TakeOutputs(f.out.Path());
+
+  // The command line.
+  const SProgramRun run = RunFolderFromTheCommandLine(f);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  for (const std::string& line : lines) EXPECT_NE(run.out.find(line + "\n"), std::string::npos) << run.out;
+  checkOutputs();
+}
+
 // Start with every recording unchecked says so, and nothing runs.
 TEST(PostProcessingDialogRun, StartWithNothingCheckedSaysSo) {
   SDialogOnFolder f;

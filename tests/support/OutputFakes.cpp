@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/outputs/RecordingChanges.h"
+#include "app/RecordingChanges.h"
 #include "dialogs/SoundOptions.h"
 #include "platform/ShellServices.h"
 #include "tests/support/MapFileBuilder.h"

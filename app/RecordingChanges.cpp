@@ -1,4 +1,4 @@
-#include "app/outputs/RecordingChanges.h"
+#include "app/RecordingChanges.h"
 
 #include "app/SorvaleDocHost.h"
 #include "app/outputs/ConversionRequest.h"
