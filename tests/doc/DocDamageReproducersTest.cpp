@@ -55,6 +55,9 @@ TEST_F(DocDamageReproducers, PlexonAndWaveLoseOnlyWhatTheDamageTouchedAndSaySo) 
       {"basic_random_1k_12_blocks.map", true},        {"basic_mark_type_2_lost_exit0.map", true},
       {"basic_stream_type_2_lost_exit0.map", true},   {"basic_erase_start_past_end.map", true},
       {"twob_ins7_code_word_24_blocks.mpx", true},
+      {"planted_first_block_del4_moved_6s.map", true},  {"basic_first_block_stamp_30000.map", true},
+      {"basic_stream_typed_mark_exit0.map", true},      {"basic_cut_digital_item_value361.map", true},
+      {"oldnoh_del1_retimes_rest.map", true},           {"oldnoh_erase_far_past_end_exit0.map", true},
   };
   const std::string corrupted = " - incomplete: the input file is corrupted";
   for (const SDamaged& d : damaged) {
