@@ -50,13 +50,16 @@ struct SDataStep {
 // event's stream record fills it) and the data go on where its length word
 // ends (a sound record head, definitions that lead to one, the end mark or
 // the end of the file), or when its last item goes on its channel's samples
-// exactly (what follows it is then damage of its own). Bytes put into or
-// taken out of a record leave neither: the next sound record is looked for
-// at any byte from where its damage may begin, and of the record only the
-// items that can be trusted are read (continuous items that go on their
-// channel's samples, or that the channel's next item goes on from; events,
-// spikes and control items that go on their sequences near the data), never
-// an item whose bytes the damage shifted or cut.
+// exactly and the data do not resume a few bytes after it (what follows it
+// is then damage of its own). Bytes put into or taken out of a record leave
+// neither: the next sound record is looked for at any byte from where its
+// damage may begin, and of the record only the items that can be trusted
+// are read (continuous items that go on their channel's samples, or that
+// the channel's next item goes on from, a channel's first item unless its
+// channel's items after it say its stamp was made up; events, spikes and
+// control items that go on their sequences near the data), never an item
+// whose bytes the damage shifted or cut (nor the last item before the
+// damage when the data resume a few bytes from its end).
 //
 // Records of the definitions met among the data are stepped over when they
 // lead on to sound data, unless their bytes are a data record of the
@@ -65,7 +68,8 @@ struct SDataStep {
 // passed over by its length. So is a data record whose bytes are another
 // data record's. Records of a type no map file has are stepped over too
 // (their data is lost), as are board blocks of a board the recording does
-// not have, and marks and stream events whose own layout is damaged. A
+// not have, and marks and stream events whose own layout is damaged (a mark
+// of no channel of the recording is damage, passed over by its length). A
 // damaged length or type, a record that reaches past the end of a file that
 // goes on after it (or an end mark with data after it) is damage, passed
 // over to the next sound record. Where a record's items end and the data go
