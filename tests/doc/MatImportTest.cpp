@@ -1174,6 +1174,22 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
   EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"two.mat"});
 }
 
+// A MAT 7.3 file whose dense link index makes the HDF5 library free what it
+// never allocated while it lists the variables (a crash under
+// AddressSanitizer; the plain allocator may let it pass, and the listing
+// fails): the reader process holds it, and the import ends in one message
+// naming the file, with no map file.
+TEST(MatImport, ACrashOfTheHdf5LibraryEndsOnlyTheReader) {
+  CTempDir dir;
+  const std::string mat = ReproFixturePath("mat_import_fuzz-hdf5-segv-linknames.mat");
+  const SImportRun run = RunImport(mat, dir.File("out.map"));
+  const std::vector<std::string> texts = Texts(run);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(mat), std::string::npos) << texts[0];
+  EXPECT_EQ(run.result, IDCANCEL);
+  EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{});
+}
+
 // A reader that stops working is ended once it has gone its time without
 // work from when it was last seen working, not a whole time after it was
 // first looked at: here one that works 0.1 s and then waits for ever, given
