@@ -116,6 +116,7 @@ class CElementWalk {
       m_head->count = array.sizes.empty() ? 0 : array.count;
       m_head->name.assign(name.begin(), std::find(name.begin(), name.end(), uint8_t{0}));
       m_headRead = true;
+      if (m_headMet) m_headMet(*m_head);
     }
     if ((values && array.count > in) || (cell && array.count > in / kTagBytes)) return TooLarge(array);
     // The reader passes over a name of another type its own way, and may
@@ -140,8 +141,11 @@ class CElementWalk {
   }
 
   const std::string& Problem() const { return m_problem; }
-  // The top array's head goes to head as it is met.
-  void KeepHead(SMat5ArrayHead* head) { m_head = head; }
+  // The top array's head goes to head as it is met, and headMet is told.
+  void KeepHead(SMat5ArrayHead* head, const FMat5HeadMet& headMet) {
+    m_head = head;
+    m_headMet = headMet;
+  }
   bool HeadRead() const { return m_headRead; }
 
  private:
@@ -293,6 +297,7 @@ class CElementWalk {
   std::string m_topWhere;
   std::string m_problem;
   SMat5ArrayHead* m_head = nullptr;
+  FMat5HeadMet m_headMet;
   bool m_headRead = false;
 };
 
@@ -309,7 +314,7 @@ std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const 
 }
 
 std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element,
-                              SMat5ArrayHead* head, bool* headRead) {
+                              SMat5ArrayHead* head, bool* headRead, const FMat5HeadMet& headMet) {
   if (headRead) *headRead = false;
   uint8_t tag[8];
   size_t got = 0;
@@ -329,7 +334,7 @@ std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const 
   uint64_t room = compressed ? SaturatingProduct(body, kMaxDeflateRatio) : element.size;
   CElementWalk walk(bytes, path, body, compressed, "the variable at byte " + std::to_string(element.offset));
   if (head) *head = {};
-  walk.KeepHead(head);
+  walk.KeepHead(head, headMet);
   const bool whole = walk.Array(room, 0, "");
   if (headRead) *headRead = walk.HeadRead();
   return whole ? "" : walk.Problem();
