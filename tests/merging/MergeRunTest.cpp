@@ -518,19 +518,30 @@ TEST(MergeRun, StopAnswerCoversThePlexonFilesToo) {
   }
 }
 
+namespace {
+
+// A merge of rows into dir that the scan refuses: it fails with one
+// message, without asking, and makes nothing. The message.
+CScriptedShell::SPrompt RefusedMergeMessage(std::vector<SDataFileInfo> rows, const CTempDir& dir) {
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  CMergeRun run(rows, shell);
+  EXPECT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  EXPECT_EQ(run.GetStatusText(), "Failed");
+  EXPECT_TRUE(run.GetMadeOutputs().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+  EXPECT_EQ(shell.prompts.size(), 1u);
+  return shell.prompts.empty() ? CScriptedShell::SPrompt{} : shell.prompts[0];
+}
+
+}  // namespace
+
 TEST(MergeRun, ScanErrorStopsWithoutAskingAndNothingIsMade) {
   CTempDir dir;
   std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
                                      Row(dir.File("missing.map"))};
-  CScriptedShell shell;
-  CScopedShell scoped(shell);
-  CMergeRun run(rows, shell);
-  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
-  RunToEnd(run);
-  ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
-  EXPECT_EQ(run.GetStatusText(), "Failed");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+  EXPECT_EQ(RefusedMergeMessage(rows, dir).caption, "Merge Error");
 }
 
 // A recording whose definitions cannot describe its data (a level channel
@@ -573,18 +584,10 @@ TEST(MergeRun, RecordingWithUnusableDefinitionsIsRefusedWithItsCause) {
       b.EndMark();
       b.Save(bad);
     }
-    std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0)), Row(bad)};
-    CScriptedShell shell;
-    CScopedShell scoped(shell);
-    CMergeRun run(rows, shell);
-    ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
-    RunToEnd(run);
-    ASSERT_EQ(shell.prompts.size(), 1u);
-    EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
-    EXPECT_EQ(shell.prompts[0].text, "Can't merge " + bad + ": " + c.cause + ". Canceling...");
-    EXPECT_EQ(run.GetStatusText(), "Failed");
-    EXPECT_TRUE(run.GetMadeOutputs().empty());
-    EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+    const CScriptedShell::SPrompt message =
+        RefusedMergeMessage({Row(SaveRecording(dir.File("a.map"), {10001}, 0)), Row(bad)}, dir);
+    EXPECT_EQ(message.caption, "Merge Error");
+    EXPECT_EQ(message.text, "Can't merge " + bad + ": " + c.cause + ". Canceling...");
   }
 }
 
