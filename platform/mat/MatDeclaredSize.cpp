@@ -255,8 +255,12 @@ class CElementWalk {
     if (array.classId == kObjectClass && (!Tag(left, tag) || tag.type != kMiInt8 || !Data(left, tag, nullptr, 0)))
       return Damaged(array.where, "its class name is missing");
     std::vector<uint8_t> length, names;
-    if (!Tag(left, tag) || tag.type != kMiInt32 || !Data(left, tag, &length, 4) || length.size() < 4)
-      return Damaged(array.where, "its field names are missing");
+    if (!Tag(left, tag) || tag.type != kMiInt32) return Damaged(array.where, "its field names are missing");
+    // The reader takes the length from a tag of the small form only: from
+    // one of the long form it takes the tag's byte count, and the tag of the
+    // names from where the length stands.
+    if (!tag.small || !Data(left, tag, &length, 4) || length.size() < 4)
+      return Damaged(array.where, "the length of its field names is not held as the reader takes it");
     const uint64_t nameLength = MatU32(length.data(), m_bytes.BigEndian());
     if (!Tag(left, tag) || tag.type != kMiInt8) return Damaged(array.where, "its field names are missing");
     const uint64_t fieldCount = nameLength == 0 ? 0 : tag.bytes / nameLength;
