@@ -1249,20 +1249,26 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
   EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"two.mat"});
 }
 
-// A MAT 7.3 file whose dense link index makes the HDF5 library free what it
-// never allocated while it lists the variables (a crash under
-// AddressSanitizer; the plain allocator may let it pass, and the listing
-// fails): the reader process holds it, and the import ends in one message
-// naming the file, with no map file.
-TEST(MatImport, ACrashOfTheHdf5LibraryEndsOnlyTheReader) {
-  CTempDir dir;
-  const std::string mat = ReproFixturePath("mat_import_fuzz-hdf5-segv-linknames.mat");
-  const SImportRun run = RunImport(mat, dir.File("out.map"));
-  const std::vector<std::string> texts = Texts(run);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find(mat), std::string::npos) << texts[0];
-  EXPECT_EQ(run.result, IDCANCEL);
-  EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{});
+// MAT 7.3 files that make the HDF5 library itself fail while the variables
+// are listed or opened: a dense link index whose listing frees what was never
+// allocated, a symbol table whose node is read through a null pointer (both
+// crashes under AddressSanitizer; the plain allocator may let the first
+// pass, and the listing fails), an object header whose failed load leaks.
+// The reader process holds each, and the import ends in one message naming
+// the file, with no map file.
+TEST(MatImport, AFaultOfTheHdf5LibraryEndsOnlyTheReader) {
+  for (const char* name : {"mat_import_fuzz-hdf5-segv-linknames.mat", "mat_import_fuzz-hdf5-segv-stab-count.mat",
+                           "mat_import_fuzz-hdf5-leak-object-open.mat"}) {
+    SCOPED_TRACE(name);
+    CTempDir dir;
+    const std::string mat = ReproFixturePath(name);
+    const SImportRun run = RunImport(mat, dir.File("out.map"));
+    const std::vector<std::string> texts = Texts(run);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(mat), std::string::npos) << texts[0];
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{});
+  }
 }
 
 // A reader that stops working is ended once it has gone its time without
