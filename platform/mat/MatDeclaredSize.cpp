@@ -220,12 +220,19 @@ class CElementWalk {
   // reader takes them as their tags say, wherever they are (it reads on past
   // the array for a part it lacks).
   bool Parts(uint64_t& left, const SArray& array) {
+    uint32_t indexTypes[2] = {};
     for (int part = 0; part < (array.complex ? 4 : 3); ++part) {
       STag tag;
       if (!Tag(left, tag) || !Data(left, tag, nullptr, 0)) return Damaged(array.where, "a part is cut short");
       // The reader goes its own way through a part of no number type.
       if (!IsNumberType(tag.type)) return Damaged(array.where, "a part is of no known type");
+      if (part < 2) indexTypes[part] = tag.type;
     }
+    // It takes a 32-bit integer for every 4 bytes of the row indexes and
+    // column starts, and reads that many values of their type.
+    for (const uint32_t type : indexTypes)
+      if (type != kMiInt32 && type != kMiUint32)
+        return Damaged(array.where, "its row indexes or column starts are no 32-bit integers");
     return true;
   }
 

@@ -263,6 +263,11 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       // passes over its own way into the doubles after them (one read as a
       // size of 1 GB).
       {"matfuzz-mat5-sparse-part-1g.mat", 0, "variable \"Matrix\"", " is damaged: a part is of no known type"},
+      // A sparse matrix whose row indexes are doubles: the reader takes a
+      // 32-bit integer for every 4 of their bytes and reads that many doubles,
+      // on past them, into a tag that asks for 1.3 GB.
+      {"mat_fuzz-oom-sparse-index-type-1g.mat", 0, "variable \"Matrix\"",
+       " is damaged: its row indexes or column starts are no 32-bit integers"},
       // A compressed variable whose tag claims 1 byte: the reader inflates on
       // past it, into an array that asks for 805 MB.
       {"mat_fuzz-oom-mat5-compressed-1byte.mat", 0, "the variable at byte 128",
