@@ -1253,12 +1253,13 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
 // are listed or opened: a dense link index whose listing frees what was never
 // allocated, a symbol table whose node is read through a null pointer (both
 // crashes under AddressSanitizer; the plain allocator may let the first
-// pass, and the listing fails), an object header whose failed load leaks.
+// pass, and the listing fails), an object header whose failed load leaks,
+// and one whose declared size HDF5 asks memory for (a quarter petabyte).
 // The reader process holds each, and the import ends in one message naming
 // the file, with no map file.
 TEST(MatImport, AFaultOfTheHdf5LibraryEndsOnlyTheReader) {
   for (const char* name : {"mat_import_fuzz-hdf5-segv-linknames.mat", "mat_import_fuzz-hdf5-segv-stab-count.mat",
-                           "mat_import_fuzz-hdf5-leak-object-open.mat"}) {
+                           "mat_import_fuzz-hdf5-leak-object-open.mat", "mat_import_fuzz-hdf5-object-header-alloc.mat"}) {
     SCOPED_TRACE(name);
     CTempDir dir;
     const std::string mat = ReproFixturePath(name);
