@@ -7,6 +7,7 @@
 #include "app/SorvaleDoc.h"
 #include "app/SorvaleMessages.h"
 #include "app/SorvaleView.h"
+#include "platform/FileChecks.h"
 #include "platform/Paths.h"
 #include "platform/ShellServices.h"
 #include "platform/window/HeadlessEventLoop.h"
@@ -17,6 +18,17 @@
 #include <utility>
 
 namespace {
+
+// How File Open takes a file, by its extension (in any case).
+enum class EOpenRoad { eList, eRecording, eMatlabImport, eNone };
+
+EOpenRoad OpenRoadOf(const std::string& path) {
+  const std::string extension = AsciiLower(ExtensionOf(path));
+  if (extension == ".lsm" || extension == ".lsx") return EOpenRoad::eList;
+  if (extension == ".map" || extension == ".mpx") return EOpenRoad::eRecording;
+  if (extension == ".mat") return EOpenRoad::eMatlabImport;
+  return EOpenRoad::eNone;
+}
 
 // The frame of one document: it owns the document's view.
 class CChildFrame : public CFrameWindow {
@@ -150,6 +162,16 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
       m_pMainFrame->StartSlashJob(commandLine.slashLine);
       break;
     case EStartMode::eOpenFile:
+      // A MATLAB file is imported, as File Open takes it; one that cannot
+      // be read is named with its cause before anything is asked.
+      if (OpenRoadOf(commandLine.fileToOpen) == EOpenRoad::eMatlabImport) {
+        if (const std::string problem = DescribeInputProblem(commandLine.fileToOpen); !problem.empty()) {
+          ShowNotOpened(commandLine.fileToOpen, problem);
+        } else {
+          ConvertMatToMap(commandLine.fileToOpen);
+        }
+        break;
+      }
       // A list opens its entries and never becomes a document itself: only
       // a failure with a cause is shown.
       if (!m_pDocuments->OpenDocumentFile(commandLine.fileToOpen) && !m_pDocuments->LastOpenError().empty())
@@ -236,15 +258,18 @@ void CSorvaleApp::OnFileOpen() {
   const std::optional<std::string> chosen = GetShell().ChooseFile("Open", kOpenFilter, false);
   if (!chosen) return;
   m_sListPath = *chosen;
-  std::string extension = ExtensionOf(m_sListPath);
-  if (extension == ".lsx") extension = ".lsm";
-  extension = AsciiLower(extension);
-  if (extension == ".lsm") {
-    OpenListEntries();
-  } else if (extension == ".map" || extension == ".mpx") {
-    OpenChosenFile(m_sListPath);
-  } else if (extension == ".mat") {
-    ConvertMatToMap(m_sListPath);
+  switch (OpenRoadOf(m_sListPath)) {
+    case EOpenRoad::eList:
+      OpenListEntries();
+      break;
+    case EOpenRoad::eRecording:
+      OpenChosenFile(m_sListPath);
+      break;
+    case EOpenRoad::eMatlabImport:
+      ConvertMatToMap(m_sListPath);
+      break;
+    case EOpenRoad::eNone:
+      break;
   }
 }
 
@@ -318,6 +343,10 @@ int CSorvaleApp::Run() { return m_loop.Run(); }
 
 namespace {
 
+constexpr const char* kMatlabNeedsTheWindow =
+    "it is a MATLAB file: it is imported into a new map file in the main window (File > Open, or the same "
+    "command with a display)";
+
 void PrintNotOpened(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "(%s)The file is not opened: %s\n", path.c_str(),
                reason.empty() ? "it is not a recording" : reason.c_str());
@@ -326,6 +355,12 @@ void PrintNotOpened(const std::string& path, const std::string& reason) {
 // Opens the recording, scans it, prints its summary (after its path when
 // named) and closes it again. 0 when it opened, 1 when not.
 int PrintOneSummary(CSorvaleApp& app, CHeadlessEventLoop& loop, const std::string& path, bool named) {
+  // A MATLAB file has no summary: it becomes a recording by the import,
+  // whose questions need the window.
+  if (OpenRoadOf(path) == EOpenRoad::eMatlabImport) {
+    PrintNotOpened(path, kMatlabNeedsTheWindow);
+    return 1;
+  }
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().OpenDocumentFile(path, false));
   if (!doc) {
     PrintNotOpened(path, app.Documents().LastOpenError());

@@ -21,6 +21,8 @@ constexpr double kMinRateKHz = 0.001;
 constexpr size_t kMaxChannels = 32767;
 // Names of other variables are shown up to MATLAB's longest, then cut.
 constexpr size_t kShownName = 63;
+// The variables read; any other is passed over.
+const std::string kRead[] = {"ch_name", "sizes", "data", "samplingrate", "starttime"};
 // What a map file's 16-bit sample holds.
 constexpr double kMinSample = -32768.0;
 constexpr double kMaxSample = 32767.0;
@@ -98,7 +100,14 @@ CMatImportReading::~CMatImportReading() = default;
 
 bool CMatImportReading::Open(const std::string& path, std::string& why) {
   m_path = path;
-  m_reader = matlayer::CMatSelectiveReader::Open(path, why, {"ch_name", "sizes", "data", "samplingrate", "starttime"});
+  m_reader = matlayer::CMatSelectiveReader::Open(path, why, std::vector<std::string>(std::begin(kRead), std::end(kRead)));
+  if (m_reader && m_declared) {
+    m_reader->SetHeadSeen([this, total = uint64_t{0}](const matlayer::SMatVariableInfo& info) mutable {
+      if (std::find(std::begin(kRead), std::end(kRead), info.name) == std::end(kRead)) return;
+      total = info.count > UINT64_MAX - total ? UINT64_MAX : total + info.count;
+      m_declared(total);
+    });
+  }
   return m_reader != nullptr;
 }
 

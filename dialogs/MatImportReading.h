@@ -14,6 +14,7 @@
 // import's helper process (MatImportHelper), and in this process for the
 // fuzz targets.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ class CMatImportReading {
 
   CMatImportReading();
   ~CMatImportReading();
+
+  // Told, each time one more of the five variables is met, how many
+  // elements all of them met so far declare: before that one's data are
+  // checked or read. Set before Open.
+  using DeclaredSamples = std::function<void(uint64_t elements)>;
+  void SetDeclaredSamples(DeclaredSamples told) { m_declared = std::move(told); }
 
   // False when the file cannot be opened as a MAT file (the import then says
   // "Could not open matlab file."); why says what was wrong.
@@ -52,6 +59,7 @@ class CMatImportReading {
   SImportChannel& ChannelAt(size_t index);
 
   std::string m_path;
+  DeclaredSamples m_declared;
   std::unique_ptr<matlayer::CMatSelectiveReader> m_reader;
   std::vector<SImportChannel> m_channels;
   std::vector<uint64_t> m_offsets;  // of each channel's first sample in "data"

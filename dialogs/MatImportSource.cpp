@@ -28,7 +28,8 @@ class CHelperImportSource : public IMatImportSource {
       return false;
     }
     return m_process.Start({kMatImportHelperArgument, std::to_string(getpid()), std::to_string(m_limits.cpuSeconds),
-                            std::to_string(m_limits.memoryBytes), absolute.string()},
+                            std::to_string(m_limits.cpuCeilingSeconds), std::to_string(m_limits.memoryBytes),
+                            absolute.string()},
                            m_limits.memoryBytes, why);
   }
   int Channel() const override { return m_process.Channel(); }

@@ -12,13 +12,21 @@
 // again as the program reads it, in a helper process (this program started
 // again), whose faults end only the helper: the import must then end in a
 // message.
+//
+// With SORVALE_FUZZ_LIBRARY_FAULTS set, every input is a known fault of a
+// library the reading calls (fuzz/seeds/mat_import_fuzz.library-faults),
+// which would end this process: each is read only as the program reads it,
+// in the helper process, and the import must end in one message naming the
+// file, with no map file.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/SorvaleDoc.h"
 #include "dialogs/DlgMatlabFile.h"
@@ -38,8 +46,10 @@ bool IsMat73(const uint8_t* data, size_t size) {
 }
 
 // One import of source into target, the reading made by sources (null: the
-// program's own, the helper process); every property is checked.
-void Import(const std::string& source, const std::string& target, const MatImportSourceMaker& sources) {
+// program's own, the helper process); every property is checked. The
+// messages the import gave.
+std::vector<std::string> Import(const std::string& source, const std::string& target,
+                                const MatImportSourceMaker& sources) {
   fuzzing::CFuzzShell shell;
   CScopedShell scopedShell(shell);
   CManualClock clock;
@@ -64,7 +74,7 @@ void Import(const std::string& source, const std::string& target, const MatImpor
   const bool written = dialog.GetOutcome() == CDlgMatlabFile::EOutcome::eWritten;
   FUZZ_CHECK(written == std::filesystem::exists(target, error));
   FUZZ_CHECK(written == (dialog.GetResult() == IDOK));
-  if (!written) return;
+  if (!written) return shell.promptTexts;
   for (const CDlgMatlabFile::SChannel& channel : dialog.GetChannels()) {
     FUZZ_CHECK(channel.m_dRate > 0.0 && channel.m_dEndTime >= channel.m_dStartTime);
   }
@@ -77,6 +87,7 @@ void Import(const std::string& source, const std::string& target, const MatImpor
   FUZZ_CHECK(shell.prompts == promptsBefore);
   doc.OnCloseDocument();
   std::filesystem::remove(target, error);
+  return shell.promptTexts;
 }
 
 }  // namespace
@@ -90,6 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source = fuzzing::WriteInputFile("import.mat", data, size);
   FUZZ_CHECK(!source.empty());
   const std::string target = fuzzing::WorkFolder() + "/import.map";
+  if (std::getenv("SORVALE_FUZZ_LIBRARY_FAULTS")) {
+    const std::vector<std::string> messages = Import(source, target, nullptr);
+    FUZZ_CHECK(messages.size() == 1 && messages[0].find(source) != std::string::npos);
+    FUZZ_CHECK(!std::filesystem::exists(target));
+    return 0;
+  }
   Import(source, target, MakeThreadImportSource);
   if (IsMat73(data, size)) Import(source, target, nullptr);
   return 0;

@@ -15,6 +15,12 @@
 # unpacked-repro/ of the current one (the build's). TIMEOUT: seconds one
 # input may take. A target left without any input fails: its test would
 # see nothing.
+# SEEDS.library-faults, when there, names (as SEEDS.fixtures does) the known
+# faults of a library the target calls, which would end the target's own
+# process: they run once more, with SORVALE_FUZZ_LIBRARY_FAULTS=1 set, and
+# the target reads them as the program does (its reader process), so that
+# the fault must still be contained there while a fault of our own code in
+# any other input fails the target.
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "usage: $0 BINARY SEEDS REPRO TIMEOUT [PATTERN...]" >&2
@@ -33,18 +39,24 @@ if [ -d "$seeds" ]; then
     named[$(basename "$file")]=1
   done
 fi
-if [ -f "$seeds.fixtures" ]; then
-  root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+# Appends the files a list names (paths from the root) to the array named.
+read_list() {
+  local list=$1
+  local -n into=$2
   while IFS= read -r fixture; do
     [ -n "$fixture" ] || continue
     if [ ! -f "$root/$fixture" ]; then
-      echo "$seeds.fixtures names $fixture, which is not there" >&2
+      echo "$list names $fixture, which is not there" >&2
       exit 1
     fi
-    inputs+=("$root/$fixture")
+    into+=("$root/$fixture")
     named[$(basename "$fixture")]=1
-  done <"$seeds.fixtures"
-fi
+  done <"$list"
+}
+if [ -f "$seeds.fixtures" ]; then read_list "$seeds.fixtures" inputs; fi
+faults=()
+if [ -f "$seeds.library-faults" ]; then read_list "$seeds.library-faults" faults; fi
 name=$(basename "$binary")
 if [ $# -gt 0 ]; then
   if [ -d "$repro" ]; then
@@ -69,15 +81,19 @@ if [ $# -gt 0 ]; then
   fi
 fi
 
-if [ ${#inputs[@]} -eq 0 ]; then
+if [ ${#inputs[@]} -eq 0 ] && [ ${#faults[@]} -eq 0 ]; then
   echo "$name: no kept inputs, so nothing is tested: give the target seeds in its folder $seeds" >&2
   exit 1
 fi
-echo "$name: ${#inputs[@]} kept inputs"
+echo "$name: ${#inputs[@]} kept inputs, ${#faults[@]} known library faults"
 # Findings (a crash, a timeout, an allocation above the limit) go to a
 # folder of their own, not beside the sources.
 artifacts=$(mktemp -d "${TMPDIR:-/tmp}/$name-kept.XXXXXX")
 trap 'rm -rf "$artifacts"' EXIT
 # The limits of fuzz/run.sh: one allocation above 256 MB is a finding.
-"$binary" -timeout="$timeout" -malloc_limit_mb=256 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" \
-  -print_final_stats=0 "${inputs[@]}"
+run() {
+  "$binary" -timeout="$timeout" -malloc_limit_mb=256 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" \
+    -print_final_stats=0 "$@"
+}
+if [ ${#inputs[@]} -gt 0 ]; then run "${inputs[@]}"; fi
+if [ ${#faults[@]} -gt 0 ]; then SORVALE_FUZZ_LIBRARY_FAULTS=1 run "${faults[@]}"; fi

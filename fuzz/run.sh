@@ -5,7 +5,9 @@
 # other findings: fuzz-out/TARGET/ (both folders are git-ignored). Seeds:
 # written by fuzz_seeds (fuzz/fuzz_seeds.cpp) into fuzz-out/TARGET/seeds, and
 # the kept inputs of earlier findings in fuzz/seeds/TARGET and the test
-# fixtures fuzz/seeds/TARGET.fixtures names (copied into the seeds).
+# fixtures fuzz/seeds/TARGET.fixtures names (copied into the seeds); not the
+# known library faults of fuzz/seeds/TARGET.library-faults, which would end
+# the run at once (fuzz/run-kept-inputs.sh runs those).
 set -euo pipefail
 
 if [ $# -lt 2 ]; then

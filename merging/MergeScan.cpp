@@ -7,6 +7,7 @@
 #include "platform/FormatText.h"
 #include "platform/ProgramVersion.h"
 #include "platform/ShellServices.h"
+#include "recording/Channel.h"
 #include "recording/RecordFile.h"
 
 namespace {
@@ -95,15 +96,18 @@ int CMergeScan::ScanStep(int& percent) {
       more = false;
       Error(kMergeError, "Can't open " + path + " for merging. Canceling...");
     } else {
-      // Asked as when the recording is opened; going on, its times come from its data.
+      // Asked as when the recording is opened, once its definitions are
+      // read; going on, its times come from its data.
       m_bUnclosed = !IsMapFileClosed(path);
-      if (m_bUnclosed && GetShell().Prompt(path, "Error in the input file (the file is not closed).\nContinue?",
-                                           EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
+      if (!ReadScanDefinitions(path)) {
+        CloseScanFile();
+        more = false;
+      } else if (m_bUnclosed && !m_bError &&
+                 GetShell().Prompt(path, "Error in the input file (the file is not closed).\nContinue?",
+                                   EPromptKind::eYesNo, eAnswerNo) != eAnswerYes) {
         CloseScanFile();
         more = false;
         m_bError = true;
-      } else {
-        ReadScanDefinitions();
       }
     }
   }
@@ -121,15 +125,24 @@ int CMergeScan::ScanStep(int& percent) {
   return more ? 1 : 0;
 }
 
-void CMergeScan::ReadScanDefinitions() {
+bool CMergeScan::ReadScanDefinitions(const std::string& path) {
   // The definitions are few: they are read at once, as the reader reads them.
-  m_file.ReadDefinitions([this](EMapDefinition role, const SRecordView& record) {
+  const bool read = m_file.ReadDefinitions([this](EMapDefinition role, const SRecordView& record) {
     if (role == EMapDefinition::eHeader) {
       CheckHeader(record);
     } else {
       ReadChannelDefinition(role, record);
     }
   });
+  // Definitions that cannot describe the data are refused, as when the
+  // recording is opened.
+  const std::string& problem = !read ? m_file.Error() : m_file.DefinitionError();
+  if (!read || !problem.empty()) {
+    Error(kMergeError, "Can't merge " + path + ": " +
+                           (read ? "the definitions of the recording are damaged: " + problem : problem) +
+                           ". Canceling...");
+    return false;
+  }
   // Crossed on purpose: the data widen them. Times the data do not bear out
   // (or a recording never closed) give none: its times come from its data alone.
   m_nLossAtFirst = -1;
@@ -140,6 +153,7 @@ void CMergeScan::ReadScanDefinitions() {
     scanned.m_dStartTime = span.end;
     scanned.m_dEndTime = span.start;
   }
+  return true;
 }
 
 void CMergeScan::ReadScanRecord() {
@@ -216,8 +230,10 @@ std::optional<SChannelInfo> MergeChannelInfoOf(EMapDefinition role, const SRecor
           }
         } else if (mode >= 1 && mode <= 3) {
           info.m_nKind = mode;
-          const int pre = static_cast<int>(std::trunc(info.m_fRate * r.F32(32)));
-          info.m_nItemWords = static_cast<int>(std::trunc(info.m_fRate * r.F32(36))) + pre;
+          // Damaged windows or rates give 0 or the bound; the definition
+          // check refuses the recording.
+          const int pre = WindowSampleCount(r.F32(32), info.m_fRate);
+          info.m_nItemWords = WindowSampleCount(r.F32(36), info.m_fRate) + pre;
           info.m_nPreSamples = pre;
         } else {
           return std::nullopt;

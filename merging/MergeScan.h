@@ -81,8 +81,9 @@ class CMergeScan {
   int ScanStep(int& percent);
   void PrepareScanList();
   void ReadScanRecord();
-  // Reads the definitions of the open scan file.
-  void ReadScanDefinitions();
+  // Reads the definitions of the open scan file (path); false, with the
+  // error shown, when they are no map file's or cannot describe its data.
+  bool ReadScanDefinitions(const std::string& path);
   void CheckHeader(const SRecordView& record);
   void CheckChannelConfiguration(SChannelInfo info, const SRecordView& record);
   // Nonzero when the two definitions differ.

@@ -147,11 +147,11 @@ CHelperProcess::SEnding CHelperProcess::Wait(bool killFirst) {
   return m_ending;
 }
 
-bool HelperLimits(pid_t parentPid, unsigned cpuSeconds, uint64_t memoryBytes) {
+bool HelperLimits(pid_t parentPid, unsigned cpuSeconds, unsigned cpuCeilingSeconds, uint64_t memoryBytes) {
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parentPid) return false;
   signal(SIGPIPE, SIG_IGN);
   const rlimit noCore{0, 0};
-  const rlimit cpu{cpuSeconds, cpuSeconds + 1};
+  const rlimit cpu{cpuSeconds, rlim_t(std::max(cpuSeconds, cpuCeilingSeconds)) + 1};
   if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) return false;
 #ifndef SORVALE_ADDRESS_SANITIZER
   const uint64_t now = AddressSpaceBytes();
@@ -166,6 +166,16 @@ bool HelperLimits(pid_t parentPid, unsigned cpuSeconds, uint64_t memoryBytes) {
   (void)memoryBytes;
 #endif
   return true;
+}
+
+bool RaiseHelperCpuLimit(unsigned cpuSeconds) {
+  rlimit cpu{};
+  if (getrlimit(RLIMIT_CPU, &cpu) != 0) return false;
+  // The second before the hard limit is the soft one's at most.
+  const rlim_t wanted = cpu.rlim_max == RLIM_INFINITY ? cpuSeconds : std::min<rlim_t>(cpuSeconds, cpu.rlim_max - 1);
+  if (cpu.rlim_cur == RLIM_INFINITY || wanted <= cpu.rlim_cur) return true;
+  cpu.rlim_cur = wanted;
+  return setrlimit(RLIMIT_CPU, &cpu) == 0;
 }
 
 std::string HelperEndingText(const CHelperProcess::SEnding& ending) {

@@ -54,12 +54,16 @@ class CHelperProcess {
 };
 
 // In the helper, before it reads anything: no core file, at most cpuSeconds
-// of processor time (then SIGXCPU, SIGKILL a second later), an address
-// space of at most memoryBytes above what it has now (or the limit it was
-// started under, when lower), death with the parent
-// (which must be parentPid, else it ends here). False when a limit cannot be
-// set.
-bool HelperLimits(pid_t parentPid, unsigned cpuSeconds, uint64_t memoryBytes);
+// of processor time (then SIGXCPU), which RaiseHelperCpuLimit may raise up
+// to cpuCeilingSeconds (SIGKILL a second after the ceiling in any case), an
+// address space of at most memoryBytes above what it has now (or the limit
+// it was started under, when lower), death with the parent (which must be
+// parentPid, else it ends here). False when a limit cannot be set.
+bool HelperLimits(pid_t parentPid, unsigned cpuSeconds, unsigned cpuCeilingSeconds, uint64_t memoryBytes);
+// In the helper: its processor time may now reach cpuSeconds, never past
+// the ceiling it was bound to, and never less than it had. False when the
+// limit cannot be set.
+bool RaiseHelperCpuLimit(unsigned cpuSeconds);
 
 // What a helper's ending was, for a message ("crashed (Segmentation
 // fault)"); "" for a plain exit with status 0.

@@ -92,10 +92,28 @@ class CHdf5Handle {
   herr_t (*m_close)(hid_t);
 };
 
-// HDF5's own printing of errors is off while this lives (on this thread).
+// Frees the errors HDF5 kept for the calling thread when it ends. HDF5 keeps
+// them until they are cleared, and a thread that ends leaves them allocated:
+// every call into HDF5, ours or matio's, runs inside one. h may be null (no
+// HDF5), when nothing was called.
+class CHdf5ErrorsCleared {
+ public:
+  explicit CHdf5ErrorsCleared(const SHdf5* h) : m_h(h) {}
+  ~CHdf5ErrorsCleared() {
+    if (m_h) m_h->clearErrors(H5E_DEFAULT);
+  }
+  CHdf5ErrorsCleared(const CHdf5ErrorsCleared&) = delete;
+  CHdf5ErrorsCleared& operator=(const CHdf5ErrorsCleared&) = delete;
+
+ private:
+  const SHdf5* m_h;
+};
+
+// HDF5's own printing of errors is off while this lives (on this thread),
+// and the errors it kept are freed when it ends.
 class CHdf5QuietErrors {
  public:
-  explicit CHdf5QuietErrors(const SHdf5& h) : m_h(h) {
+  explicit CHdf5QuietErrors(const SHdf5& h) : m_h(h), m_cleared(&h) {
     m_h.getAuto(H5E_DEFAULT, &m_function, &m_data);
     m_h.setAuto(H5E_DEFAULT, nullptr, nullptr);
   }
@@ -105,6 +123,7 @@ class CHdf5QuietErrors {
 
  private:
   const SHdf5& m_h;
+  CHdf5ErrorsCleared m_cleared;  // ends after the printing is restored
   H5E_auto2_t m_function = nullptr;
   void* m_data = nullptr;
 };

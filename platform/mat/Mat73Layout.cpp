@@ -171,8 +171,4 @@ std::string CheckMat73Arrays(const std::string& path, size_t& variables) {
   return "";
 }
 
-void ClearMat73Errors() {
-  if (const SHdf5* h = Hdf5()) h->clearErrors(H5E_DEFAULT);
-}
-
 }  // namespace matlayer

@@ -20,9 +20,4 @@ namespace matlayer {
 // file holds (up to the refused one). matio must be loaded.
 std::string CheckMat73Arrays(const std::string& path, size_t& variables);
 
-// Frees the errors HDF5 keeps for the calling thread: they would stay
-// allocated after a thread that read a damaged file ends. matio must be
-// loaded.
-void ClearMat73Errors();
-
 }  // namespace matlayer

@@ -135,6 +135,7 @@ class CMat73Selective : public CMatSelectiveReader {
       info = seen.info;
       m_info = info;
       m_current = true;
+      HeadSeen(info);
       return true;
     }
     return false;

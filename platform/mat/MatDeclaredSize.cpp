@@ -116,6 +116,7 @@ class CElementWalk {
       m_head->count = array.sizes.empty() ? 0 : array.count;
       m_head->name.assign(name.begin(), std::find(name.begin(), name.end(), uint8_t{0}));
       m_headRead = true;
+      if (m_headMet) m_headMet(*m_head);
     }
     if ((values && array.count > in) || (cell && array.count > in / kTagBytes)) return TooLarge(array);
     // The reader passes over a name of another type its own way, and may
@@ -140,8 +141,11 @@ class CElementWalk {
   }
 
   const std::string& Problem() const { return m_problem; }
-  // The top array's head goes to head as it is met.
-  void KeepHead(SMat5ArrayHead* head) { m_head = head; }
+  // The top array's head goes to head as it is met, and headMet is told.
+  void KeepHead(SMat5ArrayHead* head, const FMat5HeadMet& headMet) {
+    m_head = head;
+    m_headMet = headMet;
+  }
   bool HeadRead() const { return m_headRead; }
 
  private:
@@ -216,12 +220,19 @@ class CElementWalk {
   // reader takes them as their tags say, wherever they are (it reads on past
   // the array for a part it lacks).
   bool Parts(uint64_t& left, const SArray& array) {
+    uint32_t indexTypes[2] = {};
     for (int part = 0; part < (array.complex ? 4 : 3); ++part) {
       STag tag;
       if (!Tag(left, tag) || !Data(left, tag, nullptr, 0)) return Damaged(array.where, "a part is cut short");
       // The reader goes its own way through a part of no number type.
       if (!IsNumberType(tag.type)) return Damaged(array.where, "a part is of no known type");
+      if (part < 2) indexTypes[part] = tag.type;
     }
+    // It takes a 32-bit integer for every 4 bytes of the row indexes and
+    // column starts, and reads that many values of their type.
+    for (const uint32_t type : indexTypes)
+      if (type != kMiInt32 && type != kMiUint32)
+        return Damaged(array.where, "its row indexes or column starts are no 32-bit integers");
     return true;
   }
 
@@ -251,8 +262,12 @@ class CElementWalk {
     if (array.classId == kObjectClass && (!Tag(left, tag) || tag.type != kMiInt8 || !Data(left, tag, nullptr, 0)))
       return Damaged(array.where, "its class name is missing");
     std::vector<uint8_t> length, names;
-    if (!Tag(left, tag) || tag.type != kMiInt32 || !Data(left, tag, &length, 4) || length.size() < 4)
-      return Damaged(array.where, "its field names are missing");
+    if (!Tag(left, tag) || tag.type != kMiInt32) return Damaged(array.where, "its field names are missing");
+    // The reader takes the length from a tag of the small form only: from
+    // one of the long form it takes the tag's byte count, and the tag of the
+    // names from where the length stands.
+    if (!tag.small || !Data(left, tag, &length, 4) || length.size() < 4)
+      return Damaged(array.where, "the length of its field names is not held as the reader takes it");
     const uint64_t nameLength = MatU32(length.data(), m_bytes.BigEndian());
     if (!Tag(left, tag) || tag.type != kMiInt8) return Damaged(array.where, "its field names are missing");
     const uint64_t fieldCount = nameLength == 0 ? 0 : tag.bytes / nameLength;
@@ -293,6 +308,7 @@ class CElementWalk {
   std::string m_topWhere;
   std::string m_problem;
   SMat5ArrayHead* m_head = nullptr;
+  FMat5HeadMet m_headMet;
   bool m_headRead = false;
 };
 
@@ -309,7 +325,7 @@ std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const 
 }
 
 std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element,
-                              SMat5ArrayHead* head, bool* headRead) {
+                              SMat5ArrayHead* head, bool* headRead, const FMat5HeadMet& headMet) {
   if (headRead) *headRead = false;
   uint8_t tag[8];
   size_t got = 0;
@@ -329,7 +345,7 @@ std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const 
   uint64_t room = compressed ? SaturatingProduct(body, kMaxDeflateRatio) : element.size;
   CElementWalk walk(bytes, path, body, compressed, "the variable at byte " + std::to_string(element.offset));
   if (head) *head = {};
-  walk.KeepHead(head);
+  walk.KeepHead(head, headMet);
   const bool whole = walk.Array(room, 0, "");
   if (headRead) *headRead = walk.HeadRead();
   return whole ? "" : walk.Problem();

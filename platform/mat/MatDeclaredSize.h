@@ -5,6 +5,7 @@
 // in bytes against what the file holds for it, so no damaged header makes
 // the reader allocate more than the file can fill.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,11 @@ std::string CheckDeclaredSize(const std::string& path, const MatElement& element
 // The same in the file open as file (path names it in the reason).
 std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element);
 // The same, reading the top array's head on the way into head (headRead
-// says whether it was met whole).
+// says whether it was met whole); headMet, when given, is told of it as
+// soon as it is met, before the array's data are checked.
+using FMat5HeadMet = std::function<void(const SMat5ArrayHead&)>;
 std::string CheckDeclaredSize(CBinaryFile& file, const std::string& path, const MatElement& element,
-                              SMat5ArrayHead* head, bool* headRead);
+                              SMat5ArrayHead* head, bool* headRead, const FMat5HeadMet& headMet = {});
 
 
 }  // namespace matlayer

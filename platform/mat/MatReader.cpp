@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/FileCause.h"
+#include "platform/mat/Hdf5Library.h"
 #include "platform/mat/Mat4Layout.h"
 #include "platform/mat/Mat73Layout.h"
 #include "platform/mat/MatDeclaredSize.h"
@@ -50,12 +51,14 @@ std::unique_ptr<CMatReader> CMatReader::Open(const std::string& path, std::strin
 }
 
 CMatReader::~CMatReader() {
+  const CHdf5ErrorsCleared cleared(m_mat73 ? Hdf5() : nullptr);
   if (m_mat) Matio().Close(m_mat);
 }
 
 std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
   name.clear();
   if (!m_mat) return nullptr;
+  const CHdf5ErrorsCleared cleared(m_mat73 ? Hdf5() : nullptr);
   // A variable whose declared sizes the file cannot fill is not read at
   // all: matio would allocate what it declares. Nothing the listing did not
   // see is read either.
@@ -72,9 +75,6 @@ std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
   CMatioMessages messages;
   const size_t listed = m_mat4 ? m_mat4->whole : m_elements.size();
   MatvarPtr var(m_listed && m_nextElement >= listed ? nullptr : Matio().VarReadNext(m_mat));
-  // HDF5 keeps its errors per thread, and leaves them behind when a thread
-  // that read ends.
-  if (m_mat73) ClearMat73Errors();
   if (var) ++m_nextElement;
   if (!var) {
     if (m_readCount < m_expectedCount || !messages.Text().empty()) {
@@ -96,6 +96,7 @@ std::unique_ptr<mxArray> CMatReader::Next(std::string& name) {
 }
 
 bool CMatReader::Close() {
+  const CHdf5ErrorsCleared cleared(m_mat73 ? Hdf5() : nullptr);
   if (m_mat && Matio().Close(m_mat) != 0) m_errors.push_back("Cannot close the MAT file " + m_path);
   m_mat = nullptr;
   return m_errors.empty();

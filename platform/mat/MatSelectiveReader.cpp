@@ -32,6 +32,16 @@ mxClassID ClassOfMat5(uint32_t classId) {
   }
 }
 
+SMatVariableInfo InfoOfMat5(const SMat5ArrayHead& head) {
+  SMatVariableInfo info;
+  info.name = head.name;
+  info.classId = head.logical ? mxLOGICAL_CLASS : ClassOfMat5(head.classId);
+  info.dims = head.dims;
+  info.count = head.count;
+  while (info.dims.size() < 2) info.dims.push_back(info.dims.empty() ? 0 : 1);
+  return info;
+}
+
 // MAT 4 and 5 files: their variables listed and looked at by our own
 // parsing. A MAT 5 variable asked for is read straight from its element;
 // matio reads MAT 4 files one variable after the other (passing over the
@@ -81,19 +91,18 @@ class CMatioSelective : public CMatSelectiveReader {
       info.classId = head.kind == 0 ? mxDOUBLE_CLASS : head.kind == 1 ? mxCHAR_CLASS : mxUNKNOWN_CLASS;
       info.dims = {head.rows, head.columns};
       info.count = uint64_t(head.rows) * head.columns;
+      HeadSeen(info);
     } else {
       if (index >= m_elements.size()) return false;
       // Every variable is checked, in the one pass that reads its head.
       SMat5ArrayHead head;
       bool headRead = false;
-      const std::string problem = CheckDeclaredSize(m_file, m_path, m_elements[index], &head, &headRead);
+      const std::string problem =
+          CheckDeclaredSize(m_file, m_path, m_elements[index], &head, &headRead,
+                            [&](const SMat5ArrayHead& met) { HeadSeen(InfoOfMat5(met)); });
       if (!problem.empty()) return Stop(problem);
       if (!headRead) return Stop("Variable " + std::to_string(index + 1) + " of " + m_path + " cannot be read");
-      info.name = head.name;
-      info.classId = head.logical ? mxLOGICAL_CLASS : ClassOfMat5(head.classId);
-      info.dims = head.dims;
-      info.count = head.count;
-      while (info.dims.size() < 2) info.dims.push_back(info.dims.empty() ? 0 : 1);
+      info = InfoOfMat5(head);
     }
     m_pending = true;
     return true;

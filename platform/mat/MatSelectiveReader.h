@@ -11,6 +11,7 @@
 // or 5 one.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,21 @@ class CMatSelectiveReader {
   // Why reading stopped ("" at the plain end of the file).
   const std::string& Error() const { return m_error; }
 
+  // Told of each variable Next meets as soon as its head is read, before
+  // its data are checked against the file (which inflates a compressed
+  // MAT 5 variable whole) or read.
+  using FHeadSeen = std::function<void(const SMatVariableInfo&)>;
+  void SetHeadSeen(FHeadSeen seen) { m_headSeen = std::move(seen); }
+
  protected:
+  void HeadSeen(const SMatVariableInfo& info) const {
+    if (m_headSeen) m_headSeen(info);
+  }
+
   std::string m_error;
+
+ private:
+  FHeadSeen m_headSeen;
 };
 
 // The MAT 7.3 (HDF5) form; matio must be loaded.

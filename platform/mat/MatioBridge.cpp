@@ -13,6 +13,7 @@
 
 #include "platform/FileCause.h"
 #include "platform/FileChecks.h"
+#include "platform/mat/Hdf5Library.h"
 
 namespace matlayer {
 
@@ -456,6 +457,8 @@ mat_t* OpenMatFileToRead(const std::string& path, bool mat5Header, SMat4Listing&
     }
   }
   CMatioMessages messages;
+  // A MAT 7.3 file is opened through HDF5.
+  const CHdf5ErrorsCleared cleared(mat5Header ? Hdf5() : nullptr);
   mat_t* mat = Matio().Open(path.c_str(), MAT_ACC_RDONLY);
   if (!mat) error = messages.Detailed("The file " + path + " is not a MAT file");
   return mat;

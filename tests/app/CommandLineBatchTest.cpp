@@ -7,6 +7,7 @@
 
 #include "tests/support/Files.h"
 #include "tests/support/MapFileBuilder.h"
+#include "tests/support/MatFixtures.h"
 #include "tests/support/PlainRecording.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -167,6 +168,28 @@ TEST_F(CommandLineBatch, ListGivenAloneShowsTheSummaryOfEachRecording) {
   run = Sorvale(dir.File("empty.lsm"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "(" + dir.File("empty.lsm") + ")The file is not opened: the list names no file\n");
+}
+
+// A MATLAB file given alone, or named by a list, has no summary without a
+// display: its line says that it is imported in the main window, and the
+// run ends with status 1 having made no map file of it.
+TEST_F(CommandLineBatch, MatlabFileWithoutADisplayIsSentToTheWindow) {
+  const std::string mat = dir.File("sound.mat");
+  ASSERT_EQ(SaveMatWithScipy(mat, "{'data': np.array([[1.0, 2.0]])}"), "");
+  const std::string line = "(" + mat +
+                           ")The file is not opened: it is a MATLAB file: it is imported into a new map file in the "
+                           "main window (File > Open, or the same command with a display)\n";
+  SProgramRun run = Sorvale(mat);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, line);
+
+  WriteFileText(dir.File("mixed.lsm"), "a.map\nsound.mat\n");
+  run = Sorvale(dir.File("mixed.lsm"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find(dir.File("a.map") + "\nRecorded by "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, line);
+  EXPECT_FALSE(FileExists(dir.File("sound.map")));
 }
 
 // A recording without stream records gives no stream file: one of an earlier

@@ -27,11 +27,14 @@
 #include "platform/mat/MatioLibrary.h"
 #include "platform/window/HeadlessEventLoop.h"
 #include "tests/doc/EngineReadBack.h"
+#include "recording/MapRecordWalk.h"
 #include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/Files.h"
 #include "tests/support/Mat73Edit.h"
 #include "tests/support/MatFixtures.h"
 #include "tests/support/MatPython.h"
+#include "tests/support/QuietSoundMat.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempDir.h"
@@ -711,7 +714,79 @@ void ExpectTwoChannels(const SImportRun& run, const std::string& map) {
   for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(read.samples.at(10002).at(500 + i), Expected1(i)) << i;
 }
 
+// What a map file holds of each continuous channel, read record by record
+// (its samples are too many to keep): how many, the stamps of the first and
+// the last, and the samples that are not 0 by their stamps.
+struct SChannelSummary {
+  uint64_t samples = 0;
+  uint32_t first = UINT32_MAX, last = 0;
+  std::vector<std::pair<uint32_t, int16_t>> marked;
+  bool operator==(const SChannelSummary&) const = default;
+};
+std::map<int16_t, SChannelSummary> SummarizeChannels(const std::string& map) {
+  std::map<int16_t, SChannelSummary> channels;
+  CMapRecordWalk walk;
+  if (!walk.Open(map, {}) || !walk.ReadDefinitions()) return channels;
+  // A continuous item: its samples, then the stamp of the first.
+  const auto take = [&](const maprec::SBoardItem& item) {
+    if (item.kind != maprec::EBoardItemKind::eChannel || item.words.count < 3) return;
+    SChannelSummary& channel = channels[item.code];
+    const uint32_t n = item.words.count - 2, stamp = item.words.U32(n);
+    channel.samples += n;
+    channel.first = std::min(channel.first, stamp);
+    channel.last = std::max(channel.last, stamp + n - 1);
+    for (uint32_t i = 0; i < n; ++i)
+      if (item.words.I16(i) != 0) channel.marked.emplace_back(stamp + i, item.words.I16(i));
+  };
+  SRecordView record;
+  while (walk.NextData(record)) {
+    maprec::SBoardItem item;
+    if (record.Type() == '7') walk.ForEachBoardItem(record, take);
+    if (record.Type() == '5' && walk.ChannelRecordItem(record, item)) take(item);
+  }
+  return channels;
+}
+
 }  // namespace
+
+// Sound recordings of quiet samples, which compress a thousand to one: the
+// reader's processor time follows the samples the file declares, not its
+// size, so ten minutes of four channels at 40 kHz (MAT 5) and five minutes
+// (MAT 7.3) import whole while every core is busy with other work.
+TEST(MatImport, QuietSoundFilesImportWholeOnABusyMachine) {
+  const struct {
+    const char* what;
+    bool mat73;
+    uint32_t seconds;
+  } cases[] = {{"ten minutes, MAT 5", false, 600}, {"five minutes, MAT 7.3", true, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTempDir dir;
+    const std::string mat = dir.File("sound.mat"), map = dir.File("sound.map");
+    const SQuietSound sound{4, c.seconds * 40000, 40.0};
+    ASSERT_EQ(c.mat73 ? WriteQuietSoundMat73(mat, sound) : WriteQuietSoundMat5(mat, sound), "");
+    // Small: a reader bound by the file's size would be refused.
+    ASSERT_LT(fs::file_size(mat), 2u << 20);
+    SImportRun run;
+    {
+      const CBusyMachine busy;
+      run = RunImport(mat, map);
+    }
+    ASSERT_EQ(run.result, IDOK) << (run.prompts.empty() ? "" : run.prompts.back().text);
+    EXPECT_EQ(Texts(run), std::vector<std::string>{});
+    const std::string end = FormatText("%f", double(c.seconds));
+    std::vector<CDlgMatlabFile::SRow> rows;
+    SChannelSummary expected{sound.samples, 0, sound.samples - 1, {}};
+    for (uint32_t second = 0; second < c.seconds; ++second) expected.marked.emplace_back(second * 40000, 1);
+    std::map<int16_t, SChannelSummary> channels;
+    for (int16_t j = 0; j < 4; ++j) {
+      rows.push_back({"c" + std::to_string(j + 1), "40.000000", "0.000000", end});
+      channels[static_cast<int16_t>(10001 + j)] = expected;
+    }
+    EXPECT_EQ(run.rows, rows);
+    EXPECT_TRUE(SummarizeChannels(map) == channels);
+  }
+}
 
 // A MAT 7.3 file (HDF5, written by matio, compressed or not) imports its
 // channels as a MAT 5 file does; a structure beside them is named and
@@ -1172,6 +1247,29 @@ TEST(MatImport, AReaderThatCrashesHangsOrSwellsEndsInOneMessage) {
 #endif
   }
   EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"two.mat"});
+}
+
+// MAT 7.3 files that make the HDF5 library itself fail while the variables
+// are listed or opened: a dense link index whose listing frees what was never
+// allocated, a symbol table whose node is read through a null pointer (both
+// crashes under AddressSanitizer; the plain allocator may let the first
+// pass, and the listing fails), an object header whose failed load leaks,
+// and one whose declared size HDF5 asks memory for (a quarter petabyte).
+// The reader process holds each, and the import ends in one message naming
+// the file, with no map file.
+TEST(MatImport, AFaultOfTheHdf5LibraryEndsOnlyTheReader) {
+  for (const char* name : {"mat_import_fuzz-hdf5-segv-linknames.mat", "mat_import_fuzz-hdf5-segv-stab-count.mat",
+                           "mat_import_fuzz-hdf5-leak-object-open.mat", "mat_import_fuzz-hdf5-object-header-alloc.mat"}) {
+    SCOPED_TRACE(name);
+    CTempDir dir;
+    const std::string mat = ReproFixturePath(name);
+    const SImportRun run = RunImport(mat, dir.File("out.map"));
+    const std::vector<std::string> texts = Texts(run);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(mat), std::string::npos) << texts[0];
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{});
+  }
 }
 
 // A reader that stops working is ended once it has gone its time without

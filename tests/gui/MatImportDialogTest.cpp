@@ -17,6 +17,7 @@
 #include <wx/mdi.h>
 #include <wx/textctrl.h>
 
+#include "app/CommandLine.h"
 #include "app/MainMenus.h"
 #include "app/SorvaleApp.h"
 #include "app/SorvaleDoc.h"
@@ -177,6 +178,45 @@ TEST(MatImportDialog, FileOpenOfAMatFileImportsAndOpensTheMapFile) {
   auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments().front());
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetSourcePath(), map);
+}
+
+// `sorvale FILE.mat` with a display takes the file to the import as File
+// Open does: the same question, the map file's name proposed beside it, and
+// the imported recording opened in its window. A MAT file that is not there
+// is named with its cause before anything is asked.
+TEST(MatImportDialog, TheCommandLineImportsAMatFileAsFileOpenDoes) {
+  CTempDir dir;
+  const std::string mat = dir.File("two.mat"), map = dir.File("imported.map");
+  ASSERT_EQ(SaveMatWithScipy(mat, kChannels), "");
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "a MAT file" : "no file");
+    const std::string source = there ? mat : dir.File("gone.mat");
+    CWxEventLoop loop;
+    CSorvaleApp app(loop);
+    CMainFrameFace face(app);
+    CImportShell shell(face, map);
+    CScopedShell scoped(shell);
+    face.Frame()->Show();
+    app.InitInstance(ParseCommandLine(source));
+    if (!there) {
+      SettleGui(2);
+      EXPECT_EQ(shell.prompts,
+                std::vector<std::string>{"Sorvale Windows Application: (" + source +
+                                                       ")The file is not opened: the file does not exist"});
+      EXPECT_TRUE(shell.proposals.empty());
+      EXPECT_EQ(app.Documents().GetDocumentCount(), 0u);
+      continue;
+    }
+    ASSERT_TRUE(PumpUntil(loop, [&] { return app.Documents().GetDocumentCount() == 1; }));
+    EXPECT_EQ(shell.prompts, std::vector<std::string>{"Question: Matlab format files must be converted to map format "
+                                                      "files to be opened.\nDo you want to proceed with this operation?"});
+    EXPECT_EQ(shell.proposals, std::vector<std::string>{dir.File("two.map")});
+    auto* doc = dynamic_cast<CSorvaleDoc*>(app.Documents().GetDocuments().front());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetSourcePath(), map);
+    SettleGui(2);
+    SaveScreenshot(*face.Frame(), "CommandLineMatImport");
+  }
 }
 
 // The window program with a recording open, importing MAT files that crash,

@@ -251,6 +251,11 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       // structure is where the reader takes it, not 8 bytes further on.
       {"matfuzz-mat5-30gb.mat", 2, "variable \"Info\"", " is damaged: its name is missing or of no known type"},
       {"matfuzz-mat5-152gb.mat", 2, "variable \"Info\"", " is damaged: its field names are cut short"},
+      // A structure whose length of field names has a tag of the long form,
+      // which the reader takes for the length (8), and then the length's
+      // value and its tag's padding for the names' tag (4 GB of names).
+      {"mat_fuzz-oom-struct-fieldname-length-4g.mat", 2, "the variable at byte 304",
+       " is damaged: the length of its field names is not held as the reader takes it"},
       // A variable whose tag claims no bytes, followed by a structure of
       // 1 x 1073741825 elements (8 GB of places) the reader takes for it.
       {"matfuzz-mat5-empty-tag-8g.mat", 0, "the variable at byte 128", " is damaged: its tag claims no bytes"},
@@ -258,6 +263,11 @@ TEST(MatRead, DeclaredSizesBeyondTheFileAreRefusedBeforeReading) {
       // passes over its own way into the doubles after them (one read as a
       // size of 1 GB).
       {"matfuzz-mat5-sparse-part-1g.mat", 0, "variable \"Matrix\"", " is damaged: a part is of no known type"},
+      // A sparse matrix whose row indexes are doubles: the reader takes a
+      // 32-bit integer for every 4 of their bytes and reads that many doubles,
+      // on past them, into a tag that asks for 1.3 GB.
+      {"mat_fuzz-oom-sparse-index-type-1g.mat", 0, "variable \"Matrix\"",
+       " is damaged: its row indexes or column starts are no 32-bit integers"},
       // A compressed variable whose tag claims 1 byte: the reader inflates on
       // past it, into an array that asks for 805 MB.
       {"mat_fuzz-oom-mat5-compressed-1byte.mat", 0, "the variable at byte 128",

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -517,19 +518,77 @@ TEST(MergeRun, StopAnswerCoversThePlexonFilesToo) {
   }
 }
 
+namespace {
+
+// A merge of rows into dir that the scan refuses: it fails with one
+// message, without asking, and makes nothing. The message.
+CScriptedShell::SPrompt RefusedMergeMessage(std::vector<SDataFileInfo> rows, const CTempDir& dir) {
+  CScriptedShell shell;
+  CScopedShell scoped(shell);
+  CMergeRun run(rows, shell);
+  EXPECT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
+  RunToEnd(run);
+  EXPECT_EQ(run.GetStatusText(), "Failed");
+  EXPECT_TRUE(run.GetMadeOutputs().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+  EXPECT_EQ(shell.prompts.size(), 1u);
+  return shell.prompts.empty() ? CScriptedShell::SPrompt{} : shell.prompts[0];
+}
+
+}  // namespace
+
 TEST(MergeRun, ScanErrorStopsWithoutAskingAndNothingIsMade) {
   CTempDir dir;
   std::vector<SDataFileInfo> rows = {Row(SaveRecording(dir.File("a.map"), {10001}, 0)),
                                      Row(dir.File("missing.map"))};
-  CScriptedShell shell;
-  CScopedShell scoped(shell);
-  CMergeRun run(rows, shell);
-  ASSERT_TRUE(run.Start(Settings(dir.Path(), EMergeMode::eParallel)));
-  RunToEnd(run);
-  ASSERT_EQ(shell.prompts.size(), 1u);
-  EXPECT_EQ(shell.prompts[0].caption, "Merge Error");
-  EXPECT_EQ(run.GetStatusText(), "Failed");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("merged.map")));
+  EXPECT_EQ(RefusedMergeMessage(rows, dir).caption, "Merge Error");
+}
+
+// A recording whose definitions cannot describe its data (a level channel
+// whose rate or window is no number, a file that is no map file) is refused
+// by the scan with its cause, as when it is opened; nothing is made.
+TEST(MergeRun, RecordingWithUnusableDefinitionsIsRefusedWithItsCause) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::string damaged = "the definitions of the recording are damaged: channel 10002 of board 1 ";
+  struct SCase {
+    const char* what;
+    float rateKHz, preMs, postMs;
+    std::string cause;
+  } cases[] = {
+      {"rate no number", nan, 0.5f, 1.0f, damaged + "has no valid sampling rate"},
+      {"pre window no number", 20.0f, nan, 1.0f, damaged + "has no usable spike window"},
+      {"post window endless", 20.0f, 0.5f, inf, damaged + "has no usable spike window"},
+      {"post window far beyond a record", 20.0f, 0.5f, 3.0e9f, damaged + "has no usable spike window"},
+      {"no map file", 0, 0, 0, "it is not a map file (no header record)"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTempDir dir;
+    const std::string bad = dir.File("bad.map");
+    if (c.rateKHz == 0) {
+      WriteFileText(bad, std::string(400, 'x'));
+    } else {
+      mapbuild::CMapFileBuilder b;
+      b.Header({.appVersion = 60, .startTime = 0.0, .endTime = (2 * kBlock - 1) / 20000.0, .mapFormat = 3});
+      b.System({.boards = 1, .groups = 0});
+      b.Board({.channelRecords = 2, .analogIn = 2, .digitalIn = 0, .portRecords = 0});
+      mapbuild::SChannelFields continuous = mapbuild::Continuous(10001, "C10001", kBlock + 2);
+      continuous.rateKHz = 20.0f;
+      b.Channel(continuous);
+      mapbuild::SChannelFields level = mapbuild::Level(10002, "L10002", c.preMs, c.postMs);
+      level.rateKHz = c.rateKHz;
+      b.Channel(level);
+      for (int part = 0; part < 2; ++part)
+        b.BoardData(1, mapbuild::CBoardItems().Analog(10001, std::vector<int16_t>(kBlock, 7), uint32_t(part * kBlock)));
+      b.EndMark();
+      b.Save(bad);
+    }
+    const CScriptedShell::SPrompt message =
+        RefusedMergeMessage({Row(SaveRecording(dir.File("a.map"), {10001}, 0)), Row(bad)}, dir);
+    EXPECT_EQ(message.caption, "Merge Error");
+    EXPECT_EQ(message.text, "Can't merge " + bad + ": " + c.cause + ". Canceling...");
+  }
 }
 
 // Runs that share a slot go one at a time: the second is refused while the

@@ -241,7 +241,9 @@ TEST(MergeScan, DamagedOrMissingRecordingsNeitherCrashNorPass) {
 
 // Header times no recording has (not a number, or far beyond 32-bit time
 // stamps) are no times: the recording's times come from its data, before
-// they reach the alignment.
+// they reach the alignment. Found by fuzzing, the two recordings kept have
+// damaged definitions as well: they are refused with that cause, as when
+// they are opened, their rows' times left finite.
 TEST(MergeScan, HeaderTimesNoRecordingHasGiveWayToTheDatas) {
   for (const char* name : {"mergealign-nan-380b9a47.map", "mergealign-huge-90b2cfe5.map"}) {
     SCOPED_TRACE(name);
@@ -249,7 +251,9 @@ TEST(MergeScan, HeaderTimesNoRecordingHasGiveWayToTheDatas) {
     const std::string path = dir.File("in.map");
     WriteFileBytes(path, ReadFileBytes(ReproFixturePath(name)));
     const SScanResult r = Scan({path, path}, EMergeMode::eConsecutive);
-    EXPECT_FALSE(r.error);
+    EXPECT_TRUE(r.error);
+    ASSERT_EQ(r.prompts.size(), 1u);
+    EXPECT_EQ(r.prompts[0].text, "Can't merge " + path + ": the definitions of the recording are damaged. Canceling...");
     for (const SDataFileInfo& row : r.rows) {
       EXPECT_TRUE(std::isfinite(row.m_dStartTime) && std::isfinite(row.m_dEndTime));
       EXPECT_LE(row.m_dStartTime, row.m_dEndTime);
