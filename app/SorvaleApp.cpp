@@ -162,14 +162,9 @@ void CSorvaleApp::InitInstance(const SCommandLine& commandLine) {
       m_pMainFrame->StartSlashJob(commandLine.slashLine);
       break;
     case EStartMode::eOpenFile:
-      // A MATLAB file is imported, as File Open takes it; one that cannot
-      // be read is named with its cause before anything is asked.
+      // A MATLAB file is imported, as File Open takes it.
       if (OpenRoadOf(commandLine.fileToOpen) == EOpenRoad::eMatlabImport) {
-        if (const std::string problem = DescribeInputProblem(commandLine.fileToOpen); !problem.empty()) {
-          ShowNotOpened(commandLine.fileToOpen, problem);
-        } else {
-          ConvertMatToMap(commandLine.fileToOpen);
-        }
+        ImportNamedMatFile(commandLine.fileToOpen);
         break;
       }
       // A list opens its entries and never becomes a document itself: only
@@ -247,9 +242,21 @@ void CSorvaleApp::ShowNotOpened(const std::string& path, const std::string& reas
                     eAnswerOk);
 }
 
+void CSorvaleApp::ImportNamedMatFile(const std::string& path) {
+  if (const std::string problem = DescribeInputProblem(path); !problem.empty())
+    ShowNotOpened(path, problem);
+  else
+    ConvertMatToMap(path);
+}
+
 void CSorvaleApp::OpenDroppedFiles(const std::vector<std::string>& paths) {
   if (!m_bAcceptDroppedFiles) return;
-  for (const std::string& path : paths) OpenChosenFile(path);
+  for (const std::string& path : paths) {
+    if (OpenRoadOf(path) == EOpenRoad::eMatlabImport)
+      ImportNamedMatFile(path);  // as File Open takes it
+    else
+      OpenChosenFile(path);
+  }
 }
 
 void CSorvaleApp::OnFileOpen() {

@@ -72,6 +72,9 @@ class CSorvaleApp : public ICommandTarget {
   void OpenListEntries();
   // "(path)The file is not opened: reason" in a message box.
   void ShowNotOpened(const std::string& path, const std::string& reason);
+  // A MATLAB file named on the command line or dropped on the window: the
+  // import (ConvertMatToMap), or a message naming why it cannot be read.
+  void ImportNamedMatFile(const std::string& path);
   // The question after a list entry failed for the reason; true for Yes.
   bool AskContinueList(const std::string& reason);
   // Opens the entry of the recent-file list; one that fails is named in a

@@ -28,6 +28,7 @@
 #include "merging/MergeScan.h"
 #include "merging/MergeSourceFiles.h"
 #include "platform/window/HeadlessEventLoop.h"
+#include "recording/RecordFile.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::IgnoreOutputLimitSignal();
   const std::vector<std::string> parts = fuzzing::SplitParts(data, size, 5);
+  // Every other input with every reader's window moved at every read.
+  CWindowMovesAtEveryRead moving(size % 2 == 1);
   const std::string map =
       fuzzing::WriteInputFile("rec.map", reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());
   FUZZ_CHECK(!map.empty());

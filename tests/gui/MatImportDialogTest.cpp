@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -188,8 +189,9 @@ TEST(MatImportDialog, TheCommandLineImportsAMatFileAsFileOpenDoes) {
   CTempDir dir;
   const std::string mat = dir.File("two.mat"), map = dir.File("imported.map");
   ASSERT_EQ(SaveMatWithScipy(mat, kChannels), "");
-  for (const bool there : {true, false}) {
-    SCOPED_TRACE(there ? "a MAT file" : "no file");
+  for (const auto& [there, dropped] : {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(there ? "a MAT file" : "no file") + (dropped ? ", dropped on the window" : ""));
+    std::filesystem::remove(map);
     const std::string source = there ? mat : dir.File("gone.mat");
     CWxEventLoop loop;
     CSorvaleApp app(loop);
@@ -197,7 +199,14 @@ TEST(MatImportDialog, TheCommandLineImportsAMatFileAsFileOpenDoes) {
     CImportShell shell(face, map);
     CScopedShell scoped(shell);
     face.Frame()->Show();
-    app.InitInstance(ParseCommandLine(source));
+    if (dropped) {
+      app.InitInstance(SCommandLine{});
+      face.AcceptDroppedFiles();
+      wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(source)});
+      face.Frame()->GetEventHandler()->ProcessEvent(drop);
+    } else {
+      app.InitInstance(ParseCommandLine(source));
+    }
     if (!there) {
       SettleGui(2);
       EXPECT_EQ(shell.prompts,
