@@ -194,6 +194,8 @@ class CSorvaleDoc : public CDocument,
   // An item of a channel or port of that number or code; walked: the
   // channel a board walk found for the item, when it has one.
   void TrackTimeRange(int16_t number, int32_t count, const uint8_t* block, const AChannel* walked = nullptr);
+  // A stream record's stamp, within the recording's span.
+  void TrackStreamRecord(uint32_t timeStamp);
   // Widens the range by each channel and port item a walk keeps.
   // Lives for one block: a one-board set with a master rate adds the walked
   // channel's items to the range directly (the hook's timeRange).

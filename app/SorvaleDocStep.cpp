@@ -332,6 +332,7 @@ void CSorvaleDoc::OnStreamRecord(const SRecordView& record) {
   if (record.length < 12 || streamBytes > record.length - 8) return;
   const uint32_t timeStamp = record.U32(4);
   const uint8_t* stream = record.data + 8;
+  if (TracksTimeRange()) TrackStreamRecord(timeStamp);
   if (m_stream.IsOpen()) {
     std::vector<char> lines(kStreamTextBytes, '\0');
     if (GetMessageStrings(stream, timeStamp, lines.data(), static_cast<int32_t>(lines.size())) != 2) {

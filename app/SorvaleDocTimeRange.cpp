@@ -35,6 +35,14 @@ void CSorvaleDoc::STimeRangeHook::OnPortItem(const CPort& port, const SMapWords&
   if (doc.m_fMaxRateKHz > 0.0f) doc.m_timeRange.AddPortItem(port, words, doc.m_fMaxRateKHz);
 }
 
+void CSorvaleDoc::TrackStreamRecord(uint32_t timeStamp) {
+  // The writer engine keeps a stream record at its stamp in its own clock;
+  // one stamped outside the recording is damaged and widens no range.
+  if (m_fMaxRateKHz <= 0.0f || !m_pBoards) return;
+  if (m_pBoards->IsWithinTrustedSpan(double(timeStamp) / (double(m_fMaxRateKHz) * 1000.0)))
+    m_timeRange.AddEngineStamp(timeStamp);
+}
+
 const CTimeRange& CSorvaleDoc::EngineTimeRange() {
   // A recording without data blocks gives an empty range: the engine starts and stops at 0.
   if (m_timeRange.Min() > m_timeRange.Max()) m_timeRange.Set(0, 0);

@@ -73,6 +73,8 @@ SStatus CGeneralEventsFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
     if (!event) break;
     const uint32_t ts = le::GetU32(event, 4);
     if (le::GetU16(event, 0) == 0 || IsStale(ts, from)) {
+      // One stamped before what was written already is never written.
+      if (le::GetU16(event, 0) != 0) ++m_Loss.outside;
       RemoveAt(i);
       continue;
     }
@@ -85,6 +87,14 @@ SStatus CGeneralEventsFifo::WriteWindow(uint32_t from, uint32_t to, SOutputSlot*
     RemoveAt(i);
   }
   return result;
+}
+
+void CGeneralEventsFifo::DropUnwritten() {
+  if (GetCount() == 0) return;
+  WriteTraceF(kLogTrace, "Unwritten events %d\n", GetCount());
+  for (int32_t i = 0; i < GetCount(); ++i)
+    if (const uint8_t* event = GetAt(i); event && le::GetU16(event, 0) != 0) ++m_Loss.outside;
+  while (GetCount() > 0) Pop();
 }
 
 void CGeneralEventsFifo::Dump() {

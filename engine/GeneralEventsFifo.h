@@ -30,6 +30,9 @@ class CGeneralEventsFifo : public CEngineFifo {
                       double masterRate) override;
   void Dump() override;
   void SetSamplingRate(double rate) { m_dSamplingRate = rate; }
+  // Read from a recording, the input has ended: the events still queued lie
+  // after it and are never written (counted as outside the recording).
+  void DropUnwritten() override;
 
   using CEngineFifo::SetData;
 

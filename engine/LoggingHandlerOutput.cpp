@@ -259,9 +259,11 @@ SStatus CLoggingHandler::ExecuteCommand(int32_t command, uint32_t ts) {
     case ELoggingCommand::StopAcquisition:
       // Read from a recording, the input has ended: the events still queued
       // lie after it and will never be written.
-      if (m_bOfflineInput)
+      if (m_bOfflineInput) {
         for (const auto& fifo : m_aChannelFifos)
           if (fifo) fifo->DropUnwritten();
+        if (m_pEventsFifo) m_pEventsFifo->DropUnwritten();
+      }
       NotifyFileClosed(ts);
       if (m_pListener) m_pListener->OnAcquisitionStopped();
       break;
@@ -640,6 +642,7 @@ SEventLoss CLoggingHandler::GetEventLoss() const {
   SEventLoss loss = m_RemovedChannelsLoss;
   for (const auto& fifo : m_aChannelFifos)
     if (fifo) loss += fifo->GetEventLoss();
+  if (m_pEventsFifo) loss += m_pEventsFifo->GetEventLoss();
   return loss;
 }
 

@@ -164,6 +164,7 @@ void CSetBoards::SetTrustedSpan(double start, double end, bool exact, double lea
   const bool usable = std::isfinite(start) && std::isfinite(end) && start >= 0.0 && end > start;
   const double margin = exact ? 0.0 : DataSpanMargin(start, end);
   if (exact || after < 0.0) after = margin;
+  m_trustedTimes = {usable, start - margin, end + after};
   for (const auto& board : m_aBoards) {
     for (int c = 0; c < board->GetChannelCount(); ++c) {
       AChannel& channel = *board->GetChannel(c);

@@ -50,6 +50,11 @@ class CSetBoards {
     SetTrustedSpan(span.bounded ? span.start : -1.0, span.bounded ? span.end : -1.0, span.fromHeader, span.lead,
                    span.after);
   }
+  // Whether a time (seconds) lies within the span set, its margins included
+  // (any time without usable times).
+  bool IsWithinTrustedSpan(double seconds) const {
+    return !m_trustedTimes.usable || (seconds >= m_trustedTimes.first && seconds <= m_trustedTimes.last);
+  }
 
   int16_t GetBoardCount() const { return static_cast<int16_t>(m_aBoards.size()); }
   const CBoard* GetBoard(int index) const;
@@ -160,6 +165,11 @@ class CSetBoards {
   void ReadGroups(int announced, class CDefinitionReading& reading, int64_t& offset);
 
   SRecordingContext m_context;
+  struct STrustedTimes {
+    bool usable = false;
+    double first = 0.0;  // seconds
+    double last = 0.0;
+  } m_trustedTimes;
   COldBlockStretch m_oldBlocks;
   std::string m_sDefinitionError;
   std::weak_ptr<CChunkArena> m_wExportArena;

@@ -15,6 +15,9 @@ uint32_t CTimeRange::ToMaster(double stamp, float rateKHz, float masterKHz) {
 
 uint32_t CTimeRange::Edge(bool low, float masterKHz) const {
   uint32_t edge = low ? m_min : m_max;
+  // An engine stamp counts from it to one past it, as a port's.
+  if (m_engineFirst != kNone)
+    edge = low ? std::min(edge, m_engineFirst) : std::max(edge, m_engineLast == kNone ? m_engineLast : m_engineLast + 1);
   for (const auto* stamps : {&m_channels, &m_ports, &m_earlier}) {
     for (const SChannelStamps& s : *stamps) {
       const float master = masterKHz > 0.0f ? masterKHz : s.masterKHz;
@@ -28,6 +31,7 @@ uint32_t CTimeRange::Edge(bool low, float masterKHz) const {
 void CTimeRange::Set(uint32_t min, uint32_t max) {
   m_min = min;
   m_max = max;
+  m_engineFirst = m_engineLast = kNone;
   m_channels.clear();
   m_ports.clear();
   m_earlier.clear();

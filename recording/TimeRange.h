@@ -40,6 +40,13 @@ class CTimeRange {
   // ports without a rate do not count.
   void AddPortItem(const CPort& port, const SMapWords& item, float masterKHz);
 
+  // A stamp the writer engine keeps in its own clock (a stream record's):
+  // it counts as it is in every master.
+  void AddEngineStamp(uint32_t stamp) {
+    if (stamp < m_engineFirst) m_engineFirst = stamp;
+    if (stamp > m_engineLast || m_engineLast == kNone) m_engineLast = stamp;
+  }
+
   // The range so far, in samples of the masters the items were added with;
   // Min() > Max() while nothing was added.
   uint32_t Min() const { return Edge(true, 0.0f); }
@@ -86,6 +93,9 @@ class CTimeRange {
   // masterKHz (0: at each item's own master).
   uint32_t Edge(bool low, float masterKHz) const;
 
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t m_engineFirst = kNone;  // engine stamps (kNone: none)
+  uint32_t m_engineLast = kNone;
   uint32_t m_min = UINT32_MAX;
   uint32_t m_max = 0;
   std::vector<SChannelStamps> m_channels;

@@ -36,7 +36,8 @@ constexpr int16_t kPortCodeMpx = 7;
 // mean 38.1 uV per bit: every channel kind with gains, a level, a trigger, a
 // window discriminator's points, port status, level blocks of units 0, 1 and
 // 2, restart and control items, a mark and two stream records.
-CMapFileBuilder RewriteSource(int mapFormat) {
+// lateStream: the stamp of one more stream record after every sample (0: none).
+CMapFileBuilder RewriteSource(int mapFormat, uint32_t lateStream = 0) {
   const bool mpx = mapFormat >= 4;
   const int16_t portCode = mpx ? kPortCodeMpx : 12000;
   CMapFileBuilder b;
@@ -99,6 +100,7 @@ CMapFileBuilder RewriteSource(int mapFormat) {
     }
     if (k == 4) b.StreamEvent(t + 5, FrameStatus());
   }
+  if (lateStream) b.StreamEvent(lateStream, MotorCommand());
   b.EndMark();
   return b;
 }
@@ -222,3 +224,34 @@ TEST_P(DocRewrite, MapRoundTripKeepsWhatTheFormatHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, DocRewrite, ::testing::Values(3, 4),
                          [](const auto& info) { return info.param >= 4 ? "Mpx" : "Map"; });
+
+// A stream record stamped after every sample, within the recording: the
+// rewrite keeps it, whole and without a word of loss; one stamped 1000 s
+// past the data (a damaged stamp) is left out, and the report says so.
+TEST(DocRewriteLateStream, AStreamRecordAfterTheLastSampleIsKeptOneOutsideTheRecordingReported) {
+  for (const uint32_t stamp : {170u, 10000000u}) {
+    SCOPED_TRACE(stamp);
+    const bool within = stamp == 170u;
+    CScopedProgramHome home;
+    SDocRun run(RewriteSource(3, stamp));
+    ASSERT_TRUE(run.opened);
+    CMapOnlySplitHost host;
+    AttachHost(run.doc, host);
+    std::filesystem::create_directory(run.dir.File("out"));
+    run.shell.QueueChoice(run.dir.File("out"));
+    run.doc.OnCommand(ID_SPLIT_CONVERT);
+    ASSERT_TRUE(run.StepUntilIdle());
+    const std::string rewrite = run.dir.File("out/rec0001.map");
+    const std::string loss =
+        " - incomplete: the input file is corrupted, blocks whose time stamps lie outside the recording were left out";
+    EXPECT_EQ(run.shell.reportLines,
+              std::vector<std::string>{"(" + rewrite + ")Corvent data file" + (within ? "" : loss)});
+    const STextOutputs sourceText = ConvertToText(run.source, run.dir.File("source.txt"));
+    const STextOutputs rewriteText = ConvertToText(rewrite, run.dir.File("rewrite.txt"));
+    const std::string late = "ID=300 Motor=2 Pos=-150 SourceID=0\n";
+    const std::string early = "0000000125 ID=300 Motor=2 Pos=-150 SourceID=0\n"
+                              "0000000077  ID=251 FN=9 RelativeTime=3.500000  SourceID=0\n";
+    EXPECT_EQ(rewriteText.stream, within ? early + "0000000170 " + late : early);
+    EXPECT_NE(sourceText.stream.find(late, early.size()), std::string::npos) << sourceText.stream;
+  }
+}
