@@ -24,9 +24,10 @@ int CFifo::Create(int32_t elementSize, int32_t count, ERing ring) {
   const int64_t bytes = static_cast<int64_t>(elementSize) * count;
   if (bytes > std::numeric_limits<int32_t>::max()) return 0;
   Destroy();
-  // A growing ring zeroes its slots as it takes them.
-  const int32_t ringCount = ring == eGrowingRing ? (count + 3) / 4 : count;
-  void* buffer = ring == eGrowingRing ? std::malloc(static_cast<size_t>(bytes))
+  // A growing ring takes memory for its slots as it takes them (a capacity
+  // is what a definition asks for, the data may never need it) and zeroes them.
+  const int32_t ringCount = ring == eGrowingRing ? std::min((count + 3) / 4, kFirstRingSlots) : count;
+  void* buffer = ring == eGrowingRing ? std::malloc(static_cast<size_t>(ringCount) * static_cast<size_t>(elementSize))
                                       : std::calloc(static_cast<size_t>(bytes), 1);
   m_pBuffer.reset(static_cast<uint8_t*>(buffer));
   if (!m_pBuffer) {
@@ -68,10 +69,19 @@ void CFifo::RemoveInside(int32_t i) {
 
 void CFifo::GrowRing() {
   const int32_t oldBytes = m_nBufferBytes;
-  m_nRingCapacity = std::min(m_nCapacity, m_nRingCapacity + std::max(m_nRingCapacity / 4, 1));
+  const int32_t ring = std::min(m_nCapacity, m_nRingCapacity + std::max(m_nRingCapacity / 4, 1));
+  uint8_t* buffer = static_cast<uint8_t*>(std::realloc(m_pBuffer.get(), static_cast<size_t>(ring) * m_nElementSize));
+  if (!buffer) {
+    // No more memory: the ring holds what it holds, its oldest elements overwritten.
+    ReportError("out of memory", 1000, __LINE__, "Fifo");
+    m_nCapacity = m_nRingCapacity;
+    return;
+  }
+  (void)m_pBuffer.release();  // realloc took the old buffer
+  m_pBuffer.reset(buffer);
+  m_nRingCapacity = ring;
   m_nBufferBytes = m_nRingCapacity * m_nElementSize;
   const size_t added = static_cast<size_t>(m_nBufferBytes - oldBytes);
-  uint8_t* buffer = m_pBuffer.get();
   // Full: the oldest element is at the read offset, the newest just before it.
   const int32_t oldest = m_nReadOffset >= oldBytes ? m_nReadOffset - oldBytes : m_nReadOffset;
   if (oldest == 0) {
@@ -91,8 +101,7 @@ bool CFifo::FitsElement(const void* data, uint64_t bytes) const {
   if (!m_pBuffer || !data) return true;
   const uintptr_t p = reinterpret_cast<uintptr_t>(data);
   const uintptr_t begin = reinterpret_cast<uintptr_t>(m_pBuffer.get());
-  if (p < begin || p >= begin + static_cast<uintptr_t>(m_nCapacity) * static_cast<uintptr_t>(m_nElementSize))
-    return true;
+  if (p < begin || p >= begin + static_cast<uintptr_t>(m_nBufferBytes)) return true;
   // Offsets inside the buffer fit 32 bits.
   const uint32_t offset = static_cast<uint32_t>(p - begin);
   const uint64_t elementEnd = uint64_t{offset / static_cast<uint32_t>(m_nElementSize) + 1} * m_nElementSize;

@@ -105,9 +105,11 @@ class CFifo {
     void operator()(uint8_t* p) const;
   };
   std::unique_ptr<uint8_t, SFreeBuffer> m_pBuffer;
-  // Takes a quarter more of the buffer into the full ring, the oldest
-  // elements moved to the ring's new end.
+  // Takes a quarter more slots into the full ring (a larger buffer), the
+  // oldest elements moved to the ring's new end.
   void GrowRing();
+  // Slots a growing ring starts with at most.
+  static constexpr int32_t kFirstRingSlots = 256;
 
   int32_t m_nCapacity = 0;      // elements the buffer holds
   int32_t m_nRingCapacity = 0;  // of them, slots the ring uses

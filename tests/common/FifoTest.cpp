@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Fifo.h"
+#include "tests/support/AddressSpaceLimit.h"
 
 namespace {
 
@@ -208,6 +209,25 @@ TEST(Fifo, GrowingRingKeepsWhatTheWholeRingKeeps) {
     }
     EXPECT_EQ(growing.GetRingCapacity(), capacity) << "filled to the capacity at some point";
   }
+}
+
+// A growing ring of a capacity a hostile definition asks for (400 MB of
+// slots) takes memory as its slots fill, not at its creation: it is made and
+// filled a little within 16 MB of address space.
+TEST(Fifo, AGrowingRingTakesMemoryAsItsSlotsFill) {
+  const int result = RunWithAddressSpaceLimit(16u << 20, [] {
+    CFifo fifo;
+    if (fifo.Create(400, 1000000, CFifo::eGrowingRing) != 1 || fifo.GetCapacity() != 1000000) return 1;
+    for (uint32_t k = 0; k < 5000; ++k) {
+      uint8_t* slot = fifo.Push(nullptr);
+      if (!slot) return 2;
+      std::memcpy(slot, &k, 4);
+    }
+    uint32_t first = 1;
+    std::memcpy(&first, fifo.GetAt(0), 4);
+    return fifo.GetCount() == 5000 && first == 0 ? 0 : 3;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace
